@@ -1,0 +1,29 @@
+include(GoogleTest)
+
+# keru_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# A GoogleTest program whose cases CTest lists one by one. Tests run headless on Qt's
+# offscreen platform and find fixtures through KERU_TEST_DATA (the test's source folder).
+function(keru_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+                                           BUILD_RPATH "${KERU_BIN_DIR}")
+  target_compile_definitions(${name} PRIVATE
+    KERU_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}"
+    KERU_BIN_DIR="${KERU_BIN_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "KERU_HEADLESS=1;QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+               TIMEOUT 300)
+endfunction()
+
+# keru_add_bench(<name> SOURCES <files...> LIBS <targets...>)
+function(keru_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
+                                           BUILD_RPATH "${KERU_BIN_DIR}")
+endfunction()
