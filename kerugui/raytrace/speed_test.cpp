@@ -50,7 +50,7 @@ void trace_test_ray(const test_system& sys, int count, double p[3], double d[3])
     const double gamma = std::sqrt(h + sys.delta[i]) - std::sqrt(h);
     k -= c * gamma * x;
     l -= c * gamma * y;
-    m += gamma - c * gamma * z;
+    m = m - c * gamma * z + gamma;
     if (i < count - 1) z -= sys.thickness[i];
   }
   p[0] = x;
