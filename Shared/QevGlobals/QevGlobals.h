@@ -1,6 +1,7 @@
 #pragma once
 // The whole interface of the process-globals library.
 #include "QevGlobals/DefaultQevMessages.h"
+#include "QevGlobals/QevEntryPoint.h"
 #include "QevGlobals/QevErrors.h"
 #include "QevGlobals/QevExceptions.h"
 #include "QevGlobals/QevMessages.h"
