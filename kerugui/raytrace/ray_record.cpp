@@ -25,10 +25,9 @@ void reset_ray_trace() {
   ray_failure_printer = nullptr;
 }
 
-void report_ray_failure(ray_record& ray, int code, bool honour_reverse) {
+void report_ray_failure(ray_record& ray, int code) {
   ray.error = code;
   if (ray.wall_state != 0 || ray.mode == 4) return;
-  if (honour_reverse && ray.reverse) return;
   if (ray.mode == 1 && !ray_errors_quiet && ray_failure_printer != nullptr)
     ray_failure_printer(code, ray.surface + (ray.msg_surface_offset > 0 ? ray.msg_surface_offset : 0));
   if (ray.mode != 3)

@@ -95,8 +95,7 @@ extern ray_message_printer ray_failure_printer;
 void reset_ray_trace();
 
 // Records failure code at the ray's surface and reports it by the ray's mode.
-// honour_reverse: a ray with reverse set is not reported further.
-void report_ray_failure(ray_record& ray, int code, bool honour_reverse = false);
+void report_ray_failure(ray_record& ray, int code);
 
 void start_ray_explicit(ray_record& ray);
 void start_ray(ray_record& ray, const ray_record* ref);

@@ -162,3 +162,49 @@ TEST(LightPipe, BouncesAgreeWithTheUnfoldedPath) {
 }
 
 }  // namespace
+
+namespace {
+
+class StartKinds : public ::testing::Test {
+ protected:
+  StartKinds() : lens(2) {
+    lens[0].TH = 10.0;
+    lens[1].TH = 1.0;
+  }
+  ray_record started(double fyrf, double fxrf = 0.0) {
+    ray_record r;
+    std::memset(&r, 0, sizeof r);
+    r.fyrf = fyrf;
+    r.fxrf = fxrf;
+    r.mode = 1;
+    start_ray(r, nullptr);
+    return r;
+  }
+  test_lens lens;
+};
+
+TEST_F(StartKinds, LargeApertureConeMeetsTheDiscRimAndRunsLinearly) {
+  entrance_beam_radius = 5.0;  // at least a tenth of the object distance
+  const ray_record rim = started(1.0);
+  ASSERT_EQ(rim.error, 0);
+  EXPECT_NEAR(rim.pos[1], 5.0, 1e-12);
+  EXPECT_NEAR(rim.dir[1], 5.0 / std::sqrt(125.0), 1e-15);  // toward (0, 5, 0) from (0, 0, -10)
+  const ray_record half = started(0.5);
+  EXPECT_NEAR(half.dir[1], rim.dir[1] / 2.0, 1e-15);
+  const ray_record corner = started(1.0, -1.0);
+  EXPECT_NEAR(corner.dir[0] * corner.dir[0] + corner.dir[1] * corner.dir[1] + corner.dir[2] * corner.dir[2], 1.0, 1e-15);
+}
+
+TEST_F(StartKinds, ExtendedApertureTurnsByTheBeamAngle) {
+  extended_aperture_mode = 1;
+  extended_aperture_angle = 30.0;
+  const ray_record r = started(1.0);
+  EXPECT_NEAR(r.dir[1], 0.5, 1e-15);
+  EXPECT_NEAR(r.dir[2], std::sqrt(0.75), 1e-15);
+  EXPECT_EQ(r.pos[2], -10.0);
+  const ray_record side = started(0.0, 1.0);
+  EXPECT_NEAR(side.dir[0], 0.5, 1e-15);
+  extended_aperture_mode = 0;
+}
+
+}  // namespace
