@@ -330,3 +330,34 @@ TEST(SpeedTest, AccuracyRayAndGuards) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConicTrace, ParaboloidMirrorFocusesParallelRays) {
+  // A concave paraboloid of vertex radius 100 sends every ray parallel to its axis through
+  // the focus 50 in front of the vertex.
+  test_lens lens(2);
+  lens[0].TH = 10.0;
+  lens[1].CV = -0.01;
+  lens[1].CC = -1.0;
+  lens[1].surface_type = 4;
+  lens[1].medium_kind = medium_reflect;
+  const double heights[][2] = {{0, 5}, {12, 0}, {-20, 15}, {30, -30}};
+  for (const auto& h : heights) {
+    ray_record ray;
+    std::memset(&ray, 0, sizeof ray);
+    ray.fbx = h[0];
+    ray.fby = h[1];
+    ray.mode = 8;
+    start_ray_explicit(ray);
+    step_ray_surface(ray);
+    ASSERT_EQ(ray.error, 0);
+    EXPECT_NEAR(ray.pos[2], -0.005 * (h[0] * h[0] + h[1] * h[1]), 1e-12);  // on the parabola
+    EXPECT_EQ(ray.reversed, 1);
+    const double t = (-50.0 - ray.pos[2]) / ray.dir[2];
+    EXPECT_NEAR(ray.pos[0] + ray.dir[0] * t, 0.0, 1e-12) << h[0] << "," << h[1];
+    EXPECT_NEAR(ray.pos[1] + ray.dir[1] * t, 0.0, 1e-12) << h[0] << "," << h[1];
+  }
+}
+
+}  // namespace
