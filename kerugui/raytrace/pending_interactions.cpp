@@ -5,17 +5,8 @@
 
 namespace ray_detail {
 
-void iterate_intersection(const surface_record&, ray_record& ray, double, double) {
-  ray.error = ray.reverse ? -ray_missed : ray_missed;
-}
 
-int bracket_intersection(const surface_record&, ray_record&, double&, double&) {
-  return 0;
-}
 
-int refine_intersection(const surface_record&, ray_record&, double, double) {
-  return ray_missed;
-}
 
 void trace_grin_medium(const surface_record&, ray_record& ray) {
   report_ray_failure(ray, ray_missed);
