@@ -32,17 +32,8 @@ void perfect_lens_interaction(const surface_record&, ray_record& ray) {
   report_ray_failure(ray, ray_missed);
 }
 
-void step_ray_surface_differential(ray_record& ray) {
-  report_ray_failure(ray, ray_missed);
-}
 
-void evaluate_differential_rays(ray_record& ray, int) {
-  report_ray_failure(ray, ray_missed);
-}
 
-void relate_ray_to_chief_ray(ray_record& ray, int) {
-  report_ray_failure(ray, ray_missed);
-}
 
 void aim_reference_surface(ray_record& ray) {
   report_ray_failure(ray, ray_missed);

@@ -31,6 +31,14 @@ void set_relative_path(ray_record& ray, double x0, double y0, double d, double x
 // opl and chroma_path of a started ray from its segment.
 void set_start_path(ray_record& ray);
 
+// Into the frame of surface s from the frame the transfer left the ray in.
+void enter_surface_frame(const surface_record& s, ray_record& ray, int with_differentials);
+// Intersection with s in its own frame, path, apertures and the interaction.
+void meet_surface(const surface_record& s, ray_record& ray);
+// The transfer from the current surface to the next one (returns, bends, thickness, skip
+// links); false when a skip link leads beyond the image surface.
+bool transfer_to_next_surface(ray_record& ray, int with_differentials);
+
 // Steps of the iterative intersection, gradient media, diffraction and image-space
 // evaluation that build on this core. Each keeps its contract: a ray it cannot serve fails
 // with the code that contract names.

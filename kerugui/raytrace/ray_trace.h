@@ -108,6 +108,21 @@ int ray_to_decentred_frame(const decentre_tilt_record& rec, ray_record& ray, int
 void ray_from_record_frame(const decentre_tilt_record& rec, ray_record& ray, int with_differentials);
 void ray_bend_rotation(const decentre_tilt_record* rec, ray_record& ray, int with_differentials);
 
+// Image-space data of a ray relative to the chief ray (intercepts, slopes, OPD); the copy
+// makes the reference-sphere correction only while its switch is set.
+void relate_ray_to_chief_ray_copy(ray_record& ray, int sphere_correction);
+// The chief ray's reference-sphere radius from its field derivatives or last segment.
+void chief_ray_reference_sphere();
+// The ray's extra frame (return_matrix row by row, return_kind) applied to a point.
+void apply_ray_frame_to_point(const ray_record& ray, double& x, double& y, double& z, int add_offset);
+int ref_frame_rotate(const ref_frame& frame, double& x, double& y, double& z);
+// Unit direction whose x-z and y-z projections make the angles a and b with the z axis.
+void angles_to_direction(double a, double b, double& x, double& y, double& z);
+// atan2(a, b), but 0 whenever a is 0.
+double slope_angle(double a, double b);
+// Set when a ray's image point lay beyond the reach of the reference sphere.
+extern byte_t ref_sphere_missed;
+
 void refract_or_reflect(const surface_record& surface, ray_record& ray);
 // 0 clear, 1 in a hole (passes unbent), 2 obscured, 4 outside the clear aperture.
 int special_aperture_test(const surface_record& surface, double x, double y);
