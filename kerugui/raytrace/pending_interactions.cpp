@@ -16,21 +16,9 @@ void refract_into_grin(const surface_record&, ray_record& ray) {
   report_ray_failure(ray, ray_missed);
 }
 
-void diffract_linear_grating(const surface_record&, ray_record& ray) {
-  report_ray_failure(ray, ray_grating_failed);
-}
 
-void diffract_phase_surface(const surface_record&, ray_record& ray) {
-  report_ray_failure(ray, ray_phase_failed);
-}
 
-void diffract_hologram(const surface_record&, ray_record& ray) {
-  report_ray_failure(ray, ray_missed);
-}
 
-void perfect_lens_interaction(const surface_record&, ray_record& ray) {
-  report_ray_failure(ray, ray_missed);
-}
 
 
 

@@ -39,6 +39,10 @@ void meet_surface(const surface_record& s, ray_record& ray);
 // links); false when a skip link leads beyond the image surface.
 bool transfer_to_next_surface(ray_record& ray, int with_differentials);
 
+// The surface whose medium a backward ray enters at surface: the nearest earlier entry of
+// surface_sequence without TIR; null when the surface is not in the sequence.
+const surface_record* backward_medium_surface(int surface);
+
 // Steps of the iterative intersection, gradient media, diffraction and image-space
 // evaluation that build on this core. Each keeps its contract: a ray it cannot serve fails
 // with the code that contract names.

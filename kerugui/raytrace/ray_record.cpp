@@ -23,6 +23,9 @@ void reset_ray_trace() {
   ray_errors_quiet = 0;
   chief_ray_busy = 0;
   ray_failure_printer = nullptr;
+  surface_sequence.clear();
+  saved_grin_index = 1.0;
+  ref_sphere_missed = 0;
 }
 
 void report_ray_failure(ray_record& ray, int code) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "lens/surface_record.h"
 #include "raytrace/surface_geometry.h"
@@ -85,6 +86,10 @@ extern double differential_ray_data[24];
 extern byte_t trace_differentials;
 extern byte_t ray_errors_quiet;
 extern byte_t chief_ray_busy;
+// Surface numbers in tracing order (skip links followed), for rays traced backwards.
+extern std::vector<std::int16_t> surface_sequence;
+// Index of the medium a ray left when it entered a gradient medium.
+extern double saved_grin_index;
 
 // Where mode-1 failure messages go: message number and surface number. Text output
 // installs its message printer; until then the messages go nowhere.
