@@ -8,13 +8,7 @@ namespace ray_detail {
 
 
 
-void trace_grin_medium(const surface_record&, ray_record& ray) {
-  report_ray_failure(ray, ray_missed);
-}
 
-void refract_into_grin(const surface_record&, ray_record& ray) {
-  report_ray_failure(ray, ray_missed);
-}
 
 
 

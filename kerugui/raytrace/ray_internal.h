@@ -43,6 +43,16 @@ bool transfer_to_next_surface(ray_record& ray, int with_differentials);
 // surface_sequence without TIR; null when the surface is not in the sequence.
 const surface_record* backward_medium_surface(int surface);
 
+// Gradient media: the kinds with an index formula, the index and its gradient at a point of
+// the medium's frame, h n grad(n) for the ray's medium (sets grin_index), refraction between
+// two indices at the ray's point (false after a failure) and the interaction where the ray
+// leaves a medium.
+bool grin_kind_traced(int kind);
+double grin_index_at(const grin_record& g, double nb, const ray_record& ray, double x, double y, double z, double grad[3]);
+void grin_gradient(double h, double x, double y, double z, double out[3], ray_record& ray);
+bool refract_between(const surface_record& s, ray_record& ray, double n, double n1, bool report);
+void exit_grin_medium(const surface_record& s, ray_record& ray);
+
 // Steps of the iterative intersection, gradient media, diffraction and image-space
 // evaluation that build on this core. Each keeps its contract: a ray it cannot serve fails
 // with the code that contract names.

@@ -25,6 +25,7 @@ void reset_ray_trace() {
   ray_failure_printer = nullptr;
   surface_sequence.clear();
   saved_grin_index = 1.0;
+  grin_path_points.clear();
   ref_sphere_missed = 0;
 }
 

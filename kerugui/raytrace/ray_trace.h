@@ -2,6 +2,7 @@
 // trace of one ray.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -90,6 +91,8 @@ extern byte_t chief_ray_busy;
 extern std::vector<std::int16_t> surface_sequence;
 // Index of the medium a ray left when it entered a gradient medium.
 extern double saved_grin_index;
+// Points of the last drawing ray (mode 3) inside a gradient medium, in the medium's frame.
+extern std::vector<std::array<double, 3>> grin_path_points;
 
 // Where mode-1 failure messages go: message number and surface number. Text output
 // installs its message printer; until then the messages go nowhere.
