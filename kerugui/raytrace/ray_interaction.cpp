@@ -251,6 +251,10 @@ void meet_surface(const surface_record& s, ray_record& ray) {
     }
   }
   if (here >= image_surface) return;
+  apply_surface_interaction(s, ray);
+}
+
+void apply_surface_interaction(const surface_record& s, ray_record& ray) {
   if (s.grin_record != nullptr)
     refract_into_grin(s, ray);
   else if (s.GSP != 0.0)

@@ -35,6 +35,9 @@ void set_start_path(ray_record& ray);
 void enter_surface_frame(const surface_record& s, ray_record& ray, int with_differentials);
 // Intersection with s in its own frame, path, apertures and the interaction.
 void meet_surface(const surface_record& s, ray_record& ray);
+// The interaction at a surface the ray has met, by precedence: gradient medium, grating,
+// phase surface, hologram, ideal lens, refraction or reflection.
+void apply_surface_interaction(const surface_record& s, ray_record& ray);
 // The transfer from the current surface to the next one (returns, bends, thickness, skip
 // links); false when a skip link leads beyond the image surface.
 bool transfer_to_next_surface(ray_record& ray, int with_differentials);

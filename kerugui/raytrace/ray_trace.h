@@ -131,6 +131,20 @@ double slope_angle(double a, double b);
 // Set when a ray's image point lay beyond the reach of the reference sphere.
 extern byte_t ref_sphere_missed;
 
+// Linear aiming model of the start (scale x, scale y, cross x, cross y, offset x, offset y),
+// the key it was built for, and the mark that it must be rebuilt before use.
+extern double aim_scale[6];
+extern double aim_model_key[3];
+extern std::int32_t aim_model_stale;
+// Direction cosines of the field direction in object space (object at infinity).
+extern double wide_angle_direction[3];
+// Neutral aiming model: scales 1, cross terms 0, valid and due for rebuilding.
+void reset_ray_aiming();
+// Finds the pupil coordinates at which the ray meets the reference surface at its requested
+// FXRF, FYRF times the surface's aperture, starting from (px0, py0); error 0, a trace
+// failure, -3187 or 1 (crossed over the reference ray ref).
+void aim_ray_at_reference_point(ray_record& ray, double px0, double py0, const ray_record* ref);
+
 void refract_or_reflect(const surface_record& surface, ray_record& ray);
 // 0 clear, 1 in a hole (passes unbent), 2 obscured, 4 outside the clear aperture.
 int special_aperture_test(const surface_record& surface, double x, double y);
