@@ -138,6 +138,9 @@ extern double aim_model_key[3];
 extern std::int32_t aim_model_stale;
 // Direction cosines of the field direction in object space (object at infinity).
 extern double wide_angle_direction[3];
+// One real ray from the object to the reference surface for wide-angle aiming: sets a solved
+// aperture of the reference surface and the first aiming model (identity on failure).
+void setup_trace();
 // Neutral aiming model: scales 1, cross terms 0, valid and due for rebuilding.
 void reset_ray_aiming();
 // Finds the pupil coordinates at which the ray meets the reference surface at its requested
