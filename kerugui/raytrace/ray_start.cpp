@@ -269,7 +269,7 @@ void start_ray(ray_record& ray, const ray_record* ref_ray) {
   const double t = surface_array[0].TH;
   const bool reference_aiming = wide_angle_mode && ray_aiming_valid && reference_surface >= 2;
   if (reference_aiming && t >= 1e8 && !extended_aperture_mode) {
-    aim_reference_surface(ray);
+    aim_reference_infinite(ray);
     return;
   }
 
@@ -297,7 +297,7 @@ void start_ray(ray_record& ray, const ray_record* ref_ray) {
   }
   inv_object_distance = 1.0 / d;
   if (reference_aiming) {
-    aim_reference_surface(ray);
+    aim_reference_finite(ray, x0, y0, z0, d);
     return;
   }
   ray.pos[2] = 0.0;
