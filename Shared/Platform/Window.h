@@ -90,6 +90,8 @@ Window set_capture(Window w);
 void release_capture();
 Window capture_window();
 Window window_at(Point screen);
+// The active top-level window (a dialog or pop-up when one is active), or none.
+Window active_window();
 
 // MDI: the frame's client area hosts the style_mdi_child windows created with it as parent.
 Window mdi_active_child(Window frame);

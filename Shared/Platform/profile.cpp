@@ -27,11 +27,43 @@ bool same_name(const std::string& a, const std::string& b)
            });
 }
 
+bool valid_utf8(const std::string& s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+// Files written on Windows hold ANSI text: a line that is not UTF-8 is read as Latin-1,
+// byte for character.
+std::string as_utf8(const std::string& line)
+{
+    if (valid_utf8(line)) return line;
+    std::string out;
+    for (const char ch : line) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 // One INI file as lines; a section is found by its header line, a key by the text
-// before its first "=".
+// before its first "=". Lines are kept as they were read and written back unchanged.
 struct Document {
     std::vector<std::string> lines;
     bool existed = false;
+    bool byte_order_mark = false;
 
     static Document load(const std::string& file)
     {
@@ -44,6 +76,10 @@ struct Document {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             d.lines.push_back(line);
         }
+        if (!d.lines.empty() && d.lines.front().rfind("\xEF\xBB\xBF", 0) == 0) {
+            d.byte_order_mark = true;
+            d.lines.front().erase(0, 3);
+        }
         return d;
     }
 
@@ -53,6 +89,7 @@ struct Document {
         {
             std::ofstream out(temp, std::ios::binary | std::ios::trunc);
             if (!out) return false;
+            if (byte_order_mark) out << "\xEF\xBB\xBF";
             for (const auto& l : lines) out << l << '\n';
             if (!out.flush()) return false;
         }
@@ -104,7 +141,8 @@ struct Document {
     {
         const std::size_t i = key_line(section(section_), key);
         if (i == std::string::npos) return std::nullopt;
-        std::string v = trim(lines[i].substr(lines[i].find('=') + 1));
+        const std::string line = as_utf8(lines[i]);
+        std::string v = trim(line.substr(line.find('=') + 1));
         if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
             v = v.substr(1, v.size() - 2);
         return v;

@@ -419,6 +419,12 @@ Window window_at(Point screen)
     return r ? r->handle : no_window;
 }
 
+Window active_window()
+{
+    WindowRecord* r = find_widget(QApplication::activeWindow());
+    return r ? r->handle : no_window;
+}
+
 Window mdi_active_child(Window frame)
 {
     WindowRecord* f = record_of(frame);
