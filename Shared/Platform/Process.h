@@ -11,6 +11,8 @@
 namespace platform {
 
 struct SpawnOptions {
+    // Standard input comes from this file (else from nothing).
+    std::optional<std::string> input_file;
     // Standard output and standard error both go to this file (created or emptied).
     std::optional<std::string> output_file;
     // Set (or, with no value, removed) in the child's environment only.

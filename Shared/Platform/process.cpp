@@ -67,7 +67,8 @@ ChildProcess spawn_program(const std::string& program, const std::vector<std::st
     if (options.working_directory)
         posix_spawn_file_actions_addchdir_np(&actions, options.working_directory->c_str());
     // The child runs on its own: no terminal input.
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, options.input_file ? options.input_file->c_str() : "/dev/null",
+                                     O_RDONLY, 0);
 
     pid_t pid = -1;
     const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
