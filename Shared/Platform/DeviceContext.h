@@ -145,7 +145,7 @@ public:
     void set_on_draw(std::function<void()> f) { on_draw_ = std::move(f); }
 
 private:
-    template <class F> void paint(F&& draw, Rect touched);
+    template <class F> void paint(F&& draw);
     QPaintDevice* device_;
     Pen pen_;
     Brush brush_;

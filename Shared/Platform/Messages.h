@@ -39,7 +39,6 @@ enum Msg : std::uint32_t {
     msg_horizontal_scroll,
     msg_capture_lost,
     msg_console_line,        // headless: text holds one line read from standard input
-    msg_min_max_size,        // sent before a resize; unused codes are answered by default
 
     msg_key_first = 0x100,
     msg_key_down = msg_key_first,   // param: Key; extra: repeat count

@@ -39,9 +39,7 @@ enum WindowStyle : std::uint32_t {
     style_topmost = 0x4,      // stays above its owner (splash, about)
     style_visible = 0x8,      // shown at creation
     style_mdi_child = 0x10,   // a child window of the MDI area of its parent frame
-    style_mdi_frame = 0x20,   // a main window holding an MDI area
-    style_vertical_bar = 0x40,
-    style_horizontal_bar = 0x80
+    style_mdi_frame = 0x20    // a main window holding an MDI area
 };
 
 struct CreateParams {
@@ -59,8 +57,8 @@ Window create_window(const CreateParams& p);
 bool destroy_window(Window w);
 bool is_window(Window w);
 
-// The procedure's default answers: msg_close destroys, msg_erase_background fills the class
-// background, msg_paint validates; everything else answers 0.
+// The procedure's default answers: msg_close destroys, msg_erase_background fills the
+// invalid area with the class background, msg_paint erases and validates; all else 0.
 std::intptr_t default_window_procedure(Window w, std::uint32_t code, std::uintptr_t param,
                                        std::intptr_t extra);
 

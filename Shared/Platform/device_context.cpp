@@ -62,7 +62,7 @@ DeviceContext::DeviceContext(QPaintDevice* device)
 
 DeviceContext::~DeviceContext() = default;
 
-template <class F> void DeviceContext::paint(F&& draw, Rect)
+template <class F> void DeviceContext::paint(F&& draw)
 {
     if (!device_ || device_->width() <= 0) return;
     QPainter p(device_);
@@ -110,7 +110,7 @@ void DeviceContext::line_to(Point to)
     const Point from = position_;
     position_ = to;
     if (pen_.style == LineStyle::none) return;
-    paint([&](QPainter& p) { p.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y)); }, {});
+    paint([&](QPainter& p) { p.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y)); });
 }
 
 void DeviceContext::polyline(const std::vector<Point>& pts)
@@ -118,7 +118,7 @@ void DeviceContext::polyline(const std::vector<Point>& pts)
     if (pts.size() < 2 || pen_.style == LineStyle::none) return;
     QPolygon poly;
     for (const Point& pt : pts) poly << QPoint(pt.x, pt.y);
-    paint([&](QPainter& p) { p.drawPolyline(poly); }, {});
+    paint([&](QPainter& p) { p.drawPolyline(poly); });
 }
 
 void DeviceContext::polygon(const std::vector<Point>& pts)
@@ -126,31 +126,31 @@ void DeviceContext::polygon(const std::vector<Point>& pts)
     if (pts.size() < 2) return;
     QPolygon poly;
     for (const Point& pt : pts) poly << QPoint(pt.x, pt.y);
-    paint([&](QPainter& p) { p.drawPolygon(poly, Qt::OddEvenFill); }, {});
+    paint([&](QPainter& p) { p.drawPolygon(poly, Qt::OddEvenFill); });
 }
 
 void DeviceContext::rectangle(Rect r)
 {
     // The outline lies inside the rectangle, right and bottom edges excluded.
-    paint([&](QPainter& p) { p.drawRect(QRect(r.left, r.top, r.width() - 1, r.height() - 1)); }, r);
+    paint([&](QPainter& p) { p.drawRect(QRect(r.left, r.top, r.width() - 1, r.height() - 1)); });
 }
 
 void DeviceContext::ellipse(Rect r)
 {
-    paint([&](QPainter& p) { p.drawEllipse(QRect(r.left, r.top, r.width() - 1, r.height() - 1)); }, r);
+    paint([&](QPainter& p) { p.drawEllipse(QRect(r.left, r.top, r.width() - 1, r.height() - 1)); });
 }
 
 void DeviceContext::fill_rect(Rect r, const Brush& b)
 {
     if (b.hollow || r.empty()) return;
-    paint([&](QPainter& p) { p.fillRect(qrect(r), qcolour(b.colour)); }, r);
+    paint([&](QPainter& p) { p.fillRect(qrect(r), qcolour(b.colour)); });
 }
 
 void DeviceContext::pattern_fill(Rect r) { fill_rect(r, brush_); }
 
 void DeviceContext::set_pixel(Point pt, Colour c)
 {
-    paint([&](QPainter& p) { p.fillRect(QRect(pt.x, pt.y, 1, 1), qcolour(c)); }, rect_of_size(pt.x, pt.y, 1, 1));
+    paint([&](QPainter& p) { p.fillRect(QRect(pt.x, pt.y, 1, 1), qcolour(c)); });
 }
 
 Colour DeviceContext::pixel(Point p) const
@@ -190,7 +190,7 @@ void DeviceContext::focus_rect(Rect r)
 void DeviceContext::invert_rect(Rect r)
 {
     const RasterOp before = std::exchange(raster_op_, RasterOp::invert);
-    paint([&](QPainter& p) { p.fillRect(qrect(r), Qt::white); }, r);
+    paint([&](QPainter& p) { p.fillRect(qrect(r), Qt::white); });
     raster_op_ = before;
 }
 
@@ -226,14 +226,12 @@ void DeviceContext::text_out(Point at, std::string_view text)
                 p.drawText(QPoint(x, baseline), QString::fromUcs4(&c, 1));
                 x += cell;
             }
-        },
-        rect_of_size(at.x, top, width, m.height));
+        });
 }
 
 void DeviceContext::draw_bitmap(const Bitmap& b, Point at)
 {
-    paint([&](QPainter& p) { p.drawImage(QPoint(at.x, at.y), b.image()); },
-          rect_of_size(at.x, at.y, b.width(), b.height()));
+    paint([&](QPainter& p) { p.drawImage(QPoint(at.x, at.y), b.image()); });
 }
 
 void DeviceContext::blit(Rect dest, const Bitmap& src, Point origin, RasterOp op)
@@ -241,7 +239,7 @@ void DeviceContext::blit(Rect dest, const Bitmap& src, Point origin, RasterOp op
     const RasterOp before = std::exchange(raster_op_, op);
     paint([&](QPainter& p) {
         p.drawImage(qrect(dest), src.image(), QRect(origin.x, origin.y, dest.width(), dest.height()));
-    }, dest);
+    });
     raster_op_ = before;
 }
 
@@ -252,7 +250,7 @@ void DeviceContext::blit(Rect dest, const DeviceContext& src, Point origin, Rast
     // Copy first: source and destination may be the same canvas.
     const QImage part = img->copy(origin.x, origin.y, dest.width(), dest.height());
     const RasterOp before = std::exchange(raster_op_, op);
-    paint([&](QPainter& p) { p.drawImage(QPoint(dest.left, dest.top), part); }, dest);
+    paint([&](QPainter& p) { p.drawImage(QPoint(dest.left, dest.top), part); });
     raster_op_ = before;
 }
 

@@ -250,14 +250,18 @@ std::intptr_t default_window_procedure(Window w, std::uint32_t code, std::uintpt
     case msg_erase_background: {
         WindowRecord* r = record_of(w);
         if (!r || r->window_class.hollow_background) return 0;
-        DeviceContext& dc = window_dc(w);
-        const Rect area = invalid_rect(w).empty() ? client_rect(w) : invalid_rect(w);
-        dc.fill_rect(area, Brush{false, r->window_class.background});
+        // A context of its own: what the program selected into the window's does not apply.
+        DeviceContext dc(&r->canvas);
+        const Brush background{false, r->window_class.background};
+        const QRegion area = r->invalid.isEmpty() ? QRegion(r->canvas.rect()) : r->invalid;
+        for (const QRect& part : area) dc.fill_rect(rect_of_size(part.x(), part.y(), part.width(), part.height()), background);
+        refresh_screen(*r);
         return 1;
     }
-    case msg_paint:
-        validate(w);
+    case msg_paint: {
+        const Painting erase_and_validate(w);
         return 0;
+    }
     default:
         return 0;
     }

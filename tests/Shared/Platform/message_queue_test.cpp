@@ -11,6 +11,8 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <thread>
+
 using namespace platform;
 
 namespace {
@@ -233,6 +235,34 @@ TEST_F(MessageQueueTest, RegisteredMessagesAreStablePerName)
     EXPECT_GE(a, static_cast<std::uint32_t>(msg_registered_first));
     EXPECT_EQ(register_message("print text"), a);
     EXPECT_NE(register_message("other"), a);
+}
+
+}  // namespace
+
+namespace {
+
+int real_timer_calls = 0;
+
+void count_real_timer(Window, std::uint32_t, std::uintptr_t, std::uint32_t) { ++real_timer_calls; }
+
+// A blocking wait wakes for what arrives: a due timer on the real clock, a message posted
+// by another thread (as the standard-input reader does).
+TEST_F(MessageQueueTest, BlockingWaitWakesForTimersAndOtherThreads)
+{
+    real_timer_calls = 0;
+    const std::uintptr_t id = set_thread_timer(1, count_real_timer);
+    Message m;
+    ASSERT_TRUE(get_message(m));
+    EXPECT_EQ(m.code, msg_timer);
+    dispatch_message(m);
+    EXPECT_EQ(real_timer_calls, 1);
+    kill_thread_timer(id);
+
+    std::thread poster([] { post_message(no_window, msg_console_line, 0, 0, "from a thread"); });
+    ASSERT_TRUE(get_message(m));
+    poster.join();
+    EXPECT_EQ(m.code, msg_console_line);
+    EXPECT_EQ(m.text, "from a thread");
 }
 
 }  // namespace

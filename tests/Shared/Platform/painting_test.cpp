@@ -222,3 +222,32 @@ TEST_F(PaintingTest, GrowingAWindowKeepsItsPictureAndInvalidatesTheNewPart)
 }
 
 }  // namespace
+
+namespace {
+
+std::intptr_t keeps_its_background(Window w, std::uint32_t code, std::uintptr_t p, std::intptr_t e)
+{
+    if (code == msg_erase_background) return 1;  // says it erased, and leaves the canvas
+    return default_window_procedure(w, code, p, e);
+}
+
+TEST_F(PaintingTest, ErasingFillsOnlyTheInvalidAreaUnlessTheProcedureTakesIt)
+{
+    register_class({"plain", nullptr, 0, white});
+    register_class({"keeper", keeps_its_background, 0, white});
+    for (const char* name : {"plain", "keeper"}) {
+        const Window w = create_window({name, name, style_visible, rect_of_size(0, 0, 100, 60)});
+        update_window(w);
+        window_dc(w).fill_rect(client_rect(w), Brush{false, red});
+        invalidate(w, Rect{0, 0, 10, 10});
+        invalidate(w, Rect{50, 50, 60, 60});
+        update_window(w);
+        const bool default_erase = std::string(name) == "plain";
+        EXPECT_EQ(canvas_pixel(w, {5, 5}), default_erase ? white : red) << name;
+        EXPECT_EQ(canvas_pixel(w, {55, 55}), default_erase ? white : red) << name;
+        EXPECT_EQ(canvas_pixel(w, {30, 30}), red) << name;
+        EXPECT_TRUE(invalid_rect(w).empty());
+    }
+}
+
+}  // namespace

@@ -108,3 +108,20 @@ TEST_F(ProfileTest, WritingCreatesTheFile)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProfileEncodingTest, WindowsAnsiValuesAndByteOrderMarks)
+{
+    const std::string file = testing::TempDir() + "profile_encoding.ini";
+    std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBF[General]\r\nLanguage=Fran\xE7" "ais\r\nUnit=\xC2\xB5m\r\n";
+    EXPECT_EQ(read_profile_string(file, "general", "language", ""), "Fran\xC3\xA7" "ais") << "Latin-1 read as such";
+    EXPECT_EQ(read_profile_string(file, "General", "Unit", ""), "\xC2\xB5m") << "UTF-8 kept";
+    ASSERT_TRUE(write_profile_string(file, "General", "Unit", "mm"));
+    std::stringstream s;
+    s << std::ifstream(file, std::ios::binary).rdbuf();
+    EXPECT_EQ(s.str(), "\xEF\xBB\xBF[General]\nLanguage=Fran\xE7" "ais\nUnit=mm\n") << "other lines keep their bytes";
+    std::remove(file.c_str());
+}
+
+}  // namespace
