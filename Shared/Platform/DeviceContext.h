@@ -76,8 +76,9 @@ private:
 enum class StockFont { system, fixed_system, fixed, variable, gui };
 Font stock_font(StockFont which);
 
-// Headless runs use fixed metrics: every character of a font of cell height h is
-// (h * 3 + 2) / 5 pixels wide, ascent (h * 4 + 2) / 5; text is laid out cell by cell.
+// Headless runs use fixed metrics: a font of character height e has cell height
+// h = (6e + 2) / 5 (a cell height h gives e = (5h + 3) / 6); every character is
+// (3h + 2) / 5 pixels wide, the ascent is (4h + 2) / 5; text is laid out cell by cell.
 bool deterministic_font_metrics();
 
 enum class TextAlign { top, baseline, bottom };

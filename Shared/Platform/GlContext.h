@@ -12,6 +12,7 @@ class QImage;
 namespace platform {
 
 class Bitmap;
+class Font;
 
 class GlContext {
 public:
@@ -35,5 +36,11 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// With a context current: display lists base .. base + count - 1 draw the characters
+// first .. first + count - 1 of the font as filled outlines in the z = 0 plane, one em
+// high, and then move the model-view origin by the character's advance, so that calling
+// the lists of a text draws it. False when the font has no outlines to give.
+bool build_outline_glyph_lists(const Font& font, unsigned base, int first = 32, int count = 96);
 
 }  // namespace platform

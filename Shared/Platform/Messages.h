@@ -30,7 +30,7 @@ enum Msg : std::uint32_t {
     msg_close,               // the user asked to close the window
     msg_quit,                // posted by post_quit; get_message returns false for it
     msg_timer,               // param: timer id; extra: callback cookie of a thread timer
-    msg_activate,            // param: 1 active, 0 inactive
+    msg_activate,            // to a top-level window; param: 1 active, 0 inactive
     msg_child_activate,      // sent to the MDI child that becomes active (param 1) or leaves (0)
     msg_set_focus,
     msg_kill_focus,
@@ -121,7 +121,7 @@ constexpr int wheel_delta(const Message& m) { return static_cast<std::int16_t>(h
 // thread message: dispatch_message gives it to nobody, the loop sees it.
 void post_message(Window w, std::uint32_t code, std::uintptr_t param = 0, std::intptr_t extra = 0,
                   std::string text = {});
-// Calls the window procedure at once and returns its answer.
+// Calls the window procedure at once and returns its answer (interface thread only).
 std::intptr_t send_message(Window w, std::uint32_t code, std::uintptr_t param = 0,
                            std::intptr_t extra = 0);
 std::intptr_t send_message(const Message& m);

@@ -12,12 +12,19 @@ namespace platform {
 
 namespace {
 
-// Cell height of a spec in headless mode, where metrics do not depend on installed fonts.
+// Character (em) and cell heights of a spec in headless mode, where metrics do not depend
+// on the fonts installed: the cell is six fifths of the em.
+int fixed_em_height(const FontSpec& s)
+{
+    if (s.height < 0) return -s.height;
+    if (s.height > 0) return std::max(1, (s.height * 5 + 3) / 6);
+    return 13;
+}
+
 int fixed_cell_height(const FontSpec& s)
 {
     if (s.height > 0) return s.height;
-    if (s.height < 0) return (-s.height * 6 + 2) / 5;
-    return 16;
+    return (fixed_em_height(s) * 6 + 2) / 5;
 }
 
 int fixed_char_width(const FontSpec& s)
@@ -40,7 +47,7 @@ QFont make_qfont(const FontSpec& s)
     f.setUnderline(s.underline);
     f.setStrikeOut(s.strike_out);
     if (deterministic_font_metrics()) {
-        f.setPixelSize(std::max(1, fixed_cell_height(s) * 5 / 6));
+        f.setPixelSize(fixed_em_height(s));
         return f;
     }
     // A negative height is the character height, a positive one the whole cell.
@@ -83,7 +90,7 @@ TextMetrics Font::metrics() const
         m.height = fixed_cell_height(spec_);
         m.ascent = (m.height * 4 + 2) / 5;
         m.descent = m.height - m.ascent;
-        m.internal_leading = m.height - std::max(1, m.height * 5 / 6);
+        m.internal_leading = m.height - fixed_em_height(spec_);
         m.average_char_width = fixed_char_width(spec_);
         m.max_char_width = spec_.fixed_pitch ? m.average_char_width : m.average_char_width * 2;
         return m;

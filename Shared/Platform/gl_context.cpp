@@ -6,11 +6,18 @@
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <GL/glu.h>
 #include <GL/osmesa.h>
 
+#include <QFont>
 #include <QImage>
+#include <QPainterPath>
+#include <QPolygonF>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <deque>
 
 namespace platform {
 
@@ -104,6 +111,67 @@ void GlContext::release()
     impl_->target = nullptr;
     if (detail::WindowRecord* r = detail::record_of(impl_->window)) detail::refresh_screen(*r);
     impl_->window = no_window;
+}
+
+namespace {
+
+// Vertices the tessellator makes where outlines cross; they live until the list is made.
+std::deque<std::array<GLdouble, 3>>* combined_vertices = nullptr;
+
+void GLAPIENTRY tess_combine(const GLdouble coords[3], void*[4], const GLfloat[4], void** out)
+{
+    combined_vertices->push_back({coords[0], coords[1], coords[2]});
+    *out = combined_vertices->back().data();
+}
+
+}  // namespace
+
+bool build_outline_glyph_lists(const Font& font, unsigned base, int first, int count)
+{
+    GLUtesselator* tess = gluNewTess();
+    if (!tess) return false;
+    gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<void(GLAPIENTRY*)()>(&glBegin));
+    gluTessCallback(tess, GLU_TESS_VERTEX, reinterpret_cast<void(GLAPIENTRY*)()>(&glVertex3dv));
+    gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<void(GLAPIENTRY*)()>(&glEnd));
+    gluTessCallback(tess, GLU_TESS_COMBINE, reinterpret_cast<void(GLAPIENTRY*)()>(&tess_combine));
+    gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
+    gluTessNormal(tess, 0, 0, 1);
+
+    const QFont& qfont = font.qfont();
+    const TextMetrics metrics = font.metrics();
+    const double em = std::max(1, metrics.height - metrics.internal_leading);
+    bool any_outline = false;
+    for (int i = 0; i < count; ++i) {
+        const char32_t c = static_cast<char32_t>(first + i);
+        QPainterPath path;
+        path.addText(0, 0, qfont, QString::fromUcs4(&c, 1));
+        std::deque<std::array<GLdouble, 3>> points;
+        std::deque<std::array<GLdouble, 3>> combined;
+        combined_vertices = &combined;
+        glNewList(base + static_cast<unsigned>(i), GL_COMPILE);
+        glNormal3d(0, 0, 1);
+        const QList<QPolygonF> outlines = path.toSubpathPolygons();
+        if (!outlines.isEmpty()) {
+            any_outline = true;
+            gluTessBeginPolygon(tess, nullptr);
+            for (const QPolygonF& outline : outlines) {
+                gluTessBeginContour(tess);
+                for (const QPointF& p : outline) {
+                    // Pixels with y down become ems with y up.
+                    points.push_back({p.x() / em, -p.y() / em, 0.0});
+                    gluTessVertex(tess, points.back().data(), points.back().data());
+                }
+                gluTessEndContour(tess);
+            }
+            gluTessEndPolygon(tess);
+        }
+        const std::string utf8 = QString::fromUcs4(&c, 1).toStdString();
+        glTranslated(font.text_width(utf8) / em, 0, 0);
+        glEndList();
+        combined_vertices = nullptr;
+    }
+    gluDeleteTess(tess);
+    return any_outline;
 }
 
 }  // namespace platform

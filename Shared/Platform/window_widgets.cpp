@@ -197,6 +197,13 @@ void WindowWidget::closeEvent(QCloseEvent* e)
     if (record_of(handle_)) post_message(handle_, msg_close);
 }
 
+void WindowWidget::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isWindow() && record_of(handle_))
+        send_message(handle_, msg_activate, isActiveWindow() ? 1 : 0);
+}
+
 FrameWidget::FrameWidget(Window handle) : handle_(handle) {}
 
 void FrameWidget::resizeEvent(QResizeEvent* e)

@@ -27,6 +27,7 @@ protected:
     void wheelEvent(QWheelEvent*) override;
     void focusInEvent(QFocusEvent*) override;
     void closeEvent(QCloseEvent*) override;
+    void changeEvent(QEvent*) override;
 
 private:
     Window handle_;

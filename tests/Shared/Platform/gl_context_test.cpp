@@ -78,3 +78,39 @@ TEST_F(GlContextTest, SharedContextsCallTheSameLists)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GlContextTest, OutlineGlyphListsDrawTextAndAdvance)
+{
+    Bitmap picture(200, 100, white);
+    GlContext gl;
+    ASSERT_TRUE(gl.make_current(picture));
+    const Font font(character_font(12));
+    constexpr unsigned base = 300001;  // window 3's glyph lists
+    ASSERT_TRUE(build_outline_glyph_lists(font, base));
+    glViewport(0, 0, 200, 100);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0, 200, 0, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslated(10, 20, 0);
+    glScaled(60, 60, 1);  // one em is 60 pixels
+    glColor3f(0, 0, 0);
+    const char text[] = "HH";
+    for (const char c : std::string(text)) glCallList(base + static_cast<unsigned>(c - 32));
+    GLdouble matrix[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, matrix);
+    gl.release();
+
+    const double advance = font.text_width("H") / 12.0 * 60;
+    EXPECT_NEAR(matrix[12], 10 + 2 * advance, 1e-6) << "each list moves on by its character";
+    // The left stem of the first H: a column of black pixels from the baseline up.
+    int stem = 0;
+    for (int x = 10; x < 20; ++x) stem += QColor(picture.image().pixel(x, 60)) == QColor(0, 0, 0);
+    EXPECT_GT(stem, 2);
+    EXPECT_EQ(QColor(picture.image().pixel(5, 60)), QColor(255, 255, 255));
+}
+
+}  // namespace
