@@ -126,7 +126,6 @@ public:
     Colour pixel(Point p) const;
     // A dotted rectangle drawn by inverting: drawing it twice removes it.
     void focus_rect(Rect r);
-    void invert_rect(Rect r);
 
     // Text at x, y by the alignment; an opaque background fills the text's cells.
     void text_out(Point at, std::string_view text);
@@ -135,9 +134,8 @@ public:
 
     void draw_bitmap(const Bitmap& b, Point at);
     void blit(Rect dest, const Bitmap& src, Point src_origin, RasterOp op = RasterOp::copy);
+    // The source may be this context itself.
     void blit(Rect dest, const DeviceContext& src, Point src_origin, RasterOp op = RasterOp::copy);
-    // Copies pixels inside the same device (scrolling).
-    void copy_area(Rect src, Point dest);
 
     QPaintDevice* device() const { return device_; }
     // Set while a painting draws through this context: limits drawing to the invalid area.

@@ -187,13 +187,6 @@ void DeviceContext::focus_rect(Rect r)
     if (on_draw_) on_draw_();
 }
 
-void DeviceContext::invert_rect(Rect r)
-{
-    const RasterOp before = std::exchange(raster_op_, RasterOp::invert);
-    paint([&](QPainter& p) { p.fillRect(qrect(r), Qt::white); });
-    raster_op_ = before;
-}
-
 TextMetrics DeviceContext::text_metrics() const { return font_->metrics(); }
 int DeviceContext::text_width(std::string_view text) const { return font_->text_width(text); }
 
@@ -252,11 +245,6 @@ void DeviceContext::blit(Rect dest, const DeviceContext& src, Point origin, Rast
     const RasterOp before = std::exchange(raster_op_, op);
     paint([&](QPainter& p) { p.drawImage(QPoint(dest.left, dest.top), part); });
     raster_op_ = before;
-}
-
-void DeviceContext::copy_area(Rect src, Point dest)
-{
-    blit(rect_of_size(dest.x, dest.y, src.width(), src.height()), *this, {src.left, src.top});
 }
 
 Bitmap::Bitmap(int width, int height, Colour fill)

@@ -251,3 +251,37 @@ TEST_F(PaintingTest, ErasingFillsOnlyTheInvalidAreaUnlessTheProcedureTakesIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PaintingTest, PenWidthsAndRasterOperations)
+{
+    const Window w = plain_window();
+    DeviceContext& dc = window_dc(w);
+    const struct {
+        int width;
+        int rows;  // rows a horizontal line covers
+    } cases[] = {{0, 1}, {1, 1}, {3, 3}, {5, 5}};
+    int y = 10;
+    for (const auto& c : cases) {
+        dc.select_pen({LineStyle::dash, c.width, black});  // wide pens are solid whatever the style
+        dc.move_to({20, y});
+        dc.line_to({100, y});
+        int covered = 0;
+        for (int row = y - 4; row <= y + 4; ++row) covered += canvas_pixel(w, {25, row}) == black;
+        EXPECT_EQ(covered, c.rows) << c.width;
+        y += 15;
+    }
+
+    dc.set_raster_op(RasterOp::invert);
+    dc.select_pen({LineStyle::solid, 1, red});
+    dc.move_to({0, 75});
+    dc.line_to({50, 75});
+    EXPECT_EQ(canvas_pixel(w, {10, 75}), black) << "inverting ignores the pen's colour";
+    dc.move_to({0, 75});
+    dc.line_to({50, 75});
+    EXPECT_EQ(canvas_pixel(w, {10, 75}), white) << "twice is nothing";
+    dc.set_raster_op(RasterOp::copy);
+}
+
+}  // namespace

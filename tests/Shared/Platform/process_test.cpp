@@ -65,3 +65,14 @@ TEST(ProcessTest, MissingProgramDoesNotStart)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProcessTest, HeadlessDesktopOpenIsOnlyReported)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(open_with_desktop("https://example.org/help.htm"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "open: https://example.org/help.htm\n");
+}
+
+}  // namespace
