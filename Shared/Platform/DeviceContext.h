@@ -137,6 +137,9 @@ public:
     // The source may be this context itself.
     void blit(Rect dest, const DeviceContext& src, Point src_origin, RasterOp op = RasterOp::copy);
 
+    // Takes over another context's selections, colours, modes, clip and position.
+    void copy_state_from(const DeviceContext& other);
+
     QPaintDevice* device() const { return device_; }
     // Set while a painting draws through this context: limits drawing to the invalid area.
     void set_paint_region(std::optional<std::vector<Rect>> region);

@@ -26,6 +26,8 @@ void update_window(Window w);
 // The window's own context: draws straight into the canvas, outside any painting.
 DeviceContext& window_dc(Window w);
 
+// For a class_own_context window the painting's context starts with the selections of
+// the window's own; otherwise with the defaults.
 class Painting {
 public:
     explicit Painting(Window w);  // takes and validates the invalid area

@@ -103,6 +103,20 @@ void DeviceContext::set_paint_region(std::optional<std::vector<Rect>> region)
     paint_region_ = std::move(region);
 }
 
+void DeviceContext::copy_state_from(const DeviceContext& o)
+{
+    pen_ = o.pen_;
+    brush_ = o.brush_;
+    *font_ = *o.font_;
+    text_colour_ = o.text_colour_;
+    background_colour_ = o.background_colour_;
+    background_mode_ = o.background_mode_;
+    align_ = o.align_;
+    raster_op_ = o.raster_op_;
+    clip_ = o.clip_;
+    position_ = o.position_;
+}
+
 void DeviceContext::move_to(Point p) { position_ = p; }
 
 void DeviceContext::line_to(Point to)

@@ -11,6 +11,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
+#include <thread>
+
 namespace platform {
 
 using namespace detail;
@@ -154,7 +157,11 @@ bool get_message(Message& out)
     for (;;) {
         if (qApp) QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (take_any(out, no_window, 0, 0, true)) return out.code != msg_quit;
-        if (!qApp) continue;
+        if (!qApp) {
+            // Without an application only other threads can post: look again shortly.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
         const int wait = next_timer_wait();
         if (wait == 0) continue;
         if (wait > 0) QTimer::singleShot(wait, qApp, [] {});

@@ -71,6 +71,8 @@ Painting::Painting(Window w) : window_(w)
     dc_->set_on_draw([w] {
         if (WindowRecord* r = record_of(w)) refresh_screen(*r);
     });
+    // A window with a context of its own paints with what was selected into it.
+    if (rec->window_class.flags & class_own_context) dc_->copy_state_from(window_dc(w));
     const QRegion region = rec->invalid;
     rect_ = region.isEmpty() ? Rect{} : from_qrect(region.boundingRect());
     if (rec->erase_pending && !region.isEmpty())

@@ -285,3 +285,32 @@ TEST_F(PaintingTest, PenWidthsAndRasterOperations)
 }
 
 }  // namespace
+
+namespace {
+
+Colour painted_with = 0;
+
+std::intptr_t report_pen(Window w, std::uint32_t code, std::uintptr_t p, std::intptr_t e)
+{
+    if (code == msg_paint) {
+        Painting paint(w);
+        painted_with = paint.dc().pen().colour;
+        return 0;
+    }
+    return default_window_procedure(w, code, p, e);
+}
+
+TEST_F(PaintingTest, OwnContextsKeepTheirSelectionsInPaintings)
+{
+    register_class({"own", report_pen, class_own_context, white});
+    register_class({"shared", report_pen, 0, white});
+    for (const char* name : {"own", "shared"}) {
+        const Window w = create_window({name, name, style_visible, rect_of_size(0, 0, 50, 50)});
+        window_dc(w).select_pen({LineStyle::solid, 1, blue});
+        painted_with = white;
+        update_window(w);
+        EXPECT_EQ(painted_with, std::string(name) == "own" ? blue : black) << name;
+    }
+}
+
+}  // namespace
