@@ -266,3 +266,20 @@ TEST_F(MessageQueueTest, BlockingWaitWakesForTimersAndOtherThreads)
 }
 
 }  // namespace
+
+namespace {
+
+// A long computation never returns to the loop: its Esc polling alone must turn the keys
+// that Qt has waiting into messages.
+TEST_F(MessageQueueTest, EscapePollingTakesKeysQtHasWaiting)
+{
+    const Window w = make_recording_window();
+    validate(w);
+    QWidget* widget = qt_widget(w);
+    QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b"));
+    QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, "\x1b"));
+    EXPECT_TRUE(poll_escape());
+    EXPECT_FALSE(poll_escape()) << "taken once";
+}
+
+}  // namespace
