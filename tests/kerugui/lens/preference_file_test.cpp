@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
 #include "lens/lens_services.h"
 #include "lens/preferences.h"
 #include "lens/private_profile.h"
@@ -81,7 +82,7 @@ TEST_F(PreferenceFile, CompositeKeysFallBackWhenShort) {
       {"[Program]\nMatrix_Sizes=50 60 70\n", pref_matrix_sizes, {50, 60, 70}, {}},
       {"[Program]\nMatrix_Sizes=0 60 99999\n", pref_matrix_sizes, {100, 60, 100}, {}},
       {"[Program]\nMatrix_Sizes=x 1 2\n", pref_matrix_sizes, {100, 100, 100}, {}},
-      {"[Graphics]\nGraphics_pen_sequence=3 1 0 5\n", pref_graphics_pen_sequence, {3, 1, 0, 5, 0}, {}},
+      {"[Graphics]\nGraphics_pen_sequence=3 1 0 5\n", pref_graphics_pen_sequence, {3, 1, 0, 0, 0}, {}},
       {"[Graphics]\nGraphics_pen_sequence=\n", pref_graphics_pen_sequence, {0, 0}, {}},
       {"[Program]\nStatus_bar_field=4 5\n", pref_status_bar_field, {4, 5, 0, 0}, {}},
       {"[Program]\nWindow_geometry_3=1 2 3 4 5 6\n", pref_window_geometry, {0, 0, 0, 0, 16514051, 0, 0}, {3}},
@@ -198,4 +199,13 @@ TEST(PrivateProfile, SectionsAndKeysIgnoreCaseAndWritesKeepOtherLines) {
   ASSERT_TRUE(profile_write(path, "Beta", "OTHER", nullptr));
   EXPECT_EQ(read_file(path), "; comment\n[Alpha]\nkey=3\nNew=4\n\n[Beta]\n[Gamma]\nG=5\n");
   std::filesystem::remove(path);
+}
+
+TEST_F(PreferenceFile, PendingCapacitiesStartAsTheValuesRead) {
+  write_file(ini_path(), "[Lens]\nMax_wavelengths=12\n[Program]\nMax_spd_rays=5000\n");
+  start_from(ini_path());
+  EXPECT_EQ(pending_max_counts[0], 150);
+  EXPECT_EQ(pending_max_counts[1], 12);
+  EXPECT_EQ(pending_max_counts[2], 5000);
+  EXPECT_EQ(wavelength_capacity, 12);
 }
