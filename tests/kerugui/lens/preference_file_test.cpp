@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
+#include <locale>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -208,4 +210,28 @@ TEST_F(PreferenceFile, PendingCapacitiesStartAsTheValuesRead) {
   EXPECT_EQ(pending_max_counts[1], 12);
   EXPECT_EQ(pending_max_counts[2], 5000);
   EXPECT_EQ(wavelength_capacity, 12);
+}
+
+namespace {
+struct comma_numpunct : std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+  char do_thousands_sep() const override { return '.'; }
+  std::string do_grouping() const override { return "\3"; }
+};
+}  // namespace
+
+TEST_F(PreferenceFile, NumbersStayInTheCFormUnderACommaLocale) {
+  const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new comma_numpunct));
+  const bool c_comma_locale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  set_pref_real(pref_graphics_scale, 1234.5);
+  set_pref_int(pref_max_spd_rays, 123456);
+  write_preferences(ini_path("comma.ini").c_str());
+  const std::string written = read_file(ini_path("comma.ini"));
+  start_from(ini_path("comma.ini"));
+  std::setlocale(LC_NUMERIC, "C");
+  std::locale::global(previous);
+  EXPECT_NE(written.find("Graphics_scale=1234.5\n"), std::string::npos) << (c_comma_locale ? "de_DE" : "C");
+  EXPECT_NE(written.find("Max_spd_rays=123456\n"), std::string::npos);
+  EXPECT_EQ(pref_real(pref_graphics_scale), 1234.5);
+  EXPECT_EQ(pref_int(pref_max_spd_rays), 123456);
 }
