@@ -1,10 +1,13 @@
 // Two-dimensional complex FFT: the radix-2 Danielson-Lanczos transform along every row,
-// then along every column. The column pass runs over blocks of adjacent columns, each
-// butterfly sweeping a short contiguous row segment, so a block stays in cache through all
-// its stages; every element still sees exactly the arithmetic of a column-by-column pass.
+// then along every column. Only the order of independent butterflies differs from one
+// transform at a time, for the sake of the cache: rows go in batches sharing each stage's
+// twiddles, and the column pass combines whole contiguous rows, running its early stages
+// group by group of rows. Every element sees exactly the arithmetic of the plain order,
+// with the same twiddle recurrence.
 #include "numerics/numerics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
@@ -13,8 +16,13 @@ namespace {
 
 constexpr int max_stages = 31;
 
-// Bytes of a column block the column pass keeps in cache while it runs all its stages.
-constexpr std::size_t column_block_bytes = 256 * 1024;
+// Bytes of a group of rows the column pass keeps in cache through its early stages.
+constexpr std::size_t group_bytes = 1024 * 1024;
+// Rows transformed together, and twiddles generated ahead, in the row pass.
+constexpr int row_batch = 16;
+constexpr int twiddle_chunk = 256;
+constexpr int short_half = 8;
+constexpr int pair_chunk = 512;
 
 // Per stage s (butterfly half-span 2^s, angle theta = +-pi / 2^s), the twiddle step
 // w <- w + w (wpr + i wpi) with wpr = -2 sin^2(theta/2) and wpi = sin theta: the small
@@ -46,12 +54,14 @@ void advance(double& wr, double& wi, const Twiddles& t, int s)
     wi = wi * t.wpr[s] + previous * t.wpi[s] + wi;
 }
 
-// x[j] = x[i] - w x[j], x[i] = x[i] + w x[j], for count adjacent pairs.
-void butterfly(cplx* xi, cplx* xj, int count, double wr, double wi)
+// x[j] = x[i] - w x[j], x[i] = x[i] + w x[j] for count adjacent pairs, the twiddle of
+// pair c being (wr, wi)[c x step]: step 0 applies one twiddle to all of them.
+template <int step>
+void butterflies(cplx* xi, cplx* xj, int count, const double* wr, const double* wi)
 {
     for (int c = 0; c < count; ++c) {
-        const double tr = wr * xj[c].re - wi * xj[c].im;
-        const double ti = wr * xj[c].im + wi * xj[c].re;
+        const double tr = wr[c * step] * xj[c].re - wi[c * step] * xj[c].im;
+        const double ti = wr[c * step] * xj[c].im + wi[c * step] * xj[c].re;
         xj[c].re = xi[c].re - tr;
         xj[c].im = xi[c].im - ti;
         xi[c].re += tr;
@@ -75,15 +85,82 @@ void bit_reversal(int n, Swap swap)
     }
 }
 
-void transform_row(cplx* x, int n, const Twiddles& t)
+// Bit reversal along the rows of a batch: the exchanged index pairs are listed a chunk at
+// a time and applied row by row, so the index arithmetic is shared and each row is worked
+// through while it is in cache.
+void reverse_columns(cplx* batch, int batch_rows, int cols)
 {
-    bit_reversal(n, [x](int i, int j) { std::swap(x[i], x[j]); });
-    for (int s = 0, half = 1; half < n; ++s, half <<= 1) {
+    int first[pair_chunk];
+    int second[pair_chunk];
+    int count = 0;
+    auto apply = [&] {
+        for (int r = 0; r < batch_rows; ++r) {
+            cplx* x = batch + static_cast<std::size_t>(r) * cols;
+            for (int k = 0; k < count; ++k)
+                std::swap(x[first[k]], x[second[k]]);
+        }
+        count = 0;
+    };
+    bit_reversal(cols, [&](int i, int j) {
+        first[count] = i;
+        second[count] = j;
+        if (++count == pair_chunk)
+            apply();
+    });
+    apply();
+}
+
+// The rows are transformed in batches that stay in cache. The bit reversal moves whole
+// columns of a batch; the twiddles of a stage are generated once per batch, a
+// chunk at a time, and applied to every row of the batch. Short half-spans run the pairs
+// of one twiddle across the row, longer ones the contiguous pairs of one block.
+void transform_rows(cplx* data, int rows, int cols, const Twiddles& t)
+{
+    const auto stride = static_cast<std::size_t>(cols);
+    double wr_chunk[twiddle_chunk];
+    double wi_chunk[twiddle_chunk];
+    for (int r0 = 0; r0 < rows; r0 += row_batch) {
+        cplx* batch = data + r0 * stride;
+        const int batch_rows = std::min(row_batch, rows - r0);
+        reverse_columns(batch, batch_rows, cols);
+        for (int s = 0, half = 1; half < cols; ++s, half <<= 1) {
+            double wr = 1.0;
+            double wi = 0.0;
+            for (int m0 = 0; m0 < half; m0 += twiddle_chunk) {
+                const int chunk = std::min(twiddle_chunk, half - m0);
+                for (int k = 0; k < chunk; ++k) {
+                    wr_chunk[k] = wr;
+                    wi_chunk[k] = wi;
+                    advance(wr, wi, t, s);
+                }
+                for (int r = 0; r < batch_rows; ++r) {
+                    cplx* x = batch + r * stride + m0;
+                    if (half < short_half) {
+                        for (int k = 0; k < chunk; ++k)
+                            for (int b = k; b < cols; b += 2 * half)
+                                butterflies<0>(x + b, x + b + half, 1, wr_chunk + k, wi_chunk + k);
+                    } else {
+                        for (int b = 0; b < cols; b += 2 * half)
+                            butterflies<1>(x + b, x + b + half, chunk, wr_chunk, wi_chunk);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Stages half_from, 2 half_from, ... < rows of the column transform of rows x cols
+// elements at base: each butterfly combines two whole rows, w being the same across them.
+void column_stages(cplx* base, int rows, int cols, int half_from, const Twiddles& t)
+{
+    const auto stride = static_cast<std::size_t>(cols);
+    int s = std::countr_zero(static_cast<unsigned>(half_from));
+    for (int half = half_from; half < rows; ++s, half <<= 1) {
         double wr = 1.0;
         double wi = 0.0;
         for (int m = 0; m < half; ++m) {
-            for (int i = m; i < n; i += 2 * half)
-                butterfly(x + i, x + i + half, 1, wr, wi);
+            for (int i = m; i < rows; i += 2 * half)
+                butterflies<0>(base + i * stride, base + (i + half) * stride, cols, &wr, &wi);
             advance(wr, wi, t, s);
         }
     }
@@ -95,21 +172,14 @@ void transform_columns(cplx* data, int rows, int cols, const Twiddles& t)
     bit_reversal(rows, [data, stride](int i, int j) {
         std::swap_ranges(data + i * stride, data + (i + 1) * stride, data + j * stride);
     });
-    const std::size_t fitting = column_block_bytes / (sizeof(cplx) * rows);
-    const int width = static_cast<int>(std::min<std::size_t>(std::max<std::size_t>(fitting, 4), cols));
-    for (int c0 = 0; c0 < cols; c0 += width) {
-        const int count = std::min(width, cols - c0);
-        cplx* block = data + c0;
-        for (int s = 0, half = 1; half < rows; ++s, half <<= 1) {
-            double wr = 1.0;
-            double wi = 0.0;
-            for (int m = 0; m < half; ++m) {
-                for (int i = m; i < rows; i += 2 * half)
-                    butterfly(block + i * stride, block + (i + half) * stride, count, wr, wi);
-                advance(wr, wi, t, s);
-            }
-        }
-    }
+    // The early stages combine rows within groups of 2 half; groups that fit in cache run
+    // all those stages before the next group is touched.
+    const std::size_t fitting = group_bytes / (sizeof(cplx) * stride);
+    const int group = static_cast<int>(std::min<std::size_t>(
+        std::bit_floor(std::max<std::size_t>(fitting, 2)), static_cast<std::size_t>(rows)));
+    for (int g = 0; g < rows; g += group)
+        column_stages(data + g * stride, group, cols, 1, t);
+    column_stages(data, rows, cols, group, t);
 }
 
 bool power_of_two(int n)
@@ -128,9 +198,7 @@ int fft_2d(const cplx* src, cplx* dst, int rows, int cols, int inverse)
         std::copy(src, src + count, dst);
     const double sign = inverse ? -1.0 : 1.0;
 
-    const Twiddles along_rows = twiddles_for(cols, sign);
-    for (int r = 0; r < rows; ++r)
-        transform_row(dst + static_cast<std::size_t>(r) * cols, cols, along_rows);
+    transform_rows(dst, rows, cols, twiddles_for(cols, sign));
     transform_columns(dst, rows, cols, twiddles_for(rows, sign));
 
     if (inverse) {

@@ -24,7 +24,7 @@ double with_sign(double magnitude, double sign)
 
 } // namespace
 
-bracket bracket_minimum(double (*f)(double), double a, double b)
+min_bracket bracket_minimum(double (*f)(double), double a, double b)
 {
     double fa = f(a);
     double fb = f(b);
@@ -77,7 +77,7 @@ bracket bracket_minimum(double (*f)(double), double a, double b)
     return {a, b, c, fa, fb, fc};
 }
 
-double minimize_brent(double (*f)(double), const bracket& br, double tol, double* xmin,
+double minimize_brent(double (*f)(double), const min_bracket& br, double tol, double* xmin,
                       bool verbose)
 {
     double a = std::min(br.a, br.c);

@@ -72,14 +72,14 @@ double elliptic_f(double phi, double k);
 double elliptic_e(double phi, double k);
 
 // ---- One-dimensional minimisation ----
-struct bracket {
+struct min_bracket {
     double a, b, c;     // b between a and c, f(b) below f(a) and f(c)
     double fa, fb, fc;
 };
-bracket bracket_minimum(double (*f)(double), double a, double b);
+min_bracket bracket_minimum(double (*f)(double), double a, double b);
 // Brent's method within a bracket; writes the abscissa of the minimum to xmin and returns
 // the minimum value. After 100 iterations it stops, printing a note when verbose is set.
-double minimize_brent(double (*f)(double), const bracket& br, double tol, double* xmin,
+double minimize_brent(double (*f)(double), const min_bracket& br, double tol, double* xmin,
                       bool verbose);
 // Bracket from (a, b), then Brent's method at tolerance 2e-4.
 double minimize_1d(double (*f)(double), double a, double b, double* xmin, bool verbose);

@@ -64,7 +64,7 @@ TEST(Minimize, FindsTheMinimumFromAnyStartingPair)
     EXPECT_NEAR(minimize_1d(cosine, 2.0, 2.5, &x, false), -1.0, 1e-6);
     EXPECT_NEAR(x, std::numbers::pi, 2e-4 * std::numbers::pi);
 
-    const bracket br = bracket_minimum(shifted_parabola, 5.0, 4.0);
+    const min_bracket br = bracket_minimum(shifted_parabola, 5.0, 4.0);
     EXPECT_LT(br.fb, br.fa);
     EXPECT_LT(br.fb, br.fc);
     EXPECT_LT((br.a - 1.5) * (br.c - 1.5), 0.0) << "the minimum lies between a and c";
