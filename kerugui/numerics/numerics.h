@@ -65,7 +65,9 @@ double bessel_k0(double x);      // K0(x) for x > 0, to about 2e-7 relative
 double log_gamma(double x);      // ln Gamma(x) for x > 0, to about 2e-10
 double factorial(int n);         // n!, n >= 0
 double binomial(int n, int k);   // n over k, 0 <= k <= n
-// Incomplete elliptic integrals in Legendre's form, 0 <= phi <= pi/2, k sin(phi) < 1.
+// Carlson's symmetric integrals R_F and R_D (arguments not negative, at most one zero),
+// and through them the incomplete elliptic integrals of the first and second kind in
+// Legendre's form, 0 <= phi <= pi/2, k sin(phi) <= 1.
 double carlson_rf(double x, double y, double z);
 double carlson_rd(double x, double y, double z);
 double elliptic_f(double phi, double k);

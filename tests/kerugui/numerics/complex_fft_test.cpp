@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -88,6 +89,11 @@ struct GridSize {
     int rows;
     int cols;
 };
+
+void PrintTo(const GridSize& g, std::ostream* os)
+{
+    *os << g.rows << "x" << g.cols;
+}
 
 class Fft : public ::testing::TestWithParam<GridSize> {};
 
