@@ -118,7 +118,7 @@ std::int32_t rand_next(std::int32_t seed);   // 1 .. 2147483646
 double rand_uniform(std::int32_t seed);      // strictly between 0 and 1
 double rand_gauss(std::int32_t seed);        // mean 0, variance 1
 // The file whose presence makes a fresh start of the generator repeatable.
-std::string rand_seed_marker_path();
+std::wstring rand_seed_marker_path();
 
 // ---- Sorting ----
 void heap_sort_indices(int (*compare)(std::int16_t, std::int16_t), std::int16_t* items, int n);

@@ -5,10 +5,12 @@
 #include "numerics/numerics.h"
 #include "numerics_state.h"
 
+#include "SysUtilities/FileUtility.h"
+#include "SysUtilities/KnownFolders.h"
+#include "SysUtilities/PathUtil.h"
+
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
-#include <unistd.h>
 
 namespace {
 
@@ -32,8 +34,7 @@ bool gauss_valid = false;
 // otherwise from the clock (never 0, which the generator would keep forever).
 std::int32_t fresh_seed()
 {
-    const std::string marker = rand_seed_marker_path();
-    if (!marker.empty() && access(marker.c_str(), F_OK) == 0)
+    if (FileExists(rand_seed_marker_path()))
         return frozen_seed;
     const auto t = static_cast<std::int32_t>(std::time(nullptr));
     const std::int32_t seed = -(t % 1000000000);
@@ -50,21 +51,12 @@ void schrage_step()
 
 } // namespace
 
-std::string rand_seed_marker_path()
+// In the product's per-user folder, so one user's marker does not freeze another's runs.
+// The folders are not created: without them there is no marker.
+std::wstring rand_seed_marker_path()
 {
-    // The product's per-user data folder: $XDG_CONFIG_HOME (absolute, else ~/.config),
-    // then the maker's and the product's folders.
-    std::string base;
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') {
-        base = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || home[0] == '\0')
-            return {};
-        base = std::string(home) + "/.config";
-    }
-    return base + "/Qevdon Research Corporation/Keru/#Freeze_KERU_RNG_Seed#.txt";
+    const std::wstring product = CombinePath(GetMakerFolder(KnownFolderId::RoamingAppData), L"Keru");
+    return CombinePath(product, L"#Freeze_KERU_RNG_Seed#.txt");
 }
 
 std::int32_t rand_next(std::int32_t seed)

@@ -97,9 +97,9 @@ TEST_F(Random, KnownSeedGivesTheShuffledMinimalStandardSequence)
 
 TEST_F(Random, MarkerFileInTheUserFolderFreezesTheFreshSeed)
 {
-    const std::string marker = rand_seed_marker_path();
-    EXPECT_EQ(marker, (config_ / "Qevdon Research Corporation/Keru/#Freeze_KERU_RNG_Seed#.txt").string());
-    std::filesystem::create_directories(std::filesystem::path(marker).parent_path());
+    const std::filesystem::path marker = rand_seed_marker_path();
+    EXPECT_EQ(marker, config_ / "Qevdon Research Corporation/Keru/#Freeze_KERU_RNG_Seed#.txt");
+    std::filesystem::create_directories(marker.parent_path());
     std::ofstream(marker) << "\n";
     std::vector<double> first, second;
     first.push_back(rand_uniform(-1));
