@@ -84,6 +84,16 @@ TEST_F(Lu, PermutationMatrixNeedsTheRowSwap)
     lu_solve(b, x);
     EXPECT_DOUBLE_EQ(x[0], 5);
     EXPECT_DOUBLE_EQ(x[1], 3);
+
+    // In place the rows are exchanged by content: the row pointers stay where the
+    // allocator put them, so the matrix can still be freed.
+    double* const row0 = A[0];
+    ASSERT_EQ(lu_decompose(A, 2, 0), 0);
+    EXPECT_EQ(A[0], row0);
+    EXPECT_EQ(A[0][0], 1.0);
+    lu_solve(b, x);
+    EXPECT_DOUBLE_EQ(x[0], 5);
+    EXPECT_DOUBLE_EQ(x[1], 3);
 }
 
 struct SingularCase {
