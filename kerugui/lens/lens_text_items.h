@@ -1,0 +1,12 @@
+// Texts copied into the command language's text items (glass name, surface note, system
+// note, variable name). Every copy is cut to the item's capacity.
+#pragma once
+
+// Copies text into the text item of the given code, cut to its capacity; a null text
+// empties it. False when the code has no text storage.
+bool set_item_text(int code, const char* text);
+
+int glass_name_cmd();
+int surface_note_cmd();
+int system_note_cmd();
+int variable_name_cmd();
