@@ -12,7 +12,7 @@ namespace platform {
 
 namespace {
 
-// Character (em) and cell heights of a spec in headless mode, where metrics do not depend
+// Character (em) and cell heights of a font in headless mode, where metrics do not depend
 // on the fonts installed: the cell is six fifths of the em.
 int fixed_em_height(const FontSpec& s)
 {
