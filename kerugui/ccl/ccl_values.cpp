@@ -5,9 +5,6 @@
 
 #include "ccl/runtime_host.h"
 
-ccl_runtime_host ccl_host;
-ccl_call_handlers ccl_calls;
-
 std::array<ccl_value, ccl_value_stack_size> ccl_value_stack{};
 int ccl_value_top = 0;
 std::array<std::array<char, ccl_string_buffer_size>, ccl_string_stack_size> ccl_string_stack{};

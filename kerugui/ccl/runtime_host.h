@@ -10,6 +10,10 @@
 
 struct ccl_operand;
 
+// The build number and "major.minor" version text of the product version object.
+int ccl_product_build_number();
+std::string ccl_product_version_text();
+
 // One row of the application-variable table: a null data address means the value is
 // reached through the lens-item hook.
 struct ccl_app_variable {
@@ -28,8 +32,8 @@ struct ccl_slot_item_ref {
 };
 
 struct ccl_runtime_host {
-  int build_number = 22257;          // every .amo stamp must equal it
-  std::string version_text = "22.2"; // the definition file's version text must equal it
+  int build_number = ccl_product_build_number();          // every .amo stamp must equal it
+  std::string version_text = ccl_product_version_text();  // the definition file's must equal it
   std::string program_title = "KERU";
   std::string app_prefix = "ke";
   std::string root_directory;        // public root; .amo files lie under its bin/amo
