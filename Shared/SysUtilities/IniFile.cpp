@@ -29,6 +29,18 @@ std::wstring Unquote(const std::wstring& value)
     return value;
 }
 
+// INI files written on Windows hold ANSI text: a line that is not UTF-8 is read as
+// Latin-1, byte for character, so that no value is cut or lost.
+std::wstring DecodeLine(const std::string& line)
+{
+    if (auto wide = QevUtf8ToWide(line))
+        return std::move(*wide);
+    std::wstring latin1;
+    for (const char c : line)
+        latin1 += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return latin1;
+}
+
 // The value of key in the first section of that name, as a private-profile read finds it.
 std::optional<std::wstring> FindValue(const std::wstring& path, const std::wstring& section, const std::wstring& key)
 {
@@ -46,7 +58,7 @@ std::optional<std::wstring> FindValue(const std::wstring& path, const std::wstri
     for (std::string raw; std::getline(lines, raw);) {
         if (!raw.empty() && raw.back() == '\r')
             raw.pop_back();
-        const std::wstring line = TrimBlanks(QevUtf8ToWideLenient(raw));
+        const std::wstring line = TrimBlanks(DecodeLine(raw));
         if (!line.empty() && line.front() == L'[') {
             if (inSection)
                 return std::nullopt;

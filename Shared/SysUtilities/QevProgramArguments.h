@@ -62,8 +62,9 @@ private:
     bool m_bNonRequiredProgramArgumentwasAdded = false;
 };
 
-// A program's UTF-8 argument vector as wide strings, for CProgramArguments. A byte
-// sequence that is not UTF-8 throws std::runtime_error.
+// A program's UTF-8 argument vector as wide strings, for CProgramArguments; it always
+// holds element 0, empty when the program was started without one. A byte sequence that
+// is not UTF-8 throws std::runtime_error.
 class CWideArgumentVector
 {
 public:

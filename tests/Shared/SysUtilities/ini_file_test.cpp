@@ -42,12 +42,13 @@ TEST(IniFile, BooleanIsTrueOnlyForCapitalTrue)
     EXPECT_FALSE(ini.ReadIniBool(L"General", L"Missing", false));
 }
 
-TEST(IniFile, AcceptsWindowsLineEnds)
+TEST(IniFile, ReadsFilesWrittenOnWindows)
 {
     TempFolder folder;
-    folder.Write("crlf.ini", "[Program]\r\nCurrent_directory=/home/u\r\nNext=1\r\n");
-    const CIniFile ini(folder.Wide("crlf.ini"));
+    folder.Write("windows.ini", "[Program]\r\nCurrent_directory=/home/u\r\nTitle=Gl\xe4ser\r\nNext=1\r\n");
+    const CIniFile ini(folder.Wide("windows.ini"));
     EXPECT_EQ(ini.ReadIniString(L"Program", L"Current_directory", L""), L"/home/u");
+    EXPECT_EQ(ini.ReadIniString(L"Program", L"Title", L""), L"Gl\u00e4ser");
     EXPECT_EQ(ini.ReadIniString(L"Program", L"Next", L""), L"1");
 }
 

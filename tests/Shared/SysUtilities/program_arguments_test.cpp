@@ -255,6 +255,10 @@ TEST(WideArgumentVector, ConvertsUtf8Arguments)
     CWideArgumentVector wide(3, argv);
     ASSERT_EQ(wide.Count(), 3);
     EXPECT_STREQ(wide.Vector()[2], L"open Gl\u00e4ser.len");
+
+    const CWideArgumentVector none(0, argv);
+    ASSERT_EQ(none.Count(), 1);
+    EXPECT_STREQ(none.Vector()[0], L"");
 }
 
 } // namespace
