@@ -15,6 +15,7 @@
 #include "msgfile/amo_message_file.h"
 #include "ccl/amo_writers.h"
 #include "ccl/ccl_runtime.h"
+#include "lens/lens_items.h"
 
 using code = std::vector<unsigned char>;
 
@@ -58,6 +59,7 @@ class ccl_fixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ccl_reset_subsystem();
+    init_item_table();
     char pattern[] = "/tmp/keru_ccl_XXXXXX";
     folder_ = mkdtemp(pattern);
     ccl_host.root_directory = folder_ + "/public";
@@ -70,6 +72,7 @@ class ccl_fixture : public ::testing::Test {
   }
   void TearDown() override {
     ccl_reset_subsystem();
+    init_item_table();
     std::filesystem::remove_all(folder_);
   }
 
