@@ -247,14 +247,21 @@ int locate_variable(unsigned char flags, variable_slot& slot) {
     if (index >= ccl_local_slot_count || !ccl_locals[index]) return status_locals;
     storage = ccl_locals[index];
   }
+  const unsigned char* area_end = ccl_variable_area.data() + ccl_variable_area.size();
   if (!subscripted) {
     slot.address = storage;
+    if ((flags & ccl_var_permanent) && storage + ccl_element_size(slot.type) > area_end) return status_subscript;
     return 0;
   }
+  if ((flags & ccl_var_permanent) && storage + 4 > area_end) return status_subscript;
   const int dim1 = read_be16(storage);
   const int dim2 = read_be16(storage + 2);
   if (dim1 == ccl_alias_header) return app_variable_element(dim2, true, slot);
-  return locate_element(storage + 4, dim1, dim2, slot.type, -1, slot);
+  const int status = locate_element(storage + 4, dim1, dim2, slot.type, -1, slot);
+  if (status != 0 || !(flags & ccl_var_permanent)) return status;
+  // The header of a permanent array comes from the definition file: an element it puts
+  // outside the permanent area is refused like a subscript out of range.
+  return slot.address + ccl_element_size(slot.type) <= area_end ? 0 : status_subscript;
 }
 
 void load_value(const variable_slot& slot, ccl_operand& out) {

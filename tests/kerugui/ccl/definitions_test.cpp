@@ -135,7 +135,10 @@ TEST_F(definition_file, PrivateCopyFromAnotherBuildGivesWayToThePublicOne) {
 
 TEST_F(definition_file, EmptyTablesLoadAndAnEmptyNameIndexIsRefusedByName) {
   amo_definition_content empty;
+  std::vector<int32_t> offsets;
+  write_amo(true, "macode.amo", amo_code_file_bytes({}, false, 1, offsets));  // not opened without functions
   ASSERT_EQ(load_definitions(empty), 0);
+  EXPECT_EQ(ccl_code_file, nullptr);
   EXPECT_TRUE(ccl_constants.empty());
   EXPECT_TRUE(ccl_arg_descriptors.empty());
   EXPECT_TRUE(ccl_function_rows.empty());
@@ -210,8 +213,9 @@ TEST_F(definition_file, ReloadKeepsBuffersOfUnchangedSizeAndResetsPermanentVaria
 TEST_F(definition_file, PublicCodeFileIsOptionalButMustBeOfThisBuild) {
   amo_definition_content c = sample();
   std::vector<int32_t> offsets;
-  const amo_bytes code_file = amo_code_file_bytes({{{129, 0x21}, {{"x", 4}, {"count", 0}}}}, true, 22257, offsets);
-  c.functions = {{offsets[0], -1, 2, 0, 1, 255, 0, 0}};
+  const amo_bytes code_file =
+      amo_code_file_bytes({{{129, 0x21}, {{"x", 4}, {"count", 0}}}, {{136}, {}}}, true, 22257, offsets);
+  c.functions = {{offsets[0], -1, 2, 0, 1, 255, 0, 0}, {offsets[1], -1, 1, 0, 0, 255, 0, 0}};
   c.debug_info = 1;
   ASSERT_EQ(load_definitions(c), 0);
   EXPECT_EQ(ccl_code_file, nullptr);
@@ -231,6 +235,10 @@ TEST_F(definition_file, PublicCodeFileIsOptionalButMustBeOfThisBuild) {
   EXPECT_STREQ(reinterpret_cast<const char*>(&ccl_local_names[amo_get_u16le(&ccl_local_names[2])]), "count");
   EXPECT_EQ(amo_get_i32le(&ccl_local_values[4]), 4);
   ccl_load_debug_names(1);
+  EXPECT_EQ(ccl_local_names_id, 0);
+  EXPECT_TRUE(ccl_local_names.empty());
+  ccl_call_ids[0] = 0x2001;  // compiled without local names
+  ccl_load_debug_names(0);
   EXPECT_EQ(ccl_local_names_id, 0);
   EXPECT_TRUE(ccl_local_names.empty());
 

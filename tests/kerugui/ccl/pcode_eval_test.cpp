@@ -295,6 +295,27 @@ TEST_F(pcode_eval, ApplicationVariables) {
   EXPECT_EQ(eval(app_var(1, lens_item_count), r), -4);
 }
 
+TEST_F(pcode_eval, PermanentVariablesStartFromTheDefinitionFile) {
+  auto perm = [](int type, int index, bool subscripted = false) {
+    return code{static_cast<unsigned char>(type | 0x10 | (subscripted ? 4 : 0))} + be16(index);
+  };
+  amo_definition_content c;
+  // 0: int array [3] = {10, 20, 30}; 1: double at 16; 2: a damaged header claiming 100 ints.
+  c.variable_area = {0, 3, 0, 0, 10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 1, 0, 0, 0};
+  c.variable_offsets = {0, 16, 24};
+  ASSERT_EQ(load_definitions(c), 0);
+  ccl_operand r;
+  ASSERT_EQ(eval(perm(1, 0, true) + I(1) + code{109}, r), 0);
+  EXPECT_EQ(r.value.i, 20);
+  ASSERT_EQ(eval(assign(perm(2, 1), D(2.5)), r), 0);
+  ASSERT_EQ(eval(perm(2, 1) + op('n') + I(2), r), 0);
+  EXPECT_EQ(r.value.d, 5.0);
+  ASSERT_EQ(eval(perm(1, 2, true) + I(0) + code{109}, r), 0);
+  EXPECT_EQ(r.value.i, 1);
+  EXPECT_EQ(eval(perm(1, 2, true) + I(50) + code{109}, r), -4);
+  EXPECT_EQ(eval(perm(1, 3), r), -4);
+}
+
 TEST_F(pcode_eval, ElementWithoutStorageReadsZeroAndRefusesWrites) {
   // A surface item while no surface array exists: the lens-item hook has no address.
   const ccl_app_variable saved = ccl_app_variables[item_DT];
