@@ -118,6 +118,11 @@ void read_dispersion_group(FILE* line, glass_table_entry& d)
     }
     glass_print(format_glass_message("ERROR: Cread_glc: unsuppported dispersion type(%d) for glass %s.\n",
                                      d.dispersion_kind, name));
+    // The writer puts coefficients after any kind; they are passed over so the later
+    // groups are read from their own places.
+    double dropped;
+    for (int i = 0; i < std::min(d.dispersion_count, 9); ++i)
+        if (std::fscanf(line, " %le", &dropped) != 1) break;
 }
 
 void read_dndt_group(FILE* line, glass_table_entry& d)

@@ -27,7 +27,9 @@ namespace {
 constexpr int message_catalog_unreadable = -1415;
 // Message: a glass was found under the name its alias resolves to.
 constexpr int message_alias_applied = -1430;
-constexpr size_t index_line_room = 1024;
+// Lines are kept whole (a private line with 100 transmission pairs is longer than the
+// classic 1023 characters); a runaway line without an end is cut here.
+constexpr size_t index_line_room = 65536;
 constexpr size_t header_line_room = 512;
 
 bool ends_with_glc(const std::string& name)
