@@ -148,10 +148,7 @@ TEST_F(glass_catalogs_suite, bounded_reading_of_damaged_catalogs)
     EXPECT_EQ(glass_catalogs[4].count, 1);
     const std::string report = glass_output_text();
     EXPECT_NE(report.find("a_many.glc: header gives 5000 glasses, at most 700"), std::string::npos) << report;
-    EXPECT_NE(report.find("b_short.glc: header gives 1 glasses, the file holds 1") == std::string::npos
-                  ? report.find("b_short.glc: header gives 3 glasses, the file holds 1")
-                  : 0,
-              std::string::npos);
+    EXPECT_NE(report.find("b_short.glc: header gives 3 glasses, the file holds 1"), std::string::npos);
     EXPECT_NE(report.find("d_unsorted.glc is not in order"), std::string::npos);
 
     // The unsorted catalog is searched in order all the same, and each name finds its own line.
