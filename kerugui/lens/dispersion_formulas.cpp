@@ -121,6 +121,7 @@ int glass_indices(glass_table_entry& entry, int count, double* out)
     }
 
     if (out_of_range && !entry.range_warned) {
+        echo_on_scope echo;
         glass_msg_print(message_out_of_range, name_to_first_blank(entry.name));
         glass_print("\n");
         entry.range_warned = 1;

@@ -3,6 +3,7 @@
 #include "lens/glass_catalog.h"
 #include "lens/glass_lens_link.h"
 #include "lens/glass_scan.h"
+#include "lens/preferences.h"
 
 #include <algorithm>
 #include <cmath>
@@ -279,7 +280,7 @@ int write_private_catalog(const glass_catalog_entry* entries, glass_table_entry*
     FILE* file = std::fopen(temporary.c_str(), "w");
     if (file == nullptr) return 3;
     c_locale_scope c_locale;
-    bool ok = std::fprintf(file, "%s %5d Private\n", program_version_text().c_str(), count) > 0;
+    bool ok = std::fprintf(file, "%s %5d Private\n", program_version_text, count) > 0;
     for (int32_t i = 0; i < count && ok; ++i) {
         const glass_catalog_entry& e = entries[i];
         glass_table_entry& r = records[i];

@@ -264,7 +264,7 @@ void load_glass_catalogs()
         if (got == 7 && std::memcmp(start, "PRIVATE", 7) == 0) {
             if (convert_legacy_private_catalog() != 0) {
                 glass_catalogs[static_cast<size_t>(private_catalog_index)].count = 0;
-                glass_msg_box(message_catalog_unreadable, "private.old");
+                glass_msg_box(message_catalog_unreadable, std::string("private.old"));
             }
         } else {
             read_catalog_index();
@@ -372,8 +372,9 @@ int find_catalog_glass(char* name, int& catalog)
         const int found = search_catalog(glass_catalogs[static_cast<size_t>(c)], name);
         if (found < 0) continue;
         if (std::memcmp(name, entered.data(), glass_name_length) != 0 && glass_warnings_on()) {
+            echo_on_scope echo;
             glass_beep();
-            glass_msg_print(message_alias_applied, entered + "\t" + std::string(name, glass_name_length));
+            glass_msg_print(message_alias_applied, entered, std::string(name, glass_name_length));
         }
         const int32_t offset = glass_catalogs[static_cast<size_t>(c)].entries[static_cast<size_t>(found)].line_offset;
         if (offset < 0) return -1;

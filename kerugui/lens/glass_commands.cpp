@@ -60,8 +60,8 @@ std::string upper(std::string text)
 
 void print_catalog_header(int c)
 {
-    glass_msg_print(message_catalog_header, upper(glass_catalog_names[static_cast<size_t>(c)]) + "\t" +
-                                                std::to_string(glass_catalogs[static_cast<size_t>(c)].count));
+    glass_msg_print(message_catalog_header, upper(glass_catalog_names[static_cast<size_t>(c)]),
+                    static_cast<int>(glass_catalogs[static_cast<size_t>(c)].count));
 }
 
 void print_coefficients(const glass_table_entry& record)
@@ -344,6 +344,7 @@ void glass_description(int32_t glass, int32_t catalog)
 
 void print_glass_notice(const std::string& name, int32_t number)
 {
+    echo_on_scope echo;
     glass_msg_print(message_out_of_range, cut_at_blank(name, 1));
     if (number >= 0) glass_print(c_format(" - %3d", number));
     glass_print("\n");

@@ -9,26 +9,20 @@ namespace {
 std::vector<glass_output_line> output_log;
 }
 
-void glass_print(const std::string& text) { output_log.push_back({glass_output_kind::printed, 0, text}); }
-
-void glass_msg_print(int message, const std::string& arguments)
+void glass_log(glass_output_kind kind, int message, std::string text)
 {
-    output_log.push_back({glass_output_kind::printed, message, arguments});
+    output_log.push_back({kind, message, std::move(text)});
 }
 
-void glass_msg_box(int message, const std::string& arguments)
+void glass_print(const std::string& text)
 {
-    output_log.push_back({glass_output_kind::box, message, arguments});
+    glass_log(glass_output_kind::printed, 0, text);
+    lens_services.print_formatted("%s", text.c_str());
 }
 
-void glass_msg_prepare(int message, const std::string& arguments)
-{
-    output_log.push_back({glass_output_kind::prepared, message, arguments});
-}
+void glass_show_box(const std::string& text) { glass_log(glass_output_kind::box, 0, text); }
 
-void glass_show_box(const std::string& text) { output_log.push_back({glass_output_kind::box, 0, text}); }
-
-void glass_beep() { output_log.push_back({glass_output_kind::printed, 0, "\a"}); }
+void glass_beep() { glass_log(glass_output_kind::printed, 0, "\a"); }
 
 const std::vector<glass_output_line>& glass_output_log() { return output_log; }
 

@@ -13,6 +13,6 @@ void reset_glass_subsystem()
     reset_glass_table();
     reset_model_glass();
     reset_test_glass_list();
-    reset_glass_lens_link();
+    set_glass_aliases({});
     reset_glass_output();
 }

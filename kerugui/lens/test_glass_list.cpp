@@ -2,6 +2,7 @@
 
 #include "lens/c_locale_scope.h"
 #include "lens/glass_lens_link.h"
+#include "lens/lens_globals.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,10 +10,10 @@
 #include <fstream>
 #include <new>
 
-std::vector<int32_t> test_glass_radii;
-int32_t test_glass_count = 0;
-
 namespace {
+
+// The storage behind test_glass_radii.
+std::vector<double> radii;
 
 constexpr int status_unreadable = -477;
 constexpr int status_not_a_number = -478;
@@ -64,7 +65,7 @@ std::string test_glass_path(const std::string& file_name)
 
 }  // namespace
 
-int read_test_glass_file(const std::string& file_name)
+int read_test_glass_file(const char* file_name)
 {
     reset_test_glass_list();
     std::ifstream file(test_glass_path(file_name));
@@ -81,7 +82,7 @@ int read_test_glass_file(const std::string& file_name)
             if (!counted) {
                 int count = 0;
                 if (std::sscanf(text.c_str(), "%d", &count) != 1) return status_not_a_number;
-                if (count > 0) test_glass_radii.reserve(static_cast<size_t>(count));
+                if (count > 0) radii.reserve(static_cast<size_t>(count));
                 counted = true;
                 continue;
             }
@@ -89,18 +90,20 @@ int read_test_glass_file(const std::string& file_name)
             if (std::sscanf(text.c_str(), "%lf", &radius) != 1) return status_not_a_number;
             const double scaled = std::round(radius * 10000.0);
             if (std::fabs(scaled) > largest_scaled_radius) continue;
-            test_glass_radii.push_back(static_cast<int32_t>(scaled));
+            radii.push_back(scaled);
         }
     } catch (const std::bad_alloc&) {
         reset_test_glass_list();
         return status_no_memory;
     }
-    test_glass_count = static_cast<int32_t>(test_glass_radii.size());
+    test_glass_radii = radii.empty() ? nullptr : radii.data();
+    test_glass_count = static_cast<int32_t>(radii.size());
     return 0;
 }
 
 void reset_test_glass_list()
 {
-    test_glass_radii.clear();
+    radii.clear();
+    test_glass_radii = nullptr;
     test_glass_count = 0;
 }

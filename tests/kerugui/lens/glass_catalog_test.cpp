@@ -40,7 +40,7 @@ using glass_catalogs_suite = glass_test;
 
 TEST_F(glass_catalogs_suite, every_shipped_glass_reproduces_its_catalog_nd_and_vd)
 {
-    glass_conditions().public_root = KERU_SOURCE_PUBLIC;
+    set_public_root(KERU_SOURCE_PUBLIC);
     load_glass_catalogs();
     ASSERT_GE(num_glass_catalogs, 2);
     EXPECT_TRUE(glass_output_log().empty()) << glass_output_log()[0].text;
@@ -282,8 +282,7 @@ TEST_F(glass_catalogs_suite, legacy_private_catalog_is_converted_once)
 
     // A damaged legacy file is put back and reported.
     reset_glass_subsystem();
-    glass_conditions().public_root = (folder_ / "public").string();
-    glass_conditions().private_root = (folder_ / "private").string();
+    set_public_root((folder_ / "public").string());
     std::filesystem::remove(private_glc() / "private.old");
     write_file(private_glc() / "private.glc", "PRIVATE and nothing more");
     load_glass_catalogs();

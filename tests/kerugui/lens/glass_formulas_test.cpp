@@ -98,7 +98,7 @@ TEST_F(glass_formulas, invalid_squares_are_marked_and_conrady_never_is)
 
     // An invalid wavelength poisons only itself, and no temperature correction is made.
     set_wavelengths({0.5, 2.0});
-    glass_conditions().temperature = 30.0;
+    lens_temperature = 30.0;
     glass_table_entry e = formula_glass(dispersion_laurent, {1.0, -0.1, 0.1, 0, 0, 0});
     double out[2] = {};
     EXPECT_EQ(glass_indices(e, 2, out), 1);
@@ -114,25 +114,25 @@ TEST_F(glass_formulas, air_and_pressure_corrections)
     EXPECT_EQ(glass_indices(air, 3, out), 0);
     for (double n : out) EXPECT_EQ(n, 1.0);
 
-    glass_conditions().temperature = 30.0;
+    lens_temperature = 30.0;
     glass_indices(air, 3, out);
     for (int i = 0; i < 3; ++i) {
-        const double w = glass_conditions().wavelengths[static_cast<size_t>(i)];
+        const double w = wavelength_table[i].wavelength;
         EXPECT_DOUBLE_EQ(out[i], air_index_reference(w) / air_index_at(w, 30.0, 1.0));
         EXPECT_GT(out[i], 1.0);  // warmer air is thinner
     }
 
-    glass_conditions().temperature = 20.0;
-    glass_conditions().pressure = 2.0;
+    lens_temperature = 20.0;
+    air_pressure = 2.0;
     glass_table_entry bk7 = n_bk7();
     bk7.dndt_kind = dndt_none;
     double at_one[3] = {}, at_two[3] = {};
-    glass_conditions().pressure = 1.0;
+    air_pressure = 1.0;
     glass_indices(bk7, 3, at_one);
-    glass_conditions().pressure = 2.0;
+    air_pressure = 2.0;
     glass_indices(bk7, 3, at_two);
     for (int i = 0; i < 3; ++i) {
-        const double w = glass_conditions().wavelengths[static_cast<size_t>(i)];
+        const double w = wavelength_table[i].wavelength;
         EXPECT_DOUBLE_EQ(at_two[i], at_one[i] * air_index_reference(w) / air_index_at(w, 20.0, 2.0));
         EXPECT_LT(at_two[i], at_one[i]);
     }
@@ -146,7 +146,7 @@ TEST_F(glass_formulas, schott_dndt_follows_the_thermodynamics_of_glass_and_air)
     glass_table_entry bk7 = n_bk7();
     double n20 = 0, n21 = 0;
     glass_indices(bk7, 1, &n20);
-    glass_conditions().temperature = 21.0;
+    lens_temperature = 21.0;
     glass_indices(bk7, 1, &n21);
     const double w2 = 0.58756 * 0.58756;
     const double absolute = (n20 * n20 - 1) / (2 * n20) * (1.86e-6 + 4.34e-7 / (w2 - 0.17 * 0.17));

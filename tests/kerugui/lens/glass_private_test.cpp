@@ -93,8 +93,7 @@ TEST_F(private_catalog_suite, add_replace_and_delete_round_trip_through_the_file
 
     // A fresh start reads the same catalog back.
     reset_glass_subsystem();
-    glass_conditions().public_root = (folder_ / "public").string();
-    glass_conditions().private_root = (folder_ / "private").string();
+    set_public_root((folder_ / "public").string());
     load_glass_catalogs();
     EXPECT_EQ(private_names(), (std::vector<std::string>{"MID       ", "ZK        "}));
     EXPECT_EQ(private_record("ZK").dispersion[5], 100.0);
@@ -121,7 +120,7 @@ TEST_F(private_catalog_suite, refusals_change_nothing)
         glass_cmd_args args;
         int message;
     };
-    glass_conditions().surface_glasses = {"AIR       ", "AIR       ", "KEEP      "};
+    set_surface_glasses({"AIR       ", "AIR       ", "KEEP      "});
     const row rows[] = {
         {edit(0, 0, "   "), -1425},
         {edit(1, 0, "NOPE"), -1416},
@@ -217,8 +216,8 @@ TEST_F(private_catalog_suite, listing_and_lookup)
     EXPECT_TRUE(glass_output_has(-1416));
 
     // Names through the alias list, with the warning when it is switched on.
-    glass_conditions().aliases = {{"O_OLD", "SHARED"}};
-    glass_conditions().warnings = true;
+    set_glass_aliases({{"O_OLD", "SHARED"}});
+    set_pref_bool(pref_glass_warning_messages, 1);
     reset_glass_output();
     EXPECT_EQ(glass_catalog_cmd({2, 0, 0, 0, std::string("o_old")}), 0);
     EXPECT_TRUE(glass_output_has(-1430));

@@ -1,34 +1,48 @@
 #pragma once
 
+#include "lens_fixture.h"
+
 #include "lens/glass_lens_link.h"
 #include "lens/glass_reset.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+#include "lens/surface_array.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
-// Every glass test starts from the program's start state and a folder of its own.
-class glass_test : public ::testing::Test {
+inline std::string glass_test_public_root;
+inline std::string glass_test_private_root;
+
+// Every glass test starts from a lens database as the program brings it up, with
+// public and private folders of its own.
+class glass_test : public LensDatabaseTest {
 protected:
     void SetUp() override
     {
+        LensDatabaseTest::SetUp();
         reset_glass_subsystem();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("glass_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(getpid()));
-        std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(public_glc());
         std::filesystem::create_directories(private_glc());
-        glass_conditions().public_root = (folder_ / "public").string();
-        glass_conditions().private_root = (folder_ / "private").string();
+        set_public_root((folder_ / "public").string());
+        glass_test_private_root = (folder_ / "private").string();
+        lens_services.private_directory = [] { return glass_test_private_root.c_str(); };
     }
     void TearDown() override
     {
         reset_glass_subsystem();
-        std::filesystem::remove_all(folder_);
+        LensDatabaseTest::TearDown();
+    }
+    static void set_public_root(const std::string& root)
+    {
+        glass_test_public_root = root;
+        lens_services.public_directory = [] { return glass_test_public_root.c_str(); };
     }
     std::filesystem::path public_glc() const { return folder_ / "public" / "bin" / "glc"; }
     std::filesystem::path private_glc() const { return folder_ / "private" / "bin" / "glc"; }
@@ -41,7 +55,16 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    static void set_wavelengths(std::vector<double> w) { glass_conditions().wavelengths = std::move(w); }
-
-    std::filesystem::path folder_;
+    static void set_wavelengths(const std::vector<double>& w)
+    {
+        for (size_t i = 0; i < w.size(); ++i) wavelength_table[i] = {w[i], 1.0};
+        num_wavelengths = static_cast<std::int32_t>(w.size());
+    }
+    // Glass names of surfaces 0, 1, ...; the last one is the image surface.
+    static void set_surface_glasses(const std::vector<std::string>& names)
+    {
+        image_surface = static_cast<std::int32_t>(names.size()) - 1;
+        for (size_t s = 0; s < names.size(); ++s)
+            std::snprintf(surface_array[s].glass_name, sizeof surface_array[s].glass_name, "%-10s", names[s].c_str());
+    }
 };

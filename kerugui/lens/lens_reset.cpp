@@ -1,0 +1,30 @@
+#include "lens/lens_reset.h"
+
+#include "lens/lens_globals.h"
+#include "lens/lens_items.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+#include "lens/surface_array.h"
+
+void reset_lens_database() {
+  free_lens();
+  free_pref_store();
+  reset_lens_services();
+  reset_lens_level_data();
+  image_surface = 2;
+  setup_surface = 0;
+  lens_open = 0;
+  for (std::int32_t& count : pending_max_counts) count = 0;
+  drawing_conditions = nullptr;
+  opt_conditions = nullptr;
+  spot_settings = nullptr;
+  variables = nullptr;
+  last_variable_index = -1;
+  tolerance_index_array = nullptr;
+  test_glass_radii = nullptr;
+  test_glass_count = 0;
+  indices_changed = glass_table_changed = item_dimensions_stale = 0;
+  thermal_pending = tolerance_tables_stale = reading_lens_file = 0;
+  differentials_allowed = 1;
+  init_item_table();
+}
