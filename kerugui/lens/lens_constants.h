@@ -142,6 +142,11 @@ enum pref_index : int {
   pref_check_for_updates = 128, pref_verbose_compiler_option = 129,
 };
 
+// Names under which the text output and the run time know some switches.
+namespace pref_name {
+enum : int { output_page_mode = 30, output_enabled = 31, output_echo_on = 33, debug_mode = 34 };
+}
+
 // Special codes of pref_value_address.
 enum pref_special_code : int {
   pref_code_first_dimension = 8001, pref_code_second_dimension = 8002,
@@ -150,7 +155,7 @@ enum pref_special_code : int {
 
 // Program-state flags the lens database reads or changes.
 enum program_state_flag : int {
-  flag_lens_file_named = 28, flag_aperture_state_a = 30, flag_entry_echo_off = 31,
+  flag_lens_file_named = 28, flag_aperture_shown = 30, flag_entry_echo_off = 31,
   flag_chief_ray_valid = 45, flag_spot_valid = 46, flag_drawing_valid = 47, flag_results_48 = 48,
   flag_results_49 = 49, flag_setup_suspended = 59, flag_sasd_set = 68, flag_extended_aperture = 75,
   flag_results_77 = 77, flag_full_setup = 84, flag_has_element = 90,

@@ -100,6 +100,9 @@ byte_t reading_lens_file = 0;
 byte_t lens_open = 0;
 std::int32_t pending_max_counts[3] = {};
 
+byte_t ccl_on = 1;
+byte_t ccl_off = 0;
+
 drawing_conditions_record* drawing_conditions = nullptr;
 opt_conditions_record* opt_conditions = nullptr;
 spot_settings_record* spot_settings = nullptr;
