@@ -289,3 +289,23 @@ TEST_F(glass_catalogs_suite, legacy_private_catalog_is_converted_once)
     EXPECT_TRUE(glass_output_has(-1415));
     EXPECT_EQ(read_file(private_glc() / "private.glc"), "PRIVATE and nothing more");
 }
+
+TEST_F(glass_catalogs_suite, index_and_abbe_number_at_the_lens_wavelengths)
+{
+    write_file(public_glc() / "c.glc", "1.0 2 T\n" + bk7_line + glass_line("OUTSIDE", " 1 6 0.5 0 0 0 0 0 0 0 0 0"));
+    load_glass_catalogs();
+    set_wavelengths({0.5, 0.45, 0.6});
+    ASSERT_EQ(refresh_catalog_nd_vd(), 0);
+    double nd = 0, vd = 0;
+    catalog_glass_nd_vd(0, 0, &nd, &vd);
+    // N-BK7 from its Sellmeier data: n(0.5) = 1.52141, n(0.45) = 1.52532, n(0.6) = 1.51627.
+    EXPECT_NEAR(nd, 1.52141, 2e-5);
+    EXPECT_NEAR(vd, (1.52141 - 1.0) / (1.52532 - 1.51627), 0.2);
+    // A glass whose formula fails gets 0 for both.
+    catalog_glass_nd_vd(1, 0, &nd, &vd);
+    EXPECT_EQ(nd, 0.0);
+    EXPECT_EQ(vd, 0.0);
+    EXPECT_EQ(catalog_nd_wavelengths[0], 0.5);
+    EXPECT_EQ(catalog_nd_wavelengths[1], 0.45);
+    EXPECT_EQ(catalog_nd_wavelengths[2], 0.6);
+}
