@@ -216,11 +216,9 @@ TEST_F(glass_catalogs_suite, full_record_reader_messages_and_groups)
     EXPECT_EQ(air.dispersion_kind, 0);
 }
 
-TEST_F(glass_catalogs_suite, private_writer_header_and_transmission_limit_in_any_locale)
+TEST_F(glass_catalogs_suite, private_writer_header_and_transmission_limit)
 {
     load_glass_catalogs();
-    // A decimal-comma locale must not leak into the file.
-    const char* comma = std::setlocale(LC_ALL, "de_DE.UTF-8");
     glass_catalog_entry e[3];
     glass_table_entry r[3];
     for (int i = 0; i < 3; ++i) {
@@ -236,18 +234,47 @@ TEST_F(glass_catalogs_suite, private_writer_header_and_transmission_limit_in_any
     r[2].absorption_kind = 1;
     r[2].transmission_count = 150;
     EXPECT_EQ(write_private_catalog(e, r, 3), 0);
-    if (comma != nullptr) std::setlocale(LC_ALL, "C");
     EXPECT_EQ(r[2].transmission_count, 100);
     const std::string text = read_file(private_catalog_path);
     EXPECT_EQ(text.substr(0, text.find('\n') + 1), "22.2     3 Private\n");
     EXPECT_NE(text.find("P0         1.500000 0.00 0.00 0.0 0.0 0.000 0.00 0     0 ? ? 3 3 1.50000000e+00"),
               std::string::npos)
         << text;
-    EXPECT_EQ(text.find(','), std::string::npos);
 
     read_catalog_index();
     EXPECT_EQ(glass_catalogs[static_cast<size_t>(private_catalog_index)].count, 3);
     EXPECT_EQ(read_glass(private_catalog_index, "P2").transmission_count, 100);
+}
+
+TEST_F(glass_catalogs_suite, catalogs_read_and_written_alike_under_a_decimal_comma_locale)
+{
+    if (!use_comma_locale()) GTEST_SKIP() << "no decimal-comma locale";
+    char probe[8];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    ASSERT_STREQ(probe, "1,5");
+    set_public_root(KERU_SOURCE_PUBLIC);
+    load_glass_catalogs();
+    int schott = 0;
+    while (glass_catalog_names[static_cast<size_t>(schott)] != "Schott") ++schott;
+    const int found = search_catalog(glass_catalogs[static_cast<size_t>(schott)], catalog_key("N-BK7").c_str());
+    ASSERT_GE(found, 0);
+    EXPECT_DOUBLE_EQ(glass_catalogs[static_cast<size_t>(schott)].entries[static_cast<size_t>(found)].nd, 1.5168);
+    EXPECT_DOUBLE_EQ(read_glass(schott, "N-BK7").dispersion[0], 1.03961212);
+
+    glass_catalog_entry e;
+    glass_table_entry r;
+    std::strcpy(e.name, "COMMA     ");
+    std::memcpy(r.name, e.name, sizeof r.name);
+    e.nd = 1.25;
+    std::strcpy(e.bubbles, "?");
+    e.avail = '?';
+    r.dispersion_kind = dispersion_conrady;
+    r.dispersion[0] = 1.25;
+    EXPECT_EQ(write_private_catalog(&e, &r, 1), 0);
+    const std::string text = read_file(private_catalog_path);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(text.find(','), std::string::npos) << text;
+    EXPECT_NE(text.find("COMMA      1.250000"), std::string::npos) << text;
 }
 
 TEST_F(glass_catalogs_suite, legacy_private_catalog_is_converted_once)
