@@ -25,8 +25,9 @@
 inline bool use_comma_locale()
 {
     static const bool available = [] {
-        const auto folder = std::filesystem::temp_directory_path() / ("glass_locale_" + std::to_string(getpid()));
+        static const auto folder = std::filesystem::temp_directory_path() / ("glass_locale_" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
+        std::atexit([] { std::filesystem::remove_all(folder); });
         const std::string command =
             "localedef -i de_DE -f UTF-8 " + (folder / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0) return false;
