@@ -414,6 +414,10 @@ int largest(int current, int value) { return value > current ? value : current; 
 
 std::int16_t clamp16(int value) { return static_cast<std::int16_t>(value > 32767 ? 32767 : value); }
 
+// The table is laid out before anything can store into its rows (the preference file
+// writes the compiler options into row 14 before the lens globals are registered).
+const bool item_table_ready = (init_item_table(), true);
+
 }  // namespace
 
 void init_item_table() {

@@ -1,9 +1,9 @@
 #include "lens/lens_services.h"
 
 #include <bitset>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cmath>
 #include <cstring>
 
 #include "lens/surface_record.h"
