@@ -159,7 +159,7 @@ bool model_glass_interpolate(const glass_table_entry& entry, int count, double* 
             value = jj < entry.model_values.size() && entry.model_values[jj] >= 1e-20 ? entry.model_values[jj]
                                                                                      : entry.model_values[0];
         } else if (poly_interp(xs.data(), ys.data(), static_cast<int>(xs.size()), coordinate(lens_wavelength(j)),
-                                  &value) != 0) {
+                               &value) != 0) {
             return false;
         }
         if (value < 1e-20) return false;
