@@ -1,0 +1,120 @@
+#include "QevGlobals/DefaultQevMessages.h"
+
+#include <iostream>
+
+#include "QevGlobals/QevText.h"
+
+namespace {
+
+const wchar_t* const kAssertionCancel = L"Assertion Failed: %s\n\tAn error occurred during operation.\n";
+const wchar_t* const kAssertionContinue =
+    L"Assertion Failed: %s\n\tAn error occurred during operation.\nEnter 1 to continue operation.\n"
+    L"Enter any other character to cancel operation.";
+const wchar_t* const kErrorTrailerCancel = L"\n\nAn error occurred, the current operation has been canceled.\n";
+const wchar_t* const kErrorTrailerContinue =
+    L"\n\nAn error occurred during the current command.\n\nEnter 1 to continue operation.\n"
+    L"Enter any other character to cancel operation.";
+const wchar_t* const kSuppressibleSuffix =
+    L"\n\nEnter 1 to suppress the display of this message.\n"
+    L"Enter any other character continue to display the message.\n";
+
+constexpr int32_t kYesCharacter = 49;
+
+void Write(std::ostream& stream, const wchar_t* text)
+{
+    if (text)
+        stream << QevWideToUtf8Lenient(text);
+}
+
+} // namespace
+
+CDefaultQevMessages::CDefaultQevMessages() : CDefaultQevMessages(std::cout, std::cerr, std::cin) {}
+
+CDefaultQevMessages::CDefaultQevMessages(std::ostream& out, std::ostream& err, std::istream& in)
+    : m_Out(out), m_Err(err), m_In(in), m_AssertionCancel(kAssertionCancel), m_AssertionContinue(kAssertionContinue)
+{
+}
+
+void CDefaultQevMessages::DisplayMessage(const wchar_t* text, const wchar_t* caption, int type)
+{
+    std::ostream& stream = type == eQevInformation ? m_Out : m_Err;
+    if (caption) {
+        Write(stream, caption);
+        stream << ": ";
+    }
+    Write(stream, text);
+    stream.flush();
+}
+
+void CDefaultQevMessages::DisplayMessageEx(const wchar_t* text, const wchar_t* caption, int type, bool)
+{
+    std::wstring copy = text ? text : L"";
+    if (!copy.empty() && copy.back() != L'\n')
+        copy += L'\n';
+    DisplayMessage(copy.c_str(), caption, type);
+}
+
+int32_t CDefaultQevMessages::DisplayMessageBox(const wchar_t* text, const wchar_t* caption, uint32_t, uint32_t id)
+{
+    DisplayMessage(text, caption, eQevWarning);
+    return GetTestDisplayMessageBoxReturn(id);
+}
+
+bool CDefaultQevMessages::DisplaySuppressibleMessage(const wchar_t* text, const wchar_t* caption, const wchar_t*,
+                                                     int type, bool)
+{
+    std::wstring message = text ? text : L"";
+    message += kSuppressibleSuffix;
+    DisplayMessage(message.c_str(), caption, type);
+    return AnswerIsYes();
+}
+
+bool CDefaultQevMessages::DisplayErrorMessage(const wchar_t* text, const wchar_t* caption, bool allowContinue)
+{
+    if (caption) {
+        Write(m_Err, caption);
+        m_Err << ": ";
+    }
+    Write(m_Err, text);
+    m_Err << '\n';
+    m_Err.flush();
+    if (!allowContinue)
+        return false;
+    return AnswerIsYes();
+}
+
+bool CDefaultQevMessages::AnswerIsYes()
+{
+    if (m_bUsePreset)
+        return m_PresetAnswer == kYesCharacter;
+    // Formatted read of one character: leading white space is skipped, and a failed read
+    // is an answer other than 1.
+    char answer = 0;
+    if (!(m_In >> answer)) {
+        m_In.clear();
+        return false;
+    }
+    return answer == '1';
+}
+
+void CDefaultQevMessages::SetAssertionStrings(const std::wstring& cancelOnly, const std::wstring& continueOrCancel)
+{
+    m_AssertionCancel = cancelOnly;
+    m_AssertionContinue = continueOrCancel;
+}
+
+std::wstring CDefaultQevMessages::GetAssertionString(bool allowContinue) const
+{
+    return allowContinue ? m_AssertionContinue : m_AssertionCancel;
+}
+
+std::wstring CDefaultQevMessages::GetErrorTrailer(bool allowContinue) const
+{
+    return allowContinue ? kErrorTrailerContinue : kErrorTrailerCancel;
+}
+
+void CDefaultQevMessages::SetPresetAnswer(bool usePreset, int32_t answer)
+{
+    m_bUsePreset = usePreset;
+    m_PresetAnswer = answer;
+}

@@ -1,0 +1,8 @@
+#include "QevGlobals/QevGlobals.h"
+
+void ResetQevGlobals()
+{
+    CQevMessages::ResetMessageState();
+    CQevErrors::ResetErrorState();
+    ResetProcessValues();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Conversions between the wide strings of the class-based code and the UTF-8 text of
+// the rest of the system, and a few small string operations.
+#include <string>
+#include <vector>
+
+// Both throw std::runtime_error when the text is not valid UTF-8 / not valid Unicode.
+std::wstring ConvertMultibytetoW(const std::string& text);
+std::string ConvertToMultibyte(const std::wstring& text);
+
+// n zero-filled bytes holding the first min(length, n - 1) characters of text, so that
+// the buffer always ends with a zero byte.
+std::vector<char> CopyToCharBuffer(const std::string& text, size_t n);
+
+// Case operations of the C locale: only the letters a-z and A-Z change case, so that
+// UTF-8 sequences pass through untouched whatever locale the process runs in.
+std::string ToUpperCopy(const std::string& text);
+bool EqualsNoCase(const std::string& a, const std::string& b);
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b);
+
+// Decimal text, never grouped, whatever the locale.
+std::wstring IntToWString(int value);
+
+// Every occurrence of what replaced by with, searching again after each replacement until
+// none is left. When with contains what (an empty what counts as contained), the text is
+// returned unchanged, so the search always ends.
+std::wstring ReplaceAll(const std::wstring& text, const std::wstring& what, const std::wstring& with);
+
+// Backslash-n becomes a line feed and backslash-t a tab.
+std::wstring UnescapeText(const std::wstring& text);
