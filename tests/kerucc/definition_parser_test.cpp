@@ -62,9 +62,9 @@ protected:
     }
 
     // Parses the source; returns the codes reported, in order.
-    std::vector<std::string> parse(const std::string& source)
+    std::vector<std::string> parse(const std::string& source, const std::string& name = "a_string.ccl")
     {
-        const std::string path = folder.write("a_string.ccl", source);
+        const std::string path = folder.write(name, source);
         EXPECT_EQ(CPpush_source(path, 1), 0);
         testing::internal::CaptureStderr();
         try {
@@ -150,6 +150,13 @@ TEST_F(DefinitionParser, ARepeatedErrorOnOneLinePrintsOnce)
 {
     // Two unknown characters on one line give one message; on the next line, another.
     EXPECT_EQ(parse("1, 0, \"a\" @ @\n@ ;"), (std::vector<std::string>{"-6", "-6"}));
+}
+
+TEST_F(DefinitionParser, TheSameErrorOnTheSameLineOfAnotherFilePrintsAgain)
+{
+    EXPECT_EQ(parse("1, 0, \"a\" @ ;", "a_string_1.ccl"), (std::vector<std::string>{"-6"}));
+    EXPECT_EQ(parse("2, 0, \"b\" @ ;", "a_string_2.ccl"), (std::vector<std::string>{"-6"}));
+    EXPECT_EQ(error_count, 2);
 }
 
 TEST_F(DefinitionParser, TheThirtyFirstErrorEndsTheRun)
