@@ -2,7 +2,7 @@
 
 #include "CpArgValues.h"
 #include "lexer.h"
-#include "kerucc/msgfile/amo_message_file.h"
+#include "msgfile/amo_message_file.h"
 #include "source_stack.h"
 #include "SysUtilities/QevProductVersion.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The compiler's image of a message file while it builds one: the index in the file's
 // 4-byte layout with offsets relative to the pool, and the pool of texts.
-#include "kerucc/msgfile/amo_message_file.h"
+#include "msgfile/amo_message_file.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "kerucc/msgfile/amo_message_file.h"
+#include "msgfile/amo_message_file.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
