@@ -5,7 +5,9 @@
 #include "message_table.h"
 #include "QevGlobals/QevExceptions.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 int error_count = 0;
 
