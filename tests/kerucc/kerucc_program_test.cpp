@@ -81,6 +81,22 @@ TEST_F(Compiler, PublicBuildWritesTheUserStringsOnTopOfTheProgramsMessages)
     EXPECT_FALSE(file_exists(amo("keusmsgs.tmp", root)));
 }
 
+TEST_F(Compiler, NamesDefinedOnTheCommandLineSelectDefinitions)
+{
+    root.write("ccl/a_string.ccl",
+               "#ifdef metric\n"
+               "1, i, \"millimetres\";\n"
+               "#endif\n"
+               "#ifndef metric\n"
+               "1, i, \"inches\";\n"
+               "#endif\n"
+               "OFFSET + 1, i, \"offset\";\n");
+    ASSERT_EQ(compile({"-D", "METRIC", "-D", "offset=40"}).exit_code, 0);
+    const auto out = read_messages(amo("keusmsgs.amo", root));
+    EXPECT_EQ(out.runtime_message(1), "millimetres");
+    EXPECT_EQ(out.runtime_message(41), "offset");
+}
+
 TEST_F(Compiler, SourcesThatDefineNothingRewriteTheBaseFile)
 {
     root.write("ccl/a_string.ccl", "/* nothing yet */\n");
@@ -219,7 +235,7 @@ TEST_F(Compiler, CommandLineErrors)
         std::vector<std::string> arguments;
         std::string expected;
     };
-    const std::vector<case_row> cases{
+    std::vector<case_row> cases{
         {{}, "You must set an application prefix."},
         {{"-a", "am"}, "The Prefix(am) is reserved for system use."},
         {{"-a", "Am"}, "The Prefix(Am) is reserved for system use."},
@@ -228,7 +244,12 @@ TEST_F(Compiler, CommandLineErrors)
         {{"-a", "ke", "-g", "x"}, "Integer value for sizpvbuf could not be extracted from (x)."},
         {{"-a", "ke", "-r", "/nonexistent/root"}, "(/nonexistent/root) must exist."},
         {{"-a", "ke", "-q"}, "Unknown option(q)."},
+        {{"-a", "ke", "-D", std::string(48, 'd')}, "replacement string is too long."},
     };
+    case_row too_many{{"-a", "ke"}, "Too many replacement strings."};
+    for (int i = 0; i <= 50; ++i)
+        too_many.arguments.insert(too_many.arguments.end(), {"-D", "n" + std::to_string(i)});
+    cases.push_back(too_many);
     for (const case_row& c : cases) {
         const program_result run = run_program("kerucc", c.arguments);
         EXPECT_EQ(run.exit_code, 8);
