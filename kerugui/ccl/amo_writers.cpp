@@ -1,5 +1,8 @@
 #include "ccl/amo_writers.h"
 
+#include "ccl/choice_lists.h"
+#include "ccl/command_table.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -237,6 +240,7 @@ amo_bytes amo_code_file_bytes(const std::vector<amo_code_procedure>& procedures,
 
 amo_bytes amo_list_record_bytes(const amo_list& list) {
   const std::size_t n = list.items.size();
+  if (n > static_cast<std::size_t>(ccl_list_capacity)) throw std::length_error("list has more than 1500 items");
   amo_bytes out;
   put_u16be(out, static_cast<long>(n), "list item count");
   out.resize(2 + 4 * n);
@@ -273,7 +277,7 @@ amo_bytes amo_list_file_bytes(const std::vector<amo_list>& lists, int menu_text_
     if (!lists[n].present) continue;
     const amo_bytes record = amo_list_record_bytes(lists[n]);
     // The length has 15 bits less the menu bit: bit 14 of it must stay clear.
-    if (record.size() >= 20000) throw std::length_error("list record does not fit the 20000-byte list cache");
+    if (record.size() >= static_cast<std::size_t>(list_cache_size)) throw std::length_error("list record does not fit the 20000-byte list cache");
     if ((record.size() >> 8) & 0x40) throw std::length_error("list record too long for its index entry");
     unsigned char* entry = &out[index_at + 5 * n];
     entry[0] = static_cast<unsigned char>((record.size() >> 8) | (lists[n].menu ? 0x40 : 0));
@@ -304,7 +308,7 @@ amo_bytes amo_command_table_bytes(const std::vector<std::optional<amo_ctable_rec
       record[5 + 4 * j] = offset[1];
       append_text(record, r.texts[j].second);
     }
-    if (record.size() > 2608) throw std::length_error("command-table record longer than 2608 bytes");
+    if (record.size() > static_cast<std::size_t>(ctable_record_size)) throw std::length_error("command-table record longer than 2608 bytes");
     put_u24be(&out[table_at + 3 * c], static_cast<long>(out.size()), "command-table record offset");
     put_u16be(out, static_cast<long>(record.size()), "command-table record length");
     append(out, record);

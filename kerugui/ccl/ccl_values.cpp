@@ -4,9 +4,8 @@
 #include <cstring>
 
 #include "ccl/runtime_host.h"
-
-ccl_runtime_host ccl_host;
-ccl_call_handlers ccl_calls;
+#include "lens/lens_constants.h"
+#include "lens/lens_items.h"
 
 std::array<ccl_value, ccl_value_stack_size> ccl_value_stack{};
 int ccl_value_top = 0;
@@ -142,6 +141,12 @@ void ccl_reset_runtime() {
   for (auto& entry : ccl_context_stack) entry = {'_', 'x', '\0'};
   ccl_context_depth = 0;
   ccl_reset_interpreter_state();
+}
+
+void ccl_bind_app_variables() {
+  ccl_app_variables[item_ccl_hook_procedure].address = ccl_hook_procedure.data();
+  ccl_app_variables[item_ccl_hook_status].address = &ccl_hook_status;
+  ccl_app_variables[item_ccl_dialog_once].address = &ccl_dialog_once;
 }
 
 void ccl_return_int(int32_t n) {

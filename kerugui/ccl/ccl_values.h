@@ -123,6 +123,10 @@ void ccl_reset_interpreter_state();
 // Everything back to the state of a fresh process (tests).
 void ccl_reset_runtime();
 
+// Points the application variables that belong to the run time (hook procedure, hook
+// status, dialog-once byte) at its own state; run after the lens database laid out its table.
+void ccl_bind_app_variables();
+
 // Typed function results of built-ins.
 void ccl_return_int(int32_t n);
 int ccl_return_double(double x);

@@ -139,8 +139,6 @@ int ccl_reopen_lists(int mode) {
   return open_list_file(mode);
 }
 
-void ccl_close_lists() { close_file(&list_file); }
-
 void ccl_load_list(int n) {
   if (n < 0 || n >= list_count || list_cache_offsets.empty() || list_index.empty()) return empty_list();
   const unsigned char* entry = &list_index[5 * std::size_t(n)];

@@ -46,5 +46,4 @@ int ccl_open_lists(int mode);
 int ccl_reopen_lists(int mode);
 void ccl_load_list(int n);
 int reset_list_buffer();
-void ccl_close_lists();
 void ccl_reset_lists();

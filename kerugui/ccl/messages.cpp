@@ -66,9 +66,7 @@ std::string argument_prefix() {
       if (c == '_') c = ' ';
     }
   } else {
-    char number[16];
-    std::snprintf(number, sizeof number, "%d", ccl_arg_index + 1);
-    prefix = msg_format_text(msg_text(message_argument_prefix), number);
+    prefix = msg_format_number(msg_text(message_argument_prefix), ccl_arg_index + 1);
   }
   return prefix + ": ";
 }
@@ -83,11 +81,13 @@ std::string quoted_subject() {
 
 }  // namespace
 
-std::string msg_format_text(const std::string& format, const std::string& subject) {
-  const std::size_t first = format.find('%');
-  const bool zeros = first != std::string::npos && first > 0 && first + 1 < format.size() &&
-                     std::isdigit(static_cast<unsigned char>(format[first + 1]));
-  bool subject_used = zeros;
+namespace {
+
+// printf over one message text and at most one argument, conversion by conversion: the
+// first conversion receives the argument when its kind fits it, every other conversion a
+// zero or an empty text, so no text can make the formatting read a missing argument.
+std::string format_one(const std::string& format, const std::string* text, const int* number) {
+  bool used = false;
   std::string out;
   for (std::size_t k = 0; k < format.size(); ++k) {
     if (format[k] != '%') {
@@ -100,41 +100,47 @@ std::string msg_format_text(const std::string& format, const std::string& subjec
       continue;
     }
     std::size_t e = k + 1;
-    std::string spec = "%";
-    while (e < format.size() && std::strchr("-+ #0", format[e])) spec += format[e++];
-    while (e < format.size() && (std::isdigit(static_cast<unsigned char>(format[e])) || format[e] == '.')) spec += format[e++];
+    std::string directive = "%";
+    while (e < format.size() && std::strchr("-+ #0", format[e])) directive += format[e++];
+    while (e < format.size() && (std::isdigit(static_cast<unsigned char>(format[e])) || format[e] == '.')) directive += format[e++];
     while (e < format.size() && std::strchr("*hlLqjzt", format[e])) ++e;
     if (e >= format.size()) {
       out += format.substr(k);
       break;
     }
     const char conversion = format[e];
+    const bool first = !used;
     char piece[512] = "";
     if (conversion == 's') {
-      const std::string& text = subject_used ? std::string() : subject;
-      subject_used = true;
-      std::snprintf(piece, sizeof piece, (spec + 's').c_str(), text.c_str());
+      std::snprintf(piece, sizeof piece, (directive + 's').c_str(), first && text ? text->c_str() : "");
     } else if (std::strchr("di", conversion)) {
-      subject_used = true;
-      std::snprintf(piece, sizeof piece, (spec + 'd').c_str(), 0);
+      std::snprintf(piece, sizeof piece, (directive + 'd').c_str(), first && number ? *number : 0);
     } else if (std::strchr("uxXo", conversion)) {
-      subject_used = true;
-      std::snprintf(piece, sizeof piece, (spec + conversion).c_str(), 0u);
+      std::snprintf(piece, sizeof piece, (directive + conversion).c_str(), first && number ? static_cast<unsigned>(*number) : 0u);
     } else if (std::strchr("eEfFgGaA", conversion)) {
-      subject_used = true;
-      std::snprintf(piece, sizeof piece, (spec + conversion).c_str(), 0.0);
-    } else if (std::strchr("cpn", conversion)) {
-      subject_used = true;
-    } else {
+      std::snprintf(piece, sizeof piece, (directive + conversion).c_str(), 0.0);
+    } else if (!std::strchr("cpn", conversion)) {
       out += format.substr(k, e - k + 1);
       k = e;
       continue;
     }
+    used = true;
     out += piece;
     k = e;
   }
   return out;
 }
+
+}  // namespace
+
+std::string msg_format_text(const std::string& format, const std::string& subject) {
+  const std::size_t first = format.find('%');
+  const bool zeros = first != std::string::npos && first > 0 && first + 1 < format.size() &&
+                     std::isdigit(static_cast<unsigned char>(format[first + 1]));
+  return format_one(format, zeros ? nullptr : &subject, nullptr);
+}
+
+std::string msg_format_number(const std::string& format, int number) { return format_one(format, nullptr, &number); }
 
 int amo_load_messages() {
   amo_close_messages();

@@ -34,5 +34,7 @@ void amo_report_error(int code);
 // conversion. Conversions that do not fit the argument get a zero or an empty text, so no
 // text can make the formatting read an argument that is not there.
 std::string msg_format_text(const std::string& format, const std::string& subject);
+// The same with one integer for the first integer conversion.
+std::string msg_format_number(const std::string& format, int number);
 
 void ccl_reset_messages();

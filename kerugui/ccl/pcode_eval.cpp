@@ -9,6 +9,7 @@
 #include "ccl/definitions.h"
 #include "ccl/messages.h"
 #include "ccl/runtime_host.h"
+#include "lens/lens_items.h"
 
 namespace {
 
@@ -205,24 +206,24 @@ int locate_element(unsigned char* data, int dim1, int dim2, int type, int app_it
   const int size = ccl_element_size(type);
   if (data) {
     slot.address = dim2 > 0 ? data + (static_cast<long>(i) * dim2 + j) * size : data + static_cast<long>(i) * size;
-  } else if (app_item >= 0 && ccl_host.lens_item_address) {
-    slot.address = static_cast<unsigned char*>(ccl_host.lens_item_address(app_item, i, j));
+  } else if (app_item >= 0) {
+    slot.address = static_cast<unsigned char*>(lens_item_address(app_item, i, j));
   }
   return 0;
 }
 
 int app_variable_element(int index, bool subscripted, variable_slot& slot) {
-  if (index >= 4096) {
+  if (index >= computed_variable_base) {
+    // A computed value has no row and so no dimensions to subscript.
     if (subscripted) return status_subscript;
-    if (ccl_host.computed_variable) slot.address = static_cast<unsigned char*>(ccl_host.computed_variable(index - 4096));
+    slot.address = static_cast<unsigned char*>(ccl_computed_variable(index - computed_variable_base));
     return 0;
   }
-  ccl_app_variable row;
-  if (ccl_host.app_variables && index < ccl_host.app_variable_count) row = ccl_host.app_variables[index];
-  auto* data = static_cast<unsigned char*>(row.data);
+  if (index >= lens_item_count) return status_subscript;
+  const ccl_app_variable& row = ccl_app_variables[index];
+  auto* data = static_cast<unsigned char*>(row.address);
   if (subscripted) return locate_element(data, row.dim1, row.dim2, slot.type, index, slot);
-  if (data) slot.address = data;
-  else if (ccl_host.lens_item_address) slot.address = static_cast<unsigned char*>(ccl_host.lens_item_address(index, 0, 0));
+  slot.address = data ? data : static_cast<unsigned char*>(lens_item_address(index, 0, 0));
   return 0;
 }
 
@@ -246,14 +247,21 @@ int locate_variable(unsigned char flags, variable_slot& slot) {
     if (index >= ccl_local_slot_count || !ccl_locals[index]) return status_locals;
     storage = ccl_locals[index];
   }
+  const unsigned char* area_end = ccl_variable_area.data() + ccl_variable_area.size();
   if (!subscripted) {
     slot.address = storage;
+    if ((flags & ccl_var_permanent) && storage + ccl_element_size(slot.type) > area_end) return status_subscript;
     return 0;
   }
+  if ((flags & ccl_var_permanent) && storage + 4 > area_end) return status_subscript;
   const int dim1 = read_be16(storage);
   const int dim2 = read_be16(storage + 2);
   if (dim1 == ccl_alias_header) return app_variable_element(dim2, true, slot);
-  return locate_element(storage + 4, dim1, dim2, slot.type, -1, slot);
+  const int status = locate_element(storage + 4, dim1, dim2, slot.type, -1, slot);
+  if (status != 0 || !(flags & ccl_var_permanent)) return status;
+  // The header of a permanent array comes from the definition file: an element it puts
+  // outside the permanent area is refused like a subscript out of range.
+  return slot.address + ccl_element_size(slot.type) <= area_end ? 0 : status_subscript;
 }
 
 void load_value(const variable_slot& slot, ccl_operand& out) {

@@ -1,7 +1,6 @@
 #pragma once
 // What the command-language run time needs from the program around it: the identity of the
-// build, the data folders, the application variables of the lens database and the way
-// reports reach the user. The shell, the lens database and the text output fill this record
+// build, the data folders and the way reports reach the user. The shell, the lens database and the text output fill this record
 // at start-up; until they do, the defaults below let the run time work on its own (tests,
 // build tools).
 
@@ -10,15 +9,9 @@
 
 struct ccl_operand;
 
-// One row of the application-variable table: a null data address means the value is
-// reached through the lens-item hook.
-struct ccl_app_variable {
-  void* data = nullptr;
-  int16_t dim1 = 0;
-  int16_t dim2 = 0;
-  int16_t extra1 = 0;
-  int16_t extra2 = 0;
-};
+// The build number and "major.minor" version text of the product version object.
+int ccl_product_build_number();
+std::string ccl_product_version_text();
 
 // A tool-button or menu item of a window slot as the availability check sees it.
 struct ccl_slot_item_ref {
@@ -28,17 +21,12 @@ struct ccl_slot_item_ref {
 };
 
 struct ccl_runtime_host {
-  int build_number = 22257;          // every .amo stamp must equal it
-  std::string version_text = "22.2"; // the definition file's version text must equal it
+  int build_number = ccl_product_build_number();          // every .amo stamp must equal it
+  std::string version_text = ccl_product_version_text();  // the definition file's must equal it
   std::string program_title = "KERU";
   std::string app_prefix = "ke";
   std::string root_directory;        // public root; .amo files lie under its bin/amo
   std::string private_directory;     // the user's private folder
-
-  const ccl_app_variable* app_variables = nullptr;
-  int app_variable_count = 0;
-  void* (*lens_item_address)(int item, int i, int j) = nullptr;
-  void* (*computed_variable)(int n) = nullptr;
 
   // Shell state read by the evaluator and the reporter.
   int (*pending_action)() = nullptr;

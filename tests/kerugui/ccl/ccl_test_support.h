@@ -8,11 +8,14 @@
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "msgfile/amo_message_file.h"
 #include "ccl/amo_writers.h"
 #include "ccl/ccl_runtime.h"
+#include "lens/lens_items.h"
 
 using code = std::vector<unsigned char>;
 
@@ -56,6 +59,7 @@ class ccl_fixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ccl_reset_subsystem();
+    init_item_table();
     char pattern[] = "/tmp/keru_ccl_XXXXXX";
     folder_ = mkdtemp(pattern);
     ccl_host.root_directory = folder_ + "/public";
@@ -68,6 +72,7 @@ class ccl_fixture : public ::testing::Test {
   }
   void TearDown() override {
     ccl_reset_subsystem();
+    init_item_table();
     std::filesystem::remove_all(folder_);
   }
 
@@ -81,6 +86,35 @@ class ccl_fixture : public ::testing::Test {
   }
   void write_amo(bool is_public, const std::string& name, const amo_bytes& bytes) const {
     ASSERT_TRUE(amo_write_file(amo_file_path(is_public, name), bytes));
+  }
+
+  // A message file with the given messages (number, level, text); other numbers read entry 0.
+  struct message {
+    int number;
+    int level;
+    std::string text;
+  };
+  void write_messages(bool is_public, const std::string& name, const std::vector<message>& messages,
+                      int build = 22257) const {
+    std::map<int, amo_messages::message_text> by_entry;
+    by_entry[0] = {2, "No such message"};
+    for (const auto& m : messages) by_entry[m.number + amo_messages::runtime_entry_base] = {m.level, m.text};
+    std::string error;
+    const auto bytes = amo_messages::build_file(build, by_entry, error);
+    ASSERT_TRUE(error.empty()) << error;
+    write_amo(is_public, name, amo_bytes(bytes.begin(), bytes.end()));
+  }
+  // The file-loading messages with their subject, as the shipped texts quote it.
+  void load_file_messages() {
+    write_messages(true, "rtmsgs.amo",
+                   {{-6, 2, "Wrong file: %s"}, {-7, 2, "Cannot open %s"}, {-8, 2, "Short file: %s"}, {-83, 2, "Argument %d"}});
+    ASSERT_EQ(amo_load_messages(), 0);
+  }
+  static bool reported(const std::string& piece) {
+    for (const auto& r : reports()) {
+      if (r.find(piece) != std::string::npos) return true;
+    }
+    return false;
   }
 
   // Writes the public definition file and a small public list file.

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "ccl_test_support.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_items.h"
 
 namespace {
 
@@ -279,25 +281,63 @@ TEST_F(pcode_eval, ShowKeepsTheValueInsideNestedRuns) {
 }
 
 TEST_F(pcode_eval, ApplicationVariables) {
-  static double values[3] = {1.5, 2.5, 3.5};
-  static int32_t counter = 7;
-  static ccl_app_variable rows[3];
-  rows[0] = {values, 3, 0, 0, 0};
-  rows[1] = {&counter, 0, 0, 0, 0};
-  rows[2] = {nullptr, 4, 0, 0, 0};  // reached through the lens-item hook, which has no storage
-  ccl_host.app_variables = rows;
-  ccl_host.app_variable_count = 3;
-  ccl_host.lens_item_address = [](int, int, int) -> void* { return nullptr; };
+  const int array = item_general_array_first;
+  const int scalar = item_general_int_first;
   ccl_operand r;
-  ASSERT_EQ(eval(app_var(2, 0, true) + I(2) + code{109}, r), 0);
+  ASSERT_EQ(eval(assign(app_var(2, array, true) + I(2) + code{109}, D(3.5)), r), 0);
+  ASSERT_EQ(eval(app_var(2, array, true) + I(2) + code{109}, r), 0);
   EXPECT_EQ(r.value.d, 3.5);
-  ASSERT_EQ(eval(assign(app_var(1, 1), I(9)), r), 0);
-  EXPECT_EQ(counter, 9);
-  EXPECT_EQ(eval(app_var(0, 1), r), -10001);
-  ASSERT_EQ(eval(app_var(2, 2, true) + I(1) + code{109}, r), 0);
+  EXPECT_EQ(*static_cast<double*>(lens_item_address(array, 2, 0)), 3.5);
+  EXPECT_EQ(eval(app_var(2, array, true) + I(4000) + code{109}, r), -4);
+  ASSERT_EQ(eval(assign(app_var(1, scalar), I(9)), r), 0);
+  EXPECT_EQ(*static_cast<int32_t*>(ccl_app_variables[scalar].address), 9);
+  EXPECT_EQ(eval(app_var(0, scalar), r), -10001);
+  EXPECT_EQ(eval(app_var(1, lens_item_count), r), -4);
+}
+
+TEST_F(pcode_eval, PermanentVariablesStartFromTheDefinitionFile) {
+  auto perm = [](int type, int index, bool subscripted = false) {
+    return code{static_cast<unsigned char>(type | 0x10 | (subscripted ? 4 : 0))} + be16(index);
+  };
+  amo_definition_content c;
+  // 0: int array [3] = {10, 20, 30}; 1: double at 16; 2: a damaged header claiming 100 ints.
+  c.variable_area = {0, 3, 0, 0, 10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 1, 0, 0, 0};
+  c.variable_offsets = {0, 16, 24};
+  ASSERT_EQ(load_definitions(c), 0);
+  ccl_operand r;
+  ASSERT_EQ(eval(perm(1, 0, true) + I(1) + code{109}, r), 0);
+  EXPECT_EQ(r.value.i, 20);
+  ASSERT_EQ(eval(assign(perm(2, 1), D(2.5)), r), 0);
+  ASSERT_EQ(eval(perm(2, 1) + op('n') + I(2), r), 0);
+  EXPECT_EQ(r.value.d, 5.0);
+  ASSERT_EQ(eval(perm(1, 2, true) + I(0) + code{109}, r), 0);
+  EXPECT_EQ(r.value.i, 1);
+  EXPECT_EQ(eval(perm(1, 2, true) + I(50) + code{109}, r), -4);
+  EXPECT_EQ(eval(perm(1, 3), r), -4);
+}
+
+TEST_F(pcode_eval, ElementWithoutStorageReadsZeroAndRefusesWrites) {
+  // A surface item while no surface array exists: the lens-item hook has no address.
+  const ccl_app_variable saved = ccl_app_variables[item_DT];
+  ccl_app_variables[item_DT].dim1 = 4;
+  ccl_operand r;
+  EXPECT_EQ(eval(app_var(2, item_DT, true) + I(1) + code{109}, r), 0);
   EXPECT_EQ(r.value.d, 0.0);
-  EXPECT_EQ(eval(assign(app_var(2, 2, true) + I(1) + code{109}, D(1.0)), r), -4);
-  EXPECT_EQ(eval(app_var(2, 2, true) + I(4) + code{109}, r), -4);
+  EXPECT_EQ(eval(assign(app_var(2, item_DT, true) + I(1) + code{109}, D(1.0)), r), -4);
+  EXPECT_EQ(eval(app_var(2, item_DT, true) + I(1) + code{109} + code{67}, r), -4);
+  ccl_app_variables[item_DT] = saved;
+}
+
+TEST_F(pcode_eval, HookProcedureReplacesTheStatusThroughItsVariable) {
+  ccl_bind_app_variables();
+  std::strcpy(static_cast<char*>(ccl_app_variables[item_ccl_hook_procedure].address), "clear_error");
+  ccl_calls.execute_string = [](const char*, int) {
+    ccl_operand r;
+    return eval(assign(app_var(1, item_ccl_hook_status), I(0)), r);
+  };
+  EXPECT_EQ(ccl_call_hook_with(-57), 0);
+  ccl_hook_procedure[0] = '\0';
+  EXPECT_EQ(ccl_call_hook_with(-57), -57);
 }
 
 TEST_F(pcode_eval, EscapeCodes) {

@@ -1,0 +1,115 @@
+// Ray-surfaces per second through trace_ray: a million rays over a square pupil grid of an
+// object at infinity, through (a) six biconvex lenses and a plane and (b) an air-spaced
+// triplet of spheres, and the triplet with a conic first surface.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "lens/lens_globals.h"
+#include "lens/surface_array.h"
+#include "raytrace/ray_trace.h"
+
+namespace {
+
+struct bench_surface {
+  double cv, cc, th, n_after;
+};
+
+class bench_lens {
+ public:
+  explicit bench_lens(const std::vector<bench_surface>& list) : surfaces_(list.size() + 2), media_(list.size() + 2) {
+    for (std::size_t i = 0; i < surfaces_.size(); ++i) {
+      surface_record& s = surfaces_[i];
+      std::memset(&s, 0, sizeof s);
+      s.medium_kind = s.medium_kind_before = medium_air;
+      const double n = i >= 1 && i <= list.size() ? list[i - 1].n_after : 1.0;
+      media_[i].assign(4, n);
+      s.index_after = media_[i].data();
+      if (i >= 1 && i <= list.size()) {
+        const bench_surface& b = list[i - 1];
+        s.CV = b.cv;
+        s.CC = b.cc;
+        s.TH = b.th;
+        s.surface_type = static_cast<std::int16_t>(b.cc != 0.0 ? 4 : b.cv != 0.0 ? 1 : 0);
+      }
+    }
+    surfaces_[0].TH = 1e20;
+    surface_array = surfaces_.data();
+    image_surface = static_cast<std::int32_t>(list.size() + 1);
+    num_wavelengths = 1;
+    afocal_mode = extended_aperture_mode = wide_angle_mode = telecentric_mode = 0;
+    aperture_check = 0;
+    ray_aim_mode = 0;
+    cond_sasd = 0.0;
+    cond_tanc = cond_epxy = 0;
+    differentials_allowed = 0;
+    object_height = 0.0;
+    field_height_s1 = 0.0;
+    reset_ray_trace();
+  }
+  ~bench_lens() { surface_array = nullptr; }
+
+  int surfaces() const { return image_surface; }
+
+ private:
+  std::vector<surface_record> surfaces_;
+  std::vector<std::vector<double>> media_;
+};
+
+constexpr int grid = 1000;  // 10^6 rays per pass
+
+void trace_grid(benchmark::State& state, const std::vector<bench_surface>& list, double beam_radius) {
+  bench_lens lens(list);
+  entrance_beam_radius = beam_radius;
+  std::int64_t ray_surfaces = 0;
+  std::int64_t failed = 0;
+  for (auto _ : state) {
+    ray_record ray;
+    std::memset(&ray, 0, sizeof ray);
+    ray.mode = 8;
+    for (int i = 0; i < grid; ++i) {
+      for (int j = 0; j < grid; ++j) {
+        ray.fxrf = -0.7 + 1.4 * i / (grid - 1);
+        ray.fyrf = -0.7 + 1.4 * j / (grid - 1);
+        trace_ray(ray);
+        failed += ray.error != 0;
+        ray_surfaces += ray.surface;
+      }
+    }
+    benchmark::DoNotOptimize(ray.pos[0]);
+  }
+  state.counters["ray_surfaces_per_s"] = benchmark::Counter(static_cast<double>(ray_surfaces), benchmark::Counter::kIsRate);
+  state.counters["failed_rays"] = static_cast<double>(failed);
+}
+
+std::vector<bench_surface> six_biconvex_lenses() {
+  std::vector<bench_surface> list;
+  for (int i = 1; i <= 12; ++i)
+    list.push_back({i % 2 == 1 ? 0.01 : -0.01, 0.0, i % 2 == 1 ? 1.0 : 0.1, i % 2 == 1 ? 1.523 : 1.0});
+  return list;  // the image plane follows at 0.1
+}
+
+std::vector<bench_surface> triplet(double first_conic) {
+  return {{1.0 / 21.48, first_conic, 2.0, 1.6204}, {-1.0 / 124.1, 0.0, 5.26, 1.0},
+          {-1.0 / 19.1, 0.0, 1.25, 1.62}, {1.0 / 22.0, 0.0, 4.69, 1.0},
+          {1.0 / 328.9, 0.0, 2.25, 1.6204}, {-1.0 / 16.7, 0.0, 43.0, 1.0}};
+}
+
+void BM_SixBiconvexLenses(benchmark::State& state) {
+  trace_grid(state, six_biconvex_lenses(), 10.0);
+}
+void BM_TripletOfSpheres(benchmark::State& state) {
+  trace_grid(state, triplet(0.0), 5.0);
+}
+void BM_TripletWithConic(benchmark::State& state) {
+  trace_grid(state, triplet(-0.5), 5.0);
+}
+
+BENCHMARK(BM_SixBiconvexLenses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TripletOfSpheres)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TripletWithConic)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

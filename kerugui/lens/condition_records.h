@@ -1,0 +1,55 @@
+// Records owned by other subsystems (drawing, optimization, spot diagrams) whose fields
+// the item accessor reaches by code. Only the fields that carry item codes are fixed.
+#pragma once
+
+#include <cstdint>
+
+#include "lens/surface_record.h"
+
+struct drawing_ray_set {                     // one default ray set of the lens drawing
+  double field[8];                           // items 293, 296, 294, 295, 297, 292, 299, 298
+};
+
+struct drawing_conditions_record {
+  double leading[4];                         // items 279-282
+  drawing_ray_set* ray_sets;
+  std::int32_t values[7];                    // items 283-289; values[6] is the ray-set count
+  std::int32_t after[5];                     // items 300, 301, 290, 291, 304
+  byte_t flags[2];                           // items 302, 303
+  byte_t more_flags[3];                      // items 305-307
+};
+
+struct opt_conditions_record {
+  double damping;                            // 308
+  double initial_damping;                    // 309
+  double damping_scale;                      // 310
+  double derivative_increment;               // 311
+  double penalty_weight;                     // 312
+  double stop_change;                        // 313
+  double constraint_tolerance;               // 320
+  double thickness_bounds[4];                // 314-317
+  byte_t auto_steps;                         // 318
+  byte_t derivative_scaling;                 // 319
+  byte_t spare_switches[2];                  // 321, 322
+  byte_t plain_sum;                          // 323
+};
+
+struct spot_settings_record {
+  double values[5];                          // items 341-345
+  byte_t flag;                               // item 347
+  byte_t shared_flag;                        // items 348 and 349
+  double further;                            // item 350
+};
+
+struct variable_record {
+  std::int32_t type;                         // 1 curvature, 3 thickness, 5 index, 6 dispersion ...
+  std::int32_t surface;
+  std::int32_t configuration;                // 0 all configurations
+  std::int32_t sub_index;
+  double values[5];                          // items 363, 364, 366, 365, 362
+  char name[9];
+};
+
+struct element_defaults_record {
+  double values[8];
+};

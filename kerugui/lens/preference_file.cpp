@@ -1,0 +1,388 @@
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_items.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+#include "lens/private_profile.h"
+
+namespace {
+
+// One INI key of a preference element: row, element, section, key and the default text.
+struct pref_key {
+  int index;
+  int element;
+  const char* section;
+  const char* key;
+  const char* default_text;
+};
+
+constexpr const char* G = "Graphics";
+constexpr const char* L = "Lens";
+constexpr const char* P = "Program";
+constexpr const char* O = "Optimization";
+
+constexpr pref_key plain_keys[] = {
+    {0, 0, G, "Graphics_scale", "0"},
+    {1, 0, G, "Graphics_current_scale", "0"},
+    {2, 0, L, "Wavelength_default_0", "0.58756"},
+    {2, 1, L, "Wavelength_default_1", "0.48613"},
+    {2, 2, L, "Wavelength_default_2", "0.65627"},
+    {3, 0, L, "Weight_default_0", "1"},
+    {3, 1, L, "Weight_default_1", "1"},
+    {3, 2, L, "Weight_default_2", "1"},
+    {4, 0, G, "Graphics_minimum_scale", "1e-10"},
+    {5, 0, G, "Ray_arrow_length", "0.5"},
+    {8, 0, O, "Oprd_maxconops", "50"},
+    {10, 0, L, "Max_wavelengths", "25"},
+    {11, 0, P, "Max_spd_rays", "32000"},
+    {12, 0, P, "Print_destination", "0"},
+    {13, 0, P, "Plot_destination", "0"},
+    {14, 0, P, "Graphics_PCL", "0"},
+    {18, 0, G, "Graphics_pen_width", "100"},
+    {20, 0, P, "Main_win_row1_tbars", "3"},
+    {21, 0, P, "Txt_win1_row1_tbars", "2"},
+    {22, 0, P, "Txt_win2_row1_tbars", "2"},
+    {23, 0, P, "Startup_tip_number", "0"},
+    {29, 0, L, "Designer", "KERU"},
+    {30, 0, P, "Output_page_mode", "On"},
+    {32, 0, P, "Output_log", "Off"},
+    {33, 0, P, "Output_echo", "Off"},
+    {36, 0, P, "Lens_file", ""},
+    {37, 0, P, "Edit_file", ""},
+    {38, 0, P, "Current_directory", ""},
+    {39, 0, P, "Current_text_directory", ""},
+    {41, 0, G, "Graphics_axes", "On"},
+    {42, 0, G, "Graphics_labels", "On"},
+    {44, 0, P, "Public_directory", ""},
+    {45, 0, G, "Graphics_autoclear", "On"},
+    {46, 0, P, "Show_toolbar", "On"},
+    {47, 0, P, "Show_menubar", "On"},
+    {48, 0, P, "Print_file", "keru.txt"},
+    {49, 0, P, "Plot_file", "keru.hgl"},
+    {50, 0, P, "Revert_enable", "On"},
+    {51, 0, G, "Graphics_white_bkgnd", "On"},
+    {52, 0, P, "Lens_auto_open", "Off"},
+    {53, 0, G, "Graphics_black_and_white", "Off"},
+    {54, 0, G, "Graphics_alternate_mode", "Off"},
+    {55, 0, L, "Address1", ""},
+    {56, 0, L, "Address2", ""},
+    {57, 0, L, "Address3", ""},
+    {58, 0, P, "Spreadsheet_curvature_mode", "Off"},
+    {59, 0, P, "Print_zero", "Off"},
+    {60, 0, L, "Non_zero_special_data", "Off"},
+    {61, 0, P, "CCL_auto_compile", "On"},
+    {62, 0, L, "Element_drawing_commas", "Off"},
+    {63, 0, G, "Graphics_HPGL2", "On"},
+    {64, 0, P, "Cmd_history_aliases", "On"},
+    {65, 0, P, "Output_text", "On"},
+    {66, 0, P, "Trim_numeric_output", "Off"},
+    {67, 0, P, "No_error_boxes", "Off"},
+    {68, 0, P, "Five_place_numeric_output", "Off"},
+    {69, 0, P, "MRU_file_1", ""},
+    {70, 0, P, "MRU_file_2", ""},
+    {71, 0, P, "MRU_file_3", ""},
+    {72, 0, P, "MRU_file_4", ""},
+    {73, 0, P, "MRU_file_5", ""},
+    {74, 0, P, "MRU_file_6", ""},
+    {75, 0, P, "MRU_file_7", ""},
+    {76, 0, P, "MRU_file_8", ""},
+    {77, 0, P, "MRU_file_9", ""},
+    {78, 0, P, "MRU_file_10", ""},
+    {79, 0, P, "MRU_file_11", ""},
+    {80, 0, P, "MRU_file_12", ""},
+    {81, 0, P, "MRU_file_13", ""},
+    {82, 0, P, "MRU_file_14", ""},
+    {83, 0, P, "MRU_file_15", ""},
+    {84, 0, P, "MRU_file_16", ""},
+    {85, 0, P, "MRU_file_17", ""},
+    {86, 0, P, "MRU_file_18", ""},
+    {87, 0, P, "MRU_file_19", ""},
+    {88, 0, P, "MRU_file_20", ""},
+    {90, 0, L, "Entrance_pup_wvfrnt_coords", "Off"},
+    {91, 0, P, "Rpt_gfx_date_and_time", "On"},
+    {92, 0, P, "Test_glass_file", "mg.tgl"},
+    {93, 0, P, "Version_number", "22.2"},
+    {94, 0, P, "CCL_compiler_options", ""},
+    {95, 0, P, "Surface_labels", "On"},
+    {96, 0, G, "Graphics_isomorphic_labels", "On"},
+    {97, 0, P, "Ker_lens_file_extension", "Off"},
+    {98, 0, P, "Private_directory", ""},
+    {99, 0, P, "Check_escape", "On"},
+    {100, 0, P, "Show_graphics_toolbar", "On"},
+    {101, 0, P, "Text_editor", ""},
+    {102, 0, P, "Show_status_bar", "On"},
+    {103, 0, P, "Status_bar_1", ""},
+    {104, 0, P, "Status_bar_2", ""},
+    {105, 0, P, "Status_bar_3", ""},
+    {106, 0, P, "Status_bar_4", ""},
+    {107, 0, P, "Status_bar_5", ""},
+    {108, 0, P, "Status_bar_6", ""},
+    {109, 0, P, "Status_bar_7", ""},
+    {110, 0, P, "Status_bar_8", ""},
+    {111, 0, P, "Status_bar_9", ""},
+    {112, 0, P, "Status_bar_10", ""},
+    {113, 0, P, "Status_bar_11", ""},
+    {114, 0, P, "Status_bar_12", ""},
+    {115, 0, P, "Status_bar_13", ""},
+    {116, 0, P, "Status_bar_14", ""},
+    {117, 0, P, "Status_bar_15", ""},
+    {118, 0, P, "Status_bar_16", ""},
+    {119, 0, P, "Show_tips_at_startup", "On"},
+    {120, 0, P, "Slow_mouse_wheel", "Off"},
+    {121, 0, G, "Graphics_emf_sizing", "Off"},
+    {122, 0, P, "Program_startup_command", "On"},
+    {123, 0, P, "Open_lens_ss_with_file", "On"},
+    {124, 0, L, "Glass_warning_messages", "Off"},
+    {125, 0, G, "Draw_ray_arrows", "Off"},
+    {126, 0, P, "Highlight_text_links", "On"},
+    {128, 0, P, "Check_for_updates", "On"},
+    {129, 0, P, "Verbose_compiler_option", "Off"},
+};
+
+// Capacities from the file are kept within sizes whose count x element size cannot
+// overflow a 32-bit block; a value outside takes the default.
+struct capacity_bound {
+  int index;
+  int largest;
+};
+constexpr capacity_bound capacity_bounds[] = {
+    {pref_max_wavelengths, 10000},
+    {pref_max_spd_rays, 8000000},
+    {pref_matrix_sizes, 16383},
+};
+
+constexpr int window_slots = 41;
+constexpr int text_read_limit = 1023;
+constexpr int real_read_limit = 63;
+
+std::string ini_file;
+
+std::optional<std::string> ini_read(const char* section, const char* key) {
+  return profile_read(ini_file, section, key);
+}
+
+std::string read_text(const char* section, const char* key, const char* default_text) {
+  std::string value = ini_read(section, key).value_or(default_text);
+  if (value.size() > text_read_limit) value.resize(text_read_limit);
+  return value;
+}
+
+std::optional<long> parse_long(const std::string& text) {
+  long value = 0;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  while (first < last && *first == ' ') ++first;
+  if (first < last && *first == '+') ++first;
+  auto [end, ec] = std::from_chars(first, last, value);
+  if (ec != std::errc() || end == first) return std::nullopt;
+  return value;
+}
+
+long read_int(const char* section, const char* key, long default_value) {
+  auto text = ini_read(section, key);
+  if (!text) return default_value;
+  return parse_long(*text).value_or(default_value);
+}
+
+double read_real(const char* section, const char* key, double default_value) {
+  auto text = ini_read(section, key);
+  if (!text) return default_value;
+  std::string t = text->substr(0, real_read_limit);
+  const char* first = t.data();
+  while (*first == ' ') ++first;
+  if (*first == '+') ++first;
+  double value = 0;
+  auto [end, ec] = std::from_chars(first, t.data() + t.size(), value);
+  return ec == std::errc() && end != first ? value : default_value;
+}
+
+bool read_switch(const char* section, const char* key, bool default_on) {
+  const std::string value = read_text(section, key, default_on ? "On" : "Off");
+  return value.size() >= 2 && (value[0] == 'o' || value[0] == 'O') && (value[1] == 'n' || value[1] == 'N');
+}
+
+// Up to n blank-separated integers; their count.
+int read_numbers(const std::string& text, long* values, int n) {
+  int count = 0;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (count < n) {
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    if (p < end && *p == '+') ++p;
+    long value = 0;
+    auto [next, ec] = std::from_chars(p, end, value);
+    if (ec != std::errc() || next == p) break;
+    values[count++] = value;
+    p = next;
+  }
+  return count;
+}
+
+void write_value(const char* section, const char* key, const std::string& value) {
+  profile_write(ini_file, section, key, value.c_str());
+}
+
+std::string int_text(long value) { return std::to_string(value); }
+
+long bounded_capacity(int index, long value, long default_value) {
+  for (const capacity_bound& b : capacity_bounds) {
+    if (b.index == index && (value < 1 || value > b.largest)) return default_value;
+  }
+  return value;
+}
+
+bool reachable_folder(const std::string& folder) {
+  std::error_code ec;
+  return std::filesystem::is_directory(folder, ec);
+}
+
+// Element 4 of a window slot whose geometry key does not hold seven numbers.
+long window_slot_default(int slot) {
+  if (slot == 0) return 2561;
+  if (slot == 1 || slot == 2) return 12802;
+  if (slot == 3) return 16514051;
+  if (slot >= 7 && slot <= 38) return 7686;
+  return 0;
+}
+
+void read_plain_key(const pref_key& k) {
+  const pref_descriptor& d = pref_descriptors[k.index];
+  if (d.kind == pref_kind_real) {
+    set_pref_real(k.index, read_real(k.section, k.key, std::strtod(k.default_text, nullptr)), k.element);
+  } else if (d.kind == pref_kind_int) {
+    const long fallback = std::strtol(k.default_text, nullptr, 10);
+    const long value = bounded_capacity(k.index, read_int(k.section, k.key, fallback), fallback);
+    set_pref_int(k.index, static_cast<std::int32_t>(value), k.element);
+    if (k.index == pref_startup_tip_number) *lens_services.tip_counter = static_cast<std::int32_t>(value);
+  } else if (pref_is_switch(k.index)) {
+    bool default_on = std::strcmp(k.default_text, "On") == 0;
+    if (k.index == pref_element_drawing_commas) default_on = lens_services.locale_decimal_separator() == ',';
+    set_pref_bool(k.index, read_switch(k.section, k.key, default_on));
+  } else {
+    std::string value = read_text(k.section, k.key, k.default_text);
+    if (k.index == pref_version_number) value = program_version_text;
+    if ((k.index == pref_current_directory || k.index == pref_current_text_directory) &&
+        !value.empty() && !reachable_folder(value)) {
+      value.clear();
+    }
+    set_pref_string(k.index, value.c_str());
+  }
+}
+
+void read_composite_keys() {
+  long numbers[256];
+  for (int slot = 0; slot < window_slots; ++slot) {
+    const std::string key = "Window_geometry_" + std::to_string(slot);
+    if (read_numbers(read_text(P, key.c_str(), ""), numbers, 7) != 7) {
+      for (long& v : numbers) v = 0;
+      numbers[4] = window_slot_default(slot);
+    }
+    for (int e = 0; e < 7; ++e) set_pref_int(pref_window_geometry, static_cast<std::int32_t>(numbers[e]), slot, e);
+  }
+  std::int32_t layout[6] = {};
+  if (read_numbers(read_text(P, "Screen_constants", ""), numbers, 6) == 6) {
+    for (int e = 0; e < 6; ++e) layout[e] = static_cast<std::int32_t>(numbers[e]);
+  }
+  lens_services.gfx_layout_set(layout);
+
+  // The pen list ends at its first 0: nothing after it is read.
+  const int pens = read_numbers(read_text(G, "Graphics_pen_sequence", "1 2 3 4 5 6 7 8"), numbers, 256);
+  bool ended = false;
+  for (int e = 0; e < 256; ++e) {
+    ended = ended || e >= pens || numbers[e] == 0;
+    set_pref_int(pref_graphics_pen_sequence, ended ? 0 : static_cast<std::int32_t>(numbers[e]), e);
+  }
+  const int fields = read_numbers(read_text(P, "Status_bar_field", "1 2 6 0 0 0 0 0 0 0 0 0 0 0 0 0"), numbers, 16);
+  for (int e = 0; e < 16; ++e) {
+    set_pref_int(pref_status_bar_field, e < fields ? static_cast<std::int32_t>(numbers[e]) : 0, e);
+  }
+  if (read_numbers(read_text(P, "Matrix_Sizes", ""), numbers, 3) != 3) numbers[0] = numbers[1] = numbers[2] = 100;
+  for (int e = 0; e < 3; ++e) {
+    set_pref_int(pref_matrix_sizes, static_cast<std::int32_t>(bounded_capacity(pref_matrix_sizes, numbers[e], 100)), e);
+  }
+}
+
+std::string value_text(const pref_key& k) {
+  const pref_descriptor& d = pref_descriptors[k.index];
+  if (d.kind == pref_kind_real) return lens_services.format_number(pref_real(k.index, k.element), 2, 0);
+  if (d.kind == pref_kind_int) return int_text(pref_int(k.index, k.element));
+  if (pref_is_switch(k.index)) return pref_bool(k.index) ? "On" : "Off";
+  return pref_string(k.index);
+}
+
+// The value written for a key: some come from the live state rather than the store.
+std::string written_value(const pref_key& k) {
+  auto item_int = [](int code) { return int_text(*static_cast<std::int32_t*>(ccl_app_variables[code].address)); };
+  auto item_text = [](int code) { return std::string(static_cast<const char*>(ccl_app_variables[code].address)); };
+  switch (k.index) {
+    case pref_print_destination: return item_int(item_print_destination);
+    case pref_plot_destination: return item_int(item_plot_destination);
+    case pref_print_file: return item_text(item_print_file);
+    case pref_plot_file: return item_text(item_plot_file);
+    case pref_private_directory: return lens_services.private_directory();
+    case pref_public_directory: return lens_services.public_directory();
+    default: return value_text(k);
+  }
+}
+
+void write_composite_keys() {
+  char buffer[128];
+  for (int slot = 0; slot < window_slots; ++slot) {
+    std::int32_t v[7];
+    for (int e = 0; e < 7; ++e) v[e] = pref_int(pref_window_geometry, slot, e);
+    std::snprintf(buffer, sizeof buffer, "%d %d %d %d %d %d %d", v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+    write_value(P, ("Window_geometry_" + std::to_string(slot)).c_str(), buffer);
+  }
+  std::int32_t layout[6];
+  lens_services.gfx_layout_get(layout);
+  std::snprintf(buffer, sizeof buffer, "%d %d %d %d %d %d", layout[0], layout[1], layout[2], layout[3],
+                layout[4], layout[5]);
+  write_value(P, "Screen_constants", buffer);
+
+  std::string pens;
+  for (int e = 0; e < 256; ++e) {
+    const std::int32_t pen = pref_int(pref_graphics_pen_sequence, e);
+    if (pen == 0) break;
+    const std::string next = int_text(pen) + " ";
+    if (pens.size() + next.size() >= text_read_limit) break;
+    pens += next;
+  }
+  write_value(G, "Graphics_pen_sequence", pens);
+  std::string fields;
+  for (int e = 0; e < 16; ++e) fields += int_text(pref_int(pref_status_bar_field, e)) + " ";
+  write_value(P, "Status_bar_field", fields);
+  std::snprintf(buffer, sizeof buffer, "%d %d %d", pref_int(pref_matrix_sizes, 0), pref_int(pref_matrix_sizes, 1),
+                pref_int(pref_matrix_sizes, 2));
+  write_value(P, "Matrix_Sizes", buffer);
+}
+
+}  // namespace
+
+void read_preferences(const char* ini_path) {
+  ini_file = ini_path ? ini_path : "";
+  set_pref_int(pref_max_variables, 50);
+  set_pref_int(pref_max_operands, 300);
+  set_pref_int(pref_max_surfaces, 150);
+  for (const pref_key& k : plain_keys) read_plain_key(k);
+  read_composite_keys();
+  ini_file.clear();
+  for (int k = 0; k < 3; ++k) pending_max_counts[k] = pref_int(pref_max_surfaces + k);
+}
+
+void write_preferences(const char* ini_path) {
+  if (!ini_path || !*ini_path) return;
+  ini_file = ini_path;
+  set_pref_int_plain(pref_startup_tip_number, *lens_services.tip_counter);
+  for (const pref_key& k : plain_keys) write_value(k.section, k.key, written_value(k));
+  write_composite_keys();
+  profile_write(ini_file, P, "FixedFont", nullptr);
+  ini_file.clear();
+}

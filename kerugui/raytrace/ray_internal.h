@@ -1,0 +1,51 @@
+// Pieces shared by the start, the step and the interactions of the exact trace.
+#pragma once
+
+#include "lens/lens_globals.h"
+#include "lens/surface_array.h"
+#include "raytrace/ray_trace.h"
+
+namespace ray_detail {
+
+// Index of a medium at the ray's wavelength; a medium without an index array is air.
+inline double index_at(const double* indices, int wavelength) {
+  return indices != nullptr ? indices[wavelength] : 1.0;
+}
+
+// Transmission array that stands for a surface's medium after it.
+inline const double* medium_after(const surface_record& s) {
+  return s.TN5 != nullptr ? s.TN5 : s.catalog_transmission;
+}
+
+// The initialisation both starts share; false when the wavelength or the lens cannot be
+// traced (the ray then carries the failure).
+bool common_start(ray_record& ray);
+
+// Puts the start point on a curved object surface and applies the object decentre/tilt;
+// false after a failure (-3180).
+bool place_object_point(ray_record& ray, double& x, double& y, double& z);
+
+// segment of a started ray: its path from the object point (x0, y0) at distance d to the
+// point (x1, y1) of surface 1's vertex plane, less the path to the vertex.
+void set_relative_path(ray_record& ray, double x0, double y0, double d, double x1, double y1);
+// opl and chroma_path of a started ray from its segment.
+void set_start_path(ray_record& ray);
+
+// Steps of the iterative intersection, gradient media, diffraction and image-space
+// evaluation that build on this core. Each keeps its contract: a ray it cannot serve fails
+// with the code that contract names.
+void iterate_intersection(const surface_record& s, ray_record& ray, double c, double k);
+int bracket_intersection(const surface_record& s, ray_record& ray, double& lo, double& hi);
+int refine_intersection(const surface_record& s, ray_record& ray, double lo, double hi);
+void trace_grin_medium(const surface_record& s, ray_record& ray);
+void refract_into_grin(const surface_record& s, ray_record& ray);
+void diffract_linear_grating(const surface_record& s, ray_record& ray);
+void diffract_phase_surface(const surface_record& s, ray_record& ray);
+void diffract_hologram(const surface_record& s, ray_record& ray);
+void perfect_lens_interaction(const surface_record& s, ray_record& ray);
+void step_ray_surface_differential(ray_record& ray);
+void evaluate_differential_rays(ray_record& ray, int flag);
+void relate_ray_to_chief_ray(ray_record& ray, int flag);
+void aim_reference_surface(ray_record& ray);
+
+}  // namespace ray_detail

@@ -1,0 +1,123 @@
+// The exact ray: its record, its start, the step from surface to surface and the whole
+// trace of one ray.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "lens/surface_record.h"
+#include "raytrace/surface_geometry.h"
+
+// Ray failure codes (message numbers).
+constexpr int ray_off_object_surface = -3180;
+constexpr int ray_missed = -3181;
+constexpr int ray_grating_failed = -3182;
+constexpr int ray_phase_failed = -3183;
+constexpr int ray_obscured = -3185;
+constexpr int ray_total_reflection = -3186;
+constexpr int ray_aim_failed = -3187;
+constexpr int ray_outside_aperture = -3188;
+constexpr int ray_tir_refracted = -3222;
+
+// Real pupil limits of one wavelength, in fractional pupil coordinates.
+struct pupil_bounds {
+  double x_low, x_high, y_low, y_high;
+  double area_ratio;
+};
+
+// The chief ray's image-space frame: origin, rotation (row by row) and its kind.
+struct ref_frame {
+  double origin[3];
+  double rotation[9];
+  byte_t kind;
+};
+
+struct ray_record {
+  double fbx, fby, fbz;            // fractional field; explicit start: the point
+  double fxrf, fyrf;               // fractional pupil; explicit start: K and L
+  double pos[3];                   // in the frame of the surface last reached
+  double dir[3];
+  double segment;                  // path from the previous surface
+  double intensity;
+  const double* index_in;          // per wavelength, medium after the last surface
+  const double* index_prev;        // per wavelength, medium in front of it
+  std::int32_t surface;
+  std::int32_t wavelength;         // 0-based
+  std::int32_t error;
+  double result[6];
+  double ref_sphere_radius;
+  double start_m;                  // explicit start: M
+  double normal[3];                // not normalised
+  double normal_len2;
+  double opl;
+  double opd;
+  double chroma_path;
+  double cos_incidence;
+  double bend_term;
+  double return_matrix[9];
+  double return_offset[3];
+  double pupil_req[2];
+  double pupil_eff[2];
+  double grin_index;
+  const double* medium_in;         // per-wavelength internal transmission of the medium now
+  const double* medium_prev;
+  pupil_bounds* pupil_bounds_table;
+  ref_frame* chief_ray_frame;
+  std::int16_t msg_surface_offset;
+  std::int16_t return_state;
+  std::int16_t grin_state;
+  std::int16_t grin_surface;
+  std::int16_t wall_state;         // light pipe: 0 none, -1 armed, 1 inside, 2 just left
+  byte_t mode;                     // 0 .. 8
+  byte_t reversed;                 // odd number of reflections
+  byte_t probe;
+  byte_t check_apertures;
+  byte_t return_kind;
+  byte_t chief_flags[3];
+  byte_t reverse;                  // passes the surfaces against the lens direction
+};
+
+extern ray_record chief_ray;
+extern double ref_ray_settings[5];           // FBX, FBY, FBZ, FXRF, FYRF
+extern sag_normal object_point_sag;
+extern double inv_object_distance;
+extern double differential_ray_data[24];
+extern byte_t trace_differentials;
+extern byte_t ray_errors_quiet;
+extern byte_t chief_ray_busy;
+
+// Where mode-1 failure messages go: message number and surface number. Text output
+// installs its message printer; until then the messages go nowhere.
+using ray_message_printer = void (*)(int code, int surface);
+extern ray_message_printer ray_failure_printer;
+
+// Back to the state of a fresh program (tests).
+void reset_ray_trace();
+
+// Records failure code at the ray's surface and reports it by the ray's mode.
+void report_ray_failure(ray_record& ray, int code);
+
+void start_ray_explicit(ray_record& ray);
+void start_ray(ray_record& ray, const ray_record* ref);
+void step_ray_surface(ray_record& ray);
+void interact_ray_surface(const surface_record& surface, ray_record& ray);
+void trace_ray(ray_record& ray);
+
+// Frame changes; the flag also turns differential_ray_data.
+int ray_to_decentred_frame(const decentre_tilt_record& rec, ray_record& ray, int with_differentials);
+void ray_from_record_frame(const decentre_tilt_record& rec, ray_record& ray, int with_differentials);
+void ray_bend_rotation(const decentre_tilt_record* rec, ray_record& ray, int with_differentials);
+
+void refract_or_reflect(const surface_record& surface, ray_record& ray);
+// 0 clear, 1 in a hole (passes unbent), 2 obscured, 4 outside the clear aperture.
+int special_aperture_test(const surface_record& surface, double x, double y);
+
+// The machine's ray-trace speed on a fixed internal system of 13 surfaces: the report text
+// (headers, speed, the last ray for an accuracy check).
+struct speed_test_ray {
+  double pos[3];
+  double dir[3];
+};
+std::string ray_speed_test(int rays);
+// The last ray of the latest run (zeros before the first).
+const speed_test_ray& speed_test_last_ray();
