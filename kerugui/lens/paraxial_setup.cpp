@@ -344,6 +344,8 @@ int trace_surfaces(bool first_pass, int aperture_limit) {
   gradient = gradient_memory{};
   int s = 1;
   setup_surface = 1;
+  surf(1).axial_height = para.y;
+  surf(1).chief_height = para.yc;
   while (true) {
     while (surf(s).SKP != 0) {
       const int t = surf(s).SKP;

@@ -92,7 +92,7 @@ void check_reference(int s) {
   int k = 0;
   while (k < r && k <= s) {
     const int link = surf(k).SKP;
-    if (link == k) {
+    if (link != 0 && link == k) {
       lens_services.msg_box(msg_skip_to_itself, s);
       return;
     }
