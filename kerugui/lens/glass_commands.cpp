@@ -1,6 +1,7 @@
 #include "lens/glass_commands.h"
 
 #include "lens/dispersion_formulas.h"
+#include "lens/entry_echo.h"
 #include "lens/glass_catalog.h"
 #include "lens/glass_lens_link.h"
 #include "lens/glass_output.h"
@@ -75,7 +76,7 @@ void print_coefficients(const glass_table_entry& record)
     for (const auto& listing : listings) {
         if (listing.kind != record.dispersion_kind) continue;
         glass_msg_print(listing.message);
-        for (int i = 0; i < listing.count; ++i) glass_print(c_format(" %15.8e", record.dispersion[i]));
+        for (int i = 0; i < listing.count; ++i) print_real_field(record.dispersion[i]);
     }
 }
 

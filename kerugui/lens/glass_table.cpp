@@ -2,7 +2,7 @@
 
 #include "lens/dispersion_formulas.h"
 #include "lens/glass_lens_link.h"
-#include "lens/glass_numerics.h"
+#include "numerics/numerics.h"
 #include "lens/glass_output.h"
 
 #include <algorithm>
@@ -60,7 +60,7 @@ double transmission_at(const glass_table_entry& entry, double w)
     else
         first = t[j + 2] - w > w - t[j - 1] ? j - 1 : j;
     double value = 0.0;
-    if (neville_interp(t + first, v + first, 3, w, value) != 0) value = linear_transmission(t, v, j, w);
+    if (poly_interp(t + first, v + first, 3, w, &value) != 0) value = linear_transmission(t, v, j, w);
     return value;
 }
 
@@ -80,7 +80,7 @@ void compute_glass_transmissions(glass_table_entry& entry)
     if (entry.transmissions.size() < wavelength_room()) entry.transmissions.resize(wavelength_room());
     for (int i = 0; i < count; ++i) {
         const double value = std::max(0.0, transmission_at(entry, lens_wavelength(i)));
-        entry.transmissions[static_cast<size_t>(i)] = round_to_significant(value, 3);
+        entry.transmissions[static_cast<size_t>(i)] = round_significant(value, 3);
     }
 }
 

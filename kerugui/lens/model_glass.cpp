@@ -2,7 +2,7 @@
 
 #include "lens/dispersion_formulas.h"
 #include "lens/glass_lens_link.h"
-#include "lens/glass_numerics.h"
+#include "numerics/numerics.h"
 #include "lens/glass_output.h"
 #include "lens/glass_table.h"
 
@@ -158,8 +158,8 @@ bool model_glass_interpolate(const glass_table_entry& entry, int count, double* 
             const size_t jj = static_cast<size_t>(j);
             value = jj < entry.model_values.size() && entry.model_values[jj] >= 1e-20 ? entry.model_values[jj]
                                                                                      : entry.model_values[0];
-        } else if (neville_interp(xs.data(), ys.data(), static_cast<int>(xs.size()), coordinate(lens_wavelength(j)),
-                                  value) != 0) {
+        } else if (poly_interp(xs.data(), ys.data(), static_cast<int>(xs.size()), coordinate(lens_wavelength(j)),
+                               &value) != 0) {
             return false;
         }
         if (value < 1e-20) return false;

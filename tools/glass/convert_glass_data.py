@@ -273,10 +273,8 @@ def write_catalog(path, title, lines):
             f.write(line + "\n")
 
 
-def main():
-    if len(sys.argv) != 3:
-        raise SystemExit(__doc__)
-    source, output = sys.argv[1], sys.argv[2]
+def convert_all(source, output, report=print):
+    """Writes one catalog per maker folder of source into output; reports each maker."""
     os.makedirs(output, exist_ok=True)
     total_written = total_left = 0
     for maker in sorted(os.listdir(source)):
@@ -288,12 +286,18 @@ def main():
         count_left = sum(len(v) for v in left_out.values())
         total_written += len(lines)
         total_left += count_left
-        print("%-10s %4d converted, %3d left out" % (maker, len(lines), count_left))
+        report("%-10s %4d converted, %3d left out" % (maker, len(lines), count_left))
         for reason, names in sorted(left_out.items()):
-            print("    left out, %-35s %3d: %s" % (reason, len(names), " ".join(names)))
+            report("    left out, %-35s %3d: %s" % (reason, len(names), " ".join(names)))
         for note, names in sorted(notes.items()):
-            print("    written, %-36s %3d: %s" % (note, len(names), " ".join(names)))
-    print("total      %4d converted, %3d left out" % (total_written, total_left))
+            report("    written, %-36s %3d: %s" % (note, len(names), " ".join(names)))
+    report("total      %4d converted, %3d left out" % (total_written, total_left))
+
+
+def main():
+    if len(sys.argv) != 3:
+        raise SystemExit(__doc__)
+    convert_all(sys.argv[1], sys.argv[2])
 
 
 if __name__ == "__main__":
