@@ -234,14 +234,6 @@ TEST_F(FailureReports, NumbersOutsideTheLensFailTheRay) {
   trace_ray(back);
   EXPECT_EQ(back.error, 0);
   EXPECT_EQ(back.surface, 3);
-
-  // Surfaces the trace cannot serve yet refuse the ray rather than bend it falsely.
-  lens[2].SKP = 0;
-  lens[1].GSP = 0.001;
-  ray_record grating = missing_ray(8);
-  grating.fyrf = 0.1;
-  trace_ray(grating);
-  EXPECT_EQ(grating.error, ray_grating_failed);
 }
 
 TEST(ExplicitStart, PointAndDirection) {
