@@ -195,3 +195,26 @@ TEST_F(paraxial_setup, mirror_toggles_parity_and_focuses_at_half_radius) {
   EXPECT_NEAR(surf(2).axial_height, 0, 1e-12);
   EXPECT_FALSE(flag(flag_has_element));
 }
+
+TEST_F(paraxial_setup, quarter_pitch_gradient_rod_focuses_at_its_end) {
+  // n(r) = n0 + g r^2 with g < 0 bends a ray with period 2 pi / alpha, alpha = sqrt(2 |g| / n0):
+  // a parallel ray crosses the axis after a quarter of it.
+  image_surface = 3;
+  stop_surface = 1;
+  surf(0).TH = 1e20;
+  set_glass(1, "N15");
+  double radial[4] = {-0.005, -0.005, -0.005, -0.005};
+  grin_record rod{};
+  rod.kind = 1;
+  rod.coefficients[0] = radial;
+  surf(1).grin_record = &rod;
+  const double alpha = std::sqrt(2 * 0.005 / 1.5);
+  surf(1).TH = std::acos(-1.0) / 2 / alpha;
+  ebr_setting = 1;
+  ASSERT_EQ(lens_setup(), 0);
+  EXPECT_NEAR(surf(2).axial_height, 0, 1e-12);
+  // Leaving the rod the ray's slope is -alpha y0 inside, times n0 outside.
+  EXPECT_NEAR(surf(2).axial_slope, -alpha * 1.5, 1e-12);
+  EXPECT_EQ(differentials_allowed, 0);
+  surf(1).grin_record = nullptr;
+}
