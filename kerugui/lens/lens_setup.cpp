@@ -157,7 +157,10 @@ int lens_setup() {
 
   const int placed = coordinate_pass();
   if (const int status = refresh_indices(); status != 0) {
+    // The walk of the indices stops at the surface it cannot resolve and leaves it and
+    // every later surface without indices.
     setup_surface = 0;
+    while (setup_surface < image_surface && surf(setup_surface).index_after) ++setup_surface;
     return finish(status);
   }
 

@@ -17,7 +17,8 @@ enum lens_setup_message : int {
 
 // Runs every pass over the lens. 0, or: -409 when the axial ray has no height at the stop
 // (setup_surface is the stop); the status of compute_indices when a surface's medium
-// cannot be resolved. A non-zero result means the derived data are not current.
+// cannot be resolved (setup_surface is that surface; the indices stay due). A non-zero
+// result means the derived data are not current.
 int lens_setup();
 
 // Copies the shape of source into target for a PK CV or PK CVM pickup; 0 or -405.

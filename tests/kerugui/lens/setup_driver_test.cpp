@@ -57,6 +57,7 @@ TEST_F(setup_driver, unresolved_medium_stops_the_setup_with_its_status) {
   surf(1).CV = 0.02;
   const int status = lens_setup();
   EXPECT_NE(status, 0);
+  EXPECT_EQ(setup_surface, 1);
   EXPECT_FALSE(flag(flag_full_setup));
   EXPECT_EQ(indices_changed, 1);                // the indices are still due
   EXPECT_EQ(surf(2).TH, th);                    // nothing solved with missing indices
