@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,32 @@ extern double aim_model_key[3];
 extern std::int32_t aim_model_stale;
 // Direction cosines of the field direction in object space (object at infinity).
 extern double wide_angle_direction[3];
+// The chief ray of ref_ray_settings aimed at its reference-surface point and traced into
+// chief_ray (0, -3187, or -3211 for an off-axis field with the SASD source); the same for a
+// given pupil point and mode with the field already in chief_ray; the aiming trace both use;
+// and a mode-7 ray aimed at its FXRF, FYRF times the reference surface's aperture.
+int trace_chief_ray();
+int trace_chief_ray_at(double px, double py, int mode);
+int aim_chief_ray(double px, double py, int mode);
+void trace_aimed_ray(ray_record& ray);
+
+// Rays given explicitly (wavelength number from 1, start point, direction, intensity), each
+// traced in mode 1 to the last surface; a failed or skipped (intensity 0) ray gives 1e20 in
+// all six outputs. Result 0, batch_too_few_rays (count below 1) or batch_short_array (an
+// array, checked in this order, holds fewer than count values; nothing is traced).
+constexpr int batch_too_few_rays = -3244;
+constexpr int batch_short_array = -3245;
+struct batch_trace_arrays {
+  int count;
+  std::span<const std::int32_t> wavelength;
+  std::span<const double> x, y, z, k, l, m, intensity;
+  std::span<double> out_x, out_y, out_z, out_k, out_l, out_m, out_intensity;
+};
+int batch_trace(const batch_trace_arrays& arrays);
+
+// One real ray from the object to the reference surface for wide-angle aiming: sets a solved
+// aperture of the reference surface and the first aiming model (identity on failure).
+void setup_trace();
 // Neutral aiming model: scales 1, cross terms 0, valid and due for rebuilding.
 void reset_ray_aiming();
 // Finds the pupil coordinates at which the ray meets the reference surface at its requested

@@ -111,4 +111,88 @@ TEST(AimingModel, ResetIsNeutral) {
   EXPECT_EQ(aim_model_stale, 1);
 }
 
+TEST(SetupTrace, AimingModelFromTheReferenceSurface) {
+  // From (0, 5) on the object plane 100 before surface 1 with slope 5/100: height 10 at the
+  // plane surface 1, which becomes its aperture; f = (10 - 10 * 0.05) / 10.
+  test_lens lens(3);
+  lens[0].TH = 100.0;
+  lens[1].TH = 10.0;
+  entrance_beam_radius = 5.0;
+  reference_surface = 1;
+  setup_trace();
+  EXPECT_NEAR(lens[1].AP, 10.0, 1e-12);
+  EXPECT_NEAR(aim_scale[0], 0.95, 1e-12);
+  EXPECT_NEAR(aim_scale[1], 0.95, 1e-12);
+  EXPECT_EQ(aim_scale[2], 0.0);
+  EXPECT_EQ(ray_aiming_valid, 1);
+  EXPECT_EQ(aim_model_stale, 1);
+
+  // A fixed aperture is kept and enters the factor.
+  lens[1].aperture_kind = 1;
+  lens[1].AP = 4.0;
+  setup_trace();
+  EXPECT_EQ(lens[1].AP, 4.0);
+  EXPECT_NEAR(aim_scale[0], (10.0 - 4.0 * 0.05) / 10.0, 1e-12);
+
+  // A ray on the axis gives no factor, and a ray that fails leaves the identity model.
+  entrance_beam_radius = 0.0;
+  setup_trace();
+  EXPECT_EQ(aim_scale[0], 1.0);
+  entrance_beam_radius = 5.0;
+  lens[1].CV = 0.5;
+  lens[1].surface_type = 1;
+  setup_trace();
+  EXPECT_EQ(aim_scale[0], 1.0);
+  EXPECT_EQ(aim_scale[3], 0.0);
+}
+
+TEST_F(WideAngleAiming, ChiefRayAndRaysRelatedToIt) {
+  ref_sphere_mode = 1;
+  for (int carried = 0; carried < 2; ++carried) {
+    differentials_allowed = static_cast<byte_t>(carried);
+    ref_ray_settings[1] = 0.7;
+    ref_ray_settings[4] = 0.0;
+    ASSERT_EQ(trace_chief_ray(), 0);
+    EXPECT_EQ(chief_ray.surface, 6);
+    EXPECT_EQ(chief_ray.mode, 0);
+    EXPECT_EQ(chief_ray_busy, 0);
+    EXPECT_GT(std::fabs(chief_ray.ref_sphere_radius), 1.0);
+    // The chief ray crosses the centre of the stop.
+    ray_record at_stop = request(0.0, 0.7, chief_ray.fxrf, chief_ray.fyrf);
+    at_stop.mode = 0;
+    start_ray(at_stop, nullptr);
+    while (at_stop.error == 0 && at_stop.surface < 3) step_ray_surface(at_stop);
+    EXPECT_LT(std::fabs(at_stop.pos[1]), 1e-8);
+    // A related ray at the chief ray's pupil point is the chief ray: no differences.
+    for (int mode : {2, 4, 5}) {
+      ray_record ray = request(0.0, 0.7, 0.0, 0.0);
+      ray.mode = static_cast<byte_t>(mode);
+      trace_ray(ray);
+      ASSERT_EQ(ray.error, 0) << mode;
+      for (int i = 0; i < 5; ++i) EXPECT_NEAR(ray.result[i], 0.0, 1e-9) << mode << " " << i;
+      EXPECT_NEAR(ray.opd, 0.0, 1e-9);
+    }
+    // Rays across the pupil have path differences, not failures.
+    ray_record edge = request(0.0, 0.7, 0.0, 0.5);
+    edge.mode = 2;
+    trace_ray(edge);
+    EXPECT_EQ(edge.error, 0);
+  }
+  ref_sphere_mode = 0;
+}
+
+TEST_F(WideAngleAiming, ChiefRayThatCannotBeAimed) {
+  lens[3].AP = 200.0;
+  ref_ray_settings[1] = 1.0;
+  ref_ray_settings[4] = 1.0;
+  EXPECT_EQ(trace_chief_ray(), ray_aim_failed);
+  EXPECT_EQ(chief_ray.pos[0], 0.0);
+  EXPECT_EQ(chief_ray.pos[1], 0.0);
+  EXPECT_EQ(chief_ray.fyrf, 1.0);
+  EXPECT_EQ(chief_ray.ref_sphere_radius, 1e8);
+  EXPECT_EQ(chief_ray_busy, 0);
+  EXPECT_EQ(wide_angle_mode, 0);
+  EXPECT_EQ(image_surface, 6);
+}
+
 }  // namespace
