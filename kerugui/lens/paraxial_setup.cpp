@@ -11,7 +11,7 @@
 #include "lens/lens_setup.h"
 #include "lens/setup_passes.h"
 #include "lens/surface_array.h"
-#include "raytrace/setup_services.h"
+#include "raytrace/index_at_point.h"
 
 namespace lens_setup_detail {
 

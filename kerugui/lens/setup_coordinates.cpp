@@ -9,7 +9,7 @@
 #include "lens/lens_setup.h"
 #include "lens/setup_passes.h"
 #include "lens/surface_array.h"
-#include "raytrace/setup_services.h"
+#include "raytrace/ray_trace.h"
 #include "raytrace/surface_geometry.h"
 
 namespace lens_setup_detail {

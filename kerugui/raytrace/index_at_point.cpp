@@ -1,7 +1,7 @@
 // The index of the medium after a surface at a point of the surface's frame, without
 // printing: what the lens setup and the paraxial code read on the axis.
 #include "raytrace/ray_internal.h"
-#include "raytrace/setup_services.h"
+#include "raytrace/index_at_point.h"
 
 int gradient_index_at_point(int surface, int wavelength, double x, double y, double z, double& index) {
   if (!surface_array || surface < 0 || surface > image_surface || wavelength < 0 || wavelength >= num_wavelengths)
