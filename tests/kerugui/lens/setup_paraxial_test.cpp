@@ -218,3 +218,36 @@ TEST_F(paraxial_setup, quarter_pitch_gradient_rod_focuses_at_its_end) {
   EXPECT_EQ(differentials_allowed, 0);
   surf(1).grin_record = nullptr;
 }
+
+TEST_F(paraxial_setup, phase_surface_power_turns_with_each_reflection) {
+  // A flat phase surface of power 0.01 focuses a parallel beam at 100; behind a mirror the
+  // light runs the other way, and the focus lies 100 back along it.
+  for (const bool behind_mirror : {false, true}) {
+    SCOPED_TRACE(behind_mirror);
+    free_records();
+    reset_new_lens_data();
+    image_surface = 3;
+    stop_surface = 1;
+    surf(0).TH = 1e20;
+    ebr_setting = 2;
+    if (behind_mirror) {
+      surf(1).medium_kind = medium_reflect;
+      surf(1).TH = -10;
+    } else {
+      surf(1).TH = 10;
+    }
+    indices_changed = 1;
+    diffractive_record* d = surf(2).diffractive_record = alloc_diffractive_record(2, 2, "PHASE");
+    d->doe_kind = 0;
+    d->nominal[1] = -0.005;
+    d->changed = 1;
+    d->DWV = wavelength_table[0].wavelength;
+    surf(2).DOR = 1;
+    surf(2).thickness_kind = 5;
+    ASSERT_EQ(lens_setup(), 0);
+    EXPECT_EQ(d->working[1], -0.005);
+    EXPECT_NEAR(surf(2).TH, behind_mirror ? -100 : 100, 1e-9);
+    EXPECT_EQ(mirror_parity, behind_mirror ? 1 : 0);
+    EXPECT_EQ(differentials_allowed, 0);
+  }
+}
