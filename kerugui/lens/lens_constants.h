@@ -44,10 +44,12 @@ enum lens_item_code : int {
   item_BCR = 153, item_TOX = 154, item_TOY = 155, item_TOZ = 156, item_DRW = 157, item_LDP = 158,
   item_index = 159, item_transmission = 160, item_AD = 161, item_AE = 162, item_AF = 163,
   item_AG = 164, item_FCV = 165, item_FCC = 166,
-  item_grin_step = 167, item_grin_array_1 = 168, item_grin_array_2 = 169, item_grin_array_4 = 171,
-  item_grin_array_5 = 172, item_grin_array_8 = 175, item_grin_scalar_1 = 176, item_grin_scalar_3 = 178,
-  item_grin_row_1 = 179, item_grin_row_4 = 182, item_grin_polynomial = 183,
-  item_grin_numerator_1 = 184, item_grin_numerator_3 = 186, item_grin_denominator_1 = 187,
+  item_grin_step = 167, item_grin_array_1 = 168, item_grin_array_2 = 169, item_grin_array_3 = 170,
+  item_grin_array_4 = 171, item_grin_array_5 = 172, item_grin_array_6 = 173, item_grin_array_7 = 174,
+  item_grin_array_8 = 175, item_grin_scalar_1 = 176, item_grin_scalar_2 = 177, item_grin_scalar_3 = 178,
+  item_grin_row_1 = 179, item_grin_row_2 = 180, item_grin_row_3 = 181, item_grin_row_4 = 182,
+  item_grin_polynomial = 183, item_grin_numerator_1 = 184, item_grin_numerator_2 = 185,
+  item_grin_numerator_3 = 186, item_grin_denominator_1 = 187, item_grin_denominator_2 = 188,
   item_grin_denominator_3 = 189,
   item_DOR = 190, item_DOR_2 = 191, item_GSP = 192, item_FRN = 193, item_ASI = 194, item_TIR = 195,
   item_ROD = 196, item_DWV = 197, item_HV1 = 198, item_HV2 = 199, item_HOR = 200, item_HWV = 201,
@@ -71,9 +73,16 @@ enum lens_item_code : int {
   item_thickness_factor = 268, item_aperture_kind = 269, item_ap_check = 270,
   item_aperture_source = 271, item_medium_kind = 272, item_glass_source = 273, item_PFL = 274,
   item_PFM = 275, item_group_kind = 276, item_group_role = 277, item_global_ref_surface = 278,
-  item_drawing_first = 279, item_drawing_ray_set_count = 289, item_drawing_ray_set_first = 292,
-  item_drawing_ray_set_last = 299, item_drawing_last = 307,
-  item_opt_damping = 308, item_opt_plain_sum = 323,
+  item_drawing_first = 279, item_drawing_double_4 = 282, item_drawing_value_1 = 283,
+  item_drawing_ray_set_count = 289, item_drawing_after_3 = 290, item_drawing_after_4 = 291,
+  item_drawing_ray_set_first = 292, item_drawing_ray_set_last = 299, item_drawing_after_1 = 300,
+  item_drawing_after_2 = 301, item_drawing_flag_1 = 302, item_drawing_flag_2 = 303,
+  item_drawing_after_5 = 304, item_drawing_byte_1 = 305, item_drawing_last = 307,
+  item_opt_damping = 308, item_opt_initial_damping = 309, item_opt_damping_scale = 310,
+  item_opt_derivative_increment = 311, item_opt_penalty_weight = 312, item_opt_stop_change = 313,
+  item_opt_thickness_bound_1 = 314, item_opt_thickness_bound_4 = 317, item_opt_auto_steps = 318,
+  item_opt_derivative_scaling = 319, item_opt_constraint_tolerance = 320, item_opt_spare_switch_1 = 321,
+  item_opt_spare_switch_2 = 322, item_opt_plain_sum = 323,
   item_opd_in_waves = 324, item_aperture_check = 325, item_cond_epxy = 326,
   item_ref_sphere_mode = 327, item_wide_angle_mode = 328, item_telecentric_mode = 329,
   item_extended_aperture_mode = 330, item_cond_htnu = 331, item_cond_tanc = 332,
@@ -84,7 +93,8 @@ enum lens_item_code : int {
   item_spot_lattice_1 = 351, item_spot_lattice_2 = 352, item_spare_353 = 353, item_spare_354 = 354,
   item_operand_results = 355, item_work_matrix_0 = 356, item_work_matrix_1 = 357,
   item_work_matrix_2 = 358, item_variable_surface = 359, item_variable_configuration = 360,
-  item_variable_type = 361, item_variable_value_362 = 362, item_variable_value_366 = 366,
+  item_variable_type = 361, item_variable_value_362 = 362, item_variable_value_363 = 363,
+  item_variable_value_364 = 364, item_variable_value_365 = 365, item_variable_value_366 = 366,
   item_variable_name = 367,
 };
 
@@ -142,6 +152,11 @@ enum pref_index : int {
   pref_check_for_updates = 128, pref_verbose_compiler_option = 129,
 };
 
+// Names under which the text output and the run time know some switches.
+namespace pref_name {
+enum : int { output_page_mode = 30, output_enabled = 31, output_echo_on = 33, debug_mode = 34 };
+}
+
 // Special codes of pref_value_address.
 enum pref_special_code : int {
   pref_code_first_dimension = 8001, pref_code_second_dimension = 8002,
@@ -150,7 +165,7 @@ enum pref_special_code : int {
 
 // Program-state flags the lens database reads or changes.
 enum program_state_flag : int {
-  flag_lens_file_named = 28, flag_aperture_state_a = 30, flag_entry_echo_off = 31,
+  flag_lens_file_named = 28, flag_aperture_shown = 30, flag_entry_echo_off = 31,
   flag_chief_ray_valid = 45, flag_spot_valid = 46, flag_drawing_valid = 47, flag_results_48 = 48,
   flag_results_49 = 49, flag_setup_suspended = 59, flag_sasd_set = 68, flag_extended_aperture = 75,
   flag_results_77 = 77, flag_full_setup = 84, flag_has_element = 90,

@@ -100,6 +100,9 @@ byte_t reading_lens_file = 0;
 byte_t lens_open = 0;
 std::int32_t pending_max_counts[3] = {};
 
+byte_t ccl_on = 1;
+byte_t ccl_off = 0;
+
 drawing_conditions_record* drawing_conditions = nullptr;
 opt_conditions_record* opt_conditions = nullptr;
 spot_settings_record* spot_settings = nullptr;
@@ -135,14 +138,16 @@ void fill_default_wavelengths() {
   std::memset(wavelength_table, 0, sizeof(wavelength_entry) * wavelength_capacity);
   const int limit = wavelength_capacity < 3 ? wavelength_capacity : 3;
   for (int k = 0; k < limit; ++k) {
-    const double w = std::fabs(pref_real(pref_wavelength_default, k));
-    const double weight = std::fabs(pref_real(pref_weight_default, k));
-    if (!usable_wavelength(w)) {
-      if (k > 0) break;
-      wavelength_table[0] = {0.58756, weight > 0 ? weight : 1.0};
-    } else {
-      wavelength_table[k] = {w, (k == 0 && !(weight > 0)) ? 1.0 : weight};
+    double w = std::fabs(pref_real(pref_wavelength_default, k));
+    double weight = std::fabs(pref_real(pref_weight_default, k));
+    if (k == 0) {
+      // The first wavelength is always taken, falling back on the d line.
+      if (!usable_wavelength(w)) w = 0.58756;
+      if (weight == 0) weight = 1;
+    } else if (!usable_wavelength(w)) {
+      break;
     }
+    wavelength_table[k] = {w, weight};
     num_wavelengths = k + 1;
   }
 }

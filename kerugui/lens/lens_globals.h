@@ -115,6 +115,10 @@ extern byte_t reading_lens_file;
 extern byte_t lens_open;                     // 1 from the first lens until the exit hook
 extern std::int32_t pending_max_counts[3];   // surfaces, wavelengths, spot rays
 
+// The switch values the command language passes (items 78 and 79).
+extern byte_t ccl_on;
+extern byte_t ccl_off;
+
 // Condition records, allocated by their owners (null until then).
 extern drawing_conditions_record* drawing_conditions;
 extern opt_conditions_record* opt_conditions;

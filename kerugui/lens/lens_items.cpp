@@ -42,7 +42,6 @@ struct fixed_item_storage {
   char main_window_text[260];
   byte_t dialog_once, dialog_once_next;
   byte_t status_switches[3];
-  byte_t on, off;
   std::int32_t next_variable_number, next_operand_number, operand_count;
   std::int32_t lens_views[2];
   double pi, degree;
@@ -415,13 +414,15 @@ int largest(int current, int value) { return value > current ? value : current; 
 
 std::int16_t clamp16(int value) { return static_cast<std::int16_t>(value > 32767 ? 32767 : value); }
 
+// The table is laid out before anything can store into its rows (the preference file
+// writes the compiler options into row 14 before the lens globals are registered).
+const bool item_table_ready = (init_item_table(), true);
+
 }  // namespace
 
 void init_item_table() {
   std::memset(ccl_app_variables, 0, sizeof ccl_app_variables);
   std::memset(&fixed, 0, sizeof fixed);
-  fixed.on = 1;
-  fixed.off = 0;
   fixed.next_variable_number = 1;
   fixed.pi = std::numbers::pi;
   fixed.degree = std::numbers::pi / 180;
@@ -451,8 +452,8 @@ void init_item_table() {
   set_row(item_ccl_dialog_once, &fixed.dialog_once);
   set_row(item_dialog_once_next, &fixed.dialog_once_next);
   for (int k = 0; k < 3; ++k) set_row(item_status_switch_first + k, &fixed.status_switches[k]);
-  set_row(item_ccl_on, &fixed.on);
-  set_row(item_ccl_off, &fixed.off);
+  set_row(item_ccl_on, &ccl_on);
+  set_row(item_ccl_off, &ccl_off);
   set_row(item_current_surface, &current_surface);
   set_row(item_next_variable_number, &fixed.next_variable_number);
   set_row(item_next_operand_number, &fixed.next_operand_number);
@@ -566,7 +567,7 @@ void* ccl_computed_variable(int n) {
       return double_result(std::fabs(dispersion) <= 1e-40 ? 0 : (index[0] - 1) / dispersion);
     }
     case computed_aperture: {
-      const bool shown = lens_services.ccl_flag_test(flag_aperture_state_a) ||
+      const bool shown = lens_services.ccl_flag_test(flag_aperture_shown) ||
                          lens_services.ccl_flag_test(flag_entry_echo_off);
       return double_result(r && shown && r->aperture_kind != 0 ? r->AP : 0);
     }

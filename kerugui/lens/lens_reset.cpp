@@ -11,7 +11,6 @@ void reset_lens_database() {
   free_pref_store();
   reset_lens_services();
   reset_lens_level_data();
-  image_surface = 2;
   setup_surface = 0;
   lens_open = 0;
   for (std::int32_t& count : pending_max_counts) count = 0;
@@ -26,5 +25,12 @@ void reset_lens_database() {
   indices_changed = glass_table_changed = item_dimensions_stale = 0;
   thermal_pending = tolerance_tables_stale = reading_lens_file = 0;
   differentials_allowed = 1;
+  chief_ray_entry_height = entrance_pupil_distance = entrance_pupil_radius = 0;
+  exit_pupil_distance = exit_pupil_radius = x_entrance_beam_radius = x_chief_start_height = 0;
+  axial_ray_height = axial_ray_slope = field_slope = chief_ray_height_s1 = 0;
+  mirror_parity = ray_aiming_valid = 0;
+  spot_lattice_values[0] = spot_lattice_values[1] = 0;
+  spot_opd_pv = spot_opd_rms = 0;
+  for (double& value : operand_results) value = 0;
   init_item_table();
 }

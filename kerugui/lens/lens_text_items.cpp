@@ -1,5 +1,7 @@
 #include "lens/lens_text_items.h"
 
+#include <cctype>
+#include <charconv>
 #include <cstring>
 
 #include "lens/lens_constants.h"
@@ -53,4 +55,19 @@ int variable_name_cmd() {
   const bool exists = variables && n >= 1 && n - 1 <= last_variable_index;
   set_item_text(item_variable_name, exists ? variables[n - 1].name : nullptr);
   return 0;
+}
+
+int parse_index_letter(char* text) {
+  if (!text) return 0;
+  const unsigned char first = static_cast<unsigned char>(text[0]);
+  if (std::isalpha(first) && text[1] == '\0') {
+    text[0] = static_cast<char>(std::toupper(first));
+    return text[0] - 'A';
+  }
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p == '+') ++p;
+  int value = 0;
+  std::from_chars(p, text + std::strlen(text), value);
+  return value;
 }

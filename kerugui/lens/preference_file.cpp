@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
 #include "lens/lens_items.h"
 #include "lens/lens_services.h"
 #include "lens/preferences.h"
@@ -292,9 +293,12 @@ void read_composite_keys() {
   }
   lens_services.gfx_layout_set(layout);
 
+  // The pen list ends at its first 0: nothing after it is read.
   const int pens = read_numbers(read_text(G, "Graphics_pen_sequence", "1 2 3 4 5 6 7 8"), numbers, 256);
+  bool ended = false;
   for (int e = 0; e < 256; ++e) {
-    set_pref_int(pref_graphics_pen_sequence, e < pens ? static_cast<std::int32_t>(numbers[e]) : 0, e);
+    ended = ended || e >= pens || numbers[e] == 0;
+    set_pref_int(pref_graphics_pen_sequence, ended ? 0 : static_cast<std::int32_t>(numbers[e]), e);
   }
   const int fields = read_numbers(read_text(P, "Status_bar_field", "1 2 6 0 0 0 0 0 0 0 0 0 0 0 0 0"), numbers, 16);
   for (int e = 0; e < 16; ++e) {
@@ -370,6 +374,7 @@ void read_preferences(const char* ini_path) {
   for (const pref_key& k : plain_keys) read_plain_key(k);
   read_composite_keys();
   ini_file.clear();
+  for (int k = 0; k < 3; ++k) pending_max_counts[k] = pref_int(pref_max_surfaces + k);
 }
 
 void write_preferences(const char* ini_path) {

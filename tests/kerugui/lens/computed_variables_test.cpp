@@ -154,3 +154,19 @@ TEST_F(TextItems, CopiesAreCutToTheItemCapacity) {
   EXPECT_TRUE(set_item_text(item_variable_name, "TOOLONGNAME"));
   EXPECT_STREQ(static_cast<char*>(ccl_app_variables[item_variable_name].address), "TOOLONGN");
 }
+
+TEST(IndexLetter, LettersCountFromAAndNumbersReadAsDecimal) {
+  struct letter_case {
+    const char* text;
+    int expected;
+    const char* after;
+  };
+  const letter_case cases[] = {{"a", 0, "A"}, {"C", 2, "C"}, {"z", 25, "Z"}, {"12", 12, "12"},
+                               {"ab", 0, "ab"}, {" 7", 7, " 7"}, {"", 0, ""}};
+  for (const letter_case& c : cases) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%s", c.text);
+    EXPECT_EQ(parse_index_letter(buffer), c.expected) << c.text;
+    EXPECT_STREQ(buffer, c.after);
+  }
+}

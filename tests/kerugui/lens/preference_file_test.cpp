@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
+#include <locale>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
 #include "lens/lens_services.h"
 #include "lens/preferences.h"
 #include "lens/private_profile.h"
@@ -81,7 +84,7 @@ TEST_F(PreferenceFile, CompositeKeysFallBackWhenShort) {
       {"[Program]\nMatrix_Sizes=50 60 70\n", pref_matrix_sizes, {50, 60, 70}, {}},
       {"[Program]\nMatrix_Sizes=0 60 99999\n", pref_matrix_sizes, {100, 60, 100}, {}},
       {"[Program]\nMatrix_Sizes=x 1 2\n", pref_matrix_sizes, {100, 100, 100}, {}},
-      {"[Graphics]\nGraphics_pen_sequence=3 1 0 5\n", pref_graphics_pen_sequence, {3, 1, 0, 5, 0}, {}},
+      {"[Graphics]\nGraphics_pen_sequence=3 1 0 5\n", pref_graphics_pen_sequence, {3, 1, 0, 0, 0}, {}},
       {"[Graphics]\nGraphics_pen_sequence=\n", pref_graphics_pen_sequence, {0, 0}, {}},
       {"[Program]\nStatus_bar_field=4 5\n", pref_status_bar_field, {4, 5, 0, 0}, {}},
       {"[Program]\nWindow_geometry_3=1 2 3 4 5 6\n", pref_window_geometry, {0, 0, 0, 0, 16514051, 0, 0}, {3}},
@@ -128,7 +131,7 @@ TEST_F(PreferenceFile, TextsAreKeptUpToTheirCapacity) {
       {"[Program]\nVersion_number=9.9\n", pref_version_number, "22.2"},
       {"[Program]\nCurrent_directory=/no/such/folder/anywhere\n", pref_current_directory, ""},
       {"[Program]\nPrint_file=out.txt\n", pref_print_file, "out.txt"},
-      {"[PROGRAM]\nTEST_GLASS_FILE=lab.tgl\n", pref_test_glass_file, "lab.tgl"},
+      {"[PROGRAM]\nPRINT_FILE=upper.txt\n", pref_print_file, "upper.txt"},
   };
   for (const text_case& c : cases) {
     SCOPED_TRACE(c.ini);
@@ -198,4 +201,37 @@ TEST(PrivateProfile, SectionsAndKeysIgnoreCaseAndWritesKeepOtherLines) {
   ASSERT_TRUE(profile_write(path, "Beta", "OTHER", nullptr));
   EXPECT_EQ(read_file(path), "; comment\n[Alpha]\nkey=3\nNew=4\n\n[Beta]\n[Gamma]\nG=5\n");
   std::filesystem::remove(path);
+}
+
+TEST_F(PreferenceFile, PendingCapacitiesStartAsTheValuesRead) {
+  write_file(ini_path(), "[Lens]\nMax_wavelengths=12\n[Program]\nMax_spd_rays=5000\n");
+  start_from(ini_path());
+  EXPECT_EQ(pending_max_counts[0], 150);
+  EXPECT_EQ(pending_max_counts[1], 12);
+  EXPECT_EQ(pending_max_counts[2], 5000);
+  EXPECT_EQ(wavelength_capacity, 12);
+}
+
+namespace {
+struct comma_numpunct : std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+  char do_thousands_sep() const override { return '.'; }
+  std::string do_grouping() const override { return "\3"; }
+};
+}  // namespace
+
+TEST_F(PreferenceFile, NumbersStayInTheCFormUnderACommaLocale) {
+  const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new comma_numpunct));
+  const bool c_comma_locale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  set_pref_real(pref_graphics_scale, 1234.5);
+  set_pref_int(pref_max_spd_rays, 123456);
+  write_preferences(ini_path("comma.ini").c_str());
+  const std::string written = read_file(ini_path("comma.ini"));
+  start_from(ini_path("comma.ini"));
+  std::setlocale(LC_NUMERIC, "C");
+  std::locale::global(previous);
+  EXPECT_NE(written.find("Graphics_scale=1234.5\n"), std::string::npos) << (c_comma_locale ? "de_DE" : "C");
+  EXPECT_NE(written.find("Max_spd_rays=123456\n"), std::string::npos);
+  EXPECT_EQ(pref_real(pref_graphics_scale), 1234.5);
+  EXPECT_EQ(pref_int(pref_max_spd_rays), 123456);
 }

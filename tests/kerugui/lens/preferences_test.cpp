@@ -193,3 +193,46 @@ TEST_F(Preferences, ValueAddressesCarryTheirKind) {
   EXPECT_EQ(kind, pref_kind_byte);
   EXPECT_EQ(pref_value_address(200, &kind), nullptr);
 }
+
+namespace {
+int pref_args[4];
+std::int32_t pref_arg(int i) { return i < 4 ? pref_args[i] : 0; }
+std::string queued_title;
+void record_title(const char* main_title, const char*) { queued_title = main_title ? main_title : "(null)"; }
+}  // namespace
+
+TEST_F(Preferences, CommandArgumentsChooseTheElement) {
+  lens_services.ccl_arg_int = pref_arg;
+  std::int32_t kind = 0;
+  pref_args[0] = pref_window_geometry;
+  EXPECT_EQ(*static_cast<std::int32_t*>(pref_value_address(pref_code_first_dimension, &kind)), 40);
+  EXPECT_EQ(kind, pref_kind_int);
+  EXPECT_EQ(*static_cast<std::int32_t*>(pref_value_address(pref_code_second_dimension, &kind)), 6);
+  pref_args[1] = 2;
+  pref_args[2] = 3;
+  set_pref_int(pref_window_geometry, 99, 2, 3);
+  EXPECT_EQ(*static_cast<std::int32_t*>(pref_value_address(pref_code_argument_element, &kind)), 99);
+  pref_args[1] = 41;
+  EXPECT_EQ(pref_arg_element(), nullptr);
+  pref_args[0] = pref_wavelength_default;
+  pref_args[3] = 1;
+  EXPECT_EQ(*static_cast<double*>(pref_arg_element()), 0.48613);
+  pref_args[3] = 3;
+  EXPECT_EQ(pref_arg_element(), nullptr);
+  pref_args[0] = pref_designer;
+  EXPECT_EQ(pref_value_address(pref_code_argument_element, &kind), pref_string(pref_designer));
+  EXPECT_EQ(kind, pref_kind_text);
+  pref_args[0] = 130;
+  EXPECT_EQ(pref_arg_element(), nullptr);
+}
+
+TEST_F(Preferences, LensFileNamesTheMainWindow) {
+  lens_services.queue_window_titles = record_title;
+  std::snprintf(lens_title, sizeof lens_title, "%s", "Triplet");
+  ASSERT_EQ(set_pref_string(pref_lens_file, "/home/u/len/triplet.len"), 0);
+  EXPECT_EQ(queued_title, "Triplet [triplet.len]");
+  EXPECT_EQ(lens_services.ccl_flag_test(flag_lens_file_named), 1);
+  ASSERT_EQ(set_pref_string(pref_lens_file, ""), 0);
+  EXPECT_EQ(queued_title, "message -420");
+  EXPECT_EQ(lens_services.ccl_flag_test(flag_lens_file_named), 0);
+}

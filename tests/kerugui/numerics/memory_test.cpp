@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 
 namespace {
 
@@ -42,6 +43,11 @@ struct RefusedRequest {
     std::int32_t count;
     std::int32_t size;
 };
+
+void PrintTo(const RefusedRequest& r, std::ostream* os)
+{
+    *os << r.count << "x" << r.size;
+}
 
 class RefusedAllocation : public ::testing::TestWithParam<RefusedRequest> {};
 

@@ -1,0 +1,3 @@
+#include "compile_run.h"
+
+int main(int argc, char** argv) { return run_message_compiler(argc, argv); }

@@ -1,0 +1,164 @@
+#include "ccl/amo_access.h"
+
+#include <cstring>
+#include <new>
+
+#include "ccl/messages.h"
+#include "ccl/runtime_host.h"
+
+amo_handle amo_file = nullptr;
+std::string amo_path;
+int amo_definitions_source = -1;
+bool ccl_recompile_flag = false;
+
+const std::string& amo_build_path(bool is_public, const char* name) {
+  const std::string& folder = is_public ? ccl_host.root_directory : ccl_host.private_directory;
+  amo_path = folder + "/bin/amo/" + ccl_host.app_prefix + name;
+  return amo_path;
+}
+
+void close_file(amo_handle* slot) {
+  if (*slot) std::fclose(*slot);
+  *slot = nullptr;
+}
+
+int amo_check_header(amo_handle file, const char* tag) {
+  unsigned char header[amo_header_size];
+  if (std::fread(header, 1, 8, file) != 8) return amo_status_short;
+  const std::string found(reinterpret_cast<const char*>(header), strnlen(reinterpret_cast<const char*>(header), 8));
+  if (found != tag) return amo_status_wrong_file;
+  if (std::fread(header + 8, 1, 4, file) != 4) return amo_status_short;
+  if (amo_get_i32le(header + 8) != ccl_host.build_number) return amo_status_wrong_file;
+  return 0;
+}
+
+int amo_open(bool is_public, const char* name, const char* tag) {
+  close_file(&amo_file);
+  amo_file = std::fopen(amo_build_path(is_public, name).c_str(), "rb");
+  if (!amo_file) return amo_status_cannot_open;
+  if (!tag) return 0;
+  const int status = amo_check_header(amo_file, tag);
+  if (status != 0) close_file(&amo_file);
+  return status;
+}
+
+namespace {
+
+// The version text follows the header of the definition file: one length byte, the text.
+bool version_text_matches() {
+  unsigned char length = 0;
+  if (std::fread(&length, 1, 1, amo_file) != 1) length = 0;
+  std::string text(length, '\0');
+  if (length != 0 && std::fread(text.data(), 1, length, amo_file) != length) return false;
+  return text == ccl_host.version_text;
+}
+
+int fail_definitions(int code) {
+  close_file(&amo_file);
+  amo_definitions_source = -1;
+  ccl_error_subject = amo_path;
+  amo_report_error(code);
+  return -1;
+}
+
+}  // namespace
+
+int amo_open_versioned(const char* name, const char* tag) {
+  bool opened = false;
+  if (!ccl_recompile_flag) {
+    amo_definitions_source = 0;
+    amo_file = std::fopen(amo_build_path(false, name).c_str(), "rb");
+    // A private copy from another build gives way to the public one.
+    opened = amo_file && (!tag || amo_check_header(amo_file, tag) == 0);
+    if (!opened) close_file(&amo_file);
+  }
+  if (!opened) {
+    amo_definitions_source = 1;
+    amo_file = std::fopen(amo_build_path(true, name).c_str(), "rb");
+    if (!amo_file) return fail_definitions(amo_status_cannot_open);
+    if (tag) {
+      const int status = amo_check_header(amo_file, tag);
+      if (status != 0) return fail_definitions(status);
+    }
+  }
+  // A copy with the right stamp but another version text is refused; the public copy is
+  // not tried in its place.
+  if (!version_text_matches()) return fail_definitions(amo_status_wrong_file);
+  return 0;
+}
+
+bool amo_read_block(std::vector<unsigned char>& block, std::size_t n) {
+  block.clear();
+  if (n == 0) return false;
+  // A block announced longer than the rest of the file is refused before memory is taken.
+  const long here = std::ftell(amo_file);
+  std::fseek(amo_file, 0, SEEK_END);
+  const long end = std::ftell(amo_file);
+  std::fseek(amo_file, here, SEEK_SET);
+  if (here < 0 || end - here < static_cast<long>(n)) {
+    amo_close_report(amo_status_short, &amo_file, nullptr);
+    return false;
+  }
+  try {
+    block.resize(n);
+  } catch (const std::bad_alloc&) {
+    amo_close_report(amo_status_memory, &amo_file, nullptr);
+    return false;
+  }
+  if (std::fread(block.data(), 1, n, amo_file) != n) {
+    block.clear();
+    amo_close_report(amo_status_short, &amo_file, nullptr);
+    return false;
+  }
+  return true;
+}
+
+int amo_close_report(int code, amo_handle* slot, const char* subject) {
+  close_file(slot);
+  if (code == 0) return 0;
+  ccl_error_subject = subject ? subject : amo_path;
+  if (code == -9999) {
+    ccl_error_subject.clear();
+    return -1;
+  }
+  amo_report_error(code);
+  return -1;
+}
+
+std::size_t amo_read(amo_handle* slot, void* buffer, std::size_t n) {
+  if (n == 0) return 0;
+  if (!*slot) return 0;
+  const std::size_t got = std::fread(buffer, 1, n, *slot);
+  if (got < n) close_file(slot);
+  return got;
+}
+
+int amo_read_exact(amo_handle* slot, void* buffer, std::size_t n) {
+  return amo_read(slot, buffer, n) == n ? 1 : 0;
+}
+
+int amo_read_i16(amo_handle* slot) {
+  unsigned char b[2];
+  return amo_read(slot, b, 2) == 2 ? amo_get_i16le(b) : 0;
+}
+
+int32_t amo_read_i32(amo_handle* slot) {
+  unsigned char b[4];
+  return amo_read(slot, b, 4) == 4 ? amo_get_i32le(b) : 0;
+}
+
+int32_t amo_read_stamp(amo_handle* slot) { return amo_read_i32(slot); }
+
+int amo_read_u16be(amo_handle* slot) {
+  unsigned char b[2];
+  return amo_read(slot, b, 2) == 2 ? amo_get_u16be(b) : 0;
+}
+
+bool read_bytes(amo_handle handle, void* buffer, std::size_t n) {
+  return handle && std::fread(buffer, 1, n, handle) == n;
+}
+
+long seek_file(amo_handle handle, long position) {
+  if (!handle || std::fseek(handle, position, SEEK_SET) != 0) return -1;
+  return position;
+}

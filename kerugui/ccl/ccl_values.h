@@ -1,0 +1,133 @@
+#pragma once
+// Values and run-time state of the command-language interpreter. The state is plain global
+// data on the one interface thread; built-ins read ccl_command, ccl_args and ccl_nargs.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// 8 value bytes: a 32-bit integer in the low four bytes, a double, a character in the low
+// byte, or the address of an array or text.
+union ccl_raw_value {
+  int32_t i;
+  double d;
+  void* p;
+  unsigned char c;
+};
+static_assert(sizeof(ccl_raw_value) == 8);
+
+enum ccl_type : int {
+  ccl_type_none = 0,
+  ccl_type_int = 1,
+  ccl_type_double = 2,
+  ccl_type_char = 3,
+};
+
+struct ccl_value {
+  ccl_raw_value value{};
+  int16_t type = 0;
+  int16_t origin = 0;
+  int16_t dim1 = 0;
+  int16_t dim2 = 0;
+};
+static_assert(sizeof(ccl_value) == 16);
+
+struct ccl_operand {
+  ccl_raw_value value{};
+  unsigned char op = 0;
+  unsigned char type = 0;
+};
+
+constexpr int ccl_value_stack_size = 120;
+constexpr int ccl_string_stack_size = 60;
+constexpr int ccl_string_buffer_size = 256;
+constexpr int ccl_scratch_count = 24;
+constexpr int ccl_max_call_depth = 120;
+constexpr int ccl_max_local_slots = 4000;
+constexpr int ccl_compile_area = 0x8000;  // typed text is compiled below, procedures above
+constexpr int ccl_max_text_levels = 20;
+
+// Status codes beside message numbers.
+constexpr int ccl_status_prepared = -9998;  // the text is already in the message buffer
+constexpr int ccl_status_cancel = -9999;    // failed or cancelled, nothing more to show
+constexpr int ccl_status_app_variable_type = -10001;
+constexpr int ccl_status_end_in_operand = -10003;
+
+extern std::array<ccl_value, ccl_value_stack_size> ccl_value_stack;
+extern int ccl_value_top;
+extern std::array<std::array<char, ccl_string_buffer_size>, ccl_string_stack_size> ccl_string_stack;
+extern int ccl_string_top;
+
+extern std::array<ccl_value, ccl_scratch_count> ccl_scratch_args;
+extern std::array<ccl_value*, ccl_scratch_count> ccl_scratch_arg_pointers;
+
+extern std::array<int, ccl_max_call_depth + 1> ccl_call_ids;
+extern int ccl_call_depth;
+
+// Locals: pointers into the local stack; sizes come from the definition file.
+extern std::vector<unsigned char*> ccl_locals;
+extern int ccl_local_slot_count;
+extern std::vector<unsigned char> ccl_local_stack;
+extern int ccl_local_stack_size;
+extern int ccl_local_top;
+extern int16_t ccl_frame_base;
+extern int16_t ccl_locals_used;
+
+extern std::vector<unsigned char> ccl_code_buffer;
+extern int ccl_code_size;
+extern int ccl_code_load_top;
+extern const unsigned char* ccl_code_base;
+extern const unsigned char* ccl_pc;
+extern std::array<const unsigned char*, ccl_max_text_levels + 1> ccl_text_bases;
+extern int ccl_current_function;
+
+extern int ccl_command;
+extern ccl_value** ccl_args;
+extern int ccl_nargs;
+extern ccl_raw_value ccl_return_value;
+extern int16_t ccl_return_type;
+extern int ccl_error;
+extern int ccl_current_call;
+extern int ccl_arg_index;
+struct ccl_arg_descriptor;
+extern const ccl_arg_descriptor* ccl_descriptor;
+extern int ccl_descriptor_index;
+extern int ccl_given_mask;
+extern int ccl_change_mask;
+extern int ccl_change_filter;
+extern int ccl_run_nesting;
+extern int ccl_builtin_nesting;
+extern int ccl_dialog_mode;
+extern unsigned char ccl_dialog_once;
+extern std::array<char, 48> ccl_hook_procedure;
+extern int ccl_hook_status;
+extern ccl_raw_value ccl_shown_value;
+extern int16_t ccl_shown_type;
+extern unsigned char ccl_show_suppressed;
+extern int ccl_prompt_mode;
+extern int ccl_help_command;
+extern std::array<std::array<char, 3>, 6> ccl_context_stack;
+extern int ccl_context_depth;
+
+// Element size of a variable by its type code: 0 none, 1 four bytes, 2 eight, 3 one.
+int ccl_element_size(int type);
+
+ccl_value** reset_scratch_arguments();
+int ccl_push_context(int letter);
+void ccl_pop_context();
+int ccl_end_interaction();
+
+// Empties the stacks, the locals and the call stack and points the top text level at the
+// start of the code buffer: the state every run of text starts from.
+void ccl_reset_interpreter_state();
+// Everything back to the state of a fresh process (tests).
+void ccl_reset_runtime();
+
+// Points the application variables that belong to the run time (hook procedure, hook
+// status, dialog-once byte) at its own state; run after the lens database laid out its table.
+void ccl_bind_app_variables();
+
+// Typed function results of built-ins.
+void ccl_return_int(int32_t n);
+int ccl_return_double(double x);
+int ccl_return_char(unsigned char c);

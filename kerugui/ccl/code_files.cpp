@@ -1,0 +1,71 @@
+#include "ccl/code_files.h"
+
+#include "ccl/ccl_values.h"
+#include "ccl/definitions.h"
+#include "ccl/messages.h"
+
+amo_handle ccl_code_file = nullptr;
+std::vector<unsigned char> ccl_local_names;
+std::vector<unsigned char> ccl_local_values;
+int ccl_local_names_id = 0;
+
+namespace {
+
+void free_debug_blocks() {
+  ccl_local_names.clear();
+  ccl_local_values.clear();
+  ccl_local_names_id = 0;
+}
+
+// One debug block: a little-endian size, then that many bytes. False when absent or short.
+bool read_debug_block(std::vector<unsigned char>& block) {
+  unsigned char b[2];
+  if (!read_bytes(ccl_code_file, b, 2)) return false;
+  const int size = amo_get_i16le(b);
+  if (size <= 0) return false;
+  block.resize(size);
+  return read_bytes(ccl_code_file, block.data(), block.size());
+}
+
+}  // namespace
+
+int ccl_reopen_public_code() {
+  close_public_code();
+  // A missing public code file is not an error here: calls of public procedures fail later.
+  const int status = amo_open(true, "macode.amo", "amcl_03");
+  if (status == amo_status_cannot_open) return 0;
+  if (status != 0) {
+    ccl_error_subject = amo_path;
+    amo_report_error(status);
+    return -1;
+  }
+  ccl_code_file = amo_file;
+  amo_file = nullptr;
+  return 0;
+}
+
+int ccl_open_public_code() {
+  if (amo_definitions_source < 0) return -1;
+  return ccl_reopen_public_code();
+}
+
+void close_public_code() { close_file(&ccl_code_file); }
+
+void ccl_load_debug_names(int final) {
+  const int caller = ccl_call_depth >= 2 ? ccl_call_ids[ccl_call_depth - 2] : 0;
+  if (final != 0 || ccl_debug_info == 0 || ccl_call_depth < 2 || caller < ccl_function_id) {
+    free_debug_blocks();
+    return;
+  }
+  if (caller == ccl_local_names_id) return;
+  free_debug_blocks();
+  const std::size_t row = caller & 0x1FFF;
+  if (row >= ccl_function_rows.size() || !ccl_code_file) return;
+  const ccl_function_row& f = ccl_function_rows[row];
+  if (seek_file(ccl_code_file, long{f.file_offset} + f.length) < 0) return;
+  if (!read_debug_block(ccl_local_names) || !read_debug_block(ccl_local_values)) {
+    free_debug_blocks();
+    return;
+  }
+  ccl_local_names_id = caller;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Names of commands, functions and lists: bisection over the sorted name index of the
+// definition file (and the list name index of the list file, which has the same layout).
+
+#include <string>
+#include <vector>
+
+constexpr int ccl_max_name_length = 47;
+
+// True when an index holds its count, its offset and id words, and names that end inside it.
+bool ccl_name_index_usable(const std::vector<unsigned char>& index);
+
+int find_name_id(const std::vector<unsigned char>& table, const char* name);
+int ccl_find_command(const char* text);
+int ccl_find_command_in_context(const char* text, int letter);
+const char* command_title_name(int id);
+const char* command_full_name(int id);
+const char* command_abbreviation(int id);
+int ccl_find_list(const char* name, int menu);
+int ccl_command_line_rule(const char* line);
+void ccl_reset_name_lookup();

@@ -1,0 +1,61 @@
+#pragma once
+// What the command-language run time needs from the program around it: the identity of the
+// build, the data folders and the way reports reach the user. The shell, the lens database and the text output fill this record
+// at start-up; until they do, the defaults below let the run time work on its own (tests,
+// build tools).
+
+#include <cstdint>
+#include <string>
+
+struct ccl_operand;
+
+// The build number and "major.minor" version text of the product version object.
+int ccl_product_build_number();
+std::string ccl_product_version_text();
+
+// A tool-button or menu item of a window slot as the availability check sees it.
+struct ccl_slot_item_ref {
+  void* window = nullptr;                  // null when the item has no window
+  unsigned char* last_enabled = nullptr;   // the item's last enabled state
+  unsigned char rule = 255;
+};
+
+struct ccl_runtime_host {
+  int build_number = ccl_product_build_number();          // every .amo stamp must equal it
+  std::string version_text = ccl_product_version_text();  // the definition file's must equal it
+  std::string program_title = "KERU";
+  std::string app_prefix = "ke";
+  std::string root_directory;        // public root; .amo files lie under its bin/amo
+  std::string private_directory;     // the user's private folder
+
+  // Shell state read by the evaluator and the reporter.
+  int (*pending_action)() = nullptr;
+  int* interaction_active = nullptr;
+  bool (*main_loop_running)() = nullptr;
+  // Where a report goes: the message line while the main loop runs, else a plain box.
+  void (*show_message_line)(int level, const char* text) = nullptr;
+  int (*message_box)(const char* text, const char* caption) = nullptr;
+  void (*close_splash)() = nullptr;
+  // The text that msg_format prepared (reports of -9998).
+  const char* (*prepared_message)() = nullptr;
+  // Full-precision number text for the show statement (style 2, kind 0).
+  std::string (*format_number_full)(double x) = nullptr;
+  // The stroke font is loaded before the definitions; null skips it.
+  int (*load_stroke_font)() = nullptr;
+  int (*show_help_topic)(int kind, int argument) = nullptr;
+  // The item of a window slot; false when there is none.
+  bool (*window_slot_item)(int slot, int item, ccl_slot_item_ref& out) = nullptr;
+};
+
+extern ccl_runtime_host ccl_host;
+
+// Calls inside p-code are carried out by the command and procedure call modules; they
+// install themselves here. Without a handler a call fails with -2.
+struct ccl_call_handlers {
+  int (*command)(int id, ccl_operand& result) = nullptr;
+  int (*function)(int id, ccl_operand& result) = nullptr;
+  // Runs command text from C (hook procedure); returns the status of the run.
+  int (*execute_string)(const char* text, int flags) = nullptr;
+};
+
+extern ccl_call_handlers ccl_calls;

@@ -1,0 +1,167 @@
+// Message lookup by number and the error reports built from the texts.
+
+#include "ccl_test_support.h"
+
+namespace {
+
+class messages : public ccl_fixture {
+ protected:
+  static bool main_loop;
+  void SetUp() override {
+    ccl_fixture::SetUp();
+    main_loop = false;
+    ccl_host.main_loop_running = [] { return main_loop; };
+    ccl_host.show_message_line = [](int level, const char* text) {
+      reports().push_back(std::to_string(level) + ":" + text);
+    };
+  }
+};
+bool messages::main_loop = false;
+
+TEST_F(messages, NumberNIsEntryNPlus4000) {
+  write_messages(true, "rtmsgs.amo", {{-57, 1, "entry 3943"}, {5, 0, "user five"}, {-3999, 0, ""}});
+  ASSERT_EQ(amo_load_messages(), 0);
+  int level = -1;
+  EXPECT_STREQ(msg_text(-57, &level), "entry 3943");
+  EXPECT_EQ(level, 1);
+  EXPECT_STREQ(msg_text(5), "user five");
+  EXPECT_STREQ(msg_text(-4001, &level), "No such message");
+  EXPECT_EQ(level, 2);
+  EXPECT_STREQ(msg_text(9999), "No such message");
+  EXPECT_STREQ(msg_text(-3999), "");
+}
+
+TEST_F(messages, TextsStayIntactUntilTheRingWrapsOverThem) {
+  write_messages(true, "rtmsgs.amo", {{-1, 0, "first"}, {-2, 0, "second"}, {-3, 0, std::string(200, 'x')}});
+  ASSERT_EQ(amo_load_messages(), 0);
+  const char* a = msg_text(-1);
+  const char* b = msg_text(-2);
+  EXPECT_STREQ(a, "first");
+  EXPECT_STREQ(b, "second");
+  for (int k = 0; k < 3; ++k) msg_text(-3);
+  EXPECT_EQ(msg_ring_pos, 13 + 3 * 201);
+  const char* wrapped = msg_text(-3);
+  EXPECT_EQ(wrapped, msg_ring);
+  EXPECT_STRNE(a, "first");
+}
+
+TEST_F(messages, WithoutAMessageFileEveryLookupGivesTheFallback) {
+  EXPECT_EQ(amo_load_messages(), -1);
+  ASSERT_EQ(reports().size(), 1u);
+  EXPECT_EQ(reports()[0], msg_fallback_text);
+  int level = 0;
+  EXPECT_STREQ(msg_text(-57, &level), msg_fallback_text);
+  EXPECT_EQ(level, 2);
+}
+
+TEST_F(messages, WhichMessageFileOpens) {
+  write_messages(true, "rtmsgs.amo", {{-1, 0, "shipped"}});
+  write_messages(false, "usmsgs.amo", {{-1, 0, "private old"}}, 22000);
+  ASSERT_EQ(amo_load_messages(), 0);
+  EXPECT_STREQ(msg_text(-1), "shipped");
+  EXPECT_TRUE(reports().empty());
+
+  write_messages(true, "usmsgs.amo", {{-1, 0, "public user"}});
+  ASSERT_EQ(amo_load_messages(), 0);
+  EXPECT_STREQ(msg_text(-1), "public user");
+
+  write_messages(false, "usmsgs.amo", {{-1, 0, "private"}});
+  ASSERT_EQ(amo_load_messages(), 0);
+  EXPECT_STREQ(msg_text(-1), "private");
+  ccl_recompile_flag = true;
+  ASSERT_EQ(amo_load_messages(), 0);
+  EXPECT_STREQ(msg_text(-1), "public user");
+}
+
+TEST_F(messages, ShippedFileOfAnotherBuildIsNamedInABox) {
+  write_messages(true, "rtmsgs.amo", {{-1, 0, "old"}}, 21000);
+  EXPECT_EQ(amo_load_messages(), -1);
+  EXPECT_TRUE(reported(amo_file_path(true, "rtmsgs.amo") +
+                       " is not a valid amo file or is from a different version of KERU."));
+}
+
+TEST_F(messages, ReportFormatsTheTextWithItsSubject) {
+  write_messages(true, "rtmsgs.amo",
+                 {{-20, 2, "Cannot read %s now"},
+                  {-21, 1, "Value %5d of %-4d"},
+                  {-22, 0, "%d is the subject %s"},
+                  {-23, 2, "%5s!"},
+                  {-83, 2, "Argument %d"}});
+  ASSERT_EQ(amo_load_messages(), 0);
+  const struct {
+    int code;
+    const char* subject;
+    const char* shown;
+  } cases[] = {
+      {-20, "lens.len", "2:Cannot read lens.len now"},
+      {-21, "ignored", "1:Value     0 of 0   "},
+      {-22, "abc", "0:0 is the subject "},
+      {-23, "ab", "2:   ab!"},
+      {-20, "", "2:Cannot read  now"},
+  };
+  main_loop = true;
+  for (const auto& c : cases) {
+    reports().clear();
+    ccl_error_subject = c.subject;
+    amo_report_error(c.code);
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_EQ(reports()[0], c.shown) << c.code;
+    EXPECT_TRUE(ccl_error_subject.empty());
+  }
+}
+
+TEST_F(messages, LongSubjectsAreShortenedWhileTheMainLoopRuns) {
+  write_messages(true, "rtmsgs.amo", {{-20, 2, "[%s]"}});
+  ASSERT_EQ(amo_load_messages(), 0);
+  const std::string subject(60, 's');
+  main_loop = true;
+  ccl_error_subject = subject;
+  amo_report_error(-20);
+  EXPECT_EQ(reports().back(), "2:[" + std::string(42, 's') + "...]");
+  main_loop = false;
+  ccl_error_subject = subject;
+  amo_report_error(-20);
+  EXPECT_EQ(reports().back(), "[" + subject + "]");
+  error_source_name = "edit window";
+  amo_report_error(-20);
+  EXPECT_EQ(reports().back(), "[edit window]");
+}
+
+TEST_F(messages, ArgumentInProgressPrefixesErrors) {
+  // The argument prefix is a second lookup: the main text must survive it although the
+  // ring wraps over it (main text at 240..495, the prefix text then written from 0).
+  const std::string long_text = "Value out of range: " + std::string(232, 'v') + " %s";
+  const std::string prefix_text = "Arg %d" + std::string(249, 'q');
+  write_messages(true, "rtmsgs.amo", {{-30, 2, long_text}, {-31, 1, "Note %s"}, {-83, 2, prefix_text},
+                                      {-40, 0, std::string(239, 'p')}});
+  ASSERT_EQ(amo_load_messages(), 0);
+  msg_text(-40);
+  ASSERT_EQ(msg_ring_pos, 240);
+  main_loop = true;
+  ccl_current_call = 3;
+  ccl_arg_index = 1;
+  ccl_error_subject = "x";
+  amo_report_error(-30);
+  const std::string body = long_text.substr(0, long_text.size() - 2) + "x";
+  EXPECT_EQ(reports().back(), "2:Arg 2" + std::string(249, 'q') + ": " + body.substr(0, 247));
+
+  static ccl_arg_descriptor descriptor;
+  amo_string_block strings;
+  descriptor.name = strings.add("field_angle");
+  ccl_string_block = strings.bytes();
+  ccl_descriptor = &descriptor;
+  ccl_error_subject = "5";
+  amo_report_error(-31);  // not an error level: no prefix
+  EXPECT_EQ(reports().back(), "1:Note 5");
+  ccl_error_subject = "5";
+  amo_report_error(-30);
+  EXPECT_EQ(reports().back().substr(0, 15), "2:field angle: ");
+}
+
+TEST_F(messages, PreparedTextIsShownAsItStands) {
+  ccl_host.prepared_message = [] { return "Surface 3: 100% done %s"; };
+  amo_report_error(-9998);
+  EXPECT_EQ(reports().back(), "Surface 3: 100% done %s");
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// Name lookup over the sorted name index, reverse lookups and lists by name.
+
+#include "ccl_test_support.h"
+
+namespace {
+
+class name_lookup : public ccl_fixture {
+ protected:
+  void SetUp() override {
+    ccl_fixture::SetUp();
+    amo_definition_content c;
+    c.names = {{"thickness", 3}, {"th", 3},         {"th_l", 7},  {"spot", 4},   {"sp_x", 9},     {"fitproc", 0x2001},
+               {"fp", 0x2001},   {"ray_l", 12},     {"trace", 5}, {"trace_l", 6}, {std::string(47, 'a'), 8}};
+    c.commands.resize(13);
+    c.commands[5].rule = 17;
+    c.commands[4].rule = 0;
+    c.functions.resize(2);
+    c.functions[1].rule = 33;
+    ASSERT_EQ(load_definitions(c), 0);
+  }
+};
+
+TEST_F(name_lookup, CommandNameAtTheStartOfAText) {
+  const std::pair<const char*, int> cases[] = {
+      {"th", 3},
+      {"  \t THICKNESS 5 10", 3},
+      {"\x85\xA0trace;", 5},
+      {"Spot(1)", 4},
+      {"fp", 0x2001},
+      {"3d", -1},
+      {"(th", -1},
+      {".th", -1},
+      {"", -1},
+      {"unknown", -1},
+      {"sp", -1},
+  };
+  for (const auto& [text, id] : cases) EXPECT_EQ(ccl_find_command(text), id) << text;
+  EXPECT_EQ(ccl_find_command(std::string(47, 'A').c_str()), 8);
+  EXPECT_EQ(ccl_find_command(std::string(48, 'a').c_str()), -1);
+}
+
+TEST_F(name_lookup, ContextVariant) {
+  EXPECT_EQ(ccl_find_command_in_context("th 3", 'L'), 7);
+  EXPECT_EQ(ccl_find_command_in_context("trace", 'l'), 6);
+  EXPECT_EQ(ccl_find_command_in_context("spot", 'L'), 4);
+  EXPECT_EQ(ccl_find_command_in_context("ray", 'L'), -1);  // the plain name is absent
+}
+
+TEST_F(name_lookup, ExactNamesInAnyTable) {
+  EXPECT_EQ(find_name_id(ccl_name_index, "spot"), 4);
+  EXPECT_EQ(find_name_id(ccl_name_index, "Spot"), -1);
+  EXPECT_EQ(find_name_id(ccl_name_index, " spot"), -1);
+  EXPECT_EQ(find_name_id(ccl_name_index, ""), -1);
+  EXPECT_EQ(find_name_id({}, "spot"), -1);
+  EXPECT_EQ(find_name_id(list_name_index, "colours"), 0);
+}
+
+TEST_F(name_lookup, NamesOfAnId) {
+  EXPECT_STREQ(command_title_name(3), "thickness");
+  EXPECT_STREQ(command_abbreviation(3), "th");
+  EXPECT_STREQ(command_full_name(3), "thickness");
+  EXPECT_STREQ(command_title_name(9), "sp");  // context suffix cut
+  EXPECT_STREQ(command_full_name(9), "sp_x");
+  EXPECT_STREQ(command_title_name(0x2001), "fitproc");
+  EXPECT_STREQ(command_abbreviation(0x2001), "fp");
+  EXPECT_STREQ(command_title_name(1234), "?");
+}
+
+TEST_F(name_lookup, ListsAndMenusByName) {
+  EXPECT_EQ(ccl_find_list("colours", 0), 0);
+  EXPECT_EQ(ccl_find_list("colours", 1), -1);
+  EXPECT_EQ(ccl_find_list("main_menu", 1), 1);
+  EXPECT_EQ(ccl_find_list("main_menu", 0), -1);
+  EXPECT_EQ(ccl_find_list("nothing", 0), -1);
+  EXPECT_EQ(ccl_find_list("", 0), -1);
+}
+
+TEST_F(name_lookup, RuleOfACommandLine) {
+  EXPECT_EQ(ccl_command_line_rule("Trace 1 2"), 17);
+  EXPECT_EQ(ccl_command_line_rule("fp(2)"), 33);
+  EXPECT_EQ(ccl_command_line_rule("gwx \"trace\""), 17);
+  EXPECT_EQ(ccl_command_line_rule("gwe(trace)"), 17);
+  EXPECT_EQ(ccl_command_line_rule("spot"), 0);
+  EXPECT_EQ(ccl_command_line_rule(""), 255);
+  EXPECT_EQ(ccl_command_line_rule("nothing"), 255);
+}
+
+}  // namespace
