@@ -195,4 +195,39 @@ TEST_F(WideAngleAiming, ChiefRayThatCannotBeAimed) {
   EXPECT_EQ(image_surface, 6);
 }
 
+TEST_F(WideAngleAiming, WideAngleRetryAimsWhatTheSearchCannot) {
+  // Without a usable first guess the Newton search starts from a ray that misses the lens;
+  // the lens is plain, so the wide-angle start aims the ray from the reference surface.
+  field_height_s1 = 40.0;
+  ray_record ray = request(0.0, 1.0, 0.0, 0.5);
+  aim_ray_at_reference_point(ray, 0.0, 0.0, nullptr);
+  ASSERT_EQ(ray.error, 0);
+  EXPECT_EQ(wide_angle_mode, 0);
+  EXPECT_EQ(image_surface, 6);
+  // The retry leaves a started ray; traced to the stop it meets the requested point.
+  EXPECT_EQ(ray.surface, 0);
+  while (ray.error == 0 && ray.surface < 3) step_ray_surface(ray);
+  ASSERT_EQ(ray.error, 0);
+  EXPECT_NEAR(ray.pos[1], 1.0, 2e-5);
+
+  // The chief ray of that field takes the same way.
+  ref_ray_settings[1] = 1.0;
+  EXPECT_EQ(trace_chief_ray(), 0);
+  EXPECT_EQ(wide_angle_mode, 0);
+  EXPECT_EQ(chief_ray.surface, 6);
+}
+
+TEST_F(WideAngleAiming, InWideAngleModeTheStartAims) {
+  // No Newton search: the ray is traced once at its requested point.
+  wide_angle_mode = 1;
+  ray_aiming_valid = 1;
+  ray_record ray = request(0.0, 0.8, 0.2, -0.6);
+  aim_ray_at_reference_point(ray, 0.0, 0.0, nullptr);
+  ASSERT_EQ(ray.error, 0);
+  EXPECT_EQ(ray.surface, 6);
+  // Its Jacobian comes from neighbours aimed alike: one unit of pupil is one aperture radius
+  // at the stop, seen at the image.
+  EXPECT_NE(ray.result[3], 0.0);
+}
+
 }  // namespace
