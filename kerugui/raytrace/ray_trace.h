@@ -150,6 +150,9 @@ int trace_chief_ray();
 int trace_chief_ray_at(double px, double py, int mode);
 int aim_chief_ray(double px, double py, int mode);
 void trace_aimed_ray(ray_record& ray);
+// Ray-aim mode 2: the real pupil limits of every wavelength into the chief ray's
+// pupil_bounds_table (-1, 1, -1, 1 and area ratio 1 when a limit is not found).
+void compute_real_pupil_limits();
 
 // Backward trace for wide-angle aiming. surface_sequence from the current skip links; one
 // step back to the previous surface of the sequence with the interaction in front of it; a

@@ -230,4 +230,63 @@ TEST_F(WideAngleAiming, InWideAngleModeTheStartAims) {
   EXPECT_NE(ray.result[3], 0.0);
 }
 
+TEST(RealPupilLimits, VignettingApertureNarrowsThePupil) {
+  // Stop (reference surface, radius 2) at surface 1 and a clear aperture of radius 1.5 ten
+  // further on. On axis the limits are +-0.75 of the pupil; at 10 degrees the beam is
+  // shifted by 10 tan(10 deg) at the aperture, which cuts the pupil at
+  // (1.5 - 10 tan(10 deg)) / 2 in y.
+  test_lens lens(3);
+  lens[1].AP = 2.0;
+  lens[1].TH = 10.0;
+  lens[2].AP = 1.5;
+  lens[2].ap_check = 1;
+  lens[2].TH = 20.0;
+  reference_surface = 1;
+  entrance_beam_radius = 2.0;
+  ray_aim_mode = 2;
+  differentials_allowed = 1;
+  const double angle = 10.0 * std::numbers::pi / 180.0;
+  field_angle = angle;
+  object_height = -std::tan(angle) * lens[0].TH;
+
+  ref_ray_settings[1] = 0.0;
+  ASSERT_EQ(trace_chief_ray(), 0);
+  const pupil_bounds& b = chief_ray.pupil_bounds_table[0];
+  EXPECT_NEAR(b.x_low, -0.75, 1e-8);
+  EXPECT_NEAR(b.x_high, 0.75, 1e-8);
+  EXPECT_NEAR(b.y_low, -0.75, 1e-8);
+  EXPECT_NEAR(b.y_high, 0.75, 1e-8);
+  EXPECT_NEAR(b.area_ratio, 0.5625, 1e-8);
+
+  ref_ray_settings[1] = 1.0;
+  ASSERT_EQ(trace_chief_ray(), 0);
+  const double cut = (1.5 - 10.0 * std::tan(angle)) / 2.0;
+  const pupil_bounds& f = chief_ray.pupil_bounds_table[0];
+  EXPECT_NEAR(f.x_high, 0.75, 1e-6);
+  EXPECT_NEAR(f.y_low, -1.0, 1e-8);
+  EXPECT_NEAR(f.y_high, cut, 1e-8);
+  EXPECT_NEAR(f.area_ratio, (f.x_high - f.x_low) * (cut + 1.0) / 4.0, 1e-12);
+  EXPECT_EQ(ray_aim_mode, 2);
+  EXPECT_EQ(reference_surface, 1);
+  EXPECT_EQ(image_surface, 3);
+
+  // A ray at the top of the pupil now grazes the vignetting rim.
+  ray_record top;
+  std::memset(&top, 0, sizeof top);
+  top.mode = 1;
+  top.fby = 1.0;
+  top.fyrf = 1.0;
+  trace_ray(top);
+  ASSERT_EQ(top.error, 0);
+  ray_record at2 = top;
+  std::memset(&at2, 0, sizeof at2);
+  at2.mode = 8;
+  at2.fby = 1.0;
+  at2.fyrf = 1.0;
+  start_ray(at2, nullptr);
+  step_ray_surface(at2);
+  step_ray_surface(at2);
+  EXPECT_NEAR(at2.pos[1], 1.5, 1e-7);
+}
+
 }  // namespace
