@@ -170,9 +170,8 @@ int step_ray_back(ray_record& ray) {
   const surface_record* medium = backward_medium_surface(k);
   if (medium == nullptr) medium = &sk;
   if (medium->grin_record != nullptr) {
-    // Entering a gradient medium from behind is not traced.
-    ray.error = ray_missed;
-    return ray.error;
+    enter_grin_medium_of(sk, ray, static_cast<int>(medium - surface_array));
+    return ray.error != 0 ? ray.error : ray.grin_state;
   }
   const bool diffracts = sk.GSP != 0.0 || sk.diffractive_record != nullptr || sk.hologram_record != nullptr ||
                          sk.perfect_lens_record != nullptr;
@@ -255,9 +254,11 @@ int trace_back_from_surface(ray_record& ray, int b, double u, double v, double p
   for (int i = 0; i < 3; ++i) ray.dir[i] = len > 0.0 ? d[i] / len : (i == 2 ? -1.0 : 0.0);
   ray.cos_incidence = dot3(ray.normal, ray.dir);
   if (medium->grin_record != nullptr) {
-    ray.error = ray_missed;
-    restore();
-    return ray.error;
+    enter_grin_medium_of(sb, ray, static_cast<int>(medium - surface_array));
+    if (ray.error != 0) {
+      restore();
+      return ray.error;
+    }
   }
   leave_surface_frame(sb, ray);
   int result = 0;

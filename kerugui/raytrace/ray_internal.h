@@ -55,6 +55,8 @@ double grin_index_at(const grin_record& g, double nb, const ray_record& ray, dou
 void grin_gradient(double h, double x, double y, double z, double out[3], ray_record& ray);
 bool refract_between(const surface_record& s, ray_record& ray, double n, double n1, bool report);
 void exit_grin_medium(const surface_record& s, ray_record& ray);
+// Backward traces: entry through s into the medium that surface u's record describes.
+void enter_grin_medium_of(const surface_record& s, ray_record& ray, int u);
 
 // Iterated intersection of a surface the quadratic cannot solve, from the ray's point on the
 // base conic or vertex plane, with the bracketed search for another root when the first lies
