@@ -96,6 +96,39 @@ TEST_F(WideAngleAiming, UnreachablePointFallsBack) {
   EXPECT_EQ(lens[3].TH, 4.0);
 }
 
+TEST_F(WideAngleAiming, RayThatCrossesItsReferenceRayIsMarked) {
+  // A reference ray whose Jacobian puts larger pupil y above it: a ray aimed above it at a
+  // smaller pupil y has folded over and is marked with error 1.
+  ray_record q = request(0.0, 0.0, 0.0, 0.0);
+  q.fyrf = 50.0;
+  q.result[0] = q.result[3] = 1.0;
+  ray_record ray = request(0.0, 0.0, 0.0, 0.8);
+  aim_ray_at_reference_point(ray, 0.0, 0.0, &q);
+  EXPECT_EQ(ray.error, 1);
+  EXPECT_EQ(ray.fyrf, 0.8);
+  // With the reference ray on the same side the aimed ray stands.
+  q.fyrf = -50.0;
+  ray = request(0.0, 0.0, 0.0, 0.8);
+  aim_ray_at_reference_point(ray, 0.0, 0.0, &q);
+  EXPECT_EQ(ray.error, 0);
+  EXPECT_LT(std::fabs(ray.pos[1] - 1.6), 1e-8);
+}
+
+TEST_F(WideAngleAiming, TelecentricChiefRayIsTheAxisParallelRay) {
+  lens[0].TH = 100.0;
+  telecentric_mode = 1;
+  chief_ray_busy = 1;
+  ray_record ray = request(0.0, 0.5, 0.3, 0.3);
+  ray.pos[1] = 123.0;
+  aim_ray_at_reference_point(ray, 0.0, 0.0, nullptr);
+  EXPECT_EQ(ray.error, 0);
+  EXPECT_EQ(ray.fxrf, 0.0);
+  EXPECT_EQ(ray.fyrf, 0.0);
+  EXPECT_EQ(ray.pos[1], 123.0);  // not traced
+  chief_ray_busy = 0;
+  telecentric_mode = 0;
+}
+
 TEST(AimingModel, ResetIsNeutral) {
   test_lens lens(2);
   aim_scale[0] = 3.0;
