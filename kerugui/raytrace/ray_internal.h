@@ -80,5 +80,8 @@ void relate_ray_to_chief_ray(ray_record& ray, int flag);
 // an object at infinity and for the finite object point (x0, y0, z0) at distance d.
 void aim_reference_infinite(ray_record& ray);
 void aim_reference_finite(ray_record& ray, double x0, double y0, double z0, double d);
+// Fractional position of a started ray within the pupil cone of a large aperture, seen from
+// the object point (x0, y0) at distance d; left as given when there is no cone.
+void pupil_cone_position(const ray_record& ray, double x0, double y0, double d, double& px, double& py);
 
 }  // namespace ray_detail

@@ -232,6 +232,13 @@ void aim_reference_finite(ray_record& ray, double x0, double y0, double z0, doub
     const double px = entrance_beam_radius != 0.0 ? (x1 - field_height_s1 * ray.fbx) / entrance_beam_radius : ray.fxrf;
     const double py = entrance_beam_radius != 0.0 ? (y1 - field_height_s1 * ray.fby) / entrance_beam_radius : ray.fyrf;
     effective_pupil(ray, px, py);
+    const bool large = std::fabs(entrance_beam_radius) >= 0.1 * std::fabs(th) && !cond_epxy;
+    if (wide_angle_mode == 2 && ray.mode == 7 && large) {
+      double cx = ray.fxrf, cy = ray.fyrf;
+      pupil_cone_position(ray, x0, y0, d, cx, cy);
+      ray.pupil_eff[0] = ray.fxrf = cx;
+      ray.pupil_eff[1] = ray.fyrf = cy;
+    }
   }
   finish_differential_pupil(ray);
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "raytrace/ray_trace.h"
+#include "raytrace/ray_internal.h"
 #include "test_lens.h"
 
 namespace {
@@ -320,6 +320,33 @@ TEST(RealPupilLimits, VignettingApertureNarrowsThePupil) {
   step_ray_surface(at2);
   step_ray_surface(at2);
   EXPECT_NEAR(at2.pos[1], 1.5, 1e-7);
+}
+
+TEST(PupilCone, PositionInvertsTheLargeApertureStart) {
+  // A large aperture seen from a near object: rays start in the pupil cone, and their
+  // position in it gives back their pupil coordinates.
+  test_lens lens(2);
+  lens[0].TH = 10.0;
+  lens[1].TH = 5.0;
+  entrance_beam_radius = 5.0;
+  object_height = 2.0;
+  field_height_s1 = 1.0;
+  const double cases[][4] = {{0, 0, 0.5, -0.3}, {0.4, 1.0, -0.9, 0.7}, {-1.0, 0.2, 0.0, 1.0}};
+  for (const auto& c : cases) {
+    ray_record ray;
+    std::memset(&ray, 0, sizeof ray);
+    ray.mode = 1;
+    ray.fbx = c[0];
+    ray.fby = c[1];
+    ray.fxrf = c[2];
+    ray.fyrf = c[3];
+    start_ray(ray, nullptr);
+    ASSERT_EQ(ray.error, 0);
+    double px = 9.0, py = 9.0;
+    ray_detail::pupil_cone_position(ray, 2.0 * c[0], 2.0 * c[1], 10.0, px, py);
+    EXPECT_NEAR(px, c[2], 1e-12);
+    EXPECT_NEAR(py, c[3], 1e-12);
+  }
 }
 
 }  // namespace
