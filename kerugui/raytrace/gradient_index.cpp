@@ -389,10 +389,27 @@ landing locate(const surface_record& s, const ray_record& ray, const double r[3]
   return out;
 }
 
+// A drawing point of the path, in the frame of the medium surface's own decentre and tilt
+// when its coordinates return to itself.
 void record_point(ray_record& ray, const double r[3]) {
   const std::size_t c = grin_path_points.size();
   if (c == grin_path_points.capacity()) grin_path_points.reserve((c / grin_block) * grin_block + grin_block);
-  grin_path_points.push_back({r[0], r[1], r[2]});
+  std::array<double, 3> p = {r[0], r[1], r[2]};
+  const surface_record& g = surface_array[ray.grin_surface];
+  if (g.return_record != nullptr && g.return_record->ref_surface == ray.grin_surface && g.coordinate_record != nullptr) {
+    const decentre_tilt_record& d = *g.coordinate_record;
+    if (d.DT >= 1) {
+      p[0] -= d.DCX;
+      p[1] -= d.DCY;
+      p[2] -= d.DCZ;
+    }
+    if (d.tilt_offset_active)
+      for (int i = 0; i < 3; ++i) p[i] -= d.tilt_offset_shift[i];
+    const double* m = d.rotation;
+    const std::array<double, 3> v = p;
+    for (int j = 0; j < 3; ++j) p[j] = m[3 * j] * v[0] + m[3 * j + 1] * v[1] + m[3 * j + 2] * v[2];
+  }
+  grin_path_points.push_back(p);
   ray.result[3] = static_cast<double>(c);
 }
 
