@@ -407,7 +407,12 @@ void record_point(ray_record& ray, const double r[3]) {
       for (int i = 0; i < 3; ++i) p[i] -= d.tilt_offset_shift[i];
     const double* m = d.rotation;
     const std::array<double, 3> v = p;
-    for (int j = 0; j < 3; ++j) p[j] = m[3 * j] * v[0] + m[3 * j + 1] * v[1] + m[3 * j + 2] * v[2];
+    if (d.rotation_kind == 1) {
+      p[1] = m[4] * v[1] + m[5] * v[2];
+      p[2] = m[7] * v[1] + m[8] * v[2];
+    } else if (d.rotation_kind == 2) {
+      for (int j = 0; j < 3; ++j) p[j] = m[3 * j] * v[0] + m[3 * j + 1] * v[1] + m[3 * j + 2] * v[2];
+    }
   }
   grin_path_points.push_back(p);
   ray.result[3] = static_cast<double>(c);
