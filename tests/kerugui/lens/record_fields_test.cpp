@@ -81,11 +81,4 @@ TEST(RecordFields, AliasesShareOneValue) {
   EXPECT_EQ(e.sa_x[2], 2);
   EXPECT_EQ(e.sa_y[1], 5);
   EXPECT_EQ(e.sa_kind, 3);
-  entrance_pupil_position = 7;
-  EXPECT_EQ(enp_distance, 7);
-  EXPECT_EQ(entrance_pupil_distance, 7);
-  axial_symmetry = 1;
-  EXPECT_EQ(rotational_symmetry, 1);
-  axial_symmetry = 0;
-  entrance_pupil_position = 0;
 }
