@@ -51,7 +51,10 @@ void ccl_language::SetUp() {
     ccl_return_int(ccl_args[0]->value.i * 10);
     return 0;
   };
-  ccl_builtin_table[slot_badtype] = [] { return ccl_return_double(1.5); };
+  ccl_builtin_table[slot_badtype] = [] {
+    ccl_return_double(1.5);
+    return 0;
+  };
   ccl_builtin_table[slot_noresult] = [] { return 0; };
   ccl_builtin_table[slot_fail] = [] {
     record();

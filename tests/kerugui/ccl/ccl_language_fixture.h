@@ -22,6 +22,14 @@ class ccl_language : public ccl_fixture {
   static std::vector<seen_call>& calls();
   static int& fail_status();
 
+  // A procedure of the code file: name, result type, argument descriptor words, code.
+  struct procedure {
+    std::string name;
+    int type;
+    std::vector<uint16_t> args;
+    code body;
+  };
+
  protected:
   enum command_number {
     cmd_empty = 0,
@@ -45,14 +53,6 @@ class ccl_language : public ccl_fixture {
                      slot_setref = 17, slot_colour_list = 19, slot_fixit = 20 };
 
   void SetUp() override;
-
-  // The definitions; procedures (name, result type, argument descriptor words, code).
-  struct procedure {
-    std::string name;
-    int type;
-    std::vector<uint16_t> args;
-    code body;
-  };
   void load_language(const std::vector<procedure>& procedures = {}, int code_size = 0x10000);
 
   // Compiles a line without running it; the p-code, or the compile error in status.
