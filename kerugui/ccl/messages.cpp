@@ -100,9 +100,9 @@ std::string format_one(const std::string& format, const std::string* text, const
       continue;
     }
     std::size_t e = k + 1;
-    std::string spec = "%";
-    while (e < format.size() && std::strchr("-+ #0", format[e])) spec += format[e++];
-    while (e < format.size() && (std::isdigit(static_cast<unsigned char>(format[e])) || format[e] == '.')) spec += format[e++];
+    std::string directive = "%";
+    while (e < format.size() && std::strchr("-+ #0", format[e])) directive += format[e++];
+    while (e < format.size() && (std::isdigit(static_cast<unsigned char>(format[e])) || format[e] == '.')) directive += format[e++];
     while (e < format.size() && std::strchr("*hlLqjzt", format[e])) ++e;
     if (e >= format.size()) {
       out += format.substr(k);
@@ -112,13 +112,13 @@ std::string format_one(const std::string& format, const std::string* text, const
     const bool first = !used;
     char piece[512] = "";
     if (conversion == 's') {
-      std::snprintf(piece, sizeof piece, (spec + 's').c_str(), first && text ? text->c_str() : "");
+      std::snprintf(piece, sizeof piece, (directive + 's').c_str(), first && text ? text->c_str() : "");
     } else if (std::strchr("di", conversion)) {
-      std::snprintf(piece, sizeof piece, (spec + 'd').c_str(), first && number ? *number : 0);
+      std::snprintf(piece, sizeof piece, (directive + 'd').c_str(), first && number ? *number : 0);
     } else if (std::strchr("uxXo", conversion)) {
-      std::snprintf(piece, sizeof piece, (spec + conversion).c_str(), first && number ? static_cast<unsigned>(*number) : 0u);
+      std::snprintf(piece, sizeof piece, (directive + conversion).c_str(), first && number ? static_cast<unsigned>(*number) : 0u);
     } else if (std::strchr("eEfFgGaA", conversion)) {
-      std::snprintf(piece, sizeof piece, (spec + conversion).c_str(), 0.0);
+      std::snprintf(piece, sizeof piece, (directive + conversion).c_str(), 0.0);
     } else if (!std::strchr("cpn", conversion)) {
       out += format.substr(k, e - k + 1);
       k = e;
