@@ -1,0 +1,59 @@
+// Each window keeps a canvas: a picture of its client area that any code may draw into at
+// any time (window_dc), and from which the screen is refreshed. Invalid areas produce
+// paint messages; a Painting gives the window procedure a context clipped to them.
+#pragma once
+
+#include "Platform/DeviceContext.h"
+#include "Platform/Geometry.h"
+#include "Platform/Messages.h"
+
+#include <optional>
+#include <string>
+
+class QImage;
+
+namespace platform {
+
+// Marks part of the client (whole client when r is empty) to be painted again; with erase
+// the painting first fills it with the class background (msg_erase_background).
+void invalidate(Window w, std::optional<Rect> r = std::nullopt, bool erase = true);
+void validate(Window w, std::optional<Rect> r = std::nullopt);
+// The bounding rectangle of the invalid area; empty when there is none.
+Rect invalid_rect(Window w);
+// Sends msg_paint at once when the window has an invalid area.
+void update_window(Window w);
+
+// The window's own context: draws straight into the canvas, outside any painting.
+DeviceContext& window_dc(Window w);
+
+// For a class_own_context window the painting's context starts with the selections of
+// the window's own; otherwise with the defaults.
+class Painting {
+public:
+    explicit Painting(Window w);  // takes and validates the invalid area
+    ~Painting();                  // shows what was drawn
+    Painting(const Painting&) = delete;
+    Painting& operator=(const Painting&) = delete;
+    DeviceContext& dc() { return *dc_; }
+    Rect rect() const { return rect_; }
+    bool erased() const { return erased_; }
+
+private:
+    Window window_;
+    Rect rect_;
+    bool erased_ = false;
+    std::unique_ptr<DeviceContext> dc_;
+};
+
+// Moves the canvas contents of `area` (whole client when empty) by dx, dy, clipped to
+// `clip` (the area when empty), and invalidates what was uncovered.
+void scroll_window(Window w, int dx, int dy, std::optional<Rect> area = std::nullopt,
+                   std::optional<Rect> clip = std::nullopt);
+
+// The canvas itself (tests, picture export) and a PNG of it.
+const QImage& canvas(Window w);
+QImage& canvas_for_drawing(Window w);  // marks the whole canvas as changed on screen
+bool save_canvas_png(Window w, const std::string& file);
+Colour canvas_pixel(Window w, Point p);
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// INI files read and written with private-profile semantics: sections and keys compare
+// without regard to case, a missing file, section or key gives the default, writing a key
+// creates what is missing, and a value read into a buffer of n characters keeps n - 1.
+// Files are read accepting "\r\n" and written with "\n"; comments and order are kept.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The value with surrounding blanks removed (and one pair of enclosing quotes), cut to
+// buffer_size - 1 characters; the default when there is none.
+std::string read_profile_string(const std::string& file, const std::string& section,
+                                const std::string& key, const std::string& fallback,
+                                std::size_t buffer_size = 1024);
+// A decimal (or 0x hexadecimal) integer at the start of the value; 0 for a value that does
+// not start with one; the default when the key is missing.
+long read_profile_int(const std::string& file, const std::string& section,
+                      const std::string& key, long fallback);
+// Writes key = value, creating file, section and key as needed. No value deletes the key;
+// deleting a key of a section or file that does not exist succeeds and changes nothing.
+bool write_profile_string(const std::string& file, const std::string& section,
+                          const std::string& key, const std::optional<std::string>& value);
+// Removes a whole section.
+bool delete_profile_section(const std::string& file, const std::string& section);
+std::vector<std::string> profile_section_names(const std::string& file);
+std::vector<std::string> profile_key_names(const std::string& file, const std::string& section);
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+#include "Platform/Application.h"
+#include "Platform/Messages.h"
+#include "platform_state.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+bool env_set(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+}  // namespace
+
+bool is_headless()
+{
+    static const bool headless = [] {
+        const char* forced = std::getenv("KERU_HEADLESS");
+        if (forced && std::strcmp(forced, "1") == 0) return true;
+        return !env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY");
+    }();
+    return headless;
+}
+
+Application::Application(int& argc, char** argv)
+{
+    if (is_headless()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    app_ = std::make_unique<QApplication>(argc, argv);
+    // Numbers in files and on screen are read and written in the C locale, whatever Qt
+    // took from the environment.
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+Application::~Application()
+{
+    reset_for_tests();
+}
+
+void start_console_input()
+{
+    std::thread([] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            post_message(no_window, msg_console_line, 0, 0, line);
+        }
+        post_quit(0);
+    }).detach();
+}
+
+void console_output(std::string_view line)
+{
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void reset_for_tests() { detail::reset_windows(); }
+
+}  // namespace platform

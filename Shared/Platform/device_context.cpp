@@ -1,0 +1,291 @@
+#include "Platform/DeviceContext.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+QColor qcolour(Colour c) { return QColor(red_of(c), green_of(c), blue_of(c)); }
+QRect qrect(Rect r) { return QRect(r.left, r.top, r.width(), r.height()); }
+
+QPen make_qpen(const Pen& p)
+{
+    if (p.style == LineStyle::none) return QPen(Qt::NoPen);
+    QPen q(qcolour(p.colour));
+    q.setWidth(p.width <= 1 ? 0 : p.width);
+    q.setCapStyle(p.width <= 1 ? Qt::FlatCap : Qt::RoundCap);
+    q.setJoinStyle(Qt::MiterJoin);
+    // Patterns in pixels, the classic ones; wide pens are always solid.
+    if (p.width <= 1) {
+        switch (p.style) {
+        case LineStyle::dash: q.setDashPattern({18, 6}); break;
+        case LineStyle::dot: q.setDashPattern({3, 3}); break;
+        case LineStyle::dash_dot: q.setDashPattern({9, 6, 3, 6}); break;
+        case LineStyle::dash_dot_dot: q.setDashPattern({9, 3, 3, 3, 3, 3}); break;
+        default: break;
+        }
+    }
+    return q;
+}
+
+QBrush make_qbrush(const Brush& b)
+{
+    return b.hollow ? QBrush(Qt::NoBrush) : QBrush(qcolour(b.colour));
+}
+
+QPainter::CompositionMode composition(RasterOp op)
+{
+    switch (op) {
+    case RasterOp::exclusive_or: return QPainter::RasterOp_SourceXorDestination;
+    case RasterOp::invert: return QPainter::RasterOp_NotDestination;
+    default: return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+QImage* as_image(QPaintDevice* d)
+{
+    return d && d->devType() == QInternal::Image ? static_cast<QImage*>(d) : nullptr;
+}
+
+}  // namespace
+
+DeviceContext::DeviceContext(QPaintDevice* device)
+    : device_(device), font_(std::make_unique<Font>(stock_font(StockFont::system)))
+{
+}
+
+DeviceContext::~DeviceContext() = default;
+
+template <class F> void DeviceContext::paint(F&& draw)
+{
+    if (!device_ || device_->width() <= 0) return;
+    QPainter p(device_);
+    if (paint_region_) {
+        QRegion region;
+        for (const Rect& r : *paint_region_) region += qrect(r);
+        p.setClipRegion(region);
+    }
+    if (clip_) p.setClipRect(qrect(*clip_), paint_region_ ? Qt::IntersectClip : Qt::ReplaceClip);
+    p.setCompositionMode(composition(raster_op_));
+    p.setPen(make_qpen(pen_));
+    p.setBrush(make_qbrush(brush_));
+    p.setFont(font_->qfont());
+    draw(p);
+    p.end();
+    if (on_draw_) on_draw_();
+}
+
+Pen DeviceContext::select_pen(const Pen& p) { return std::exchange(pen_, p); }
+Brush DeviceContext::select_brush(const Brush& b) { return std::exchange(brush_, b); }
+Font DeviceContext::select_font(const Font& f)
+{
+    Font before = *font_;
+    *font_ = f;
+    return before;
+}
+Colour DeviceContext::set_text_colour(Colour c) { return std::exchange(text_colour_, c); }
+Colour DeviceContext::set_background_colour(Colour c) { return std::exchange(background_colour_, c); }
+BackgroundMode DeviceContext::set_background_mode(BackgroundMode m)
+{
+    return std::exchange(background_mode_, m);
+}
+TextAlign DeviceContext::set_text_align(TextAlign a) { return std::exchange(align_, a); }
+RasterOp DeviceContext::set_raster_op(RasterOp op) { return std::exchange(raster_op_, op); }
+void DeviceContext::set_clip(std::optional<Rect> r) { clip_ = r; }
+void DeviceContext::set_paint_region(std::optional<std::vector<Rect>> region)
+{
+    paint_region_ = std::move(region);
+}
+
+void DeviceContext::copy_state_from(const DeviceContext& o)
+{
+    pen_ = o.pen_;
+    brush_ = o.brush_;
+    *font_ = *o.font_;
+    text_colour_ = o.text_colour_;
+    background_colour_ = o.background_colour_;
+    background_mode_ = o.background_mode_;
+    align_ = o.align_;
+    raster_op_ = o.raster_op_;
+    clip_ = o.clip_;
+    position_ = o.position_;
+}
+
+void DeviceContext::move_to(Point p) { position_ = p; }
+
+void DeviceContext::line_to(Point to)
+{
+    const Point from = position_;
+    position_ = to;
+    if (pen_.style == LineStyle::none) return;
+    paint([&](QPainter& p) { p.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y)); });
+}
+
+void DeviceContext::polyline(const std::vector<Point>& pts)
+{
+    if (pts.size() < 2 || pen_.style == LineStyle::none) return;
+    QPolygon poly;
+    for (const Point& pt : pts) poly << QPoint(pt.x, pt.y);
+    paint([&](QPainter& p) { p.drawPolyline(poly); });
+}
+
+void DeviceContext::polygon(const std::vector<Point>& pts)
+{
+    if (pts.size() < 2) return;
+    QPolygon poly;
+    for (const Point& pt : pts) poly << QPoint(pt.x, pt.y);
+    paint([&](QPainter& p) { p.drawPolygon(poly, Qt::OddEvenFill); });
+}
+
+void DeviceContext::rectangle(Rect r)
+{
+    // The outline lies inside the rectangle, right and bottom edges excluded.
+    paint([&](QPainter& p) { p.drawRect(QRect(r.left, r.top, r.width() - 1, r.height() - 1)); });
+}
+
+void DeviceContext::ellipse(Rect r)
+{
+    paint([&](QPainter& p) { p.drawEllipse(QRect(r.left, r.top, r.width() - 1, r.height() - 1)); });
+}
+
+void DeviceContext::fill_rect(Rect r, const Brush& b)
+{
+    if (b.hollow || r.empty()) return;
+    paint([&](QPainter& p) { p.fillRect(qrect(r), qcolour(b.colour)); });
+}
+
+void DeviceContext::pattern_fill(Rect r) { fill_rect(r, brush_); }
+
+void DeviceContext::set_pixel(Point pt, Colour c)
+{
+    paint([&](QPainter& p) { p.fillRect(QRect(pt.x, pt.y, 1, 1), qcolour(c)); });
+}
+
+Colour DeviceContext::pixel(Point p) const
+{
+    QImage* img = as_image(device_);
+    if (!img || !img->valid(p.x, p.y)) return 0;
+    const QRgb c = img->pixel(p.x, p.y);
+    return rgb(qRed(c), qGreen(c), qBlue(c));
+}
+
+void DeviceContext::focus_rect(Rect r)
+{
+    QImage* img = as_image(device_);
+    if (!img || r.empty()) return;
+    // Every other pixel of the border, inverted; drawn twice it is gone.
+    auto flip = [&](int x, int y) {
+        if (!img->valid(x, y)) return;
+        if (clip_ && !clip_->contains({x, y})) return;
+        if (paint_region_) {
+            bool inside = false;
+            for (const Rect& part : *paint_region_) inside = inside || part.contains({x, y});
+            if (!inside) return;
+        }
+        img->setPixel(x, y, img->pixel(x, y) ^ 0x00ffffff);
+    };
+    for (int x = r.left; x < r.right; x += 2) {
+        flip(x, r.top);
+        if (r.bottom - 1 != r.top) flip(x, r.bottom - 1);
+    }
+    for (int y = r.top + 2; y < r.bottom - 1; y += 2) {
+        flip(r.left, y);
+        if (r.right - 1 != r.left) flip(r.right - 1, y);
+    }
+    if (on_draw_) on_draw_();
+}
+
+TextMetrics DeviceContext::text_metrics() const { return font_->metrics(); }
+int DeviceContext::text_width(std::string_view text) const { return font_->text_width(text); }
+
+void DeviceContext::text_out(Point at, std::string_view text)
+{
+    const TextMetrics m = font_->metrics();
+    const int top = align_ == TextAlign::top        ? at.y
+                    : align_ == TextAlign::baseline ? at.y - m.ascent
+                                                    : at.y - m.height;
+    const int width = font_->text_width(text);
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const double angle = font_->spec().escapement / 10.0;
+    paint(
+        [&](QPainter& p) {
+            p.translate(at.x, at.y);
+            p.rotate(-angle);
+            const int y0 = top - at.y;
+            if (background_mode_ == BackgroundMode::opaque)
+                p.fillRect(QRect(0, y0, width, m.height), qcolour(background_colour_));
+            p.setPen(qcolour(text_colour_));
+            const int baseline = y0 + m.ascent;
+            if (!deterministic_font_metrics()) {
+                p.drawText(QPoint(0, baseline), s);
+                return;
+            }
+            // Cell by cell, so that layout does not depend on the glyphs installed.
+            const int cell = font_->text_width("x");
+            int x = 0;
+            for (char32_t c : s.toUcs4()) {
+                p.drawText(QPoint(x, baseline), QString::fromUcs4(&c, 1));
+                x += cell;
+            }
+        });
+}
+
+void DeviceContext::draw_bitmap(const Bitmap& b, Point at)
+{
+    paint([&](QPainter& p) { p.drawImage(QPoint(at.x, at.y), b.image()); });
+}
+
+void DeviceContext::blit(Rect dest, const Bitmap& src, Point origin, RasterOp op)
+{
+    const RasterOp before = std::exchange(raster_op_, op);
+    paint([&](QPainter& p) {
+        p.drawImage(qrect(dest), src.image(), QRect(origin.x, origin.y, dest.width(), dest.height()));
+    });
+    raster_op_ = before;
+}
+
+void DeviceContext::blit(Rect dest, const DeviceContext& src, Point origin, RasterOp op)
+{
+    QImage* img = as_image(src.device_);
+    if (!img) return;
+    // Copy first: source and destination may be the same canvas.
+    const QImage part = img->copy(origin.x, origin.y, dest.width(), dest.height());
+    const RasterOp before = std::exchange(raster_op_, op);
+    paint([&](QPainter& p) { p.drawImage(QPoint(dest.left, dest.top), part); });
+    raster_op_ = before;
+}
+
+Bitmap::Bitmap(int width, int height, Colour fill)
+    : image_(std::make_unique<QImage>(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32))
+{
+    image_->fill(qcolour(fill));
+}
+
+Bitmap::Bitmap(const std::string& file) : image_(std::make_unique<QImage>())
+{
+    QImage loaded(QString::fromStdString(file));
+    if (!loaded.isNull()) *image_ = loaded.convertToFormat(QImage::Format_RGB32);
+}
+
+Bitmap::~Bitmap() = default;
+Bitmap::Bitmap(const Bitmap& o) : image_(std::make_unique<QImage>(*o.image_)) {}
+Bitmap& Bitmap::operator=(const Bitmap& o)
+{
+    *image_ = *o.image_;
+    return *this;
+}
+bool Bitmap::empty() const { return image_->isNull(); }
+int Bitmap::width() const { return image_->width(); }
+int Bitmap::height() const { return image_->height(); }
+bool Bitmap::save_png(const std::string& file) const
+{
+    return image_->save(QString::fromStdString(file), "PNG");
+}
+
+}  // namespace platform

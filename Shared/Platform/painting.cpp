@@ -1,0 +1,149 @@
+#include "Platform/Painting.h"
+#include "Platform/Window.h"
+#include "platform_state.h"
+
+#include <QPainter>
+
+namespace platform {
+
+using namespace detail;
+
+namespace {
+
+QRect to_qrect(Rect r) { return QRect(r.left, r.top, r.width(), r.height()); }
+Rect from_qrect(QRect r) { return rect_of_size(r.x(), r.y(), r.width(), r.height()); }
+
+QRect client_qrect(const WindowRecord& r) { return QRect(QPoint(0, 0), r.canvas.size()); }
+
+}  // namespace
+
+void invalidate(Window w, std::optional<Rect> r, bool erase)
+{
+    WindowRecord* rec = record_of(w);
+    if (!rec) return;
+    const QRect area = r ? to_qrect(*r).intersected(client_qrect(*rec)) : client_qrect(*rec);
+    if (area.isEmpty()) return;
+    rec->invalid += area;
+    rec->erase_pending = rec->erase_pending || erase;
+    wake_loop();
+}
+
+void validate(Window w, std::optional<Rect> r)
+{
+    WindowRecord* rec = record_of(w);
+    if (!rec) return;
+    if (r) rec->invalid -= to_qrect(*r);
+    else rec->invalid = QRegion();
+    if (rec->invalid.isEmpty()) rec->erase_pending = false;
+}
+
+Rect invalid_rect(Window w)
+{
+    WindowRecord* rec = record_of(w);
+    return rec && !rec->invalid.isEmpty() ? from_qrect(rec->invalid.boundingRect()) : Rect{};
+}
+
+void update_window(Window w)
+{
+    WindowRecord* rec = record_of(w);
+    if (rec && !rec->invalid.isEmpty()) send_message(w, msg_paint);
+}
+
+DeviceContext& window_dc(Window w)
+{
+    static DeviceContext nowhere(nullptr);
+    WindowRecord* rec = record_of(w);
+    if (!rec) return nowhere;
+    if (!rec->own_dc) {
+        rec->own_dc = std::make_unique<DeviceContext>(&rec->canvas);
+        rec->own_dc->set_on_draw([w] {
+            if (WindowRecord* r = record_of(w)) refresh_screen(*r);
+        });
+    }
+    return *rec->own_dc;
+}
+
+Painting::Painting(Window w) : window_(w)
+{
+    WindowRecord* rec = record_of(w);
+    dc_ = std::make_unique<DeviceContext>(rec ? &rec->canvas : nullptr);
+    if (!rec) return;
+    dc_->set_on_draw([w] {
+        if (WindowRecord* r = record_of(w)) refresh_screen(*r);
+    });
+    // A window with a context of its own paints with what was selected into it.
+    if (rec->window_class.flags & class_own_context) dc_->copy_state_from(window_dc(w));
+    const QRegion region = rec->invalid;
+    rect_ = region.isEmpty() ? Rect{} : from_qrect(region.boundingRect());
+    if (rec->erase_pending && !region.isEmpty())
+        erased_ = send_message(w, msg_erase_background) != 0;
+    rec = record_of(w);
+    if (!rec) return;
+    rec->invalid = QRegion();
+    rec->erase_pending = false;
+    std::vector<Rect> parts;
+    for (const QRect& q : region) parts.push_back(from_qrect(q));
+    dc_->set_paint_region(std::move(parts));
+}
+
+Painting::~Painting()
+{
+    if (WindowRecord* r = record_of(window_)) refresh_screen(*r);
+}
+
+void scroll_window(Window w, int dx, int dy, std::optional<Rect> area, std::optional<Rect> clip)
+{
+    WindowRecord* rec = record_of(w);
+    if (!rec) return;
+    const QRect all = client_qrect(*rec);
+    const QRect source = area ? to_qrect(*area).intersected(all) : all;
+    const QRect limit = (clip ? to_qrect(*clip) : source).intersected(all);
+    const QRect moved = source.translated(dx, dy).intersected(limit);
+    if (!moved.isEmpty()) {
+        const QImage copy = rec->canvas.copy(moved.translated(-dx, -dy));
+        QPainter p(&rec->canvas);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(moved.topLeft(), copy);
+    }
+    // What the move uncovered inside the clip must be painted again; so must the part of
+    // the invalid area that moved with the contents.
+    const QRegion uncovered = QRegion(limit).subtracted(QRegion(moved));
+    const QRegion pending = rec->invalid.intersected(source).translated(dx, dy).intersected(limit);
+    rec->invalid += uncovered;
+    rec->invalid += pending;
+    if (!uncovered.isEmpty()) rec->erase_pending = true;
+    refresh_screen(*rec);
+    wake_loop();
+}
+
+const QImage& canvas(Window w)
+{
+    static const QImage none;
+    WindowRecord* rec = record_of(w);
+    return rec ? rec->canvas : none;
+}
+
+QImage& canvas_for_drawing(Window w)
+{
+    static QImage none;
+    WindowRecord* rec = record_of(w);
+    if (!rec) return none;
+    refresh_screen(*rec);
+    return rec->canvas;
+}
+
+bool save_canvas_png(Window w, const std::string& file)
+{
+    WindowRecord* rec = record_of(w);
+    return rec && rec->canvas.save(QString::fromStdString(file), "PNG");
+}
+
+Colour canvas_pixel(Window w, Point p)
+{
+    WindowRecord* rec = record_of(w);
+    if (!rec || !rec->canvas.valid(p.x, p.y)) return 0;
+    const QRgb c = rec->canvas.pixel(p.x, p.y);
+    return rgb(qRed(c), qGreen(c), qBlue(c));
+}
+
+}  // namespace platform

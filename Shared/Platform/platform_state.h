@@ -1,0 +1,86 @@
+// State shared by the layer's own files; nothing outside Shared/Platform includes it.
+#pragma once
+
+#include "Platform/DeviceContext.h"
+#include "Platform/Messages.h"
+#include "Platform/Timers.h"
+#include "Platform/Window.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class QMainWindow;
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace platform::detail {
+
+struct WindowRecord {
+    Window handle;
+    WindowClass window_class;
+    std::uint32_t style = 0;
+    Window parent;
+    std::intptr_t user_data = 0;
+    QPointer<QWidget> widget;         // the client area: what the canvas is shown in
+    QPointer<QWidget> outer;          // what is moved and shown: widget, sub-window or frame
+    QPointer<QMdiSubWindow> sub_window;
+    QPointer<QMdiArea> mdi_area;      // MDI frames only
+    QImage canvas;
+    QRegion invalid;
+    bool erase_pending = false;
+    std::unique_ptr<DeviceContext> own_dc;
+    bool destroying = false;
+};
+
+struct Timer {
+    Window window;
+    std::uintptr_t id = 0;
+    unsigned interval = 0;
+    std::uint32_t due = 0;
+    TimerCallback callback = nullptr;
+};
+
+struct State {
+    std::map<std::string, WindowClass> classes;     // keys in lower case
+    std::map<std::uint32_t, std::unique_ptr<WindowRecord>> windows;  // by creation order
+    std::uint32_t next_window_id = 1;
+    Window focus;
+    Window capture;
+    std::map<std::uint32_t, Window> mdi_last_active;  // by frame id
+
+    std::mutex queue_mutex;  // guards posted, quit_pending and quit_code
+    std::deque<Message> posted;
+    bool quit_pending = false;
+    int quit_code = 0;
+
+    std::map<std::string, std::uint32_t> registered;
+    std::vector<Timer> timers;
+    std::uintptr_t next_thread_timer = 1;
+    bool fake_clock = false;
+    std::uint32_t fake_now = 0;
+
+    bool shift = false, control = false, alt = false;
+};
+
+State& state();
+WindowRecord* record_of(Window w);
+WindowRecord* find_widget(const QWidget* widget);
+// Fills new canvas area with the class background and keeps what was drawn before.
+void resize_canvas(WindowRecord& r, int width, int height);
+void refresh_screen(WindowRecord& r);
+// Creates the Qt side of a window; called by create_window.
+void build_widgets(WindowRecord& r, const CreateParams& p);
+void stamp(Message& m);
+void wake_loop();
+// Discards every window, timer and queued message (tests start from nothing).
+void reset_windows();
+
+}  // namespace platform::detail

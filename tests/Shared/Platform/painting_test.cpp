@@ -1,0 +1,316 @@
+#include "Platform/DeviceContext.h"
+#include "Platform/Painting.h"
+#include "Platform/Window.h"
+#include "qt_test_environment.h"
+#include "test_window.h"
+
+#include <QImage>
+
+using namespace platform;
+
+namespace {
+
+constexpr Colour white = rgb(255, 255, 255);
+constexpr Colour black = rgb(0, 0, 0);
+constexpr Colour red = rgb(255, 0, 0);
+constexpr Colour blue = rgb(0, 0, 255);
+
+class PaintingTest : public PlatformTest {};
+
+Window plain_window(int w = 120, int h = 80)
+{
+    register_class({"plain", nullptr, 0, white});
+    return create_window({"plain", "plain", style_visible, rect_of_size(0, 0, w, h)});
+}
+
+TEST_F(PaintingTest, ColoursKeepTheirIntegerForm)
+{
+    EXPECT_EQ(rgb(0, 0, 222), 0xDE0000u) << "blue sits in the high byte";
+    EXPECT_EQ(rgb(255, 0, 0), 0x0000FFu);
+    EXPECT_EQ(red_of(0x123456), 0x56);
+    EXPECT_EQ(green_of(0x123456), 0x34);
+    EXPECT_EQ(blue_of(0x123456), 0x12);
+}
+
+TEST_F(PaintingTest, ALineDrawnOutsideAPaintingIsInTheCanvas)
+{
+    const Window w = plain_window();
+    DeviceContext& dc = window_dc(w);
+    dc.select_pen({LineStyle::solid, 1, red});
+    dc.move_to({10, 20});
+    dc.line_to({60, 20});
+    EXPECT_EQ(canvas_pixel(w, {30, 20}), red);
+    EXPECT_EQ(canvas_pixel(w, {30, 21}), white);
+    EXPECT_EQ(canvas_pixel(w, {9, 20}), white);
+    EXPECT_EQ(dc.position(), (Point{60, 20}));
+}
+
+TEST_F(PaintingTest, DashedPensLeaveGaps)
+{
+    const Window w = plain_window();
+    DeviceContext& dc = window_dc(w);
+    dc.select_pen({LineStyle::dot, 0, black});
+    dc.move_to({0, 5});
+    dc.line_to({100, 5});
+    int on = 0;
+    for (int x = 0; x < 96; ++x) on += canvas_pixel(w, {x, 5}) == black;
+    EXPECT_NEAR(on, 48, 6) << "a dotted line covers about half its length";
+}
+
+std::vector<Rect> painted;
+
+std::intptr_t painting_procedure(Window w, std::uint32_t code, std::uintptr_t p, std::intptr_t e)
+{
+    if (code == msg_paint) {
+        Painting paint(w);
+        painted.push_back(paint.rect());
+        paint.dc().fill_rect(client_rect(w), Brush{false, blue});  // clipped to the invalid area
+        return 0;
+    }
+    return default_window_procedure(w, code, p, e);
+}
+
+TEST_F(PaintingTest, PaintMessagesDrawOnlyTheInvalidArea)
+{
+    register_class({"painter", painting_procedure, 0, white});
+    const Window w = create_window({"painter", "p", style_visible, rect_of_size(0, 0, 100, 60)});
+    drain_messages();
+    painted.clear();
+    window_dc(w).fill_rect(client_rect(w), Brush{false, white});
+
+    invalidate(w, Rect{10, 10, 30, 20});
+    EXPECT_EQ(invalid_rect(w), (Rect{10, 10, 30, 20}));
+    update_window(w);
+    ASSERT_EQ(painted.size(), 1u);
+    EXPECT_EQ(painted[0], (Rect{10, 10, 30, 20}));
+    EXPECT_TRUE(invalid_rect(w).empty());
+    EXPECT_EQ(canvas_pixel(w, {15, 15}), blue);
+    EXPECT_EQ(canvas_pixel(w, {35, 15}), white);
+
+    drain_messages();
+    EXPECT_EQ(painted.size(), 1u) << "a valid window gets no paint message";
+}
+
+TEST_F(PaintingTest, ScrollingMovesTheContentsAndInvalidatesWhatItUncovers)
+{
+    const Window w = plain_window(100, 60);
+    DeviceContext& dc = window_dc(w);
+    dc.fill_rect({0, 20, 100, 22}, Brush{false, red});
+    validate(w);
+
+    scroll_window(w, 0, -10);
+    EXPECT_EQ(canvas_pixel(w, {50, 10}), red);
+    EXPECT_EQ(canvas_pixel(w, {50, 11}), red);
+    EXPECT_EQ(canvas_pixel(w, {50, 20}), white);
+    EXPECT_EQ(invalid_rect(w), (Rect{0, 50, 100, 60}));
+
+    // Moving one part sideways leaves the rest where it was; what it uncovers keeps its
+    // old pixels until it is painted.
+    validate(w);
+    dc.set_pixel({10, 30}, blue);
+    dc.set_pixel({60, 30}, blue);
+    scroll_window(w, 5, 0, Rect{0, 0, 50, 60});
+    EXPECT_EQ(canvas_pixel(w, {15, 30}), blue);
+    EXPECT_EQ(canvas_pixel(w, {60, 30}), blue);
+    EXPECT_EQ(canvas_pixel(w, {65, 30}), white);
+    EXPECT_EQ(invalid_rect(w), (Rect{0, 0, 5, 60}));
+}
+
+TEST_F(PaintingTest, FocusRectangleVanishesWhenDrawnTwice)
+{
+    const Window w = plain_window();
+    DeviceContext& dc = window_dc(w);
+    const QImage before = canvas(w).copy();
+    dc.focus_rect({10, 10, 40, 30});
+    EXPECT_NE(canvas(w), before);
+    EXPECT_EQ(canvas_pixel(w, {10, 10}), black);
+    dc.focus_rect({10, 10, 40, 30});
+    EXPECT_EQ(canvas(w), before);
+}
+
+TEST_F(PaintingTest, ShapesFillWithTheBrushAndOutlineWithThePen)
+{
+    const Window w = plain_window();
+    DeviceContext& dc = window_dc(w);
+    dc.select_pen({LineStyle::solid, 1, black});
+    dc.select_brush({false, red});
+    dc.rectangle({10, 10, 30, 30});
+    EXPECT_EQ(canvas_pixel(w, {10, 10}), black);
+    EXPECT_EQ(canvas_pixel(w, {29, 29}), black);
+    EXPECT_EQ(canvas_pixel(w, {30, 30}), white) << "right and bottom edges are outside";
+    EXPECT_EQ(canvas_pixel(w, {20, 20}), red);
+
+    dc.select_brush(hollow_brush);
+    dc.ellipse({40, 10, 80, 50});
+    EXPECT_EQ(canvas_pixel(w, {60, 30}), white) << "a hollow brush leaves the inside";
+
+    dc.select_brush({false, blue});
+    dc.polygon({{90, 10}, {110, 10}, {100, 30}});
+    EXPECT_EQ(canvas_pixel(w, {100, 15}), blue);
+}
+
+TEST_F(PaintingTest, ClipRectangleLimitsDrawing)
+{
+    const Window w = plain_window();
+    DeviceContext& dc = window_dc(w);
+    dc.set_clip(Rect{0, 0, 50, 80});
+    dc.fill_rect({0, 0, 100, 80}, Brush{false, red});
+    dc.set_clip(std::nullopt);
+    EXPECT_EQ(canvas_pixel(w, {49, 5}), red);
+    EXPECT_EQ(canvas_pixel(w, {50, 5}), white);
+}
+
+TEST_F(PaintingTest, HeadlessFontsHaveFixedCellMetrics)
+{
+    ASSERT_TRUE(deterministic_font_metrics());
+    // Cell height 16: characters 10 wide, ascent 13, descent 3.
+    const Font f(cell_font(16));
+    const TextMetrics m = f.metrics();
+    EXPECT_EQ(m.height, 16);
+    EXPECT_EQ(m.average_char_width, 10);
+    EXPECT_EQ(m.ascent, 13);
+    EXPECT_EQ(m.descent, 3);
+    EXPECT_EQ(f.text_width("hello"), 50);
+    EXPECT_EQ(Font(character_font(10)).metrics().height, 12) << "character height 10 is cell 12";
+}
+
+TEST_F(PaintingTest, OpaqueTextFillsItsCellsAndTransparentTextDoesNot)
+{
+    const Window w = plain_window(200, 40);
+    DeviceContext& dc = window_dc(w);
+    dc.select_font(Font(cell_font(16)));
+    dc.set_text_align(TextAlign::baseline);
+    dc.set_background_colour(blue);
+    dc.set_text_colour(white);
+    dc.text_out({10, 20}, "ab");  // cells x 10..29, y 7..22
+    EXPECT_EQ(canvas_pixel(w, {10, 7}), blue);
+    EXPECT_EQ(canvas_pixel(w, {29, 22}), blue);
+    EXPECT_EQ(canvas_pixel(w, {30, 22}), white);
+    EXPECT_EQ(canvas_pixel(w, {10, 23}), white);
+
+    dc.set_background_mode(BackgroundMode::transparent);
+    dc.set_text_colour(black);
+    dc.text_out({100, 20}, "..");
+    EXPECT_EQ(canvas_pixel(w, {100, 7}), white);
+}
+
+TEST_F(PaintingTest, BitmapsBlitAndSaveAsPng)
+{
+    const Window w = plain_window();
+    Bitmap b(4, 4, red);
+    window_dc(w).blit({20, 20, 24, 24}, b, {0, 0});
+    EXPECT_EQ(canvas_pixel(w, {23, 23}), red);
+    EXPECT_EQ(canvas_pixel(w, {24, 24}), white);
+
+    const std::string file = testing::TempDir() + "canvas.png";
+    ASSERT_TRUE(save_canvas_png(w, file));
+    const Bitmap back(file);
+    ASSERT_FALSE(back.empty());
+    EXPECT_EQ(back.width(), 120);
+    EXPECT_EQ(QColor(back.image().pixel(21, 21)), QColor(255, 0, 0));
+}
+
+TEST_F(PaintingTest, GrowingAWindowKeepsItsPictureAndInvalidatesTheNewPart)
+{
+    const Window w = plain_window(100, 50);
+    window_dc(w).set_pixel({5, 5}, red);
+    validate(w);
+    move_window(w, rect_of_size(0, 0, 150, 50));
+    EXPECT_EQ(client_rect(w), (Rect{0, 0, 150, 50}));
+    EXPECT_EQ(canvas_pixel(w, {5, 5}), red);
+    EXPECT_EQ(invalid_rect(w), (Rect{100, 0, 150, 50}));
+}
+
+}  // namespace
+
+namespace {
+
+std::intptr_t keeps_its_background(Window w, std::uint32_t code, std::uintptr_t p, std::intptr_t e)
+{
+    if (code == msg_erase_background) return 1;  // says it erased, and leaves the canvas
+    return default_window_procedure(w, code, p, e);
+}
+
+TEST_F(PaintingTest, ErasingFillsOnlyTheInvalidAreaUnlessTheProcedureTakesIt)
+{
+    register_class({"plain", nullptr, 0, white});
+    register_class({"keeper", keeps_its_background, 0, white});
+    for (const char* name : {"plain", "keeper"}) {
+        const Window w = create_window({name, name, style_visible, rect_of_size(0, 0, 100, 60)});
+        update_window(w);
+        window_dc(w).fill_rect(client_rect(w), Brush{false, red});
+        invalidate(w, Rect{0, 0, 10, 10});
+        invalidate(w, Rect{50, 50, 60, 60});
+        update_window(w);
+        const bool default_erase = std::string(name) == "plain";
+        EXPECT_EQ(canvas_pixel(w, {5, 5}), default_erase ? white : red) << name;
+        EXPECT_EQ(canvas_pixel(w, {55, 55}), default_erase ? white : red) << name;
+        EXPECT_EQ(canvas_pixel(w, {30, 30}), red) << name;
+        EXPECT_TRUE(invalid_rect(w).empty());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaintingTest, PenWidthsAndRasterOperations)
+{
+    const Window w = plain_window();
+    DeviceContext& dc = window_dc(w);
+    const struct {
+        int width;
+        int rows;  // rows a horizontal line covers
+    } cases[] = {{0, 1}, {1, 1}, {3, 3}, {5, 5}};
+    int y = 10;
+    for (const auto& c : cases) {
+        dc.select_pen({LineStyle::dash, c.width, black});  // wide pens are solid whatever the style
+        dc.move_to({20, y});
+        dc.line_to({100, y});
+        int covered = 0;
+        for (int row = y - 4; row <= y + 4; ++row) covered += canvas_pixel(w, {25, row}) == black;
+        EXPECT_EQ(covered, c.rows) << c.width;
+        y += 15;
+    }
+
+    dc.set_raster_op(RasterOp::invert);
+    dc.select_pen({LineStyle::solid, 1, red});
+    dc.move_to({0, 75});
+    dc.line_to({50, 75});
+    EXPECT_EQ(canvas_pixel(w, {10, 75}), black) << "inverting ignores the pen's colour";
+    dc.move_to({0, 75});
+    dc.line_to({50, 75});
+    EXPECT_EQ(canvas_pixel(w, {10, 75}), white) << "twice is nothing";
+    dc.set_raster_op(RasterOp::copy);
+}
+
+}  // namespace
+
+namespace {
+
+Colour painted_with = 0;
+
+std::intptr_t report_pen(Window w, std::uint32_t code, std::uintptr_t p, std::intptr_t e)
+{
+    if (code == msg_paint) {
+        Painting paint(w);
+        painted_with = paint.dc().pen().colour;
+        return 0;
+    }
+    return default_window_procedure(w, code, p, e);
+}
+
+TEST_F(PaintingTest, OwnContextsKeepTheirSelectionsInPaintings)
+{
+    register_class({"own", report_pen, class_own_context, white});
+    register_class({"shared", report_pen, 0, white});
+    for (const char* name : {"own", "shared"}) {
+        const Window w = create_window({name, name, style_visible, rect_of_size(0, 0, 50, 50)});
+        window_dc(w).select_pen({LineStyle::solid, 1, blue});
+        painted_with = white;
+        update_window(w);
+        EXPECT_EQ(painted_with, std::string(name) == "own" ? blue : black) << name;
+    }
+}
+
+}  // namespace
