@@ -1,6 +1,7 @@
 #include "list_build.h"
 
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -18,27 +19,43 @@ struct list_source {
   amo_list list;
 };
 
-// A palette data file: lines "index R G B" become items named by the index with the
-// colour as their text.
-bool read_palette(const source_line& at, const std::string& path, amo_list& list, tool_errors& errors) {
-  std::vector<source_line> lines;
-  if (!read_source_lines(path, lines, errors)) return false;
+// A palette data file: "#" starts a comment, "list N" starts the colours of list N, and
+// each line "index R G B" of the wanted list becomes an item named by the index with the
+// colour as its text.
+bool read_palette(const source_line& at, const std::string& path, long number, amo_list& list, tool_errors& errors) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    errors.add(at, "palette file " + path + " cannot be read");
+    return false;
+  }
+  const std::string file = path.substr(path.find_last_of('/') + 1);
   std::map<long, std::string> colours;
-  for (const auto& l : lines) {
-    if (l.words.empty()) continue;
-    long index = 0;
-    long rgb[3] = {0, 0, 0};
-    bool good = l.words.size() == 4 && parse_int(l.words[0], 0, 65535, index);
-    for (int k = 0; good && k < 3; ++k) good = parse_int(l.words[k + 1], 0, 255, rgb[k]);
-    if (!good) {
-      errors.add(l, "palette lines are: index red green blue (0 to 255)");
+  long section = -1;
+  std::string raw;
+  for (int line_number = 1; std::getline(in, raw); ++line_number) {
+    raw = raw.substr(0, raw.find('#'));
+    std::istringstream words(raw);
+    std::vector<std::string> w{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    if (w.empty()) continue;
+    const std::string where = file + ":" + std::to_string(line_number);
+    if (w[0] == "list") {
+      if (w.size() != 2 || !parse_int(w[1], 0, max_list, section)) errors.add(where, "list needs a list number");
       continue;
     }
-    if (!colours.emplace(index, l.words[1] + " " + l.words[2] + " " + l.words[3]).second) {
-      errors.add(l, "palette index " + l.words[0] + " given twice");
+    long index = 0;
+    long rgb[3] = {0, 0, 0};
+    bool good = w.size() == 4 && parse_int(w[0], 0, 65535, index);
+    for (int k = 0; good && k < 3; ++k) good = parse_int(w[k + 1], 0, 255, rgb[k]);
+    if (!good) {
+      errors.add(where, "palette lines are: index red green blue (0 to 255)");
+      continue;
+    }
+    if (section != number) continue;
+    if (!colours.emplace(index, w[1] + " " + w[2] + " " + w[3]).second) {
+      errors.add(where, "palette index " + w[0] + " given twice");
     }
   }
-  if (colours.empty()) errors.add(at, "palette file " + path + " holds no colours");
+  if (colours.empty()) errors.add(at, "palette file " + path + " holds no colours of list " + std::to_string(number));
   for (const auto& [index, text] : colours) list.items.emplace_back(std::to_string(index), text);
   return true;
 }
@@ -72,7 +89,7 @@ bool build_lists(const std::vector<std::string>& paths, const std::string& folde
       s.list.name = l.words[2] == "-" ? "" : l.words[2];
       if (what == "palette") {
         if (l.words.size() != 4) errors.add(l, "palette needs a number, a name and a data file");
-        else read_palette(l, folder + "/" + l.words[3], s.list, errors);
+        else read_palette(l, folder + "/" + l.words[3], number, s.list, errors);
       } else {
         for (++k; k < lines.size(); ++k) {
           const source_line& item = lines[k];
