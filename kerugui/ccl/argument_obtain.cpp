@@ -174,7 +174,7 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
     }
   } else if (m == 0) {
     if (style == style_if_empty || ccl_dialog_mode > 0 || ccl_dialog_once == 1) act = action::silent;
-    else if (style == style_unless_rule) act = ccl_check_rule(d->rule) ? action::silent : action::ask;
+    else if (style == style_unless_rule) act = ccl_check_rule(d->rule) == 0 ? action::silent : action::ask;
     else if (style == style_silent) act = action::silent;
   } else if (style == style_silent && m == 1) {
     act = action::silent;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ccl/build_tool_run.h"
 #include "ccl/ccl_runtime.h"
 #include "definition_build.h"
 #include "lens/lens_items.h"
@@ -128,6 +129,14 @@ TEST_F(build_tools, BuiltFilesRunInTheRunTime) {
   EXPECT_EQ(int_variable(0), 1 + 2 + 3 + 4);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(ccl_variables[2] + 4)), "lens");
 
+  // The rule is evaluated over the flags.
+  ccl_eval_all_rules();
+  EXPECT_EQ(ccl_compile_line("guarded"), -14);
+  ccl_flag_set(5);
+  EXPECT_EQ(ccl_compile_line("guarded"), 0);
+  ccl_flag_set(6);
+  EXPECT_EQ(ccl_compile_line("guarded"), -14);
+
   ASSERT_GE(ccl_ctable_entry(1), 0);
   ASSERT_NE(command_text_by_key('T', 'I'), nullptr);
   EXPECT_STREQ(command_text_by_key('T', 'I'), "Show values");
@@ -151,6 +160,8 @@ TEST_F(build_tools, ErrorsNameFileAndLineAndExitWith8) {
       {"command 8 other args=99\n", "argument descriptor 99 is not declared"},
       {"procedure 5 broken result=int\na = 1;\nb = = 2\nend\n", "bad.ccl:3: error -11"},
       {"procedure 5 open\na = 1\n", "procedure without a closing end line"},
+      {"rule 2 flag1 &&\n", "bad.ccl:1: rule expression: incomplete"},
+      {"rule 3 flag1\n", "rule numbers must run from 0 without gaps"},
   };
   for (const auto& c : cases) {
     add_source("bad.ccl", c.source);
@@ -200,6 +211,46 @@ TEST_F(build_tools, ProcedureBodiesCompileLikeTypedLines) {
   ccl_resolve_fixups();
   const amo_bytes typed(ccl_code_buffer.begin(), ccl_code_buffer.begin() + ccl_emit_pc);
   EXPECT_EQ(procedure, typed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(build_tool_run, OptionTextIsSplitIntoArguments) {
+  const struct {
+    const char* text;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"", {}},
+      {"  -D name=1   -c 2048 ", {"-D", "name=1", "-c", "2048"}},
+      {"-D \"a b\"", {"-D", "a b"}},
+      {"-D x=1;touch /tmp/f $(id) `id` | cat", {"-D", "x=1;touch", "/tmp/f", "$(id)", "`id`", "|", "cat"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ccl_split_options(c.text), c.words) << c.text;
+
+  ccl_tool_request request{KERU_BIN_DIR, "/pub", "/priv", "ccl", "ke", true, true, "-D \"n=a b\""};
+  EXPECT_EQ(ccl_build_tool_arguments(request),
+            (std::vector<std::string>{std::string(KERU_BIN_DIR) + "/ccl", "-a", "ke", "-r", "/pub", "-u", "/priv", "-p",
+                                      "-v", "-D", "n=a b"}));
+}
+
+TEST_F(build_tools, RecompileRunsTheToolWithoutAShell) {
+  const std::string marker = root_ + "/marker";
+  ccl_tool_request request{KERU_BIN_DIR, root_, "", "ccl", "ke", false, false, "-D x=1;touch " + marker};
+  const ccl_tool_result r = ccl_run_build_tool(ccl_build_tool_arguments(request), log_, 60);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.exit_code, 8);  // "touch" is an unexpected argument, not a command
+  EXPECT_FALSE(fs::exists(marker));
+
+  request.options = "-D x=1";
+  const ccl_tool_result good = ccl_run_build_tool(ccl_build_tool_arguments(request), log_, 60);
+  EXPECT_EQ(good.status, 0);
+  EXPECT_EQ(good.exit_code, 0) << read_all(log_);
+  EXPECT_TRUE(fs::exists(root_ + "/bin/amo/kertdefs.amo"));
+
+  request.tool = "no_such_tool";
+  EXPECT_EQ(ccl_run_build_tool(ccl_build_tool_arguments(request), log_, 60).status, 2);
 }
 
 }  // namespace
