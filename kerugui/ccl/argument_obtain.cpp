@@ -11,6 +11,7 @@
 #include "ccl/choice_lists.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/runtime_host.h"
+#include "ccl/text_arguments.h"
 #include "ccl/messages.h"
 #include "lens/lens_items.h"
 #include "lens/preferences.h"
@@ -212,8 +213,8 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
     if (status != 0) break;
     if (show_default && answer == shown) break;
     v.dim2 = 0;
-    std::snprintf(buffer, ccl_string_buffer_size, "%s", answer.c_str());
-    status = ccl_match_text_argument(d, answer.c_str(), buffer, v);
+    std::snprintf(ccl_field_buffer.data(), ccl_field_buffer.size(), "%s", answer.c_str());
+    status = ccl_convert_text_argument(d, buffer, v);
     if (status == 0 || status == ccl_status_cancel || status == -10) break;
     if (!(ccl_host.main_loop_running && ccl_host.main_loop_running())) break;
     amo_report_error(status);
