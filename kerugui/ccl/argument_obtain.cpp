@@ -125,6 +125,23 @@ int fetch_default(const ccl_arg_descriptor* d, char* buffer, ccl_value& v, fetch
   }
 }
 
+// Steps 3 and 4: the record shaped by the descriptor, then its default.
+int prepare_default(const ccl_arg_descriptor* d, char* buffer, ccl_value& v, fetched& f) {
+  v.dim2 = 0;
+  v.dim1 = 0;
+  v.type = static_cast<int16_t>(d->value_type & 3);
+  if (d->value_type & 0x30) {
+    v.dim1 = 1;
+    if ((d->value_type & 0x30) == 0x20) v.dim2 = 1;
+    else if (v.type == ccl_type_char) {
+      f.text = true;
+      v.value.p = buffer;
+      if (!f.has_source || d->selection == 0) buffer[0] = '\0';
+    }
+  }
+  return fetch_default(d, buffer, v, f);
+}
+
 std::string shown_number(const ccl_value& v, double x) {
   char text[64];
   if (v.type == ccl_type_char) {
@@ -183,19 +200,7 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
     show_default = false;
   }
 
-  v.dim2 = 0;
-  v.dim1 = 0;
-  v.type = static_cast<int16_t>(d->value_type & 3);
-  if (d->value_type & 0x30) {
-    v.dim1 = 1;
-    if ((d->value_type & 0x30) == 0x20) v.dim2 = 1;
-    else if (v.type == ccl_type_char) {
-      f.text = true;
-      v.value.p = buffer;
-      if (!f.has_source || d->selection == 0) buffer[0] = '\0';
-    }
-  }
-  int status = fetch_default(d, buffer, v, f);
+  int status = prepare_default(d, buffer, v, f);
   if (act == action::silent || status != 0) {
     if (status == 0) v.origin = static_cast<int16_t>(m < 0 ? -1 : 1);
     ccl_prompt_mode = 0;
@@ -221,4 +226,18 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
   }
   ccl_prompt_mode = 0;
   return status;
+}
+
+int ccl_argument_default(const ccl_arg_descriptor* d, char* buffer, ccl_value& v, const char** shown) {
+  static std::string shown_text;
+  *shown = nullptr;
+  fetched f;
+  f.has_source = d->prompt_style != style_none;
+  const int status = prepare_default(d, buffer, v, f);
+  if (status != 0) return status;
+  if (!f.shown.empty()) {
+    shown_text = f.shown;
+    *shown = shown_text.c_str();
+  }
+  return style_silent;
 }
