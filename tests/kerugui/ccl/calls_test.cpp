@@ -105,6 +105,15 @@ TEST_F(calls_run, LimitsAndChoices) {
   EXPECT_EQ(calls()[1].texts[0], "Green");
   EXPECT_EQ(calls()[2].texts[0], "Green");
   EXPECT_EQ(ccl_compile_line("colour blue"), -21);
+
+  // Text that matches no colour waits for the shade; the colour takes its default.
+  calls().clear();
+  EXPECT_EQ(ccl_compile_line("paint blue; paint g grey"), 0);
+  ASSERT_EQ(calls().size(), 2u);
+  EXPECT_EQ(calls()[0].texts, (std::vector<std::string>{"Red", "Blue"}));
+  EXPECT_EQ(calls()[1].texts, (std::vector<std::string>{"Green", "Grey"}));
+  EXPECT_EQ(ccl_compile_line("paint blue blue"), -21);
+  EXPECT_EQ(ccl_compile_line("paint pink"), -21);
 }
 
 TEST_F(calls_run, ProceduresFromTheCodeFile) {
