@@ -116,6 +116,19 @@ TEST_F(calls_run, LimitsAndChoices) {
   EXPECT_EQ(ccl_compile_line("paint pink"), -21);
 }
 
+TEST_F(calls_run, NumberedChoiceListsAtCompileTime) {
+  load_language();
+  set_int_var(var_a, 9);
+  EXPECT_EQ(ccl_compile_line("size small 5; size L 6; size a"), 0);
+  ASSERT_EQ(calls().size(), 3u);
+  EXPECT_EQ(calls()[0].numbers, (std::vector<double>{1, 5}));
+  EXPECT_EQ(calls()[1].numbers, (std::vector<double>{2, 6}));
+  EXPECT_EQ(calls()[2].numbers, (std::vector<double>{2, 9}));
+  int status = 0;
+  compile_only("size 3 4", status);
+  EXPECT_EQ(status, -11);
+}
+
 TEST_F(calls_run, ProceduresFromTheCodeFile) {
   load_language(procedures());
   EXPECT_EQ(ccl_compile_line("a = twice(21)"), 0);
@@ -127,6 +140,11 @@ TEST_F(calls_run, ProceduresFromTheCodeFile) {
   EXPECT_EQ(ccl_compile_line("a = down(119)"), 0);
   EXPECT_EQ(int_var(var_a), 119);
   EXPECT_EQ(ccl_compile_line("a = down(120)"), -5);
+  // A dialog requested for a procedure with arguments ends the call: the dialog runs it.
+  ccl_dialog_once = 1;
+  EXPECT_EQ(ccl_compile_line("a = twice(4)"), ccl_status_cancel);
+  EXPECT_EQ(int_var(var_a), 119);
+  EXPECT_EQ(ccl_dialog_once, 0);
 }
 
 TEST_F(calls_run, EvictedCallerIsReloaded) {
@@ -135,8 +153,12 @@ TEST_F(calls_run, EvictedCallerIsReloaded) {
   const code outer = code{137, 0x21} + be16(1) + op('q') + I(1) + code{109};
   load_language({{"outer", 1, {}, outer}, {"inner", 1, {}, inner}}, ccl_compile_area + 40);
   ASSERT_GT(inner.size() + outer.size(), 40u);
+  // A dialog requested for a procedure without arguments is dropped and the call runs.
+  ccl_dialog_once = 1;
   EXPECT_EQ(ccl_compile_line("a = outer()"), 0);
   EXPECT_EQ(int_var(var_a), 6);
+  EXPECT_EQ(ccl_dialog_once, 0);
+
 }
 
 }  // namespace

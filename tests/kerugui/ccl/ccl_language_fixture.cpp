@@ -103,8 +103,16 @@ void ccl_language::load_language(const std::vector<procedure>& procedures, int c
   c.commands[cmd_fixit] = command(slot_fixit, 0, 0);
   c.commands[cmd_limited] = command(slot_record, 1, d_limited);
   c.commands[cmd_paint] = command(slot_record, 2, 5);
-  c.arg_lists = {d_int, d_int_default, d_int, d_int, d_int_default, d_colour_carry, d_shade};
-  c.descriptors.resize(8);
+  c.commands[cmd_size] = command(slot_record, 2, 7);
+  c.arg_lists = {d_int, d_int_default, d_int, d_int, d_int_default, d_colour_carry, d_shade, d_size, d_int};
+  c.descriptors.resize(9);
+  // A size chosen from list 0 of the list file; a word that is no size leaves the
+  // selected size (item 1) in place and moves on.
+  c.descriptors[d_size].value_type = 1;
+  c.descriptors[d_size].choice_source = 0x4000 | 0;
+  c.descriptors[d_size].flags = 2;
+  c.descriptors[d_size].prompt_style = 2;
+  c.descriptors[d_size].selection = 0xC000 | 1;
   c.descriptors[d_int].value_type = 1;
   c.descriptors[d_int_default].value_type = 1;
   c.descriptors[d_int_default].prompt_style = 2;
@@ -125,7 +133,8 @@ void ccl_language::load_language(const std::vector<procedure>& procedures, int c
   c.names = {{"_", cmd_empty},       {"xeq", cmd_xeq},         {"s_", cmd_s},         {"show", cmd_show},
              {"getval", cmd_getval}, {"badtype", cmd_badtype}, {"noresult", cmd_noresult}, {"fail", cmd_fail},
              {"setref", cmd_setref}, {"colour", cmd_colour},   {"na", cmd_na},        {"fixit", cmd_fixit},
-             {"limited", cmd_limited}, {"paint", cmd_paint}};
+             {"limited", cmd_limited}, {"paint", cmd_paint},
+             {"size", cmd_size}};
   // Permanent variables: kind byte 0x10 + type, dimension byte 16 for one dimension.
   c.globals = {{"a", var_a | 0x11 << 16},
                {"b", var_b | 0x11 << 16},
@@ -156,6 +165,10 @@ void ccl_language::load_language(const std::vector<procedure>& procedures, int c
     c.names.push_back({procedures[k].name, ccl_function_id + static_cast<int>(k)});
   }
   ASSERT_EQ(load_definitions(c), 0);
+  std::vector<amo_list> lists(1);
+  lists[0] = {"sizes", false, true, {{"small", "1"}, {"{l} large", "2"}}};
+  write_amo(true, "alists.amo", amo_list_file_bytes(lists, 0, 22257));
+  ASSERT_EQ(ccl_reopen_lists(0), 0);
 }
 
 code ccl_language::compile_only(const std::string& line, int& status) {
