@@ -728,6 +728,13 @@ int run_ccl_tool(int argc, const char* const* argv) {
   std::vector<std::string> paths;
   for (const auto& name : sources_in(folder, "", true)) paths.push_back(folder + "/" + name);
   if (options.verbose) std::cout << "ccl: compiling " << paths.size() << " source files of " << folder << "\n";
+  // Arguments chosen from numbered lists are resolved while procedures compile: the list
+  // file that cli wrote is read as the run time would read it.
+  ccl_host.app_prefix = options.prefix;
+  ccl_host.root_directory = options.public_root;
+  ccl_host.private_directory = options.private_root;
+  ccl_host.message_box = [](const char*, const char*) { return 0; };
+  ccl_open_lists(0);
   built_definitions built;
   tool_errors errors;
   const bool good = build_definitions(paths, options.private_build, options.code_buffer, options.local_stack, built, errors);

@@ -129,6 +129,19 @@ TEST_F(calls_run, NumberedChoiceListsAtCompileTime) {
   EXPECT_EQ(status, -11);
 }
 
+TEST_F(calls_run, CachedTextKeepsTheWholeName) {
+  load_language();
+  const std::string name = "a_procedure_name_of_forty_characters_xyz";
+  set_int_var(var_b, 0);
+  EXPECT_EQ(ccl_compile_line(("cached " + name + "; show b 0").c_str()), 0);
+  EXPECT_EQ(int_var(var_b), 2);
+  ASSERT_EQ(ccl_code_cache.size(), 1u);
+  EXPECT_EQ(ccl_code_cache[0].text, name);
+  // The line around the nested texts went on where it was.
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0].numbers[0], 2);
+}
+
 TEST_F(calls_run, ProceduresFromTheCodeFile) {
   load_language(procedures());
   EXPECT_EQ(ccl_compile_line("a = twice(21)"), 0);

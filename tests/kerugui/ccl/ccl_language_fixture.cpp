@@ -78,6 +78,12 @@ void ccl_language::SetUp() {
     ccl_list_count = 2;
     return 0;
   };
+  // Compiles a text into cache slot 1 and runs it twice, the second time from the cache.
+  ccl_builtin_table[slot_cached] = [] {
+    ccl_operand result;
+    const int first = ccl_compile_and_run(1, "b = b + 1", result, 1);
+    return first != 0 ? first : ccl_compile_and_run(1, "$$$", result, 1);
+  };
   ccl_builtin_table[slot_fixit] = [] {
     record();
     ccl_hook_status = 0;
@@ -104,8 +110,10 @@ void ccl_language::load_language(const std::vector<procedure>& procedures, int c
   c.commands[cmd_limited] = command(slot_record, 1, d_limited);
   c.commands[cmd_paint] = command(slot_record, 2, 5);
   c.commands[cmd_size] = command(slot_record, 2, 7);
+  c.commands[cmd_cached] = command(slot_cached, 1, d_text);
   c.arg_lists = {d_int, d_int_default, d_int, d_int, d_int_default, d_colour_carry, d_shade, d_size, d_int};
-  c.descriptors.resize(9);
+  c.descriptors.resize(10);
+  c.descriptors[d_text].value_type = 0x13;
   // A size chosen from list 0 of the list file; a word that is no size leaves the
   // selected size (item 1) in place and moves on.
   c.descriptors[d_size].value_type = 1;
@@ -134,7 +142,8 @@ void ccl_language::load_language(const std::vector<procedure>& procedures, int c
              {"getval", cmd_getval}, {"badtype", cmd_badtype}, {"noresult", cmd_noresult}, {"fail", cmd_fail},
              {"setref", cmd_setref}, {"colour", cmd_colour},   {"na", cmd_na},        {"fixit", cmd_fixit},
              {"limited", cmd_limited}, {"paint", cmd_paint},
-             {"size", cmd_size}};
+             {"size", cmd_size},
+             {"cached", cmd_cached}};
   // Permanent variables: kind byte 0x10 + type, dimension byte 16 for one dimension.
   c.globals = {{"a", var_a | 0x11 << 16},
                {"b", var_b | 0x11 << 16},
