@@ -76,6 +76,16 @@ TEST_F(calls_run, ResultTypes) {
   EXPECT_EQ(ccl_compile_line("a = badtype"), -15);
   EXPECT_EQ(ccl_compile_line("x = noresult"), -16);
   EXPECT_EQ(ccl_compile_line("na"), -441);
+
+  // From C code: the slot runs with the arguments the caller prepared.
+  ccl_args = reset_scratch_arguments();
+  ccl_args[0]->value.i = 11;
+  ccl_nargs = 1;
+  calls().clear();
+  EXPECT_EQ(ccl_run_command(cmd_show), 0);
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0].numbers, std::vector<double>{11});
+  EXPECT_EQ(ccl_run_command(cmd_na), -441);
 }
 
 TEST_F(calls_run, HookTurnsFailureIntoSuccessOnce) {
