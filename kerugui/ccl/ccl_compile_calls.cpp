@@ -417,6 +417,13 @@ bool split_numbered(const std::string& name, std::string& base, std::string& dig
 
 }  // namespace
 
+int ccl_resolve_callee(const std::string& name, int& type) {
+  callee c;
+  if (!resolve(name, c)) return -1;
+  type = c.type;
+  return c.id;
+}
+
 int ccl_numbered_command(bool test_only) {
   std::string base;
   std::string digits;

@@ -2,13 +2,9 @@
 // are written in source order; the evaluator applies their ranks.
 
 #include <cstdlib>
-#include <cstring>
 
 #include "ccl/ccl_compiler.h"
 #include "ccl/ccl_scanner.h"
-#include "ccl/definitions.h"
-#include "ccl/messages.h"
-#include "ccl/name_lookup.h"
 #include "ccl/pcode_eval.h"
 
 namespace {
@@ -74,24 +70,6 @@ int compile_variable(const ccl_variable_ref& v) {
 
 bool read_only(const ccl_variable_ref& v) {
   return (v.kind & (ccl_var_application | ccl_var_permanent)) == (ccl_var_application | ccl_var_permanent);
-}
-
-int result_type_of(int id) {
-  if (id < 0) return -1;
-  if (id & ccl_function_id) {
-    const int row = id & 0x1FFF;
-    return row < static_cast<int>(ccl_function_rows.size()) ? ccl_function_rows[row].kind & 3 : -1;
-  }
-  return id < static_cast<int>(ccl_command_rows.size()) ? ccl_command_rows[id].kind & 3 : -1;
-}
-
-int find_callee(const std::string& name) {
-  if (ccl_compile_context_depth > 0) {
-    const std::string variant = name + ccl_compile_contexts[ccl_compile_context_depth].data();
-    const int id = find_name_id(ccl_name_index, variant.c_str());
-    if (id >= 0) return id;
-  }
-  return find_name_id(ccl_name_index, name.c_str());
 }
 
 bool is_end_of_expression() {
@@ -339,12 +317,8 @@ int write_constant() {
 }
 
 bool is_statement_call(const std::string& name) {
-  const int id = find_callee(name);
-  if (id >= 0) {
-    const bool hidden = (id & ccl_function_id) ? (ccl_function_rows[id & 0x1FFF].kind & 0x40)
-                                               : (ccl_command_rows[id].kind & 0x40);
-    return !hidden && result_type_of(id) == 0;
-  }
+  int type = 0;
+  if (ccl_resolve_callee(name, type) >= 0) return type == 0;
   return ccl_numbered_command(true) == 0;
 }
 

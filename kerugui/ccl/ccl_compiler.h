@@ -68,6 +68,9 @@ bool ccl_find_variable(const std::string& name, bool with_locals, ccl_variable_r
 int ccl_compile_statements(int end_class, int context, int continue_label, int break_label);
 int ccl_compile_expression(int nested);
 int ccl_compile_call(bool value_wanted, bool increment_pending);
+// The id of a command or function name with the context suffix tried first; -1 when the
+// name is unknown or hidden. The result type goes to type.
+int ccl_resolve_callee(const std::string& name, int& type);
 int ccl_numbered_command(bool test_only);
 int ccl_compile_case();
 int ccl_compile_default();

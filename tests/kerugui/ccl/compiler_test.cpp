@@ -222,7 +222,9 @@ TEST(scanner, Tokens) {
     for (std::size_t k = 0; k < c.classes.size(); ++k) {
       const int cls = ccl_next_token();
       EXPECT_EQ(cls, c.classes[k]) << c.text << " token " << k;
-      if (c.values[k] != -2) EXPECT_EQ(ccl_token_value, c.values[k]) << c.text << " token " << k;
+      if (c.values[k] != -2) {
+        EXPECT_EQ(ccl_token_value, c.values[k]) << c.text << " token " << k;
+      }
     }
   }
 }
