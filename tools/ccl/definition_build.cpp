@@ -119,6 +119,12 @@ class definition_reader {
   bool argument_words(const source_line& l, const std::string& text, std::vector<uint16_t>& words);
   uint16_t first_descriptor(const std::vector<uint16_t>& words, bool free_count);
   void add_name(const source_line& l, const std::string& name, int id);
+  // A rule number named by a declaration; checked against the declared rules at the end.
+  bool parse_rule(const source_line& l, const std::string& text, long& value) {
+    if (!parse_int(text, 0, 254, value)) return false;
+    rule_uses_.emplace_back(l, value);
+    return true;
+  }
 
   built_definitions& out_;
   tool_errors& errors_;
@@ -133,6 +139,7 @@ class definition_reader {
   std::map<long, ccl_function_row> functions_;
   std::map<long, amo_ctable_record> tables_;
   std::map<long, std::pair<source_line, amo_bytes>> rules_;
+  std::vector<std::pair<source_line, long>> rule_uses_;
   std::vector<procedure_source> procedures_;
   std::vector<std::pair<source_line, std::vector<uint16_t>>> pending_args_;
 };
@@ -215,7 +222,7 @@ void definition_reader::command(const source_line& l) {
     } else if (key == "hidden") {
       row.kind |= 0x40;
     } else if (key == "rule") {
-      if (!parse_int(text, 0, 254, value)) errors_.add(l, "rule must be from 0 to 254");
+      if (!parse_rule(l, text, value)) errors_.add(l, "rule must be from 0 to 254");
       else row.rule = static_cast<uint8_t>(value);
     } else if (key == "context") {
       if (text.size() != 1) errors_.add(l, "context must be one letter or !");
@@ -278,7 +285,7 @@ void definition_reader::descriptor(const source_line& l) {
       if (!parse_int(text, 0, 0x1FFF, value)) errors_.add(l, "second must be a list number");
       else d.second_list = static_cast<uint16_t>(value);
     } else if (key == "rule") {
-      if (!parse_int(text, 0, 254, value)) errors_.add(l, "rule must be from 0 to 254");
+      if (!parse_rule(l, text, value)) errors_.add(l, "rule must be from 0 to 254");
       else d.rule = static_cast<uint8_t>(value);
     } else if (key == "required") {
       d.flags |= 2;
@@ -453,7 +460,7 @@ void definition_reader::procedure(const source_line& l, const std::vector<source
       } else if (key == "hidden") {
         f.kind |= 0x40;
       } else if (key == "rule") {
-        if (!parse_int(text, 0, 254, value)) errors_.add(l, "rule must be from 0 to 254");
+        if (!parse_rule(l, text, value)) errors_.add(l, "rule must be from 0 to 254");
         else f.rule = static_cast<uint8_t>(value);
       } else {
         errors_.add(l, "unknown procedure option " + key);
@@ -575,6 +582,9 @@ void definition_reader::finish() {
       break;
     }
     c.rules.push_back(r.second);
+  }
+  for (const auto& [line, n] : rule_uses_) {
+    if (!rules_.count(n)) errors_.add(line, "rule " + std::to_string(n) + " is not declared");
   }
   if (!commands_.empty()) {
     out_.table.assign(commands_.rbegin()->first + 1, std::nullopt);
@@ -742,7 +752,9 @@ int run_ccl_tool(int argc, const char* const* argv) {
   if (!good) return exit_errors;
   try {
     std::vector<int32_t> offsets;
-    const amo_bytes code = amo_code_file_bytes(built.procedures, false, ccl_product_build_number(), offsets);
+    // Every procedure carries the names of its locals, for the debugger's prompt.
+    built.content.debug_info = 1;
+    const amo_bytes code = amo_code_file_bytes(built.procedures, true, ccl_product_build_number(), offsets);
     for (std::size_t k = 0; k < offsets.size(); ++k) {
       built.content.functions[k].file_offset = offsets[k];
       built.content.functions[k].length = static_cast<uint16_t>(built.procedures[k].code.size());

@@ -114,6 +114,7 @@ TEST_F(build_tools, BuiltFilesRunInTheRunTime) {
   ccl_host.private_directory = root_ + "/private";
   ccl_host.message_box = [](const char*, const char*) { return 0; };
   ASSERT_EQ(ccl_load_definitions(0), 0);
+  EXPECT_NE(ccl_debug_info, 0);
   ccl_builtin_table[10] = &record;
 
   EXPECT_EQ(ccl_compile_line("show 3; sh 4 5; paint green; _"), 0);
@@ -165,6 +166,7 @@ TEST_F(build_tools, ErrorsNameFileAndLineAndExitWith8) {
       {"procedure 5 open\na = 1\n", "procedure without a closing end line"},
       {"rule 2 flag1 &&\n", "bad.ccl:1: rule expression: incomplete"},
       {"rule 3 flag1\n", "rule numbers must run from 0 without gaps"},
+      {"command 9 ruled rule=7\n", "bad.ccl:1: rule 7 is not declared"},
   };
   for (const auto& c : cases) {
     add_source("bad.ccl", c.source);
