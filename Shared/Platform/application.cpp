@@ -66,6 +66,13 @@ void console_output(std::string_view line)
     std::fflush(stdout);
 }
 
-void reset_for_tests() { detail::reset_windows(); }
+void reset_for_tests()
+{
+    detail::reset_local_server();
+    detail::reset_help();
+    detail::reset_common_dialogs();
+    detail::reset_windows();
+    detail::reset_menus();
+}
 
 }  // namespace platform
