@@ -62,6 +62,11 @@ std::string item_text(Menu m, std::uint32_t which, By by);
 // A menu described as data: an entry with a submenu is a submenu entry, an entry with
 // an empty text and no id a separator, every other entry an item.
 struct MenuEntry {
+    MenuEntry() = default;  // a separator
+    MenuEntry(std::string t, std::uint32_t item_id, std::uint32_t item_flags = 0)
+        : text(std::move(t)), id(item_id), flags(item_flags) {}
+    MenuEntry(std::string t, std::vector<MenuEntry> entries, std::uint32_t item_flags = 0)
+        : text(std::move(t)), flags(item_flags), submenu(std::move(entries)) {}
     std::string text;
     std::uint32_t id = 0;
     std::uint32_t flags = 0;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -79,6 +80,32 @@ protected:
 
 private:
     Window handle_;
+};
+
+// A multi-line edit that refuses typing and pasting beyond its limit, as a one-line edit does.
+class LimitedTextEdit : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    int limit = 0;
+
+protected:
+    int room() const
+    {
+        const int length = document()->characterCount() - 1;
+        return limit - (length - static_cast<int>(textCursor().selectedText().size()));
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const bool adds = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter ||
+                          (!e->text().isEmpty() && (e->text()[0].isPrint() || e->text()[0] == '\t'));
+        if (limit > 0 && adds && room() < 1) return;
+        QPlainTextEdit::keyPressEvent(e);
+    }
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (limit <= 0 || !source->hasText()) return QPlainTextEdit::insertFromMimeData(source);
+        insertPlainText(source->text().left(std::max(room(), 0)));
+    }
 };
 
 class StatusBarWidget : public QStatusBar {
@@ -199,18 +226,10 @@ QWidget* make_edit(Window w, const ControlSpec& spec, QWidget* parent)
         QObject::connect(e, &QLineEdit::textEdited, e, [w] { notify(w, notify_changed); });
         return e;
     }
-    auto* e = new QPlainTextEdit(text, parent);
+    auto* e = new LimitedTextEdit(text, parent);
     e->setReadOnly(spec.style & control_read_only);
     if (!(spec.style & control_border)) e->setFrameShape(QFrame::NoFrame);
-    QObject::connect(e, &QPlainTextEdit::textChanged, e, [w, e] {
-        const int limit = e->property("keru_limit").toInt();
-        if (limit > 0 && e->document()->characterCount() - 1 > limit) {
-            Quiet quiet;
-            e->undo();
-            return;
-        }
-        notify(w, notify_changed);
-    });
+    QObject::connect(e, &QPlainTextEdit::textChanged, e, [w] { notify(w, notify_changed); });
     return e;
 }
 
@@ -432,7 +451,7 @@ void set_checked(Window button, bool checked)
 void set_edit_limit(Window edit, int characters)
 {
     if (auto* e = line_edit(edit)) e->setMaxLength(characters > 0 ? characters : 32767);
-    else if (auto* e = as<QPlainTextEdit>(edit)) e->setProperty("keru_limit", characters);
+    else if (auto* e = dynamic_cast<LimitedTextEdit*>(control_widget(edit))) e->limit = characters;
 }
 
 std::pair<int, int> edit_selection(Window edit)

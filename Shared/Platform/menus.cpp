@@ -156,6 +156,11 @@ bool destroy_menu(Menu m)
         for (auto& [id, r] : menus().records)
             if (r.parent.id == doomed[i]) doomed.push_back(id);
     for (std::uint32_t id : doomed) menus().records.erase(id);
+    if (auto* popup = qobject_cast<QMenu*>(w)) {
+        QAction* entry = popup->menuAction();
+        for (QObject* holder : entry->associatedObjects())
+            if (auto* parent = qobject_cast<QWidget*>(holder); parent && parent != popup) parent->removeAction(entry);
+    }
     w->deleteLater();
     return true;
 }
