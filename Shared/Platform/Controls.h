@@ -105,6 +105,9 @@ int list_count(Window list);
 std::string list_item(Window list, int index);
 // The first item equal to text, letters compared without regard to case.
 int find_list_item(Window list, const std::string& text);
+// A number kept with an item (the value a choice stands for).
+void set_list_item_data(Window list, int index, std::intptr_t data);
+std::intptr_t list_item_data(Window list, int index);
 int list_selection(Window list);
 void set_list_selection(Window list, int index);
 void show_list(Window combo, bool show);
@@ -138,6 +141,15 @@ struct StatusBorders {
     int between_parts = 2;
 };
 StatusBorders status_borders(Window bar);
+
+// Sizes of the layer's window parts in pixels, for layouts that add them up.
+enum class SystemMetric {
+    edge,              // the sunken border of an edit or list, each side
+    scroll_bar_width,  // a vertical scroll bar's width
+    frame,             // a sizing frame, each side
+    caption,           // a window's caption bar
+};
+int system_metric(SystemMetric m);
 
 // Tooltips of windows and controls; an empty text removes one.
 void set_tooltip(Window tool, const std::string& text);

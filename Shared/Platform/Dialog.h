@@ -43,7 +43,9 @@ Rect dialog_units_to_pixels(Rect units);
 // A modeless dialog: shown at once, it lives until destroy_window.
 Window create_dialog(const DialogTemplate& t, Window owner, DialogProcedure procedure);
 // A modal dialog: the owner is disabled while it runs; returns the code given to
-// end_dialog (id_cancel when the program quits meanwhile).
+// end_dialog (id_cancel when the program quits meanwhile). Headless, when a dialog answer
+// is queued (CommonDialogs.h) the dialog takes it once it is up: "ok", "cancel" (or an
+// empty answer) or a button's id, pressed as the user would.
 int run_dialog(const DialogTemplate& t, Window owner, DialogProcedure procedure);
 // Ends a modal dialog with the code; hides a modeless one.
 void end_dialog(Window dialog, int code);

@@ -13,10 +13,12 @@ void set_help_folder(const std::string& folder);
 std::string help_folder();
 
 // Each shows the viewer with the topic and returns false (showing nothing new) when the
-// topic's file does not exist in the folder or the number is not mapped. Names that would
-// leave the folder are refused.
-bool show_help_topic(const std::string& file);
+// topic's file does not exist in the folder or the number is not mapped. A topic is a path
+// inside the folder ("cmda/aperture.htm"), optionally with "#" and an anchor; names that
+// would leave the folder are refused. The contents are the folder's "index.html".
+bool show_help_topic(const std::string& topic);
 bool show_help_context(int context);
+bool show_help_contents();
 
 // The file the viewer shows (empty before the first topic) and its title.
 std::string help_viewer_file();

@@ -5,6 +5,7 @@
 // msg_menu_select.
 #pragma once
 
+#include "Platform/DeviceContext.h"
 #include "Platform/Geometry.h"
 #include "Platform/Messages.h"
 
@@ -57,6 +58,8 @@ MenuItemState item_state(Menu m, std::uint32_t which, By by);
 bool enable_item(Menu m, std::uint32_t which, By by, bool enable);
 bool check_item(Menu m, std::uint32_t which, By by, bool check);
 bool set_item_text(Menu m, std::uint32_t which, By by, const std::string& text);
+// A picture shown beside the item in place of the check mark; an empty bitmap removes it.
+bool set_item_bitmap(Menu m, std::uint32_t which, By by, const Bitmap& picture);
 std::string item_text(Menu m, std::uint32_t which, By by);
 
 // A menu described as data: an entry with a submenu is a submenu entry, an entry with

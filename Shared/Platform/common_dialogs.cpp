@@ -187,6 +187,14 @@ namespace detail {
 
 void reset_common_dialogs() { answers().clear(); }
 
+std::optional<std::string> take_dialog_answer()
+{
+    if (answers().empty()) return std::nullopt;
+    std::string a = std::move(answers().front());
+    answers().pop_front();
+    return a;
+}
+
 }  // namespace detail
 
 void queue_dialog_answer(const std::string& answer) { answers().push_back(answer); }

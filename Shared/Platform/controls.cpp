@@ -3,6 +3,8 @@
 #include "platform_state.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QStyle>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +20,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QStyleOption>
 
 namespace platform {
 
@@ -602,6 +603,22 @@ int find_list_item(Window list, const std::string& text)
     return -1;
 }
 
+void set_list_item_data(Window list, int index, std::intptr_t data)
+{
+    if (index < 0 || index >= list_count(list)) return;
+    const QVariant value = QVariant::fromValue(static_cast<qlonglong>(data));
+    if (auto* c = as<QComboBox>(list)) c->setItemData(index, value);
+    else if (auto* l = as<QListWidget>(list)) l->item(index)->setData(Qt::UserRole, value);
+}
+
+std::intptr_t list_item_data(Window list, int index)
+{
+    if (index < 0 || index >= list_count(list)) return 0;
+    if (auto* c = as<QComboBox>(list)) return static_cast<std::intptr_t>(c->itemData(index).toLongLong());
+    if (auto* l = as<QListWidget>(list)) return static_cast<std::intptr_t>(l->item(index)->data(Qt::UserRole).toLongLong());
+    return 0;
+}
+
 int list_selection(Window list)
 {
     if (auto* c = as<QComboBox>(list)) return c->currentIndex();
@@ -714,6 +731,18 @@ std::string status_text(Window bar, int part)
 }
 
 StatusBorders status_borders(Window) { return {0, 2, 2}; }
+
+int system_metric(SystemMetric m)
+{
+    QStyle* style = QApplication::style();
+    switch (m) {
+    case SystemMetric::edge: return style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    case SystemMetric::scroll_bar_width: return style->pixelMetric(QStyle::PM_ScrollBarExtent);
+    case SystemMetric::frame: return style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    case SystemMetric::caption: return style->pixelMetric(QStyle::PM_TitleBarHeight);
+    }
+    return 0;
+}
 
 void set_tooltip(Window tool, const std::string& text)
 {

@@ -1,4 +1,5 @@
 #include "Platform/Dialog.h"
+#include "Platform/Application.h"
 #include "Platform/DeviceContext.h"
 #include "Platform/Window.h"
 #include "platform_state.h"
@@ -118,6 +119,18 @@ std::string trimmed(std::string s)
     return s.substr(first, last - first + 1);
 }
 
+void press_scripted(Window w, const std::string& answer)
+{
+    int id = id_cancel;
+    if (answer == "ok") id = id_ok;
+    else if (int n = 0; std::from_chars(answer.data(), answer.data() + answer.size(), n).ec == std::errc() && n > 0)
+        id = n;
+    std::fprintf(stderr, "%s: dialog -> %s\n", window_title(w).c_str(), answer.empty() ? "cancel" : answer.c_str());
+    std::fflush(stderr);
+    if (const Window button = control_of(w, id)) notify_parent(button, notify_clicked);
+    else post_message(w, msg_command, static_cast<std::uintptr_t>(id));
+}
+
 }  // namespace
 
 Rect dialog_units_to_pixels(Rect units)
@@ -140,6 +153,9 @@ int run_dialog(const DialogTemplate& t, Window owner, DialogProcedure procedure)
     if (!w) return -1;
     const bool owner_was_enabled = owner && is_window_enabled(owner);
     if (owner_was_enabled) enable_window(owner, false);
+    if (is_headless()) {
+        if (const auto answer = take_dialog_answer()) press_scripted(w, *answer);
+    }
     run_message_loop([w] {
         DialogRecord* d = dialog_record(w);
         return d && !d->ended;

@@ -55,8 +55,10 @@ void reset_help()
 void set_help_folder(const std::string& folder) { help().folder = folder; }
 std::string help_folder() { return help().folder; }
 
-bool show_help_topic(const std::string& file)
+bool show_help_topic(const std::string& topic)
 {
+    const auto hash = topic.find('#');
+    const std::string file = topic.substr(0, hash);
     const auto path = topic_path(file);
     if (!path) return false;
     HelpState& h = help();
@@ -67,7 +69,9 @@ bool show_help_topic(const std::string& file)
         h.viewer->resize(640, 480);
     }
     h.viewer->setSearchPaths({QString::fromStdString(h.folder)});
-    h.viewer->setSource(QUrl::fromLocalFile(QString::fromStdString(path->string())));
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(path->string()));
+    if (hash != std::string::npos) url.setFragment(QString::fromStdString(topic.substr(hash + 1)));
+    h.viewer->setSource(url);
     h.file = file;
     h.viewer->setWindowTitle(h.viewer->documentTitle());
     h.viewer->show();
@@ -91,6 +95,8 @@ bool show_help_context(int context)
     }
     return false;
 }
+
+bool show_help_contents() { return show_help_topic("index.html"); }
 
 std::string help_viewer_file() { return help().viewer ? help().file : std::string(); }
 

@@ -4,6 +4,9 @@
 #include "platform_state.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -270,6 +273,14 @@ bool set_item_text(Menu m, std::uint32_t which, By by, const std::string& text)
     if (!a) return false;
     a->setText(QString::fromStdString(text));
     if (QMenu* sub = a->menu()) sub->setTitle(QString::fromStdString(text));
+    return true;
+}
+
+bool set_item_bitmap(Menu m, std::uint32_t which, By by, const Bitmap& picture)
+{
+    QAction* a = find_item(m, which, by);
+    if (!a) return false;
+    a->setIcon(picture.empty() ? QIcon() : QIcon(QPixmap::fromImage(picture.image())));
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class QMainWindow;
@@ -92,6 +93,10 @@ void reset_menus();
 void reset_common_dialogs();
 void reset_help();
 void reset_local_server();
+
+// The next queued answer of the common dialogs, taken from the queue; nothing when none is
+// queued. Headless modal dialogs take one when there is one.
+std::optional<std::string> take_dialog_answer();
 
 // Key and modifier codes of a Qt key event.
 std::uintptr_t key_code(int qt_key);

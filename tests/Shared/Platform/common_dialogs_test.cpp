@@ -35,7 +35,7 @@ protected:
 
 TEST_F(CommonDialogsTest, ScriptedSaveDialogReturnsItsPath)
 {
-    const std::string folder = testing::TempDir();
+    const std::string folder = scratch_folder();
     const struct {
         std::string answer;
         std::string path;
@@ -63,17 +63,17 @@ TEST_F(CommonDialogsTest, ScriptedSaveDialogReturnsItsPath)
 
 TEST_F(CommonDialogsTest, SavingOverAFileAsksFirst)
 {
-    const std::string existing = testing::TempDir() + "existing.len";
+    const std::string existing = scratch_folder() + "existing.len";
     std::ofstream(existing) << "x";
     for (int reply : {answer_no, answer_yes}) {
         set_scripted_answer_source([reply](std::uint32_t) { return reply; });
-        queue_dialog_answers(existing + ";" + testing::TempDir() + "fresh");
+        queue_dialog_answers(existing + ";" + scratch_folder() + "fresh");
         testing::internal::CaptureStderr();
         const auto r = file_dialog(save_lens());
         const std::string shown = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(r);
         // Refusing to replace takes the user back to the dialog: the next answer.
-        EXPECT_EQ(r->path, reply == answer_yes ? existing : testing::TempDir() + "fresh.len");
+        EXPECT_EQ(r->path, reply == answer_yes ? existing : scratch_folder() + "fresh.len");
         EXPECT_NE(shown.find("already exists"), std::string::npos);
         while (pending_dialog_answers() > 0) file_dialog(save_lens());
     }
@@ -86,9 +86,9 @@ TEST_F(CommonDialogsTest, OpeningWantsAnExistingFile)
     r.filters = {{"Lens files", "*.len"}};
     r.default_extension = "len";
     r.must_exist = true;
-    const std::string existing = testing::TempDir() + "present.len";
+    const std::string existing = scratch_folder() + "present.len";
     std::ofstream(existing) << "x";
-    queue_dialog_answers(testing::TempDir() + "missing.len;" + testing::TempDir() + "present");
+    queue_dialog_answers(scratch_folder() + "missing.len;" + scratch_folder() + "present");
     testing::internal::CaptureStderr();
     const auto chosen = file_dialog(r);
     testing::internal::GetCapturedStderr();

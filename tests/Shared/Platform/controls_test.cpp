@@ -150,6 +150,9 @@ TEST_F(ControlsTest, DropDownAndListBoxChoices)
         const Window list = make(kind, 600);
         for (const char* item : {"BK7", "F2", "SF11"}) add_list_item(list, item);
         insert_list_item(list, 1, "K5");
+        set_list_item_data(list, 2, 517642);
+        EXPECT_EQ(list_item_data(list, 2), 517642) << "the choice's value stays with it";
+        EXPECT_EQ(list_item_data(list, 1), 0);
         EXPECT_EQ(list_count(list), 4);
         EXPECT_EQ(list_item(list, 1), "K5");
         set_list_selection(list, 2);

@@ -1,3 +1,4 @@
+#include "Platform/CommonDialogs.h"
 #include "Platform/Dialog.h"
 #include "Platform/Window.h"
 #include "qt_test_environment.h"
@@ -157,6 +158,19 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonAndBadNumbersKeepTheDialogOpen)
     EXPECT_EQ(v->wavelength, 0.5);
     EXPECT_EQ(v->kind, 302);
     EXPECT_EQ(help, 1);
+}
+
+TEST_F(DialogTest, HeadlessScriptPressesOkOrCancel)
+{
+    queue_dialog_answers("ok;cancel");
+    testing::internal::CaptureStderr();
+    const auto kept = edit_values({7, 0.25, 303}, [](Window, int) {});
+    EXPECT_FALSE(edit_values({7, 0.25, 303}, [](Window, int) {}));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Trace: dialog -> ok\nTrace: dialog -> cancel\n");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->surfaces, 7);
+    EXPECT_EQ(kept->wavelength, 0.25);
+    EXPECT_EQ(kept->kind, 303);
 }
 
 TEST_F(DialogTest, ModelessDialogLivesBesideTheLoop)

@@ -13,12 +13,14 @@ protected:
     void SetUp() override
     {
         PlatformTest::SetUp();
-        folder = testing::TempDir() + "hlp";
+        folder = scratch_folder() + "hlp";
         std::filesystem::create_directories(folder);
         std::ofstream(folder + "/index.html") << "<html><head><title>Contents</title></head><body>Start</body></html>";
         std::ofstream(folder + "/print.html") << "<html><head><title>Printing</title></head><body>Pages</body></html>";
+        std::filesystem::create_directories(folder + "/cmda");
+        std::ofstream(folder + "/cmda/aperture.htm") << "<html><head><title>aperture</title></head><body><a name=\"usage\">Usage</a></body></html>";
         std::ofstream(folder + "/contexts.txt") << "501 index.html\r\n510 print.html\n511 gone.html\n";
-        std::ofstream(testing::TempDir() + "outside.html") << "<html><head><title>Outside</title></head></html>";
+        std::ofstream(scratch_folder() + "outside.html") << "<html><head><title>Outside</title></head></html>";
         set_help_folder(folder);
     }
     std::string folder;
@@ -42,6 +44,10 @@ TEST_F(HelpTest, TopicsOpenByFileAndByContextNumber)
     EXPECT_FALSE(show_help_context(511)) << "mapped to a missing file";
     EXPECT_FALSE(show_help_context(999));
     EXPECT_EQ(help_viewer_title(), "Contents") << "a refused topic changes nothing";
+    EXPECT_TRUE(show_help_topic("cmda/aperture.htm#usage")) << "a command's page at an anchor";
+    EXPECT_EQ(help_viewer_title(), "aperture");
+    EXPECT_TRUE(show_help_contents());
+    EXPECT_EQ(help_viewer_title(), "Contents");
     close_help_viewer();
     EXPECT_FALSE(is_help_viewer_shown());
 }

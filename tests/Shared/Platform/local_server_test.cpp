@@ -5,6 +5,7 @@
 #include <QLocalServer>
 
 #include <future>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,16 +63,18 @@ protected:
     // A client on a thread of its own, as another process would be; the loop serves it.
     std::optional<std::string> request(const std::string& verb, const std::string& payload)
     {
-        auto answer = std::async(std::launch::async, [=, this] {
-            auto a = send_local_request(name, verb, payload);
-            post_message(no_window, msg_user);
-            return a;
+        std::promise<std::optional<std::string>> promise;
+        auto answer = promise.get_future();
+        std::thread client([&, this] {
+            promise.set_value(send_local_request(name, verb, payload));
+            post_message(no_window, msg_user);  // wakes the loop once the answer is in
         });
         Message m;
         while (answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready && get_message(m)) {
             if (m.code == print_request_message()) printed.push_back(m.text);
             dispatch_message(m);
         }
+        client.join();
         return answer.get();
     }
     std::string name;

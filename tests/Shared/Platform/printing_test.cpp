@@ -28,8 +28,8 @@ class PrintingTest : public PlatformTest {};
 // bytes; the page count follows new_page.
 TEST_F(PrintingTest, HeadlessJobsWritePdfPages)
 {
-    const std::string blank = testing::TempDir() + "blank.pdf";
-    const std::string text = testing::TempDir() + "text.pdf";
+    const std::string blank = scratch_folder() + "blank.pdf";
+    const std::string text = scratch_folder() + "text.pdf";
     for (const std::string& file : {blank, text}) {
         std::filesystem::remove(file);
         set_headless_print_file(file);
@@ -62,7 +62,7 @@ TEST_F(PrintingTest, HeadlessJobsWritePdfPages)
 
 TEST_F(PrintingTest, AbortCheckStopsTheJobAndRemovesItsFile)
 {
-    const std::string file = testing::TempDir() + "aborted.pdf";
+    const std::string file = scratch_folder() + "aborted.pdf";
     PrintSetup setup;
     setup.output_file = file;
     PrintJob job(setup, "KERU");
