@@ -4,7 +4,8 @@
 // "<VERB> <length>\n" followed by length bytes of UTF-8; the answer is one line, "OK " and
 // a result, or "ERROR " and a reason. The verbs:
 //   EXECUTE  bracketed commands, "[Open("a b", c)][Close]", run by the registered commands;
-//   PRINT    text to print: posted to the target window as print_request_message().
+//   PRINT    text to print: posted to the target window as print_request_message(), as
+//            a sender inside the program would send it.
 // Connections from another user are closed unread.
 #pragma once
 
@@ -51,7 +52,9 @@ std::string local_socket_path(const std::string& program_name);
 bool start_local_server(const std::string& program_name, Window target);
 void stop_local_server();
 bool is_local_server_running();
-// The code of the message that carries a PRINT request's text (in Message::text).
+// The registered message "WM_VOVOVO_PRINTF" by which text reaches the frame to be printed
+// in the current output window: the text travels in Message::text, and its address in
+// extra when the message is dispatched.
 std::uint32_t print_request_message();
 
 // Client side, for a second instance: sends one request and waits for the answer line

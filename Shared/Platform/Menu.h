@@ -2,7 +2,7 @@
 // before the mnemonic letter and the shortcut's text after a tab; the text is only shown:
 // the program matches its own shortcut keys (Shortcuts.h). A chosen item arrives at the
 // menu's window as msg_command with the item id; hovering over an item sends
-// msg_menu_select.
+// msg_menu_select, and a pop-up that closes sends it with id 0 and menu 0.
 #pragma once
 
 #include "Platform/DeviceContext.h"

@@ -143,7 +143,9 @@ bool get_message(Message& out);
 // any code). With remove the message leaves the queue.
 bool peek_message(Message& out, Window w = no_window, std::uint32_t first = 0,
                   std::uint32_t last = 0, bool remove = true);
-// Hands a message to its window procedure, or calls the callback of a thread timer.
+// Hands a message to its window procedure, or calls the callback of a thread timer. A
+// message posted with a text and no extra gives the procedure the text's address (a
+// NUL-terminated const char*, valid during the call) as extra.
 std::intptr_t dispatch_message(const Message& m);
 // For a key-down that produces a character, posts the character message behind it.
 bool translate_message(const Message& m);

@@ -32,8 +32,11 @@ public:
     bool started() const { return started_; }
     // Drawing in printer pixels, from the top left corner inside the margins.
     DeviceContext& dc() { return *dc_; }
-    Rect page_rect() const;  // the area inside the margins
-    int dots_per_inch() const;
+    // From now on drawing is in pixels of a screen of this many dots per inch, scaled to
+    // the printer's: what looks right on screen keeps its size on paper.
+    void use_screen_units(int screen_dots_per_inch);
+    Rect page_rect() const;  // the area inside the margins, in the units of drawing
+    int dots_per_inch() const;  // the printer's
     std::string output_file() const;  // the PDF file, empty when printing on a printer
 
     // Asked before every page and by check_abort; answering true stops the job.
@@ -52,6 +55,7 @@ private:
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<DeviceContext> dc_;
     std::function<bool()> abort_check_;
+    double scale_ = 1.0;  // printer pixels per unit of drawing
     bool started_ = false;
     bool ended_ = false;
     bool aborted_ = false;

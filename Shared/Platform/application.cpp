@@ -1,4 +1,5 @@
 #include "Platform/Application.h"
+#include "Platform/CommonDialogs.h"
 #include "Platform/Messages.h"
 #include "platform_state.h"
 
@@ -40,6 +41,8 @@ Application::Application(int& argc, char** argv)
     // Numbers in files and on screen are read and written in the C locale, whatever Qt
     // took from the environment.
     std::setlocale(LC_NUMERIC, "C");
+    if (const char* answers = std::getenv("KERU_DIALOG_ANSWERS"); answers && is_headless())
+        queue_dialog_answers(answers);
 }
 
 Application::~Application()

@@ -157,6 +157,7 @@ public:
             return false;
         }
         case QEvent::FocusIn:
+            if (focus_window() != handle_) set_focus(handle_);
             notify_parent(handle_, notify_focus_gained);
             return false;
         case QEvent::FocusOut:

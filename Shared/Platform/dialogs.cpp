@@ -100,7 +100,6 @@ Window build_dialog(const DialogTemplate& t, Window owner, DialogProcedure proce
     show_window(w, show_normal);
     // An answer of 0 to the initialisation leaves the focus where the procedure put it.
     if (send_message(w, msg_init_dialog) != 0 && first_field) set_focus(first_field);
-    if (!focus_window() && first_field) set_focus(first_field);
     return w;
 }
 

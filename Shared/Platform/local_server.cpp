@@ -326,7 +326,7 @@ bool is_local_server_running()
     return server_state().server && server_state().server->isListening();
 }
 
-std::uint32_t print_request_message() { return register_message("KERU print request"); }
+std::uint32_t print_request_message() { return register_message("WM_VOVOVO_PRINTF"); }
 
 std::optional<std::string> send_local_request(const std::string& program_name, const std::string& verb,
                                               const std::string& payload, int timeout_ms)

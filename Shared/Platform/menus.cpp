@@ -92,7 +92,6 @@ QAction* find_item(Menu m, std::uint32_t which, By by)
 
 void notify_hover(Menu m, QAction* a)
 {
-    if (menus().tracking && !record_of(owner_of(m))) return;
     send_message(owner_of(m), msg_menu_select, id_of(a), static_cast<std::intptr_t>(m.id));
 }
 
@@ -147,6 +146,7 @@ Menu create_popup_menu()
     auto* popup = new QMenu;
     const Menu m = add_record({nullptr, popup, no_menu, no_window});
     QObject::connect(popup, &QMenu::hovered, popup, [m](QAction* a) { notify_hover(m, a); });
+    QObject::connect(popup, &QMenu::aboutToHide, popup, [m] { send_message(owner_of(m), msg_menu_select, 0, 0); });
     return m;
 }
 
@@ -306,20 +306,18 @@ bool set_window_menu(Window frame, Menu bar)
     WindowRecord* f = record_of(frame);
     auto* main = f ? qobject_cast<QMainWindow*>(f->outer.data()) : nullptr;
     if (!main) return false;
-    for (auto& [id, r] : menus().records)
-        if (r.owner == frame && r.bar && r.bar != main->menuBar()) r.owner = no_window;
-    if (!bar) {
-        if (QWidget* old = main->menuWidget()) {
-            for (auto& [id, r] : menus().records)
-                if (r.bar == old) r.owner = no_window;
-            main->setMenuWidget(nullptr);
-        }
+    const Menu before = window_menu(frame);
+    if (bar == before) return true;
+    MenuRecord* next = menu_record(bar);
+    if (bar && (!next || !next->bar)) return false;
+    // The frame deletes the bar it had as soon as another one (or none) takes its place.
+    if (MenuRecord* old = menu_record(before)) old->owner = no_window;
+    if (!next) {
+        main->setMenuWidget(nullptr);
         return true;
     }
-    MenuRecord* r = menu_record(bar);
-    if (!r || !r->bar) return false;
-    r->owner = frame;
-    main->setMenuBar(r->bar);
+    next->owner = frame;
+    main->setMenuBar(next->bar);
     return true;
 }
 

@@ -186,7 +186,8 @@ std::intptr_t dispatch_message(const Message& m)
         return 0;
     }
     if (!m.window) return 0;
-    const std::intptr_t answer = send_message(m);
+    const std::intptr_t extra = m.extra == 0 && !m.text.empty() ? reinterpret_cast<std::intptr_t>(m.text.c_str()) : m.extra;
+    const std::intptr_t answer = send_message(m.window, m.code, m.param, extra);
     // A procedure that does not paint still must not be asked again and again.
     if (m.code == msg_paint && record_of(m.window)) validate(m.window);
     return answer;

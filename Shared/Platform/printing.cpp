@@ -57,10 +57,18 @@ PrintJob::~PrintJob()
     if (started_ && !ended_ && !aborted_) end();
 }
 
+void PrintJob::use_screen_units(int screen_dots_per_inch)
+{
+    if (!started_ || screen_dots_per_inch <= 0) return;
+    scale_ = static_cast<double>(printer_->resolution()) / screen_dots_per_inch;
+    painter_->resetTransform();
+    painter_->scale(scale_, scale_);
+}
+
 Rect PrintJob::page_rect() const
 {
     const QRect r = printer_->pageLayout().paintRectPixels(printer_->resolution());
-    return Rect{0, 0, r.width(), r.height()};
+    return Rect{0, 0, static_cast<int>(r.width() / scale_), static_cast<int>(r.height() / scale_)};
 }
 
 int PrintJob::dots_per_inch() const { return printer_->resolution(); }

@@ -6,7 +6,10 @@
 
 #include <future>
 #include <thread>
+#include <filesystem>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -45,8 +48,13 @@ TEST(ExecuteStrings, ParseIntoCommandsOrTheFirstFault)
 
 std::vector<std::string> printed;
 
+// The frame prints what the message's text points to.
 std::intptr_t printer_procedure(Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra)
 {
+    if (code == print_request_message()) {
+        printed.emplace_back(reinterpret_cast<const char*>(extra));
+        return 0;
+    }
     return default_window_procedure(w, code, param, extra);
 }
 
@@ -70,10 +78,8 @@ protected:
             post_message(no_window, msg_user);  // wakes the loop once the answer is in
         });
         Message m;
-        while (answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready && get_message(m)) {
-            if (m.code == print_request_message()) printed.push_back(m.text);
+        while (answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready && get_message(m))
             dispatch_message(m);
-        }
         client.join();
         return answer.get();
     }
@@ -129,7 +135,22 @@ TEST_F(LocalServerTest, SecondInstanceFindsTheFirstListening)
     stop_local_server();
     EXPECT_FALSE(is_local_server_running());
     EXPECT_FALSE(send_local_request(name, "PRINT", "x", 200)) << "nobody listens";
-    EXPECT_TRUE(start_local_server(name, target)) << "a stale socket file is replaced";
+    EXPECT_TRUE(start_local_server(name, target)) << "listening again after it stopped";
+}
+
+TEST_F(LocalServerTest, SocketLeftByAProgramThatCrashedIsReplaced)
+{
+    const std::string path = local_socket_path(name);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::copy(path.begin(), path.end(), address.sun_path);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);  // the file stays, nobody listens
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_TRUE(start_local_server(name, target));
+    EXPECT_EQ(request("PRINT", "after the crash"), "OK ");
 }
 
 }  // namespace

@@ -60,6 +60,21 @@ TEST_F(PrintingTest, HeadlessJobsWritePdfPages)
     EXPECT_GT(with_text.size(), without.size() + 1000);
 }
 
+TEST_F(PrintingTest, ScreenUnitsKeepTheirSizeOnPaper)
+{
+    PrintSetup setup;
+    setup.output_file = scratch_folder() + "screen_units.pdf";
+    PrintJob job(setup, "KERU");
+    ASSERT_TRUE(job.started());
+    const Rect printer_pixels = job.page_rect();
+    job.use_screen_units(96);
+    // 190 mm at 96 pixels per inch: 718 pixels, whatever the printer's resolution.
+    EXPECT_NEAR(job.page_rect().width(), 190.0 / 25.4 * 96, 1.0);
+    EXPECT_NEAR(job.page_rect().width() * static_cast<double>(job.dots_per_inch()) / 96, printer_pixels.width(), job.dots_per_inch() / 96.0 + 1);
+    job.dc().text_out({0, 0}, "x");
+    EXPECT_TRUE(job.end());
+}
+
 TEST_F(PrintingTest, AbortCheckStopsTheJobAndRemovesItsFile)
 {
     const std::string file = scratch_folder() + "aborted.pdf";
