@@ -1,9 +1,9 @@
 // Dialogs built at run time from a description: controls with ids at positions in dialog
 // units (4 to the dialog font's average character width, 8 to its height). Enter presses
-// the default button (id_ok when there is none), Esc and the close box press id_cancel,
-// F1 sends msg_help. The dialog's procedure sees msg_init_dialog once the controls exist
-// and every msg_command of its controls; a command it does not take (answer 0) of id_ok
-// or id_cancel ends the dialog with that id.
+// the default button (the OK button when there is none), Esc and the close box press the
+// Cancel button, the Help button and F1 send msg_help. The dialog's procedure sees
+// msg_init_dialog once the controls exist and every msg_command of its controls; a click
+// of OK or Cancel that it does not take (answer 0) ends the dialog with that button's id.
 #pragma once
 
 #include "Platform/Controls.h"
@@ -32,6 +32,10 @@ struct DialogTemplate {
     std::string title;
     Rect rect;  // dialog units; left and top relative to the owner's client area
     std::vector<DialogItem> items;
+    // The ids of the three buttons that the dialog itself answers.
+    int ok_id = id_ok;
+    int cancel_id = id_cancel;
+    int help_id = id_help;
 };
 
 using DialogProcedure =
@@ -43,9 +47,9 @@ Rect dialog_units_to_pixels(Rect units);
 // A modeless dialog: shown at once, it lives until destroy_window.
 Window create_dialog(const DialogTemplate& t, Window owner, DialogProcedure procedure);
 // A modal dialog: the owner is disabled while it runs; returns the code given to
-// end_dialog (id_cancel when the program quits meanwhile). Headless, when a dialog answer
-// is queued (CommonDialogs.h) the dialog takes it once it is up: "ok", "cancel" (or an
-// empty answer) or a button's id, pressed as the user would.
+// end_dialog (the Cancel id when the program quits meanwhile). Headless, when a dialog
+// answer is queued (CommonDialogs.h) the dialog takes it once it is up: "ok", "cancel"
+// (or an empty answer) or a button's id, pressed as the user would.
 int run_dialog(const DialogTemplate& t, Window owner, DialogProcedure procedure);
 // Ends a modal dialog with the code; hides a modeless one.
 void end_dialog(Window dialog, int code);

@@ -19,6 +19,9 @@ namespace {
 
 struct DialogRecord {
     DialogProcedure procedure;
+    int ok_id = id_ok;
+    int cancel_id = id_cancel;
+    int help_id = id_help;
     int default_id = id_ok;
     bool modal = false;
     bool ended = false;
@@ -51,16 +54,17 @@ std::intptr_t dialog_window_procedure(Window w, std::uint32_t code, std::uintptr
     const std::intptr_t answer = d->procedure ? d->procedure(w, code, param, extra) : 0;
     if (answer != 0) return answer;
     switch (code) {
-    case msg_close: post_message(w, msg_command, id_cancel); return 0;
+    case msg_close: post_message(w, msg_command, static_cast<std::uintptr_t>(d->cancel_id)); return 0;
     case msg_key_down:
         if (param == key_enter) post_message(w, msg_command, static_cast<std::uintptr_t>(d->default_id));
-        else if (param == key_escape) post_message(w, msg_command, id_cancel);
+        else if (param == key_escape) post_message(w, msg_command, static_cast<std::uintptr_t>(d->cancel_id));
         else if (param == key_f1) send_message(w, msg_help, static_cast<std::uintptr_t>(control_id(focus_window())));
         return 0;
     case msg_command: {
         const int id = low_word(param);
-        if (high_word(param) == notify_clicked && (id == id_ok || id == id_cancel)) end_dialog(w, id);
-        if (high_word(param) == notify_clicked && id == id_help) send_message(w, msg_help, id_help);
+        if (high_word(param) != notify_clicked) return 0;
+        if (id == d->ok_id || id == d->cancel_id) end_dialog(w, id);
+        else if (id == d->help_id) send_message(w, msg_help, static_cast<std::uintptr_t>(id));
         return 0;
     }
     case msg_erase_background:
@@ -87,6 +91,9 @@ Window build_dialog(const DialogTemplate& t, Window owner, DialogProcedure proce
     DialogRecord& d = dialogs()[w.id];
     d.procedure = std::move(procedure);
     d.modal = modal;
+    d.ok_id = d.default_id = t.ok_id;
+    d.cancel_id = t.cancel_id;
+    d.help_id = t.help_id;
     const Font font = stock_font(StockFont::gui);
     Window first_field;
     for (const DialogItem& item : t.items) {
@@ -120,8 +127,9 @@ std::string trimmed(std::string s)
 
 void press_scripted(Window w, const std::string& answer)
 {
-    int id = id_cancel;
-    if (answer == "ok") id = id_ok;
+    const DialogRecord* d = dialog_record(w);
+    int id = d->cancel_id;
+    if (answer == "ok") id = d->ok_id;
     else if (int n = 0; std::from_chars(answer.data(), answer.data() + answer.size(), n).ec == std::errc() && n > 0)
         id = n;
     std::fprintf(stderr, "%s: dialog -> %s\n", window_title(w).c_str(), answer.empty() ? "cancel" : answer.c_str());
@@ -160,7 +168,7 @@ int run_dialog(const DialogTemplate& t, Window owner, DialogProcedure procedure)
         return d && !d->ended;
     });
     DialogRecord* d = dialog_record(w);
-    const int code = d && d->ended ? d->code : id_cancel;
+    const int code = !d ? id_cancel : d->ended ? d->code : d->cancel_id;
     if (owner_was_enabled) enable_window(owner, true);
     destroy_window(w);
     return code;

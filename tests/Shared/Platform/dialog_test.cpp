@@ -173,6 +173,37 @@ TEST_F(DialogTest, HeadlessScriptPressesOkOrCancel)
     EXPECT_EQ(kept->kind, 303);
 }
 
+TEST_F(DialogTest, ButtonIdsOfTheTemplateEndTheDialog)
+{
+    DialogTemplate t;
+    t.title = "Argument";
+    t.rect = {0, 0, 160, 60};
+    t.items = {{ControlKind::edit, 0, "", {8, 8, 100, 20}, control_border},
+               {ControlKind::default_button, 50001, "OK", {8, 30, 48, 44}},
+               {ControlKind::push_button, 50002, "Cancel", {52, 30, 92, 44}},
+               {ControlKind::push_button, 50003, "Help", {96, 30, 136, 44}}};
+    t.ok_id = 50001;
+    t.cancel_id = 50002;
+    t.help_id = 50003;
+    const struct {
+        int qt_key;  // 0: the close box
+        int expected;
+    } cases[] = {{Qt::Key_Return, 50001}, {Qt::Key_Escape, 50002}, {0, 50002}};
+    for (const auto& c : cases) {
+        int help = 0;
+        const int code = run_dialog(t, no_window, [&](Window d, std::uint32_t msg, std::uintptr_t param, std::intptr_t) -> std::intptr_t {
+            if (msg == msg_help) help = static_cast<int>(param);
+            if (msg != msg_init_dialog) return 0;
+            click(d, 50003);
+            if (c.qt_key) press(d, 0, c.qt_key);
+            else post_message(d, msg_close);
+            return 1;
+        });
+        EXPECT_EQ(code, c.expected);
+        EXPECT_EQ(help, 50003);
+    }
+}
+
 TEST_F(DialogTest, ModelessDialogLivesBesideTheLoop)
 {
     int commands = 0;
