@@ -86,7 +86,8 @@ struct DrawItem {
     bool disabled = false;
 };
 
-// Edits. Positions count characters (code points) from 0; an end of -1 is the text's end.
+// Edits. Positions count characters from 0 (a character beyond the basic plane counts
+// twice); an end of -1 is the text's end.
 void set_edit_limit(Window edit, int characters);
 std::pair<int, int> edit_selection(Window edit);
 void set_edit_selection(Window edit, int start, int end);

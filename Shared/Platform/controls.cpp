@@ -374,12 +374,13 @@ Window create_control(const ControlSpec& spec)
         if (auto* b = qobject_cast<QAbstractButton*>(widget))
             b->setText(b->text().replace("&", "&&"));
     }
+    // Keys reach an editable combo box through its line edit: the filter sits there alone,
+    // or it would see a key twice when the line edit passes it on to the box.
     auto* events = new ControlEvents(w, widget);
-    widget->installEventFilter(events);
-    if (auto* c = qobject_cast<QComboBox*>(widget)) {
-        if (c->lineEdit()) c->lineEdit()->installEventFilter(events);
-        c->view()->installEventFilter(events);
-    }
+    auto* combo = qobject_cast<QComboBox*>(widget);
+    if (combo && combo->lineEdit()) combo->lineEdit()->installEventFilter(events);
+    else widget->installEventFilter(events);
+    if (combo) combo->view()->installEventFilter(events);
     widget->setEnabled(!(spec.style & control_disabled));
     widget->setVisible(!(spec.style & control_hidden));
     return w;

@@ -111,12 +111,6 @@ void apply_flags(QAction* a, std::uint32_t flags)
     }
 }
 
-QAction* append_to(QWidget* w, QAction* a)
-{
-    w->addAction(a);
-    return a;
-}
-
 }  // namespace
 
 namespace detail {
@@ -174,7 +168,8 @@ bool append_item(Menu m, std::uint32_t id, const std::string& text, std::uint32_
 {
     QWidget* w = menu_widget(m);
     if (!w) return false;
-    QAction* a = append_to(w, new QAction(QString::fromStdString(text), w));
+    auto* a = new QAction(QString::fromStdString(text), w);
+    w->addAction(a);
     a->setData(id);
     apply_flags(a, flags);
     QObject::connect(a, &QAction::triggered, a, [m, id] {
@@ -189,7 +184,7 @@ bool append_separator(Menu m)
     if (!w) return false;
     auto* a = new QAction(w);
     a->setSeparator(true);
-    append_to(w, a);
+    w->addAction(a);
     return true;
 }
 
@@ -202,7 +197,7 @@ bool append_submenu(Menu parent, Menu submenu, const std::string& text, std::uin
     sub->popup->setParent(w, sub->popup->windowFlags());
     sub->popup->setTitle(QString::fromStdString(text));
     QAction* a = sub->popup->menuAction();
-    append_to(w, a);
+    w->addAction(a);
     apply_flags(a, flags & item_grey);
     return true;
 }

@@ -212,19 +212,25 @@ TEST_F(ControlsTest, ScrollBarsKeepRangePageAndPositionAndStayShownWhenDisabled)
 
 TEST_F(ControlsTest, KeyFilterTakesKeysBeforeTheControl)
 {
-    const Window edit = make(ControlKind::edit, 100, "", control_border);
-    std::vector<std::uintptr_t> seen;
-    set_key_filter(edit, [&seen](Window, const Message& m) {
-        if (m.code != msg_key_down) return false;
-        seen.push_back(m.param);
-        return m.param == key_tab || m.character == 'x';
-    });
-    type(edit, "axb");
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QApplication::sendEvent(qt_widget(edit), &tab);
-    EXPECT_EQ(control_text(edit), "ab");
-    EXPECT_EQ(seen.back(), static_cast<std::uintptr_t>(key_tab));
-    EXPECT_EQ(seen.size(), 4u);
+    for (ControlKind kind : {ControlKind::edit, ControlKind::combo_box}) {
+        const Window edit = make(kind, 100, "", control_border);
+        std::vector<std::uintptr_t> seen;
+        set_key_filter(edit, [&seen](Window, const Message& m) {
+            if (m.code != msg_key_down) return false;
+            seen.push_back(m.param);
+            return m.param == key_tab || m.character == 'x';
+        });
+        type(edit, "axb");
+        QWidget* keys = qt_widget(edit);
+        if (auto* c = qobject_cast<QComboBox*>(keys)) keys = c->lineEdit();
+        for (int key : {Qt::Key_Tab, Qt::Key_Return}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(keys, &press);
+        }
+        EXPECT_EQ(control_text(edit), "ab");
+        EXPECT_EQ(seen, (std::vector<std::uintptr_t>{0, 0, 0, key_tab, key_enter})) << "each key once";
+        destroy_window(edit);
+    }
 }
 
 TEST_F(ControlsTest, StatusBarPartsAndTooltips)
