@@ -77,10 +77,11 @@ struct MenuEntry {
 };
 Menu build_menu(const std::vector<MenuEntry>& entries, bool bar);
 
-// The frame's menu bar (a window with style_mdi_frame). Setting another bar destroys the
-// one before; no_menu removes it.
-bool set_window_menu(Window frame, Menu bar);
-Menu window_menu(Window frame);
+// The menu bar of a frame (style_mdi_frame) or of another top-level window, above its
+// client area, which becomes that much smaller. Setting another bar destroys the one
+// before; no_menu removes it. Child windows have no menu bar (false).
+bool set_window_menu(Window w, Menu bar);
+Menu window_menu(Window w);
 
 // Shows the pop-up at a screen point and waits for the choice; returns the chosen id, 0
 // when the menu was dismissed. With post_command the owner also gets msg_command.

@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QCloseEvent>
+#include <QVBoxLayout>
 
 #include <deque>
 #include <map>
@@ -109,6 +111,47 @@ void apply_flags(QAction* a, std::uint32_t flags)
         a->setCheckable(true);
         a->setChecked(true);
     }
+}
+
+// A top-level window that gets a menu bar is put into a window of this kind, the bar above
+// it: the client area keeps being the window's own widget, only smaller.
+class MenuHost : public QWidget {
+public:
+    MenuHost(Window handle, QWidget* owner, Qt::WindowFlags flags) : QWidget(owner, flags), handle_(handle) {}
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        e->ignore();
+        if (record_of(handle_)) post_message(handle_, msg_close);
+    }
+    void changeEvent(QEvent* e) override
+    {
+        QWidget::changeEvent(e);
+        if (e->type() == QEvent::ActivationChange && record_of(handle_))
+            send_message(handle_, msg_activate, isActiveWindow() ? 1 : 0);
+    }
+
+private:
+    Window handle_;
+};
+
+MenuHost* host_window_with_menu(WindowRecord& r)
+{
+    QWidget* client = r.widget;
+    const bool visible = client->isVisible();
+    auto* host = new MenuHost(r.handle, client->parentWidget(), client->windowFlags());
+    host->setWindowTitle(client->windowTitle());
+    host->setGeometry(client->geometry());
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    client->setParent(host, Qt::Widget);
+    layout->addWidget(client);
+    client->show();
+    r.outer = host;
+    if (visible) host->show();
+    return host;
 }
 
 }  // namespace
@@ -296,33 +339,45 @@ Menu build_menu(const std::vector<MenuEntry>& entries, bool bar)
     return m;
 }
 
-bool set_window_menu(Window frame, Menu bar)
+bool set_window_menu(Window w, Menu bar)
 {
-    WindowRecord* f = record_of(frame);
-    auto* main = f ? qobject_cast<QMainWindow*>(f->outer.data()) : nullptr;
-    if (!main) return false;
-    const Menu before = window_menu(frame);
+    WindowRecord* r = record_of(w);
+    if (!r || !r->outer) return false;
+    auto* main = qobject_cast<QMainWindow*>(r->outer.data());
+    auto* host = dynamic_cast<MenuHost*>(r->outer.data());
+    const bool top_level = r->outer == r->widget && r->widget->isWindow();
+    if (!main && !host && !top_level) return false;
+    const Menu before = window_menu(w);
     if (bar == before) return true;
     MenuRecord* next = menu_record(bar);
     if (bar && (!next || !next->bar)) return false;
-    // The frame deletes the bar it had as soon as another one (or none) takes its place.
+    // The window deletes the bar it had as soon as another one (or none) takes its place.
     if (MenuRecord* old = menu_record(before)) old->owner = no_window;
-    if (!next) {
-        main->setMenuWidget(nullptr);
+    if (next) next->owner = w;
+    if (main) {
+        if (next) main->setMenuBar(next->bar);
+        else main->setMenuWidget(nullptr);
         return true;
     }
-    next->owner = frame;
-    main->setMenuBar(next->bar);
+    if (!host) host = host_window_with_menu(*r);
+    if (QWidget* old = host->layout()->menuBar()) old->deleteLater();
+    host->layout()->setMenuBar(next ? next->bar.data() : nullptr);
+    // The bar and the client's new size (with its msg_size) now, not when Qt gets round to them.
+    if (next) next->bar->show();
+    host->layout()->invalidate();
+    host->layout()->activate();
     return true;
 }
 
-Menu window_menu(Window frame)
+Menu window_menu(Window w)
 {
-    WindowRecord* f = record_of(frame);
-    auto* main = f ? qobject_cast<QMainWindow*>(f->outer.data()) : nullptr;
-    if (!main || !main->menuWidget()) return no_menu;
-    for (auto& [id, r] : menus().records)
-        if (r.bar && r.bar == main->menuWidget()) return Menu{id};
+    WindowRecord* r = record_of(w);
+    QWidget* shown = nullptr;
+    if (auto* main = r ? qobject_cast<QMainWindow*>(r->outer.data()) : nullptr) shown = main->menuWidget();
+    else if (auto* host = r ? dynamic_cast<MenuHost*>(r->outer.data()) : nullptr) shown = host->layout()->menuBar();
+    if (!shown) return no_menu;
+    for (auto& [id, rec] : menus().records)
+        if (rec.bar && rec.bar == shown) return Menu{id};
     return no_menu;
 }
 

@@ -111,6 +111,33 @@ TEST_F(MenuTest, ChosenItemArrivesAsCommandAndHoverIsReported)
     EXPECT_TRUE(open->shortcut().isEmpty());
 }
 
+TEST_F(MenuTest, TopLevelWindowsTakeABarAboveTheirClient)
+{
+    const Window editor = create_window({"frame", "Editor", style_visible, rect_of_size(50, 50, 300, 200), frame});
+    const int height = client_rect(editor).height();
+    const Menu edit_bar = build_menu({{"&Edit", {{"&Undo\tCtrl+Z", 1001}, {"Cu&t\tCtrl+X", 1002}}}}, true);
+    ASSERT_TRUE(set_window_menu(editor, edit_bar));
+    EXPECT_EQ(window_menu(editor), edit_bar);
+    EXPECT_EQ(window_menu(frame), bar) << "each window keeps its own bar";
+    EXPECT_LT(client_rect(editor).height(), height) << "the bar takes room from the client";
+    EXPECT_TRUE(is_window_visible(editor));
+
+    QAction* undo = nullptr;
+    for (QAction* a : qt_widget(editor)->window()->findChildren<QAction*>())
+        if (a->data().toUInt() == 1001) undo = a;
+    ASSERT_NE(undo, nullptr);
+    undo->trigger();
+    qt_widget(editor)->window()->close();
+    drain_messages();
+    EXPECT_FALSE(is_window(editor)) << "the close box still reaches the window";
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.front().code, static_cast<std::uint32_t>(msg_command));
+    EXPECT_EQ(commands.front().param, 1001u);
+
+    const Window child = create_window({"frame", "Child", style_child | style_visible, rect_of_size(0, 0, 50, 50), frame});
+    EXPECT_FALSE(set_window_menu(child, build_menu({}, true)));
+}
+
 TEST_F(MenuTest, TrackedPopupReturnsTheScriptedChoiceWhenItIsEnabled)
 {
     const Menu popup = build_menu({{"&Copy", 11}, {"&Paste", 12, item_grey}, {"C&lose", 13}}, false);
