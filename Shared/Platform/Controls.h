@@ -129,6 +129,16 @@ struct ScrollInfo {
 void set_scroll_info(Window bar, const ScrollInfo& info);
 ScrollInfo scroll_info(Window bar);
 
+// A window's own scroll bars, beside its client area, which becomes that much smaller.
+// They report to the window itself, with extra 0. Setting the information of a bar the
+// window does not have yet makes it, hidden until shown.
+enum class ScrollBarKind { vertical, horizontal };
+void set_window_scroll_info(Window w, ScrollBarKind kind, const ScrollInfo& info);
+ScrollInfo window_scroll_info(Window w, ScrollBarKind kind);
+void show_window_scroll_bar(Window w, ScrollBarKind kind, bool show);
+bool is_window_scroll_bar_shown(Window w, ScrollBarKind kind);
+void enable_window_scroll_bar(Window w, ScrollBarKind kind, bool enable);
+
 // The status bar at the bottom of a frame. Parts are given by their right edges in
 // pixels; -1 reaches to the bar's end.
 Window create_status_bar(Window frame, int id);

@@ -1,5 +1,6 @@
 #include "Platform/Controls.h"
 #include "Platform/Window.h"
+#include "client_host.h"
 #include "platform_state.h"
 
 #include <QAbstractItemView>
@@ -255,39 +256,11 @@ QWidget* make_list(Window w, const ControlSpec& spec, QWidget* parent)
     return c;
 }
 
-ScrollCode scroll_code(int action)
-{
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: return scroll_line_down;
-    case QAbstractSlider::SliderSingleStepSub: return scroll_line_up;
-    case QAbstractSlider::SliderPageStepAdd: return scroll_page_down;
-    case QAbstractSlider::SliderPageStepSub: return scroll_page_up;
-    case QAbstractSlider::SliderToMinimum: return scroll_top;
-    case QAbstractSlider::SliderToMaximum: return scroll_bottom;
-    default: return scroll_thumb_track;
-    }
-}
-
 QWidget* make_scroll_bar(Window w, const ControlSpec& spec, QWidget* parent)
 {
-    const bool vertical = spec.kind == ControlKind::vertical_scroll_bar;
-    auto* bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, parent);
-    bar->setRange(0, 0);
-    const std::uint32_t code = vertical ? msg_vertical_scroll : msg_horizontal_scroll;
-    auto report = [w, code](ScrollCode sc, int position) {
-        WindowRecord* r = record_of(w);
-        if (r) post_message(r->parent, code, sc | (static_cast<std::uintptr_t>(position & 0xffff) << 16), w.id);
-    };
-    // The bar moves only when the program sets its position, as the scrolled window decides.
-    QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [bar, report](int action) {
-        const ScrollCode sc = scroll_code(action);
-        report(sc, bar->sliderPosition());
-        if (sc != scroll_thumb_track) bar->setSliderPosition(bar->value());
-    });
-    QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [bar, report] {
-        report(scroll_thumb_position, bar->sliderPosition());
-        report(scroll_end, bar->sliderPosition());
-    });
+    auto* bar = new QScrollBar(spec.kind == ControlKind::vertical_scroll_bar ? Qt::Vertical : Qt::Horizontal, parent);
+    set_bar_info(bar, {});
+    report_scroll_actions(bar, spec.parent, static_cast<std::intptr_t>(w.id));
     return bar;
 }
 
@@ -666,25 +639,56 @@ void add_history_line(Window combo, const std::string& line, int max_lines)
 
 void set_scroll_info(Window bar, const ScrollInfo& info)
 {
-    auto* b = as<QScrollBar>(bar);
-    if (!b) return;
-    Quiet quiet;
-    b->setProperty("keru_scroll_min", info.minimum);
-    b->setProperty("keru_scroll_max", info.maximum);
-    b->setProperty("keru_scroll_page", info.page);
-    // The thumb covers a page, so its last position shows the range's last page.
-    const int top = std::max(info.minimum, info.maximum - std::max(info.page, 1) + 1);
-    b->setRange(info.minimum, top);
-    b->setPageStep(std::max(info.page, 1));
-    b->setValue(std::clamp(info.position, info.minimum, top));
+    if (auto* b = as<QScrollBar>(bar)) set_bar_info(b, info);
 }
 
 ScrollInfo scroll_info(Window bar)
 {
     auto* b = as<QScrollBar>(bar);
-    if (!b) return {};
-    return {b->property("keru_scroll_min").toInt(), b->property("keru_scroll_max").toInt(),
-            b->property("keru_scroll_page").toInt(), b->value()};
+    return b ? bar_info(b) : ScrollInfo{};
+}
+
+static QScrollBar* window_bar(Window w, ScrollBarKind kind, bool make)
+{
+    WindowRecord* r = record_of(w);
+    if (!r) return nullptr;
+    const bool vertical = kind == ScrollBarKind::vertical;
+    ClientHost* host = make ? client_host(*r) : existing_client_host(*r);
+    return host && (make || host->has_bar(vertical)) ? host->bar(vertical) : nullptr;
+}
+
+void set_window_scroll_info(Window w, ScrollBarKind kind, const ScrollInfo& info)
+{
+    if (QScrollBar* b = window_bar(w, kind, true)) set_bar_info(b, info);
+}
+
+ScrollInfo window_scroll_info(Window w, ScrollBarKind kind)
+{
+    QScrollBar* b = window_bar(w, kind, false);
+    return b ? bar_info(b) : ScrollInfo{};
+}
+
+void show_window_scroll_bar(Window w, ScrollBarKind kind, bool show)
+{
+    QScrollBar* b = window_bar(w, kind, show);
+    if (!b) return;
+    b->setVisible(show);
+    // The client's new size (with its msg_size) now, not when Qt gets round to the layout.
+    if (QLayout* layout = b->parentWidget()->layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
+}
+
+bool is_window_scroll_bar_shown(Window w, ScrollBarKind kind)
+{
+    QScrollBar* b = window_bar(w, kind, false);
+    return b && !b->isHidden();
+}
+
+void enable_window_scroll_bar(Window w, ScrollBarKind kind, bool enable)
+{
+    if (QScrollBar* b = window_bar(w, kind, true)) b->setEnabled(enable);
 }
 
 Window create_status_bar(Window frame, int id)

@@ -1,6 +1,7 @@
 #include "Platform/Menu.h"
 #include "Platform/Application.h"
 #include "Platform/Window.h"
+#include "client_host.h"
 #include "platform_state.h"
 
 #include <QAction>
@@ -11,8 +12,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QCloseEvent>
-#include <QVBoxLayout>
 
 #include <deque>
 #include <map>
@@ -111,47 +110,6 @@ void apply_flags(QAction* a, std::uint32_t flags)
         a->setCheckable(true);
         a->setChecked(true);
     }
-}
-
-// A top-level window that gets a menu bar is put into a window of this kind, the bar above
-// it: the client area keeps being the window's own widget, only smaller.
-class MenuHost : public QWidget {
-public:
-    MenuHost(Window handle, QWidget* owner, Qt::WindowFlags flags) : QWidget(owner, flags), handle_(handle) {}
-
-protected:
-    void closeEvent(QCloseEvent* e) override
-    {
-        e->ignore();
-        if (record_of(handle_)) post_message(handle_, msg_close);
-    }
-    void changeEvent(QEvent* e) override
-    {
-        QWidget::changeEvent(e);
-        if (e->type() == QEvent::ActivationChange && record_of(handle_))
-            send_message(handle_, msg_activate, isActiveWindow() ? 1 : 0);
-    }
-
-private:
-    Window handle_;
-};
-
-MenuHost* host_window_with_menu(WindowRecord& r)
-{
-    QWidget* client = r.widget;
-    const bool visible = client->isVisible();
-    auto* host = new MenuHost(r.handle, client->parentWidget(), client->windowFlags());
-    host->setWindowTitle(client->windowTitle());
-    host->setGeometry(client->geometry());
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    client->setParent(host, Qt::Widget);
-    layout->addWidget(client);
-    client->show();
-    r.outer = host;
-    if (visible) host->show();
-    return host;
 }
 
 }  // namespace
@@ -344,9 +302,8 @@ bool set_window_menu(Window w, Menu bar)
     WindowRecord* r = record_of(w);
     if (!r || !r->outer) return false;
     auto* main = qobject_cast<QMainWindow*>(r->outer.data());
-    auto* host = dynamic_cast<MenuHost*>(r->outer.data());
-    const bool top_level = r->outer == r->widget && r->widget->isWindow();
-    if (!main && !host && !top_level) return false;
+    ClientHost* host = existing_client_host(*r);
+    if (!main && !r->outer->isWindow()) return false;
     const Menu before = window_menu(w);
     if (bar == before) return true;
     MenuRecord* next = menu_record(bar);
@@ -359,13 +316,14 @@ bool set_window_menu(Window w, Menu bar)
         else main->setMenuWidget(nullptr);
         return true;
     }
-    if (!host) host = host_window_with_menu(*r);
-    if (QWidget* old = host->layout()->menuBar()) old->deleteLater();
-    host->layout()->setMenuBar(next ? next->bar.data() : nullptr);
+    if (!host) host = client_host(*r);
+    if (!host) return false;
+    if (QWidget* old = host->grid()->menuBar()) old->deleteLater();
+    host->grid()->setMenuBar(next ? next->bar.data() : nullptr);
     // The bar and the client's new size (with its msg_size) now, not when Qt gets round to them.
     if (next) next->bar->show();
-    host->layout()->invalidate();
-    host->layout()->activate();
+    host->grid()->invalidate();
+    host->grid()->activate();
     return true;
 }
 
@@ -374,7 +332,7 @@ Menu window_menu(Window w)
     WindowRecord* r = record_of(w);
     QWidget* shown = nullptr;
     if (auto* main = r ? qobject_cast<QMainWindow*>(r->outer.data()) : nullptr) shown = main->menuWidget();
-    else if (auto* host = r ? dynamic_cast<MenuHost*>(r->outer.data()) : nullptr) shown = host->layout()->menuBar();
+    else if (ClientHost* host = r ? existing_client_host(*r) : nullptr) shown = host->grid()->menuBar();
     if (!shown) return no_menu;
     for (auto& [id, rec] : menus().records)
         if (rec.bar && rec.bar == shown) return Menu{id};

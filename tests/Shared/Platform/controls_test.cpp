@@ -210,6 +210,47 @@ TEST_F(ControlsTest, ScrollBarsKeepRangePageAndPositionAndStayShownWhenDisabled)
     EXPECT_EQ(scrolls[0], (std::pair{static_cast<std::uint32_t>(msg_vertical_scroll), static_cast<int>(scroll_page_up)}));
 }
 
+// Text windows scroll with bars of their own, beside the client: MDI children, top-level
+// windows and children alike.
+TEST_F(ControlsTest, WindowsOwnScrollBarsReportToTheWindow)
+{
+    register_class({"frame", nullptr});
+    const Window frame = create_window({"frame", "KERU", style_mdi_frame | style_visible, rect_of_size(0, 0, 600, 400)});
+    const Window windows[] = {
+        create_window({"host", "Text 1", style_mdi_child | style_visible, rect_of_size(0, 0, 300, 200), frame}),
+        create_window({"host", "List", style_visible, rect_of_size(0, 0, 300, 200), frame}),
+        create_window({"host", "Pane", style_child | style_visible, rect_of_size(0, 0, 300, 200), host}),
+    };
+    for (const Window w : windows) {
+        scrolls.clear();
+        const Rect before = client_rect(w);
+        set_window_scroll_info(w, ScrollBarKind::vertical, {0, 120, 31, 40});
+        EXPECT_FALSE(is_window_scroll_bar_shown(w, ScrollBarKind::vertical)) << "made hidden";
+        show_window_scroll_bar(w, ScrollBarKind::vertical, true);
+        EXPECT_TRUE(is_window_scroll_bar_shown(w, ScrollBarKind::vertical));
+        EXPECT_LT(client_rect(w).width(), before.width()) << "the bar stands beside the client";
+        EXPECT_EQ(client_rect(w).height(), before.height());
+        EXPECT_EQ(window_scroll_info(w, ScrollBarKind::vertical), (ScrollInfo{0, 120, 31, 40}));
+        EXPECT_EQ(window_scroll_info(w, ScrollBarKind::horizontal), ScrollInfo{}) << "no horizontal bar";
+        enable_window_scroll_bar(w, ScrollBarKind::vertical, false);
+        EXPECT_TRUE(is_window_scroll_bar_shown(w, ScrollBarKind::vertical)) << "disabled but shown";
+        enable_window_scroll_bar(w, ScrollBarKind::vertical, true);
+
+        QScrollBar* bar = nullptr;
+        for (QScrollBar* b : qt_widget(w)->parentWidget()->findChildren<QScrollBar*>()) bar = b;
+        ASSERT_NE(bar, nullptr);
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        EXPECT_EQ(window_scroll_info(w, ScrollBarKind::vertical).position, 40);
+        Message m;
+        ASSERT_TRUE(peek_message(m, w, msg_vertical_scroll, msg_vertical_scroll));
+        EXPECT_EQ(low_word(m.param), static_cast<int>(scroll_line_down));
+        EXPECT_EQ(high_word(m.param), 41) << "where the user wanted the thumb";
+        EXPECT_EQ(m.extra, 0) << "the window's own bar";
+        show_window_scroll_bar(w, ScrollBarKind::vertical, false);
+        EXPECT_EQ(client_rect(w), before);
+    }
+}
+
 TEST_F(ControlsTest, KeyFilterTakesKeysBeforeTheControl)
 {
     for (ControlKind kind : {ControlKind::edit, ControlKind::combo_box}) {
