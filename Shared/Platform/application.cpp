@@ -76,6 +76,7 @@ void reset_for_tests()
     detail::reset_common_dialogs();
     detail::reset_windows();
     detail::reset_menus();
+    detail::reset_clipboard();
 }
 
 }  // namespace platform

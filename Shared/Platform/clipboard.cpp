@@ -1,9 +1,11 @@
 #include "Platform/Clipboard.h"
+#include "platform_state.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <cctype>
 #include <map>
 
 namespace platform {
@@ -30,6 +32,16 @@ QString mime_type(std::uint32_t format)
 QClipboard* board() { return qGuiApp ? QGuiApplication::clipboard() : nullptr; }
 
 }  // namespace
+
+namespace detail {
+
+void reset_clipboard()
+{
+    formats().clear();
+    clear_clipboard();
+}
+
+}  // namespace detail
 
 std::uint32_t register_clipboard_format(const std::string& name)
 {

@@ -90,6 +90,7 @@ void wake_loop();
 void reset_windows();
 // The same for the layer's other facilities.
 void reset_menus();
+void reset_clipboard();
 void reset_common_dialogs();
 void reset_help();
 void reset_local_server();
