@@ -2,6 +2,9 @@
 // The command-language run time: everything other subsystems include.
 
 #include "ccl/amo_access.h"
+#include "ccl/argument_choices.h"
+#include "ccl/call_machinery.h"
+#include "ccl/ccl_compiler.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/choice_lists.h"
