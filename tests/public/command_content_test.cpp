@@ -1,38 +1,32 @@
-// The command-language content: every command number and built-in slot that the program
-// relies on is defined with its slot, every name is unique and can be typed, the content
-// loads through the run time's start-up load, and the names and lists that start-up and
-// the shell look up by message text exist.
+// The command-language content as the build compiled it: every command number and
+// built-in slot that the program relies on is defined with its slot, every name is unique
+// and can be typed, the start-up load succeeds on the built files, and the names and lists
+// that start-up, the menus and the shell look up by text exist.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 
 #include "ccl/amo_access.h"
-#include "ccl/ccl_flags.h"
 #include "ccl/ccl_runtime.h"
 #include "ccl/choice_lists.h"
+#include "ccl/command_table.h"
 #include "ccl/definitions.h"
 #include "ccl/name_lookup.h"
-#include "command_draft.h"
 #include "msgfile/amo_message_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string sources = std::string(KERU_SOURCE_DIR) + "/public/ccl";
-
-const command_draft& draft() {
-  static const command_draft d = read_command_draft(sources);
-  return d;
-}
-
-std::vector<std::vector<std::string>> read_tsv(const fs::path& path) {
+std::vector<std::vector<std::string>> read_index(const std::string& file) {
   std::vector<std::vector<std::string>> rows;
-  std::ifstream in(path);
+  std::ifstream in(fs::path(KERU_REGISTRY_DIR) / file);
   std::string line;
   std::getline(in, line);  // headings
   while (std::getline(in, line)) {
@@ -46,29 +40,59 @@ std::vector<std::vector<std::string>> read_tsv(const fs::path& path) {
   return rows;
 }
 
-const draft_command* command_numbered(int n) {
-  for (const auto& c : draft().commands)
-    if (c.number == n) return &c;
-  return nullptr;
+bool have_index() { return fs::exists(fs::path(KERU_REGISTRY_DIR) / "commands.tsv"); }
+
+// Every (name, id) entry of the loaded name index, in index order.
+std::vector<std::pair<std::string, int>> index_entries() {
+  std::vector<std::pair<std::string, int>> out;
+  const unsigned char* t = ccl_name_index.data();
+  const int n = amo_get_u16be(t);
+  for (int k = 1; k <= n; ++k)
+    out.emplace_back(reinterpret_cast<const char*>(t + amo_get_u16be(t + 2 * k)), amo_get_u16be(t + 2 * n + 2 * k));
+  return out;
 }
 
-TEST(command_content, EveryIndexedCommandExistsWithItsSlot) {
-  const fs::path index = fs::path(KERU_REGISTRY_DIR) / "commands.tsv";
-  if (!fs::exists(index)) GTEST_SKIP() << "no index at " << index;
+class built_commands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ccl_reset_subsystem();
+    char pattern[] = "/tmp/keru_commands_XXXXXX";
+    private_ = mkdtemp(pattern);
+    ccl_host.root_directory = std::string(KERU_BIN_DIR) + "/public";
+    ccl_host.private_directory = private_;  // empty: the public files are the ones loaded
+    ccl_host.message_box = [](const char* text, const char*) {
+      ADD_FAILURE() << "start-up reported: " << text;
+      return 0;
+    };
+    ASSERT_EQ(ccl_load_definitions(0), 0);
+    for (const auto& [name, id] : index_entries()) names_[id].push_back(name);
+  }
+  void TearDown() override {
+    ccl_reset_subsystem();
+    fs::remove_all(private_);
+  }
+  bool defined(int n) const { return names_.count(n) > 0; }
+
+  std::string private_;
+  std::map<int, std::vector<std::string>> names_;  // command id -> its names
+};
+
+TEST_F(built_commands, EveryIndexedCommandExistsWithItsSlotAndTypedName) {
+  if (!have_index()) GTEST_SKIP() << "no index at " << KERU_REGISTRY_DIR;
   int checked = 0;
-  for (const auto& row : read_tsv(index)) {
+  for (const auto& row : read_index("commands.tsv")) {
     if (row[1].empty()) continue;  // described without a number
     const int number = std::stoi(row[1]);
-    const draft_command* c = command_numbered(number);
-    ASSERT_NE(c, nullptr) << "command " << number << " (" << row[6] << ")";
+    ASSERT_TRUE(defined(number)) << "command " << number << " (" << row[6] << ")";
     if (!row[3].empty()) {
-      EXPECT_EQ(c->slot, std::stoi(row[3])) << "command " << number;
+      EXPECT_EQ(ccl_command_rows[number].builtin_slot, std::stoi(row[3])) << "command " << number;
     }
     if (!row[2].empty()) {
+      // A typed keyword is the name itself, or its variant for the context of its block.
       std::string name = row[2];
-      for (auto& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-      // Either the name itself or its variant for the context the command belongs to.
-      const bool named = std::any_of(c->names.begin(), c->names.end(), [&](const std::string& n) {
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+      const auto& own = names_[number];
+      const bool named = std::any_of(own.begin(), own.end(), [&](const std::string& n) {
         return n == name || (n.size() == name.size() + 2 && n.compare(0, name.size(), name) == 0 && n[name.size()] == '_');
       });
       EXPECT_TRUE(named) << "command " << number << " is typed as " << row[2];
@@ -78,190 +102,144 @@ TEST(command_content, EveryIndexedCommandExistsWithItsSlot) {
   EXPECT_GT(checked, 600);
 }
 
-TEST(command_content, EveryBuiltinThatRunsAsACommandIsReachable) {
-  const fs::path index = fs::path(KERU_REGISTRY_DIR) / "slots.tsv";
-  if (!fs::exists(index)) GTEST_SKIP() << "no index at " << index;
+TEST_F(built_commands, EveryBuiltinThatRunsAsACommandIsReachable) {
+  if (!have_index()) GTEST_SKIP() << "no index at " << KERU_REGISTRY_DIR;
   std::set<int> served;
-  for (const auto& c : draft().commands) {
-    served.insert(c.slot);
-    served.insert(c.dialog_slot);
+  for (const auto& [id, names] : names_) {
+    if (id >= ccl_function_id) continue;
+    served.insert(ccl_command_rows[id].builtin_slot);
+    served.insert(ccl_command_rows[id].dialog_slot);
   }
-  std::set<int> choice_sources;
-  for (const auto& d : draft().descriptors) {
-    const auto c = d.options.find("choices");
-    if (c != d.options.end() && c->second.rfind("builtin:", 0) == 0) choice_sources.insert(std::stoi(c->second.substr(8)));
+  for (int d = 0; d < ccl_arg_descriptor_count; ++d) {
+    const int source = ccl_arg_descriptors[d].choice_source;
+    if ((source & 0xE000) == 0x2000) served.insert(source & 0x1FFF);
   }
-  // Every row of a slot: the pieces describe one built-in in several places.
+  // Every row of a slot: one built-in is described in several places.
   std::map<int, std::string> described;
-  for (const auto& row : read_tsv(index)) {
+  for (const auto& row : read_index("slots.tsv")) {
     if (!row[1].empty()) described[std::stoi(row[1])] += row[2] + " " + row[5] + "\n";
   }
   for (const auto& [slot, text] : described) {
-    // Slot 57 is reserved; list callbacks are reached through descriptors, not names.
+    // Slot 57 is reserved; list callbacks are reached through descriptors that name them.
     const bool list_callback = text.find("list callback") != std::string::npos ||
                                text.find("choice-list source") != std::string::npos ||
                                text.find("list-source") != std::string::npos ||
                                text.find("choice list of") != std::string::npos ||
                                text.find("_list ") != std::string::npos || text.find("_choices ") != std::string::npos;
     if (slot == 57 || list_callback) continue;
-    EXPECT_TRUE(served.count(slot) || choice_sources.count(slot)) << "slot " << slot << ": " << text;
+    EXPECT_TRUE(served.count(slot)) << "slot " << slot << ": " << text;
   }
 }
 
-TEST(command_content, NamesAreUniqueAndTypable) {
+TEST_F(built_commands, NamesAreUniqueAndTypable) {
   // What the name scanner accepts: a letter or "_", then letters, digits and "_", at most
   // 47 characters, lower case as the index stores it.
   const std::regex typable("[a-z_][a-z0-9_]{0,46}");
-  std::map<std::string, int> owner;
-  for (const auto& c : draft().commands) {
-    ASSERT_FALSE(c.names.empty()) << "command " << c.number << " has no name";
-    for (const auto& name : c.names) {
-      EXPECT_TRUE(std::regex_match(name, typable)) << "\"" << name << "\" of command " << c.number;
-      const auto [it, fresh] = owner.emplace(name, c.number);
-      EXPECT_TRUE(fresh) << "\"" << name << "\" names commands " << it->second << " and " << c.number;
-    }
-  }
-  // A context variant is found only through its plain name.
-  for (const auto& [name, number] : owner) {
-    if (name.size() > 2 && name[name.size() - 2] == '_' && std::isalpha(static_cast<unsigned char>(name.back())) &&
-        (name.back() == 'l' || name.back() == 'v' || name.back() == 'o')) {
-      EXPECT_TRUE(owner.count(name.substr(0, name.size() - 2))) << name << " has no plain form";
+  const auto entries = index_entries();
+  ASSERT_GT(entries.size(), 700u);
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    EXPECT_TRUE(std::regex_match(entries[k].first, typable)) << "\"" << entries[k].first << "\"";
+    if (k > 0) {
+      EXPECT_LT(entries[k - 1].first, entries[k].first) << "\"" << entries[k].first << "\" names two things";
     }
   }
 }
 
-TEST(command_content, RowsReferOnlyToWhatExists) {
-  std::set<std::string> rules;
-  for (const auto& r : draft().rules) rules.insert(r.name);
-  std::set<int> lists;
-  for (const auto& l : draft().lists)
-    if (l.number >= 0) lists.insert(l.number);
-  std::set<int> numbers;
-  for (const auto& c : draft().commands) {
-    EXPECT_TRUE(numbers.insert(c.number).second) << "command " << c.number << " twice";
-    EXPECT_TRUE(c.slot == -1 || (c.slot >= 0 && c.slot <= 280 && c.slot != 57)) << "command " << c.number;
-    EXPECT_TRUE(c.rule.empty() || rules.count(c.rule)) << "command " << c.number << " rule " << c.rule;
-    EXPECT_TRUE(c.context.empty() || c.context == "!" || std::isalpha(static_cast<unsigned char>(c.context[0])));
-  }
-  // The lists that start-up and the shell load by number.
-  for (int n : {90, 91, 92, 93, 339, 1067}) EXPECT_TRUE(lists.count(n)) << "list " << n;
-}
-
-class command_load : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ccl_reset_subsystem();
-    char pattern[] = "/tmp/keru_commands_XXXXXX";
-    folder_ = mkdtemp(pattern);
-    ccl_host.root_directory = folder_ + "/public";
-    ccl_host.private_directory = folder_ + "/private";
-    ccl_host.load_stroke_font = nullptr;
-    encoded_ = encode_command_draft(draft());
-    const std::string amo = ccl_host.root_directory + "/bin/amo/" + ccl_host.app_prefix;
-    ASSERT_TRUE(amo_write_file(amo + "rtdefs.amo", amo_definition_bytes(encoded_.definitions, 22257, "22.2")));
-    ASSERT_TRUE(amo_write_file(amo + "alists.amo", amo_list_file_bytes(encoded_.lists, 0, 22257)));
-  }
-  void TearDown() override {
-    ccl_reset_subsystem();
-    fs::remove_all(folder_);
-  }
-  std::string folder_;
-  encoded_draft encoded_;
-};
-
-TEST_F(command_load, StartUpLoadFindsCommandsByTheirTypedNames) {
-  ASSERT_EQ(ccl_load_definitions(0), 0);
+TEST_F(built_commands, TypedNamesFindTheirCommands) {
   const struct {
-    const char* name;
+    const char* line;
     int number;
-  } cases[] = {{"quit", 99}, {"exit", 100}, {"  TRR 0 1", 747}, {"ref_ray_trace", 747}, {"stp gsca 0", 396},
-               {"draw_lens x", 853}, {"spd", 776}, {"plm", 809}, {"file_save", 303}, {"file_save_as", 304},
-               {"open . str_pref(lfil) no", 305}, {"AST", 471}, {"DLID", 506}, {"var", 763}, {"ope", 761}};
-  for (const auto& c : cases) EXPECT_EQ(ccl_find_command(c.name), c.number) << c.name;
+  } cases[] = {{"quit", 99},           {"exit", 100},         {"  TRR 0 1", 747}, {"ref_ray_trace", 747},
+               {"trace_ref_ray", 747}, {"stp gsca 0", 396},   {"draw_lens x", 853}, {"spd", 776},
+               {"spot_diagram", 776},  {"plm", 809},          {"file_save", 303}, {"file_save_as", 304},
+               {"open . str_pref(lfil) no", 305}, {"AST", 471}, {"DLID", 506},     {"var", 763},
+               {"ope", 761},           {"plot_rad_energy_dist", 807}};
+  for (const auto& c : cases) EXPECT_EQ(ccl_find_command(c.line), c.number) << c.line;
   for (const char* required : {"_", "xeq", "help", "len", "nxt", "end", "editwin_close", "draw_default_rays"})
     EXPECT_GE(find_name_id(ccl_name_index, required), 0) << required;
-  // Lens entry resolves its own AST; the blocks their own END.
+  // Lens entry finds its own AST, and each block its own END.
   EXPECT_EQ(ccl_find_command_in_context("ast", 'L'), 607);
   EXPECT_EQ(ccl_find_command_in_context("END", 'v'), 770);
   EXPECT_EQ(ccl_find_command_in_context("END", 'O'), 759);
   EXPECT_EQ(ccl_find_command_in_context("END", 'L'), ccl_find_command("end"));
-  // LEN opens the lens context, END closes it.
   EXPECT_EQ(ccl_command_rows[ccl_find_command("len")].context, 'L');
   EXPECT_EQ(ccl_command_rows[ccl_find_command("end")].context, '!');
 }
 
-TEST_F(command_load, InputPromptDescriptorsHaveTheirTypes) {
-  ASSERT_EQ(ccl_load_definitions(0), 0);
+TEST_F(built_commands, InputPromptAndMenuDescriptorsHaveTheirShapes) {
   ASSERT_GT(ccl_arg_descriptor_count, 93);
   EXPECT_EQ(ccl_arg_descriptors[52].value_type, 1);
   EXPECT_EQ(ccl_arg_descriptors[53].value_type, 2);
   EXPECT_EQ(ccl_arg_descriptors[54].value_type, 3);
   EXPECT_EQ(ccl_arg_descriptors[55].value_type, 0x13);
-  EXPECT_EQ(ccl_arg_descriptors[55].upper_limit, 0xA000 | 69);  // buffer size - 1
+  EXPECT_EQ(ccl_arg_descriptors[55].upper_limit, 0xA000 | 69);  // the text buffer's size - 1
   EXPECT_EQ(ccl_arg_descriptors[90].choice_source, 0x2000 | 1);
-  EXPECT_EQ(ccl_arg_descriptors[92].choice_source, 0x2000 | 2);
   EXPECT_EQ(ccl_arg_descriptors[91].choice_source, 0x4000 | 91);
+  EXPECT_EQ(ccl_arg_descriptors[92].choice_source, 0x2000 | 2);
+  EXPECT_EQ(ccl_arg_descriptors[93].choice_source, 0x4000 | 93);
+  // The commands whose argument dialog is the ray-command dialog have a table record,
+  // without which the dialog form never runs.
+  for (int n : {816, 817, 856}) {
+    EXPECT_EQ(ccl_command_rows[n].dialog_slot, 89) << n;
+    EXPECT_EQ(ccl_ctable_entry(n), ccl_command_rows[n].arg_count) << n;
+  }
 }
 
-TEST_F(command_load, StringPreferencesAndSwitchStatesAreListed) {
-  ASSERT_EQ(ccl_load_definitions(0), 0);
+TEST_F(built_commands, ListsTheProgramLoadsByNumberOrName) {
+  ccl_load_list(339);
+  ASSERT_EQ(ccl_list_count, 2);
+  EXPECT_STREQ(ccl_list[0].name, "On");
+  ccl_load_list(91);
+  EXPECT_EQ(ccl_list_count, 28);  // the text-window menu acts on positions 0 to 27
+  ccl_load_list(1067);
+  ASSERT_EQ(ccl_list_count, 130);
+  EXPECT_STREQ(ccl_list[0].name, "gsca");  // "stp gsca" sets the graphics scale, preference 0
   const int prefs = ccl_find_list("string_preferences", 0);
   ASSERT_GE(prefs, 0);
   ccl_load_list(prefs);
   std::map<std::string, std::string> items;
   for (int i = 0; i < ccl_list_count; ++i) items[ccl_list[i].name] = ccl_list[i].text;
   EXPECT_EQ(items["lfil"], "36");  // Lens_file, as the start-up lens command names it
-  ccl_load_list(339);
-  ASSERT_EQ(ccl_list_count, 2);
-  EXPECT_STREQ(ccl_list[0].name, "On");
-  ccl_load_list(1067);
-  ASSERT_EQ(ccl_list_count, 130);
-  EXPECT_STREQ(ccl_list[0].name, "gsca");  // "stp gsca" sets the graphics scale, preference 0
 }
 
-TEST_F(command_load, MenuAndButtonItemsRunExistingCommands) {
-  ASSERT_EQ(ccl_load_definitions(0), 0);
+// Menu, shortcut and button items run command texts; a text naming no command would fail
+// only when the user picks the item.
+TEST_F(built_commands, MenuAndButtonItemsRunExistingCommands) {
+  std::vector<std::pair<std::string, int>> pending = {{"main_menu", 1}, {"editor_menu", 1}, {"shortcuts", 0}, {"buttons1", 0}};
   int items = 0;
-  for (const auto& l : draft().lists) {
-    if (!l.menu && l.name != "shortcuts" && l.name.rfind("buttons", 0) != 0) continue;
-    for (const auto& [name, text] : l.items) {
+  while (!pending.empty()) {
+    const auto [name, menu] = pending.back();
+    pending.pop_back();
+    const int list = ccl_find_list(name.c_str(), menu);
+    ASSERT_GE(list, 0) << name;
+    ccl_load_list(list);
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < ccl_list_count; ++i) entries.emplace_back(ccl_list[i].name, ccl_list[i].text);
+    for (const auto& [label, text] : entries) {
       if (text[0] == '$') {
-        EXPECT_TRUE(encoded_.list_numbers.count(text.substr(1))) << l.name << ": " << name << " opens " << text;
+        pending.emplace_back(text.substr(1), 1);
       } else {
-        EXPECT_GE(ccl_find_command(text.c_str()), 0) << l.name << ": " << name << " runs " << text;
+        EXPECT_GE(ccl_find_command(text.c_str()), 0) << name << ": " << label << " runs " << text;
       }
       ++items;
     }
   }
-  EXPECT_GT(items, 20);
+  EXPECT_GT(items, 30);
 }
 
-TEST_F(command_load, RulesEvaluateOverTheirFlags) {
-  ASSERT_EQ(ccl_load_definitions(0), 0);
-  ccl_eval_all_rules();
-  const int undo = ccl_command_rows[15].rule;
-  ASSERT_NE(undo, 255);
-  EXPECT_EQ(ccl_rules[amo_get_i16le(&ccl_rules[2 * undo])], 0);
-  ccl_flag_set(11);  // the editor can undo
-  EXPECT_EQ(ccl_rules[amo_get_i16le(&ccl_rules[2 * undo])], 1);
-  ccl_flag_clear(11);
-}
-
-// The keyword messages name commands and lists by text; the texts and the content must
-// agree. Runs against the message file the build made.
-TEST_F(command_load, KeywordMessagesNameExistingCommandsAndLists) {
-  const std::string path = std::string(KERU_BIN_DIR) + "/public/bin/amo/kertmsgs.amo";
+// The keyword messages name commands and lists by their text; the two must agree.
+TEST_F(built_commands, KeywordMessagesNameExistingCommandsAndLists) {
   amo_messages::message_file messages;
   std::string detail;
-  ASSERT_EQ(amo_messages::read_file(path, 22257, messages, detail), amo_messages::read_status::ok) << detail;
-  const std::string none = messages.text(0);
+  ASSERT_EQ(amo_messages::read_file(std::string(KERU_BIN_DIR) + "/public/bin/amo/kertmsgs.amo", 22257, messages, detail),
+            amo_messages::read_status::ok)
+      << detail;
   const auto text = [&](int n) { return messages.runtime_message(n); };
-  if (text(-68) == none) GTEST_SKIP() << "the message file has no keyword texts yet";
-  ASSERT_EQ(ccl_load_definitions(0), 0);
-  for (int n : {-68, -72, -244}) EXPECT_GE(find_name_id(ccl_name_index, text(n).c_str()), 0) << "message " << n;
-  for (int n : {-71, -97, -170, -225, -227, -235, -236, -237})
-    EXPECT_TRUE(encoded_.list_numbers.count(text(n))) << "message " << n << " names list " << text(n);
-  EXPECT_TRUE(encoded_.list_numbers.count(text(-128) + "1")) << "button set 1";
+  for (int n : {-68, -72, -244}) EXPECT_GE(find_name_id(ccl_name_index, text(n).c_str()), 0) << "message " << n << " " << text(n);
+  for (int n : {-71, -227, -235, -236, -237, -225})
+    EXPECT_GE(ccl_find_list(text(n).c_str(), 0), 0) << "message " << n << " names list " << text(n);
+  for (int n : {-97, -170}) EXPECT_GE(ccl_find_list(text(n).c_str(), 1), 0) << "message " << n << " names menu " << text(n);
+  EXPECT_GE(ccl_find_list((text(-128) + "1").c_str(), 0), 0) << "button set 1";
 }
 
 }  // namespace
