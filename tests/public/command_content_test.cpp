@@ -13,11 +13,14 @@
 #include <sstream>
 
 #include "ccl/amo_access.h"
+#include "ccl/call_machinery.h"
+#include "ccl/ccl_compiler.h"
 #include "ccl/ccl_runtime.h"
 #include "ccl/choice_lists.h"
 #include "ccl/command_table.h"
 #include "ccl/definitions.h"
 #include "ccl/name_lookup.h"
+#include "lens/preferences.h"
 #include "msgfile/amo_message_file.h"
 
 namespace {
@@ -225,6 +228,50 @@ TEST_F(built_commands, MenuAndButtonItemsRunExistingCommands) {
     }
   }
   EXPECT_GT(items, 30);
+}
+
+// What a built-in receives from a command line: its command number and its arguments as
+// texts.
+struct received {
+  int command;
+  std::vector<std::string> args;
+};
+std::vector<received> calls;
+int record_call() {
+  received r{ccl_command, {}};
+  for (int i = 0; i < ccl_nargs; ++i) {
+    const ccl_value& v = *ccl_args[i];
+    if (v.type == ccl_type_char && v.dim1 > 0) r.args.emplace_back(static_cast<const char*>(v.value.p));
+    else if (v.type == ccl_type_double) r.args.push_back(std::to_string(v.value.d));
+    else r.args.push_back(std::to_string(v.value.i));
+  }
+  calls.push_back(r);
+  return 0;
+}
+
+// Command texts that the program itself runs: the graphics scale that redraw texts and the
+// argument dialog put in front of a command, and a file command as a menu writes it. Their
+// words reach the right arguments only through the choice lists of the descriptors.
+TEST_F(built_commands, CommandTextsOfTheProgramReachTheirArguments) {
+  calls.clear();
+  ccl_builtin_table[110] = &record_call;  // file commands
+  ccl_builtin_table[87] = &record_call;   // setting a preference
+  const struct {
+    const char* line;
+    received expected;
+  } cases[] = {
+      // kind and folder by their names
+      {"open lens private . sample.len no", {305, {"1", "1", ".", "sample.len", "0"}}},
+      {"stp gsca 0.5", {396, {"0", "0", "0", "0", "0.500000", "0", "", "0"}}},
+      {"stp oech Off", {396, {"33", "0", "0", "0", "0.000000", "0", "", "0"}}},
+  };
+  for (const auto& c : cases) {
+    calls.clear();
+    EXPECT_EQ(ccl_compile_line(c.line), 0) << c.line;
+    ASSERT_EQ(calls.size(), 1u) << c.line;
+    EXPECT_EQ(calls[0].command, c.expected.command) << c.line;
+    EXPECT_EQ(calls[0].args, c.expected.args) << c.line;
+  }
 }
 
 // The keyword messages name commands and lists by their text; the two must agree.
