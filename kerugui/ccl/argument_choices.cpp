@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <array>
 #include <string>
 
 #include "ccl/call_machinery.h"
@@ -225,4 +226,68 @@ bool ccl_source_value(int word, int wanted_kind, double& out) {
       if (index < static_cast<int>(ccl_variables.size())) read_address(ccl_variables[index], wanted_kind);
       return true;
   }
+}
+
+namespace {
+
+ccl_arg_descriptor* descriptor_at(int n) {
+  return n >= 0 && n < static_cast<int>(ccl_arg_descriptors.size()) ? &ccl_arg_descriptors[n] : nullptr;
+}
+
+}  // namespace
+
+void ccl_load_argument_list(int n) {
+  if (ccl_load_descriptor_list(descriptor_at(n)) != 0) ccl_list_count = 0;
+}
+
+int ccl_argument_list_kind(int n) {
+  const ccl_arg_descriptor* d = descriptor_at(n);
+  if (!d) return 0;
+  const int required = (d->flags & 2) ? 1 : 0;
+  switch (d->choice_source & 0xE000) {
+    case 0x4000: return 1 + required;
+    case 0x2000: return 3 + required;
+    default: return 0;
+  }
+}
+
+int ccl_prompt_argument(int n, ccl_value& v) {
+  ccl_arg_descriptor* d = descriptor_at(n);
+  if (!d) return ccl_status_cancel;
+  const int status = ccl_load_descriptor_list(d);
+  if (status != 0) return status;
+  if (ccl_list_count > 0 && d->prompt_style == 0) d->prompt_style = 6;
+  ccl_descriptor_index = n;
+  ccl_prompt_mode = 2;
+  v.origin = 0;
+  static std::array<char, ccl_string_buffer_size> buffer;
+  return ccl_obtain_argument(d, buffer.data(), v);
+}
+
+int ccl_select_argument_choice(int n, ccl_value& v) {
+  ccl_arg_descriptor* d = descriptor_at(n);
+  if (!d) return 0;
+  if (!ccl_list_source_running) {
+    const int status = ccl_load_descriptor_list(d);
+    if (status != 0) {
+      ccl_list_count = 0;
+      return status;
+    }
+  }
+  if (ccl_list_count == 0) return 0;
+  v.type = static_cast<int16_t>(d->value_type & 3);
+  if (d->value_type & 0x30) v.dim1 = static_cast<int16_t>(std::strlen(static_cast<const char*>(v.value.p)) + 1);
+  else v.dim1 = 0;
+  const int index = ccl_find_choice(v);
+  if (d->prompt_style == 0) d->prompt_style = 6;
+  d->selection = static_cast<uint16_t>(0xC000 | (index >= 1 ? index : 0));
+  return 0;
+}
+
+int ccl_argument_upper_limit(int n) {
+  const ccl_arg_descriptor* d = descriptor_at(n);
+  if (!d || d->upper_limit == 0) return 0;
+  double limit = 0.0;
+  if (!ccl_source_value(d->upper_limit, ccl_type_int, limit)) return 0;
+  return static_cast<int>(limit);
 }

@@ -11,6 +11,7 @@
 #include "ccl/choice_lists.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/runtime_host.h"
+#include "ccl/text_arguments.h"
 #include "ccl/messages.h"
 #include "lens/lens_items.h"
 #include "lens/preferences.h"
@@ -124,6 +125,23 @@ int fetch_default(const ccl_arg_descriptor* d, char* buffer, ccl_value& v, fetch
   }
 }
 
+// Steps 3 and 4: the record shaped by the descriptor, then its default.
+int prepare_default(const ccl_arg_descriptor* d, char* buffer, ccl_value& v, fetched& f) {
+  v.dim2 = 0;
+  v.dim1 = 0;
+  v.type = static_cast<int16_t>(d->value_type & 3);
+  if (d->value_type & 0x30) {
+    v.dim1 = 1;
+    if ((d->value_type & 0x30) == 0x20) v.dim2 = 1;
+    else if (v.type == ccl_type_char) {
+      f.text = true;
+      v.value.p = buffer;
+      if (!f.has_source || d->selection == 0) buffer[0] = '\0';
+    }
+  }
+  return fetch_default(d, buffer, v, f);
+}
+
 std::string shown_number(const ccl_value& v, double x) {
   char text[64];
   if (v.type == ccl_type_char) {
@@ -174,7 +192,7 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
     }
   } else if (m == 0) {
     if (style == style_if_empty || ccl_dialog_mode > 0 || ccl_dialog_once == 1) act = action::silent;
-    else if (style == style_unless_rule) act = ccl_check_rule(d->rule) ? action::silent : action::ask;
+    else if (style == style_unless_rule) act = ccl_check_rule(d->rule) == 0 ? action::silent : action::ask;
     else if (style == style_silent) act = action::silent;
   } else if (style == style_silent && m == 1) {
     act = action::silent;
@@ -182,19 +200,7 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
     show_default = false;
   }
 
-  v.dim2 = 0;
-  v.dim1 = 0;
-  v.type = static_cast<int16_t>(d->value_type & 3);
-  if (d->value_type & 0x30) {
-    v.dim1 = 1;
-    if ((d->value_type & 0x30) == 0x20) v.dim2 = 1;
-    else if (v.type == ccl_type_char) {
-      f.text = true;
-      v.value.p = buffer;
-      if (!f.has_source || d->selection == 0) buffer[0] = '\0';
-    }
-  }
-  int status = fetch_default(d, buffer, v, f);
+  int status = prepare_default(d, buffer, v, f);
   if (act == action::silent || status != 0) {
     if (status == 0) v.origin = static_cast<int16_t>(m < 0 ? -1 : 1);
     ccl_prompt_mode = 0;
@@ -212,12 +218,26 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
     if (status != 0) break;
     if (show_default && answer == shown) break;
     v.dim2 = 0;
-    std::snprintf(buffer, ccl_string_buffer_size, "%s", answer.c_str());
-    status = ccl_match_text_argument(d, answer.c_str(), buffer, v);
+    std::snprintf(ccl_field_buffer.data(), ccl_field_buffer.size(), "%s", answer.c_str());
+    status = ccl_convert_text_argument(d, buffer, v);
     if (status == 0 || status == ccl_status_cancel || status == -10) break;
     if (!(ccl_host.main_loop_running && ccl_host.main_loop_running())) break;
     amo_report_error(status);
   }
   ccl_prompt_mode = 0;
   return status;
+}
+
+int ccl_argument_default(const ccl_arg_descriptor* d, char* buffer, ccl_value& v, const char** shown) {
+  static std::string shown_text;
+  *shown = nullptr;
+  fetched f;
+  f.has_source = d->prompt_style != style_none;
+  const int status = prepare_default(d, buffer, v, f);
+  if (status != 0) return status;
+  if (!f.shown.empty()) {
+    shown_text = f.shown;
+    *shown = shown_text.c_str();
+  }
+  return style_silent;
 }

@@ -11,15 +11,13 @@
 #include "ccl/choice_lists.h"
 #include "ccl/messages.h"
 #include "ccl/pcode_eval.h"
+#include "ccl/text_arguments.h"
 #include "lens/lens_items.h"
 #include "lens/preferences.h"
 
 namespace {
 
 constexpr int status_char_argument = -22;
-constexpr int status_no_choice = -21;
-constexpr int status_text_short = -29;
-constexpr int status_text_long = -30;
 constexpr int status_double_low = -31;
 constexpr int status_double_high = -32;
 constexpr int status_int_as_double = -38;
@@ -30,30 +28,6 @@ constexpr int status_preference_text = -40;
 constexpr int text_kind = 0x37;
 
 int read_be16(const unsigned char* p) { return (p[0] << 8) | p[1]; }
-
-// A refusal whose text names the limit: formatted now, reported as prepared text.
-int refuse_with_limit(int message, double limit) {
-  const int shown = static_cast<int>(limit);
-  msg_buffer = msg_format_number(msg_text(message), shown);
-  return ccl_status_prepared;
-}
-
-int check_text_limits(const ccl_arg_descriptor* d, const char* text) {
-  if (!d) return 0;
-  const double length = static_cast<double>(std::strlen(text));
-  double limit = 0.0;
-  if (d->upper_limit != 0) {
-    if (!ccl_source_value(d->upper_limit, ccl_type_int, limit)) return status_limit_kind;
-    if (length > std::trunc(limit)) return refuse_with_limit(status_text_long, limit);
-  }
-  if (d->lower_limit != 0) {
-    if (!ccl_source_value(d->lower_limit, ccl_type_int, limit)) return status_limit_kind;
-    if (length < std::trunc(limit)) return refuse_with_limit(status_text_short, limit);
-  }
-  return 0;
-}
-
-bool is_text_descriptor(const ccl_arg_descriptor* d) { return d && (d->value_type & 0x30) != 0; }
 
 }  // namespace
 
@@ -69,11 +43,11 @@ int ccl_store_argument(const ccl_arg_descriptor* d, const ccl_operand& x, ccl_va
     if (!d) return 0;
     if (d->upper_limit != 0) {
       if (!ccl_source_value(d->upper_limit, ccl_type_double, limit)) return status_limit_kind;
-      if (as_double > limit) return refuse_with_limit(status_double_high, limit);
+      if (as_double > limit) return ccl_refuse_with_limit(status_double_high, limit);
     }
     if (d->lower_limit != 0) {
       if (!ccl_source_value(d->lower_limit, ccl_type_double, limit)) return status_limit_kind;
-      if (as_double < limit) return refuse_with_limit(status_double_low, limit);
+      if (as_double < limit) return ccl_refuse_with_limit(status_double_low, limit);
     }
     return 0;
   }
@@ -90,11 +64,11 @@ int ccl_store_argument(const ccl_arg_descriptor* d, const ccl_operand& x, ccl_va
   const double value = type == ccl_type_char ? v.value.c : v.value.i;
   if (d->upper_limit != 0) {
     if (!ccl_source_value(d->upper_limit, type, limit)) return status_limit_kind;
-    if (value > std::trunc(limit)) return refuse_with_limit(status_int_high, std::trunc(limit));
+    if (value > std::trunc(limit)) return ccl_refuse_with_limit(status_int_high, std::trunc(limit));
   }
   if (d->lower_limit != 0) {
     if (!ccl_source_value(d->lower_limit, type, limit)) return status_limit_kind;
-    if (value < std::trunc(limit)) return refuse_with_limit(status_int_low, std::trunc(limit));
+    if (value < std::trunc(limit)) return ccl_refuse_with_limit(status_int_low, std::trunc(limit));
   }
   return 0;
 }
@@ -187,42 +161,12 @@ int ccl_read_reference_argument(const ccl_arg_descriptor* d, char* buffer, ccl_v
     text_in_buffer = true;
     return ccl_match_text_argument(d, copy.c_str(), buffer, v);
   }
-  return check_text_limits(d, text);
+  return ccl_text_limits(d, text);
 }
 
 int ccl_match_text_argument(const ccl_arg_descriptor* d, const char* text, char* buffer, ccl_value& v) {
+  std::snprintf(ccl_field_buffer.data(), ccl_field_buffer.size(), "%s", text);
   const int status = ccl_load_descriptor_list(d);
   if (status != 0) return status;
-  std::string result = text;
-  if (ccl_list_count > 0) {
-    int index = -1;
-    const char* chosen = resolve_list_choice(text, &index);
-    if (index >= 0) {
-      if (chosen) result = chosen;
-      else if (is_text_descriptor(d)) result = skip_item_key(ccl_list[index].name);
-      else result = std::to_string(index);
-    } else if (d->flags & 2) {
-      ccl_error_subject = text;
-      return status_no_choice;
-    } else {
-      ccl_list_count = 0;
-    }
-  }
-  std::snprintf(buffer, ccl_string_buffer_size, "%s", result.c_str());
-  return ccl_convert_argument_text(d, buffer, v);
-}
-
-int ccl_convert_argument_text(const ccl_arg_descriptor* d, char* buffer, ccl_value& v) {
-  if (!d || is_text_descriptor(d)) {
-    v.type = ccl_type_char;
-    v.value.p = buffer;
-    v.dim1 = static_cast<int16_t>(std::strlen(buffer) + 1);
-    v.dim2 = 0;
-    return check_text_limits(d, buffer);
-  }
-  ccl_operand value;
-  const std::string expression = buffer;
-  const int status = ccl_compile_and_run(2, expression.c_str(), value, 0);
-  if (status != 0) return status;
-  return ccl_store_argument(d, value, v);
+  return ccl_convert_text_argument(d, buffer, v);
 }

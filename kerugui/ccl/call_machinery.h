@@ -33,5 +33,6 @@ int ccl_load_function_code(int row);
 // returns 0, or -9999 when cancelled. Without a prompt function every ask is cancelled.
 extern int (*ccl_prompt_function)(const char* prompt, const char* shown, std::string& answer);
 int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v);
-// Converts a text into an argument value by its descriptor (text, or an expression).
-int ccl_convert_argument_text(const ccl_arg_descriptor* d, char* buffer, ccl_value& v);
+// The default of an argument for the command-argument dialog: the prompt style to use (2),
+// or -37; shown receives the text to show for a choice, or null.
+int ccl_argument_default(const ccl_arg_descriptor* d, char* buffer, ccl_value& v, const char** shown);

@@ -237,8 +237,23 @@ int compile_argument(int descriptor_index, bool by_reference, bool last, int& ma
         return compile_value();
       }
       if (required) {
-        ccl_error_subject = ccl_name_copy;
-        return fail(status_no_choice);
+        // An integer that the typed word cannot be: the selected choice fills it and the
+        // word moves on to the next argument.
+        const int selected = d.selection & 0x1FFF;
+        const bool insert = (d.value_type & 3) == 1 && !last && (d.prompt_style == 2 || d.prompt_style == 8) &&
+                            (d.selection & 0xE000) == 0xC000 && selected < ccl_list_count;
+        if (!insert) {
+          ccl_error_subject = ccl_name_copy;
+          return fail(status_no_choice);
+        }
+        const ccl_list_item& item = ccl_list[selected];
+        const std::string text = ccl_read_given_mask(item.text ? item.text : skip_item_key(item.name));
+        mask |= ccl_given_mask;
+        ccl_unread_token();
+        if (ccl_push_text(text + ",") != 0) return fail(status_overflow);
+        advance();
+        if (ccl_error != 0) return ccl_error;
+        return compile_value();
       }
     } else if (required) {
       return fail(status_syntax);

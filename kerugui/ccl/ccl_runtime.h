@@ -16,6 +16,7 @@
 #include "ccl/pcode_eval.h"
 #include "ccl/runtime_host.h"
 #include "ccl/support_ops.h"
+#include "ccl/text_arguments.h"
 
 // Closes every .amo file and returns the whole run time to the state of a fresh process;
 // the host record and the call handlers are reset too.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "ccl/pcode_eval.h"
 #include "ccl/runtime_host.h"
 #include "ccl/support_ops.h"
+#include "ccl/text_arguments.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ constexpr int status_too_deep = -5;
 constexpr int status_stack = -10;
 constexpr int status_result_type = -15;
 constexpr int status_no_result = -16;
+constexpr int status_no_choice = -21;
+constexpr int status_empty_list = -43;
 constexpr int lead_omitted = 96;
 constexpr int lead_prompt = 97;
 constexpr int lead_reference = 127;
@@ -66,6 +70,20 @@ int dispatch(int n) {
   return run_hook(status, command_hook_running);
 }
 
+// A text that matched no choice may wait for the next argument when the descriptor allows
+// it and that argument was left empty: this one then takes its silent default.
+int carry_over(int status, const ccl_arg_descriptor* d, int i, int count, int settled, char* buffer, ccl_value& v,
+               std::string& carried) {
+  const bool unmatched = status == status_no_choice || status == status_empty_list;
+  if (!unmatched || !d || !(d->flags & 4) || i + 1 >= count || (settled & (1 << (i + 1))) ||
+      *ccl_pc != ccl_pc_end_expression) {
+    return status;
+  }
+  carried = ccl_field_buffer.data();
+  ccl_prompt_mode = -2;
+  return ccl_obtain_argument(d, buffer, v);
+}
+
 void write_back(const ccl_value& v, unsigned char* address) {
   switch (v.type) {
     case ccl_type_double: std::memcpy(address, &v.value.d, 8); break;
@@ -83,7 +101,7 @@ int ccl_call_command(int n, ccl_operand& result) {
   ccl_call_ids[ccl_call_depth] = n;
   if (ccl_call_depth + 1 >= ccl_max_call_depth + 1) return status_too_deep;
   ++ccl_call_depth;
-  if (row.rule < ccl_no_rule && !ccl_check_rule(row.rule)) {
+  if (row.rule < ccl_no_rule && ccl_check_rule(row.rule) != 0) {
     const int refusal = ccl_rule_refusal(row.rule);
     if (refusal != 0) return refusal;
   }
@@ -101,6 +119,7 @@ int ccl_call_command(int n, ccl_operand& result) {
   const int count = free_count ? max_arguments : row.arg_count;
   int settled = 0;
   int nargs = 0;
+  std::string carried;
   for (int i = 0; i < count; ++i) {
     ccl_given_mask = 0;
     ccl_command = n;
@@ -132,7 +151,14 @@ int ccl_call_command(int n, ccl_operand& result) {
     if (!is_expression) ++ccl_string_top;
     int status = 0;
     bool text_in_buffer = true;
-    if (lead == ccl_pc_end_expression || lead == lead_prompt || lead == lead_omitted) {
+    if (lead == ccl_pc_end_expression && d && !carried.empty()) {
+      // A text that matched no choice of the previous argument tries this one's.
+      ++ccl_pc;
+      const std::string text = std::move(carried);
+      carried.clear();
+      status = ccl_match_text_argument(d, text.c_str(), buffer, v);
+      status = carry_over(status, d, i, count, settled, buffer, v, carried);
+    } else if (lead == ccl_pc_end_expression || lead == lead_prompt || lead == lead_omitted) {
       ++ccl_pc;
       if (!d) {
         status = ccl_status_cancel;
@@ -149,6 +175,7 @@ int ccl_call_command(int n, ccl_operand& result) {
       status = ccl_read_reference_argument(d, buffer, v, scalar, text_in_buffer);
       if (status == 0 && scalar) references.emplace_back(i, scalar);
       ++ccl_pc;
+      status = carry_over(status, d, i, count, settled, buffer, v, carried);
     } else {
       status = ccl_eval_binary(result, 0);
       if (status == 0) status = ccl_store_argument(d, result, v);

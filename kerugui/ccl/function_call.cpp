@@ -163,7 +163,7 @@ int ccl_call_function(int r, ccl_operand& result) {
   ccl_call_ids[ccl_call_depth] = id;
   if (ccl_call_depth + 1 >= ccl_max_call_depth + 1) return status_too_deep;
   ++ccl_call_depth;
-  if (row.rule < ccl_no_rule && !ccl_check_rule(row.rule)) {
+  if (row.rule < ccl_no_rule && ccl_check_rule(row.rule) != 0) {
     const int refusal = ccl_rule_refusal(row.rule);
     if (refusal != 0) return refusal;
   }

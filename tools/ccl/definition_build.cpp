@@ -1,6 +1,7 @@
 #include "definition_build.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -113,6 +114,7 @@ class definition_reader {
   void variable(const source_line& l);
   void name(const source_line& l);
   void table(const source_line& l);
+  void rule(const source_line& l);
   void procedure(const source_line& l, const std::vector<source_line>& lines, std::size_t& k);
   bool argument_words(const source_line& l, const std::string& text, std::vector<uint16_t>& words);
   uint16_t first_descriptor(const std::vector<uint16_t>& words, bool free_count);
@@ -130,6 +132,7 @@ class definition_reader {
   std::map<std::string, int> names_;
   std::map<long, ccl_function_row> functions_;
   std::map<long, amo_ctable_record> tables_;
+  std::map<long, std::pair<source_line, amo_bytes>> rules_;
   std::vector<procedure_source> procedures_;
   std::vector<std::pair<source_line, std::vector<uint16_t>>> pending_args_;
 };
@@ -353,6 +356,69 @@ void definition_reader::table(const source_line& l) {
   tables_[number] = r;
 }
 
+// rule <n> [message=M] <expression over flags>: "flagN", "!", "&&", "||" and parentheses.
+void definition_reader::rule(const source_line& l) {
+  long number = 0;
+  if (l.words.size() < 3 || !parse_int(l.words[1], 0, 254, number)) {
+    errors_.add(l, "rule needs a number from 0 to 254 and an expression");
+    return;
+  }
+  if (rules_.count(number)) {
+    errors_.add(l, "rule " + l.words[1] + " is declared twice");
+    return;
+  }
+  long message = 1;
+  std::size_t first = 2;
+  if (l.words[2].rfind("message=", 0) == 0) {
+    if (!parse_int(l.words[2].substr(8), 0, 16000, message)) errors_.add(l, "message must be a message number");
+    first = 3;
+  }
+  std::string text;
+  for (std::size_t k = first; k < l.words.size(); ++k) text += l.words[k] + " ";
+  amo_bytes expression;
+  int depth = 0;
+  bool operand_next = true;
+  std::size_t k = 0;
+  auto fail = [&](const std::string& what) {
+    errors_.add(l, "rule expression: " + what);
+    return;
+  };
+  while (k < text.size()) {
+    const char c = text[k];
+    if (c == ' ') {
+      ++k;
+    } else if (operand_next && c == '!') {
+      expression.push_back('~');
+      ++k;
+    } else if (operand_next && c == '(') {
+      expression.push_back('|');
+      ++depth;
+      ++k;
+    } else if (operand_next && text.compare(k, 4, "flag") == 0) {
+      std::size_t e = k + 4;
+      while (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e]))) ++e;
+      long flag = 0;
+      if (!parse_int(text.substr(k + 4, e - k - 4), 0, 103, flag)) return fail("flags are flag0 to flag103");
+      expression.push_back(static_cast<unsigned char>(flag + 1));
+      operand_next = false;
+      k = e;
+    } else if (!operand_next && c == ')') {
+      if (--depth < 0) return fail("unbalanced parentheses");
+      expression.push_back('|');
+      ++k;
+    } else if (!operand_next && (text.compare(k, 2, "&&") == 0 || text.compare(k, 2, "||") == 0)) {
+      expression.push_back(c == '&' ? 'y' : 'z');
+      operand_next = true;
+      k += 2;
+    } else {
+      return fail("unexpected '" + text.substr(k, 1) + "'");
+    }
+  }
+  if (operand_next || depth != 0) return fail("incomplete");
+  expression.push_back(0);
+  rules_[number] = {l, amo_rule_bytes(static_cast<int>(message), expression)};
+}
+
 void definition_reader::procedure(const source_line& l, const std::vector<source_line>& lines, std::size_t& k) {
   procedure_source p;
   p.head = l;
@@ -427,6 +493,7 @@ void definition_reader::read(const std::vector<source_line>& lines) {
     else if (what == "variable") variable(l);
     else if (what == "name") name(l);
     else if (what == "table") table(l);
+    else if (what == "rule") rule(l);
     else if (what == "procedure") procedure(l, lines, k);
     else errors_.add(l, "unknown declaration '" + what + "'");
   }
@@ -500,6 +567,14 @@ void definition_reader::finish() {
         errors_.add(l, "initial value does not fit the type");
       }
     }
+  }
+  long next_rule = 0;
+  for (const auto& [n, r] : rules_) {
+    if (n != next_rule++) {
+      errors_.add(r.first, "rule numbers must run from 0 without gaps");
+      break;
+    }
+    c.rules.push_back(r.second);
   }
   if (!commands_.empty()) {
     out_.table.assign(commands_.rbegin()->first + 1, std::nullopt);
@@ -653,6 +728,13 @@ int run_ccl_tool(int argc, const char* const* argv) {
   std::vector<std::string> paths;
   for (const auto& name : sources_in(folder, "", true)) paths.push_back(folder + "/" + name);
   if (options.verbose) std::cout << "ccl: compiling " << paths.size() << " source files of " << folder << "\n";
+  // Arguments chosen from numbered lists are resolved while procedures compile: the list
+  // file that cli wrote is read as the run time would read it.
+  ccl_host.app_prefix = options.prefix;
+  ccl_host.root_directory = options.public_root;
+  ccl_host.private_directory = options.private_root;
+  ccl_host.message_box = [](const char*, const char*) { return 0; };
+  ccl_open_lists(0);
   built_definitions built;
   tool_errors errors;
   const bool good = build_definitions(paths, options.private_build, options.code_buffer, options.local_stack, built, errors);

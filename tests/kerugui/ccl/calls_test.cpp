@@ -76,6 +76,16 @@ TEST_F(calls_run, ResultTypes) {
   EXPECT_EQ(ccl_compile_line("a = badtype"), -15);
   EXPECT_EQ(ccl_compile_line("x = noresult"), -16);
   EXPECT_EQ(ccl_compile_line("na"), -441);
+
+  // From C code: the slot runs with the arguments the caller prepared.
+  ccl_args = reset_scratch_arguments();
+  ccl_args[0]->value.i = 11;
+  ccl_nargs = 1;
+  calls().clear();
+  EXPECT_EQ(ccl_run_command(cmd_show), 0);
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0].numbers, std::vector<double>{11});
+  EXPECT_EQ(ccl_run_command(cmd_na), -441);
 }
 
 TEST_F(calls_run, HookTurnsFailureIntoSuccessOnce) {
@@ -105,6 +115,41 @@ TEST_F(calls_run, LimitsAndChoices) {
   EXPECT_EQ(calls()[1].texts[0], "Green");
   EXPECT_EQ(calls()[2].texts[0], "Green");
   EXPECT_EQ(ccl_compile_line("colour blue"), -21);
+
+  // Text that matches no colour waits for the shade; the colour takes its default.
+  calls().clear();
+  EXPECT_EQ(ccl_compile_line("paint blue; paint g grey"), 0);
+  ASSERT_EQ(calls().size(), 2u);
+  EXPECT_EQ(calls()[0].texts, (std::vector<std::string>{"Red", "Blue"}));
+  EXPECT_EQ(calls()[1].texts, (std::vector<std::string>{"Green", "Grey"}));
+  EXPECT_EQ(ccl_compile_line("paint blue blue"), -21);
+  EXPECT_EQ(ccl_compile_line("paint pink"), -21);
+}
+
+TEST_F(calls_run, NumberedChoiceListsAtCompileTime) {
+  load_language();
+  set_int_var(var_a, 9);
+  EXPECT_EQ(ccl_compile_line("size small 5; size L 6; size a"), 0);
+  ASSERT_EQ(calls().size(), 3u);
+  EXPECT_EQ(calls()[0].numbers, (std::vector<double>{1, 5}));
+  EXPECT_EQ(calls()[1].numbers, (std::vector<double>{2, 6}));
+  EXPECT_EQ(calls()[2].numbers, (std::vector<double>{2, 9}));
+  int status = 0;
+  compile_only("size 3 4", status);
+  EXPECT_EQ(status, -11);
+}
+
+TEST_F(calls_run, CachedTextKeepsTheWholeName) {
+  load_language();
+  const std::string name = "a_procedure_name_of_forty_characters_xyz";
+  set_int_var(var_b, 0);
+  EXPECT_EQ(ccl_compile_line(("cached " + name + "; show b 0").c_str()), 0);
+  EXPECT_EQ(int_var(var_b), 2);
+  ASSERT_EQ(ccl_code_cache.size(), 1u);
+  EXPECT_EQ(ccl_code_cache[0].text, name);
+  // The line around the nested texts went on where it was.
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0].numbers[0], 2);
 }
 
 TEST_F(calls_run, ProceduresFromTheCodeFile) {
@@ -118,6 +163,11 @@ TEST_F(calls_run, ProceduresFromTheCodeFile) {
   EXPECT_EQ(ccl_compile_line("a = down(119)"), 0);
   EXPECT_EQ(int_var(var_a), 119);
   EXPECT_EQ(ccl_compile_line("a = down(120)"), -5);
+  // A dialog requested for a procedure with arguments ends the call: the dialog runs it.
+  ccl_dialog_once = 1;
+  EXPECT_EQ(ccl_compile_line("a = twice(4)"), ccl_status_cancel);
+  EXPECT_EQ(int_var(var_a), 119);
+  EXPECT_EQ(ccl_dialog_once, 0);
 }
 
 TEST_F(calls_run, EvictedCallerIsReloaded) {
@@ -126,8 +176,12 @@ TEST_F(calls_run, EvictedCallerIsReloaded) {
   const code outer = code{137, 0x21} + be16(1) + op('q') + I(1) + code{109};
   load_language({{"outer", 1, {}, outer}, {"inner", 1, {}, inner}}, ccl_compile_area + 40);
   ASSERT_GT(inner.size() + outer.size(), 40u);
+  // A dialog requested for a procedure without arguments is dropped and the call runs.
+  ccl_dialog_once = 1;
   EXPECT_EQ(ccl_compile_line("a = outer()"), 0);
   EXPECT_EQ(int_var(var_a), 6);
+  EXPECT_EQ(ccl_dialog_once, 0);
+
 }
 
 }  // namespace

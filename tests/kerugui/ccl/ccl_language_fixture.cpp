@@ -71,6 +71,19 @@ void ccl_language::SetUp() {
     ccl_list_count = 2;
     return 0;
   };
+  ccl_builtin_table[slot_shade_list] = [] {
+    static const char* names[] = {"blue", "grey"};
+    static const char* texts[] = {"Blue", "Grey"};
+    for (int i = 0; i < 2; ++i) ccl_list[i] = {names[i], texts[i], 0};
+    ccl_list_count = 2;
+    return 0;
+  };
+  // Compiles a text into cache slot 1 and runs it twice, the second time from the cache.
+  ccl_builtin_table[slot_cached] = [] {
+    ccl_operand result;
+    const int first = ccl_compile_and_run(1, "b = b + 1", result, 1);
+    return first != 0 ? first : ccl_compile_and_run(1, "$$$", result, 1);
+  };
   ccl_builtin_table[slot_fixit] = [] {
     record();
     ccl_hook_status = 0;
@@ -95,8 +108,19 @@ void ccl_language::load_language(const std::vector<procedure>& procedures, int c
   c.commands[cmd_na] = command(280, 0, 0);
   c.commands[cmd_fixit] = command(slot_fixit, 0, 0);
   c.commands[cmd_limited] = command(slot_record, 1, d_limited);
-  c.arg_lists = {d_int, d_int_default, d_int, d_int, d_int_default};
-  c.descriptors.resize(6);
+  c.commands[cmd_paint] = command(slot_record, 2, 5);
+  c.commands[cmd_size] = command(slot_record, 2, 7);
+  c.commands[cmd_cached] = command(slot_cached, 1, d_text);
+  c.arg_lists = {d_int, d_int_default, d_int, d_int, d_int_default, d_colour_carry, d_shade, d_size, d_int};
+  c.descriptors.resize(10);
+  c.descriptors[d_text].value_type = 0x13;
+  // A size chosen from list 0 of the list file; a word that is no size leaves the
+  // selected size (item 1) in place and moves on.
+  c.descriptors[d_size].value_type = 1;
+  c.descriptors[d_size].choice_source = 0x4000 | 0;
+  c.descriptors[d_size].flags = 2;
+  c.descriptors[d_size].prompt_style = 2;
+  c.descriptors[d_size].selection = 0xC000 | 1;
   c.descriptors[d_int].value_type = 1;
   c.descriptors[d_int_default].value_type = 1;
   c.descriptors[d_int_default].prompt_style = 2;
@@ -104,13 +128,22 @@ void ccl_language::load_language(const std::vector<procedure>& procedures, int c
   c.descriptors[d_colour].value_type = 0x13;
   c.descriptors[d_colour].choice_source = 0x2000 | slot_colour_list;
   c.descriptors[d_colour].flags = 2;
+  // A colour whose unmatched text carries over to the shade, taking its first choice.
+  c.descriptors[d_colour_carry] = c.descriptors[d_colour];
+  c.descriptors[d_colour_carry].flags = 2 | 4;
+  c.descriptors[d_colour_carry].prompt_style = 2;
+  c.descriptors[d_colour_carry].selection = 0xC000;
+  c.descriptors[d_shade] = c.descriptors[d_colour];
+  c.descriptors[d_shade].choice_source = 0x2000 | slot_shade_list;
   c.descriptors[d_limited].value_type = 2;
   c.descriptors[d_limited].upper_limit = 0x2000 | 1;
   c.constants = {7.0, 10.0};
   c.names = {{"_", cmd_empty},       {"xeq", cmd_xeq},         {"s_", cmd_s},         {"show", cmd_show},
              {"getval", cmd_getval}, {"badtype", cmd_badtype}, {"noresult", cmd_noresult}, {"fail", cmd_fail},
              {"setref", cmd_setref}, {"colour", cmd_colour},   {"na", cmd_na},        {"fixit", cmd_fixit},
-             {"limited", cmd_limited}};
+             {"limited", cmd_limited}, {"paint", cmd_paint},
+             {"size", cmd_size},
+             {"cached", cmd_cached}};
   // Permanent variables: kind byte 0x10 + type, dimension byte 16 for one dimension.
   c.globals = {{"a", var_a | 0x11 << 16},
                {"b", var_b | 0x11 << 16},
@@ -141,6 +174,10 @@ void ccl_language::load_language(const std::vector<procedure>& procedures, int c
     c.names.push_back({procedures[k].name, ccl_function_id + static_cast<int>(k)});
   }
   ASSERT_EQ(load_definitions(c), 0);
+  std::vector<amo_list> lists(1);
+  lists[0] = {"sizes", false, true, {{"small", "1"}, {"{l} large", "2"}}};
+  write_amo(true, "alists.amo", amo_list_file_bytes(lists, 0, 22257));
+  ASSERT_EQ(ccl_reopen_lists(0), 0);
 }
 
 code ccl_language::compile_only(const std::string& line, int& status) {

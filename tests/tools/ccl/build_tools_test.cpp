@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ccl/build_tool_run.h"
 #include "ccl/ccl_runtime.h"
 #include "definition_build.h"
 #include "lens/lens_items.h"
@@ -124,9 +125,19 @@ TEST_F(build_tools, BuiltFilesRunInTheRunTime) {
 
   EXPECT_EQ(ccl_compile_line("a = twice(b)"), 0);
   EXPECT_EQ(int_variable(0), 10);
-  EXPECT_EQ(ccl_compile_line("a = sum_to(4)"), 0);
+  EXPECT_EQ(ccl_compile_line("a = sum_to(4); paint_red"), 0);
+  ASSERT_EQ(recorded.size(), 5u);
+  EXPECT_EQ(recorded[4].args, (std::vector<std::string>{"Red"}));
   EXPECT_EQ(int_variable(0), 1 + 2 + 3 + 4);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(ccl_variables[2] + 4)), "lens");
+
+  // The rule is evaluated over the flags.
+  ccl_eval_all_rules();
+  EXPECT_EQ(ccl_compile_line("guarded"), -14);
+  ccl_flag_set(5);
+  EXPECT_EQ(ccl_compile_line("guarded"), 0);
+  ccl_flag_set(6);
+  EXPECT_EQ(ccl_compile_line("guarded"), -14);
 
   ASSERT_GE(ccl_ctable_entry(1), 0);
   ASSERT_NE(command_text_by_key('T', 'I'), nullptr);
@@ -140,6 +151,7 @@ TEST_F(build_tools, BuiltFilesRunInTheRunTime) {
 }
 
 TEST_F(build_tools, ErrorsNameFileAndLineAndExitWith8) {
+  ASSERT_EQ(build("cli").exit_code, 0);
   const struct {
     const char* source;
     const char* expected;
@@ -151,6 +163,8 @@ TEST_F(build_tools, ErrorsNameFileAndLineAndExitWith8) {
       {"command 8 other args=99\n", "argument descriptor 99 is not declared"},
       {"procedure 5 broken result=int\na = 1;\nb = = 2\nend\n", "bad.ccl:3: error -11"},
       {"procedure 5 open\na = 1\n", "procedure without a closing end line"},
+      {"rule 2 flag1 &&\n", "bad.ccl:1: rule expression: incomplete"},
+      {"rule 3 flag1\n", "rule numbers must run from 0 without gaps"},
   };
   for (const auto& c : cases) {
     add_source("bad.ccl", c.source);
@@ -166,6 +180,7 @@ TEST_F(build_tools, ErrorsNameFileAndLineAndExitWith8) {
 }
 
 TEST_F(build_tools, FailedBuildLeavesThePreviousFiles) {
+  ASSERT_EQ(build("cli").exit_code, 0);
   ASSERT_EQ(build("ccl").exit_code, 0);
   const std::string definitions = root_ + "/bin/amo/kertdefs.amo";
   const std::string before = read_all(definitions);
@@ -176,6 +191,7 @@ TEST_F(build_tools, FailedBuildLeavesThePreviousFiles) {
 }
 
 TEST_F(build_tools, CommandLineRefusals) {
+  ASSERT_EQ(build("cli").exit_code, 0);
   EXPECT_EQ(run_tool("ccl", {"-r", root_}, log_).exit_code, 8);
   EXPECT_EQ(run_tool("ccl", {"-a", "ke", "-p", "-r", root_}, log_).exit_code, 8);
   EXPECT_EQ(run_tool("cli", {"-a", "ke", "-r", root_, "-q"}, log_).exit_code, 8);
@@ -184,22 +200,67 @@ TEST_F(build_tools, CommandLineRefusals) {
 }
 
 TEST_F(build_tools, ProcedureBodiesCompileLikeTypedLines) {
-  const std::string path = root_ + "/ccl/commands.ccl";
-  std::ofstream(path, std::ios::app) << "procedure 2 same\n"
-                                        "a = b * 2 + 1; if (a > 3) show a; else show 1 2\n"
-                                        "end\n";
+  const std::string line = "a = b * 2 + 1; if (a > 3) show a; else show 1 2";
+  const std::string path = root_ + "/same.ccl";
+  std::ofstream(path) << "descriptor 2 number type=int\n"
+                         "variable 0 a int\n"
+                         "variable 1 b int\n"
+                         "command 1 show slot=10 args=2,2\n"
+                         "procedure 0 same\n"
+                      << line << "\nend\n";
   built_definitions built;
   tool_errors errors;
   ASSERT_TRUE(build_definitions({path}, false, 0x10000, 8000, built, errors)) << errors.messages[0];
-  const amo_bytes procedure = built.procedures[2].code;
+  const amo_bytes procedure = built.procedures[0].code;
 
   install_definitions(built.content);
   ccl_reset_interpreter();
-  ccl_begin_compile("a = b * 2 + 1; if (a > 3) show a; else show 1 2", 0, ccl_compile_area);
+  ccl_begin_compile(line.c_str(), 0, ccl_compile_area);
   ASSERT_EQ(ccl_compile_text(false), 0);
   ccl_resolve_fixups();
   const amo_bytes typed(ccl_code_buffer.begin(), ccl_code_buffer.begin() + ccl_emit_pc);
   EXPECT_EQ(procedure, typed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(build_tool_run, OptionTextIsSplitIntoArguments) {
+  const struct {
+    const char* text;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"", {}},
+      {"  -D name=1   -c 2048 ", {"-D", "name=1", "-c", "2048"}},
+      {"-D \"a b\"", {"-D", "a b"}},
+      {"-D x=1;touch /tmp/f $(id) `id` | cat", {"-D", "x=1;touch", "/tmp/f", "$(id)", "`id`", "|", "cat"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ccl_split_options(c.text), c.words) << c.text;
+
+  ccl_tool_request request{KERU_BIN_DIR, "/pub", "/priv", "ccl", "ke", true, true, "-D \"n=a b\""};
+  EXPECT_EQ(ccl_build_tool_arguments(request),
+            (std::vector<std::string>{std::string(KERU_BIN_DIR) + "/ccl", "-a", "ke", "-r", "/pub", "-u", "/priv", "-p",
+                                      "-v", "-D", "n=a b"}));
+}
+
+TEST_F(build_tools, RecompileRunsTheToolWithoutAShell) {
+  ASSERT_EQ(build("cli").exit_code, 0);
+  const std::string marker = root_ + "/marker";
+  ccl_tool_request request{KERU_BIN_DIR, root_, "", "ccl", "ke", false, false, "-D x=1;touch " + marker};
+  const ccl_tool_result r = ccl_run_build_tool(ccl_build_tool_arguments(request), log_, 60);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.exit_code, 8);  // "touch" is an unexpected argument, not a command
+  EXPECT_FALSE(fs::exists(marker));
+
+  request.options = "-D x=1";
+  const ccl_tool_result good = ccl_run_build_tool(ccl_build_tool_arguments(request), log_, 60);
+  EXPECT_EQ(good.status, 0);
+  EXPECT_EQ(good.exit_code, 0) << read_all(log_);
+  EXPECT_TRUE(fs::exists(root_ + "/bin/amo/kertdefs.amo"));
+
+  request.tool = "no_such_tool";
+  EXPECT_EQ(ccl_run_build_tool(ccl_build_tool_arguments(request), log_, 60).status, 2);
 }
 
 }  // namespace
