@@ -15,6 +15,7 @@
 #include "ccl/amo_access.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_compiler.h"
+#include "ccl/ccl_flags.h"
 #include "ccl/ccl_runtime.h"
 #include "ccl/choice_lists.h"
 #include "ccl/command_table.h"
@@ -228,6 +229,18 @@ TEST_F(built_commands, MenuAndButtonItemsRunExistingCommands) {
     }
   }
   EXPECT_GT(items, 30);
+}
+
+TEST_F(built_commands, RulesFollowTheirFlags) {
+  ccl_eval_all_rules();
+  const int undo = ccl_command_rows[15].rule;  // editor undo: only while the editor can undo
+  ASSERT_LT(undo, ccl_rule_count);
+  EXPECT_NE(ccl_check_rule(undo), 0);
+  EXPECT_EQ(ccl_rule_refusal(undo), 0);  // greys the menu item; the command itself still runs
+  ccl_flag_set(11);
+  EXPECT_EQ(ccl_check_rule(undo), 0);
+  ccl_flag_clear(11);
+  EXPECT_NE(ccl_check_rule(undo), 0);
 }
 
 // What a built-in receives from a command line: its command number and its arguments as
