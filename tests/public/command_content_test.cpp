@@ -269,6 +269,7 @@ TEST_F(built_commands, CommandTextsOfTheProgramReachTheirArguments) {
   calls.clear();
   ccl_builtin_table[110] = &record_call;  // file commands
   ccl_builtin_table[87] = &record_call;   // setting a preference
+  for (int slot : {143, 148, 151, 191}) ccl_builtin_table[slot] = &record_call;  // conditions, LEN, VAR
   const struct {
     const char* line;
     received expected;
@@ -277,6 +278,11 @@ TEST_F(built_commands, CommandTextsOfTheProgramReachTheirArguments) {
       {"open lens private . sample.len no", {305, {"1", "1", ".", "sample.len", "0"}}},
       {"stp gsca 0.5", {396, {"0", "0", "0", "0", "0.500000", "0", "", "0"}}},
       {"stp oech Off", {396, {"33", "0", "0", "0", "0.000000", "0", "", "0"}}},
+      // lens files: a new lens and its blocks, and conditions given as values
+      {"LEN NEW", {360, {"1", ""}}},
+      {"LEN NEW Doublet 100 mm", {360, {"1", "Doublet 100 mm"}}},
+      {"VAR NEW", {763, {"1", "0"}}},
+      {"TXYC On", {499, {"0", "1"}}},
   };
   for (const auto& c : cases) {
     calls.clear();
