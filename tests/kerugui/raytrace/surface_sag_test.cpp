@@ -151,6 +151,79 @@ TEST(SurfaceSag, NormalIsTheSagGradient) {
   }
 }
 
+// Sags of each kind against the series written out by hand: a wrong exponent, a term
+// read in the wrong order or a coefficient given to the wrong axis changes these values,
+// while the gradient test above would still pass.
+TEST(SurfaceSag, SagOfEveryKindMatchesItsWrittenOutSeries) {
+  struct sag_case {
+    const char* name;
+    int surface_type;
+    int kind;  // -1: no asphere record
+    std::vector<double> terms;
+    double cv, cc, cvx, ccx;
+    int toric_axis;
+    double x, y, sag;
+  };
+  const double sphere_y3 = 10.0 - std::sqrt(91.0);  // CV 0.1 at height 3
+  const std::vector<sag_case> cases = {
+      // 0.1 + 0.01 h + 1e-3 h^2 with h = 5
+      {"general symmetric", 5, 1, {0.1, 0.01, 1e-3}, 0, 0, 0, 0, 0, 2, 1, 0.175},
+      {"symmetric zernike", 5, 10, {0.1, 0.01, 1e-3}, 0, 0, 0, 0, 0, 2, 1, 0.175},
+      // 1e-3 r^3 + 1e-4 r^4 with r = 5
+      {"iso symmetric", 5, 3, {1e-3, 1e-4}, 0, 0, 0, 0, 0, 3, 4, 0.1875},
+      // 1e-2 u^3 + 1e-3 u^4 with u = 2 along the kind's own axis only
+      {"iso x toric", 5, 4, {1e-2, 1e-3}, 0, 0, 0, 0, 0, -2, 7, 0.096},
+      {"iso y toric", 5, 5, {1e-2, 1e-3}, 0, 0, 0, 0, 0, 7, -2, 0.096},
+      // 0.1 + 0.01 r + 1e-4 r^3 with r = 5: odd orders too
+      {"all orders", 5, 12, {0.1, 0.01, 0, 1e-4}, 0, 0, 0, 0, 0, 3, 4, 0.1625},
+      // 0.5 + 0.1 x + 0.2 y + 0.01 x^2 + 0.02 x y + 0.03 y^2 at (2, 1)
+      {"x-y polynomial", 5, 2, {0.5, 0.1, 0.2, 0.01, 0.02, 0.03}, 0, 0, 0, 0, 0, 2, 1, 1.01},
+      {"asymmetric zernike", 5, 11, {0.5, 0.1, 0.2, 0.01, 0.02, 0.03}, 0, 0, 0, 0, 0, 2, 1, 1.01},
+      {"absolute polynomial", 5, 13, {0.5, 0.1, 0.2, 0.01, 0.02, 0.03}, 0, 0, 0, 0, 0, -2, -1, 1.01},
+      // 1e-2 |x|^3 + 2e-2 |y|^3 + 1e-3 x^4 + 2e-3 y^4 at (2, -1); an odd count leaves a[0] out
+      {"biconic terms", 8, 6, {1e-2, 2e-2, 1e-3, 2e-3}, 0, 0, 0, 0, 0, 2, -1, 0.118},
+      {"biconic terms, odd count", 8, 6, {99.0, 1e-2, 2e-2, 1e-3, 2e-3}, 0, 0, 0, 0, 0, 2, -1, 0.118},
+      {"special base", 8, 101, {1e-2, 2e-2, 1e-3, 2e-3}, 0, 0, 0, 0, 0, 2, -1, 0.118},
+      // equal sections make the biconic a sphere; each section alone is its own circle
+      {"biconic as sphere", 8, 6, {0, 0}, 0.1, 0, 0.1, 0, 0, 3, 4, 10.0 - std::sqrt(75.0)},
+      {"biconic y section", 8, 6, {0, 0}, 0.1, 0, 0.05, 0, 0, 0, 3, sphere_y3},
+      {"biconic x section", 8, 6, {0, 0}, 0.1, 0, 0.05, 0, 0, 4, 0, 20.0 - std::sqrt(384.0)},
+      // 1e-3 (0.5 x^2 + 1.5 y^2)^2 + 1e-5 (1.5 x^2 + 0.5 y^2)^3 at (2, 1)
+      {"anamorphic", 8, 7, {1e-3, 0.5, 1e-5, -0.5}, 0, 0, 0, 0, 0, 2, 1, 1e-3 * 3.5 * 3.5 + 1e-5 * 6.5 * 6.5 * 6.5},
+      // cone 0.5 r plus 1e-3 r^3 with r = 5
+      {"cone", 8, 8, {0.5, 1e-3}, 0, 0, 0, 0, 0, 3, 4, 2.625},
+      // 0.5 sqrt((x/2)^2 + (y/4)^2) + 1e-3 |x|^3 + 2e-3 |y|^3 at (2, 4)
+      {"elliptic cone", 8, 9, {0.5, 2, 4, 1e-3, 2e-3}, 0, 0, 0, 0, 0, 2, 4, 0.5 * std::sqrt(2.0) + 0.136},
+      // torus: y profile of radius 10 wrapped on radius 20 about an axis parallel to y
+      {"toroid", 6, -1, {}, 0.1, 0, 0.05, 0, 1, 4, 3,
+       20.0 - std::sqrt((20.0 - sphere_y3) * (20.0 - sphere_y3) - 16.0)},
+      // x profile of radius 20 wrapped on radius 10 about an axis parallel to x
+      {"toroid with x profile", 6, 4, {0}, 0.1, 0, 0.05, 0, 2, 3, 4,
+       10.0 - std::sqrt((10.0 - (20.0 - std::sqrt(391.0))) * (10.0 - (20.0 - std::sqrt(391.0))) - 16.0)},
+      {"x cylinder", 3, -1, {}, 0, 0, 0.1, 0, 2, 3, 50, sphere_y3},
+  };
+  for (const sag_case& c : cases) {
+    std::vector<double> terms = c.terms;
+    asphere_record a{};
+    surface_record s = blank_surface();
+    s.surface_type = static_cast<std::int16_t>(c.surface_type);
+    s.CV = c.cv;
+    s.CC = c.cc;
+    s.CVX = c.cvx;
+    s.CCX = c.ccx;
+    s.toric_axis = static_cast<byte_t>(c.toric_axis);
+    if (c.kind >= 0) {
+      a.asphere_kind = static_cast<byte_t>(c.kind);
+      a.working_count = static_cast<std::int16_t>(terms.size());
+      a.working = terms.data();
+      s.asphere_record = &a;
+    }
+    const sag_normal out = evaluate(s, c.x, c.y);
+    EXPECT_EQ(out.miss, 0) << c.name;
+    EXPECT_NEAR(out.sag, c.sag, 1e-12) << c.name;
+  }
+}
+
 TEST(SurfaceSag, SymmetriesOfSpecialShapes) {
   // Absolute-value polynomial: mirror symmetric about both axes.
   std::vector<double> terms = {0.0, 1e-3, 2e-3, 1e-4, 2e-4, 3e-4};
