@@ -64,7 +64,13 @@ double index_ratio(int s, bool first_pass) {
   if (s == image_surface || group_member(rec)) return 1.0;
   if (reflects(rec)) {
     if (first_pass) mirror_parity ^= 1;
-    if (gradient.state == medium_state::axial) gradient.a += 2 * gradient.b * gradient.w;
+    if (gradient.state == medium_state::axial) {
+      // The reflected ray starts where the last path ended: the index law is re-expanded
+      // about that point, its base index included, not only its slope.
+      const double w = gradient.w;
+      gradient.n_s += (gradient.a + gradient.b * w) * w;
+      gradient.a += 2 * gradient.b * w;
+    }
     return -1.0;
   }
   gradient.state = medium_state::plain;

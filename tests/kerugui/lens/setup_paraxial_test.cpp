@@ -251,3 +251,46 @@ TEST_F(paraxial_setup, phase_surface_power_turns_with_each_reflection) {
     EXPECT_EQ(differentials_allowed, 0);
   }
 }
+
+TEST_F(paraxial_setup, mirror_inside_an_axial_gradient_returns_the_ray_it_received) {
+  // A flat slab whose index grows along the axis, n(z) = 1.5 + 0.01 z + 0.001 z^2, silvered
+  // at its back. With no radial term n u is kept along the path, so the ray leaves the
+  // front face with its slope reversed, having climbed u0 times the integral of dz / n(z)
+  // (here by Simpson's rule) on the way in and again on the way out.
+  image_surface = 4;
+  stop_surface = 1;
+  surf(0).TH = 100;
+  ebr_setting = 5;
+  set_glass(1, "N15");
+  double none[4] = {0, 0, 0, 0};
+  double linear[4] = {0.01, 0.01, 0.01, 0.01};
+  double quadratic[4] = {0.001, 0.001, 0.001, 0.001};
+  grin_record slab{};
+  slab.kind = 1;
+  slab.coefficients[0] = none;
+  slab.coefficients[4] = linear;
+  slab.coefficients[5] = quadratic;
+  surf(1).grin_record = &slab;
+  surf(1).TH = 10;
+  surf(2).medium_kind = medium_reflect;
+  surf(2).TH = -10;
+  surf(3).TH = -20;
+  indices_changed = 1;
+  ASSERT_EQ(lens_setup(), 0);
+
+  const auto n = [](double z) { return 1.5 + 0.01 * z + 0.001 * z * z; };
+  double integral = 0;
+  const int steps = 1000;
+  for (int i = 0; i <= steps; ++i) {
+    const double z = 10.0 * i / steps;
+    const double weight = i == 0 || i == steps ? 1 : (i % 2 ? 4 : 2);
+    integral += weight / n(z);
+  }
+  integral *= 10.0 / steps / 3;
+  const double u0 = 0.05;
+  EXPECT_NEAR(surf(2).axial_height, 5 + u0 * integral, 1e-9);
+  EXPECT_NEAR(surf(2).axial_slope, -u0 / n(10), 1e-12);
+  EXPECT_NEAR(surf(3).axial_height, 5 + 2 * u0 * integral, 1e-9);
+  EXPECT_NEAR(surf(3).axial_slope, -u0, 1e-12);
+  surf(1).grin_record = nullptr;
+}
