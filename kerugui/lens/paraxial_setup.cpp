@@ -80,9 +80,14 @@ double index_ratio(int s, bool first_pass) {
 // q of the diffractive and hologram powers: 1/n after s, turned by every reflection so far.
 double power_sign_factor(int s) {
   double q = 1.0 / first_index(surf(s));
-  for (int k = 1; k <= s && k <= image_surface; k = next_surface(k)) {
+  // The walk of the trace itself: a group is passed from its first surface to its last,
+  // so a reflecting member turns nothing.
+  for (int k = 1; k <= s && k <= image_surface;) {
     if (reflects(surf(k))) q = -q;
     if (k == image_surface) break;
+    const surface_record& rec = surf(k);
+    const int t = rec.group_kind == 1 && rec.group_role == 1 ? group_end_surface(k) : next_surface(k);
+    k = t > k ? t : k + 1;
   }
   return q;
 }

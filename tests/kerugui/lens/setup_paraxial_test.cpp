@@ -252,6 +252,34 @@ TEST_F(paraxial_setup, phase_surface_power_turns_with_each_reflection) {
   }
 }
 
+TEST_F(paraxial_setup, mirror_member_of_a_group_does_not_turn_a_later_phase_power) {
+  // The paraxial rays pass a non-sequential group from its first surface to its last; a
+  // mirror among its members is not on their path, so the flat phase surface after the
+  // group of power 0.01 still focuses the parallel beam 100 behind it.
+  image_surface = 5;
+  stop_surface = 1;
+  surf(0).TH = 1e20;
+  ebr_setting = 2;
+  for (int s = 1; s <= 3; ++s) surf(s).group_kind = 1;
+  surf(1).group_role = 1;
+  surf(2).group_role = 2;
+  surf(3).group_role = 3;
+  surf(1).TH = 10;
+  surf(2).medium_kind = medium_reflect;
+  surf(3).TH = 10;
+  indices_changed = 1;
+  diffractive_record* d = surf(4).diffractive_record = alloc_diffractive_record(2, 2, "PHASE");
+  d->doe_kind = 0;
+  d->nominal[1] = -0.005;
+  d->changed = 1;
+  d->DWV = wavelength_table[0].wavelength;
+  surf(4).DOR = 1;
+  surf(4).thickness_kind = 5;
+  ASSERT_EQ(lens_setup(), 0);
+  EXPECT_EQ(mirror_parity, 0);
+  EXPECT_NEAR(surf(4).TH, 100, 1e-9);
+}
+
 TEST_F(paraxial_setup, mirror_inside_an_axial_gradient_returns_the_ray_it_received) {
   // A flat slab whose index grows along the axis, n(z) = 1.5 + 0.01 z + 0.001 z^2, silvered
   // at its back. With no radial term n u is kept along the path, so the ray leaves the
