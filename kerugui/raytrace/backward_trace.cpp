@@ -147,7 +147,7 @@ int step_ray_back(ray_record& ray) {
     ray_into_record_frame(*sk.return_record, ray);
     if (sk.TH > 0.0 && surface_array[from].vertex_z > sk.vertex_z) ray.reversed = 0;
   } else if (sk.BEN && sk.coordinate_record != nullptr && sk.coordinate_record->rotation_kind != 0) {
-    ray_from_decentred_frame(*sk.coordinate_record, ray);
+    ray_undo_bend_rotation(*sk.coordinate_record, ray);
   }
   if (k <= 0) return 0;
   if (ray.mode == 3) ray.result[3] = ray.result[5] = 0.0;

@@ -95,6 +95,10 @@ void ray_from_decentred_frame(const decentre_tilt_record& rec, ray_record& ray) 
   }
 }
 
+void ray_undo_bend_rotation(const decentre_tilt_record& rec, ray_record& ray) {
+  if (rec.rotation_kind != 0) turn_ray(rec, ray, 0, false);
+}
+
 void ray_into_record_frame(const decentre_tilt_record& rec, ray_record& ray) {
   ray.pos[0] -= rec.DCX;
   ray.pos[1] -= rec.DCY;

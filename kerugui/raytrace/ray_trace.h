@@ -119,6 +119,8 @@ void ray_from_record_frame(const decentre_tilt_record& rec, ray_record& ray, int
 void ray_from_decentred_frame(const decentre_tilt_record& rec, ray_record& ray);
 void ray_into_record_frame(const decentre_tilt_record& rec, ray_record& ray);
 void ray_bend_rotation(const decentre_tilt_record* rec, ray_record& ray, int with_differentials);
+// The inverse of the bend rotation: the second turn only, no decentre and no tilt offset.
+void ray_undo_bend_rotation(const decentre_tilt_record& rec, ray_record& ray);
 
 // Image-space data of a ray relative to the chief ray (intercepts, slopes, OPD); the copy
 // makes the reference-sphere correction only while its switch is set.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "raytrace/ray_trace.h"
+#include "raytrace/surface_geometry.h"
 #include "test_lens.h"
 
 namespace {
@@ -97,6 +98,24 @@ TEST_F(BackwardTrace, RetracesThroughAGradientMedium) {
   for (double*& c : rec.coefficients) c = zero.data();
   lens[1].grin_record = &rec;
   retrace_check(1e-9);
+}
+
+TEST_F(BackwardTrace, RetracesThroughADecentredBend) {
+  // A bend turns the axis a second time about the vertex only: undoing it must not move
+  // the ray by the surface's decentre, which leaving the surface's frame undoes already.
+  decentre_tilt_record bend{};
+  for (int k = 0; k < 9; ++k) bend.rotation[k] = k % 4 == 0 ? 1.0 : 0.0;
+  bend.DT = 1;
+  bend.DCY = 0.3;
+  bend.DCX = -0.2;
+  bend.TLA = 3.0;
+  bend.TLB = 2.0;
+  bend.rotation_kind = static_cast<byte_t>(tilt_angles_to_matrix(bend.TLA, bend.TLB, bend.TLC, bend.rotation, 0));
+  lens[2].coordinate_record = &bend;
+  lens[2].BEN = 1;
+  retrace_check(1e-9);
+  lens[2].coordinate_record = nullptr;
+  lens[2].BEN = 0;
 }
 
 TEST_F(BackwardTrace, ReferenceSurfaceOneOnlyTurnsTheRay) {
