@@ -221,7 +221,9 @@ int compile_argument(int descriptor_index, bool by_reference, bool last, int& ma
     const int status = ccl_load_descriptor_list(&d);
     if (status != 0) return fail(status);
     if (by_reference) return fail(status_not_reference);
-    if (ccl_token_class == ccl_tok_name || ccl_token_class == ccl_tok_string) {
+    // A lone point is looked up like a name: lists may offer "." as a choice (the file
+    // commands' "the file as named").
+    if (ccl_token_class == ccl_tok_name || ccl_token_class == ccl_tok_string || ccl_token_class == ccl_tok_point) {
       int index = -1;
       const char* chosen = resolve_list_choice(ccl_token.c_str(), &index);
       if (index >= 0) {

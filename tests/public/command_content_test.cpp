@@ -73,6 +73,7 @@ class built_commands : public ::testing::Test {
   }
   void TearDown() override {
     ccl_reset_subsystem();
+    free_pref_store();
     fs::remove_all(private_);
   }
   bool defined(int n) const { return names_.count(n) > 0; }
@@ -270,12 +271,17 @@ TEST_F(built_commands, CommandTextsOfTheProgramReachTheirArguments) {
   ccl_builtin_table[110] = &record_call;  // file commands
   ccl_builtin_table[87] = &record_call;   // setting a preference
   for (int slot : {143, 148, 151, 191}) ccl_builtin_table[slot] = &record_call;  // conditions, LEN, VAR
+  ASSERT_EQ(pref_store_layout(), 0);
+  ASSERT_EQ(set_pref_string(36, "/lenses/start.len"), 0);  // Lens_file
   const struct {
     const char* line;
     received expected;
   } cases[] = {
       // kind and folder by their names
       {"open lens private . sample.len no", {305, {"1", "1", ".", "sample.len", "0"}}},
+      // start-up: "." settles folder and sub-folder (left out, so 0), the name comes from the preference
+      {"open . str_pref(lfil) no", {305, {"1", "0", "", "/lenses/start.len", "0"}}},
+      {"file_open_quiet . start.len yes", {306, {"1", "0", "", "start.len", "1"}}},
       {"stp gsca 0.5", {396, {"0", "0", "0", "0", "0.500000", "0", "", "0"}}},
       {"stp oech Off", {396, {"33", "0", "0", "0", "0.000000", "0", "", "0"}}},
       // lens files: a new lens and its blocks, and conditions given as values
