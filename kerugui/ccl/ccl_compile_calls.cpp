@@ -221,7 +221,27 @@ int compile_argument(int descriptor_index, bool by_reference, bool last, int& ma
     const int status = ccl_load_descriptor_list(&d);
     if (status != 0) return fail(status);
     if (by_reference) return fail(status_not_reference);
-    if (ccl_token_class == ccl_tok_name || ccl_token_class == ccl_tok_string) {
+    // A required integer whose selected choice stands for the usual case: a word that
+    // names no choice, or a number (a condition row's "DLID 1.5"), is not this argument but
+    // the next one, so the selected choice fills this one and the word moves on.
+    const int selected = d.selection & 0x1FFF;
+    const bool insert_selected = required && (d.value_type & 3) == 1 && !last &&
+                                 (d.prompt_style == 2 || d.prompt_style == 8) && (d.selection & 0xE000) == 0xC000 &&
+                                 selected < ccl_list_count;
+    const auto fill_with_selected = [&]() {
+      const ccl_list_item& item = ccl_list[selected];
+      const std::string choice = ccl_read_given_mask(item.text ? item.text : skip_item_key(item.name));
+      mask |= ccl_given_mask;
+      ccl_unread_token();
+      if (ccl_push_text(choice + ",") != 0) return fail(status_overflow);
+      advance();
+      if (ccl_error != 0) return ccl_error;
+      return compile_value();
+    };
+    // A lone point and the keyword "default" are looked up like names: lists offer them as
+    // choices (the file commands' "the file as named", the conditions' default).
+    if (ccl_token_class == ccl_tok_name || ccl_token_class == ccl_tok_string || ccl_token_class == ccl_tok_point ||
+        ccl_token_class == ccl_tok_default) {
       int index = -1;
       const char* chosen = resolve_list_choice(ccl_token.c_str(), &index);
       if (index >= 0) {
@@ -237,25 +257,14 @@ int compile_argument(int descriptor_index, bool by_reference, bool last, int& ma
         return compile_value();
       }
       if (required) {
-        // An integer that the typed word cannot be: the selected choice fills it and the
-        // word moves on to the next argument.
-        const int selected = d.selection & 0x1FFF;
-        const bool insert = (d.value_type & 3) == 1 && !last && (d.prompt_style == 2 || d.prompt_style == 8) &&
-                            (d.selection & 0xE000) == 0xC000 && selected < ccl_list_count;
-        if (!insert) {
-          ccl_error_subject = ccl_name_copy;
-          return fail(status_no_choice);
-        }
-        const ccl_list_item& item = ccl_list[selected];
-        const std::string text = ccl_read_given_mask(item.text ? item.text : skip_item_key(item.name));
-        mask |= ccl_given_mask;
-        ccl_unread_token();
-        if (ccl_push_text(text + ",") != 0) return fail(status_overflow);
-        advance();
-        if (ccl_error != 0) return ccl_error;
-        return compile_value();
+        if (insert_selected) return fill_with_selected();
+        ccl_error_subject = ccl_name_copy;
+        return fail(status_no_choice);
       }
     } else if (required) {
+      if (insert_selected && (ccl_token_class == ccl_tok_integer || ccl_token_class == ccl_tok_real ||
+                              (ccl_token_class == ccl_tok_binary && ccl_token_value == 'r')))
+        return fill_with_selected();
       return fail(status_syntax);
     }
     ccl_list_count = 0;

@@ -73,6 +73,7 @@ class built_commands : public ::testing::Test {
   }
   void TearDown() override {
     ccl_reset_subsystem();
+    free_pref_store();
     fs::remove_all(private_);
   }
   bool defined(int n) const { return names_.count(n) > 0; }
@@ -269,13 +270,18 @@ TEST_F(built_commands, CommandTextsOfTheProgramReachTheirArguments) {
   calls.clear();
   ccl_builtin_table[110] = &record_call;  // file commands
   ccl_builtin_table[87] = &record_call;   // setting a preference
-  for (int slot : {143, 148, 151, 191}) ccl_builtin_table[slot] = &record_call;  // conditions, LEN, VAR
+  for (int slot : {143, 148, 149, 151, 191}) ccl_builtin_table[slot] = &record_call;  // conditions, LEN, VAR
+  ASSERT_EQ(pref_store_layout(), 0);
+  ASSERT_EQ(set_pref_string(36, "/lenses/start.len"), 0);  // Lens_file
   const struct {
     const char* line;
     received expected;
   } cases[] = {
       // kind and folder by their names
       {"open lens private . sample.len no", {305, {"1", "1", ".", "sample.len", "0"}}},
+      // start-up: "." settles folder and sub-folder (left out, so 0), the name comes from the preference
+      {"open . str_pref(lfil) no", {305, {"1", "0", "", "/lenses/start.len", "0"}}},
+      {"file_open_quiet . start.len yes", {306, {"1", "0", "", "start.len", "1"}}},
       {"stp gsca 0.5", {396, {"0", "0", "0", "0", "0.500000", "0", "", "0"}}},
       {"stp oech Off", {396, {"33", "0", "0", "0", "0.000000", "0", "", "0"}}},
       // lens files: a new lens and its blocks, and conditions given as values
@@ -283,6 +289,16 @@ TEST_F(built_commands, CommandTextsOfTheProgramReachTheirArguments) {
       {"LEN NEW Doublet 100 mm", {360, {"1", "Doublet 100 mm"}}},
       {"VAR NEW", {763, {"1", "0"}}},
       {"TXYC On", {499, {"0", "1"}}},
+      // condition rows with a number set that value: the first argument stays "given" (0)
+      {"DLID 1.5", {506, {"0", "1.500000"}}},
+      {"OPDF 0.002", {535, {"0", "0.002000"}}},
+      {"SASD -0.25", {564, {"0", "-0.250000"}}},
+      {"DLVA 45", {512, {"0", "45"}}},
+      {"TTUN 1", {500, {"0", "1"}}},
+      {"DLFP  1 0.7", {519, {"1", "0", "0.700000"}}},
+      {"DLYF  2 Off", {525, {"2", "0", "0"}}},
+      {"OPOC \"myops\"", {548, {"0", "myops"}}},
+      {"DLID default", {506, {"1", "0.000000"}}},
   };
   for (const auto& c : cases) {
     calls.clear();
