@@ -75,7 +75,8 @@ void read_base_message_file()
         status = amo_messages::read_status::damaged;
         detail = "more entries than the compiler holds";
     }
-    CPverbose_print("Reading " + path);
+    if (status != amo_messages::read_status::cannot_open)
+        CPverbose_print("Reading " + path);
     if (status != amo_messages::read_status::ok) {
         MSprc_error(base_load_error(status));
         return;

@@ -231,6 +231,13 @@ TEST_F(Compiler, UnusableBaseFilesAndOutputFolders)
     EXPECT_EQ(run.exit_code, 8);
     EXPECT_NE(run.err.find("truncated or damaged"), std::string::npos) << run.err;
 
+    // A base file that cannot be opened is not announced as read.
+    std::remove(amo("kertmsgs.amo", root).c_str());
+    run = compile({"-v"});
+    EXPECT_EQ(run.exit_code, 8);
+    EXPECT_NE(run.err.find("Cannot open the base message file"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("Reading "), std::string::npos) << run.out;
+
     // The temporary file cannot be created in a private root without bin/amo.
     SetUp();
     scratch_folder private_root;
