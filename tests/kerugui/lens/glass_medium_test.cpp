@@ -119,6 +119,22 @@ TEST_F(medium_suite, failures_stop_the_walk_and_leave_no_stale_indices)
     EXPECT_NE(glass_output_text().find("BAD"), std::string::npos);
     EXPECT_EQ(surface_array[2].index_after, nullptr);
 
+    // A catalog line of an unsupported kind, taken into a record that held N-BK7 for
+    // an earlier lens, fails the medium instead of lending N-BK7's indices.
+    write_file(public_glc() / "c.glc",
+               "1.0 1 C\n"
+               "ODD        1.800000 30.00 0.00 0.0 70.0 0.000 0.00 0     0 ? S 8 2 1.8 0 0 0 0 0 0\n");
+    load_glass_catalogs();
+    create_glass_table();
+    set_medium(2, medium_catalog_glass, "N-BK7");
+    ASSERT_EQ(compute_indices(), 0);
+    create_glass_table();
+    set_medium(2, medium_catalog_glass, "ODD");
+    reset_glass_output();
+    EXPECT_EQ(compute_indices(), -402);
+    EXPECT_NE(glass_output_text().find("ODD"), std::string::npos);
+    EXPECT_EQ(surface_array[2].index_after, nullptr);
+
     for (int kind : {medium_model_glass, medium_table_unresolved}) {
         set_medium(2, kind, "NOMODEL");
         reset_glass_output();
