@@ -369,7 +369,9 @@ int cp_read_string(std::string& out)
         // text's last character (the byte 127 that ends it).
         const bool verbatim = CPnext_char_inside_text();
         const int c = CPget_char();
-        if (out.size() >= CP_MAX_STRING) {
+        // Only a character read after 382 stored ones overflows: a 381-character
+        // literal still reads its closing quote.
+        if (out.size() > CP_MAX_STRING) {
             push_back_read(c);
             return -5;
         }

@@ -7,7 +7,9 @@
 #include "SysUtilities/QevProductVersion.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 
 compiler_message_table message_table;
 
@@ -27,6 +29,24 @@ int base_load_error(amo_messages::read_status status)
 {
     MSprc_error(code);
     throw CQevReportedException(L"\nwrite_message_file: the output file was not replaced");
+}
+
+// An old output file is made readable and writable before it is replaced. A failure
+// is reported and the build goes on: on a first build the file does not exist yet.
+void make_output_writable(const std::string& path)
+{
+    errno = 0;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 &&
+        ::chmod(path.c_str(), (status.st_mode & 07777) | S_IRUSR | S_IWUSR) == 0)
+        return;
+    if (errno == EINVAL)
+        std::fprintf(stderr, "Invalid parameter to chmod.\n");
+    else if (errno == ENOENT)
+        std::fprintf(stderr, "File %s not found\n", path.c_str());
+    else
+        std::fprintf(stderr, "Unexpected error in chmod.\n");
+    std::fflush(stderr);
 }
 
 }  // namespace
@@ -55,7 +75,8 @@ void read_base_message_file()
         status = amo_messages::read_status::damaged;
         detail = "more entries than the compiler holds";
     }
-    CPverbose_print("Reading " + path);
+    if (status != amo_messages::read_status::cannot_open)
+        CPverbose_print("Reading " + path);
     if (status != amo_messages::read_status::ok) {
         MSprc_error(base_load_error(status));
         return;
@@ -94,7 +115,8 @@ void write_message_file()
     const std::vector<uint8_t> bytes = amo_messages::encode_file(GetProductVersion()->GetVersionBuild(), index, message_table.pool, error);
     if (bytes.empty())
         fail_write(-39);
-    switch (amo_messages::write_file_atomically(output, message_table.temp_path, bytes, error)) {
+    switch (amo_messages::write_file_atomically(output, message_table.temp_path, bytes, error,
+                                                [&output] { make_output_writable(output); })) {
     case amo_messages::write_status::ok:
         return;
     case amo_messages::write_status::cannot_create:

@@ -15,6 +15,7 @@ constexpr int read_size = 512;
 constexpr std::size_t pushback_limit = 500;
 constexpr uint16_t inner_text_flag = 0x100;
 constexpr uint16_t last_text_flag = 0x200;
+constexpr unsigned char ctrl_z = 26;
 
 struct cp_source_frame
 {
@@ -76,9 +77,16 @@ std::size_t read_chunk(cp_source_frame& f)
             std::ungetc(next, f.file);
     }
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
+        // A Ctrl-Z marks the end of a text file written by old editors: nothing after it
+        // is read.
+        if (f.read_area[i] == ctrl_z) {
+            std::fseek(f.file, 0, SEEK_END);
+            break;
+        }
         if (!(f.read_area[i] == '\r' && i + 1 < n && f.read_area[i + 1] == '\n'))
             f.read_area[kept++] = f.read_area[i];
+    }
     return kept;
 }
 

@@ -194,7 +194,8 @@ read_status read_file(const std::string& path, int32_t expected_stamp, message_f
 }
 
 write_status write_file_atomically(const std::string& path, const std::string& temp_path,
-                                   const std::vector<uint8_t>& bytes, std::string& error)
+                                   const std::vector<uint8_t>& bytes, std::string& error,
+                                   const std::function<void()>& before_replace)
 {
     const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -222,6 +223,8 @@ write_status write_file_atomically(const std::string& path, const std::string& t
         ::unlink(temp_path.c_str());
         return write_status::cannot_write;
     }
+    if (before_replace)
+        before_replace();
     if (std::rename(temp_path.c_str(), path.c_str()) != 0) {
         error = path + ": " + std::strerror(errno);
         ::unlink(temp_path.c_str());

@@ -3,6 +3,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
+#include "lens/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 
@@ -28,7 +29,12 @@ std::vector<std::string> lens_surface_glass_names(bool include_image)
     return names;
 }
 
-void lens_glass_data_changed() { glass_table_changed = 1; }
+// The setup recomputes the table and the paraxial data of the lens that uses the glass.
+void lens_glass_data_changed()
+{
+    glass_table_changed = 1;
+    lens_setup();
+}
 
 bool resolve_glass_alias(const std::string& name, std::string& resolved)
 {

@@ -47,10 +47,23 @@ int glass_pickup(int s, int g)
     return 0;
 }
 
-// A formula that gives no real index fails the medium instead of lending 1e20.
+bool evaluated_kind(int32_t kind)
+{
+    return kind == dispersion_none || kind == dispersion_laurent || kind == dispersion_sellmeier ||
+           kind == dispersion_conrady || kind == dispersion_model || kind == dispersion_hikari ||
+           kind == dispersion_herzberger;
+}
+
+// A formula that gives no real index fails the medium instead of lending 1e20, and a
+// kind without a formula fails it instead of lending whatever the record held before
+// (the indices of the glass that last used it).
 int computed_entry(glass_table_entry& entry)
 {
     const int count = lens_wavelength_count();
+    if (!evaluated_kind(entry.dispersion_kind)) {
+        glass_print(c_format("ERROR: glass %s has no dispersion formula that gives its index.\n", entry.name));
+        return status_unresolved;
+    }
     if (glass_indices(entry, count, entry.indices.data()) == 0) {
         if (entry.absorption_kind == 1) compute_glass_transmissions(entry);
         return 0;

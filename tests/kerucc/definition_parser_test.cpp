@@ -170,3 +170,17 @@ TEST_F(DefinitionParser, TheThirtyFirstErrorEndsTheRun)
     EXPECT_TRUE(fatal);
     EXPECT_EQ(error_count, 31);
 }
+
+TEST_F(DefinitionParser, TextsStopWhereTheBudgetLeavesNoRoom)
+{
+    // Each definition that reaches its text costs 4 bytes of budget: after the first one
+    // the budget is 262120, so a pool of 262110 bytes takes 9 more bytes but not 10.
+    message_table.pool.resize(262110, 'p');
+    EXPECT_EQ(parse("1, 0, \"123456789\"; 2, 0, \"x\";"), (std::vector<std::string>{"-31"}));
+    EXPECT_EQ(message(1).text, "123456789");
+    EXPECT_EQ(message_table.text_budget, 262116);
+    start();
+    message_table.pool.resize(262110, 'p');
+    EXPECT_EQ(parse("1, 0, \"1234567890\";"), (std::vector<std::string>{"-31"}));
+    EXPECT_EQ(message_table.highest, 0);
+}

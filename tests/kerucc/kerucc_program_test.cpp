@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -79,6 +80,27 @@ TEST_F(Compiler, PublicBuildWritesTheUserStringsOnTopOfTheProgramsMessages)
         ASSERT_EQ(out.level(e), base.level(e)) << e;
     }
     EXPECT_FALSE(file_exists(amo("keusmsgs.tmp", root)));
+}
+
+TEST_F(Compiler, FirstBuildReportsTheMissingOutputAndSucceeds)
+{
+    root.write("ccl/a_string.ccl", "17, 0, \"seventeen\";\n");
+    const std::string output = amo("keusmsgs.amo", root);
+    program_result run = compile();
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "File " + output + " not found\n");
+    // N = 4017 is stored high byte first right after the tag and the stamp.
+    const std::vector<uint8_t> bytes = read_file_bytes(output);
+    ASSERT_GT(bytes.size(), 14u);
+    EXPECT_EQ(bytes[12], 0x0F);
+    EXPECT_EQ(bytes[13], 0xB1);
+
+    // A read-only output of an earlier build is still replaced, without a report.
+    ASSERT_EQ(::chmod(output.c_str(), 0444), 0);
+    run = compile();
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(read_file_bytes(output), bytes);
 }
 
 TEST_F(Compiler, NamesDefinedOnTheCommandLineSelectDefinitions)
@@ -208,6 +230,13 @@ TEST_F(Compiler, UnusableBaseFilesAndOutputFolders)
     program_result run = compile();
     EXPECT_EQ(run.exit_code, 8);
     EXPECT_NE(run.err.find("truncated or damaged"), std::string::npos) << run.err;
+
+    // A base file that cannot be opened is not announced as read.
+    std::remove(amo("kertmsgs.amo", root).c_str());
+    run = compile({"-v"});
+    EXPECT_EQ(run.exit_code, 8);
+    EXPECT_NE(run.err.find("Cannot open the base message file"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("Reading "), std::string::npos) << run.out;
 
     // The temporary file cannot be created in a private root without bin/amo.
     SetUp();

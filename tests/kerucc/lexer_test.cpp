@@ -103,7 +103,14 @@ TEST_F(Lexer, TokensOfTheSourceLanguage)
         {"1 /* open", {{902, 1}, {-3, 0}}},
         {"\"open", {{-4, 0}}},
         {std::string("a\0b", 3), {{901, 1, "a"}}},
+        {"a \x1a b", {{901, 1, "a"}}},
         {std::string(48, 'q'), {{901, 47, std::string(47, 'q')}}},
+        // Strings hold 381 characters, numbers 380; the character that does not fit is
+        // read again.
+        {"\"" + std::string(381, 's') + "\"", {{904, 381, std::string(381, 's')}}},
+        {"\"" + std::string(382, 's') + "\"", {{-5, 0}, {-4, 0}}},
+        {std::string(380, '1'), {{902, -1}}},
+        {std::string(381, '1'), {{-5, 0}, {902, 1}}},
     };
     for (const lex_case& c : cases) {
         start();

@@ -86,6 +86,27 @@ TEST_F(glass_formulas, each_formula_kind_gives_its_closed_form)
     EXPECT_NEAR(nc, 1.51432, 1e-5);
 }
 
+TEST_F(glass_formulas, every_power_series_term_matches_catalog_indices)
+{
+    // BK7 in the manufacturer's older six-term power series (A0 .. A5); the catalog gives
+    // nd 1.51680, nF 1.52238, nC 1.51432, ng 1.52668. The nine-term series holds the same
+    // terms with a zero lambda^4 coefficient and zeros past lambda^-8.
+    const double a[6] = {2.2718929, -1.0108077e-2, 1.0592509e-2, 2.0816965e-4, -7.6472538e-6, 4.9240991e-7};
+    const double laurent[6] = {a[0], a[1], a[2], a[3], a[4], a[5]};
+    const double hikari[9] = {a[0], a[1], 0.0, a[2], a[3], a[4], a[5], 0.0, 0.0};
+    const struct {
+        double w, catalog;
+    } lines[] = {{0.58756, 1.51680}, {0.48613, 1.52238}, {0.65627, 1.51432}, {0.435835, 1.52668}};
+    for (const auto& line : lines) {
+        double n = 0;
+        ASSERT_EQ(dispersion_index(dispersion_laurent, laurent, line.w, n), formula_result::value);
+        EXPECT_NEAR(n, line.catalog, 2e-5) << line.w;
+        double h = 0;
+        ASSERT_EQ(dispersion_index(dispersion_hikari, hikari, line.w, h), formula_result::value);
+        EXPECT_NEAR(h, n, 1e-14) << line.w;
+    }
+}
+
 TEST_F(glass_formulas, invalid_squares_are_marked_and_conrady_never_is)
 {
     double n = 0;

@@ -119,6 +119,22 @@ TEST_F(medium_suite, failures_stop_the_walk_and_leave_no_stale_indices)
     EXPECT_NE(glass_output_text().find("BAD"), std::string::npos);
     EXPECT_EQ(surface_array[2].index_after, nullptr);
 
+    // A catalog line of an unsupported kind, taken into a record that held N-BK7 for
+    // an earlier lens, fails the medium instead of lending N-BK7's indices.
+    write_file(public_glc() / "c.glc",
+               "1.0 1 C\n"
+               "ODD        1.800000 30.00 0.00 0.0 70.0 0.000 0.00 0     0 ? S 8 2 1.8 0 0 0 0 0 0\n");
+    load_glass_catalogs();
+    create_glass_table();
+    set_medium(2, medium_catalog_glass, "N-BK7");
+    ASSERT_EQ(compute_indices(), 0);
+    create_glass_table();
+    set_medium(2, medium_catalog_glass, "ODD");
+    reset_glass_output();
+    EXPECT_EQ(compute_indices(), -402);
+    EXPECT_NE(glass_output_text().find("ODD"), std::string::npos);
+    EXPECT_EQ(surface_array[2].index_after, nullptr);
+
     for (int kind : {medium_model_glass, medium_table_unresolved}) {
         set_medium(2, kind, "NOMODEL");
         reset_glass_output();
@@ -195,6 +211,24 @@ TEST_F(medium_suite, a_changed_private_glass_reaches_the_lens)
         for (int i = 0; i < 13; ++i) args.emplace_back(0.0);
         return args;
     };
+    // A biconvex singlet (radii 100 and -100, 5 thick) whose image distance is solved
+    // for the paraxial focus: the setup that follows the edit moves the image.
+    auto back_focus = [](double n) {
+        const double y1 = 10.0, u1 = -y1 * (n - 1.0) / (100.0 * n), y2 = y1 + 5.0 * u1;
+        const double u2 = n * u1 - y2 * (n - 1.0) / 100.0;
+        return -y2 / u2;
+    };
+    image_surface = 3;
+    stop_surface = reference_surface = 1;
+    surface_array[0].TH = 1e20;
+    surface_array[1].CV = 0.01;
+    surface_array[1].TH = 5.0;
+    surface_array[2].CV = -0.01;
+    surface_array[2].thickness_kind = 5;
+    surface_array[2].thickness_value = 0.0;
+    aperture_spec = 0;
+    ebr_setting = 10.0;
+
     ASSERT_EQ(private_glass_cmd(edit("MINE", 1.6)), 0);
     set_medium(1, medium_catalog_glass, "MINE");
     ASSERT_EQ(compute_indices(), 0);
@@ -202,8 +236,9 @@ TEST_F(medium_suite, a_changed_private_glass_reaches_the_lens)
     glass_table_changed = 0;
 
     ASSERT_EQ(private_glass_cmd(edit("MINE", 1.65)), 0);
-    EXPECT_EQ(glass_table_changed, 1);
+    EXPECT_EQ(glass_table_changed, 0);
     EXPECT_NEAR(surface_array[1].index_after[0], 1.65, 1e-12);
+    EXPECT_NEAR(surface_array[2].TH, back_focus(1.65), 1e-9);
 
     // A private glass in the table but on no surface is refreshed there without a setup.
     set_medium(1, medium_air, "AIR");

@@ -185,6 +185,24 @@ TEST_F(Svd, DefaultThresholdDropsValuesBelowAMillionthOfTheLargest)
     EXPECT_NEAR(x[1], 1e8, 1e-6);
 }
 
+TEST_F(Svd, DefaultThresholdLiesAtAMillionthOfTheLargest)
+{
+    // Values just either side of 1e-6 x 10 = 1e-5 pin the factor of the default.
+    const struct {
+        double small;
+        double smallest_used;
+    } cases[] = {{2e-5, 2e-5}, {5e-6, 10.0}};
+    for (const auto& c : cases) {
+        double** A = make(2, 2, {10, 0, 0, c.small});
+        ASSERT_EQ(svd_decompose(A, 2, 2, 1), 0);
+        const double b[2] = {10, c.small};
+        double x[2];
+        EXPECT_EQ(svd_solve(0.0, b, x), c.smallest_used) << c.small;
+        EXPECT_DOUBLE_EQ(x[0], 1.0) << c.small;
+        EXPECT_DOUBLE_EQ(x[1], c.smallest_used == c.small ? 1.0 : 0.0) << c.small;
+    }
+}
+
 TEST_F(Svd, ReconstructsARandomMatrixWithOrthogonalFactors)
 {
     const int m = 7, n = 5;

@@ -75,7 +75,13 @@ private:
 
 TEST(MinimalStandard, PublishedCheckValue)
 {
+    // The first values from seed 1, and the 10000th.
     std::int64_t x = 1;
+    for (const std::int64_t expected : {16807, 282475249, 1622650073}) {
+        x = ReferenceGenerator::raw(x);
+        EXPECT_EQ(x, expected);
+    }
+    x = 1;
     for (int i = 0; i < 10000; ++i)
         x = ReferenceGenerator::raw(x);
     EXPECT_EQ(x, 1043618065);
