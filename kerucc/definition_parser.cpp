@@ -5,7 +5,9 @@
 #include "message_table.h"
 #include "QevGlobals/QevExceptions.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 int error_count = 0;
 
@@ -173,6 +175,14 @@ void parse_definitions(const message_numbering& numbering)
                 token = CPnext_token(&token_value);
             if (token == CP_END_OF_INPUT)
                 return;
+            // A lexical error between definitions (an unknown directive, an #endif
+            // without its #ifdef) is reported as itself, and the definition after it
+            // is still read.
+            if (token < 0) {
+                MSprc_error(token);
+                have_token = false;
+                continue;
+            }
             have_token = parse_one(numbering);
         }
     } catch (const source_ended&) {

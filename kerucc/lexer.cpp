@@ -54,6 +54,10 @@ std::array<int16_t, 128> end_row;
 int longest_operator = -1;
 int longest_keyword = -1;
 int token_value = 0;
+// Expansions since the last token: a macro whose text names itself, directly or
+// through others, would otherwise expand for ever.
+int expansions_in_a_row = 0;
+constexpr int max_expansions_in_a_row = 10000;
 
 template <std::size_t N>
 void index_rows(const std::array<table_row, N>& rows, int& longest)
@@ -152,6 +156,11 @@ int read_identifier(int c)
     const char* replacement = static_cast<const char*>(DBTfind(cp_token_buffer.c_str(), 0));
     if (!replacement)
         return CP_IDENTIFIER;
+    if (++expansions_in_a_row > max_expansions_in_a_row) {
+        CPdiscard_pushed_texts();
+        expansions_in_a_row = 0;
+        return CP_RECURSIVE_MACRO;
+    }
     return CPunget_text(replacement) == 0 ? CP_READ_AGAIN : -7;
 }
 
@@ -356,8 +365,9 @@ int cp_read_string(std::string& out)
 {
     out.clear();
     for (;;) {
-        // A string that came out of a macro's text is taken as it was stored.
-        const bool verbatim = CPpushback_pending() >= 2;
+        // A string that came out of a macro's text is taken as it was stored, up to the
+        // text's last character (the byte 127 that ends it).
+        const bool verbatim = CPnext_char_inside_text();
         const int c = CPget_char();
         if (out.size() >= CP_MAX_STRING) {
             push_back_read(c);
@@ -446,6 +456,7 @@ int CPnext_token(int* value)
         } else if (result == CP_READ_AGAIN) {
             continue;
         }
+        expansions_in_a_row = 0;
         *value = token_value;
         return result;
     }
@@ -488,4 +499,5 @@ void CPreset_lexer()
     longest_operator = -1;
     longest_keyword = -1;
     token_value = 0;
+    expansions_in_a_row = 0;
 }

@@ -27,6 +27,7 @@ inline constexpr int CP_MINUS = 114;
 // Lexical error codes beyond the end of input (-1) and the read error (-2).
 inline constexpr int CP_END_OF_INPUT = -1;
 inline constexpr int CP_UNMATCHED_ENDIF = -24;
+inline constexpr int CP_RECURSIVE_MACRO = -26;
 
 // Limits of the token text.
 inline constexpr std::size_t CP_MAXIDENSIZ = 48;  // identifiers keep 47 characters

@@ -6,6 +6,9 @@
 #include "QevGlobals/QevExceptions.h"
 #include "SysUtilities/QevProductVersion.h"
 
+#include <algorithm>
+#include <cstdio>
+
 compiler_message_table message_table;
 
 namespace {

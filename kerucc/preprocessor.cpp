@@ -188,7 +188,14 @@ int name_directive(int code)
     const int result = read_replacement(text);
     if (result < 0)
         return result;
-    if (text == name)
+    // A text that is the name itself would expand for ever; with case folding on, the
+    // text names it in any case.
+    std::string scanned = text;
+    if (cp_fold_case)
+        for (char& ch : scanned)
+            if (ch >= 'A' && ch <= 'Z')
+                ch = char(ch - 'A' + 'a');
+    if (scanned == name)
         return CP_READ_AGAIN;
     const int inserted = DBTinsert(name.c_str(), text.c_str(), 0, int(text.size()) + 1);
     if (inserted == DBT_DUPLICATE)

@@ -5,6 +5,7 @@
 #include "record_store.h"
 #include "SysUtilities/PathUtil.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -12,13 +13,17 @@ namespace {
 
 constexpr int read_size = 512;
 constexpr std::size_t pushback_limit = 500;
+constexpr uint16_t inner_text_flag = 0x100;
+constexpr uint16_t last_text_flag = 0x200;
 
 struct cp_source_frame
 {
     std::vector<unsigned char> read_area;
     std::size_t read_pos = 0;
     std::size_t read_end = 0;
-    std::vector<unsigned char> pushback;  // read from the back
+    // Read from the back. Each character carries whether it came from a pushed text and
+    // is not that text's last character.
+    std::vector<uint16_t> pushback;
     std::FILE* file = nullptr;
     int line = 1;
     std::string name;
@@ -112,7 +117,7 @@ int CPget_char()
     for (;;) {
         cp_source_frame* f = active();
         if (f && !f->pushback.empty()) {
-            const int c = f->pushback.back();
+            const int c = f->pushback.back() & 0xFF;
             f->pushback.pop_back();
             return c;
         }
@@ -152,14 +157,22 @@ int CPunget_text(const std::string& text)
     cp_source_frame* f = active();
     if (!f || f->pushback.size() > pushback_limit || text.size() > pushback_limit - f->pushback.size())
         return -7;
-    f->pushback.insert(f->pushback.end(), text.rbegin(), text.rend());
+    for (std::size_t i = text.size(); i-- > 0;)
+        f->pushback.push_back(uint16_t(static_cast<unsigned char>(text[i]) | (i + 1 < text.size() ? inner_text_flag : last_text_flag)));
     return 0;
 }
 
-int CPpushback_pending()
+void CPdiscard_pushed_texts()
+{
+    if (cp_source_frame* f = active())
+        while (!f->pushback.empty() && (f->pushback.back() & (inner_text_flag | last_text_flag)))
+            f->pushback.pop_back();
+}
+
+bool CPnext_char_inside_text()
 {
     const cp_source_frame* f = active();
-    return f ? int(f->pushback.size()) : 0;
+    return f && !f->pushback.empty() && (f->pushback.back() & inner_text_flag);
 }
 
 void CPcount_newline()

@@ -15,8 +15,10 @@ int CPget_char();
 void CPunget_char(int c);
 // 0, or -7 when the pending pushed-back text would exceed 500 bytes.
 int CPunget_text(const std::string& text);
-// Number of pushed-back characters still pending in the active source.
-int CPpushback_pending();
+// Drops the pushed-back texts still pending on top of the active source.
+void CPdiscard_pushed_texts();
+// True when the next character comes from a pushed-back text and is not its last one.
+bool CPnext_char_inside_text();
 // Called right after a newline was read.
 void CPcount_newline();
 // The file-name part of the active source's name; "UNDEFINED" before any push.

@@ -1,0 +1,59 @@
+#pragma once
+// Glass catalogs: the catalog files, the index of every loaded catalog, and the
+// lookup of a glass by name.
+
+#include "lens/glass_table.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+constexpr int max_catalog_glasses = 700;
+constexpr int max_public_catalogs = 99;
+
+struct glass_catalog_entry {
+    char name[glass_name_length + 1] = {};
+    int32_t line_offset = 0;
+    double nd = 0, vd = 0, density = 0, dndt = 0, alpha = 0, trans = 0, cost = 0, hardness = 0;
+    int32_t chem = 0;
+    char bubbles[4] = {};
+    char avail = 0;
+    double wv_low = 0, wv_high = 0;
+    int32_t ref = 0;
+};
+
+struct glass_catalog {
+    int32_t count = 0;
+    double version = 0;
+    std::vector<glass_catalog_entry> entries;  // the first count in use, at most 700
+};
+
+extern std::vector<glass_catalog> glass_catalogs;
+extern int num_glass_catalogs;
+extern int private_catalog_index;
+extern std::vector<std::string> glass_catalog_names;
+extern std::vector<FILE*> glass_catalog_files;
+extern std::vector<int> obsolete_catalog_flags;
+extern std::string private_catalog_path;
+extern double catalog_nd_wavelengths[3];
+
+// Catalog files.
+void Cread_glc(int32_t offset, int32_t catalog, glass_table_entry& destination);
+int write_private_catalog(const glass_catalog_entry* entries, glass_table_entry* records, int32_t count);
+int convert_legacy_private_catalog();
+std::string glc_folder(const std::string& root);
+
+// The loaded set.
+int list_glass_catalogs();
+void load_glass_catalogs();
+void read_catalog_index();
+int catalog_glass_nd_vd(int32_t glass, int32_t catalog, double* nd, double* vd);
+int refresh_catalog_nd_vd();
+void close_glass_catalogs();
+
+// Lookups: the 10-character upper-case key of a name as entered, the halving search of
+// one catalog (position, or -(insertion point + 1)), and the search of the whole set.
+std::string catalog_key(const std::string& name);
+int search_catalog(const glass_catalog& catalog, const char* key);
+int find_catalog_glass(char* name, int& catalog);

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "lens_fixture.h"
+
+#include "lens/glass_lens_link.h"
+#include "lens/glass_reset.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+#include "lens/surface_array.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+// Switches the process to a German locale (decimal comma), compiled for the test when
+// the system has none; false when no such locale can be had.
+inline bool use_comma_locale()
+{
+    static const bool available = [] {
+        static const auto folder = std::filesystem::temp_directory_path() / ("glass_locale_" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        std::atexit([] { std::filesystem::remove_all(folder); });
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 " + (folder / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) return false;
+        setenv("LOCPATH", folder.c_str(), 1);
+        return true;
+    }();
+    return available && std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+}
+
+inline std::string glass_test_public_root;
+inline std::string glass_test_private_root;
+
+// Every glass test starts from a lens database as the program brings it up, with
+// public and private folders of its own.
+class glass_test : public LensDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        LensDatabaseTest::SetUp();
+        reset_glass_subsystem();
+        std::filesystem::create_directories(public_glc());
+        std::filesystem::create_directories(private_glc());
+        set_public_root((folder_ / "public").string());
+        glass_test_private_root = (folder_ / "private").string();
+        lens_services.private_directory = [] { return glass_test_private_root.c_str(); };
+    }
+    void TearDown() override
+    {
+        reset_glass_subsystem();
+        LensDatabaseTest::TearDown();
+    }
+    static void set_public_root(const std::string& root)
+    {
+        glass_test_public_root = root;
+        lens_services.public_directory = [] { return glass_test_public_root.c_str(); };
+    }
+    std::filesystem::path public_glc() const { return folder_ / "public" / "bin" / "glc"; }
+    std::filesystem::path private_glc() const { return folder_ / "private" / "bin" / "glc"; }
+    static void write_file(const std::filesystem::path& path, const std::string& text)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static std::string read_file(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void set_wavelengths(const std::vector<double>& w)
+    {
+        for (size_t i = 0; i < w.size(); ++i) wavelength_table[i] = {w[i], 1.0};
+        num_wavelengths = static_cast<std::int32_t>(w.size());
+    }
+    // Glass names of surfaces 0, 1, ...; the last one is the image surface.
+    static void set_surface_glasses(const std::vector<std::string>& names)
+    {
+        image_surface = static_cast<std::int32_t>(names.size()) - 1;
+        for (size_t s = 0; s < names.size(); ++s)
+            std::snprintf(surface_array[s].glass_name, sizeof surface_array[s].glass_name, "%-10s", names[s].c_str());
+    }
+};
