@@ -73,16 +73,26 @@ bool iterated_intersection(const surface_record& s, ray_record& ray, double c, d
 }  // namespace
 
 void interact_ray_surface(const surface_record& s, ray_record& ray) {
-  const int here = ray.surface;
   if (ray.grin_state == 0) {
-    // The global reference is a frame of its own: a GC surface is entered through it even
-    // without a decentre of its own, as its placement was made.
-    if (s.global_ref_record != nullptr) ray_from_record_frame(*s.global_ref_record, ray, 0);
-    if (s.coordinate_record != nullptr) ray_to_decentred_frame(*s.coordinate_record, ray, 0);
+    enter_surface_frame(s, ray, 0);
   } else if (ray.probe && ray.grin_surface >= 0 && ray.grin_surface <= image_surface &&
              surface_array[ray.grin_surface].coordinate_record != nullptr) {
     ray_to_decentred_frame(*surface_array[ray.grin_surface].coordinate_record, ray, 0);
   }
+  meet_surface(s, ray);
+}
+
+namespace ray_detail {
+
+void enter_surface_frame(const surface_record& s, ray_record& ray, int with_differentials) {
+  // The global reference is a frame of its own: a GC surface is entered through it even
+  // without a decentre of its own, as its placement was made.
+  if (s.global_ref_record != nullptr) ray_from_record_frame(*s.global_ref_record, ray, with_differentials);
+  if (s.coordinate_record != nullptr) ray_to_decentred_frame(*s.coordinate_record, ray, with_differentials);
+}
+
+void meet_surface(const surface_record& s, ray_record& ray) {
+  const int here = ray.surface;
   if (ray.mode == 3) ray.result[3] = ray.result[5] = 0.0;
   if (ray.grin_state != 0) {
     trace_grin_medium(s, ray);
@@ -241,6 +251,10 @@ void interact_ray_surface(const surface_record& s, ray_record& ray) {
     }
   }
   if (here >= image_surface) return;
+  apply_surface_interaction(s, ray);
+}
+
+void apply_surface_interaction(const surface_record& s, ray_record& ray) {
   if (s.grin_record != nullptr)
     refract_into_grin(s, ray);
   else if (s.GSP != 0.0)
@@ -254,3 +268,5 @@ void interact_ray_surface(const surface_record& s, ray_record& ray) {
   else
     refract_or_reflect(s, ray);
 }
+
+}  // namespace ray_detail

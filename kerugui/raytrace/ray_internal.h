@@ -31,6 +31,31 @@ void set_relative_path(ray_record& ray, double x0, double y0, double d, double x
 // opl and chroma_path of a started ray from its segment.
 void set_start_path(ray_record& ray);
 
+// Into the frame of surface s from the frame the transfer left the ray in.
+void enter_surface_frame(const surface_record& s, ray_record& ray, int with_differentials);
+// Intersection with s in its own frame, path, apertures and the interaction.
+void meet_surface(const surface_record& s, ray_record& ray);
+// The interaction at a surface the ray has met, by precedence: gradient medium, grating,
+// phase surface, hologram, ideal lens, refraction or reflection.
+void apply_surface_interaction(const surface_record& s, ray_record& ray);
+// The transfer from the current surface to the next one (returns, bends, thickness, skip
+// links); false when a skip link leads beyond the image surface.
+bool transfer_to_next_surface(ray_record& ray, int with_differentials);
+
+// The surface whose medium a backward ray enters at surface: the nearest earlier entry of
+// surface_sequence without TIR; null when the surface is not in the sequence.
+const surface_record* backward_medium_surface(int surface);
+
+// Gradient media: the kinds with an index formula, the index and its gradient at a point of
+// the medium's frame, h n grad(n) for the ray's medium (sets grin_index), refraction between
+// two indices at the ray's point (false after a failure) and the interaction where the ray
+// leaves a medium.
+bool grin_kind_traced(int kind);
+double grin_index_at(const grin_record& g, double nb, const ray_record& ray, double x, double y, double z, double grad[3]);
+void grin_gradient(double h, double x, double y, double z, double out[3], ray_record& ray);
+bool refract_between(const surface_record& s, ray_record& ray, double n, double n1, bool report);
+void exit_grin_medium(const surface_record& s, ray_record& ray);
+
 // Steps of the iterative intersection, gradient media, diffraction and image-space
 // evaluation that build on this core. Each keeps its contract: a ray it cannot serve fails
 // with the code that contract names.

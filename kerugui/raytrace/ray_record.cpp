@@ -23,6 +23,16 @@ void reset_ray_trace() {
   ray_errors_quiet = 0;
   chief_ray_busy = 0;
   ray_failure_printer = nullptr;
+  surface_sequence.clear();
+  saved_grin_index = 1.0;
+  grin_path_points.clear();
+  ref_sphere_missed = 0;
+  for (double& v : aim_scale) v = 0.0;
+  aim_scale[0] = aim_scale[1] = 1.0;
+  for (double& v : aim_model_key) v = 0.0;
+  aim_model_stale = 1;
+  wide_angle_direction[0] = wide_angle_direction[1] = 0.0;
+  wide_angle_direction[2] = 1.0;
 }
 
 void report_ray_failure(ray_record& ray, int code) {

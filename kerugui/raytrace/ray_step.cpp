@@ -108,19 +108,29 @@ void step_ray_surface(ray_record& ray) {
     return;
   }
   if (ray.wall_state != 0 && light_pipe_step(ray)) return;
+  if (!ray_detail::transfer_to_next_surface(ray, 0)) return;
+  const surface_record& next = surface_array[ray.surface];
+  interact_ray_surface(next, ray);
+  if (ray.error == 0 && next.ROD) ray.wall_state = -1;
+}
+
+namespace ray_detail {
+
+bool transfer_to_next_surface(ray_record& ray, int with_differentials) {
   surface_record* const surfaces = surface_array;
+  const int s = ray.surface;
   ray.surface = s + 1;
   if (s + 1 > 1) {
     const surface_record& here = surfaces[s];
     if (here.return_record != nullptr) {
-      ray_from_record_frame(*here.return_record, ray, 0);
+      ray_from_record_frame(*here.return_record, ray, with_differentials);
       // Leaving a returned frame forward along the axis undoes an earlier reflection's sense.
       if (here.TH > 0.0) {
         update_global_coordinates(0);
         if (surfaces[s + 1].global_frame[11] > here.global_frame[11]) ray.reversed = 0;
       }
     } else if (here.BEN) {
-      ray_bend_rotation(here.coordinate_record, ray, 0);
+      ray_bend_rotation(here.coordinate_record, ray, with_differentials);
     }
     ray.pos[2] -= here.TH;
     if (s + 1 == image_surface && !afocal_mode) ray.pos[2] -= surfaces[image_surface].TH;
@@ -128,10 +138,10 @@ void step_ray_surface(ray_record& ray) {
   // Skips lead forward only: a link back could never end the trace.
   for (int k = surfaces[ray.surface].SKP; k > ray.surface; k = surfaces[ray.surface].SKP) {
     ray.surface = k;
-    if (k > image_surface) return;
+    if (k > image_surface) return false;
     if (k == image_surface && !afocal_mode) ray.pos[2] -= surfaces[k].TH;
   }
-  const surface_record& next = surfaces[ray.surface];
-  interact_ray_surface(next, ray);
-  if (ray.error == 0 && next.ROD) ray.wall_state = -1;
+  return true;
 }
+
+}  // namespace ray_detail

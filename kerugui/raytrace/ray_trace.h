@@ -2,8 +2,11 @@
 // trace of one ray.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "lens/surface_record.h"
 #include "raytrace/surface_geometry.h"
@@ -85,6 +88,12 @@ extern double differential_ray_data[24];
 extern byte_t trace_differentials;
 extern byte_t ray_errors_quiet;
 extern byte_t chief_ray_busy;
+// Surface numbers in tracing order (skip links followed), for rays traced backwards.
+extern std::vector<std::int16_t> surface_sequence;
+// Index of the medium a ray left when it entered a gradient medium.
+extern double saved_grin_index;
+// Points of the last drawing ray (mode 3) inside a gradient medium, in the medium's frame.
+extern std::vector<std::array<double, 3>> grin_path_points;
 
 // Where mode-1 failure messages go: message number and surface number. Text output
 // installs its message printer; until then the messages go nowhere.
@@ -107,6 +116,61 @@ void trace_ray(ray_record& ray);
 int ray_to_decentred_frame(const decentre_tilt_record& rec, ray_record& ray, int with_differentials);
 void ray_from_record_frame(const decentre_tilt_record& rec, ray_record& ray, int with_differentials);
 void ray_bend_rotation(const decentre_tilt_record* rec, ray_record& ray, int with_differentials);
+
+// Image-space data of a ray relative to the chief ray (intercepts, slopes, OPD); the copy
+// makes the reference-sphere correction only while its switch is set.
+void relate_ray_to_chief_ray_copy(ray_record& ray, int sphere_correction);
+// The chief ray's reference-sphere radius from its field derivatives or last segment.
+void chief_ray_reference_sphere();
+// The ray's extra frame (return_matrix row by row, return_kind) applied to a point.
+void apply_ray_frame_to_point(const ray_record& ray, double& x, double& y, double& z, int add_offset);
+int ref_frame_rotate(const ref_frame& frame, double& x, double& y, double& z);
+// Unit direction whose x-z and y-z projections make the angles a and b with the z axis.
+void angles_to_direction(double a, double b, double& x, double& y, double& z);
+// atan2(a, b), but 0 whenever a is 0.
+double slope_angle(double a, double b);
+// Set when a ray's image point lay beyond the reach of the reference sphere.
+extern byte_t ref_sphere_missed;
+
+// Linear aiming model of the start (scale x, scale y, cross x, cross y, offset x, offset y),
+// the key it was built for, and the mark that it must be rebuilt before use.
+extern double aim_scale[6];
+extern double aim_model_key[3];
+extern std::int32_t aim_model_stale;
+// Direction cosines of the field direction in object space (object at infinity).
+extern double wide_angle_direction[3];
+// The chief ray of ref_ray_settings aimed at its reference-surface point and traced into
+// chief_ray (0, -3187, or -3211 for an off-axis field with the SASD source); the same for a
+// given pupil point and mode with the field already in chief_ray; the aiming trace both use;
+// and a mode-7 ray aimed at its FXRF, FYRF times the reference surface's aperture.
+int trace_chief_ray();
+int trace_chief_ray_at(double px, double py, int mode);
+int aim_chief_ray(double px, double py, int mode);
+void trace_aimed_ray(ray_record& ray);
+
+// Rays given explicitly (wavelength number from 1, start point, direction, intensity), each
+// traced in mode 1 to the last surface; a failed or skipped (intensity 0) ray gives 1e20 in
+// all six outputs. Result 0, batch_too_few_rays (count below 1) or batch_short_array (an
+// array, checked in this order, holds fewer than count values; nothing is traced).
+constexpr int batch_too_few_rays = -3244;
+constexpr int batch_short_array = -3245;
+struct batch_trace_arrays {
+  int count;
+  std::span<const std::int32_t> wavelength;
+  std::span<const double> x, y, z, k, l, m, intensity;
+  std::span<double> out_x, out_y, out_z, out_k, out_l, out_m, out_intensity;
+};
+int batch_trace(const batch_trace_arrays& arrays);
+
+// One real ray from the object to the reference surface for wide-angle aiming: sets a solved
+// aperture of the reference surface and the first aiming model (identity on failure).
+void setup_trace();
+// Neutral aiming model: scales 1, cross terms 0, valid and due for rebuilding.
+void reset_ray_aiming();
+// Finds the pupil coordinates at which the ray meets the reference surface at its requested
+// FXRF, FYRF times the surface's aperture, starting from (px0, py0); error 0, a trace
+// failure, -3187 or 1 (crossed over the reference ray ref).
+void aim_ray_at_reference_point(ray_record& ray, double px0, double py0, const ray_record* ref);
 
 void refract_or_reflect(const surface_record& surface, ray_record& ray);
 // 0 clear, 1 in a hole (passes unbent), 2 obscured, 4 outside the clear aperture.

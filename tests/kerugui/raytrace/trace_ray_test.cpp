@@ -234,14 +234,6 @@ TEST_F(FailureReports, NumbersOutsideTheLensFailTheRay) {
   trace_ray(back);
   EXPECT_EQ(back.error, 0);
   EXPECT_EQ(back.surface, 3);
-
-  // Surfaces the trace cannot serve yet refuse the ray rather than bend it falsely.
-  lens[2].SKP = 0;
-  lens[1].GSP = 0.001;
-  ray_record grating = missing_ray(8);
-  grating.fyrf = 0.1;
-  trace_ray(grating);
-  EXPECT_EQ(grating.error, ray_grating_failed);
 }
 
 TEST(ExplicitStart, PointAndDirection) {
@@ -358,6 +350,46 @@ TEST(ConicTrace, ParaboloidMirrorFocusesParallelRays) {
     EXPECT_NEAR(ray.pos[0] + ray.dir[0] * t, 0.0, 1e-12) << h[0] << "," << h[1];
     EXPECT_NEAR(ray.pos[1] + ray.dir[1] * t, 0.0, 1e-12) << h[0] << "," << h[1];
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BatchTrace, ExplicitRaysAndTheirFailures) {
+  // A plane into glass and the image plane: each ray follows Snell's law at the plane, and
+  // failed or skipped rays are marked.
+  test_lens lens(2);
+  lens[0].TH = 10.0;
+  lens[1].TH = 20.0;
+  lens.set_glass(1, 1.5);
+  lens[1].AP = 5.0;
+  lens[1].ap_check = 1;
+  const std::vector<std::int32_t> wl = {1, 0, 7};
+  const std::vector<double> x = {0.0, 1.0, 9.0}, y = {0.0, -1.0, 0.0}, z = {0.0, 0.0, 0.0};
+  const std::vector<double> k = {0.0, 0.3, 0.0}, l = {0.0, 0.0, 0.0}, m = {1.0, std::sqrt(0.91), 1.0};
+  std::vector<double> intensity = {1.0, 0.5, 1.0};
+  std::vector<double> ox(3), oy(3), oz(3), ok(3), ol(3), om(3), oi(3);
+  batch_trace_arrays a{3, wl, x, y, z, k, l, m, intensity, ox, oy, oz, ok, ol, om, oi};
+  ASSERT_EQ(batch_trace(a), 0);
+  EXPECT_EQ(ox[0], 0.0);
+  EXPECT_NEAR(ok[1], 0.3 / 1.5, 1e-15);
+  EXPECT_NEAR(ox[1], 1.0 + 10.0 * 0.3 / std::sqrt(0.91) + 20.0 * 0.2 / std::sqrt(1.0 - 0.04), 1e-12);
+  EXPECT_EQ(oi[1], 0.5);
+  // The third ray starts outside the checked aperture.
+  EXPECT_EQ(ox[2], 1e20);
+  EXPECT_EQ(om[2], 1e20);
+  intensity[0] = 0.0;
+  batch_trace(a);
+  EXPECT_EQ(oy[0], 1e20);
+  EXPECT_EQ(oi[0], 0.0);
+
+  a.count = 0;
+  EXPECT_EQ(batch_trace(a), batch_too_few_rays);
+  a.count = 4;
+  ox.assign(3, -1.0);
+  EXPECT_EQ(batch_trace(a), batch_short_array);
+  EXPECT_EQ(ox[0], -1.0);
 }
 
 }  // namespace

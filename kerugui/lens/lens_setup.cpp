@@ -1,0 +1,177 @@
+// The lens setup: every derived quantity of the lens brought up to date after a change,
+// pass by pass in a fixed order.
+#include "lens/lens_setup.h"
+
+#include <cmath>
+
+#include "lens/glass_table.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_items.h"
+#include "lens/lens_services.h"
+#include "lens/medium_indices.h"
+#include "lens/setup_passes.h"
+#include "lens/surface_array.h"
+#include "raytrace/surface_geometry.h"
+
+using namespace lens_setup_detail;
+
+namespace {
+
+surface_record& surf(int s) { return surface_array[s]; }
+
+void mark_variables() {
+  for (int s = 0; s <= image_surface; ++s) {
+    surf(s).curvature_variable = 0;
+    surf(s).thickness_variable = 0;
+    surf(s).variable_bits = 0;
+  }
+  if (!variables) return;
+  for (int v = 0; v <= last_variable_index; ++v) {
+    const variable_record& var = variables[v];
+    if (var.configuration != 0 && var.configuration != current_configuration) continue;
+    if (var.surface < 0 || var.surface > image_surface) continue;
+    surface_record& rec = surf(var.surface);
+    switch (var.type) {
+      case 1:
+        rec.curvature_variable = 1;
+        if (rec.curvature_kind == 7) rec.curvature_kind = 0;
+        break;
+      case 3: rec.thickness_variable = 1; break;
+      case 5: rec.variable_bits |= 1; break;
+      case 6: rec.variable_bits |= 2; break;
+      default: break;
+    }
+  }
+}
+
+void mark_media_and_elements() {
+  int elements = 0;
+  bool open = false;
+  for (int s = 0; s <= image_surface; ++s) {
+    surface_record& rec = surf(s);
+    switch (rec.medium_kind) {
+      case medium_air: rec.air_flag = 1; break;
+      case medium_reflect: rec.air_flag = s > 0 ? surf(s - 1).air_flag : 0; break;
+      case medium_glass_pickup: {
+        const int g = rec.glass_source;
+        rec.air_flag = g >= 0 && g < s ? surf(g).air_flag : 0;
+        break;
+      }
+      default: rec.air_flag = 0; break;
+    }
+    if (s < 1 || s >= image_surface || rec.group_kind == 1) continue;
+    const bool before_air = surf(s - 1).air_flag != 0;
+    const bool air = rec.air_flag != 0;
+    if (before_air && !air) {
+      open = true;
+    } else if (!before_air && air && open) {
+      ++elements;
+      open = false;
+    }
+  }
+  if (elements != 0) {
+    lens_services.ccl_flag_set(flag_has_element);
+  } else {
+    lens_services.ccl_flag_clear(flag_has_element);
+  }
+}
+
+void ray_modes() {
+  if (ray_aim_mode == 4) {
+    extended_aperture_mode = 1;
+    telecentric_mode = wide_angle_mode = 0;
+  }
+  telecentric_active = false;
+  if (extended_aperture_mode) {
+    lens_services.ccl_flag_set(flag_extended_aperture);
+    ray_aim_mode = 4;
+    telecentric_mode = wide_angle_mode = 0;
+    return;
+  }
+  lens_services.ccl_flag_clear(flag_extended_aperture);
+  if (ray_aim_mode == 5) {
+    telecentric_mode = 1;
+    extended_aperture_mode = wide_angle_mode = 0;
+  }
+  if (telecentric_mode) {
+    extended_aperture_mode = wide_angle_mode = 0;
+    ray_aim_mode = 5;
+    telecentric_active = std::fabs(surf(0).TH) < 1e8;
+  }
+}
+
+// A surface without an index array would be traced with no medium at all: the indices
+// are then due even when no change was marked.
+bool media_missing() {
+  for (int s = 0; s <= image_surface; ++s) {
+    const surface_record& rec = surf(s);
+    if (!rec.index_after && !(rec.medium_kind == medium_tolerance && !tolerance_index_array)) return true;
+  }
+  return false;
+}
+
+int refresh_indices() {
+  if (indices_changed || media_missing()) {
+    const int status = compute_indices();
+    if (status != 0) return status;
+    indices_changed = glass_table_changed = 0;
+  } else if (glass_table_changed) {
+    update_glass_table();
+    glass_table_changed = 0;
+  }
+  return 0;
+}
+
+int finish(int status) {
+  lens_services.ccl_flag_clear(flag_full_setup);
+  return status;
+}
+
+}  // namespace
+
+int lens_setup() {
+  if (lens_services.ccl_flag_test(flag_setup_suspended)) return 0;
+  if (lens_services.ccl_flag_test(flag_full_setup)) {
+    incremental_special_data();
+    return 0;
+  }
+  lens_services.ccl_flag_set(flag_full_setup);
+
+  mark_variables();
+  mark_media_and_elements();
+  if (item_dimensions_stale) {
+    update_item_dimensions();
+    item_dimensions_stale = 0;
+  }
+  for (int flag : {flag_chief_ray_valid, flag_spot_valid, flag_drawing_valid, flag_results_49, flag_results_77})
+    lens_services.ccl_flag_clear(flag);
+  pupil_symmetry = rotational_symmetry = differentials_allowed = tolerance_tables_stale = 1;
+  global_coords_valid = 0;
+  if (std::fabs(cond_sasd) > 1e-40) {
+    lens_services.ccl_flag_set(flag_sasd_set);
+  } else {
+    lens_services.ccl_flag_clear(flag_sasd_set);
+  }
+  ray_modes();
+
+  const int placed = coordinate_pass();
+  if (const int status = refresh_indices(); status != 0) {
+    // The walk of the indices stops at the surface it cannot resolve and leaves it and
+    // every later surface without indices.
+    setup_surface = 0;
+    while (setup_surface < image_surface && surf(setup_surface).index_after) ++setup_surface;
+    return finish(status);
+  }
+
+  const int object_error = surface_special_data(0, object_surface_steps);
+  const int traced = paraxial_surfaces(object_error);
+  if (traced == 1) return finish(0);
+  if (traced != 0) return finish(traced);
+
+  if (placed != 0) update_global_coordinates(placed);
+  aiming_checks();
+  paraxial_image_space();
+  chief_ray_coordinates = surf(image_surface).surface_type != 0 && !afocal_mode && cond_evza == 1 ? 1 : 0;
+  return finish(0);
+}

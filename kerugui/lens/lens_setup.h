@@ -1,0 +1,37 @@
+// Bringing a lens up to date after a change of its data: pickups, solves, shape classes,
+// the paraxial rays with the field and aperture in all their forms, the pupils, the
+// coordinate records and the ray-aiming mode.
+#pragma once
+
+#include "lens/surface_record.h"
+
+// Message numbers of the setup.
+enum lens_setup_message : int {
+  msg_pickup_no_memory = -405, msg_zero_denominator = -406, msg_zero_slope = -407,
+  msg_chief_solve_before_stop = -410, msg_table_not_increasing = -443, msg_group_count = -454,
+  msg_global_ref_no_memory = -457, msg_wide_angle_refused = -459, msg_reference_not_passed = -470,
+  msg_et_dependent_curvature = -480, msg_et_aperture_not_final = -481,
+  msg_chief_solve_image_field = -482, msg_pyc_image_field = -483, msg_axial_solve_image_aperture = -484,
+  msg_py_image_aperture = -485, msg_skip_to_itself = -492, msg_object_na_bound = -664,
+};
+
+// Runs every pass over the lens. 0, or: -409 when the axial ray has no height at the stop
+// (setup_surface is the stop); the status of compute_indices when a surface's medium
+// cannot be resolved (setup_surface is that surface; the indices stay due). A non-zero
+// result means the derived data are not current.
+int lens_setup();
+
+// Copies the shape of source into target for a PK CV or PK CVM pickup; 0 or -405.
+int surface_pickup_curvature(const surface_record& source, surface_record& target);
+// Derived arrays of a spline table; 0 or -443 (abscissae not increasing).
+int table_data_build(table_data_record& table);
+// 0 usable (or not a spline), 1 degenerate, -443 abscissae not increasing.
+int table_data_check(const table_data_record& table);
+
+// Special-data records laid out as one block each (arrays behind the fields), so that one
+// free_special_record releases everything. Null when memory runs out.
+asphere_record* alloc_asphere_record(int working_count, int nominal_count);
+diffractive_record* alloc_diffractive_record(int working_count, int nominal_count, const char* label);
+// A blank spline table of the given number of points (kind 14, marked changed).
+table_data_record* alloc_table_record(int points);
+void free_special_record(void* record);

@@ -1,0 +1,43 @@
+// Many explicitly given rays in one call, for the command language's batch built-in.
+#include <cstring>
+
+#include "raytrace/ray_internal.h"
+
+int batch_trace(const batch_trace_arrays& a) {
+  const int n = a.count;
+  if (n < 1) return batch_too_few_rays;
+  const std::size_t need = static_cast<std::size_t>(n);
+  const std::size_t sizes[] = {a.wavelength.size(), a.x.size(), a.y.size(), a.z.size(), a.k.size(), a.l.size(),
+                               a.m.size(), a.intensity.size(), a.out_x.size(), a.out_y.size(), a.out_z.size(),
+                               a.out_k.size(), a.out_l.size(), a.out_m.size(), a.out_intensity.size()};
+  for (std::size_t size : sizes)
+    if (size < need) return batch_short_array;
+  for (std::size_t i = 0; i < need; ++i) {
+    ray_record ray;
+    std::memset(&ray, 0, sizeof ray);
+    const int w = a.wavelength[i];
+    ray.wavelength = w < 1 || w > num_wavelengths ? 0 : w - 1;
+    ray.mode = 1;
+    ray.fbx = a.x[i];
+    ray.fby = a.y[i];
+    ray.fbz = a.z[i];
+    ray.fxrf = a.k[i];
+    ray.fyrf = a.l[i];
+    ray.start_m = a.m[i];
+    if (a.intensity[i] == 0.0) {
+      ray.error = ray_outside_aperture;
+    } else {
+      start_ray_explicit(ray);
+      while (ray.error == 0 && ray.surface < image_surface) step_ray_surface(ray);
+    }
+    const bool ok = ray.error == 0;
+    a.out_x[i] = ok ? ray.pos[0] : 1e20;
+    a.out_y[i] = ok ? ray.pos[1] : 1e20;
+    a.out_z[i] = ok ? ray.pos[2] : 1e20;
+    a.out_k[i] = ok ? ray.dir[0] : 1e20;
+    a.out_l[i] = ok ? ray.dir[1] : 1e20;
+    a.out_m[i] = ok ? ray.dir[2] : 1e20;
+    a.out_intensity[i] = a.intensity[i];
+  }
+  return 0;
+}

@@ -1,0 +1,224 @@
+// A ray at the image surface measured against the chief ray: intercept and slope
+// differences and the optical path difference on the reference sphere.
+#include <cmath>
+#include <numbers>
+
+#include "raytrace/ray_internal.h"
+
+using ray_detail::index_at;
+
+byte_t ref_sphere_missed;
+
+namespace {
+
+void rotate_by_kind(const ref_frame& f, double v[3]) {
+  const double* r = f.rotation;
+  if (f.kind == 1) {
+    const double y = r[4] * v[1] + r[5] * v[2];
+    const double z = r[7] * v[1] + r[8] * v[2];
+    v[1] = y;
+    v[2] = z;
+  } else if (f.kind == 2) {
+    const double x = r[0] * v[0] + r[1] * v[1] + r[2] * v[2];
+    const double y = r[3] * v[0] + r[4] * v[1] + r[5] * v[2];
+    const double z = r[6] * v[0] + r[7] * v[1] + r[8] * v[2];
+    v[0] = x;
+    v[1] = y;
+    v[2] = z;
+  }
+}
+
+void relate(ray_record& ray, bool sphere_allowed) {
+  ref_frame* frame = chief_ray.chief_ray_frame;
+  if (chief_ray_coordinates && frame != nullptr) {
+    for (int i = 0; i < 3; ++i) ray.pos[i] -= frame->origin[i];
+    if (frame->kind != 0) {
+      if (ray.normal_len2 != 1.0) {
+        const double len = std::sqrt(ray.normal_len2);
+        for (double& n : ray.normal) n /= len;
+        ray.cos_incidence /= len;
+        ray.normal_len2 = 1.0;
+      }
+      rotate_by_kind(*frame, ray.pos);
+      rotate_by_kind(*frame, ray.dir);
+      rotate_by_kind(*frame, ray.normal);
+    }
+  }
+  const ray_record& c = chief_ray;
+  const double dx = ray.pos[0] - c.pos[0];
+  const double dy = ray.pos[1] - c.pos[1];
+  const double dz = ray.pos[2] - c.pos[2];
+  ray.result[0] = dx;
+  ray.result[1] = dy;
+  ray.result[2] = dz;
+  const double m = ray.dir[2], mc = c.dir[2];
+  if (std::fabs(m) < 1e-40 || std::fabs(mc) < 1e-40) {
+    ray.result[3] = ray.result[4] = 1e20;
+  } else {
+    ray.result[3] = ray.dir[0] / m - c.dir[0] / mc;
+    ray.result[4] = ray.dir[1] / m - c.dir[1] / mc;
+  }
+  double f = 0.0;
+  if (afocal_mode) {
+    f = dx * c.dir[0] + dy * c.dir[1] + dz * c.dir[2];
+  } else {
+    f = dx * ray.dir[0] + dy * ray.dir[1] + dz * ray.dir[2];
+    const double r = c.ref_sphere_radius;
+    if (ref_sphere_mode != 0 && std::fabs(r) < 9.9e7 && sphere_allowed) {
+      double q = r * r - (dx * dx + dy * dy + dz * dz - f * f);
+      if (q < 0.0) {
+        ref_sphere_missed = 1;
+        q = r * r;
+      }
+      f -= r >= 0.0 ? r - std::sqrt(q) : r + std::sqrt(q);
+    }
+  }
+  const int w = ray.wavelength;
+  const double n = index_at(ray.index_prev, w);
+  if (ray.mode == 4) ray.result[5] = f * n;
+  ray.opd = f * n + c.opl - ray.opl;
+  const bool chromatic = num_wavelengths > 2 && ray.index_prev != nullptr;
+  if (chromatic) ray.chroma_path = (ray.index_prev[1] - ray.index_prev[2]) * f + c.chroma_path - ray.chroma_path;
+  if (ray.mode != 4 && opd_in_waves && wavelength_table != nullptr) {
+    const double waves = 1000.0 * lens_unit_mm / wavelength_table[w].wavelength;
+    ray.opd *= waves;
+    if (chromatic) ray.chroma_path *= waves;
+  }
+}
+
+// Distance along one field direction at which the chief ray's neighbour crosses it.
+double crossing_distance(const double u[2]) {
+  const double* d = differential_ray_data;
+  double g[6];
+  for (int i = 0; i < 6; ++i) g[i] = u[0] * d[12 + i] + u[1] * d[18 + i];
+  const ray_record& c = chief_ray;
+  const double dot = c.cos_incidence;
+  const double h = std::fabs(dot) < 1e-40 ? 0.0 : (c.normal[0] * g[3] + c.normal[1] * g[4] + c.normal[2] * g[5]) / dot;
+  const double dk = g[3] - h * c.dir[0], dl = g[4] - h * c.dir[1], dm = g[5] - h * c.dir[2];
+  const double ax = std::fabs(g[0]), ay = std::fabs(g[1]);
+  const auto usable = [](double a, double b) { return std::fabs(a) > 1e-8 && std::fabs(b) > 1e-8; };
+  if (ay > ax) {
+    if (usable(g[1], dl)) return g[1] / dl;
+    if (usable(g[0], dk)) return g[0] / dk;
+  } else {
+    if (usable(g[0], dk)) return g[0] / dk;
+    if (usable(g[1], dl)) return g[1] / dl;
+  }
+  return usable(g[2], dm) ? g[2] / dm : 0.0;
+}
+
+}  // namespace
+
+namespace ray_detail {
+
+void relate_ray_to_chief_ray(ray_record& ray, int) {
+  relate(ray, true);
+}
+
+}  // namespace ray_detail
+
+void relate_ray_to_chief_ray_copy(ray_record& ray, int sphere_correction) {
+  relate(ray, sphere_correction != 0);
+}
+
+void chief_ray_reference_sphere() {
+  ray_record& c = chief_ray;
+  if (ref_sphere_mode == 2) {
+    c.ref_sphere_radius = std::fabs(c.segment) > 1e-40 ? c.segment : 1e-40;
+    return;
+  }
+  double u[2] = {c.fbx, c.fby};
+  const double len = std::hypot(u[0], u[1]);
+  if (len < 1e-40) {
+    u[0] = u[1] = 0.7071067811865476;
+  } else {
+    u[0] /= len;
+    u[1] /= len;
+  }
+  const double v[2] = {-u[1], u[0]};
+  const double i = crossing_distance(u);
+  const double j = crossing_distance(v);
+  double r = 0.0;
+  if (std::fabs(i) < 1e-40)
+    r = j;
+  else if (std::fabs(j) < 1e-40)
+    r = i;
+  else
+    r = 2.0 * i * j / (i + j);
+  if (ref_sphere_mode == 0 || std::fabs(r) > 9.9e7) r = 9.9e7;
+  if (std::fabs(r) < 1e-8) r = 1e8 / lens_unit_mm;
+  c.ref_sphere_radius = r;
+}
+
+void apply_ray_frame_to_point(const ray_record& ray, double& x, double& y, double& z, int add_offset) {
+  const double* r = ray.return_matrix;
+  if (ray.return_kind == 2) {
+    const double a = r[0] * x + r[1] * y + r[2] * z;
+    const double b = r[3] * x + r[4] * y + r[5] * z;
+    const double c = r[6] * x + r[7] * y + r[8] * z;
+    x = a;
+    y = b;
+    z = c;
+  } else if (ray.return_kind == 1) {
+    const double b = r[4] * y + r[5] * z;
+    const double c = r[7] * y + r[8] * z;
+    y = b;
+    z = c;
+  }
+  if (add_offset) {
+    x += ray.return_offset[0];
+    y += ray.return_offset[1];
+    z += ray.return_offset[2];
+  }
+}
+
+int ref_frame_rotate(const ref_frame& frame, double& x, double& y, double& z) {
+  double v[3] = {x, y, z};
+  rotate_by_kind(frame, v);
+  x = v[0];
+  y = v[1];
+  z = v[2];
+  return frame.kind;
+}
+
+void angles_to_direction(double a, double b, double& x, double& y, double& z) {
+  constexpr double half_pi = std::numbers::pi / 2.0;
+  if (a == 0.0 && b == 0.0) {
+    x = y = 0.0;
+    z = 1.0;
+    return;
+  }
+  // Work on the larger angle A and the other B, then put them back in their slots.
+  const bool a_larger = std::fabs(a) >= std::fabs(b);
+  const double big = a_larger ? a : b;
+  const double other = a_larger ? b : a;
+  double tb = 0.0, tbig = 0.0, tz = 1.0;
+  if (other == 0.0 && std::fabs(big) > half_pi / 2.0 && std::fabs(big) < 1.5 * half_pi) {
+    // Near a right angle the tangent is not formed: sine and cosine from the cotangent.
+    const double cot = big <= -half_pi ? -std::tan(big + half_pi) : 1.0 / std::tan(big);
+    const double s = (big < 0.0 ? -1.0 : 1.0) / std::sqrt(1.0 + cot * cot);
+    tbig = s;
+    tz = cot * s;
+  } else {
+    tbig = std::tan(big);
+    tb = std::tan(other);
+    if (std::fabs(big) > half_pi) {
+      // Past a right angle the ray runs backwards; each transverse part keeps its sense.
+      tz = -1.0;
+      tbig = -tbig;
+      if (std::fabs(other) >= half_pi) tb = -tb;
+    }
+    const double len = std::sqrt(tbig * tbig + tb * tb + tz * tz);
+    tbig /= len;
+    tb /= len;
+    tz /= len;
+  }
+  x = a_larger ? tbig : tb;
+  y = a_larger ? tb : tbig;
+  z = tz;
+}
+
+double slope_angle(double a, double b) {
+  if (a == 0.0) return 0.0;
+  return std::atan2(a, b);
+}

@@ -1,0 +1,125 @@
+// The order and the exits of the lens setup: suspension, nested calls, the stop without
+// axial height, failed indices, and the marks the setup leaves for the rest of the program.
+#include "setup_test_support.h"
+
+using setup_driver = setup_test;
+
+TEST_F(setup_driver, suspended_setup_changes_nothing) {
+  reference_singlet();
+  lens_services.ccl_flag_set(flag_setup_suspended);
+  const double th = surf(2).TH;
+  ASSERT_EQ(lens_setup(), 0);
+  EXPECT_EQ(surf(2).TH, th);
+  EXPECT_EQ(indices_changed, 1);
+  lens_services.ccl_flag_clear(flag_setup_suspended);
+  ASSERT_EQ(lens_setup(), 0);
+  EXPECT_NE(surf(2).TH, th);
+}
+
+TEST_F(setup_driver, nested_call_refreshes_special_data_only) {
+  reference_singlet();
+  ASSERT_EQ(lens_setup(), 0);
+  const double th = surf(2).TH, gih = gaussian_image_height;
+  asphere_record* a = surf(2).asphere_record = alloc_asphere_record(2, 2);
+  a->asphere_kind = asphere_standard;
+  a->nominal[0] = 1e-6;
+  a->changed = 1;
+  surf(1).CV = 0.02;
+  lens_services.ccl_flag_set(flag_full_setup);
+  setup_surface = 0;
+  ASSERT_EQ(lens_setup(), 0);
+  EXPECT_EQ(a->changed, 0);                     // surface 2 = setup_surface + 2 refreshed
+  EXPECT_EQ(a->working[0], 1e-6);
+  EXPECT_EQ(surf(2).TH, th);                    // no paraxial work
+  EXPECT_EQ(gaussian_image_height, gih);
+  EXPECT_TRUE(flag(flag_full_setup));
+  lens_services.ccl_flag_clear(flag_full_setup);
+}
+
+TEST_F(setup_driver, zero_axial_height_at_the_stop) {
+  reference_singlet();
+  ebr_setting = 0;
+  surf(2).TH = 42;
+  ASSERT_EQ(lens_setup(), msg_setup_failed);
+  EXPECT_EQ(setup_surface, 1);
+  EXPECT_FALSE(flag(flag_full_setup));
+  EXPECT_EQ(surf(2).TH, 42);                    // surfaces after the stop untouched
+  ebr_setting = 10;
+  ASSERT_EQ(lens_setup(), 0);
+  EXPECT_NEAR(surf(2).TH, 99.1596639, 5e-8);
+}
+
+TEST_F(setup_driver, unresolved_medium_stops_the_setup_with_its_status) {
+  reference_singlet();
+  ASSERT_EQ(lens_setup(), 0);
+  const double th = surf(2).TH;
+  set_glass(1, "NOSUCH");
+  surf(1).CV = 0.02;
+  const int status = lens_setup();
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(setup_surface, 1);
+  EXPECT_FALSE(flag(flag_full_setup));
+  EXPECT_EQ(indices_changed, 1);                // the indices are still due
+  EXPECT_EQ(surf(2).TH, th);                    // nothing solved with missing indices
+  EXPECT_EQ(surf(1).index_after, nullptr);
+  set_glass(1, "N15");
+  ASSERT_EQ(lens_setup(), 0);
+  EXPECT_EQ(indices_changed, 0);
+  EXPECT_NE(surf(2).TH, th);
+}
+
+TEST_F(setup_driver, marks_left_for_the_program) {
+  reference_singlet();
+  for (int f : {flag_chief_ray_valid, flag_spot_valid, flag_drawing_valid, flag_results_49, flag_results_77})
+    lens_services.ccl_flag_set(f);
+  cond_sasd = 0.5;
+  global_coords_valid = 1;
+  ray_aiming_valid = 1;
+  ASSERT_EQ(lens_setup(), 0);
+  for (int f : {flag_chief_ray_valid, flag_spot_valid, flag_drawing_valid, flag_results_49, flag_results_77})
+    EXPECT_FALSE(flag(f)) << f;
+  EXPECT_TRUE(flag(flag_sasd_set));
+  EXPECT_TRUE(flag(flag_has_element));
+  EXPECT_EQ(global_coords_valid, 0);
+  EXPECT_EQ(ray_aiming_valid, 0);
+  EXPECT_EQ(tolerance_tables_stale, 1);
+  EXPECT_EQ(surf(1).air_flag, 0);
+  EXPECT_EQ(surf(2).air_flag, 1);
+  cond_sasd = 0;
+  ASSERT_EQ(lens_setup(), 0);
+  EXPECT_FALSE(flag(flag_sasd_set));
+}
+
+TEST_F(setup_driver, optimization_variables_mark_their_surfaces) {
+  reference_singlet();
+  variable_record vars[3] = {};
+  vars[0] = {1, 1, 0, 0, {}, ""};
+  vars[1] = {3, 2, 1, 0, {}, ""};
+  vars[2] = {5, 1, 2, 0, {}, ""};               // another configuration: ignored
+  variables = vars;
+  last_variable_index = 2;
+  surf(1).curvature_kind = 7;
+  ASSERT_EQ(lens_setup(), 0);
+  EXPECT_EQ(surf(1).curvature_variable, 1);
+  EXPECT_EQ(surf(1).curvature_kind, 0);
+  EXPECT_EQ(surf(2).thickness_variable, 1);
+  EXPECT_EQ(surf(1).variable_bits, 0);
+  variables = nullptr;
+  last_variable_index = -1;
+}
+
+TEST_F(setup_driver, stop_on_the_image_surface) {
+  reference_singlet();
+  stop_surface = 3;
+  reference_surface = 3;
+  ASSERT_EQ(lens_setup(), 0);
+  EXPECT_EQ(stop_surface, 1);
+  EXPECT_EQ(reference_surface, 1);
+
+  image_surface = 1;
+  stop_surface = 1;
+  surf(1).TH = 7;
+  ASSERT_EQ(lens_setup(), 0);
+  EXPECT_FALSE(flag(flag_full_setup));
+  EXPECT_EQ(surf(1).TH, 7);
+}
