@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "lens/surface_record.h"
+#include "lens/test_glass_list.h"
 
 #include <charconv>
 
@@ -107,7 +108,6 @@ void stand_in_layout_get(std::int32_t* values) { std::memset(values, 0, 6 * size
 void stand_in_colour_cycle(const std::int32_t*) {}
 void stand_in_pen_width(std::int32_t) {}
 int stand_in_resize_spot_store(std::int32_t) { return 0; }
-int stand_in_load_test_glass_list(const char*) { return 0; }
 
 constexpr lens_service_table stand_ins = {
     stand_in_msg_print, stand_in_msg_format, stand_in_msg_box, stand_in_msg_text,
@@ -120,7 +120,7 @@ constexpr lens_service_table stand_ins = {
     &tip_counter_value, stand_in_empty, stand_in_empty, stand_in_empty, stand_in_layout_set, stand_in_layout_get,
     stand_in_colour_cycle, stand_in_pen_width, stand_in_diameter_class,
     stand_in_class_default, stand_in_element_default, stand_in_resize_spot_store,
-    stand_in_load_test_glass_list,
+    read_test_glass_file,
 };
 
 }  // namespace

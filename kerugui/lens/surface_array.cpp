@@ -1,4 +1,6 @@
 #include "lens/surface_array.h"
+#include "lens/glass_catalog.h"
+#include "lens/glass_table.h"
 
 #include <cmath>
 #include <cstring>
@@ -70,6 +72,8 @@ int alloc_lens() {
   lens_text_capacity = initial_line_capacity;
   clear_file_line_buffer();
   test_glass_count = 0;
+  load_glass_catalogs();
+  create_glass_table();
   return 0;
 }
 

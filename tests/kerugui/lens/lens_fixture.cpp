@@ -5,6 +5,7 @@
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
 #include "lens/lens_reset.h"
+#include "lens/lens_services.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 
@@ -24,6 +25,7 @@ void LensDatabaseTest::TearDown() {
 
 void LensDatabaseTest::start_from(const std::string& ini) {
   reset_lens_database();
+  lens_services.public_directory = [] { return KERU_SOURCE_PUBLIC; };
   ASSERT_EQ(pref_store_layout(), 0);
   read_preferences(ini.c_str());
   ASSERT_EQ(alloc_lens(), 0);

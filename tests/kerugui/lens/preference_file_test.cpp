@@ -129,7 +129,7 @@ TEST_F(PreferenceFile, TextsAreKeptUpToTheirCapacity) {
       {"[Program]\nVersion_number=9.9\n", pref_version_number, "22.2"},
       {"[Program]\nCurrent_directory=/no/such/folder/anywhere\n", pref_current_directory, ""},
       {"[Program]\nPrint_file=out.txt\n", pref_print_file, "out.txt"},
-      {"[PROGRAM]\nTEST_GLASS_FILE=lab.tgl\n", pref_test_glass_file, "lab.tgl"},
+      {"[PROGRAM]\nPRINT_FILE=upper.txt\n", pref_print_file, "upper.txt"},
   };
   for (const text_case& c : cases) {
     SCOPED_TRACE(c.ini);
