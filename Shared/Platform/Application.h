@@ -1,7 +1,8 @@
 // The program's Qt application and its headless mode. Without a display (neither DISPLAY
 // nor WAYLAND_DISPLAY) or with KERU_HEADLESS=1 the program runs on Qt's offscreen
 // platform: every window still exists, command lines come from standard input, text-window
-// output goes to standard output and the program ends at the end of its input.
+// output goes to standard output and the program ends at the end of its input. Dialogs
+// answer from the setting KERU_DIALOG_ANSWERS (answers separated by ';', CommonDialogs.h).
 #pragma once
 
 #include <memory>

@@ -16,6 +16,7 @@
 class QPaintDevice;
 class QImage;
 class QFont;
+class QPainter;
 
 namespace platform {
 
@@ -143,6 +144,9 @@ public:
     QPaintDevice* device() const { return device_; }
     // Set while a painting draws through this context: limits drawing to the invalid area.
     void set_paint_region(std::optional<std::vector<Rect>> region);
+    // While set, drawing goes through this open painter instead of one per operation: a
+    // printer's document ends when its painter does.
+    void set_painter(QPainter* painter) { held_ = painter; }
     // Called after every drawing operation (a window canvas then refreshes the screen).
     void set_on_draw(std::function<void()> f) { on_draw_ = std::move(f); }
 
@@ -161,6 +165,7 @@ private:
     std::optional<std::vector<Rect>> paint_region_;
     Point position_;
     std::function<void()> on_draw_;
+    QPainter* held_ = nullptr;
 };
 
 // An off-screen picture: pictures loaded from files, memory bitmaps, frame buffers.

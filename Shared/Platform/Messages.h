@@ -39,6 +39,12 @@ enum Msg : std::uint32_t {
     msg_horizontal_scroll,
     msg_capture_lost,
     msg_console_line,        // headless: text holds one line read from standard input
+    msg_menu_select,         // hover over a menu item; param: item id (0 for a submenu entry
+                             // or when the menu closes); extra: the menu's id
+    msg_init_dialog,         // to a dialog's procedure once its controls exist
+    msg_draw_item,           // an owner-drawn button must be painted; param: control id;
+                             // extra: pointer to a DrawItem (Controls.h)
+    msg_help,                // the Help button or F1 in a dialog; param: id of the control
 
     msg_key_first = 0x100,
     msg_key_down = msg_key_first,   // param: Key; extra: repeat count
@@ -81,6 +87,9 @@ enum MouseFlags : std::uintptr_t {
     mouse_middle = 0x10
 };
 
+// Modifier keys held, as key and posted messages record them.
+enum Modifiers : std::uint32_t { modifier_shift = 0x1, modifier_control = 0x2, modifier_alt = 0x4 };
+
 // Key codes. Letters and digits are their upper-case ASCII codes.
 enum Key : std::uintptr_t {
     key_backspace = 0x08, key_tab = 0x09, key_enter = 0x0D, key_shift = 0x10,
@@ -100,6 +109,7 @@ struct Message {
     std::uint32_t time = 0;  // tick_count() when the message was made
     Point cursor;            // pointer position in screen coordinates
     char32_t character = 0;  // for key-down: the character translate_message would post
+    std::uint32_t modifiers = 0;  // Modifiers held when the message was made
     std::string text;        // for console lines and registered text messages
 };
 
@@ -133,7 +143,9 @@ bool get_message(Message& out);
 // any code). With remove the message leaves the queue.
 bool peek_message(Message& out, Window w = no_window, std::uint32_t first = 0,
                   std::uint32_t last = 0, bool remove = true);
-// Hands a message to its window procedure, or calls the callback of a thread timer.
+// Hands a message to its window procedure, or calls the callback of a thread timer. A
+// message posted with a text and no extra gives the procedure the text's address (a
+// NUL-terminated const char*, valid during the call) as extra.
 std::intptr_t dispatch_message(const Message& m);
 // For a key-down that produces a character, posts the character message behind it.
 bool translate_message(const Message& m);
@@ -155,6 +167,7 @@ std::uint32_t register_message(const std::string& name);
 bool shift_down();
 bool control_down();
 bool alt_down();
+std::uint32_t modifiers_down();  // the three above as Modifiers
 
 // Lines per wheel notch of the desktop (3 when it does not say).
 int wheel_scroll_lines();

@@ -56,4 +56,9 @@ QImage& canvas_for_drawing(Window w);  // marks the whole canvas as changed on s
 bool save_canvas_png(Window w, const std::string& file);
 Colour canvas_pixel(Window w, Point p);
 
+// A picture of the window as shown: its client area, or with with_frame the whole window
+// with the frame and caption the layer draws (an MDI child's; a top-level window's frame
+// belongs to the desktop and is not in the picture).
+Bitmap grab_window(Window w, bool with_frame);
+
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include "Platform/Application.h"
+#include "Platform/CommonDialogs.h"
 #include "Platform/Messages.h"
 #include "platform_state.h"
 
@@ -40,6 +41,8 @@ Application::Application(int& argc, char** argv)
     // Numbers in files and on screen are read and written in the C locale, whatever Qt
     // took from the environment.
     std::setlocale(LC_NUMERIC, "C");
+    if (const char* answers = std::getenv("KERU_DIALOG_ANSWERS"); answers && is_headless())
+        queue_dialog_answers(answers);
 }
 
 Application::~Application()
@@ -66,6 +69,14 @@ void console_output(std::string_view line)
     std::fflush(stdout);
 }
 
-void reset_for_tests() { detail::reset_windows(); }
+void reset_for_tests()
+{
+    detail::reset_local_server();
+    detail::reset_help();
+    detail::reset_common_dialogs();
+    detail::reset_windows();
+    detail::reset_menus();
+    detail::reset_clipboard();
+}
 
 }  // namespace platform

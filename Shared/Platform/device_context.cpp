@@ -6,6 +6,7 @@
 #include <QPolygon>
 
 #include <cmath>
+#include <optional>
 
 namespace platform {
 
@@ -65,19 +66,24 @@ DeviceContext::~DeviceContext() = default;
 template <class F> void DeviceContext::paint(F&& draw)
 {
     if (!device_ || device_->width() <= 0) return;
-    QPainter p(device_);
+    std::optional<QPainter> own;
+    QPainter* p = held_;
+    if (p) p->save();
+    else p = &own.emplace(device_);
     if (paint_region_) {
         QRegion region;
         for (const Rect& r : *paint_region_) region += qrect(r);
-        p.setClipRegion(region);
+        p->setClipRegion(region);
     }
-    if (clip_) p.setClipRect(qrect(*clip_), paint_region_ ? Qt::IntersectClip : Qt::ReplaceClip);
-    p.setCompositionMode(composition(raster_op_));
-    p.setPen(make_qpen(pen_));
-    p.setBrush(make_qbrush(brush_));
-    p.setFont(font_->qfont());
-    draw(p);
-    p.end();
+    if (clip_) p->setClipRect(qrect(*clip_), paint_region_ ? Qt::IntersectClip : Qt::ReplaceClip);
+    else if (held_ && !paint_region_) p->setClipping(false);
+    p->setCompositionMode(composition(raster_op_));
+    p->setPen(make_qpen(pen_));
+    p->setBrush(make_qbrush(brush_));
+    p->setFont(font_->qfont());
+    draw(*p);
+    if (held_) p->restore();
+    else p->end();
     if (on_draw_) on_draw_();
 }
 

@@ -111,6 +111,7 @@ namespace detail {
 void stamp(Message& m)
 {
     m.time = tick_count();
+    m.modifiers = modifiers_down();
     const QPoint p = QCursor::pos();
     m.cursor = {p.x(), p.y()};
 }
@@ -132,11 +133,13 @@ void post_message(Window w, std::uint32_t code, std::uintptr_t param, std::intpt
     m.extra = extra;
     m.text = std::move(text);
     m.time = tick_count();
+    const bool interface_thread = !qApp || QThread::currentThread() == qApp->thread();
+    if (interface_thread) m.modifiers = modifiers_down();
     {
         std::lock_guard lock(state().queue_mutex);
         state().posted.push_back(std::move(m));
     }
-    if (qApp && QThread::currentThread() != qApp->thread()) wake_loop();
+    if (!interface_thread) wake_loop();
 }
 
 std::intptr_t send_message(Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra)
@@ -183,7 +186,8 @@ std::intptr_t dispatch_message(const Message& m)
         return 0;
     }
     if (!m.window) return 0;
-    const std::intptr_t answer = send_message(m);
+    const std::intptr_t extra = m.extra == 0 && !m.text.empty() ? reinterpret_cast<std::intptr_t>(m.text.c_str()) : m.extra;
+    const std::intptr_t answer = send_message(m.window, m.code, m.param, extra);
     // A procedure that does not paint still must not be asked again and again.
     if (m.code == msg_paint && record_of(m.window)) validate(m.window);
     return answer;
@@ -251,6 +255,12 @@ std::uint32_t register_message(const std::string& name)
 bool shift_down() { return state().shift; }
 bool control_down() { return state().control; }
 bool alt_down() { return state().alt; }
+
+std::uint32_t modifiers_down()
+{
+    const State& s = state();
+    return (s.shift ? modifier_shift : 0u) | (s.control ? modifier_control : 0u) | (s.alt ? modifier_alt : 0u);
+}
 
 int wheel_scroll_lines()
 {

@@ -146,4 +146,21 @@ Colour canvas_pixel(Window w, Point p)
     return rgb(qRed(c), qGreen(c), qBlue(c));
 }
 
+Bitmap grab_window(Window w, bool with_frame)
+{
+    WindowRecord* rec = record_of(w);
+    QWidget* shown = rec ? (with_frame ? rec->outer.data() : rec->widget.data()) : nullptr;
+    if (!shown) return Bitmap(1, 1);
+    if (!with_frame) {
+        // The client is the canvas, up to date even where the screen has not caught up.
+        Bitmap b(rec->canvas.width(), rec->canvas.height());
+        b.image() = rec->canvas.copy();
+        return b;
+    }
+    const QImage picture = shown->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    Bitmap b(picture.width(), picture.height());
+    b.image() = picture;
+    return b;
+}
+
 }  // namespace platform

@@ -7,14 +7,17 @@
 #include "Platform/Window.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class QMainWindow;
@@ -38,6 +41,9 @@ struct WindowRecord {
     bool erase_pending = false;
     std::unique_ptr<DeviceContext> own_dc;
     bool destroying = false;
+    bool is_control = false;
+    int control_id = 0;
+    std::function<bool(Window, const Message&)> key_filter;
 };
 
 struct Timer {
@@ -82,5 +88,24 @@ void stamp(Message& m);
 void wake_loop();
 // Discards every window, timer and queued message (tests start from nothing).
 void reset_windows();
+// The same for the layer's other facilities.
+void reset_menus();
+void reset_clipboard();
+void reset_common_dialogs();
+void reset_help();
+void reset_local_server();
+
+// The next queued answer of the common dialogs, taken from the queue; nothing when none is
+// queued. Headless modal dialogs take one when there is one.
+std::optional<std::string> take_dialog_answer();
+
+// Key and modifier codes of a Qt key event.
+std::uintptr_t key_code(int qt_key);
+std::uint32_t modifiers_of(Qt::KeyboardModifiers m);
+// The message a Qt key event makes for window w (code 0 when it makes none).
+Message key_message(Window w, const QKeyEvent& e, bool down);
+// Posts msg_command to the control's parent.
+void notify_parent(Window control, std::uint16_t notification);
+QWidget* outer_widget(Window w);
 
 }  // namespace platform::detail

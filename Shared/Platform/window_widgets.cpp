@@ -13,37 +13,6 @@ namespace platform::detail {
 
 namespace {
 
-std::uintptr_t key_code(int qt_key)
-{
-    if ((qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z) || (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9))
-        return static_cast<std::uintptr_t>(qt_key);
-    if (qt_key >= Qt::Key_F1 && qt_key <= Qt::Key_F12)
-        return key_f1 + static_cast<std::uintptr_t>(qt_key - Qt::Key_F1);
-    switch (qt_key) {
-    case Qt::Key_Backspace: return key_backspace;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return key_tab;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return key_enter;
-    case Qt::Key_Shift: return key_shift;
-    case Qt::Key_Control: return key_control;
-    case Qt::Key_Alt: return key_alt;
-    case Qt::Key_Escape: return key_escape;
-    case Qt::Key_Space: return key_space;
-    case Qt::Key_PageUp: return key_page_up;
-    case Qt::Key_PageDown: return key_page_down;
-    case Qt::Key_End: return key_end;
-    case Qt::Key_Home: return key_home;
-    case Qt::Key_Left: return key_left;
-    case Qt::Key_Up: return key_up;
-    case Qt::Key_Right: return key_right;
-    case Qt::Key_Down: return key_down;
-    case Qt::Key_Insert: return key_insert;
-    case Qt::Key_Delete: return key_delete;
-    default: return 0;
-    }
-}
-
 void note_modifiers(Qt::KeyboardModifiers m)
 {
     state().shift = m.testFlag(Qt::ShiftModifier);
@@ -54,22 +23,10 @@ void note_modifiers(Qt::KeyboardModifiers m)
 void post_key(Window w, QKeyEvent* e, bool down)
 {
     note_modifiers(e->modifiers());
-    const std::uintptr_t code = key_code(e->key());
-    if (code == 0 && e->text().isEmpty()) return;
-    const bool system = e->modifiers().testFlag(Qt::AltModifier) || code == key_f10;
-    Message m;
-    m.window = w;
-    m.code = down ? (system ? msg_system_key_down : msg_key_down)
-                  : (system ? msg_system_key_up : msg_key_up);
-    m.param = code;
-    m.extra = e->isAutoRepeat() ? 0x40000001 : 1;
-    const auto text = e->text().toUcs4();
-    if (down && !text.isEmpty()) m.character = text.front();
-    stamp(m);
-    {
-        std::lock_guard lock(state().queue_mutex);
-        state().posted.push_back(std::move(m));
-    }
+    Message m = key_message(w, *e, down);
+    if (m.code == msg_none) return;
+    std::lock_guard lock(state().queue_mutex);
+    state().posted.push_back(std::move(m));
 }
 
 std::uintptr_t mouse_flags(Qt::MouseButtons b, Qt::KeyboardModifiers m)
@@ -112,6 +69,62 @@ std::uint32_t button_code(Qt::MouseButton b, int kind)  // kind 0 down, 1 up, 2 
 }
 
 }  // namespace
+
+std::uintptr_t key_code(int qt_key)
+{
+    if ((qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z) || (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9))
+        return static_cast<std::uintptr_t>(qt_key);
+    if (qt_key >= Qt::Key_F1 && qt_key <= Qt::Key_F12)
+        return key_f1 + static_cast<std::uintptr_t>(qt_key - Qt::Key_F1);
+    switch (qt_key) {
+    case Qt::Key_Backspace: return key_backspace;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return key_tab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return key_enter;
+    case Qt::Key_Shift: return key_shift;
+    case Qt::Key_Control: return key_control;
+    case Qt::Key_Alt: return key_alt;
+    case Qt::Key_Escape: return key_escape;
+    case Qt::Key_Space: return key_space;
+    case Qt::Key_PageUp: return key_page_up;
+    case Qt::Key_PageDown: return key_page_down;
+    case Qt::Key_End: return key_end;
+    case Qt::Key_Home: return key_home;
+    case Qt::Key_Left: return key_left;
+    case Qt::Key_Up: return key_up;
+    case Qt::Key_Right: return key_right;
+    case Qt::Key_Down: return key_down;
+    case Qt::Key_Insert: return key_insert;
+    case Qt::Key_Delete: return key_delete;
+    default: return 0;
+    }
+}
+
+std::uint32_t modifiers_of(Qt::KeyboardModifiers m)
+{
+    return (m.testFlag(Qt::ShiftModifier) ? modifier_shift : 0u) |
+           (m.testFlag(Qt::ControlModifier) ? modifier_control : 0u) |
+           (m.testFlag(Qt::AltModifier) ? modifier_alt : 0u);
+}
+
+Message key_message(Window w, const QKeyEvent& e, bool down)
+{
+    Message m;
+    const std::uintptr_t code = key_code(e.key());
+    if (code == 0 && e.text().isEmpty()) return m;
+    const bool system = e.modifiers().testFlag(Qt::AltModifier) || code == key_f10;
+    m.window = w;
+    m.code = down ? (system ? msg_system_key_down : msg_key_down)
+                  : (system ? msg_system_key_up : msg_key_up);
+    m.param = code;
+    m.extra = e.isAutoRepeat() ? 0x40000001 : 1;
+    const auto text = e.text().toUcs4();
+    if (down && !text.isEmpty()) m.character = text.front();
+    stamp(m);
+    m.modifiers = modifiers_of(e.modifiers());
+    return m;
+}
 
 WindowWidget::WindowWidget(Window handle, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags), handle_(handle)

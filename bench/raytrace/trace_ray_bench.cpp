@@ -1,6 +1,7 @@
 // Ray-surfaces per second through trace_ray: a million rays over a square pupil grid of an
 // object at infinity, through (a) six biconvex lenses and a plane and (b) an air-spaced
-// triplet of spheres, and the triplet with a conic first surface.
+// triplet of spheres, the triplet with a conic first surface, with an even asphere there
+// (intersected by iteration), and the sphere triplet traced with its differential rays.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -51,6 +52,7 @@ class bench_lens {
   ~bench_lens() { surface_array = nullptr; }
 
   int surfaces() const { return image_surface; }
+  surface_record& operator[](int i) { return surfaces_[i]; }
 
  private:
   std::vector<surface_record> surfaces_;
@@ -59,15 +61,19 @@ class bench_lens {
 
 constexpr int grid = 1000;  // 10^6 rays per pass
 
-void trace_grid(benchmark::State& state, const std::vector<bench_surface>& list, double beam_radius) {
+// The lens is changed by the adjust function before the rays run; mode 8 traces the rays
+// alone, mode 0 with their differential rays.
+void trace_grid(benchmark::State& state, const std::vector<bench_surface>& list, double beam_radius,
+                void (*adjust)(bench_lens&) = nullptr, int mode = 8) {
   bench_lens lens(list);
+  if (adjust != nullptr) adjust(lens);
   entrance_beam_radius = beam_radius;
   std::int64_t ray_surfaces = 0;
   std::int64_t failed = 0;
   for (auto _ : state) {
     ray_record ray;
     std::memset(&ray, 0, sizeof ray);
-    ray.mode = 8;
+    ray.mode = static_cast<byte_t>(mode);
     for (int i = 0; i < grid; ++i) {
       for (int j = 0; j < grid; ++j) {
         ray.fxrf = -0.7 + 1.4 * i / (grid - 1);
@@ -106,9 +112,25 @@ void BM_TripletWithConic(benchmark::State& state) {
   trace_grid(state, triplet(-0.5), 5.0);
 }
 
+std::vector<double> asphere_terms = {0.0, 0.0, -2e-6, 1e-9};
+asphere_record even_asphere{4, 4, 0, 0, 0, asphere_terms.data(), asphere_terms.data()};
+
+void BM_TripletWithAsphere(benchmark::State& state) {
+  trace_grid(state, triplet(-0.5), 5.0, [](bench_lens& lens) {
+    lens[1].surface_type = 5;
+    lens[1].asphere_record = &even_asphere;
+  });
+}
+void BM_TripletWithDifferentials(benchmark::State& state) {
+  trace_grid(state, triplet(0.0), 5.0, [](bench_lens&) { differentials_allowed = 1; }, 0);
+  differentials_allowed = 0;
+}
+
 BENCHMARK(BM_SixBiconvexLenses)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TripletOfSpheres)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TripletWithConic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TripletWithAsphere)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TripletWithDifferentials)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

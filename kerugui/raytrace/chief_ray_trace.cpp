@@ -127,6 +127,7 @@ int trace_chief_ray_from_field(double px, double py, int mode) {
     }
   }
   if (chief_ray_coordinates) build_chief_frame(c, r == 0);
+  if (r == 0 && ray_aim_mode == 2) compute_real_pupil_limits();
   return r;
 }
 

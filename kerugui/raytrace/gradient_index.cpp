@@ -286,6 +286,65 @@ void refract_into_grin(const surface_record& s, ray_record& ray) {
   ray.grin_surface = static_cast<std::int16_t>(ray.surface + (ray.msg_surface_offset > 0 ? ray.msg_surface_offset : 0));
 }
 
+// Entry into the medium described by surface u's record while a ray is traced backwards
+// through surface s: the index is that of u's medium at the ray's point, seen in u's frame.
+void enter_grin_medium_of(const surface_record& s, ray_record& ray, int u) {
+  const surface_record& medium = surface_array[u];
+  const grin_record* g = medium.grin_record;
+  if (g == nullptr || !grin_kind_traced(g->kind)) {
+    ray.error = ray_missed;
+    return;
+  }
+  const int w = ray.wavelength;
+  const int kind = ray.reverse ? s.medium_kind_before : s.medium_kind;
+  const double* after = ray.reverse ? s.index_before : medium.index_after;
+  const double* transmission = ray.reverse ? s.transmission_before : medium_after(medium);
+  double n = 0.0;
+  if (ray.grin_state == 2) {
+    n = ray.grin_index;
+  } else {
+    n = index_at(ray.index_prev, w);
+  }
+  update_global_coordinates(0);
+  double point[3] = {ray.pos[0], ray.pos[1], ray.pos[2]};
+  surface_to_surface_frame(point, ray.surface + (ray.msg_surface_offset > 0 ? ray.msg_surface_offset : 0), u, true);
+  double grad[3];
+  const double n1 = grin_index_at(*g, index_at(after, w), ray, point[0], point[1], point[2], grad);
+  const std::int16_t state = ray.grin_state;
+  const double grin = ray.grin_index;
+  if (ray.grin_state == 0) ray.grin_state = 1;
+  saved_grin_index = n;
+  ray.grin_index = n1;
+  const auto quietly = [&ray](void (*interaction)(const surface_record&, ray_record&), const surface_record& surf) {
+    ray_errors_quiet = 1;
+    interaction(surf, ray);
+    ray_errors_quiet = 0;
+  };
+  if (s.GSP != 0.0) {
+    quietly(diffract_linear_grating, s);
+  } else if (s.diffractive_record != nullptr) {
+    quietly(diffract_phase_surface, s);
+  } else if (s.hologram_record != nullptr) {
+    quietly(diffract_hologram, s);
+  } else if (kind == medium_reflect || (s.TIR && n != n1)) {
+    double gamma = 2.0 * dot3(ray.dir, ray.normal);
+    if (ray.normal_len2 != 1.0) gamma /= ray.normal_len2;
+    ray.bend_term = gamma;
+    for (int i = 0; i < 3; ++i) ray.dir[i] -= gamma * ray.normal[i];
+    if (!ray.reverse) ray.reversed ^= 1;
+  } else if (!refract_between(s, ray, n, n1, false)) {
+    ray.grin_state = state;
+    ray.grin_index = grin;
+    return;
+  } else {
+    ray.index_in = after;
+    ray.medium_in = transmission;
+  }
+  if (ray.error != 0) return;
+  ray.grin_state = 1;
+  ray.grin_surface = static_cast<std::int16_t>(u);
+}
+
 }  // namespace ray_detail
 
 namespace {
@@ -330,10 +389,32 @@ landing locate(const surface_record& s, const ray_record& ray, const double r[3]
   return out;
 }
 
+// A drawing point of the path, in the frame of the medium surface's own decentre and tilt
+// when its coordinates return to itself.
 void record_point(ray_record& ray, const double r[3]) {
   const std::size_t c = grin_path_points.size();
   if (c == grin_path_points.capacity()) grin_path_points.reserve((c / grin_block) * grin_block + grin_block);
-  grin_path_points.push_back({r[0], r[1], r[2]});
+  std::array<double, 3> p = {r[0], r[1], r[2]};
+  const surface_record& g = surface_array[ray.grin_surface];
+  if (g.return_record != nullptr && g.return_record->ref_surface == ray.grin_surface && g.coordinate_record != nullptr) {
+    const decentre_tilt_record& d = *g.coordinate_record;
+    if (d.DT >= 1) {
+      p[0] -= d.DCX;
+      p[1] -= d.DCY;
+      p[2] -= d.DCZ;
+    }
+    if (d.tilt_offset_active)
+      for (int i = 0; i < 3; ++i) p[i] -= d.tilt_offset_shift[i];
+    const double* m = d.rotation;
+    const std::array<double, 3> v = p;
+    if (d.rotation_kind == 1) {
+      p[1] = m[4] * v[1] + m[5] * v[2];
+      p[2] = m[7] * v[1] + m[8] * v[2];
+    } else if (d.rotation_kind == 2) {
+      for (int j = 0; j < 3; ++j) p[j] = m[3 * j] * v[0] + m[3 * j + 1] * v[1] + m[3 * j + 2] * v[2];
+    }
+  }
+  grin_path_points.push_back(p);
   ray.result[3] = static_cast<double>(c);
 }
 
@@ -484,11 +565,9 @@ void exit_grin_medium(const surface_record& s, ray_record& ray) {
     if (m != nullptr) medium = m;
   }
   if (medium->grin_record != nullptr && ray_errors_quiet) {
-    // A backward ray passing from one gradient medium straight into another is not traced.
-    ray.error = ray_missed;
-    return;
-  }
-  if (medium->grin_record != nullptr) {
+    ray.grin_state = 2;
+    enter_grin_medium_of(s, ray, static_cast<int>(medium - surface_array));
+  } else if (medium->grin_record != nullptr) {
     ray.grin_state = 2;
     refract_into_grin(s, ray);
   } else if (s.GSP != 0.0) {

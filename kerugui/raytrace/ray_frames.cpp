@@ -76,3 +76,28 @@ void ray_bend_rotation(const decentre_tilt_record* rec, ray_record& ray, int wit
   if (rec == nullptr || rec->rotation_kind == 0) return;
   turn_ray(*rec, ray, with_differentials, true);
 }
+
+void ray_from_decentred_frame(const decentre_tilt_record& rec, ray_record& ray) {
+  if (rec.DT < 0) {
+    ray.pos[0] += rec.DCX;
+    ray.pos[1] += rec.DCY;
+    ray.pos[2] += rec.DCZ;
+  }
+  if (rec.rotation_kind != 0) {
+    turn_ray(rec, ray, 0, false);
+    if (rec.tilt_offset_active)
+      for (int i = 0; i < 3; ++i) ray.pos[i] += rec.tilt_offset_shift[i];
+  }
+  if (rec.DT >= 1) {
+    ray.pos[0] += rec.DCX;
+    ray.pos[1] += rec.DCY;
+    ray.pos[2] += rec.DCZ;
+  }
+}
+
+void ray_into_record_frame(const decentre_tilt_record& rec, ray_record& ray) {
+  ray.pos[0] -= rec.DCX;
+  ray.pos[1] -= rec.DCY;
+  ray.pos[2] -= rec.DCZ;
+  if (rec.rotation_kind != 0) turn_ray(rec, ray, 0, true);
+}

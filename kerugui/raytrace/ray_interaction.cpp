@@ -20,10 +20,11 @@ bool outside_clear_aperture(const surface_record& s, const ray_record& ray) {
   return s.ap_check && ray.pos[0] * ray.pos[0] + ray.pos[1] * ray.pos[1] > r * r;
 }
 
-// Iterated intersection of surfaces the quadratic cannot solve, with its fallback search
-// for another root when the first lies outside the apertures or is not found. False when
-// the ray failed.
-bool iterated_intersection(const surface_record& s, ray_record& ray, double c, double k) {
+}  // namespace
+
+namespace ray_detail {
+
+bool iterated_intersection(const surface_record& s, ray_record& ray, double c, double k, bool report) {
   const ray_record start = ray;
   iterate_intersection(s, ray, c, k);
   double lo = 0.0, hi = 0.0;
@@ -46,7 +47,7 @@ bool iterated_intersection(const surface_record& s, ray_record& ray, double c, d
     lo = d >= 0.0 ? 1e-8 : d;
     hi = d >= 0.0 ? d : -1e-8;
   } else {
-    report_ray_failure(ray, ray.error);
+    if (report) report_ray_failure(ray, ray.error);
     return false;
   }
   if (lo == hi) hi = lo + 5e-9;
@@ -66,11 +67,14 @@ bool iterated_intersection(const surface_record& s, ray_record& ray, double c, d
     ray = found;
     return true;
   }
-  report_ray_failure(ray, ray_missed);
+  if (report)
+    report_ray_failure(ray, ray_missed);
+  else
+    ray.error = ray_missed;
   return false;
 }
 
-}  // namespace
+}  // namespace ray_detail
 
 void interact_ray_surface(const surface_record& s, ray_record& ray) {
   if (ray.grin_state == 0) {
@@ -210,7 +214,7 @@ void meet_surface(const surface_record& s, ray_record& ray) {
     }
     ray.normal_len2 = qk == 0.0 ? 1.0 : n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
   }
-  if (iterate && !iterated_intersection(s, ray, c, k)) return;
+  if (iterate && !iterated_intersection(s, ray, c, k, true)) return;
 
   if (ray.probe) {
     // Probes only look for the intersection; on a plane it must lie ahead and in the aperture.

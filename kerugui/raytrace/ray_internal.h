@@ -55,10 +55,15 @@ double grin_index_at(const grin_record& g, double nb, const ray_record& ray, dou
 void grin_gradient(double h, double x, double y, double z, double out[3], ray_record& ray);
 bool refract_between(const surface_record& s, ray_record& ray, double n, double n1, bool report);
 void exit_grin_medium(const surface_record& s, ray_record& ray);
+// Backward traces: entry through s into the medium that surface u's record describes.
+void enter_grin_medium_of(const surface_record& s, ray_record& ray, int u);
 
-// Steps of the iterative intersection, gradient media, diffraction and image-space
-// evaluation that build on this core. Each keeps its contract: a ray it cannot serve fails
-// with the code that contract names.
+// Iterated intersection of a surface the quadratic cannot solve, from the ray's point on the
+// base conic or vertex plane, with the bracketed search for another root when the first lies
+// outside the apertures or is not found. False when the ray failed (reported when asked).
+bool iterated_intersection(const surface_record& s, ray_record& ray, double c, double k, bool report);
+
+// The iterative intersection, gradient media, diffraction and the image-space evaluation.
 void iterate_intersection(const surface_record& s, ray_record& ray, double c, double k);
 int bracket_intersection(const surface_record& s, ray_record& ray, double& lo, double& hi);
 int refine_intersection(const surface_record& s, ray_record& ray, double lo, double hi);
@@ -71,6 +76,12 @@ void perfect_lens_interaction(const surface_record& s, ray_record& ray);
 void step_ray_surface_differential(ray_record& ray);
 void evaluate_differential_rays(ray_record& ray, int flag);
 void relate_ray_to_chief_ray(ray_record& ray, int flag);
-void aim_reference_surface(ray_record& ray);
+// Starts of a ray aimed at its point of the reference surface by the backward searches, for
+// an object at infinity and for the finite object point (x0, y0, z0) at distance d.
+void aim_reference_infinite(ray_record& ray);
+void aim_reference_finite(ray_record& ray, double x0, double y0, double z0, double d);
+// Fractional position of a started ray within the pupil cone of a large aperture, seen from
+// the object point (x0, y0) at distance d; left as given when there is no cone.
+void pupil_cone_position(const ray_record& ray, double x0, double y0, double d, double& px, double& py);
 
 }  // namespace ray_detail

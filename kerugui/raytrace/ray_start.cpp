@@ -257,6 +257,25 @@ void paraxial_start(ray_record& ray, const ray_record& ref, double x0, double y0
 
 }  // namespace
 
+namespace ray_detail {
+
+void pupil_cone_position(const ray_record& ray, double x0, double y0, double d, double& px, double& py) {
+  const ray_record& ref = chief_ray;
+  const bool on_pupil = ray_aim_mode == 0;
+  const double cx = on_pupil ? 0.0 : field_height_s1 * ray.fbx + entrance_beam_radius * ref.fxrf;
+  const double cy = on_pupil ? 0.0 : field_height_s1 * ray.fby + entrance_beam_radius * ref.fyrf;
+  const double r = on_pupil ? std::fabs(enp_radius) : std::fabs(entrance_beam_radius);
+  const double distance = on_pupil ? d + enp_distance : d;
+  if (distance == 0.0) return;
+  const pupil_cone pc = make_cone(cx, cy, r, x0, y0, distance);
+  if (pc.q == 0.0) return;
+  // The cone's direction cosines run linearly with the offsets: K = sx + q u.
+  px = cone_fraction(pc, 0, (ray.dir[0] - pc.sx) / pc.q);
+  py = cone_fraction(pc, 1, (ray.dir[1] - pc.sy) / pc.q);
+}
+
+}  // namespace ray_detail
+
 void start_ray(ray_record& ray, const ray_record* ref_ray) {
   const ray_record& ref = ref_ray != nullptr ? *ref_ray : chief_ray;
   if (!common_start(ray)) return;
@@ -269,7 +288,7 @@ void start_ray(ray_record& ray, const ray_record* ref_ray) {
   const double t = surface_array[0].TH;
   const bool reference_aiming = wide_angle_mode && ray_aiming_valid && reference_surface >= 2;
   if (reference_aiming && t >= 1e8 && !extended_aperture_mode) {
-    aim_reference_surface(ray);
+    aim_reference_infinite(ray);
     return;
   }
 
@@ -297,7 +316,7 @@ void start_ray(ray_record& ray, const ray_record* ref_ray) {
   }
   inv_object_distance = 1.0 / d;
   if (reference_aiming) {
-    aim_reference_surface(ray);
+    aim_reference_finite(ray, x0, y0, z0, d);
     return;
   }
   ray.pos[2] = 0.0;

@@ -115,6 +115,9 @@ void trace_ray(ray_record& ray);
 // Frame changes; the flag also turns differential_ray_data.
 int ray_to_decentred_frame(const decentre_tilt_record& rec, ray_record& ray, int with_differentials);
 void ray_from_record_frame(const decentre_tilt_record& rec, ray_record& ray, int with_differentials);
+// The inverses of the first two: out of a decentred frame, and into a record's frame.
+void ray_from_decentred_frame(const decentre_tilt_record& rec, ray_record& ray);
+void ray_into_record_frame(const decentre_tilt_record& rec, ray_record& ray);
 void ray_bend_rotation(const decentre_tilt_record* rec, ray_record& ray, int with_differentials);
 
 // Image-space data of a ray relative to the chief ray (intercepts, slopes, OPD); the copy
@@ -147,6 +150,20 @@ int trace_chief_ray();
 int trace_chief_ray_at(double px, double py, int mode);
 int aim_chief_ray(double px, double py, int mode);
 void trace_aimed_ray(ray_record& ray);
+// Ray-aim mode 2: the real pupil limits of every wavelength into the chief ray's
+// pupil_bounds_table (-1, 1, -1, 1 and area ratio 1 when a limit is not found).
+void compute_real_pupil_limits();
+
+// Backward trace for wide-angle aiming. surface_sequence from the current skip links; one
+// step back to the previous surface of the sequence with the interaction in front of it; a
+// ray from the point (u, v) x AP of surface b towards the aim point (p, q) x AP traced back
+// to surface 1, where it ends with its direction reversed; and the Newton searches of the
+// aim point for a finite object point and for the field direction wide_angle_direction.
+void build_surface_sequence();
+int step_ray_back(ray_record& ray);
+int trace_back_from_surface(ray_record& ray, int b, double u, double v, double p, double q);
+int aim_back_finite_object(ray_record& ray, double x0, double y0, double z0, double px, double py, double& p, double& q);
+int aim_back_infinite_object(ray_record& ray, double px, double py, double& p, double& q);
 
 // Rays given explicitly (wavelength number from 1, start point, direction, intensity), each
 // traced in mode 1 to the last surface; a failed or skipped (intensity 0) ray gives 1e20 in

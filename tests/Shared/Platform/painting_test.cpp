@@ -313,4 +313,20 @@ TEST_F(PaintingTest, OwnContextsKeepTheirSelectionsInPaintings)
     }
 }
 
+TEST_F(PaintingTest, GrabbedWindowsShowTheClientOrTheWholeChild)
+{
+    register_class({"frame", nullptr});
+    register_class({"plain", nullptr, 0, white});
+    const Window frame = create_window({"frame", "KERU", style_mdi_frame | style_visible, rect_of_size(0, 0, 500, 400)});
+    const Window child = create_window({"plain", "Sheet", style_mdi_child | style_visible, rect_of_size(0, 0, 200, 150), frame});
+    window_dc(child).fill_rect(Rect{0, 0, 10, 10}, Brush{false, blue});
+    const Bitmap client = grab_window(child, false);
+    EXPECT_EQ(client.width(), client_rect(child).width());
+    EXPECT_EQ(client.height(), client_rect(child).height());
+    EXPECT_EQ(client.image().pixelColor(5, 5), QColor(0, 0, 255));
+    const Bitmap whole = grab_window(child, true);
+    EXPECT_EQ(whole.width(), window_rect(child).width());
+    EXPECT_GT(whole.height(), client.height()) << "the caption is in the picture";
+}
+
 }  // namespace

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
 class PlatformTest : public testing::Test {
 protected:
     void SetUp() override { platform::reset_for_tests(); }
@@ -27,4 +31,13 @@ inline platform::FontSpec character_font(int height)
     platform::FontSpec s;
     s.height = -height;
     return s;
+}
+
+// A folder of this test process's own under the temporary folder, ending in '/': test
+// programs run side by side and must not meet in each other's files.
+inline std::string scratch_folder()
+{
+    const std::string folder = testing::TempDir() + "keru-platform-" + std::to_string(getpid()) + "/";
+    std::filesystem::create_directories(folder);
+    return folder;
 }

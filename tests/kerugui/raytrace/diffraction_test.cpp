@@ -151,4 +151,40 @@ TEST_F(Diffraction, PhaseSurfaceDeviatesByItsGradient) {
   EXPECT_EQ(at_surface(0.0, 2.0, 0.0, 0.0).error, ray_phase_failed);
 }
 
+TEST_F(Diffraction, ChiefRaySeesOrderZeroOfAnUnrotatedZoneSurface) {
+  std::vector<double> c = {0.0, 1e-3};
+  diffractive_record doe{};
+  doe.doe_kind = 4;
+  doe.working_count = 2;
+  doe.working = c.data();
+  doe.DWV = 0.55;
+  lens[1].diffractive_record = &doe;
+  lens[1].DOR = 1;
+  chief_ray_busy = 1;
+  ray_record ray;
+  std::memset(&ray, 0, sizeof ray);
+  ray.mode = 0;
+  ray.fby = 2.0;
+  ray.start_m = 1.0;
+  start_ray_explicit(ray);
+  step_ray_surface(ray);
+  ASSERT_EQ(ray.error, 0);
+  EXPECT_EQ(ray.dir[1], 0.0);
+  EXPECT_EQ(lens[1].DOR, 1);
+  // Any other ray sees the surface's order.
+  chief_ray_busy = 0;
+  const ray_record other = at_surface(0.0, 2.0, 0.0, 0.0);
+  EXPECT_NEAR(other.dir[1], 0.004, 1e-14);
+  // A grating in order 0 refracts and adds no path.
+  lens[1].diffractive_record = nullptr;
+  lens[1].GSP = 0.01;
+  lens[1].DOR = 0;
+  lens.set_glass(1, 1.5);
+  const ray_record grating = at_surface(0.0, 1.0, 0.0, 0.3);
+  lens[1].GSP = 0.0;
+  const ray_record plain = at_surface(0.0, 1.0, 0.0, 0.3);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(grating.dir[i], plain.dir[i], 1e-15);
+  EXPECT_NEAR(grating.opl, plain.opl, 1e-12);
+}
+
 }  // namespace

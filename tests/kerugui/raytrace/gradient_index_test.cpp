@@ -117,4 +117,28 @@ TEST_F(GradientIndex, DrawingRayRecordsItsPath) {
   EXPECT_EQ(ray.result[5], 1.0);
 }
 
+int printed_failures = 0;
+
+TEST_F(GradientIndex, PathThatNeverArrivesFailsQuietly) {
+  // n = 1.6 - 0.1 z: a ray with n sin = 0.5 turns back where n = 0.5, at z = 11, short of
+  // surface 2 at 12, and runs off backwards.
+  rec.kind = 1;
+  rec.step = 0.05;
+  coefficients[4].assign(8, -0.1);
+  lens[1].grin_record = &rec;
+  printed_failures = 0;
+  ray_failure_printer = [](int, int) { ++printed_failures; };
+  ray_record ray;
+  std::memset(&ray, 0, sizeof ray);
+  ray.mode = 1;
+  ray.fyrf = 0.5;
+  ray.start_m = std::sqrt(0.75);
+  start_ray_explicit(ray);
+  step_ray_surface(ray);
+  ASSERT_EQ(ray.error, 0);
+  step_ray_surface(ray);
+  EXPECT_EQ(ray.error, ray_missed);
+  EXPECT_EQ(printed_failures, 0);
+}
+
 }  // namespace

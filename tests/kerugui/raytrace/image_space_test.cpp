@@ -196,4 +196,39 @@ TEST(SmallRayRoutines, AnglesAndSlopes) {
   EXPECT_NEAR(slope_angle(-2.0, 1.0), std::atan2(-2.0, 1.0), 1e-15);
 }
 
+TEST(ReferenceSphere, RadiusIsTheExitPupilDistance) {
+  // Stop at surface 1, 10 before a sphere of radius 50 into n = 1.5: the exit pupil lies
+  // where 1.5 / s' = 0.5 / 50 - 1 / 10, 16.667 before the sphere; the image plane 80 behind
+  // it is 96.667 from the exit pupil, the radius of the reference sphere of an axial chief
+  // ray.
+  test_lens lens(3);
+  const double angle = 5.0 * std::numbers::pi / 180.0;
+  field_angle = angle;
+  object_height = -std::tan(angle) * lens[0].TH;
+  lens[1].AP = 2.0;
+  lens[1].TH = 10.0;
+  lens[2].CV = 0.02;
+  lens[2].surface_type = 1;
+  lens[2].TH = 80.0;
+  lens.set_glass(2, 1.5);
+  entrance_beam_radius = 2.0;
+  reference_surface = 1;
+  const double expected = 80.0 + 1.5 / (0.1 - 0.01);
+  for (byte_t mode : {byte_t{1}, byte_t{2}}) {
+    ref_sphere_mode = mode;
+    for (int carried = 0; carried < 2; ++carried) {
+      differentials_allowed = static_cast<byte_t>(carried);
+      ASSERT_EQ(trace_chief_ray(), 0);
+      if (mode == 1) {
+        EXPECT_NEAR(chief_ray.ref_sphere_radius, expected, 1e-6) << carried;
+      } else {
+        EXPECT_EQ(chief_ray.ref_sphere_radius, chief_ray.segment);
+      }
+    }
+  }
+  ref_sphere_mode = 0;
+  ASSERT_EQ(trace_chief_ray(), 0);
+  EXPECT_EQ(chief_ray.ref_sphere_radius, 9.9e7);
+}
+
 }  // namespace

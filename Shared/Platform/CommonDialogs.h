@@ -1,0 +1,89 @@
+// The desktop's standard dialogs: open and save a file, print and page set-up, colour and
+// fixed-pitch font choice. Headless, each takes the next scripted answer (tests queue
+// them; the program may queue them from a start-up setting) and is cancelled when none is
+// queued; what was asked and answered is written to standard error.
+#pragma once
+
+#include "Platform/DeviceContext.h"
+#include "Platform/Geometry.h"
+#include "Platform/Messages.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct FileFilter {
+    std::string description;  // "Lens files (*.len)"
+    std::string patterns;     // "*.len", several separated by ';'
+};
+
+// A button beside the file list that moves the dialog to a folder; the folder is asked
+// for each time the button is pressed, so that it may follow the chosen file type.
+struct FolderButton {
+    std::string label;  // "P&rivate"
+    std::function<std::string(int filter_index)> folder;
+};
+
+struct FileDialogRequest {
+    enum class Mode { open, save };
+    Mode mode = Mode::open;
+    Window owner;
+    std::string title;
+    std::string folder;     // the folder shown first
+    std::string file_name;  // the name proposed
+    std::vector<FileFilter> filters;
+    int filter_index = 1;   // from 1
+    // Added to a chosen name without an extension; empty for none.
+    std::string default_extension;
+    bool overwrite_prompt = false;  // saving over an existing file asks first
+    bool must_exist = false;        // opening: only an existing file
+    std::string ok_label;           // "Erase"; empty for the usual
+    std::vector<FolderButton> folder_buttons;
+    // Called when the user picks another file type; gives the default extension to use.
+    std::function<std::string(int filter_index)> on_type_change;
+};
+
+struct FileDialogResult {
+    std::string path;
+    int filter_index = 1;
+};
+
+std::optional<FileDialogResult> file_dialog(const FileDialogRequest& request);
+
+enum class Orientation { portrait, landscape };
+
+// A printer and how to print on it. Margins in hundredths of a millimetre.
+struct PrintSetup {
+    std::string printer;      // empty: the default printer
+    std::string output_file;  // print into this PDF file instead of a printer
+    Orientation orientation = Orientation::portrait;
+    int copies = 1;
+    bool selection_only = false;
+    bool selection_allowed = false;
+    Rect margins{1000, 1600, 1000, 1600};
+};
+
+std::optional<PrintSetup> print_dialog(Window owner, const PrintSetup& setup);
+std::optional<PrintSetup> page_setup_dialog(Window owner, const PrintSetup& setup);
+
+// The 16 custom colours stay with the caller between uses.
+std::optional<Colour> colour_dialog(Window owner, Colour initial, std::array<Colour, 16>& custom);
+
+// A font chooser; fixed_pitch offers fixed-pitch faces only. The title may name the role.
+std::optional<FontSpec> font_dialog(Window owner, const FontSpec& initial, const std::string& title,
+                                    bool fixed_pitch);
+
+// Headless answers, used in order by whichever dialog comes next:
+//   file dialogs: the path, optionally followed by '|' and the filter index;
+//   print and page set-up: "ok", or "file=<pdf path>";
+//   colour: "r,g,b"; font: "<face>,<height>".
+// An empty answer cancels. A start-up setting gives several, separated by ';'.
+void queue_dialog_answer(const std::string& answer);
+void queue_dialog_answers(const std::string& setting);
+std::size_t pending_dialog_answers();
+
+}  // namespace platform

@@ -1,0 +1,115 @@
+#include "Platform/Help.h"
+#include "platform_state.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+
+namespace {
+
+struct HelpState {
+    std::string folder;
+    QPointer<QTextBrowser> viewer;
+    std::string file;
+};
+
+HelpState& help()
+{
+    static HelpState h;
+    return h;
+}
+
+// A file of the help folder: a plain relative name that stays inside it.
+std::optional<std::filesystem::path> topic_path(const std::string& file)
+{
+    namespace fs = std::filesystem;
+    if (help().folder.empty() || file.empty()) return std::nullopt;
+    const fs::path relative(file);
+    if (relative.is_absolute()) return std::nullopt;
+    for (const fs::path& part : relative)
+        if (part == "..") return std::nullopt;
+    const fs::path path = fs::path(help().folder) / relative;
+    if (!fs::is_regular_file(path)) return std::nullopt;
+    return path;
+}
+
+}  // namespace
+
+namespace detail {
+
+void reset_help()
+{
+    if (help().viewer) help().viewer->deleteLater();
+    help() = HelpState{};
+}
+
+}  // namespace detail
+
+void set_help_folder(const std::string& folder) { help().folder = folder; }
+std::string help_folder() { return help().folder; }
+
+bool show_help_topic(const std::string& topic)
+{
+    const auto hash = topic.find('#');
+    const std::string file = topic.substr(0, hash);
+    const auto path = topic_path(file);
+    if (!path) return false;
+    HelpState& h = help();
+    if (!h.viewer) {
+        h.viewer = new QTextBrowser;
+        h.viewer->setAttribute(Qt::WA_DeleteOnClose);
+        h.viewer->setOpenExternalLinks(true);
+        h.viewer->resize(640, 480);
+    }
+    h.viewer->setSearchPaths({QString::fromStdString(h.folder)});
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(path->string()));
+    if (hash != std::string::npos) url.setFragment(QString::fromStdString(topic.substr(hash + 1)));
+    h.viewer->setSource(url);
+    h.file = file;
+    h.viewer->setWindowTitle(h.viewer->documentTitle());
+    h.viewer->show();
+    h.viewer->raise();
+    return true;
+}
+
+bool show_help_context(int context)
+{
+    const auto map = topic_path("contexts.txt");
+    if (!map) return false;
+    std::ifstream in(*map);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream fields(line);
+        fields.imbue(std::locale::classic());
+        int number = 0;
+        std::string file;
+        if (fields >> number >> file && number == context) return show_help_topic(file);
+    }
+    return false;
+}
+
+bool show_help_contents() { return show_help_topic("index.html"); }
+
+std::string help_viewer_file() { return help().viewer ? help().file : std::string(); }
+
+std::string help_viewer_title()
+{
+    return help().viewer ? help().viewer->documentTitle().toStdString() : std::string();
+}
+
+bool is_help_viewer_shown() { return help().viewer && help().viewer->isVisible(); }
+
+void close_help_viewer()
+{
+    if (help().viewer) help().viewer->close();
+}
+
+}  // namespace platform

@@ -1,0 +1,156 @@
+#include "Platform/LocalServer.h"
+#include "Platform/Window.h"
+#include "qt_test_environment.h"
+
+#include <QLocalServer>
+
+#include <future>
+#include <thread>
+#include <filesystem>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+std::vector<ExecuteCommandSpec> commands()
+{
+    return {{"Open", 1, 2, nullptr}, {"Close", 0, 0, nullptr}, {"Result", 1, 1, nullptr}};
+}
+
+TEST(ExecuteStrings, ParseIntoCommandsOrTheFirstFault)
+{
+    using Calls = std::vector<ExecuteCall>;
+    const struct {
+        const char* text;
+        std::variant<Calls, std::string> expected;
+    } cases[] = {
+        {"[Open(\"my lens.len\", fast)]", Calls{{"Open", {"my lens.len", "fast"}}}},
+        {" [ open ( a$b.c_d ) ] [CLOSE] ", Calls{{"Open", {"a$b.c_d"}}, {"Close", {}}}},
+        {"[Open(\"say \"\"hi\"\"\")][Close()]", Calls{{"Open", {"say \"hi\""}}, {"Close", {}}}},
+        {"[Open(a\\,b)]", Calls{{"Open", {"a,b"}}}},
+        {"", Calls{}},
+        {"Open(a)", std::string("Missing '['")},
+        {"[Open(\"my lens.len\"", std::string("Missing ')'")},
+        {"[Open(a b)]", std::string("Missing ')'")},
+        {"[Open(a)", std::string("Missing ']'")},
+        {"[Erase(a)]", std::string("Invalid Command")},
+        {"[9Open(a)]", std::string("Invalid Command")},
+        {"[Open]", std::string("Too few arguments")},
+        {"[Open(a, b, c)]", std::string("Too many arguments")},
+        {"[Close][Open(a,b,c)]", std::string("Too many arguments")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_execute(c.text, commands()), c.expected) << c.text;
+}
+
+std::vector<std::string> printed;
+
+// The frame prints what the message's text points to.
+std::intptr_t printer_procedure(Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra)
+{
+    if (code == print_request_message()) {
+        printed.emplace_back(reinterpret_cast<const char*>(extra));
+        return 0;
+    }
+    return default_window_procedure(w, code, param, extra);
+}
+
+class LocalServerTest : public PlatformTest {
+protected:
+    void SetUp() override
+    {
+        PlatformTest::SetUp();
+        printed.clear();
+        name = "keru-test-" + std::to_string(getpid());
+        register_class({"printer", printer_procedure});
+        target = create_window({"printer", "KERU", 0, rect_of_size(0, 0, 100, 100)});
+    }
+    // A client on a thread of its own, as another process would be; the loop serves it.
+    std::optional<std::string> request(const std::string& verb, const std::string& payload)
+    {
+        std::promise<std::optional<std::string>> promise;
+        auto answer = promise.get_future();
+        std::thread client([&, this] {
+            promise.set_value(send_local_request(name, verb, payload));
+            post_message(no_window, msg_user);  // wakes the loop once the answer is in
+        });
+        Message m;
+        while (answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready && get_message(m))
+            dispatch_message(m);
+        client.join();
+        return answer.get();
+    }
+    std::string name;
+    Window target;
+};
+
+TEST_F(LocalServerTest, SocketLivesInAFolderOnlyItsUserCanEnter)
+{
+    ASSERT_TRUE(start_local_server(name, target));
+    EXPECT_TRUE(is_local_server_running());
+    struct stat folder {};
+    ASSERT_EQ(stat(local_socket_folder().c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_uid, getuid());
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    EXPECT_EQ(local_socket_path(name).rfind(local_socket_folder() + "/", 0), 0u);
+    EXPECT_EQ(local_socket_path("a/../b c").substr(local_socket_folder().size()), "/a____b_c.sock")
+        << "a program name cannot leave the folder";
+}
+
+TEST_F(LocalServerTest, PrintTextArrivesAsAMessage)
+{
+    ASSERT_TRUE(start_local_server(name, target));
+    EXPECT_EQ(request("PRINT", "Lens data\nSurface 1\n"), "OK ");
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0], "Lens data\nSurface 1\n");
+}
+
+TEST_F(LocalServerTest, ExecuteRunsRegisteredCommandsAndReportsFaults)
+{
+    std::vector<std::string> opened;
+    add_execute_command({"Open", 1, 1, [&opened](const std::vector<std::string>& a, std::string& result) {
+                             opened.push_back(a[0]);
+                             result = "opened " + a[0];
+                             return a[0] != "bad";
+                         }});
+    ASSERT_TRUE(start_local_server(name, target));
+    EXPECT_EQ(request("EXECUTE", "[Open(\"a lens\")]"), "OK opened a lens");
+    EXPECT_EQ(request("EXECUTE", "[Open(bad)][Open(never)]"), "ERROR Open failed");
+    EXPECT_EQ(request("EXECUTE", "[Open(a, b)]"), "ERROR Too many arguments");
+    EXPECT_EQ(request("DELETE", "/"), "ERROR unknown request");
+    EXPECT_EQ(opened, (std::vector<std::string>{"a lens", "bad"}));
+}
+
+TEST_F(LocalServerTest, SecondInstanceFindsTheFirstListening)
+{
+    {
+        QLocalServer first;  // the server of a program that runs already
+        ASSERT_TRUE(first.listen(QString::fromStdString(local_socket_path(name))));
+        EXPECT_FALSE(start_local_server(name, target)) << "one server per program name";
+    }
+    ASSERT_TRUE(start_local_server(name, target));
+    stop_local_server();
+    EXPECT_FALSE(is_local_server_running());
+    EXPECT_FALSE(send_local_request(name, "PRINT", "x", 200)) << "nobody listens";
+    EXPECT_TRUE(start_local_server(name, target)) << "listening again after it stopped";
+}
+
+TEST_F(LocalServerTest, SocketLeftByAProgramThatCrashedIsReplaced)
+{
+    const std::string path = local_socket_path(name);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::copy(path.begin(), path.end(), address.sun_path);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);  // the file stays, nobody listens
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_TRUE(start_local_server(name, target));
+    EXPECT_EQ(request("PRINT", "after the crash"), "OK ");
+}
+
+}  // namespace
