@@ -46,7 +46,7 @@ class bench_lens {
     cond_tanc = cond_epxy = 0;
     differentials_allowed = 0;
     object_height = 0.0;
-    field_height_s1 = 0.0;
+    chief_ray_entry_height = 0.0;
     reset_ray_trace();
   }
   ~bench_lens() { surface_array = nullptr; }

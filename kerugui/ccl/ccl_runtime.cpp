@@ -15,4 +15,6 @@ void ccl_reset_subsystem() {
   ccl_host = ccl_runtime_host{};
   ccl_calls = ccl_call_handlers{};
   ccl_reset_runtime();
+  ccl_reset_compiler();
+  ccl_reset_call_machinery();
 }

@@ -2,6 +2,9 @@
 // The command-language run time: everything other subsystems include.
 
 #include "ccl/amo_access.h"
+#include "ccl/argument_choices.h"
+#include "ccl/call_machinery.h"
+#include "ccl/ccl_compiler.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/choice_lists.h"
@@ -13,6 +16,7 @@
 #include "ccl/pcode_eval.h"
 #include "ccl/runtime_host.h"
 #include "ccl/support_ops.h"
+#include "ccl/text_arguments.h"
 
 // Closes every .amo file and returns the whole run time to the state of a fresh process;
 // the host record and the call handlers are reset too.

@@ -69,6 +69,11 @@ class definition_reader {
     if (n < 0) refuse(field);
     return n;
   }
+  // A flag: any value, negative ones included, is read as it stands.
+  int i16_le() {
+    unsigned char b[2];
+    return bytes(b, 2) ? amo_get_i16le(b) : 0;
+  }
   int size_be() {
     unsigned char b[2];
     return bytes(b, 2) ? amo_get_u16be(b) : 0;
@@ -146,7 +151,7 @@ bool read_tables(definition_reader& in, definition_tables& t, bool with_rules) {
   for (std::size_t i = 0; i < t.global_values.size(); ++i) t.global_values[i] = amo_get_i32le(&raw[4 * i]);
   if (!in.block(raw, std::size_t(in.count_le("function count")) * ccl_function_row_size)) return false;
   t.function_rows = decode_records(raw, ccl_function_row_size, ccl_decode_function_row);
-  t.debug_info = in.count_le("debug-information flag");
+  t.debug_info = in.i16_le();
   t.variable_count = in.count_le("permanent variable count");
   t.code_size = in.int_le();
   t.local_stack_size = in.int_le();

@@ -71,12 +71,13 @@ std::string argument_prefix() {
   return prefix + ": ";
 }
 
+// Only the first subject is shortened; the second is quoted whole.
 std::string quoted_subject() {
-  std::string subject = !ccl_error_subject.empty() ? ccl_error_subject : error_source_name;
+  if (ccl_error_subject.empty()) return error_source_name;
   const bool main_loop = ccl_host.main_loop_running && ccl_host.main_loop_running();
   const std::size_t limit = main_loop ? 48 : 496;
-  if (subject.size() > limit) subject = subject.substr(0, limit - 6) + "...";
-  return subject;
+  if (ccl_error_subject.size() > limit) return ccl_error_subject.substr(0, limit - 6) + "...";
+  return ccl_error_subject;
 }
 
 }  // namespace

@@ -56,7 +56,6 @@ extern byte_t extended_aperture_mode;
 extern byte_t afocal_mode;                   // AFO
 extern byte_t pupil_symmetry;
 extern byte_t rotational_symmetry;
-extern byte_t& axial_symmetry;               // the same switch as rotational_symmetry
 extern byte_t field_spec;                    // 1 ANG, 2 GIH, else OBH
 extern byte_t aperture_spec;                 // 1 NAO, 2 PUK, 3 NAP, 4 FNO, else EBR
 extern byte_t ref_sphere_mode;               // WRSP
@@ -78,30 +77,21 @@ extern char system_notes[system_note_count][system_note_capacity];
 extern wavelength_entry* wavelength_table;
 extern std::int32_t wavelength_capacity;
 
-// Paraxial set-up results (written by the lens setup). Several subsystems know the same
-// value under different names; the references share one storage.
-extern double chief_ray_entry_height;
-extern double& chief_start_height;
-extern double& field_height_s1;
+// Paraxial set-up results (written by the lens setup).
+extern double chief_ray_entry_height;        // chief-ray height at surface 1
 extern double entrance_pupil_distance;       // from surface 1; 1e20 at infinity
-extern double& enp_distance;
-extern double& entrance_pupil_position;
 extern double entrance_pupil_radius;
-extern double& enp_radius;
-extern double& lens_entrance_pupil_radius;
 extern double exit_pupil_distance;
-extern double& lens_exit_pupil_distance;
 extern double exit_pupil_radius;
-extern double& lens_exit_pupil_radius;
-extern double x_entrance_beam_radius;
-extern double x_chief_start_height;
+extern double x_entry_beam;                  // the entry values in the x section
+extern double x_chief_entry_height;
 extern double axial_ray_height;              // image space, after the setup
 extern double axial_ray_slope;
 extern double field_slope;
-extern double chief_ray_height_s1;
+extern double chief_ray_height;              // at the surface reached last
 extern std::int32_t mirror_parity;
 extern byte_t differentials_allowed;
-extern std::int32_t ray_aiming_valid;
+extern std::int32_t aiming_model_valid;
 
 // Change marks acted on by the lens setup.
 extern byte_t indices_changed;
@@ -129,8 +119,7 @@ extern double spot_opd_pv, spot_opd_rms;
 // Optimization variables (owned by the optimizer; read by the item accessor).
 extern variable_record* variables;
 extern std::int32_t last_variable_index;     // -1 when none
-extern double* tolerance_index_array;        // one per wavelength, medium kind 20
-extern double*& tolerance_index_work;
+extern double* tolerance_index_work;         // one per wavelength, medium kind 20
 extern double operand_results[51];           // item 355
 
 // Element-drawing defaults of the lens (zeroed by a new lens).

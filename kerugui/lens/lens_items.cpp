@@ -186,7 +186,7 @@ void* special_aperture_item(const surface_record& r, int code, int b) {
     case item_sa_rotation: return &e.sa_rotation;
     case item_sa_kind: return &e.sa_kind;
     case item_sa_option: return &e.sa_option;
-    default: return &e.AGN;
+    default: return &e.sa_group;
   }
 }
 

@@ -106,7 +106,7 @@ void ray_modes() {
 bool media_missing() {
   for (int s = 0; s <= image_surface; ++s) {
     const surface_record& rec = surf(s);
-    if (!rec.index_after && !(rec.medium_kind == medium_tolerance && !tolerance_index_array)) return true;
+    if (!rec.index_after && !(rec.medium_kind == medium_tolerance && !tolerance_index_work)) return true;
   }
   return false;
 }

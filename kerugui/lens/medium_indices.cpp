@@ -206,7 +206,7 @@ int surface_medium_indices(int s, int g)
     case medium_table_resolved:
     case medium_model_glass_alt: return model_medium(rec);
     case medium_tolerance:
-        rec.index_after = tolerance_index_array;
+        rec.index_after = tolerance_index_work;
         return 0;
     default: return 0;
     }

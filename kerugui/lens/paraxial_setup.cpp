@@ -304,11 +304,11 @@ void stop_handling() {
   entrance_pupil_distance = std::fabs(para.uc0) < tiny ? 1e20 : -chief_ray_entry_height / para.uc0;
   entrance_pupil_radius = (entrance_pupil_distance + para.th0) * para.u0;
   if (std::fabs(para.xa) < tiny) {
-    x_chief_start_height = chief_ray_entry_height;
+    x_chief_entry_height = chief_ray_entry_height;
     para.xuc = para.uc;
   } else {
     const double kx = para.xc / para.xa;
-    x_chief_start_height = -kx * x_entrance_beam_radius;
+    x_chief_entry_height = -kx * x_entry_beam;
     para.xuc -= kx * para.xu;
   }
   para.xc = 0;
@@ -332,7 +332,7 @@ void group_counts(int s) {
 void store_running_rays() {
   axial_ray_height = para.y;
   axial_ray_slope = para.u;
-  chief_ray_height_s1 = para.yc;
+  chief_ray_height = para.yc;
   field_slope = para.uc;
 }
 
@@ -460,8 +460,8 @@ bool object_space() {
   chief_ray_entry_height = 0;
   surf(1).chief_height = 0;
   para.yc = 0;
-  x_entrance_beam_radius = entrance_beam_radius;
-  x_chief_start_height = 0;
+  x_entry_beam = entrance_beam_radius;
+  x_chief_entry_height = 0;
   mirror_parity = 0;
   para.xa = entrance_beam_radius;
   para.xu = para.u0;
@@ -483,7 +483,7 @@ bool object_space() {
   if (para.telecentric) {
     para.uc0 = 0;
     chief_ray_entry_height = surf(1).chief_height = para.yc = object_height;
-    x_chief_start_height = para.xc = object_height;
+    x_chief_entry_height = para.xc = object_height;
     entrance_pupil_distance = 1e20;
     entrance_pupil_radius = (th0 + 1e20) * para.u0;
   }

@@ -181,7 +181,7 @@ void aiming_checks() {
       check = 0;
     }
   }
-  ray_aiming_valid = 0;
+  aiming_model_valid = 0;
   if (wide_angle_mode && reference_surface >= 2) {
     if (lens_is_plain()) {
       setup_trace();

@@ -1,8 +1,4 @@
 // The surface record and the special-data records that hang from it.
-//
-// Several subsystems were written against different names for the same field; where a
-// field is known under two names both are kept, sharing one storage through an anonymous
-// union, so that every caller reads the one value.
 #pragma once
 
 #include <cstdint>
@@ -19,14 +15,12 @@ struct decentre_tilt_record {
   double tilt_offset_shift[3];
   double rotation[9];                    // column by column: (row r, column c) at 3c + r
   std::int32_t DT;                       // >0 decentre then tilt, <0 tilt then decentre, 0 rotation only
-  union { std::int16_t ref_surface; std::int16_t pickup_source; };
-  union { std::int16_t pickup_kind; std::int16_t ref_switch; };
+  std::int16_t ref_surface;              // surface an RCO, GC or decentre pickup refers to
+  std::int16_t pickup_kind;              // -1 negated pickup
   byte_t rotation_kind;                  // 0 identity, 1 about x only, 2 general
   byte_t BCR;
   byte_t tilt_offset_active;
 };
-using decenter_record = decentre_tilt_record;
-using global_coordinate_record = decentre_tilt_record;
 
 // Aspheric or polynomial surface data.
 struct asphere_record {
@@ -64,12 +58,12 @@ struct diffractive_record {
   std::int16_t doe_pickup_source;        // surface whose diffractive data are picked up; 0 none
   byte_t doe_kind;                       // 0 DFR, 1 DFX, 2 DRA, 3 DXA, 4 ZRR, 5 ZRX, 6 polynomial
   byte_t changed;
-  union { byte_t doe_option; byte_t ZRT; };
-  union { byte_t use_design_wavelength; byte_t ZRW; };
+  byte_t doe_option;                     // ZRT
+  byte_t use_design_wavelength;          // ZRW
   char* doe_label;
   double DWV;                            // design wavelength, micrometres
   double* working;
-  union { double* nominal; double* DF; };
+  double* nominal;                       // DF
 };
 
 // Two-point hologram.
@@ -89,17 +83,15 @@ struct grin_record {
   double x_weight, y_weight;             // kind 3
   double sine_a, sine_b, sine_c;         // kind 8
   double taper_t1, taper_t2;             // kind 9
-  union { double axial_scale; double GMZ; };      // kinds 11 and 13
-  union { double axial_offset; double GOZ; };
-  union { double reference_wavelength; double GWV; };
+  double axial_scale;                    // GMZ, kinds 11 and 13
+  double axial_offset;                   // GOZ
+  double reference_wavelength;           // GWV, micrometres
   std::int16_t numerator_terms;          // kind 13 term counts (GDS)
   std::int16_t denominator_terms;
   double* coefficients[8];               // per wavelength (NR1..NR4, NZ1..NZ4) or per power (kind 13)
-  union { double* polynomial; double* GNZ; };     // 28 doubles
+  double* polynomial;                    // 28 doubles (GNZ, GRA .. GRD)
   char* user_function;                   // kinds 7 and 12
 };
-using gradient_record = grin_record;
-using grin_data = grin_record;
 
 // Tolerances of one surface by tolerance kind, each with a status byte (1 = set).
 enum tolerance_kind : int {
@@ -128,23 +120,23 @@ struct perfect_lens_record {
   double PFL;                            // focal length
   double PFM;                            // magnification
 };
-using pfl_record = perfect_lens_record;
 
 // One special aperture (hole, obscuration or clear aperture) of a surface. The setup
 // writes this record (pickups, orientation), so its order is the one kept here: four x
-// values, four y values, then the rotation; the ray trace's names are aliases.
+// values, four y values, then the rotation. The extents of an ellipse or rectangle are
+// the first two values (AX1, AX2 and AY1, AY2); a triangle or quadrilateral has its
+// vertices at (sa_x[i], sa_y[i]) in order (AVX1 .. AVX4, AVY1 .. AVY4).
 struct special_aperture {
-  union { double sa_x[4]; struct { double AX1, AX2; }; struct { double AVX1, AVX2, AVX3, AVX4; }; };
-  union { double sa_y[4]; struct { double AY1, AY2; }; struct { double AVY1, AVY2, AVY3, AVY4; }; };
-  union { double sa_rotation; double AAN; };      // degrees
+  double sa_x[4];
+  double sa_y[4];
+  double sa_rotation;                    // AAN, degrees
   std::int16_t sa_source;                // surface this entry is picked up from; 0 none
-  union { byte_t sa_kind; byte_t ATP; };          // shape: 0/1 ellipse, 2 rectangle, 3 triangle, 4 quadrilateral
-  union { byte_t sa_option; byte_t AAC; };        // action: 1 hole, 2 obscuration, 4 clear aperture
-  union { byte_t sa_turn; byte_t vertex_order; }; // sign of the polygon edge test
-  union { std::int16_t AGN; std::int16_t sa_group; };
+  byte_t sa_kind;                        // ATP shape: 0/1 ellipse, 2 rectangle, 3 triangle, 4 quadrilateral
+  byte_t sa_option;                      // AAC action: 1 hole, 2 obscuration, 4 clear aperture
+  byte_t sa_turn;                        // sign of the polygon edge test
+  std::int16_t sa_group;                 // AGN group number; 0 the first group
   std::int16_t sa_source_index;          // entry index in the source surface; -1 none
 };
-using special_aperture_entry = special_aperture;
 
 // Records whose full layout belongs to the subsystems that edit them; only the fields the
 // lens database reads are fixed here, at their places.
@@ -164,18 +156,18 @@ struct element_drawing_record;           // element drawing (ELMTTL, ELMMED, ELM
 struct drawing_polygon_record;           // outline of the lens drawing (VX, PF)
 
 struct surface_record {
-  union { double CV; double cv; };       // curvature, 1/lens units
-  union { double CC; double cc; };       // conic constant
-  union { double CVX; double cvx; };     // x curvature of toric, cylindrical and biconic surfaces
-  union { double CCX; double ccx; };     // x conic constant
+  double CV;                             // curvature, 1/lens units
+  double CC;                             // conic constant
+  double CVX;                            // x curvature of toric, cylindrical and biconic surfaces
+  double CCX;                            // x conic constant
   double curvature_value;                // curvature solve target or pickup offset
   double curvature_factor;               // curvature pickup factor; 1 when none
-  union { double TH; double th; };       // axial thickness to the next surface
+  double TH;                             // axial thickness to the next surface
   double thickness_value;                // thickness solve target, pickup offset or ET edge height
   double thickness_factor;               // thickness pickup factor; 1 when none
-  union { double edge_thickness; double ET; };
-  union { double AP; double ap; };       // aperture radius
-  union { double TCE; double tce; };     // expansion of the medium after the surface, 1e-7/K
+  double edge_thickness;                 // ET solve; 0 when none
+  double AP;                             // aperture radius
+  double TCE;                            // expansion of the medium after the surface, 1e-7/K
   double axial_height;
   double axial_slope;
   double chief_height;
@@ -187,7 +179,7 @@ struct surface_record {
   double FCC;                            // Fresnel carrier conic
   double global_frame[12];               // 3 rows of (rotation row, position)
   char* note;                            // NOT, owned
-  union { void* note_aux; char* medium_text; };
+  void* note_aux;                        // second owned pointer of the note pair
   double* index_after;                   // per wavelength, borrowed
   double* index_before;                  // per wavelength, borrowed
   double* model_coefficients;            // borrowed
@@ -199,14 +191,14 @@ struct surface_record {
   struct diffractive_record* diffractive_record;
   struct hologram_record* hologram_record;
   decentre_tilt_record* coordinate_record;
-  union { struct extra_record* extra_record; struct extra_record* user_surface_record; };
+  struct extra_record* extra_record;     // user-defined surface
   struct grin_record* grin_record;
   surface_tolerances* tolerance_record;
   element_drawing_record* element_record;
-  union { struct aux_record* aux_record; struct aux_record* eikonal_record; };
+  struct aux_record* aux_record;         // eikonal surface
   decentre_tilt_record* return_record;   // RCO
   decentre_tilt_record* global_ref_record;  // GC
-  union { struct aux_record2* aux_record2; struct aux_record2* lens_array_record; };
+  struct aux_record2* aux_record2;       // lens array
   void* aux_pointer;
   drawing_polygon_record* drawing_polygon;
   table_data_record* table_data;
@@ -222,7 +214,7 @@ struct surface_record {
   std::int16_t curvature_source;
   std::int16_t thickness_source;
   std::int16_t thickness_source2;
-  union { std::int16_t special_aperture_count; std::int16_t APN; };
+  std::int16_t special_aperture_count;
   std::int16_t aperture_source;
   std::int16_t LDP;                      // lens-drawing partner / pen
   byte_t BEN;                            // bend
@@ -252,7 +244,7 @@ struct surface_record {
   byte_t group_extra[3];
   byte_t curvature_variable;
   byte_t thickness_variable;
-  union { byte_t variable_bits; byte_t model_glass_state; };
+  byte_t variable_bits;
   byte_t air_flag;
   byte_t marker_bytes[4];
   char glass_name[11];                   // 10 characters blank-padded, then a terminator

@@ -108,7 +108,7 @@ int trace_chief_ray_from_field(double px, double py, int mode) {
     c.fbx = fbx;
     c.fby = fby;
     wide_angle_mode = 0;
-    if (ray_aiming_valid && r == 0) {
+    if (aiming_model_valid && r == 0) {
       chief_ray_busy = 1;
       trace_final(c, mode);
       if (!afocal_mode) chief_ray_reference_sphere();

@@ -63,7 +63,7 @@ namespace ray_detail {
 // differences are not used and the results they feed are left at 0.
 void evaluate_differential_rays(ray_record& ray, int) {
   const bool traced_differentials = trace_differentials;
-  const bool w = wide_angle_mode && ray_aiming_valid && reference_surface >= 2;
+  const bool w = wide_angle_mode && aiming_model_valid && reference_surface >= 2;
   const double req_x = ray.pupil_req[0], req_y = ray.pupil_req[1];
   const double sx0 = pupil_step(ray.fxrf, std::fabs(req_x) < 1e-40 ? ray.fbx : req_x);
   const double sy0 = pupil_step(ray.fyrf, std::fabs(req_y) < 1e-40 ? ray.fby : req_y);
@@ -124,7 +124,7 @@ void evaluate_differential_rays(ray_record& ray, int) {
     double field_x = fbx, field_y = fby;
     double pupil_x = w ? req_x : ray.fxrf, pupil_y = w ? req_y : ray.fyrf;
     if (f) {
-      ray_aiming_valid = 0;
+      aiming_model_valid = 0;
       if (infinite && object_height != 0.0) {
         field_x = -object_th * std::tan(fbx * field_angle) / object_height;
         field_y = -object_th * std::tan(fby * field_angle) / object_height;
@@ -170,7 +170,7 @@ void evaluate_differential_rays(ray_record& ray, int) {
       d[18 + i] = (yf.pos[i] - ray.pos[i]) * gy;
       d[21 + i] = (yf.dir[i] - ray.dir[i]) * gy;
     }
-    if (f) ray_aiming_valid = 1;
+    if (f) aiming_model_valid = 1;
   }
   trace_differentials = traced_differentials;
 }

@@ -26,7 +26,7 @@ void initialise_differentials(const ray_record& ray) {
   double* d = differential_ray_data;
   const double k = ray.dir[0], l = ray.dir[1], m = ray.dir[2];
   const double e = entrance_beam_radius * inv_object_distance;
-  const bool carried = wide_angle_mode && ray_aiming_valid && reference_surface > 1 && surface_array[0].TH >= 1e8;
+  const bool carried = wide_angle_mode && aiming_model_valid && reference_surface > 1 && surface_array[0].TH >= 1e8;
   // Pupil x: position, direction.
   d[0] = entrance_beam_radius;
   d[1] = d[2] = 0.0;
@@ -51,17 +51,17 @@ void initialise_differentials(const ray_record& ray) {
     ray_from_record_frame(*rec, turned, 0);
     for (int i = 0; i < 3; ++i) n[i] = turned.dir[i];
   }
-  const double c1 = inv_object_distance * (field_height_s1 - object_height);
+  const double c1 = inv_object_distance * (chief_ray_entry_height - object_height);
   const double c2 = std::fabs(n[2]) > 1e-40 ? inv_object_distance * object_height * m / n[2] : 0.0;
   const double lx = c2 * n[0] + k * c1;
-  d[12] = field_height_s1;
+  d[12] = chief_ray_entry_height;
   d[13] = d[14] = 0.0;
   d[15] = (c1 - k * lx) * m;
   d[16] = -l * lx * m;
   d[17] = lx * (k * k + l * l) - k * c1;
   const double ly = c2 * n[1] + l * c1;
   d[18] = d[20] = 0.0;
-  d[19] = field_height_s1;
+  d[19] = chief_ray_entry_height;
   d[21] = -k * ly * m;
   d[22] = (c1 - l * ly) * m;
   d[23] = ly * (k * k + l * l) - l * c1;

@@ -34,11 +34,11 @@ void polynomial(const double* c, int n, double t, double& value, double& slope) 
 
 // Axial variable of kinds 11 and 13 and its derivative in z.
 void axial_variable(const grin_record& g, double z, double& t, double& dt) {
-  t = g.GOZ + z;
+  t = g.axial_offset + z;
   dt = 1.0;
-  if (std::fabs(g.GMZ) > 1e-40) {
-    t /= g.GMZ;
-    dt /= g.GMZ;
+  if (std::fabs(g.axial_scale) > 1e-40) {
+    t /= g.axial_scale;
+    dt /= g.axial_scale;
   }
 }
 
@@ -122,9 +122,9 @@ double grin_index_at(const grin_record& g, double nb, const ray_record& ray, dou
       du *= dt;
       const double wl = wavelength_of(ray);
       double n = u, dndu = 1.0;
-      if (std::fabs(wl - g.GWV) > 1e-40) {
-        const double dw = wl - g.GWV;
-        const double inner = std::fabs(g.GWV - 0.187) < 1e-40 ? 1.0 : dw / (g.GWV - 0.187);
+      if (std::fabs(wl - g.reference_wavelength) > 1e-40) {
+        const double dw = wl - g.reference_wavelength;
+        const double inner = std::fabs(g.reference_wavelength - 0.187) < 1e-40 ? 1.0 : dw / (g.reference_wavelength - 0.187);
         const double divisor = 1.0 + inner;
         const double omega = std::fabs(divisor) < 1e-40 ? dw : dw / divisor;
         double sum = 0.0, dsum = 0.0;
@@ -148,11 +148,11 @@ double grin_index_at(const grin_record& g, double nb, const ray_record& ray, dou
       polynomial(p, 12, t, u, du);
       du *= dt;
       const double wl = wavelength_of(ray);
-      if (std::fabs(wl - g.GWV) <= 1e-40) {
+      if (std::fabs(wl - g.reference_wavelength) <= 1e-40) {
         grad[2] = du;
         return u;
       }
-      const double w2 = wl * wl, g2 = g.GWV * g.GWV;
+      const double w2 = wl * wl, g2 = g.reference_wavelength * g.reference_wavelength;
       double s = u * u, ds = 2.0 * u;
       for (int i = 0; i < 3; ++i) {
         double k = 0.0, dk = 0.0, l = 0.0, dl = 0.0;

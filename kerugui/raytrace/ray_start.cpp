@@ -176,10 +176,10 @@ void telecentric_start(ray_record& ray, double x0, double y0, double d, double t
 void pupil_cone_start(ray_record& ray, const ray_record& ref, double x0, double y0, double d) {
   trace_differentials = 0;
   const bool on_pupil = ray_aim_mode == 0;
-  const double cx = on_pupil ? 0.0 : field_height_s1 * ray.fbx + entrance_beam_radius * ref.fxrf;
-  const double cy = on_pupil ? 0.0 : field_height_s1 * ray.fby + entrance_beam_radius * ref.fyrf;
-  const double r = on_pupil ? std::fabs(enp_radius) : std::fabs(entrance_beam_radius);
-  const double distance = on_pupil ? d + enp_distance : d;
+  const double cx = on_pupil ? 0.0 : chief_ray_entry_height * ray.fbx + entrance_beam_radius * ref.fxrf;
+  const double cy = on_pupil ? 0.0 : chief_ray_entry_height * ray.fby + entrance_beam_radius * ref.fyrf;
+  const double r = on_pupil ? std::fabs(entrance_pupil_radius) : std::fabs(entrance_beam_radius);
+  const double distance = on_pupil ? d + entrance_pupil_distance : d;
   if (distance == 0.0) {
     fail_at(ray, 0, ray_missed);
     return;
@@ -195,8 +195,8 @@ void pupil_cone_start(ray_record& ray, const ray_record& ref, double x0, double 
   const double seg = -(tt / (pc.n + m)) / m;
   double x = ux + k * seg, y = uy + l * seg;
   if (on_pupil) {
-    x -= k * enp_distance / m;
-    y -= l * enp_distance / m;
+    x -= k * entrance_pupil_distance / m;
+    y -= l * entrance_pupil_distance / m;
   } else {
     x += cx;
     y += cy;
@@ -214,8 +214,8 @@ void paraxial_start(ray_record& ray, const ray_record& ref, double x0, double y0
   double px = ray.fxrf, py = ray.fyrf;
   map_to_real_pupil(ray, ref, px, py);
   const double ebr = entrance_beam_radius;
-  double xa = ebr * px + field_height_s1 * ray.fbx;
-  double ya = ebr * py + field_height_s1 * ray.fby;
+  double xa = ebr * px + chief_ray_entry_height * ray.fbx;
+  double ya = ebr * py + chief_ray_entry_height * ray.fby;
   if (!differential_mode(ray.mode) && ray_aim_mode != 0) {
     xa += ebr * ref.fxrf;
     ya += ebr * ref.fyrf;
@@ -241,16 +241,16 @@ void paraxial_start(ray_record& ray, const ray_record& ref, double x0, double y0
     return;
   }
   const bool on_pupil = ray_aim_mode == 0;
-  const double cx = on_pupil ? 0.0 : field_height_s1 * ray.fbx + ebr * ref.fxrf;
-  const double cy = on_pupil ? 0.0 : field_height_s1 * ray.fby + ebr * ref.fyrf;
-  const double distance = on_pupil ? d + enp_distance : d;
+  const double cx = on_pupil ? 0.0 : chief_ray_entry_height * ray.fbx + ebr * ref.fxrf;
+  const double cy = on_pupil ? 0.0 : chief_ray_entry_height * ray.fby + ebr * ref.fyrf;
+  const double distance = on_pupil ? d + entrance_pupil_distance : d;
   if (distance == 0.0) {
     ray.pupil_eff[0] = ray.pupil_eff[1] = 0.0;
     return;
   }
-  const pupil_cone pc = make_cone(cx, cy, on_pupil ? std::fabs(enp_radius) : std::fabs(ebr), x0, y0, distance);
-  const double ux = on_pupil ? x0 + ray.dir[0] * (d + enp_distance) / pc.n : 0.0;
-  const double uy = on_pupil ? y0 + ray.dir[1] * (d + enp_distance) / pc.n : 0.0;
+  const pupil_cone pc = make_cone(cx, cy, on_pupil ? std::fabs(entrance_pupil_radius) : std::fabs(ebr), x0, y0, distance);
+  const double ux = on_pupil ? x0 + ray.dir[0] * (d + entrance_pupil_distance) / pc.n : 0.0;
+  const double uy = on_pupil ? y0 + ray.dir[1] * (d + entrance_pupil_distance) / pc.n : 0.0;
   ray.pupil_eff[0] = cone_fraction(pc, 0, ux);
   ray.pupil_eff[1] = cone_fraction(pc, 1, uy);
 }
@@ -262,10 +262,10 @@ namespace ray_detail {
 void pupil_cone_position(const ray_record& ray, double x0, double y0, double d, double& px, double& py) {
   const ray_record& ref = chief_ray;
   const bool on_pupil = ray_aim_mode == 0;
-  const double cx = on_pupil ? 0.0 : field_height_s1 * ray.fbx + entrance_beam_radius * ref.fxrf;
-  const double cy = on_pupil ? 0.0 : field_height_s1 * ray.fby + entrance_beam_radius * ref.fyrf;
-  const double r = on_pupil ? std::fabs(enp_radius) : std::fabs(entrance_beam_radius);
-  const double distance = on_pupil ? d + enp_distance : d;
+  const double cx = on_pupil ? 0.0 : chief_ray_entry_height * ray.fbx + entrance_beam_radius * ref.fxrf;
+  const double cy = on_pupil ? 0.0 : chief_ray_entry_height * ray.fby + entrance_beam_radius * ref.fyrf;
+  const double r = on_pupil ? std::fabs(entrance_pupil_radius) : std::fabs(entrance_beam_radius);
+  const double distance = on_pupil ? d + entrance_pupil_distance : d;
   if (distance == 0.0) return;
   const pupil_cone pc = make_cone(cx, cy, r, x0, y0, distance);
   if (pc.q == 0.0) return;
@@ -286,7 +286,7 @@ void start_ray(ray_record& ray, const ray_record* ref_ray) {
     ray.bend_term = 0.0;
   }
   const double t = surface_array[0].TH;
-  const bool reference_aiming = wide_angle_mode && ray_aiming_valid && reference_surface >= 2;
+  const bool reference_aiming = wide_angle_mode && aiming_model_valid && reference_surface >= 2;
   if (reference_aiming && t >= 1e8 && !extended_aperture_mode) {
     aim_reference_infinite(ray);
     return;

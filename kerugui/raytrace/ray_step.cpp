@@ -27,9 +27,9 @@ bool light_pipe_step(ray_record& ray) {
   const surface_record& here = surface_array[s];
   double kx = 0.0, ky = 0.0;
   const special_aperture* sa = here.special_apertures;
-  if (sa != nullptr && here.special_aperture_count == 1 && sa->ATP == 1 && sa->AAC == 4 && sa->AAN == 0.0) {
-    kx = 1.0 / (sa->AX2 * sa->AX2);
-    ky = 1.0 / (sa->AY2 * sa->AY2);
+  if (sa != nullptr && here.special_aperture_count == 1 && sa->sa_kind == 1 && sa->sa_option == 4 && sa->sa_rotation == 0.0) {
+    kx = 1.0 / (sa->sa_x[1] * sa->sa_x[1]);
+    ky = 1.0 / (sa->sa_y[1] * sa->sa_y[1]);
   } else if (here.AP != 0.0) {
     kx = ky = 1.0 / (here.AP * here.AP);
   }

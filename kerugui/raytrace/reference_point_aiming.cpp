@@ -10,7 +10,7 @@ std::int32_t aim_model_stale = 1;
 double wide_angle_direction[3] = {0.0, 0.0, 1.0};
 
 void reset_ray_aiming() {
-  ray_aiming_valid = 1;
+  aiming_model_valid = 1;
   aim_model_stale = 1;
   aim_scale[0] = aim_scale[1] = 1.0;
   aim_scale[2] = aim_scale[3] = 0.0;
@@ -106,7 +106,7 @@ bool wide_angle_retry(ray_record& ray, double rx, double ry, const ray_record* r
   ray.fbx = fbx;
   ray.fby = fby;
   wide_angle_mode = 0;
-  if (!ray_aiming_valid || ray.error != 0) return ray.error == 0;
+  if (!aiming_model_valid || ray.error != 0) return ray.error == 0;
   if (ray_aim_mode == 2 && ray.mode == 7) {
     if (0.1 * std::fabs(th) > std::fabs(entrance_beam_radius) || cond_epxy) {
       ray.fxrf -= chief_ray.fxrf;

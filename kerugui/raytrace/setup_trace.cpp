@@ -38,7 +38,7 @@ void setup_trace() {
     if (ray.surface >= 0 && ray.surface <= image_surface && surface_array[ray.surface].grin_record != nullptr) gradient = true;
   }
   if (gradient) update_global_coordinates(0);
-  ray_aiming_valid = 1;
+  aiming_model_valid = 1;
   aim_model_stale = 1;
   identity_model();
   if (ray.error != 0 || ray.surface != reference_surface) return;

@@ -174,6 +174,14 @@ TEST_F(definition_file, DamagedFieldsAreRefusedByName) {
   EXPECT_TRUE(reported("(local-stack size)"));
 }
 
+TEST_F(definition_file, DebugFlagIsAFlagNotACount) {
+  amo_definition_content c;
+  c.debug_info = -1;  // 0xFFFF: set
+  ASSERT_EQ(load_definitions(c), 0);
+  EXPECT_NE(ccl_debug_info, 0);
+  EXPECT_TRUE(reports().empty());
+}
+
 TEST_F(definition_file, ShortFileIsReportedWithItsPath) {
   amo_bytes bytes = amo_definition_bytes(sample(), 22257, "22.2");
   bytes.resize(bytes.size() - 30);

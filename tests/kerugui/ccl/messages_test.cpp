@@ -125,6 +125,10 @@ TEST_F(messages, LongSubjectsAreShortenedWhileTheMainLoopRuns) {
   error_source_name = "edit window";
   amo_report_error(-20);
   EXPECT_EQ(reports().back(), "[edit window]");
+  main_loop = true;
+  error_source_name = subject;
+  amo_report_error(-20);
+  EXPECT_EQ(reports().back(), "2:[" + subject + "]");
 }
 
 TEST_F(messages, ArgumentInProgressPrefixesErrors) {

@@ -141,7 +141,7 @@ TEST_F(setup_coordinates, aiming_modes) {
   ASSERT_EQ(lens_setup(), 0);
   EXPECT_EQ(wide_angle_mode, 1);
   EXPECT_EQ(ray_aim_mode, 3);
-  EXPECT_EQ(ray_aiming_valid, 1);               // the set-up ray built the aiming model
+  EXPECT_EQ(aiming_model_valid, 1);               // the set-up ray built the aiming model
   EXPECT_EQ(aim_scale[2], 0);
   EXPECT_EQ(aim_scale[3], 0);
   surf(1).ROD = 1;                              // not a plain lens in front of surface 2

@@ -74,14 +74,14 @@ TEST_F(setup_driver, marks_left_for_the_program) {
     lens_services.ccl_flag_set(f);
   cond_sasd = 0.5;
   global_coords_valid = 1;
-  ray_aiming_valid = 1;
+  aiming_model_valid = 1;
   ASSERT_EQ(lens_setup(), 0);
   for (int f : {flag_chief_ray_valid, flag_spot_valid, flag_drawing_valid, flag_results_49, flag_results_77})
     EXPECT_FALSE(flag(f)) << f;
   EXPECT_TRUE(flag(flag_sasd_set));
   EXPECT_TRUE(flag(flag_has_element));
   EXPECT_EQ(global_coords_valid, 0);
-  EXPECT_EQ(ray_aiming_valid, 0);
+  EXPECT_EQ(aiming_model_valid, 0);
   EXPECT_EQ(tolerance_tables_stale, 1);
   EXPECT_EQ(surf(1).air_flag, 0);
   EXPECT_EQ(surf(2).air_flag, 1);

@@ -19,7 +19,7 @@ class WideAngleAiming : public ::testing::Test {
     field_angle = angle;
     object_height = -std::tan(angle) * lens[0].TH;
     entrance_beam_radius = 1.0;
-    field_height_s1 = -std::tan(angle) * 13.1866598;
+    chief_ray_entry_height = -std::tan(angle) * 13.1866598;
     lens[1].CV = 0.01;
     lens[1].surface_type = 1;
     lens[1].TH = 3.0;
@@ -133,14 +133,14 @@ TEST(AimingModel, ResetIsNeutral) {
   test_lens lens(2);
   aim_scale[0] = 3.0;
   aim_scale[2] = 0.5;
-  ray_aiming_valid = 0;
+  aiming_model_valid = 0;
   aim_model_stale = 0;
   reset_ray_aiming();
   EXPECT_EQ(aim_scale[0], 1.0);
   EXPECT_EQ(aim_scale[1], 1.0);
   EXPECT_EQ(aim_scale[2], 0.0);
   EXPECT_EQ(aim_scale[3], 0.0);
-  EXPECT_EQ(ray_aiming_valid, 1);
+  EXPECT_EQ(aiming_model_valid, 1);
   EXPECT_EQ(aim_model_stale, 1);
 }
 
@@ -157,7 +157,7 @@ TEST(SetupTrace, AimingModelFromTheReferenceSurface) {
   EXPECT_NEAR(aim_scale[0], 0.95, 1e-12);
   EXPECT_NEAR(aim_scale[1], 0.95, 1e-12);
   EXPECT_EQ(aim_scale[2], 0.0);
-  EXPECT_EQ(ray_aiming_valid, 1);
+  EXPECT_EQ(aiming_model_valid, 1);
   EXPECT_EQ(aim_model_stale, 1);
 
   // A fixed aperture is kept and enters the factor.
@@ -231,7 +231,7 @@ TEST_F(WideAngleAiming, ChiefRayThatCannotBeAimed) {
 TEST_F(WideAngleAiming, WideAngleRetryAimsWhatTheSearchCannot) {
   // Without a usable first guess the Newton search starts from a ray that misses the lens;
   // the lens is plain, so the wide-angle start aims the ray from the reference surface.
-  field_height_s1 = 40.0;
+  chief_ray_entry_height = 40.0;
   ray_record ray = request(0.0, 1.0, 0.0, 0.5);
   aim_ray_at_reference_point(ray, 0.0, 0.0, nullptr);
   ASSERT_EQ(ray.error, 0);
@@ -253,7 +253,7 @@ TEST_F(WideAngleAiming, WideAngleRetryAimsWhatTheSearchCannot) {
 TEST_F(WideAngleAiming, InWideAngleModeTheStartAims) {
   // No Newton search: the ray is traced once at its requested point.
   wide_angle_mode = 1;
-  ray_aiming_valid = 1;
+  aiming_model_valid = 1;
   ray_record ray = request(0.0, 0.8, 0.2, -0.6);
   aim_ray_at_reference_point(ray, 0.0, 0.0, nullptr);
   ASSERT_EQ(ray.error, 0);
@@ -330,7 +330,7 @@ TEST(PupilCone, PositionInvertsTheLargeApertureStart) {
   lens[1].TH = 5.0;
   entrance_beam_radius = 5.0;
   object_height = 2.0;
-  field_height_s1 = 1.0;
+  chief_ray_entry_height = 1.0;
   const double cases[][4] = {{0, 0, 0.5, -0.3}, {0.4, 1.0, -0.9, 0.7}, {-1.0, 0.2, 0.0, 1.0}};
   for (const auto& c : cases) {
     ray_record ray;

@@ -30,7 +30,7 @@ class BackwardTrace : public ::testing::Test {
     field_angle = angle;
     object_height = -std::tan(angle) * lens[0].TH;
     entrance_beam_radius = 1.0;
-    field_height_s1 = -std::tan(angle) * 13.1866598;
+    chief_ray_entry_height = -std::tan(angle) * 13.1866598;
     const double cv[] = {0.0, 0.01, 0.05, 0.0, 0.05, -0.05};
     const double th[] = {0.0, 3.0, 15.0, 4.0, 5.0, 30.0};
     double z = 0.0;
@@ -128,7 +128,7 @@ TEST_F(BackwardTrace, ReferenceSurfaceOneOnlyTurnsTheRay) {
 
 TEST_F(BackwardTrace, WideAngleStartHitsTheRequestedStopPoint) {
   wide_angle_mode = 1;
-  ray_aiming_valid = 1;
+  aiming_model_valid = 1;
   const double cases[][4] = {{0, 0, 0, 0.5}, {0, 1, 0, 0}, {0, 1, 0.5, -0.5}, {0.6, 0.6, 0.3, 0.8}};
   for (const auto& c : cases) {
     ray_record ray = request(c[0], c[1], c[2], c[3], 1);
@@ -151,7 +151,7 @@ TEST_F(BackwardTrace, WideAngleStartForAFiniteObject) {
   lens[0].TH = 80.0;
   object_height = 40.0;
   wide_angle_mode = 1;
-  ray_aiming_valid = 1;
+  aiming_model_valid = 1;
   const double cases[][4] = {{0, 0, 0, 0.5}, {0, 1, 0, 0}, {0.5, -0.5, 0.4, 0.2}};
   for (const auto& c : cases) {
     ray_record ray = request(c[0], c[1], c[2], c[3], 1);

@@ -29,7 +29,7 @@ class DifferentialRays : public ::testing::Test {
     object_height = 4.0;
     lens[0].TH = 60.0;
     entrance_beam_radius = 5.0;
-    field_height_s1 = -1.0;
+    chief_ray_entry_height = -1.0;
     ray_aim_mode = 0;
     lens[1].CV = 0.025;
     lens[1].surface_type = 1;

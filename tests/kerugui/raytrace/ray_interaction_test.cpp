@@ -179,13 +179,13 @@ TEST_F(Refraction, MirrorReflectsWhateverTheIndices) {
 special_aperture entry(int shape, int action, double x1, double x2, double y1, double y2, int group = 0) {
   special_aperture a;
   std::memset(&a, 0, sizeof a);
-  a.ATP = static_cast<byte_t>(shape);
-  a.AAC = static_cast<byte_t>(action);
-  a.AX1 = x1;
-  a.AX2 = x2;
-  a.AY1 = y1;
-  a.AY2 = y2;
-  a.AGN = static_cast<std::int16_t>(group);
+  a.sa_kind = static_cast<byte_t>(shape);
+  a.sa_option = static_cast<byte_t>(action);
+  a.sa_x[0] = x1;
+  a.sa_x[1] = x2;
+  a.sa_y[0] = y1;
+  a.sa_y[1] = y2;
+  a.sa_group = static_cast<std::int16_t>(group);
   return a;
 }
 
@@ -200,7 +200,7 @@ TEST(SpecialApertures, ShapesGroupsAndActions) {
   std::vector<special_aperture> rect = {entry(2, 4, -1, 1, -2, 2)};
   EXPECT_EQ(test(rect, 1.0, 2.0), 0);  // the edge counts as inside
   EXPECT_EQ(test(rect, 1.01, 0.0), 4);
-  rect[0].AAN = 90;  // turned: now 4 wide in x
+  rect[0].sa_rotation = 90;  // turned: now 4 wide in x
   EXPECT_EQ(test(rect, 1.9, 0.0), 0);
 
   std::vector<special_aperture> ellipse = {entry(1, 4, -3, 3, -1, 1)};
@@ -208,9 +208,9 @@ TEST(SpecialApertures, ShapesGroupsAndActions) {
   EXPECT_EQ(test(ellipse, 2.0, 0.8), 4);  // (2/3)^2 + 0.8^2 > 1
 
   std::vector<special_aperture> triangle = {entry(3, 2, 0, 4, 0, 0)};
-  triangle[0].AVX3 = 0;
-  triangle[0].AVY3 = 3;
-  triangle[0].vertex_order = 0;  // counter-clockwise vertices
+  triangle[0].sa_x[2] = 0;
+  triangle[0].sa_y[2] = 3;
+  triangle[0].sa_turn = 0;  // counter-clockwise vertices
   EXPECT_EQ(test(triangle, 1.0, 1.0), 2);
   EXPECT_EQ(test(triangle, 3.0, 3.0), 0);
 

@@ -31,10 +31,10 @@ class test_lens {
     cond_tanc = 0;
     cond_epxy = 0;
     differentials_allowed = 0;
-    ray_aiming_valid = 0;
+    aiming_model_valid = 0;
     reference_surface = 1;
     object_height = 0.0;
-    field_height_s1 = 0.0;
+    chief_ray_entry_height = 0.0;
     entrance_beam_radius = 1.0;
     global_coords_valid = 0;
     reset_ray_trace();

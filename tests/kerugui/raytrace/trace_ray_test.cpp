@@ -80,7 +80,7 @@ class SingletTrace : public ::testing::Test {
     object_height = 4.0;        // fractional field 1 at y = 4
     lens[0].TH = 60.0;          // object 60 in front of surface 1
     entrance_beam_radius = 5.0;
-    field_height_s1 = -1.0;
+    chief_ray_entry_height = -1.0;
     ray_aim_mode = 0;
   }
   void build(double cv1, double cv2, double th1, double th2, double n) {

@@ -1,0 +1,42 @@
+#pragma once
+// Choice lists of argument descriptors: filling a descriptor's list, matching a typed name
+// against the current list, the given-argument prefix of a chosen item, and the limit
+// values that bound an argument.
+
+#include <string>
+
+#include "ccl/ccl_values.h"
+#include "ccl/definitions.h"
+
+extern int ccl_list_source_running;
+extern int ccl_list_from_command;
+
+// The descriptor index of argument i of a command (i ignored below two arguments).
+int ccl_command_arg_descriptor(int command, int i);
+// The descriptor word of argument i in a row's argument list (flags bits kept).
+int ccl_descriptor_word(int first_descriptor, int arg_count, int i);
+
+// Fills ccl_list from the descriptor's choice source: 0, -43 or the list source's status.
+int ccl_load_descriptor_list(const ccl_arg_descriptor* d);
+// The same fill by descriptor number, keeping only the list: an empty numbered list and a
+// failing list source both leave the list empty.
+void ccl_load_argument_list(int n);
+// 0 no list, 1 numbered optional, 2 numbered required, 3 built-in optional, 4 built-in required.
+int ccl_argument_list_kind(int n);
+// Fills the list and asks for the argument (ccl_obtain_argument with prompt mode 2).
+int ccl_prompt_argument(int n, ccl_value& v);
+// Fills the list and marks the item equal to the value in the descriptor's selection word.
+int ccl_select_argument_choice(int n, ccl_value& v);
+// The integer value of the descriptor's upper-limit word (0 without one).
+int ccl_argument_upper_limit(int n);
+// Finds a typed name in the current list: the chosen text (after any given-argument
+// prefix) or null; the item's index, or -1, goes to index.
+const char* resolve_list_choice(const char* name, int* index);
+const char* ccl_read_given_mask(const char* text);
+// The index of the item whose text (or name after its key) equals the value, or -1.
+int ccl_find_choice(const ccl_value& value);
+const char* skip_item_key(const char* name);
+
+// A limit or default read from a value-source word as a double; false when the source
+// names a preference of another kind than wanted (0 any).
+bool ccl_source_value(int word, int wanted_kind, double& out);

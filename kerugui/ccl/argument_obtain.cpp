@@ -1,0 +1,243 @@
+// Arguments not written in a call: the default taken silently, or a prompt offering it.
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "ccl/argument_choices.h"
+#include "ccl/argument_values.h"
+#include "ccl/call_machinery.h"
+#include "ccl/choice_lists.h"
+#include "ccl/ccl_flags.h"
+#include "ccl/runtime_host.h"
+#include "ccl/text_arguments.h"
+#include "ccl/messages.h"
+#include "lens/lens_items.h"
+#include "lens/preferences.h"
+
+int (*ccl_prompt_function)(const char* prompt, const char* shown, std::string& answer) = nullptr;
+
+namespace {
+
+constexpr int status_bad_default = -37;
+constexpr int style_none = 0;
+constexpr int style_silent = 2;
+constexpr int style_unless_rule = 4;
+constexpr int style_if_empty = 8;
+
+enum class action { silent, ask };
+
+struct fetched {
+  bool has_source = true;
+  bool text = false;
+  std::string shown;  // the default as offered in a prompt
+  double number = 0.0;
+};
+
+void set_number(ccl_value& v, double x) {
+  if (v.type == ccl_type_double) {
+    v.value.d = x;
+  } else if (v.type == ccl_type_char) {
+    v.value = {};
+    v.value.c = static_cast<unsigned char>(static_cast<int>(x));
+  } else {
+    v.value = {};
+    v.value.i = static_cast<int32_t>(x);
+  }
+}
+
+// Step 4: the default by the selection word.
+int fetch_default(const ccl_arg_descriptor* d, char* buffer, ccl_value& v, fetched& f) {
+  const int kind = d->selection & 0xE000;
+  const int n = d->selection & 0x1FFF;
+  auto put_text = [&](const std::string& t) {
+    std::snprintf(buffer, ccl_string_buffer_size, "%s", t.c_str());
+    v.dim1 = static_cast<int16_t>(v.dim1 + static_cast<int>(std::strlen(buffer)));
+    f.shown = buffer;
+  };
+  if (!f.has_source || d->selection == 0) {
+    if (!f.text) {
+      std::snprintf(buffer, ccl_string_buffer_size, "0");
+      set_number(v, 0.0);
+    }
+    return 0;
+  }
+  switch (kind) {
+    case 0x2000: {
+      const double x = n < static_cast<int>(ccl_constants.size()) ? ccl_constants[n] : 0.0;
+      if (f.text) put_text(std::to_string(x));
+      set_number(v, x);
+      f.number = x;
+      return 0;
+    }
+    case 0x6000:
+    case 0x4000: {
+      const std::string t = msg_text(kind == 0x6000 ? -n : n);
+      if (f.text) put_text(t);
+      else set_number(v, f.number = std::atof(t.c_str()));
+      return 0;
+    }
+    case 0xC000: {
+      if (n >= ccl_list_count) return status_bad_default;
+      const ccl_list_item& item = ccl_list[n];
+      const char* raw = item.text ? item.text : skip_item_key(item.name);
+      const char* value = ccl_read_given_mask(raw);
+      f.shown = skip_item_key(item.name);
+      if (f.text) {
+        put_text(value);
+        f.shown = skip_item_key(item.name);
+      } else {
+        f.number = v.type == ccl_type_double ? std::atof(value) : std::atoi(value);
+        set_number(v, f.number);
+      }
+      return 0;
+    }
+    case 0x8000:
+    case 0xA000:
+    case 0xE000: {
+      if (f.text) {
+        const char* t = nullptr;
+        if (kind == 0x8000) {
+          t = n < static_cast<int>(ccl_variables.size()) ? reinterpret_cast<const char*>(ccl_variables[n] + 4) : nullptr;
+        } else if (kind == 0xA000) {
+          t = n < lens_item_count ? static_cast<const char*>(ccl_app_variables[n].address) : nullptr;
+        } else {
+          int32_t pk = 0;
+          t = static_cast<const char*>(pref_value_address(n, &pk));
+          if (pk != pref_kind_text) return status_bad_default;
+        }
+        put_text(t ? t : "");
+      } else {
+        double x = 0.0;
+        if (!ccl_source_value(d->selection, kind == 0xE000 ? v.type : 0, x)) return status_bad_default;
+        f.number = x;
+        set_number(v, x);
+      }
+      if (d->flags & 2) {
+        const int choice = ccl_find_choice(v);
+        if (choice < 0) return status_bad_default;
+        f.shown = skip_item_key(ccl_list[choice].name);
+      }
+      return 0;
+    }
+    default: return status_bad_default;
+  }
+}
+
+// Steps 3 and 4: the record shaped by the descriptor, then its default.
+int prepare_default(const ccl_arg_descriptor* d, char* buffer, ccl_value& v, fetched& f) {
+  v.dim2 = 0;
+  v.dim1 = 0;
+  v.type = static_cast<int16_t>(d->value_type & 3);
+  if (d->value_type & 0x30) {
+    v.dim1 = 1;
+    if ((d->value_type & 0x30) == 0x20) v.dim2 = 1;
+    else if (v.type == ccl_type_char) {
+      f.text = true;
+      v.value.p = buffer;
+      if (!f.has_source || d->selection == 0) buffer[0] = '\0';
+    }
+  }
+  return fetch_default(d, buffer, v, f);
+}
+
+std::string shown_number(const ccl_value& v, double x) {
+  char text[64];
+  if (v.type == ccl_type_char) {
+    const int c = static_cast<int>(x);
+    if (c < 127 && c >= 0 && std::isgraph(c)) std::snprintf(text, sizeof text, "'%c'", c);
+    else std::snprintf(text, sizeof text, "%d", c);
+  } else if (v.type == ccl_type_double) {
+    std::snprintf(text, sizeof text, "%.15g", x);
+  } else {
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(x));
+  }
+  return text;
+}
+
+std::string prompt_text(const ccl_arg_descriptor* d) {
+  const int kind = d->label & 0xE000;
+  const int n = d->label & 0x1FFF;
+  if (kind == 0x6000) return msg_text(-n);
+  if (kind == 0x4000) return msg_text(n);
+  std::string name = ccl_string_at(d->name);
+  const auto cut = name.find("__");
+  if (cut != std::string::npos) name = name.substr(cut + 2);
+  for (auto& c : name) {
+    if (c == '_') c = ' ';
+  }
+  const bool choose = ccl_list_count > 0 && (d->flags & 2);
+  return msg_format_text(msg_text(choose ? -24 : -23), name);
+}
+
+}  // namespace
+
+int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v) {
+  const int m = ccl_prompt_mode;
+  if (!d) return ccl_status_cancel;
+  const int style = d->prompt_style;
+  fetched f;
+  action act = action::ask;
+  bool show_default = true;
+  if (style == style_none) {
+    if (m >= 0) show_default = false;
+    else act = action::silent;
+    f.has_source = false;
+  } else if (m < 0) {
+    act = action::silent;
+    if (m == -1) {
+      const bool filled = ccl_dialog_mode >= 1 && ccl_load_descriptor_list(d) == 0;
+      if (!filled && ccl_dialog_once != 1) f.has_source = false;
+    }
+  } else if (m == 0) {
+    if (style == style_if_empty || ccl_dialog_mode > 0 || ccl_dialog_once == 1) act = action::silent;
+    else if (style == style_unless_rule) act = ccl_check_rule(d->rule) == 0 ? action::silent : action::ask;
+    else if (style == style_silent) act = action::silent;
+  } else if (style == style_silent && m == 1) {
+    act = action::silent;
+  } else if (style == style_silent && d->selection == 0) {
+    show_default = false;
+  }
+
+  int status = prepare_default(d, buffer, v, f);
+  if (act == action::silent || status != 0) {
+    if (status == 0) v.origin = static_cast<int16_t>(m < 0 ? -1 : 1);
+    ccl_prompt_mode = 0;
+    return status;
+  }
+
+  if (ccl_dialog_mode > 0) ccl_dialog_mode = 0;
+  std::string shown;
+  if (show_default) shown = f.text || !f.shown.empty() ? f.shown : shown_number(v, f.number);
+  const std::string prompt = prompt_text(d);
+  for (;;) {
+    std::string answer;
+    status = ccl_prompt_function ? ccl_prompt_function(prompt.c_str(), show_default ? shown.c_str() : nullptr, answer)
+                                 : ccl_status_cancel;
+    if (status != 0) break;
+    if (show_default && answer == shown) break;
+    v.dim2 = 0;
+    std::snprintf(ccl_field_buffer.data(), ccl_field_buffer.size(), "%s", answer.c_str());
+    status = ccl_convert_text_argument(d, buffer, v);
+    if (status == 0 || status == ccl_status_cancel || status == -10) break;
+    if (!(ccl_host.main_loop_running && ccl_host.main_loop_running())) break;
+    amo_report_error(status);
+  }
+  ccl_prompt_mode = 0;
+  return status;
+}
+
+int ccl_argument_default(const ccl_arg_descriptor* d, char* buffer, ccl_value& v, const char** shown) {
+  static std::string shown_text;
+  *shown = nullptr;
+  fetched f;
+  f.has_source = d->prompt_style != style_none;
+  const int status = prepare_default(d, buffer, v, f);
+  if (status != 0) return status;
+  if (!f.shown.empty()) {
+    shown_text = f.shown;
+    *shown = shown_text.c_str();
+  }
+  return style_silent;
+}

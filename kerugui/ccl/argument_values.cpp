@@ -1,0 +1,172 @@
+#include "ccl/argument_values.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "ccl/argument_choices.h"
+#include "ccl/call_machinery.h"
+#include "ccl/ccl_compiler.h"
+#include "ccl/choice_lists.h"
+#include "ccl/messages.h"
+#include "ccl/pcode_eval.h"
+#include "ccl/text_arguments.h"
+#include "lens/lens_items.h"
+#include "lens/preferences.h"
+
+namespace {
+
+constexpr int status_char_argument = -22;
+constexpr int status_double_low = -31;
+constexpr int status_double_high = -32;
+constexpr int status_int_as_double = -38;
+constexpr int status_limit_kind = -40;
+constexpr int status_int_low = -20;
+constexpr int status_int_high = -48;
+constexpr int status_preference_text = -40;
+constexpr int text_kind = 0x37;
+
+int read_be16(const unsigned char* p) { return (p[0] << 8) | p[1]; }
+
+}  // namespace
+
+int ccl_store_argument(const ccl_arg_descriptor* d, const ccl_operand& x, ccl_value& v) {
+  v.dim1 = 0;
+  int type = d ? d->value_type & 3 : x.type;
+  if (type == ccl_type_char && !d) type = ccl_type_int;
+  v.type = static_cast<int16_t>(type);
+  const double as_double = x.type == ccl_type_double ? x.value.d : x.value.i;
+  double limit = 0.0;
+  if (type == ccl_type_double) {
+    v.value.d = as_double;
+    if (!d) return 0;
+    if (d->upper_limit != 0) {
+      if (!ccl_source_value(d->upper_limit, ccl_type_double, limit)) return status_limit_kind;
+      if (as_double > limit) return ccl_refuse_with_limit(status_double_high, limit);
+    }
+    if (d->lower_limit != 0) {
+      if (!ccl_source_value(d->lower_limit, ccl_type_double, limit)) return status_limit_kind;
+      if (as_double < limit) return ccl_refuse_with_limit(status_double_low, limit);
+    }
+    return 0;
+  }
+  if (type == ccl_type_char) {
+    if (x.type == ccl_type_double || x.value.i < 0 || x.value.i > 255) return status_char_argument;
+    v.value = {};
+    v.value.c = static_cast<unsigned char>(x.value.i);
+  } else {
+    if (x.type == ccl_type_double) return status_int_as_double;
+    v.value = {};
+    v.value.i = x.value.i;
+  }
+  if (!d) return 0;
+  const double value = type == ccl_type_char ? v.value.c : v.value.i;
+  if (d->upper_limit != 0) {
+    if (!ccl_source_value(d->upper_limit, type, limit)) return status_limit_kind;
+    if (value > std::trunc(limit)) return ccl_refuse_with_limit(status_int_high, std::trunc(limit));
+  }
+  if (d->lower_limit != 0) {
+    if (!ccl_source_value(d->lower_limit, type, limit)) return status_limit_kind;
+    if (value < std::trunc(limit)) return ccl_refuse_with_limit(status_int_low, std::trunc(limit));
+  }
+  return 0;
+}
+
+unsigned char* ccl_reference_storage(int& kind, int& app_index) {
+  kind = *ccl_pc++;
+  app_index = -1;
+  if (kind & ccl_var_application) {
+    const int index = read_be16(ccl_pc);
+    ccl_pc += 2;
+    app_index = index;
+    if (index >= computed_variable_base) return static_cast<unsigned char*>(ccl_computed_variable(index - computed_variable_base));
+    if (index >= lens_item_count) return nullptr;
+    void* address = ccl_app_variables[index].address;
+    return static_cast<unsigned char*>(address ? address : lens_item_address(index, 0, 0));
+  }
+  if (kind & ccl_var_permanent) {
+    const int index = read_be16(ccl_pc);
+    ccl_pc += 2;
+    return index < static_cast<int>(ccl_variables.size()) ? ccl_variables[index] : nullptr;
+  }
+  const int index = ccl_frame_base + *ccl_pc++;
+  return index < ccl_local_slot_count ? ccl_locals[index] : nullptr;
+}
+
+int ccl_read_reference_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v, unsigned char*& scalar,
+                                bool& text_in_buffer) {
+  ++ccl_pc;
+  scalar = nullptr;
+  text_in_buffer = false;
+  const char* text = nullptr;
+  if (*ccl_pc == text_kind) {
+    ++ccl_pc;
+    const int length = read_be16(ccl_pc);
+    const int preference = read_be16(ccl_pc + 2);
+    ccl_pc += 4;
+    v.type = ccl_type_char;
+    v.dim2 = 0;
+    if (length > 0) {
+      v.value.p = const_cast<unsigned char*>(ccl_pc);
+      v.dim1 = static_cast<int16_t>(length);
+      text = reinterpret_cast<const char*>(ccl_pc);
+      ccl_pc += length;
+    } else {
+      int32_t kind = 0;
+      const char* value = static_cast<const char*>(pref_value_address(preference, &kind));
+      if (!value || kind != pref_kind_text) return status_preference_text;
+      std::snprintf(buffer, ccl_string_buffer_size, "%s", value);
+      v.value.p = buffer;
+      v.dim1 = static_cast<int16_t>(std::strlen(buffer) + 1);
+      text = buffer;
+      text_in_buffer = true;
+    }
+  } else {
+    int kind = 0;
+    int app_index = -1;
+    unsigned char* storage = ccl_reference_storage(kind, app_index);
+    if (!storage) return -4;
+    v.type = static_cast<int16_t>(kind & 3);
+    if (!(kind & ccl_var_subscripted)) {
+      if (v.type == ccl_type_double) std::memcpy(&v.value.d, storage, 8);
+      else if (v.type == ccl_type_char) v.value.i = *storage;
+      else std::memcpy(&v.value.i, storage, 4);
+      scalar = storage;
+      return 0;
+    }
+    if (app_index >= 0 && app_index < lens_item_count) {
+      v.value.p = storage;
+      v.dim1 = ccl_app_variables[app_index].dim1;
+      v.dim2 = ccl_app_variables[app_index].dim2;
+    } else {
+      const int dim1 = read_be16(storage);
+      const int dim2 = read_be16(storage + 2);
+      if (dim1 == ccl_alias_header && dim2 < lens_item_count) {
+        void* address = ccl_app_variables[dim2].address;
+        v.value.p = address ? address : lens_item_address(dim2, 0, 0);
+        v.dim1 = ccl_app_variables[dim2].dim1;
+        v.dim2 = ccl_app_variables[dim2].dim2;
+      } else {
+        v.value.p = storage + 4;
+        v.dim1 = static_cast<int16_t>(dim1);
+        v.dim2 = static_cast<int16_t>(dim2);
+      }
+    }
+    if (v.type != ccl_type_char) return 0;
+    text = static_cast<const char*>(v.value.p);
+  }
+  if (d && (d->choice_source & 0xE000) == 0x2000) {
+    const std::string copy = text;
+    text_in_buffer = true;
+    return ccl_match_text_argument(d, copy.c_str(), buffer, v);
+  }
+  return ccl_text_limits(d, text);
+}
+
+int ccl_match_text_argument(const ccl_arg_descriptor* d, const char* text, char* buffer, ccl_value& v) {
+  std::snprintf(ccl_field_buffer.data(), ccl_field_buffer.size(), "%s", text);
+  const int status = ccl_load_descriptor_list(d);
+  if (status != 0) return status;
+  return ccl_convert_text_argument(d, buffer, v);
+}

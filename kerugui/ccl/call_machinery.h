@@ -1,0 +1,38 @@
+#pragma once
+// Calls in p-code: built-in commands through the slot table, and procedures of the code
+// files run with their arguments as locals. Also the argument fetcher of both.
+
+#include <array>
+#include <string>
+
+#include "ccl/ccl_values.h"
+#include "ccl/definitions.h"
+
+using ccl_builtin = int (*)();
+constexpr int ccl_builtin_slot_count = 281;
+constexpr int ccl_reserved_slot = 57;
+// Slots that no subsystem has filled yet hold not_available_cmd; a subsystem installs its
+// built-ins by slot number at start-up.
+extern std::array<ccl_builtin, ccl_builtin_slot_count> ccl_builtin_table;
+int not_available_cmd();
+int builtin_noop();
+void ccl_reset_builtin_table();
+
+// Installs the command and function call handlers of the evaluator and the hook runner.
+void ccl_install_call_machinery();
+// The slot table, the prompt function and the list-source flags back to their start (tests).
+void ccl_reset_call_machinery();
+
+int ccl_call_command(int id, ccl_operand& result);
+int ccl_call_function(int row, ccl_operand& result);
+int ccl_store_argument(const ccl_arg_descriptor* d, const ccl_operand& x, ccl_value& v);
+int ccl_run_command(int command);
+int ccl_load_function_code(int row);
+
+// Asks the user for an argument (prompt text, default shown or null); fills answer and
+// returns 0, or -9999 when cancelled. Without a prompt function every ask is cancelled.
+extern int (*ccl_prompt_function)(const char* prompt, const char* shown, std::string& answer);
+int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v);
+// The default of an argument for the command-argument dialog: the prompt style to use (2),
+// or -37; shown receives the text to show for a choice, or null.
+int ccl_argument_default(const ccl_arg_descriptor* d, char* buffer, ccl_value& v, const char** shown);

@@ -1,0 +1,514 @@
+// Calls of commands and functions: the name resolved with the command context, the call
+// header, and each argument in the form its descriptor asks for.
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "ccl/argument_choices.h"
+#include "ccl/ccl_compiler.h"
+#include "ccl/ccl_scanner.h"
+#include "ccl/choice_lists.h"
+#include "ccl/code_files.h"
+#include "ccl/definitions.h"
+#include "ccl/messages.h"
+#include "ccl/name_lookup.h"
+#include "ccl/pcode_eval.h"
+
+std::array<std::array<char, 3>, 6> ccl_compile_contexts{};
+int ccl_compile_context_depth = 0;
+int prompted_argument_count = 0;
+bool ccl_compile_locals = false;
+
+namespace {
+
+constexpr int status_overflow = -10;
+constexpr int status_syntax = -11;
+constexpr int status_unknown_name = -13;
+constexpr int status_unopened = -18;
+constexpr int status_no_choice = -21;
+constexpr int status_not_reference = -46;
+constexpr int status_value_of_command = -49;
+constexpr int status_not_variable = -51;
+constexpr int status_cannot_default = -53;
+constexpr int status_after_call = -67;
+constexpr int text_kind = 0x37;
+constexpr int reference_lead = 127;
+constexpr int lead_prompt = 97;
+constexpr int lead_omitted = 96;
+constexpr int max_free_arguments = 24;
+
+int fail(int status) {
+  if (ccl_error == 0) ccl_error = status;
+  return ccl_error;
+}
+
+int advance() {
+  const int c = ccl_next_token();
+  if (c < 0) fail(c);
+  return c;
+}
+
+struct callee {
+  int id = -1;
+  int type = 0;
+  int arg_count = 0;
+  int first_descriptor = 0;
+  int context = 0;
+  int dialog_slot = -1;
+  bool hidden = false;
+};
+
+bool describe(int id, callee& c) {
+  if (id < 0) return false;
+  c.id = id;
+  if (id & ccl_function_id) {
+    const int row = id & 0x1FFF;
+    if (row >= static_cast<int>(ccl_function_rows.size())) return false;
+    const auto& f = ccl_function_rows[row];
+    c.type = f.kind & 3;
+    c.hidden = f.kind & 0x40;
+    c.arg_count = f.arg_count;
+    c.first_descriptor = f.first_descriptor;
+    return true;
+  }
+  if (id >= static_cast<int>(ccl_command_rows.size())) return false;
+  const auto& r = ccl_command_rows[id];
+  c.type = r.kind & 3;
+  c.hidden = r.kind & 0x40;
+  c.arg_count = r.arg_count;
+  c.first_descriptor = r.first_descriptor;
+  c.context = r.context;
+  c.dialog_slot = r.dialog_slot;
+  return true;
+}
+
+bool resolve(const std::string& name, callee& c) {
+  int id = -1;
+  if (ccl_compile_context_depth > 0) {
+    id = find_name_id(ccl_name_index, (name + ccl_compile_contexts[ccl_compile_context_depth].data()).c_str());
+  }
+  if (id < 0) id = find_name_id(ccl_name_index, name.c_str());
+  return describe(id, c) && !c.hidden;
+}
+
+void emit_text_constant(const std::string& text) {
+  const int length = static_cast<int>(text.size());
+  if (ccl_emit_pc - ccl_emit_base + length + 8 >= ccl_code_limit) {
+    fail(status_overflow);
+    return;
+  }
+  ccl_emit(reference_lead);
+  ccl_emit(text_kind);
+  ccl_emit_be16(length + 1);
+  ccl_emit(0);
+  ccl_emit(0);
+  for (char ch : text) ccl_emit(static_cast<unsigned char>(ch));
+  ccl_emit(0);
+  ccl_emit(ccl_pc_end_expression);
+}
+
+int compile_str_pref() {
+  const int list = ccl_find_list("string_preferences", 0);
+  ccl_load_list(list);
+  advance();
+  if (ccl_error != 0) return ccl_error;
+  if (ccl_token_class != ccl_tok_open_paren) return fail(status_unopened);
+  advance();
+  if (ccl_error != 0) return ccl_error;
+  if (ccl_token_class == ccl_tok_close_paren) return fail(status_cannot_default);
+  if (ccl_token_class != ccl_tok_name && ccl_token_class != ccl_tok_string) return fail(status_syntax);
+  int index = -1;
+  const char* text = list >= 0 && ccl_list_count > 0 ? resolve_list_choice(ccl_token.c_str(), &index) : nullptr;
+  if (index < 0) return fail(status_no_choice);
+  const int number = text ? std::atoi(text) : index;
+  advance();
+  if (ccl_error != 0) return ccl_error;
+  if (ccl_token_class != ccl_tok_close_paren) return fail(status_syntax);
+  ccl_emit(reference_lead);
+  ccl_emit(text_kind);
+  ccl_emit_be16(0);
+  ccl_emit_be16(number);
+  ccl_emit(ccl_pc_end_expression);
+  return advance() < 0 ? ccl_error : 0;
+}
+
+bool descriptor_is_text(const ccl_arg_descriptor& d) { return (d.value_type & 3) == 3 && (d.value_type & 0x30) == 0x10; }
+int descriptor_dims(const ccl_arg_descriptor& d) {
+  if (d.value_type & 0x20) return 2;
+  return (d.value_type & 0x10) ? 1 : 0;
+}
+
+// A name that is a variable of the descriptor's type and shape, written as a reference.
+bool compile_reference(const ccl_arg_descriptor* d) {
+  if (ccl_token_class != ccl_tok_name) return false;
+  ccl_variable_ref v;
+  if (!ccl_find_variable(ccl_token, ccl_compile_locals && !ccl_formula_mode, v)) return false;
+  if (d && ((v.kind & 3) != (d->value_type & 3) || v.dims != descriptor_dims(*d))) return false;
+  ccl_emit(reference_lead);
+  ccl_emit(v.kind);
+  if (v.kind & (ccl_var_application | ccl_var_permanent)) ccl_emit_be16(v.index);
+  else ccl_emit(v.index);
+  ccl_emit(ccl_pc_end_expression);
+  advance();
+  return true;
+}
+
+int compile_value() {
+  ccl_compile_expression(1);
+  if (ccl_error == 0) ccl_emit(ccl_pc_end_expression);
+  return ccl_error;
+}
+
+bool names_valued_callee(const std::string& name) {
+  callee c;
+  return resolve(name, c) && c.type != 0;
+}
+
+// Raw text up to the next separator, or for the last argument the rest of the statement.
+int compile_raw_text(bool last) {
+  if (last) {
+    ccl_unread_token();
+    ccl_scan_rest(false);
+  } else {
+    ccl_scan_word();
+  }
+  if (ccl_compile_error != 0) return fail(ccl_compile_error);
+  const std::string text = ccl_token;
+  if (text.empty()) ccl_emit(ccl_pc_end_expression);
+  else emit_text_constant(text);
+  advance();
+  return ccl_error;
+}
+
+int compile_argument(int descriptor_index, bool by_reference, bool last, int& mask) {
+  if (descriptor_index < 2 || descriptor_index >= static_cast<int>(ccl_arg_descriptors.size())) {
+    if (ccl_token_class == ccl_tok_str_pref) return compile_str_pref();
+    if (ccl_token_class == ccl_tok_string) {
+      emit_text_constant(ccl_token);
+      return advance() < 0 ? ccl_error : 0;
+    }
+    if (by_reference) {
+      if (!compile_reference(nullptr)) return fail(status_not_reference);
+      return ccl_error;
+    }
+    return compile_value();
+  }
+  const ccl_arg_descriptor& d = ccl_arg_descriptors[descriptor_index];
+  const bool text = descriptor_is_text(d);
+  const bool required = d.flags & 2;
+  const int source_kind = d.choice_source & 0xE000;
+  if (source_kind == 0x2000) {
+    if (ccl_token_class == ccl_tok_str_pref) return compile_str_pref();
+    if (ccl_token_class == ccl_tok_string) {
+      emit_text_constant(ccl_token);
+      return advance() < 0 ? ccl_error : 0;
+    }
+    if (text && compile_reference(&d)) return ccl_error;
+    ccl_scan_word();
+    if (ccl_compile_error != 0) return fail(ccl_compile_error);
+    std::string word = ccl_token;
+    if ((d.second_list & 0x1FFF) != 0) {
+      ccl_load_list(d.second_list & 0x1FFF);
+      int index = -1;
+      if (resolve_list_choice(word.c_str(), &index) && index >= 0) mask |= ccl_given_mask;
+    }
+    emit_text_constant(word);
+    advance();
+    return ccl_error;
+  }
+  if (source_kind == 0x4000) {
+    const int status = ccl_load_descriptor_list(&d);
+    if (status != 0) return fail(status);
+    if (by_reference) return fail(status_not_reference);
+    if (ccl_token_class == ccl_tok_name || ccl_token_class == ccl_tok_string) {
+      int index = -1;
+      const char* chosen = resolve_list_choice(ccl_token.c_str(), &index);
+      if (index >= 0) {
+        mask |= ccl_given_mask;
+        const std::string result = chosen ? chosen : std::to_string(index);
+        if (text) {
+          emit_text_constant(result);
+          return advance() < 0 ? ccl_error : 0;
+        }
+        if (ccl_push_text(result) != 0) return fail(status_overflow);
+        advance();
+        if (ccl_error != 0) return ccl_error;
+        return compile_value();
+      }
+      if (required) {
+        // An integer that the typed word cannot be: the selected choice fills it and the
+        // word moves on to the next argument.
+        const int selected = d.selection & 0x1FFF;
+        const bool insert = (d.value_type & 3) == 1 && !last && (d.prompt_style == 2 || d.prompt_style == 8) &&
+                            (d.selection & 0xE000) == 0xC000 && selected < ccl_list_count;
+        if (!insert) {
+          ccl_error_subject = ccl_name_copy;
+          return fail(status_no_choice);
+        }
+        const ccl_list_item& item = ccl_list[selected];
+        const std::string text = ccl_read_given_mask(item.text ? item.text : skip_item_key(item.name));
+        mask |= ccl_given_mask;
+        ccl_unread_token();
+        if (ccl_push_text(text + ",") != 0) return fail(status_overflow);
+        advance();
+        if (ccl_error != 0) return ccl_error;
+        return compile_value();
+      }
+    } else if (required) {
+      return fail(status_syntax);
+    }
+    ccl_list_count = 0;
+  }
+  if (text) {
+    if (ccl_token_class == ccl_tok_str_pref) return compile_str_pref();
+    if (ccl_token_class == ccl_tok_string) {
+      emit_text_constant(ccl_token);
+      return advance() < 0 ? ccl_error : 0;
+    }
+    if (ccl_token_class == ccl_tok_name) {
+      if (compile_reference(&d)) return ccl_error;
+      if (names_valued_callee(ccl_token)) return compile_value();
+    }
+    return compile_raw_text(last);
+  }
+  if (by_reference || descriptor_dims(d) > 0) {
+    if (!compile_reference(&d)) return fail(status_not_reference);
+    return ccl_error;
+  }
+  return compile_value();
+}
+
+bool list_has_ended(bool parenthesised, int end_class) {
+  if (parenthesised) return ccl_token_class == ccl_tok_close_paren || ccl_token_class == ccl_tok_end;
+  return ccl_token_class == ccl_tok_semicolon || ccl_token_class == ccl_tok_end || ccl_token_class == end_class ||
+         ccl_token_class == ccl_tok_close_paren || ccl_token_class == ccl_tok_close_brace;
+}
+
+int compile_arguments(const callee& c, const std::string& call_name) {
+  advance();
+  if (ccl_error != 0) return ccl_error;
+  bool parenthesised = false;
+  const int saved_arg_mode = ccl_arg_mode;
+  int end_class = ccl_expr_end == ccl_tok_semicolon ? ccl_tok_semicolon : ccl_expr_end;
+  if (ccl_token_class == ccl_tok_open_paren) {
+    parenthesised = true;
+    ccl_arg_mode = 0;
+    end_class = ccl_tok_close_paren;
+    advance();
+    if (ccl_error != 0) return ccl_error;
+  } else if (c.type != 0) {
+    return c.arg_count > 0 ? fail(status_unopened) : 0;
+  } else {
+    ccl_arg_mode = 1;
+  }
+  const bool free_count = c.arg_count < 2 && (c.first_descriptor & 0x3FFF) == 0 && c.arg_count > 0;
+  const int count = free_count ? max_free_arguments : c.arg_count;
+  int mask = 0;
+  bool query = false;
+  bool need_separator = false;
+  for (int i = 0; i < count && ccl_error == 0; ++i) {
+    const int word = c.arg_count < 2 ? c.first_descriptor : ccl_descriptor_word(c.first_descriptor, c.arg_count, i);
+    const int descriptor_index = word & 0x3FFF;
+    bool by_reference = word & 0x4000;
+    ccl_descriptor_index = descriptor_index;
+    if (mask & (1 << i)) {
+      ccl_emit(lead_omitted);
+      continue;
+    }
+    if (need_separator && !list_has_ended(parenthesised, end_class)) {
+      if (ccl_token_class != ccl_tok_comma) return fail(status_syntax);
+      advance();
+      if (ccl_error != 0) break;
+    }
+    need_separator = true;
+    const bool ended = list_has_ended(parenthesised, end_class);
+    if (free_count && ended) break;
+    if (ended || ccl_token_class == ccl_tok_query || (ccl_token_class == ccl_tok_binary && ccl_token_value == 'n')) {
+      if (!ended && ccl_token_class == ccl_tok_query) query = true;
+      const ccl_arg_descriptor* d = descriptor_index >= 2 && descriptor_index < static_cast<int>(ccl_arg_descriptors.size())
+                                        ? &ccl_arg_descriptors[descriptor_index]
+                                        : nullptr;
+      if (by_reference || (d && descriptor_dims(*d) > 0 && !descriptor_is_text(*d)) || ccl_formula_mode) {
+        ccl_error_subject = call_name;
+        return fail(status_cannot_default);
+      }
+      ccl_emit(query ? lead_prompt : ccl_pc_end_expression);
+      if (ended) {
+        if (ccl_token_class == ccl_tok_end && prompted_argument_count >= 0) ++prompted_argument_count;
+        else if (ccl_token_class != ccl_tok_end) prompted_argument_count = -1;
+      } else {
+        advance();
+      }
+      continue;
+    }
+    if (ccl_token_class == ccl_tok_binary && ccl_token_value == ']') {
+      by_reference = true;
+      advance();
+      if (ccl_error != 0) break;
+    }
+    compile_argument(descriptor_index, by_reference, i == count - 1, mask);
+  }
+  if (ccl_error != 0) return ccl_error;
+  if (free_count) ccl_emit(ccl_pc_end_expression);
+  if (ccl_token_class == ccl_tok_comma || ccl_token_class == ccl_tok_query) advance();
+  if (ccl_error != 0) return ccl_error;
+  if (!list_has_ended(parenthesised, end_class) ||
+      (parenthesised && ccl_token_class != ccl_tok_close_paren)) {
+    return fail(status_syntax);
+  }
+  ccl_arg_mode = saved_arg_mode;
+  if (parenthesised) {
+    advance();
+    if (ccl_error != 0) return ccl_error;
+    if (c.type == 0) {
+      const bool fine = ccl_token_class == ccl_tok_semicolon || ccl_token_class == ccl_tok_comma ||
+                        ccl_token_class == ccl_tok_close_paren || ccl_token_class == ccl_tok_end ||
+                        ccl_token_class == ccl_expr_end;
+      if (!fine) {
+        ccl_error_subject = call_name;
+        return fail(status_after_call);
+      }
+    }
+  }
+  return 0;
+}
+
+void adjust_dialog_mode(const callee& c, bool value_wanted) {
+  if (c.id & ccl_function_id) {
+    if (ccl_dialog_mode > 0) {
+      if (value_wanted) ccl_dialog_mode = 0;
+      else --ccl_dialog_mode;
+    } else if (ccl_dialog_mode != -1) {
+      ccl_dialog_mode = 0;
+    }
+    return;
+  }
+  if (ccl_dialog_mode > 0 && !value_wanted) {
+    if (c.dialog_slot >= 0 && c.type == 0) --ccl_dialog_mode;
+    else ccl_dialog_mode = 0;
+  }
+}
+
+int change_context(int letter) {
+  if (letter == '!') {
+    if (ccl_compile_context_depth > 0) --ccl_compile_context_depth;
+    return 0;
+  }
+  const char c = static_cast<char>(std::tolower(letter));
+  if (ccl_compile_context_depth > 0 && ccl_compile_contexts[ccl_compile_context_depth][1] == c) return 0;
+  if (ccl_compile_context_depth >= 5) return fail(status_overflow);
+  ++ccl_compile_context_depth;
+  ccl_compile_contexts[ccl_compile_context_depth] = {'_', c, '\0'};
+  return 0;
+}
+
+// Splits a name such as s12 into "s_" and "12"; false when it is not of that form.
+bool split_numbered(const std::string& name, std::string& base, std::string& digits) {
+  if (name.empty() || name[0] == '_') return false;
+  std::size_t k = name.size();
+  while (k > 0 && std::isdigit(static_cast<unsigned char>(name[k - 1]))) --k;
+  const std::size_t n = name.size() - k;
+  if (n < 1 || n > 4 || k < 1) return false;
+  base = name.substr(0, k) + "_";
+  digits = name.substr(k);
+  return true;
+}
+
+}  // namespace
+
+int ccl_resolve_callee(const std::string& name, int& type) {
+  callee c;
+  if (!resolve(name, c)) return -1;
+  type = c.type;
+  return c.id;
+}
+
+int ccl_numbered_command(bool test_only) {
+  std::string base;
+  std::string digits;
+  if (ccl_token_class != ccl_tok_name || !split_numbered(ccl_token, base, digits)) return -1;
+  callee c;
+  if (!resolve(base, c) || c.arg_count < 1) return -1;
+  if (test_only) return c.type;
+  advance();
+  if (ccl_error != 0) return -1;
+  if (ccl_token_class == ccl_tok_open_paren) {
+    ccl_push_text("(" + digits + ",");
+  } else {
+    ccl_unread_token();
+    if ((c.id & ccl_function_id) && c.type != 0 && c.arg_count == 1) ccl_push_text("(" + digits + ")");
+    else ccl_push_text(digits + " ");
+  }
+  if (ccl_compile_error != 0) {
+    fail(ccl_compile_error);
+    return -1;
+  }
+  ccl_token = base;
+  ccl_name_copy = base;
+  ccl_token_class = ccl_tok_name;
+  ccl_token_value = static_cast<int>(base.size());
+  return c.type;
+}
+
+int ccl_compile_call(bool value_wanted, bool increment_pending) {
+  const std::string call_name = ccl_name_copy;
+  callee c;
+  if (!resolve(ccl_token, c)) {
+    if (ccl_numbered_command(false) < 0 || !resolve(ccl_token, c)) {
+      if (ccl_error != 0) return ccl_error;
+      ccl_error_subject = call_name;
+      return fail(status_unknown_name);
+    }
+  }
+  if (increment_pending) return fail(status_not_variable);
+  const bool function = c.id & ccl_function_id;
+  ccl_emit((function ? 0x20 : 0x28) + c.type);
+  ccl_emit_be16(function ? (c.id & 0x1FFF) : c.id);
+  adjust_dialog_mode(c, value_wanted);
+  if (!function && c.context != 0 && change_context(c.context) != 0) return ccl_error;
+  if (!function && c.type == 0) {
+    if (value_wanted) return fail(status_value_of_command);
+    ccl_stmt_command = true;
+  }
+  if (function && c.type == 0) ccl_stmt_command = true;
+  return compile_arguments(c, call_name);
+}
+
+bool ccl_find_variable(const std::string& name, bool with_locals, ccl_variable_ref& out) {
+  auto search = [&](const std::vector<unsigned char>& table, auto value_at) {
+    if (table.size() < 2) return false;
+    const int count = amo_get_u16le(table.data());
+    int lo = 0;
+    int hi = count - 1;
+    while (lo <= hi) {
+      const int mid = (lo + hi) / 2;
+      const std::size_t at = 2 + 2 * static_cast<std::size_t>(mid);
+      if (at + 2 > table.size()) return false;
+      const int offset = amo_get_u16le(table.data() + at);
+      if (offset >= static_cast<int>(table.size())) return false;
+      const int cmp = std::strcmp(name.c_str(), reinterpret_cast<const char*>(table.data() + offset));
+      if (cmp == 0) {
+        const int32_t v = value_at(mid);
+        out.index = v & 0xFFFF;
+        out.kind = (v >> 16) & 0xFF;
+        const int dim_byte = (v >> 24) & 0xFF;
+        out.dims = dim_byte == 32 ? 2 : (dim_byte == 16 ? 1 : 0);
+        return true;
+      }
+      if (cmp < 0) hi = mid - 1;
+      else lo = mid + 1;
+    }
+    return false;
+  };
+  if (with_locals && !ccl_local_names.empty()) {
+    const bool found = search(ccl_local_names, [](int k) {
+      const std::size_t at = 4 * static_cast<std::size_t>(k);
+      return at + 4 <= ccl_local_values.size() ? amo_get_i32le(ccl_local_values.data() + at) : 0;
+    });
+    if (found) return true;
+  }
+  return search(ccl_global_names, [](int k) {
+    return k < static_cast<int>(ccl_global_values.size()) ? ccl_global_values[k] : 0;
+  });
+}

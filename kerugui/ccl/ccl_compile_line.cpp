@@ -1,0 +1,221 @@
+// Compiling and running command lines: the top-level line, nested texts compiled above the
+// running code, the interpreter reset and the code cache.
+
+#include <cstring>
+
+#include "ccl/call_machinery.h"
+#include "ccl/ccl_compiler.h"
+#include "ccl/ccl_scanner.h"
+#include "ccl/messages.h"
+#include "ccl/pcode_eval.h"
+
+std::array<int, ccl_max_code_areas + 1> ccl_code_areas{};
+int ccl_code_area_count = 0;
+int ccl_compile_depth = 1;
+int ccl_compiling = 0;
+int ccl_expr_end = ccl_tok_semicolon;
+bool ccl_stmt_quiet = false;
+bool ccl_stmt_command = false;
+std::vector<ccl_cache_entry> ccl_code_cache;
+
+namespace {
+
+constexpr int status_overflow = -10;
+constexpr int status_syntax = -11;
+constexpr int status_open_statement = -75;
+constexpr int status_open_formula = -76;
+constexpr int max_cache_entries = 64;
+
+void report(int status) {
+  if (ccl_error_subject.empty()) ccl_error_subject = ccl_token;
+  amo_report_error(status);
+}
+
+// The error of a failed compilation with the token (a name as typed) as its subject.
+int compile_failure() {
+  int status = ccl_error != 0 ? ccl_error : ccl_compile_error;
+  if (ccl_token_class == ccl_tok_name) ccl_token = ccl_name_copy;
+  if (ccl_error_subject.empty()) ccl_error_subject = ccl_token;
+  return status;
+}
+
+int run_compiled(int start, bool formula, ccl_operand& result) {
+  ccl_code_base = ccl_code_buffer.data() + start;
+  ccl_pc = ccl_code_base;
+  ccl_text_bases[ccl_compile_depth] = ccl_code_base;
+  ++ccl_compile_depth;
+  const int status = formula ? ccl_eval_binary(result, 0) : ccl_eval_expression(result);
+  --ccl_compile_depth;
+  return status;
+}
+
+}  // namespace
+
+void ccl_begin_compile(const char* text, int start, int limit) {
+  ccl_scan_start(text);
+  ccl_emit_base = start;
+  ccl_emit_pc = start;
+  ccl_code_limit = limit;
+  ccl_code_overflow = false;
+  ccl_error = 0;
+  ccl_error_subject.clear();
+  ccl_fixups.clear();
+  ccl_drop_switches();
+  ccl_arg_mode = 0;
+  ccl_next_label = 1;
+  ccl_compiling = 1;
+  ccl_expr_end = ccl_formula_mode ? ccl_tok_end : ccl_tok_semicolon;
+  ccl_compile_contexts = ccl_context_stack;
+  ccl_compile_context_depth = ccl_context_depth;
+}
+
+int ccl_compile_text(bool formula) {
+  ccl_formula_mode = formula ? 1 : 0;
+  ccl_expr_end = formula ? ccl_tok_end : ccl_tok_semicolon;
+  const int first = ccl_next_token();
+  if (first < 0) return ccl_error = first;
+  if (formula) {
+    ccl_compile_expression(1);
+    if (ccl_error == 0) ccl_emit(ccl_pc_end_expression);
+  } else {
+    ccl_compile_statements(ccl_tok_end, 0, 0, 0);
+    if (ccl_error == 0) ccl_emit(ccl_st_end);
+  }
+  if (ccl_error == 0 && ccl_compile_error != 0) ccl_error = ccl_compile_error;
+  if (ccl_error == 0 && formula && ccl_token_class != ccl_tok_end) ccl_error = status_syntax;
+  ccl_formula_mode = 0;
+  return ccl_error;
+}
+
+void ccl_reset_interpreter() {
+  ccl_reset_interpreter_state();
+  ccl_code_area_count = 0;
+  ccl_code_areas[0] = 0;
+  ccl_compile_depth = 1;
+}
+
+void ccl_init_contexts() {
+  for (auto& entry : ccl_context_stack) entry = {'_', 'x', '\0'};
+  for (auto& entry : ccl_compile_contexts) entry = {'_', 'x', '\0'};
+}
+
+int ccl_compile_line(const char* text) {
+  ccl_install_call_machinery();
+  const char* line = (text && *text) ? text : "_;";
+  ccl_reset_interpreter();
+  ccl_code_base = ccl_code_buffer.data();
+  ccl_pc = ccl_code_base;
+  ccl_error = 0;
+  ccl_source_line = 0;
+  prompted_argument_count = 0;
+  ccl_begin_compile(line, 0, ccl_compile_area);
+  int status = ccl_compile_text(false);
+  ccl_compiling = 0;
+  ccl_current_function = -1;
+  ccl_arg_index = -1;
+  ccl_current_call = -1;
+  ccl_command = -1;
+  if (status == 0 && ccl_code_overflow) status = status_overflow;
+  if (status == 0) {
+    ccl_code_areas[++ccl_code_area_count] = ccl_emit_pc;
+    ccl_resolve_fixups();
+    if (ccl_code_overflow) status = status_overflow;
+  }
+  if (status == 0) {
+    ccl_return_type = 0;
+    ccl_operand result;
+    status = run_compiled(0, false, result);
+  } else if (ccl_error_subject.empty()) {
+    compile_failure();
+  }
+  if (status != 0) {
+    ccl_error = status;
+    report(status);
+    ccl_error = ccl_status_cancel;
+  }
+  ccl_error_subject.clear();
+  error_source_name.clear();
+  ccl_compiling = 0;
+  ccl_arg_index = -1;
+  ccl_current_call = -1;
+  ccl_command = -1;
+  return status;
+}
+
+int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cache_slot) {
+  ccl_install_call_machinery();
+  const unsigned char* saved_base = ccl_code_base;
+  const unsigned char* saved_pc = ccl_pc;
+  const int saved_command = ccl_command;
+  const int saved_function = ccl_current_function;
+  const int saved_mask = ccl_given_mask;
+  const bool formula = mode == 2;
+  auto restore = [&](int status) {
+    ccl_code_base = saved_base;
+    ccl_pc = saved_pc;
+    ccl_command = saved_command;
+    ccl_current_function = saved_function;
+    ccl_given_mask = saved_mask;
+    ccl_error = 0;
+    return status;
+  };
+  ccl_current_function = -ccl_compile_depth;
+  if (cache_slot > 0 && text && std::strcmp(text, "$$$") == 0) {
+    if (cache_slot > static_cast<int>(ccl_code_cache.size())) return restore(status_overflow);
+    return restore(run_compiled(ccl_code_cache[cache_slot - 1].offset, formula, result));
+  }
+  const int start = ccl_code_areas[ccl_code_area_count];
+  const char* source = (text && *text) || formula ? (text ? text : "") : "_;";
+  ccl_begin_compile(source, start, ccl_compile_area - start);
+  ccl_source_line = cache_slot;
+  int status = ccl_compile_text(formula);
+  ccl_compiling = 0;
+  if (status != 0) {
+    if (ccl_token_class == ccl_tok_end && status == status_syntax) status = formula ? status_open_formula : status_open_statement;
+    compile_failure();
+    ccl_error = status;
+    report(status);
+    return restore(ccl_status_cancel);
+  }
+  if (ccl_code_overflow || ccl_compile_depth >= ccl_max_text_levels || ccl_code_area_count >= ccl_max_code_areas) {
+    return restore(status_overflow);
+  }
+  const int area = ++ccl_code_area_count;
+  ccl_code_areas[area] = ccl_emit_pc;
+  ccl_resolve_fixups();
+  if (ccl_code_overflow) {
+    --ccl_code_area_count;
+    return restore(status_overflow);
+  }
+  if (cache_slot > 0) {
+    if (static_cast<int>(ccl_code_cache.size()) >= max_cache_entries) return restore(status_overflow);
+    std::string key;
+    if (ccl_args && ccl_nargs > 0 && ccl_args[0] && ccl_args[0]->type == ccl_type_char && ccl_args[0]->value.p) {
+      key = static_cast<const char*>(ccl_args[0]->value.p);
+    }
+    ccl_code_cache.push_back({start, key});
+  }
+  status = run_compiled(start, formula, result);
+  if (cache_slot == 0 && ccl_code_area_count == area) --ccl_code_area_count;
+  return restore(status);
+}
+
+void ccl_reset_compiler() {
+  ccl_code_areas.fill(0);
+  ccl_code_area_count = 0;
+  ccl_compile_depth = 1;
+  ccl_compiling = 0;
+  ccl_code_cache.clear();
+  ccl_fixups.clear();
+  ccl_drop_switches();
+  ccl_label_offsets.fill(0);
+  ccl_next_label = 1;
+  ccl_arg_mode = 0;
+  ccl_formula_mode = 0;
+  ccl_source_line = 0;
+  ccl_compile_locals = false;
+  prompted_argument_count = 0;
+  ccl_scan_start("");
+  ccl_init_contexts();
+  ccl_compile_context_depth = 0;
+}

@@ -1,0 +1,133 @@
+#include "ccl/text_arguments.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "ccl/argument_choices.h"
+#include "ccl/call_machinery.h"
+#include "ccl/ccl_compiler.h"
+#include "ccl/choice_lists.h"
+#include "ccl/messages.h"
+#include "ccl/name_lookup.h"
+#include "lens/preferences.h"
+
+std::array<char, ccl_string_buffer_size> ccl_field_buffer{};
+
+namespace {
+
+constexpr int status_no_choice = -21;
+constexpr int status_text_short = -29;
+constexpr int status_text_long = -30;
+constexpr int status_limit_kind = -40;
+constexpr int message_unknown_preference = -116;
+constexpr std::size_t shortest_reference = 10;
+constexpr std::size_t longest_reference = 57;
+
+bool blank(char c) { return static_cast<signed char>(c) <= 32; }
+
+bool is_text_descriptor(const ccl_arg_descriptor* d) { return !d || (d->value_type & 0x30) != 0; }
+
+}  // namespace
+
+int ccl_refuse_with_limit(int message, double limit) {
+  msg_buffer = msg_format_number(msg_text(message), static_cast<int>(limit));
+  return ccl_status_prepared;
+}
+
+int ccl_text_limits(const ccl_arg_descriptor* d, const char* text) {
+  if (!d) return 0;
+  const double length = static_cast<double>(std::strlen(text));
+  double limit = 0.0;
+  if (d->upper_limit != 0) {
+    if (!ccl_source_value(d->upper_limit, ccl_type_int, limit)) return status_limit_kind;
+    if (length > std::trunc(limit)) return ccl_refuse_with_limit(status_text_long, limit);
+  }
+  if (d->lower_limit != 0) {
+    if (!ccl_source_value(d->lower_limit, ccl_type_int, limit)) return status_limit_kind;
+    if (length < std::trunc(limit)) return ccl_refuse_with_limit(status_text_short, limit);
+  }
+  return 0;
+}
+
+char* strip_argument_text(char* text) {
+  char* first = text;
+  while (*first && blank(*first)) ++first;
+  if (*first == '"') ++first;
+  char* end = first + std::strlen(first);
+  while (end > first && blank(end[-1])) --end;
+  if (end > first && end[-1] == '"' && !(end - 1 > first && end[-2] == '\\')) --end;
+  *end = '\0';
+  return first;
+}
+
+int ccl_resolve_str_pref(char* text) {
+  const std::size_t length = std::strlen(text);
+  if (length < shortest_reference || length > longest_reference) return 0;
+  std::string copy = text;
+  for (auto& c : copy) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (copy.rfind("str_pref", 0) != 0) return 0;
+  std::size_t k = 8;
+  while (k < copy.size() && copy[k] == ' ') ++k;
+  if (k >= copy.size() || copy[k] != '(') return 0;
+  const std::size_t close = copy.find(')', k);
+  if (close != copy.size() - 1) return 0;
+  std::string inner(text + k + 1, text + close);
+  std::array<char, ccl_string_buffer_size> name{};
+  std::snprintf(name.data(), name.size(), "%s", inner.c_str());
+  const char* trimmed = strip_argument_text(name.data());
+  ccl_load_list(ccl_find_list("string_preferences", 0));
+  int index = -1;
+  const char* chosen = resolve_list_choice(trimmed, &index);
+  if (index < 0) {
+    msg_buffer = msg_format_text(msg_text(message_unknown_preference), trimmed);
+    return ccl_status_prepared;
+  }
+  int32_t kind = 0;
+  const char* value = static_cast<const char*>(pref_value_address(chosen ? std::atoi(chosen) : index, &kind));
+  std::snprintf(text, ccl_string_buffer_size, "%s", value ? value : "");
+  return 0;
+}
+
+int ccl_convert_text_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v) {
+  v.dim2 = 0;
+  const int saved_count = ccl_list_count;
+  auto fail = [&](int status) {
+    ccl_list_count = saved_count;
+    return status;
+  };
+  std::string result = ccl_field_buffer.data();
+  if (ccl_list_count > 0) {
+    int index = -1;
+    const char* chosen = resolve_list_choice(ccl_field_buffer.data(), &index);
+    if (index >= 0) {
+      if (chosen) result = chosen;
+      else if (is_text_descriptor(d)) result = skip_item_key(ccl_list[index].name);
+      else result = std::to_string(index);
+    } else if (d && (d->flags & 2)) {
+      ccl_error_subject = ccl_field_buffer.data();
+      return fail(status_no_choice);
+    } else {
+      ccl_list_count = 0;
+    }
+  }
+  std::snprintf(buffer, ccl_string_buffer_size, "%s", result.c_str());
+  if (is_text_descriptor(d)) {
+    int status = ccl_resolve_str_pref(buffer);
+    if (status != 0) return fail(status);
+    v.type = ccl_type_char;
+    v.value.p = buffer;
+    const double length = static_cast<double>(std::strlen(buffer));
+    v.dim1 = static_cast<int16_t>(length + 1);
+    status = ccl_text_limits(d, buffer);
+    return status != 0 ? fail(status) : 0;
+  }
+  ccl_operand value;
+  const std::string expression = buffer;
+  int status = ccl_compile_and_run(2, expression.c_str(), value, 0);
+  if (status == 0) status = ccl_store_argument(d, value, v);
+  return status != 0 ? fail(status) : 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Argument values that arrive as text: trimming, string-preference references written as
+// str_pref(name), choices of the current list, length and value limits.
+
+#include <array>
+
+#include "ccl/ccl_values.h"
+#include "ccl/definitions.h"
+
+// The text being converted (a dialog field, a typed answer, a text matched in a call).
+extern std::array<char, ccl_string_buffer_size> ccl_field_buffer;
+
+// Trims blanks, control characters, bytes of 128 and above, and one pair of quotes, in
+// place; returns the first kept character.
+char* strip_argument_text(char* text);
+// Replaces a str_pref(name) reference by the preference's text, in place (the buffer
+// holds ccl_string_buffer_size bytes); 0, or -9998 with message -116 prepared.
+int ccl_resolve_str_pref(char* text);
+// Converts ccl_field_buffer into the descriptor's argument with the current choice list:
+// a choice's text, a text (with its limits) or an expression (with its limits).
+int ccl_convert_text_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v);
+
+// A text's length held against the descriptor's limits: 0, -40, or -9998 with message
+// -30 or -29 prepared.
+int ccl_text_limits(const ccl_arg_descriptor* d, const char* text);
+// Prepares a limit message formatted with the limit and returns -9998.
+int ccl_refuse_with_limit(int message, double limit);

@@ -1,0 +1,187 @@
+// Command and procedure calls run end to end from typed lines.
+
+#include <string>
+
+#include "ccl_language_fixture.h"
+
+namespace {
+
+class calls_run : public ccl_language {};
+
+code local0() { return local(1, 0); }
+
+// twice(n) = 2n; bump(&n) adds one to the caller's variable; down(n) recurses n times.
+std::vector<ccl_language::procedure> procedures() {
+  using P = ccl_language::procedure;
+  const code twice = code{137} + local0() + op('n') + I(2) + code{109};
+  const code bump = statement(assign(local0(), local0() + op('q') + I(1))) + end_code();
+  const code down_call = code{0x21} + be16(2) + local0() + op('r') + I(1) + code{109};
+  const code recurse = code{137} + down_call + op('q') + I(1) + code{109};
+  const code base = code{137} + I(0) + code{109};
+  const int else_at = 3 + 2 + 1 + 6 + 1 + static_cast<int>(recurse.size());
+  const code down = code{131} + be16(else_at) + local0() + op('u') + I(0) + code{109} + recurse + base;
+  return {P{"twice", 1, {2}, twice}, P{"bump", 0, {0x4000 | 2}, bump}, P{"down", 1, {2}, down}};
+}
+
+TEST_F(calls_run, EmptyLineRunsTheUnderscoreCommand) {
+  load_language();
+  EXPECT_EQ(ccl_compile_line(""), 0);
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0].command, cmd_empty);
+}
+
+TEST_F(calls_run, ArgumentsByValueDefaultAndPrompt) {
+  load_language();
+  ccl_prompt_function = [](const char*, const char*, std::string& answer) {
+    answer = "2 + 3";
+    return 0;
+  };
+  const struct {
+    const char* line;
+    std::vector<double> numbers;
+    std::vector<int> origins;
+  } cases[] = {
+      {"show 1 2 3", {1, 2, 3}, {0, 0, 0}},
+      {"show 1 2", {1, 2, 7}, {0, 0, 1}},
+      {"s_ 1 ?", {1, 7}, {0, 1}},
+      {"show 1 ?", {1, 5, 7}, {0, 0, 1}},
+      {"* 4 5 6", {4, 5, 6}, {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    calls().clear();
+    EXPECT_EQ(ccl_compile_line(c.line), 0) << c.line;
+    ASSERT_EQ(calls().size(), 1u) << c.line;
+    EXPECT_EQ(calls()[0].numbers, c.numbers) << c.line;
+    EXPECT_EQ(calls()[0].origins, c.origins) << c.line;
+  }
+}
+
+TEST_F(calls_run, PromptCancelledEndsTheCall) {
+  load_language();
+  EXPECT_NE(ccl_compile_line("show 1 ?"), 0);
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(calls_run, ReferenceArgumentIsWrittenBack) {
+  load_language();
+  set_int_var(var_a, 2);
+  EXPECT_EQ(ccl_compile_line("setref a"), 0);
+  EXPECT_EQ(int_var(var_a), 42);
+}
+
+TEST_F(calls_run, ResultTypes) {
+  load_language();
+  EXPECT_EQ(ccl_compile_line("a = getval(3)"), 0);
+  EXPECT_EQ(int_var(var_a), 30);
+  EXPECT_EQ(ccl_compile_line("a = badtype"), -15);
+  EXPECT_EQ(ccl_compile_line("x = noresult"), -16);
+  EXPECT_EQ(ccl_compile_line("na"), -441);
+
+  // From C code: the slot runs with the arguments the caller prepared.
+  ccl_args = reset_scratch_arguments();
+  ccl_args[0]->value.i = 11;
+  ccl_nargs = 1;
+  calls().clear();
+  EXPECT_EQ(ccl_run_command(cmd_show), 0);
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0].numbers, std::vector<double>{11});
+  EXPECT_EQ(ccl_run_command(cmd_na), -441);
+}
+
+TEST_F(calls_run, HookTurnsFailureIntoSuccessOnce) {
+  load_language();
+  std::snprintf(ccl_hook_procedure.data(), ccl_hook_procedure.size(), "fixit");
+  EXPECT_EQ(ccl_compile_line("fail; show 1 2 3"), 0);
+  ASSERT_EQ(calls().size(), 3u);
+  EXPECT_EQ(calls()[0].command, cmd_fail);
+  EXPECT_EQ(calls()[1].command, cmd_fixit);
+  EXPECT_EQ(calls()[2].command, cmd_show);
+
+  // A hook that fails itself is not run again for its own failure.
+  calls().clear();
+  std::snprintf(ccl_hook_procedure.data(), ccl_hook_procedure.size(), "fail");
+  EXPECT_EQ(ccl_compile_line("fail"), -20);
+  EXPECT_EQ(calls().size(), 2u);
+}
+
+TEST_F(calls_run, LimitsAndChoices) {
+  load_language();
+  EXPECT_EQ(ccl_compile_line("limited 9.5"), 0);
+  EXPECT_EQ(ccl_compile_line("limited 10.5"), ccl_status_prepared);
+  calls().clear();
+  EXPECT_EQ(ccl_compile_line("colour red; colour G; colour green"), 0);
+  ASSERT_EQ(calls().size(), 3u);
+  EXPECT_EQ(calls()[0].texts[0], "Red");
+  EXPECT_EQ(calls()[1].texts[0], "Green");
+  EXPECT_EQ(calls()[2].texts[0], "Green");
+  EXPECT_EQ(ccl_compile_line("colour blue"), -21);
+
+  // Text that matches no colour waits for the shade; the colour takes its default.
+  calls().clear();
+  EXPECT_EQ(ccl_compile_line("paint blue; paint g grey"), 0);
+  ASSERT_EQ(calls().size(), 2u);
+  EXPECT_EQ(calls()[0].texts, (std::vector<std::string>{"Red", "Blue"}));
+  EXPECT_EQ(calls()[1].texts, (std::vector<std::string>{"Green", "Grey"}));
+  EXPECT_EQ(ccl_compile_line("paint blue blue"), -21);
+  EXPECT_EQ(ccl_compile_line("paint pink"), -21);
+}
+
+TEST_F(calls_run, NumberedChoiceListsAtCompileTime) {
+  load_language();
+  set_int_var(var_a, 9);
+  EXPECT_EQ(ccl_compile_line("size small 5; size L 6; size a"), 0);
+  ASSERT_EQ(calls().size(), 3u);
+  EXPECT_EQ(calls()[0].numbers, (std::vector<double>{1, 5}));
+  EXPECT_EQ(calls()[1].numbers, (std::vector<double>{2, 6}));
+  EXPECT_EQ(calls()[2].numbers, (std::vector<double>{2, 9}));
+  int status = 0;
+  compile_only("size 3 4", status);
+  EXPECT_EQ(status, -11);
+}
+
+TEST_F(calls_run, CachedTextKeepsTheWholeName) {
+  load_language();
+  const std::string name = "a_procedure_name_of_forty_characters_xyz";
+  set_int_var(var_b, 0);
+  EXPECT_EQ(ccl_compile_line(("cached " + name + "; show b 0").c_str()), 0);
+  EXPECT_EQ(int_var(var_b), 2);
+  ASSERT_EQ(ccl_code_cache.size(), 1u);
+  EXPECT_EQ(ccl_code_cache[0].text, name);
+  // The line around the nested texts went on where it was.
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0].numbers[0], 2);
+}
+
+TEST_F(calls_run, ProceduresFromTheCodeFile) {
+  load_language(procedures());
+  EXPECT_EQ(ccl_compile_line("a = twice(21)"), 0);
+  EXPECT_EQ(int_var(var_a), 42);
+  set_int_var(var_b, 5);
+  EXPECT_EQ(ccl_compile_line("bump(b); bump(b)"), 0);
+  EXPECT_EQ(int_var(var_b), 7);
+  // 120 nested calls are allowed, the 121st is refused.
+  EXPECT_EQ(ccl_compile_line("a = down(119)"), 0);
+  EXPECT_EQ(int_var(var_a), 119);
+  EXPECT_EQ(ccl_compile_line("a = down(120)"), -5);
+  // A dialog requested for a procedure with arguments ends the call: the dialog runs it.
+  ccl_dialog_once = 1;
+  EXPECT_EQ(ccl_compile_line("a = twice(4)"), ccl_status_cancel);
+  EXPECT_EQ(int_var(var_a), 119);
+  EXPECT_EQ(ccl_dialog_once, 0);
+}
+
+TEST_F(calls_run, EvictedCallerIsReloaded) {
+  // outer() = inner() + 1 where inner's code does not fit beside outer's.
+  const code inner = statement(I(0)) + statement(I(0)) + statement(I(0)) + code{137} + I(5) + code{109};
+  const code outer = code{137, 0x21} + be16(1) + op('q') + I(1) + code{109};
+  load_language({{"outer", 1, {}, outer}, {"inner", 1, {}, inner}}, ccl_compile_area + 40);
+  ASSERT_GT(inner.size() + outer.size(), 40u);
+  // A dialog requested for a procedure without arguments is dropped and the call runs.
+  ccl_dialog_once = 1;
+  EXPECT_EQ(ccl_compile_line("a = outer()"), 0);
+  EXPECT_EQ(int_var(var_a), 6);
+  EXPECT_EQ(ccl_dialog_once, 0);
+
+}
+
+}  // namespace

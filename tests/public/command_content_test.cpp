@@ -1,0 +1,311 @@
+// The command-language content as the build compiled it: every command number and
+// built-in slot that the program relies on is defined with its slot, every name is unique
+// and can be typed, the start-up load succeeds on the built files, and the names and lists
+// that start-up, the menus and the shell look up by text exist.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "ccl/amo_access.h"
+#include "ccl/call_machinery.h"
+#include "ccl/ccl_compiler.h"
+#include "ccl/ccl_flags.h"
+#include "ccl/ccl_runtime.h"
+#include "ccl/choice_lists.h"
+#include "ccl/command_table.h"
+#include "ccl/definitions.h"
+#include "ccl/name_lookup.h"
+#include "lens/preferences.h"
+#include "msgfile/amo_message_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::vector<std::string>> read_index(const std::string& file) {
+  std::vector<std::vector<std::string>> rows;
+  std::ifstream in(fs::path(KERU_REGISTRY_DIR) / file);
+  std::string line;
+  std::getline(in, line);  // headings
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields;
+    std::stringstream s(line);
+    std::string f;
+    while (std::getline(s, f, '\t')) fields.push_back(f);
+    fields.resize(8);
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+bool have_index() { return fs::exists(fs::path(KERU_REGISTRY_DIR) / "commands.tsv"); }
+
+// Every (name, id) entry of the loaded name index, in index order.
+std::vector<std::pair<std::string, int>> index_entries() {
+  std::vector<std::pair<std::string, int>> out;
+  const unsigned char* t = ccl_name_index.data();
+  const int n = amo_get_u16be(t);
+  for (int k = 1; k <= n; ++k)
+    out.emplace_back(reinterpret_cast<const char*>(t + amo_get_u16be(t + 2 * k)), amo_get_u16be(t + 2 * n + 2 * k));
+  return out;
+}
+
+class built_commands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ccl_reset_subsystem();
+    char pattern[] = "/tmp/keru_commands_XXXXXX";
+    private_ = mkdtemp(pattern);
+    ccl_host.root_directory = std::string(KERU_BIN_DIR) + "/public";
+    ccl_host.private_directory = private_;  // empty: the public files are the ones loaded
+    ccl_host.message_box = [](const char* text, const char*) {
+      ADD_FAILURE() << "start-up reported: " << text;
+      return 0;
+    };
+    ASSERT_EQ(ccl_load_definitions(0), 0);
+    for (const auto& [name, id] : index_entries()) names_[id].push_back(name);
+  }
+  void TearDown() override {
+    ccl_reset_subsystem();
+    fs::remove_all(private_);
+  }
+  bool defined(int n) const { return names_.count(n) > 0; }
+
+  std::string private_;
+  std::map<int, std::vector<std::string>> names_;  // command id -> its names
+};
+
+TEST_F(built_commands, EveryIndexedCommandExistsWithItsSlotAndTypedName) {
+  if (!have_index()) GTEST_SKIP() << "no index at " << KERU_REGISTRY_DIR;
+  int checked = 0;
+  for (const auto& row : read_index("commands.tsv")) {
+    if (row[1].empty()) continue;  // described without a number
+    const int number = std::stoi(row[1]);
+    ASSERT_TRUE(defined(number)) << "command " << number << " (" << row[6] << ")";
+    if (!row[3].empty()) {
+      EXPECT_EQ(ccl_command_rows[number].builtin_slot, std::stoi(row[3])) << "command " << number;
+    }
+    if (!row[2].empty()) {
+      // A typed keyword is the name itself, or its variant for the context of its block.
+      std::string name = row[2];
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+      const auto& own = names_[number];
+      const bool named = std::any_of(own.begin(), own.end(), [&](const std::string& n) {
+        return n == name || (n.size() == name.size() + 2 && n.compare(0, name.size(), name) == 0 && n[name.size()] == '_');
+      });
+      EXPECT_TRUE(named) << "command " << number << " is typed as " << row[2];
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 600);
+}
+
+TEST_F(built_commands, EveryBuiltinThatRunsAsACommandIsReachable) {
+  if (!have_index()) GTEST_SKIP() << "no index at " << KERU_REGISTRY_DIR;
+  std::set<int> served;
+  for (const auto& [id, names] : names_) {
+    if (id >= ccl_function_id) continue;
+    served.insert(ccl_command_rows[id].builtin_slot);
+    served.insert(ccl_command_rows[id].dialog_slot);
+  }
+  for (int d = 0; d < ccl_arg_descriptor_count; ++d) {
+    const int source = ccl_arg_descriptors[d].choice_source;
+    if ((source & 0xE000) == 0x2000) served.insert(source & 0x1FFF);
+  }
+  // Every row of a slot: one built-in is described in several places.
+  std::map<int, std::string> described;
+  for (const auto& row : read_index("slots.tsv")) {
+    if (!row[1].empty()) described[std::stoi(row[1])] += row[2] + " " + row[5] + "\n";
+  }
+  for (const auto& [slot, text] : described) {
+    // Slot 57 is reserved; list callbacks are reached through descriptors that name them.
+    const bool list_callback = text.find("list callback") != std::string::npos ||
+                               text.find("choice-list source") != std::string::npos ||
+                               text.find("list-source") != std::string::npos ||
+                               text.find("choice list of") != std::string::npos ||
+                               text.find("_list ") != std::string::npos || text.find("_choices ") != std::string::npos;
+    if (slot == 57 || list_callback) continue;
+    EXPECT_TRUE(served.count(slot)) << "slot " << slot << ": " << text;
+  }
+}
+
+TEST_F(built_commands, NamesAreUniqueAndTypable) {
+  // What the name scanner accepts: a letter or "_", then letters, digits and "_", at most
+  // 47 characters, lower case as the index stores it.
+  const std::regex typable("[a-z_][a-z0-9_]{0,46}");
+  const auto entries = index_entries();
+  ASSERT_GT(entries.size(), 700u);
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    EXPECT_TRUE(std::regex_match(entries[k].first, typable)) << "\"" << entries[k].first << "\"";
+    if (k > 0) {
+      EXPECT_LT(entries[k - 1].first, entries[k].first) << "\"" << entries[k].first << "\" names two things";
+    }
+  }
+}
+
+TEST_F(built_commands, TypedNamesFindTheirCommands) {
+  const struct {
+    const char* line;
+    int number;
+  } cases[] = {{"quit", 99},           {"exit", 100},         {"  TRR 0 1", 747}, {"ref_ray_trace", 747},
+               {"trace_ref_ray", 747}, {"stp gsca 0", 396},   {"draw_lens x", 853}, {"spd", 776},
+               {"spot_diagram", 776},  {"plm", 809},          {"file_save", 303}, {"file_save_as", 304},
+               {"open . str_pref(lfil) no", 305}, {"AST", 471}, {"DLID", 506},     {"var", 763},
+               {"ope", 761},           {"plot_rad_energy_dist", 807}};
+  for (const auto& c : cases) EXPECT_EQ(ccl_find_command(c.line), c.number) << c.line;
+  for (const char* required : {"_", "xeq", "help", "len", "nxt", "end", "editwin_close", "draw_default_rays"})
+    EXPECT_GE(find_name_id(ccl_name_index, required), 0) << required;
+  // Lens entry finds its own AST, and each block its own END.
+  EXPECT_EQ(ccl_find_command_in_context("ast", 'L'), 607);
+  EXPECT_EQ(ccl_find_command_in_context("END", 'v'), 770);
+  EXPECT_EQ(ccl_find_command_in_context("END", 'O'), 759);
+  EXPECT_EQ(ccl_find_command_in_context("END", 'L'), ccl_find_command("end"));
+  EXPECT_EQ(ccl_command_rows[ccl_find_command("len")].context, 'L');
+  EXPECT_EQ(ccl_command_rows[ccl_find_command("end")].context, '!');
+}
+
+TEST_F(built_commands, InputPromptAndMenuDescriptorsHaveTheirShapes) {
+  ASSERT_GT(ccl_arg_descriptor_count, 93);
+  EXPECT_EQ(ccl_arg_descriptors[52].value_type, 1);
+  EXPECT_EQ(ccl_arg_descriptors[53].value_type, 2);
+  EXPECT_EQ(ccl_arg_descriptors[54].value_type, 3);
+  EXPECT_EQ(ccl_arg_descriptors[55].value_type, 0x13);
+  EXPECT_EQ(ccl_arg_descriptors[55].upper_limit, 0xA000 | 69);  // the text buffer's size - 1
+  EXPECT_EQ(ccl_arg_descriptors[90].choice_source, 0x2000 | 1);
+  EXPECT_EQ(ccl_arg_descriptors[91].choice_source, 0x4000 | 91);
+  EXPECT_EQ(ccl_arg_descriptors[92].choice_source, 0x2000 | 2);
+  EXPECT_EQ(ccl_arg_descriptors[93].choice_source, 0x4000 | 93);
+  // The commands whose argument dialog is the ray-command dialog have a table record,
+  // without which the dialog form never runs.
+  for (int n : {816, 817, 856}) {
+    EXPECT_EQ(ccl_command_rows[n].dialog_slot, 89) << n;
+    EXPECT_EQ(ccl_ctable_entry(n), ccl_command_rows[n].arg_count) << n;
+  }
+}
+
+TEST_F(built_commands, ListsTheProgramLoadsByNumberOrName) {
+  ccl_load_list(339);
+  ASSERT_EQ(ccl_list_count, 2);
+  EXPECT_STREQ(ccl_list[0].name, "On");
+  ccl_load_list(91);
+  EXPECT_EQ(ccl_list_count, 28);  // the text-window menu acts on positions 0 to 27
+  ccl_load_list(1067);
+  ASSERT_EQ(ccl_list_count, 130);
+  EXPECT_STREQ(ccl_list[0].name, "gsca");  // "stp gsca" sets the graphics scale, preference 0
+  const int prefs = ccl_find_list("string_preferences", 0);
+  ASSERT_GE(prefs, 0);
+  ccl_load_list(prefs);
+  std::map<std::string, std::string> items;
+  for (int i = 0; i < ccl_list_count; ++i) items[ccl_list[i].name] = ccl_list[i].text;
+  EXPECT_EQ(items["lfil"], "36");  // Lens_file, as the start-up lens command names it
+}
+
+// Menu, shortcut and button items run command texts; a text naming no command would fail
+// only when the user picks the item.
+TEST_F(built_commands, MenuAndButtonItemsRunExistingCommands) {
+  std::vector<std::pair<std::string, int>> pending = {{"main_menu", 1}, {"editor_menu", 1}, {"shortcuts", 0}, {"buttons1", 0}};
+  int items = 0;
+  while (!pending.empty()) {
+    const auto [name, menu] = pending.back();
+    pending.pop_back();
+    const int list = ccl_find_list(name.c_str(), menu);
+    ASSERT_GE(list, 0) << name;
+    ccl_load_list(list);
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < ccl_list_count; ++i) entries.emplace_back(ccl_list[i].name, ccl_list[i].text);
+    for (const auto& [label, text] : entries) {
+      if (text[0] == '$') {
+        pending.emplace_back(text.substr(1), 1);
+      } else {
+        EXPECT_GE(ccl_find_command(text.c_str()), 0) << name << ": " << label << " runs " << text;
+      }
+      ++items;
+    }
+  }
+  EXPECT_GT(items, 30);
+}
+
+TEST_F(built_commands, RulesFollowTheirFlags) {
+  ccl_eval_all_rules();
+  const int undo = ccl_command_rows[15].rule;  // editor undo: only while the editor can undo
+  ASSERT_LT(undo, ccl_rule_count);
+  EXPECT_NE(ccl_check_rule(undo), 0);
+  EXPECT_EQ(ccl_rule_refusal(undo), 0);  // greys the menu item; the command itself still runs
+  ccl_flag_set(11);
+  EXPECT_EQ(ccl_check_rule(undo), 0);
+  ccl_flag_clear(11);
+  EXPECT_NE(ccl_check_rule(undo), 0);
+}
+
+// What a built-in receives from a command line: its command number and its arguments as
+// texts.
+struct received {
+  int command;
+  std::vector<std::string> args;
+};
+std::vector<received> calls;
+int record_call() {
+  received r{ccl_command, {}};
+  for (int i = 0; i < ccl_nargs; ++i) {
+    const ccl_value& v = *ccl_args[i];
+    if (v.type == ccl_type_char && v.dim1 > 0) r.args.emplace_back(static_cast<const char*>(v.value.p));
+    else if (v.type == ccl_type_double) r.args.push_back(std::to_string(v.value.d));
+    else r.args.push_back(std::to_string(v.value.i));
+  }
+  calls.push_back(r);
+  return 0;
+}
+
+// Command texts that the program itself runs: the graphics scale that redraw texts and the
+// argument dialog put in front of a command, and a file command as a menu writes it. Their
+// words reach the right arguments only through the choice lists of the descriptors.
+TEST_F(built_commands, CommandTextsOfTheProgramReachTheirArguments) {
+  calls.clear();
+  ccl_builtin_table[110] = &record_call;  // file commands
+  ccl_builtin_table[87] = &record_call;   // setting a preference
+  for (int slot : {143, 148, 151, 191}) ccl_builtin_table[slot] = &record_call;  // conditions, LEN, VAR
+  const struct {
+    const char* line;
+    received expected;
+  } cases[] = {
+      // kind and folder by their names
+      {"open lens private . sample.len no", {305, {"1", "1", ".", "sample.len", "0"}}},
+      {"stp gsca 0.5", {396, {"0", "0", "0", "0", "0.500000", "0", "", "0"}}},
+      {"stp oech Off", {396, {"33", "0", "0", "0", "0.000000", "0", "", "0"}}},
+      // lens files: a new lens and its blocks, and conditions given as values
+      {"LEN NEW", {360, {"1", ""}}},
+      {"LEN NEW Doublet 100 mm", {360, {"1", "Doublet 100 mm"}}},
+      {"VAR NEW", {763, {"1", "0"}}},
+      {"TXYC On", {499, {"0", "1"}}},
+  };
+  for (const auto& c : cases) {
+    calls.clear();
+    EXPECT_EQ(ccl_compile_line(c.line), 0) << c.line;
+    ASSERT_EQ(calls.size(), 1u) << c.line;
+    EXPECT_EQ(calls[0].command, c.expected.command) << c.line;
+    EXPECT_EQ(calls[0].args, c.expected.args) << c.line;
+  }
+}
+
+// The keyword messages name commands and lists by their text; the two must agree.
+TEST_F(built_commands, KeywordMessagesNameExistingCommandsAndLists) {
+  amo_messages::message_file messages;
+  std::string detail;
+  ASSERT_EQ(amo_messages::read_file(std::string(KERU_BIN_DIR) + "/public/bin/amo/kertmsgs.amo", 22257, messages, detail),
+            amo_messages::read_status::ok)
+      << detail;
+  const auto text = [&](int n) { return messages.runtime_message(n); };
+  for (int n : {-68, -72, -244}) EXPECT_GE(find_name_id(ccl_name_index, text(n).c_str()), 0) << "message " << n << " " << text(n);
+  for (int n : {-71, -227, -235, -236, -237, -225})
+    EXPECT_GE(ccl_find_list(text(n).c_str(), 0), 0) << "message " << n << " names list " << text(n);
+  for (int n : {-97, -170}) EXPECT_GE(ccl_find_list(text(n).c_str(), 1), 0) << "message " << n << " names menu " << text(n);
+  EXPECT_GE(ccl_find_list((text(-128) + "1").c_str(), 0), 0) << "button set 1";
+}
+
+}  // namespace

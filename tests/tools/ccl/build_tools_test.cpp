@@ -1,0 +1,268 @@
+// The build tools run as programs on test sources; the run time loads what they wrote.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ccl/build_tool_run.h"
+#include "ccl/ccl_runtime.h"
+#include "definition_build.h"
+#include "lens/lens_items.h"
+
+namespace fs = std::filesystem;
+extern char** environ;
+
+namespace {
+
+struct tool_run {
+  int exit_code = -1;
+  std::string output;
+};
+
+// Runs a tool with its arguments as separate strings (no shell); standard output is kept.
+tool_run run_tool(const std::string& tool, const std::vector<std::string>& args, const std::string& log) {
+  const std::string path = std::string(KERU_BIN_DIR) + "/" + tool;
+  std::vector<char*> argv;
+  std::vector<std::string> all = {path};
+  all.insert(all.end(), args.begin(), args.end());
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  tool_run r;
+  if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  std::ifstream in(log);
+  r.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return r;
+}
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct seen {
+  int command;
+  std::vector<std::string> args;
+};
+std::vector<seen> recorded;
+
+int record() {
+  seen s{ccl_command, {}};
+  for (int i = 0; i < ccl_nargs; ++i) {
+    const ccl_value& v = *ccl_args[i];
+    s.args.push_back(v.type == ccl_type_char && v.dim1 > 0 ? std::string(static_cast<const char*>(v.value.p))
+                                                           : std::to_string(v.value.i));
+  }
+  recorded.push_back(s);
+  return 0;
+}
+
+class build_tools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ccl_reset_subsystem();
+    init_item_table();
+    recorded.clear();
+    char pattern[] = "/tmp/keru_tools_XXXXXX";
+    root_ = mkdtemp(pattern);
+    fs::copy(std::string(KERU_TEST_DATA) + "/sources", root_, fs::copy_options::recursive);
+    log_ = root_ + "/log.txt";
+  }
+  void TearDown() override {
+    ccl_reset_subsystem();
+    init_item_table();
+    fs::remove_all(root_);
+  }
+  tool_run build(const std::string& tool) { return run_tool(tool, {"-a", "ke", "-r", root_}, log_); }
+  void add_source(const std::string& name, const std::string& text) {
+    std::ofstream(root_ + "/ccl/" + name) << text;
+  }
+
+  std::string root_;
+  std::string log_;
+};
+
+int32_t int_variable(int n) {
+  int32_t v;
+  std::memcpy(&v, ccl_variables[n], 4);
+  return v;
+}
+
+TEST_F(build_tools, BuiltFilesRunInTheRunTime) {
+  ASSERT_EQ(build("cli").exit_code, 0) << read_all(log_);
+  ASSERT_EQ(build("ccl").exit_code, 0) << read_all(log_);
+  ccl_host.root_directory = root_;
+  ccl_host.private_directory = root_ + "/private";
+  ccl_host.message_box = [](const char*, const char*) { return 0; };
+  ASSERT_EQ(ccl_load_definitions(0), 0);
+  EXPECT_NE(ccl_debug_info, 0);
+  ccl_builtin_table[10] = &record;
+
+  EXPECT_EQ(ccl_compile_line("show 3; sh 4 5; paint green; _"), 0);
+  ASSERT_EQ(recorded.size(), 4u);
+  EXPECT_EQ(recorded[0].args, (std::vector<std::string>{"3", "7"}));
+  EXPECT_EQ(recorded[1].args, (std::vector<std::string>{"4", "5"}));
+  EXPECT_EQ(recorded[2].args, (std::vector<std::string>{"Green"}));
+  EXPECT_EQ(recorded[3].command, 0);
+
+  EXPECT_EQ(ccl_compile_line("a = twice(b)"), 0);
+  EXPECT_EQ(int_variable(0), 10);
+  EXPECT_EQ(ccl_compile_line("a = sum_to(4); paint_red"), 0);
+  ASSERT_EQ(recorded.size(), 5u);
+  EXPECT_EQ(recorded[4].args, (std::vector<std::string>{"Red"}));
+  EXPECT_EQ(int_variable(0), 1 + 2 + 3 + 4);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(ccl_variables[2] + 4)), "lens");
+
+  // The rule is evaluated over the flags.
+  ccl_eval_all_rules();
+  EXPECT_EQ(ccl_compile_line("guarded"), -14);
+  ccl_flag_set(5);
+  EXPECT_EQ(ccl_compile_line("guarded"), 0);
+  ccl_flag_set(6);
+  EXPECT_EQ(ccl_compile_line("guarded"), -14);
+
+  ASSERT_GE(ccl_ctable_entry(1), 0);
+  ASSERT_NE(command_text_by_key('T', 'I'), nullptr);
+  EXPECT_STREQ(command_text_by_key('T', 'I'), "Show values");
+
+  // The palette became list 205: one item per colour.
+  ccl_load_list(205);
+  ASSERT_EQ(ccl_list_count, 3);
+  EXPECT_STREQ(ccl_list[1].name, "1");
+  EXPECT_STREQ(ccl_list[1].text, "255 0 0");
+}
+
+TEST_F(build_tools, ErrorsNameFileAndLineAndExitWith8) {
+  ASSERT_EQ(build("cli").exit_code, 0);
+  const struct {
+    const char* source;
+    const char* expected;
+  } cases[] = {
+      {"command x broken slot=10\n", "bad.ccl:1:"},
+      {"\ncommand 0 again slot=10\n", "command 0 is declared twice"},
+      {"command 7 show slot=10\n", "name 'show' is declared twice"},
+      {"command 8 other slot=400\n", "bad.ccl:1: slot must be"},
+      {"command 8 other args=99\n", "argument descriptor 99 is not declared"},
+      {"procedure 5 broken result=int\na = 1;\nb = = 2\nend\n", "bad.ccl:3: error -11"},
+      {"procedure 5 open\na = 1\n", "procedure without a closing end line"},
+      {"rule 2 flag1 &&\n", "bad.ccl:1: rule expression: incomplete"},
+      {"rule 3 flag1\n", "rule numbers must run from 0 without gaps"},
+      {"command 9 ruled rule=7\n", "bad.ccl:1: rule 7 is not declared"},
+  };
+  for (const auto& c : cases) {
+    add_source("bad.ccl", c.source);
+    const tool_run r = build("ccl");
+    EXPECT_EQ(r.exit_code, 8) << c.source;
+    EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.source << "\n" << r.output;
+  }
+  add_source("a_list_bad.ccl", "list 5 again\nitem \"x\"\nend\nlist 6 open\nitem \"unclosed\n");
+  const tool_run r = build("cli");
+  EXPECT_EQ(r.exit_code, 8);
+  EXPECT_NE(r.output.find("list 5 is declared twice"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("a_list_bad.ccl:5: text not closed"), std::string::npos) << r.output;
+}
+
+TEST_F(build_tools, FailedBuildLeavesThePreviousFiles) {
+  ASSERT_EQ(build("cli").exit_code, 0);
+  ASSERT_EQ(build("ccl").exit_code, 0);
+  const std::string definitions = root_ + "/bin/amo/kertdefs.amo";
+  const std::string before = read_all(definitions);
+  add_source("bad.ccl", "command 0 again slot=10\n");
+  EXPECT_EQ(build("ccl").exit_code, 8);
+  EXPECT_EQ(read_all(definitions), before);
+  EXPECT_FALSE(fs::exists(definitions + ".tmp"));
+}
+
+TEST_F(build_tools, CommandLineRefusals) {
+  ASSERT_EQ(build("cli").exit_code, 0);
+  EXPECT_EQ(run_tool("ccl", {"-r", root_}, log_).exit_code, 8);
+  EXPECT_EQ(run_tool("ccl", {"-a", "ke", "-p", "-r", root_}, log_).exit_code, 8);
+  EXPECT_EQ(run_tool("cli", {"-a", "ke", "-r", root_, "-q"}, log_).exit_code, 8);
+  // Options arrive as separate arguments: a value with shell characters is only a value.
+  EXPECT_EQ(run_tool("ccl", {"-a", "ke", "-r", root_, "-D", "x=1; rm -rf /"}, log_).exit_code, 0);
+}
+
+TEST_F(build_tools, ProcedureBodiesCompileLikeTypedLines) {
+  const std::string line = "a = b * 2 + 1; if (a > 3) show a; else show 1 2";
+  const std::string path = root_ + "/same.ccl";
+  std::ofstream(path) << "descriptor 2 number type=int\n"
+                         "variable 0 a int\n"
+                         "variable 1 b int\n"
+                         "command 1 show slot=10 args=2,2\n"
+                         "procedure 0 same\n"
+                      << line << "\nend\n";
+  built_definitions built;
+  tool_errors errors;
+  ASSERT_TRUE(build_definitions({path}, false, 0x10000, 8000, built, errors)) << errors.messages[0];
+  const amo_bytes procedure = built.procedures[0].code;
+
+  install_definitions(built.content);
+  ccl_reset_interpreter();
+  ccl_begin_compile(line.c_str(), 0, ccl_compile_area);
+  ASSERT_EQ(ccl_compile_text(false), 0);
+  ccl_resolve_fixups();
+  const amo_bytes typed(ccl_code_buffer.begin(), ccl_code_buffer.begin() + ccl_emit_pc);
+  EXPECT_EQ(procedure, typed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(build_tool_run, OptionTextIsSplitIntoArguments) {
+  const struct {
+    const char* text;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"", {}},
+      {"  -D name=1   -c 2048 ", {"-D", "name=1", "-c", "2048"}},
+      {"-D \"a b\"", {"-D", "a b"}},
+      {"-D x=1;touch /tmp/f $(id) `id` | cat", {"-D", "x=1;touch", "/tmp/f", "$(id)", "`id`", "|", "cat"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ccl_split_options(c.text), c.words) << c.text;
+
+  ccl_tool_request request{KERU_BIN_DIR, "/pub", "/priv", "ccl", "ke", true, true, "-D \"n=a b\""};
+  EXPECT_EQ(ccl_build_tool_arguments(request),
+            (std::vector<std::string>{std::string(KERU_BIN_DIR) + "/ccl", "-a", "ke", "-r", "/pub", "-u", "/priv", "-p",
+                                      "-v", "-D", "n=a b"}));
+}
+
+TEST_F(build_tools, RecompileRunsTheToolWithoutAShell) {
+  ASSERT_EQ(build("cli").exit_code, 0);
+  const std::string marker = root_ + "/marker";
+  ccl_tool_request request{KERU_BIN_DIR, root_, "", "ccl", "ke", false, false, "-D x=1;touch " + marker};
+  const ccl_tool_result r = ccl_run_build_tool(ccl_build_tool_arguments(request), log_, 60);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.exit_code, 8);  // "touch" is an unexpected argument, not a command
+  EXPECT_FALSE(fs::exists(marker));
+
+  request.options = "-D x=1";
+  const ccl_tool_result good = ccl_run_build_tool(ccl_build_tool_arguments(request), log_, 60);
+  EXPECT_EQ(good.status, 0);
+  EXPECT_EQ(good.exit_code, 0) << read_all(log_);
+  EXPECT_TRUE(fs::exists(root_ + "/bin/amo/kertdefs.amo"));
+
+  request.tool = "no_such_tool";
+  EXPECT_EQ(ccl_run_build_tool(ccl_build_tool_arguments(request), log_, 60).status, 2);
+}
+
+}  // namespace

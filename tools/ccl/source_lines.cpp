@@ -1,0 +1,238 @@
+#include "source_lines.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+void tool_errors::add(const source_line& at, const std::string& what) {
+  messages.push_back(at.file + ":" + std::to_string(at.number) + ": " + what);
+}
+
+void tool_errors::add(const std::string& file, const std::string& what) { messages.push_back(file + ": " + what); }
+
+bool read_source_lines(const std::string& path, std::vector<source_line>& lines, tool_errors& errors) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    errors.add(path, "cannot be read");
+    return false;
+  }
+  const std::string name = fs::path(path).filename().string();
+  std::string raw;
+  int number = 0;
+  bool good = true;
+  while (std::getline(in, raw)) {
+    ++number;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    source_line line;
+    line.file = name;
+    line.number = number;
+    line.text = raw;
+    std::size_t k = 0;
+    while (k < raw.size()) {
+      if (std::isspace(static_cast<unsigned char>(raw[k]))) {
+        ++k;
+        continue;
+      }
+      if (raw.compare(k, 2, "//") == 0) break;
+      std::string word;
+      bool quoted = false;
+      // A word may end in a quoted text (key="a b"); the quotes are removed.
+      while (k < raw.size() && !std::isspace(static_cast<unsigned char>(raw[k]))) {
+        if (raw[k] == '"') {
+          quoted = true;
+          ++k;
+          bool closed = false;
+          while (k < raw.size()) {
+            if (raw[k] == '\\' && k + 1 < raw.size() && (raw[k + 1] == '"' || raw[k + 1] == '\\')) {
+              word += raw[k + 1];
+              k += 2;
+              continue;
+            }
+            if (raw[k] == '"') {
+              closed = true;
+              ++k;
+              break;
+            }
+            word += raw[k++];
+          }
+          if (!closed) {
+            errors.add(line, "text not closed by a double quote");
+            good = false;
+          }
+          continue;
+        }
+        word += raw[k++];
+      }
+      line.words.push_back(word);
+      line.quoted.push_back(quoted);
+    }
+    lines.push_back(std::move(line));
+  }
+  return good;
+}
+
+std::map<std::string, std::string> line_options(const source_line& line, std::size_t first, tool_errors& errors) {
+  std::map<std::string, std::string> options;
+  for (std::size_t k = first; k < line.words.size(); ++k) {
+    const std::string& w = line.words[k];
+    const auto eq = w.find('=');
+    const std::string key = eq == std::string::npos ? w : w.substr(0, eq);
+    const std::string value = eq == std::string::npos ? "" : w.substr(eq + 1);
+    if (!options.emplace(key, value).second) errors.add(line, "option " + key + " given twice");
+  }
+  return options;
+}
+
+bool parse_int(const std::string& text, long low, long high, long& out) {
+  long value = 0;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  int base = 10;
+  bool negative = false;
+  if (first != last && *first == '-') {
+    negative = true;
+    ++first;
+  }
+  if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
+    base = 16;
+    first += 2;
+  }
+  const auto r = std::from_chars(first, last, value, base);
+  if (r.ec != std::errc() || r.ptr != last || first == last) return false;
+  if (negative) value = -value;
+  if (value < low || value > high) return false;
+  out = value;
+  return true;
+}
+
+bool parse_double(const std::string& text, double& out) {
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+  return r.ec == std::errc() && r.ptr == text.data() + text.size() && !text.empty();
+}
+
+std::vector<std::string> sources_in(const std::string& folder, const std::string& prefix, bool exclude_prefixed) {
+  auto lower = [](std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().filename().string();
+    const std::string low = lower(name);
+    if (low.size() < 4 || low.compare(low.size() - 4, 4, ".ccl") != 0) continue;
+    if (exclude_prefixed) {
+      if (low.rfind("a_string", 0) == 0 || low.rfind("a_list", 0) == 0 || low.rfind("a_menu", 0) == 0) continue;
+    } else if (low.rfind(prefix, 0) != 0) {
+      continue;
+    }
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
+  return names;
+}
+
+bool write_whole_file(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      out.close();
+      fs::remove(temporary, ec);
+      return false;
+    }
+  }
+  fs::rename(temporary, path, ec);
+  if (ec) fs::remove(temporary, ec);
+  return !ec;
+}
+
+bool parse_tool_options(int argc, const char* const* argv, tool_options& options, std::string& error) {
+  auto value_of = [&](int& k, const std::string& arg, std::string& out) {
+    if (arg.size() > 2) {
+      out = arg.substr(2);
+      return true;
+    }
+    if (k + 1 >= argc) {
+      error = "option " + arg + " needs a value";
+      return false;
+    }
+    out = argv[++k];
+    return true;
+  };
+  for (int k = 1; k < argc; ++k) {
+    const std::string arg = argv[k];
+    if (arg.size() < 2 || arg[0] != '-') {
+      error = "unexpected argument " + arg;
+      return false;
+    }
+    std::string value;
+    switch (arg[1]) {
+      case 'a':
+        if (!value_of(k, arg, value)) return false;
+        options.prefix = value;
+        break;
+      case 'p': options.private_build = true; break;
+      case 'v': options.verbose = true; break;
+      case 'x': break;
+      case 'r':
+        if (!value_of(k, arg, options.public_root)) return false;
+        break;
+      case 'u':
+        if (!value_of(k, arg, options.private_root)) return false;
+        break;
+      case 'D':
+        if (!value_of(k, arg, value)) return false;
+        options.defines.push_back(value);
+        break;
+      case 'c':
+      case 'g':
+      case 'l': {
+        long size = 0;
+        if (!value_of(k, arg, value)) return false;
+        if (!parse_int(value, 1024, 8388608, size)) {
+          error = "option " + arg.substr(0, 2) + " needs a size from 1024 to 8388608";
+          return false;
+        }
+        if (arg[1] == 'c') options.code_buffer = size;
+        if (arg[1] == 'l') options.local_stack = size;
+        break;
+      }
+      default: error = "unknown option " + arg; return false;
+    }
+  }
+  if (options.prefix.empty()) {
+    error = "an application prefix (-a) is required";
+    return false;
+  }
+  if (options.private_build && options.private_root.empty()) {
+    error = "a private build (-p) needs the private folder (-u)";
+    return false;
+  }
+  if (!options.private_build && options.public_root.empty()) {
+    error = "a public build needs the public root (-r)";
+    return false;
+  }
+  return true;
+}
+
+std::string tool_source_folder(const tool_options& options) {
+  return (options.private_build ? options.private_root : options.public_root) + "/ccl";
+}
+
+std::string tool_amo_path(const tool_options& options, const std::string& name) {
+  return (options.private_build ? options.private_root : options.public_root) + "/bin/amo/" + options.prefix + name;
+}
