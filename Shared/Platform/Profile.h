@@ -11,7 +11,8 @@
 namespace platform {
 
 // The value with surrounding blanks removed (and one pair of enclosing quotes), cut to
-// buffer_size - 1 characters; the default when there is none.
+// buffer_size - 1 characters (UTF-8 characters, never a part of one); the default when
+// there is none.
 std::string read_profile_string(const std::string& file, const std::string& section,
                                 const std::string& key, const std::string& fallback,
                                 std::size_t buffer_size = 1024);

@@ -27,17 +27,42 @@ bool same_name(const std::string& a, const std::string& b)
            });
 }
 
+// The byte length of the well-formed UTF-8 character at s[i]; 0 when there is none
+// (overlong forms, surrogates and values past U+10FFFF are not characters).
+std::size_t utf8_length(const std::string& s, std::size_t i)
+{
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) return 1;
+    const std::size_t n = (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    char32_t value = c & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto next = static_cast<unsigned char>(s[i + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (next & 0x3F);
+    }
+    constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < smallest[n] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    return n;
+}
+
 bool valid_utf8(const std::string& s)
 {
     for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (n == 0 || i + n > s.size()) return false;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        const std::size_t n = utf8_length(s, i);
+        if (n == 0) return false;
         i += n;
     }
     return true;
+}
+
+// The first count characters of UTF-8 text; a byte that starts no character (possible in
+// a caller's default only) counts as one.
+std::string first_characters(const std::string& s, std::size_t count)
+{
+    std::size_t end = 0;
+    for (std::size_t n = 0; n < count && end < s.size(); ++n) end += std::max<std::size_t>(utf8_length(s, end), 1);
+    return s.substr(0, end);
 }
 
 // Files written on Windows hold ANSI text: a line that is not UTF-8 is read as Latin-1,
@@ -98,7 +123,7 @@ struct Document {
 
     static std::optional<std::string> section_name(const std::string& line)
     {
-        const std::string t = trim(line);
+        const std::string t = trim(as_utf8(line));
         if (t.size() < 2 || t.front() != '[') return std::nullopt;
         const auto close = t.find(']');
         if (close == std::string::npos) return std::nullopt;
@@ -107,7 +132,7 @@ struct Document {
 
     static std::optional<std::string> key_name(const std::string& line)
     {
-        const std::string t = trim(line);
+        const std::string t = trim(as_utf8(line));
         if (t.empty() || t.front() == ';' || t.front() == '[') return std::nullopt;
         const auto eq = t.find('=');
         if (eq == std::string::npos) return std::nullopt;
@@ -156,9 +181,7 @@ std::string read_profile_string(const std::string& file, const std::string& sect
                                 std::size_t buffer_size)
 {
     if (buffer_size == 0) return {};
-    std::string v = Document::load(file).value(section, key).value_or(fallback);
-    if (v.size() > buffer_size - 1) v.resize(buffer_size - 1);
-    return v;
+    return first_characters(Document::load(file).value(section, key).value_or(fallback), buffer_size - 1);
 }
 
 long read_profile_int(const std::string& file, const std::string& section, const std::string& key,

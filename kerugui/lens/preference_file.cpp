@@ -11,7 +11,7 @@
 #include "lens/lens_items.h"
 #include "lens/lens_services.h"
 #include "lens/preferences.h"
-#include "lens/private_profile.h"
+#include "Platform/Profile.h"
 
 namespace {
 
@@ -165,14 +165,10 @@ constexpr int real_read_limit = 63;
 
 std::string ini_file;
 
-std::optional<std::string> ini_read(const char* section, const char* key) {
-  return profile_read(ini_file, section, key);
-}
-
+// Values are read as text into buffers of a fixed number of characters; a missing key of
+// a number reads as the empty text, which no number parse accepts.
 std::string read_text(const char* section, const char* key, const char* default_text) {
-  std::string value = ini_read(section, key).value_or(default_text);
-  if (value.size() > text_read_limit) value.resize(text_read_limit);
-  return value;
+  return platform::read_profile_string(ini_file, section, key, default_text, text_read_limit + 1);
 }
 
 std::optional<long> parse_long(const std::string& text) {
@@ -187,15 +183,11 @@ std::optional<long> parse_long(const std::string& text) {
 }
 
 long read_int(const char* section, const char* key, long default_value) {
-  auto text = ini_read(section, key);
-  if (!text) return default_value;
-  return parse_long(*text).value_or(default_value);
+  return parse_long(read_text(section, key, "")).value_or(default_value);
 }
 
 double read_real(const char* section, const char* key, double default_value) {
-  auto text = ini_read(section, key);
-  if (!text) return default_value;
-  std::string t = text->substr(0, real_read_limit);
+  const std::string t = platform::read_profile_string(ini_file, section, key, "", real_read_limit + 1);
   const char* first = t.data();
   while (*first == ' ') ++first;
   if (*first == '+') ++first;
@@ -227,7 +219,7 @@ int read_numbers(const std::string& text, long* values, int n) {
 }
 
 void write_value(const char* section, const char* key, const std::string& value) {
-  profile_write(ini_file, section, key, value.c_str());
+  platform::write_profile_string(ini_file, section, key, value);
 }
 
 std::string int_text(long value) { return std::to_string(value); }
@@ -383,6 +375,6 @@ void write_preferences(const char* ini_path) {
   set_pref_int_plain(pref_startup_tip_number, *lens_services.tip_counter);
   for (const pref_key& k : plain_keys) write_value(k.section, k.key, written_value(k));
   write_composite_keys();
-  profile_write(ini_file, P, "FixedFont", nullptr);
+  platform::write_profile_string(ini_file, P, "FixedFont", std::nullopt);
   ini_file.clear();
 }

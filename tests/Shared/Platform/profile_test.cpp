@@ -54,6 +54,7 @@ TEST_F(ProfileTest, ReadsWithPrivateProfileRules)
         {"Program", "Public_directory", 5, "/opt"},                  // a buffer of 5 keeps 4
         {"Program", "Missing", 1024, "default"},
         {"Nowhere", "White", 1024, "default"},
+        {"Graphics", "Mask", 1024, "default"},                         // a key of another section
         {"graphics", "white", 4, "On"},
     };
     for (const Case& c : cases)
@@ -121,6 +122,29 @@ TEST(ProfileEncodingTest, WindowsAnsiValuesAndByteOrderMarks)
     std::stringstream s;
     s << std::ifstream(file, std::ios::binary).rdbuf();
     EXPECT_EQ(s.str(), "\xEF\xBB\xBF[General]\nLanguage=Fran\xE7" "ais\nUnit=mm\n") << "other lines keep their bytes";
+    std::remove(file.c_str());
+}
+
+TEST(ProfileEncodingTest, BuffersCountCharactersAndNamesMayBeAnsi)
+{
+    const std::string file = testing::TempDir() + "profile_characters.ini";
+    // "\xC0\xAF" is an overlong "/", which no UTF-8 decoder may accept: its line is Latin-1.
+    std::ofstream(file, std::ios::binary) << "[Units]\nUnit=\xC2\xB5\xC2\xB5\xC2\xB5m\nPath=a\xC0\xAF" "b\n[Gl\xE4ser]\nCrown=BK7\n";
+    struct Case {
+        const char* key;
+        std::size_t size;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Unit", 3, "\xC2\xB5\xC2\xB5"},  // two characters of four bytes, never a cut one
+        {"Unit", 5, "\xC2\xB5\xC2\xB5\xC2\xB5m"},
+        {"Path", 1024, "a\xC3\x80\xC2\xAF" "b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(read_profile_string(file, "Units", c.key, "", c.size), c.expected) << c.key << c.size;
+    EXPECT_EQ(read_profile_string(file, "GL\xC3\xA4SER", "crown", ""), "BK7");
+    EXPECT_EQ(profile_section_names(file), (std::vector<std::string>{"Units", "Gl\xC3\xA4ser"}));
+    EXPECT_EQ(read_profile_string(file, "Nowhere", "Unit", "\xC2\xB5\xC2\xB5", 2), "\xC2\xB5") << "a default is cut alike";
     std::remove(file.c_str());
 }
 

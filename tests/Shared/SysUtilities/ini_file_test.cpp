@@ -63,6 +63,12 @@ TEST_F(IniFileLimits, ValuesLongerThanTheFirstBufferAreReadAgain)
         folder.Write("long.ini", "[General]\nValue=" + value + "\n");
         EXPECT_EQ(ini.ReadIniString(L"General", L"Value", L""), std::wstring(length, L'v')) << length;
     }
+    // The buffers count characters: 300 of two bytes each fit the second one.
+    std::string lambdas;
+    for (int i = 0; i < 300; ++i)
+        lambdas += "\xCE\xBB";
+    folder.Write("long.ini", "[General]\nValue=" + lambdas + "\n");
+    EXPECT_EQ(ini.ReadIniString(L"General", L"Value", L""), std::wstring(300, L'\u03bb'));
     EXPECT_EQ(err.str(), "");
 }
 

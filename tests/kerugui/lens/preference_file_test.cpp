@@ -3,7 +3,6 @@
 #include <clocale>
 #include <cstring>
 #include <locale>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,7 +12,6 @@
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
 #include "lens/preferences.h"
-#include "lens/private_profile.h"
 #include "lens_fixture.h"
 
 using PreferenceFile = LensDatabaseTest;
@@ -186,21 +184,6 @@ TEST_F(PreferenceFile, WrittenFileReadsBackToTheSameTable) {
   EXPECT_EQ(pref_int(pref_window_geometry, 5, 3), -4);
   EXPECT_EQ(pref_real(pref_graphics_scale), 0.125);
   EXPECT_STREQ(pref_string(pref_text_editor), "vi -n");
-}
-
-TEST(PrivateProfile, SectionsAndKeysIgnoreCaseAndWritesKeepOtherLines) {
-  const auto path = (std::filesystem::temp_directory_path() / "keru_profile_test.ini").string();
-  write_file(path, "; comment\n[Alpha]\nKey=1\n\n[Beta]\nother = two words \n");
-  EXPECT_EQ(profile_read(path, "alpha", "KEY").value_or("-"), "1");
-  EXPECT_EQ(profile_read(path, "BETA", "Other").value_or("-"), "two words");
-  EXPECT_FALSE(profile_read(path, "Beta", "Key").has_value());
-  EXPECT_FALSE(profile_read(path + ".none", "Alpha", "Key").has_value());
-  ASSERT_TRUE(profile_write(path, "ALPHA", "key", "3"));
-  ASSERT_TRUE(profile_write(path, "Alpha", "New", "4"));
-  ASSERT_TRUE(profile_write(path, "Gamma", "G", "5"));
-  ASSERT_TRUE(profile_write(path, "Beta", "OTHER", nullptr));
-  EXPECT_EQ(read_file(path), "; comment\n[Alpha]\nkey=3\nNew=4\n\n[Beta]\n[Gamma]\nG=5\n");
-  std::filesystem::remove(path);
 }
 
 TEST_F(PreferenceFile, PendingCapacitiesStartAsTheValuesRead) {
