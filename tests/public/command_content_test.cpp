@@ -315,12 +315,17 @@ TEST_F(built_commands, CommandTextsOfTheProgramReachTheirArguments) {
 // lens does not read back.
 TEST_F(built_commands, LensFileRowsReachTheirCommandsAndArguments) {
   calls.clear();
-  for (int slot : {143, 149, 160, 175}) ccl_builtin_table[slot] = &record_call;  // conditions, surface data, gradient
+  for (int slot : {143, 148, 149, 160, 175}) ccl_builtin_table[slot] = &record_call;  // conditions, surface data, gradient
   const struct {
     const char* line;
     received expected;
   } cases[] = {
       {"CSLV On", {910, {"0", "1"}}},
+      // switches on in a new lens whose row names state 0 "On"; the others name state 1 so
+      {"TANC On", {576, {"0", "0"}}},
+      {"DLHR On", {528, {"0", "0"}}},
+      {"TXYC Off", {499, {"0", "0"}}},
+      {"DLAS On", {527, {"0", "1"}}},
       {"OPCT 2.0e-06", {911, {"0", "0.000002"}}},
       {"OPAC On", {912, {"0", "1"}}},
       {"OPZW On", {913, {"0", "1"}}},
