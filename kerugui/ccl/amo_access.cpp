@@ -68,8 +68,9 @@ int amo_open_versioned(const char* name, const char* tag) {
   if (!ccl_recompile_flag) {
     amo_definitions_source = 0;
     amo_file = std::fopen(amo_build_path(false, name).c_str(), "rb");
-    // A private copy from another build gives way to the public one.
-    opened = amo_file && (!tag || amo_check_header(amo_file, tag) == 0);
+    // A private copy from another build gives way to the public one, and so does any
+    // private copy when there is no tag to prove it belongs to this build.
+    opened = amo_file && tag && amo_check_header(amo_file, tag) == 0;
     if (!opened) close_file(&amo_file);
   }
   if (!opened) {

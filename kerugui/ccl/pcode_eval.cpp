@@ -510,7 +510,10 @@ int return_value(ccl_operand& result) {
     return 0;
   }
   int32_t n = result.value.i;
-  if (result.type == ccl_type_double) n = static_cast<int32_t>(result.value.d);
+  if (result.type == ccl_type_double) {
+    const int truncated = truncate_to_int(result.value.d, n);
+    if (truncated != 0) return truncated;
+  }
   if (type == ccl_type_char && static_cast<uint32_t>(n) > 255) return status_char_range;
   set_int(result, n);
   return 0;

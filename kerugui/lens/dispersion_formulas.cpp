@@ -6,6 +6,7 @@
 #include "lens/glass_table.h"
 #include "lens/model_glass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -118,6 +119,9 @@ int glass_indices(glass_table_entry& entry, int count, double* out)
         for (int i = 0; i < count; ++i) out[i] = 1.0;
     } else if (kind == dispersion_model && entry.name[0] != ' ' && !entry.model_wavelengths.empty()) {
         model_glass_interpolate(entry, count, out);
+    } else if (kind == dispersion_unsupported && !entry.stand_in_values.empty()) {
+        const int given = std::min(count, static_cast<int>(entry.stand_in_values.size()));
+        std::copy_n(entry.stand_in_values.begin(), given, out);
     }
 
     if (out_of_range && !entry.range_warned) {

@@ -156,6 +156,7 @@ int add_glass_entry(glass_table_entry& source)
     std::copy_n(source.dndt, dndt_copied, record.dndt);
     record.model_wavelengths.clear();
     record.model_values.clear();
+    record.stand_in_values.clear();
 
     record.expansion = source.expansion;
     record.absorption_kind = source.absorption_kind;

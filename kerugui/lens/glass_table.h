@@ -35,6 +35,9 @@ struct glass_table_entry {
     int32_t absorption_kind = 0;
     int32_t transmission_count = 0;
     std::vector<double> indices;  // one per lens wavelength
+    // A stand-in entry's indices before the temperature and air corrections, so that
+    // every recomputation corrects them afresh instead of correcting the last result.
+    std::vector<double> stand_in_values;
     double dispersion[9] = {};
     std::vector<double> model_wavelengths;  // empty for catalog glasses
     std::vector<double> model_values;

@@ -166,8 +166,10 @@ enum pref_special_code : int {
 // Program-state flags the lens database reads or changes.
 enum program_state_flag : int {
   flag_lens_file_named = 28, flag_aperture_shown = 30, flag_entry_echo_off = 31,
-  flag_chief_ray_valid = 45, flag_spot_valid = 46, flag_drawing_valid = 47, flag_results_48 = 48,
-  flag_results_49 = 49, flag_setup_suspended = 59, flag_sasd_set = 68, flag_extended_aperture = 75,
+  flag_chief_ray_valid = 45, flag_spot_valid = 46,
+  // Results derived from the spot diagram; they lapse whenever the spot store is regenerated.
+  flag_spot_results_47 = 47, flag_spot_results_48 = 48,
+  flag_drawing_valid = 49, flag_setup_suspended = 59, flag_sasd_set = 68, flag_extended_aperture = 75,
   flag_results_77 = 77, flag_full_setup = 84, flag_has_element = 90,
 };
 

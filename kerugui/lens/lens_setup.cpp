@@ -144,7 +144,7 @@ int lens_setup() {
     update_item_dimensions();
     item_dimensions_stale = 0;
   }
-  for (int flag : {flag_chief_ray_valid, flag_spot_valid, flag_drawing_valid, flag_results_49, flag_results_77})
+  for (int flag : {flag_chief_ray_valid, flag_spot_valid, flag_spot_results_47, flag_drawing_valid, flag_results_77})
     lens_services.ccl_flag_clear(flag);
   pupil_symmetry = rotational_symmetry = differentials_allowed = tolerance_tables_stale = 1;
   global_coords_valid = 0;

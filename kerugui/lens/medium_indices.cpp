@@ -174,9 +174,11 @@ int model_medium(surface_record& rec)
     glass_table_entry& fallback = glass_table[static_cast<size_t>(f)];
     const size_t room = static_cast<size_t>(std::max(max_wavelength_count(), lens_wavelength_count()));
     fallback.indices.resize(std::max(fallback.indices.size(), room), 0.0);
+    fallback.stand_in_values.assign(room, 0.0);
     for (int i = 0; i < lens_wavelength_count(); ++i) {
         const size_t ii = static_cast<size_t>(i);
         fallback.indices[ii] = ii < defining.model_values.size() ? defining.model_values[ii] : 0.0;
+        fallback.stand_in_values[ii] = fallback.indices[ii];
     }
     fallback.dndt_kind = dndt_none;
     fallback.absorption_kind = 0;

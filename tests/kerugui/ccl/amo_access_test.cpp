@@ -27,6 +27,22 @@ TEST_F(amo_access, OpenTestsTagAndStamp) {
   EXPECT_EQ(std::ftell(amo_file), 0);
 }
 
+TEST_F(amo_access, VersionedOpenPrefersATaggedPrivateCopy) {
+  const std::string& version = ccl_host.version_text;
+  amo_bytes text{static_cast<unsigned char>(version.size())};
+  text.insert(text.end(), version.begin(), version.end());
+  write_amo(true, "v.amo", amo_header_bytes("amzz_01", 22257) + text);
+  write_amo(false, "v.amo", amo_header_bytes("amzz_01", 22257) + text);
+  ASSERT_EQ(amo_open_versioned("v.amo", "amzz_01"), 0);
+  EXPECT_EQ(amo_definitions_source, 0);
+  // Without a tag nothing shows the private copy is of this build: the public one is read.
+  write_amo(true, "u.amo", text);
+  write_amo(false, "u.amo", text);
+  ASSERT_EQ(amo_open_versioned("u.amo", nullptr), 0);
+  EXPECT_EQ(amo_definitions_source, 1);
+  EXPECT_EQ(amo_path, amo_file_path(true, "u.amo"));
+}
+
 TEST_F(amo_access, ShortReadClosesTheSlot) {
   write_amo(true, "r.amo", {0xFE, 0xFF, 0x01, 0x02, 0x03, 0x04, 0x12, 0x34, 0x56});
   amo_handle slot = std::fopen(amo_file_path(true, "r.amo").c_str(), "rb");

@@ -170,6 +170,36 @@ TEST_F(calls_run, ProceduresFromTheCodeFile) {
   EXPECT_EQ(ccl_dialog_once, 0);
 }
 
+TEST_F(calls_run, DoubleReturnedAsAnInteger) {
+  // Each procedure returns one double constant under an integer or character result type.
+  struct returned {
+    const char* name;
+    int type;
+    double value;
+    int status;
+    int32_t stored;
+  };
+  const returned cases[] = {
+      {"frac", 1, 3.9, 0, 3},
+      {"negfrac", 1, -3.9, 0, -3},
+      {"edge", 1, 2147483647.0, 0, 2147483647},
+      {"big", 1, 3e9, -26, 17},
+      {"negbig", 1, -3e9, -26, 17},
+      {"letter", 3, 65.7, 0, 65},
+      {"bigletter", 3, 3e9, -26, 17},
+      {"wideletter", 3, 300.0, -3, 17},
+  };
+  std::vector<ccl_language::procedure> list;
+  for (const returned& c : cases) list.push_back({c.name, c.type, {}, code{137} + D(c.value) + code{109}});
+  load_language(list);
+  for (const returned& c : cases) {
+    set_int_var(var_a, 17);
+    const std::string line = std::string("a = ") + c.name + "()";
+    EXPECT_EQ(ccl_compile_line(line.c_str()), c.status) << c.name;
+    EXPECT_EQ(int_var(var_a), c.stored) << c.name;
+  }
+}
+
 TEST_F(calls_run, EvictedCallerIsReloaded) {
   // outer() = inner() + 1 where inner's code does not fit beside outer's.
   const code inner = statement(I(0)) + statement(I(0)) + statement(I(0)) + code{137} + I(5) + code{109};

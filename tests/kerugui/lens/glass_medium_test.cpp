@@ -1,5 +1,6 @@
 #include "glass_test_support.h"
 
+#include "lens/air_index.h"
 #include "lens/glass_catalog.h"
 #include "lens/glass_commands.h"
 #include "lens/glass_output.h"
@@ -173,6 +174,26 @@ TEST_F(medium_suite, model_glasses)
     ASSERT_EQ(compute_indices(), 0);
     EXPECT_EQ(glass_table_count, count);
     EXPECT_EQ(surface_array[3].medium_kind, medium_model_glass);
+}
+
+TEST_F(medium_suite, a_refused_model_glass_is_corrected_once_however_often_the_table_updates)
+{
+    add_model("REFUSED", {0.1}, {1.7});
+    set_medium(1, medium_model_glass, "REFUSED");
+    ASSERT_EQ(compute_indices(), 0);
+    lens_temperature = 30.0;
+    // Warmer air is thinner, so an index relative to it is higher by the ratio of the
+    // two air indices, about 1e-5 relative, whatever number of updates precede a trace.
+    const double w = lens_wavelength(0);
+    const double corrected = 1.7 * air_index_reference(w) / air_index_at(w, 30.0, 1.0);
+    for (int update = 0; update < 4; ++update) {
+        update_glass_table();
+        EXPECT_NEAR(surface_array[1].index_after[0], corrected, 1e-13) << "update " << update;
+    }
+    EXPECT_GT(corrected - 1.7, 5e-6);
+    lens_temperature = 20.0;
+    update_glass_table();
+    EXPECT_EQ(surface_array[1].index_after[0], 1.7);
 }
 
 TEST_F(medium_suite, aliases_and_warnings)

@@ -70,14 +70,16 @@ TEST_F(setup_driver, unresolved_medium_stops_the_setup_with_its_status) {
 
 TEST_F(setup_driver, marks_left_for_the_program) {
   reference_singlet();
-  for (int f : {flag_chief_ray_valid, flag_spot_valid, flag_drawing_valid, flag_results_49, flag_results_77})
-    lens_services.ccl_flag_set(f);
+  // By number, as the drawing and spot code elsewhere in the program see them: the lens
+  // drawing marks itself with 49, and 48 outlives a setup.
+  EXPECT_EQ(flag_drawing_valid, 49);
+  for (int f : {45, 46, 47, 48, 49, 77}) lens_services.ccl_flag_set(f);
   cond_sasd = 0.5;
   global_coords_valid = 1;
   aiming_model_valid = 1;
   ASSERT_EQ(lens_setup(), 0);
-  for (int f : {flag_chief_ray_valid, flag_spot_valid, flag_drawing_valid, flag_results_49, flag_results_77})
-    EXPECT_FALSE(flag(f)) << f;
+  for (int f : {45, 46, 47, 49, 77}) EXPECT_FALSE(flag(f)) << f;
+  EXPECT_TRUE(flag(flag_spot_results_48));
   EXPECT_TRUE(flag(flag_sasd_set));
   EXPECT_TRUE(flag(flag_has_element));
   EXPECT_EQ(global_coords_valid, 0);
