@@ -17,10 +17,12 @@
 #include "ccl/ccl_compiler.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_runtime.h"
+#include "ccl/ccl_values.h"
 #include "ccl/choice_lists.h"
 #include "ccl/command_table.h"
 #include "ccl/definitions.h"
 #include "ccl/name_lookup.h"
+#include "lens/lens_globals.h"
 #include "lens/preferences.h"
 #include "msgfile/amo_message_file.h"
 
@@ -315,7 +317,14 @@ TEST_F(built_commands, CommandTextsOfTheProgramReachTheirArguments) {
 // lens does not read back.
 TEST_F(built_commands, LensFileRowsReachTheirCommandsAndArguments) {
   calls.clear();
-  for (int slot : {143, 148, 149, 160, 175}) ccl_builtin_table[slot] = &record_call;  // conditions, surface data, gradient
+  // conditions, system data, wavelengths, surface data, media, pickups, gradient
+  for (int slot : {139, 141, 143, 148, 149, 160, 163, 164, 168, 175}) ccl_builtin_table[slot] = &record_call;
+  // A command whose trailing values may be left out receives them as zeros.
+  current_surface = 4;  // the surface that rows without a surface number stand in
+  const auto padded = [](std::vector<std::string> given, std::size_t count) {
+    given.resize(count, "0.000000");
+    return given;
+  };
   const struct {
     const char* line;
     received expected;
@@ -348,6 +357,39 @@ TEST_F(built_commands, LensFileRowsReachTheirCommandsAndArguments) {
       {"SLA1  2.0", {928, {"1", "2.000000"}}},
       {"SLB2  -2.0", {929, {"2", "-2.000000"}}},
       {"SLC10  4.0", {930, {"10", "4.000000"}}},
+      // media: catalog, table and model glasses, their indices beyond the first row
+      {"GLA SF6       ", {608, padded({"0", "SF6"}, 24)}},
+      {"GLF N-BK7     ", {609, padded({"0", "N-BK7"}, 24)}},
+      {"GLA MYGLASS    1.5 1.6", {608, padded({"0", "MYGLASS", "1.500000", "1.600000"}, 24)}},
+      {"GLA MOD MYMODEL    1.5", {608, padded({"1", "MYMODEL", "1.500000"}, 24)}},
+      {"RN23 1.52", {610, {"23", "1.520000"}}},
+      // wavelengths and weights, with the continuation rows of a long set
+      {"WV 0.5875618 0.4861327 0.6562725", {494, padded({"0.587562", "0.486133", "0.656273"}, 24)}},
+      {"WW 1.0 0.5 0.5", {495, padded({"1.000000", "0.500000", "0.500000"}, 24)}},
+      {"WV13 0.9", {496, {"13", "0.900000"}}},
+      {"WW13 0.25", {497, {"13", "0.250000"}}},
+      // apertures with and without checking, and the aperture of a pickup that checks
+      {"AP  12.5", {596, {"0", "12.500000"}}},
+      {"AP CHK 12.5", {596, {"1", "12.500000"}}},
+      {"AP CHK 0.0", {596, {"1", "0.000000"}}},
+      {"APF  3.0", {597, {"0", "3.000000"}}},
+      {"APF CHK 3.0", {597, {"1", "3.000000"}}},
+      // pickups: kind, source, second source (LN and LNM only), offset, factor (1 when left out)
+      {"PK CV   -2 0.0 ", {363, {"1", "-2", "0", "0.000000", "1.000000"}}},
+      {"PK CVM  -1 0.5 -1.0", {363, {"2", "-1", "0", "0.500000", "-1.000000"}}},
+      {"PK TH   -2 2.0 ", {363, {"3", "-2", "0", "2.000000", "1.000000"}}},
+      {"PK THM  -3 0.0 0.5", {363, {"4", "-3", "0", "0.000000", "0.500000"}}},
+      {"PK LN   -4 -2 0.0 ", {363, {"5", "-4", "-2", "0.000000", "1.000000"}}},
+      {"PK LNM  -4 -2 1.0 2.0", {363, {"6", "-4", "-2", "1.000000", "2.000000"}}},
+      {"PK  AP  -3", {363, {"7", "-3", "0", "0.000000", "1.000000"}}},
+      {"PK  GLA  -4", {363, {"0", "-4", "0", "0.000000", "1.000000"}}},
+      {"PK  TD  -1", {363, {"10", "-1", "0", "0.000000", "1.000000"}}},
+      {"PK  TDM  -2", {363, {"11", "-2", "0", "0.000000", "1.000000"}}},
+      {"PK  DFC  -1", {363, {"12", "-1", "0", "0.000000", "1.000000"}}},
+      // the temperature row leaves the expansion switch to the command, which asks only when typed
+      {"TEM 25.0", {478, {"25.000000", "0"}}},
+      {"SNO3 \"second note\"", {493, {"3", "second note"}}},
+      {"RFS ", {485, {"4"}}},
   };
   for (const auto& c : cases) {
     calls.clear();
@@ -356,6 +398,15 @@ TEST_F(built_commands, LensFileRowsReachTheirCommandsAndArguments) {
     EXPECT_EQ(calls[0].command, c.expected.command) << c.line;
     EXPECT_EQ(calls[0].args, c.expected.args) << c.line;
   }
+  // Inside the lens block (whose context LEN pushes) "AST " is the lens-entry stop, at the
+  // surface the row stands in.
+  ASSERT_EQ(ccl_push_context('L'), 0);
+  calls.clear();
+  EXPECT_EQ(ccl_compile_line("AST "), 0);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].command, 607);
+  EXPECT_EQ(calls[0].args, std::vector<std::string>{"4"});
+  current_surface = 0;
 }
 
 // The keyword messages name commands and lists by their text; the two must agree.
