@@ -317,8 +317,10 @@ TEST_F(built_commands, CommandTextsOfTheProgramReachTheirArguments) {
 // lens does not read back.
 TEST_F(built_commands, LensFileRowsReachTheirCommandsAndArguments) {
   calls.clear();
-  // conditions, system data, wavelengths, surface data, media, pickups, gradient
-  for (int slot : {139, 141, 143, 148, 149, 160, 163, 164, 168, 175}) ccl_builtin_table[slot] = &record_call;
+  // conditions, system data, wavelengths, surface data, media, pickups, gradient,
+  // tolerances, groups, drawing data, special apertures
+  for (int slot : {139, 141, 142, 143, 148, 149, 160, 163, 164, 168, 172, 173, 175, 176})
+    ccl_builtin_table[slot] = &record_call;
   // A command whose trailing values may be left out receives them as zeros.
   current_surface = 4;  // the surface that rows without a surface number stand in
   const auto padded = [](std::vector<std::string> given, std::size_t count) {
@@ -390,6 +392,37 @@ TEST_F(built_commands, LensFileRowsReachTheirCommandsAndArguments) {
       {"TEM 25.0", {478, {"25.000000", "0"}}},
       {"SNO3 \"second note\"", {493, {"3", "second note"}}},
       {"RFS ", {485, {"4"}}},
+      // groups, drawing modes and surface switches written as words
+      {"LMO NSS", {672, {"1"}}},
+      {"LMO EGR", {672, {"3"}}},
+      {"DRW OFF", {675, {"1"}}},
+      {"DRW AP", {675, {"2"}}},
+      {"DRW ON", {675, {"3"}}},
+      {"FRN FRESNEL", {692, {"1"}}},
+      {"ROD YES", {695, {"1"}}},
+      {"ASI ALTERNATE", {696, {"1"}}},
+      {"TIR YES", {697, {"1"}}},
+      // tolerances, set or held
+      {"SPT  0.5", {723, {"0", "0.500000"}}},
+      {"SPT HLD  0.5", {723, {"1", "0.500000"}}},
+      {"THT HLD  0.02", {721, {"1", "0.020000"}}},
+      // gradient profiles, the UGR row with its profile number
+      {"GDT ARG", {686, {"1", "0"}}},
+      {"GDT UGR  3", {686, {"12", "3"}}},
+      {"GDT GRM", {686, {"13", "0"}}},
+      // special apertures: count, then per entry its values, codes, group and pickup
+      {"APN  2", {698, {"2"}}},
+      {"AY1 0 2.5", {699, {"0", "2.500000"}}},
+      {"AY2 0 -2.5", {700, {"0", "-2.500000"}}},
+      {"AX1 1 1.5", {701, {"1", "1.500000"}}},
+      {"AX2 1 -4.0", {702, {"1", "-4.000000"}}},
+      {"AAN 0 30.0", {703, {"0", "30.000000"}}},
+      {"ATP 0 1", {704, {"0", "1"}}},
+      {"AAC 0 4", {705, {"0", "4"}}},
+      {"AGN 0 2", {718, {"0", "2"}}},
+      {"APK 1 -2 1", {706, {"1", "-2", "1"}}},
+      {"AVX1 0 2.5", {716, {"1", "0", "2.500000"}}},
+      {"AVY4 1 -1.0", {717, {"4", "1", "-1.000000"}}},
   };
   for (const auto& c : cases) {
     calls.clear();
