@@ -319,7 +319,7 @@ TEST_F(built_commands, LensFileRowsReachTheirCommandsAndArguments) {
   calls.clear();
   // conditions, system data, wavelengths, surface data, media, pickups, gradient,
   // tolerances, groups, drawing data, special apertures
-  for (int slot : {139, 141, 142, 143, 148, 149, 160, 163, 164, 168, 172, 173, 175, 176})
+  for (int slot : {139, 141, 142, 143, 148, 149, 150, 160, 163, 164, 168, 172, 173, 175, 176})
     ccl_builtin_table[slot] = &record_call;
   // A command whose trailing values may be left out receives them as zeros.
   current_surface = 4;  // the surface that rows without a surface number stand in
@@ -423,6 +423,19 @@ TEST_F(built_commands, LensFileRowsReachTheirCommandsAndArguments) {
       {"APK 1 -2 1", {706, {"1", "-2", "1"}}},
       {"AVX1 0 2.5", {716, {"1", "0", "2.500000"}}},
       {"AVY4 1 -1.0", {717, {"4", "1", "-1.000000"}}},
+      // conditions written as the name of a state
+      {"AMO UNC ", {488, {"2"}}},
+      {"AMO ANG ", {488, {"1"}}},
+      {"WRSP Inf", {550, {"0", "0"}}},
+      {"WRSP Lsf", {550, {"0", "2"}}},
+      {"RAIM Enp", {552, {"0", "0"}}},
+      {"RAIM Tel", {552, {"0", "5"}}},
+      {"TTUN Rad", {500, {"0", "1"}}},
+      {"TTUN Sec", {500, {"0", "3"}}},
+      {"EVZA Rnv", {566, {"0", "1"}}},
+      {"OPVI Off", {545, {"0", "0"}}},
+      {"SDAS Sps", {572, {"0", "1"}}},
+      {"SDAS Nap", {572, {"0", "2"}}},
   };
   for (const auto& c : cases) {
     calls.clear();
