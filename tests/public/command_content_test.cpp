@@ -318,8 +318,8 @@ TEST_F(built_commands, CommandTextsOfTheProgramReachTheirArguments) {
 TEST_F(built_commands, LensFileRowsReachTheirCommandsAndArguments) {
   calls.clear();
   // conditions, system data, wavelengths, surface data, media, pickups, gradient,
-  // tolerances, groups, drawing data, special apertures
-  for (int slot : {139, 141, 142, 143, 148, 149, 150, 160, 163, 164, 168, 172, 173, 175, 176})
+  // tolerances, groups, drawing data, aspheric data, special apertures
+  for (int slot : {139, 141, 142, 143, 148, 149, 150, 160, 163, 164, 168, 172, 173, 174, 175, 176})
     ccl_builtin_table[slot] = &record_call;
   // A command whose trailing values may be left out receives them as zeros.
   current_surface = 4;  // the surface that rows without a surface number stand in
@@ -359,6 +359,26 @@ TEST_F(built_commands, LensFileRowsReachTheirCommandsAndArguments) {
       {"SLA1  2.0", {928, {"1", "2.000000"}}},
       {"SLB2  -2.0", {929, {"2", "-2.000000"}}},
       {"SLC10  4.0", {930, {"10", "4.000000"}}},
+      {"GWV  0.5", {931, {"0.500000"}}},
+      {"GMZ  2.0", {932, {"2.000000"}}},
+      {"GOZ  -1.0", {933, {"-1.000000"}}},
+      {"GRA1  0.5", {934, {"1", "0.500000"}}},
+      {"GRB2  0.25", {935, {"2", "0.250000"}}},
+      {"GRC3  -0.5", {936, {"3", "-0.500000"}}},
+      {"GRD4  1.0e-03", {937, {"4", "0.001000"}}},
+      // aspheric kinds with their numbers, the named coefficients and the cone values
+      {"ASP ASR  6", {938, {"1", "6"}}},
+      {"ASP AXA  3", {938, {"13", "3"}}},
+      {"ASP 101  10007", {938, {"101", "10007"}}},
+      {"AS0  0.001", {939, {"0", "0.001000"}}},
+      {"ASA3  -2.0e-04", {940, {"3", "-0.000200"}}},
+      {"ASB4  0.5", {941, {"4", "0.500000"}}},
+      {"ASC3  1.5", {942, {"3", "1.500000"}}},
+      {"ASD5  -1.5", {943, {"5", "-1.500000"}}},
+      {"CNS 0.25", {944, {"0.250000"}}},
+      {"CNY 0.5", {945, {"0.500000"}}},
+      {"CNX -0.5", {946, {"-0.500000"}}},
+      {"DOR  2", {690, {"2"}}},
       // media: catalog, table and model glasses, their indices beyond the first row
       {"GLA SF6       ", {608, padded({"0", "SF6"}, 24)}},
       {"GLF N-BK7     ", {609, padded({"0", "N-BK7"}, 24)}},
