@@ -318,8 +318,8 @@ TEST_F(built_commands, CommandTextsOfTheProgramReachTheirArguments) {
 TEST_F(built_commands, LensFileRowsReachTheirCommandsAndArguments) {
   calls.clear();
   // conditions, system data, wavelengths, surface data, media, pickups, gradient,
-  // tolerances, groups, drawing data, aspheric data, special apertures
-  for (int slot : {139, 141, 142, 143, 148, 149, 150, 160, 163, 164, 168, 172, 173, 174, 175, 176})
+  // element drawings, tolerances, groups, drawing data, aspheric data, special apertures
+  for (int slot : {139, 141, 142, 143, 148, 149, 150, 160, 161, 162, 163, 164, 168, 172, 173, 174, 175, 176})
     ccl_builtin_table[slot] = &record_call;
   // A command whose trailing values may be left out receives them as zeros.
   current_surface = 4;  // the surface that rows without a surface number stand in
@@ -443,6 +443,20 @@ TEST_F(built_commands, LensFileRowsReachTheirCommandsAndArguments) {
       {"APK 1 -2 1", {706, {"1", "-2", "1"}}},
       {"AVX1 0 2.5", {716, {"1", "0", "2.500000"}}},
       {"AVY4 1 -1.0", {717, {"4", "1", "-1.000000"}}},
+      // drawing polygons: a quadrilateral, and a triangle that leaves out its fourth vertex
+      {"BDI 4 2", {677, {"4", "2"}}},
+      {"VX 1 0.5 -1.0 2.0 0", {679, {"1", "0.500000", "-1.000000", "2.000000", "0"}}},
+      {"PF 1 1 2 3 4", {680, {"1", "1", "2", "3", "4"}}},
+      {"PF 2 1 2 3", {680, {"2", "1", "2", "3", "0"}}},
+      // element drawings: lens-wide defaults, then per surface title, material and sides
+      {"ELMDF1 0.5 5.0 0.2 0.1 0.05 0.02", {598, {"0.500000", "5.000000", "0.200000", "0.100000", "0.050000", "0.020000"}}},
+      {"ELMDF2 1 2 3 4 5 6 7 8 9", {599, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}}},
+      {"ELMTTL \"Lens 1\" \"P-100\" \"12 Dec 2026\" 1", {601, {"Lens 1", "P-100", "12 Dec 2026", "1"}}},
+      {"ELMMED 25.0 0.1 1.0 2 3 4 5 6 7 8", {602, {"25.000000", "0.100000", "1.000000", "2", "3", "4", "5", "6", "7", "8", "-1.000000"}}},
+      {"ELMMED 25.0 0.1 1.0 2 3 4 5 6 7 8 0.05", {602, {"25.000000", "0.100000", "1.000000", "2", "3", "4", "5", "6", "7", "8", "0.050000"}}},
+      {"ELMSF1 1 0.5 0.6 0.25 3 1", {603, {"1", "0.500000", "0.600000", "0.250000", "3", "1"}}},
+      {"ELMSF2 2 0.5 0.1 0.02 0.01 0.005", {604, {"2", "0.500000", "0.100000", "0.020000", "0.010000", "0.005000"}}},
+      {"ELMSF3 1 0.5 0.25 1 2 3 4 5 6", {605, {"1", "0.500000", "0.250000", "1", "2", "3", "4", "5", "6"}}},
       // conditions written as the name of a state
       {"AMO UNC ", {488, {"2"}}},
       {"AMO ANG ", {488, {"1"}}},
