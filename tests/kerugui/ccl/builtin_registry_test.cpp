@@ -23,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int status_int_as_double = -38;
+constexpr int status_unopened = -18;
 constexpr int status_not_reference = -46;
 
 class builtins_from_lines : public ::testing::Test {
@@ -39,6 +40,11 @@ class builtins_from_lines : public ::testing::Test {
       return 0;
     };
     ASSERT_EQ(ccl_load_definitions(0), 0);
+    reports.clear();
+    ccl_host.message_box = [](const char* text, const char*) {
+      reports.emplace_back(text);
+      return 0;
+    };
     register_raytrace_builtins();
     register_glass_builtins();
   }
@@ -49,6 +55,7 @@ class builtins_from_lines : public ::testing::Test {
   }
   int run(const std::string& line) { return ccl_compile_line(line.c_str()); }
   std::string private_;
+  static inline std::vector<std::string> reports;  // what the run time showed the user
 };
 
 TEST_F(builtins_from_lines, SpeedTestPrintsItsReport) {
@@ -66,6 +73,8 @@ TEST_F(builtins_from_lines, SpeedTestPrintsItsReport) {
   service_output.clear();
   EXPECT_EQ(run("ray_trace_benchmark 2.5"), status_int_as_double);
   EXPECT_TRUE(service_output.empty());
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].rfind("rays:", 0), 0u) << reports[0];
 }
 
 // The run time hands array arguments over by reference: the built-in reads the caller's
@@ -145,8 +154,10 @@ TEST_F(builtins_from_lines, BatchTraceMatchesSingleRays) {
     EXPECT_EQ(bad.call(), r.expected) << r.n;
     EXPECT_EQ(bad.out(0, 0), -1.0) << r.n;
   }
-  // Typed numbers where the command wants arrays are refused before the call.
-  EXPECT_EQ(run("batch_trace 2 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1"), status_not_reference);
+  // The count comes back as a function result, so the call needs its parentheses; typed
+  // numbers where the command wants arrays are refused before the call.
+  EXPECT_EQ(run("batch_trace 2 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1"), status_unopened);
+  EXPECT_EQ(run("batch_trace(2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1)"), status_not_reference);
 }
 
 class glass_builtins : public builtins_from_lines {
