@@ -309,6 +309,55 @@ TEST_F(built_commands, CommandTextsOfTheProgramReachTheirArguments) {
   }
 }
 
+// Rows of a saved lens, each as the lens-file writer puts it (keywords ending in a blank
+// give two blanks before the value, numbered keywords carry their index in the name): every
+// keyword must find its command and hand the row's values to the right arguments, or the
+// lens does not read back.
+TEST_F(built_commands, LensFileRowsReachTheirCommandsAndArguments) {
+  calls.clear();
+  for (int slot : {143, 148, 149, 160, 175}) ccl_builtin_table[slot] = &record_call;  // conditions, surface data, gradient
+  const struct {
+    const char* line;
+    received expected;
+  } cases[] = {
+      {"CSLV On", {910, {"0", "1"}}},
+      // switches on in a new lens whose row names state 0 "On"; the others name state 1 so
+      {"TANC On", {576, {"0", "0"}}},
+      {"DLHR On", {528, {"0", "0"}}},
+      {"TXYC Off", {499, {"0", "0"}}},
+      {"DLAS On", {527, {"0", "1"}}},
+      {"OPCT 2.0e-06", {911, {"0", "0.000002"}}},
+      {"OPAC On", {912, {"0", "1"}}},
+      {"OPZW On", {913, {"0", "1"}}},
+      {"SKP 5", {914, {"5"}}},
+      {"NOT \"doublet \\\"A\\\" cemented\"", {915, {"doublet \"A\" cemented"}}},
+      {"GDS 3 2", {916, {"3", "2"}}},
+      {"NR1 WV1  0.5", {688, {"WV1", "0.500000"}}},
+      {"NR2 WV2  -0.0021", {917, {"WV2", "-0.002100"}}},
+      {"NR3 WV3  0.25", {918, {"WV3", "0.250000"}}},
+      {"NR4 WV12  1.5", {919, {"WV12", "1.500000"}}},
+      {"NZ1 WV1  0.125", {920, {"WV1", "0.125000"}}},
+      {"NZ2 WV2  -2.0", {921, {"WV2", "-2.000000"}}},
+      {"NZ3 WV3  3.0", {922, {"WV3", "3.000000"}}},
+      {"NZ4 WV25  0.0015", {923, {"WV25", "0.001500"}}},
+      {"GNZ0  0.25", {924, {"0", "0.250000"}}},
+      {"GNZ11  -1.0", {924, {"11", "-1.000000"}}},
+      {"SKA1  0.5", {925, {"1", "0.500000"}}},
+      {"SKB2  -0.5", {926, {"2", "-0.500000"}}},
+      {"SKC3  1.0e-03", {927, {"3", "0.001000"}}},
+      {"SLA1  2.0", {928, {"1", "2.000000"}}},
+      {"SLB2  -2.0", {929, {"2", "-2.000000"}}},
+      {"SLC10  4.0", {930, {"10", "4.000000"}}},
+  };
+  for (const auto& c : cases) {
+    calls.clear();
+    EXPECT_EQ(ccl_compile_line(c.line), 0) << c.line;
+    ASSERT_EQ(calls.size(), 1u) << c.line;
+    EXPECT_EQ(calls[0].command, c.expected.command) << c.line;
+    EXPECT_EQ(calls[0].args, c.expected.args) << c.line;
+  }
+}
+
 // The keyword messages name commands and lists by their text; the two must agree.
 TEST_F(built_commands, KeywordMessagesNameExistingCommandsAndLists) {
   amo_messages::message_file messages;
