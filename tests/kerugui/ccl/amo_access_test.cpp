@@ -2,6 +2,8 @@
 
 #include "ccl_test_support.h"
 
+#include <algorithm>
+
 namespace {
 
 using amo_access = ccl_fixture;
