@@ -16,7 +16,7 @@ struct token
 {
     int code;
     int value;
-    std::string text;  // compared only when the expectation gives one
+    std::string text = {};  // compared only when the expectation gives one
     int line = 0;
 };
 

@@ -255,9 +255,10 @@ void definition_reader::descriptor(const source_line& l) {
   for (const auto& [key, text] : options) {
     if (key == "type") {
       static const std::map<std::string, uint8_t> types = {
-          {"int", 1}, {"double", 2}, {"char", 3}, {"text", 0x13}, {"int1", 0x21}, {"double1", 0x22}};
+          {"int", 1}, {"double", 2}, {"char", 3}, {"text", 0x13}, {"int1", 0x21}, {"double1", 0x22},
+          {"int[]", 0x11}, {"double[]", 0x12}};
       const auto t = types.find(text);
-      if (t == types.end()) errors_.add(l, "type must be int, double, char, text, int1 or double1");
+      if (t == types.end()) errors_.add(l, "type must be int, double, char, text, int1, double1, int[] or double[]");
       else d.value_type = t->second;
     } else if (key == "style") {
       if (!parse_int(text, 0, 8, value)) errors_.add(l, "style must be from 0 to 8");

@@ -2,6 +2,8 @@
 
 #include "ccl_test_support.h"
 
+#include <algorithm>
+
 namespace {
 
 using amo_access = ccl_fixture;
@@ -29,8 +31,9 @@ TEST_F(amo_access, OpenTestsTagAndStamp) {
 
 TEST_F(amo_access, VersionedOpenPrefersATaggedPrivateCopy) {
   const std::string& version = ccl_host.version_text;
-  amo_bytes text{static_cast<unsigned char>(version.size())};
-  text.insert(text.end(), version.begin(), version.end());
+  amo_bytes text(version.size() + 1);
+  text[0] = static_cast<unsigned char>(version.size());
+  std::copy(version.begin(), version.end(), text.begin() + 1);
   write_amo(true, "v.amo", amo_header_bytes("amzz_01", 22257) + text);
   write_amo(false, "v.amo", amo_header_bytes("amzz_01", 22257) + text);
   ASSERT_EQ(amo_open_versioned("v.amo", "amzz_01"), 0);

@@ -1,0 +1,10 @@
+#pragma once
+// Installs the built-ins of the subsystems below the run time into the slot table. The
+// wrappers live here, on the run time's side, because the ray trace and the lens database
+// do not know the run time: each wrapper reads the current argument array and calls the
+// subsystem's own C function.
+
+// Slot 109 (ray-trace speed test) and slot 185 (batch trace of explicit rays).
+void register_raytrace_builtins();
+// Slots 178 (catalog listing and lookup), 180 and 181 (editing the private catalog).
+void register_glass_builtins();
