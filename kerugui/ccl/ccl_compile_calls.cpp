@@ -181,6 +181,28 @@ int compile_raw_text(bool last) {
   return ccl_error;
 }
 
+// An integer argument that carries: a real number in its place (a pickup's offset after a
+// second source left out) is not this argument but the next one, so this one is left to its
+// default and the number moves on. An integer, signed or not, is this argument.
+int compile_integer_or_carry() {
+  std::string sign;
+  if (ccl_token_class == ccl_tok_binary && ccl_token_value == 'r') {
+    sign = "-";
+    if (advance() < 0) return ccl_error;
+  }
+  const bool real = ccl_token_class == ccl_tok_real;
+  if (!sign.empty() || real) {
+    ccl_unread_token();
+    if (ccl_push_text((real ? "," : "") + sign) != 0) return fail(status_overflow);
+    if (advance() < 0) return ccl_error;
+    if (real) {
+      ccl_emit(ccl_pc_end_expression);
+      return ccl_error;
+    }
+  }
+  return compile_value();
+}
+
 int compile_argument(int descriptor_index, bool by_reference, bool last, int& mask) {
   if (descriptor_index < 2 || descriptor_index >= static_cast<int>(ccl_arg_descriptors.size())) {
     if (ccl_token_class == ccl_tok_str_pref) return compile_str_pref();
@@ -285,6 +307,7 @@ int compile_argument(int descriptor_index, bool by_reference, bool last, int& ma
     if (!compile_reference(&d)) return fail(status_not_reference);
     return ccl_error;
   }
+  if ((d.flags & 4) && (d.value_type & 3) == 1 && !last) return compile_integer_or_carry();
   return compile_value();
 }
 
