@@ -339,6 +339,7 @@ int compile_arguments(const callee& c, const std::string& call_name) {
   int mask = 0;
   bool query = false;
   bool need_separator = false;
+  int given = 0;
   for (int i = 0; i < count && ccl_error == 0; ++i) {
     const int word = c.arg_count < 2 ? c.first_descriptor : ccl_descriptor_word(c.first_descriptor, c.arg_count, i);
     const int descriptor_index = word & 0x3FFF;
@@ -356,6 +357,7 @@ int compile_arguments(const callee& c, const std::string& call_name) {
     need_separator = true;
     const bool ended = list_has_ended(parenthesised, end_class);
     if (free_count && ended) break;
+    given = i + 1;
     if (ended || ccl_token_class == ccl_tok_query || (ccl_token_class == ccl_tok_binary && ccl_token_value == 'n')) {
       if (!ended && ccl_token_class == ccl_tok_query) query = true;
       const ccl_arg_descriptor* d = descriptor_index >= 2 && descriptor_index < static_cast<int>(ccl_arg_descriptors.size())
@@ -382,7 +384,8 @@ int compile_arguments(const callee& c, const std::string& call_name) {
     compile_argument(descriptor_index, by_reference, i == count - 1, mask);
   }
   if (ccl_error != 0) return ccl_error;
-  if (free_count) ccl_emit(ccl_pc_end_expression);
+  // The run time stops reading after 24 free arguments: only a shorter list gets the marker.
+  if (free_count && given < count) ccl_emit(ccl_pc_end_expression);
   if (ccl_token_class == ccl_tok_comma || ccl_token_class == ccl_tok_query) advance();
   if (ccl_error != 0) return ccl_error;
   if (!list_has_ended(parenthesised, end_class) ||

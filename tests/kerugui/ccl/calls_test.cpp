@@ -215,3 +215,22 @@ TEST_F(calls_run, EvictedCallerIsReloaded) {
 }
 
 }  // namespace
+
+namespace {
+
+// A command without descriptors takes up to 24 arguments; the full 24 leave nothing
+// behind for the statement after it.
+TEST_F(calls_run, FreeCountCommandWithAllTwentyFourArguments) {
+  load_language();
+  std::string line = "xeq";
+  for (int k = 1; k <= 24; ++k) line += " " + std::to_string(k);
+  line += "; s_ 9 8";
+  EXPECT_EQ(ccl_compile_line(line.c_str()), 0);
+  ASSERT_EQ(calls().size(), 2u);
+  EXPECT_EQ(calls()[0].nargs, 24);
+  EXPECT_EQ(calls()[0].numbers.back(), 24);
+  EXPECT_EQ(calls()[1].command, cmd_s);
+  EXPECT_EQ(calls()[1].numbers, (std::vector<double>{9, 8}));
+}
+
+}  // namespace
