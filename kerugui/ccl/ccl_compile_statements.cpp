@@ -424,8 +424,10 @@ int ccl_compile_expression(int nested) {
       return fail(status_syntax);
     }
 
+    bool stepped = pre_step != 0;
     if (ccl_token_class == ccl_tok_step) {
       if (!is_variable || pre_step != 0 || ccl_formula_mode) return fail(status_not_variable);
+      stepped = true;
       if (read_only(var)) return fail(status_read_only);
       if (!nested) ccl_stmt_quiet = true;
       ccl_emit(ccl_token_value == 100 ? ccl_pc_post_increment : ccl_pc_post_decrement);
@@ -437,7 +439,8 @@ int ccl_compile_expression(int nested) {
       ccl_emit(pre_step);
     }
     if (ccl_token_class == ccl_tok_assign) {
-      if (!is_variable || !first || prefix || pre_step != 0 || ccl_formula_mode) return fail(status_not_variable);
+      // Only straight after the variable: an increment in between is no place to assign to.
+      if (!is_variable || !first || prefix || stepped || ccl_formula_mode) return fail(status_not_variable);
       if (read_only(var)) return fail(status_read_only);
       if (!nested) ccl_stmt_quiet = true;
       ccl_emit(ccl_token_value);

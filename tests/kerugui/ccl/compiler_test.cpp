@@ -173,6 +173,8 @@ TEST_F(compiler, Refusals) {
       {"a $ 1", -11},
       {"/* open", -75},
       {"3++", -51},
+      {"a++ = 3", -51},
+      {"b-- += 1", -51},
   };
   for (const auto& c : cases) {
     int status = 0;
