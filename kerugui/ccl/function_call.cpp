@@ -12,6 +12,7 @@
 #include "ccl/code_files.h"
 #include "ccl/pcode_eval.h"
 #include "ccl/runtime_host.h"
+#include "ccl/text_arguments.h"
 #include "lens/lens_items.h"
 
 namespace {
@@ -99,6 +100,8 @@ int local_from_reference(const ccl_arg_descriptor* d, int caller_base, unsigned 
         if (status != 0) return status;
         storage = local_from_record(v);
         if (!storage) return status_locals;
+      } else {
+        return ccl_text_limits(d, text);
       }
     }
     return 0;

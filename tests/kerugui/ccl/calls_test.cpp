@@ -233,4 +233,13 @@ TEST_F(calls_run, FreeCountCommandWithAllTwentyFourArguments) {
   EXPECT_EQ(calls()[1].numbers, (std::vector<double>{9, 8}));
 }
 
+// A text handed to a procedure is held against the argument's length limits, as for a
+// built-in command.
+TEST_F(calls_run, ProcedureTextArgumentIsHeldAgainstItsLimits) {
+  load_language({ccl_language::procedure{"label", 0, {d_text}, end_code()}});
+  ccl_arg_descriptors[d_text].upper_limit = 0x2000 | 0;  // at most 7 characters
+  EXPECT_EQ(ccl_compile_line("label(\"seven..\")"), 0);
+  EXPECT_EQ(ccl_compile_line("label(\"eight...\")"), ccl_status_prepared);
+}
+
 }  // namespace
