@@ -363,7 +363,10 @@ int compile_arguments(const callee& c, const std::string& call_name) {
       const ccl_arg_descriptor* d = descriptor_index >= 2 && descriptor_index < static_cast<int>(ccl_arg_descriptors.size())
                                         ? &ccl_arg_descriptors[descriptor_index]
                                         : nullptr;
-      if (by_reference || (d && descriptor_dims(*d) > 0 && !descriptor_is_text(*d)) || ccl_formula_mode) {
+      // Among free arguments an empty entry ends the list, so none can be skipped.
+      const bool skipped_free = free_count && !ended && ccl_token_class != ccl_tok_query;
+      if (by_reference || (d && descriptor_dims(*d) > 0 && !descriptor_is_text(*d)) || ccl_formula_mode ||
+          skipped_free) {
         ccl_error_subject = call_name;
         return fail(status_cannot_default);
       }

@@ -175,6 +175,7 @@ TEST_F(compiler, Refusals) {
       {"3++", -51},
       {"a++ = 3", -51},
       {"b-- += 1", -51},
+      {"xeq 1 * 3", -53},
   };
   for (const auto& c : cases) {
     int status = 0;
