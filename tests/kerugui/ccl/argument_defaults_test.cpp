@@ -6,7 +6,7 @@
 
 #include "ccl/call_machinery.h"
 #include "ccl/definitions.h"
-#include "ccl_test_support.h"
+#include "ccl_language_fixture.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 
@@ -89,6 +89,49 @@ TEST_F(argument_defaults, PromptTextFromPermanentVariable) {
   ccl_prompt_mode = 1;
   EXPECT_EQ(ccl_obtain_argument(&d, buffer, v), ccl_status_cancel);
   EXPECT_EQ(asked, "Lens title");
+}
+
+}  // namespace
+
+namespace {
+
+class keyword_lists : public ccl_language {
+ protected:
+  void SetUp() override {
+    ccl_language::SetUp();
+    load_language();
+    write_messages(true, "rtmsgs.amo", {{-239, 0, "<command>"}});
+    ASSERT_EQ(amo_load_messages(), 0);
+    std::vector<amo_list> lists(3);
+    lists[0] = {"sizes", false, true, {{"small", "1"}, {"{l} large", "2"}}};
+    lists[1] = {"shades", false, true, {{"<command>", "colour"}}};
+    lists[2] = {"nothing", false, true, {}};
+    write_amo(true, "alists.amo", amo_list_file_bytes(lists, 0, 22257));
+    ASSERT_EQ(ccl_reopen_lists(0), 0);
+  }
+};
+
+// A one-item list naming a command has that command fill it, and then offers its first item.
+TEST_F(keyword_lists, CommandFilledListOffersItsFirstItem) {
+  ccl_arg_descriptor& d = ccl_arg_descriptors[d_int];
+  d.choice_source = 0x4000 | 1;
+  EXPECT_EQ(ccl_load_descriptor_list(&d), 0);
+  EXPECT_EQ(ccl_list_from_command, 1);
+  EXPECT_EQ(d.prompt_style, 6);
+  EXPECT_EQ(d.selection, 0xC000);
+}
+
+// Selecting in a numbered list without items selects nothing and is no failure; loading the
+// same list for a prompt still refuses it.
+TEST_F(keyword_lists, EmptyNumberedListSelectsNothing) {
+  ccl_arg_descriptor& d = ccl_arg_descriptors[d_int];
+  d.choice_source = 0x4000 | 2;
+  d.selection = 0x2000;
+  ccl_value v;
+  v.value.i = 1;
+  EXPECT_EQ(ccl_select_argument_choice(d_int, v), 0);
+  EXPECT_EQ(d.selection, 0x2000);
+  EXPECT_EQ(ccl_load_descriptor_list(&d), -43);
 }
 
 }  // namespace
