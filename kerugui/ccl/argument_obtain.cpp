@@ -163,6 +163,7 @@ std::string shown_number(const ccl_value& v, double x) {
     if (c < 127 && c >= 0 && std::isgraph(c)) std::snprintf(text, sizeof text, "'%c'", c);
     else std::snprintf(text, sizeof text, "%d", c);
   } else if (v.type == ccl_type_double) {
+    if (ccl_host.format_number_full) return ccl_host.format_number_full(x);
     std::snprintf(text, sizeof text, "%.15g", x);
   } else {
     std::snprintf(text, sizeof text, "%d", static_cast<int>(x));

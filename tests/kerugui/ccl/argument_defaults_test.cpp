@@ -91,6 +91,24 @@ TEST_F(argument_defaults, PromptTextFromPermanentVariable) {
   EXPECT_EQ(asked, "Lens title");
 }
 
+// A real default is offered in the program's standard number style.
+TEST_F(argument_defaults, RealDefaultShownInStandardStyle) {
+  static std::string offered;
+  ccl_host.format_number_full = [](double x) { return "<" + std::to_string(static_cast<int>(4 * x)) + ">"; };
+  ccl_prompt_function = [](const char*, const char* shown, std::string&) {
+    offered = shown ? shown : "";
+    return ccl_status_cancel;
+  };
+  ccl_arg_descriptor d = descriptor(ccl_type_double, 0x8000 | 0);
+  d.prompt_style = 6;
+  char buffer[ccl_string_buffer_size] = {};
+  ccl_value v;
+  ccl_prompt_mode = 1;
+  EXPECT_EQ(ccl_obtain_argument(&d, buffer, v), ccl_status_cancel);
+  EXPECT_EQ(offered, "<10>");
+  ccl_host.format_number_full = nullptr;
+}
+
 }  // namespace
 
 namespace {
