@@ -122,6 +122,11 @@ int ccl_load_descriptor_list(const ccl_arg_descriptor* d) {
     ccl_list_count = 0;
     const int status = run_list_source(ccl_command_rows[command].builtin_slot, d);
     ccl_list_from_command = 1;
+    // The list a command fills offers its first item; descriptors live in the loaded table,
+    // which owns them writable.
+    auto* offered = const_cast<ccl_arg_descriptor*>(d);
+    if (offered->prompt_style == 0) offered->prompt_style = 6;
+    offered->selection = 0xC000;
     return status;
   }
   if (kind == 0x2000 && !ccl_compiling) return run_list_source(number, d);
@@ -271,7 +276,9 @@ int ccl_select_argument_choice(int n, ccl_value& v) {
     const int status = ccl_load_descriptor_list(d);
     if (status != 0) {
       ccl_list_count = 0;
-      return status;
+      // A numbered list without items selects nothing; only a list source's failure counts.
+      const bool empty_numbered_list = (d->choice_source & 0xE000) == 0x4000 && !ccl_list_from_command;
+      return empty_numbered_list ? 0 : status;
     }
   }
   if (ccl_list_count == 0) return 0;

@@ -47,6 +47,20 @@ void set_number(ccl_value& v, double x) {
   }
 }
 
+// The storage of application variable n: a computed variable above 4096, else the row's
+// address or, when the row has none, the lens item it stands for.
+const void* app_variable_text(int n) {
+  if (n & 0x1000) return ccl_computed_variable(n - 0x1000);
+  if (n >= lens_item_count) return nullptr;
+  const void* a = ccl_app_variables[n].address;
+  return a ? a : lens_item_address(n, 0, 0);
+}
+
+// The characters of permanent variable n, after its 4-byte array header.
+const char* permanent_variable_text(int n) {
+  return n < static_cast<int>(ccl_variables.size()) ? reinterpret_cast<const char*>(ccl_variables[n] + 4) : nullptr;
+}
+
 // Step 4: the default by the selection word.
 int fetch_default(const ccl_arg_descriptor* d, char* buffer, ccl_value& v, fetched& f) {
   const int kind = d->selection & 0xE000;
@@ -99,9 +113,9 @@ int fetch_default(const ccl_arg_descriptor* d, char* buffer, ccl_value& v, fetch
       if (f.text) {
         const char* t = nullptr;
         if (kind == 0x8000) {
-          t = n < static_cast<int>(ccl_variables.size()) ? reinterpret_cast<const char*>(ccl_variables[n] + 4) : nullptr;
+          t = permanent_variable_text(n);
         } else if (kind == 0xA000) {
-          t = n < lens_item_count ? static_cast<const char*>(ccl_app_variables[n].address) : nullptr;
+          t = static_cast<const char*>(app_variable_text(n));
         } else {
           int32_t pk = 0;
           t = static_cast<const char*>(pref_value_address(n, &pk));
@@ -110,7 +124,7 @@ int fetch_default(const ccl_arg_descriptor* d, char* buffer, ccl_value& v, fetch
         put_text(t ? t : "");
       } else {
         double x = 0.0;
-        if (!ccl_source_value(d->selection, kind == 0xE000 ? v.type : 0, x)) return status_bad_default;
+        if (!ccl_source_value(d->selection, v.type, x)) return status_bad_default;
         f.number = x;
         set_number(v, x);
       }
@@ -149,6 +163,7 @@ std::string shown_number(const ccl_value& v, double x) {
     if (c < 127 && c >= 0 && std::isgraph(c)) std::snprintf(text, sizeof text, "'%c'", c);
     else std::snprintf(text, sizeof text, "%d", c);
   } else if (v.type == ccl_type_double) {
+    if (ccl_host.format_number_full) return ccl_host.format_number_full(x);
     std::snprintf(text, sizeof text, "%.15g", x);
   } else {
     std::snprintf(text, sizeof text, "%d", static_cast<int>(x));
@@ -161,6 +176,10 @@ std::string prompt_text(const ccl_arg_descriptor* d) {
   const int n = d->label & 0x1FFF;
   if (kind == 0x6000) return msg_text(-n);
   if (kind == 0x4000) return msg_text(n);
+  if (kind == 0xA000 || kind == 0x8000) {
+    const char* t = kind == 0xA000 ? static_cast<const char*>(app_variable_text(n)) : permanent_variable_text(n);
+    return t ? t : "";
+  }
   std::string name = ccl_string_at(d->name);
   const auto cut = name.find("__");
   if (cut != std::string::npos) name = name.substr(cut + 2);
