@@ -133,7 +133,7 @@ std::wstring CProgramArguments::ParseOption(int& i)
         value = m_Argv[++i];
         hasValue = true;
     }
-    if (!hasValue || value.front() == L'-')
+    if (!hasValue || (!value.empty() && value.front() == L'-'))
         return L"Option(" + typed + L") requires an argument";
     return argument->second->CheckValue(value);
 }

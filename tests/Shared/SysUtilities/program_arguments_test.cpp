@@ -96,6 +96,7 @@ TEST_F(ProgramArguments, CommandLineErrorsCarryTheUsageText)
         {{L"kerugui", L"-S-x"}, L"Option(S) requires an argument"},
         {{L"kerugui", L"a.len", L"b.len"}, L"Too many arguments"},
         {{L"kerugui", L"-P", L"/no/such/test.ini"}, L"(/no/such/test.ini) must exist."},
+        {{L"kerugui", L"-P", L""}, L"() must exist."},
         {{L"kerugui", L"-p", L"x.ini"}, L"Unknown option(p)."},
     };
     for (const Case& c : cases) {
