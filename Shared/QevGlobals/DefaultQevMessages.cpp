@@ -94,6 +94,11 @@ bool CDefaultQevMessages::AnswerIsYes()
         m_In.clear();
         return false;
     }
+    // The answer is one character: the rest of a UTF-8 sequence must not answer the next
+    // question. A lead byte comes with its continuation bytes, so this never waits.
+    if ((static_cast<unsigned char>(answer) & 0xC0) == 0xC0)
+        while ((m_In.peek() & 0xC0) == 0x80)
+            m_In.get();
     return answer == '1';
 }
 

@@ -150,6 +150,30 @@ TEST_F(MessageHandler, ErrorMessageAnswerComesFromPresetOrInput)
     }
 }
 
+TEST_F(MessageHandler, EachAnswerIsOneTypedCharacterWhateverItsLength)
+{
+    // Answers typed for two questions in turn: a character of several UTF-8 bytes is one
+    // answer, so the second question reads the next character typed.
+    struct Case {
+        const char* input;
+        bool first;
+        bool second;
+    };
+    const Case cases[] = {
+        {"0\n1\n", false, true},
+        {"\xc3\xa9\n1\n", false, true},         // two bytes
+        {"\xe2\x82\xac\n1\n", false, true},     // three bytes
+        {"\xf0\x9f\x98\x80\n1\n", false, true}, // four bytes
+        {"1\xc3\xa9\n", true, false},            // the rest of a line answers the next one
+    };
+    for (const Case& c : cases) {
+        in.clear();
+        in.str(c.input);
+        EXPECT_EQ(console.DisplayErrorMessage(L"E", nullptr, true), c.first) << c.input;
+        EXPECT_EQ(console.DisplayErrorMessage(L"E", nullptr, true), c.second) << c.input;
+    }
+}
+
 TEST_F(MessageHandler, SuppressibleMessageAddsItsSuffixAndReadsTheAnswer)
 {
     in.str("1");
