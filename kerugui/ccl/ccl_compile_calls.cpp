@@ -38,17 +38,6 @@ constexpr int lead_prompt = 97;
 constexpr int lead_omitted = 96;
 constexpr int max_free_arguments = 24;
 
-int fail(int status) {
-  if (ccl_error == 0) ccl_error = status;
-  return ccl_error;
-}
-
-int advance() {
-  const int c = ccl_next_token();
-  if (c < 0) fail(c);
-  return c;
-}
-
 struct callee {
   int id = -1;
   int type = 0;
@@ -95,7 +84,7 @@ bool resolve(const std::string& name, callee& c) {
 void emit_text_constant(const std::string& text) {
   const int length = static_cast<int>(text.size());
   if (ccl_emit_pc - ccl_emit_base + length + 8 >= ccl_code_limit) {
-    fail(status_overflow);
+    ccl_compile_fail(status_overflow);
     return;
   }
   ccl_emit(reference_lead);
@@ -111,26 +100,26 @@ void emit_text_constant(const std::string& text) {
 int compile_str_pref() {
   const int list = ccl_find_list("string_preferences", 0);
   ccl_load_list(list);
-  advance();
+  ccl_compile_advance();
   if (ccl_error != 0) return ccl_error;
-  if (ccl_token_class != ccl_tok_open_paren) return fail(status_unopened);
-  advance();
+  if (ccl_token_class != ccl_tok_open_paren) return ccl_compile_fail(status_unopened);
+  ccl_compile_advance();
   if (ccl_error != 0) return ccl_error;
-  if (ccl_token_class == ccl_tok_close_paren) return fail(status_cannot_default);
-  if (ccl_token_class != ccl_tok_name && ccl_token_class != ccl_tok_string) return fail(status_syntax);
+  if (ccl_token_class == ccl_tok_close_paren) return ccl_compile_fail(status_cannot_default);
+  if (ccl_token_class != ccl_tok_name && ccl_token_class != ccl_tok_string) return ccl_compile_fail(status_syntax);
   int index = -1;
   const char* text = list >= 0 && ccl_list_count > 0 ? resolve_list_choice(ccl_token.c_str(), &index) : nullptr;
-  if (index < 0) return fail(status_no_choice);
+  if (index < 0) return ccl_compile_fail(status_no_choice);
   const int number = text ? std::atoi(text) : index;
-  advance();
+  ccl_compile_advance();
   if (ccl_error != 0) return ccl_error;
-  if (ccl_token_class != ccl_tok_close_paren) return fail(status_syntax);
+  if (ccl_token_class != ccl_tok_close_paren) return ccl_compile_fail(status_syntax);
   ccl_emit(reference_lead);
   ccl_emit(text_kind);
   ccl_emit_be16(0);
   ccl_emit_be16(number);
   ccl_emit(ccl_pc_end_expression);
-  return advance() < 0 ? ccl_error : 0;
+  return ccl_compile_advance() < 0 ? ccl_error : 0;
 }
 
 bool descriptor_is_text(const ccl_arg_descriptor& d) { return (d.value_type & 3) == 3 && (d.value_type & 0x30) == 0x10; }
@@ -150,7 +139,7 @@ bool compile_reference(const ccl_arg_descriptor* d) {
   if (v.kind & (ccl_var_application | ccl_var_permanent)) ccl_emit_be16(v.index);
   else ccl_emit(v.index);
   ccl_emit(ccl_pc_end_expression);
-  advance();
+  ccl_compile_advance();
   return true;
 }
 
@@ -173,11 +162,11 @@ int compile_raw_text(bool last) {
   } else {
     ccl_scan_word();
   }
-  if (ccl_compile_error != 0) return fail(ccl_compile_error);
+  if (ccl_compile_error != 0) return ccl_compile_fail(ccl_compile_error);
   const std::string text = ccl_token;
   if (text.empty()) ccl_emit(ccl_pc_end_expression);
   else emit_text_constant(text);
-  advance();
+  ccl_compile_advance();
   return ccl_error;
 }
 
@@ -188,13 +177,13 @@ int compile_integer_or_carry() {
   std::string sign;
   if (ccl_token_class == ccl_tok_binary && ccl_token_value == 'r') {
     sign = "-";
-    if (advance() < 0) return ccl_error;
+    if (ccl_compile_advance() < 0) return ccl_error;
   }
   const bool real = ccl_token_class == ccl_tok_real;
   if (!sign.empty() || real) {
     ccl_unread_token();
-    if (ccl_push_text((real ? "," : "") + sign) != 0) return fail(status_overflow);
-    if (advance() < 0) return ccl_error;
+    if (ccl_push_text((real ? "," : "") + sign) != 0) return ccl_compile_fail(status_overflow);
+    if (ccl_compile_advance() < 0) return ccl_error;
     if (real) {
       ccl_emit(ccl_pc_end_expression);
       return ccl_error;
@@ -208,10 +197,10 @@ int compile_argument(int descriptor_index, bool by_reference, bool last, int& ma
     if (ccl_token_class == ccl_tok_str_pref) return compile_str_pref();
     if (ccl_token_class == ccl_tok_string) {
       emit_text_constant(ccl_token);
-      return advance() < 0 ? ccl_error : 0;
+      return ccl_compile_advance() < 0 ? ccl_error : 0;
     }
     if (by_reference) {
-      if (!compile_reference(nullptr)) return fail(status_not_reference);
+      if (!compile_reference(nullptr)) return ccl_compile_fail(status_not_reference);
       return ccl_error;
     }
     return compile_value();
@@ -224,11 +213,11 @@ int compile_argument(int descriptor_index, bool by_reference, bool last, int& ma
     if (ccl_token_class == ccl_tok_str_pref) return compile_str_pref();
     if (ccl_token_class == ccl_tok_string) {
       emit_text_constant(ccl_token);
-      return advance() < 0 ? ccl_error : 0;
+      return ccl_compile_advance() < 0 ? ccl_error : 0;
     }
     if (text && compile_reference(&d)) return ccl_error;
     ccl_scan_word();
-    if (ccl_compile_error != 0) return fail(ccl_compile_error);
+    if (ccl_compile_error != 0) return ccl_compile_fail(ccl_compile_error);
     std::string word = ccl_token;
     if ((d.second_list & 0x1FFF) != 0) {
       ccl_load_list(d.second_list & 0x1FFF);
@@ -236,13 +225,13 @@ int compile_argument(int descriptor_index, bool by_reference, bool last, int& ma
       if (resolve_list_choice(word.c_str(), &index) && index >= 0) mask |= ccl_given_mask;
     }
     emit_text_constant(word);
-    advance();
+    ccl_compile_advance();
     return ccl_error;
   }
   if (source_kind == 0x4000) {
     const int status = ccl_load_descriptor_list(&d);
-    if (status != 0) return fail(status);
-    if (by_reference) return fail(status_not_reference);
+    if (status != 0) return ccl_compile_fail(status);
+    if (by_reference) return ccl_compile_fail(status_not_reference);
     // A required integer whose selected choice stands for the usual case: a word that
     // names no choice, or a number (a condition row's "DLID 1.5"), is not this argument but
     // the next one, so the selected choice fills this one and the word moves on.
@@ -255,8 +244,8 @@ int compile_argument(int descriptor_index, bool by_reference, bool last, int& ma
       const std::string choice = ccl_read_given_mask(item.text ? item.text : skip_item_key(item.name));
       mask |= ccl_given_mask;
       ccl_unread_token();
-      if (ccl_push_text(choice + ",") != 0) return fail(status_overflow);
-      advance();
+      if (ccl_push_text(choice + ",") != 0) return ccl_compile_fail(status_overflow);
+      ccl_compile_advance();
       if (ccl_error != 0) return ccl_error;
       return compile_value();
     };
@@ -271,23 +260,23 @@ int compile_argument(int descriptor_index, bool by_reference, bool last, int& ma
         const std::string result = chosen ? chosen : std::to_string(index);
         if (text) {
           emit_text_constant(result);
-          return advance() < 0 ? ccl_error : 0;
+          return ccl_compile_advance() < 0 ? ccl_error : 0;
         }
-        if (ccl_push_text(result) != 0) return fail(status_overflow);
-        advance();
+        if (ccl_push_text(result) != 0) return ccl_compile_fail(status_overflow);
+        ccl_compile_advance();
         if (ccl_error != 0) return ccl_error;
         return compile_value();
       }
       if (required) {
         if (insert_selected) return fill_with_selected();
         ccl_error_subject = ccl_name_copy;
-        return fail(status_no_choice);
+        return ccl_compile_fail(status_no_choice);
       }
     } else if (required) {
       if (insert_selected && (ccl_token_class == ccl_tok_integer || ccl_token_class == ccl_tok_real ||
                               (ccl_token_class == ccl_tok_binary && ccl_token_value == 'r')))
         return fill_with_selected();
-      return fail(status_syntax);
+      return ccl_compile_fail(status_syntax);
     }
     ccl_list_count = 0;
   }
@@ -295,7 +284,7 @@ int compile_argument(int descriptor_index, bool by_reference, bool last, int& ma
     if (ccl_token_class == ccl_tok_str_pref) return compile_str_pref();
     if (ccl_token_class == ccl_tok_string) {
       emit_text_constant(ccl_token);
-      return advance() < 0 ? ccl_error : 0;
+      return ccl_compile_advance() < 0 ? ccl_error : 0;
     }
     if (ccl_token_class == ccl_tok_name) {
       if (compile_reference(&d)) return ccl_error;
@@ -304,7 +293,7 @@ int compile_argument(int descriptor_index, bool by_reference, bool last, int& ma
     return compile_raw_text(last);
   }
   if (by_reference || descriptor_dims(d) > 0) {
-    if (!compile_reference(&d)) return fail(status_not_reference);
+    if (!compile_reference(&d)) return ccl_compile_fail(status_not_reference);
     return ccl_error;
   }
   if ((d.flags & 4) && (d.value_type & 3) == 1 && !last) return compile_integer_or_carry();
@@ -318,7 +307,7 @@ bool list_has_ended(bool parenthesised, int end_class) {
 }
 
 int compile_arguments(const callee& c, const std::string& call_name) {
-  advance();
+  ccl_compile_advance();
   if (ccl_error != 0) return ccl_error;
   bool parenthesised = false;
   const int saved_arg_mode = ccl_arg_mode;
@@ -327,10 +316,10 @@ int compile_arguments(const callee& c, const std::string& call_name) {
     parenthesised = true;
     ccl_arg_mode = 0;
     end_class = ccl_tok_close_paren;
-    advance();
+    ccl_compile_advance();
     if (ccl_error != 0) return ccl_error;
   } else if (c.type != 0) {
-    return c.arg_count > 0 ? fail(status_unopened) : 0;
+    return c.arg_count > 0 ? ccl_compile_fail(status_unopened) : 0;
   } else {
     ccl_arg_mode = 1;
   }
@@ -350,8 +339,8 @@ int compile_arguments(const callee& c, const std::string& call_name) {
       continue;
     }
     if (need_separator && !list_has_ended(parenthesised, end_class)) {
-      if (ccl_token_class != ccl_tok_comma) return fail(status_syntax);
-      advance();
+      if (ccl_token_class != ccl_tok_comma) return ccl_compile_fail(status_syntax);
+      ccl_compile_advance();
       if (ccl_error != 0) break;
     }
     need_separator = true;
@@ -368,20 +357,20 @@ int compile_arguments(const callee& c, const std::string& call_name) {
       if (by_reference || (d && descriptor_dims(*d) > 0 && !descriptor_is_text(*d)) || ccl_formula_mode ||
           skipped_free) {
         ccl_error_subject = call_name;
-        return fail(status_cannot_default);
+        return ccl_compile_fail(status_cannot_default);
       }
       ccl_emit(query ? lead_prompt : ccl_pc_end_expression);
       if (ended) {
         if (ccl_token_class == ccl_tok_end && prompted_argument_count >= 0) ++prompted_argument_count;
         else if (ccl_token_class != ccl_tok_end) prompted_argument_count = -1;
       } else {
-        advance();
+        ccl_compile_advance();
       }
       continue;
     }
     if (ccl_token_class == ccl_tok_binary && ccl_token_value == ']') {
       by_reference = true;
-      advance();
+      ccl_compile_advance();
       if (ccl_error != 0) break;
     }
     compile_argument(descriptor_index, by_reference, i == count - 1, mask);
@@ -389,15 +378,15 @@ int compile_arguments(const callee& c, const std::string& call_name) {
   if (ccl_error != 0) return ccl_error;
   // The run time stops reading after 24 free arguments: only a shorter list gets the marker.
   if (free_count && given < count) ccl_emit(ccl_pc_end_expression);
-  if (ccl_token_class == ccl_tok_comma || ccl_token_class == ccl_tok_query) advance();
+  if (ccl_token_class == ccl_tok_comma || ccl_token_class == ccl_tok_query) ccl_compile_advance();
   if (ccl_error != 0) return ccl_error;
   if (!list_has_ended(parenthesised, end_class) ||
       (parenthesised && ccl_token_class != ccl_tok_close_paren)) {
-    return fail(status_syntax);
+    return ccl_compile_fail(status_syntax);
   }
   ccl_arg_mode = saved_arg_mode;
   if (parenthesised) {
-    advance();
+    ccl_compile_advance();
     if (ccl_error != 0) return ccl_error;
     if (c.type == 0) {
       const bool fine = ccl_token_class == ccl_tok_semicolon || ccl_token_class == ccl_tok_comma ||
@@ -405,7 +394,7 @@ int compile_arguments(const callee& c, const std::string& call_name) {
                         ccl_token_class == ccl_expr_end;
       if (!fine) {
         ccl_error_subject = call_name;
-        return fail(status_after_call);
+        return ccl_compile_fail(status_after_call);
       }
     }
   }
@@ -435,7 +424,7 @@ int change_context(int letter) {
   }
   const char c = static_cast<char>(std::tolower(letter));
   if (ccl_compile_context_depth > 0 && ccl_compile_contexts[ccl_compile_context_depth][1] == c) return 0;
-  if (ccl_compile_context_depth >= 5) return fail(status_overflow);
+  if (ccl_compile_context_depth >= 5) return ccl_compile_fail(status_overflow);
   ++ccl_compile_context_depth;
   ccl_compile_contexts[ccl_compile_context_depth] = {'_', c, '\0'};
   return 0;
@@ -469,7 +458,7 @@ int ccl_numbered_command(bool test_only) {
   callee c;
   if (!resolve(base, c) || c.arg_count < 1) return -1;
   if (test_only) return c.type;
-  advance();
+  ccl_compile_advance();
   if (ccl_error != 0) return -1;
   if (ccl_token_class == ccl_tok_open_paren) {
     ccl_push_text("(" + digits + ",");
@@ -479,7 +468,7 @@ int ccl_numbered_command(bool test_only) {
     else ccl_push_text(digits + " ");
   }
   if (ccl_compile_error != 0) {
-    fail(ccl_compile_error);
+    ccl_compile_fail(ccl_compile_error);
     return -1;
   }
   ccl_token = base;
@@ -496,17 +485,17 @@ int ccl_compile_call(bool value_wanted, bool increment_pending) {
     if (ccl_numbered_command(false) < 0 || !resolve(ccl_token, c)) {
       if (ccl_error != 0) return ccl_error;
       ccl_error_subject = call_name;
-      return fail(status_unknown_name);
+      return ccl_compile_fail(status_unknown_name);
     }
   }
-  if (increment_pending) return fail(status_not_variable);
+  if (increment_pending) return ccl_compile_fail(status_not_variable);
   const bool function = c.id & ccl_function_id;
   ccl_emit((function ? 0x20 : 0x28) + c.type);
   ccl_emit_be16(function ? (c.id & 0x1FFF) : c.id);
   adjust_dialog_mode(c, value_wanted);
   if (!function && c.context != 0 && change_context(c.context) != 0) return ccl_error;
   if (!function && c.type == 0) {
-    if (value_wanted) return fail(status_value_of_command);
+    if (value_wanted) return ccl_compile_fail(status_value_of_command);
     ccl_stmt_command = true;
   }
   if (function && c.type == 0) ccl_stmt_command = true;

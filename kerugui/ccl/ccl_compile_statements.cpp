@@ -24,18 +24,6 @@ constexpr int status_str_pref_in_expression = -156;
 
 bool failed() { return ccl_error != 0; }
 
-int fail(int status) {
-  if (ccl_error == 0) ccl_error = status;
-  return ccl_error;
-}
-
-// Reads the next token; a scanner error becomes the compile error.
-int advance() {
-  const int c = ccl_next_token();
-  if (c < 0) fail(c);
-  return c;
-}
-
 bool is_token(int token_class, int value) { return ccl_token_class == token_class && ccl_token_value == value; }
 
 void emit_bytes(const void* data, int n) {
@@ -51,20 +39,20 @@ int compile_variable(const ccl_variable_ref& v) {
   if (kind & (ccl_var_application | ccl_var_permanent)) ccl_emit_be16(v.index);
   else ccl_emit(v.index);
   int subscripts = 0;
-  advance();
+  ccl_compile_advance();
   while (!failed() && ccl_token_class == ccl_tok_open_bracket) {
-    if (++subscripts > v.dims) return fail(status_syntax);
-    advance();
+    if (++subscripts > v.dims) return ccl_compile_fail(status_syntax);
+    ccl_compile_advance();
     const int saved_end = ccl_expr_end;
     ccl_expr_end = ccl_tok_close_bracket;
     ccl_compile_expression(1);
     ccl_expr_end = saved_end;
     if (failed()) return ccl_error;
     ccl_emit(ccl_pc_end_expression);
-    if (ccl_token_class != ccl_tok_close_bracket) return fail(status_syntax);
-    advance();
+    if (ccl_token_class != ccl_tok_close_bracket) return ccl_compile_fail(status_syntax);
+    ccl_compile_advance();
   }
-  if (!failed() && subscripts < v.dims) return fail(status_subscripts_missing);
+  if (!failed() && subscripts < v.dims) return ccl_compile_fail(status_subscripts_missing);
   return ccl_error;
 }
 
@@ -94,21 +82,21 @@ int compile_expression_statements() {
     ccl_emit(ccl_pc_end_expression);
     if (!ccl_stmt_quiet && !ccl_stmt_command) ccl_emit(ccl_st_show);
     if (ccl_token_class != ccl_tok_comma) return 0;
-    advance();
+    ccl_compile_advance();
     if (failed()) return ccl_error;
   }
 }
 
 int compile_condition(int opcode, int label, bool parenthesised) {
   if (parenthesised) {
-    advance();
+    ccl_compile_advance();
     if (failed()) return ccl_error;
-    if (ccl_token_class != ccl_tok_open_paren) return fail(status_unopened);
+    if (ccl_token_class != ccl_tok_open_paren) return ccl_compile_fail(status_unopened);
   }
   ccl_emit_jump(opcode, label);
   const int saved_end = ccl_expr_end;
   if (parenthesised) {
-    advance();
+    ccl_compile_advance();
     ccl_expr_end = ccl_tok_close_paren;
   }
   if (!failed()) ccl_compile_expression(1);
@@ -116,8 +104,8 @@ int compile_condition(int opcode, int label, bool parenthesised) {
   if (failed()) return ccl_error;
   ccl_emit(ccl_pc_end_expression);
   if (parenthesised) {
-    if (ccl_token_class != ccl_tok_close_paren) return fail(status_unclosed);
-    advance();
+    if (ccl_token_class != ccl_tok_close_paren) return ccl_compile_fail(status_unclosed);
+    ccl_compile_advance();
   }
   return ccl_error;
 }
@@ -125,12 +113,12 @@ int compile_condition(int opcode, int label, bool parenthesised) {
 // The body of a loop or conditional; the current token starts it. Leaves ";" current.
 int compile_body(int context, int continue_label, int break_label) {
   if (ccl_token_class == ccl_tok_open_brace) {
-    advance();
+    ccl_compile_advance();
     if (!failed()) ccl_compile_statements(ccl_tok_close_brace, context, continue_label, break_label);
   } else {
     if (ccl_token_class == ccl_tok_semicolon) {
       ccl_push_text("_;");
-      advance();
+      ccl_compile_advance();
     }
     if (!failed()) ccl_compile_statements(ccl_tok_semicolon, context, continue_label, break_label);
   }
@@ -155,12 +143,12 @@ int compile_do() {
   const int next = ccl_new_label();
   const int exit = ccl_new_label();
   ccl_place_label(top);
-  advance();
+  ccl_compile_advance();
   if (failed() || compile_body(1, next, exit) != 0) return ccl_error;
   ccl_place_label(next);
-  advance();
+  ccl_compile_advance();
   if (failed()) return ccl_error;
-  if (ccl_token_class != ccl_tok_while) return fail(status_do_without_while);
+  if (ccl_token_class != ccl_tok_while) return ccl_compile_fail(status_do_without_while);
   if (compile_condition(ccl_st_jump_if_true, top, true) != 0) return ccl_error;
   ccl_place_label(exit);
   return 0;
@@ -172,7 +160,7 @@ int compile_if(int continue_label, int break_label) {
     const int next = ccl_new_label();
     if (compile_condition(ccl_st_jump_if_false, next, true) != 0) return ccl_error;
     if (compile_body(1, continue_label, break_label) != 0) return ccl_error;
-    advance();
+    ccl_compile_advance();
     if (failed()) return ccl_error;
     if (ccl_token_class != ccl_tok_else) {
       ccl_unread_token();
@@ -184,7 +172,7 @@ int compile_if(int continue_label, int break_label) {
     }
     ccl_emit_jump(ccl_st_jump, end);
     ccl_place_label(next);
-    advance();
+    ccl_compile_advance();
     if (failed()) return ccl_error;
     if (ccl_token_class == ccl_tok_if) continue;
     if (compile_body(1, continue_label, break_label) != 0) return ccl_error;
@@ -194,29 +182,29 @@ int compile_if(int continue_label, int break_label) {
 }
 
 int compile_for() {
-  advance();
+  ccl_compile_advance();
   if (failed()) return ccl_error;
-  if (ccl_token_class != ccl_tok_open_paren) return fail(status_syntax);
-  advance();
+  if (ccl_token_class != ccl_tok_open_paren) return ccl_compile_fail(status_syntax);
+  ccl_compile_advance();
   if (failed()) return ccl_error;
   const int saved_end = ccl_expr_end;
   ccl_expr_end = ccl_tok_semicolon;
   if (ccl_token_class != ccl_tok_semicolon) {
     compile_expression_statements();
     if (failed()) return ccl_error;
-    if (ccl_token_class != ccl_tok_semicolon) return fail(status_syntax);
+    if (ccl_token_class != ccl_tok_semicolon) return ccl_compile_fail(status_syntax);
   }
   const int top = ccl_new_label();
   const int exit = ccl_new_label();
   ccl_place_label(top);
-  advance();
+  ccl_compile_advance();
   if (failed()) return ccl_error;
   const bool has_condition = ccl_token_class != ccl_tok_semicolon;
   if (has_condition) {
     if (compile_condition(ccl_st_jump_if_false, exit, false) != 0) return ccl_error;
-    if (ccl_token_class != ccl_tok_semicolon) return fail(status_syntax);
+    if (ccl_token_class != ccl_tok_semicolon) return ccl_compile_fail(status_syntax);
   }
-  advance();
+  ccl_compile_advance();
   if (failed()) return ccl_error;
   int continue_label = top;
   if (ccl_token_class != ccl_tok_close_paren) {
@@ -228,13 +216,13 @@ int compile_for() {
     compile_expression_statements();
     ccl_expr_end = saved_end;
     if (failed()) return ccl_error;
-    if (ccl_token_class != ccl_tok_close_paren) return fail(status_syntax);
+    if (ccl_token_class != ccl_tok_close_paren) return ccl_compile_fail(status_syntax);
     if (has_condition) ccl_emit_jump(ccl_st_jump, top);
     ccl_place_label(body);
     continue_label = incr;
   }
   ccl_expr_end = saved_end;
-  advance();
+  ccl_compile_advance();
   if (failed() || compile_body(1, continue_label, exit) != 0) return ccl_error;
   ccl_emit_jump(ccl_st_jump, continue_label);
   ccl_place_label(exit);
@@ -246,7 +234,7 @@ int compile_switch(int continue_label) {
   const int table = ccl_new_label();
   if (compile_condition(ccl_st_switch, table, true) != 0) return ccl_error;
   if (ccl_token_class == ccl_tok_open_brace) {
-    advance();
+    ccl_compile_advance();
     if (!failed()) ccl_compile_statements(ccl_tok_close_brace, table, continue_label, exit);
   } else {
     ccl_compile_statements(ccl_tok_semicolon, table, continue_label, exit);
@@ -263,7 +251,7 @@ int compile_statement(int context, int continue_label, int break_label, bool& la
   label_ended = false;
   switch (ccl_token_class) {
     case ccl_tok_open_brace:
-      advance();
+      ccl_compile_advance();
       if (failed()) return ccl_error;
       ccl_compile_statements(ccl_tok_close_brace, context != 0 ? 1 : 0, continue_label, break_label);
       ccl_token_class = ccl_tok_semicolon;
@@ -271,10 +259,10 @@ int compile_statement(int context, int continue_label, int break_label, bool& la
       return ccl_error;
     case ccl_tok_semicolon:
       ccl_push_text("_;");
-      advance();
+      ccl_compile_advance();
       if (failed()) return ccl_error;
       return compile_expression_statements();
-    case ccl_tok_end: return fail(status_open_end);
+    case ccl_tok_end: return ccl_compile_fail(status_open_end);
     case ccl_tok_while: return compile_while();
     case ccl_tok_do: return compile_do();
     case ccl_tok_if: return compile_if(continue_label, break_label);
@@ -282,15 +270,15 @@ int compile_statement(int context, int continue_label, int break_label, bool& la
     case ccl_tok_switch: return compile_switch(continue_label);
     case ccl_tok_case:
     case ccl_tok_default:
-      if (context < 2) return fail(status_outside_loop);
+      if (context < 2) return ccl_compile_fail(status_outside_loop);
       label_ended = true;
       return ccl_token_class == ccl_tok_case ? ccl_compile_case() : ccl_compile_default();
     case ccl_tok_break:
     case ccl_tok_continue: {
       const int label = ccl_token_class == ccl_tok_break ? break_label : continue_label;
-      if (context == 0 || label == 0) return fail(status_outside_loop);
+      if (context == 0 || label == 0) return ccl_compile_fail(status_outside_loop);
       ccl_emit_jump(ccl_st_jump, label);
-      advance();
+      ccl_compile_advance();
       return ccl_error;
     }
     default: return compile_expression_statements();
@@ -299,20 +287,20 @@ int compile_statement(int context, int continue_label, int break_label, bool& la
 
 int write_constant() {
   if (ccl_token_class == ccl_tok_integer) {
-    if (ccl_token_value == -1) return fail(status_constant_range);
+    if (ccl_token_value == -1) return ccl_compile_fail(status_constant_range);
     const int32_t v = ccl_token_value;
     ccl_emit(ccl_pc_constant);
     ccl_emit(ccl_type_int);
     emit_bytes(&v, 4);
   } else {
-    if (ccl_token_value == -1) return fail(status_constant_range);
+    if (ccl_token_value == -1) return ccl_compile_fail(status_constant_range);
     const double x = std::atof(ccl_token.c_str());
     ccl_emit(ccl_pc_constant);
     ccl_emit(ccl_type_double);
     emit_bytes(&x, 8);
   }
-  advance();
-  if (!failed() && (ccl_token_class == ccl_tok_assign || ccl_token_class == ccl_tok_step)) fail(status_not_variable);
+  ccl_compile_advance();
+  if (!failed() && (ccl_token_class == ccl_tok_assign || ccl_token_class == ccl_tok_step)) ccl_compile_fail(status_not_variable);
   return ccl_error;
 }
 
@@ -327,7 +315,7 @@ bool is_statement_call(const std::string& name) {
 int ccl_compile_statements(int end_class, int context, int continue_label, int break_label) {
   if (context >= 2) {
     if (ccl_token_class != end_class && ccl_token_class != ccl_tok_case && ccl_token_class != ccl_tok_default) {
-      return fail(status_switch_body);
+      return ccl_compile_fail(status_switch_body);
     }
     ccl_open_switch(context);
   }
@@ -337,10 +325,10 @@ int ccl_compile_statements(int end_class, int context, int continue_label, int b
     if (ccl_token_class == ccl_tok_end && end_class == ccl_tok_semicolon) break;
     if (ccl_token_class == end_class) break;
     if (label_ended || ccl_token_class == ccl_tok_semicolon) {
-      advance();
+      ccl_compile_advance();
       continue;
     }
-    fail(ccl_token_class == ccl_tok_end ? status_open_end : status_syntax);
+    ccl_compile_fail(ccl_token_class == ccl_tok_end ? status_open_end : status_syntax);
   }
   if (context >= 2) {
     if (failed()) ccl_drop_switches();
@@ -356,18 +344,18 @@ int ccl_compile_expression(int nested) {
     if (ccl_token_class == ccl_tok_unary || is_token(ccl_tok_binary, 'r') || is_token(ccl_tok_binary, 'q')) {
       if (ccl_token_value != 'q') ccl_emit(ccl_token_value);
       prefix = true;
-      advance();
+      ccl_compile_advance();
       if (failed()) return ccl_error;
-      if (ccl_token_class == ccl_tok_unary || ccl_token_class == ccl_tok_binary) return fail(status_syntax);
+      if (ccl_token_class == ccl_tok_unary || ccl_token_class == ccl_tok_binary) return ccl_compile_fail(status_syntax);
     }
     int pre_step = 0;
     if (ccl_token_class == ccl_tok_step) {
-      if (ccl_formula_mode) return fail(status_syntax);
+      if (ccl_formula_mode) return ccl_compile_fail(status_syntax);
       if (!nested) ccl_stmt_quiet = true;
       pre_step = ccl_token_value == 100 ? ccl_pc_pre_increment : ccl_pc_pre_decrement;
-      advance();
+      ccl_compile_advance();
       if (failed()) return ccl_error;
-      if (ccl_token_class != ccl_tok_name) return fail(status_not_variable);
+      if (ccl_token_class != ccl_tok_name) return ccl_compile_fail(status_not_variable);
     }
     const bool statement_head = !nested && first && !prefix && pre_step == 0;
     bool is_variable = false;
@@ -379,20 +367,20 @@ int ccl_compile_expression(int nested) {
       ccl_compile_call(false, false);
       if (failed()) return ccl_error;
     } else if (ccl_token_class == ccl_tok_integer || ccl_token_class == ccl_tok_real) {
-      if (pre_step != 0) return fail(status_not_variable);
+      if (pre_step != 0) return ccl_compile_fail(status_not_variable);
       if (write_constant() != 0) return ccl_error;
     } else if (ccl_token_class == ccl_tok_open_paren) {
-      if (pre_step != 0) return fail(status_not_variable);
+      if (pre_step != 0) return ccl_compile_fail(status_not_variable);
       ccl_emit(ccl_pc_group);
-      advance();
+      ccl_compile_advance();
       const int saved_end = ccl_expr_end;
       ccl_expr_end = ccl_tok_close_paren;
       if (!failed()) ccl_compile_expression(1);
       ccl_expr_end = saved_end;
       if (failed()) return ccl_error;
-      if (ccl_token_class != ccl_tok_close_paren) return fail(status_syntax);
+      if (ccl_token_class != ccl_tok_close_paren) return ccl_compile_fail(status_syntax);
       ccl_emit(ccl_pc_end_group);
-      advance();
+      ccl_compile_advance();
       if (failed()) return ccl_error;
     } else if (ccl_token_class == ccl_tok_name) {
       const std::string name = ccl_token;
@@ -400,7 +388,7 @@ int ccl_compile_expression(int nested) {
       if (statement_head) {
         const std::string typed = ccl_name_copy;
         const int saved_value = ccl_token_value;
-        advance();
+        ccl_compile_advance();
         if (failed()) return ccl_error;
         const bool variable_form = ccl_token_class == ccl_tok_open_bracket || ccl_token_class == ccl_tok_assign ||
                                    ccl_token_class == ccl_tok_step;
@@ -419,43 +407,43 @@ int ccl_compile_expression(int nested) {
         if (ccl_compile_call(!statement_head, pre_step != 0) != 0) return ccl_error;
       }
     } else if (ccl_token_class == ccl_tok_str_pref) {
-      return fail(status_str_pref_in_expression);
+      return ccl_compile_fail(status_str_pref_in_expression);
     } else {
-      return fail(status_syntax);
+      return ccl_compile_fail(status_syntax);
     }
 
     bool stepped = pre_step != 0;
     if (ccl_token_class == ccl_tok_step) {
-      if (!is_variable || pre_step != 0 || ccl_formula_mode) return fail(status_not_variable);
+      if (!is_variable || pre_step != 0 || ccl_formula_mode) return ccl_compile_fail(status_not_variable);
       stepped = true;
-      if (read_only(var)) return fail(status_read_only);
+      if (read_only(var)) return ccl_compile_fail(status_read_only);
       if (!nested) ccl_stmt_quiet = true;
       ccl_emit(ccl_token_value == 100 ? ccl_pc_post_increment : ccl_pc_post_decrement);
-      advance();
+      ccl_compile_advance();
       if (failed()) return ccl_error;
     } else if (pre_step != 0) {
-      if (!is_variable) return fail(status_not_variable);
-      if (read_only(var)) return fail(status_read_only);
+      if (!is_variable) return ccl_compile_fail(status_not_variable);
+      if (read_only(var)) return ccl_compile_fail(status_read_only);
       ccl_emit(pre_step);
     }
     if (ccl_token_class == ccl_tok_assign) {
       // Only straight after the variable: an increment in between is no place to assign to.
-      if (!is_variable || !first || prefix || stepped || ccl_formula_mode) return fail(status_not_variable);
-      if (read_only(var)) return fail(status_read_only);
+      if (!is_variable || !first || prefix || stepped || ccl_formula_mode) return ccl_compile_fail(status_not_variable);
+      if (read_only(var)) return ccl_compile_fail(status_read_only);
       if (!nested) ccl_stmt_quiet = true;
       ccl_emit(ccl_token_value);
-      advance();
+      ccl_compile_advance();
       if (failed()) return ccl_error;
       return ccl_compile_expression(1);
     }
     if (ccl_token_class == ccl_tok_binary) {
       ccl_emit(ccl_token_value);
-      advance();
+      ccl_compile_advance();
       if (failed()) return ccl_error;
       first = false;
       continue;
     }
     if (is_end_of_expression()) return 0;
-    return fail(status_syntax);
+    return ccl_compile_fail(status_syntax);
   }
 }

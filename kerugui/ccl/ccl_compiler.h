@@ -50,6 +50,10 @@ struct ccl_cache_entry {
 extern std::vector<ccl_cache_entry> ccl_code_cache;
 
 // Writing code.
+// Keeps the first compile error of a line; later ones do not replace it. Returns the kept one.
+int ccl_compile_fail(int status);
+// Reads the next token; a scanner error becomes the compile error.
+int ccl_compile_advance();
 void ccl_emit(int byte);
 void ccl_emit_be16(int value);
 int ccl_new_label();

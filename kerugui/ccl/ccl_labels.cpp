@@ -32,17 +32,6 @@ struct open_switch {
 };
 std::vector<open_switch> switches;
 
-int fail(int status) {
-  if (ccl_error == 0) ccl_error = status;
-  return ccl_error;
-}
-
-int advance() {
-  const int c = ccl_next_token();
-  if (c < 0) fail(c);
-  return c;
-}
-
 int offset_now() { return ccl_emit_pc - ccl_emit_base; }
 
 void put_be16(std::vector<unsigned char>& t, std::size_t at, int v) {
@@ -53,12 +42,23 @@ void put_be16(std::vector<unsigned char>& t, std::size_t at, int v) {
 int get_be16(const std::vector<unsigned char>& t, std::size_t at) { return (t[at] << 8) | t[at + 1]; }
 
 int expect_colon() {
-  advance();
-  if (ccl_error == 0 && ccl_token_class != ccl_tok_colon) fail(status_syntax);
+  ccl_compile_advance();
+  if (ccl_error == 0 && ccl_token_class != ccl_tok_colon) ccl_compile_fail(status_syntax);
   return ccl_error;
 }
 
 }  // namespace
+
+int ccl_compile_fail(int status) {
+  if (ccl_error == 0) ccl_error = status;
+  return ccl_error;
+}
+
+int ccl_compile_advance() {
+  const int c = ccl_next_token();
+  if (c < 0) ccl_compile_fail(c);
+  return c;
+}
 
 void ccl_emit(int byte) {
   if (ccl_emit_pc - ccl_emit_base < ccl_code_limit && ccl_emit_pc < static_cast<int>(ccl_code_buffer.size())) {
@@ -112,24 +112,24 @@ void ccl_open_switch(int table_label) { switches.push_back({table_label, std::ve
 void ccl_drop_switches() { switches.clear(); }
 
 int ccl_compile_case() {
-  if (switches.empty()) return fail(status_outside_switch);
-  advance();
+  if (switches.empty()) return ccl_compile_fail(status_outside_switch);
+  ccl_compile_advance();
   if (ccl_error != 0) return ccl_error;
   bool negative = false;
   if (ccl_token_class == ccl_tok_binary && (ccl_token_value == 'q' || ccl_token_value == 'r')) {
     negative = ccl_token_value == 'r';
-    advance();
+    ccl_compile_advance();
     if (ccl_error != 0) return ccl_error;
   }
-  if (ccl_token_class != ccl_tok_integer) return fail(status_case_syntax);
-  if (ccl_token_value == -1) return fail(status_constant_range);
+  if (ccl_token_class != ccl_tok_integer) return ccl_compile_fail(status_case_syntax);
+  if (ccl_token_value == -1) return ccl_compile_fail(status_constant_range);
   const long value = negative ? -static_cast<long>(ccl_token_value) : ccl_token_value;
-  if (value < -32767 || value > 32767) return fail(status_case_range);
+  if (value < -32767 || value > 32767) return ccl_compile_fail(status_case_range);
   auto& table = switches.back().table;
   const int count = get_be16(table, 0);
-  if (count >= ccl_max_cases) return fail(status_overflow);
+  if (count >= ccl_max_cases) return ccl_compile_fail(status_overflow);
   for (int k = 0; k < count; ++k) {
-    if (static_cast<int16_t>(get_be16(table, 4 + 4 * k)) == value) return fail(status_case_twice);
+    if (static_cast<int16_t>(get_be16(table, 4 + 4 * k)) == value) return ccl_compile_fail(status_case_twice);
   }
   table.resize(table.size() + 4);
   put_be16(table, 4 + 4 * count, static_cast<int>(value) & 0xFFFF);
@@ -139,9 +139,9 @@ int ccl_compile_case() {
 }
 
 int ccl_compile_default() {
-  if (switches.empty()) return fail(status_outside_switch);
+  if (switches.empty()) return ccl_compile_fail(status_outside_switch);
   auto& table = switches.back().table;
-  if (get_be16(table, 2) != 0) return fail(status_outside_switch);
+  if (get_be16(table, 2) != 0) return ccl_compile_fail(status_outside_switch);
   put_be16(table, 2, offset_now());
   return expect_colon();
 }
