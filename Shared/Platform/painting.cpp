@@ -10,9 +10,6 @@ using namespace detail;
 
 namespace {
 
-QRect to_qrect(Rect r) { return QRect(r.left, r.top, r.width(), r.height()); }
-Rect from_qrect(QRect r) { return rect_of_size(r.x(), r.y(), r.width(), r.height()); }
-
 QRect client_qrect(const WindowRecord& r) { return QRect(QPoint(0, 0), r.canvas.size()); }
 
 }  // namespace

@@ -26,6 +26,9 @@ class QMdiSubWindow;
 
 namespace platform::detail {
 
+inline QRect to_qrect(Rect r) { return QRect(r.left, r.top, r.width(), r.height()); }
+inline Rect from_qrect(QRect r) { return rect_of_size(r.x(), r.y(), r.width(), r.height()); }
+
 struct WindowRecord {
     Window handle;
     WindowClass window_class;

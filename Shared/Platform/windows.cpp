@@ -37,9 +37,6 @@ QWidget* outer_of(Window w)
     return r ? r->outer.data() : nullptr;
 }
 
-QRect to_qrect(Rect r) { return QRect(r.left, r.top, r.width(), r.height()); }
-Rect from_qrect(QRect r) { return rect_of_size(r.x(), r.y(), r.width(), r.height()); }
-
 void on_sub_window_activated(Window frame, QMdiSubWindow* sub)
 {
     Window now;

@@ -1,3 +1,4 @@
+#include "ccl/amo_access.h"
 #include "ccl/argument_values.h"
 
 #include <cmath>
@@ -26,8 +27,6 @@ constexpr int status_int_low = -20;
 constexpr int status_int_high = -48;
 constexpr int status_preference_text = -40;
 constexpr int text_kind = 0x37;
-
-int read_be16(const unsigned char* p) { return (p[0] << 8) | p[1]; }
 
 }  // namespace
 
@@ -77,7 +76,7 @@ unsigned char* ccl_reference_storage(int& kind, int& app_index) {
   kind = *ccl_pc++;
   app_index = -1;
   if (kind & ccl_var_application) {
-    const int index = read_be16(ccl_pc);
+    const int index = amo_get_u16be(ccl_pc);
     ccl_pc += 2;
     app_index = index;
     if (index >= computed_variable_base) return static_cast<unsigned char*>(ccl_computed_variable(index - computed_variable_base));
@@ -86,7 +85,7 @@ unsigned char* ccl_reference_storage(int& kind, int& app_index) {
     return static_cast<unsigned char*>(address ? address : lens_item_address(index, 0, 0));
   }
   if (kind & ccl_var_permanent) {
-    const int index = read_be16(ccl_pc);
+    const int index = amo_get_u16be(ccl_pc);
     ccl_pc += 2;
     return index < static_cast<int>(ccl_variables.size()) ? ccl_variables[index] : nullptr;
   }
@@ -102,8 +101,8 @@ int ccl_read_reference_argument(const ccl_arg_descriptor* d, char* buffer, ccl_v
   const char* text = nullptr;
   if (*ccl_pc == text_kind) {
     ++ccl_pc;
-    const int length = read_be16(ccl_pc);
-    const int preference = read_be16(ccl_pc + 2);
+    const int length = amo_get_u16be(ccl_pc);
+    const int preference = amo_get_u16be(ccl_pc + 2);
     ccl_pc += 4;
     v.type = ccl_type_char;
     v.dim2 = 0;
@@ -140,8 +139,8 @@ int ccl_read_reference_argument(const ccl_arg_descriptor* d, char* buffer, ccl_v
       v.dim1 = ccl_app_variables[app_index].dim1;
       v.dim2 = ccl_app_variables[app_index].dim2;
     } else {
-      const int dim1 = read_be16(storage);
-      const int dim2 = read_be16(storage + 2);
+      const int dim1 = amo_get_u16be(storage);
+      const int dim2 = amo_get_u16be(storage + 2);
       if (dim1 == ccl_alias_header && dim2 < lens_item_count) {
         void* address = ccl_app_variables[dim2].address;
         v.value.p = address ? address : lens_item_address(dim2, 0, 0);

@@ -28,8 +28,6 @@ constexpr int text_kind = 0x37;
 
 bool function_hook_running = false;
 
-int read_be16(const unsigned char* p) { return (p[0] << 8) | p[1]; }
-
 // Room in the local stack, aligned for the element size; null when it does not fit.
 unsigned char* allocate_local(int bytes, int align) {
   long start = ccl_local_top;
@@ -75,7 +73,7 @@ unsigned char* local_from_record(const ccl_value& v) {
 int local_from_reference(const ccl_arg_descriptor* d, int caller_base, unsigned char*& storage) {
   if (*ccl_pc == text_kind) {
     const unsigned char* header = ccl_pc + 1;
-    const int length = read_be16(header);
+    const int length = amo_get_u16be(header);
     if (length > 0) {
       storage = const_cast<unsigned char*>(header);
       ccl_pc = header + 4 + length;

@@ -1,3 +1,4 @@
+#include "ccl/amo_access.h"
 #include "ccl/pcode_eval.h"
 
 #include <array>
@@ -41,8 +42,6 @@ constexpr int status_root_of_negative = -85;
 constexpr int status_double_bitwise = -175;
 constexpr int status_shift_count = -185;
 constexpr int message_show_value = -74;
-
-int read_be16(const unsigned char* p) { return (p[0] << 8) | p[1]; }
 
 bool is_integral(const ccl_operand& v) { return v.type != ccl_type_double; }
 double as_double(const ccl_operand& v) { return is_integral(v) ? v.value.i : v.value.d; }
@@ -231,14 +230,14 @@ int locate_variable(unsigned char flags, variable_slot& slot) {
   slot.type = flags & 3;
   const bool subscripted = flags & ccl_var_subscripted;
   if (flags & ccl_var_application) {
-    const int index = read_be16(ccl_pc);
+    const int index = amo_get_u16be(ccl_pc);
     ccl_pc += 2;
     if (slot.type == 0) return ccl_status_app_variable_type;
     return app_variable_element(index, subscripted, slot);
   }
   unsigned char* storage = nullptr;
   if (flags & ccl_var_permanent) {
-    const int index = read_be16(ccl_pc);
+    const int index = amo_get_u16be(ccl_pc);
     ccl_pc += 2;
     if (index >= static_cast<int>(ccl_variables.size())) return status_subscript;
     storage = ccl_variables[index];
@@ -254,8 +253,8 @@ int locate_variable(unsigned char flags, variable_slot& slot) {
     return 0;
   }
   if ((flags & ccl_var_permanent) && storage + 4 > area_end) return status_subscript;
-  const int dim1 = read_be16(storage);
-  const int dim2 = read_be16(storage + 2);
+  const int dim1 = amo_get_u16be(storage);
+  const int dim2 = amo_get_u16be(storage + 2);
   if (dim1 == ccl_alias_header) return app_variable_element(dim2, true, slot);
   const int status = locate_element(storage + 4, dim1, dim2, slot.type, -1, slot);
   if (status != 0 || !(flags & ccl_var_permanent)) return status;
@@ -378,7 +377,7 @@ int eval_operand(ccl_operand& result, bool& assigned) {
   }
   if (lead & 0x20) {
     const bool command = lead & 0x08;
-    const int id = read_be16(ccl_pc + 1);
+    const int id = amo_get_u16be(ccl_pc + 1);
     ccl_pc += 3;
     auto* handler = command ? ccl_calls.command : ccl_calls.function;
     if (!handler) return status_bad_statement;
@@ -457,7 +456,7 @@ int declare_local() {
 }
 
 int conditional_jump(bool jump_when) {
-  const int offset = static_cast<int16_t>(read_be16(ccl_pc + 1));
+  const int offset = static_cast<int16_t>(amo_get_u16be(ccl_pc + 1));
   ccl_pc += 3;
   ccl_operand v;
   const int status = ccl_eval_binary(v, 0);
@@ -469,14 +468,14 @@ int conditional_jump(bool jump_when) {
 }
 
 int switch_jump() {
-  const int table_offset = static_cast<int16_t>(read_be16(ccl_pc + 1));
+  const int table_offset = static_cast<int16_t>(amo_get_u16be(ccl_pc + 1));
   ccl_pc += 3;
   ccl_operand v;
   const int status = ccl_eval_binary(v, 0);
   if (status != 0) return status;
   const unsigned char* table = ccl_code_base + table_offset;
-  const int count = read_be16(table);
-  int target = read_be16(table + 2);
+  const int count = amo_get_u16be(table);
+  int target = amo_get_u16be(table + 2);
   bool in_range = false;
   int32_t key = 0;
   if (v.type == ccl_type_double) {
@@ -489,8 +488,8 @@ int switch_jump() {
   if (in_range) {
     for (int k = 0; k < count; ++k) {
       const unsigned char* entry = table + 4 + 4 * k;
-      if (read_be16(entry) == (key & 0xFFFF)) {
-        target = read_be16(entry + 2);
+      if (amo_get_u16be(entry) == (key & 0xFFFF)) {
+        target = amo_get_u16be(entry + 2);
         break;
       }
     }
@@ -613,7 +612,7 @@ int ccl_eval_expression(ccl_operand& result) {
       case ccl_st_jump_if_false: status = conditional_jump(false); break;
       case ccl_st_jump_if_true: status = conditional_jump(true); break;
       case ccl_st_jump:
-      case ccl_st_jump_alt: ccl_pc = ccl_code_base + static_cast<int16_t>(read_be16(ccl_pc + 1)); break;
+      case ccl_st_jump_alt: ccl_pc = ccl_code_base + static_cast<int16_t>(amo_get_u16be(ccl_pc + 1)); break;
       case ccl_st_switch: status = switch_jump(); break;
       case ccl_st_end: return ccl_error;
       case ccl_st_return:

@@ -18,8 +18,6 @@ using namespace lens_setup_detail;
 
 namespace {
 
-surface_record& surf(int s) { return surface_array[s]; }
-
 void mark_variables() {
   for (int s = 0; s <= image_surface; ++s) {
     surf(s).curvature_variable = 0;

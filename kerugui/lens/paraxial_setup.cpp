@@ -33,8 +33,6 @@ struct gradient_memory {
 };
 gradient_memory gradient;
 
-surface_record& surf(int s) { return surface_array[s]; }
-
 double first_index(const surface_record& rec) { return rec.index_after ? rec.index_after[0] : 1.0; }
 
 bool reflects(const surface_record& rec) { return rec.medium_kind == medium_reflect || rec.TIR; }

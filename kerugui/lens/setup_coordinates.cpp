@@ -16,8 +16,6 @@ namespace lens_setup_detail {
 
 namespace {
 
-surface_record& surf(int s) { return surface_array[s]; }
-
 // Copies the decentre of surface p into record c (PK TDM negates it); 0 or -457.
 int decentre_pickup(int s, decentre_tilt_record& c) {
   const int p = c.ref_surface;

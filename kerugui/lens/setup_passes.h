@@ -1,11 +1,14 @@
 // The passes of the lens setup and the paraxial state they share while one setup runs.
 #pragma once
 
+#include "lens/surface_array.h"
 #include "lens/surface_record.h"
 
 namespace lens_setup_detail {
 
 constexpr double tiny = 1e-40;
+
+inline surface_record& surf(int s) { return surface_array[s]; }
 
 // The per-surface special-data steps a caller wants.
 enum special_step : unsigned {

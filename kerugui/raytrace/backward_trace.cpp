@@ -10,10 +10,6 @@ namespace {
 
 constexpr double angle_tolerance = 1.7453292519943297e-7;  // 1e-5 degrees
 
-double dot3(const double* a, const double* b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
 int sequence_place(int surface) {
   for (std::size_t i = 0; i < surface_sequence.size(); ++i) {
     if (surface_sequence[i] < 0) return -1;

@@ -4,13 +4,10 @@
 
 #include "raytrace/ray_internal.h"
 
+using ray_detail::dot3;
 using ray_detail::index_at;
 
 namespace {
-
-double dot3(const double* a, const double* b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 
 // Carries a pair of derivative vectors (position dp, direction dd) given at a point to the
 // plane z = 0 of the start frame, as the start point lies on the ray's line from there.

@@ -4,16 +4,13 @@
 
 #include "raytrace/ray_internal.h"
 
+using ray_detail::dot3;
 using ray_detail::index_at;
 
 std::vector<std::int16_t> surface_sequence;
 double saved_grin_index = 1.0;
 
 namespace {
-
-double dot3(const double* a, const double* b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 
 void renormalise(double* d) {
   const double s = 1.0 - dot3(d, d);

@@ -4,6 +4,7 @@
 
 #include "raytrace/ray_internal.h"
 
+using ray_detail::dot3;
 using ray_detail::index_at;
 
 std::vector<std::array<double, 3>> grin_path_points;
@@ -11,10 +12,6 @@ std::vector<std::array<double, 3>> grin_path_points;
 namespace {
 
 constexpr int grin_block = 502;
-
-double dot3(const double* a, const double* b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 
 double coefficient(const grin_record& g, int array, int wavelength) {
   const double* a = g.coefficients[array];
@@ -268,11 +265,7 @@ void refract_into_grin(const surface_record& s, ray_record& ray) {
   } else if (s.perfect_lens_record != nullptr) {
     perfect_lens_interaction(s, ray);
   } else if (kind == medium_reflect) {
-    double gamma = 2.0 * dot3(ray.dir, ray.normal);
-    if (ray.normal_len2 != 1.0) gamma /= ray.normal_len2;
-    ray.bend_term = gamma;
-    for (int i = 0; i < 3; ++i) ray.dir[i] -= gamma * ray.normal[i];
-    if (!ray.reverse) ray.reversed ^= 1;
+    reflect_about_normal(ray);
   } else {
     if (!refract_between(s, ray, n, ray.grin_index, true)) return;
     changes_medium = true;
@@ -283,7 +276,7 @@ void refract_into_grin(const surface_record& s, ray_record& ray) {
     ray.medium_in = transmission;
   }
   ray.grin_state = 1;
-  ray.grin_surface = static_cast<std::int16_t>(ray.surface + (ray.msg_surface_offset > 0 ? ray.msg_surface_offset : 0));
+  ray.grin_surface = static_cast<std::int16_t>(reported_surface(ray));
 }
 
 // Entry into the medium described by surface u's record while a ray is traced backwards
@@ -307,7 +300,7 @@ void enter_grin_medium_of(const surface_record& s, ray_record& ray, int u) {
   }
   update_global_coordinates(0);
   double point[3] = {ray.pos[0], ray.pos[1], ray.pos[2]};
-  surface_to_surface_frame(point, ray.surface + (ray.msg_surface_offset > 0 ? ray.msg_surface_offset : 0), u, true);
+  surface_to_surface_frame(point, reported_surface(ray), u, true);
   double grad[3];
   const double n1 = grin_index_at(*g, index_at(after, w), ray, point[0], point[1], point[2], grad);
   const std::int16_t state = ray.grin_state;
@@ -327,11 +320,7 @@ void enter_grin_medium_of(const surface_record& s, ray_record& ray, int u) {
   } else if (s.hologram_record != nullptr) {
     quietly(diffract_hologram, s);
   } else if (kind == medium_reflect || (s.TIR && n != n1)) {
-    double gamma = 2.0 * dot3(ray.dir, ray.normal);
-    if (ray.normal_len2 != 1.0) gamma /= ray.normal_len2;
-    ray.bend_term = gamma;
-    for (int i = 0; i < 3; ++i) ray.dir[i] -= gamma * ray.normal[i];
-    if (!ray.reverse) ray.reversed ^= 1;
+    reflect_about_normal(ray);
   } else if (!refract_between(s, ray, n, n1, false)) {
     ray.grin_state = state;
     ray.grin_index = grin;

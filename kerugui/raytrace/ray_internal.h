@@ -17,6 +17,23 @@ inline const double* medium_after(const surface_record& s) {
   return s.TN5 != nullptr ? s.TN5 : s.catalog_transmission;
 }
 
+// The surface a ray's messages name: surfaces stepped over inside a group count too.
+inline int reported_surface(const ray_record& ray) {
+  return ray.surface + (ray.msg_surface_offset > 0 ? ray.msg_surface_offset : 0);
+}
+
+inline double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// Mirror reflection about the surface normal at the ray's point; a forward ray changes its
+// direction sense.
+inline void reflect_about_normal(ray_record& ray) {
+  double gamma = 2.0 * dot3(ray.dir, ray.normal);
+  if (ray.normal_len2 != 1.0) gamma /= ray.normal_len2;
+  ray.bend_term = gamma;
+  for (int i = 0; i < 3; ++i) ray.dir[i] -= gamma * ray.normal[i];
+  if (!ray.reverse) ray.reversed ^= 1;
+}
+
 // The initialisation both starts share; false when the wavelength or the lens cannot be
 // traced (the ray then carries the failure).
 bool common_start(ray_record& ray);

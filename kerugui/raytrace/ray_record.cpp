@@ -39,7 +39,7 @@ void report_ray_failure(ray_record& ray, int code) {
   ray.error = code;
   if (ray.wall_state != 0 || ray.mode == 4) return;
   if (ray.mode == 1 && !ray_errors_quiet && ray_failure_printer != nullptr)
-    ray_failure_printer(code, ray.surface + (ray.msg_surface_offset > 0 ? ray.msg_surface_offset : 0));
+    ray_failure_printer(code, ray_detail::reported_surface(ray));
   if (ray.mode != 3)
     for (double& r : ray.result) r = 0.0;
 }

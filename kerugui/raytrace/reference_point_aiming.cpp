@@ -23,17 +23,13 @@ enum class search_end { converged, trace_failed, exhausted, singular };
 constexpr int newton_limit = 31;
 constexpr double target_tolerance = 1e-8;
 
-int reported_surface(const ray_record& ray) {
-  return ray.surface + (ray.msg_surface_offset > 0 ? ray.msg_surface_offset : 0);
-}
-
 search_end newton_attempt(ray_record& ray, double tx, double ty, const ray_record* ref) {
   for (int step = 0;; ++step) {
     trace_ray(ray);
     if (ray.error != 0) return search_end::trace_failed;
     const double dx = tx - ray.pos[0], dy = ty - ray.pos[1];
     if (std::fabs(dy) < target_tolerance && std::fabs(dx) < target_tolerance) {
-      if (ref != nullptr) ray_detail::apply_surface_interaction(surface_array[reported_surface(ray)], ray);
+      if (ref != nullptr) ray_detail::apply_surface_interaction(surface_array[ray_detail::reported_surface(ray)], ray);
       return search_end::converged;
     }
     if (step == newton_limit) return search_end::exhausted;
@@ -71,7 +67,7 @@ bool newton_search(ray_record& ray, double px0, double py0, double tx, double ty
   if (end == search_end::exhausted || end == search_end::singular) ray.error = ray_aim_failed;
   if (ray.error != 0) return false;
   ray_record copy = ray;
-  if (ref == nullptr) ray_detail::apply_surface_interaction(surface_array[reported_surface(copy)], copy);
+  if (ref == nullptr) ray_detail::apply_surface_interaction(surface_array[ray_detail::reported_surface(copy)], copy);
   while (copy.error == 0 && copy.surface < image_surface) step_ray_surface(copy);
   ray.error = copy.error;
   return ray.error == 0;

@@ -265,6 +265,16 @@ int record_call() {
   return 0;
 }
 
+// Compiles and runs one line whose built-ins record their calls: exactly one call, with the
+// expected command number and arguments.
+void expect_line_reaches(const std::string& line, const received& expected) {
+  calls.clear();
+  EXPECT_EQ(ccl_compile_line(line.c_str()), 0) << line;
+  ASSERT_EQ(calls.size(), 1u) << line;
+  EXPECT_EQ(calls[0].command, expected.command) << line;
+  EXPECT_EQ(calls[0].args, expected.args) << line;
+}
+
 // Command texts that the program itself runs: the graphics scale that redraw texts and the
 // argument dialog put in front of a command, and a file command as a menu writes it. Their
 // words reach the right arguments only through the choice lists of the descriptors.
@@ -302,13 +312,7 @@ TEST_F(built_commands, CommandTextsOfTheProgramReachTheirArguments) {
       {"OPOC \"myops\"", {548, {"0", "myops"}}},
       {"DLID default", {506, {"1", "0.000000"}}},
   };
-  for (const auto& c : cases) {
-    calls.clear();
-    EXPECT_EQ(ccl_compile_line(c.line), 0) << c.line;
-    ASSERT_EQ(calls.size(), 1u) << c.line;
-    EXPECT_EQ(calls[0].command, c.expected.command) << c.line;
-    EXPECT_EQ(calls[0].args, c.expected.args) << c.line;
-  }
+  for (const auto& c : cases) expect_line_reaches(c.line, c.expected);
 }
 
 // Rows of a saved lens, each as the lens-file writer puts it (keywords ending in a blank
@@ -474,21 +478,11 @@ TEST_F(built_commands, LensFileRowsReachTheirCommandsAndArguments) {
       {"SDAS Sps", {572, {"0", "1"}}},
       {"SDAS Nap", {572, {"0", "2"}}},
   };
-  for (const auto& c : cases) {
-    calls.clear();
-    EXPECT_EQ(ccl_compile_line(c.line), 0) << c.line;
-    ASSERT_EQ(calls.size(), 1u) << c.line;
-    EXPECT_EQ(calls[0].command, c.expected.command) << c.line;
-    EXPECT_EQ(calls[0].args, c.expected.args) << c.line;
-  }
+  for (const auto& c : cases) expect_line_reaches(c.line, c.expected);
   // Inside the lens block (whose context LEN pushes) "AST " is the lens-entry stop, at the
   // surface the row stands in.
   ASSERT_EQ(ccl_push_context('L'), 0);
-  calls.clear();
-  EXPECT_EQ(ccl_compile_line("AST "), 0);
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].command, 607);
-  EXPECT_EQ(calls[0].args, std::vector<std::string>{"4"});
+  expect_line_reaches("AST ", {607, {"4"}});
   current_surface = 0;
 }
 
