@@ -1,0 +1,148 @@
+#pragma once
+// The process-wide drawing state of the current output window: the pending polyline, the
+// device space and its transforms, the clip rectangle, the text settings and the colour
+// tables. Private to the graphics folder.
+
+#include <array>
+#include <cstdint>
+
+#include "Platform/Geometry.h"
+#include "graphics/gfx_window.h"
+#include "graphics/glyph_limits.h"
+#include "graphics/glyph_strokes.h"
+
+constexpr int gfx_pending_capacity = 200;
+constexpr int gfx_device_range = 32750;
+
+struct gfx_clip_rectangle {
+  int32_t x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+  double left = 0, right = 0, top = 0, bottom = 0;
+};
+
+struct gfx_int_pair {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+struct gfx_state_record {
+  std::array<gfx_device_point, gfx_pending_capacity + 1> pending{};
+  int pending_count = 0;
+  int pending_capacity = 0;
+  gfx_device_point last_appended;
+  gfx_device_point walk_point;
+  int walk_outcode = 0;
+  int record_off = 0;
+  int dl_failed = 0;
+  int output_slot = 0;
+  gfx_int_pair plot_extent;
+  double device_width = 20480;  // 2a
+  double device_height = 12800; // 2b
+  int32_t centre_x = 10240;     // a
+  int32_t centre_y = 6400;      // b
+  int32_t device_min_x = 0, device_max_x = 0, device_min_y = 0, device_max_y = 0;
+  gfx_clip_rectangle clip_rect;
+  gfx_device_rect view_limits;  // the viewport in device units
+  gfx_int_pair plot_offset;
+  gfx_int_pair base_scale;
+  gfx_int_pair zoom_offset;
+  gfx_int_pair equal_offset;
+  gfx_int_pair pixel_scale;
+  double zoom_scale = 1.0 / 262144;
+  // Text settings, in the order of text_defaults.
+  int text_height = 10;
+  int char_spacing = 10;
+  int line_spacing = 20;
+  int font_family = 0;
+  int font_style = 0;
+  int font_weight = 0;
+  int text_angle = 0;
+  int text_slant = 0;
+  int text_is_default = 1;
+  int cycle_position = 0;
+  int pen_width = 100;
+  int closed_outline = 0;
+};
+
+extern gfx_state_record gfx_state;
+// The nine text settings defaults; entry 0 follows the viewport's default text height.
+extern std::array<int, 9> text_defaults;
+void gfx_load_text_defaults();
+
+// Colours.
+extern std::array<platform::Colour, 256> gfx_colour_table;
+extern int gfx_colour_count;
+extern std::array<int, 256> colour_cycle;
+extern bool gfx_monochrome;
+extern bool gfx_white_background;
+extern int gfx_current_colour;
+// What is selected into the context being drawn into (-1: nothing known).
+extern int gdi_selected_colour;
+extern int gfx_selected_style;
+extern int gfx_selected_fill;
+
+// Plot-file output.
+extern int plot_file_fd;
+extern bool hpgl2_enabled;
+extern int gfx_plot_fill_index;
+struct gfx_plot_output_record {
+  std::array<char, 512> buffer{};
+  int used = 0;
+  int column = 0;
+  char open_command[3] = {0, 0, 0};
+  // A write that fell short: the file was closed and the rest dropped; the plot writer
+  // reports it.
+  bool short_write = false;
+};
+extern gfx_plot_output_record plot_output;
+void gfx_plot_emit(const char* text, int mode);
+// Writes what the buffer holds (end of a plot file).
+void gfx_plot_finish();
+
+// Transforms and clipping.
+gfx_device_point gfx_user_to_device(double ux, double uy);
+void gfx_viewport_to_device(double fx, double fy, double& dx, double& dy);
+void gfx_zoom_offsets(double& g, double& h, double& l);
+int gfx_outcode(gfx_device_point p);
+platform::Point gfx_device_to_pixel(gfx_device_point p);
+gfx_int_pair gfx_device_to_plot(gfx_device_point p);
+
+// Pending polyline.
+void gfx_flush_pending(platform::DeviceContext* dc, int n);
+// Takes the pending points and flushes them when there are at least two.
+void gfx_end_pending();
+
+// Display-list writing: appends a header and payload after gfx_dl_ensure succeeded.
+void gfx_dl_put(int word);
+void gfx_dl_terminate();
+// Writes a state item (colour, style, fill, equal scale) when it fits.
+void gfx_dl_state_item(int code, int value);
+
+// Painting.
+void gfx_paint_run(platform::DeviceContext* dc);
+void gfx_paint_dots(platform::DeviceContext* dc, const gfx_device_point* pts, int m);
+void gfx_select_objects(platform::DeviceContext& dc);
+void gfx_paint_pixel_polygon(platform::DeviceContext* dc, const platform::Point* pts, int m);
+void gfx_fill_background(platform::DeviceContext& dc);
+platform::Colour gfx_background_colour();
+// Output of glyph strokes: clipped ones through the flush without recording.
+void gfx_output_strokes(platform::DeviceContext* dc, const std::vector<gfx_stroke>& strokes);
+
+// Text geometry of the current text or marker.
+extern gfx_text_geometry gfx_text_geom;
+// Draws one line of text from gfx_text_geom's position (escapes included), recording nothing.
+void gfx_paint_text_line(platform::DeviceContext* dc, const std::string& line);
+void gfx_set_text_geometry_from_settings(const gfx_view_rect& viewport, int equal);
+void gfx_marker_cell_for(const gfx_view_rect& viewport, int equal, int s);
+extern gfx_device_rect gfx_text_limits;
+
+// OpenGL painting of list k of window n into dc.
+void gfx_gl_paint(platform::DeviceContext& dc, int n, int k, bool with_view, const gfx_view_rect& viewport,
+                  const double* view);
+void gfx_gl_delete_lists(graphics_window_record& w, int n);
+
+// Messages: -155 with the window number, backing-store corruption.
+void gfx_show_message(int number, int value);
+
+// Per-window list storage.
+void gfx_free_list(graphics_window_record& w);
+bool gfx_allocate_list(graphics_window_record& w);

@@ -1,0 +1,185 @@
+#pragma once
+// The graphics windows as the rest of the program sees them: one record and one display
+// list per window, the output window that drawing goes to, and the drawing primitives.
+// Every primitive appends items to the output window's display list while it draws; a
+// window is repainted only by replaying that list.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Platform/GlContext.h"
+#include "Platform/Messages.h"
+
+namespace platform {
+class DeviceContext;
+}
+
+constexpr int gfx_window_count = 35;  // 0 unused, 1..33 graphics windows, 34 the preview
+constexpr int gfx_preview_window = 34;
+constexpr int gfx_slot_offset = 6;    // window-table slot = window number + 6
+
+// Viewport (fractions of the window, y upwards, extra = default text height in tenths)
+// or user window (user limits, extra = the equal-scale flag).
+struct gfx_view_rect {
+  double x_min = 0;
+  double x_max = 1;
+  double y_min = 0;
+  double y_max = 1;
+  int extra = 0;
+};
+
+using gfx_mouse_callback = void (*)(double, double, double, double);
+
+struct graphics_window_record {
+  double scale_x = 0, scale_y = 0, offset_x = 0, offset_y = 0;
+  double current_x = 0, current_y = 0;
+  double aspect = 0.625;
+  // The display list: 16-bit words; list_end is the word offset of the terminating zero,
+  // list_mark -1 when there is no mark, list_limit = capacity - 2.
+  int16_t* list_start = nullptr;
+  int list_end = 0;
+  int list_mark = -1;
+  int list_limit = 0;
+  int list_capacity = 0;
+  platform::Window window = platform::no_window;
+  platform::DeviceContext* dc = nullptr;  // the window's canvas context
+  int width_px = 0;
+  int height_px = 0;
+  gfx_view_rect viewport;
+  gfx_view_rect user_window;
+  gfx_view_rect mark_viewport;
+  gfx_mouse_callback mouse_callback = nullptr;
+  int mark_equal_scale = 0;
+  int colour = 1;
+  int line_style = 0;
+  int fill_colour = 0;
+  int stored_command = -1;
+  int stored_arg_count = 0;
+  std::unique_ptr<platform::GlContext> gl_context;
+  bool gl_context_failed = false;  // reported once; the window draws on without OpenGL
+  int gl_list_count = 0;
+  int gl_glyph_lists = 0;
+  int16_t precision_shift = 18;
+  int16_t zoom = 1000;
+  int16_t zoom_centre_x = 5000;
+  int16_t zoom_centre_y = 5000;
+  std::string redraw_command;
+  bool held = false;
+  bool swap_colours = false;
+  bool attached = false;
+  // Set when the list could not grow: the picture misses items (export warns).
+  bool incomplete = false;
+  // Bumped by every change of the list, for the headless dump.
+  unsigned list_version = 0;
+};
+
+extern std::array<graphics_window_record, gfx_window_count> gfx_windows;
+extern int gfx_output_window;
+extern graphics_window_record* gfx_cur;
+extern int gfx_paint_now;
+extern int gfx_deferred;
+extern int gfx_replaying;
+// Where the replay and painting draw; null: nothing is painted.
+extern platform::DeviceContext* gfx_paint_target;
+
+// Display-list item codes.
+enum : int {
+  gfx_item_colour = 0x0800,
+  gfx_item_viewport = 0x1000,
+  gfx_item_text_settings = 0x1800,
+  gfx_item_text = 0x2000,
+  gfx_item_markers = 0x2800,
+  gfx_item_dots = 0x3000,
+  gfx_item_equal_scale = 0x3800,
+  gfx_item_fill_viewport = 0x4000,
+  gfx_item_polyline = 0x4800,
+  gfx_item_plot_text = 0x5000,
+  gfx_item_rotated_text = 0x5800,
+  gfx_item_line_style = 0x6000,
+  gfx_item_fill_colour = 0x6800,
+  gfx_item_gl_list = 0x7000,
+};
+
+// ---- window records, selection and view
+// Initialises record n for a window of the given size drawn through dc (a window's
+// canvas context, or any context in tests).
+void gfx_window_attach(int n, int width, int height, platform::Window window, platform::DeviceContext* dc);
+void gfx_window_detach(int n);
+void gfx_window_on_size(int n, int width, int height);
+// Makes n the output window (allocating its list on first use); n <= 0 selects none.
+platform::DeviceContext* gfx_set_output_window(int n);
+// mode 2 reads, any other sets; kind 1 the viewport, any other the user window. Setting a
+// user window with equal limits is refused with -1 and a message, nothing changes.
+int gfx_window(int mode, int kind, gfx_view_rect& rect);
+void gfx_zoom(double factor, double x, double y);
+void gfx_pixel_to_user(double px, double py, double& ux, double& uy);
+int gfx_clear(int a);
+void gfx_window_hold(int on, int n);
+void gfx_window_set_callback(gfx_mouse_callback callback);
+// The window drawing commands go to: the output window, selecting window 1 when none is.
+int gfx_ensure_output_window();
+
+// ---- display list
+int gfx_dl_ensure(int n);
+int gfx_reserve(int n);
+void gfx_mark();
+void gfx_undo_to_mark();
+void gfx_defer_paint();
+// Allocation used to grow display lists (tests make it fail).
+using gfx_realloc_fn = void* (*)(void*, int32_t, int32_t);
+extern gfx_realloc_fn gfx_list_realloc;
+
+// ---- transforms
+void gfx_set_aspect(double r);
+void gfx_compute_user_transform();
+void gfx_compute_pixel_transform(const gfx_view_rect& viewport, int equal);
+
+// ---- primitives (user coordinates)
+void gfx_move(double x, double y);
+void gfx_move_rel(double dx, double dy);
+void gfx_draw(double x, double y);
+void gfx_draw_rel(double dx, double dy);
+void gfx_position(double& x, double& y);
+void gfx_polyline_points(const double* x, const double* y, int n, int c);
+void gfx_fill_points(const double* dx, const double* dy, int n, int c);
+void gfx_dots(const double* x, const double* y, int n);
+void gfx_segments(const double* x, const double* y, int n);
+void gfx_fill_viewport();
+void gfx_markers(const double* x, const double* y, int n, int kind, double size);
+void gfx_marker(int kind, double size);
+// Draws and records the text at the current point with the current text settings.
+void gfx_text_out(const std::string& text);
+
+// ---- colours and styles
+void gfx_colour(int n);
+void gfx_line_style(int n);
+void gfx_fill_colour(int n);
+// 0, or -251 when a component lies outside 0..255.
+int gfx_define_colour(int red, int green, int blue);
+int gfx_resolve_colour(int c);
+void gfx_set_colour_cycle(const int* table);
+void gfx_set_pen_width(int percent);
+// Colour table from the shipped colour lists: list 206 on a white background, else 205.
+void create_graphics_palette(const std::string& palette_file, bool white_background);
+
+// ---- text settings
+void gfx_text_font(int code, int angle);
+void gfx_text_size(double height, double char_spacing, double line_spacing);
+// The text-setting commands 34 (angle, slant), 35 (font code), 36 (height) and 37
+// (character and line spacing), with their first two arguments.
+int gfx_text_command(int command, double a, double b);
+
+// ---- painting
+void gfx_replay(platform::DeviceContext& dc, int mode);
+void gfx_flush(int a);
+void gfx_repaint(int a);
+void gfx_window_on_paint(int n);
+void gfx_update_ui_state();
+
+// ---- OpenGL
+int gfx_gl_list(int a, int n, int glyphs, double xa, double xb, double ya, double yb, double za, double zb);
+
+// ---- whole subsystem
+void gfx_reset_subsystem();

@@ -1,0 +1,328 @@
+// Graphics-window records: attaching, selecting the output window, viewport and user
+// window with equal scales, zoom about a centre, clearing.
+
+#include <algorithm>
+#include <cmath>
+
+#include "Platform/Controls.h"
+#include "Platform/DeviceContext.h"
+#include "Platform/Painting.h"
+#include "ccl/ccl_flags.h"
+#include "ccl/messages.h"
+#include "ccl/runtime_host.h"
+#include "graphics/gfx_state.h"
+#include "numerics/memory.h"
+
+std::array<graphics_window_record, gfx_window_count> gfx_windows;
+int gfx_output_window = 0;
+graphics_window_record* gfx_cur = nullptr;
+int gfx_paint_now = 0;
+int gfx_deferred = 0;
+int gfx_replaying = 0;
+platform::DeviceContext* gfx_paint_target = nullptr;
+gfx_state_record gfx_state;
+std::array<int, 9> text_defaults = {10, 10, 20, 0, 0, 0, 0, 0, 1};
+
+namespace {
+
+constexpr int flag_output_selected = 0;
+constexpr int message_held = -217;
+constexpr int message_equal_limits = -2462;
+
+void reset_view(graphics_window_record& w) {
+  w.viewport = gfx_view_rect{};
+  w.user_window = gfx_view_rect{};
+  w.colour = 1;
+  w.line_style = 0;
+  w.fill_colour = 0;
+  w.aspect = 0.625;
+  gfx_current_colour = 1;
+  gfx_state.cycle_position = 0;
+}
+
+void reset_zoom(graphics_window_record& w) {
+  w.precision_shift = 18;
+  w.zoom = 1000;
+  w.zoom_centre_x = 5000;
+  w.zoom_centre_y = 5000;
+}
+
+void empty_list(graphics_window_record& w) {
+  w.list_mark = -1;
+  w.list_end = 0;
+  if (w.list_start) w.list_start[0] = 0;
+  w.incomplete = false;
+  ++w.list_version;
+}
+
+// Equal scales: the user window widens about its middle so both axes get one scale.
+void fit_equal_scales(graphics_window_record& w) {
+  if (!w.user_window.extra) return;
+  gfx_view_rect& u = w.user_window;
+  const gfx_view_rect& v = w.viewport;
+  const double ru = std::fabs((u.x_max - u.x_min) / (u.y_max - u.y_min));
+  const double rv = (v.x_max - v.x_min) / ((v.y_max - v.y_min) * w.aspect);
+  if (rv > ru) {
+    const double k = rv / ru;
+    const double x0 = (u.x_min * (1 + k) + u.x_max * (1 - k)) / 2;
+    const double x1 = (u.x_min * (1 - k) + u.x_max * (1 + k)) / 2;
+    u.x_min = x0;
+    u.x_max = x1;
+  } else if (ru > rv) {
+    const double k = ru / rv;
+    const double y0 = (u.y_min * (1 + k) + u.y_max * (1 - k)) / 2;
+    const double y1 = (u.y_min * (1 - k) + u.y_max * (1 + k)) / 2;
+    u.y_min = y0;
+    u.y_max = y1;
+  }
+}
+
+void apply_transforms(graphics_window_record& w) {
+  gfx_set_aspect(w.aspect);
+  gfx_compute_user_transform();
+  gfx_compute_pixel_transform(w.viewport, w.user_window.extra);
+}
+
+void show_scroll_bars(graphics_window_record& w) {
+  if (w.window == platform::no_window) return;
+  const bool zoomed = w.zoom > 1000;
+  platform::show_window_scroll_bar(w.window, platform::ScrollBarKind::horizontal, zoomed);
+  platform::show_window_scroll_bar(w.window, platform::ScrollBarKind::vertical, zoomed);
+  if (!zoomed) return;
+  const int P = 500000 / w.zoom;
+  const auto set = [&](platform::ScrollBarKind kind, int centre) {
+    platform::set_window_scroll_info(w.window, kind, {P, P + 999, 2 * P, std::clamp(centre / 10, P, 1000 - P)});
+  };
+  set(platform::ScrollBarKind::horizontal, w.zoom_centre_x);
+  set(platform::ScrollBarKind::vertical, w.zoom_centre_y);
+}
+
+}  // namespace
+
+void gfx_load_text_defaults() {
+  gfx_state_record& s = gfx_state;
+  s.text_height = text_defaults[0];
+  s.char_spacing = text_defaults[1];
+  s.line_spacing = text_defaults[2];
+  s.font_family = text_defaults[3];
+  s.font_style = text_defaults[4];
+  s.font_weight = text_defaults[5];
+  s.text_angle = text_defaults[6];
+  s.text_slant = text_defaults[7];
+  s.text_is_default = text_defaults[8];
+}
+
+void gfx_window_attach(int n, int width, int height, platform::Window window, platform::DeviceContext* dc) {
+  if (n < 1 || n >= gfx_window_count) return;
+  graphics_window_record& w = gfx_windows[static_cast<size_t>(n)];
+  gfx_cur = &w;
+  if (w.gl_list_count > 0 || w.gl_glyph_lists > 0) gfx_gl_delete_lists(w, n);
+  w.gl_context.reset();
+  w.gl_context_failed = false;
+  w.width_px = width;
+  w.height_px = height;
+  w.window = window;
+  w.dc = dc;
+  if (dc) dc->set_background_mode(platform::BackgroundMode::transparent);
+  gfx_free_list(w);
+  reset_view(w);
+  reset_zoom(w);
+  w.attached = true;
+  show_scroll_bars(w);
+  if (window != platform::no_window) platform::validate(window);
+  if (gfx_state.pending_capacity == 0) {
+    gfx_state.pending_capacity = gfx_pending_capacity;
+    gfx_set_aspect(0.625);
+  }
+  gfx_compute_user_transform();
+}
+
+void gfx_window_detach(int n) {
+  if (n < 1 || n >= gfx_window_count) return;
+  graphics_window_record& w = gfx_windows[static_cast<size_t>(n)];
+  if (n == gfx_output_window) gfx_set_output_window(-1);
+  gfx_gl_delete_lists(w, n);
+  gfx_free_list(w);
+  w = graphics_window_record{};
+}
+
+void gfx_window_on_size(int n, int width, int height) {
+  if (n < 1 || n >= gfx_window_count) return;
+  graphics_window_record& w = gfx_windows[static_cast<size_t>(n)];
+  w.width_px = width;
+  w.height_px = height;
+  if (gfx_cur && gfx_output_window >= 1) gfx_compute_pixel_transform(gfx_cur->viewport, gfx_cur->user_window.extra);
+}
+
+platform::DeviceContext* gfx_set_output_window(int n) {
+  if (n < 0) gfx_state.pending_count = 0;
+  if (n >= gfx_window_count) n = 0;
+  if (n > 0 && n == gfx_output_window) {
+    gfx_paint_target = gfx_cur->dc;
+    return gfx_cur->dc;
+  }
+  if (gfx_cur && gfx_output_window > 0) gfx_end_pending();
+  if (n > 0) {
+    graphics_window_record& w = gfx_windows[static_cast<size_t>(n)];
+    gfx_output_window = n;
+    gfx_state.output_slot = n + gfx_slot_offset;
+    gfx_state.dl_failed = 0;
+    gfx_deferred = 0;
+    gfx_paint_now = 1;
+    gfx_cur = &w;
+    if (gfx_state.pending_capacity == 0) gfx_state.pending_capacity = gfx_pending_capacity;
+    gfx_allocate_list(w);
+    gfx_current_colour = w.colour;
+    gfx_set_aspect(w.aspect);
+    gfx_compute_user_transform();
+    gfx_compute_pixel_transform(w.viewport, w.user_window.extra);
+    gfx_load_text_defaults();
+    gfx_paint_target = w.dc;
+    ccl_flag_set(flag_output_selected);
+    return w.dc;
+  }
+  gfx_output_window = 0;
+  gfx_cur = nullptr;
+  gfx_paint_target = nullptr;
+  gfx_state.output_slot = 0;
+  ccl_flag_clear(flag_output_selected);
+  return nullptr;
+}
+
+int gfx_ensure_output_window() {
+  if (gfx_output_window < 1) {
+    if (!gfx_windows[1].attached) gfx_window_attach(1, 1000, 625, platform::no_window, nullptr);
+    gfx_set_output_window(1);
+  }
+  return gfx_output_window;
+}
+
+int gfx_window(int mode, int kind, gfx_view_rect& rect) {
+  graphics_window_record& w = *gfx_cur;
+  if (mode == 2) {
+    rect = kind == 1 ? w.viewport : w.user_window;
+    return 0;
+  }
+  if (kind != 1 && (rect.x_max == rect.x_min || rect.y_max == rect.y_min)) {
+    // Equal limits would divide by zero in the transform: refused, the view stays.
+    gfx_show_message(message_equal_limits, 0);
+    return -1;
+  }
+  gfx_end_pending();
+  if (kind == 1) {
+    gfx_view_rect v = rect;
+    if (v.x_min > v.x_max) std::swap(v.x_min, v.x_max);
+    if (v.y_min > v.y_max) std::swap(v.y_min, v.y_max);
+    if (v.x_max - v.x_min < 0.05) v.x_max = v.x_min + 0.05;
+    if (v.y_max - v.y_min < 0.05) v.y_max = v.y_min + 0.05;
+    // The item's header holds the text height in 11 bits.
+    v.extra = std::clamp(v.extra, 0, 2047);
+    w.viewport = v;
+    if (!gfx_replaying && gfx_dl_ensure(4) == 0) {
+      gfx_dl_put(gfx_item_viewport | v.extra);
+      gfx_dl_put(static_cast<int>(v.x_min * 10000));
+      gfx_dl_put(static_cast<int>(v.y_min * 10000));
+      gfx_dl_put(static_cast<int>(v.x_max * 10000));
+      gfx_dl_put(static_cast<int>(v.y_max * 10000));
+      gfx_dl_terminate();
+    }
+  } else {
+    if (rect.extra != w.user_window.extra) gfx_dl_state_item(gfx_item_equal_scale, rect.extra ? 1 : 0);
+    w.user_window = rect;
+  }
+  fit_equal_scales(w);
+  gfx_compute_user_transform();
+  gfx_compute_pixel_transform(w.viewport, w.user_window.extra);
+  if (kind == 1) gfx_load_text_defaults();
+  return 0;
+}
+
+void gfx_zoom(double factor, double x, double y) {
+  if (!gfx_cur || !ccl_flag_test(5)) return;
+  graphics_window_record& w = *gfx_cur;
+  bool changed = false;
+  const auto zoom = static_cast<int16_t>(std::clamp(factor * w.zoom, 1000.0, 16000.0));
+  if (zoom != w.zoom) {
+    w.zoom = zoom;
+    w.precision_shift = zoom > 8000 ? 14 : zoom > 4000 ? 15 : zoom > 2000 ? 16 : zoom > 1000 ? 17 : 18;
+    changed = true;
+  }
+  const int16_t cx = x >= 0 ? static_cast<int16_t>(std::min(x, 1.0) * 10000) : w.zoom_centre_x;
+  const int16_t cy = y >= 0 ? static_cast<int16_t>((1 - std::min(y, 1.0)) * 10000) : w.zoom_centre_y;
+  if (cx != w.zoom_centre_x || cy != w.zoom_centre_y) {
+    w.zoom_centre_x = cx;
+    w.zoom_centre_y = cy;
+    if (w.zoom > 1000) changed = true;
+  }
+  if (!changed) return;
+  show_scroll_bars(w);
+  gfx_compute_pixel_transform(w.viewport, w.user_window.extra);
+  if (gfx_paint_target) {
+    gfx_fill_background(*gfx_paint_target);
+    gfx_replay(*gfx_paint_target, 0);
+  }
+  gfx_update_ui_state();
+}
+
+void gfx_pixel_to_user(double px, double py, double& ux, double& uy) {
+  const graphics_window_record& w = *gfx_cur;
+  const double W = w.width_px, H = w.height_px;
+  const double bx = std::trunc(262144 * W / gfx_state.device_width);
+  const double by = std::trunc(262144 * H / gfx_state.device_height);
+  const double dx = px * 262144 / bx;
+  const double dy = py * 262144 / by;
+  ux = (dx - w.offset_x) / w.scale_x;
+  uy = (dy - w.offset_y) / w.scale_y;
+}
+
+int gfx_clear(int a) {
+  if (!gfx_cur) return 0;
+  graphics_window_record& w = *gfx_cur;
+  if (w.held) {
+    gfx_show_message(message_held, 0);
+    return message_held;
+  }
+  gfx_state.pending_count = 0;
+  gfx_state.dl_failed = 0;
+  empty_list(w);
+  reset_view(w);
+  if (a != 0) reset_zoom(w);
+  show_scroll_bars(w);
+  gfx_gl_delete_lists(w, gfx_output_window);
+  apply_transforms(w);
+  gfx_load_text_defaults();
+  if (!gfx_deferred && (gfx_paint_now || a != 0) && gfx_paint_target) gfx_fill_background(*gfx_paint_target);
+  if (a == 1) w.mouse_callback = nullptr;
+  gfx_update_ui_state();
+  return 0;
+}
+
+void gfx_window_hold(int on, int n) {
+  if (n >= 1 && n < gfx_window_count) gfx_windows[static_cast<size_t>(n)].held = on != 0;
+}
+
+void gfx_window_set_callback(gfx_mouse_callback callback) {
+  if (gfx_output_window > 0) gfx_cur->mouse_callback = callback;
+}
+
+void gfx_reset_subsystem() {
+  for (size_t n = 1; n < gfx_windows.size(); ++n) {
+    gfx_free_list(gfx_windows[n]);
+    gfx_windows[n] = graphics_window_record{};
+  }
+  gfx_output_window = 0;
+  gfx_cur = nullptr;
+  gfx_paint_now = 0;
+  gfx_deferred = 0;
+  gfx_replaying = 0;
+  gfx_paint_target = nullptr;
+  gfx_state = gfx_state_record{};
+  text_defaults = {10, 10, 20, 0, 0, 0, 0, 0, 1};
+  gfx_list_realloc = &mem_realloc;
+  colour_cycle.fill(0);
+  gfx_monochrome = false;
+  gfx_current_colour = 1;
+  gdi_selected_colour = -1;
+  plot_file_fd = -1;
+  plot_output = gfx_plot_output_record{};
+}

@@ -1,0 +1,79 @@
+#pragma once
+// A graphics window drawn into an off-screen picture of 1000 x 625 pixels (the default
+// aspect 0.625), with the shipped colours on a black background and the built stroke font;
+// reports are kept instead of shown.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "Platform/DeviceContext.h"
+#include "ccl/ccl_runtime.h"
+#include "ccl/messages.h"
+#include "ccl/runtime_host.h"
+#include "graphics/gfx_state.h"
+#include "graphics/list_items.h"
+#include "graphics/stroke_font.h"
+
+class gfx_fixture : public ::testing::Test {
+ protected:
+  static constexpr int width = 1000;
+  static constexpr int height = 625;
+
+  void SetUp() override {
+    ccl_reset_subsystem();
+    gfx_reset_subsystem();
+    gfx_reset_stroke_font();
+    ccl_host.root_directory = KERU_BIN_DIR "/public";
+    ccl_host.message_box = [](const char* text, const char*) {
+      reports().push_back(text);
+      return 0;
+    };
+    reports().clear();
+    ASSERT_EQ(ccl_load_definitions(0), 0);
+    ASSERT_EQ(amo_load_messages(), 0);
+    ASSERT_EQ(gfx_load_stroke_font(), 0);
+    create_graphics_palette(KERU_SOURCE_DIR "/public/ccl/palette.txt", false);
+    open_window(1);
+  }
+  void TearDown() override {
+    gfx_reset_subsystem();
+    gfx_reset_stroke_font();
+    ccl_reset_subsystem();
+  }
+
+  // Window n drawn into a picture of its own, made the output window.
+  void open_window(int n) {
+    auto& p = pictures_[static_cast<size_t>(n)];
+    p.bitmap = std::make_unique<platform::Bitmap>(width, height, platform::rgb(0, 0, 0));
+    p.dc = std::make_unique<platform::DeviceContext>(&p.bitmap->image());
+    gfx_window_attach(n, width, height, platform::no_window, p.dc.get());
+    gfx_set_output_window(n);
+  }
+  platform::Bitmap& picture(int n = 1) { return *pictures_[static_cast<size_t>(n)].bitmap; }
+  platform::Colour pixel(int x, int y, int n = 1) { return pictures_[static_cast<size_t>(n)].dc->pixel({x, y}); }
+
+  // The display list of the output window up to and including its terminating zero.
+  static std::vector<int> words() {
+    std::vector<int> out;
+    for (int i = 0; i <= gfx_cur->list_end; ++i) out.push_back(gfx_cur->list_start[i]);
+    return out;
+  }
+
+  static std::vector<std::string>& reports() {
+    static std::vector<std::string> shown;
+    return shown;
+  }
+
+ private:
+  struct window_picture {
+    std::unique_ptr<platform::Bitmap> bitmap;
+    std::unique_ptr<platform::DeviceContext> dc;
+  };
+  std::array<window_picture, gfx_window_count> pictures_;
+};
+

@@ -1,0 +1,164 @@
+// Pictures painted into an off-screen canvas: end pixels, filled polygons, swapped
+// colours, undo to a mark, markers and text, and an OpenGL list composited in list order.
+
+#include <GL/gl.h>
+
+#include <filesystem>
+
+#include "gfx_fixture.h"
+
+namespace {
+
+constexpr platform::Colour black = platform::rgb(0, 0, 0);
+constexpr platform::Colour white = platform::rgb(255, 255, 255);
+
+class raster : public gfx_fixture {
+ protected:
+  // Pixels that differ from the background.
+  int lit_pixels(int n = 1) {
+    int lit = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (pixel(x, y, n) != black) ++lit;
+    return lit;
+  }
+  // Repaints window 1 from its list into a fresh black picture.
+  void repaint() {
+    gfx_fill_background(*gfx_cur->dc);
+    gfx_replay(*gfx_cur->dc, 0);
+  }
+  void save(const char* name) {
+    std::filesystem::create_directories(KERU_TEST_OUTPUT);
+    picture().save_png(std::string(KERU_TEST_OUTPUT) + "/" + name + ".png");
+  }
+  // User point of a pixel centre.
+  static double ux(int px) { return (px + 0.5) / width; }
+  static double uy(int py) { return 1 - (py + 0.5) / height; }
+};
+
+TEST_F(raster, TwoPointLineLightsItsEndPixel) {
+  gfx_move(ux(100), uy(100));
+  gfx_draw(ux(200), uy(100));
+  gfx_flush(0);
+  const platform::Colour ink = gfx_colour_table[1];
+  EXPECT_EQ(pixel(100, 100), ink);
+  EXPECT_EQ(pixel(150, 100), ink);
+  EXPECT_EQ(pixel(200, 100), ink);
+  EXPECT_EQ(pixel(201, 100), black);
+  // The replay paints the same picture.
+  const QImage painted = picture().image().copy();
+  repaint();
+  EXPECT_EQ(picture().image(), painted);
+}
+
+TEST_F(raster, FillEqualToLineColourLeavesNoOutline) {
+  gfx_colour(2);
+  const double x[] = {ux(100), ux(300), ux(300), ux(100), ux(100)};
+  const double y[] = {uy(100), uy(100), uy(300), uy(300), uy(100)};
+  gfx_polyline_points(x, y, 5, 3);
+  // Filled with colour 3, outlined with colour 2.
+  EXPECT_EQ(pixel(200, 200), gfx_colour_table[3]);
+  EXPECT_EQ(pixel(200, 100), gfx_colour_table[2]);
+
+  gfx_clear(1);
+  gfx_colour(2);
+  gfx_polyline_points(x, y, 5, 2);
+  EXPECT_EQ(pixel(200, 200), gfx_colour_table[2]);
+  int outline = 0;
+  for (int px = 90; px < 110; ++px)
+    if (pixel(px, 200) == gfx_colour_table[2]) ++outline;
+  // Without an outline pen the polygon's left edge is not widened by a stroke.
+  EXPECT_LE(outline, 10);
+  save("fill_without_outline");
+}
+
+TEST_F(raster, SwappedColoursInvertTheWindow) {
+  gfx_move(ux(10), uy(10));
+  gfx_draw(ux(50), uy(10));
+  gfx_flush(0);
+  gfx_cur->swap_colours = true;
+  repaint();
+  // The background becomes white and colour 1 paints in the old background colour.
+  EXPECT_EQ(pixel(300, 300), white);
+  EXPECT_EQ(pixel(30, 10), black);
+}
+
+TEST_F(raster, UndoToMarkLeavesTheTruncatedPicture) {
+  gfx_move(ux(50), uy(50));
+  gfx_draw(ux(400), uy(300));
+  gfx_flush(0);
+  gfx_mark();
+  const std::vector<int> before = words();
+  gfx_colour(3);
+  gfx_move(ux(400), uy(50));
+  gfx_draw(ux(50), uy(300));
+  gfx_text_out("AFTER");
+  gfx_flush(0);
+  EXPECT_NE(words(), before);
+  gfx_undo_to_mark();
+  EXPECT_EQ(words(), before);
+  const QImage undone = picture().image().copy();
+  repaint();
+  EXPECT_EQ(undone, picture().image());
+  // Nothing after the mark: undo again changes nothing.
+  gfx_undo_to_mark();
+  EXPECT_EQ(undone, picture().image());
+}
+
+TEST_F(raster, MarkersAndTextPaintTheirStrokes) {
+  const double x[] = {0.3, 0.5, 0.7};
+  const double y[] = {0.5, 0.5, 0.5};
+  gfx_markers(x, y, 3, 1, 2);
+  const int with_markers = lit_pixels();
+  EXPECT_GT(with_markers, 0);
+  gfx_move(0.2, 0.2);
+  gfx_text_out("Keru");
+  EXPECT_GT(lit_pixels(), with_markers);
+  // Kinds beyond the font draw an empty cell.
+  gfx_clear(1);
+  gfx_markers(x, y, 3, 200, 2);
+  EXPECT_EQ(lit_pixels(), 0);
+  save("markers_and_text");
+}
+
+TEST_F(raster, FillViewportOutlinesTheViewport) {
+  gfx_view_rect v{0.25, 0.75, 0.25, 0.75, 0};
+  gfx_window(1, 1, v);
+  gfx_fill_viewport();
+  EXPECT_EQ(pixel(500, 156), gfx_colour_table[1]);
+  EXPECT_EQ(pixel(500, 300), black);
+}
+
+TEST_F(raster, OpenGlListsPaintInListOrder) {
+  open_window(3);
+  ASSERT_EQ(gfx_gl_list(1, 3, 1, 0, 0, 0, 0, 0, 0), 0);
+  glColor3f(0, 1, 0);
+  glBegin(GL_QUADS);
+  glVertex2d(-0.5, -0.5);
+  glVertex2d(0.5, -0.5);
+  glVertex2d(0.5, 0.5);
+  glVertex2d(-0.5, 0.5);
+  glEnd();
+  ASSERT_EQ(gfx_gl_list(0, 3, 0, -2, 2, -1, 1, 0, 0), 0);
+  EXPECT_EQ(gfx_windows[3].gl_list_count, 1);
+  EXPECT_EQ(gfx_windows[3].gl_glyph_lists, 96);
+  EXPECT_EQ(words(), (std::vector<int>{0x7001, -5000, 2499, -32767, 32767, -16383, 16383, 0, 0, 1, 0}));
+  EXPECT_EQ(pixel(500, 312, 3), platform::rgb(0, 255, 0));
+  EXPECT_EQ(pixel(20, 20, 3), black);
+
+  ASSERT_EQ(gfx_gl_list(1, 3, 0, 0, 0, 0, 0, 0, 0), 0);
+  ASSERT_EQ(gfx_gl_list(-1, 3, 0, 0, 0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(gfx_windows[3].gl_list_count, 2);
+
+  // The replay paints the list again over the background.
+  gfx_fill_background(*gfx_cur->dc);
+  EXPECT_EQ(pixel(500, 312, 3), black);
+  gfx_replay(*gfx_cur->dc, 0);
+  EXPECT_EQ(pixel(500, 312, 3), platform::rgb(0, 255, 0));
+
+  gfx_clear(1);
+  EXPECT_EQ(gfx_windows[3].gl_list_count, 0);
+  EXPECT_EQ(gfx_windows[3].gl_glyph_lists, 0);
+}
+
+}  // namespace
