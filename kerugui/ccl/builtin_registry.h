@@ -1,6 +1,4 @@
 #pragma once
-#include <string>
-
 // Installs the built-ins of the subsystems below the run time into the slot table. The
 // wrappers live here, on the run time's side, because the ray trace and the lens database
 // do not know the run time: each wrapper reads the current argument array and calls the
@@ -14,9 +12,3 @@ void register_glass_builtins();
 // Slots 16 (graphics-window codes 27-30, 42-45, 52, 69, 75, 76), 19 (text settings), 20
 // (move, draw, viewport, user window), 21 (point arrays) and 24 (zoom).
 void register_graphics_builtins();
-// Window selection and titles belong to the application shell, which installs them; without
-// it a graphics window is kept off screen.
-using graphics_select_window_fn = int (*)(int n, int x, int y, int w, int h);
-using graphics_set_title_fn = void (*)(int n, const std::string& title);
-extern graphics_select_window_fn graphics_select_window_hook;
-extern graphics_set_title_fn graphics_set_title_hook;

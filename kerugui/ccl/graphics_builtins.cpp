@@ -10,10 +10,10 @@
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
+#include "ccl/runtime_host.h"
 #include "graphics/gfx_state.h"
-
-graphics_select_window_fn graphics_select_window_hook = nullptr;
-graphics_set_title_fn graphics_set_title_hook = nullptr;
+#include "graphics/stroke_font.h"
+#include "lens/lens_services.h"
 
 namespace {
 
@@ -125,15 +125,6 @@ int polygon_builtin() {
   return 0;
 }
 
-int select_window(int n, int w, int h, int x, int y) {
-  if (graphics_select_window_hook) return graphics_select_window_hook(n, x, y, w, h);
-  if (n < 1 || n >= gfx_preview_window) return 0;
-  if (!gfx_windows[static_cast<size_t>(n)].attached)
-    gfx_window_attach(n, w > 0 ? w : 1000, h > 0 ? h : 625, platform::no_window, nullptr);
-  gfx_set_output_window(n);
-  return 0;
-}
-
 int graphics_window_builtin() {
   switch (ccl_command) {
     case 30:
@@ -143,7 +134,8 @@ int graphics_window_builtin() {
       if (gfx_output_window < 1) gfx_ensure_output_window();
       return gfx_define_colour(int_argument(0), int_argument(1), int_argument(2));
     case 75: {
-      const int r = select_window(int_argument(0), int_argument(1), int_argument(2), int_argument(3), int_argument(4));
+      const int r =
+          gfx_select_window(int_argument(0), int_argument(3), int_argument(4), int_argument(1), int_argument(2));
       return r < 0 ? r : 0;
     }
     case 27:
@@ -197,7 +189,7 @@ int graphics_window_builtin() {
       break;
     }
     case 76:
-      if (graphics_set_title_hook) graphics_set_title_hook(gfx_output_window, text_argument(0));
+      if (gfx_set_title_hook) gfx_set_title_hook(gfx_output_window, text_argument(0));
       break;
     default:
       break;
@@ -221,4 +213,10 @@ void register_graphics_builtins() {
   ccl_builtin_table[slot_draw] = &draw_builtin;
   ccl_builtin_table[slot_polygon] = &polygon_builtin;
   ccl_builtin_table[slot_zoom] = &zoom_builtin;
+  // The preferences hand their colour cycle, pen width and layout to the graphics windows.
+  lens_services.gfx_set_colour_cycle = &gfx_set_colour_cycle;
+  lens_services.gfx_set_pen_width = &gfx_set_pen_width;
+  lens_services.gfx_layout_set = &gfx_layout_set;
+  lens_services.gfx_layout_get = &gfx_layout_get;
+  if (!ccl_host.load_stroke_font) ccl_host.load_stroke_font = &gfx_load_stroke_font;
 }

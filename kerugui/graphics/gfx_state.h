@@ -138,7 +138,8 @@ extern gfx_device_rect gfx_text_limits;
 // OpenGL painting of list k of window n into dc.
 void gfx_gl_paint(platform::DeviceContext& dc, int n, int k, bool with_view, const gfx_view_rect& viewport,
                   const double* view);
-void gfx_gl_delete_lists(graphics_window_record& w, int n);
+// Deletes lists first.. of window n (from 1: all, with the outline-glyph lists).
+void gfx_gl_delete_lists(graphics_window_record& w, int n, int first = 1);
 
 // Messages: -155 with the window number, backing-store corruption.
 void gfx_show_message(int number, int value);

@@ -120,6 +120,12 @@ void gfx_window_hold(int on, int n);
 void gfx_window_set_callback(gfx_mouse_callback callback);
 // The window drawing commands go to: the output window, selecting window 1 when none is.
 int gfx_ensure_output_window();
+// Selects (creating when needed) graphics window n: the shell's window when it installed
+// itself, else a window kept off screen. A negative result is a status, a positive one the
+// window slot to bring to the front.
+int gfx_select_window(int n, int x, int y, int w, int h);
+extern int (*gfx_select_window_hook)(int n, int x, int y, int w, int h);
+extern void (*gfx_set_title_hook)(int n, const std::string& title);
 
 // ---- display list
 int gfx_dl_ensure(int n);
@@ -151,6 +157,8 @@ void gfx_markers(const double* x, const double* y, int n, int kind, double size)
 void gfx_marker(int kind, double size);
 // Draws and records the text at the current point with the current text settings.
 void gfx_text_out(const std::string& text);
+// Records text that goes only into plot files; nothing is drawn.
+void gfx_store_plot_text(const std::string& text);
 
 // ---- colours and styles
 void gfx_colour(int n);
@@ -163,6 +171,9 @@ void gfx_set_colour_cycle(const int* table);
 void gfx_set_pen_width(int percent);
 // Colour table from the shipped colour lists: list 206 on a white background, else 205.
 void create_graphics_palette(const std::string& palette_file, bool white_background);
+
+void gfx_layout_set(const int32_t values[6]);
+void gfx_layout_get(int32_t values[6]);
 
 // ---- text settings
 void gfx_text_font(int code, int angle);

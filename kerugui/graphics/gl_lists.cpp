@@ -88,18 +88,20 @@ void set_projection(const graphics_window_record& w, const gfx_view_rect& v, con
 
 }  // namespace
 
-void gfx_gl_delete_lists(graphics_window_record& w, int n) {
-  if (w.gl_context && (w.gl_list_count > 0 || w.gl_glyph_lists > 0)) {
+void gfx_gl_delete_lists(graphics_window_record& w, int n, int first) {
+  const int count = w.gl_list_count - first + 1;
+  const int glyphs = first == 1 ? w.gl_glyph_lists : 0;
+  if (w.gl_context && (count > 0 || glyphs > 0)) {
     platform::Bitmap scratch(1, 1);
     if (w.gl_context->make_current(scratch)) {
-      if (w.gl_list_count > 0) glDeleteLists(list_number(n, 1), w.gl_list_count);
-      if (w.gl_glyph_lists > 0) glDeleteLists(glyph_base(n), w.gl_glyph_lists);
+      if (count > 0) glDeleteLists(list_number(n, first), count);
+      if (glyphs > 0) glDeleteLists(glyph_base(n), glyphs);
       glFlush();
       w.gl_context->release();
     }
   }
-  w.gl_list_count = 0;
-  w.gl_glyph_lists = 0;
+  w.gl_list_count = std::min(w.gl_list_count, first - 1);
+  if (first == 1) w.gl_glyph_lists = 0;
 }
 
 void gfx_gl_paint(platform::DeviceContext& dc, int n, int k, bool with_view, const gfx_view_rect& viewport,

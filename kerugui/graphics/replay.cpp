@@ -93,7 +93,6 @@ void paint_fill_viewport(platform::DeviceContext& dc, const gfx_view_rect& v) {
   gfx_viewport_to_device(v.x_max, v.y_max, x1, y1);
   const gfx_device_point c0{static_cast<int32_t>(x0), static_cast<int32_t>(y0)};
   const gfx_device_point c1{static_cast<int32_t>(x1), static_cast<int32_t>(y1)};
-  gfx_state.pending = {};
   const gfx_device_point corners[5] = {{c0.x, c1.y}, {c1.x, c1.y}, {c1.x, c0.y}, {c0.x, c0.y}, {c0.x, c1.y}};
   // The rectangle is painted without the equal-scale correction of the pixel transform.
   const gfx_int_pair saved_offset = gfx_state.equal_offset;
@@ -170,6 +169,7 @@ void gfx_replay(platform::DeviceContext& dc, int mode) {
   gfx_replaying = 1;
 
   list_reader r(w, start);
+  int first_erased_list = 0;
   for (;;) {
     const int word = r.next();
     if (word == 0) break;
@@ -249,8 +249,10 @@ void gfx_replay(platform::DeviceContext& dc, int mode) {
         break;
       case gfx_item_gl_list: {
         if (mode == 1) {
-          gfx_gl_delete_lists(w, gfx_output_window);
-          for (int k = 0; k < (value == 1 ? 9 : 1); ++k) r.next();
+          // Lists made after the mark go; older ones stay for the repaint.
+          for (int k = 0; k < (value == 1 ? 8 : 0); ++k) r.next();
+          const int k = r.next();
+          if (k >= 1 && (first_erased_list == 0 || k < first_erased_list)) first_erased_list = k;
           break;
         }
         double view_values[6] = {0, 0, 0, 0, 0, 0};
@@ -273,6 +275,7 @@ void gfx_replay(platform::DeviceContext& dc, int mode) {
     }
   }
 done:
+  if (first_erased_list > 0) gfx_gl_delete_lists(w, gfx_output_window, first_erased_list);
   gfx_replaying = 0;
   w.user_window.extra = own_equal;
   gfx_compute_pixel_transform(w.viewport, w.user_window.extra);

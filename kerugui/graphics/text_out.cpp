@@ -236,3 +236,12 @@ void gfx_text_out(const std::string& text) {
   if (!s.text_is_default) gfx_load_text_defaults();
   gfx_update_ui_state();
 }
+
+void gfx_store_plot_text(const std::string& text) {
+  const int n = text_words(text);
+  if (gfx_replaying || n > 0x7FF || gfx_dl_ensure(n + 1) != 0) return;
+  gfx_dl_put(gfx_item_plot_text | n);
+  put_text_words(text);
+  gfx_dl_terminate();
+  gfx_update_ui_state();
+}

@@ -189,11 +189,20 @@ platform::DeviceContext* gfx_set_output_window(int n) {
   return nullptr;
 }
 
+int (*gfx_select_window_hook)(int n, int x, int y, int w, int h) = nullptr;
+void (*gfx_set_title_hook)(int n, const std::string& title) = nullptr;
+
+int gfx_select_window(int n, int x, int y, int w, int h) {
+  if (gfx_select_window_hook) return gfx_select_window_hook(n, x, y, w, h);
+  if (n < 1 || n >= gfx_preview_window) return 0;
+  if (!gfx_windows[static_cast<size_t>(n)].attached)
+    gfx_window_attach(n, w > 0 ? w : 1000, h > 0 ? h : 625, platform::no_window, nullptr);
+  gfx_set_output_window(n);
+  return 0;
+}
+
 int gfx_ensure_output_window() {
-  if (gfx_output_window < 1) {
-    if (!gfx_windows[1].attached) gfx_window_attach(1, 1000, 625, platform::no_window, nullptr);
-    gfx_set_output_window(1);
-  }
+  if (gfx_output_window < 1) gfx_select_window(1, 0, 0, 0, 0);
   return gfx_output_window;
 }
 

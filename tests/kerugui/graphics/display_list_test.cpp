@@ -115,7 +115,9 @@ TEST_F(display_list, DotsAndMarkersGoInItemsOf200) {
   gfx_markers(x.data(), y.data(), 450, 3, 0.25);
   EXPECT_EQ(values_of(gfx_item_markers), (std::vector<int>{200, 200, 50}));
   for (const gfx_list_item& item : gfx_list_items(*gfx_cur)) {
-    if (item.code == gfx_item_markers) EXPECT_EQ(item.payload[0], (3 << 8) + 3);
+    if (item.code == gfx_item_markers) {
+      EXPECT_EQ(item.payload[0], (3 << 8) + 3);
+    }
   }
 
   // All outside the viewport: no item is left behind.
