@@ -1,15 +1,22 @@
-// The built-ins of the ray trace and of the glass catalogs, as the slot table calls them:
-// without parameters, reading the command's arguments from the run time's shared state.
+// The built-ins of the ray trace, the glass catalogs and the graphics windows, as the slot
+// table calls them: without parameters, reading the command's arguments from the run time's
+// shared state.
 
 #include "ccl/builtin_registry.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string>
 
 #include "ccl/call_machinery.h"
+#include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
+#include "ccl/runtime_host.h"
+#include "graphics/gfx_state.h"
+#include "graphics/stroke_font.h"
 #include "lens/glass_commands.h"
 #include "lens/lens_services.h"
 #include "raytrace/ray_trace.h"
@@ -90,6 +97,194 @@ int glass_catalog_builtin() { return glass_catalog_cmd(glass_arguments()); }
 int private_glass_builtin() { return private_glass_cmd(glass_arguments()); }
 int private_glass_window_builtin() { return private_glass_cmd_window(glass_arguments()); }
 
+
+// Graphics windows.
+constexpr int slot_graphics_window = 16;
+constexpr int slot_text_settings = 19;
+constexpr int slot_draw = 20;
+constexpr int slot_polygon = 21;
+constexpr int slot_zoom = 24;
+constexpr int status_held = -217;
+constexpr int flag_output_selected = 0;
+
+double real_argument(int i) {
+  const ccl_value* v = argument(i);
+  if (!v) return 0;
+  if (v->type == ccl_type_double) return v->value.d;
+  if (v->type == ccl_type_char) return v->value.c;
+  return v->value.i;
+}
+
+int int_argument(int i) {
+  const ccl_value* v = argument(i);
+  if (!v) return 0;
+  if (v->type == ccl_type_double) return static_cast<int>(v->value.d);
+  if (v->type == ccl_type_char) return v->value.c;
+  return v->value.i;
+}
+
+// An array argument of doubles and its length; a scalar or another type gives none.
+const double* real_array_argument(int i, int& length) {
+  const ccl_value* v = argument(i);
+  length = 0;
+  if (!v || v->type != ccl_type_double || v->dim1 <= 0 || !v->value.p) return nullptr;
+  length = v->dim1 * std::max<int>(v->dim2, 1);
+  return static_cast<const double*>(v->value.p);
+}
+
+// Drawing goes to the current graphics window, window 1 when none is; a held one refuses.
+bool drawing_refused() {
+  gfx_ensure_output_window();
+  return gfx_cur == nullptr || gfx_cur->held;
+}
+
+std::string graphics_text_argument(int i) {
+  const ccl_value* v = argument(i);
+  if (!v || v->type != ccl_type_char || v->dim1 <= 0 || !v->value.p) return {};
+  const char* t = static_cast<const char*>(v->value.p);
+  return std::string(t, strnlen(t, static_cast<size_t>(v->dim1)));
+}
+
+int draw_builtin() {
+  if (drawing_refused()) return status_held;
+  switch (ccl_command) {
+    case 38:
+      gfx_draw_rel(real_argument(0), real_argument(1));
+      break;
+    case 39:
+      gfx_draw(real_argument(0), real_argument(1));
+      break;
+    case 40:
+      gfx_move_rel(real_argument(0), real_argument(1));
+      break;
+    case 41:
+      gfx_move(real_argument(0), real_argument(1));
+      break;
+    case 46: {
+      gfx_view_rect v{real_argument(0), real_argument(1), real_argument(2), real_argument(3),
+                      static_cast<int>(real_argument(4) * 10 + 0.5)};
+      gfx_window(1, 1, v);
+      break;
+    }
+    case 47: {
+      // Equal limits are refused with a message by gfx_window; the view stays.
+      gfx_view_rect u{real_argument(1), real_argument(2), real_argument(3), real_argument(4), int_argument(0)};
+      gfx_window(1, 2, u);
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+int polygon_builtin() {
+  if (drawing_refused()) return status_held;
+  int nx = 0, ny = 0;
+  const double* x = real_array_argument(0, nx);
+  const double* y = real_array_argument(1, ny);
+  // Never more points than both arrays hold.
+  const int n = std::min({int_argument(2), nx, ny});
+  if (n <= 0 && ccl_command != 49) return 0;
+  switch (ccl_command) {
+    case 48:
+      gfx_polyline_points(x, y, n, int_argument(3));
+      break;
+    case 49:
+      gfx_fill_points(x, y, std::max(n, 0), int_argument(3));
+      break;
+    case 50:
+      gfx_segments(x, y, n);
+      break;
+    case 51:
+      gfx_markers(x, y, n, int_argument(3), real_argument(4));
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+int graphics_window_builtin() {
+  switch (ccl_command) {
+    case 30:
+      gfx_flush(1);
+      return 0;
+    case 43:
+      if (gfx_output_window < 1) gfx_ensure_output_window();
+      return gfx_define_colour(int_argument(0), int_argument(1), int_argument(2));
+    case 75: {
+      const int r =
+          gfx_select_window(int_argument(0), int_argument(3), int_argument(4), int_argument(1), int_argument(2));
+      return r < 0 ? r : 0;
+    }
+    case 27:
+    case 28:
+    case 29:
+    case 42:
+    case 44:
+    case 45:
+    case 52:
+    case 69:
+    case 76:
+      break;
+    default:
+      // The other codes of the slot (sliders, holding, closing, the pop-up menu) are not here.
+      return not_available_cmd();
+  }
+  if (drawing_refused()) return status_held;
+  switch (ccl_command) {
+    case 27:
+      gfx_mark();
+      break;
+    case 28:
+      gfx_undo_to_mark();
+      break;
+    case 29:
+      gfx_fill_viewport();
+      break;
+    case 42:
+      gfx_colour(int_argument(0));
+      break;
+    case 44:
+      gfx_line_style(int_argument(0));
+      break;
+    case 45:
+      gfx_marker(int_argument(0), real_argument(1));
+      break;
+    case 52:
+      if (ccl_flag_test(flag_output_selected)) return gfx_clear(0);
+      break;
+    case 69: {
+      const double aspect = real_argument(0);
+      if (ccl_flag_test(flag_output_selected)) {
+        const int r = gfx_clear(int_argument(1) == 0 ? 1 : 2);
+        if (r != 0) return r;
+      }
+      if (aspect != 0) {
+        gfx_set_aspect(aspect);
+        gfx_compute_user_transform();
+        gfx_compute_pixel_transform(gfx_cur->viewport, gfx_cur->user_window.extra);
+      }
+      break;
+    }
+    case 76:
+      if (gfx_set_title_hook) gfx_set_title_hook(gfx_output_window, graphics_text_argument(0));
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+int text_settings_builtin() { return gfx_text_command(ccl_command, real_argument(0), real_argument(1)); }
+
+int zoom_builtin() {
+  if (gfx_output_window < 1) return 0;
+  gfx_zoom(real_argument(0), real_argument(1), real_argument(2));
+  return 0;
+}
+
 }  // namespace
 
 void register_raytrace_builtins() {
@@ -101,4 +296,18 @@ void register_glass_builtins() {
   ccl_builtin_table[slot_glass_catalog] = &glass_catalog_builtin;
   ccl_builtin_table[slot_private_glass] = &private_glass_builtin;
   ccl_builtin_table[slot_private_glass_window] = &private_glass_window_builtin;
+}
+
+void register_graphics_builtins() {
+  ccl_builtin_table[slot_graphics_window] = &graphics_window_builtin;
+  ccl_builtin_table[slot_text_settings] = &text_settings_builtin;
+  ccl_builtin_table[slot_draw] = &draw_builtin;
+  ccl_builtin_table[slot_polygon] = &polygon_builtin;
+  ccl_builtin_table[slot_zoom] = &zoom_builtin;
+  // The preferences hand their colour cycle, pen width and layout to the graphics windows.
+  lens_services.gfx_set_colour_cycle = &gfx_set_colour_cycle;
+  lens_services.gfx_set_pen_width = &gfx_set_pen_width;
+  lens_services.gfx_layout_set = &gfx_layout_set;
+  lens_services.gfx_layout_get = &gfx_layout_get;
+  if (!ccl_host.load_stroke_font) ccl_host.load_stroke_font = &gfx_load_stroke_font;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A graphics window drawn into an off-screen picture of 1000 x 625 pixels (the default
 // aspect 0.625), with the shipped colours on a black background and the built stroke font;
-// reports are kept instead of shown.
+// reports are kept instead of shown (font_fixture).
 
 #include <gtest/gtest.h>
 
@@ -13,27 +13,21 @@
 
 #include "Platform/DeviceContext.h"
 #include "ccl/ccl_runtime.h"
+#include "font_fixture.h"
 #include "ccl/messages.h"
 #include "ccl/runtime_host.h"
 #include "graphics/gfx_state.h"
 #include "graphics/list_items.h"
 #include "graphics/stroke_font.h"
 
-class gfx_fixture : public ::testing::Test {
+class gfx_fixture : public font_fixture {
  protected:
   static constexpr int width = 1000;
   static constexpr int height = 625;
 
   void SetUp() override {
-    ccl_reset_subsystem();
+    font_fixture::SetUp();
     gfx_reset_subsystem();
-    gfx_reset_stroke_font();
-    ccl_host.root_directory = KERU_BIN_DIR "/public";
-    ccl_host.message_box = [](const char* text, const char*) {
-      reports().push_back(text);
-      return 0;
-    };
-    reports().clear();
     ASSERT_EQ(ccl_load_definitions(0), 0);
     ASSERT_EQ(amo_load_messages(), 0);
     ASSERT_EQ(gfx_load_stroke_font(), 0);
@@ -42,8 +36,7 @@ class gfx_fixture : public ::testing::Test {
   }
   void TearDown() override {
     gfx_reset_subsystem();
-    gfx_reset_stroke_font();
-    ccl_reset_subsystem();
+    font_fixture::TearDown();
   }
 
   // Window n drawn into a picture of its own, made the output window.
@@ -62,11 +55,6 @@ class gfx_fixture : public ::testing::Test {
     std::vector<int> out;
     for (int i = 0; i <= gfx_cur->list_end; ++i) out.push_back(gfx_cur->list_start[i]);
     return out;
-  }
-
-  static std::vector<std::string>& reports() {
-    static std::vector<std::string> shown;
-    return shown;
   }
 
  private:
