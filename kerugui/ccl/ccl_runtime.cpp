@@ -17,4 +17,5 @@ void ccl_reset_subsystem() {
   ccl_reset_runtime();
   ccl_reset_compiler();
   ccl_reset_call_machinery();
+  ccl_reset_startup();
 }
