@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int status_not_reference = -46;
+
 TEST_F(general_builtins, WholeArraysAndTheirExtremes) {
   ASSERT_EQ(run("array_fill &work_doubles, 2.5"), 0);
   EXPECT_EQ(doubles("work_doubles")[0], 2.5);
@@ -25,19 +27,18 @@ TEST_F(general_builtins, WholeArraysAndTheirExtremes) {
   EXPECT_EQ(result_double(), -5.0);
   EXPECT_EQ(result_int(), 4);
 
-  // A matrix [3][3]: the largest element by row and column; matrix codes skip vectors.
+  // A matrix [3][3]: the largest element by row and column.
   double* m = doubles("matrix_a");
   for (int k = 0; k < 9; ++k) m[k] = k == 5 ? 10.0 : k;
   ASSERT_EQ(run("matrix_max &matrix_a, &result_double, &result_int, &result_int_2"), 0);
   EXPECT_EQ(result_double(), 10.0);
   EXPECT_EQ(result_int(), 1);
   EXPECT_EQ(ints("result_int_2")[0], 2);
-  ASSERT_EQ(run("matrix_fill &work_doubles, 9"), 0);
-  EXPECT_EQ(a[0], 3.0);
+  EXPECT_EQ(run("matrix_fill &work_doubles, 9"), status_not_reference);  // a vector is no matrix
 
   ASSERT_EQ(run("array_copy &vector_u, &work_doubles"), 0);
   EXPECT_EQ(run("array_copy &work_doubles, &vector_u"), -99);
-  EXPECT_EQ(run("array_copy &vector_u, &matrix_a"), -99);
+  EXPECT_EQ(run("array_copy &vector_u, &matrix_a"), status_not_reference);  // a matrix is no vector
 }
 
 TEST_F(general_builtins, LinearSystemsSquareOverdeterminedAndSingular) {
@@ -94,7 +95,7 @@ TEST_F(general_builtins, MatrixProductsCheckShapesBeforeWriting) {
   double* c = doubles("matrix_c");
   c[0] = -1.0;
   EXPECT_EQ(run("matrix_multiply &matrix_a, &matrix_3x2, &matrix_c"), -99);
-  EXPECT_EQ(run("matrix_multiply &matrix_a, &vector_u, &matrix_c"), -99);
+  EXPECT_EQ(run("matrix_multiply &matrix_a, &vector_u, &matrix_c"), status_not_reference);
   EXPECT_EQ(c[0], -1.0);
 }
 
