@@ -6,5 +6,6 @@
 void install_builtins() {
   register_raytrace_builtins();
   register_glass_builtins();
+  register_general_builtins();
   register_shell_builtins();
 }
