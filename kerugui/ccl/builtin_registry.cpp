@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -29,27 +30,15 @@ constexpr int slot_private_glass = 180;
 constexpr int slot_private_glass_window = 181;
 constexpr int slot_batch_trace = 185;
 
-const ccl_value* argument(int i) { return i < ccl_nargs && ccl_args ? ccl_args[i] : nullptr; }
-
-// An array argument of the given element type as a span over the caller's storage; anything
-// else (missing, a scalar, another type) is an empty span, which the callee sees as too short.
-template <typename T>
-std::span<T> array_argument(int i, int type) {
-  const ccl_value* v = argument(i);
-  if (!v || v->type != type || v->dim1 <= 0 || !v->value.p) return {};
-  const std::size_t count = static_cast<std::size_t>(v->dim1) * static_cast<std::size_t>(v->dim2 > 0 ? v->dim2 : 1);
-  return {static_cast<T*>(v->value.p), count};
-}
-
 int speed_test_builtin() {
-  const ccl_value* n = argument(0);
+  const ccl_value* n = builtin_argument(0);
   const std::string text = ray_speed_test(n ? n->value.i : 0);
   lens_services.print_formatted("%s", text.c_str());
   return 0;
 }
 
 int batch_trace_builtin() {
-  const ccl_value* n = argument(0);
+  const ccl_value* n = builtin_argument(0);
   batch_trace_arrays a{};
   a.count = n && n->type == ccl_type_int ? n->value.i : 0;
   a.wavelength = array_argument<const std::int32_t>(1, ccl_type_int);
@@ -76,7 +65,7 @@ int batch_trace_builtin() {
 glass_cmd_args glass_arguments() {
   glass_cmd_args args;
   for (int i = 0; i < ccl_nargs; ++i) {
-    const ccl_value* v = argument(i);
+    const ccl_value* v = builtin_argument(i);
     if (!v) {
       args.emplace_back(0);
     } else if (v->type == ccl_type_char && v->dim1 > 0 && v->value.p) {
@@ -97,7 +86,6 @@ int glass_catalog_builtin() { return glass_catalog_cmd(glass_arguments()); }
 int private_glass_builtin() { return private_glass_cmd(glass_arguments()); }
 int private_glass_window_builtin() { return private_glass_cmd_window(glass_arguments()); }
 
-
 // Graphics windows.
 constexpr int slot_graphics_window = 16;
 constexpr int slot_text_settings = 19;
@@ -107,68 +95,36 @@ constexpr int slot_zoom = 24;
 constexpr int status_held = -217;
 constexpr int flag_output_selected = 0;
 
-double real_argument(int i) {
-  const ccl_value* v = argument(i);
-  if (!v) return 0;
-  if (v->type == ccl_type_double) return v->value.d;
-  if (v->type == ccl_type_char) return v->value.c;
-  return v->value.i;
-}
-
-int int_argument(int i) {
-  const ccl_value* v = argument(i);
-  if (!v) return 0;
-  if (v->type == ccl_type_double) return static_cast<int>(v->value.d);
-  if (v->type == ccl_type_char) return v->value.c;
-  return v->value.i;
-}
-
-// An array argument of doubles and its length; a scalar or another type gives none.
-const double* real_array_argument(int i, int& length) {
-  const ccl_value* v = argument(i);
-  length = 0;
-  if (!v || v->type != ccl_type_double || v->dim1 <= 0 || !v->value.p) return nullptr;
-  length = v->dim1 * std::max<int>(v->dim2, 1);
-  return static_cast<const double*>(v->value.p);
-}
-
 // Drawing goes to the current graphics window, window 1 when none is; a held one refuses.
 bool drawing_refused() {
   gfx_ensure_output_window();
   return gfx_cur == nullptr || gfx_cur->held;
 }
 
-std::string graphics_text_argument(int i) {
-  const ccl_value* v = argument(i);
-  if (!v || v->type != ccl_type_char || v->dim1 <= 0 || !v->value.p) return {};
-  const char* t = static_cast<const char*>(v->value.p);
-  return std::string(t, strnlen(t, static_cast<size_t>(v->dim1)));
-}
-
 int draw_builtin() {
   if (drawing_refused()) return status_held;
   switch (ccl_command) {
     case 38:
-      gfx_draw_rel(real_argument(0), real_argument(1));
+      gfx_draw_rel(argument_double(0), argument_double(1));
       break;
     case 39:
-      gfx_draw(real_argument(0), real_argument(1));
+      gfx_draw(argument_double(0), argument_double(1));
       break;
     case 40:
-      gfx_move_rel(real_argument(0), real_argument(1));
+      gfx_move_rel(argument_double(0), argument_double(1));
       break;
     case 41:
-      gfx_move(real_argument(0), real_argument(1));
+      gfx_move(argument_double(0), argument_double(1));
       break;
     case 46: {
-      gfx_view_rect v{real_argument(0), real_argument(1), real_argument(2), real_argument(3),
-                      static_cast<int>(real_argument(4) * 10 + 0.5)};
+      gfx_view_rect v{argument_double(0), argument_double(1), argument_double(2), argument_double(3),
+                      static_cast<int>(argument_double(4) * 10 + 0.5)};
       gfx_window(1, 1, v);
       break;
     }
     case 47: {
       // Equal limits are refused with a message by gfx_window; the view stays.
-      gfx_view_rect u{real_argument(1), real_argument(2), real_argument(3), real_argument(4), int_argument(0)};
+      gfx_view_rect u{argument_double(1), argument_double(2), argument_double(3), argument_double(4), argument_int(0)};
       gfx_window(1, 2, u);
       break;
     }
@@ -180,24 +136,23 @@ int draw_builtin() {
 
 int polygon_builtin() {
   if (drawing_refused()) return status_held;
-  int nx = 0, ny = 0;
-  const double* x = real_array_argument(0, nx);
-  const double* y = real_array_argument(1, ny);
+  const std::span<const double> x = array_argument<const double>(0, ccl_type_double);
+  const std::span<const double> y = array_argument<const double>(1, ccl_type_double);
   // Never more points than both arrays hold.
-  const int n = std::min({int_argument(2), nx, ny});
+  const int n = std::min({argument_int(2), static_cast<int>(x.size()), static_cast<int>(y.size())});
   if (n <= 0 && ccl_command != 49) return 0;
   switch (ccl_command) {
     case 48:
-      gfx_polyline_points(x, y, n, int_argument(3));
+      gfx_polyline_points(x.data(), y.data(), n, argument_int(3));
       break;
     case 49:
-      gfx_fill_points(x, y, std::max(n, 0), int_argument(3));
+      gfx_fill_points(x.data(), y.data(), std::max(n, 0), argument_int(3));
       break;
     case 50:
-      gfx_segments(x, y, n);
+      gfx_segments(x.data(), y.data(), n);
       break;
     case 51:
-      gfx_markers(x, y, n, int_argument(3), real_argument(4));
+      gfx_markers(x.data(), y.data(), n, argument_int(3), argument_double(4));
       break;
     default:
       break;
@@ -212,10 +167,10 @@ int graphics_window_builtin() {
       return 0;
     case 43:
       if (gfx_output_window < 1) gfx_ensure_output_window();
-      return gfx_define_colour(int_argument(0), int_argument(1), int_argument(2));
+      return gfx_define_colour(argument_int(0), argument_int(1), argument_int(2));
     case 75: {
       const int r =
-          gfx_select_window(int_argument(0), int_argument(3), int_argument(4), int_argument(1), int_argument(2));
+          gfx_select_window(argument_int(0), argument_int(3), argument_int(4), argument_int(1), argument_int(2));
       return r < 0 ? r : 0;
     }
     case 27:
@@ -244,21 +199,21 @@ int graphics_window_builtin() {
       gfx_fill_viewport();
       break;
     case 42:
-      gfx_colour(int_argument(0));
+      gfx_colour(argument_int(0));
       break;
     case 44:
-      gfx_line_style(int_argument(0));
+      gfx_line_style(argument_int(0));
       break;
     case 45:
-      gfx_marker(int_argument(0), real_argument(1));
+      gfx_marker(argument_int(0), argument_double(1));
       break;
     case 52:
       if (ccl_flag_test(flag_output_selected)) return gfx_clear(0);
       break;
     case 69: {
-      const double aspect = real_argument(0);
+      const double aspect = argument_double(0);
       if (ccl_flag_test(flag_output_selected)) {
-        const int r = gfx_clear(int_argument(1) == 0 ? 1 : 2);
+        const int r = gfx_clear(argument_int(1) == 0 ? 1 : 2);
         if (r != 0) return r;
       }
       if (aspect != 0) {
@@ -269,7 +224,7 @@ int graphics_window_builtin() {
       break;
     }
     case 76:
-      if (gfx_set_title_hook) gfx_set_title_hook(gfx_output_window, graphics_text_argument(0));
+      if (gfx_set_title_hook) gfx_set_title_hook(gfx_output_window, text_of(builtin_argument(0)));
       break;
     default:
       break;
@@ -277,11 +232,11 @@ int graphics_window_builtin() {
   return 0;
 }
 
-int text_settings_builtin() { return gfx_text_command(ccl_command, real_argument(0), real_argument(1)); }
+int text_settings_builtin() { return gfx_text_command(ccl_command, argument_double(0), argument_double(1)); }
 
 int zoom_builtin() {
   if (gfx_output_window < 1) return 0;
-  gfx_zoom(real_argument(0), real_argument(1), real_argument(2));
+  gfx_zoom(argument_double(0), argument_double(1), argument_double(2));
   return 0;
 }
 
@@ -304,10 +259,4 @@ void register_graphics_builtins() {
   ccl_builtin_table[slot_draw] = &draw_builtin;
   ccl_builtin_table[slot_polygon] = &polygon_builtin;
   ccl_builtin_table[slot_zoom] = &zoom_builtin;
-  // The preferences hand their colour cycle, pen width and layout to the graphics windows.
-  lens_services.gfx_set_colour_cycle = &gfx_set_colour_cycle;
-  lens_services.gfx_set_pen_width = &gfx_set_pen_width;
-  lens_services.gfx_layout_set = &gfx_layout_set;
-  lens_services.gfx_layout_get = &gfx_layout_get;
-  if (!ccl_host.load_stroke_font) ccl_host.load_stroke_font = &gfx_load_stroke_font;
 }

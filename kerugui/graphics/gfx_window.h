@@ -193,4 +193,8 @@ void gfx_update_ui_state();
 int gfx_gl_list(int a, int n, int glyphs, double xa, double xb, double ya, double yb, double za, double zb);
 
 // ---- whole subsystem
+// Installs the preference hooks (colour cycle, pen width, layout) before preferences load.
+void gfx_install_services();
+// The colour table of the background switch (public palette.txt) and the monochrome switch.
+void gfx_apply_display_settings(const std::string& public_folder, bool white_background, bool monochrome);
 void gfx_reset_subsystem();
