@@ -52,8 +52,10 @@ TEST_F(surface_data, PickupsCountBackFromTheCurrentSurface) {
   EXPECT_EQ(surface(5).curvature_source, 4);
   EXPECT_EQ(run("PK CV 5"), -9998);
   EXPECT_TRUE(reported("formatted", -667));
-  type({"PY 0", "END"});
+  type({"PY 0"});
   EXPECT_EQ(surface(5).thickness_kind, 5);
+  type({"TSD"});
+  EXPECT_EQ(surface(5).thickness_kind, 0);
 }
 
 TEST_F(surface_data, AsphericTermsMakeTheirRecords) {
