@@ -8,7 +8,7 @@
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/choice_lists.h"
-#include "ccl/runtime_host.h"
+#include "ccl/execute_string.h"
 #include "ccl/text_arguments.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
@@ -99,7 +99,7 @@ int at_surface(int surface, bool composed, Inner inner) {
 
 int run_text(const std::string& text, int limit) {
   if (static_cast<int>(text.size()) > limit) return ccl_refuse_with_limit(status_text_long, limit);
-  return ccl_calls.execute_string ? ccl_calls.execute_string(text.c_str(), 0) : -2;
+  return ccl_execute_string(text.c_str(), 0);
 }
 
 // Runs with the argument list replaced, the old list restored afterwards.

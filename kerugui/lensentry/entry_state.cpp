@@ -3,7 +3,7 @@
 
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
-#include "ccl/runtime_host.h"
+#include "ccl/execute_string.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -151,7 +151,7 @@ void go_to_surface(int n) {
 int start_lens_quietly() {
   const byte_t was_on = pref_bool(pref_output_enabled);
   set_pref_bool(pref_output_enabled, ccl_off);
-  int status = ccl_calls.execute_string ? ccl_calls.execute_string("len new \"\"", 0) : -2;
+  int status = ccl_execute_string("len new \"\"", 0);
   if (status == 0) status = close_open_lens_entry();
   set_pref_bool(pref_output_enabled, was_on);
   return status;
@@ -159,5 +159,5 @@ int start_lens_quietly() {
 
 int close_open_lens_entry() {
   if (!flag(flag_entry_open)) return 0;
-  return ccl_calls.execute_string ? ccl_calls.execute_string("end", 0) : -2;
+  return ccl_execute_string("end", 0);
 }

@@ -6,7 +6,7 @@
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/name_lookup.h"
-#include "ccl/runtime_host.h"
+#include "ccl/execute_string.h"
 #include "lens/glass_table.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -37,14 +37,14 @@ void reset_glass_table_entries() {
 
 // The site's procedure runs silently with a scratch argument list; its result is not used.
 void run_site_defaults() {
-  if (ccl_find_command(site_defaults) < first_procedure_number || !ccl_calls.execute_string) return;
+  if (ccl_find_command(site_defaults) < first_procedure_number) return;
   const byte_t was_on = pref_bool(pref_output_enabled);
   set_pref_bool(pref_output_enabled, ccl_off);
   const int command = ccl_command;
   const int nargs = ccl_nargs;
   ccl_value** args = ccl_args;
   ccl_args = reset_scratch_arguments();
-  ccl_calls.execute_string(site_defaults, 1);
+  ccl_execute_string(site_defaults, 1);
   ccl_command = command;
   ccl_nargs = nargs;
   ccl_args = args;
