@@ -1,6 +1,7 @@
 #include "shell/builtin_install.h"
 
 #include "ccl/builtin_registry.h"
+#include "lensentry/lens_entry.h"
 #include "shell/shell_builtins.h"
 
 void install_builtins() {
@@ -9,4 +10,5 @@ void install_builtins() {
   register_general_builtins();
   register_graphics_builtins();
   register_shell_builtins();
+  register_lensentry_builtins();
 }
