@@ -19,3 +19,4 @@ int aspheric_coefficient_command();
 int surface_pfl_command();
 int insert_delete_surfaces_command();
 int tolerance_data_command();
+int decenter_tilt_command();

@@ -186,3 +186,39 @@ TEST_F(tolerances, CoupledKindsFollowWhileXAndYAreCoupled) {
 }
 
 }  // namespace
+
+namespace {
+
+using decentres = lens_entry_test;
+
+TEST_F(decentres, ReturnAndGlobalReferencesCountBack) {
+  type({"LEN NEW \"\"", "END 9", "LEN"});
+  for (int k = 0; k < 7; ++k) type({"NXT"});
+  ASSERT_EQ(current_surface, 7);
+  type({"RCO -3"});
+  ASSERT_NE(surface(7).return_record, nullptr);
+  EXPECT_EQ(surface(7).return_record->ref_surface, 4);
+  printed();
+  type({"RCO 0"});
+  EXPECT_EQ(surface(7).return_record->ref_surface, 7);
+  EXPECT_EQ(printed(), "RCO\n");
+  EXPECT_EQ(run("RCO 8"), -9998);
+  EXPECT_TRUE(reported("formatted", -657));
+  type({"GC -2", "DCY 0.5", "TLA 3"});
+  EXPECT_EQ(surface(7).global_ref_record->ref_surface, 5);
+  EXPECT_EQ(surface(7).coordinate_record->DCY, 0.5);
+  EXPECT_EQ(surface(7).coordinate_record->TLA, 3.0);
+  // A tilt origin and a bend exclude each other.
+  type({"TOY 0.5"});
+  EXPECT_EQ(run("RCD"), 0);
+  EXPECT_NE(run("BEN"), 0);
+  type({"TDD"});
+  EXPECT_EQ(surface(7).coordinate_record, nullptr);
+  EXPECT_EQ(surface(7).global_ref_record, nullptr);
+  type({"LEN", "NXT"});
+  EXPECT_EQ(run("GC 0"), -9998);
+  EXPECT_TRUE(reported("formatted", -659));
+  type({"END"});
+}
+
+}  // namespace
