@@ -85,9 +85,7 @@ void install_shell_services() {
   lens_services.ccl_flag_clear = ccl_flag_clear;
 }
 
-void create_main_window() {
-  if (platform::is_headless()) platform::start_console_input();
-}
+void create_main_window() {}
 
 void close_splash() {}
 
