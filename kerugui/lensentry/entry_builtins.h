@@ -17,3 +17,6 @@ int surface_solve_options_command();
 int second_curvature_command();
 int aspheric_coefficient_command();
 int surface_pfl_command();
+int insert_delete_surfaces_command();
+int tolerance_data_command();
+int decenter_tilt_command();

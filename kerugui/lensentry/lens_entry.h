@@ -30,6 +30,11 @@ void go_to_surface(int n);
 // Every default of a new lens, then the site's "opc_init" procedure when one is defined.
 void reset_lens();
 
+// The only operations that move surfaces: every stored surface number follows. The caller
+// checks the capacity (insertion) and that 1 <= n < image surface (deletion).
+void insert_surface(int n);
+void delete_surface(int n);
+
 // The one routine that assigns a medium; 0, -508 or -9998 (text prepared).
 int set_surface_medium(int surface, int kind, const char* name, int source);
 

@@ -8,6 +8,7 @@
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
 #include "lens/lens_setup.h"
+#include "lensentry/decentres.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/pickup_removal.h"
@@ -78,18 +79,6 @@ void echo_pickup(int kind, int source, int second, double offset, double factor)
     lens_services.print_number(factor);
   }
   lens_services.print_newline();
-}
-
-decentre_tilt_record* ensure_decentre_record(int s) {
-  surface_record& r = surface_at(s);
-  if (r.coordinate_record) return r.coordinate_record;
-  auto* d = static_cast<decentre_tilt_record*>(std::calloc(1, sizeof(decentre_tilt_record)));
-  if (!d) return nullptr;
-  for (int k = 0; k < 3; ++k) d->rotation[4 * k] = 1.0;
-  d->DT = 1;
-  r.BEN = 0;
-  r.coordinate_record = d;
-  return d;
 }
 
 int apply_pickup(int kind, int s, int source, int second, double offset, double factor) {

@@ -111,3 +111,114 @@ TEST_F(surface_data, AtSurfaceFormsWithALeadingFlag) {
 }
 
 }  // namespace
+
+namespace {
+
+using surface_moves = lens_entry_test;
+
+TEST_F(surface_moves, InsertionRenumbersPickupsStopAndVariables) {
+  type({"LEN NEW \"\"", "END 7", "LEN", "NXT", "NXT", "NXT", "AST", "NXT", "NXT", "PK CV -1", "END"});
+  ASSERT_EQ(stop_surface, 3);
+  ASSERT_EQ(surface(5).curvature_source, 4);
+  type({"INS 3"});
+  EXPECT_EQ(image_surface, 8);
+  EXPECT_EQ(surface(6).curvature_kind, 1);
+  EXPECT_EQ(surface(6).curvature_source, 5);
+  EXPECT_EQ(stop_surface, 4);
+  EXPECT_EQ(std::string(surface(3).glass_name), "AIR       ");
+  EXPECT_EQ(surface(3).TCE, 236.0);
+  // Deleting the source of a pickup removes the pickup; 5 and 3 delete surface 5 alone.
+  type({"DEL 5 3"});
+  EXPECT_EQ(image_surface, 7);
+  EXPECT_EQ(surface(5).curvature_kind, 0);
+  EXPECT_EQ(run("DEL 0"), -9998);
+  EXPECT_TRUE(reported("formatted", -503));
+  EXPECT_EQ(run("DEL 2 7"), -9998);
+  EXPECT_TRUE(reported("formatted", -1023));
+  type({"DEL 2 4"});
+  EXPECT_EQ(image_surface, 4);
+}
+
+TEST_F(surface_moves, DeletingFromAFullLensLeavesABlankLastRecord) {
+  const int limit = surface_capacity - 1;
+  type({"LEN NEW \"\"", "END " + std::to_string(limit), "TH " + std::to_string(limit) + " 9"});
+  ASSERT_EQ(surface(limit).TH, 9.0);
+  type({"DEL 1"});
+  EXPECT_EQ(image_surface, limit - 1);
+  EXPECT_EQ(surface(limit - 1).TH, 9.0);
+  EXPECT_EQ(surface(limit).TH, 0.0);
+  EXPECT_EQ(std::string(surface(limit).glass_name), "AIR       ");
+}
+
+TEST_F(surface_moves, ElementGroupFromARange) {
+  type({"LEN NEW \"\"", "END 6", "LEN", "NXT", "TH 3", "GLA N-BK7", "NXT", "NXT", "TH 2", "GLA N-SF5", "NXT", "END"});
+  type({"MAKE_ELEMENT 1 4"});
+  EXPECT_EQ(surface(1).group_kind, 3);  // air between surfaces 2 and 3
+  EXPECT_EQ(surface(1).group_role, 1);
+  EXPECT_EQ(surface(4).group_role, 3);
+  type({"MAKE_ELEMENT 3 4"});
+  EXPECT_EQ(surface(3).group_kind, 2);
+  EXPECT_EQ(surface(1).group_kind, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using tolerances = lens_entry_test;
+
+TEST_F(tolerances, CoupledKindsFollowWhileXAndYAreCoupled) {
+  type({"LEN NEW \"\"", "NXT", "DCT 0.05", "TLT HLD 0.1", "CDX 0.2"});
+  const surface_tolerances* t = surface(1).tolerance_record;
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->value[tol_DCT], 0.05);
+  EXPECT_EQ(t->value[tol_DXT], 0.05);
+  EXPECT_EQ(t->status[tol_DXT], 1);
+  EXPECT_EQ(t->status[tol_TLT], 2);
+  EXPECT_EQ(t->status[tol_TBT], 2);
+  EXPECT_EQ(t->value[tol_CDY], 0.0);  // CDX never sets CDY
+  EXPECT_EQ(t->status[tol_RDT], 1);
+  EXPECT_EQ(t->value[tol_RDT], 0.0);
+  type({"TXYC Off", "DCT 0.07"});
+  EXPECT_EQ(t->value[tol_DCT], 0.07);
+  EXPECT_EQ(t->value[tol_DXT], 0.05);
+  type({"END"});
+}
+
+}  // namespace
+
+namespace {
+
+using decentres = lens_entry_test;
+
+TEST_F(decentres, ReturnAndGlobalReferencesCountBack) {
+  type({"LEN NEW \"\"", "END 9", "LEN"});
+  for (int k = 0; k < 7; ++k) type({"NXT"});
+  ASSERT_EQ(current_surface, 7);
+  type({"RCO -3"});
+  ASSERT_NE(surface(7).return_record, nullptr);
+  EXPECT_EQ(surface(7).return_record->ref_surface, 4);
+  printed();
+  type({"RCO 0"});
+  EXPECT_EQ(surface(7).return_record->ref_surface, 7);
+  EXPECT_EQ(printed(), "RCO\n");
+  EXPECT_EQ(run("RCO 8"), -9998);
+  EXPECT_TRUE(reported("formatted", -657));
+  type({"GC -2", "DCY 0.5", "TLA 3"});
+  EXPECT_EQ(surface(7).global_ref_record->ref_surface, 5);
+  EXPECT_EQ(surface(7).coordinate_record->DCY, 0.5);
+  EXPECT_EQ(surface(7).coordinate_record->TLA, 3.0);
+  // A tilt origin and a bend exclude each other.
+  type({"TOY 0.5"});
+  EXPECT_EQ(run("RCD"), 0);
+  EXPECT_NE(run("BEN"), 0);
+  type({"TDD"});
+  EXPECT_EQ(surface(7).coordinate_record, nullptr);
+  EXPECT_EQ(surface(7).global_ref_record, nullptr);
+  type({"LEN", "NXT"});
+  EXPECT_EQ(run("GC 0"), -9998);
+  EXPECT_TRUE(reported("formatted", -659));
+  type({"END"});
+}
+
+}  // namespace
