@@ -130,7 +130,8 @@ int ccl_compile_line(const char* text) {
   }
   if (status != 0) {
     ccl_error = status;
-    report(status);
+    // -9999: the failure was shown already (or the user cancelled); nothing more to say.
+    if (status != ccl_status_cancel) report(status);
     ccl_error = ccl_status_cancel;
   }
   ccl_error_subject.clear();
