@@ -230,6 +230,9 @@ TEST_F(Compiler, UnusableBaseFilesAndOutputFolders)
     program_result run = compile();
     EXPECT_EQ(run.exit_code, 8);
     EXPECT_NE(run.err.find("truncated or damaged"), std::string::npos) << run.err;
+    // No source is open yet: the message names the damaged file, not a source line.
+    EXPECT_NE(run.err.find(amo("kertmsgs.amo", root)), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("UNDEFINED"), std::string::npos) << run.err;
 
     // A base file that cannot be opened is not announced as read.
     std::remove(amo("kertmsgs.amo", root).c_str());
@@ -291,4 +294,40 @@ TEST_F(Compiler, CommandLineErrors)
         run_program("kerucc", {"-a", "ke", "-c", "2000x", "-p", "-p"}, {"KEROOT=" + root.path(), "KEDATA=" + root.path()});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(read_messages(amo("keusmsgs.amo", root)).runtime_message(1), "one");
+}
+
+// A macro whose text names itself after a token expands without end, each expansion a new
+// syntax error on the same line: both compilers stop with exit 8 and a message instead of
+// looping and growing.
+TEST_F(Compiler, SelfNamingMacrosEndWithExit8)
+{
+    const std::vector<std::string> sources = {"#define X 1 X#\n1, 0, \"one\";\nX\n", "#define X 1 X\nX;\n",
+                                              "#define X Y\n#define Y 2 X\nX\n"};
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source);
+        root.write("ccl/a_string.ccl", source);
+        const program_result run = compile();
+        EXPECT_EQ(run.exit_code, 8);
+        EXPECT_NE(run.err.find("refers to itself"), std::string::npos) << run.err;
+        scratch_folder folder;
+        const std::string msg = folder.write("loop.msg", "-4000, e, \"none\";\n" + source);
+        const program_result built =
+            run_program("kerumsgc", {"runtime", msg, folder.path() + "/out.amo", shipped_amo + "kemsmsgs.amo"});
+        EXPECT_EQ(built.exit_code, 8);
+        EXPECT_NE(built.err.find("refers to itself"), std::string::npos) << built.err;
+        EXPECT_FALSE(file_exists(folder.path() + "/out.amo"));
+    }
+}
+
+// A file no reader accepts is never written: a source that defines only entry 0 gives a
+// message file without messages.
+TEST_F(Compiler, MessageBuildWithoutMessagesWritesNothing)
+{
+    scratch_folder folder;
+    const std::string msg = folder.write("only_zero.msg", "-4000, e, \"Message not found.\";\n");
+    const std::string output = folder.path() + "/out.amo";
+    const program_result run = run_program("kerumsgc", {"runtime", msg, output, shipped_amo + "kemsmsgs.amo"});
+    EXPECT_EQ(run.exit_code, 8);
+    EXPECT_NE(run.err.find(output), std::string::npos) << run.err;
+    EXPECT_FALSE(file_exists(output));
 }

@@ -15,7 +15,6 @@ namespace {
 constexpr long max_command = 0x1FFF;
 constexpr long max_descriptor = 0x3FFF;
 constexpr int first_real_descriptor = 2;
-constexpr int max_arguments = 24;
 
 struct type_spec {
   int type = 0;   // 1 int, 2 double, 3 char
@@ -173,7 +172,7 @@ bool definition_reader::argument_words(const source_line& l, const std::string& 
     words.push_back(static_cast<uint16_t>(index | flags));
     start = comma + 1;
   }
-  if (words.size() > max_arguments) {
+  if (words.size() > ccl_max_arguments) {
     errors_.add(l, "more than 24 arguments");
     return false;
   }
@@ -737,7 +736,14 @@ int run_ccl_tool(int argc, const char* const* argv) {
   }
   const std::string folder = tool_source_folder(options);
   std::vector<std::string> paths;
-  for (const auto& name : sources_in(folder, "", true)) paths.push_back(folder + "/" + name);
+  if (!find_sources(folder, {""}, true, paths, problem)) {
+    std::cout << "ccl: " << problem << "; nothing is written\n";
+    return exit_errors;
+  }
+  if (paths.empty()) {
+    std::cout << "ccl: the source folder " << folder << " holds no command sources; nothing is written\n";
+    return exit_errors;
+  }
   if (options.verbose) std::cout << "ccl: compiling " << paths.size() << " source files of " << folder << "\n";
   // Arguments chosen from numbered lists are resolved while procedures compile: the list
   // file that cli wrote is read as the run time would read it.
@@ -755,19 +761,22 @@ int run_ccl_tool(int argc, const char* const* argv) {
     std::vector<int32_t> offsets;
     // Every procedure carries the names of its locals, for the debugger's prompt.
     built.content.debug_info = 1;
-    const amo_bytes code = amo_code_file_bytes(built.procedures, true, ccl_product_build_number(), offsets);
+    // One stamp for the whole set, taken once.
+    const int stamp = ccl_product_build_number();
+    const amo_bytes code = amo_code_file_bytes(built.procedures, true, stamp, offsets);
     for (std::size_t k = 0; k < offsets.size(); ++k) {
       built.content.functions[k].file_offset = offsets[k];
       built.content.functions[k].length = static_cast<uint16_t>(built.procedures[k].code.size());
     }
-    const amo_bytes definitions =
-        amo_definition_bytes(built.content, ccl_product_build_number(), ccl_product_version_text());
-    const amo_bytes table = amo_command_table_bytes(built.table, ccl_product_build_number());
-    const bool written = write_whole_file(tool_amo_path(options, options.private_build ? "pvcode.amo" : "macode.amo"), code) &&
-                         write_whole_file(tool_amo_path(options, "rtdefs.amo"), definitions) &&
-                         (options.private_build || write_whole_file(tool_amo_path(options, "ctable.amo"), table));
-    if (!written) {
-      std::cout << "ccl: cannot write the output files under " << tool_amo_path(options, "") << "\n";
+    const amo_bytes definitions = amo_definition_bytes(built.content, stamp, ccl_product_version_text());
+    // The code file's offsets are in the definitions: the files are replaced together or
+    // not at all.
+    std::vector<output_file> outputs = {{tool_amo_path(options, options.private_build ? "pvcode.amo" : "macode.amo"), code},
+                                        {tool_amo_path(options, "rtdefs.amo"), definitions}};
+    if (!options.private_build) outputs.push_back({tool_amo_path(options, "ctable.amo"), amo_command_table_bytes(built.table, stamp)});
+    std::string error;
+    if (!write_file_set(outputs, error)) {
+      std::cout << "ccl: cannot write " << error << "; no output file is replaced\n";
       return exit_errors;
     }
   } catch (const std::length_error& e) {
