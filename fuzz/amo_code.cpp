@@ -27,10 +27,33 @@ amo_definition_content definitions(std::size_t length) {
   return c;
 }
 
+uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+// A procedure may loop for ever as a user's may: a jump or switch target back to or before
+// itself, or a call of itself. Such code is left out; every byte that could be one counts.
+bool may_loop(const uint8_t* data, std::size_t size) {
+  for (std::size_t p = 0; p + 2 < size; ++p) {
+    const long offset = static_cast<int16_t>(be16(data + p + 1));
+    if ((data[p] >= 131 && data[p] <= 133) || data[p] == 135) {
+      if (offset <= static_cast<long>(p)) return true;
+    } else if (data[p] == 134 && offset >= 0 && static_cast<std::size_t>(offset) + 4 <= size) {
+      const std::size_t count = be16(data + offset);
+      if (be16(data + offset + 2) <= p) return true;
+      for (std::size_t k = 0; k < count && offset + 8 + 4 * k <= size; ++k) {
+        if (be16(data + offset + 6 + 4 * k) <= p) return true;
+      }
+    } else if ((data[p] & 0x28) == 0x20 && be16(data + p + 1) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::size_t length = std::min<std::size_t>(size, 0xFFFF);
+  if (may_loop(data, length)) return 0;
   fuzz_start_runtime();
   const amo_bytes defs = amo_definition_bytes(definitions(length), ccl_host.build_number, ccl_host.version_text);
   fuzz_write_amo("rtdefs.amo", defs.data(), defs.size());

@@ -10,11 +10,13 @@
 
 namespace {
 
+// The base message file, and the private folder the compiler writes its output to.
 void write_base_messages() {
   std::map<int, amo_messages::message_text> entries{{0, {2, "No such message"}}, {3999, {2, "Last"}}};
   std::string error;
   const auto bytes = amo_messages::build_file(GetProductVersion()->GetVersionBuild(), entries, error);
   fuzz_write("public/bin/amo/kertmsgs.amo", bytes.data(), bytes.size());
+  std::filesystem::create_directories(fuzz_folder() + "/private/bin/amo");
 }
 
 }  // namespace

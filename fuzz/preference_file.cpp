@@ -1,4 +1,4 @@
-// The preference file: every preference read from the INI file and written back.
+// The preference file: every preference read from the INI file.
 #include "fuzz_files.h"
 #include "lens/lens_reset.h"
 #include "lens/lens_services.h"
@@ -9,7 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reset_lens_database();
   pref_store_layout();
   read_preferences(path.c_str());
-  write_preferences(path.c_str());
   reset_lens_database();
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -319,15 +320,40 @@ TEST_F(Compiler, SelfNamingMacrosEndWithExit8)
     }
 }
 
-// A file no reader accepts is never written: a source that defines only entry 0 gives a
-// message file without messages.
-TEST_F(Compiler, MessageBuildWithoutMessagesWritesNothing)
+// kerumsgc's bad input: each case ends with exit 8, a message naming the file at fault, and
+// the output of the last good build as it was. A file no reader accepts (a source that
+// defines only entry 0 has no messages) is never written.
+TEST_F(Compiler, MessageBuildBadInputKeepsTheGoodOutput)
 {
     scratch_folder folder;
-    const std::string msg = folder.write("only_zero.msg", "-4000, e, \"Message not found.\";\n");
+    const std::string good = folder.write("good.msg", "-4000, e, \"Message not found.\";\n-1, e, \"One.\";\n");
     const std::string output = folder.path() + "/out.amo";
-    const program_result run = run_program("kerumsgc", {"runtime", msg, output, shipped_amo + "kemsmsgs.amo"});
-    EXPECT_EQ(run.exit_code, 8);
-    EXPECT_NE(run.err.find(output), std::string::npos) << run.err;
-    EXPECT_FALSE(file_exists(output));
+    auto build = [&](const std::string& source) {
+        return run_program("kerumsgc", {"runtime", source, output, shipped_amo + "kemsmsgs.amo"});
+    };
+    ASSERT_EQ(build(good).exit_code, 0);
+    const std::string before = read_file_text(output);
+    struct bad_case
+    {
+        const char* what;
+        std::string source;
+        std::string named;
+    };
+    const std::string full = output + ".tmp";
+    const bad_case cases[] = {
+        {"missing source", folder.path() + "/absent.msg", folder.path() + "/absent.msg"},
+        {"no message besides entry 0", folder.write("only_zero.msg", "-4000, e, \"Message not found.\";\n"), output},
+        {"full disk", good, full},
+    };
+    for (const bad_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "full disk")
+            ASSERT_EQ(::symlink("/dev/full", full.c_str()), 0);
+        const program_result run = build(c.source);
+        EXPECT_EQ(run.exit_code, 8);
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+        EXPECT_EQ(read_file_text(output), before);
+        struct stat status {};
+        EXPECT_NE(::lstat(full.c_str(), &status), 0);
+    }
 }
