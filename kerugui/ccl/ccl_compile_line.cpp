@@ -132,7 +132,8 @@ int ccl_compile_line(const char* text) {
   }
   if (status != 0) {
     ccl_error = status;
-    report(status);
+    // -9999: the failure was shown already (or the user cancelled); nothing more to say.
+    if (status != ccl_status_cancel) report(status);
     ccl_error = ccl_status_cancel;
   }
   ccl_error_subject.clear();
@@ -218,6 +219,7 @@ void ccl_reset_compiler() {
   ccl_formula_mode = 0;
   ccl_source_line = 0;
   ccl_compile_locals = false;
+  ccl_compile_body = false;
   prompted_argument_count = 0;
   ccl_scan_start("");
   ccl_init_contexts();

@@ -1,4 +1,5 @@
 #include "ccl/ccl_runtime.h"
+#include "ccl/general_builtins.h"
 
 void ccl_reset_subsystem() {
   close_file(&amo_file);
@@ -17,4 +18,6 @@ void ccl_reset_subsystem() {
   ccl_reset_runtime();
   ccl_reset_compiler();
   ccl_reset_call_machinery();
+  ccl_reset_startup();
+  reset_general_builtins();
 }

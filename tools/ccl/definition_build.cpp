@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <set>
 
 #include "ccl/ccl_runtime.h"
 #include "ccl/ccl_scanner.h"
+#include "lens/lens_items.h"
 
 namespace {
 
@@ -99,10 +101,10 @@ struct procedure_source {
 
 class definition_reader {
  public:
-  definition_reader(built_definitions& out, tool_errors& errors, bool private_code)
-      : out_(out), errors_(errors), private_code_(private_code) {}
+  definition_reader(built_definitions& out, tool_errors& errors) : out_(out), errors_(errors) {}
 
-  void read(const std::vector<source_line>& lines);
+  // Lines of one file; procedures of private files live in the private code file.
+  void read(const std::vector<source_line>& lines, bool private_file);
   void finish();
   std::vector<procedure_source>& procedures() { return procedures_; }
 
@@ -111,6 +113,7 @@ class definition_reader {
   void descriptor(const source_line& l);
   void constant(const source_line& l);
   void variable(const source_line& l);
+  void app_variable(const source_line& l);
   void name(const source_line& l);
   void table(const source_line& l);
   void rule(const source_line& l);
@@ -127,13 +130,14 @@ class definition_reader {
 
   built_definitions& out_;
   tool_errors& errors_;
-  bool private_code_;
+  bool private_file_ = false;
   amo_string_block strings_;
   std::map<long, ccl_command_row> commands_;
   std::map<long, ccl_arg_descriptor> descriptors_;
   std::map<long, double> constants_;
   std::map<long, std::pair<std::string, type_spec>> variables_;
   std::map<long, source_line> variable_lines_;
+  std::vector<std::pair<std::string, int32_t>> app_variable_names_;
   std::map<std::string, int> names_;
   std::map<long, ccl_function_row> functions_;
   std::map<long, amo_ctable_record> tables_;
@@ -254,10 +258,10 @@ void definition_reader::descriptor(const source_line& l) {
   for (const auto& [key, text] : options) {
     if (key == "type") {
       static const std::map<std::string, uint8_t> types = {
-          {"int", 1}, {"double", 2}, {"char", 3}, {"text", 0x13}, {"int1", 0x21}, {"double1", 0x22},
-          {"int[]", 0x11}, {"double[]", 0x12}};
+          {"int", 1},      {"double", 2},      {"char", 3},     {"text", 0x13}, {"int1", 0x21},
+          {"double1", 0x22}, {"char1", 0x23}, {"int[]", 0x11}, {"double[]", 0x12}};
       const auto t = types.find(text);
-      if (t == types.end()) errors_.add(l, "type must be int, double, char, text, int1, double1, int[] or double[]");
+      if (t == types.end()) errors_.add(l, "type must be int, double, char, text, int1, double1, char1, int[] or double[]");
       else d.value_type = t->second;
     } else if (key == "style") {
       if (!parse_int(text, 0, 8, value)) errors_.add(l, "style must be from 0 to 8");
@@ -324,6 +328,18 @@ void definition_reader::variable(const source_line& l) {
   variables_[index] = {l.words[2], t};
   variable_lines_[index] = l;
   add_name(l, "$var$" + l.words[2], static_cast<int>(index));
+}
+
+void definition_reader::app_variable(const source_line& l) {
+  long index = 0;
+  type_spec t;
+  if (l.words.size() != 4 || !parse_int(l.words[1], 0, lens_item_count - 1, index) || !parse_type(l.words[3], t)) {
+    errors_.add(l, "appvariable needs an application variable number, a name and a type");
+    return;
+  }
+  add_name(l, "$var$" + l.words[2], static_cast<int>(index));
+  const int kind = ccl_var_application | t.type | (t.dim1 ? ccl_var_subscripted : 0);
+  app_variable_names_.emplace_back(l.words[2], variable_value(static_cast<int>(index), kind, t));
 }
 
 void definition_reader::name(const source_line& l) {
@@ -437,7 +453,7 @@ void definition_reader::procedure(const source_line& l, const std::vector<source
     good = false;
   }
   ccl_function_row f;
-  f.is_private = private_code_ ? 1 : 0;
+  f.is_private = private_file_ ? 1 : 0;
   std::vector<uint16_t> words;
   std::vector<std::string> arg_names;
   long value = 0;
@@ -489,7 +505,8 @@ void definition_reader::procedure(const source_line& l, const std::vector<source
   procedures_.push_back(std::move(p));
 }
 
-void definition_reader::read(const std::vector<source_line>& lines) {
+void definition_reader::read(const std::vector<source_line>& lines, bool private_file) {
+  private_file_ = private_file;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const source_line& l = lines[k];
     if (l.words.empty()) continue;
@@ -498,6 +515,7 @@ void definition_reader::read(const std::vector<source_line>& lines) {
     else if (what == "descriptor") descriptor(l);
     else if (what == "constant") constant(l);
     else if (what == "variable") variable(l);
+    else if (what == "appvariable") app_variable(l);
     else if (what == "name") name(l);
     else if (what == "table") table(l);
     else if (what == "rule") rule(l);
@@ -530,6 +548,7 @@ void definition_reader::finish() {
     if (name.rfind("$var$", 0) != 0) c.names.push_back({name, id});
   }
 
+  c.globals.insert(c.globals.end(), app_variable_names_.begin(), app_variable_names_.end());
   // Permanent variables: consecutive indexes, laid out with the alignment of their type.
   long expected = 0;
   for (const auto& [index, v] : variables_) {
@@ -662,6 +681,7 @@ bool compile_procedure(procedure_source& p, amo_code_procedure& out, tool_errors
     for (int b = 0; b < 4; ++b) ccl_local_values.push_back(static_cast<unsigned char>(v >> (8 * b)));
   }
   ccl_compile_locals = true;
+  ccl_compile_body = true;
   std::string text;
   for (const auto& l : p.body) text += l.text + "\n";
   ccl_reset_interpreter();
@@ -675,6 +695,7 @@ bool compile_procedure(procedure_source& p, amo_code_procedure& out, tool_errors
     if (ccl_code_overflow) status = -10;
   }
   ccl_compile_locals = false;
+  ccl_compile_body = false;
   if (status != 0) {
     source_line at = p.head;
     if (!p.body.empty()) {
@@ -688,6 +709,25 @@ bool compile_procedure(procedure_source& p, amo_code_procedure& out, tool_errors
   out.code.assign(ccl_code_buffer.begin(), ccl_code_buffer.begin() + ccl_emit_pc);
   out.locals = p.locals;
   return true;
+}
+
+// The code file of the public or the private procedures, with their rows pointed into it.
+// The others stay empty in it, as rows without a procedure do, so a public procedure has
+// the same offset whether or not private ones are built beside it.
+amo_bytes code_file_bytes(built_definitions& built, bool private_file, int stamp) {
+  std::vector<amo_code_procedure> procedures = built.procedures;
+  auto& rows = built.content.functions;
+  for (std::size_t k = 0; k < procedures.size(); ++k) {
+    if ((rows[k].is_private != 0) != private_file) procedures[k] = amo_code_procedure{};
+  }
+  std::vector<int32_t> offsets;
+  const amo_bytes code = amo_code_file_bytes(procedures, true, stamp, offsets);
+  for (std::size_t k = 0; k < offsets.size(); ++k) {
+    if ((rows[k].is_private != 0) != private_file) continue;
+    rows[k].file_offset = offsets[k];
+    rows[k].length = static_cast<uint16_t>(procedures[k].code.size());
+  }
+  return code;
 }
 
 }  // namespace
@@ -708,13 +748,15 @@ void install_definitions(const amo_definition_content& content) {
   ccl_code_buffer.assign(static_cast<std::size_t>(content.code_size), 0);
 }
 
-bool build_definitions(const std::vector<std::string>& paths, bool private_code, long code_buffer, long local_stack,
-                       built_definitions& out, tool_errors& errors) {
-  definition_reader reader(out, errors, private_code);
-  for (const auto& path : paths) {
-    std::vector<source_line> lines;
-    read_source_lines(path, lines, errors);
-    reader.read(lines);
+bool build_definitions(const std::vector<std::string>& public_paths, const std::vector<std::string>& private_paths,
+                       long code_buffer, long local_stack, built_definitions& out, tool_errors& errors) {
+  definition_reader reader(out, errors);
+  for (const auto* paths : {&public_paths, &private_paths}) {
+    for (const auto& path : *paths) {
+      std::vector<source_line> lines;
+      read_source_lines(path, lines, errors);
+      reader.read(lines, paths == &private_paths);
+    }
   }
   out.content.code_size = static_cast<int32_t>(std::max<long>(code_buffer, ccl_compile_area));
   out.content.local_stack_size = static_cast<int32_t>(local_stack);
@@ -734,17 +776,39 @@ int run_ccl_tool(int argc, const char* const* argv) {
     std::cout << "ccl: " << problem << "\n";
     return exit_errors;
   }
-  const std::string folder = tool_source_folder(options);
-  std::vector<std::string> paths;
-  if (!find_sources(folder, {""}, true, paths, problem)) {
+  if (options.public_root.empty()) {
+    std::cout << "ccl: a private build needs the public root (-r): its sources use the public commands\n";
+    return exit_errors;
+  }
+  // A private build holds the public definitions too: its sources use the public commands,
+  // and its definition file, opened before the public one, must not hide them. A build
+  // from nothing would replace good outputs with empty ones: the public sources must be
+  // there, and a private build needs its private folder.
+  const std::string public_folder = options.public_root + "/ccl";
+  std::vector<std::string> public_paths;
+  if (!find_sources(public_folder, {""}, true, public_paths, problem)) {
     std::cout << "ccl: " << problem << "; nothing is written\n";
     return exit_errors;
   }
-  if (paths.empty()) {
-    std::cout << "ccl: the source folder " << folder << " holds no command sources; nothing is written\n";
+  if (public_paths.empty()) {
+    std::cout << "ccl: the source folder " << public_folder << " holds no command sources; nothing is written\n";
     return exit_errors;
   }
-  if (options.verbose) std::cout << "ccl: compiling " << paths.size() << " source files of " << folder << "\n";
+  std::vector<std::string> private_paths;
+  if (options.private_build) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.private_root, ec)) {
+      std::cout << "ccl: the private folder " << options.private_root << " does not exist; nothing is written\n";
+      return exit_errors;
+    }
+    for (const auto& name : sources_in(options.private_root + "/ccl", "", true)) {
+      private_paths.push_back(options.private_root + "/ccl/" + name);
+    }
+  }
+  if (options.verbose) {
+    std::cout << "ccl: compiling " << public_paths.size() << " public and " << private_paths.size()
+              << " private source files\n";
+  }
   // Arguments chosen from numbered lists are resolved while procedures compile: the list
   // file that cli wrote is read as the run time would read it.
   ccl_host.app_prefix = options.prefix;
@@ -754,24 +818,22 @@ int run_ccl_tool(int argc, const char* const* argv) {
   ccl_open_lists(0);
   built_definitions built;
   tool_errors errors;
-  const bool good = build_definitions(paths, options.private_build, options.code_buffer, options.local_stack, built, errors);
+  const bool good =
+      build_definitions(public_paths, private_paths, options.code_buffer, options.local_stack, built, errors);
   for (const auto& m : errors.messages) std::cout << m << "\n";
   if (!good) return exit_errors;
   try {
-    std::vector<int32_t> offsets;
     // Every procedure carries the names of its locals, for the debugger's prompt.
     built.content.debug_info = 1;
     // One stamp for the whole set, taken once.
     const int stamp = ccl_product_build_number();
-    const amo_bytes code = amo_code_file_bytes(built.procedures, true, stamp, offsets);
-    for (std::size_t k = 0; k < offsets.size(); ++k) {
-      built.content.functions[k].file_offset = offsets[k];
-      built.content.functions[k].length = static_cast<uint16_t>(built.procedures[k].code.size());
-    }
+    const amo_bytes public_code = code_file_bytes(built, false, stamp);
+    const amo_bytes private_code = code_file_bytes(built, true, stamp);
     const amo_bytes definitions = amo_definition_bytes(built.content, stamp, ccl_product_version_text());
     // The code file's offsets are in the definitions: the files are replaced together or
     // not at all.
-    std::vector<output_file> outputs = {{tool_amo_path(options, options.private_build ? "pvcode.amo" : "macode.amo"), code},
+    std::vector<output_file> outputs = {{tool_amo_path(options, options.private_build ? "pvcode.amo" : "macode.amo"),
+                                         options.private_build ? private_code : public_code},
                                         {tool_amo_path(options, "rtdefs.amo"), definitions}};
     if (!options.private_build) outputs.push_back({tool_amo_path(options, "ctable.amo"), amo_command_table_bytes(built.table, stamp)});
     std::string error;
