@@ -1,6 +1,7 @@
 #include "shell/builtin_install.h"
 
 #include "ccl/builtin_registry.h"
+#include "lensentry/lens_entry.h"
 #include "shell/shell_builtins.h"
 
 void install_builtins() {
@@ -8,4 +9,5 @@ void install_builtins() {
   register_glass_builtins();
   register_general_builtins();
   register_shell_builtins();
+  register_lensentry_builtins();
 }
