@@ -5,6 +5,7 @@
 #include "shell/shell_builtins.h"
 
 void install_builtins() {
+  register_preference_builtins();
   register_raytrace_builtins();
   register_glass_builtins();
   register_general_builtins();

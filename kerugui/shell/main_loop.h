@@ -25,6 +25,8 @@ bool is_quit_command(const std::string& line);
 struct shell_output_hooks {
   void (*echo_line)(const std::string& line) = nullptr;
   void (*commit_history_line)(const std::string& line) = nullptr;
+  // OK/Cancel question; true for OK.
+  bool (*confirm)(const std::string& text) = nullptr;
 };
 extern shell_output_hooks shell_output;
 

@@ -15,6 +15,7 @@
 #include "shell/program_arguments.h"
 #include "shell/program_folders.h"
 #include "shell/program_hooks.h"
+#include "shell/update_check.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr int slot_timer = 33;
 constexpr int slot_extension = 35;
 constexpr int slot_help = 52;
 constexpr int slot_start_lens = 96;
+constexpr int slot_check_updates = 103;
 
 constexpr int message_shell_timeout = -358;
 constexpr int message_shell_failed = -356;
@@ -82,6 +84,14 @@ int system_commands() {
       const int outcome = run_shell_command(text.c_str(), seconds);
       if (outcome == 1) lens_services.msg_print(message_shell_timeout, seconds, text.c_str());
       if (outcome == 2) lens_services.msg_print(message_shell_failed, text.c_str());
+      return 0;
+    }
+    case 115: {
+      ccl_recompile_private = int_argument(0);
+      ccl_recompile_kind = recompile_everything;
+      const ccl_value* options = argument(2);
+      // Options written in the call itself are taken; a default comes from the preference.
+      ccl_compile_args = options && options->origin == 0 ? text_argument(2) : ccl_compile_options();
       return 0;
     }
     case 142: return ccl_return_double(rand_uniform(int_argument(0)));
@@ -165,4 +175,5 @@ void register_shell_builtins() {
   ccl_builtin_table[slot_extension] = extension_commands;
   ccl_builtin_table[slot_help] = help_command;
   ccl_builtin_table[slot_start_lens] = start_lens_command;
+  ccl_builtin_table[slot_check_updates] = check_updates_command;
 }

@@ -6,6 +6,8 @@ Usage: run_session.py <kerugui> <session file>
 The program runs in a fresh temporary folder that holds its XDG_CONFIG_HOME, its
 private folder and the session's fixtures; see README.md for the session format.
 """
+import functools
+import http.server
 import os
 import re
 import shlex
@@ -13,6 +15,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 
 INI_NAME = "KERUx64.ini"
 MAKER_FOLDER = os.path.join("Qevdon Research Corporation", "Keru")
@@ -30,6 +33,11 @@ class Session:
         self.make_ini = True
         self.make_private = True
         self.environment = {}
+        self.served = None           # folder beside the session served over loopback http
+        self.own_folder = False
+        self.folders = []            # empty folders made in the run folder
+        self.listings = []           # folders whose entries are shown after the run
+        self.ini_checks = []         # (section, key) shown after the run
         self.typed = []
         self.expected = []           # (text, significant digits or None)
 
@@ -70,6 +78,17 @@ def parse(path):
                     session.make_ini = False
                 elif word == "no-private":
                     session.make_private = False
+                elif word == "serve":
+                    session.served = rest
+                elif word == "folder":
+                    session.folders.append(rest)
+                elif word == "after-ls":
+                    session.listings.append(rest)
+                elif word == "own-folder":
+                    session.own_folder = True
+                elif word == "after-ini":
+                    section, _, key = rest.partition(" ")
+                    session.ini_checks.append((section, key.strip()))
                 elif word == "env":
                     name, _, value = rest.partition("=")
                     session.environment[name] = value
@@ -108,6 +127,38 @@ def write_ini(path, master, session, root):
                 f.write(line + "\n")
 
 
+def ini_value(path, section, key):
+    current = None
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            for line in f.read().splitlines():
+                if line.startswith("[") and line.endswith("]"):
+                    current = line[1:-1]
+                elif current == section and line.split("=", 1)[0].strip() == key:
+                    return line.split("=", 1)[1]
+    return None
+
+
+def program_folder(program, root):
+    """The program with its public folder, master copy, libraries and tools in a folder
+    of the run, so that folders it makes beside itself stay there."""
+    source = os.path.dirname(program)
+    target = os.path.join(root, "bin")
+    os.makedirs(target)
+    for name in os.listdir(source):
+        if name == "private":
+            continue
+        path = os.path.join(source, name)
+        if name == os.path.basename(program):
+            try:
+                os.link(path, os.path.join(target, name))
+            except OSError:
+                shutil.copy2(path, os.path.join(target, name))
+        else:
+            os.symlink(path, os.path.join(target, name))
+    return os.path.join(target, os.path.basename(program))
+
+
 def rounded(text, digits):
     if digits is None:
         return text
@@ -139,9 +190,25 @@ def compare(session, output):
     return problems
 
 
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, format, *args):
+        pass
+
+
+def serve(folder):
+    """Serves the folder on 127.0.0.1 only, on a free port; returns the server's address."""
+    handler = functools.partial(QuietHandler, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return f"http://127.0.0.1:{server.server_address[1]}"
+
+
 def main():
     program, session_path = sys.argv[1], os.path.abspath(sys.argv[2])
     session = parse(session_path)
+    if session.served:
+        address = serve(os.path.join(os.path.dirname(session_path), session.served))
+        session.ini_entries = [(s, k, v.replace("{server}", address)) for s, k, v in session.ini_entries]
     master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
     with tempfile.TemporaryDirectory(prefix="keru-session-") as root:
         config = os.path.join(root, "config")
@@ -150,6 +217,8 @@ def main():
             write_ini(os.path.join(config, MAKER_FOLDER, INI_NAME), os.path.join(master, INI_NAME), session, root)
         if session.make_private:
             shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
+        for folder in session.folders:
+            os.makedirs(os.path.join(root, folder), exist_ok=True)
         for fixture in session.fixtures:
             shutil.copy(os.path.join(os.path.dirname(session_path), fixture), root)
         environment = dict(os.environ)
@@ -167,9 +236,19 @@ def main():
         environment.update({k: v.replace("{root}", root) for k, v in session.environment.items()})
         os.chmod(root, 0o700)
         arguments = [a.replace("{root}", root) for a in session.arguments]
-        run = subprocess.run([program] + arguments, input="".join(l + "\n" for l in session.typed),
+        executable = program_folder(program, root) if session.own_folder else program
+        typed = "".join(l.replace("{root}", root) + "\n" for l in session.typed)
+        run = subprocess.run([executable] + arguments, input=typed,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=root, env=environment,
                              text=True, timeout=120)
+        ini = os.path.join(config, MAKER_FOLDER, INI_NAME)
+        for section, key in session.ini_checks:
+            value = ini_value(ini, section, key)
+            run.stdout += f"[{section}] {key}" + (" missing" if value is None else "=" + value) + "\n"
+        for folder in session.listings:
+            path = os.path.join(root, folder)
+            entries = " ".join(sorted(os.listdir(path))) if os.path.isdir(path) else "missing"
+            run.stdout += f"{folder}: {entries}\n"
         output = run.stdout.replace(root, "{root}")
     problems = compare(session, output)
     if run.returncode != session.exit_code:
