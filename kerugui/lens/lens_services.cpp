@@ -31,15 +31,15 @@ void append_message(const char* what, int number) {
   service_output += buffer;
 }
 
-int stand_in_msg_print(int number, ...) {
+int stand_in_msg_print(int number, message_args) {
   append_message("message", number);
   return 0;
 }
-int stand_in_msg_format(int number, ...) {
+int stand_in_msg_format(int number, message_args) {
   append_message("formatted", number);
   return 0;
 }
-int stand_in_msg_box(int number, ...) {
+int stand_in_msg_box(int number, message_args) {
   append_message("box", number);
   return 0;
 }

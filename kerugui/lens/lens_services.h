@@ -4,14 +4,35 @@
 // it at start-up by assigning its own function; callers never change.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+
+// One argument of a numbered message. Message texts come from files (users compile their
+// own), so they are never used as C formats: the text's conversions are matched against
+// these typed arguments one by one, and a conversion without a fitting argument is printed
+// as it stands.
+struct message_arg {
+  enum kind_t : unsigned char { integer, real, text };
+  kind_t kind;
+  long long i = 0;
+  double d = 0;
+  const char* s = "";
+  template <std::integral T>
+  constexpr message_arg(T v) : kind(integer), i(static_cast<long long>(v)) {}
+  template <std::floating_point T>
+  constexpr message_arg(T v) : kind(real), d(static_cast<double>(v)) {}
+  constexpr message_arg(const char* v) : kind(text), s(v ? v : "") {}
+  message_arg(const std::string& v) : kind(text), s(v.c_str()) {}
+};
+using message_args = std::initializer_list<message_arg>;
 
 struct lens_service_table {
   // Text output and messages.
-  int (*msg_print)(int number, ...);
-  int (*msg_format)(int number, ...);
-  int (*msg_box)(int number, ...);
+  int (*msg_print)(int number, message_args args);
+  int (*msg_format)(int number, message_args args);
+  int (*msg_box)(int number, message_args args);
   const char* (*msg_text)(int number);
   void (*print_formatted)(const char* format, ...);
   void (*print_newline)();
