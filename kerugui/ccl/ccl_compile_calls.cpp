@@ -19,6 +19,7 @@ std::array<std::array<char, 3>, 6> ccl_compile_contexts{};
 int ccl_compile_context_depth = 0;
 int prompted_argument_count = 0;
 bool ccl_compile_locals = false;
+bool ccl_compile_body = false;
 
 namespace {
 

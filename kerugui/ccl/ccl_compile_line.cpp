@@ -233,6 +233,7 @@ void ccl_reset_compiler() {
   ccl_formula_mode = 0;
   ccl_source_line = 0;
   ccl_compile_locals = false;
+  ccl_compile_body = false;
   prompted_argument_count = 0;
   ccl_scan_start("");
   ccl_init_contexts();

@@ -80,7 +80,7 @@ int compile_expression_statements() {
     ccl_compile_expression(0);
     if (failed()) return ccl_error;
     ccl_emit(ccl_pc_end_expression);
-    if (!ccl_stmt_quiet && !ccl_stmt_command) ccl_emit(ccl_st_show);
+    if (!ccl_stmt_quiet && !ccl_stmt_command && !ccl_compile_body) ccl_emit(ccl_st_show);
     if (ccl_token_class != ccl_tok_comma) return 0;
     ccl_compile_advance();
     if (failed()) return ccl_error;

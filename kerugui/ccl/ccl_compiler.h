@@ -44,6 +44,9 @@ extern int prompted_argument_count;
 // Locals of the running procedure are names too while set (debugging, and the code
 // compiler of the build tools, which lists a procedure's arguments and locals there).
 extern bool ccl_compile_locals;
+// Set while the build tools compile a procedure body: its statements show nothing; the
+// value of the last expression statement is what the procedure returns.
+extern bool ccl_compile_body;
 
 // Cached nested compilations: the code's offset and the first argument text of the
 // command that compiled it, kept whole.

@@ -102,6 +102,13 @@ int glass_indices(glass_table_entry& entry, int count, double* out)
         const bool ranged = entry.wavelength_min > 0.0 && entry.wavelength_max > 0.0;
         for (int i = 0; i < count; ++i) {
             const double w = lens_wavelength(i);
+            // A wavelength that is not a positive number has no index; a NaN would pass
+            // the range test and come out as an index of NaN.
+            if (!(w > 0.0) || !std::isfinite(w)) {
+                out[i] = invalid_index;
+                invalid = true;
+                continue;
+            }
             if (ranged && (w < entry.wavelength_min || w > entry.wavelength_max)) {
                 out[i] = 1.0;
                 out_of_range = true;

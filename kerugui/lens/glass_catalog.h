@@ -39,7 +39,9 @@ extern std::string private_catalog_path;
 extern double catalog_nd_wavelengths[3];
 
 // Catalog files.
-void Cread_glc(int32_t offset, int32_t catalog, glass_table_entry& destination);
+// Reads a glass's full record; false when a value of it did not read or is not finite
+// (the messages are printed and the record holds what could be read).
+bool Cread_glc(int32_t offset, int32_t catalog, glass_table_entry& destination);
 int write_private_catalog(const glass_catalog_entry* entries, glass_table_entry* records, int32_t count);
 int convert_legacy_private_catalog();
 std::string glc_folder(const std::string& root);

@@ -97,13 +97,14 @@ std::string read_line_at(FILE* file, int32_t offset)
     return line;
 }
 
-void read_dispersion_group(FILE* line, glass_table_entry& d)
+bool read_dispersion_group(FILE* line, glass_table_entry& d)
 {
+    bool clean = true;
     const char* name = d.name;
     d.dispersion_kind = kind_not_read;
     d.dispersion_count = 0;
-    QevFScanOne(line, " %d", &d.dispersion_kind, "ERROR: Cread_glc: reading dispersion type for glass %s.\n", name);
-    QevFScanOne(line, " %d", &d.dispersion_count,
+    clean &= QevFScanOne(line, " %d", &d.dispersion_kind, "ERROR: Cread_glc: reading dispersion type for glass %s.\n", name);
+    clean &= QevFScanOne(line, " %d", &d.dispersion_count,
                 "ERROR: Cread_glc: reading number of dispersion coefficients for glass %s.\n", name);
     for (const auto& layout : dispersion_layouts) {
         if (layout.kind != d.dispersion_kind) continue;
@@ -111,11 +112,11 @@ void read_dispersion_group(FILE* line, glass_table_entry& d)
             glass_print(format_glass_message(layout.count_error, d.dispersion_count, name));
         for (int i = 0; i < layout.expected; ++i) {
             if (layout.coefficient_error == nullptr)
-                QevFScanOne(line, " %le", &d.dispersion[i], conrady_errors[i], name);
+                clean &= QevFScanOne(line, " %le", &d.dispersion[i], conrady_errors[i], name);
             else
-                QevFScanOne(line, " %le", &d.dispersion[i], layout.coefficient_error, i + 1, name);
+                clean &= QevFScanOne(line, " %le", &d.dispersion[i], layout.coefficient_error, i + 1, name);
         }
-        return;
+        return clean;
     }
     glass_print(format_glass_message("ERROR: Cread_glc: unsuppported dispersion type(%d) for glass %s.\n",
                                      d.dispersion_kind, name));
@@ -124,15 +125,17 @@ void read_dispersion_group(FILE* line, glass_table_entry& d)
     double dropped;
     for (int i = 0; i < std::min(d.dispersion_count, 9); ++i)
         if (std::fscanf(line, " %le", &dropped) != 1) break;
+    return clean;
 }
 
-void read_dndt_group(FILE* line, glass_table_entry& d)
+bool read_dndt_group(FILE* line, glass_table_entry& d)
 {
+    bool clean = true;
     const char* name = d.name;
     d.dndt_kind = kind_not_read;
     d.dndt_count = 0;
-    QevFScanOne(line, " %d", &d.dndt_kind, "ERROR: Cread_glc: reading dndt variation type for glass %s.\n", name);
-    QevFScanOne(line, " %d", &d.dndt_count, "ERROR: Cread_glc: reading number dndt coefficients for glass %s.\n",
+    clean &= QevFScanOne(line, " %d", &d.dndt_kind, "ERROR: Cread_glc: reading dndt variation type for glass %s.\n", name);
+    clean &= QevFScanOne(line, " %d", &d.dndt_count, "ERROR: Cread_glc: reading number dndt coefficients for glass %s.\n",
                 name);
     switch (d.dndt_kind) {
     case dndt_none:
@@ -141,7 +144,7 @@ void read_dndt_group(FILE* line, glass_table_entry& d)
                                              d.dndt_count, name));
             for (int i = 0; i < d.dndt_count && i < max_transmission_points; ++i) {
                 double dropped = 0.0;
-                QevFScanOne(line, " %le", &dropped, "ERROR: Cread_glc: reading dndt coefficient %d of %d for glass %s.\n",
+                clean &= QevFScanOne(line, " %le", &dropped, "ERROR: Cread_glc: reading dndt coefficient %d of %d for glass %s.\n",
                             i + 1, d.dndt_count, name);
             }
         }
@@ -151,44 +154,46 @@ void read_dndt_group(FILE* line, glass_table_entry& d)
             glass_print(format_glass_message(
                 "ERROR: Cread_glc: incorrect number(%d) of Schott dndt coefficients for glass %s expecting 6.\n",
                 d.dndt_count, name));
-        for (int i = 0; i < 6; ++i) QevFScanOne(line, " %le", &d.dndt[i], schott_errors[i], name);
+        for (int i = 0; i < 6; ++i) clean &= QevFScanOne(line, " %le", &d.dndt[i], schott_errors[i], name);
         break;
     case dndt_plain:
         if (d.dndt_count != 1)
             glass_print(format_glass_message(
                 "ERROR: Cread_glc: incorrect number(%d) of dndt coefficients for glass %s expecting 1.\n", d.dndt_count,
                 name));
-        QevFScanOne(line, " %le", &d.dndt[0], "ERROR: Cread_glc: reading thermal variation dndt for glass %s.\n", name);
+        clean &= QevFScanOne(line, " %le", &d.dndt[0], "ERROR: Cread_glc: reading thermal variation dndt for glass %s.\n", name);
         break;
     case dndt_corning:
         if (d.dndt_count != 4)
             glass_print(format_glass_message(
                 "ERROR: Cread_glc: incorrect number(%d) of Corning dndt coefficients for glass %s expecting 4.\n",
                 d.dndt_count, name));
-        for (int i = 0; i < 4; ++i) QevFScanOne(line, " %le", &d.dndt[i], corning_errors[i], name);
+        for (int i = 0; i < 4; ++i) clean &= QevFScanOne(line, " %le", &d.dndt[i], corning_errors[i], name);
         break;
     default:
         glass_print(format_glass_message("ERROR: Cread_glc: unsuppported dndt formula type(%d) for glass %s.\n",
                                          d.dndt_kind, name));
     }
+    return clean;
 }
 
-void read_absorption_group(FILE* line, glass_table_entry& d)
+bool read_absorption_group(FILE* line, glass_table_entry& d)
 {
+    bool clean = true;
     const char* name = d.name;
     d.absorption_kind = kind_not_read;
     d.transmission_count = 0;
-    QevFScanOne(line, " %d", &d.absorption_kind, "ERROR: Cread_glc: reading absorption variation type for glass %s.\n",
+    clean &= QevFScanOne(line, " %d", &d.absorption_kind, "ERROR: Cread_glc: reading absorption variation type for glass %s.\n",
                 name);
-    QevFScanOne(line, " %d", &d.transmission_count,
+    clean &= QevFScanOne(line, " %d", &d.transmission_count,
                 "ERROR: Cread_glc: reading number transmission coefficients for glass %s.\n", name);
     const int stated = std::max(0, d.transmission_count);
     d.transmission_count = std::min(stated, max_transmission_points);
     if (d.absorption_kind == 1) {
         for (int i = 0; i < d.transmission_count; ++i) {
-            QevFScanOne(line, " %lf", &d.transmission_wavelengths[i],
+            clean &= QevFScanOne(line, " %lf", &d.transmission_wavelengths[i],
                         "ERROR: Cread_glc: reading absorption wavelength(%d) for glass %s.\n", i + 1, name);
-            QevFScanOne(line, " %lf", &d.transmission_values[i],
+            clean &= QevFScanOne(line, " %lf", &d.transmission_values[i],
                         "ERROR: Cread_glc: reading absorption value(%d) for glass %s.\n", i + 1, name);
         }
         // Pairs beyond the table's room are passed over so the range group is found.
@@ -199,24 +204,41 @@ void read_absorption_group(FILE* line, glass_table_entry& d)
         glass_print(format_glass_message(
             "ERROR: Cread_glc: transmission data not read for glass %s: code doesn't read %d values.\n", name, stated));
     }
+    return clean;
 }
 
-void read_range_group(FILE* line, glass_table_entry& d)
+bool read_range_group(FILE* line, glass_table_entry& d)
 {
+    bool clean = true;
     int kind = 0, count = 0;
     const int read = std::fscanf(line, " %d %d", &kind, &count);
-    if (read == 1)
+    if (read == 1) {
+        clean = false;
         glass_print(format_glass_message(
             "ERROR: Cread_glc: fscanf reading wavelength header for glass %s: read %d values of 2.\n", d.name, 1));
+    }
     d.wavelength_min = 0.0;
     d.wavelength_max = 0.0;
     d.range_warned = 0;
     if (read >= 1 && kind == 1) {
-        QevFScanOne(line, " %lf", &d.wavelength_min, "ERROR: Cread_glc: reading lower wavelength bound for glass %s.\n",
+        clean &= QevFScanOne(line, " %lf", &d.wavelength_min, "ERROR: Cread_glc: reading lower wavelength bound for glass %s.\n",
                     d.name);
-        QevFScanOne(line, " %lf", &d.wavelength_max, "ERROR: Cread_glc: reading upper wavelength bound for glass %s.\n",
+        clean &= QevFScanOne(line, " %lf", &d.wavelength_max, "ERROR: Cread_glc: reading upper wavelength bound for glass %s.\n",
                     d.name);
     }
+    return clean;
+}
+
+// The values the formulas use: a NaN or an infinity among them would pass into every index.
+bool finite_record(const glass_table_entry& d)
+{
+    const auto finite = [](const double* first, int count) {
+        return std::all_of(first, first + count, [](double v) { return std::isfinite(v); });
+    };
+    return finite(d.dispersion, 9) && finite(d.dndt, 6) && std::isfinite(d.expansion) &&
+           finite(d.transmission_wavelengths, d.transmission_count) &&
+           finite(d.transmission_values, d.transmission_count) && std::isfinite(d.wavelength_min) &&
+           std::isfinite(d.wavelength_max);
 }
 
 std::string sibling_path(const char* file_name)
@@ -228,7 +250,7 @@ std::string sibling_path(const char* file_name)
 
 std::string glc_folder(const std::string& root) { return (std::filesystem::path(root) / "bin" / "glc").string(); }
 
-void Cread_glc(int32_t offset, int32_t catalog, glass_table_entry& d)
+bool Cread_glc(int32_t offset, int32_t catalog, glass_table_entry& d)
 {
     FILE* file = catalog >= 0 && static_cast<size_t>(catalog) < glass_catalog_files.size()
                      ? glass_catalog_files[static_cast<size_t>(catalog)]
@@ -237,39 +259,44 @@ void Cread_glc(int32_t offset, int32_t catalog, glass_table_entry& d)
         glass_table_entry air;
         std::memcpy(air.name, air_glass_name, sizeof air.name);
         copy_catalog_fields(d, glass_table.empty() ? air : glass_table[0]);
-        return;
+        return true;
     }
     c_locale_scope c_locale;
     std::string text = read_line_at(file, offset);
     std::unique_ptr<FILE, int (*)(FILE*)> line(fmemopen(text.data(), text.size() + 1, "r"), &std::fclose);
-    if (!line) return;
+    if (!line) return false;
     FILE* in = line.get();
 
-    QevFScanOne(in, "%10c", d.name, nullptr);
+    bool clean = QevFScanOne(in, "%10c", d.name, nullptr);
     d.name[glass_name_length] = '\0';
     const char* name = d.name;
     double figure = 0.0;
-    QevFScanOne(in, " %lf", &figure, "ERROR: Cread_glc: reading nD for glass %s.\n", name);
-    QevFScanOne(in, " %lf", &figure, "ERROR: Cread_glc: reading vD for glass %s.\n", name);
-    QevFScanOne(in, " %lf", &figure, "ERROR: Cread_glc: reading density for glass %s.\n", name);
-    QevFScanOne(in, " %lf", &figure, "ERROR: Cread_glc: reading dndt for glass %s.\n", name);
-    QevFScanOne(in, " %lf", &d.expansion, "ERROR: Cread_glc: reading alpha for glass %s.\n", name);
-    QevFScanOne(in, " %lf", &figure, "ERROR: Cread_glc: reading trans for glass %s.\n", name);
-    QevFScanOne(in, " %lf", &figure, "ERROR: Cread_glc: reading cost for glass %s.\n", name);
-    QevFScanOne(in, " %lf", &figure, "ERROR: Cread_glc: reading hardness for glass %s.\n", name);
+    clean &= QevFScanOne(in, " %lf", &figure, "ERROR: Cread_glc: reading nD for glass %s.\n", name);
+    clean &= QevFScanOne(in, " %lf", &figure, "ERROR: Cread_glc: reading vD for glass %s.\n", name);
+    clean &= QevFScanOne(in, " %lf", &figure, "ERROR: Cread_glc: reading density for glass %s.\n", name);
+    clean &= QevFScanOne(in, " %lf", &figure, "ERROR: Cread_glc: reading dndt for glass %s.\n", name);
+    clean &= QevFScanOne(in, " %lf", &d.expansion, "ERROR: Cread_glc: reading alpha for glass %s.\n", name);
+    clean &= QevFScanOne(in, " %lf", &figure, "ERROR: Cread_glc: reading trans for glass %s.\n", name);
+    clean &= QevFScanOne(in, " %lf", &figure, "ERROR: Cread_glc: reading cost for glass %s.\n", name);
+    clean &= QevFScanOne(in, " %lf", &figure, "ERROR: Cread_glc: reading hardness for glass %s.\n", name);
     int chem = 0;
-    QevFScanOne(in, " %d", &chem, "ERROR: Cread_glc: reading chem for glass %s.\n", name);
+    clean &= QevFScanOne(in, " %d", &chem, "ERROR: Cread_glc: reading chem for glass %s.\n", name);
     char bubbles[64];
-    QevFScanOne(in, " %63s", bubbles, "ERROR: Cread_glc: reading bubbles for glass %s.\n", name);
+    clean &= QevFScanOne(in, " %63s", bubbles, "ERROR: Cread_glc: reading bubbles for glass %s.\n", name);
     char avail = 0;
-    QevFScanOne(in, " %c", &avail, "ERROR: Cread_glc: reading avail for glass %s.\n", name);
+    clean &= QevFScanOne(in, " %c", &avail, "ERROR: Cread_glc: reading avail for glass %s.\n", name);
 
-    read_dispersion_group(in, d);
+    clean &= read_dispersion_group(in, d);
     d.model_wavelengths.clear();
     d.model_values.clear();
-    read_dndt_group(in, d);
-    read_absorption_group(in, d);
-    read_range_group(in, d);
+    clean &= read_dndt_group(in, d);
+    clean &= read_absorption_group(in, d);
+    clean &= read_range_group(in, d);
+    if (!finite_record(d)) {
+        glass_print(format_glass_message("ERROR: Cread_glc: a coefficient of glass %s is not a finite number.\n", name));
+        clean = false;
+    }
+    return clean;
 }
 
 int write_private_catalog(const glass_catalog_entry* entries, glass_table_entry* records, int32_t count)

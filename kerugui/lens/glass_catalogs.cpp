@@ -318,9 +318,8 @@ int refresh_catalog_nd_vd()
     for (int c = 0; c < num_glass_catalogs; ++c) {
         for (auto& e : glass_catalogs[static_cast<size_t>(c)].entries) {
             glass_table_entry work;
-            Cread_glc(e.line_offset, c, work);
             double n[3] = {};
-            if (glass_indices(work, count, n) != 0) {
+            if (!Cread_glc(e.line_offset, c, work) || glass_indices(work, count, n) != 0) {
                 e.nd = 0.0;
                 e.vd = 0.0;
                 continue;

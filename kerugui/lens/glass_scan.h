@@ -1,5 +1,6 @@
 #pragma once
-// Reading one value from a catalog line, with the reader's message when it fails.
+// Reading one value from a catalog line, with the reader's message when it fails; the
+// result tells whether the value was read.
 
 #include "lens/glass_output.h"
 
@@ -19,17 +20,17 @@ std::string format_glass_message(const char* format, A... arguments)
 }
 
 template <class T, class... A>
-void QevFScanOne(FILE* file, const char* format, T* destination, const char* error_format, A... arguments)
+bool QevFScanOne(FILE* file, const char* format, T* destination, const char* error_format, A... arguments)
 {
     const char* first = std::strchr(format, '%');
     if (first == nullptr)
         glass_print("ERROR: QevFScanOne: no % in format string.\n");
     else if (std::strchr(first + 1, '%') != nullptr)
         glass_print("ERROR: QevFScanOne: too many % in format string.\n");
-    if (std::fscanf(file, format, destination) != 1) {
-        if (error_format != nullptr)
-            glass_print(format_glass_message(error_format, arguments...));
-        else
-            glass_print("ERROR: QevFScanOne: Read failed\n");
-    }
+    if (std::fscanf(file, format, destination) == 1) return true;
+    if (error_format != nullptr)
+        glass_print(format_glass_message(error_format, arguments...));
+    else
+        glass_print("ERROR: QevFScanOne: Read failed\n");
+    return false;
 }

@@ -11,6 +11,7 @@
 #include "lens/thermal_expansion.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -68,10 +69,15 @@ int computed_entry(glass_table_entry& entry)
         if (entry.absorption_kind == 1) compute_glass_transmissions(entry);
         return 0;
     }
-    for (int i = 0; i < count; ++i)
-        if (entry.indices[static_cast<size_t>(i)] == 1e20)
-            glass_print(c_format("ERROR: glass %s has no real index at %.5f micrometres.\n", entry.name,
-                                 lens_wavelength(i)));
+    for (int i = 0; i < count; ++i) {
+        if (entry.indices[static_cast<size_t>(i)] != 1e20) continue;
+        const double w = lens_wavelength(i);
+        if (w > 0.0 && std::isfinite(w))
+            glass_print(c_format("ERROR: glass %s has no real index at %.5f micrometres.\n", entry.name, w));
+        else
+            glass_print(c_format("ERROR: wavelength %d is %g, not a wavelength: glass %s has no index there.\n", i + 1,
+                                 w, entry.name));
+    }
     return status_unresolved;
 }
 
@@ -89,8 +95,12 @@ int table_entry_from_catalogs(surface_record& rec)
         glass_beep();
         glass_msg_print(message_obsolete_catalog, std::string(rec.glass_name));
     }
+    // A record that did not read cleanly would lend the lens whatever stood in its fields.
     glass_table_entry record;
-    Cread_glc(offset, catalog, record);
+    if (!Cread_glc(offset, catalog, record)) {
+        glass_print(c_format("ERROR: glass %s is not used: its catalog record is damaged.\n", rec.glass_name));
+        return -1;
+    }
     return add_glass_entry(record);
 }
 

@@ -550,7 +550,8 @@ void paraxial_image_space() {
   const double th0 = para.th0;
   const double n_image = std::fabs(para.n_before);
   const double u1 = para.u, uc1 = para.uc;
-  const double h = std::fabs(u1) > tiny ? (u1 * para.yc - para.y * uc1) / u1 : para.yc;
+  const bool focus = !zero_slope(u1, para.y);
+  const double h = focus ? (u1 * para.yc - para.y * uc1) / u1 : para.yc;
   bool rescaled = false;
 
   if (field_spec == 2) {
@@ -586,7 +587,7 @@ void paraxial_image_space() {
   };
 
   if (para.image_space_aperture) {
-    if (std::fabs(u1) > tiny) {
+    if (focus) {
       double g = 1;
       if (aperture_spec == 3) {
         if (std::fabs(image_na) <= n_image)
@@ -607,7 +608,7 @@ void paraxial_image_space() {
     }
   } else {
     image_na = std::fabs(object_c * u1 * n_image);
-    f_number = image_na <= tiny ? 1e40 : 0.5 / image_na;
+    f_number = image_na <= tiny || !focus ? 1e40 : 0.5 / image_na;
     image_axial_slope = u1;
   }
 
@@ -627,7 +628,7 @@ void paraxial_image_space() {
 
   if (para.image_space_aperture) {
     const double A = std::fabs(object_c * n_image * para.u);
-    const double F = A <= tiny ? 1e40 : 0.5 / A;
+    const double F = A <= tiny || zero_slope(para.u, para.y) ? 1e40 : 0.5 / A;
     if (aperture_spec == 3) {
       f_number = F;
       image_axial_slope = para.u;

@@ -1,6 +1,10 @@
 // The passes of the lens setup and the paraxial state they share while one setup runs.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
+#include "lens/lens_globals.h"
 #include "lens/surface_array.h"
 #include "lens/surface_record.h"
 
@@ -9,6 +13,14 @@ namespace lens_setup_detail {
 constexpr double tiny = 1e-40;
 
 inline surface_record& surf(int s) { return surface_array[s]; }
+
+// A paraxial slope is zero for the lens when the ray would cross the axis only beyond a
+// million million times its height (or the entrance beam's): an afocal lens seen from a far
+// object leaves slopes such as 1e-19, which an absolute test takes for a focus at 1e20.
+inline bool zero_slope(double u, double height) {
+  const double beam = std::max(std::fabs(height), std::fabs(entrance_beam_radius));
+  return std::fabs(u) < tiny || std::fabs(u) <= 1e-12 * beam;
+}
 
 // The per-surface special-data steps a caller wants.
 enum special_step : unsigned {

@@ -147,12 +147,12 @@ int thickness_rule(int s, surface_record& rec) {
     case 5:
       if (!solves_active()) return 0;
       if (para.image_space_aperture && before_last_surface(s)) return msg_py_image_aperture;
-      if (std::fabs(para.u) < tiny) return msg_zero_slope;
+      if (zero_slope(para.u, para.y)) return msg_zero_slope;
       rec.TH = (rec.thickness_value - para.y) / para.u;
       return 0;
     case 6:
       if (!solves_active()) return 0;
-      if (std::fabs(para.uc) < tiny) return msg_zero_slope;
+      if (zero_slope(para.uc, para.yc)) return msg_zero_slope;
       if (before_stop(s) && !para.telecentric) return msg_chief_solve_before_stop;
       if (para.image_height_field && before_last_surface(s)) return msg_pyc_image_field;
       rec.TH = (rec.thickness_value - para.yc) / para.uc;

@@ -6,16 +6,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 constexpr double rf_tol = 0.0025;
 constexpr double rd_tol = 0.0015;
+constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
+
+bool finite_non_negative(double v) { return std::isfinite(v) && v >= 0.0; }
 
 } // namespace
 
+// The duplication converges only for finite non-negative arguments of which at most one is
+// zero; anywhere else (NaN included) it would never meet its tolerance, so the answer is NaN.
 double carlson_rf(double x, double y, double z)
 {
+    if (!finite_non_negative(x) || !finite_non_negative(y) || !finite_non_negative(z) ||
+        (x == 0.0) + (y == 0.0) + (z == 0.0) > 1)
+        return not_a_number;
     double mean;
     double dx, dy, dz;
     for (;;) {
@@ -25,6 +34,9 @@ double carlson_rf(double x, double y, double z)
         y = 0.25 * (y + lambda);
         z = 0.25 * (z + lambda);
         mean = (x + y + z) / 3.0;
+        // Arguments that overflow, or that underflow to two zeros, leave no mean to converge to.
+        if (!(mean > 0.0) || !std::isfinite(mean))
+            return not_a_number;
         dx = (mean - x) / mean;
         dy = (mean - y) / mean;
         dz = (mean - z) / mean;
@@ -36,8 +48,12 @@ double carlson_rf(double x, double y, double z)
     return (1.0 - e2 / 10.0 + e3 / 14.0 + e2 * e2 / 24.0 - 3.0 * e2 * e3 / 44.0) / std::sqrt(mean);
 }
 
+// R_D further needs z > 0 and x + y > 0.
 double carlson_rd(double x, double y, double z)
 {
+    if (!finite_non_negative(x) || !finite_non_negative(y) || !finite_non_negative(z) || z == 0.0 ||
+        x + y == 0.0)
+        return not_a_number;
     double sum = 0.0;
     double factor = 1.0;
     double mean;
@@ -51,6 +67,8 @@ double carlson_rd(double x, double y, double z)
         y = 0.25 * (y + lambda);
         z = 0.25 * (z + lambda);
         mean = (x + y + 3.0 * z) / 5.0;
+        if (!(mean > 0.0) || !std::isfinite(mean))
+            return not_a_number;
         dx = (mean - x) / mean;
         dy = (mean - y) / mean;
         dz = (mean - z) / mean;

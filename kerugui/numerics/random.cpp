@@ -59,12 +59,14 @@ std::wstring rand_seed_marker_path()
     return CombinePath(product, L"#Freeze_KERU_RNG_Seed#.txt");
 }
 
+// A seed of the modulus itself is the generator's fixed point 0: it is taken as the
+// largest seed of the range instead, so every positive seed starts a repeatable sequence.
 std::int32_t rand_next(std::int32_t seed)
 {
     if (seed < 0)
         rng_state = fresh_seed();
     else if (seed > 0)
-        rng_state = -seed;
+        rng_state = -(seed % modulus != 0 ? seed : modulus - 1);
     if (rng_state <= 0 || rng_last == 0) {
         if (rng_state < 0)
             rng_state = -rng_state;

@@ -184,8 +184,9 @@ void meet_surface(const surface_record& s, ray_record& ray) {
     double t = 0.0;
     if (std::fabs(mm) < 1e-8) {
       if (std::fabs(z) >= 1e-16) {
-        // A ray running in the plane of a plane surface: no message, it simply cannot meet it.
-        ray.error = ray_missed;
+        // A ray running along a plane surface cannot meet it: a failure like any other,
+        // reported in the ray's mode and leaving no results of an earlier ray behind.
+        report_ray_failure(ray, ray_missed);
         return;
       }
     } else {

@@ -177,9 +177,17 @@ void start_ray_explicit(ray_record& ray) {
   trace_differentials = 0;
   if (!common_start(ray)) return;
   double x = ray.fbx, y = ray.fby, z = ray.fbz;
+  double k = ray.fxrf, l = ray.fyrf, m = ray.start_m;
+  // A start that is not a number has no path: it fails here, with the start's report,
+  // instead of reaching the first surface as a ray that no refraction can bend.
+  for (const double v : {x, y, z, k, l, m}) {
+    if (!std::isfinite(v)) {
+      report_ray_failure(ray, ray_missed);
+      return;
+    }
+  }
   if (!place_object_point(ray, x, y, z)) return;
 
-  double k = ray.fxrf, l = ray.fyrf, m = ray.start_m;
   const double n2 = k * k + l * l + m * m;
   if (n2 < 1e-40) {
     k = 0.0;

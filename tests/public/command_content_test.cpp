@@ -192,6 +192,106 @@ TEST_F(built_commands, InputPromptAndMenuDescriptorsHaveTheirShapes) {
   }
 }
 
+// The shapes of a command's arguments: t text, i int, d double, I int array, D double
+// array, M double matrix, C rows of texts, * any variable; & marks an argument passed by
+// reference; "free" is a format followed by values of any type.
+std::string argument_shapes(const std::string& name) {
+  const int id = find_name_id(ccl_name_index, name.c_str());
+  if (id < 0 || id >= ccl_function_id) return "no such command";
+  const ccl_command_row& row = ccl_command_rows[id];
+  if (row.arg_count == 1 && (row.first_descriptor & 0x3FFF) == 0) return "free";
+  static const std::map<int, char> letters = {{1, 'i'},    {2, 'd'},    {0x13, 't'}, {0x11, 'I'},
+                                              {0x12, 'D'}, {0x22, 'M'}, {0x23, 'C'}};
+  std::string out;
+  for (int i = 0; i < row.arg_count; ++i) {
+    const int word = ccl_descriptor_word(row.first_descriptor, row.arg_count, i);
+    const int index = word & 0x3FFF;
+    if (!out.empty()) out += ",";
+    if (index < 2) {
+      out += "*";
+    } else {
+      const auto letter = letters.find(ccl_arg_descriptors[index].value_type);
+      out += letter == letters.end() ? '?' : letter->second;
+    }
+    if (word & 0x4000) out += "&";
+  }
+  return out;
+}
+
+TEST_F(built_commands, LanguageBuiltinsTakeTheArgumentsTheirBuiltinsRead) {
+  const struct {
+    const char* name;
+    const char* shapes;
+  } cases[] = {
+      // texts
+      {"strcpy", "t,t"}, {"strncpy", "t,t,i"}, {"strcat", "t,t"}, {"strncat", "t,t,i"}, {"strlen", "t"},
+      {"strcmp", "t,t"}, {"strncmp", "t,t,i"}, {"stricmp", "t,t"}, {"strnicmp", "t,t,i"}, {"atol", "t"},
+      {"atof", "t"}, {"strpos", "t,t"}, {"strtok", "t,t,t"}, {"string_from_row", "t,C,i"},
+      {"string_to_row", "C,t,i"}, {"strupr", "t"}, {"strlwr", "t"}, {"list_item_text", "t,i"},
+      {"date_time", "t,t"},
+      // files
+      {"fopen", "t,t"}, {"fclose", "i"}, {"fread", "i,*&,i"}, {"fgets", "i,t"}, {"fwrite", "i,*&,i"},
+      {"fseek", "i,i,i"}, {"ftell", "i"}, {"file_remove", "t"}, {"file_rename", "t,t"}, {"fscanf", "free"},
+      // formatted printing
+      {"prt", "free"}, {"print_values_quiet", "free"}, {"printf", "free"}, {"printf_quiet", "free"},
+      {"message_line", "free"}, {"message_line_kind", "free"}, {"message_box", "free"}, {"input", "free"},
+      {"sprintf", "free"}, {"fprintf", "free"}, {"gfx_print", "free"}, {"gfx_plot_text", "free"},
+      // mathematics
+      {"sin", "d"}, {"cos", "d"}, {"tan", "d"}, {"asin", "d"}, {"acos", "d"}, {"atan2", "d,d"}, {"min", "d,d"},
+      {"max", "d,d"}, {"sqrt", "d"}, {"exp", "d"}, {"log", "d"}, {"log10", "d"}, {"abs", "d"}, {"pow", "d,d"},
+      {"bessel_j0", "d"}, {"bessel_j1", "d"}, {"ceil", "d"}, {"floor", "d"}, {"round", "d"}, {"nint", "d"},
+      {"round_significant", "d,i"}, {"interpolate", "D,D,i,d"},
+      // arrays, linear algebra, splines, FFT, sorting
+      {"array_fill", "D,d"}, {"array_scale", "D,d"}, {"array_max", "D,d&,i&"}, {"array_min", "D,d&,i&"},
+      {"array_copy", "D,D"}, {"matrix_fill", "M,d"}, {"matrix_scale", "M,d"}, {"matrix_max", "M,d&,i&,i&"},
+      {"matrix_min", "M,d&,i&,i&"}, {"solve_linear", "M,D,D"}, {"matrix_times_vector", "M,D,D"},
+      {"transpose_times_vector", "M,D,D"}, {"matrix_copy", "M,M"}, {"transpose_times_matrix", "M,M"},
+      {"matrix_times_transpose", "M,M"}, {"matrix_multiply", "M,M,M"}, {"spline_setup", "D,D,i"},
+      {"spline_derivative", "d,d&,d&"}, {"fft2", "*&,*&,i,i"}, {"fft2_inverse", "*&,*&,i,i"},
+      {"sort_index", "I,*&"},
+      // the built-ins of the ray trace and the glass catalogs
+      {"ray_trace_benchmark", "i"}, {"glass_catalog", "i,i,i,i,t"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(argument_shapes(c.name), c.shapes) << c.name;
+}
+
+std::vector<std::string> argument_types;
+
+int record_argument_types() {
+  std::string types;
+  for (int i = 0; i < ccl_nargs; ++i) {
+    const ccl_value& v = *ccl_args[i];
+    types += v.type == ccl_type_char && v.dim1 > 0 ? 't' : v.type == ccl_type_double ? 'd' : 'i';
+  }
+  argument_types.push_back(types);
+  const int result = ccl_command_rows[ccl_command].kind & 3;
+  if (result == ccl_type_int) ccl_return_int(0);
+  if (result == ccl_type_double) ccl_return_double(0.0);
+  return 0;
+}
+
+TEST_F(built_commands, TextsAndNumbersReachTheBuiltinsAsTyped) {
+  ccl_host.message_box = [](const char*, const char*) { return 0; };  // the shown results
+  for (int slot : {17, 34, 36, 48}) ccl_builtin_table[slot] = &record_argument_types;
+  const struct {
+    const char* line;
+    const char* types;
+  } cases[] = {
+      {"printf(\"%d %s %f\\n\", 3, \"abc\", 2.5)", "titd"},
+      {"printf \"no values\\n\"", "t"},
+      {"strcmp(\"abc\", \"abd\")", "tt"},
+      {"strncmp(\"abc\", \"abd\", 2)", "tti"},
+      {"strlen(\"abc\")", "t"},
+      {"fopen(\"data.txt\", \"r\")", "tt"},
+      {"sqrt(2)", "d"},
+  };
+  for (const auto& c : cases) {
+    argument_types.clear();
+    EXPECT_EQ(ccl_compile_line(c.line), 0) << c.line;
+    EXPECT_EQ(argument_types, std::vector<std::string>{c.types}) << c.line;
+  }
+}
+
 TEST_F(built_commands, ListsTheProgramLoadsByNumberOrName) {
   ccl_load_list(339);
   ASSERT_EQ(ccl_list_count, 2);

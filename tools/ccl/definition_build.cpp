@@ -100,10 +100,10 @@ struct procedure_source {
 
 class definition_reader {
  public:
-  definition_reader(built_definitions& out, tool_errors& errors, bool private_code)
-      : out_(out), errors_(errors), private_code_(private_code) {}
+  definition_reader(built_definitions& out, tool_errors& errors) : out_(out), errors_(errors) {}
 
-  void read(const std::vector<source_line>& lines);
+  // Lines of one file; procedures of private files live in the private code file.
+  void read(const std::vector<source_line>& lines, bool private_file);
   void finish();
   std::vector<procedure_source>& procedures() { return procedures_; }
 
@@ -128,7 +128,7 @@ class definition_reader {
 
   built_definitions& out_;
   tool_errors& errors_;
-  bool private_code_;
+  bool private_file_ = false;
   amo_string_block strings_;
   std::map<long, ccl_command_row> commands_;
   std::map<long, ccl_arg_descriptor> descriptors_;
@@ -255,10 +255,10 @@ void definition_reader::descriptor(const source_line& l) {
   for (const auto& [key, text] : options) {
     if (key == "type") {
       static const std::map<std::string, uint8_t> types = {
-          {"int", 1}, {"double", 2}, {"char", 3}, {"text", 0x13}, {"int1", 0x21}, {"double1", 0x22},
-          {"int[]", 0x11}, {"double[]", 0x12}};
+          {"int", 1},      {"double", 2},      {"char", 3},     {"text", 0x13}, {"int1", 0x21},
+          {"double1", 0x22}, {"char1", 0x23}, {"int[]", 0x11}, {"double[]", 0x12}};
       const auto t = types.find(text);
-      if (t == types.end()) errors_.add(l, "type must be int, double, char, text, int1, double1, int[] or double[]");
+      if (t == types.end()) errors_.add(l, "type must be int, double, char, text, int1, double1, char1, int[] or double[]");
       else d.value_type = t->second;
     } else if (key == "style") {
       if (!parse_int(text, 0, 8, value)) errors_.add(l, "style must be from 0 to 8");
@@ -438,7 +438,7 @@ void definition_reader::procedure(const source_line& l, const std::vector<source
     good = false;
   }
   ccl_function_row f;
-  f.is_private = private_code_ ? 1 : 0;
+  f.is_private = private_file_ ? 1 : 0;
   std::vector<uint16_t> words;
   std::vector<std::string> arg_names;
   long value = 0;
@@ -490,7 +490,8 @@ void definition_reader::procedure(const source_line& l, const std::vector<source
   procedures_.push_back(std::move(p));
 }
 
-void definition_reader::read(const std::vector<source_line>& lines) {
+void definition_reader::read(const std::vector<source_line>& lines, bool private_file) {
+  private_file_ = private_file;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const source_line& l = lines[k];
     if (l.words.empty()) continue;
@@ -663,6 +664,7 @@ bool compile_procedure(procedure_source& p, amo_code_procedure& out, tool_errors
     for (int b = 0; b < 4; ++b) ccl_local_values.push_back(static_cast<unsigned char>(v >> (8 * b)));
   }
   ccl_compile_locals = true;
+  ccl_compile_body = true;
   std::string text;
   for (const auto& l : p.body) text += l.text + "\n";
   ccl_reset_interpreter();
@@ -676,6 +678,7 @@ bool compile_procedure(procedure_source& p, amo_code_procedure& out, tool_errors
     if (ccl_code_overflow) status = -10;
   }
   ccl_compile_locals = false;
+  ccl_compile_body = false;
   if (status != 0) {
     source_line at = p.head;
     if (!p.body.empty()) {
@@ -689,6 +692,25 @@ bool compile_procedure(procedure_source& p, amo_code_procedure& out, tool_errors
   out.code.assign(ccl_code_buffer.begin(), ccl_code_buffer.begin() + ccl_emit_pc);
   out.locals = p.locals;
   return true;
+}
+
+// The code file of the public or the private procedures, with their rows pointed into it.
+// The others stay empty in it, as rows without a procedure do, so a public procedure has
+// the same offset whether or not private ones are built beside it.
+amo_bytes code_file_bytes(built_definitions& built, bool private_file) {
+  std::vector<amo_code_procedure> procedures = built.procedures;
+  auto& rows = built.content.functions;
+  for (std::size_t k = 0; k < procedures.size(); ++k) {
+    if ((rows[k].is_private != 0) != private_file) procedures[k] = amo_code_procedure{};
+  }
+  std::vector<int32_t> offsets;
+  const amo_bytes code = amo_code_file_bytes(procedures, true, ccl_product_build_number(), offsets);
+  for (std::size_t k = 0; k < offsets.size(); ++k) {
+    if ((rows[k].is_private != 0) != private_file) continue;
+    rows[k].file_offset = offsets[k];
+    rows[k].length = static_cast<uint16_t>(procedures[k].code.size());
+  }
+  return code;
 }
 
 }  // namespace
@@ -709,13 +731,15 @@ void install_definitions(const amo_definition_content& content) {
   ccl_code_buffer.assign(static_cast<std::size_t>(content.code_size), 0);
 }
 
-bool build_definitions(const std::vector<std::string>& paths, bool private_code, long code_buffer, long local_stack,
-                       built_definitions& out, tool_errors& errors) {
-  definition_reader reader(out, errors, private_code);
-  for (const auto& path : paths) {
-    std::vector<source_line> lines;
-    read_source_lines(path, lines, errors);
-    reader.read(lines);
+bool build_definitions(const std::vector<std::string>& public_paths, const std::vector<std::string>& private_paths,
+                       long code_buffer, long local_stack, built_definitions& out, tool_errors& errors) {
+  definition_reader reader(out, errors);
+  for (const auto* paths : {&public_paths, &private_paths}) {
+    for (const auto& path : *paths) {
+      std::vector<source_line> lines;
+      read_source_lines(path, lines, errors);
+      reader.read(lines, paths == &private_paths);
+    }
   }
   out.content.code_size = static_cast<int32_t>(std::max<long>(code_buffer, ccl_compile_area));
   out.content.local_stack_size = static_cast<int32_t>(local_stack);
@@ -735,10 +759,24 @@ int run_ccl_tool(int argc, const char* const* argv) {
     std::cout << "ccl: " << problem << "\n";
     return exit_errors;
   }
-  const std::string folder = tool_source_folder(options);
-  std::vector<std::string> paths;
-  for (const auto& name : sources_in(folder, "", true)) paths.push_back(folder + "/" + name);
-  if (options.verbose) std::cout << "ccl: compiling " << paths.size() << " source files of " << folder << "\n";
+  if (options.public_root.empty()) {
+    std::cout << "ccl: a private build needs the public root (-r): its sources use the public commands\n";
+    return exit_errors;
+  }
+  // A private build holds the public definitions too: its sources use the public commands,
+  // and its definition file, opened before the public one, must not hide them.
+  auto sources_of = [](const std::string& root) {
+    std::vector<std::string> paths;
+    for (const auto& name : sources_in(root + "/ccl", "", true)) paths.push_back(root + "/ccl/" + name);
+    return paths;
+  };
+  const std::vector<std::string> public_paths = sources_of(options.public_root);
+  const std::vector<std::string> private_paths =
+      options.private_build ? sources_of(options.private_root) : std::vector<std::string>{};
+  if (options.verbose) {
+    std::cout << "ccl: compiling " << public_paths.size() << " public and " << private_paths.size()
+              << " private source files\n";
+  }
   // Arguments chosen from numbered lists are resolved while procedures compile: the list
   // file that cli wrote is read as the run time would read it.
   ccl_host.app_prefix = options.prefix;
@@ -748,22 +786,21 @@ int run_ccl_tool(int argc, const char* const* argv) {
   ccl_open_lists(0);
   built_definitions built;
   tool_errors errors;
-  const bool good = build_definitions(paths, options.private_build, options.code_buffer, options.local_stack, built, errors);
+  const bool good =
+      build_definitions(public_paths, private_paths, options.code_buffer, options.local_stack, built, errors);
   for (const auto& m : errors.messages) std::cout << m << "\n";
   if (!good) return exit_errors;
   try {
     std::vector<int32_t> offsets;
     // Every procedure carries the names of its locals, for the debugger's prompt.
     built.content.debug_info = 1;
-    const amo_bytes code = amo_code_file_bytes(built.procedures, true, ccl_product_build_number(), offsets);
-    for (std::size_t k = 0; k < offsets.size(); ++k) {
-      built.content.functions[k].file_offset = offsets[k];
-      built.content.functions[k].length = static_cast<uint16_t>(built.procedures[k].code.size());
-    }
+    const amo_bytes public_code = code_file_bytes(built, false);
+    const amo_bytes private_code = code_file_bytes(built, true);
     const amo_bytes definitions =
         amo_definition_bytes(built.content, ccl_product_build_number(), ccl_product_version_text());
     const amo_bytes table = amo_command_table_bytes(built.table, ccl_product_build_number());
-    const bool written = write_whole_file(tool_amo_path(options, options.private_build ? "pvcode.amo" : "macode.amo"), code) &&
+    const bool written = write_whole_file(tool_amo_path(options, options.private_build ? "pvcode.amo" : "macode.amo"),
+                                          options.private_build ? private_code : public_code) &&
                          write_whole_file(tool_amo_path(options, "rtdefs.amo"), definitions) &&
                          (options.private_build || write_whole_file(tool_amo_path(options, "ctable.amo"), table));
     if (!written) {

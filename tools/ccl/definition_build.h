@@ -16,10 +16,10 @@ struct built_definitions {
   std::vector<std::optional<amo_ctable_record>> table;
 };
 
-// Reads the sources into definitions and compiles every procedure; errors name the file
-// and line. private_code marks the procedures as living in the private code file.
-bool build_definitions(const std::vector<std::string>& paths, bool private_code, long code_buffer, long local_stack,
-                       built_definitions& out, tool_errors& errors);
+// Reads the sources into one set of definitions and compiles every procedure; errors name
+// the file and line. The procedures of the private sources live in the private code file.
+bool build_definitions(const std::vector<std::string>& public_paths, const std::vector<std::string>& private_paths,
+                       long code_buffer, long local_stack, built_definitions& out, tool_errors& errors);
 
 // Installs the definitions (without code) as the run time's tables, so that the compiler
 // resolves names and variables as it will at run time.

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -142,6 +143,70 @@ TEST_F(medium_suite, failures_stop_the_walk_and_leave_no_stale_indices)
         EXPECT_EQ(compute_indices(), -402);
         EXPECT_TRUE(glass_output_has(kind == medium_model_glass ? -1420 : -1418));
     }
+}
+
+TEST_F(medium_suite, a_glass_whose_record_is_damaged_is_refused_and_others_are_not)
+{
+    // N-BK7's own data, damaged as a user's edit or a cut file would damage it.
+    const std::string head = "1.516800 64.17 2.51 1.4 71.0 0.000 0.00 0     0 ? S 2 6 1.03961212 ";
+    const struct {
+        const char* name;
+        const char* rest;
+        const char* message;
+    } damaged[] = {
+        {"CUT-COEF", "0.231792344 1.01046945 0.0060006", "Sellmeier dispersion coefficient(5)"},
+        {"CUT-NUMBER", "0.231792344 1.01046945 0.00600069867 0.0200179144 1.", "dndt variation type"},
+        {"HUGE-COEF", "0.231792344 1e999 0.00600069867 0.0200179144 103.560653 0 0 0 0", "not a finite number"},
+        {"NAN-COEF", "nan 1.01046945 0.00600069867 0.0200179144 103.560653 0 0 0 0", "not a finite number"},
+        {"TEXT-COEF", "0.231792344 x1.01 0.00600069867 0.0200179144 103.560653 0 0 0 0", "coefficient(3)"},
+        {"WRONG-CNT", "0.231792344 1.01046945 0.00600069867 0.0200179144 103.560653 1 6 1e-6 0 0", "Schott dndt"},
+    };
+    std::string catalog = "1.0 6 D\n";
+    for (const auto& d : damaged) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%-10s ", d.name);
+        catalog += name + head + d.rest + "\n";
+    }
+    write_file(public_glc() / "d.glc", catalog);
+    load_glass_catalogs();
+    create_glass_table();
+    for (const auto& d : damaged) {
+        set_medium(2, medium_catalog_glass, d.name);
+        reset_glass_output();
+        EXPECT_EQ(compute_indices(), -402) << d.name;
+        EXPECT_TRUE(glass_output_has(-402)) << d.name;
+        EXPECT_NE(glass_output_text().find(d.message), std::string::npos) << d.name << "\n" << glass_output_text();
+        char padded[16];
+        std::snprintf(padded, sizeof padded, "%-10s", d.name);
+        EXPECT_NE(glass_output_text().find(std::string(padded) + " is not used"), std::string::npos) << d.name;
+        EXPECT_EQ(surface_array[2].index_after, nullptr) << d.name;
+    }
+    // The intact glasses of the same and of other catalogs are served as before.
+    set_medium(2, medium_catalog_glass, "N-BK7");
+    set_medium(3, medium_catalog_glass, "TWICE");
+    reset_glass_output();
+    ASSERT_EQ(compute_indices(), 0) << glass_output_text();
+    EXPECT_DOUBLE_EQ(surface_array[3].index_after[0], 1.7);
+    EXPECT_TRUE(std::isfinite(surface_array[2].index_after[0]));
+}
+
+TEST_F(medium_suite, a_wavelength_that_is_not_a_number_gives_no_index)
+{
+    // N-BK7 carries no wavelength range here, so only the wavelength itself can refuse.
+    set_medium(2, medium_catalog_glass, "N-BK7");
+    for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -0.5, 0.0}) {
+        set_wavelengths({0.58756, bad, 0.65627});
+        create_glass_table();
+        reset_glass_output();
+        EXPECT_EQ(compute_indices(), -402) << bad;
+        EXPECT_TRUE(glass_output_has(-402)) << bad;
+        EXPECT_NE(glass_output_text().find("wavelength 2 is"), std::string::npos) << bad << glass_output_text();
+        EXPECT_EQ(surface_array[2].index_after, nullptr) << bad;
+    }
+    set_wavelengths({0.58756, 0.48613, 0.65627});
+    create_glass_table();
+    ASSERT_EQ(compute_indices(), 0);
+    EXPECT_NEAR(surface_array[2].index_after[0], 1.5168, 1e-4);  // the maker's nd
 }
 
 TEST_F(medium_suite, model_glasses)

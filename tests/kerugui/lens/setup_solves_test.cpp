@@ -118,6 +118,26 @@ TEST_F(setup_solves, impossible_solves_are_reported_once_and_removed) {
          surf(2).thickness_kind = 6;
        },
        2, msg_zero_slope, false},
+      // Without power the axial ray keeps the far object's slope of 1e-19: it has no focus,
+      // not one at 1e20.
+      {"PY behind a lens without power", [] { surf(1).CV = surf(2).CV = 0; }, 2, msg_zero_slope, false},
+      {"PY behind a Keplerian telescope",
+       [] {
+         image_surface = 5;
+         surf(1).CV = 0.01;  // two plano-convex lenses of 200 focal length, 400 apart
+         surf(1).TH = 0;
+         surf(2).CV = 0;
+         surf(2).thickness_kind = 0;
+         surf(2).TH = 400;
+         surf(3).CV = 0.01;
+         surf(3).TH = 0;
+         set_glass(3, "N15");
+         set_air(4);
+         surf(4).CV = 0;
+         surf(4).thickness_kind = 5;
+         surf(4).thickness_value = 0;
+       },
+       4, msg_zero_slope, false},
       {"ET before a curvature solve of the next surface",
        [] {
          surf(1).thickness_kind = 9;
@@ -155,6 +175,15 @@ TEST_F(setup_solves, impossible_solves_are_reported_once_and_removed) {
     ASSERT_EQ(lens_setup(), 0);
     EXPECT_TRUE(boxes().empty());
   }
+}
+
+TEST_F(setup_solves, a_lens_without_focus_has_no_f_number) {
+  reference_singlet();
+  surf(1).CV = surf(2).CV = 0;
+  surf(2).thickness_kind = 0;
+  surf(2).TH = 50;
+  ASSERT_EQ(lens_setup(), 0);
+  EXPECT_EQ(f_number, 1e40);
 }
 
 TEST_F(setup_solves, solves_rest_outside_the_first_configuration) {

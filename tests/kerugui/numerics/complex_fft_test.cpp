@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <ostream>
 #include <vector>
@@ -38,6 +39,28 @@ TEST(Complex, Arithmetic)
     EXPECT_EQ(cplx_abs({3, 4}), 5);
     EXPECT_EQ(cplx_abs({0, -7}), 7);
     EXPECT_DOUBLE_EQ(cplx_abs({3e200, 4e200}), 5e200) << "no overflow in the squares";
+}
+
+// Quotients whose parts are representable come out within a few ulp, even where the
+// operands lie at the edges of the range.
+TEST(Complex, DivisionStaysAccurateAtTheRangeEdges)
+{
+    const double big = std::ldexp(1.0, 1023);
+    const double tiny = std::ldexp(1.0, -1074);
+    const ComplexCase cases[] = {
+        {"(2^1023 + 2^1023 i) / (1 + i)", cplx_div({big, big}, {1, 1}), {big, 0}},
+        {"2^-1074 (1 + i) / (2^-1073 + 2^-1074 i)", cplx_div({tiny, tiny}, {2 * tiny, tiny}), {0.6, 0.2}},
+        {"(1 + i) / (2^1023 + 2^1023 i)", cplx_div({1, 1}, {big, big}), {1 / big, 0}},
+        {"(2^1023 + 0i) / (0.5 + 0.5i)", cplx_div({big, 0}, {0.5, 0.5}), {big, -big}},
+        {"(1 + 2i) / (3 + 4i)", cplx_div({1, 2}, {3, 4}), {0.44, 0.08}},
+        {"(4 + 3i) / (1e-300 + 2e-300 i)", cplx_div({4, 3}, {1e-300, 2e-300}), {2e300, -1e300}},
+    };
+    const double ulp = std::numeric_limits<double>::epsilon();
+    for (const auto& c : cases) {
+        const double size = std::fmax(std::fabs(c.expected.re), std::fabs(c.expected.im));
+        EXPECT_NEAR(c.result.re, c.expected.re, 4 * ulp * size) << c.name;
+        EXPECT_NEAR(c.result.im, c.expected.im, 4 * ulp * size) << c.name;
+    }
 }
 
 TEST(Complex, DivisionByZeroGivesNaNWithoutTrapping)

@@ -101,6 +101,25 @@ TEST_F(Random, KnownSeedGivesTheShuffledMinimalStandardSequence)
     EXPECT_LT(u, 1.0);
 }
 
+TEST_F(Random, TheLargestSeedStartsARepeatableSequenceInRange)
+{
+    // 2147483647 is the modulus: unmapped it is the generator's fixed point 0.
+    std::vector<std::int32_t> first;
+    for (int run = 0; run < 2; ++run) {
+        std::vector<std::int32_t> drawn{rand_next(2147483647)};
+        for (int i = 0; i < 200; ++i)
+            drawn.push_back(rand_next(0));
+        for (const std::int32_t v : drawn) {
+            ASSERT_GE(v, 1);
+            ASSERT_LE(v, 2147483646);
+        }
+        if (run == 0)
+            first = drawn;
+        else
+            EXPECT_EQ(drawn, first);
+    }
+}
+
 TEST_F(Random, MarkerFileInTheUserFolderFreezesTheFreshSeed)
 {
     const std::filesystem::path marker = rand_seed_marker_path();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -42,6 +43,50 @@ TEST(SpecialFunctions, AgreeWithTabulatedValues)
     };
     for (const auto& c : cases)
         EXPECT_NEAR(c.value, c.expected, c.tolerance) << c.name;
+}
+
+// F(phi, k) by Simpson's rule over its integrand, independent of Carlson's forms.
+double elliptic_f_by_quadrature(double phi, double k)
+{
+    const int n = 20000;
+    const double h = phi / n;
+    double sum = 0.0;
+    for (int i = 0; i <= n; ++i) {
+        const double s = std::sin(i * h);
+        const double w = i == 0 || i == n ? 1.0 : (i % 2 ? 4.0 : 2.0);
+        sum += w / std::sqrt(1.0 - k * k * s * s);
+    }
+    return sum * h / 3.0;
+}
+
+TEST(SpecialFunctions, OutsideTheDomainIsNaNAtOnce)
+{
+    const double pi = std::numbers::pi;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        double (*f)(double, double, double);
+        double x, y, z;
+    } carlson[] = {
+        {"R_F(0, 0, 1)", carlson_rf, 0, 0, 1},   {"R_F(-1, 1, 1)", carlson_rf, -1, 1, 1},
+        {"R_F(1, NaN, 1)", carlson_rf, 1, nan, 1}, {"R_F(1, 1, inf)", carlson_rf, 1, 1, inf},
+        {"R_D(0, 0, 1)", carlson_rd, 0, 0, 1},   {"R_D(1, 1, 0)", carlson_rd, 1, 1, 0},
+        {"R_D(1, -1, 1)", carlson_rd, 1, -1, 1}, {"R_D(NaN, 1, 1)", carlson_rd, nan, 1, 1},
+        {"R_F(1e308 x3) overflows", carlson_rf, 1e308, 1e308, 1e308},
+    };
+    for (const auto& c : carlson)
+        EXPECT_TRUE(std::isnan(c.f(c.x, c.y, c.z))) << c.name;
+    const struct {
+        const char* name;
+        double phi, k;
+    } elliptic[] = {{"F(1, NaN)", 1.0, nan}, {"F(pi/2, 2)", pi / 2, 2.0}, {"F(NaN, 0.5)", nan, 0.5}};
+    for (const auto& c : elliptic) {
+        EXPECT_TRUE(std::isnan(elliptic_f(c.phi, c.k))) << c.name;
+        EXPECT_TRUE(std::isnan(elliptic_e(c.phi, c.k))) << c.name;
+    }
+    // k > 1 is inside the domain while k sin(phi) stays below 1.
+    EXPECT_NEAR(elliptic_f(0.3, 2.0), elliptic_f_by_quadrature(0.3, 2.0), 1e-12);
 }
 
 double shifted_parabola(double x)

@@ -44,16 +44,39 @@ class Stepping : public ::testing::Test {
 };
 
 TEST_F(Stepping, PlaneMetAlongItsPlane) {
-  ray_record grazing = explicit_ray(0, 0, 0, 1, 0, 0);
-  step_ray_surface(grazing);
-  EXPECT_EQ(grazing.error, ray_missed);
-  EXPECT_EQ(messages, 0);  // silent
+  // A ray along the plane, or so nearly along it that it meets it nowhere near, fails like
+  // any other ray: reported once, with no results of an earlier ray left in its record.
+  const double along[][3] = {{1, 0, 0}, {0, 1, 1e-9}};
+  for (const auto& d : along) {
+    messages = 0;
+    ray_record grazing = explicit_ray(0, 0, 0, d[0], d[1], d[2]);
+    for (double& r : grazing.result) r = 7.0;
+    step_ray_surface(grazing);
+    EXPECT_EQ(grazing.error, ray_missed) << d[2];
+    EXPECT_EQ(messages, 1) << d[2];
+    for (double r : grazing.result) EXPECT_EQ(r, 0.0) << d[2];
+  }
 
   lens[0].TH = 0.0;  // the point already lies in the plane
   ray_record inside = explicit_ray(0, 0, 0, 1, 0, 0);
   step_ray_surface(inside);
   EXPECT_EQ(inside.error, 0);
   EXPECT_EQ(inside.segment, 0.0);
+}
+
+TEST_F(Stepping, AStartThatIsNotANumberIsRefusedAtTheStart) {
+  const double nan = std::nan("");
+  const double inf = INFINITY;
+  const double starts[][6] = {{nan, 0, 0, 0, 0, 1}, {0, inf, 0, 0, 0, 1}, {0, 0, -inf, 0, 0, 1},
+                              {0, 0, 0, nan, 0, 1}, {0, 0, 0, 0, inf, 1}, {0, 0, 0, 0, 0, nan}};
+  for (const auto& s : starts) {
+    messages = 0;
+    ray_record r = explicit_ray(s[0], s[1], s[2], s[3], s[4], s[5]);
+    run(r);
+    EXPECT_EQ(r.error, ray_missed);
+    EXPECT_EQ(r.surface, 0);
+    EXPECT_EQ(messages, 1);
+  }
 }
 
 TEST_F(Stepping, ImageFocusShiftUnlessAfocal) {

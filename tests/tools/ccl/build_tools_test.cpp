@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "ccl/build_tool_run.h"
+#include "ccl/builtin_registry.h"
 #include "ccl/ccl_runtime.h"
 #include "definition_build.h"
 #include "lens/lens_items.h"
@@ -201,6 +203,100 @@ TEST_F(build_tools, CommandLineRefusals) {
   EXPECT_EQ(run_tool("ccl", {"-a", "ke", "-r", root_, "-D", "x=1; rm -rf /"}, log_).exit_code, 0);
 }
 
+std::vector<std::string> shown;
+
+TEST_F(build_tools, ProcedureStatementsShowNothing) {
+  add_source("steps.ccl",
+             "procedure 9 steps result=int\n"
+             "a = 1; a + 1; twice(a) + 2\n"
+             "end\n");
+  ASSERT_EQ(build("cli").exit_code, 0) << read_all(log_);
+  ASSERT_EQ(build("ccl").exit_code, 0) << read_all(log_);
+  ccl_host.root_directory = root_;
+  ccl_host.private_directory = root_ + "/private";
+  // Shown values reach the user as a report whose subject is the value's text.
+  ccl_host.message_box = [](const char*, const char*) {
+    shown.push_back(ccl_error_subject);
+    return 0;
+  };
+  ASSERT_EQ(ccl_load_definitions(0), 0);
+  const struct {
+    const char* line;
+    std::vector<std::string> shown;
+    int a;  // the variable a afterwards
+  } cases[] = {
+      {"twice(3)", {"6"}, 0},
+      {"twice(2) + twice(4)", {"12"}, 0},
+      {"a = twice(5)", {}, 10},
+      {"a = sum_to(3)", {}, 6},
+      {"steps()", {"4"}, 1},
+      {"a = steps() * 10", {}, 40},
+  };
+  for (const auto& c : cases) {
+    shown.clear();
+    EXPECT_EQ(ccl_compile_line(c.line), 0) << c.line;
+    EXPECT_EQ(shown, c.shown) << c.line;
+    EXPECT_EQ(int_variable(0), c.a) << c.line;
+    ccl_compile_line("a = 0");
+  }
+}
+
+// Stand-ins for the run time's square root and text length, so the built procedure can run.
+int square_root_slot() {
+  ccl_return_double(std::sqrt(ccl_args[0]->value.d));
+  return 0;
+}
+int text_length_slot() {
+  ccl_return_int(static_cast<int32_t>(std::strlen(static_cast<const char*>(ccl_args[0]->value.p))));
+  return 0;
+}
+
+TEST_F(build_tools, PrivateBuildKeepsThePublicCommands) {
+  // The shipped public folder: its sources, and the definitions and code the build made.
+  const std::string public_root = std::string(KERU_BIN_DIR) + "/public";
+  const std::string private_root = root_ + "/own";
+  fs::create_directories(private_root + "/ccl");
+  std::ofstream(private_root + "/ccl/mine.ccl") << "variable 0 answer double\n"
+                                                   "procedure 4000 hypotenuse_of_text result=double\n"
+                                                   "sqrt(square(strlen(\"abcd\")) + 9.0)\n"
+                                                   "end\n";
+  const tool_run r = run_tool("ccl", {"-a", "ke", "-p", "-r", public_root, "-u", private_root}, log_);
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  ASSERT_TRUE(fs::exists(private_root + "/bin/amo/kertdefs.amo"));
+  EXPECT_FALSE(fs::exists(private_root + "/bin/amo/kemacode.amo"));
+
+  ccl_host.root_directory = public_root;
+  ccl_host.private_directory = private_root;
+  ccl_host.message_box = [](const char*, const char*) { return 0; };
+  ASSERT_EQ(ccl_load_definitions(0), 0);
+  EXPECT_EQ(amo_definitions_source, 0);  // the private definitions were the ones opened
+  for (const char* name : {"quit", "ray_trace_benchmark", "sqrt", "strlen", "square", "hypotenuse_of_text"}) {
+    EXPECT_GE(find_name_id(ccl_name_index, name), 0) << name;
+  }
+  // The private procedure's code lies in the private code file, the public one's in the public.
+  EXPECT_EQ(ccl_function_rows[4000].is_private, 1);
+  EXPECT_EQ(ccl_function_rows[0].is_private, 0);
+
+  ccl_builtin_table[36] = &square_root_slot;
+  ccl_builtin_table[34] = &text_length_slot;
+  register_raytrace_builtins();
+  EXPECT_EQ(ccl_compile_line("answer = hypotenuse_of_text()"), 0);
+  double answer = 0;
+  std::memcpy(&answer, ccl_variables[0], 8);
+  EXPECT_DOUBLE_EQ(answer, 5.0);  // sqrt(4 * 4 + 9)
+  EXPECT_EQ(ccl_compile_line("answer = square(3.0)"), 0);
+  std::memcpy(&answer, ccl_variables[0], 8);
+  EXPECT_DOUBLE_EQ(answer, 9.0);
+  EXPECT_EQ(ccl_compile_line("ray_trace_benchmark 10"), 0);
+
+  // Private rows that take a public number or name are refused, naming the private file.
+  std::ofstream(private_root + "/ccl/clash.ccl") << "procedure 0 other\nend\ncommand 7777 quit\n";
+  const tool_run clash = run_tool("ccl", {"-a", "ke", "-p", "-r", public_root, "-u", private_root}, log_);
+  EXPECT_EQ(clash.exit_code, 8);
+  EXPECT_NE(clash.output.find("clash.ccl:1: procedure 0 is declared twice"), std::string::npos) << clash.output;
+  EXPECT_NE(clash.output.find("clash.ccl:3: name 'quit' is declared twice"), std::string::npos) << clash.output;
+}
+
 TEST_F(build_tools, ProcedureBodiesCompileLikeTypedLines) {
   const std::string line = "a = b * 2 + 1; if (a > 3) show a; else show 1 2";
   const std::string path = root_ + "/same.ccl";
@@ -212,7 +308,7 @@ TEST_F(build_tools, ProcedureBodiesCompileLikeTypedLines) {
                       << line << "\nend\n";
   built_definitions built;
   tool_errors errors;
-  ASSERT_TRUE(build_definitions({path}, false, 0x10000, 8000, built, errors)) << errors.messages[0];
+  ASSERT_TRUE(build_definitions({path}, {}, 0x10000, 8000, built, errors)) << errors.messages[0];
   const amo_bytes procedure = built.procedures[0].code;
 
   install_definitions(built.content);
