@@ -3,6 +3,8 @@
 
 #include <clocale>
 
+#include "../comma_locale.h"
+
 #include "textout_fixture.h"
 
 namespace {
@@ -53,14 +55,8 @@ class number_formats : public textout_fixture {
 TEST_F(number_formats, EveryStyleAndKindGivesItsText) { check_table(); }
 
 TEST_F(number_formats, ACommaLocaleChangesNothing) {
-  const char* comma = nullptr;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
-    if (std::setlocale(LC_ALL, name)) {
-      comma = name;
-      break;
-    }
-  }
-  if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  if (!use_comma_locale()) GTEST_SKIP() << "no locale with a decimal comma can be had";
+  ASSERT_EQ(*std::localeconv()->decimal_point, ',');
   check_table();
   std::setlocale(LC_ALL, "C");
 }
