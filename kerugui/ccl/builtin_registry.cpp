@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_values.h"
 #include "lens/glass_commands.h"
@@ -22,27 +23,15 @@ constexpr int slot_private_glass = 180;
 constexpr int slot_private_glass_window = 181;
 constexpr int slot_batch_trace = 185;
 
-const ccl_value* argument(int i) { return i < ccl_nargs && ccl_args ? ccl_args[i] : nullptr; }
-
-// An array argument of the given element type as a span over the caller's storage; anything
-// else (missing, a scalar, another type) is an empty span, which the callee sees as too short.
-template <typename T>
-std::span<T> array_argument(int i, int type) {
-  const ccl_value* v = argument(i);
-  if (!v || v->type != type || v->dim1 <= 0 || !v->value.p) return {};
-  const std::size_t count = static_cast<std::size_t>(v->dim1) * static_cast<std::size_t>(v->dim2 > 0 ? v->dim2 : 1);
-  return {static_cast<T*>(v->value.p), count};
-}
-
 int speed_test_builtin() {
-  const ccl_value* n = argument(0);
+  const ccl_value* n = builtin_argument(0);
   const std::string text = ray_speed_test(n ? n->value.i : 0);
   lens_services.print_formatted("%s", text.c_str());
   return 0;
 }
 
 int batch_trace_builtin() {
-  const ccl_value* n = argument(0);
+  const ccl_value* n = builtin_argument(0);
   batch_trace_arrays a{};
   a.count = n && n->type == ccl_type_int ? n->value.i : 0;
   a.wavelength = array_argument<const std::int32_t>(1, ccl_type_int);
@@ -69,7 +58,7 @@ int batch_trace_builtin() {
 glass_cmd_args glass_arguments() {
   glass_cmd_args args;
   for (int i = 0; i < ccl_nargs; ++i) {
-    const ccl_value* v = argument(i);
+    const ccl_value* v = builtin_argument(i);
     if (!v) {
       args.emplace_back(0);
     } else if (v->type == ccl_type_char && v->dim1 > 0 && v->value.p) {

@@ -8,3 +8,6 @@
 void register_raytrace_builtins();
 // Slots 178 (catalog listing and lookup), 180 and 181 (editing the private catalog).
 void register_glass_builtins();
+// The general built-ins of the language: printing, scripts, strings, mathematics, arrays,
+// linear algebra, splines, FFT, sorting, file slots and formatted reading.
+void register_general_builtins();

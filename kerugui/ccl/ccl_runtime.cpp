@@ -1,4 +1,5 @@
 #include "ccl/ccl_runtime.h"
+#include "ccl/general_builtins.h"
 
 void ccl_reset_subsystem() {
   close_file(&amo_file);
@@ -17,4 +18,5 @@ void ccl_reset_subsystem() {
   ccl_reset_runtime();
   ccl_reset_compiler();
   ccl_reset_call_machinery();
+  reset_general_builtins();
 }

@@ -248,7 +248,7 @@ TEST_F(built_commands, LanguageBuiltinsTakeTheArgumentsTheirBuiltinsRead) {
       {"transpose_times_vector", "M,D,D"}, {"matrix_copy", "M,M"}, {"transpose_times_matrix", "M,M"},
       {"matrix_times_transpose", "M,M"}, {"matrix_multiply", "M,M,M"}, {"spline_setup", "D,D,i"},
       {"spline_derivative", "d,d&,d&"}, {"fft2", "*&,*&,i,i"}, {"fft2_inverse", "*&,*&,i,i"},
-      {"sort_index", "I,*&"},
+      {"sort_index", "I,*&,i"},
       // the built-ins of the ray trace and the glass catalogs
       {"ray_trace_benchmark", "i"}, {"glass_catalog", "i,i,i,i,t"},
   };

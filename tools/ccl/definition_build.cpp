@@ -9,6 +9,7 @@
 
 #include "ccl/ccl_runtime.h"
 #include "ccl/ccl_scanner.h"
+#include "lens/lens_items.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ class definition_reader {
   void descriptor(const source_line& l);
   void constant(const source_line& l);
   void variable(const source_line& l);
+  void app_variable(const source_line& l);
   void name(const source_line& l);
   void table(const source_line& l);
   void rule(const source_line& l);
@@ -135,6 +137,7 @@ class definition_reader {
   std::map<long, double> constants_;
   std::map<long, std::pair<std::string, type_spec>> variables_;
   std::map<long, source_line> variable_lines_;
+  std::vector<std::pair<std::string, int32_t>> app_variable_names_;
   std::map<std::string, int> names_;
   std::map<long, ccl_function_row> functions_;
   std::map<long, amo_ctable_record> tables_;
@@ -327,6 +330,18 @@ void definition_reader::variable(const source_line& l) {
   add_name(l, "$var$" + l.words[2], static_cast<int>(index));
 }
 
+void definition_reader::app_variable(const source_line& l) {
+  long index = 0;
+  type_spec t;
+  if (l.words.size() != 4 || !parse_int(l.words[1], 0, lens_item_count - 1, index) || !parse_type(l.words[3], t)) {
+    errors_.add(l, "appvariable needs an application variable number, a name and a type");
+    return;
+  }
+  add_name(l, "$var$" + l.words[2], static_cast<int>(index));
+  const int kind = ccl_var_application | t.type | (t.dim1 ? ccl_var_subscripted : 0);
+  app_variable_names_.emplace_back(l.words[2], variable_value(static_cast<int>(index), kind, t));
+}
+
 void definition_reader::name(const source_line& l) {
   long number = 0;
   if (l.words.size() != 3 || !parse_int(l.words[2], 0, max_command, number)) {
@@ -500,6 +515,7 @@ void definition_reader::read(const std::vector<source_line>& lines, bool private
     else if (what == "descriptor") descriptor(l);
     else if (what == "constant") constant(l);
     else if (what == "variable") variable(l);
+    else if (what == "appvariable") app_variable(l);
     else if (what == "name") name(l);
     else if (what == "table") table(l);
     else if (what == "rule") rule(l);
@@ -532,6 +548,7 @@ void definition_reader::finish() {
     if (name.rfind("$var$", 0) != 0) c.names.push_back({name, id});
   }
 
+  c.globals.insert(c.globals.end(), app_variable_names_.begin(), app_variable_names_.end());
   // Permanent variables: consecutive indexes, laid out with the alignment of their type.
   long expected = 0;
   for (const auto& [index, v] : variables_) {

@@ -256,7 +256,13 @@ TEST_F(build_tools, PrivateBuildKeepsThePublicCommands) {
   const std::string public_root = std::string(KERU_BIN_DIR) + "/public";
   const std::string private_root = root_ + "/own";
   fs::create_directories(private_root + "/ccl");
-  std::ofstream(private_root + "/ccl/mine.ccl") << "variable 0 answer double\n"
+  // The private variable's index follows the public work variables: one index space.
+  std::size_t answer_index = 0;
+  for (const auto& entry : fs::directory_iterator(public_root + "/ccl")) {
+    std::ifstream source(entry.path());
+    for (std::string line; std::getline(source, line);) answer_index += line.rfind("variable ", 0) == 0 ? 1 : 0;
+  }
+  std::ofstream(private_root + "/ccl/mine.ccl") << "variable " << answer_index << " answer double\n"
                                                    "procedure 4000 hypotenuse_of_text result=double\n"
                                                    "sqrt(square(strlen(\"abcd\")) + 9.0)\n"
                                                    "end\n";
@@ -282,10 +288,10 @@ TEST_F(build_tools, PrivateBuildKeepsThePublicCommands) {
   register_raytrace_builtins();
   EXPECT_EQ(ccl_compile_line("answer = hypotenuse_of_text()"), 0);
   double answer = 0;
-  std::memcpy(&answer, ccl_variables[0], 8);
+  std::memcpy(&answer, ccl_variables[answer_index], 8);
   EXPECT_DOUBLE_EQ(answer, 5.0);  // sqrt(4 * 4 + 9)
   EXPECT_EQ(ccl_compile_line("answer = square(3.0)"), 0);
-  std::memcpy(&answer, ccl_variables[0], 8);
+  std::memcpy(&answer, ccl_variables[answer_index], 8);
   EXPECT_DOUBLE_EQ(answer, 9.0);
   EXPECT_EQ(ccl_compile_line("ray_trace_benchmark 10"), 0);
 

@@ -1,0 +1,206 @@
+// Formatted and plain printing of the command language: one composer, and the command
+// number choosing where the text goes (text window, message line, message box, input
+// prompt, text variable, file slot).
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "ccl/builtin_arguments.h"
+#include "ccl/call_machinery.h"
+#include "ccl/definitions.h"
+#include "ccl/file_slots.h"
+#include "ccl/format_argument.h"
+#include "ccl/general_builtins.h"
+#include "ccl/print_compose.h"
+#include "ccl/runtime_host.h"
+#include "ccl/support_ops.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_items.h"
+#include "lens/lens_services.h"
+
+namespace {
+
+constexpr int slot_print = 17;
+constexpr int status_bad_format = -89;
+constexpr int status_no_fit = -17;
+constexpr int status_bad_input_variable = -188;
+constexpr int status_slot_write = -162;
+constexpr int status_not_available = -441;
+constexpr int answer_cancel = 2;
+constexpr std::size_t longest_prompt = 80;
+constexpr int large_target = 4096;
+
+constexpr int descriptor_input_int = 52;
+constexpr int descriptor_input_double = 53;
+constexpr int descriptor_input_char = 54;
+constexpr int descriptor_input_text = 55;
+
+void print_text(const std::string& text) {
+  if (!text.empty()) lens_services.print_formatted("%s", text.c_str());
+}
+
+// A number the text window shows in its own style (kind: 1 exponent, 2 fixed, 0 general),
+// or formatted by the explicit specification the user wrote.
+void print_number_value(const std::string& before, double value, const std::string& spec, char letter) {
+  print_text(before);
+  if (!spec.empty()) {
+    char text[print_buffer_size];
+    std::snprintf(text, sizeof text, spec.c_str(), value);
+    print_text(text);
+    return;
+  }
+  const int kind = letter == 'e' || letter == 'E' ? 1 : (letter == 'f' ? 2 : 0);
+  print_text(lens_services.format_number(value, 0, kind));
+}
+
+// Values without a format: numbers in the standard style, integers as "%3d", texts as
+// they are, anything else as "?"; a blank between values.
+void print_list(int first, bool line_break) {
+  std::string buffer;
+  for (int i = first; i < ccl_nargs; ++i) {
+    const ccl_value* v = builtin_argument(i);
+    if (is_scalar(v) && v->type == ccl_type_double) {
+      print_text(buffer);
+      buffer.clear();
+      print_text(lens_services.format_number(v->value.d, 0, 0));
+    } else if (is_scalar(v) && (v->type == ccl_type_int || v->type == ccl_type_char)) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%3d", v->type == ccl_type_char ? v->value.c : v->value.i);
+      buffer += number;
+    } else if (is_text(v) && text_of(v).size() < static_cast<std::size_t>(v->dim1)) {
+      buffer += text_of(v);
+    } else {
+      buffer += '?';
+    }
+    if (i + 1 < ccl_nargs) {
+      buffer += ' ';
+      print_text(buffer);
+      buffer.clear();
+    }
+  }
+  if (line_break) buffer += '\n';
+  print_text(buffer);
+}
+
+void show_on_message_line(int kind, const std::string& text) {
+  if (ccl_host.show_message_line) ccl_host.show_message_line(kind, text.c_str());
+  else rt_message_box(text.c_str());
+}
+
+void set_number_variable(ccl_value* v, const ccl_value& answer) {
+  const double x = answer.type == ccl_type_double ? answer.value.d
+                   : answer.type == ccl_type_char ? answer.value.c
+                                                  : answer.value.i;
+  if (v->type == ccl_type_double) v->value.d = x;
+  else if (v->type == ccl_type_char) v->value.c = static_cast<unsigned char>(static_cast<int>(x));
+  else v->value.i = static_cast<std::int32_t>(x);
+}
+
+// The prompt of an input: the composed text becomes application variable 71 and the
+// answer is asked for through the descriptor of the variable's kind.
+int prompt_input(const std::string& prompt) {
+  ccl_value* variable = builtin_argument_mut(0);
+  if (!variable || variable->dim2 > 0) return status_bad_input_variable;
+  int descriptor = 0;
+  if (is_text(variable)) {
+    if (variable->dim1 < 2) return status_bad_input_variable;
+    descriptor = descriptor_input_text;
+    *static_cast<std::int32_t*>(ccl_app_variables[item_input_answer_length].address) = variable->dim1 - 1;
+  } else if (variable->dim1 > 0) {
+    return status_bad_input_variable;
+  } else {
+    descriptor = variable->type == ccl_type_char     ? descriptor_input_char
+                 : variable->type == ccl_type_double ? descriptor_input_double
+                                                     : descriptor_input_int;
+  }
+  char* prompt_text = static_cast<char*>(ccl_app_variables[item_input_prompt].address);
+  const std::size_t kept = std::min(prompt.size(), longest_prompt);
+  std::memcpy(prompt_text, prompt.data(), kept);
+  prompt_text[kept] = '\0';
+  if (descriptor >= static_cast<int>(ccl_arg_descriptors.size())) return ccl_status_cancel;
+  char buffer[ccl_string_buffer_size] = {};
+  ccl_value answer{};
+  ccl_prompt_mode = 1;
+  const int status = ccl_obtain_argument(&ccl_arg_descriptors[static_cast<std::size_t>(descriptor)], buffer, answer);
+  if (status != 0) return status;
+  if (descriptor == descriptor_input_text) store_text(variable, text_of(&answer));
+  else set_number_variable(variable, answer);
+  return 0;
+}
+
+int write_to_slot(const std::string& text) {
+  file_slot* slot = open_file_slot(argument_int(0));
+  if (!slot) return status_slot_write;
+  decide_slot_mode(*slot, slot_mode::text);
+  return std::fwrite(text.data(), 1, text.size(), slot->stream) == text.size() ? static_cast<int>(text.size())
+                                                                               : status_slot_write;
+}
+
+bool has_int_result(int code) { return code == 109 || code == 149 || code == 203; }
+
+int print_builtin() {
+  const int code = ccl_command;
+  if (code == 92 || code == 93) {
+    print_list(0, true);
+    return 0;
+  }
+  const int format_index = has_int_result(code) ? 1 : 0;
+  format_source format;
+  if (ccl_nargs <= format_index) {
+    if (code != 97 && code != 102) {
+      print_list(format_index, false);
+      return 0;
+    }
+    format.text = " ";
+  } else if (!read_format_argument(format_index, format) || (code == 31 && format.kind == 2)) {
+    if (!has_int_result(code)) return status_bad_format;
+    ccl_return_int(status_bad_format);
+    return 0;
+  }
+
+  std::size_t limit = print_buffer_size - 1;
+  if (code == 149) {
+    const ccl_value* target = builtin_argument(0);
+    if (target && target->dim1 > large_target) limit = static_cast<std::size_t>(target->dim1);
+  }
+  const bool window = code == 94 || code == 95;
+  const composed_text composed =
+      compose_print(format.text, format_index + 1, limit, window ? number_out(&print_number_value) : number_out());
+  if (composed.status != 0) return composed.status;
+  const std::string& text = composed.text;
+
+  switch (code) {
+    case 94:
+    case 95: print_text(text); return 0;
+    case 97: show_on_message_line(format.kind, text); return 0;
+    case 101:
+      if (!text.empty()) show_on_message_line(format.kind == 0 || format.kind == 3 ? 1 : format.kind, text);
+      return ccl_status_cancel;
+    case 102:
+      return ccl_host.message_box && ccl_host.message_box(text.c_str(), ccl_host.program_title.c_str()) == answer_cancel
+                 ? ccl_status_cancel
+                 : 0;
+    case 109: {
+      const int status = prompt_input(text);
+      if (status != 0) return status;
+      ccl_return_int(0);
+      return 0;
+    }
+    case 149: {
+      ccl_value* target = builtin_argument_mut(0);
+      const bool fits = is_text(target) && text.size() < static_cast<std::size_t>(target->dim1);
+      if (fits) store_text(target, text);
+      else if (is_text(target)) static_cast<char*>(target->value.p)[0] = '\0';
+      ccl_return_int(fits ? 0 : status_no_fit);
+      return 0;
+    }
+    case 203: ccl_return_int(write_to_slot(text)); return 0;
+    default: return status_not_available;
+  }
+}
+
+}  // namespace
+
+void register_print_builtins() { ccl_builtin_table[slot_print] = &print_builtin; }
