@@ -144,7 +144,8 @@ int ccl_compile_line(const char* text) {
   }
   if (status != 0) {
     ccl_error = status;
-    report(status, compile_failed);
+    // -9999: the failure was shown already (or the user cancelled); nothing more to say.
+    if (status != ccl_status_cancel) report(status, compile_failed);
     ccl_error = ccl_status_cancel;
   }
   compile_line_number = 0;

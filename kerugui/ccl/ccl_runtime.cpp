@@ -18,5 +18,6 @@ void ccl_reset_subsystem() {
   ccl_reset_runtime();
   ccl_reset_compiler();
   ccl_reset_call_machinery();
+  ccl_reset_startup();
   reset_general_builtins();
 }

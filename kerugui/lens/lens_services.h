@@ -40,6 +40,9 @@ struct lens_service_table {
   void (*print_int3)(int value);
   void (*print_number)(double value);
   void (*print_number_exp)(double value);
+  // A number in a style and kind of format_number; record 1 keeps it in the text window's
+  // value table.
+  void (*print_number_styled)(double value, int style, int kind, int record);
   // Text of a number in the program's number styles (style 2: the standard style).
   std::string (*format_number)(double value, int style, int kind);
 

@@ -35,7 +35,6 @@ int recall_position = -1;
 // the new one is really stored.
 std::string pending_line;
 std::string input_line;
-bool line_waiting = false;
 int prompt_line_state = 0;
 std::string prompt_copy;
 
@@ -84,7 +83,6 @@ void trim_question_mark(std::string& line) {
 }  // namespace
 
 void submit_command_line(const char* text) {
-  line_waiting = true;
   if (!text || !*text) {
     echo_pending = 0;
     input_line.clear();
@@ -97,17 +95,6 @@ void submit_command_line(const char* text) {
 }
 
 const char* pending_command_text() { return pending_line.c_str(); }
-
-int run_pending_command() {
-  if (!line_waiting) return 0;
-  line_waiting = false;
-  text_window_switched = true;
-  const std::string line = pending_line;
-  const int status = ccl_compile_line(line.c_str());
-  refresh_output_window();
-  commit_history_line();
-  return status;
-}
 
 void commit_history_line() {
   if (echo_pending == 0) return;
@@ -331,7 +318,6 @@ void reset_command_history() {
   recall_position = -1;
   pending_line.clear();
   input_line.clear();
-  line_waiting = false;
   prompt_line_state = 0;
   prompt_copy.clear();
   command_line_edited = 0;

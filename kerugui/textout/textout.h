@@ -15,10 +15,11 @@
 //   null do nothing. The message line and whether the main loop runs are the run time's
 //   ccl_host.show_message_line and ccl_host.main_loop_running, which the shell fills; before
 //   the main loop runs, messages go to ccl_host.message_box.
-// - The command line's Enter (and every menu, tool button or pick that sends a command)
-//   calls submit_command_line(text). The main loop calls run_pending_command() once per
-//   pass: it runs the pending line, reports its failure, ends the output and stores the
-//   line in the history. Page Up and Page Down in the command line call
+// - The main loop hands each line it runs to submit_command_line(text) first and sets
+//   text_window_switched (a command's first line starts a page); after the run it calls
+//   refresh_output_window() and commit_history_line(), which echoes a line that printed
+//   nothing and stores it in the history. Failures are reported through
+//   ccl_host.report_command_status. Page Up and Page Down in the command line call
 //   recall_older_command() and recall_newer_command().
 // - Print with print_text, print_formatted, print_newline, print_number and msg_print; show
 //   a message with msg_box; report a status with msg_report_error.
@@ -166,11 +167,8 @@ void set_error_source_name(const char* name);
 // The command line and its history.
 extern int echo_pending;
 void submit_command_line(const char* text);
-// The line the main loop runs next, or null when none is pending.
+// The submitted line, echoed above the first output of its run.
 const char* pending_command_text();
-// Runs the pending line (if any) as the main loop does: starts a page, runs it, reports a
-// failure, ends the output and commits the line to the history. Returns the line's status.
-int run_pending_command();
 void commit_history_line();
 void replace_last_history_line(const char* text);
 void drop_last_history_line();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "Platform/Application.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_values.h"
 #include "ccl/messages.h"
@@ -83,6 +84,7 @@ const char* lens_msg_text(int n) { return msg_lookup(n, nullptr); }
 std::string lens_format_number(double x, int style, int kind) { return format_number(x, style, kind); }
 const char* prepared_message() { return get_string_buffer().c_str(); }
 std::string full_precision(double x) { return format_number(x, 2, 0); }
+void console_line(const char* line) { platform::console_output(line); }
 
 }  // namespace
 
@@ -97,10 +99,12 @@ void connect_text_output() {
   lens_services.print_int3 = print_int3;
   lens_services.print_number = print_number;
   lens_services.print_number_exp = print_number_exp;
+  lens_services.print_number_styled = print_number_styled;
   lens_services.format_number = lens_format_number;
   ccl_host.report_command_status = report_command_status;
   ccl_host.prepared_message = prepared_message;
   ccl_host.format_number_full = full_precision;
+  if (platform::is_headless()) textout_hooks.console_output = console_line;
 }
 
 void register_textout_builtins() {

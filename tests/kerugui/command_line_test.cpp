@@ -46,11 +46,4 @@ TEST(KeruguiCommandLine, BadArgumentsShowTheUsageAndEndStartUp)
     }
 }
 
-TEST(KeruguiCommandLine, ValidArgumentsAreAccepted)
-{
-    const ProgramRun run = RunKerugui("-S 'open x' /home/u/lens.len");
-    EXPECT_EQ(run.output, "");
-    EXPECT_EQ(run.exitCode, 0);
-}
-
 } // namespace

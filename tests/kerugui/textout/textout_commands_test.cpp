@@ -43,10 +43,14 @@ class textout_commands : public ::testing::Test {
     static std::vector<std::string> shown;
     return shown;
   }
-  // Types a line and lets the main loop run it; the line's status.
+  // Types a line and runs it as the main loop does; the line's status.
   static int type(const char* line) {
     submit_command_line(line);
-    return run_pending_command();
+    text_window_switched = true;
+    const int status = ccl_compile_line(line);
+    refresh_output_window();
+    commit_history_line();
+    return status;
   }
   std::string private_;
 };

@@ -1,0 +1,32 @@
+#include "ccl/execute_string.h"
+
+#include "ccl/ccl_runtime.h"
+
+int ccl_execute_string(const char* text, int mask) {
+  if (ccl_run_nesting == 0) ccl_shown_type = 0;
+  ++ccl_run_nesting;
+  prompted_argument_count = -1;
+  if (ccl_dialog_mode > 0) ccl_dialog_mode = 0;
+  const int saved_filter = ccl_change_filter;
+  ccl_change_filter = mask < 0 ? 0 : mask;
+  int status = 0;
+  if (ccl_compile_depth < 2) {
+    // The line reports its own failure and leaves ccl_error at -9999.
+    if (ccl_compile_line(text) != 0) status = ccl_error;
+  } else {
+    ccl_operand result;
+    status = ccl_compile_and_run(3, text, result, mask < 0 ? -mask : 0);
+    if (status != 0) {
+      if (status != ccl_status_cancel) {
+        ccl_error = status;
+        amo_report_error(status);
+      }
+      // The caller is C code in the middle of its own work: it sees only -9999 and stops.
+      ccl_error = 0;
+      status = ccl_status_cancel;
+    }
+  }
+  ccl_change_filter = saved_filter;
+  --ccl_run_nesting;
+  return status;
+}

@@ -1,0 +1,13 @@
+#include "shell/builtin_install.h"
+
+#include "ccl/builtin_registry.h"
+#include "shell/shell_builtins.h"
+#include "textout/textout.h"
+
+void install_builtins() {
+  register_raytrace_builtins();
+  register_glass_builtins();
+  register_general_builtins();
+  register_shell_builtins();
+  register_textout_builtins();
+}

@@ -1,0 +1,123 @@
+#include "shell/main_loop.h"
+
+#include <cstdio>
+
+#include "Platform/Application.h"
+#include "Platform/Messages.h"
+#include "QevGlobals/QevEntryPoint.h"
+#include "SysUtilities/StringUtil.h"
+#include "ccl/ccl_runtime.h"
+#include "ccl/execute_string.h"
+#include "lens/lens_constants.h"
+#include "lens/preferences.h"
+#include "shell/pending_actions.h"
+#include "shell/program_init.h"
+#include "textout/textout.h"
+
+int main_loop_running = 0;
+std::optional<std::string> pending_command;
+shell_output_hooks shell_output;
+
+namespace {
+
+constexpr int message_quit_line = -57;
+constexpr int message_start_procedure = -72;
+constexpr int message_startup_command = -244;
+constexpr int command_quit = 99;
+constexpr int command_exit = 100;
+
+void echo_typed_line(const std::string& line) {
+  if (shell_output.echo_line) shell_output.echo_line(line);
+  else platform::console_output("> " + line);
+}
+
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+void take_message() {
+  platform::Message message;
+  if (!platform::get_message(message)) {
+    pending_action = action_quit;
+    return;
+  }
+  if (message.code == platform::msg_console_line) {
+    echo_typed_line(message.text);
+    // Typed lines are echoed above their output and kept in the history.
+    submit_command_line(message.text.c_str());
+    pending_command = message.text;
+    return;
+  }
+  platform::dispatch_message(message);
+}
+
+void run_command_step() {
+  const std::string line = *pending_command;
+  text_window_switched = true;
+  const bool ran = QevRunEntryPoint(ConvertMultibytetoW(line), [&line] { ccl_compile_line(line.c_str()); });
+  if (!ran && is_quit_command(line)) main_loop_running = 0;
+  refresh_output_window();
+  commit_history_line();
+  pending_command.reset();
+  if (ccl_dialog_mode == 10) ccl_dialog_mode = -1;
+  else if (ccl_dialog_mode > 0) ccl_dialog_mode = 0;
+}
+
+void queue_quit_line() { pending_command = msg_text(message_quit_line); }
+
+void start_loop(void (*start_callback)()) {
+  main_loop_running = 1;
+  pending_handlers.queue_quit_line = queue_quit_line;
+  const std::string start_procedure = msg_text(message_start_procedure);
+  if (find_name_id(ccl_name_index, start_procedure.c_str()) >= 0) pending_command = start_procedure;
+  if (start_callback) start_callback();
+  if (!startup_argument_given && pref_bool(pref_program_startup_command)) {
+    const std::string command = msg_text(message_startup_command);
+    if (ccl_find_command(command.c_str()) >= 0) ccl_execute_string(command.c_str(), 0);
+  }
+}
+
+}  // namespace
+
+bool is_quit_command(const std::string& line) {
+  const int command = ccl_find_command(line.c_str());
+  return command == command_quit || command == command_exit;
+}
+
+void main_loop_pass() {
+  QevRunEntryPoint(L"Main Loop", [] {
+    if (!pending_command) take_message();
+    if (pending_command) run_command_step();
+    perform_pending_action();
+  });
+}
+
+void main_loop(void (*start_callback)()) {
+  start_loop(start_callback);
+  while (main_loop_running) main_loop_pass();
+}
+
+bool console_answer(const std::string& prompt, std::string& answer) {
+  std::fprintf(stderr, "%s\n", prompt.c_str());
+  for (;;) {
+    platform::Message message;
+    if (!platform::get_message(message)) {
+      platform::post_quit(0);
+      return false;
+    }
+    if (message.code == platform::msg_console_line) {
+      echo_typed_line(message.text);
+      answer = trimmed(message.text);
+      return true;
+    }
+    platform::dispatch_message(message);
+  }
+}
+
+void reset_main_loop() {
+  main_loop_running = 0;
+  pending_command.reset();
+  shell_output = {};
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The single message and command loop. Every source of commands (typed lines, menus,
+// keys, the start-up procedure, the quit request) places its text in pending_command;
+// the next pass runs it.
+
+#include <optional>
+#include <string>
+
+extern int main_loop_running;
+extern std::optional<std::string> pending_command;
+
+// Runs until the quit command clears main_loop_running. start_callback (may be null)
+// runs once before the first pass.
+void main_loop(void (*start_callback)());
+
+// One pass: a message when no command waits, else the waiting command; then the pending
+// action. Exceptions are reported under "Main Loop" and the loop goes on.
+void main_loop_pass();
+
+// Whether a line's first word names the quit or exit command.
+bool is_quit_command(const std::string& line);
+
+// Where the shell shows the echo of a typed line; until filled it goes to the terminal.
+struct shell_output_hooks {
+  void (*echo_line)(const std::string& line) = nullptr;
+};
+extern shell_output_hooks shell_output;
+
+// A question asked on the terminal: the next typed line, trimmed; false when input ended.
+bool console_answer(const std::string& prompt, std::string& answer);
+
+void reset_main_loop();

@@ -1,0 +1,197 @@
+#include "shell/program_folders.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+#include "Platform/Dialog.h"
+#include "Platform/MessageBox.h"
+#include "Platform/Profile.h"
+#include "SysUtilities/FileUtility.h"
+#include "SysUtilities/KnownFolders.h"
+#include "SysUtilities/PathUtil.h"
+#include "SysUtilities/StringUtil.h"
+#include "shell/program_hooks.h"
+
+std::string ini_file_path;
+std::string public_directory;
+std::string root_directory;
+std::string private_directory;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* section = "Program";
+constexpr int private_folder_field = 2001;
+
+std::string read_key(const char* key) { return platform::read_profile_string(ini_file_path, section, key, ""); }
+void write_key(const char* key, const std::string& value) {
+  platform::write_profile_string(ini_file_path, section, key, value);
+}
+
+bool accessible(const std::string& path) { return !path.empty() && ::access(path.c_str(), F_OK) == 0; }
+
+int error_box(const std::string& text, platform::Buttons buttons) {
+  return platform::message_box(platform::no_window, text, "Error", {buttons, platform::Icon::error, 0});
+}
+
+std::string parent_part(const std::string& path) {
+  const auto cut = path.find_last_of('/');
+  return cut == std::string::npos ? path : path.substr(0, cut);
+}
+
+// The public folder as shipped: beside the program.
+bool fallback_public_folder() {
+  if (!public_directory.empty()) {
+    const std::string text = "Couldn't access the Public_directory that is defined in the keru ini file: \n" +
+                             public_directory +
+                             "\n\nMake sure that the directory exists and that you have read access to it."
+                             "\n\nChoose OK if you want KERU to check the default location for the public files or"
+                             " Cancel if you want exit KERU to fix the ini file or directory permissions.";
+    if (error_box(text, platform::Buttons::ok_cancel) == platform::answer_cancel) return false;
+  }
+  const std::string folder = CombinePath(ConvertToMultibyte(GetModuleDirectory()), "public");
+  if (!accessible(folder)) {
+    error_box("Couldn't find public folder\nKERU is closing", platform::Buttons::ok);
+    return false;
+  }
+  public_directory = folder;
+  return true;
+}
+
+bool visible_entries(const fs::path& folder) {
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (it->path().filename().string().front() != '.') return true;
+  }
+  return false;
+}
+
+bool copy_folder_tree(const fs::path& source, const fs::path& target, bool exists) {
+  std::error_code error;
+  if (!exists && !fs::create_directory(target, error)) return false;
+  fs::directory_iterator it(source, error);
+  if (error) return true;  // nothing to copy
+  for (fs::directory_iterator end; it != end; it.increment(error)) {
+    if (error) return false;
+    const std::string name = it->path().filename().string();
+    if (name.front() == '.') continue;
+    if (it->is_directory(error)) {
+      if (!copy_folder_tree(it->path(), target / name, false)) return false;
+    } else if (!fs::copy_file(it->path(), target / name, fs::copy_options::overwrite_existing, error)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Dialog 2002: the user names the private folder. false when it was cancelled.
+bool ask_private_folder() {
+  platform::DialogTemplate dialog;
+  dialog.title = program_hooks.program_title;
+  dialog.rect = {0, 0, 234, 57};
+  dialog.items = {
+      {platform::ControlKind::static_text, 0, "Enter a location for your personal lens files", {7, 7, 187, 17}},
+      {platform::ControlKind::edit, private_folder_field, "", {7, 16, 227, 28}},
+      {platform::ControlKind::default_button, platform::id_ok, "OK", {172, 33, 212, 48}},
+  };
+  std::string entered = private_directory;
+  const int result = platform::run_dialog(
+      dialog, platform::no_window,
+      [&entered](platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t) -> std::intptr_t {
+        if (code == platform::msg_init_dialog) {
+          platform::set_item_text(w, private_folder_field, entered);
+          return 1;
+        }
+        if (code == platform::msg_command && platform::low_word(param) == platform::id_ok) {
+          entered = platform::item_text(w, private_folder_field);
+          platform::end_dialog(w, 1);
+          return 1;
+        }
+        return 0;
+      });
+  if (result != 1) return false;
+  private_directory = entered;
+  return true;
+}
+
+bool open_private_folder_dialog() {
+  for (;;) {
+    if (!ask_private_folder()) {
+      const int error = errno;
+      error_box("OpenPrivateDirDlg failed with error " + std::to_string(error) + ": " + std::strerror(error),
+                platform::Buttons::ok);
+      return false;
+    }
+    private_directory = clean_folder_text(private_directory);
+    if (fill_private_folder(private_directory)) return true;
+    const std::string text =
+        "Could not create the folder.\n\nPlease enter another folder name.\n\n"
+        "The folder name must be a full pathname to an empty directory.\n\n"
+        "Select 'Retry' to try again or 'Cancel' to exit KERU.";
+    if (error_box(text, platform::Buttons::retry_cancel) == platform::answer_cancel) return false;
+  }
+}
+
+}  // namespace
+
+std::string master_copy_folder() {
+  return CombinePath(ConvertToMultibyte(GetModuleDirectory()), "PrivateFolderMasterCopy");
+}
+
+std::string absolute_ini_path(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  return CombinePath(ConvertToMultibyte(GetCWD()), path);
+}
+
+void choose_ini_file(const std::wstring& p_value) {
+  if (!p_value.empty()) SetIniFilePath(p_value);
+  const std::wstring path = GetIniFilePath();
+  ini_file_path = absolute_ini_path(ConvertToMultibyte(path));
+  if (!FileExists(path)) {
+    const std::wstring master = ConvertMultibytetoW(master_copy_folder()) + L"/" + GetFileNamePart(path);
+    QevCopyFile(master, path, false);
+  }
+}
+
+bool read_program_folders() {
+  public_directory = read_key("Public_directory");
+  if (!accessible(public_directory) && !fallback_public_folder()) return false;
+  write_key("Public_directory", public_directory);
+  root_directory = parent_part(public_directory);
+  private_directory = read_key("Private_directory");
+  if (private_directory.empty()) private_directory = root_directory + "/private";
+  if (!accessible(private_directory) && !open_private_folder_dialog()) return false;
+  write_key("Private_directory", private_directory);
+  if (read_key("Current_text_directory").empty()) write_key("Current_text_directory", private_directory + "/ccl");
+  if (read_key("Current_directory").empty()) write_key("Current_directory", public_directory + "/len");
+  return true;
+}
+
+std::string clean_folder_text(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  std::string path = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+bool fill_private_folder(const std::string& path) {
+  std::error_code error;
+  const bool exists = fs::exists(path, error);
+  if (exists && visible_entries(path)) return false;
+  return copy_folder_tree(fs::path(master_copy_folder()) / "private", path, exists);
+}
+
+void reset_program_folders() {
+  ini_file_path.clear();
+  public_directory.clear();
+  root_directory.clear();
+  private_directory.clear();
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Which INI file holds this run's settings, and where the public and private folders are.
+// Settled once before the run time starts; every value is written back to the INI file.
+
+#include <string>
+
+extern std::string ini_file_path;
+extern std::string public_directory;
+extern std::string root_directory;  // the public folder's parent: places the default private folder
+extern std::string private_directory;
+
+// The master copy beside the program: the master INI file and the initial private tree.
+std::string master_copy_folder();
+
+// Uses the -P value when given, else the per-user INI file; copies the master INI file
+// there when the file is missing.
+void choose_ini_file(const std::wstring& p_value);
+// Absolute form of a path: relative ones are joined to the current folder.
+std::string absolute_ini_path(const std::string& path);
+
+// Fills the four folders. Returns false when the user gave up: the program then ends with
+// exit code 1.
+bool read_program_folders();
+
+// The folder a user typed, without blanks and tabs around it or separators at its end.
+std::string clean_folder_text(const std::string& text);
+// Creates and fills a missing or empty folder from the master copy; false when the folder
+// holds files already or cannot be made.
+bool fill_private_folder(const std::string& path);
+
+void reset_program_folders();

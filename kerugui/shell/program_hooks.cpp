@@ -1,0 +1,10 @@
+#include "shell/program_hooks.h"
+
+#include "lens/lens_items.h"
+#include "lens/preferences.h"
+#include "shell/exit_hook.h"
+
+const program_hook_record program_hooks = {
+    "22.2", "KERU", "ke", app_exit_hook, set_pref_bool, pref_value_address, lens_item_address,
+    ccl_computed_variable, nullptr,
+};

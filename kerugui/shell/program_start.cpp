@@ -1,0 +1,90 @@
+#include "shell/shell.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "Platform/Application.h"
+#include "Platform/MessageBox.h"
+#include "QevGlobals/QevEntryPoint.h"
+#include "SysUtilities/FileUtility.h"
+#include "SysUtilities/PathUtil.h"
+#include "SysUtilities/StringUtil.h"
+#include "ccl/ccl_runtime.h"
+#include "ccl/runtime_startup.h"
+#include "lens/lens_constants.h"
+#include "lens/preferences.h"
+#include "shell/builtin_install.h"
+#include "shell/main_loop.h"
+#include "shell/program_arguments.h"
+#include "shell/program_folders.h"
+#include "shell/program_hooks.h"
+#include "shell/program_init.h"
+#include "shell/shell_services.h"
+#include "shell/update_services.h"
+
+namespace {
+
+// The program name for reports, and error reporting under it.
+bool initialize_keru(const char* executable, std::wstring& program_name) {
+  return QevRunEntryPoint(L"InitializeKeru", [&] {
+    // Linux programs carry no extension: only an extension that is there is dropped.
+    program_name = GetFileNamePart(ConvertMultibytetoW(executable));
+    if (const auto dot = program_name.rfind(L'.'); dot != std::wstring::npos && dot > 0) program_name.resize(dot);
+    CQevErrors::InitializeErrorHandling(program_name);
+    CQevErrors::SetExceptionStrings(
+        L"Exception Caught: A %s was caught(%s)\n\n(%s) did not complete successfully.\n\nYou should save your "
+        L"model with a new name, as the system may be unstable.",
+        L"%s did not complete successfully, check text window for details.");
+  });
+}
+
+std::string startup_error_text(int status) {
+  if (status == startup_status_no_environment) return "Can't find environment definitions.\nPlease contact Qevdon Research.";
+  if (status == startup_status_no_file) return "Can't open a required file.\nPlease contact Qevdon Research.";
+  char text[96];
+  std::snprintf(text, sizeof text, "Initialization error %d.\nPlease contact Qevdon Research.", status);
+  return text;
+}
+
+int get_check_on_startup() { return pref_bool(pref_check_for_updates); }
+void set_check_on_startup(int on) { set_pref_bool(pref_check_for_updates, on); }
+
+int start_and_run(int argc, char** argv) {
+  command_line_options = declare_program_options(argc, argv);
+  // After the command line: a bad one is refused before any window system is touched.
+  platform::Application application(argc, argv);
+  if (const char* answers = std::getenv("KERU_BOX_ANSWERS")) queue_box_answers(answers);
+  choose_ini_file(command_line_options.ini_file);
+  if (!read_program_folders()) return 1;
+  install_shell_services();
+  const int status = ccl_startup(true, create_main_window);
+  if (status != 0) {
+    close_splash();
+    startup_error_box(startup_error_text(status));
+    return 0;
+  }
+  if (update_services.load_resources() == 0) return 0;
+  update_services.initialize(get_check_on_startup, set_check_on_startup);
+  const int init_status = init_program(false);
+  if (init_status != 0) {
+    close_splash();
+    startup_error_box(msg_text(init_status));
+    return 0;
+  }
+  install_builtins();
+  main_loop(update_services.startup_check);
+  return 1;
+}
+
+}  // namespace
+
+int shell_main(int argc, char** argv) {
+  std::wstring program_name = L"kerugui";
+  if (!initialize_keru(argv[0], program_name)) return 0;
+  int exit_code = 0;
+  QevRunEntryPoint(program_name, [&] { exit_code = start_and_run(argc, argv); });
+  return exit_code;
+}

@@ -1,0 +1,166 @@
+#include "shell/shell_builtins.h"
+
+#include <cstring>
+#include <string>
+
+#include "Platform/Process.h"
+#include "Platform/Timers.h"
+#include "ccl/ccl_runtime.h"
+#include "ccl/execute_string.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "numerics/numerics.h"
+#include "shell/main_loop.h"
+#include "shell/program_arguments.h"
+#include "shell/program_folders.h"
+#include "shell/program_hooks.h"
+
+namespace {
+
+constexpr int slot_system = 14;
+constexpr int slot_execute = 18;
+constexpr int slot_timer = 33;
+constexpr int slot_extension = 35;
+constexpr int slot_help = 52;
+constexpr int slot_start_lens = 96;
+
+constexpr int message_shell_timeout = -358;
+constexpr int message_shell_failed = -356;
+constexpr int message_call_depth = -91;
+constexpr int message_default_start_procedure = -458;
+constexpr std::size_t hook_name_limit = 47;
+constexpr int message_name_too_long = -5;
+
+std::uint32_t stopwatch_start = 0;
+
+const ccl_value* argument(int i) { return i < ccl_nargs && ccl_args ? ccl_args[i] : nullptr; }
+int int_argument(int i) {
+  const ccl_value* v = argument(i);
+  if (!v) return 0;
+  return v->type == ccl_type_double ? static_cast<int>(v->value.d) : v->value.i;
+}
+std::string text_argument(int i) {
+  const ccl_value* v = argument(i);
+  if (!v || v->type != ccl_type_char || v->dim1 <= 0 || !v->value.p) return {};
+  const char* text = static_cast<const char*>(v->value.p);
+  return std::string(text, strnlen(text, static_cast<std::size_t>(v->dim1)));
+}
+
+int quit_program() {
+  const int refused = program_hooks.exit_hook ? program_hooks.exit_hook() : 0;
+  if (refused != 0) return refused;
+  main_loop_running = 0;
+  return ccl_status_cancel;
+}
+
+// The largest row (165) or column (166) count over the array arguments.
+int argument_extent(bool rows) {
+  int largest = 0;
+  for (int i = 0; i < ccl_nargs; ++i) {
+    const ccl_value* v = argument(i);
+    if (!v || v->dim1 == 0) continue;
+    const int row_count = v->dim2 == 0 ? 1 : v->dim1;
+    const int column_count = v->dim2 == 0 ? v->dim1 : v->dim2;
+    largest = std::max(largest, rows ? row_count : column_count);
+  }
+  return largest;
+}
+
+int system_commands() {
+  switch (ccl_command) {
+    case 99:
+    case 100: return quit_program();
+    case 104: ccl_hook_procedure[0] = '\0'; return 0;
+    case 108: return 0;
+    case 114:
+      if (ccl_call_depth < 2) amo_report_error(message_call_depth);
+      return 0;
+    case 120: {
+      const std::string text = text_argument(0);
+      const int seconds = int_argument(1);
+      const int outcome = run_shell_command(text.c_str(), seconds);
+      if (outcome == 1) lens_services.msg_print(message_shell_timeout, {seconds, text});
+      if (outcome == 2) lens_services.msg_print(message_shell_failed, {text});
+      return 0;
+    }
+    case 142: return ccl_return_double(rand_uniform(int_argument(0)));
+    case 143: return ccl_return_double(rand_gauss(int_argument(0)));
+    case 164: ccl_return_int(0); return 0;
+    case 165:
+    case 166: ccl_return_int(argument_extent(ccl_command == 165)); return 0;
+    case 14: case 59: case 62: case 63: case 64: case 65: case 66: case 67: case 68:
+    case 205: case 206: case 207: case 208: case 209: case 210: case 211: case 219: case 220:
+      return not_available_cmd();
+    default: return 0;
+  }
+}
+
+int execute_commands() {
+  switch (ccl_command) {
+    case 103: {
+      const std::string name = text_argument(0);
+      // The hook name lives in a fixed field; a longer one would be cut into another name.
+      if (name.size() > hook_name_limit) {
+        ccl_error_subject = name;
+        return message_name_too_long;
+      }
+      std::memcpy(ccl_hook_procedure.data(), name.c_str(), name.size() + 1);
+      return 0;
+    }
+    case 32:
+    case 61: return not_available_cmd();
+    default: return 0;
+  }
+}
+
+int timer_commands() {
+  const std::uint32_t now = platform::tick_count();
+  if (ccl_command == 144) {
+    if (stopwatch_start == 0) stopwatch_start = now;
+    ccl_return_int(static_cast<std::int32_t>(now - stopwatch_start));
+    return 0;
+  }
+  stopwatch_start = now;
+  return 0;
+}
+
+int extension_commands() {
+  const int status = ccl_call_hook_with(not_available_cmd());
+  if ((ccl_command == 116 && status == 0) || ccl_command == 117) ccl_return_int(0);
+  return status;
+}
+
+int help_command() { return ccl_show_help_topic(int_argument(0), 0); }
+
+// The first lens and the start-up command: the -S text, else the default start-up
+// procedure when one is defined.
+int start_lens_command() {
+  lens_open = 1;
+  if (!command_line_options.startup_command.empty()) {
+    return ccl_execute_string(command_line_options.startup_command.c_str(), 0);
+  }
+  const std::string procedure = msg_text(message_default_start_procedure);
+  if (ccl_find_command(procedure.c_str()) < 0) return 0;
+  return ccl_execute_string(procedure.c_str(), 0);
+}
+
+}  // namespace
+
+int run_shell_command(const char* text, int seconds) {
+  platform::SpawnOptions options;
+  options.output_file = private_directory + "/ExecShellCmd.txt";
+  platform::ChildProcess child = platform::spawn_program("/bin/sh", {"-c", text}, options);
+  if (!child.started()) return 2;
+  if (seconds <= 0) return 0;
+  const platform::WaitResult result = platform::wait_program(child, seconds);
+  return result.outcome == platform::WaitOutcome::still_running ? 1 : 0;
+}
+
+void register_shell_builtins() {
+  ccl_builtin_table[slot_system] = system_commands;
+  ccl_builtin_table[slot_execute] = execute_commands;
+  ccl_builtin_table[slot_timer] = timer_commands;
+  ccl_builtin_table[slot_extension] = extension_commands;
+  ccl_builtin_table[slot_help] = help_command;
+  ccl_builtin_table[slot_start_lens] = start_lens_command;
+}

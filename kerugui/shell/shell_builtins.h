@@ -1,0 +1,10 @@
+#pragma once
+// The built-ins the shell provides: system and window commands, the execute group, the
+// stopwatch, extension-library commands, help and the start-up lens command.
+
+void register_shell_builtins();
+
+// Runs a command line through the system shell with its output in "ExecShellCmd.txt" of
+// the private folder; waits up to seconds (0: not at all). 0 finished or not waited for,
+// 1 still running at the limit, 2 could not start.
+int run_shell_command(const char* text, int seconds);

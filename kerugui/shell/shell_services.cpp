@@ -1,0 +1,98 @@
+#include "shell/shell_services.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <map>
+
+#include "Platform/Application.h"
+#include "Platform/MessageBox.h"
+#include "ccl/ccl_runtime.h"
+#include "graphics/stroke_font.h"
+#include "lens/lens_services.h"
+#include "shell/main_loop.h"
+#include "shell/program_folders.h"
+#include "shell/program_hooks.h"
+#include "textout/textout.h"
+
+namespace {
+
+std::deque<int> box_answers;
+
+int next_box_answer(std::uint32_t) {
+  if (box_answers.empty()) return 0;
+  const int answer = box_answers.front();
+  box_answers.pop_front();
+  return answer;
+}
+
+bool loop_running() { return main_loop_running != 0; }
+
+void message_line_to_terminal(int, const char* text) { std::fprintf(stderr, "%s\n", text); }
+
+int run_time_box(const char* text, const char* caption) {
+  return platform::message_box(platform::no_window, text, caption, {platform::Buttons::ok, platform::Icon::error, 0});
+}
+
+int console_prompt(const char* prompt, const char* shown, std::string& answer) {
+  std::string question = prompt ? prompt : "";
+  if (shown) question += std::string(" [") + shown + "]";
+  return console_answer(question, answer) ? 0 : ccl_status_cancel;
+}
+
+const char* ini_path() { return ini_file_path.c_str(); }
+const char* public_folder() { return public_directory.c_str(); }
+const char* private_folder() { return private_directory.c_str(); }
+const char* message_text(int number) { return msg_text(number); }
+int flag_test(int n) { return ccl_flag_test(n); }
+
+}  // namespace
+
+void queue_box_answers(const std::string& setting) {
+  static const std::map<std::string, int> names = {
+      {"ok", platform::answer_ok},       {"cancel", platform::answer_cancel}, {"yes", platform::answer_yes},
+      {"no", platform::answer_no},       {"retry", platform::answer_retry},   {"abort", platform::answer_abort},
+      {"ignore", platform::answer_ignore},
+  };
+  std::size_t start = 0;
+  while (start <= setting.size()) {
+    const std::size_t end = std::min(setting.find(';', start), setting.size());
+    const auto found = names.find(setting.substr(start, end - start));
+    if (found != names.end()) box_answers.push_back(found->second);
+    start = end + 1;
+  }
+  platform::set_scripted_answer_source(next_box_answer);
+}
+
+void install_shell_services() {
+  // The compiled files lie in the public folder's bin: it is the run time's root.
+  ccl_host.root_directory = public_directory;
+  ccl_host.private_directory = private_directory;
+  ccl_host.program_title = program_hooks.program_title;
+  ccl_host.app_prefix = program_hooks.app_prefix;
+  ccl_host.main_loop_running = loop_running;
+  ccl_host.show_message_line = message_line_to_terminal;
+  ccl_host.message_box = run_time_box;
+  ccl_host.close_splash = close_splash;
+  ccl_host.load_stroke_font = gfx_load_stroke_font;
+  if (platform::is_headless()) ccl_prompt_function = console_prompt;
+
+  lens_services.ini_path = ini_path;
+  lens_services.public_directory = public_folder;
+  lens_services.private_directory = private_folder;
+  lens_services.msg_text = message_text;
+  lens_services.ccl_flag_test = flag_test;
+  lens_services.ccl_flag_set = ccl_flag_set;
+  lens_services.ccl_flag_clear = ccl_flag_clear;
+  connect_text_output();
+}
+
+void create_main_window() {
+  if (platform::is_headless()) platform::start_console_input();
+}
+
+void close_splash() {}
+
+void startup_error_box(const std::string& text) {
+  platform::message_box(platform::no_window, text, program_hooks.program_title, {platform::Buttons::ok, platform::Icon::none, 0});
+}

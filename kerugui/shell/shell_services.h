@@ -1,0 +1,19 @@
+#pragma once
+// What the shell gives the subsystems below it: the run time's host record, the lens
+// database's shell entries, message boxes and questions.
+
+#include <string>
+
+// Fills the run time's host record and the shell's entries of the lens services.
+void install_shell_services();
+
+// The frame and the splash window; headless the splash closes at once.
+void create_main_window();
+void close_splash();
+
+// The start-up error box: task-modal, captioned with the program title.
+void startup_error_box(const std::string& text);
+
+// Headless answers for message boxes, in order: ok, cancel, yes, no, retry, abort,
+// ignore, separated by ';'. Taken from KERU_BOX_ANSWERS at start-up.
+void queue_box_answers(const std::string& setting);

@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""Runs the workbench headless on one session file and compares its transcript.
+
+Usage: run_session.py <kerugui> <session file>
+
+The program runs in a fresh temporary folder that holds its XDG_CONFIG_HOME, its
+private folder and the session's fixtures; see README.md for the session format.
+"""
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+INI_NAME = "KERUx64.ini"
+MAKER_FOLDER = os.path.join("Qevdon Research Corporation", "Keru")
+NUMBER = re.compile(r"[-+]?(?:\d+\.\d*|\.\d+|\d+)(?:[eE][-+]?\d+)?")
+
+
+class Session:
+    def __init__(self):
+        self.arguments = []
+        self.exit_code = 1
+        self.box_answers = []
+        self.dialog_answers = []
+        self.ini_entries = []        # (section, key, value)
+        self.fixtures = []
+        self.make_ini = True
+        self.make_private = True
+        self.environment = {}
+        self.typed = []
+        self.expected = []           # (text, significant digits or None)
+
+
+def parse(path):
+    session = Session()
+    digits = None
+    with open(path, encoding="utf-8") as f:
+        for number, raw in enumerate(f, 1):
+            line = raw.rstrip("\n")
+            if line.startswith("> ") or line == ">":
+                typed = line[2:]
+                session.typed.append(typed)
+                session.expected.append(("> " + typed, digits))
+            elif line.startswith("#"):
+                directive = line[1:].strip()
+                if not directive or directive.startswith("#"):
+                    continue
+                word, _, rest = directive.partition(" ")
+                rest = rest.strip()
+                if word == "args":
+                    session.arguments = shlex.split(rest)
+                elif word == "exit":
+                    session.exit_code = int(rest)
+                elif word == "box":
+                    session.box_answers += [a.strip() for a in rest.split(";")]
+                elif word == "dialog":
+                    session.dialog_answers.append(rest)
+                elif word == "ini":
+                    section, _, entry = rest.partition(" ")
+                    key, _, value = entry.partition("=")
+                    session.ini_entries.append((section, key.strip(), value))
+                elif word == "digits":
+                    digits = int(rest) if rest else None
+                elif word == "fixture":
+                    session.fixtures.append(rest)
+                elif word == "no-ini":
+                    session.make_ini = False
+                elif word == "no-private":
+                    session.make_private = False
+                elif word == "env":
+                    name, _, value = rest.partition("=")
+                    session.environment[name] = value
+                else:
+                    raise SystemExit(f"{path}:{number}: unknown directive #{word}")
+            else:
+                session.expected.append((line, digits))
+    return session
+
+
+def write_ini(path, master, session, root):
+    shutil.copyfile(master, path)
+    entries = [("Program", "Private_directory", os.path.join(root, "private"))]
+    entries += [(s, k, v.replace("{root}", root)) for s, k, v in session.ini_entries]
+    sections = {}
+    order = []
+    current = None
+    with open(path, encoding="utf-8") as f:
+        for line in f.read().splitlines():
+            if line.startswith("[") and line.endswith("]"):
+                current = line[1:-1]
+                order.append(current)
+                sections[current] = []
+            elif current is not None and line.strip():
+                sections[current].append(line)
+    for section, key, value in entries:
+        if section not in sections:
+            order.append(section)
+            sections[section] = []
+        lines = [l for l in sections[section] if l.split("=", 1)[0].strip() != key]
+        sections[section] = lines + [f"{key}={value}"]
+    with open(path, "w", encoding="utf-8") as f:
+        for section in order:
+            f.write(f"[{section}]\n")
+            for line in sections[section]:
+                f.write(line + "\n")
+
+
+def rounded(text, digits):
+    if digits is None:
+        return text
+    def one(match):
+        value = float(match.group(0))
+        return f"{value:.{digits}g}" if value != 0 else "0"
+    return NUMBER.sub(one, text)
+
+
+def matches(expected, actual, digits):
+    pattern = "^" + ".*".join(re.escape(rounded(part, digits)) for part in expected.split("{*}")) + "$"
+    return re.match(pattern, rounded(actual, digits), re.S) is not None
+
+
+def compare(session, output):
+    actual = output.splitlines()
+    problems = []
+    for i in range(max(len(actual), len(session.expected))):
+        want = session.expected[i] if i < len(session.expected) else None
+        got = actual[i] if i < len(actual) else None
+        if want is None:
+            problems.append(f"line {i + 1}: unexpected {got!r}")
+        elif got is None:
+            problems.append(f"line {i + 1}: missing {want[0]!r}")
+        elif not matches(want[0], got, want[1]):
+            problems.append(f"line {i + 1}: expected {want[0]!r}\n{' ' * (len(str(i + 1)) + 7)}got      {got!r}")
+        if len(problems) >= 5:
+            break
+    return problems
+
+
+def main():
+    program, session_path = sys.argv[1], os.path.abspath(sys.argv[2])
+    session = parse(session_path)
+    master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
+    with tempfile.TemporaryDirectory(prefix="keru-session-") as root:
+        config = os.path.join(root, "config")
+        os.makedirs(os.path.join(config, MAKER_FOLDER))
+        if session.make_ini:
+            write_ini(os.path.join(config, MAKER_FOLDER, INI_NAME), os.path.join(master, INI_NAME), session, root)
+        if session.make_private:
+            shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
+        for fixture in session.fixtures:
+            shutil.copy(os.path.join(os.path.dirname(session_path), fixture), root)
+        environment = dict(os.environ)
+        environment.update({
+            "XDG_CONFIG_HOME": config,
+            "XDG_RUNTIME_DIR": root,
+            "TMPDIR": root,
+            "HOME": root,
+            "KERU_HEADLESS": "1",
+            "QT_QPA_PLATFORM": "offscreen",
+            "LC_ALL": "C.UTF-8",
+            "KERU_BOX_ANSWERS": ";".join(session.box_answers),
+            "KERU_DIALOG_ANSWERS": ";".join(session.dialog_answers),
+        })
+        environment.update({k: v.replace("{root}", root) for k, v in session.environment.items()})
+        os.chmod(root, 0o700)
+        arguments = [a.replace("{root}", root) for a in session.arguments]
+        run = subprocess.run([program] + arguments, input="".join(l + "\n" for l in session.typed),
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=root, env=environment,
+                             text=True, timeout=120)
+        output = run.stdout.replace(root, "{root}")
+    problems = compare(session, output)
+    if run.returncode != session.exit_code:
+        problems.append(f"exit code {run.returncode}, expected {session.exit_code}")
+    if problems:
+        print(f"{session_path}: transcript differs", file=sys.stderr)
+        for p in problems:
+            print("  " + p, file=sys.stderr)
+        print("---- whole transcript ----", file=sys.stderr)
+        print(output, file=sys.stderr, end="")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
