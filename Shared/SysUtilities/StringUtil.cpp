@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "QevGlobals/QevErrors.h"
+#include "QevGlobals/QevExceptions.h"
 #include "QevGlobals/QevText.h"
 
 std::wstring ConvertMultibytetoW(const std::string& text)
@@ -92,4 +94,10 @@ std::wstring ReplaceAll(const std::wstring& text, const std::wstring& what, cons
 std::wstring UnescapeText(const std::wstring& text)
 {
     return ReplaceAll(ReplaceAll(text, L"\\n", L"\n"), L"\\t", L"\t");
+}
+
+void ReportFromWStringFailure()
+{
+    QevReportAssertion(L"StringUtil", 50, L"pbSuccess", L"FromWString: Conversion failed", false);
+    throw CQevReportedException();
 }

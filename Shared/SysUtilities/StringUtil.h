@@ -1,6 +1,8 @@
 #pragma once
 // Conversions between the wide strings of the class-based code and the UTF-8 text of
 // the rest of the system, and a few small string operations.
+#include <locale>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,3 +30,30 @@ std::wstring ReplaceAll(const std::wstring& text, const std::wstring& what, cons
 
 // Backslash-n becomes a line feed and backslash-t a tab.
 std::wstring UnescapeText(const std::wstring& text);
+
+// A failed FromWString without a success flag: an assertion failure the user cannot
+// continue, which ends in CQevReportedException.
+[[noreturn]] void ReportFromWStringFailure();
+
+// The number at the start of text, read as a wide input stream reads it: leading white
+// space is skipped and reading stops at the first character that cannot continue the
+// number. No digits, or a value out of range, is a failure: with success given, it is
+// set to false and the result is 0; without it, the failure is reported.
+template <typename T>
+T FromWString(const std::wstring& text, bool* success = nullptr)
+{
+    if (success)
+        *success = false;
+    std::wistringstream stream(text);
+    stream.imbue(std::locale::classic());
+    T value{};
+    stream >> value;
+    if (stream.fail() || stream.bad()) {
+        if (!success)
+            ReportFromWStringFailure();
+        return T{};
+    }
+    if (success)
+        *success = true;
+    return value;
+}

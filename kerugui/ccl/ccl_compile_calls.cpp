@@ -74,10 +74,9 @@ bool describe(int id, callee& c) {
 }
 
 bool resolve(const std::string& name, callee& c) {
-  int id = -1;
-  if (ccl_compile_context_depth > 0) {
-    id = find_name_id(ccl_name_index, (name + ccl_compile_contexts[ccl_compile_context_depth].data()).c_str());
-  }
+  // The base entry "_x" is tried too: outside any block the at-surface variants of the
+  // lens-entry commands (rd_x) stand for their plain names.
+  int id = find_name_id(ccl_name_index, (name + ccl_compile_contexts[ccl_compile_context_depth].data()).c_str());
   if (id < 0) id = find_name_id(ccl_name_index, name.c_str());
   return describe(id, c) && !c.hidden;
 }

@@ -1,6 +1,7 @@
 #include "shell/builtin_install.h"
 
 #include "ccl/builtin_registry.h"
+#include "lensentry/lens_entry.h"
 #include "shell/shell_builtins.h"
 #include "textout/textout.h"
 
@@ -10,4 +11,5 @@ void install_builtins() {
   register_general_builtins();
   register_shell_builtins();
   register_textout_builtins();
+  register_lensentry_builtins();
 }

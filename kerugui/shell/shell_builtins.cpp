@@ -9,6 +9,7 @@
 #include "ccl/execute_string.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
+#include "lensentry/lens_entry.h"
 #include "numerics/numerics.h"
 #include "shell/main_loop.h"
 #include "shell/program_arguments.h"
@@ -136,6 +137,7 @@ int help_command() { return ccl_show_help_topic(int_argument(0), 0); }
 // procedure when one is defined.
 int start_lens_command() {
   lens_open = 1;
+  start_lens_quietly();
   if (!command_line_options.startup_command.empty()) {
     return ccl_execute_string(command_line_options.startup_command.c_str(), 0);
   }

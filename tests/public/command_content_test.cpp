@@ -578,10 +578,11 @@ TEST_F(built_commands, LensFileRowsReachTheirCommandsAndArguments) {
       {"SDAS Sps", {572, {"0", "1"}}},
       {"SDAS Nap", {572, {"0", "2"}}},
   };
-  for (const auto& c : cases) expect_line_reaches(c.line, c.expected);
-  // Inside the lens block (whose context LEN pushes) "AST " is the lens-entry stop, at the
-  // surface the row stands in.
+  // The rows are read inside the lens block, whose context LEN pushes: there the surface
+  // commands are the plain ones, not their at-surface forms, and "AST " is the lens-entry
+  // stop at the surface the row stands in.
   ASSERT_EQ(ccl_push_context('L'), 0);
+  for (const auto& c : cases) expect_line_reaches(c.line, c.expected);
   expect_line_reaches("AST ", {607, {"4"}});
   current_surface = 0;
 }

@@ -109,4 +109,23 @@ TEST(StringUtil, UnescapeTextTurnsEscapesIntoLineBreaksAndTabs)
     EXPECT_EQ(UnescapeText(L"New release\\n\\tDownload now?\\x"), L"New release\n\tDownload now?\\x");
 }
 
+TEST(StringUtil, FromWStringReadsTheLeadingNumber)
+{
+    struct Case {
+        const wchar_t* text;
+        bool ok;
+        int value;
+    } cases[] = {
+        {L"42", true, 42},    {L"  -7.5", true, -7},  {L"3 apples", true, 3},
+        {L"", false, 0},      {L"x1", false, 0},      {L"2147483648", false, 0},
+        {L"+12", true, 12},   {L".5", false, 0},
+    };
+    for (const Case& c : cases) {
+        bool ok = !c.ok;
+        EXPECT_EQ(FromWString<int>(c.text, &ok), c.value) << static_cast<int>(c.text[0]);
+        EXPECT_EQ(ok, c.ok);
+    }
+    EXPECT_EQ(FromWString<int>(L"17"), 17);
+}
+
 } // namespace

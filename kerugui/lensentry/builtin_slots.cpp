@@ -1,0 +1,46 @@
+// The lens-entry built-ins in their slots, and the lens database's run-time services pointed
+// at the run time that now exists.
+
+#include <cstring>
+
+#include "ccl/call_machinery.h"
+#include "ccl/ccl_flags.h"
+#include "ccl/name_lookup.h"
+#include "lens/lens_services.h"
+#include "lensentry/entry_builtins.h"
+#include "lensentry/lens_entry.h"
+#include "lensentry/media.h"
+
+namespace {
+
+char short_name[48];
+
+// The command's shortest name without a context suffix, in a buffer the caller may change.
+char* command_name_short(int command) {
+  std::strncpy(short_name, command_abbreviation(command), sizeof short_name - 1);
+  short_name[sizeof short_name - 1] = '\0';
+  return short_name;
+}
+
+}  // namespace
+
+void register_lensentry_builtins() {
+  lens_services.ccl_flag_test = &ccl_flag_test;
+  lens_services.ccl_flag_set = &ccl_flag_set;
+  lens_services.ccl_flag_clear = &ccl_flag_clear;
+  lens_services.command_name_short = &command_name_short;
+  const struct {
+    int slot;
+    ccl_builtin builtin;
+  } slots[] = {
+      {134, &surface_command_at},      {135, &surface_command_at2},     {136, &surface_glass_at},
+      {137, &surface_value_command_at}, {138, &surface_pickup_at},      {139, &system_data_command},     {140, &insert_delete_surfaces_command},
+      {141, &wavelengths_command},     {142, &tolerance_data_command},     {143, &operating_conditions_command}, {147, &group_range_command},
+      {151, &lens_command},            {152, &new_lens_command},        {158, &next_surface_command},
+      {159, &end_lens_command},        {160, &surface_value_command},   {163, &glass_command},
+      {164, &model_glass_command},     {168, &pickup_command},          {169, &surface_solve_options_command},
+      {170, &second_curvature_command}, {171, &decenter_tilt_command}, {172, &group_entry_command},    {174, &aspheric_coefficient_command},
+      {177, &surface_pfl_command},
+  };
+  for (const auto& s : slots) ccl_builtin_table[s.slot] = s.builtin;
+}

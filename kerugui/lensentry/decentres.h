@@ -1,0 +1,8 @@
+// The decentre and tilt record of a surface.
+#pragma once
+
+#include "lens/surface_record.h"
+
+// The surface's decentre record, made with its initial values (identity rotation, DT 1, bend
+// off) when it has none; null when memory runs out.
+decentre_tilt_record* ensure_decentre_record(int s);

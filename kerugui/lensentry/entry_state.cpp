@@ -1,0 +1,163 @@
+// LEN, NXT and END: typed lens entry, the current surface and the group entry that moving
+// through the surfaces builds.
+
+#include "ccl/ccl_flags.h"
+#include "ccl/ccl_values.h"
+#include "ccl/execute_string.h"
+#include "lens/entry_echo.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_items.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+#include "lensentry/entry_support.h"
+#include "lensentry/lens_entry.h"
+#include "lensentry/pickup_removal.h"
+
+namespace {
+
+constexpr int form_listing = -1, form_new = 1;
+constexpr int msg_new_lens = -496, msg_entry_reopened = -502, msg_surface_prompt = -525;
+constexpr int msg_group_member_prompt = -750, msg_capacity = -474, msg_next_group = -654;
+constexpr int lens_context = 'L';
+constexpr int cmd_end = 362;
+
+bool member(int s) { return surface_at(s).group_kind != 0; }
+
+void show_entry_prompt() {
+  if (flag(flag_generated) || !flag(flag_entry_open)) return;
+  const surface_record& r = surface_at(current_surface);
+  if (r.group_kind != 0) {
+    lens_services.msg_print(msg_group_member_prompt, {current_surface, group_kind_name(r.group_kind, 0)});
+  } else {
+    lens_services.msg_print(msg_surface_prompt, {current_surface});
+  }
+}
+
+void adopt_group_of(int n) {
+  end_group_entry();
+  group_entry_kind = surface_at(n).group_kind;
+  if (group_entry_kind == 0) return;
+  group_entry_start = group_start_surface(n);
+  ccl_flag_set(flag_group_open);
+  if (group_entry_kind == 1 && surface_at(n).group_role == 2) ccl_flag_set(flag_inner_member);
+}
+
+void move_to(int n) {
+  adopt_group_of(n);
+  current_surface = n;
+  show_entry_prompt();
+}
+
+void grow_to(int n) {
+  image_surface = n;
+  indices_changed = 1;
+  update_item_dimensions();
+}
+
+// The image surface END n leaves: n itself at or beyond the old image surface, else the first
+// surface from n on that belongs to no group (the old image surface when all do).
+int image_surface_for(int n) {
+  if (n >= image_surface) return n;
+  for (int k = n; k <= image_surface; ++k) {
+    if (!member(k)) return k;
+  }
+  return image_surface;
+}
+
+}  // namespace
+
+int lens_command() {
+  const int form = arg_int(0);
+  if (form == form_listing) return 0;
+  if (form == form_new) {
+    ccl_flag_set(flag_new_lens);
+    reset_lens();
+    copy_field(lens_title, lens_title_capacity, arg_text(1));
+    copy_field(lens_title_copy, lens_title_capacity, lens_title);
+    lens_services.msg_print(msg_new_lens, {});
+  } else {
+    lens_services.msg_print(msg_entry_reopened, {});
+    current_surface = 0;
+  }
+  lens_services.msg_print(msg_surface_prompt, {current_surface});
+  ccl_push_context(lens_context);
+  ccl_flag_set(flag_entry_open);
+  return 0;
+}
+
+int next_surface_command() {
+  const int a = current_surface + 1;
+  if (a > image_surface) {
+    if (image_surface >= surface_limit()) return refuse(msg_capacity, surface_limit());
+    grow_to(a);
+  }
+  if (group_entry_kind == 0 || group_entry_pending == 0) {
+    move_to(a);
+    return 0;
+  }
+  if (surface_at(a).group_kind != 0 && surface_at(a).group_role == 1) {
+    close_pending_member();
+    move_to(a);
+    return refuse(msg_next_group, a);
+  }
+  surface_record& r = surface_at(a);
+  r.group_kind = static_cast<byte_t>(group_entry_kind);
+  r.group_role = 2;
+  if (group_entry_kind == 1) {
+    ccl_flag_set(flag_inner_member);
+    remove_curvature_solve(a);
+    remove_thickness_solve(a);
+    remove_thickness_pickup(a);
+  }
+  current_surface = a;
+  show_entry_prompt();
+  return 0;
+}
+
+int end_lens_command() {
+  const int n = arg_present(0) ? arg_int(0) : image_surface;
+  // An image surface the surface array cannot hold, or no surface after the object, is
+  // refused before anything changes.
+  if (const int refusal = refuse_outside(n, 1, surface_limit())) return refusal;
+  int result = 0;
+  if (group_entry_kind != 0 && group_entry_pending != 0) {
+    if (current_surface == image_surface) {
+      if (image_surface < surface_limit()) image_surface = current_surface + 1;
+      else result = entry_no_memory;
+    }
+    close_pending_member();
+  }
+  if (pref_bool(pref_output_enabled)) image_surface = image_surface_for(n);
+  end_group_entry();
+  update_item_dimensions();
+  echo_entry_int("%s ", cmd_end, image_surface);
+  ccl_flag_clear(flag_entry_open);
+  ccl_pop_context();
+  indices_changed = 1;
+  const int setup = run_setup();
+  if (result == 0) result = setup;
+  tolerance_tables_stale = 1;
+  return result;
+}
+
+void go_to_surface(int n) {
+  if (n > surface_limit() || n < 0) return;
+  if (n > image_surface) grow_to(n);
+  close_pending_member();
+  move_to(n);
+}
+
+int start_lens_quietly() {
+  const byte_t was_on = pref_bool(pref_output_enabled);
+  set_pref_bool(pref_output_enabled, ccl_off);
+  int status = ccl_execute_string("len new \"\"", 0);
+  if (status == 0) status = close_open_lens_entry();
+  set_pref_bool(pref_output_enabled, was_on);
+  return status;
+}
+
+int close_open_lens_entry() {
+  if (!flag(flag_entry_open)) return 0;
+  return ccl_execute_string("end", 0);
+}

@@ -1,0 +1,106 @@
+#include "lensentry/entry_support.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+#include "ccl/ccl_flags.h"
+#include "ccl/ccl_values.h"
+#include "ccl/text_arguments.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lens/lens_setup.h"
+#include "lens/preferences.h"
+#include "lens/surface_array.h"
+
+namespace {
+
+const ccl_value* value_of(int i) { return i >= 0 && i < ccl_nargs && ccl_args ? ccl_args[i] : nullptr; }
+
+}  // namespace
+
+bool arg_present(int i) { return value_of(i) != nullptr; }
+bool arg_supplied(int i) { return value_of(i) && value_of(i)->origin == 0; }
+bool arg_is_real(int i) { return value_of(i) && value_of(i)->type == ccl_type_double && value_of(i)->dim1 == 0; }
+bool arg_is_int(int i) { return value_of(i) && value_of(i)->type == ccl_type_int && value_of(i)->dim1 == 0; }
+bool arg_is_text(int i) { return value_of(i) && value_of(i)->type == ccl_type_char && value_of(i)->dim1 > 0; }
+
+int arg_int(int i) {
+  const ccl_value* v = value_of(i);
+  if (!v) return 0;
+  if (v->type == ccl_type_double) {
+    const double d = v->value.d;
+    return std::fabs(d) < 2e9 ? static_cast<int>(d) : 0;
+  }
+  if (v->type == ccl_type_int) return v->value.i;
+  return 0;
+}
+
+double arg_real(int i) {
+  const ccl_value* v = value_of(i);
+  if (!v) return 0;
+  if (v->type == ccl_type_double) return v->value.d;
+  if (v->type == ccl_type_int) return v->value.i;
+  return 0;
+}
+
+std::string arg_text(int i) {
+  const ccl_value* v = value_of(i);
+  if (!v || v->type != ccl_type_char || v->dim1 <= 0 || !v->value.p) return {};
+  const char* text = static_cast<const char*>(v->value.p);
+  return std::string(text, strnlen(text, static_cast<std::size_t>(v->dim1)));
+}
+
+bool flag(int n) { return ccl_flag_test(n) != 0; }
+
+bool typed_entry_open() { return flag(flag_entry_open) && !flag(flag_generated); }
+
+int surface_limit() { return surface_capacity - 1; }
+
+surface_record& surface_at(int s) { return surface_array[s]; }
+
+quiet_when_generated::quiet_when_generated() : switched_(flag(flag_generated)) {
+  if (switched_) set_pref_bool(pref_output_enabled, ccl_off);
+}
+
+quiet_when_generated::~quiet_when_generated() {
+  if (switched_) set_pref_bool(pref_output_enabled, ccl_on);
+}
+
+int refuse(int message, int surface) {
+  lens_services.msg_format(message, {surface});
+  return entry_prepared;
+}
+
+int refuse_outside(int value, int low, int high) {
+  constexpr int status_below_limit = -20, status_above_limit = -48;
+  if (value < low) return ccl_refuse_with_limit(status_below_limit, low);
+  if (value > high) return ccl_refuse_with_limit(status_above_limit, high);
+  return 0;
+}
+
+int run_setup() {
+  const int status = lens_setup();
+  if (status == 0) return 0;
+  lens_services.msg_format(status, {setup_surface});
+  return entry_prepared;
+}
+
+int setup_unless_typed() { return typed_entry_open() ? 0 : run_setup(); }
+
+void copy_field(char* field, int size, const std::string& text) {
+  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+  std::memcpy(field, text.data(), n);
+  field[n] = '\0';
+}
+
+std::string glass_field(const std::string& name) {
+  std::string g = name.substr(0, std::min<std::size_t>(name.size(), 10));
+  const std::size_t end = g.find('\0');
+  if (end != std::string::npos) g.resize(end);
+  for (char& c : g) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  g.resize(10, ' ');
+  return g;
+}

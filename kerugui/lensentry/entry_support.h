@@ -1,0 +1,62 @@
+// What every lens-entry built-in shares: reading its arguments, the program-state flags of
+// lens entry, silencing output around generated commands and the set-up after a change.
+#pragma once
+
+#include <string>
+
+#include "lens/surface_record.h"
+
+// Program-state flags of lens entry.
+enum entry_flag : int {
+  flag_new_lens = 26, flag_entry_open = 30, flag_generated = 31, flag_group_open = 52,
+  flag_inner_member = 53, flag_setup_each_55 = 55, flag_setup_suppressed = 59,
+  flag_setup_each_60 = 60, flag_at_surface = 72,
+};
+
+constexpr int entry_prepared = -9998;      // message text formatted, the run time shows it
+constexpr int entry_no_memory = -508;
+
+// Arguments of the running built-in (0-based). Supplied means given by the caller, not
+// filled from a default.
+bool arg_present(int i);
+bool arg_supplied(int i);
+bool arg_is_real(int i);
+bool arg_is_int(int i);
+bool arg_is_text(int i);
+int arg_int(int i);                        // a real is truncated
+double arg_real(int i);                    // an integer is converted
+std::string arg_text(int i);
+
+bool flag(int n);
+// Typed LEN ... END entry is open: the set-up waits for END.
+bool typed_entry_open();
+// The largest image surface the surface array holds.
+int surface_limit();
+surface_record& surface_at(int s);
+
+// Switches printed output off for the command while the command was generated (flag 31),
+// and back on when it ends.
+class quiet_when_generated {
+ public:
+  quiet_when_generated();
+  ~quiet_when_generated();
+  quiet_when_generated(const quiet_when_generated&) = delete;
+  quiet_when_generated& operator=(const quiet_when_generated&) = delete;
+
+ private:
+  bool switched_;
+};
+
+// Formats message n with the surface and returns -9998.
+int refuse(int message, int surface);
+// 0 when low <= value <= high; else the run time's refusal of a number beyond its limit.
+int refuse_outside(int value, int low, int high);
+// Runs the set-up; a failure is formatted with the set-up surface (-9998).
+int run_setup();
+// The set-up unless typed entry is open (then END does it).
+int setup_unless_typed();
+
+// Copies a text into a field of the given size (terminator included), cut to fit.
+void copy_field(char* field, int size, const std::string& text);
+// Upper-cased, blank-padded glass name of 10 characters.
+std::string glass_field(const std::string& name);

@@ -1,0 +1,192 @@
+// Surface groups: entering a group with LMO ... LME while moving through the surfaces, making
+// one from a range, dissolving one, and the walks that find a group's first and last member.
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "ccl/ccl_flags.h"
+#include "ccl/ccl_values.h"
+#include "lens/entry_echo.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lens/lens_setup.h"
+#include "lensentry/entry_support.h"
+#include "lensentry/lens_entry.h"
+
+std::int32_t group_entry_kind = 0;
+std::int32_t group_entry_start = 0;
+std::int32_t group_entry_pending = 0;
+std::int32_t insertion_base_surface = 0;
+
+namespace {
+
+constexpr int cmd_lmo = 672, cmd_lme = 673, cmd_lmn = 674;
+constexpr int cmd_make_element = 504, cmd_dissolve = 505;
+constexpr int msg_single_surface_group = -971, msg_group_at_image = -974, msg_not_group_start = -973;
+
+constexpr int role_first = 1, role_inner = 2, role_last = 3;
+
+bool member(int s) { return s >= 0 && s <= image_surface && surface_at(s).group_kind != 0; }
+
+// Kinds of data that exist only inside a group go back to their plain forms.
+void release_group_data(surface_record& r) {
+  if (r.curvature_kind == 6) r.curvature_kind = 0;
+  if (r.thickness_kind == 8) r.thickness_kind = 0;
+  if (r.aperture_kind == 7) r.aperture_kind = 1;
+  if (r.medium_kind == 9) r.medium_kind = 2;
+  if (r.medium_kind == 10) r.medium_kind = 1;
+}
+
+}  // namespace
+
+const char* group_kind_name(int kind, int upper) {
+  static char name[12];
+  static const char* const names[] = {"Non Seq Grp", "Element    ", "Element Grp", "Parax Grp  ",
+                                      "Eikonal Grp", "Usr Def Grp"};
+  std::strcpy(name, kind >= 1 && kind <= 6 ? names[kind - 1] : "           ");
+  if (upper) {
+    for (char* p = name; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  }
+  return name;
+}
+
+int group_start_surface(int s) {
+  while (s > 0 && surface_at(s).group_role != role_first && member(s - 1)) --s;
+  return s;
+}
+
+int group_end_surface(int s) {
+  while (s < image_surface && surface_at(s).group_role != role_last && member(s + 1)) {
+    ++s;
+    if (surface_at(s).group_role == role_first) return s - 1;
+  }
+  return s;
+}
+
+void end_group_entry() {
+  group_entry_kind = 0;
+  group_entry_start = 0;
+  group_entry_pending = 0;
+  ccl_flag_clear(flag_group_open);
+  ccl_flag_clear(flag_inner_member);
+}
+
+void close_pending_member() {
+  if (group_entry_kind == 0 || group_entry_pending == 0) return;
+  surface_record& r = surface_at(current_surface);
+  if (current_surface == group_entry_start) {
+    r.group_kind = 0;
+    r.group_role = 0;
+    end_group_entry();
+  } else {
+    r.group_kind = static_cast<byte_t>(group_entry_kind);
+    r.group_role = role_last;
+    ccl_flag_clear(flag_inner_member);
+  }
+  group_entry_pending = 0;
+}
+
+void dissolve_group(int s) {
+  if (!member(s)) return;
+  int first = s;
+  while (surface_at(first).group_role != role_first && first > 0 && member(first - 1)) --first;
+  int last = first;
+  while (last < image_surface && surface_at(last).group_role != role_last && member(last + 1) &&
+         surface_at(last + 1).group_role != role_first) {
+    ++last;
+  }
+  const bool entered = group_entry_kind != 0 && group_entry_start == first;
+  for (int k = first; k <= last; ++k) {
+    surface_record& r = surface_at(k);
+    r.group_kind = 0;
+    r.group_role = 0;
+    release_group_data(r);
+    char* medium_text = static_cast<char*>(r.note_aux);
+    if (medium_text && std::strncmp(medium_text, "MG", 2) == 0) {
+      std::free(medium_text);
+      r.note_aux = nullptr;
+    }
+  }
+  if (entered) end_group_entry();
+}
+
+int make_element_group(int a, int b) {
+  const int m = a < b ? a : b;
+  const int x = a < b ? b : a;
+  if (m == x) return msg_single_surface_group;
+  if (x == image_surface) return msg_group_at_image;
+  for (int k = m; k <= x; ++k) dissolve_group(k);
+  int kind = 2;
+  for (int k = m; k < x; ++k) {
+    if (surface_at(k).medium_kind == 1) kind = 3;
+  }
+  for (int k = m; k <= x; ++k) {
+    surface_at(k).group_kind = static_cast<byte_t>(kind);
+    surface_at(k).group_role = static_cast<byte_t>(k == m ? role_first : (k == x ? role_last : role_inner));
+  }
+  if ((flag(flag_generated) || flag(flag_entry_open)) && current_surface >= m && current_surface <= x) {
+    group_entry_kind = kind;
+    group_entry_start = m;
+    group_entry_pending = 0;
+    ccl_flag_set(flag_group_open);
+    if (current_surface > m && current_surface < x) ccl_flag_set(flag_inner_member);
+  }
+  return 0;
+}
+
+// LMO (start a group at the current surface), LME (end it), LMN (name it).
+int group_entry_command() {
+  quiet_when_generated quiet;
+  if (ccl_command == cmd_lmo) {
+    const int kind = arg_int(0);
+    if (current_surface < 1 || group_entry_kind != 0 || kind < 1 || kind > 3) return 0;
+    static const char* const words[] = {"NSS", "ELE", "EGR"};
+    group_entry_kind = kind;
+    surface_at(current_surface).group_kind = static_cast<byte_t>(kind);
+    if (!flag(flag_generated)) lens_services.print_formatted("LMO %s\n", words[kind - 1]);
+    group_entry_pending = -1;
+    group_entry_start = current_surface;
+    surface_at(current_surface).group_role = role_first;
+    ccl_flag_set(flag_group_open);
+  } else if (ccl_command == cmd_lme) {
+    close_pending_member();
+    group_entry_pending = 0;
+    end_group_entry();
+    if (!flag(flag_generated)) print_entry_label("%s\n", ccl_command);
+  } else if (ccl_command == cmd_lmn) {
+    std::string name = arg_text(0).substr(0, 11);
+    name.resize(11, ' ');
+    copy_field(surface_at(current_surface).group_name, 12, name);
+    if (!flag(flag_generated)) lens_services.print_formatted("LMN %s\n", surface_at(current_surface).group_name);
+  }
+  return 0;
+}
+
+// 504 makes a range one element or element group, 505 dissolves the group starting at a surface.
+int group_range_command() {
+  close_pending_member();
+  if (ccl_command == cmd_make_element) {
+    const int a = arg_int(0), b = arg_int(1);
+    if (a < 1 || b < 1 || a > image_surface || b > image_surface) return refuse(msg_group_at_image, a);
+    const int status = make_element_group(a, b);
+    if (status != 0) return status;
+    if (!flag(flag_generated)) {
+      print_entry_label("%s ", ccl_command);
+      lens_services.print_formatted("%3d%3d\n", a < b ? a : b, a < b ? b : a);
+    }
+    tolerance_tables_stale = 1;
+    return setup_unless_typed();
+  }
+  if (ccl_command == cmd_dissolve) {
+    const int s = arg_int(0);
+    if (s < 1 || s > image_surface || surface_at(s).group_kind == 0 || surface_at(s).group_role != role_first) {
+      return refuse(msg_not_group_start, s);
+    }
+    dissolve_group(s);
+    tolerance_tables_stale = 1;
+    return setup_unless_typed();
+  }
+  return 0;
+}

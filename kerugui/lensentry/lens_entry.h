@@ -1,0 +1,59 @@
+// Lens entry: the commands through which a lens is typed (LEN ... NXT ... END), aimed at any
+// surface (the at-surface forms) and changed afterwards, and the entry state they share.
+#pragma once
+
+#include <cstdint>
+
+// Installs the lens-entry built-ins into their slots of the built-in table and points the
+// lens database's run-time services (program-state flags, command names) at the run time.
+void register_lensentry_builtins();
+
+// Entry state. The current surface itself is the lens database's current_surface.
+extern std::int32_t group_entry_kind;      // 0 none, 1 non-sequential, 2 element, 3 element group
+extern std::int32_t group_entry_start;     // first surface of the group being entered
+extern std::int32_t group_entry_pending;   // the current surface still has to be closed as a member
+extern std::int32_t insertion_base_surface;
+
+// The built-ins, callable directly (they read ccl_command, ccl_args and ccl_nargs).
+int lens_command();
+int next_surface_command();
+int end_lens_command();
+int new_lens_command();
+
+// Start-up and exit of the program: a quiet LEN NEW / END that leaves the default lens (the
+// caller takes its sums afterwards), and the end of a lens entry left open (nothing when none).
+int start_lens_quietly();
+int close_open_lens_entry();
+
+// Makes surface n current as the at-surface commands do (nothing beyond the capacity).
+void go_to_surface(int n);
+// Every default of a new lens, then the site's "opc_init" procedure when one is defined.
+void reset_lens();
+
+// The only operations that move surfaces: every stored surface number follows. The caller
+// checks the capacity (insertion) and that 1 <= n < image surface (deletion).
+void insert_surface(int n);
+void delete_surface(int n);
+
+// The one routine that assigns a medium; 0, -508 or -9998 (text prepared).
+int set_surface_medium(int surface, int kind, const char* name, int source);
+
+// Groups.
+const char* group_kind_name(int kind, int upper);
+int group_start_surface(int surface);
+int group_end_surface(int surface);
+void end_group_entry();
+void close_pending_member();
+void dissolve_group(int surface);
+int make_element_group(int first, int last);
+
+// Surface setters shared with the spreadsheet and editors.
+void set_curvature_data(int surface, int kind, int source, double value, double factor, double curvature);
+void set_thickness_data(int surface, int kind, int source1, int source2, double value, double factor,
+                        double addend, double thickness);
+void set_conic(int surface, double conic);
+void set_aperture_data(int surface, int kind, int source, double radius);
+// 0, or -1 when the order lies outside the surface's record.
+int set_asphere_coefficient(int surface, int order, double value);
+// 0, -10, or -9998 (text prepared).
+int alloc_surface_asphere(int surface, int kind, int order);

@@ -1,0 +1,196 @@
+// Media: the one routine that assigns a medium to a surface, the glass command and the
+// per-wavelength edits of table and model glasses.
+
+#include <cstring>
+#include <string>
+
+#include "ccl/ccl_values.h"
+#include "lens/glass_catalog.h"
+#include "lens/glass_table.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lensentry/entry_support.h"
+#include "lensentry/lens_entry.h"
+#include "lensentry/media.h"
+#include "lensentry/pickup_removal.h"
+
+namespace {
+
+constexpr int msg_glass_variable = -707, msg_glass_table_full = -652, msg_medium_held = -840;
+constexpr int msg_glass_not_found = -555, msg_glass_name = -528, msg_table_indices = -530;
+constexpr int msg_not_table_medium = -607, msg_index_set = -547;
+constexpr int status_not_found = -701;
+constexpr int cmd_glf = 609, cmd_table_index = 610, cmd_second_medium_value = 611;
+constexpr int max_index_arguments = 22;
+constexpr int first_index_argument = 2;
+constexpr double air_expansion = 236.0;
+
+int find_table_entry(const char* name) {
+  for (int k = 0; k < glass_table_count; ++k) {
+    const glass_table_entry& e = glass_table[static_cast<std::size_t>(k)];
+    if (e.dispersion_kind == dispersion_model && std::strcmp(e.name, name) == 0) return k;
+  }
+  return -1;
+}
+
+// The glass-table entry of a table or model medium, with its lists filled from the running
+// command's index arguments; 0 or -9998.
+int fill_table_entry(int s, bool model) {
+  const char* name = surface_at(s).glass_name;
+  int k = find_table_entry(name);
+  if (k < 0) {
+    if (glass_table_count == glass_table_capacity && !grow_glass_table()) return refuse(msg_glass_table_full, s);
+    k = glass_table_count++;
+    glass_table_entry& fresh = glass_table[static_cast<std::size_t>(k)];
+    fresh = glass_table_entry{};
+    std::memcpy(fresh.name, name, sizeof fresh.name);
+  }
+  glass_table_entry& e = glass_table[static_cast<std::size_t>(k)];
+  const int capacity = wavelength_capacity;
+  e.dispersion_kind = dispersion_model;
+  e.model_wavelengths.assign(static_cast<std::size_t>(capacity) + 1, 0.0);
+  e.model_values.assign(static_cast<std::size_t>(capacity), model ? 0.0 : 1.0);
+  for (int w = 0; w < num_wavelengths && w < capacity; ++w) {
+    const int a = first_index_argument + w;
+    double& wavelength = e.model_wavelengths[static_cast<std::size_t>(w)];
+    double& index = e.model_values[static_cast<std::size_t>(w)];
+    if (w < max_index_arguments && arg_supplied(a)) {
+      wavelength = wavelength_table[w].wavelength;
+      index = arg_is_real(a) || arg_is_int(a) ? arg_real(a) : 1.0;
+    } else if (w == 0 || (model && w <= 2)) {
+      wavelength = wavelength_table[w].wavelength;
+    }
+  }
+  e.indices.assign(e.model_values.begin(), e.model_values.end());
+  return 0;
+}
+
+double catalog_expansion(const char* glass_name) {
+  const int k = find_glass_table_entry(glass_name);
+  if (k >= 0) return glass_table[static_cast<std::size_t>(k)].expansion;
+  char name[glass_name_length + 1];
+  std::memcpy(name, glass_name, sizeof name);
+  int catalog = -1;
+  const int offset = find_catalog_glass(name, catalog);
+  if (offset < 0) return 0.0;
+  glass_table_entry record;
+  Cread_glc(offset, catalog, record);
+  return record.expansion;
+}
+
+void print_glass_name(const char* name) { lens_services.msg_print(msg_glass_name, {name}); }
+
+}  // namespace
+
+int set_surface_medium(int s, int kind, const char* name, int source) {
+  int found = 0;
+  if (!flag(flag_generated) && find_surface_variable(s, 5, found)) return refuse(msg_glass_variable, s);
+  surface_record& r = surface_at(s);
+  copy_field(r.glass_name, sizeof r.glass_name, glass_field(name ? name : ""));
+  r.medium_kind = static_cast<byte_t>(kind);
+  r.glass_source = static_cast<std::int16_t>(source);
+  if (kind == medium_table_unresolved || kind == medium_model_glass) {
+    const int status = fill_table_entry(s, kind == medium_model_glass);
+    if (status != 0) return status;
+  }
+  switch (kind) {
+    case medium_air: case medium_air_fixed: r.TCE = s == 0 ? 0.0 : air_expansion; break;
+    case medium_catalog_glass: case medium_catalog_fixed: r.TCE = catalog_expansion(r.glass_name); break;
+    case medium_reflect: r.TCE = s > 0 ? surface_at(s - 1).TCE : 0.0; break;
+    case medium_glass_pickup: r.TCE = surface_at(source).TCE; break;
+    default: r.TCE = 0.0; break;
+  }
+  return 0;
+}
+
+int glass_command() {
+  const int s = current_surface;
+  if (surface_at(s).medium_kind == 9 || surface_at(s).medium_kind == 10) return refuse(msg_medium_held, s);
+  quiet_when_generated quiet;
+  const std::string name = glass_field(arg_text(1));
+  const std::string word = name.substr(0, name.find_last_not_of(' ') + 1);
+  const int model_flag = arg_int(0);
+  int status = 0;
+  bool looked_up_in_vain = false;
+  bool table = false;
+  if (word == "RFL" || word == "REFLECT" || word == "RFH" || word == "REFL_HATCH") {
+    if (s != 0) status = set_surface_medium(s, medium_reflect, word.size() > 7 || word == "RFH" ? "REFL_HATCH" : "REFLECT", 0);
+  } else if (word == "AIR") {
+    status = set_surface_medium(s, medium_air, "AIR", 0);
+  } else if (model_flag != 0) {
+    status = set_surface_medium(s, medium_model_glass, name.c_str(), 0);
+  } else if (arg_supplied(first_index_argument)) {
+    table = true;
+    status = set_surface_medium(s, medium_table_unresolved, name.c_str(), 0);
+  } else {
+    char key[glass_name_length + 1];
+    copy_field(key, sizeof key, name);
+    int catalog = -1;
+    if (find_catalog_glass(key, catalog) >= 0) {
+      status = set_surface_medium(s, ccl_command == cmd_glf ? medium_catalog_fixed : medium_catalog_glass, key, 0);
+    } else {
+      lens_services.msg_print(msg_glass_not_found, {word.c_str()});
+      status = set_surface_medium(s, medium_air, "AIR", 0);
+      looked_up_in_vain = true;
+    }
+  }
+  if (status != 0) return status;
+  if (!looked_up_in_vain) {
+    print_glass_name(surface_at(s).glass_name);
+    if (table) {
+      lens_services.msg_print(msg_table_indices, {});
+      for (int w = 0; w < num_wavelengths && w < max_index_arguments; ++w) {
+        if (w > 0) lens_services.print_blanks(12);
+        lens_services.print_number(arg_supplied(first_index_argument + w) ? arg_real(first_index_argument + w) : 1.0);
+        lens_services.print_newline();
+      }
+    }
+  }
+  indices_changed = 1;
+  if (flag(flag_generated)) {
+    const int setup = run_setup();
+    if (setup != 0) return setup;
+  }
+  return looked_up_in_vain ? status_not_found : 0;
+}
+
+int model_glass_command() {
+  const int s = current_surface;
+  quiet_when_generated quiet;
+  const int k = find_table_entry(surface_at(s).glass_name);
+  if (k < 0) {
+    lens_services.msg_print(msg_glass_not_found, {surface_at(s).glass_name});
+    return status_not_found;
+  }
+  const int kind = surface_at(s).medium_kind;
+  if (ccl_command == cmd_second_medium_value || (kind != medium_table_unresolved && kind != medium_table_resolved)) {
+    lens_services.msg_print(msg_not_table_medium, {});
+    return 0;
+  }
+  if (!arg_is_int(0) || !arg_is_real(1)) return 1;
+  const int n = arg_int(0);
+  const double v = arg_real(1);
+  if (n >= 1 && n <= num_wavelengths) {
+    glass_table_entry& e = glass_table[static_cast<std::size_t>(k)];
+    e.model_values[static_cast<std::size_t>(n - 1)] = v;
+    e.model_wavelengths[static_cast<std::size_t>(n - 1)] = wavelength_table[n - 1].wavelength;
+    lens_services.msg_print(msg_index_set, {n});
+    lens_services.print_blanks(1);
+    lens_services.print_number(v);
+    lens_services.print_newline();
+    indices_changed = 1;
+  }
+  return flag(flag_generated) ? run_setup() : 0;
+}
+
+int medium_word_command(int kind, const char* name) {
+  const int s = current_surface;
+  if (surface_at(s).medium_kind == 9 || surface_at(s).medium_kind == 10) return refuse(msg_medium_held, s);
+  if (!(kind == medium_reflect && s == 0)) {
+    const int status = set_surface_medium(s, kind, name, 0);
+    if (status != 0) return status;
+  }
+  print_glass_name(surface_at(s).glass_name);
+  indices_changed = 1;
+  return 0;
+}

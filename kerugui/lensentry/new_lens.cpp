@@ -1,0 +1,93 @@
+// A new lens: every default in one place, then the site's own defaults from the procedure
+// "opc_init" when the definitions hold one.
+
+#include <cstring>
+
+#include "ccl/ccl_flags.h"
+#include "ccl/ccl_values.h"
+#include "ccl/name_lookup.h"
+#include "ccl/execute_string.h"
+#include "lens/glass_table.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_items.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+#include "lens/surface_array.h"
+#include "lensentry/entry_support.h"
+#include "lensentry/lens_entry.h"
+#include "lensentry/surface_release.h"
+
+namespace {
+
+constexpr int flag_keep_glass_table = 82, flag_lens_reset_64 = 64, flag_lens_reset_73 = 73;
+constexpr int first_procedure_number = 8191;
+constexpr int msg_no_lens = -511;
+constexpr const char* site_defaults = "opc_init";
+
+void reset_glass_table_entries() {
+  if (flag(flag_keep_glass_table)) return;
+  for (glass_table_entry& e : glass_table) {
+    if (e.dispersion_kind != dispersion_model) continue;
+    e.model_wavelengths.clear();
+    e.model_values.clear();
+  }
+  create_glass_table();
+}
+
+// The site's procedure runs silently with a scratch argument list; its result is not used.
+void run_site_defaults() {
+  if (ccl_find_command(site_defaults) < first_procedure_number) return;
+  const byte_t was_on = pref_bool(pref_output_enabled);
+  set_pref_bool(pref_output_enabled, ccl_off);
+  const int command = ccl_command;
+  const int nargs = ccl_nargs;
+  ccl_value** args = ccl_args;
+  ccl_args = reset_scratch_arguments();
+  ccl_execute_string(site_defaults, 1);
+  ccl_command = command;
+  ccl_nargs = nargs;
+  ccl_args = args;
+  indices_changed = 1;
+  item_dimensions_stale = 1;
+  if (was_on) set_pref_bool(pref_output_enabled, ccl_on);
+}
+
+}  // namespace
+
+void reset_lens() {
+  reset_glass_table_entries();
+  for (int s = 0; s < surface_capacity; ++s) free_surface_data(surface_array[s]);
+  reset_new_lens_data();
+  for (int s = 0; s < surface_capacity; ++s) clear_surface_special(s);
+  surface_array[0].aperture_kind = 1;
+  surface_array[0].TH = 1e20;
+  indices_changed = 1;
+  item_dimensions_stale = 1;
+  current_wavelength = 0;
+  current_configuration = num_configurations = 1;
+  ccl_flag_clear(flag_lens_reset_64);
+  ccl_flag_set(flag_lens_reset_73);
+  current_surface = 0;
+  last_variable_index = -1;
+  set_pref_string(pref_lens_file, "");
+  end_group_entry();
+  run_site_defaults();
+}
+
+// Slot 152: a new lens of the given surfaces and title (mode 1), or the current lens kept.
+int new_lens_command() {
+  if (arg_int(0) == 1) {
+    reset_lens();
+    const int surfaces = arg_int(2);
+    image_surface = surfaces + 1 > 1 && surfaces + 1 <= surface_limit() ? surfaces + 1 : image_surface;
+    update_item_dimensions();
+    copy_field(lens_title, lens_title_capacity, arg_text(3));
+    copy_field(lens_title_copy, lens_title_capacity, lens_title);
+    ccl_flag_set(flag_new_lens);
+    return 0;
+  }
+  if (!flag(flag_new_lens)) return msg_no_lens;
+  current_surface = 0;
+  return 0;
+}

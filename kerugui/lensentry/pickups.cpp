@@ -1,0 +1,292 @@
+// Pickups (a datum of the current surface follows that of an earlier surface) and paraxial
+// solves (the set-up computes a curvature or thickness).
+
+#include <cstdlib>
+
+#include "ccl/ccl_values.h"
+#include "lens/entry_echo.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lens/lens_setup.h"
+#include "lensentry/decentres.h"
+#include "lensentry/entry_support.h"
+#include "lensentry/lens_entry.h"
+#include "lensentry/pickup_removal.h"
+
+namespace {
+
+constexpr int msg_pickup_on_object = -653, msg_pickup_source = -667, msg_pickup_kind = -677;
+constexpr int msg_curvature_variable = -705, msg_thickness_variable = -706, msg_glass_variable = -707;
+constexpr int msg_curvature_held = -837, msg_thickness_held = -838, msg_aperture_held = -839;
+constexpr int msg_medium_held = -840, msg_mirror_source = -874, msg_inner_member = -786;
+constexpr int msg_pickup_echo = -554, msg_solve_on_object = -556, msg_tdm_global = -1006;
+
+constexpr int var_curvature = 1, var_thickness = 3, var_index = 5, var_dispersion = 6;
+
+enum pickup_kind : int {
+  pk_glass = 0, pk_cv = 1, pk_cvm = 2, pk_th = 3, pk_thm = 4, pk_ln = 5, pk_lnm = 6, pk_ap = 7,
+  pk_td = 10, pk_tdm = 11, pk_dfc = 12,
+};
+
+const char* const pickup_names[] = {"GLA", "CV", "CVM", "TH", "THM", "LN", "LNM", "AP", "", "", "TD", "TDM", "DFC"};
+
+bool nonsequential_inner(const surface_record& r) { return r.group_kind == 1 && r.group_role != 3; }
+
+// The refusal of a pickup of the given kind on surface s, 0 when it is allowed.
+int pickup_refusal(int kind, int s, int source) {
+  const surface_record& r = surface_at(s);
+  const bool typed = !flag(flag_generated);
+  int found = 0;
+  switch (kind) {
+    case pk_glass:
+      if (typed && find_surface_variable(s, var_index, found)) return msg_glass_variable;
+      if (r.medium_kind == 9 || r.medium_kind == 10) return msg_medium_held;
+      if (surface_at(source).medium_kind == 4) return msg_mirror_source;
+      return 0;
+    case pk_cv: case pk_cvm:
+      if (typed && find_surface_variable(s, var_curvature, found)) return msg_curvature_variable;
+      return r.curvature_kind == 6 ? msg_curvature_held : 0;
+    case pk_th: case pk_thm: case pk_ln: case pk_lnm:
+      if (nonsequential_inner(r)) return msg_inner_member;
+      if (typed && find_surface_variable(s, var_thickness, found)) return msg_thickness_variable;
+      return r.thickness_kind == 8 ? msg_thickness_held : 0;
+    case pk_ap:
+      return r.aperture_kind == 7 ? msg_aperture_held : 0;
+    case pk_td: case pk_tdm:
+      return kind == pk_tdm && surface_at(source).global_ref_record ? msg_tdm_global : 0;
+    case pk_dfc:
+      return 0;
+    default:
+      return msg_pickup_kind;
+  }
+}
+
+void echo_pickup(int kind, int source, int second, double offset, double factor) {
+  if (flag(flag_generated)) return;
+  lens_services.msg_print(msg_pickup_echo, {pickup_names[kind]});
+  lens_services.print_int3(source);
+  if (kind == pk_ln || kind == pk_lnm) {
+    lens_services.print_blanks(1);
+    lens_services.print_int3(second);
+  }
+  const bool thickness = kind == pk_th || kind == pk_thm;
+  if (offset != 0 || (thickness && factor != 1)) {
+    lens_services.print_formatted("  %c ", '+');
+    lens_services.print_number(offset);
+  }
+  if (thickness && factor != 1) {
+    lens_services.print_formatted("  %c ", '*');
+    lens_services.print_number(factor);
+  }
+  lens_services.print_newline();
+}
+
+int apply_pickup(int kind, int s, int source, int second, double offset, double factor) {
+  surface_record& r = surface_at(s);
+  switch (kind) {
+    case pk_glass: {
+      const int status = set_surface_medium(s, 5, surface_at(source).glass_name, source);
+      indices_changed = 1;
+      return status;
+    }
+    case pk_cv: case pk_cvm:
+      if (r.asphere_record) {
+        free_special_record(r.asphere_record);
+        r.asphere_record = nullptr;
+      }
+      r.curvature_kind = static_cast<byte_t>(kind);
+      r.curvature_source = static_cast<std::int16_t>(source);
+      r.curvature_value = offset;
+      r.curvature_factor = factor;
+      return 0;
+    case pk_th: case pk_thm: case pk_ln: case pk_lnm:
+      r.thickness_kind = static_cast<byte_t>(kind - 2);
+      r.thickness_source = static_cast<std::int16_t>(source);
+      r.thickness_source2 = static_cast<std::int16_t>(kind >= pk_ln ? second : 0);
+      r.thickness_value = offset;
+      r.thickness_factor = factor;
+      return 0;
+    case pk_ap:
+      r.aperture_kind = 2;
+      r.aperture_source = static_cast<std::int16_t>(source);
+      r.AP = 0;
+      r.group_flag = 0;
+      return 0;
+    case pk_td: case pk_tdm: {
+      decentre_tilt_record* d = ensure_decentre_record(s);
+      if (!d) return refuse(entry_no_memory, s);
+      d->ref_surface = static_cast<std::int16_t>(source);
+      d->pickup_kind = static_cast<std::int16_t>(kind == pk_td ? 1 : -1);
+      return 0;
+    }
+    default:
+      return msg_pickup_kind;
+  }
+}
+
+// 0 with the solve stored, or the refusal.
+int solve_refusal(bool curvature, int s) {
+  const surface_record& r = surface_at(s);
+  int found = 0;
+  if (s < 1) return msg_solve_on_object;
+  if (curvature) {
+    if (!flag(flag_generated) && find_surface_variable(s, var_curvature, found)) return msg_curvature_variable;
+    return r.curvature_kind == 6 ? msg_curvature_held : 0;
+  }
+  if (!flag(flag_generated) && find_surface_variable(s, var_thickness, found)) return msg_thickness_variable;
+  if (r.thickness_kind == 8) return msg_thickness_held;
+  return nonsequential_inner(r) ? msg_inner_member : 0;
+}
+
+}  // namespace
+
+void remove_curvature_pickup(int s) {
+  surface_record& r = surface_at(s);
+  if (r.curvature_kind != 1 && r.curvature_kind != 2) return;
+  r.curvature_kind = 0;
+  r.curvature_value = 0;
+  r.curvature_factor = 1.0;
+  r.curvature_source = 0;
+}
+
+void remove_curvature_solve(int s) {
+  surface_record& r = surface_at(s);
+  const int k = r.curvature_kind;
+  if (k != 3 && k != 4 && (k < 8 || k > 11)) return;
+  r.curvature_kind = 0;
+  r.curvature_value = 0;
+  r.curvature_factor = 1.0;
+}
+
+namespace {
+void clear_thickness_link(surface_record& r) {
+  r.thickness_kind = 0;
+  r.thickness_source = r.thickness_source2 = 0;
+  r.thickness_value = 0;
+  r.thickness_factor = 1.0;
+  r.edge_thickness = 0;
+}
+}  // namespace
+
+void remove_thickness_solve(int s) {
+  surface_record& r = surface_at(s);
+  if (r.thickness_kind == 5 || r.thickness_kind == 6 || r.thickness_kind == 9) clear_thickness_link(r);
+}
+
+void remove_thickness_pickup(int s) {
+  surface_record& r = surface_at(s);
+  if (r.thickness_kind >= 1 && r.thickness_kind <= 4) clear_thickness_link(r);
+}
+
+void fix_aperture_pickup(int s) {
+  surface_record& r = surface_at(s);
+  if (r.aperture_kind != 2) return;
+  r.aperture_kind = 1;
+  r.aperture_source = 0;
+}
+
+void set_second_curvature(int s, double value) {
+  remove_curvature_pickup(s);
+  surface_record& r = surface_at(s);
+  r.CVX = value;
+  const asphere_record* a = r.asphere_record;
+  r.toric_axis = a && (a->asphere_kind == 6 || a->asphere_kind == 7) ? 0 : 1;
+}
+
+void clear_second_curvature(int s) {
+  remove_curvature_pickup(s);
+  surface_record& r = surface_at(s);
+  r.CVX = 0;
+  r.CCX = 0;
+  r.toric_axis = 0;
+}
+
+int find_surface_variable(int s, int type, int& index) {
+  if (!variables) return 0;
+  for (int k = 0; k <= last_variable_index; ++k) {
+    const variable_record& v = variables[k];
+    const bool type_matches = v.type == type || (type == var_index && v.type == var_dispersion);
+    if (type_matches && v.surface == s && (v.configuration == 0 || v.configuration == current_configuration)) {
+      index = k;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int pickup_command() {
+  const int s = current_surface;
+  if (s < 1) return msg_pickup_on_object;
+  const int kind = arg_int(0);
+  int source = arg_int(1);
+  if (source < 0) source += s;
+  if (source < 0 || source >= s) return refuse(msg_pickup_source, s);
+  int second = arg_int(2);
+  if (second <= 0) second += s;
+  const double offset = arg_present(3) ? arg_real(3) : 0.0;
+  const double factor = arg_present(4) ? arg_real(4) : 1.0;
+  quiet_when_generated quiet;
+  int status = pickup_refusal(kind, s, source);
+  if (status == 0 && (kind == pk_ln || kind == pk_lnm) && (second < source || second > s)) {
+    status = msg_pickup_source;
+  }
+  if (status != 0) return refuse(status, s);
+  status = apply_pickup(kind, s, source, second, offset, factor);
+  if (status != 0) return status;
+  echo_pickup(kind, source, second, offset, factor);
+  return flag(flag_generated) ? run_setup() : 0;
+}
+
+int surface_solve_options_command() {
+  const int s = current_surface;
+  int command = ccl_command;
+  const double v = arg_present(0) ? arg_real(0) : 0.0;
+  const double h = command == 645 && arg_present(1) ? arg_real(1) : 0.0;
+  if (command == 644) command = 645;
+  quiet_when_generated quiet;
+  surface_record& r = surface_at(s);
+  if (command >= 636 && command <= 641) {
+    const int status = solve_refusal(true, s);
+    if (status != 0) return refuse(status, s);
+    static const byte_t kinds[] = {3, 4, 8, 9, 10, 11};
+    r.curvature_kind = kinds[command - 636];
+    r.curvature_source = 0;
+    r.curvature_value = command >= 640 ? 0.0 : v;
+    r.curvature_factor = 1.0;
+  } else if (command >= 642 && command <= 645) {
+    const int status = solve_refusal(false, s);
+    if (status != 0) return refuse(status, s);
+    clear_thickness_link(r);
+    if (command == 645) {
+      r.thickness_kind = 9;
+      r.edge_thickness = v;
+      r.thickness_value = h;
+    } else {
+      r.thickness_kind = static_cast<byte_t>(command == 642 ? 5 : 6);
+      r.thickness_value = v;
+    }
+  } else if (command == 646) {
+    remove_curvature_pickup(s);
+    remove_curvature_solve(s);
+  } else if (command == 647) {
+    remove_thickness_pickup(s);
+    remove_thickness_solve(s);
+  } else if (command == 648) {
+    if (r.coordinate_record) {
+      r.coordinate_record->ref_surface = 0;
+      r.coordinate_record->pickup_kind = 0;
+    }
+  }
+  if (!flag(flag_generated)) {
+    if (command == 640 || command == 641 || command >= 646) {
+      print_entry_label("%s\n", command);
+    } else if (command == 645) {
+      print_entry_label("%-3s ", command);
+      print_real_field(v);
+      print_real_line(h);
+    } else {
+      echo_entry_real("%-3s ", command, v);
+    }
+  }
+  return flag(flag_generated) ? run_setup() : 0;
+}

@@ -1,0 +1,173 @@
+// Inserting and deleting surfaces: every stored surface number follows the move.
+
+#include <cstring>
+
+#include "ccl/ccl_values.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_items.h"
+#include "lens/lens_services.h"
+#include "lens/surface_array.h"
+#include "lensentry/entry_builtins.h"
+#include "lensentry/entry_support.h"
+#include "lensentry/lens_entry.h"
+#include "lensentry/pickup_removal.h"
+#include "lensentry/surface_release.h"
+
+namespace {
+
+constexpr int cmd_insert = 472, cmd_insert_at = 618, cmd_delete = 473, cmd_delete_at = 617, cmd_move = 616;
+constexpr int msg_capacity = -474, msg_insert_range = -504, msg_delete_one = -503, msg_delete_range = -1023;
+constexpr int msg_inserting = -527, msg_deleting = -526;
+
+// Applies f to every surface reference a record holds (pickup sources and the surfaces its
+// special records refer to).
+template <typename F>
+void for_each_reference(surface_record& r, F f) {
+  f(r.glass_source);
+  f(r.curvature_source);
+  f(r.thickness_source);
+  f(r.thickness_source2);
+  f(r.aperture_source);
+  if (r.coordinate_record) f(r.coordinate_record->ref_surface);
+  if (r.return_record) f(r.return_record->ref_surface);
+  if (r.global_ref_record) f(r.global_ref_record->ref_surface);
+  for (int k = 0; k < r.special_aperture_count && r.special_apertures; ++k) f(r.special_apertures[k].sa_source);
+  if (r.diffractive_record) f(r.diffractive_record->doe_pickup_source);
+}
+
+void blank_air_surface(int n) {
+  surface_record& r = surface_at(n);
+  reset_surface_record(r, n == 0);
+  clear_surface_special(n);
+}
+
+// The surface at the end of a chain of glass pickups.
+int glass_chain_end(int s) {
+  while (s > 0 && surface_at(s).medium_kind == medium_glass_pickup && surface_at(s).glass_source < s) {
+    s = surface_at(s).glass_source;
+  }
+  return s;
+}
+
+}  // namespace
+
+void insert_surface(int n) {
+  int position = 0;
+  const surface_record& at = surface_at(n);
+  const int kind = at.group_kind;
+  if (kind != 0) position = n - group_start_surface(n);
+  for (int s = image_surface; s >= n; --s) {
+    for_each_reference(surface_at(s), [n](auto& ref) {
+      if (ref >= n) ++ref;
+    });
+    surface_array[s + 1] = surface_array[s];
+  }
+  ++image_surface;
+  for (int s = 1; s <= image_surface; ++s) {
+    if (surface_at(s).SKP >= n) ++surface_at(s).SKP;
+  }
+  if (stop_surface >= n) ++stop_surface;
+  if (reference_surface >= n) ++reference_surface;
+  if (global_coord_surface >= n && !(global_coord_surface == 1 && n == 1)) ++global_coord_surface;
+  update_item_dimensions();
+  blank_air_surface(n);
+  if (position > 0) {
+    surface_at(n).group_kind = static_cast<byte_t>(kind);
+    surface_at(n).group_role = 2;
+  }
+  indices_changed = 1;
+  for (int k = 0; variables && k <= last_variable_index; ++k) {
+    if (variables[k].surface >= n) ++variables[k].surface;
+  }
+}
+
+void delete_surface(int n) {
+  surface_record& gone = surface_at(n);
+  if (gone.group_kind != 0) {
+    const int first = group_start_surface(n);
+    if (gone.group_role == 3 && n - first >= 2) {
+      surface_at(n - 1).group_role = 3;
+    } else if (gone.group_role != 2) {
+      dissolve_group(n);
+    }
+  }
+  for (int s = n; s <= image_surface; ++s) {
+    surface_record& r = surface_at(s);
+    if (s > n && r.medium_kind == medium_glass_pickup && r.glass_source == n) {
+      const int end = glass_chain_end(n);
+      set_surface_medium(s, surface_at(end).medium_kind, surface_at(end).glass_name, 0);
+    }
+    if ((r.curvature_kind == 1 || r.curvature_kind == 2) && r.curvature_source == n) remove_curvature_pickup(s);
+    if (r.thickness_kind >= 1 && r.thickness_kind <= 4 && (r.thickness_source == n || r.thickness_source2 == n)) {
+      remove_thickness_pickup(s);
+    }
+    if (r.aperture_kind == 2 && r.aperture_source == n) {
+      r.aperture_source = 0;
+      r.aperture_kind = 1;
+    }
+    for_each_reference(r, [n](auto& ref) {
+      if (ref > n) --ref;
+    });
+  }
+  for (int s = 0; s <= image_surface; ++s) {
+    if (surface_at(s).SKP >= n) --surface_at(s).SKP;
+  }
+  free_surface_data(gone);
+  // The spare record after the image surface comes down; a lens that fills the whole array
+  // has none, and the vacated last record is made blank instead.
+  const int last = image_surface + 1 < surface_capacity ? image_surface + 1 : image_surface;
+  for (int s = n; s < last; ++s) surface_array[s] = surface_array[s + 1];
+  if (last == image_surface) blank_air_surface(image_surface);
+  if (stop_surface > n) --stop_surface;
+  if (reference_surface > n) --reference_surface;
+  if (global_coord_surface > n && global_coord_surface > 1) --global_coord_surface;
+  --image_surface;
+  update_item_dimensions();
+  if (variables) {
+    int kept = 0;
+    for (int k = 0; k <= last_variable_index; ++k) {
+      variable_record v = variables[k];
+      if (v.surface == n) continue;
+      if (v.surface > n) --v.surface;
+      variables[kept++] = v;
+    }
+    last_variable_index = kept - 1;
+  }
+}
+
+// 472/618 insert before n, 473/617 delete a range, 616 move to a surface.
+int insert_delete_surfaces_command() {
+  quiet_when_generated quiet;
+  close_pending_member();
+  const int a = arg_int(0);
+  const int command = ccl_command;
+  if (command == cmd_insert || command == cmd_insert_at) {
+    if (image_surface >= surface_limit()) return refuse(msg_capacity, surface_limit());
+    if (a < 1 || a > image_surface) return refuse(msg_insert_range, a);
+    lens_services.msg_print(msg_inserting, {a});
+    lens_services.print_newline();
+    insert_surface(a);
+    go_to_surface(a);
+  } else if (command == cmd_delete || command == cmd_delete_at) {
+    const int b = arg_present(1) ? arg_int(1) : a;
+    const int x = b > a ? b : a;
+    if (a < 1 || a >= image_surface || x >= image_surface) {
+      if (a == x) return refuse(msg_delete_one, a);
+      lens_services.msg_format(msg_delete_range, {a, x});
+      return entry_prepared;
+    }
+    lens_services.msg_print(msg_deleting, {});
+    lens_services.print_blanks(8);
+    if (x != a) lens_services.print_formatted(" %3d %3d", a, x);
+    lens_services.print_newline();
+    for (int s = x; s >= a; --s) delete_surface(s);
+    go_to_surface(a);
+  } else if (command == cmd_move) {
+    if (a > surface_limit()) return refuse(msg_capacity, surface_limit());
+    go_to_surface(a);
+  } else {
+    return 0;
+  }
+  tolerance_tables_stale = 1;
+  return setup_unless_typed();
+}

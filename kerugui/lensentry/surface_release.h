@@ -1,0 +1,8 @@
+// Releasing what a surface record owns.
+#pragma once
+
+#include "lens/surface_record.h"
+
+// Frees every block the record owns (texts, lists, special records) and clears the pointers;
+// borrowed arrays (indices, transmissions) are only forgotten.
+void free_surface_data(surface_record& r);

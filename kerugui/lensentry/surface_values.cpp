@@ -1,0 +1,248 @@
+// The plain data of the current surface: curvature or radius, thickness, aperture, conic,
+// stop, surface switches, expansion, the medium words and the one-line surface, and the
+// setters the spreadsheet and editors share.
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "ccl/ccl_values.h"
+#include "lens/entry_echo.h"
+#include "lens/glass_catalog.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lensentry/entry_builtins.h"
+#include "lensentry/entry_support.h"
+#include "lensentry/lens_entry.h"
+#include "lensentry/media.h"
+#include "lensentry/pickup_removal.h"
+
+namespace {
+
+constexpr int msg_curvature_held = -837, msg_thickness_held = -838, msg_aperture_held = -839;
+constexpr int msg_inner_member = -786, msg_object_surface = -665, msg_medium_text = -557;
+constexpr int msg_glass_not_found = -555, msg_glass_name = -528;
+constexpr int medium_text_size = 81;
+constexpr double tiny = 1e-40;
+
+enum command_number : int {
+  cmd_cv = 588, cmd_cv_held = 589, cmd_cv_kind7 = 590, cmd_rd = 591, cmd_rdf = 592, cmd_rtf = 593,
+  cmd_th = 594, cmd_thf = 595, cmd_ap = 596, cmd_apf = 597, cmd_stop = 607, cmd_aif = 612,
+  cmd_tce = 613, cmd_surface_line = 615, cmd_air = 619, cmd_rfl = 620, cmd_rfh = 621, cmd_cc = 622,
+  cmd_medium_text = 649, cmd_dor = 690, cmd_gsp = 691, cmd_frn = 692, cmd_fcv = 693, cmd_fcc = 694,
+  cmd_rod = 695, cmd_asi = 696, cmd_tir = 697, cmd_skp = 914,
+};
+
+double radius_to_curvature(double r) { return std::fabs(r) <= tiny ? 0.0 : 1.0 / r; }
+
+bool nonsequential_leading(const surface_record& r) { return r.group_kind == 1 && r.group_role != 3; }
+
+int curvature_command(int command, double v) {
+  const int s = current_surface;
+  const bool radius = command >= cmd_rd;
+  const int offset = command - (radius ? cmd_rd : cmd_cv);
+  const int kind = offset == 0 ? 0 : (offset == 1 ? 6 : 7);
+  if (kind == 0 && surface_at(s).curvature_kind == 6) return refuse(msg_curvature_held, s);
+  set_curvature_data(s, kind, 0, 0.0, 1.0, radius ? radius_to_curvature(v) : v);
+  echo_entry_real(kind == 0 ? "%s  " : "%s ", command, v);
+  return 0;
+}
+
+int thickness_command(int command, double v) {
+  const int s = current_surface;
+  const surface_record& r = surface_at(s);
+  if (command == cmd_th && r.thickness_kind == 8) return refuse(msg_thickness_held, s);
+  if (nonsequential_leading(r) && (flag(flag_generated) || flag(flag_at_surface))) return refuse(msg_inner_member, s);
+  set_thickness_data(s, command == cmd_th ? 0 : 8, 0, 0, 0.0, 1.0, 0.0, v);
+  echo_entry_real(command == cmd_th ? "%s  " : "%s ", command, v);
+  return 0;
+}
+
+int aperture_command(int command, int a) {
+  const int s = current_surface;
+  surface_record& r = surface_at(s);
+  if (command == cmd_ap && r.aperture_kind == 7) return refuse(msg_aperture_held, s);
+  const double radius = arg_supplied(1) ? arg_real(1) : r.AP;
+  const bool check = a == 1;
+  if (command == cmd_ap && r.aperture_kind == 2 && check) {
+    r.ap_check = 1;
+    if (!flag(flag_generated)) print_entry_label("%s CHK\n", command);
+    return 0;
+  }
+  const int kind = radius == 0 ? 0 : (command == cmd_ap ? 1 : 7);
+  set_aperture_data(s, kind, 0, radius);
+  r.ap_check = check ? 1 : 0;
+  if (command == cmd_ap) echo_entry_real(check ? "%s CHK " : "%s  ", command, std::fabs(radius));
+  else echo_entry_real(check ? "%s CHK " : "%s ", command, std::fabs(radius));
+  return 0;
+}
+
+int stop_command(int a) {
+  if (a >= 1) {
+    if (stop_surface == reference_surface) reference_surface = a;
+    stop_surface = a;
+  }
+  echo_entry_int("%s ", cmd_stop, stop_surface);
+  return 0;
+}
+
+int switch_command(int command, int a) {
+  surface_record& r = surface_at(current_surface);
+  const byte_t on = a >= 1 ? 1 : 0;
+  switch (command) {
+    case cmd_dor: r.DOR = a; break;
+    case cmd_frn: r.FRN = on; break;
+    case cmd_rod: r.ROD = on; break;
+    case cmd_asi: r.ASI = on; break;
+    case cmd_tir:
+      if (current_surface == 0) return refuse(msg_object_surface, 0);
+      r.TIR = on;
+      break;
+    case cmd_skp: r.SKP = a; break;
+    default: return 0;
+  }
+  echo_entry_int("%s ", command, command == cmd_dor || command == cmd_skp ? a : on);
+  return 0;
+}
+
+int medium_text_command() {
+  surface_record& r = surface_at(current_surface);
+  std::free(r.note_aux);
+  r.note_aux = nullptr;
+  const std::string text = arg_text(0);
+  if (!text.empty()) {
+    char* record = static_cast<char*>(std::calloc(medium_text_size, 1));
+    if (!record) return entry_no_memory;
+    copy_field(record, medium_text_size, text);
+    r.note_aux = record;
+  }
+  lens_services.msg_print(msg_medium_text, {});
+  lens_services.print_formatted("%s\n", r.note_aux ? static_cast<const char*>(r.note_aux) : "");
+  return 0;
+}
+
+// One surface on one line: radius, thickness, glass and aperture, then on to the next surface.
+int surface_line_command() {
+  const int s = current_surface;
+  surface_record& r = surface_at(s);
+  if (r.curvature_kind == 6) return refuse(msg_curvature_held, s);
+  const double radius = arg_real(0), thickness = arg_real(1), aperture = arg_real(3);
+  set_curvature_data(s, 0, 0, 0.0, 1.0, radius_to_curvature(radius));
+  echo_entry_real("%s  ", cmd_rd, radius);
+  set_thickness_data(s, 0, 0, 0, 0.0, 1.0, 0.0, thickness);
+  echo_entry_real("%s  ", cmd_th, thickness);
+  const std::string glass = glass_field(arg_text(2));
+  const std::string word = glass.substr(0, glass.find_last_not_of(' ') + 1);
+  int status = 0;
+  if (word == "AIR" || word.empty()) {
+    status = set_surface_medium(s, medium_air, "AIR", 0);
+  } else if (word == "RFL" || word == "REFLECT") {
+    if (s != 0) status = set_surface_medium(s, medium_reflect, "REFLECT", 0);
+  } else {
+    char key[11];
+    copy_field(key, sizeof key, glass);
+    int catalog = -1;
+    if (find_catalog_glass(key, catalog) >= 0) {
+      status = set_surface_medium(s, medium_catalog_glass, key, 0);
+    } else {
+      lens_services.msg_print(msg_glass_not_found, {word.c_str()});
+      status = set_surface_medium(s, medium_air, "AIR", 0);
+    }
+  }
+  if (status != 0) return status;
+  lens_services.msg_print(msg_glass_name, {r.glass_name});
+  indices_changed = 1;
+  set_aperture_data(s, aperture != 0 ? 1 : 0, 0, aperture);
+  echo_entry_real("%s  ", cmd_ap, std::fabs(aperture));
+  return next_surface_command();
+}
+
+int dispatch(int command) {
+  const double v = arg_real(0);
+  const int a = arg_int(0);
+  surface_record& r = surface_at(current_surface);
+  switch (command) {
+    case cmd_cv: case cmd_cv_held: case cmd_cv_kind7: case cmd_rd: case cmd_rdf: case cmd_rtf:
+      return curvature_command(command, v);
+    case cmd_th: case cmd_thf: return thickness_command(command, v);
+    case cmd_ap: case cmd_apf: return aperture_command(command, a);
+    case cmd_stop: return stop_command(a);
+    case cmd_cc:
+      set_conic(current_surface, v);
+      echo_entry_real("%s  ", command, v);
+      return 0;
+    case cmd_gsp: r.GSP = v; break;
+    case cmd_fcv: r.FCV = v; break;
+    case cmd_fcc: r.FCC = v; break;
+    case cmd_tce:
+      r.TCE = v;
+      echo_entry_real("%s  ", command, v);
+      return 0;
+    case cmd_dor: case cmd_frn: case cmd_rod: case cmd_asi: case cmd_tir: case cmd_skp:
+      return switch_command(command, a);
+    case cmd_air: return medium_word_command(medium_air, "AIR");
+    case cmd_aif: return medium_word_command(medium_air_fixed, "AIR");
+    case cmd_rfl: return medium_word_command(medium_reflect, "REFLECT");
+    case cmd_rfh: return medium_word_command(medium_reflect, "REFL_HATCH");
+    case cmd_medium_text: return medium_text_command();
+    case cmd_surface_line: return surface_line_command();
+    default: return 0;
+  }
+  echo_entry_real("%s ", command, v);
+  return 0;
+}
+
+}  // namespace
+
+void set_curvature_data(int s, int kind, int source, double value, double factor, double curvature) {
+  surface_record& r = surface_at(s);
+  r.curvature_kind = static_cast<byte_t>(kind);
+  r.curvature_source = static_cast<std::int16_t>(source);
+  if (kind == 0 || kind == 6 || kind == 7) r.CV = curvature;
+  if (kind != 0) {
+    r.curvature_value = value;
+    r.curvature_factor = factor;
+  }
+}
+
+void set_thickness_data(int s, int kind, int source1, int source2, double value, double factor, double addend,
+                        double thickness) {
+  surface_record& r = surface_at(s);
+  r.thickness_kind = static_cast<byte_t>(kind);
+  r.thickness_source = static_cast<std::int16_t>(source1);
+  r.thickness_source2 = static_cast<std::int16_t>(source2);
+  if (kind == 0 || kind == 8) r.TH = thickness;
+  if (kind != 0) {
+    r.thickness_value = value;
+    r.thickness_factor = factor;
+    if (kind == 9) r.edge_thickness = addend;
+  }
+}
+
+void set_conic(int s, double conic) {
+  remove_curvature_pickup(s);
+  surface_at(s).CC = conic;
+}
+
+void set_aperture_data(int s, int kind, int source, double radius) {
+  surface_record& r = surface_at(s);
+  r.aperture_kind = static_cast<byte_t>(kind);
+  r.aperture_source = static_cast<std::int16_t>(source);
+  r.AP = std::fabs(radius);
+}
+
+// Slot 160. While the command was generated its echo is silent and it sets the lens up
+// itself; a refusal stays the result, the set-up does not replace it.
+int surface_value_command() {
+  int status;
+  {
+    quiet_when_generated quiet;
+    status = dispatch(ccl_command);
+  }
+  if (flag(flag_generated)) {
+    const int setup = run_setup();
+    if (status == 0) status = setup;
+  }
+  return status;
+}

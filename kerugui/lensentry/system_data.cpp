@@ -1,0 +1,227 @@
+// System data: units, object and field, temperature and pressure, the five ways of giving the
+// aperture, the stop, reference, image and global surfaces, modes, title, designer and notes.
+
+#include <cmath>
+#include <string>
+
+#include "ccl/ccl_values.h"
+#include "lens/entry_echo.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_items.h"
+#include "lens/lens_services.h"
+#include "lensentry/entry_support.h"
+#include "lensentry/lens_entry.h"
+#include "lensentry/pickup_removal.h"
+
+namespace {
+
+enum command_number : int {
+  cmd_ast = 471, cmd_uni = 474, cmd_obh = 475, cmd_ang = 476, cmd_gih = 477, cmd_tem = 478, cmd_pre = 479,
+  cmd_ebr = 480, cmd_nao = 481, cmd_puk = 482, cmd_nap = 483, cmd_fno = 484, cmd_rfs = 485,
+  cmd_image_surface = 486, cmd_gcs = 487, cmd_amo = 488, cmd_afo = 489, cmd_cbk = 490, cmd_title = 491,
+  cmd_des = 492, cmd_sno = 493,
+};
+
+constexpr int msg_nao_zero = -663, msg_nao_bound = -664, msg_nap_bound = -1367, msg_nap_zero = -1368;
+constexpr int msg_puk_zero = -1369, msg_fno_bound = -1370, msg_fno_zero = -1371;
+constexpr int msg_confirm_temperature = -491;
+constexpr double tiny = 1e-40;
+constexpr double degree = 0.017453292519943295;
+constexpr double zero_field_angle = 9.999999999462034e-07;
+constexpr double zero_field_echo = 5.729577951e-05;
+
+double first_index(int s) {
+  if (s < 0 || s > image_surface) return 1.0;
+  const double* n = surface_at(s).index_after;
+  return n && n[0] != 0 ? n[0] : 1.0;
+}
+
+bool near(double a, double b) { return std::fabs(a - b) <= tiny; }
+
+void echo_unit(double v) {
+  print_entry_label("%s ", cmd_uni);
+  if (near(v, 1)) lens_services.print_formatted("\\10%s\n", "mm");
+  else if (near(v, 10)) lens_services.print_formatted("\\10%s\n", "cm");
+  else if (near(v, 25.4)) lens_services.print_formatted("\\10%s\n", "in");
+  else if (near(v, 0.001)) lens_services.print_formatted("\\10%s\n", "@vm");
+  else if (near(v, 1000)) lens_services.print_formatted("\\11%c\n", 'm');
+  else print_real_line(v);
+}
+
+// The aperture commands; a refused value is shown in a box and nothing changes (result 1).
+int aperture_value(int command, double v) {
+  const bool entering = flag(flag_entry_open);
+  switch (command) {
+    case cmd_nao: {
+      const double bound = entering ? 1e40 : first_index(0);
+      if (v == 0) return lens_services.msg_box(msg_nao_zero, {}), 1;
+      if (std::fabs(v) > bound) return lens_services.msg_box(msg_nao_bound, {bound}), 1;
+      object_na = v;
+      aperture_spec = 1;
+      return 0;
+    }
+    case cmd_puk:
+      if (std::fabs(v) <= tiny) return lens_services.msg_box(msg_puk_zero, {}), 1;
+      image_axial_slope = v;
+      aperture_spec = 2;
+      return 0;
+    case cmd_nap: {
+      const double bound = entering ? 1e40 : first_index(image_surface - 1);
+      if (v == 0) return lens_services.msg_box(msg_nap_zero, {}), 1;
+      if (std::fabs(v) > bound) return lens_services.msg_box(msg_nap_bound, {bound}), 1;
+      image_na = v;
+      aperture_spec = 3;
+      return 0;
+    }
+    case cmd_fno: {
+      const double n = first_index(image_surface - 1);
+      const double bound = entering ? 1e-40 : (n == 0 ? 1e-40 : 0.5 / n);
+      if (v == 0) return lens_services.msg_box(msg_fno_zero, {}), 1;
+      if (std::fabs(v) < bound) return lens_services.msg_box(msg_fno_bound, {bound}), 1;
+      f_number = v;
+      aperture_spec = 4;
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+// 1 to go on; 0 when the user keeps the solves the thermal expansion would spoil.
+int confirm_temperature_change() {
+  bool solves = false;
+  for (int s = 1; s <= image_surface; ++s) {
+    const surface_record& r = surface_at(s);
+    const int c = r.curvature_kind, t = r.thickness_kind;
+    if (c == 3 || c == 4 || (c >= 8 && c <= 11) || t == 5 || t == 6 || t == 9 || r.aperture_kind == 0) solves = true;
+  }
+  if (!solves) return 1;
+  if (lens_services.msg_box(msg_confirm_temperature, {}) != 0) return 0;
+  for (int s = 1; s <= image_surface; ++s) {
+    remove_curvature_solve(s);
+    remove_thickness_solve(s);
+    if (surface_at(s).aperture_kind == 0) surface_at(s).aperture_kind = 1;
+  }
+  return 1;
+}
+
+void set_temperature(double v) {
+  if (reading_lens_file) {
+    previous_temperature = v;
+    thermal_pending = 0;
+    lens_temperature = v;
+    indices_changed = 1;
+    return;
+  }
+  if (!flag(flag_generated) && confirm_temperature_change() == 0) return;
+  previous_temperature = lens_temperature;
+  thermal_pending = static_cast<byte_t>(arg_int(1) != 0);
+  lens_temperature = v;
+  indices_changed = 1;
+}
+
+// 0 done, 1 refused (shown already, nothing more to do).
+int real_command(int command, double v) {
+  switch (command) {
+    case cmd_uni:
+      lens_unit_mm = v;
+      echo_unit(v);
+      return 0;
+    case cmd_obh: object_height = std::fabs(v) <= tiny ? -1e14 : v; field_spec = 0; break;
+    case cmd_ang:
+      field_angle = std::fabs(v) <= tiny ? zero_field_angle : v * degree;
+      field_spec = 1;
+      echo_entry_real("%s ", command, std::fabs(v) <= tiny ? zero_field_echo : v);
+      return 0;
+    case cmd_gih: gaussian_image_height = std::fabs(v) <= tiny ? 1 : v; field_spec = 2; break;
+    case cmd_tem: set_temperature(v); break;
+    case cmd_pre: air_pressure = v; indices_changed = 1; break;
+    case cmd_ebr: ebr_setting = v; aperture_spec = 0; break;
+    case cmd_nao: case cmd_puk: case cmd_nap: case cmd_fno:
+      if (aperture_value(command, v) != 0) return 1;
+      break;
+    default: return 0;
+  }
+  echo_entry_real("%s ", command, v);
+  return 0;
+}
+
+int integer_command(int command, int n) {
+  switch (command) {
+    case cmd_ast:
+      if (stop_surface == reference_surface) reference_surface = n;
+      stop_surface = n;
+      break;
+    case cmd_rfs: reference_surface = n; break;
+    case cmd_image_surface:
+      if (const int refusal = refuse_outside(n, 1, surface_limit())) return refusal;
+      image_surface = n;
+      indices_changed = 1;
+      update_item_dimensions();
+      break;
+    case cmd_gcs: global_coord_surface = n; break;
+    case cmd_cbk: cond_cbk = n; break;
+    case cmd_amo: {
+      cond_amo = static_cast<byte_t>(n);
+      static const char* const words[] = {"TRA", "ANG", "UNC"};
+      print_entry_label("%s    ", command);
+      lens_services.print_formatted(" %s ", words[n == 0 ? 0 : (n == 1 ? 1 : 2)]);
+      lens_services.print_newline();
+      return 0;
+    }
+    case cmd_afo:
+      if (n != 0) {
+        afocal_mode = 1;
+        if (cond_amo == 0) cond_amo = 1;
+      } else {
+        afocal_mode = 0;
+        if (cond_amo == 1) cond_amo = 0;
+      }
+      print_entry_label("%s       ", command);
+      if (afocal_mode) lens_services.print_formatted("%s\n", "Afocal");
+      else lens_services.print_formatted(" %s\n", "Focal");
+      return 0;
+    case cmd_sno: {
+      if (const int refusal = refuse_outside(n, 1, system_note_count)) return refusal;
+      copy_field(system_notes[n - 1], system_note_capacity, arg_text(1));
+      lens_services.print_formatted("%s%d\n", "SNO", n);
+      lens_services.print_formatted("%s\n", system_notes[n - 1]);
+      return 0;
+    }
+    default: return 0;
+  }
+  echo_entry_int("%s ", command, n);
+  return 0;
+}
+
+void text_command(int command, const std::string& text) {
+  if (command == cmd_title) {
+    copy_field(lens_title, lens_title_capacity, text);
+    copy_field(lens_title_copy, lens_title_capacity, lens_title);
+    print_entry_label("%s: ", command);
+    lens_services.print_formatted("%s\n", lens_title);
+  } else if (command == cmd_des) {
+    copy_field(lens_designer, lens_designer_capacity, text);
+    copy_field(lens_designer_copy, lens_designer_capacity, lens_designer);
+    print_entry_label("%s   ", command);
+    lens_services.print_formatted("%s\n", lens_designer);
+  }
+}
+
+}  // namespace
+
+int system_data_command() {
+  int status = 0;
+  {
+    quiet_when_generated quiet;
+    if (arg_is_real(0)) status = real_command(ccl_command, arg_real(0));
+    else if (arg_is_int(0)) status = integer_command(ccl_command, arg_int(0));
+    else if (arg_is_text(0)) text_command(ccl_command, arg_text(0));
+  }
+  if (status == 1) return 0;
+  if (status != 0) return status;
+  tolerance_tables_stale = 1;
+  const bool wait_for_end = typed_entry_open() && !flag(flag_setup_each_55) && !flag(flag_setup_each_60);
+  return wait_for_end ? 0 : run_setup();
+}

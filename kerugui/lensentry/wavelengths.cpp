@@ -1,0 +1,137 @@
+// The wavelengths command: the whole set, the weights, or one wavelength or weight.
+
+#include <cmath>
+#include <vector>
+
+#include "ccl/ccl_values.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+#include "lens/glass_table.h"
+#include "lensentry/entry_support.h"
+#include "lensentry/lens_entry.h"
+
+namespace {
+
+constexpr int cmd_wv = 494, cmd_ww = 495, cmd_wavelength = 496, cmd_weight = 497;
+constexpr int msg_table_glass_indices = -573, msg_wavelength_capacity = -501, msg_default_wavelength = -519;
+constexpr int msg_negative_weight = -520, msg_wavelengths = -542, msg_weights = -543;
+constexpr int msg_wavelength_set = -544, msg_weight_set = -545;
+constexpr int max_arguments = 24;
+constexpr double fallback_wavelength = 0.58756;
+
+double default_wavelength() {
+  const double w = std::fabs(pref_real(pref_wavelength_default, 0));
+  return w > 0 && w <= 100 ? w : fallback_wavelength;
+}
+
+// A table glass with real indices belongs to the wavelengths it was given at (the set-up
+// marks a table glass it has resolved as kind 6).
+bool table_glass_with_indices() {
+  for (int s = 1; s <= image_surface; ++s) {
+    const surface_record& r = surface_at(s);
+    if (r.medium_kind != medium_table_unresolved && r.medium_kind != medium_table_resolved) continue;
+    const int k = find_glass_table_entry(r.glass_name);
+    if (k < 0) continue;
+    const std::vector<double>& values = glass_table[static_cast<std::size_t>(k)].model_values;
+    if (!values.empty() && std::fabs(values[0]) != 1.0) return true;
+  }
+  return false;
+}
+
+void print_column(int message, bool weights) {
+  lens_services.msg_print(message, {});
+  for (int k = 0; k < num_wavelengths; ++k) {
+    if (k > 0) lens_services.print_blanks(12);
+    lens_services.print_number(weights ? wavelength_table[k].weight : wavelength_table[k].wavelength);
+    lens_services.print_newline();
+  }
+}
+
+int replace_set() {
+  if (!flag(flag_entry_open) && !flag(flag_setup_suppressed) && table_glass_with_indices()) {
+    lens_services.msg_box(msg_table_glass_indices, {});
+    return 1;
+  }
+  if (!arg_supplied(0)) return 0;
+  current_wavelength = 0;
+  int stored = 0;
+  bool over = false;
+  for (int i = 0; i < max_arguments && arg_supplied(i); ++i) {
+    if (i >= wavelength_capacity) {
+      over = true;
+      break;
+    }
+    double w = arg_real(i);
+    if (w <= 0) {
+      w = default_wavelength();
+      lens_services.msg_box(msg_default_wavelength, {w});
+    }
+    wavelength_table[i] = {w, 1.0};
+    stored = i + 1;
+  }
+  num_wavelengths = stored;
+  print_column(msg_wavelengths, false);
+  if (over) lens_services.msg_box(msg_wavelength_capacity, {wavelength_capacity});
+  return 0;
+}
+
+void set_weights() {
+  if (arg_supplied(0)) {
+    for (int i = 0; i < num_wavelengths && i < max_arguments; ++i) {
+      if (!arg_supplied(i)) continue;
+      const double w = arg_real(i);
+      if (w >= 0) wavelength_table[i].weight = w;
+      else lens_services.msg_box(msg_negative_weight, {w});
+    }
+  }
+  print_column(msg_weights, true);
+}
+
+// 0, 1 (nothing given), or -9998 for a number outside the table.
+int set_one(bool weight) {
+  if (!arg_is_int(0) || !(arg_is_real(1) || arg_is_int(1))) return 1;
+  const int n = arg_int(0);
+  const double v = arg_real(1);
+  if (const int refusal = refuse_outside(n, 1, wavelength_capacity)) return refusal;
+  const int p = n - 1;
+  if (p < num_wavelengths) {
+    (weight ? wavelength_table[p].weight : wavelength_table[p].wavelength) = v;
+  } else {
+    const double first = wavelength_table[0].wavelength;
+    for (int k = num_wavelengths; k < p; ++k) wavelength_table[k] = {first, 0.0};
+    wavelength_table[p] = weight ? wavelength_entry{first, v} : wavelength_entry{v, 1.0};
+    num_wavelengths = n;
+  }
+  lens_services.msg_print(weight ? msg_weight_set : msg_wavelength_set, {n});
+  lens_services.print_blanks(1);
+  lens_services.print_number(v);
+  lens_services.print_newline();
+  return 0;
+}
+
+}  // namespace
+
+int wavelengths_command() {
+  int status = 0;
+  {
+    quiet_when_generated quiet;
+    switch (ccl_command) {
+      case cmd_wv: status = replace_set(); break;
+      case cmd_ww: set_weights(); break;
+      case cmd_wavelength: status = set_one(false); break;
+      case cmd_weight: status = set_one(true); break;
+      default: break;
+    }
+  }
+  if (status == 1 && ccl_command == cmd_wv) return 0;
+  if (status != 0) return status;
+  glass_table_changed = 1;
+  item_dimensions_stale = 1;
+  tolerance_tables_stale = 1;
+  if (!flag(flag_entry_open) || flag(flag_generated)) {
+    return run_setup();
+  }
+  return 0;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Requests of the update check: Qt's asynchronous replies on the interface thread, and a
+// nested wait for callers that must have the answer before they go on.
+#include <functional>
+
+class QNetworkReply;
+class QUrl;
+
+// A GET that reads from the server every time, follows no redirect and is aborted when
+// nothing arrives for timeoutMs. Certificate and host-name errors are never ignored.
+QNetworkReply* StartGet(const QUrl& url, int timeoutMs);
+
+// Runs the interface thread's events until done() is true. Esc, when onEscape is given,
+// calls it (the caller then makes done() come true).
+void WaitInNestedLoop(const std::function<bool()>& done, const std::function<void()>& onEscape);

@@ -1,0 +1,50 @@
+// The English texts and dialogs of the update check.
+#include "kerusvc/ResourceTable.h"
+
+namespace {
+
+const QevResourceString strings[] = {
+    {7622, "Check for updates when KERU starts"},
+    {7739, "The download did not complete. Please try again later."},
+    {7741, "The update server could not be reached. Please try again later."},
+    {7742, "The update information on the server could not be read."},
+    {7767, "No installer is available for download at this time."},
+    {7906, "%s has downloaded and verified the new release of %s."},
+    {7907, "%s has downloaded and verified the new release. What is new:\n\n%s\n\nThe installer replaces "
+           "your current %s."},
+    {33115, "Downloading the update. Please wait..."},
+};
+
+const QevResourceControl download_controls[] = {
+    {qev_control_static, -1, "", 7, 7, 230, 18},
+    {qev_control_progress_bar, 1476, "", 7, 28, 230, 10},
+    {qev_control_button, 2, "Cancel", 97, 44, 50, 14},
+};
+
+const QevResourceControl confirm_controls[] = {
+    {qev_control_static, 1484, "", 7, 7, 230, 32},
+    {qev_control_check_box, 2782, "", 7, 44, 230, 10},
+    {qev_control_default_button, 1, "OK", 67, 60, 50, 14},
+    {qev_control_button, 2, "Cancel", 127, 60, 50, 14},
+};
+
+const QevResourceControl suppressible_controls[] = {
+    {qev_control_static, 5002, "", 7, 7, 300, 16},
+    {qev_control_check_box, 5003, "", 7, 28, 300, 10},
+    {qev_control_default_button, 1, "OK", 132, 44, 50, 14},
+};
+
+const QevResourceDialog dialogs[] = {
+    {443, "Download", 244, 64, download_controls, 3},
+    {444, "Download", 244, 80, confirm_controls, 4},
+    {5001, "", 314, 64, suppressible_controls, 3},
+};
+
+const QevResourceTable table = {qev_resource_format, strings, 8, dialogs, 3};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const QevResourceTable* QevGetResourceTable(void)
+{
+    return &table;
+}

@@ -1,0 +1,203 @@
+// LEN ... NXT ... END, groups entered on the way, the at-surface forms and the system data,
+// typed as a user types them.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "ccl/ccl_flags.h"
+#include "lens/lens_globals.h"
+#include "lens/preferences.h"
+#include "lens/surface_array.h"
+#include "lens_entry_fixture.h"
+
+namespace {
+
+constexpr double bk7_d = 1.5168;  // N-BK7 at 0.5876 micrometres (catalog nd)
+
+// Power of a thick lens in air: (n - 1)(c1 - c2) + (n - 1)^2 t c1 c2 / n.
+double thick_lens_power(double n, double r1, double r2, double t) {
+  const double c1 = 1 / r1, c2 = 1 / r2;
+  return (n - 1) * (c1 - c2) + (n - 1) * (n - 1) * t * c1 * c2 / n;
+}
+
+using entry_commands = lens_entry_test;
+
+TEST_F(entry_commands, NewLensHasTheDefaultsOfANewLens) {
+  type({"LEN NEW \"a title of forty characters, too long for it\"", "END 2"});
+  EXPECT_EQ(image_surface, 2);
+  EXPECT_EQ(surface(0).TH, 1e20);
+  EXPECT_EQ(field_angle, 9.999999999462034e-07);
+  // The set-up keeps the object height in step with the angle: 1e20 tan(1e-6).
+  EXPECT_NEAR(object_height, -1e20 * std::tan(field_angle), 1e2);
+  EXPECT_EQ(surface(0).TCE, 0.0);
+  EXPECT_EQ(surface(1).TCE, 236.0);
+  EXPECT_EQ(stop_surface, 1);
+  EXPECT_EQ(reference_surface, 1);
+  ASSERT_EQ(num_wavelengths, 3);
+  EXPECT_EQ(wavelength_table[0].wavelength, 0.58756);
+  EXPECT_EQ(wavelength_table[1].wavelength, 0.48613);
+  EXPECT_EQ(wavelength_table[2].wavelength, 0.65627);
+  // The title keeps 32 characters and its terminator.
+  EXPECT_EQ(std::string(lens_title), "a title of forty characters, too");
+  EXPECT_EQ(std::string(lens_title_copy), std::string(lens_title));
+  EXPECT_FALSE(ccl_flag_test(30));
+  EXPECT_TRUE(ccl_flag_test(26));
+}
+
+TEST_F(entry_commands, TypedSingletFocusesWhereTheThickLensFormulaSays) {
+  type({"LEN NEW \"singlet\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N-BK7", "NXT", "RD -50", "TH 47.5",
+        "END 3"});
+  EXPECT_EQ(image_surface, 3);
+  EXPECT_EQ(surface(1).CV, 1 / 50.0);
+  EXPECT_EQ(surface(2).CV, -1 / 50.0);
+  EXPECT_EQ(surface(1).medium_kind, 2);
+  EXPECT_EQ(std::string(surface(1).glass_name), "N-BK7     ");
+  EXPECT_EQ(std::string(surface(2).glass_name), "AIR       ");
+  ASSERT_NE(surface(1).index_after, nullptr);
+  const double n = surface(1).index_after[0];
+  EXPECT_NEAR(n, bk7_d, 2e-4);
+  // The axial ray from the edge of the 5-unit beam leaves with slope -5 * power.
+  EXPECT_NEAR(axial_ray_slope, -5 * thick_lens_power(n, 50, -50, 5), 1e-9);
+  const std::string out = printed();
+  EXPECT_NE(out.find("RD   50\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("TH   5\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("END            3\n"), std::string::npos) << out;
+}
+
+TEST_F(entry_commands, CementedDoubletAndEditsAtASurfaceAfterwards) {
+  type({"LEN NEW \"doublet\"", "NXT", "RD 61.07", "TH 4", "GLA N-BK7", "AST", "NXT", "RD -44.2", "TH 2.5",
+        "GLA N-SF5", "NXT", "RD -129.2", "TH 95", "END 4"});
+  ASSERT_EQ(image_surface, 4);
+  EXPECT_EQ(std::string(surface(2).glass_name), "N-SF5     ");
+  // Outside LEN ... END the at-surface forms take the surface first.
+  type({"RD 3 -130", "TH 3 96", "GLA 2 N-SF6"});
+  EXPECT_EQ(surface(3).CV, -1 / 130.0);
+  EXPECT_EQ(surface(3).TH, 96.0);
+  EXPECT_EQ(std::string(surface(2).glass_name), "N-SF6     ");
+  EXPECT_FALSE(ccl_flag_test(30));
+  EXPECT_EQ(current_surface, 2);
+  // Inside entry the plain forms act on the current surface.
+  type({"LEN", "NXT", "RD 70", "END"});
+  EXPECT_EQ(surface(1).CV, 1 / 70.0);
+}
+
+TEST_F(entry_commands, AtSurfaceBeyondTheImageExtendsTheLens) {
+  type({"LEN NEW \"\"", "END"});
+  type({"TH 5 2.5"});
+  EXPECT_EQ(image_surface, 5);
+  EXPECT_EQ(surface(5).TH, 2.5);
+  // A text longer than the composed command allows is refused before anything changes.
+  EXPECT_NE(run("TH 7 1" + std::string(260, ' ') + "1"), 0);
+}
+
+TEST_F(entry_commands, EndOnAGroupAndGroupRolesEnteredWithNxt) {
+  type({"LEN NEW \"\"", "NXT", "LMO ELE", "NXT", "NXT", "LME", "END"});
+  EXPECT_EQ(surface(1).group_role, 1);
+  EXPECT_EQ(surface(2).group_role, 2);
+  EXPECT_EQ(surface(3).group_role, 3);
+  EXPECT_EQ(surface(3).group_kind, 2);
+
+  // Surfaces 3 to 5 one group, image 8: END 3 ends at the first surface after the group.
+  type({"LEN NEW \"\"", "END 8", "LEN", "NXT", "NXT", "NXT", "LMO ELE", "NXT", "NXT", "LME", "END 3"});
+  EXPECT_EQ(image_surface, 6);
+  // A group left on its first surface is no group.
+  type({"LEN", "NXT", "LMO ELE", "END"});
+  EXPECT_EQ(surface(1).group_kind, 0);
+}
+
+TEST_F(entry_commands, NxtAndEndRefuseWhatTheSurfaceArrayCannotHold) {
+  const int limit = surface_capacity - 1;
+  type({"LEN NEW \"\"", "END " + std::to_string(limit)});
+  EXPECT_EQ(image_surface, limit);
+  type({"LEN"});
+  for (int k = 0; k < limit; ++k) ASSERT_EQ(run("NXT"), 0);
+  EXPECT_EQ(run("NXT"), -9998);
+  EXPECT_TRUE(reported("formatted", -474));
+  EXPECT_EQ(current_surface, limit);
+  EXPECT_NE(run("END " + std::to_string(limit + 1)), 0);
+  EXPECT_TRUE(ccl_flag_test(30));  // refused: entry still open
+  type({"END"});
+  EXPECT_EQ(image_surface, limit);
+}
+
+TEST_F(entry_commands, SystemDataRefusalsAndEchoes) {
+  type({"LEN NEW \"\"", "NXT", "RD 40", "TH 4", "GLA N-BK7", "NXT", "RD -40", "TH 40", "END 3"});
+  printed();
+  // Bounds of the aperture: the index in image and object space, none while entering.
+  const double f_before = f_number;
+  EXPECT_EQ(run("FNO 0.3"), 0);
+  EXPECT_TRUE(reported("box", -1370));
+  EXPECT_EQ(f_number, f_before);
+  EXPECT_EQ(aperture_spec, 0);
+  EXPECT_EQ(run("NAO 1.2"), 0);
+  EXPECT_TRUE(reported("box", -664));
+  EXPECT_EQ(aperture_spec, 0);
+  printed();
+  type({"LEN", "NAO 1.2"});
+  EXPECT_FALSE(reported("box", -664));
+  EXPECT_EQ(object_na, 1.2);
+  EXPECT_EQ(aperture_spec, 1);
+  type({"EBR 2", "END"});
+  printed();
+  type({"ANG 0"});
+  EXPECT_EQ(field_angle, 9.999999999462034e-07);
+  EXPECT_NE(printed().find("ANG  5.729577951e-05\n"), std::string::npos);
+  type({"ANG 10"});
+  EXPECT_NEAR(field_angle, 10 * M_PI / 180, 1e-15);
+  type({"GIH 0"});
+  EXPECT_EQ(gaussian_image_height, 1);
+  EXPECT_EQ(field_spec, 2);
+  type({"OBH 0"});
+  EXPECT_EQ(object_height, -1e14);
+  EXPECT_EQ(field_spec, 0);
+  // The stop takes the reference surface along only while they agree.
+  type({"AST 2"});
+  EXPECT_EQ(stop_surface, 2);
+  EXPECT_EQ(reference_surface, 2);
+  type({"RFS 1", "AST 1"});
+  EXPECT_EQ(stop_surface, 1);
+  EXPECT_EQ(reference_surface, 1);
+  // Notes and the designer are held to their fields; a note number outside 1..10 is refused.
+  type({"SNO3 \"" + std::string(100, 'n') + "\"", "DES \"somebody with a long name\""});
+  EXPECT_EQ(std::strlen(system_notes[2]), 80u);
+  EXPECT_EQ(std::string(lens_designer), "somebody w");
+  EXPECT_NE(run("SNO11 \"x\""), 0);
+  EXPECT_NE(run("SNO0 \"x\""), 0);
+  printed();
+  type({"UNI 25.4"});
+  EXPECT_NE(printed().find("UNI \\10in\n"), std::string::npos);
+}
+
+TEST_F(entry_commands, WavelengthsReplaceSetAndGrow) {
+  type({"LEN NEW \"\"", "END"});
+  type({"WV 0.5876 0 0.6563"});
+  ASSERT_EQ(num_wavelengths, 3);
+  EXPECT_EQ(wavelength_table[1].wavelength, 0.58756);
+  EXPECT_TRUE(reported("box", -519));
+  type({"WV5 0.55"});
+  ASSERT_EQ(num_wavelengths, 5);
+  EXPECT_EQ(wavelength_table[3].wavelength, 0.5876);
+  EXPECT_EQ(wavelength_table[3].weight, 0.0);
+  EXPECT_EQ(wavelength_table[4].wavelength, 0.55);
+  EXPECT_EQ(wavelength_table[4].weight, 1.0);
+  type({"WW 0.5 -1"});
+  EXPECT_EQ(wavelength_table[0].weight, 0.5);
+  EXPECT_EQ(wavelength_table[1].weight, 1.0);
+  EXPECT_TRUE(reported("box", -520));
+  EXPECT_NE(run("WV0 0.5"), 0);
+  EXPECT_NE(run("WV" + std::to_string(wavelength_capacity + 1) + " 0.5"), 0);
+  EXPECT_EQ(num_wavelengths, 5);
+}
+
+TEST_F(entry_commands, TableGlassHoldsTheWavelengthSet) {
+  type({"LEN NEW \"\"", "NXT", "TH 2", "GLA MYGLASS 1.5 1.51 1.49", "END"});
+  EXPECT_NE(surface(1).medium_kind, 2);
+  printed();
+  EXPECT_EQ(run("WV 0.5"), 0);
+  EXPECT_TRUE(reported("box", -573));
+  EXPECT_EQ(wavelength_table[0].wavelength, 0.58756);
+  ASSERT_NE(surface(1).index_after, nullptr);
+  EXPECT_EQ(surface(1).index_after[1], 1.51);
+}
+
+}  // namespace
