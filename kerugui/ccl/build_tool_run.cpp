@@ -1,6 +1,7 @@
 #include "ccl/build_tool_run.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,7 +81,14 @@ ccl_tool_result ccl_run_build_tool(const std::vector<std::string>& arguments, co
       }
       return result;
     }
-    if (done < 0 || std::chrono::steady_clock::now() >= deadline) {
+    if (done < 0) {
+      result.status = 1;
+      return result;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      // A tool that hangs would go on writing the files the program is about to read.
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
       result.status = 1;
       return result;
     }

@@ -30,6 +30,6 @@ struct ccl_tool_result {
 };
 
 // Starts the program with the arguments, standard output and error appended to log_path,
-// and waits at most limit_seconds.
+// and waits at most limit_seconds; a tool still running then is stopped.
 ccl_tool_result ccl_run_build_tool(const std::vector<std::string>& arguments, const std::string& log_path,
                                    int limit_seconds);

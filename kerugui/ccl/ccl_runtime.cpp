@@ -19,5 +19,6 @@ void ccl_reset_subsystem() {
   ccl_reset_compiler();
   ccl_reset_call_machinery();
   ccl_reset_startup();
+  ccl_reset_recompile();
   reset_general_builtins();
 }

@@ -15,6 +15,7 @@
 #include "ccl/name_lookup.h"
 #include "ccl/pcode_eval.h"
 #include "ccl/runtime_host.h"
+#include "ccl/recompile.h"
 #include "ccl/runtime_startup.h"
 #include "ccl/support_ops.h"
 #include "ccl/text_arguments.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Platform/Application.h"
+#include "Platform/MessageBox.h"
 #include "Platform/Messages.h"
 #include "QevGlobals/QevEntryPoint.h"
 #include "SysUtilities/StringUtil.h"
@@ -21,6 +22,7 @@ shell_output_hooks shell_output;
 namespace {
 
 constexpr int message_quit_line = -57;
+constexpr int message_out_of_date = -165;
 constexpr int message_start_procedure = -72;
 constexpr int message_startup_command = -244;
 constexpr int command_quit = 99;
@@ -35,6 +37,12 @@ std::string trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool confirm(const std::string& text) {
+  if (shell_output.confirm) return shell_output.confirm(text);
+  const platform::BoxStyle style{platform::Buttons::ok_cancel, platform::Icon::question, 0};
+  return platform::message_box(platform::no_window, text, "KERU", style) == platform::answer_ok;
 }
 
 void take_message() {
@@ -67,9 +75,23 @@ void run_command_step() {
 
 void queue_quit_line() { pending_command = msg_text(message_quit_line); }
 
+// The private compiled files are older than the public ones: rebuild them on consent.
+void offer_rebuild() {
+  if (!ccl_recompile_flag) return;
+  if (confirm(msg_text(message_out_of_date))) {
+    ccl_recompile_private = 1;
+    ccl_recompile_kind = recompile_everything;
+    ccl_recompile();
+    ccl_recompile_kind = recompile_none;
+  } else {
+    ccl_recompile_flag = false;
+  }
+}
+
 void start_loop(void (*start_callback)()) {
   main_loop_running = 1;
   pending_handlers.queue_quit_line = queue_quit_line;
+  offer_rebuild();
   const std::string start_procedure = msg_text(message_start_procedure);
   if (find_name_id(ccl_name_index, start_procedure.c_str()) >= 0) pending_command = start_procedure;
   if (start_callback) start_callback();
@@ -90,6 +112,10 @@ void main_loop_pass() {
   QevRunEntryPoint(L"Main Loop", [] {
     if (!pending_command) take_message();
     if (pending_command) run_command_step();
+    if (ccl_recompile_kind != recompile_none) {
+      ccl_recompile();
+      ccl_recompile_kind = recompile_none;
+    }
     perform_pending_action();
   });
 }

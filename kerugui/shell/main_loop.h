@@ -23,6 +23,8 @@ bool is_quit_command(const std::string& line);
 // Where the shell shows the echo of a typed line; until filled it goes to the terminal.
 struct shell_output_hooks {
   void (*echo_line)(const std::string& line) = nullptr;
+  // OK/Cancel question; true for OK.
+  bool (*confirm)(const std::string& text) = nullptr;
 };
 extern shell_output_hooks shell_output;
 

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "Platform/Application.h"
 #include "Platform/Dialog.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Profile.h"
@@ -13,6 +14,7 @@
 #include "SysUtilities/KnownFolders.h"
 #include "SysUtilities/PathUtil.h"
 #include "SysUtilities/StringUtil.h"
+#include "shell/main_loop.h"
 #include "shell/program_hooks.h"
 
 std::string ini_file_path;
@@ -26,6 +28,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* section = "Program";
 constexpr int private_folder_field = 2001;
+constexpr const char* private_folder_question = "Enter a location for your personal lens files";
 
 std::string read_key(const char* key) { return platform::read_profile_string(ini_file_path, section, key, ""); }
 void write_key(const char* key, const std::string& value) {
@@ -88,13 +91,20 @@ bool copy_folder_tree(const fs::path& source, const fs::path& target, bool exist
   return true;
 }
 
-// Dialog 2002: the user names the private folder. false when it was cancelled.
+// Dialog 2002: the user names the private folder. false when it was cancelled. Headless,
+// the next typed line is the answer; an empty one cancels.
 bool ask_private_folder() {
+  if (platform::is_headless()) {
+    std::string answer;
+    if (!console_answer(private_folder_question, answer) || answer.empty()) return false;
+    private_directory = answer;
+    return true;
+  }
   platform::DialogTemplate dialog;
   dialog.title = program_hooks.program_title;
   dialog.rect = {0, 0, 234, 57};
   dialog.items = {
-      {platform::ControlKind::static_text, 0, "Enter a location for your personal lens files", {7, 7, 187, 17}},
+      {platform::ControlKind::static_text, 0, private_folder_question, {7, 7, 187, 17}},
       {platform::ControlKind::edit, private_folder_field, "", {7, 16, 227, 28}},
       {platform::ControlKind::default_button, platform::id_ok, "OK", {172, 33, 212, 48}},
   };
@@ -120,6 +130,7 @@ bool ask_private_folder() {
 
 bool open_private_folder_dialog() {
   for (;;) {
+    errno = 0;
     if (!ask_private_folder()) {
       const int error = errno;
       error_box("OpenPrivateDirDlg failed with error " + std::to_string(error) + ": " + std::strerror(error),

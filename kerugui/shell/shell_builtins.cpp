@@ -84,6 +84,14 @@ int system_commands() {
       if (outcome == 2) lens_services.msg_print(message_shell_failed, {text});
       return 0;
     }
+    case 115: {
+      ccl_recompile_private = int_argument(0);
+      ccl_recompile_kind = recompile_everything;
+      const ccl_value* options = argument(2);
+      // Options written in the call itself are taken; a default comes from the preference.
+      ccl_compile_args = options && options->origin == 0 ? text_argument(2) : ccl_compile_options();
+      return 0;
+    }
     case 142: return ccl_return_double(rand_uniform(int_argument(0)));
     case 143: return ccl_return_double(rand_gauss(int_argument(0)));
     case 164: ccl_return_int(0); return 0;

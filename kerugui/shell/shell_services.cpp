@@ -8,6 +8,8 @@
 #include "Platform/Application.h"
 #include "Platform/MessageBox.h"
 #include "ccl/ccl_runtime.h"
+#include "SysUtilities/PathUtil.h"
+#include "SysUtilities/StringUtil.h"
 #include "graphics/stroke_font.h"
 #include "lens/lens_services.h"
 #include "shell/main_loop.h"
@@ -76,6 +78,7 @@ void install_shell_services() {
   ccl_host.close_splash = close_splash;
   ccl_host.load_stroke_font = gfx_load_stroke_font;
   if (platform::is_headless()) ccl_prompt_function = console_prompt;
+  ccl_tool_folder = ConvertToMultibyte(GetModuleDirectory());
 
   lens_services.ini_path = ini_path;
   lens_services.public_directory = public_folder;
@@ -84,12 +87,11 @@ void install_shell_services() {
   lens_services.ccl_flag_test = flag_test;
   lens_services.ccl_flag_set = ccl_flag_set;
   lens_services.ccl_flag_clear = ccl_flag_clear;
+  lens_services.set_compiler_verbose = set_compiler_verbose;
   connect_text_output();
 }
 
-void create_main_window() {
-  if (platform::is_headless()) platform::start_console_input();
-}
+void create_main_window() {}
 
 void close_splash() {}
 

@@ -30,6 +30,10 @@ class Session:
         self.make_ini = True
         self.make_private = True
         self.environment = {}
+        self.own_folder = False
+        self.folders = []            # empty folders made in the run folder
+        self.listings = []           # folders whose entries are shown after the run
+        self.ini_checks = []         # (section, key) shown after the run
         self.typed = []
         self.expected = []           # (text, significant digits or None)
 
@@ -70,6 +74,15 @@ def parse(path):
                     session.make_ini = False
                 elif word == "no-private":
                     session.make_private = False
+                elif word == "folder":
+                    session.folders.append(rest)
+                elif word == "after-ls":
+                    session.listings.append(rest)
+                elif word == "own-folder":
+                    session.own_folder = True
+                elif word == "after-ini":
+                    section, _, key = rest.partition(" ")
+                    session.ini_checks.append((section, key.strip()))
                 elif word == "env":
                     name, _, value = rest.partition("=")
                     session.environment[name] = value
@@ -106,6 +119,38 @@ def write_ini(path, master, session, root):
             f.write(f"[{section}]\n")
             for line in sections[section]:
                 f.write(line + "\n")
+
+
+def ini_value(path, section, key):
+    current = None
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            for line in f.read().splitlines():
+                if line.startswith("[") and line.endswith("]"):
+                    current = line[1:-1]
+                elif current == section and line.split("=", 1)[0].strip() == key:
+                    return line.split("=", 1)[1]
+    return None
+
+
+def program_folder(program, root):
+    """The program with its public folder, master copy, libraries and tools in a folder
+    of the run, so that folders it makes beside itself stay there."""
+    source = os.path.dirname(program)
+    target = os.path.join(root, "bin")
+    os.makedirs(target)
+    for name in os.listdir(source):
+        if name == "private":
+            continue
+        path = os.path.join(source, name)
+        if name == os.path.basename(program):
+            try:
+                os.link(path, os.path.join(target, name))
+            except OSError:
+                shutil.copy2(path, os.path.join(target, name))
+        else:
+            os.symlink(path, os.path.join(target, name))
+    return os.path.join(target, os.path.basename(program))
 
 
 def rounded(text, digits):
@@ -150,6 +195,8 @@ def main():
             write_ini(os.path.join(config, MAKER_FOLDER, INI_NAME), os.path.join(master, INI_NAME), session, root)
         if session.make_private:
             shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
+        for folder in session.folders:
+            os.makedirs(os.path.join(root, folder), exist_ok=True)
         for fixture in session.fixtures:
             shutil.copy(os.path.join(os.path.dirname(session_path), fixture), root)
         environment = dict(os.environ)
@@ -167,9 +214,19 @@ def main():
         environment.update({k: v.replace("{root}", root) for k, v in session.environment.items()})
         os.chmod(root, 0o700)
         arguments = [a.replace("{root}", root) for a in session.arguments]
-        run = subprocess.run([program] + arguments, input="".join(l + "\n" for l in session.typed),
+        executable = program_folder(program, root) if session.own_folder else program
+        typed = "".join(l.replace("{root}", root) + "\n" for l in session.typed)
+        run = subprocess.run([executable] + arguments, input=typed,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=root, env=environment,
                              text=True, timeout=120)
+        ini = os.path.join(config, MAKER_FOLDER, INI_NAME)
+        for section, key in session.ini_checks:
+            value = ini_value(ini, section, key)
+            run.stdout += f"[{section}] {key}" + (" missing" if value is None else "=" + value) + "\n"
+        for folder in session.listings:
+            path = os.path.join(root, folder)
+            entries = " ".join(sorted(os.listdir(path))) if os.path.isdir(path) else "missing"
+            run.stdout += f"{folder}: {entries}\n"
         output = run.stdout.replace(root, "{root}")
     problems = compare(session, output)
     if run.returncode != session.exit_code:

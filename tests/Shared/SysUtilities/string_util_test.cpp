@@ -122,7 +122,7 @@ TEST(StringUtil, FromWStringReadsTheLeadingNumber)
     };
     for (const Case& c : cases) {
         bool ok = !c.ok;
-        EXPECT_EQ(FromWString<int>(c.text, &ok), c.value) << static_cast<int>(c.text[0]);
+        EXPECT_EQ(FromWString<int>(c.text, &ok), c.value) << ConvertToMultibyte(c.text);
         EXPECT_EQ(ok, c.ok);
     }
     EXPECT_EQ(FromWString<int>(L"17"), 17);
