@@ -28,11 +28,23 @@ struct message_arg {
 };
 using message_args = std::initializer_list<message_arg>;
 
+// A numbered-message entry of the services table: called with the message number and its
+// arguments as they are (or as one braced list); every argument becomes a message_arg.
+struct message_entry {
+  int (*function)(int number, message_args args);
+  constexpr message_entry(int (*f)(int, message_args)) : function(f) {}
+  int operator()(int number, message_args args) const { return function(number, args); }
+  template <class... A>
+  int operator()(int number, const A&... args) const {
+    return function(number, {message_arg(args)...});
+  }
+};
+
 struct lens_service_table {
   // Text output and messages.
-  int (*msg_print)(int number, message_args args);
-  int (*msg_format)(int number, message_args args);
-  int (*msg_box)(int number, message_args args);
+  message_entry msg_print;
+  message_entry msg_format;
+  message_entry msg_box;
   const char* (*msg_text)(int number);
   void (*print_formatted)(const char* format, ...);
   void (*print_newline)();
