@@ -11,3 +11,6 @@ void register_glass_builtins();
 // The general built-ins of the language: printing, scripts, strings, mathematics, arrays,
 // linear algebra, splines, FFT, sorting, file slots and formatted reading.
 void register_general_builtins();
+// Preferences: slots 87 (set), 88 (graphics group), 91-93 (read), 104 and 105 (status-bar
+// fields).
+void register_preference_builtins();

@@ -20,3 +20,5 @@ int surface_pfl_command();
 int insert_delete_surfaces_command();
 int tolerance_data_command();
 int decenter_tilt_command();
+int reverse_surfaces_command();
+int flip_surface_signs_command();

@@ -35,6 +35,11 @@ void reset_lens();
 void insert_surface(int n);
 void delete_surface(int n);
 
+// The checks of a reversal (1 allowed; else 0 with the message and the surface concerned, -1
+// for none) and the reversal itself, which leaves the set-up to its caller.
+int check_reverse_range(int first, int last, int& message, int& surface);
+void reverse_surface_range(int first, int last);
+
 // The one routine that assigns a medium; 0, -508 or -9998 (text prepared).
 int set_surface_medium(int surface, int kind, const char* name, int source);
 

@@ -6,6 +6,7 @@
 #include "textout/textout.h"
 
 void install_builtins() {
+  register_preference_builtins();
   register_raytrace_builtins();
   register_glass_builtins();
   register_general_builtins();

@@ -14,6 +14,7 @@
 #include "SysUtilities/StringUtil.h"
 #include "ccl/ccl_runtime.h"
 #include "ccl/runtime_startup.h"
+#include "kerusvc/kerusvc.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
 #include "shell/builtin_install.h"
@@ -23,7 +24,7 @@
 #include "shell/program_hooks.h"
 #include "shell/program_init.h"
 #include "shell/shell_services.h"
-#include "shell/update_services.h"
+#include "shell/update_check.h"
 
 namespace {
 
@@ -49,9 +50,6 @@ std::string startup_error_text(int status) {
   return text;
 }
 
-int get_check_on_startup() { return pref_bool(pref_check_for_updates); }
-void set_check_on_startup(int on) { set_pref_bool(pref_check_for_updates, on); }
-
 int start_and_run(int argc, char** argv) {
   command_line_options = declare_program_options(argc, argv);
   // After the command line: a bad one is refused before any window system is touched.
@@ -68,8 +66,8 @@ int start_and_run(int argc, char** argv) {
     startup_error_box(startup_error_text(status));
     return 0;
   }
-  if (update_services.load_resources() == 0) return 0;
-  update_services.initialize(get_check_on_startup, set_check_on_startup);
+  if (LoadResourceDll() == 0) return 0;
+  InitializeCheckForUpdatesDllApi(get_check_on_startup, set_check_on_startup);
   const int init_status = init_program(false);
   if (init_status != 0) {
     close_splash();
@@ -77,7 +75,7 @@ int start_and_run(int argc, char** argv) {
     return 0;
   }
   install_builtins();
-  main_loop(update_services.startup_check);
+  main_loop(startup_update_check);
   return 1;
 }
 

@@ -15,6 +15,7 @@
 #include "shell/program_arguments.h"
 #include "shell/program_folders.h"
 #include "shell/program_hooks.h"
+#include "shell/update_check.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr int slot_timer = 33;
 constexpr int slot_extension = 35;
 constexpr int slot_help = 52;
 constexpr int slot_start_lens = 96;
+constexpr int slot_check_updates = 103;
 
 constexpr int message_shell_timeout = -358;
 constexpr int message_shell_failed = -356;
@@ -173,4 +175,5 @@ void register_shell_builtins() {
   ccl_builtin_table[slot_extension] = extension_commands;
   ccl_builtin_table[slot_help] = help_command;
   ccl_builtin_table[slot_start_lens] = start_lens_command;
+  ccl_builtin_table[slot_check_updates] = check_updates_command;
 }

@@ -6,6 +6,8 @@ Usage: run_session.py <kerugui> <session file>
 The program runs in a fresh temporary folder that holds its XDG_CONFIG_HOME, its
 private folder and the session's fixtures; see README.md for the session format.
 """
+import functools
+import http.server
 import os
 import re
 import shlex
@@ -13,6 +15,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 
 INI_NAME = "KERUx64.ini"
 MAKER_FOLDER = os.path.join("Qevdon Research Corporation", "Keru")
@@ -30,6 +33,7 @@ class Session:
         self.make_ini = True
         self.make_private = True
         self.environment = {}
+        self.served = None           # folder beside the session served over loopback http
         self.own_folder = False
         self.folders = []            # empty folders made in the run folder
         self.listings = []           # folders whose entries are shown after the run
@@ -74,6 +78,8 @@ def parse(path):
                     session.make_ini = False
                 elif word == "no-private":
                     session.make_private = False
+                elif word == "serve":
+                    session.served = rest
                 elif word == "folder":
                     session.folders.append(rest)
                 elif word == "after-ls":
@@ -184,9 +190,25 @@ def compare(session, output):
     return problems
 
 
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, format, *args):
+        pass
+
+
+def serve(folder):
+    """Serves the folder on 127.0.0.1 only, on a free port; returns the server's address."""
+    handler = functools.partial(QuietHandler, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return f"http://127.0.0.1:{server.server_address[1]}"
+
+
 def main():
     program, session_path = sys.argv[1], os.path.abspath(sys.argv[2])
     session = parse(session_path)
+    if session.served:
+        address = serve(os.path.join(os.path.dirname(session_path), session.served))
+        session.ini_entries = [(s, k, v.replace("{server}", address)) for s, k, v in session.ini_entries]
     master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
     with tempfile.TemporaryDirectory(prefix="keru-session-") as root:
         config = os.path.join(root, "config")

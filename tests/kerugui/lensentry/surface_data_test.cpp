@@ -222,3 +222,38 @@ TEST_F(decentres, ReturnAndGlobalReferencesCountBack) {
 }
 
 }  // namespace
+
+namespace {
+
+using reversal = lens_entry_test;
+
+TEST_F(reversal, ExchangesSurfacesAndGapsAndNegatesCurvatures) {
+  type({"LEN NEW \"\"", "END 6", "LEN", "NXT", "NXT", "RD 10", "TH 2", "GLA N-BK7", "NXT", "RD 20", "TH 3",
+        "NXT", "RD 30", "TH 4", "GLA N-SF5", "NXT", "RD 40", "TH 50", "END"});
+  type({"REV 2 5"});
+  EXPECT_EQ(surface(2).CV, -1 / 40.0);
+  EXPECT_EQ(surface(3).CV, -1 / 30.0);
+  EXPECT_EQ(surface(4).CV, -1 / 20.0);
+  EXPECT_EQ(surface(5).CV, -1 / 10.0);
+  // Gap 2 (glass N-BK7, 2 thick) and gap 4 (N-SF5, 4 thick) change places; gap 3 stays.
+  EXPECT_EQ(std::string(surface(2).glass_name), "N-SF5     ");
+  EXPECT_EQ(surface(2).TH, 4.0);
+  EXPECT_EQ(surface(3).TH, 3.0);
+  EXPECT_EQ(std::string(surface(4).glass_name), "N-BK7     ");
+  EXPECT_EQ(surface(4).TH, 2.0);
+  EXPECT_EQ(surface(5).TH, 50.0);
+  type({"FLIP 3 3"});
+  EXPECT_EQ(surface(3).CV, 1 / 30.0);
+  EXPECT_EQ(surface(3).TH, -3.0);
+}
+
+TEST_F(reversal, RefusesMirrorsAndBoundsOutsideTheLens) {
+  type({"LEN NEW \"\"", "END 5", "LEN", "NXT", "NXT", "NXT", "RFL", "END"});
+  EXPECT_EQ(run("REV 2 4"), -9998);
+  EXPECT_TRUE(reported("formatted", -1204));
+  EXPECT_EQ(run("REV 1 5"), -9998);
+  EXPECT_EQ(run("FLIP 0 2"), -9998);
+  EXPECT_TRUE(reported("formatted", -703));
+}
+
+}  // namespace
