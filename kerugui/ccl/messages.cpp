@@ -200,7 +200,8 @@ void amo_report_error(int code) {
   int level = fallback_level;
   std::string text;
   if (code == ccl_status_prepared) {
-    text = ccl_host.prepared_message ? ccl_host.prepared_message() : "";
+    // Without a host of its own the prepared text is the run time's message buffer.
+    text = ccl_host.prepared_message ? ccl_host.prepared_message() : msg_buffer;
   } else {
     // Copied out of the ring at once: the prefix below looks up a second message.
     text = msg_text(code, &level);

@@ -172,3 +172,29 @@ TEST_F(general_builtins, SortingGivesTheOrderOfTheKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(general_builtins, ApplicationArraysByNameReachTheBuiltins) {
+  const double* a57 = static_cast<const double*>(ccl_app_variables[57].address);
+  const double* a58 = static_cast<const double*>(ccl_app_variables[58].address);
+  ASSERT_EQ(run("array_fill &general_array_57, 0"), 0);
+  ASSERT_EQ(run("general_array_57[0] = 1"), 0);
+  // A single 1 at the origin transforms to all ones; 32 x 32 complex numbers fill 2048 doubles.
+  ASSERT_EQ(run("fft2 &general_array_57, &general_array_58, 32, 32"), 0);
+  for (int k = 0; k < 2048; k += 2) {
+    ASSERT_EQ(a58[k], 1.0) << k;
+    ASSERT_EQ(a58[k + 1], 0.0) << k;
+  }
+  ASSERT_EQ(run("array_max &general_array_58, &result_double, &result_int"), 0);
+  EXPECT_EQ(result_double(), 1.0);
+  EXPECT_EQ(result_int(), 0);
+  EXPECT_EQ(a57[0], 1.0);
+  ASSERT_EQ(run("array_scale &general_array_58, -1"), 0);
+  ASSERT_EQ(run("general_array_58[3] = -2"), 0);
+  ASSERT_EQ(run("sort_index &work_ints, &general_array_58, 5"), 0);
+  EXPECT_EQ(ints("work_ints")[0], 3);
+  EXPECT_EQ(run("fft2 &general_array_57, &general_array_58, 64, 64"), -70);  // 8192 doubles > 4000
+}
+
+}  // namespace

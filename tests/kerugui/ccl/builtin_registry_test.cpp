@@ -160,6 +160,41 @@ TEST_F(builtins_from_lines, BatchTraceMatchesSingleRays) {
   EXPECT_EQ(run("batch_trace(2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1)"), status_not_reference);
 }
 
+// Arrays named on a typed line: the work variables of the command language, handed over by
+// reference; a variable that cannot hold rays is refused by the built-in, not the compiler.
+TEST_F(builtins_from_lines, BatchTraceOfWorkArraysNamedOnATypedLine) {
+  test_lens lens(2);
+  lens[0].TH = 10.0;
+  lens[1].TH = 20.0;
+  lens.set_glass(1, 1.5);
+  auto array = [](const char* name) {
+    ccl_variable_ref v;
+    EXPECT_TRUE(ccl_find_variable(name, false, v)) << name;
+    return ccl_variables[static_cast<std::size_t>(v.index)] + 4;
+  };
+  auto doubles = [&](const char* name) { return reinterpret_cast<double*>(array(name)); };
+  reinterpret_cast<std::int32_t*>(array("batch_wavelengths"))[0] = 1;
+  const double s = std::sin(0.2);
+  doubles("batch_x")[0] = 1.0;
+  doubles("batch_k")[0] = s;
+  doubles("batch_m")[0] = std::cos(0.2);
+  doubles("batch_intensity")[0] = 1.0;
+  const std::string arrays =
+      "&batch_wavelengths, &batch_x, &batch_y, &batch_z, &batch_k, &batch_l, &batch_m, &batch_intensity, "
+      "&batch_out_x, &batch_out_y, &batch_out_z, &batch_out_k, &batch_out_l, &batch_out_m, ";
+  ASSERT_EQ(run("result_int = batch_trace(1, " + arrays + "&batch_out_intensity)"), 0);
+  ccl_variable_ref count;
+  ASSERT_TRUE(ccl_find_variable("result_int", false, count));
+  EXPECT_EQ(*reinterpret_cast<std::int32_t*>(ccl_variables[static_cast<std::size_t>(count.index)]), 0);
+  // Snell's law at the plane, then 20 of glass to the image.
+  const double u = std::asin(s / 1.5);
+  EXPECT_NEAR(doubles("batch_out_k")[0], std::sin(u), 1e-14);
+  EXPECT_NEAR(doubles("batch_out_x")[0], 1.0 + 10.0 * std::tan(0.2) + 20.0 * std::tan(u), 1e-12);
+
+  ASSERT_EQ(run("result_int = batch_trace(1, " + arrays + "&result_double)"), 0);
+  EXPECT_EQ(*reinterpret_cast<std::int32_t*>(ccl_variables[static_cast<std::size_t>(count.index)]), -3245);
+}
+
 class glass_builtins : public builtins_from_lines {
  protected:
   void SetUp() override {

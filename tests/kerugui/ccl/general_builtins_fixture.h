@@ -26,6 +26,12 @@ class general_builtins : public ::testing::Test {
     init_item_table();
     char pattern[] = "/tmp/keru_general_XXXXXX";
     private_ = mkdtemp(pattern);
+    load();
+  }
+
+  // The definitions the build made (and a private build's, when there is one), the
+  // general built-ins installed as at start-up.
+  void load() {
     ccl_host.root_directory = std::string(KERU_BIN_DIR) + "/public";
     ccl_host.private_directory = private_;
     reports().clear();

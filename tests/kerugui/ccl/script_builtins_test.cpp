@@ -61,14 +61,12 @@ TEST_F(script_builtins, NestedCallsRunCachedCodeKeyedByTheWholeSectionName) {
 
 TEST_F(script_builtins, ThePublicFileAnswersWhenThePrivateOneLacksTheSection) {
   write_script("default.scp", "*mine\nresult_int = 5\n");
-  service_output.clear();
   ASSERT_EQ(run("scp \"hello\""), 0);
-  EXPECT_EQ(service_output, "Hello from the default script\n");
+  EXPECT_TRUE(reported("Hello from the default script"));
   ASSERT_EQ(run("scp \"mine\""), 0);
   EXPECT_EQ(result_int(), 5);
-  service_output.clear();
   ASSERT_EQ(run("scp \"params\", \"a\", \"b\", 1.5, 2"), 0);
-  EXPECT_EQ(service_output, "a b 1.5 2\n");
+  EXPECT_TRUE(reported("a b 1.5 2"));
   EXPECT_EQ(run("scp \"absent\""), ccl_status_prepared);
 }
 

@@ -14,6 +14,7 @@
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "lensentry/lens_entry.h"
+#include "lensentry/surface_release.h"
 
 namespace fs = std::filesystem;
 
@@ -53,6 +54,7 @@ void lens_entry_test::SetUp() {
 }
 
 void lens_entry_test::TearDown() {
+  for (int s = 0; s < surface_capacity; ++s) free_surface_data(surface_array[s]);
   ccl_reset_subsystem();
   reset_glass_subsystem();
   reset_lens_database();
