@@ -45,14 +45,23 @@ std::string report_header() {
   return std::string(msg_lookup(msg_error, nullptr)) + ": ";
 }
 
+std::string prepared_text;
+bool report_running = false;
+
 }  // namespace
+
+const char* prepared_message() { return report_running ? prepared_text.c_str() : msg_buffer.c_str(); }
 
 void report_command_status() {
   if (ccl_error == ccl_status_cancel) return;
+  // A prepared text waits in the message buffer, where the header goes.
+  prepared_text = msg_buffer;
   msg_buffer = report_header() + "\n";
   if (msg_buffer.size() > message_buffer_size / 2) msg_buffer.resize(message_buffer_size / 2);
   msg_prefix_length = static_cast<int>(msg_buffer.size());
+  report_running = true;
   amo_report_error(ccl_error);
+  report_running = false;
   msg_prefix_length = 0;
   if (debug_mode_on() && ccl_call_depth > 0) print_command_traceback(ccl_call_depth);
 }

@@ -146,8 +146,10 @@ void msg_print(int n, message_args args) {
   output_text(text, 1);
 }
 
+// The run time reports a prepared text (-9998) from the message buffer.
 int msg_format(int n, message_args args) {
   string_buffer = cut(message_text(n, args), string_buffer_size);
+  msg_buffer = string_buffer;
   return static_cast<int>(string_buffer.size());
 }
 

@@ -82,8 +82,6 @@ int lens_msg_box(int n, message_args args) {
 }
 const char* lens_msg_text(int n) { return msg_lookup(n, nullptr); }
 std::string lens_format_number(double x, int style, int kind) { return format_number(x, style, kind); }
-const char* prepared_message() { return get_string_buffer().c_str(); }
-std::string full_precision(double x) { return format_number(x, 2, 0); }
 void console_line(const char* line) { platform::console_output(line); }
 
 }  // namespace
@@ -103,7 +101,6 @@ void connect_text_output() {
   lens_services.format_number = lens_format_number;
   ccl_host.report_command_status = report_command_status;
   ccl_host.prepared_message = prepared_message;
-  ccl_host.format_number_full = full_precision;
   if (platform::is_headless()) textout_hooks.console_output = console_line;
 }
 

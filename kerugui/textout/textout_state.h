@@ -49,6 +49,8 @@ void echo_lines(const std::string& text);
 // The value table's end of a line of the current text window.
 void end_value_row();
 void reset_value_table();
+// The text a report of -9998 shows.
+const char* prepared_message();
 // The history built-in's two commands.
 void clear_command_history();
 void list_command_history();
