@@ -193,8 +193,10 @@ void MSprc_error(int code)
 {
     if (code >= 0)
         code = -22;
+    // A repeat on the same line is not shown again but still counts, so a line that
+    // yields the same error without end reaches the limit.
     int result = CPgen_errmsg(code);
-    if (result == 1 && ++error_count > 30)
+    if (result >= 0 && ++error_count > 30)
         result = CPgen_errmsg(-25);
     if (result < 0)
         throw CQevReportedException(L"\nMSprc_error: Reported message from CPgen_errmsg");

@@ -54,9 +54,11 @@ std::array<int16_t, 128> end_row;
 int longest_operator = -1;
 int longest_keyword = -1;
 int token_value = 0;
-// Expansions since the last token: a macro whose text names itself, directly or
-// through others, would otherwise expand for ever.
+// Expansions since the source files last gave a character: a macro whose text names
+// itself, directly or through others, would otherwise expand for ever, even when its
+// text yields tokens between the expansions.
 int expansions_in_a_row = 0;
+long file_chars_at_expansion = -1;
 constexpr int max_expansions_in_a_row = 10000;
 
 template <std::size_t N>
@@ -156,6 +158,10 @@ int read_identifier(int c)
     const char* replacement = static_cast<const char*>(DBTfind(cp_token_buffer.c_str(), 0));
     if (!replacement)
         return CP_IDENTIFIER;
+    if (CPfile_chars_read() != file_chars_at_expansion) {
+        file_chars_at_expansion = CPfile_chars_read();
+        expansions_in_a_row = 0;
+    }
     if (++expansions_in_a_row > max_expansions_in_a_row) {
         CPdiscard_pushed_texts();
         expansions_in_a_row = 0;
@@ -458,7 +464,6 @@ int CPnext_token(int* value)
         } else if (result == CP_READ_AGAIN) {
             continue;
         }
-        expansions_in_a_row = 0;
         *value = token_value;
         return result;
     }
@@ -502,4 +507,5 @@ void CPreset_lexer()
     longest_keyword = -1;
     token_value = 0;
     expansions_in_a_row = 0;
+    file_chars_at_expansion = -1;
 }

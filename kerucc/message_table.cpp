@@ -3,6 +3,7 @@
 #include "CpArgValues.h"
 #include "cpioutil.h"
 #include "definition_parser.h"
+#include "lexer.h"
 #include "QevGlobals/QevExceptions.h"
 #include "SysUtilities/QevProductVersion.h"
 
@@ -78,6 +79,8 @@ void read_base_message_file()
     if (status != amo_messages::read_status::cannot_open)
         CPverbose_print("Reading " + path);
     if (status != amo_messages::read_status::ok) {
+        // No source is open yet: the message names the file, not a source line.
+        CPset_token_text(path + " (" + detail + ")");
         MSprc_error(base_load_error(status));
         return;
     }

@@ -36,6 +36,7 @@ std::vector<cp_source_frame> frames;
 int depth = -1;
 bool ever_pushed = false;
 long pops = 0;
+long file_chars = 0;
 
 cp_source_frame* active() { return frames.empty() ? nullptr : &frames.back(); }
 
@@ -129,8 +130,10 @@ int CPget_char()
             f->pushback.pop_back();
             return c;
         }
-        if (f && f->read_pos < f->read_end)
+        if (f && f->read_pos < f->read_end) {
+            ++file_chars;
             return f->read_area[f->read_pos++];
+        }
         if (depth < 0)
             return -2;
         if (f->file) {
@@ -138,6 +141,7 @@ int CPget_char()
             if (n > 0) {
                 f->read_pos = 1;
                 f->read_end = n;
+                ++file_chars;
                 return f->read_area[0];
             }
             const bool failed = std::ferror(f->file) != 0;
@@ -201,6 +205,8 @@ std::string CPsource_name()
     return f ? GetFileNamePartNarrow(f->name) : std::string();
 }
 
+long CPfile_chars_read() { return file_chars; }
+
 int CPsource_line()
 {
     const cp_source_frame* f = active();
@@ -216,4 +222,5 @@ void CPreset_sources()
     depth = -1;
     ever_pushed = false;
     pops = 0;
+    file_chars = 0;
 }

@@ -24,5 +24,7 @@ void CPcount_newline();
 // The file-name part of the active source's name; "UNDEFINED" before any push.
 std::string CPsource_name();
 int CPsource_line();
+// Characters taken from the source files so far, pushed-back ones not counted again.
+long CPfile_chars_read();
 // Closes every source and forgets them: the state of a fresh process.
 void CPreset_sources();

@@ -43,7 +43,7 @@ void BM_CountingLoop(benchmark::State& state) {
   const code program = counting_loop(n);
   for (auto _ : state) {
     ccl_operand result;
-    benchmark::DoNotOptimize(ccl_run_code(program.data(), result));
+    benchmark::DoNotOptimize(ccl_run_code(program.data(), program.size(), result));
   }
   state.SetItemsProcessed(state.iterations() * n);
   ccl_reset_subsystem();

@@ -44,8 +44,13 @@ int32_t get_i32_le(const uint8_t* bytes)
 std::vector<uint8_t> encode_file(int32_t stamp, const std::vector<index_entry>& relative_index,
                                  const std::vector<uint8_t>& pool, std::string& error)
 {
-    if (relative_index.empty() || relative_index.size() > 65536) {
-        error = "the index must hold 1 to 65536 entries";
+    // A reader refuses a file whose last entry is 0, so none is written.
+    if (relative_index.size() < 2) {
+        error = "no message is defined besides entry 0";
+        return {};
+    }
+    if (relative_index.size() > 65536) {
+        error = "the index must hold at most 65536 entries";
         return {};
     }
     const int last = int(relative_index.size()) - 1;

@@ -47,7 +47,8 @@ int32_t get_i32_le(const uint8_t* bytes);
 inline std::size_t pool_start(int last_entry) { return header_size + 4 * (std::size_t(last_entry) + 1); }
 
 // A whole file from an index with pool-relative offsets and its pool. Fails (empty
-// result, reason in error) when an offset would not fit 18 bits or N does not fit 16.
+// result, reason in error) when an offset would not fit 18 bits, N does not fit 16 or
+// N is 0 (no reader accepts such a file).
 std::vector<uint8_t> encode_file(int32_t stamp, const std::vector<index_entry>& relative_index,
                                  const std::vector<uint8_t>& pool, std::string& error);
 

@@ -72,9 +72,10 @@ int ccl_store_argument(const ccl_arg_descriptor* d, const ccl_operand& x, ccl_va
   return 0;
 }
 
-unsigned char* ccl_reference_storage(int& kind, int& app_index) {
+unsigned char* ccl_reference_storage(int& kind, int& app_index, const unsigned char** end) {
   kind = *ccl_pc++;
   app_index = -1;
+  if (end) *end = nullptr;
   if (kind & ccl_var_application) {
     const int index = amo_get_u16be(ccl_pc);
     ccl_pc += 2;
@@ -87,10 +88,14 @@ unsigned char* ccl_reference_storage(int& kind, int& app_index) {
   if (kind & ccl_var_permanent) {
     const int index = amo_get_u16be(ccl_pc);
     ccl_pc += 2;
-    return index < static_cast<int>(ccl_variables.size()) ? ccl_variables[index] : nullptr;
+    if (index >= static_cast<int>(ccl_variables.size())) return nullptr;
+    if (end) *end = ccl_variable_end(index);
+    return ccl_variables[index];
   }
   const int index = ccl_frame_base + *ccl_pc++;
-  return index < ccl_local_slot_count ? ccl_locals[index] : nullptr;
+  if (index >= ccl_local_slot_count) return nullptr;
+  if (end) *end = ccl_local_end(index);
+  return ccl_locals[index];
 }
 
 int ccl_read_reference_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v, unsigned char*& scalar,
@@ -107,6 +112,7 @@ int ccl_read_reference_argument(const ccl_arg_descriptor* d, char* buffer, ccl_v
     v.type = ccl_type_char;
     v.dim2 = 0;
     if (length > 0) {
+      if (!ccl_inline_text_fits(ccl_pc, length)) return ccl_status_bad_code;
       v.value.p = const_cast<unsigned char*>(ccl_pc);
       v.dim1 = static_cast<int16_t>(length);
       text = reinterpret_cast<const char*>(ccl_pc);
@@ -124,10 +130,12 @@ int ccl_read_reference_argument(const ccl_arg_descriptor* d, char* buffer, ccl_v
   } else {
     int kind = 0;
     int app_index = -1;
-    unsigned char* storage = ccl_reference_storage(kind, app_index);
+    const unsigned char* end = nullptr;
+    unsigned char* storage = ccl_reference_storage(kind, app_index, &end);
     if (!storage) return -4;
     v.type = static_cast<int16_t>(kind & 3);
     if (!(kind & ccl_var_subscripted)) {
+      if (!ccl_fits(storage, ccl_element_size(v.type), end)) return -4;
       if (v.type == ccl_type_double) std::memcpy(&v.value.d, storage, 8);
       else if (v.type == ccl_type_char) v.value.i = *storage;
       else std::memcpy(&v.value.i, storage, 4);
@@ -139,6 +147,7 @@ int ccl_read_reference_argument(const ccl_arg_descriptor* d, char* buffer, ccl_v
       v.dim1 = ccl_app_variables[app_index].dim1;
       v.dim2 = ccl_app_variables[app_index].dim2;
     } else {
+      if (!ccl_fits(storage, 4, end)) return -4;
       const int dim1 = amo_get_u16be(storage);
       const int dim2 = amo_get_u16be(storage + 2);
       if (dim1 == ccl_alias_header && dim2 < lens_item_count) {
@@ -147,6 +156,10 @@ int ccl_read_reference_argument(const ccl_arg_descriptor* d, char* buffer, ccl_v
         v.dim1 = ccl_app_variables[dim2].dim1;
         v.dim2 = ccl_app_variables[dim2].dim2;
       } else {
+        // The header may claim more than the variable holds; a text must end inside it.
+        const long elements = long{dim1} * (dim2 > 0 ? dim2 : 1);
+        if (!ccl_fits(storage + 4, elements * ccl_element_size(v.type), end)) return -4;
+        if (v.type == ccl_type_char && end && !std::memchr(storage + 4, 0, end - (storage + 4))) return -4;
         v.value.p = storage + 4;
         v.dim1 = static_cast<int16_t>(dim1);
         v.dim2 = static_cast<int16_t>(dim2);

@@ -12,6 +12,7 @@ int ccl_read_reference_argument(const ccl_arg_descriptor* d, char* buffer, ccl_v
                                 bool& text_in_buffer);
 // The storage of a variable reference at ccl_pc (after the lead): kind, index; ccl_pc is
 // left after the index. For an application variable app_index receives its row (else -1).
-unsigned char* ccl_reference_storage(int& kind, int& app_index);
+// end, when given, receives where the storage ends (null when not known).
+unsigned char* ccl_reference_storage(int& kind, int& app_index, const unsigned char** end = nullptr);
 // A text matched against the descriptor's choices (built-in list source) and converted.
 int ccl_match_text_argument(const ccl_arg_descriptor* d, const char* text, char* buffer, ccl_value& v);

@@ -37,7 +37,6 @@ constexpr int text_kind = 0x37;
 constexpr int reference_lead = 127;
 constexpr int lead_prompt = 97;
 constexpr int lead_omitted = 96;
-constexpr int max_free_arguments = 24;
 
 struct callee {
   int id = -1;
@@ -324,7 +323,7 @@ int compile_arguments(const callee& c, const std::string& call_name) {
     ccl_arg_mode = 1;
   }
   const bool free_count = c.arg_count < 2 && (c.first_descriptor & 0x3FFF) == 0 && c.arg_count > 0;
-  const int count = free_count ? max_free_arguments : c.arg_count;
+  const int count = free_count ? ccl_max_arguments : c.arg_count;
   int mask = 0;
   bool query = false;
   bool need_separator = false;

@@ -52,6 +52,7 @@ int compile_failure() {
 
 int run_compiled(int start, bool formula, ccl_operand& result) {
   ccl_code_base = ccl_code_buffer.data() + start;
+  ccl_code_end = ccl_code_buffer.data() + ccl_code_buffer.size();
   ccl_pc = ccl_code_base;
   ccl_text_bases[ccl_compile_depth] = ccl_code_base;
   ++ccl_compile_depth;
@@ -115,6 +116,7 @@ int ccl_compile_line(const char* text) {
   const char* line = (text && *text) ? text : "_;";
   ccl_reset_interpreter();
   ccl_code_base = ccl_code_buffer.data();
+  ccl_code_end = ccl_code_buffer.data() + ccl_code_buffer.size();
   ccl_pc = ccl_code_base;
   ccl_error = 0;
   ccl_source_line = 0;
@@ -161,6 +163,7 @@ int ccl_compile_line(const char* text) {
 int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cache_slot) {
   ccl_install_call_machinery();
   const unsigned char* saved_base = ccl_code_base;
+  const unsigned char* saved_end = ccl_code_end;
   const unsigned char* saved_pc = ccl_pc;
   const int saved_command = ccl_command;
   const int saved_function = ccl_current_function;
@@ -168,6 +171,7 @@ int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cac
   const bool formula = mode == 2;
   auto restore = [&](int status) {
     ccl_code_base = saved_base;
+    ccl_code_end = saved_end;
     ccl_pc = saved_pc;
     ccl_command = saved_command;
     ccl_current_function = saved_function;

@@ -25,11 +25,13 @@ int ccl_local_stack_size = 0;
 int ccl_local_top = 0;
 int16_t ccl_frame_base = 0;
 int16_t ccl_locals_used = 0;
+std::vector<const unsigned char*> ccl_local_ends;
 
 std::vector<unsigned char> ccl_code_buffer;
 int ccl_code_size = 0;
 int ccl_code_load_top = ccl_compile_area;
 const unsigned char* ccl_code_base = nullptr;
+const unsigned char* ccl_code_end = nullptr;
 const unsigned char* ccl_pc = nullptr;
 std::array<const unsigned char*, ccl_max_text_levels + 1> ccl_text_bases{};
 int ccl_current_function = -1;
@@ -66,6 +68,12 @@ int ccl_element_size(int type) {
   return sizes[type & 3];
 }
 
+bool ccl_fits(const unsigned char* p, long n, const unsigned char* end) { return !end || (n >= 0 && n <= end - p); }
+
+bool ccl_inline_text_fits(const unsigned char* p, int length) {
+  return length > 0 && ccl_fits(p, length, ccl_code_end) && p[length - 1] == 0;
+}
+
 ccl_value** reset_scratch_arguments() {
   for (int i = 0; i < ccl_scratch_count; ++i) {
     ccl_scratch_args[i] = ccl_value{};
@@ -93,6 +101,16 @@ int ccl_end_interaction() {
   return 0;
 }
 
+void ccl_set_local(int index, unsigned char* storage, const unsigned char* end) {
+  ccl_locals[index] = storage;
+  if (ccl_local_ends.size() < ccl_locals.size()) ccl_local_ends.resize(ccl_locals.size(), nullptr);
+  ccl_local_ends[index] = end;
+}
+
+const unsigned char* ccl_local_end(int index) {
+  return index < static_cast<int>(ccl_local_ends.size()) ? ccl_local_ends[index] : nullptr;
+}
+
 void ccl_reset_interpreter_state() {
   ccl_locals_used = 0;
   ccl_frame_base = 0;
@@ -109,8 +127,10 @@ void ccl_reset_runtime() {
   reset_scratch_arguments();
   ccl_call_ids.fill(0);
   ccl_locals.assign(ccl_locals.size(), nullptr);
+  ccl_local_ends.clear();
   ccl_code_load_top = ccl_compile_area;
   ccl_code_base = nullptr;
+  ccl_code_end = nullptr;
   ccl_pc = nullptr;
   ccl_text_bases.fill(nullptr);
   ccl_current_function = -1;

@@ -45,6 +45,9 @@ constexpr int ccl_scratch_count = 24;
 constexpr int ccl_max_call_depth = 120;
 constexpr int ccl_max_local_slots = 4000;
 constexpr int ccl_compile_area = 0x8000;  // typed text is compiled below, procedures above
+// Zero bytes after the code buffer: an operand or a text of a procedure cut short by the end
+// of the buffer reads them instead of memory beyond it, and stops there.
+constexpr int ccl_code_guard = 16;
 constexpr int ccl_max_text_levels = 20;
 
 // Status codes beside message numbers.
@@ -52,6 +55,8 @@ constexpr int ccl_status_prepared = -9998;  // the text is already in the messag
 constexpr int ccl_status_cancel = -9999;    // failed or cancelled, nothing more to show
 constexpr int ccl_status_app_variable_type = -10001;
 constexpr int ccl_status_end_in_operand = -10003;
+constexpr int ccl_status_bad_code = -2;  // code that breaks its format: a statement, jump or text
+
 
 extern std::array<ccl_value, ccl_value_stack_size> ccl_value_stack;
 extern int ccl_value_top;
@@ -72,11 +77,20 @@ extern int ccl_local_stack_size;
 extern int ccl_local_top;
 extern int16_t ccl_frame_base;
 extern int16_t ccl_locals_used;
+// Where each local's storage ends, so that no element read or written through it reaches
+// past it whatever type or subscripts the code gives it; null where the storage belongs to
+// an application variable.
+extern std::vector<const unsigned char*> ccl_local_ends;
+void ccl_set_local(int index, unsigned char* storage, const unsigned char* end);
+const unsigned char* ccl_local_end(int index);
 
 extern std::vector<unsigned char> ccl_code_buffer;
 extern int ccl_code_size;
 extern int ccl_code_load_top;
 extern const unsigned char* ccl_code_base;
+// The end of the text or procedure at ccl_code_base: statements, operands and jump targets
+// of code read from a file must lie before it.
+extern const unsigned char* ccl_code_end;
 extern const unsigned char* ccl_pc;
 extern std::array<const unsigned char*, ccl_max_text_levels + 1> ccl_text_bases;
 extern int ccl_current_function;
@@ -111,6 +125,11 @@ extern int ccl_context_depth;
 
 // Element size of a variable by its type code: 0 none, 1 four bytes, 2 eight, 3 one.
 int ccl_element_size(int type);
+// True when n bytes from p end at or before end; a null end is not known and not checked.
+bool ccl_fits(const unsigned char* p, long n, const unsigned char* end);
+// True when an inline text of the running code, length bytes with its terminating zero
+// from p, lies before ccl_code_end.
+bool ccl_inline_text_fits(const unsigned char* p, int length);
 
 ccl_value** reset_scratch_arguments();
 int ccl_push_context(int letter);

@@ -15,6 +15,7 @@
 #include "ccl/ccl_compiler.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/command_table.h"
+#include "ccl/definitions.h"
 #include "ccl/messages.h"
 #include "ccl/pcode_eval.h"
 #include "ccl/runtime_host.h"
@@ -33,7 +34,6 @@ constexpr int status_empty_list = -43;
 constexpr int lead_omitted = 96;
 constexpr int lead_prompt = 97;
 constexpr int lead_reference = 127;
-constexpr int max_arguments = 24;
 
 bool command_hook_running = false;
 
@@ -113,10 +113,10 @@ int ccl_call_command(int n, ccl_operand& result) {
     ccl_value_top = entry_value_top;
     ccl_string_top = entry_string_top;
   };
-  std::array<ccl_value*, max_arguments> args{};
+  std::array<ccl_value*, ccl_max_arguments> args{};
   std::vector<std::pair<int, unsigned char*>> references;
   const bool free_count = row.arg_count > 0 && row.arg_count < 2 && (row.first_descriptor & 0x3FFF) == 0;
-  const int count = free_count ? max_arguments : row.arg_count;
+  const int count = free_count ? ccl_max_arguments : row.arg_count;
   int settled = 0;
   int nargs = 0;
   std::string carried;
@@ -124,6 +124,10 @@ int ccl_call_command(int n, ccl_operand& result) {
     ccl_given_mask = 0;
     ccl_command = n;
     ccl_arg_index = i;
+    if (!ccl_fits(ccl_pc, 1, ccl_code_end)) {
+      restore_tops();
+      return ccl_status_bad_code;
+    }
     int lead = *ccl_pc;
     if (free_count && lead == ccl_pc_end_expression) {
       ++ccl_pc;

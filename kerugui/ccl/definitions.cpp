@@ -27,6 +27,7 @@ int ccl_debug_info = 0;
 int ccl_variable_count = 0;
 std::vector<unsigned char> ccl_variable_area;
 std::vector<unsigned char*> ccl_variables;
+std::vector<const unsigned char*> ccl_variable_ends;
 int ccl_rule_count = 0;
 std::vector<unsigned char> ccl_rules;
 bool ccl_definitions_loaded = false;
@@ -151,17 +152,30 @@ bool read_tables(definition_reader& in, definition_tables& t, bool with_rules) {
   for (std::size_t i = 0; i < t.global_values.size(); ++i) t.global_values[i] = amo_get_i32le(&raw[4 * i]);
   if (!in.block(raw, std::size_t(in.count_le("function count")) * ccl_function_row_size)) return false;
   t.function_rows = decode_records(raw, ccl_function_row_size, ccl_decode_function_row);
+  // Argument masks and the argument array of a call hold 24 arguments.
+  for (const auto& r : t.command_rows) {
+    if (r.arg_count > ccl_max_arguments) {
+      in.refuse("command argument count");
+      return false;
+    }
+  }
+  for (const auto& f : t.function_rows) {
+    if (f.arg_count > ccl_max_arguments) {
+      in.refuse("procedure argument count");
+      return false;
+    }
+  }
   t.debug_info = in.i16_le();
   t.variable_count = in.count_le("permanent variable count");
   t.code_size = in.int_le();
   t.local_stack_size = in.int_le();
   if (in.failed()) return false;
   // Typed text is compiled into the first 0x8000 bytes; a smaller buffer cannot hold it.
-  if (t.code_size < ccl_compile_area) {
+  if (t.code_size < ccl_compile_area || t.code_size > ccl_max_work_area) {
     in.refuse("code-buffer size");
     return false;
   }
-  if (t.local_stack_size < 0) {
+  if (t.local_stack_size < 0 || t.local_stack_size > ccl_max_work_area) {
     in.refuse("local-stack size");
     return false;
   }
@@ -219,6 +233,7 @@ void clear_tables() {
   ccl_variable_count = 0;
   ccl_variable_area.clear();
   ccl_variables.clear();
+  ccl_variable_ends.clear();
   ccl_definitions_loaded = false;
 }
 
@@ -232,7 +247,7 @@ void resize_work_areas(const definition_tables& t) {
   }
   if (t.code_size != ccl_code_size) {
     ccl_code_size = t.code_size;
-    ccl_code_buffer.assign(ccl_code_size, 0);
+    ccl_code_buffer.assign(static_cast<std::size_t>(ccl_code_size) + ccl_code_guard, 0);
   }
   ccl_code_load_top = ccl_compile_area;
 }
@@ -253,7 +268,15 @@ void install_tables(definition_tables& t, bool with_rules) {
   ccl_variable_count = t.variable_count;
   ccl_variable_area = std::move(t.variable_area);
   ccl_variables.resize(t.variable_offsets.size());
-  for (std::size_t i = 0; i < ccl_variables.size(); ++i) ccl_variables[i] = ccl_variable_area.data() + t.variable_offsets[i];
+  ccl_variable_ends.resize(t.variable_offsets.size());
+  for (std::size_t i = 0; i < ccl_variables.size(); ++i) {
+    ccl_variables[i] = ccl_variable_area.data() + t.variable_offsets[i];
+    std::size_t end = ccl_variable_area.size();
+    for (std::size_t o : t.variable_offsets) {
+      if (o > t.variable_offsets[i] && o < end) end = o;
+    }
+    ccl_variable_ends[i] = ccl_variable_area.data() + end;
+  }
   if (with_rules) {
     ccl_rule_count = t.rule_count;
     ccl_rules = std::move(t.rules);
@@ -288,6 +311,10 @@ bool load_file(bool with_rules) {
 uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(amo_get_u16le(p)); }
 
 }  // namespace
+
+const unsigned char* ccl_variable_end(int index) {
+  return index >= 0 && index < static_cast<int>(ccl_variable_ends.size()) ? ccl_variable_ends[index] : nullptr;
+}
 
 std::string ccl_string_at(int offset) {
   if (offset < 0 || offset >= static_cast<int>(ccl_string_block.size())) return {};

@@ -48,6 +48,10 @@ constexpr int ccl_command_row_size = 12;
 constexpr int ccl_arg_descriptor_size = 18;
 constexpr int ccl_function_row_size = 16;
 constexpr int ccl_function_id = 0x2000;
+// The most arguments a command or procedure takes, and the largest code buffer and local
+// stack: what the build tools write, and so all a definition file may ask for.
+constexpr int ccl_max_arguments = 24;
+constexpr int32_t ccl_max_work_area = 8388608;
 
 extern std::vector<unsigned char> ccl_name_index;
 extern std::vector<ccl_command_row> ccl_command_rows;
@@ -64,6 +68,10 @@ extern int ccl_debug_info;
 extern int ccl_variable_count;
 extern std::vector<unsigned char> ccl_variable_area;
 extern std::vector<unsigned char*> ccl_variables;
+// Where each permanent variable's storage ends: at the next variable's start or the end of
+// the permanent area (null when not known).
+extern std::vector<const unsigned char*> ccl_variable_ends;
+const unsigned char* ccl_variable_end(int index);
 extern int ccl_rule_count;
 extern std::vector<unsigned char> ccl_rules;
 // True from a successful load to a failed reload: without it the tables are empty.

@@ -46,12 +46,14 @@ void put_header(unsigned char* p, int dim1, int dim2) {
   p[3] = static_cast<unsigned char>(dim2);
 }
 
-// A local made from an argument record: a scalar, or a header followed by the value.
-unsigned char* local_from_record(const ccl_value& v) {
+// A local made from an argument record: a scalar, or a header followed by the value; end
+// receives where it ends.
+unsigned char* local_from_record(const ccl_value& v, const unsigned char*& end) {
   const int size = ccl_element_size(v.type);
   if (v.dim1 == 0) {
     unsigned char* p = allocate_local(size, size);
     if (!p) return nullptr;
+    end = p + size;
     if (v.type == ccl_type_double) std::memcpy(p, &v.value.d, 8);
     else if (v.type == ccl_type_char) *p = v.value.c;
     else std::memcpy(p, &v.value.i, 4);
@@ -61,6 +63,7 @@ unsigned char* local_from_record(const ccl_value& v) {
   const int elements = text ? static_cast<int>(std::strlen(static_cast<const char*>(v.value.p))) + 1 : 1;
   unsigned char* p = allocate_local(4 + elements * size, size > 1 ? size : 1);
   if (!p) return nullptr;
+  end = p + 4 + elements * size;
   put_header(p, text ? elements : v.dim1, v.dim2);
   if (text) std::memcpy(p + 4, v.value.p, elements);
   else if (v.type == ccl_type_double) std::memcpy(p + 4, &v.value.d, 8);
@@ -69,14 +72,17 @@ unsigned char* local_from_record(const ccl_value& v) {
   return p;
 }
 
-// A reference entry (ccl_pc after the lead) made into the callee's local.
-int local_from_reference(const ccl_arg_descriptor* d, int caller_base, unsigned char*& storage) {
+// A reference entry (ccl_pc after the lead) made into the callee's local ending at end.
+int local_from_reference(const ccl_arg_descriptor* d, int caller_base, unsigned char*& storage,
+                         const unsigned char*& end) {
   if (*ccl_pc == text_kind) {
     const unsigned char* header = ccl_pc + 1;
     const int length = amo_get_u16be(header);
     if (length > 0) {
+      if (!ccl_inline_text_fits(header + 4, length)) return ccl_status_bad_code;
       storage = const_cast<unsigned char*>(header);
-      ccl_pc = header + 4 + length;
+      end = header + 4 + length;
+      ccl_pc = end;
     } else {
       --ccl_pc;
       std::array<char, ccl_string_buffer_size> text{};
@@ -85,7 +91,7 @@ int local_from_reference(const ccl_arg_descriptor* d, int caller_base, unsigned 
       bool in_buffer = false;
       const int status = ccl_read_reference_argument(d, text.data(), v, scalar, in_buffer);
       if (status != 0) return status;
-      storage = local_from_record(v);
+      storage = local_from_record(v, end);
       if (!storage) return status_locals;
       return 0;
     }
@@ -96,7 +102,7 @@ int local_from_reference(const ccl_arg_descriptor* d, int caller_base, unsigned 
         ccl_value v;
         const int status = ccl_match_text_argument(d, text, buffer.data(), v);
         if (status != 0) return status;
-        storage = local_from_record(v);
+        storage = local_from_record(v, end);
         if (!storage) return status_locals;
       } else {
         return ccl_text_limits(d, text);
@@ -109,15 +115,17 @@ int local_from_reference(const ccl_arg_descriptor* d, int caller_base, unsigned 
     const int index = caller_base + ccl_pc[1];
     ccl_pc += 2;
     storage = index < ccl_local_slot_count ? ccl_locals[index] : nullptr;
+    end = storage ? ccl_local_end(index) : nullptr;
     return storage ? 0 : status_locals;
   }
   int k = 0;
   int app_index = -1;
-  unsigned char* address = ccl_reference_storage(k, app_index);
+  unsigned char* address = ccl_reference_storage(k, app_index, &end);
   const bool scalar_descriptor = !d || (d->value_type & 0x30) == 0;
   if (app_index >= 0 && !scalar_descriptor) {
     storage = allocate_local(4, 1);
     if (!storage) return status_locals;
+    end = storage + 4;
     put_header(storage, ccl_alias_header, app_index);
     return 0;
   }
@@ -129,6 +137,7 @@ int reload_caller(int row) {
   if (row < 0 || row >= static_cast<int>(ccl_function_rows.size())) return status_no_code;
   if (ccl_function_rows[row].code_offset < 0 && ccl_load_function_code(row) != 0) return status_no_code;
   ccl_code_base = ccl_code_buffer.data() + ccl_function_rows[row].code_offset;
+  ccl_code_end = ccl_code_base + ccl_function_rows[row].length;
   return 0;
 }
 
@@ -192,9 +201,11 @@ int ccl_call_function(int r, ccl_operand& result) {
       ccl_descriptor_index = index;
       ccl_arg_index = i;
       if (ccl_locals_used >= ccl_local_slot_count) return status_locals;
+      if (!ccl_fits(ccl_pc, 1, ccl_code_end)) return ccl_status_bad_code;
       int lead = *ccl_pc;
       if ((settled & (1 << i)) && (lead == lead_prompt || lead == ccl_pc_end_expression)) lead = lead_omitted;
       unsigned char* storage = nullptr;
+      const unsigned char* end = nullptr;
       int status = 0;
       if (lead == lead_omitted || lead == lead_prompt || lead == ccl_pc_end_expression) {
         ++ccl_pc;
@@ -206,13 +217,13 @@ int ccl_call_function(int r, ccl_operand& result) {
         if (status == 0) status = ccl_obtain_argument(d, buffer.data(), scratch);
         if (status == 0 && lead != lead_omitted) settled |= ccl_given_mask;
         if (status == 0) {
-          storage = local_from_record(scratch);
+          storage = local_from_record(scratch, end);
           if (!storage) status = status_locals;
         }
         --ccl_pc;
       } else if (lead == lead_reference) {
         ++ccl_pc;
-        status = local_from_reference(d, caller_base, storage);
+        status = local_from_reference(d, caller_base, storage, end);
         --ccl_pc;
         if (status == 0) ++ccl_pc;
       } else {
@@ -220,12 +231,12 @@ int ccl_call_function(int r, ccl_operand& result) {
         ccl_value v;
         if (status == 0) status = ccl_store_argument(d, result, v);
         if (status == 0) {
-          storage = local_from_record(v);
+          storage = local_from_record(v, end);
           if (!storage) status = status_locals;
         }
       }
       if (status != 0) return status;
-      ccl_locals[ccl_locals_used] = storage;
+      ccl_set_local(ccl_locals_used, storage, end);
       ++ccl_pc;
       ++ccl_locals_used;
     }
@@ -235,9 +246,11 @@ int ccl_call_function(int r, ccl_operand& result) {
   ccl_current_call = -1;
   ccl_arg_index = -1;
   const long return_position = ccl_pc - ccl_code_base;
+  const unsigned char* caller_end = ccl_code_end;
   const int caller_function = ccl_current_function;
   if (ccl_function_rows[r].code_offset < 0 && ccl_load_function_code(r) != 0) return status_no_code;
   ccl_code_base = ccl_code_buffer.data() + ccl_function_rows[r].code_offset;
+  ccl_code_end = ccl_code_base + ccl_function_rows[r].length;
   ccl_frame_base = caller_used;
   ccl_pc = ccl_code_base;
   ccl_current_function = r;
@@ -256,6 +269,7 @@ int ccl_call_function(int r, ccl_operand& result) {
   ccl_current_function = caller_function;
   if (caller_function < 0) {
     ccl_code_base = ccl_text_bases[-caller_function];
+    ccl_code_end = caller_end;
     if (caller_function == -1) ccl_command = -1;
   } else {
     ccl_command = ccl_function_id + caller_function;

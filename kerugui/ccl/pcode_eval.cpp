@@ -31,7 +31,7 @@ constexpr std::array<unsigned char, 128> make_rank_table() {
 }
 constexpr std::array<unsigned char, 128> rank_table = make_rank_table();
 
-constexpr int status_bad_statement = -2;
+constexpr int status_bad_statement = ccl_status_bad_code;
 constexpr int status_char_range = -3;
 constexpr int status_subscript = -4;
 constexpr int status_locals = -25;
@@ -168,11 +168,26 @@ int apply_doubles(ccl_operand& left, const ccl_operand& right) {
   }
 }
 
+// True when the next n bytes of the running code lie before its end.
+bool code_has(long n) { return ccl_fits(ccl_pc, n, ccl_code_end); }
+
+// Moves to an offset from the code base; an offset outside the running code is refused.
+int jump_to(long offset) {
+  if (offset < 0 || (ccl_code_end && offset >= ccl_code_end - ccl_code_base)) return status_bad_statement;
+  ccl_pc = ccl_code_base + offset;
+  return 0;
+}
+
 // Where a variable's value lives once its reference and subscripts are read.
 struct variable_slot {
   unsigned char* address = nullptr;  // null: an application element without storage
   int type = 0;
 };
+
+// The element must lie inside the variable's storage, whatever type the code gives it.
+int within(const variable_slot& slot, const unsigned char* end) {
+  return !slot.address || ccl_fits(slot.address, ccl_element_size(slot.type), end) ? 0 : status_subscript;
+}
 
 int app_variable_element(int index, bool subscripted, variable_slot& slot);
 
@@ -229,6 +244,8 @@ int app_variable_element(int index, bool subscripted, variable_slot& slot) {
 int locate_variable(unsigned char flags, variable_slot& slot) {
   slot.type = flags & 3;
   const bool subscripted = flags & ccl_var_subscripted;
+  const bool local = !(flags & (ccl_var_application | ccl_var_permanent));
+  if (!code_has(local ? 1 : 2)) return status_bad_statement;
   if (flags & ccl_var_application) {
     const int index = amo_get_u16be(ccl_pc);
     ccl_pc += 2;
@@ -236,31 +253,31 @@ int locate_variable(unsigned char flags, variable_slot& slot) {
     return app_variable_element(index, subscripted, slot);
   }
   unsigned char* storage = nullptr;
+  const unsigned char* end = nullptr;
   if (flags & ccl_var_permanent) {
     const int index = amo_get_u16be(ccl_pc);
     ccl_pc += 2;
     if (index >= static_cast<int>(ccl_variables.size())) return status_subscript;
     storage = ccl_variables[index];
+    end = ccl_variable_end(index);
   } else {
     const int index = ccl_frame_base + *ccl_pc++;
     if (index >= ccl_local_slot_count || !ccl_locals[index]) return status_locals;
     storage = ccl_locals[index];
+    end = ccl_local_end(index);
   }
-  const unsigned char* area_end = ccl_variable_area.data() + ccl_variable_area.size();
   if (!subscripted) {
     slot.address = storage;
-    if ((flags & ccl_var_permanent) && storage + ccl_element_size(slot.type) > area_end) return status_subscript;
-    return 0;
+    return within(slot, end);
   }
-  if ((flags & ccl_var_permanent) && storage + 4 > area_end) return status_subscript;
+  // The header comes from the code's own declaration or the definition file: elements it
+  // puts outside the variable are refused like a subscript out of range.
+  if (!ccl_fits(storage, 4, end)) return status_subscript;
   const int dim1 = amo_get_u16be(storage);
   const int dim2 = amo_get_u16be(storage + 2);
   if (dim1 == ccl_alias_header) return app_variable_element(dim2, true, slot);
   const int status = locate_element(storage + 4, dim1, dim2, slot.type, -1, slot);
-  if (status != 0 || !(flags & ccl_var_permanent)) return status;
-  // The header of a permanent array comes from the definition file: an element it puts
-  // outside the permanent area is refused like a subscript out of range.
-  return slot.address + ccl_element_size(slot.type) <= area_end ? 0 : status_subscript;
+  return status != 0 ? status : within(slot, end);
 }
 
 void load_value(const variable_slot& slot, ccl_operand& out) {
@@ -330,11 +347,14 @@ int eval_variable(ccl_operand& result, bool& assigned) {
   int status = locate_variable(flags, slot);
   if (status != 0) return status;
 
+  // A suffix, an assignment or the terminator follows; code that ends here is cut short.
+  if (!code_has(1)) return status_bad_statement;
   if (*ccl_pc <= ccl_pc_pre_increment) {
     status = step_variable(slot, *ccl_pc == ccl_pc_pre_increment ? 1 : -1);
     ++ccl_pc;
     if (status != 0) return status;
   }
+  if (!code_has(1)) return status_bad_statement;
   if (*ccl_pc != ccl_pc_assign) load_value(slot, result);
   if (*ccl_pc <= ccl_pc_post_increment) {
     status = step_variable(slot, *ccl_pc == ccl_pc_post_increment ? 1 : -1);
@@ -359,6 +379,7 @@ int eval_variable(ccl_operand& result, bool& assigned) {
 }
 
 int eval_operand(ccl_operand& result, bool& assigned) {
+  if (!code_has(1)) return status_bad_statement;
   const unsigned char lead = *ccl_pc;
   if (lead == ccl_st_end) return ccl_status_end_in_operand;
   if (lead == ccl_pc_group) {
@@ -369,6 +390,7 @@ int eval_operand(ccl_operand& result, bool& assigned) {
     return 0;
   }
   if (lead == ccl_pc_constant) {
+    if (!code_has(2) || !code_has(ccl_pc[1] == ccl_type_int ? 6 : 10)) return status_bad_statement;
     result.type = ccl_pc[1];
     result.value = {};
     std::memcpy(&result.value, ccl_pc + 2, result.type == ccl_type_int ? 4 : 8);
@@ -377,6 +399,7 @@ int eval_operand(ccl_operand& result, bool& assigned) {
   }
   if (lead & 0x20) {
     const bool command = lead & 0x08;
+    if (!code_has(3)) return status_bad_statement;
     const int id = amo_get_u16be(ccl_pc + 1);
     ccl_pc += 3;
     auto* handler = command ? ccl_calls.command : ccl_calls.function;
@@ -406,6 +429,7 @@ int apply_prefix(ccl_operand& v, unsigned char prefix) {
 }
 
 int declare_local() {
+  if (!code_has(3)) return status_bad_statement;
   const unsigned char flags = ccl_pc[1];
   const int index = ccl_frame_base + ccl_pc[2];
   ccl_pc += 3;
@@ -450,31 +474,36 @@ int declare_local() {
     storage[2] = static_cast<unsigned char>(dims[1] >> 8);
     storage[3] = static_cast<unsigned char>(dims[1]);
   }
-  ccl_locals[index] = storage;
+  ccl_set_local(index, storage, ccl_local_stack.data() + top);
   ccl_local_top = static_cast<int>(top);
   return 0;
 }
 
 int conditional_jump(bool jump_when) {
+  if (!code_has(3)) return status_bad_statement;
   const int offset = static_cast<int16_t>(amo_get_u16be(ccl_pc + 1));
   ccl_pc += 3;
   ccl_operand v;
   const int status = ccl_eval_binary(v, 0);
   if (status != 0) return status;
   const bool value = v.type == ccl_type_double ? v.value.d != 0.0 : v.value.i != 0;
-  if (value == jump_when) ccl_pc = ccl_code_base + offset;
-  else ++ccl_pc;
+  if (value == jump_when) return jump_to(offset);
+  ++ccl_pc;
   return 0;
 }
 
 int switch_jump() {
+  if (!code_has(3)) return status_bad_statement;
   const int table_offset = static_cast<int16_t>(amo_get_u16be(ccl_pc + 1));
   ccl_pc += 3;
   ccl_operand v;
   const int status = ccl_eval_binary(v, 0);
   if (status != 0) return status;
+  // The table, its count of entries with it, must lie inside the running code.
   const unsigned char* table = ccl_code_base + table_offset;
+  if (table_offset < 0 || !ccl_fits(table, 4, ccl_code_end)) return status_bad_statement;
   const int count = amo_get_u16be(table);
+  if (!ccl_fits(table, 4 + 4L * count, ccl_code_end)) return status_bad_statement;
   int target = amo_get_u16be(table + 2);
   bool in_range = false;
   int32_t key = 0;
@@ -494,8 +523,7 @@ int switch_jump() {
       }
     }
   }
-  ccl_pc = ccl_code_base + target;
-  return 0;
+  return jump_to(target);
 }
 
 int return_value(ccl_operand& result) {
@@ -602,7 +630,7 @@ int ccl_evaluate(ccl_operand& result) { return ccl_eval_binary(result, 0); }
 int ccl_eval_expression(ccl_operand& result) {
   for (;;) {
     int status = 0;
-    switch (*ccl_pc) {
+    switch (code_has(1) ? *ccl_pc : 0) {
       case ccl_st_expression:
         ++ccl_pc;
         status = ccl_eval_binary(result, 0);
@@ -612,7 +640,9 @@ int ccl_eval_expression(ccl_operand& result) {
       case ccl_st_jump_if_false: status = conditional_jump(false); break;
       case ccl_st_jump_if_true: status = conditional_jump(true); break;
       case ccl_st_jump:
-      case ccl_st_jump_alt: ccl_pc = ccl_code_base + static_cast<int16_t>(amo_get_u16be(ccl_pc + 1)); break;
+      case ccl_st_jump_alt:
+        status = code_has(3) ? jump_to(static_cast<int16_t>(amo_get_u16be(ccl_pc + 1))) : status_bad_statement;
+        break;
       case ccl_st_switch: status = switch_jump(); break;
       case ccl_st_end: return ccl_error;
       case ccl_st_return:
@@ -628,11 +658,12 @@ int ccl_eval_expression(ccl_operand& result) {
   }
 }
 
-int ccl_run_code(const unsigned char* base, ccl_operand& result) {
+int ccl_run_code(const unsigned char* base, std::size_t size, ccl_operand& result) {
   ccl_reset_interpreter_state();
   ccl_error = 0;
   ccl_current_function = -1;
   ccl_code_base = base;
+  ccl_code_end = base + size;
   ccl_pc = base;
   return ccl_eval_expression(result);
 }

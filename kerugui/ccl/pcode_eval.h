@@ -3,6 +3,8 @@
 // arithmetic of the operators. Every multi-byte number in p-code is big-endian except the
 // value bytes of a constant, which are little-endian.
 
+#include <cstddef>
+
 #include "ccl/ccl_values.h"
 
 // Statement codes.
@@ -50,6 +52,6 @@ int ccl_power(double* base, double exponent);
 int ccl_escape_code(int letter);
 void ccl_show_value(const ccl_operand& value);
 
-// Runs the code at base from its first byte as the top-level text: the interpreter state is
-// reset first. Returns ccl_error.
-int ccl_run_code(const unsigned char* base, ccl_operand& result);
+// Runs the size bytes of code at base from the first as the top-level text: the interpreter
+// state is reset first. Returns ccl_error.
+int ccl_run_code(const unsigned char* base, std::size_t size, ccl_operand& result);

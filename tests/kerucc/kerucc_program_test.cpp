@@ -5,6 +5,7 @@
 
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -230,6 +231,9 @@ TEST_F(Compiler, UnusableBaseFilesAndOutputFolders)
     program_result run = compile();
     EXPECT_EQ(run.exit_code, 8);
     EXPECT_NE(run.err.find("truncated or damaged"), std::string::npos) << run.err;
+    // No source is open yet: the message names the damaged file, not a source line.
+    EXPECT_NE(run.err.find(amo("kertmsgs.amo", root)), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("UNDEFINED"), std::string::npos) << run.err;
 
     // A base file that cannot be opened is not announced as read.
     std::remove(amo("kertmsgs.amo", root).c_str());
@@ -291,4 +295,65 @@ TEST_F(Compiler, CommandLineErrors)
         run_program("kerucc", {"-a", "ke", "-c", "2000x", "-p", "-p"}, {"KEROOT=" + root.path(), "KEDATA=" + root.path()});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(read_messages(amo("keusmsgs.amo", root)).runtime_message(1), "one");
+}
+
+// A macro whose text names itself after a token expands without end, each expansion a new
+// syntax error on the same line: both compilers stop with exit 8 and a message instead of
+// looping and growing.
+TEST_F(Compiler, SelfNamingMacrosEndWithExit8)
+{
+    const std::vector<std::string> sources = {"#define X 1 X#\n1, 0, \"one\";\nX\n", "#define X 1 X\nX;\n",
+                                              "#define X Y\n#define Y 2 X\nX\n"};
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source);
+        root.write("ccl/a_string.ccl", source);
+        const program_result run = compile();
+        EXPECT_EQ(run.exit_code, 8);
+        EXPECT_NE(run.err.find("refers to itself"), std::string::npos) << run.err;
+        scratch_folder folder;
+        const std::string msg = folder.write("loop.msg", "-4000, e, \"none\";\n" + source);
+        const program_result built =
+            run_program("kerumsgc", {"runtime", msg, folder.path() + "/out.amo", shipped_amo + "kemsmsgs.amo"});
+        EXPECT_EQ(built.exit_code, 8);
+        EXPECT_NE(built.err.find("refers to itself"), std::string::npos) << built.err;
+        EXPECT_FALSE(file_exists(folder.path() + "/out.amo"));
+    }
+}
+
+// kerumsgc's bad input: each case ends with exit 8, a message naming the file at fault, and
+// the output of the last good build as it was. A file no reader accepts (a source that
+// defines only entry 0 has no messages) is never written.
+TEST_F(Compiler, MessageBuildBadInputKeepsTheGoodOutput)
+{
+    scratch_folder folder;
+    const std::string good = folder.write("good.msg", "-4000, e, \"Message not found.\";\n-1, e, \"One.\";\n");
+    const std::string output = folder.path() + "/out.amo";
+    auto build = [&](const std::string& source) {
+        return run_program("kerumsgc", {"runtime", source, output, shipped_amo + "kemsmsgs.amo"});
+    };
+    ASSERT_EQ(build(good).exit_code, 0);
+    const std::string before = read_file_text(output);
+    struct bad_case
+    {
+        const char* what;
+        std::string source;
+        std::string named;
+    };
+    const std::string full = output + ".tmp";
+    const bad_case cases[] = {
+        {"missing source", folder.path() + "/absent.msg", folder.path() + "/absent.msg"},
+        {"no message besides entry 0", folder.write("only_zero.msg", "-4000, e, \"Message not found.\";\n"), output},
+        {"full disk", good, full},
+    };
+    for (const bad_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "full disk")
+            ASSERT_EQ(::symlink("/dev/full", full.c_str()), 0);
+        const program_result run = build(c.source);
+        EXPECT_EQ(run.exit_code, 8);
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+        EXPECT_EQ(read_file_text(output), before);
+        struct stat status {};
+        EXPECT_NE(::lstat(full.c_str(), &status), 0);
+    }
 }

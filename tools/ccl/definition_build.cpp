@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <set>
@@ -16,7 +17,6 @@ namespace {
 constexpr long max_command = 0x1FFF;
 constexpr long max_descriptor = 0x3FFF;
 constexpr int first_real_descriptor = 2;
-constexpr int max_arguments = 24;
 
 struct type_spec {
   int type = 0;   // 1 int, 2 double, 3 char
@@ -176,7 +176,7 @@ bool definition_reader::argument_words(const source_line& l, const std::string& 
     words.push_back(static_cast<uint16_t>(index | flags));
     start = comma + 1;
   }
-  if (words.size() > max_arguments) {
+  if (words.size() > ccl_max_arguments) {
     errors_.add(l, "more than 24 arguments");
     return false;
   }
@@ -714,14 +714,14 @@ bool compile_procedure(procedure_source& p, amo_code_procedure& out, tool_errors
 // The code file of the public or the private procedures, with their rows pointed into it.
 // The others stay empty in it, as rows without a procedure do, so a public procedure has
 // the same offset whether or not private ones are built beside it.
-amo_bytes code_file_bytes(built_definitions& built, bool private_file) {
+amo_bytes code_file_bytes(built_definitions& built, bool private_file, int stamp) {
   std::vector<amo_code_procedure> procedures = built.procedures;
   auto& rows = built.content.functions;
   for (std::size_t k = 0; k < procedures.size(); ++k) {
     if ((rows[k].is_private != 0) != private_file) procedures[k] = amo_code_procedure{};
   }
   std::vector<int32_t> offsets;
-  const amo_bytes code = amo_code_file_bytes(procedures, true, ccl_product_build_number(), offsets);
+  const amo_bytes code = amo_code_file_bytes(procedures, true, stamp, offsets);
   for (std::size_t k = 0; k < offsets.size(); ++k) {
     if ((rows[k].is_private != 0) != private_file) continue;
     rows[k].file_offset = offsets[k];
@@ -781,15 +781,30 @@ int run_ccl_tool(int argc, const char* const* argv) {
     return exit_errors;
   }
   // A private build holds the public definitions too: its sources use the public commands,
-  // and its definition file, opened before the public one, must not hide them.
-  auto sources_of = [](const std::string& root) {
-    std::vector<std::string> paths;
-    for (const auto& name : sources_in(root + "/ccl", "", true)) paths.push_back(root + "/ccl/" + name);
-    return paths;
-  };
-  const std::vector<std::string> public_paths = sources_of(options.public_root);
-  const std::vector<std::string> private_paths =
-      options.private_build ? sources_of(options.private_root) : std::vector<std::string>{};
+  // and its definition file, opened before the public one, must not hide them. A build
+  // from nothing would replace good outputs with empty ones: the public sources must be
+  // there, and a private build needs its private folder.
+  const std::string public_folder = options.public_root + "/ccl";
+  std::vector<std::string> public_paths;
+  if (!find_sources(public_folder, {""}, true, public_paths, problem)) {
+    std::cout << "ccl: " << problem << "; nothing is written\n";
+    return exit_errors;
+  }
+  if (public_paths.empty()) {
+    std::cout << "ccl: the source folder " << public_folder << " holds no command sources; nothing is written\n";
+    return exit_errors;
+  }
+  std::vector<std::string> private_paths;
+  if (options.private_build) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.private_root, ec)) {
+      std::cout << "ccl: the private folder " << options.private_root << " does not exist; nothing is written\n";
+      return exit_errors;
+    }
+    for (const auto& name : sources_in(options.private_root + "/ccl", "", true)) {
+      private_paths.push_back(options.private_root + "/ccl/" + name);
+    }
+  }
   if (options.verbose) {
     std::cout << "ccl: compiling " << public_paths.size() << " public and " << private_paths.size()
               << " private source files\n";
@@ -808,20 +823,22 @@ int run_ccl_tool(int argc, const char* const* argv) {
   for (const auto& m : errors.messages) std::cout << m << "\n";
   if (!good) return exit_errors;
   try {
-    std::vector<int32_t> offsets;
     // Every procedure carries the names of its locals, for the debugger's prompt.
     built.content.debug_info = 1;
-    const amo_bytes public_code = code_file_bytes(built, false);
-    const amo_bytes private_code = code_file_bytes(built, true);
-    const amo_bytes definitions =
-        amo_definition_bytes(built.content, ccl_product_build_number(), ccl_product_version_text());
-    const amo_bytes table = amo_command_table_bytes(built.table, ccl_product_build_number());
-    const bool written = write_whole_file(tool_amo_path(options, options.private_build ? "pvcode.amo" : "macode.amo"),
-                                          options.private_build ? private_code : public_code) &&
-                         write_whole_file(tool_amo_path(options, "rtdefs.amo"), definitions) &&
-                         (options.private_build || write_whole_file(tool_amo_path(options, "ctable.amo"), table));
-    if (!written) {
-      std::cout << "ccl: cannot write the output files under " << tool_amo_path(options, "") << "\n";
+    // One stamp for the whole set, taken once.
+    const int stamp = ccl_product_build_number();
+    const amo_bytes public_code = code_file_bytes(built, false, stamp);
+    const amo_bytes private_code = code_file_bytes(built, true, stamp);
+    const amo_bytes definitions = amo_definition_bytes(built.content, stamp, ccl_product_version_text());
+    // The code file's offsets are in the definitions: the files are replaced together or
+    // not at all.
+    std::vector<output_file> outputs = {{tool_amo_path(options, options.private_build ? "pvcode.amo" : "macode.amo"),
+                                         options.private_build ? private_code : public_code},
+                                        {tool_amo_path(options, "rtdefs.amo"), definitions}};
+    if (!options.private_build) outputs.push_back({tool_amo_path(options, "ctable.amo"), amo_command_table_bytes(built.table, stamp)});
+    std::string error;
+    if (!write_file_set(outputs, error)) {
+      std::cout << "ccl: cannot write " << error << "; no output file is replaced\n";
       return exit_errors;
     }
   } catch (const std::length_error& e) {

@@ -5,9 +5,15 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "ccl/definitions.h"
 
 namespace fs = std::filesystem;
 
@@ -140,24 +146,59 @@ std::vector<std::string> sources_in(const std::string& folder, const std::string
   return names;
 }
 
-bool write_whole_file(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temporary, ec);
-      return false;
+namespace {
+
+bool write_all(int fd, const std::vector<unsigned char>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return ::fsync(fd) == 0 || errno == EINVAL;
+}
+
+}  // namespace
+
+bool write_file_set(const std::vector<output_file>& files, std::string& error) {
+  std::vector<std::string> written;
+  auto fail = [&](const std::string& path) {
+    error = path + ": " + std::strerror(errno);
+    for (const auto& temporary : written) ::unlink(temporary.c_str());
+    return false;
+  };
+  for (const auto& file : files) {
+    std::error_code ec;
+    fs::create_directories(fs::path(file.path).parent_path(), ec);
+    const std::string temporary = file.path + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(temporary);
+    written.push_back(temporary);
+    const bool complete = write_all(fd, file.bytes);
+    if (::close(fd) != 0 || !complete) return fail(temporary);
+  }
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    if (std::rename(written[k].c_str(), files[k].path.c_str()) != 0) {
+      written.erase(written.begin(), written.begin() + static_cast<long>(k));
+      return fail(files[k].path);
     }
   }
-  fs::rename(temporary, path, ec);
-  if (ec) fs::remove(temporary, ec);
-  return !ec;
+  return true;
+}
+
+bool find_sources(const std::string& folder, const std::vector<std::string>& prefixes, bool exclude_prefixed,
+                  std::vector<std::string>& paths, std::string& error) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    error = "the source folder " + folder + " does not exist";
+    return false;
+  }
+  paths.clear();
+  for (const auto& prefix : prefixes) {
+    for (const auto& name : sources_in(folder, prefix, exclude_prefixed)) paths.push_back(folder + "/" + name);
+  }
+  return true;
 }
 
 bool parse_tool_options(int argc, const char* const* argv, tool_options& options, std::string& error) {
@@ -203,7 +244,7 @@ bool parse_tool_options(int argc, const char* const* argv, tool_options& options
       case 'l': {
         long size = 0;
         if (!value_of(k, arg, value)) return false;
-        if (!parse_int(value, 1024, 8388608, size)) {
+        if (!parse_int(value, 1024, ccl_max_work_area, size)) {
           error = "option " + arg.substr(0, 2) + " needs a size from 1024 to 8388608";
           return false;
         }

@@ -35,9 +35,20 @@ bool parse_double(const std::string& text, double& out);
 // The .ccl files of a folder whose names begin with prefix (case ignored), sorted.
 std::vector<std::string> sources_in(const std::string& folder, const std::string& prefix, bool exclude_prefixed);
 
-// Writes bytes to a temporary file beside path and renames it over path, so that a failed
-// write never leaves a half-written file under the final name.
-bool write_whole_file(const std::string& path, const std::vector<unsigned char>& bytes);
+// Writes each file of a set to a temporary file beside it and renames the temporaries over
+// the final names only once all are complete: a failure leaves every earlier file as it
+// was and removes the temporaries. False names the failing file and the reason in error.
+struct output_file {
+  std::string path;
+  std::vector<unsigned char> bytes;
+};
+bool write_file_set(const std::vector<output_file>& files, std::string& error);
+
+// The sources of a build: the .ccl files of the folder chosen by the prefix rule (see
+// sources_in), as full paths. False with the reason in error when the folder does not
+// exist: a build from nothing would replace good outputs with empty ones.
+bool find_sources(const std::string& folder, const std::vector<std::string>& prefixes, bool exclude_prefixed,
+                  std::vector<std::string>& paths, std::string& error);
 
 // The command line shared by the tools: -a prefix, -p, -v, -r public root, -u private
 // root, -D name[=def] and the size options -c, -g, -l; each a separate argument.

@@ -139,8 +139,9 @@ int run_cli_tool(int argc, const char* const* argv) {
   }
   const std::string folder = tool_source_folder(options);
   std::vector<std::string> paths;
-  for (const char* prefix : {"a_list", "a_menu"}) {
-    for (const auto& name : sources_in(folder, prefix, false)) paths.push_back(folder + "/" + name);
+  if (!find_sources(folder, {"a_list", "a_menu"}, false, paths, problem)) {
+    std::cout << "cli: " << problem << "; nothing is written\n";
+    return exit_errors;
   }
   if (options.verbose) std::cout << "cli: compiling " << paths.size() << " list and menu sources of " << folder << "\n";
   built_lists built;
@@ -151,8 +152,9 @@ int run_cli_tool(int argc, const char* const* argv) {
   try {
     const amo_bytes bytes = amo_list_file_bytes(built.lists, built.menu_text_size, ccl_product_build_number());
     const std::string path = tool_amo_path(options, options.private_build ? "ulists.amo" : "alists.amo");
-    if (!write_whole_file(path, bytes)) {
-      std::cout << "cli: cannot write " << path << "\n";
+    std::string error;
+    if (!write_file_set({{path, bytes}}, error)) {
+      std::cout << "cli: cannot write " << error << "\n";
       return exit_errors;
     }
   } catch (const std::length_error& e) {

@@ -148,7 +148,7 @@ class ccl_fixture : public ::testing::Test {
   static int run(const code& statements, ccl_operand& result) {
     static code buffer;
     buffer = statements;
-    return ccl_run_code(buffer.data(), result);
+    return ccl_run_code(buffer.data(), buffer.size(), result);
   }
   // Evaluates one expression statement.
   static int eval(const code& expression, ccl_operand& result) { return run(statement(expression) + end_code(), result); }

@@ -1,6 +1,8 @@
 // The definition file: fields read in file order, the private and public copies, sizes the
 // run time depends on, and reloads.
 
+#include <functional>
+
 #include "ccl_test_support.h"
 
 namespace {
@@ -79,7 +81,7 @@ TEST_F(definition_file, EveryTableReadsBackAsWritten) {
   ASSERT_EQ(ccl_variable_count, 2);
   EXPECT_EQ(*ccl_variables[1], 0x2A);
   EXPECT_EQ(ccl_code_size, 0x9000);
-  EXPECT_EQ(ccl_code_buffer.size(), 0x9000u);
+  EXPECT_EQ(ccl_code_buffer.size(), 0x9000u + ccl_code_guard);
   EXPECT_EQ(ccl_local_slot_count, 4000);
   EXPECT_EQ(ccl_rule_count, 1);
   EXPECT_EQ(list_count, 2);
@@ -163,15 +165,42 @@ TEST_F(definition_file, CodeBufferMustHoldTheCompileArea) {
   EXPECT_EQ(load_definitions(c), 0);
 }
 
+// Counts and sizes beyond what the build tools write are refused before anything is
+// allocated or used: 2 GiB work areas, argument masks shifted past 31 bits.
 TEST_F(definition_file, DamagedFieldsAreRefusedByName) {
-  amo_definition_content offsets = sample();
-  offsets.variable_offsets = {0, 24};
-  EXPECT_EQ(load_definitions(offsets), -1);
-  EXPECT_TRUE(reported("(variable offsets)"));
-  amo_definition_content stack = sample();
-  stack.local_stack_size = -1;
-  EXPECT_EQ(load_definitions(stack), -1);
-  EXPECT_TRUE(reported("(local-stack size)"));
+  struct damage {
+    const char* field;
+    std::function<void(amo_definition_content&)> apply;
+  };
+  const damage cases[] = {
+      {"(variable offsets)", [](amo_definition_content& c) { c.variable_offsets = {0, 24}; }},
+      {"(local-stack size)", [](amo_definition_content& c) { c.local_stack_size = -1; }},
+      {"(local-stack size)", [](amo_definition_content& c) { c.local_stack_size = 0x7FFFFFFF; }},
+      {"(code-buffer size)", [](amo_definition_content& c) { c.code_size = 0x7FFFFFFF; }},
+      {"(code-buffer size)", [](amo_definition_content& c) { c.code_size = ccl_max_work_area + 1; }},
+      {"(command argument count)", [](amo_definition_content& c) { c.commands[0].arg_count = 25; }},
+      {"(procedure argument count)",
+       [](amo_definition_content& c) {
+         ccl_function_row f;
+         f.arg_count = 40;
+         c.functions.push_back(f);
+       }},
+  };
+  for (const auto& d : cases) {
+    SCOPED_TRACE(d.field);
+    amo_definition_content c = sample();
+    d.apply(c);
+    reports().clear();
+    EXPECT_EQ(load_definitions(c), -1);
+    EXPECT_TRUE(reported(d.field));
+    EXPECT_FALSE(ccl_definitions_loaded);
+  }
+  // The largest sizes and counts the tools write still load.
+  amo_definition_content largest = sample();
+  largest.code_size = ccl_max_work_area;
+  largest.local_stack_size = ccl_max_work_area;
+  largest.commands[0].arg_count = ccl_max_arguments;
+  EXPECT_EQ(load_definitions(largest), 0);
 }
 
 TEST_F(definition_file, DebugFlagIsAFlagNotACount) {

@@ -215,6 +215,44 @@ TEST_F(pcode_eval, LocalsBeyondTheStackAreRefused) {
   EXPECT_EQ(run(declare(3, 16) + end_code(), r), -25);
 }
 
+// Code read from a file is held to its own bounds and to its variables' storage: a wrong
+// type, a scalar used as an array, a switch table, a jump or an operand outside the code
+// fails the run with a status instead of reading or writing past either.
+TEST_F(pcode_eval, CodeAndVariablesAreHeldToTheirBounds) {
+  give_work_areas(4000);
+  struct bad_code {
+    const char* what;
+    code program;
+    int status;
+  };
+  const bad_code cases[] = {
+      {"a character at the top of the stack written as a double",
+       code{130, 3 | 4, 0} + I(3990) + code{109, 109} + declare(3, 1) + statement(assign(local(2, 1), D(1.0))) +
+           end_code(),
+       -4},
+      {"an integer read as a double", declare(1, 0) + statement(local(2, 0)) + end_code(), -4},
+      {"a scalar whose value would become an array header",
+       declare(1, 0) + statement(assign(local(1, 0), I(0x70))) +
+           statement(assign(local(1, 0, true) + I(28000) + code{109}, I(1))) + end_code(),
+       -4},
+      {"a switch table past the end of the code", code{134} + be16(0x7FFF) + I(0) + code{109} + end_code(), -2},
+      {"a switch table before the start of the code", code{134} + be16(0x8000) + I(0) + code{109} + end_code(), -2},
+      {"a switch table whose cases run past the code",
+       code{134} + be16(10) + I(3) + code{109} + end_code() + code{0xFF, 0xFF, 0xFF, 0xF0}, -2},
+      {"a switch target past the code",
+       code{134} + be16(11) + I(3) + code{109} + end_code() + be16(0) + be16(0x7000), -2},
+      {"a jump before the start of the code", code{133} + be16(0x8000) + end_code(), -2},
+      {"a jump past the end of the code", code{133} + be16(4) + end_code(), -2},
+      {"a condition whose jump leaves the code", code{131} + be16(0x7000) + I(0) + code{109} + end_code(), -2},
+      {"a constant cut short by the end", code{129, 'b', 2, 0, 0}, -2},
+      {"statements without an end", statement(I(1)), -2},
+  };
+  for (const auto& c : cases) {
+    ccl_operand r;
+    EXPECT_EQ(run(c.program, r), c.status) << c.what;
+  }
+}
+
 TEST_F(pcode_eval, LogicalOperatorsEvaluateBothSides) {
   static int calls;
   calls = 0;

@@ -69,6 +69,8 @@ TEST_F(print_builtins, ComposedTextsAreCutNeverOverrun) {
   EXPECT_LT(widest.size(), print_buffer_size);
   EXPECT_EQ(widest.find_first_not_of(' '), std::string::npos);
   const std::string long_format(5000, 'x');
+  ccl_args = nullptr;  // composed outside a call: no values
+  ccl_nargs = 0;
   const composed_text composed = compose_print(long_format + "%d", 0, print_buffer_size - 1);
   EXPECT_EQ(composed.text, long_format.substr(0, print_buffer_size - 1));
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -192,6 +193,54 @@ TEST_F(build_tools, FailedBuildLeavesThePreviousFiles) {
   EXPECT_EQ(build("ccl").exit_code, 8);
   EXPECT_EQ(read_all(definitions), before);
   EXPECT_FALSE(fs::exists(definitions + ".tmp"));
+}
+
+// Bad input leaves the outputs of the last good build as they were, byte for byte, and
+// ends with exit 8 and a message naming the file or folder at fault.
+TEST_F(build_tools, BadInputKeepsTheGoodOutputs) {
+  ASSERT_EQ(build("cli").exit_code, 0);
+  ASSERT_EQ(build("ccl").exit_code, 0);
+  const std::string amo = root_ + "/bin/amo/";
+  const std::vector<std::string> outputs = {"kemacode.amo", "kertdefs.amo", "kectable.amo", "kealists.amo"};
+  std::vector<std::string> before;
+  for (const auto& name : outputs) before.push_back(read_all(amo + name));
+  const std::string sources = root_ + "/ccl";
+  struct bad_case {
+    const char* what;
+    const char* tool;
+    std::function<void()> damage;
+    std::function<void()> repair;
+    std::string named;  // what the message must name
+  };
+  const std::string moved = root_ + "/moved";
+  const std::vector<bad_case> cases = {
+      {"missing source folder", "ccl", [&] { fs::rename(sources, moved); }, [&] { fs::rename(moved, sources); },
+       sources},
+      {"missing source folder", "cli", [&] { fs::rename(sources, moved); }, [&] { fs::rename(moved, sources); },
+       sources},
+      {"no command sources", "ccl", [&] { fs::remove(sources + "/commands.ccl"); },
+       [&] { fs::copy(std::string(KERU_TEST_DATA) + "/sources/ccl/commands.ccl", sources + "/commands.ccl"); },
+       sources},
+      // The second file of the set cannot be written: the first is not replaced either.
+      {"unwritable output", "ccl", [&] { fs::create_directory(amo + "kertdefs.amo.tmp"); },
+       [&] { fs::remove(amo + "kertdefs.amo.tmp"); }, amo + "kertdefs.amo.tmp"},
+      {"full disk", "ccl", [&] { fs::create_symlink("/dev/full", amo + "kectable.amo.tmp"); }, [] {},
+       amo + "kectable.amo.tmp"},
+      {"full disk", "cli", [&] { fs::create_symlink("/dev/full", amo + "kealists.amo.tmp"); }, [] {},
+       amo + "kealists.amo.tmp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tool) + ": " + c.what);
+    c.damage();
+    const tool_run run = build(c.tool);
+    c.repair();
+    EXPECT_EQ(run.exit_code, 8);
+    EXPECT_NE(run.output.find(c.named), std::string::npos) << run.output;
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+      EXPECT_EQ(read_all(amo + outputs[k]), before[k]) << outputs[k];
+      EXPECT_FALSE(fs::exists(fs::symlink_status(amo + outputs[k] + ".tmp"))) << outputs[k];
+    }
+  }
 }
 
 TEST_F(build_tools, CommandLineRefusals) {

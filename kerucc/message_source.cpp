@@ -1,12 +1,9 @@
-// kerumsgc: compiles the program's own message sources (negative message numbers, or
-// the compiler's error codes) into message files at build time, with the same lexer and
-// parser as kerucc and the shared file writer.
-//
-//   kerumsgc runtime  <source> <output.amo> [<compiler message file>]
-//   kerumsgc compiler <source> <output.amo> [<compiler message file>]
-//
+// The message sources of the program itself (negative message numbers, or the compiler's
+// error codes) go through the same lexer and parser as kerucc and the shared file writer.
 // runtime numbers run from -4000 (entry 0, the text of unknown numbers) to -1 at
 // entry number + 4000; compiler codes from -100 (entry 0) to -1 at entry code + 100.
+#include "message_source.h"
+
 #include "CpArgValues.h"
 #include "cpioutil.h"
 #include "definition_parser.h"
@@ -76,7 +73,7 @@ int build(const message_numbering& numbering, const std::string& source, const s
 
 }  // namespace
 
-int main(int argc, char** argv)
+int run_message_source_build(int argc, const char* const* argv)
 {
     if (argc < 4 || argc > 5)
         return usage();

@@ -1,0 +1,20 @@
+#pragma once
+// The run time as a fuzz target starts it for each input: fresh state, public and private
+// folders inside the scratch folder, reports swallowed.
+
+#include "ccl/ccl_runtime.h"
+#include "fuzz_files.h"
+#include "lens/lens_items.h"
+
+inline void fuzz_start_runtime() {
+  ccl_reset_subsystem();
+  init_item_table();
+  ccl_host.root_directory = fuzz_folder() + "/public";
+  ccl_host.private_directory = fuzz_folder() + "/private";
+  ccl_host.message_box = [](const char*, const char*) { return 0; };
+}
+
+// Writes the bytes as the public .amo file of that name (prefix added).
+inline void fuzz_write_amo(const std::string& name, const uint8_t* data, std::size_t size) {
+  fuzz_write("public/bin/amo/" + ccl_host.app_prefix + name, data, size);
+}

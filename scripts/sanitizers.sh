@@ -1,0 +1,22 @@
+# Sourced by scripts/check and scripts/fuzz: clang builds with AddressSanitizer,
+# UndefinedBehaviorSanitizer and the fuzz targets, and the options their programs run with.
+# Not a program of its own.
+
+# Leaks are checked everywhere; scripts/lsan.supp names the only ones let through.
+export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+# build_sanitized <folder> [extra compile flags]: configures and builds the whole tree there.
+build_sanitized() {
+  local folder=$1
+  local flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer ${2:-}"
+  CC=clang CXX=clang++ cmake -S . -B "$folder" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DKERU_FUZZ=ON -DKERU_BENCHMARKS=OFF >/dev/null
+  cmake --build "$folder" -j"$(nproc)"
+}
