@@ -138,7 +138,8 @@ bool open_private_folder_dialog() {
       return false;
     }
     private_directory = clean_folder_text(private_directory);
-    if (fill_private_folder(private_directory)) return true;
+    // A relative name would place the folder wherever the program happened to start.
+    if (IsAbsolutePath(private_directory) && fill_private_folder(private_directory)) return true;
     const std::string text =
         "Could not create the folder.\n\nPlease enter another folder name.\n\n"
         "The folder name must be a full pathname to an empty directory.\n\n"

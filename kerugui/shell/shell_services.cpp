@@ -77,7 +77,7 @@ void install_shell_services() {
   ccl_host.message_box = run_time_box;
   ccl_host.close_splash = close_splash;
   ccl_host.load_stroke_font = gfx_load_stroke_font;
-  if (platform::is_headless()) ccl_prompt_function = console_prompt;
+  ccl_prompt_function = console_prompt;
   ccl_tool_folder = ConvertToMultibyte(GetModuleDirectory());
 
   lens_services.ini_path = ini_path;
