@@ -8,11 +8,14 @@
 #include "ccl/ccl_scanner.h"
 #include "ccl/messages.h"
 #include "ccl/pcode_eval.h"
+#include "ccl/runtime_host.h"
 
 std::array<int, ccl_max_code_areas + 1> ccl_code_areas{};
 int ccl_code_area_count = 0;
 int ccl_compile_depth = 1;
 int ccl_compiling = 0;
+int compile_line_number = 0;
+std::string compile_source_name;
 int ccl_expr_end = ccl_tok_semicolon;
 bool ccl_stmt_quiet = false;
 bool ccl_stmt_command = false;
@@ -26,9 +29,17 @@ constexpr int status_open_statement = -75;
 constexpr int status_open_formula = -76;
 constexpr int max_cache_entries = 64;
 
-void report(int status) {
+// compiling tells the reporter that the compiler failed, not the run.
+void report(int status, bool compiling) {
   if (ccl_error_subject.empty()) ccl_error_subject = ccl_token;
-  amo_report_error(status);
+  if (!ccl_host.report_command_status) {
+    amo_report_error(status);
+    return;
+  }
+  ccl_error = status;
+  ccl_compiling = compiling ? 1 : 0;
+  ccl_host.report_command_status();
+  ccl_compiling = 0;
 }
 
 // The error of a failed compilation with the token (a name as typed) as its subject.
@@ -110,8 +121,11 @@ int ccl_compile_line(const char* text) {
   ccl_error = 0;
   ccl_source_line = 0;
   prompted_argument_count = 0;
+  compile_line_number = 1;
+  compile_source_name = "edit window";
   ccl_begin_compile(line, 0, ccl_compile_area);
   int status = ccl_compile_text(false);
+  const bool compile_failed = status != 0;
   ccl_compiling = 0;
   ccl_current_function = -1;
   ccl_arg_index = -1;
@@ -133,9 +147,10 @@ int ccl_compile_line(const char* text) {
   if (status != 0) {
     ccl_error = status;
     // -9999: the failure was shown already (or the user cancelled); nothing more to say.
-    if (status != ccl_status_cancel) report(status);
+    if (status != ccl_status_cancel) report(status, compile_failed);
     ccl_error = ccl_status_cancel;
   }
+  compile_line_number = 0;
   ccl_error_subject.clear();
   error_source_name.clear();
   ccl_compiling = 0;
@@ -179,7 +194,11 @@ int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cac
     if (ccl_token_class == ccl_tok_end && status == status_syntax) status = formula ? status_open_formula : status_open_statement;
     compile_failure();
     ccl_error = status;
-    report(status);
+    // A nested text has no line of its own to name.
+    const int outer_line = compile_line_number;
+    compile_line_number = 0;
+    report(status, true);
+    compile_line_number = outer_line;
     return restore(ccl_status_cancel);
   }
   if (ccl_code_overflow || ccl_compile_depth >= ccl_max_text_levels || ccl_code_area_count >= ccl_max_code_areas) {

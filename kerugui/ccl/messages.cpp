@@ -15,6 +15,7 @@ int msg_count = 0;
 char msg_ring[msg_ring_size];
 int msg_ring_pos = 0;
 const char* msg_last_text = nullptr;
+int msg_file_generation = 0;
 
 std::string ccl_error_subject;
 std::string error_source_name;
@@ -162,6 +163,7 @@ int amo_load_messages() {
   if (n > 0) {
     msg_file = file;
     msg_count = n;
+    ++msg_file_generation;
     return 0;
   }
   close_file(&file);

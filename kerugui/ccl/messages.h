@@ -15,6 +15,8 @@ extern int msg_count;  // N, the highest index entry; 0 when no message file is 
 extern char msg_ring[msg_ring_size];
 extern int msg_ring_pos;
 extern const char* msg_last_text;
+// Counts the openings of a message file, so that texts kept from an earlier file are read again.
+extern int msg_file_generation;
 
 // Report state shared with the interpreter.
 extern std::string ccl_error_subject;

@@ -54,7 +54,7 @@ void print_number_value(const std::string& before, double value, const std::stri
     return;
   }
   const int kind = letter == 'e' || letter == 'E' ? 1 : (letter == 'f' ? 2 : 0);
-  print_text(lens_services.format_number(value, 0, kind));
+  lens_services.print_number_styled(value, 0, kind, 1);
 }
 
 // Values without a format: numbers in the standard style, integers as "%3d", texts as
@@ -66,7 +66,7 @@ void print_list(int first, bool line_break) {
     if (is_scalar(v) && v->type == ccl_type_double) {
       print_text(buffer);
       buffer.clear();
-      print_text(lens_services.format_number(v->value.d, 0, 0));
+      lens_services.print_number_styled(v->value.d, 0, 0, 1);
     } else if (is_scalar(v) && (v->type == ccl_type_int || v->type == ccl_type_char)) {
       char number[16];
       std::snprintf(number, sizeof number, "%3d", v->type == ccl_type_char ? v->value.c : v->value.i);

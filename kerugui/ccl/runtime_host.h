@@ -36,6 +36,9 @@ struct ccl_runtime_host {
   void (*show_message_line)(int level, const char* text) = nullptr;
   int (*message_box)(const char* text, const char* caption) = nullptr;
   void (*close_splash)() = nullptr;
+  // Reports ccl_error after a failed command line, naming the command or the compiler's
+  // place; null reports the bare message.
+  void (*report_command_status)() = nullptr;
   // The text that msg_format prepared (reports of -9998).
   const char* (*prepared_message)() = nullptr;
   // Full-precision number text for the show statement (style 2, kind 0).

@@ -43,7 +43,7 @@ void print_real_line(double value) {
 }
 
 void print_config_note() {
-  if (current_configuration > 1) lens_services.msg_print(msg_config_note, current_configuration);
+  if (current_configuration > 1) lens_services.msg_print(msg_config_note, {current_configuration});
 }
 
-void print_int_note(int n) { lens_services.msg_print(msg_wavelength_note, n); }
+void print_int_note(int n) { lens_services.msg_print(msg_wavelength_note, {n}); }

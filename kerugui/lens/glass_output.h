@@ -49,19 +49,19 @@ template <class... A>
 void glass_msg_print(int message, const A&... arguments)
 {
     glass_log(glass_output_kind::printed, message, glass_output_detail::joined(arguments...));
-    lens_services.msg_print(message, glass_output_detail::c_argument(arguments)...);
+    lens_services.msg_print(message, {glass_output_detail::c_argument(arguments)...});
 }
 
 template <class... A>
 void glass_msg_box(int message, const A&... arguments)
 {
     glass_log(glass_output_kind::box, message, glass_output_detail::joined(arguments...));
-    lens_services.msg_box(message, glass_output_detail::c_argument(arguments)...);
+    lens_services.msg_box(message, {glass_output_detail::c_argument(arguments)...});
 }
 
 template <class... A>
 void glass_msg_prepare(int message, const A&... arguments)
 {
     glass_log(glass_output_kind::prepared, message, glass_output_detail::joined(arguments...));
-    lens_services.msg_format(message, glass_output_detail::c_argument(arguments)...);
+    lens_services.msg_format(message, {glass_output_detail::c_argument(arguments)...});
 }

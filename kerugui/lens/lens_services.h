@@ -4,14 +4,47 @@
 // it at start-up by assigning its own function; callers never change.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+
+// One argument of a numbered message. Message texts come from files (users compile their
+// own), so they are never used as C formats: the text's conversions are matched against
+// these typed arguments one by one, and a conversion without a fitting argument is printed
+// as it stands.
+struct message_arg {
+  enum kind_t : unsigned char { integer, real, text };
+  kind_t kind;
+  long long i = 0;
+  double d = 0;
+  const char* s = "";
+  template <std::integral T>
+  constexpr message_arg(T v) : kind(integer), i(static_cast<long long>(v)) {}
+  template <std::floating_point T>
+  constexpr message_arg(T v) : kind(real), d(static_cast<double>(v)) {}
+  constexpr message_arg(const char* v) : kind(text), s(v ? v : "") {}
+  message_arg(const std::string& v) : kind(text), s(v.c_str()) {}
+};
+using message_args = std::initializer_list<message_arg>;
+
+// A numbered-message entry of the services table: called with the message number and its
+// arguments as they are (or as one braced list); every argument becomes a message_arg.
+struct message_entry {
+  int (*function)(int number, message_args args);
+  constexpr message_entry(int (*f)(int, message_args)) : function(f) {}
+  int operator()(int number, message_args args) const { return function(number, args); }
+  template <class... A>
+  int operator()(int number, const A&... args) const {
+    return function(number, {message_arg(args)...});
+  }
+};
 
 struct lens_service_table {
   // Text output and messages.
-  int (*msg_print)(int number, ...);
-  int (*msg_format)(int number, ...);
-  int (*msg_box)(int number, ...);
+  message_entry msg_print;
+  message_entry msg_format;
+  message_entry msg_box;
   const char* (*msg_text)(int number);
   void (*print_formatted)(const char* format, ...);
   void (*print_newline)();
@@ -19,6 +52,9 @@ struct lens_service_table {
   void (*print_int3)(int value);
   void (*print_number)(double value);
   void (*print_number_exp)(double value);
+  // A number in a style and kind of format_number; record 1 keeps it in the text window's
+  // value table.
+  void (*print_number_styled)(double value, int style, int kind, int record);
   // Text of a number in the program's number styles (style 2: the standard style).
   std::string (*format_number)(double value, int style, int kind);
 

@@ -331,7 +331,7 @@ void group_counts(int s) {
   const auto check = [&](std::int8_t& count, byte_t on) {
     if (on == 1 && count > n) {
       count = static_cast<std::int8_t>(n);
-      lens_services.msg_box(msg_group_count, s, n);
+      lens_services.msg_box(msg_group_count, {s, n});
     }
   };
   check(rec.group_count_a, rec.group_count_a_on);
@@ -451,7 +451,7 @@ bool object_space() {
   } else {
     double sine = std::fabs(object_na) / para.n_obj;
     if (sine >= 1) {
-      lens_services.msg_box(msg_object_na_bound, para.n_obj);
+      lens_services.msg_box(msg_object_na_bound, {para.n_obj});
       sine = 0.05;
     }
     para.u0 = sine / std::sqrt(1 - sine * sine);

@@ -81,19 +81,19 @@ int store_int(int index, std::int32_t value, int i, int j, bool resize) {
   if (position < 0) return -1;
   if ((index == pref_max_surfaces || index == pref_max_wavelengths) && lens_open) {
     pending_max_counts[index - pref_max_surfaces] = value;
-    lens_services.msg_box(msg_capacity_pending);
+    lens_services.msg_box(msg_capacity_pending, {});
     return 0;
   }
   if (resize && index == pref_max_spd_rays && lens_open) {
     if (lens_services.resize_spot_store(value) != 0) {
-      lens_services.msg_format(msg_resize_failed, value);
+      lens_services.msg_format(msg_resize_failed, {value});
       return status_formatted;
     }
     pending_max_counts[2] = value;
   }
   if (resize && index == pref_matrix_sizes && lens_open) {
     if (resize_work_matrix(i, value) != 0) {
-      lens_services.msg_format(msg_resize_failed, value);
+      lens_services.msg_format(msg_resize_failed, {value});
       return status_formatted;
     }
   }
@@ -268,7 +268,7 @@ int set_pref_string(int index, const char* textv, int i) {
     if (static_cast<int>(name.size()) >= capacity) return -1;
     const int status = lens_services.load_test_glass_list(name.c_str());
     if (status != 0) {
-      lens_services.msg_format(status, name.c_str());
+      lens_services.msg_format(status, {name.c_str()});
       lens_services.load_test_glass_list(dest);
       return status_formatted;
     }

@@ -51,7 +51,7 @@ int resize_work_matrix(int k, int m) {
   double** made = new_matrix(m);
   if (!made) {
     // The old matrix stays in place with the dimensions it really has.
-    lens_services.msg_format(msg_work_matrix_failed, m, m);
+    lens_services.msg_format(msg_work_matrix_failed, {m, m});
     return status_formatted;
   }
   free_matrix(work_matrices[k]);

@@ -35,7 +35,7 @@ int term_count(int s, int kind, int order, int& sub_kind) {
     }
     case 10:
       if (order > max_zernike_terms - 1) {
-        lens_services.msg_box(msg_zernike_order, max_zernike_terms - 1);
+        lens_services.msg_box(msg_zernike_order, {max_zernike_terms - 1});
         return max_zernike_terms;
       }
       return order + 1;

@@ -66,7 +66,7 @@ int store(int s, int command) {
     if (d && (d->ref_surface != 0 || d->pickup_kind != 0)) {
       d->ref_surface = 0;
       d->pickup_kind = 0;
-      lens_services.msg_box(msg_pickup_removed);
+      lens_services.msg_box(msg_pickup_removed, {});
     }
     if (command == cmd_dt && bent && arg_int(0) < 0) return msg_bend_order;
     if (!(d = ensure_decentre_record(s))) return refuse(entry_no_memory, s);

@@ -28,9 +28,9 @@ void show_entry_prompt() {
   if (flag(flag_generated) || !flag(flag_entry_open)) return;
   const surface_record& r = surface_at(current_surface);
   if (r.group_kind != 0) {
-    lens_services.msg_print(msg_group_member_prompt, current_surface, group_kind_name(r.group_kind, 0));
+    lens_services.msg_print(msg_group_member_prompt, {current_surface, group_kind_name(r.group_kind, 0)});
   } else {
-    lens_services.msg_print(msg_surface_prompt, current_surface);
+    lens_services.msg_print(msg_surface_prompt, {current_surface});
   }
 }
 
@@ -75,12 +75,12 @@ int lens_command() {
     reset_lens();
     copy_field(lens_title, lens_title_capacity, arg_text(1));
     copy_field(lens_title_copy, lens_title_capacity, lens_title);
-    lens_services.msg_print(msg_new_lens);
+    lens_services.msg_print(msg_new_lens, {});
   } else {
-    lens_services.msg_print(msg_entry_reopened);
+    lens_services.msg_print(msg_entry_reopened, {});
     current_surface = 0;
   }
-  lens_services.msg_print(msg_surface_prompt, current_surface);
+  lens_services.msg_print(msg_surface_prompt, {current_surface});
   ccl_push_context(lens_context);
   ccl_flag_set(flag_entry_open);
   return 0;

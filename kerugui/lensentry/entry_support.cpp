@@ -70,7 +70,7 @@ quiet_when_generated::~quiet_when_generated() {
 }
 
 int refuse(int message, int surface) {
-  lens_services.msg_format(message, surface);
+  lens_services.msg_format(message, {surface});
   return entry_prepared;
 }
 
@@ -84,7 +84,7 @@ int refuse_outside(int value, int low, int high) {
 int run_setup() {
   const int status = lens_setup();
   if (status == 0) return 0;
-  lens_services.msg_format(status, setup_surface);
+  lens_services.msg_format(status, {setup_surface});
   return entry_prepared;
 }
 

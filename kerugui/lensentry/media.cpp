@@ -78,7 +78,7 @@ double catalog_expansion(const char* glass_name) {
   return record.expansion;
 }
 
-void print_glass_name(const char* name) { lens_services.msg_print(msg_glass_name, name); }
+void print_glass_name(const char* name) { lens_services.msg_print(msg_glass_name, {name}); }
 
 }  // namespace
 
@@ -129,7 +129,7 @@ int glass_command() {
     if (find_catalog_glass(key, catalog) >= 0) {
       status = set_surface_medium(s, ccl_command == cmd_glf ? medium_catalog_fixed : medium_catalog_glass, key, 0);
     } else {
-      lens_services.msg_print(msg_glass_not_found, word.c_str());
+      lens_services.msg_print(msg_glass_not_found, {word.c_str()});
       status = set_surface_medium(s, medium_air, "AIR", 0);
       looked_up_in_vain = true;
     }
@@ -138,7 +138,7 @@ int glass_command() {
   if (!looked_up_in_vain) {
     print_glass_name(surface_at(s).glass_name);
     if (table) {
-      lens_services.msg_print(msg_table_indices);
+      lens_services.msg_print(msg_table_indices, {});
       for (int w = 0; w < num_wavelengths && w < max_index_arguments; ++w) {
         if (w > 0) lens_services.print_blanks(12);
         lens_services.print_number(arg_supplied(first_index_argument + w) ? arg_real(first_index_argument + w) : 1.0);
@@ -159,12 +159,12 @@ int model_glass_command() {
   quiet_when_generated quiet;
   const int k = find_table_entry(surface_at(s).glass_name);
   if (k < 0) {
-    lens_services.msg_print(msg_glass_not_found, surface_at(s).glass_name);
+    lens_services.msg_print(msg_glass_not_found, {surface_at(s).glass_name});
     return status_not_found;
   }
   const int kind = surface_at(s).medium_kind;
   if (ccl_command == cmd_second_medium_value || (kind != medium_table_unresolved && kind != medium_table_resolved)) {
-    lens_services.msg_print(msg_not_table_medium);
+    lens_services.msg_print(msg_not_table_medium, {});
     return 0;
   }
   if (!arg_is_int(0) || !arg_is_real(1)) return 1;
@@ -174,7 +174,7 @@ int model_glass_command() {
     glass_table_entry& e = glass_table[static_cast<std::size_t>(k)];
     e.model_values[static_cast<std::size_t>(n - 1)] = v;
     e.model_wavelengths[static_cast<std::size_t>(n - 1)] = wavelength_table[n - 1].wavelength;
-    lens_services.msg_print(msg_index_set, n);
+    lens_services.msg_print(msg_index_set, {n});
     lens_services.print_blanks(1);
     lens_services.print_number(v);
     lens_services.print_newline();

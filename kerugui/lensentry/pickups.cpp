@@ -63,7 +63,7 @@ int pickup_refusal(int kind, int s, int source) {
 
 void echo_pickup(int kind, int source, int second, double offset, double factor) {
   if (flag(flag_generated)) return;
-  lens_services.msg_print(msg_pickup_echo, pickup_names[kind]);
+  lens_services.msg_print(msg_pickup_echo, {pickup_names[kind]});
   lens_services.print_int3(source);
   if (kind == pk_ln || kind == pk_lnm) {
     lens_services.print_blanks(1);

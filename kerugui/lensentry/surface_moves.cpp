@@ -144,7 +144,7 @@ int insert_delete_surfaces_command() {
   if (command == cmd_insert || command == cmd_insert_at) {
     if (image_surface >= surface_limit()) return refuse(msg_capacity, surface_limit());
     if (a < 1 || a > image_surface) return refuse(msg_insert_range, a);
-    lens_services.msg_print(msg_inserting, a);
+    lens_services.msg_print(msg_inserting, {a});
     lens_services.print_newline();
     insert_surface(a);
     go_to_surface(a);
@@ -153,10 +153,10 @@ int insert_delete_surfaces_command() {
     const int x = b > a ? b : a;
     if (a < 1 || a >= image_surface || x >= image_surface) {
       if (a == x) return refuse(msg_delete_one, a);
-      lens_services.msg_format(msg_delete_range, a, x);
+      lens_services.msg_format(msg_delete_range, {a, x});
       return entry_prepared;
     }
-    lens_services.msg_print(msg_deleting);
+    lens_services.msg_print(msg_deleting, {});
     lens_services.print_blanks(8);
     if (x != a) lens_services.print_formatted(" %3d %3d", a, x);
     lens_services.print_newline();

@@ -55,21 +55,21 @@ int aperture_value(int command, double v) {
   switch (command) {
     case cmd_nao: {
       const double bound = entering ? 1e40 : first_index(0);
-      if (v == 0) return lens_services.msg_box(msg_nao_zero), 1;
-      if (std::fabs(v) > bound) return lens_services.msg_box(msg_nao_bound, bound), 1;
+      if (v == 0) return lens_services.msg_box(msg_nao_zero, {}), 1;
+      if (std::fabs(v) > bound) return lens_services.msg_box(msg_nao_bound, {bound}), 1;
       object_na = v;
       aperture_spec = 1;
       return 0;
     }
     case cmd_puk:
-      if (std::fabs(v) <= tiny) return lens_services.msg_box(msg_puk_zero), 1;
+      if (std::fabs(v) <= tiny) return lens_services.msg_box(msg_puk_zero, {}), 1;
       image_axial_slope = v;
       aperture_spec = 2;
       return 0;
     case cmd_nap: {
       const double bound = entering ? 1e40 : first_index(image_surface - 1);
-      if (v == 0) return lens_services.msg_box(msg_nap_zero), 1;
-      if (std::fabs(v) > bound) return lens_services.msg_box(msg_nap_bound, bound), 1;
+      if (v == 0) return lens_services.msg_box(msg_nap_zero, {}), 1;
+      if (std::fabs(v) > bound) return lens_services.msg_box(msg_nap_bound, {bound}), 1;
       image_na = v;
       aperture_spec = 3;
       return 0;
@@ -77,8 +77,8 @@ int aperture_value(int command, double v) {
     case cmd_fno: {
       const double n = first_index(image_surface - 1);
       const double bound = entering ? 1e-40 : (n == 0 ? 1e-40 : 0.5 / n);
-      if (v == 0) return lens_services.msg_box(msg_fno_zero), 1;
-      if (std::fabs(v) < bound) return lens_services.msg_box(msg_fno_bound, bound), 1;
+      if (v == 0) return lens_services.msg_box(msg_fno_zero, {}), 1;
+      if (std::fabs(v) < bound) return lens_services.msg_box(msg_fno_bound, {bound}), 1;
       f_number = v;
       aperture_spec = 4;
       return 0;
@@ -97,7 +97,7 @@ int confirm_temperature_change() {
     if (c == 3 || c == 4 || (c >= 8 && c <= 11) || t == 5 || t == 6 || t == 9 || r.aperture_kind == 0) solves = true;
   }
   if (!solves) return 1;
-  if (lens_services.msg_box(msg_confirm_temperature) != 0) return 0;
+  if (lens_services.msg_box(msg_confirm_temperature, {}) != 0) return 0;
   for (int s = 1; s <= image_surface; ++s) {
     remove_curvature_solve(s);
     remove_thickness_solve(s);

@@ -63,7 +63,7 @@ int tolerance_data_command() {
   }
   if (!flag(flag_generated)) {
     print_entry_label("%s ", ccl_command);
-    if (held) lens_services.msg_print(msg_held);
+    if (held) lens_services.msg_print(msg_held, {});
     print_real_line(value);
   }
   return 0;

@@ -41,7 +41,7 @@ bool table_glass_with_indices() {
 }
 
 void print_column(int message, bool weights) {
-  lens_services.msg_print(message);
+  lens_services.msg_print(message, {});
   for (int k = 0; k < num_wavelengths; ++k) {
     if (k > 0) lens_services.print_blanks(12);
     lens_services.print_number(weights ? wavelength_table[k].weight : wavelength_table[k].wavelength);
@@ -51,7 +51,7 @@ void print_column(int message, bool weights) {
 
 int replace_set() {
   if (!flag(flag_entry_open) && !flag(flag_setup_suppressed) && table_glass_with_indices()) {
-    lens_services.msg_box(msg_table_glass_indices);
+    lens_services.msg_box(msg_table_glass_indices, {});
     return 1;
   }
   if (!arg_supplied(0)) return 0;
@@ -66,14 +66,14 @@ int replace_set() {
     double w = arg_real(i);
     if (w <= 0) {
       w = default_wavelength();
-      lens_services.msg_box(msg_default_wavelength, w);
+      lens_services.msg_box(msg_default_wavelength, {w});
     }
     wavelength_table[i] = {w, 1.0};
     stored = i + 1;
   }
   num_wavelengths = stored;
   print_column(msg_wavelengths, false);
-  if (over) lens_services.msg_box(msg_wavelength_capacity, wavelength_capacity);
+  if (over) lens_services.msg_box(msg_wavelength_capacity, {wavelength_capacity});
   return 0;
 }
 
@@ -83,7 +83,7 @@ void set_weights() {
       if (!arg_supplied(i)) continue;
       const double w = arg_real(i);
       if (w >= 0) wavelength_table[i].weight = w;
-      else lens_services.msg_box(msg_negative_weight, w);
+      else lens_services.msg_box(msg_negative_weight, {w});
     }
   }
   print_column(msg_weights, true);
@@ -104,7 +104,7 @@ int set_one(bool weight) {
     wavelength_table[p] = weight ? wavelength_entry{first, v} : wavelength_entry{v, 1.0};
     num_wavelengths = n;
   }
-  lens_services.msg_print(weight ? msg_weight_set : msg_wavelength_set, n);
+  lens_services.msg_print(weight ? msg_weight_set : msg_wavelength_set, {n});
   lens_services.print_blanks(1);
   lens_services.print_number(v);
   lens_services.print_newline();

@@ -3,6 +3,7 @@
 #include "ccl/builtin_registry.h"
 #include "lensentry/lens_entry.h"
 #include "shell/shell_builtins.h"
+#include "textout/textout.h"
 
 void install_builtins() {
   register_preference_builtins();
@@ -11,5 +12,6 @@ void install_builtins() {
   register_general_builtins();
   register_graphics_builtins();
   register_shell_builtins();
+  register_textout_builtins();
   register_lensentry_builtins();
 }

@@ -15,6 +15,7 @@
 #include "lens/preferences.h"
 #include "shell/pending_actions.h"
 #include "shell/program_init.h"
+#include "textout/textout.h"
 
 int main_loop_running = 0;
 std::optional<std::string> pending_command;
@@ -54,6 +55,8 @@ void take_message() {
   }
   if (message.code == platform::msg_console_line) {
     echo_typed_line(message.text);
+    // Typed lines are echoed above their output and kept in the history.
+    submit_command_line(message.text.c_str());
     pending_command = message.text;
     return;
   }
@@ -62,8 +65,10 @@ void take_message() {
 
 void run_command_step() {
   const std::string line = *pending_command;
+  text_window_switched = true;
   const bool ran = QevRunEntryPoint(ConvertMultibytetoW(line), [&line] { ccl_compile_line(line.c_str()); });
   if (!ran && is_quit_command(line)) main_loop_running = 0;
+  refresh_output_window();
   if (std::getenv("KERU_GFX_DUMP")) {
     // Headless checks of the pictures: the display lists the line changed.
     const std::string dump = gfx_dump_changed_lists();
@@ -73,7 +78,7 @@ void run_command_step() {
       start = end + 1;
     }
   }
-  if (shell_output.commit_history_line) shell_output.commit_history_line(line);
+  commit_history_line();
   pending_command.reset();
   if (ccl_dialog_mode == 10) ccl_dialog_mode = -1;
   else if (ccl_dialog_mode > 0) ccl_dialog_mode = 0;

@@ -20,11 +20,9 @@ void main_loop_pass();
 // Whether a line's first word names the quit or exit command.
 bool is_quit_command(const std::string& line);
 
-// Where the shell shows its texts: the echo of a typed line, the prompt and the message
-// line. The text output fills these; until then they go to the terminal.
+// Where the shell shows the echo of a typed line; until filled it goes to the terminal.
 struct shell_output_hooks {
   void (*echo_line)(const std::string& line) = nullptr;
-  void (*commit_history_line)(const std::string& line) = nullptr;
   // OK/Cancel question; true for OK.
   bool (*confirm)(const std::string& text) = nullptr;
 };

@@ -82,8 +82,8 @@ int system_commands() {
       const std::string text = text_argument(0);
       const int seconds = int_argument(1);
       const int outcome = run_shell_command(text.c_str(), seconds);
-      if (outcome == 1) lens_services.msg_print(message_shell_timeout, seconds, text.c_str());
-      if (outcome == 2) lens_services.msg_print(message_shell_failed, text.c_str());
+      if (outcome == 1) lens_services.msg_print(message_shell_timeout, {seconds, text});
+      if (outcome == 2) lens_services.msg_print(message_shell_failed, {text});
       return 0;
     }
     case 115: {

@@ -16,6 +16,7 @@
 #include "shell/main_loop.h"
 #include "shell/program_folders.h"
 #include "shell/program_hooks.h"
+#include "textout/textout.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ void install_shell_services() {
   lens_services.ccl_flag_set = ccl_flag_set;
   lens_services.ccl_flag_clear = ccl_flag_clear;
   lens_services.set_compiler_verbose = set_compiler_verbose;
+  connect_text_output();
   gfx_install_services();
 }
 

@@ -1,0 +1,185 @@
+// Painting the rows of the text areas into their windows' canvases. Rows are painted one at
+// a time as lines arrive or scroll in, outside paint messages; a paint message repaints
+// only the rows it covers.
+
+#include <algorithm>
+#include <cstring>
+
+#include "Platform/DeviceContext.h"
+#include "Platform/Painting.h"
+#include "textout/text_area.h"
+#include "textout/textout.h"
+#include "textout/textout_state.h"
+
+namespace {
+
+constexpr platform::Colour sys_back_colour = platform::rgb(255, 255, 255);
+constexpr platform::Colour sys_text_colour = platform::rgb(0, 0, 0);
+constexpr platform::Colour link_colour = 0xFF0000;
+constexpr platform::Colour link_underline_colour = 0xDE0000;
+constexpr int link_code = 0x4000;
+
+platform::DeviceContext* paint_dc = nullptr;
+
+platform::DeviceContext* dc_of(const text_area& a) {
+  if (paint_dc) return paint_dc;
+  return a.window == platform::no_window ? nullptr : &platform::window_dc(a.window);
+}
+
+// Whether ring slot s lies in the mouse selection, counted in ring order from first_line.
+bool slot_selected(const text_area& a, int s) {
+  if (a.sel_anchor < 0 || a.sel_end < 0) return false;
+  if (a.sel_anchor == a.sel_end) return s == a.sel_anchor;
+  const bool anchor_after = a.sel_anchor >= a.first_line;
+  const bool end_after = a.sel_end >= a.first_line;
+  if (anchor_after == end_after) {
+    return s >= std::min(a.sel_anchor, a.sel_end) && s <= std::max(a.sel_anchor, a.sel_end);
+  }
+  if (a.sel_end < a.sel_anchor) return s >= a.sel_anchor || s <= a.sel_end;
+  return s >= a.sel_end || s <= a.sel_anchor;
+}
+
+void clear_rect(platform::DeviceContext& dc, int x, int y, int w, int h) {
+  if (w > 0 && h > 0) dc.fill_rect(platform::rect_of_size(x, y, w, h), platform::Brush{false, sys_back_colour});
+}
+
+void draw_text(platform::DeviceContext& dc, const text_area& a, int y, int column, std::string_view text, platform::Colour fore,
+               platform::Colour back) {
+  dc.set_text_colour(fore);
+  dc.set_background_colour(back);
+  dc.text_out({a.left_margin + (column - a.first_column) * a.char_width, y + a.baseline}, text);
+}
+
+// Links drawn blue and underlined between the line's own coloured text.
+void draw_with_links(platform::DeviceContext& dc, text_area& a, int y, int slot, std::string_view text,
+                     platform::Colour fore, platform::Colour back) {
+  const unsigned char* map = a.field_map(slot);
+  int drawn = 0;
+  const int length = static_cast<int>(text.size());
+  for (int k = 0; k + 6 <= map[0]; k += 6) {
+    const unsigned char* d = map + 1 + k;
+    if ((d[0] << 8 | d[1]) != link_code) continue;
+    const int start = std::min<int>(d[4], length);
+    const int end = std::clamp<int>(d[5], start, length);
+    if (start > drawn) draw_text(dc, a, y, drawn, text.substr(drawn, start - drawn), fore, back);
+    draw_text(dc, a, y, start, text.substr(start, end - start), link_colour, back);
+    const int x0 = a.left_margin + (start - a.first_column) * a.char_width;
+    const int x1 = a.left_margin + (end - a.first_column) * a.char_width;
+    const platform::Pen previous = dc.select_pen({platform::LineStyle::solid, 0, link_underline_colour});
+    dc.move_to({x0, y + a.char_height - 1});
+    dc.line_to({x1, y + a.char_height - 1});
+    dc.select_pen(previous);
+    drawn = end;
+  }
+  if (drawn < length) draw_text(dc, a, y, drawn, text.substr(drawn), fore, back);
+}
+
+void paint_window_row(platform::DeviceContext& dc, text_area& a, int y, int slot, int mode) {
+  const std::string_view text = a.line(slot);
+  if (!text.empty()) {
+    const bool coloured = !a.backgrounds.empty();
+    platform::Colour back = coloured ? a.backgrounds[slot] : sys_back_colour;
+    platform::Colour fore = coloured ? a.foregrounds[slot] : sys_text_colour;
+    dc.set_background_mode(platform::BackgroundMode::opaque);
+    if (a.sel_anchor >= 0 && a.sel_end >= 0) {
+      if (slot_selected(a, slot)) std::swap(back, fore);
+      draw_text(dc, a, y, 0, text, fore, back);
+    } else if (pref_bool(pref_highlight_text_links)) {
+      draw_with_links(dc, a, y, slot, text, fore, back);
+    } else {
+      draw_text(dc, a, y, 0, text, fore, back);
+    }
+    dc.set_background_colour(sys_back_colour);
+    dc.set_text_colour(sys_text_colour);
+  }
+  clear_rect(dc, 0, y, a.left_margin, a.char_height);
+  const int length = static_cast<int>(text.size());
+  const int tail = a.first_column + a.line_length - length;
+  if (mode != 0 && tail > 0) {
+    clear_rect(dc, a.left_margin + (length - a.first_column) * a.char_width, y, tail * a.char_width, a.char_height + 1);
+  }
+}
+
+}  // namespace
+
+void paint_text_row(int y, int slot, int mode) {
+  text_area& a = *current_area;
+  platform::DeviceContext* dc = dc_of(a);
+  if (!dc || slot < 0 || slot >= a.capacity) return;
+  dc->set_text_align(platform::TextAlign::baseline);
+  paint_window_row(*dc, a, y, slot, mode);
+}
+
+void repaint_area_rows(int line_slot, int y_from, int y_to, int mode) {
+  text_area& a = current_area == &heading_area ? text_areas[3] : *current_area;
+  current_area = &a;
+  if (a.line_count == 0 || a.capacity <= 0) {
+    a.top_line = 0;
+    return;
+  }
+  a.top_line = ((line_slot % a.capacity) + a.capacity) % a.capacity;
+  const int bottom = y_to == 0 ? a.area_height_px : y_to;
+  const int remaining = lines_from_top(a);
+  int row = 0;
+  for (; row < a.visible_rows && row < remaining; ++row) {
+    const int y = a.top_margin + row * a.row_height;
+    if (y >= y_from - a.char_height && y <= bottom) paint_text_row(y, (a.top_line + row) % a.capacity, 1);
+  }
+  platform::DeviceContext* dc = dc_of(a);
+  if (mode != 0 && dc && row < a.visible_rows) {
+    const int y = a.top_margin + row * a.row_height;
+    clear_rect(*dc, 0, y, a.line_width_px, a.area_height_px - y);
+  }
+}
+
+void scroll_area_to_end(text_area& a) {
+  const int newest = (a.first_line + a.line_count - 1) % a.capacity;
+  a.top_line = ((newest - a.visible_rows + 1) % a.capacity + a.capacity) % a.capacity;
+  if (a.window == platform::no_window) return;
+  text_area* saved = current_area;
+  current_area = &a;
+  repaint_area_rows(a.top_line, 0, 0, 1);
+  current_area = saved;
+}
+
+void paint_added_line(text_area& a, int slot, int e, bool scroll_up, bool new_page) {
+  if (a.window == platform::no_window) return;
+  platform::DeviceContext& dc = platform::window_dc(a.window);
+  if (new_page) clear_rect(dc, 0, 0, a.line_width_px, a.area_height_px);
+  if (scroll_up) {
+    const bool sheet = a.number == 3 || a.number == 4;
+    const platform::Rect rows{0, a.top_margin - (sheet ? 2 : 0), a.line_width_px, a.area_height_px};
+    platform::scroll_window(a.window, 0, -a.row_height, rows, rows);
+    // The uncovered strip is the row painted next.
+    platform::validate(a.window, platform::Rect{0, a.area_height_px - a.row_height, a.line_width_px, a.area_height_px});
+  }
+  if (e >= 0) {
+    text_area* saved = current_area;
+    current_area = &a;
+    paint_text_row(a.top_margin + e * a.row_height, slot, 1);
+    current_area = saved;
+  }
+}
+
+void clear_area_window(text_area& a) {
+  if (platform::DeviceContext* dc = dc_of(a)) clear_rect(*dc, 0, 0, a.line_width_px, a.area_height_px);
+}
+
+void reset_line_colours(text_area& a) {
+  std::fill(a.backgrounds.begin(), a.backgrounds.end(), sys_back_colour);
+  std::fill(a.foregrounds.begin(), a.foregrounds.end(), sys_text_colour);
+}
+
+void text_area_paint(int n, platform::Window w) {
+  text_area* a = area_record(n);
+  if (!a) return;
+  platform::Painting painting(w);
+  const platform::Rect r = painting.rect();
+  if (r.empty()) return;
+  select_text_area(n);
+  paint_dc = &painting.dc();
+  const int first_row = std::max(0, (r.top - a->top_margin) / std::max(1, a->row_height) - 1);
+  const int y1 = a->top_margin + first_row * a->row_height;
+  if (r.bottom > y1 && lines_from_top(*a) > 0) repaint_area_rows(a->top_line, y1, r.bottom, 1);
+  paint_dc = nullptr;
+}

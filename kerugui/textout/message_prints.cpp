@@ -1,0 +1,221 @@
+// Messages by number: the text from the message file, formatted with typed arguments and
+// delivered to the output line, the message line, a box, the prompt or a shared buffer.
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <locale.h>
+
+#include "ccl/ccl_values.h"
+#include "ccl/messages.h"
+#include "ccl/runtime_host.h"
+#include "ccl/support_ops.h"
+#include "textout/textout.h"
+#include "textout/textout_state.h"
+
+int message_box_active = 0;
+
+namespace {
+
+constexpr int continue_question = -88;
+constexpr int default_prompt = -1;
+constexpr std::size_t cached_length = 27;
+constexpr std::array<int, 18> cached_numbers = {-39,  -58,  -65,  -66,  -68,  -98,  -127, -128, -158,
+                                                -197, -218, -225, -227, -235, -236, -237, -238, -239};
+
+std::string string_buffer;
+std::array<std::string, cached_numbers.size()> msg_cache;
+std::array<bool, cached_numbers.size()> msg_cache_filled{};
+int cache_generation = -1;
+
+// The kind of argument a printf conversion reads, or none for one this formatter leaves alone.
+enum class wanted { none, integer, real, text };
+
+wanted kind_of(char conversion) {
+  if (std::strchr("diuxXoc", conversion)) return wanted::integer;
+  if (std::strchr("eEfFgGaA", conversion)) return wanted::real;
+  if (conversion == 's') return wanted::text;
+  return wanted::none;
+}
+
+bool fits(wanted w, const message_arg& a) {
+  return (w == wanted::integer && a.kind == message_arg::integer) || (w == wanted::real && a.kind == message_arg::real) ||
+         (w == wanted::text && a.kind == message_arg::text);
+}
+
+std::string formatted_piece(const std::string& spec, char conversion, const message_arg& a) {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+  char piece[512];
+  const locale_t previous = uselocale(c_locale);
+  if (a.kind == message_arg::text) {
+    std::snprintf(piece, sizeof piece, (spec + 's').c_str(), a.s);
+  } else if (a.kind == message_arg::real) {
+    std::snprintf(piece, sizeof piece, (spec + conversion).c_str(), a.d);
+  } else if (conversion == 'c') {
+    std::snprintf(piece, sizeof piece, (spec + 'c').c_str(), static_cast<int>(a.i));
+  } else if (conversion == 'd' || conversion == 'i') {
+    std::snprintf(piece, sizeof piece, (spec + "lld").c_str(), a.i);
+  } else {
+    std::snprintf(piece, sizeof piece, (spec + "ll" + conversion).c_str(), static_cast<unsigned long long>(a.i));
+  }
+  uselocale(previous);
+  return piece;
+}
+
+std::string cut(std::string text, std::size_t buffer_size) {
+  if (text.size() > buffer_size - 1) text.resize(buffer_size - 1);
+  return text;
+}
+
+std::string message_text(int n, message_args args, int* severity = nullptr) {
+  int level = 0;
+  const std::string text = msg_lookup(n, &level);
+  if (severity) *severity = level;
+  return format_message(text, args);
+}
+
+void show_in_message_line(int severity, const std::string& text) {
+  msg_buffer = cut(text, message_buffer_size);
+  if (main_loop_running() && ccl_host.show_message_line) {
+    ccl_host.show_message_line(severity, msg_buffer.c_str());
+  } else {
+    rt_message_box(msg_buffer.c_str());
+  }
+}
+
+// An option item: a round mark in the two blanks before its label.
+void print_option(int code, int id, int marked, const char* label) {
+  const std::string text = std::string("  ") + (label ? label : "");
+  if (!print_entry_to_line(text.c_str())) return;
+  const int kind_bits = (marked & 1) && !(code & 0x8000) ? 0x3000 : 0x2000;
+  begin_output_field(code | kind_bits, id);
+  output_text(cut(text, print_buffer_size), 1);
+}
+
+}  // namespace
+
+std::string format_message(std::string_view text, message_args args) {
+  std::string out;
+  std::size_t next = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] != '%') {
+      out += text[k];
+      continue;
+    }
+    if (k + 1 < text.size() && text[k + 1] == '%') {
+      out += '%';
+      ++k;
+      continue;
+    }
+    std::size_t e = k + 1;
+    std::string spec = "%";
+    while (e < text.size() && std::strchr("-+ #0", text[e]) && text[e] != '\0') spec += text[e++];
+    for (int part = 0; part < 2; ++part) {
+      int digits = 0;
+      while (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e])) && digits < 3) {
+        spec += text[e++];
+        ++digits;
+      }
+      if (part == 0 && e < text.size() && text[e] == '.') spec += text[e++];
+      else break;
+    }
+    while (e < text.size() && std::strchr("hlLqjzt", text[e]) && text[e] != '\0') ++e;
+    const wanted w = e < text.size() ? kind_of(text[e]) : wanted::none;
+    const bool usable = w != wanted::none && next < args.size() && fits(w, args.begin()[next]);
+    if (w != wanted::none) ++next;
+    if (!usable) {
+      const std::size_t end = e < text.size() ? e + 1 : text.size();
+      out.append(text.substr(k, end - k));
+      k = end - 1;
+      continue;
+    }
+    out += formatted_piece(spec, text[e], args.begin()[next - 1]);
+    k = e;
+  }
+  return out;
+}
+
+const char* msg_lookup(int n, int* severity) { return msg_text(n, severity); }
+
+void msg_print(int n, message_args args) {
+  const std::string text = cut(message_text(n, args), print_buffer_size);
+  if (!print_entry_to_line(text.c_str())) return;
+  output_text(text, 1);
+}
+
+// The run time reports a prepared text (-9998) from the message buffer.
+int msg_format(int n, message_args args) {
+  string_buffer = cut(message_text(n, args), string_buffer_size);
+  msg_buffer = string_buffer;
+  return static_cast<int>(string_buffer.size());
+}
+
+const std::string& get_string_buffer() { return string_buffer; }
+
+void msg_box(int n, message_args args) {
+  int severity = 0;
+  const std::string text = message_text(n, args, &severity);
+  show_in_message_line(severity, text);
+}
+
+void show_box_printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = c_vformat(message_buffer_size, format, args);
+  va_end(args);
+  show_in_message_line(0, text);
+}
+
+int msg_confirm(int n, message_args args) {
+  message_box_active = 1;
+  std::string text = message_text(n == 0 ? continue_question : n, args);
+  if (text.find('\n') == std::string::npos) text += msg_lookup(continue_question, nullptr);
+  msg_buffer = cut(text, message_buffer_size);
+  const bool ok = !textout_hooks.confirm || textout_hooks.confirm(msg_buffer.c_str());
+  message_box_active = 0;
+  return ok ? 0 : ccl_status_cancel;
+}
+
+void msg_prompt(int n, message_args args) {
+  if (n == 0) n = default_prompt;
+  msg_buffer = cut(message_text(n, args), message_buffer_size);
+  const std::string text = msg_buffer;
+  set_prompt(text.c_str());
+  if (output_echo_on() && n != default_prompt) echo_lines(text);
+}
+
+const char* msg_text_cached(int n) {
+  if (cache_generation != msg_file_generation) clear_message_cache();
+  const auto at = std::find(cached_numbers.begin(), cached_numbers.end(), n);
+  if (at == cached_numbers.end()) return "?";
+  const std::size_t slot = static_cast<std::size_t>(at - cached_numbers.begin());
+  if (!msg_cache_filled[slot]) {
+    msg_cache[slot] = std::string(msg_lookup(n, nullptr)).substr(0, cached_length);
+    msg_cache_filled[slot] = true;
+  }
+  return msg_cache[slot].c_str();
+}
+
+void clear_message_cache() {
+  for (auto& text : msg_cache) text.clear();
+  msg_cache_filled.fill(false);
+  cache_generation = msg_file_generation;
+}
+
+void msg_print_field(int code, int id, int marked, int n) {
+  const std::string label = n == 0 ? std::string() : std::string(msg_lookup(n, nullptr));
+  print_option(code, id, marked, label.c_str());
+}
+
+void print_text_field(int code, int item, int argument, int marked, const char* label) {
+  print_option(code, 0x4000 + argument * 0x400 + item, marked, label);
+}
+
+void reset_message_prints() {
+  string_buffer.clear();
+  clear_message_cache();
+  message_box_active = 0;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// Text areas: 0 the browse-list rows, 1 and 2 the text windows, 3 the spreadsheet, 4 the
+// list area, and the heading area (the spreadsheet's fixed header rows, area 9999). Each
+// keeps a ring of lines with their field maps; the shell creates an area over a window of
+// its slot, and the area paints itself into that window's canvas.
+
+#include <cstdint>
+#include <vector>
+
+#include "Platform/Geometry.h"
+#include "Platform/Messages.h"
+
+constexpr int text_window_capacity = 3999;
+constexpr int heading_area_number = 9999;
+constexpr int heading_capacity = 9;
+constexpr int output_line_size = 160;  // 159 characters and the terminator
+
+struct text_area {
+  int number = 0;
+  int line_width_px = 0;
+  int area_height_px = 0;
+  int char_width = 8;
+  int char_height = 16;
+  int baseline = 13;
+  int left_margin = 2;
+  int top_margin = 2;
+  int row_height = 17;
+  int capacity = 0;
+  int visible_rows = 0;
+  int first_line = 0;
+  int top_line = 0;
+  int line_count = 0;
+  int line_length = 128;
+  int field_map_size = 61;
+  int page_countdown = 0;
+  int visible_columns = 0;
+  int first_column = 0;
+  int widest_line = 0;
+  int sel_anchor = -1;
+  int sel_end = -1;
+  platform::Window window = platform::no_window;
+  // Lines of output_line_size bytes and field maps of field_map_size bytes, one per slot.
+  std::vector<char> texts;
+  std::vector<unsigned char> field_maps;
+  // Text windows: a background and a text colour per line.
+  std::vector<platform::Colour> backgrounds;
+  std::vector<platform::Colour> foregrounds;
+
+  char* line(int slot) { return texts.data() + static_cast<std::size_t>(slot) * output_line_size; }
+  unsigned char* field_map(int slot) { return field_maps.data() + static_cast<std::size_t>(slot) * field_map_size; }
+};
+
+extern text_area text_areas[5];
+extern text_area heading_area;
+extern text_area* current_area;
+// The area that holds the cell cursor (3 or 4), 0 when none.
+extern int active_area;
+extern int scroll_bars_pending;
+extern bool area_full_flag;
+extern bool sheet_wide_line;
+extern bool mouse_busy;
+// The current cell's code while it is detached (a callback runs); 0 once the sheet is new.
+extern int detached_cell_code;
+
+// Builds the record of area n (0-4, or 9999) over a window (no_window: not painted) with
+// capacity lines and a client of width x height pixels. 0 or -10.
+int create_text_area(platform::Window window, int n, int capacity, int width, int height);
+// The record of area n (heading_area for 9999), or null.
+text_area* area_record(int n);
+void select_text_area(int n);
+void resize_text_area(text_area& a, int width, int height);
+void add_area_line(int n, int field_bytes, const char* text, const unsigned char* fields);
+// Lines from the area's top line to its newest line.
+int lines_from_top(const text_area& a);
+// Makes the newest line the last visible row (the user had scrolled back).
+void scroll_area_to_end(text_area& a);
+// Paints a line just stored in slot at row e (none when e < 0): the rows below the first
+// move up one row first when scroll_up is set; a new page clears the area first.
+void paint_added_line(text_area& a, int slot, int e, bool scroll_up, bool new_page);
+// Paints the row at pixel y of the current area with the line in ring slot `slot`; a
+// non-zero mode clears the rest of the row.
+void paint_text_row(int y, int slot, int mode);
+// Makes line_slot the current area's top line and repaints the rows between y_from and
+// y_to (0: the bottom); a non-zero mode clears below the last line.
+void repaint_area_rows(int line_slot, int y_from, int y_to, int mode);
+// The paint message of area n's window.
+void text_area_paint(int n, platform::Window w);
+// Fills area a's window with its background.
+void clear_area_window(text_area& a);
+// Every line of a text window back to the window's own colours.
+void reset_line_colours(text_area& a);
+void reset_text_areas();

@@ -1,0 +1,193 @@
+#pragma once
+// Text output: the print layer every command writes through, numbers in the program's
+// styles, messages by number, error reports, the command line with its history, and the
+// value table behind clickable numbers.
+//
+// How the shell connects:
+// - At start-up, after the run time is up, call connect_text_output() (fills the text and
+//   message entries of lens_services and the reporters of ccl_host) and
+//   register_textout_builtins() (slots 12, 13, 29, 30).
+// - Fill textout_hooks with the shell's own functions: showing and titling window slots,
+//   window_size_for_text, bringing a slot to the front, questions, the command-line edit
+//   field and its drop-down list, the prompt line, the editor window and, when headless,
+//   console_output (every line that reaches text window 1 or 2 is also handed to it, so a
+//   batch run loses no line that page mode or a busy mouse keeps off the screen). Hooks left
+//   null do nothing. The message line and whether the main loop runs are the run time's
+//   ccl_host.show_message_line and ccl_host.main_loop_running, which the shell fills; before
+//   the main loop runs, messages go to ccl_host.message_box.
+// - The main loop hands each line it runs to submit_command_line(text) first and sets
+//   text_window_switched (a command's first line starts a page); after the run it calls
+//   refresh_output_window() and commit_history_line(), which echoes a line that printed
+//   nothing and stores it in the history. Failures are reported through
+//   ccl_host.report_command_status. Page Up and Page Down in the command line call
+//   recall_older_command() and recall_newer_command().
+// - Print with print_text, print_formatted, print_newline, print_number and msg_print; show
+//   a message with msg_box; report a status with msg_report_error.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lens/lens_services.h"
+
+// ---------------------------------------------------------------------------------------
+// The shell's side. Every entry may stay null.
+struct textout_shell_hooks {
+  // Shows window slot n (1, 2 text windows, 3 spreadsheet and command window).
+  void (*show_window_slot)(int slot) = nullptr;
+  bool (*window_shown)(int slot) = nullptr;
+  // Sets the title text of a slot; a null text redraws its title with the current-window
+  // mark as it now stands.
+  void (*set_window_slot_title)(int slot, const char* title) = nullptr;
+  // Resizes a slot's window, without moving it, so that its client holds columns x rows
+  // characters of its text area (0 keeps that dimension); nothing when it already does.
+  void (*window_size_for_text)(int slot, int columns, int rows) = nullptr;
+  void (*bring_to_front)(int slot) = nullptr;
+  // Headless: receives every line that text window 1 or 2 receives.
+  void (*console_output)(const char* line) = nullptr;
+  // OK/Cancel question; true for OK. Without it every question is answered OK.
+  bool (*confirm)(const char* text) = nullptr;
+  // The command line's edit field: its text and selection, read and set.
+  std::string (*command_edit_text)(int* sel_start, int* sel_end) = nullptr;
+  void (*set_command_edit)(const char* text, int sel_start, int sel_end) = nullptr;
+  // The history changed: the drop-down list shows command_history_lines().
+  void (*history_list_changed)() = nullptr;
+  // The prompt line beside the command line.
+  void (*show_prompt_text)(const char* text) = nullptr;
+  // The text editor window: its text (editor_output_text()) grew; show it with a file name.
+  void (*editor_text_changed)() = nullptr;
+  void (*show_editor)(const char* file_name) = nullptr;
+};
+
+extern textout_shell_hooks textout_hooks;
+
+// Fills lens_services and ccl_host with the print layer's entries.
+void connect_text_output();
+// Built-in slots 12 and 13 (text values), 29 (history) and 30 (output file reset).
+void register_textout_builtins();
+// Everything of the text output back to a fresh process (tests).
+void reset_text_output();
+
+// ---------------------------------------------------------------------------------------
+// Output targets: 1 and 2 the text windows, 3 the spreadsheet, 4 the list area, 5 the
+// text editor, 0 the browse-list rows.
+extern int output_window;
+extern int current_text_window;
+// Set at each command and by a switch of the current text window: in page mode the next
+// non-empty line of the current text window starts a new page.
+extern bool text_window_switched;
+
+// The text windows: n = 0 chooses the other one than the last chosen; rows and columns
+// (0 keeps) size its window. 0 when the window had to be shown, else n.
+extern int last_text_window;
+int select_text_window(int n, int rows = 0, int columns = 0);
+// Clears area n and makes it the output target: mode 0 also goes back to the top, a
+// positive mode keeps the top line, a negative one only removes the cell cursor.
+void clear_text_area(int n, int mode);
+void clear_text_window();
+void set_text_window_title(const char* text);
+
+// The output file: a copy of every text-window line while the output log is on.
+extern std::FILE* output_file;
+extern std::string log_file_name;
+// Opens log_file_name for the log (truncating when asked); false when it cannot be opened.
+bool open_output_file(bool truncate);
+void close_output_file();
+
+// Print entries. Escapes: "\n" with n a number prints n blanks, @(name)text@ is a link to
+// the command name.
+void print_text(const char* text);
+void print_text_line(const char* text);
+void print_newline();
+void print_blanks(int n);
+void print_int3(int n);
+void print_formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void print_padded(const char* text, int width, int right);
+// -7 when the file cannot be opened, -8 on a read error.
+int print_text_file(const char* path, int to_editor);
+int print_file_rest(std::FILE* file);
+// Output to the text editor window (mode 2 replaces its text), and back to the text window
+// with the pending line ended.
+void output_to_editor(int mode);
+int refresh_output_window();
+const std::string& editor_output_text();
+
+// The output line.
+void output_text(std::string_view text, int interpret);
+void claim_output_line();
+void end_output_line();
+// Ends the output line when it holds text.
+void flush_output_line();
+void begin_output_field(int code, int id);
+void begin_argument_field(int code, int item, int argument);
+
+// Numbers. Styles: 0 normal (11 columns), 1 long, 2 full precision trimmed, 3 + p precision
+// p; kinds: 0 automatic, 1 exponential, 2 fixed, 3 "%.16e", 4 round trip. The result is
+// valid until the next call.
+const char* format_number(double x, int style, int kind);
+void print_number(double x);
+void print_number_exp(double x);
+void print_number_styled(double x, int style, int kind, int record);
+void record_number_field(double x);
+void text_advance_lines(int n, int m, double fill);
+void text_window_mark(int restore);
+// The value table of text window w (1 or 2): line b counted as the value built-ins do.
+double text_value(int line, int slot);
+int text_value_rows();
+
+// Messages by number.
+// 1 while an OK/Cancel question is shown.
+extern int message_box_active;
+const char* msg_lookup(int n, int* severity);
+// The text of message n with the typed arguments; a conversion without a fitting argument
+// stays as written.
+std::string format_message(std::string_view text, message_args args);
+void msg_print(int n, message_args args = {});
+int msg_format(int n, message_args args = {});
+void msg_box(int n, message_args args = {});
+// 0 for OK, -9999 for Cancel.
+int msg_confirm(int n, message_args args = {});
+void msg_prompt(int n, message_args args = {});
+const char* msg_text_cached(int n);
+void msg_print_field(int code, int id, int marked, int n);
+void print_text_field(int code, int item, int argument, int marked, const char* label);
+const std::string& get_string_buffer();
+void show_box_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The message file was opened again: cached keyword texts are read anew.
+void clear_message_cache();
+
+// Error reports.
+void report_command_status();
+void msg_report_error(int status);
+void print_command_traceback(int depth);
+void set_error_source_name(const char* name);
+
+// ---------------------------------------------------------------------------------------
+// The command line and its history.
+extern int echo_pending;
+void submit_command_line(const char* text);
+// The submitted line, echoed above the first output of its run.
+const char* pending_command_text();
+void commit_history_line();
+void replace_last_history_line(const char* text);
+void drop_last_history_line();
+void recall_older_command();
+void recall_newer_command();
+void set_command_line(const char* text);
+void clear_command_line();
+void edit_command_line_key(int code);
+void append_prompted_arguments(const char* text, int quoted);
+const char* input_line_buffer();
+void set_input_line(const char* text);
+bool is_quit_command(const char* line);
+extern int command_line_edited;
+extern int shift_key_down;
+// The stored lines, newest first (what the drop-down list shows).
+std::vector<std::string> command_history_lines();
+
+// Prompt line.
+void set_prompt(const char* text);
+void show_prompt_text(const char* text);
+void clear_prompt_line();
+void restore_prompt_line();

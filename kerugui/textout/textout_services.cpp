@@ -1,0 +1,122 @@
+// The text output's place in the program: its entries in the services tables of the
+// subsystems below it, its built-ins, and its reset.
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "Platform/Application.h"
+#include "ccl/call_machinery.h"
+#include "ccl/ccl_values.h"
+#include "ccl/messages.h"
+#include "ccl/runtime_host.h"
+#include "textout/text_area.h"
+#include "textout/textout.h"
+#include "textout/textout_state.h"
+
+textout_shell_hooks textout_hooks;
+
+namespace {
+
+constexpr int slot_text_value = 12;
+constexpr int slot_text_lines = 13;
+constexpr int slot_history = 29;
+constexpr int slot_output_file_reset = 30;
+constexpr int cmd_text_value_at = 10;
+constexpr int cmd_text_value_rows = 11;
+constexpr int cmd_text_value_rows_used = 12;
+constexpr int cmd_history_list = 96;
+constexpr int cmd_output_file_reset = 98;
+constexpr int cmd_history_clear = 107;
+constexpr int status_cannot_delete = -214;
+
+int int_argument(int i) {
+  const ccl_value* v = i < ccl_nargs && ccl_args ? ccl_args[i] : nullptr;
+  if (!v) return 0;
+  if (v->type == ccl_type_double) return static_cast<int>(v->value.d);
+  return v->type == ccl_type_char && v->dim1 == 0 ? v->value.c : v->value.i;
+}
+
+int text_value_builtin() {
+  const int slot = ccl_command == cmd_text_value_at ? int_argument(1) - 1 : ccl_command;
+  ccl_return_double(text_value(int_argument(0), slot));
+  return 0;
+}
+
+int text_lines_builtin() {
+  if (ccl_command == cmd_text_value_rows) ccl_return_int(text_value_rows());
+  else if (ccl_command == cmd_text_value_rows_used) ccl_return_int(text_value_rows_used());
+  else ccl_return_int(text_window_capacity);
+  return 0;
+}
+
+int history_builtin() {
+  if (ccl_command == cmd_history_clear) clear_command_history();
+  else if (ccl_command == cmd_history_list) list_command_history();
+  return 0;
+}
+
+int output_file_reset_builtin() {
+  if (ccl_command != cmd_output_file_reset || log_file_name.empty()) return 0;
+  if (output_file) {
+    if (open_output_file(true)) return 0;
+    // The log stops without a file: say so rather than report success.
+    ccl_error_subject = log_file_name;
+    return status_cannot_open;
+  }
+  std::error_code error;
+  if (std::filesystem::exists(log_file_name, error) && !std::filesystem::remove(log_file_name, error)) {
+    return status_cannot_delete;
+  }
+  return 0;
+}
+
+// The lens database's text entries.
+int lens_msg_print(int n, message_args args) {
+  msg_print(n, args);
+  return 0;
+}
+int lens_msg_box(int n, message_args args) {
+  msg_box(n, args);
+  return 0;
+}
+const char* lens_msg_text(int n) { return msg_lookup(n, nullptr); }
+std::string lens_format_number(double x, int style, int kind) { return format_number(x, style, kind); }
+void console_line(const char* line) { platform::console_output(line); }
+
+}  // namespace
+
+void connect_text_output() {
+  lens_services.msg_print = lens_msg_print;
+  lens_services.msg_format = msg_format;
+  lens_services.msg_box = lens_msg_box;
+  lens_services.msg_text = lens_msg_text;
+  lens_services.print_formatted = print_formatted;
+  lens_services.print_newline = print_newline;
+  lens_services.print_blanks = print_blanks;
+  lens_services.print_int3 = print_int3;
+  lens_services.print_number = print_number;
+  lens_services.print_number_exp = print_number_exp;
+  lens_services.print_number_styled = print_number_styled;
+  lens_services.format_number = lens_format_number;
+  ccl_host.report_command_status = report_command_status;
+  ccl_host.prepared_message = prepared_message;
+  if (platform::is_headless()) textout_hooks.console_output = console_line;
+}
+
+void register_textout_builtins() {
+  ccl_builtin_table[slot_text_value] = &text_value_builtin;
+  ccl_builtin_table[slot_text_lines] = &text_lines_builtin;
+  ccl_builtin_table[slot_history] = &history_builtin;
+  ccl_builtin_table[slot_output_file_reset] = &output_file_reset_builtin;
+}
+
+void reset_text_output() {
+  textout_hooks = {};
+  reset_output_line();
+  reset_print_entries();
+  reset_value_table();
+  reset_message_prints();
+  reset_command_history();
+  reset_text_areas();
+}

@@ -1,0 +1,170 @@
+// The command line: commits into the history ring, recall, key editing, prompted answers
+// and the quit test. The edit edit is a plain text with a selection here.
+
+#include "textout/textout_state.h"
+#include "textout_fixture.h"
+
+namespace {
+
+struct edit_field {
+  std::string text;
+  int start = 0;
+  int end = 0;
+  int list_changes = 0;
+};
+edit_field edit;
+
+class command_line : public textout_fixture {
+ protected:
+  void SetUp() override {
+    textout_fixture::SetUp();
+    edit = {};
+    textout_hooks.command_edit_text = [](int* s, int* e) {
+      *s = edit.start;
+      *e = edit.end;
+      return edit.text;
+    };
+    textout_hooks.set_command_edit = [](const char* text, int s, int e) {
+      edit.text = text;
+      edit.start = s;
+      edit.end = e;
+    };
+    textout_hooks.history_list_changed = [] { ++edit.list_changes; };
+  }
+  // A line submitted and run by the main loop (nothing runs it here but the commit).
+  static void enter(const std::string& line) {
+    submit_command_line(line.c_str());
+    commit_history_line();
+  }
+  static std::vector<std::string> history() { return command_history_lines(); }
+};
+
+TEST_F(command_line, CommitTrimsAQuestionMarkAndDropsRepeatsAndEmptyLines) {
+  set_pref_bool(pref_output_echo, 1);
+  const struct {
+    const char* typed;
+    const char* stored;  // null: nothing stored
+  } cases[] = {
+      {"?", nullptr},
+      {"glass_list ?  ", "glass_list"},
+      {"size ? 3", "size ? 3"},
+      {"ends in a blank ", "ends in a blank "},
+      {"ends in a blank ", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto before = history();
+    enter(c.typed);
+    if (c.stored) {
+      ASSERT_FALSE(history().empty());
+      EXPECT_EQ(history().front(), c.stored) << c.typed;
+      EXPECT_EQ(history().size(), before.size() + (before.empty() || before.front() != c.stored ? 1 : 0));
+    } else {
+      EXPECT_EQ(history(), before) << c.typed;
+    }
+    EXPECT_EQ(echo_pending, 0);
+  }
+  // Every stored line was echoed by its commit, the repeat too; the bare "?" was not.
+  EXPECT_EQ(lines(1), (std::vector<std::string>{"", ">> glass_list", "", ">> size ? 3", "", ">> ends in a blank ", "",
+                                                ">> ends in a blank "}));
+}
+
+TEST_F(command_line, TheFortyFirstLineRemovesTheOldestOnlyWhenStored) {
+  for (int k = 1; k <= 40; ++k) enter("line " + std::to_string(k));
+  EXPECT_EQ(history().size(), 40u);
+  enter("line 40");  // a repeat: the oldest line survives
+  enter("?");        // empty after trimming: so does it
+  EXPECT_EQ(history().back(), "line 1");
+  enter("line 41");
+  EXPECT_EQ(history().size(), 40u);
+  EXPECT_EQ(history().back(), "line 2");
+  EXPECT_EQ(history().front(), "line 41");
+}
+
+TEST_F(command_line, RecallWalksTheHistoryAndRestoresTheTypedText) {
+  recall_older_command();
+  EXPECT_EQ(edit.text, "");  // an empty history does nothing
+  enter("one");
+  enter("two");
+  edit.text = "typing";
+  edit.start = edit.end = 6;
+  recall_older_command();
+  EXPECT_EQ(edit.text, "two");
+  EXPECT_EQ(edit.end, 3);
+  recall_older_command();
+  EXPECT_EQ(edit.text, "one");
+  recall_older_command();  // the oldest line is shown: nothing more
+  EXPECT_EQ(edit.text, "one");
+  recall_newer_command();
+  recall_newer_command();
+  EXPECT_EQ(edit.text, "typing");
+  recall_newer_command();
+  EXPECT_EQ(edit.text, "typing");
+}
+
+TEST_F(command_line, AfterClearingOneStoredLineIsRecalled) {
+  enter("a");
+  enter("b");
+  edit = {"b", 0, 1, 0};
+  clear_command_history();
+  EXPECT_EQ(edit.text, "");
+  EXPECT_TRUE(history().empty());
+  enter("c");
+  recall_older_command();
+  EXPECT_EQ(edit.text, "c");
+}
+
+TEST_F(command_line, KeyEditing) {
+  struct key_case {
+    const char* text;
+    int start, end;
+    int key;
+    bool shift;
+    const char* after;
+    int after_start, after_end;
+  };
+  const key_case cases[] = {
+      {"abc", 0, 3, ' ', false, "", 0, 0},     // a blank over the whole line clears it
+      {"abc", 0, 3, 2, false, "abc", 3, 3},    // End with all selected: caret to the end
+      {"abc", 0, 3, 1, false, "abc", 0, 0},    // Home with all selected: caret to the start
+      {"abc", 2, 2, 8, false, "ac", 1, 1},     // Backspace
+      {"abc", 0, 0, 8, false, "abc", 0, 0},    // Backspace at the start
+      {"abc", 1, 1, 127, false, "ac", 1, 1},   // Delete
+      {"abc", 1, 2, 'x', false, "axc", 2, 2},  // a character replaces the selection
+      {"abc", 1, 2, 1, true, "abc", 0, 2},     // Shift+Home selects to the start
+      {"abc", 1, 2, 2, true, "abc", 1, 3},     // Shift+End selects to the end
+      {"abc", 3, 3, ' ', false, "abc ", 4, 4}, // a blank after text is typed
+  };
+  for (const auto& c : cases) {
+    edit = {c.text, c.start, c.end, 0};
+    shift_key_down = c.shift;
+    edit_command_line_key(c.key);
+    EXPECT_EQ(edit.text, c.after) << c.text << " key " << c.key;
+    EXPECT_EQ(edit.start, c.after_start) << c.text << " key " << c.key;
+    EXPECT_EQ(edit.end, c.after_end) << c.text << " key " << c.key;
+  }
+}
+
+TEST_F(command_line, PromptedAnswersAreAppendedToThePendingLine) {
+  submit_command_line("glass_list ? ");
+  prompted_argument_count = 2;
+  append_prompted_arguments("SCHOTT", 1);
+  append_prompted_arguments("5", 0);
+  append_prompted_arguments("ignored", 0);
+  EXPECT_STREQ(pending_command_text(), "glass_list  \"SCHOTT\" 5");
+  submit_command_line("size ? 3");
+  prompted_argument_count = 1;
+  append_prompted_arguments("4", 0);
+  EXPECT_STREQ(pending_command_text(), "size ? 3");
+  submit_command_line(std::string(300, 'l').c_str());
+  EXPECT_EQ(std::string(pending_command_text()).size(), 255u);
+}
+
+TEST_F(command_line, QuitAndExitLines) {
+  const struct {
+    const char* line;
+    bool quit;
+  } cases[] = {{"quit", true}, {"QUITALL", true}, {"Exit 3", true}, {"QUI", false}, {" quit", false}, {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(is_quit_command(c.line), c.quit) << c.line;
+}
+
+}  // namespace
