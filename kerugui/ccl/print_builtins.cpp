@@ -44,7 +44,7 @@ void print_text(const std::string& text) {
 }
 
 // A number the text window shows in its own style (kind: 1 exponent, 2 fixed, 0 general),
-// or formatted by the explicit specification the user wrote.
+// or formatted by the explicit conversion the user wrote.
 void print_number_value(const std::string& before, double value, const std::string& spec, char letter) {
   print_text(before);
   if (!spec.empty()) {

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int message_unknown_conversion = -247;
-constexpr std::size_t longest_specification = 6;
+constexpr std::size_t longest_conversion = 6;
 
 // snprintf of one value into a string of the size it needs.
 template <typename T>
@@ -29,8 +29,8 @@ std::string message_for_text(int n) {
   return msg_text(n == ccl_status_cancel ? -39 : n);
 }
 
-struct specification {
-  std::string literal;  // the specification as written, letter included
+struct conversion_spec {
+  std::string literal;  // the conversion as written, letter included
   char flag = 0;
   std::string digits;   // width, point and precision as written
   char letter = 0;
@@ -45,8 +45,8 @@ struct specification {
 
 // After the '%' at format[at]: one flag or a skipped l or L, then digits and at most one
 // point, at most six characters from the '%' on; the character after them is the letter.
-specification read_specification(const std::string& format, std::size_t& at) {
-  specification s;
+conversion_spec read_conversion(const std::string& format, std::size_t& at) {
+  conversion_spec s;
   const std::size_t start = at++;
   if (at < format.size() && std::strchr(" #+-", format[at]) && format[at] != '\0') {
     s.flag = format[at++];
@@ -54,7 +54,7 @@ specification read_specification(const std::string& format, std::size_t& at) {
     ++at;
   }
   bool point = false;
-  while (at < format.size() && at - start < longest_specification &&
+  while (at < format.size() && at - start < longest_conversion &&
          (std::isdigit(static_cast<unsigned char>(format[at])) || (format[at] == '.' && !point))) {
     if (format[at] == '.') point = true;
     s.digits += format[at++];
@@ -83,7 +83,7 @@ composed_text compose_print(const std::string& format, int first_value, std::siz
       at = end;
       continue;
     }
-    const specification s = read_specification(format, at);
+    const conversion_spec s = read_conversion(format, at);
     if (s.letter == '%') {
       append("%");
       continue;

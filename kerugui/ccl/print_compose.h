@@ -9,7 +9,7 @@
 constexpr std::size_t print_buffer_size = 4608;
 
 // Where a floating value goes when its destination shows numbers apart (the text window):
-// the text composed before it, the value, the C format of an explicit specification (empty
+// the text composed before it, the value, the C format of an explicit conversion (empty
 // for a plain one) and the conversion letter. Without it the value is formatted in place.
 using number_out = std::function<void(const std::string& before, double value, const std::string& spec, char letter)>;
 

@@ -52,7 +52,7 @@ struct conversion {
   bool floating() const { return letter == 'e' || letter == 'f' || letter == 'g'; }
 };
 
-// Reads a conversion after its '%': 0, or -182 for a bad specification.
+// Reads a conversion after its '%': 0, or -182 for a bad conversion.
 int parse_conversion(const std::string& format, std::size_t& at, conversion& c) {
   if (at < format.size() && std::strchr(" +-", format[at]) && format[at] != '\0') ++at;
   if (at < format.size() && format[at] == '#') {

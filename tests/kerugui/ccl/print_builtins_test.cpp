@@ -49,7 +49,7 @@ TEST_F(print_builtins, FormatsEachValueByItsConversion) {
 }
 
 TEST_F(print_builtins, ConversionsOutsideTheListAreRefused) {
-  // The letter after the specification's at most six characters is the conversion.
+  // The letter after the conversion's at most six characters is the conversion.
   const struct {
     const char* format;
     char letter;
@@ -64,7 +64,7 @@ TEST_F(print_builtins, ConversionsOutsideTheListAreRefused) {
 }
 
 TEST_F(print_builtins, ComposedTextsAreCutNeverOverrun) {
-  // The widest specification the grammar allows still stays within the print buffer.
+  // The widest conversion the grammar allows still stays within the print buffer.
   const std::string widest = printed("printf \"%99999d\", 5");
   EXPECT_LT(widest.size(), print_buffer_size);
   EXPECT_EQ(widest.find_first_not_of(' '), std::string::npos);
