@@ -1,5 +1,6 @@
 #include "list_build.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <iostream>
@@ -67,8 +68,6 @@ bool build_lists(const std::vector<std::string>& paths, const std::string& folde
   std::map<long, list_source> lists;
   std::map<std::string, long> names;
   for (const auto& path : paths) {
-    // A palette file lies beside the source that names it.
-    const std::string source_folder = path.substr(0, path.find_last_of('/'));
     std::vector<source_line> lines;
     read_source_lines(path, lines, errors);
     for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -91,7 +90,7 @@ bool build_lists(const std::vector<std::string>& paths, const std::string& folde
       s.list.name = l.words[2] == "-" ? "" : l.words[2];
       if (what == "palette") {
         if (l.words.size() != 4) errors.add(l, "palette needs a number, a name and a data file");
-        else read_palette(l, source_folder + "/" + l.words[3], number, s.list, errors);
+        else read_palette(l, folder + "/" + l.words[3], number, s.list, errors);
       } else {
         for (++k; k < lines.size(); ++k) {
           const source_line& item = lines[k];
@@ -140,20 +139,19 @@ int run_cli_tool(int argc, const char* const* argv) {
     return exit_errors;
   }
   const std::string folder = tool_source_folder(options);
-  // The run time reads a private list file in place of the public one, so a private build
-  // holds the public lists too, the private sources after them.
   std::vector<std::string> paths;
-  if (options.private_build && !options.public_root.empty() &&
-      !find_sources(options.public_root + "/ccl", {"a_list", "a_menu"}, false, paths, problem)) {
+  if (!find_sources(folder, {"a_list", "a_menu"}, false, paths, problem)) {
     std::cout << "cli: " << problem << "; nothing is written\n";
     return exit_errors;
   }
-  std::vector<std::string> own_paths;
-  if (!find_sources(folder, {"a_list", "a_menu"}, false, own_paths, problem)) {
-    std::cout << "cli: " << problem << "; nothing is written\n";
-    return exit_errors;
+  if (options.private_build && paths.empty()) {
+    // The user's folder has no lists of its own: the public ones answer, and a private list
+    // file left from earlier sources must not go on shadowing them.
+    std::error_code ignored;
+    std::filesystem::remove(tool_amo_path(options, "ulists.amo"), ignored);
+    if (options.verbose) std::cout << "cli: no list or menu sources in " << folder << "\n";
+    return 0;
   }
-  paths.insert(paths.end(), own_paths.begin(), own_paths.end());
   if (options.verbose) std::cout << "cli: compiling " << paths.size() << " list and menu sources of " << folder << "\n";
   built_lists built;
   tool_errors errors;
