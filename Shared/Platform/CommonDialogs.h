@@ -85,5 +85,7 @@ std::optional<FontSpec> font_dialog(Window owner, const FontSpec& initial, const
 void queue_dialog_answer(const std::string& answer);
 void queue_dialog_answers(const std::string& setting);
 std::size_t pending_dialog_answers();
+// The next queued answer, for a dialog of the program's own that reads its answers itself.
+std::optional<std::string> next_dialog_answer();
 
 }  // namespace platform

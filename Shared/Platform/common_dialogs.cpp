@@ -199,6 +199,8 @@ std::optional<std::string> take_dialog_answer()
 
 void queue_dialog_answer(const std::string& answer) { answers().push_back(answer); }
 
+std::optional<std::string> next_dialog_answer() { return detail::take_dialog_answer(); }
+
 void queue_dialog_answers(const std::string& setting)
 {
     std::size_t start = 0;

@@ -171,7 +171,9 @@ std::string shown_number(const ccl_value& v, double x) {
   return text;
 }
 
-std::string prompt_text(const ccl_arg_descriptor* d) {
+}  // namespace
+
+std::string ccl_argument_label(const ccl_arg_descriptor* d) {
   const int kind = d->label & 0xE000;
   const int n = d->label & 0x1FFF;
   if (kind == 0x6000) return msg_text(-n);
@@ -189,8 +191,6 @@ std::string prompt_text(const ccl_arg_descriptor* d) {
   const bool choose = ccl_list_count > 0 && (d->flags & 2);
   return msg_format_text(msg_text(choose ? -24 : -23), name);
 }
-
-}  // namespace
 
 int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v) {
   const int m = ccl_prompt_mode;
@@ -229,7 +229,7 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
   if (ccl_dialog_mode > 0) ccl_dialog_mode = 0;
   std::string shown;
   if (show_default) shown = f.text || !f.shown.empty() ? f.shown : shown_number(v, f.number);
-  const std::string prompt = prompt_text(d);
+  const std::string prompt = ccl_argument_label(d);
   for (;;) {
     std::string answer;
     status = ccl_prompt_function ? ccl_prompt_function(prompt.c_str(), show_default ? shown.c_str() : nullptr, answer)

@@ -33,6 +33,8 @@ int ccl_load_function_code(int row);
 // returns 0, or -9999 when cancelled. Without a prompt function every ask is cancelled.
 extern int (*ccl_prompt_function)(const char* prompt, const char* shown, std::string& answer);
 int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v);
+// The prompt of an argument: its label text, or its name in message -23 (-24 for a choice).
+std::string ccl_argument_label(const ccl_arg_descriptor* d);
 // The default of an argument for the command-argument dialog: the prompt style to use (2),
 // or -37; shown receives the text to show for a choice, or null.
 int ccl_argument_default(const ccl_arg_descriptor* d, char* buffer, ccl_value& v, const char** shown);

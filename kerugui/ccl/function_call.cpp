@@ -8,6 +8,7 @@
 #include "ccl/argument_choices.h"
 #include "ccl/argument_values.h"
 #include "ccl/call_machinery.h"
+#include "ccl/command_dialog.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/code_files.h"
 #include "ccl/pcode_eval.h"
@@ -184,10 +185,11 @@ int ccl_call_function(int r, ccl_operand& result) {
   if (ccl_dialog_mode > 0 || ccl_dialog_mode == -1 || ccl_dialog_once == 1) {
     ccl_dialog_once = 0;
     if (row.arg_count > 0) {
-      // The command-argument dialog runs the procedure itself later; without it the
-      // request ends here as a cancel.
+      // The command-argument dialog runs the procedure itself later: the call ends here
+      // as a cancel.
       ccl_dialog_mode = -2;
-      return ccl_status_cancel;
+      const int status = open_command_dialog(r);
+      return status != 0 ? status : ccl_status_cancel;
     }
     ccl_dialog_mode = 0;
   } else {

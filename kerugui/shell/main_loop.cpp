@@ -9,6 +9,7 @@
 #include "QevGlobals/QevEntryPoint.h"
 #include "SysUtilities/StringUtil.h"
 #include "ccl/ccl_runtime.h"
+#include "ccl/command_dialog.h"
 #include "ccl/execute_string.h"
 #include "graphics/list_items.h"
 #include "lens/lens_constants.h"
@@ -83,6 +84,9 @@ void run_command_step() {
   }
   commit_history_line();
   pending_command.reset();
+  // Headless, a dialog the line opened takes its scripted answer now that the line is in
+  // the history it replaces or drops.
+  answer_command_dialog();
   if (ccl_dialog_mode == 10) ccl_dialog_mode = -1;
   else if (ccl_dialog_mode > 0) ccl_dialog_mode = 0;
 }

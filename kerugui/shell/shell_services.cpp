@@ -80,6 +80,8 @@ void install_shell_services() {
   ccl_host.close_splash = close_splash;
   ccl_host.interaction_active = &interaction_active;
   ccl_host.rebuild_menu_bar = rebuild_menu_bar;
+  ccl_host.replace_last_history_line = replace_last_history_line;
+  ccl_host.drop_last_history_line = drop_last_history_line;
   ccl_host.load_stroke_font = gfx_load_stroke_font;
   ccl_prompt_function = console_prompt;
   ccl_tool_folder = ConvertToMultibyte(GetModuleDirectory());
