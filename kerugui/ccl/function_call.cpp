@@ -8,7 +8,6 @@
 #include "ccl/argument_choices.h"
 #include "ccl/argument_values.h"
 #include "ccl/call_machinery.h"
-#include "ccl/command_dialog.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/code_files.h"
 #include "ccl/pcode_eval.h"
@@ -188,7 +187,7 @@ int ccl_call_function(int r, ccl_operand& result) {
       // The command-argument dialog runs the procedure itself later: the call ends here
       // as a cancel.
       ccl_dialog_mode = -2;
-      const int status = open_command_dialog(r);
+      const int status = ccl_host.open_command_dialog ? ccl_host.open_command_dialog(r) : 0;
       return status != 0 ? status : ccl_status_cancel;
     }
     ccl_dialog_mode = 0;

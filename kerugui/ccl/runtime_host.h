@@ -48,6 +48,9 @@ struct ccl_runtime_host {
   int (*show_help_topic)(int kind, int argument) = nullptr;
   // The item of a window slot; false when there is none.
   bool (*window_slot_item)(int slot, int item, ccl_slot_item_ref& out) = nullptr;
+  // Opens the command-argument dialog for a procedure row (open_command_dialog); without
+  // it a procedure asked for its dialog form ends as cancelled.
+  int (*open_command_dialog)(int row) = nullptr;
   // The command history's newest line, replaced or dropped by the command-argument dialog.
   void (*replace_last_history_line)(const char* text) = nullptr;
   void (*drop_last_history_line)() = nullptr;

@@ -8,6 +8,7 @@
 #include "Platform/Application.h"
 #include "Platform/MessageBox.h"
 #include "ccl/ccl_runtime.h"
+#include "ccl/command_dialog.h"
 #include "SysUtilities/PathUtil.h"
 #include "SysUtilities/StringUtil.h"
 #include "graphics/gfx_window.h"
@@ -80,6 +81,7 @@ void install_shell_services() {
   ccl_host.close_splash = close_splash;
   ccl_host.interaction_active = &interaction_active;
   ccl_host.rebuild_menu_bar = rebuild_menu_bar;
+  ccl_host.open_command_dialog = open_command_dialog;
   ccl_host.replace_last_history_line = replace_last_history_line;
   ccl_host.drop_last_history_line = drop_last_history_line;
   ccl_host.load_stroke_font = gfx_load_stroke_font;
