@@ -1,6 +1,7 @@
 #include "ccl/call_machinery.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_builtins.h"
+#include "paraxial/paraxial_setup_values.h"
 
 void register_paraxial_builtins() {
   ccl_builtin_table[125] = &paraxial_trace_listing;
@@ -8,4 +9,5 @@ void register_paraxial_builtins() {
   ccl_builtin_table[127] = &scale_lens_command;
   ccl_builtin_table[128] = &paraxial_listing_command;
   ccl_builtin_table[129] = &aberration_listing_command;
+  ccl_builtin_table[132] = &setup_listing_command;
 }
