@@ -88,6 +88,8 @@ int settle_changes() {
 }
 
 void show_new_table() {
+  const std::string& callback = cdb.table.callback_name;
+  if (!callback.empty() && !cdb_callback_callable(callback)) msg_box(cdb_callback_not_callable, {message_arg(callback)});
   if (!cdb_sheet_open()) return;
   cdb.status |= cdb_status_sheet_open;
   set_sheet_title();
@@ -185,7 +187,7 @@ int cdb_save_as_command() {
   std::string path;
   if (const int status = choose_file(platform::FileDialogRequest::Mode::save, path); status != 0) return status;
   if (base_name(path) == template_name) {
-    msg_confirm(cdb_is_template, {message_arg(template_name)});
+    ccl_error_subject = template_name;
     return cdb_is_template;
   }
   const std::string previous = cdb.file_name;

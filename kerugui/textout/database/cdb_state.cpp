@@ -1,6 +1,8 @@
 // The one table and its state: loading flags, the shown-column bookkeeping, releasing, and
 // the questions the database asks the user.
 
+#include <cctype>
+
 #include "Platform/MessageBox.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_runtime.h"
@@ -54,6 +56,15 @@ int cdb_prompt_text(int descriptor, std::string& answer) {
 int cdb_question(int message, const std::string& argument) {
   const std::string text = format_message(msg_text_or_empty(message), {message_arg(argument)});
   return (cdb_ask.yes_no_cancel ? cdb_ask.yes_no_cancel : platform_yes_no_cancel)(text);
+}
+
+bool cdb_callback_callable(const std::string& name) {
+  if (name.empty() || name.size() > ccl_max_name_length || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+  for (const char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  }
+  const int id = ccl_find_command(name.c_str());
+  return id >= 0 && (id & ccl_function_id) != 0;
 }
 
 bool cdb_loaded() { return (cdb.status & cdb_status_loaded) != 0; }

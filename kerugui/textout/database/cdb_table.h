@@ -68,6 +68,7 @@ constexpr int cdb_whole_table = -283;
 constexpr int cdb_is_template = -284;
 constexpr int cdb_locked_status = -287;
 constexpr int cdb_unquotable_text = -288;
+constexpr int cdb_callback_not_callable = -289;
 
 // Everything a ".cdb" file holds.
 struct cdb_table {
@@ -167,6 +168,8 @@ bool cdb_table_changed();
 void cdb_refresh_shown_columns(cdb_table& t, bool set_current);
 void cdb_release_table();
 bool cdb_loaded();
+// A callback name from a file is run only when it is an identifier naming a procedure.
+bool cdb_callback_callable(const std::string& name);
 // Resets everything of the database (tests).
 void cdb_reset();
 
