@@ -211,7 +211,6 @@ int column_properties() {
   const int n = argument_int(0);
   const int c = addressed_column(n);
   if (c < 0) return cdb_out_of_range;
-  if (n > 0) set_output_int(0, n - 1);
   const cdb_column& column = table().columns[c];
   set_output_int(1, column.width);
   set_output_int(2, column.type);
