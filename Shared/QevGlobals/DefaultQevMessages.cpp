@@ -56,7 +56,8 @@ void CDefaultQevMessages::DisplayMessageEx(const wchar_t* text, const wchar_t* c
 
 int32_t CDefaultQevMessages::DisplayMessageBox(const wchar_t* text, const wchar_t* caption, uint32_t, uint32_t id)
 {
-    DisplayMessage(text, caption, eQevWarning);
+    // A box stands alone: what is printed next must not run on in its last line.
+    DisplayMessageEx(text, caption, eQevWarning, false);
     return GetTestDisplayMessageBoxReturn(id);
 }
 

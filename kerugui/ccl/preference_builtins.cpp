@@ -1,9 +1,9 @@
 // The preferences as the command language reaches them: set, read and the grouped setters
 // of graphics and status-bar fields.
 
-#include <cstring>
 #include <string>
 
+#include "ccl/builtin_arguments.h"
 #include "ccl/builtin_registry.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_values.h"
@@ -25,35 +25,17 @@ constexpr int status_set_refused = -400;
 constexpr int status_wrong_kind = -414;
 constexpr int status_field_count = 16;
 
-const ccl_value* argument(int i) { return i < ccl_nargs && ccl_args ? ccl_args[i] : nullptr; }
-int int_argument(int i) {
-  const ccl_value* v = argument(i);
-  if (!v) return 0;
-  return v->type == ccl_type_double ? static_cast<int>(v->value.d) : v->value.i;
-}
-double real_argument(int i) {
-  const ccl_value* v = argument(i);
-  if (!v) return 0;
-  return v->type == ccl_type_double ? v->value.d : v->value.i;
-}
-std::string text_argument(int i) {
-  const ccl_value* v = argument(i);
-  if (!v || v->type != ccl_type_char || v->dim1 <= 0 || !v->value.p) return {};
-  const char* text = static_cast<const char*>(v->value.p);
-  return std::string(text, strnlen(text, static_cast<std::size_t>(v->dim1)));
-}
-
 // The element an index, i, j argument set names: [i][j] from arguments 1 and 2 for a
 // numeric row with a second dimension, [i] from argument 3 for any other row with a first.
 struct element {
   int index, i, j;
 };
 element chosen_element() {
-  const int index = int_argument(0);
+  const int index = argument_int(0);
   const pref_descriptor& d = pref_descriptors[index];
   const bool numeric = d.kind == pref_kind_int || d.kind == pref_kind_real;
-  if (numeric && d.dim2 != 0) return {index, int_argument(1), int_argument(2)};
-  if (d.dim1 != 0 && !pref_is_switch(index)) return {index, int_argument(3), 0};
+  if (numeric && d.dim2 != 0) return {index, argument_int(1), argument_int(2)};
+  if (d.dim1 != 0 && !pref_is_switch(index)) return {index, argument_int(3), 0};
   return {index, 0, 0};
 }
 
@@ -66,33 +48,33 @@ int set_switch(int index, int value) {
 }
 
 int pref_cmd_set() {
-  if (!valid_index(int_argument(0))) return status_set_refused;
+  if (!valid_index(argument_int(0))) return status_set_refused;
   const element e = chosen_element();
   int status = 0;
-  if (pref_is_switch(e.index)) status = set_switch(e.index, int_argument(7));
-  else if (pref_is_text(e.index)) status = set_pref_string(e.index, text_argument(6).c_str(), e.i);
-  else if (pref_descriptors[e.index].kind == pref_kind_real) status = set_pref_real(e.index, real_argument(4), e.i, e.j);
-  else if (pref_descriptors[e.index].kind == pref_kind_int) status = set_pref_int(e.index, int_argument(5), e.i, e.j);
+  if (pref_is_switch(e.index)) status = set_switch(e.index, argument_int(7));
+  else if (pref_is_text(e.index)) status = set_pref_string(e.index, text_of(builtin_argument(6)).c_str(), e.i);
+  else if (pref_descriptors[e.index].kind == pref_kind_real) status = set_pref_real(e.index, argument_double(4), e.i, e.j);
+  else if (pref_descriptors[e.index].kind == pref_kind_int) status = set_pref_int(e.index, argument_int(5), e.i, e.j);
   else return status_set_refused;
   if (status == ccl_status_prepared || status == 0) return status;
   return status_set_refused;
 }
 
 int pref_cmd_real() {
-  if (!valid_index(int_argument(0)) || pref_descriptors[int_argument(0)].kind != pref_kind_real) return status_wrong_kind;
+  if (!valid_index(argument_int(0)) || pref_descriptors[argument_int(0)].kind != pref_kind_real) return status_wrong_kind;
   const element e = chosen_element();
   return ccl_return_double(pref_real(e.index, e.i, e.j));
 }
 
 int pref_cmd_int() {
-  if (!valid_index(int_argument(0)) || pref_descriptors[int_argument(0)].kind != pref_kind_int) return status_wrong_kind;
+  if (!valid_index(argument_int(0)) || pref_descriptors[argument_int(0)].kind != pref_kind_int) return status_wrong_kind;
   const element e = chosen_element();
   ccl_return_int(pref_int(e.index, e.i, e.j));
   return 0;
 }
 
 int pref_cmd_bool() {
-  const int index = int_argument(0);
+  const int index = argument_int(0);
   if (!valid_index(index) || !pref_is_switch(index)) return status_wrong_kind;
   return ccl_return_char(pref_bool(index));
 }
@@ -101,14 +83,14 @@ int pref_cmd_graphics() {
   constexpr int switches[] = {pref_graphics_autoclear, pref_graphics_white_bkgnd, pref_graphics_labels,
                               pref_graphics_axes, pref_graphics_black_and_white, pref_draw_ray_arrows};
   for (int k = 0; k < 6; ++k) {
-    const int on = int_argument(k) != 0;
+    const int on = argument_int(k) != 0;
     if (on != (pref_bool(switches[k]) != 0)) set_switch(switches[k], on);
   }
-  if (real_argument(6) != pref_real(pref_ray_arrow_length)) set_pref_real(pref_ray_arrow_length, real_argument(6));
-  if (real_argument(7) != pref_real(pref_graphics_minimum_scale)) {
-    set_pref_real(pref_graphics_minimum_scale, real_argument(7));
+  if (argument_double(6) != pref_real(pref_ray_arrow_length)) set_pref_real(pref_ray_arrow_length, argument_double(6));
+  if (argument_double(7) != pref_real(pref_graphics_minimum_scale)) {
+    set_pref_real(pref_graphics_minimum_scale, argument_double(7));
   }
-  const std::string pens = text_argument(8).empty() ? std::string("abcdefgh") : text_argument(8);
+  const std::string pens = text_of(builtin_argument(8)).empty() ? std::string("abcdefgh") : text_of(builtin_argument(8));
   const int count = std::min<int>(static_cast<int>(pens.size()), 255);
   for (int e = 0; e < count; ++e) {
     const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(pens[e])));
@@ -126,7 +108,7 @@ void set_status_fields(const int* values, int n) {
 
 int pref_cmd_status_fields() {
   int values[status_field_count];
-  for (int i = 0; i < status_field_count; ++i) values[i] = int_argument(i);
+  for (int i = 0; i < status_field_count; ++i) values[i] = argument_int(i);
   set_status_fields(values, ccl_nargs);
   return 0;
 }
@@ -135,8 +117,8 @@ int pref_cmd_status_fields() {
 int pref_cmd_status_field_pairs() {
   int values[status_field_count];
   for (int m = 0; m < status_field_count / 2; ++m) {
-    values[m] = int_argument(2 * m);
-    values[m + 8] = int_argument(2 * m + 1);
+    values[m] = argument_int(2 * m);
+    values[m + 8] = argument_int(2 * m + 1);
   }
   set_status_fields(values, std::min(ccl_nargs, status_field_count));
   return 0;

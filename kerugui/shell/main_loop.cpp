@@ -27,8 +27,6 @@ constexpr int message_quit_line = -57;
 constexpr int message_out_of_date = -165;
 constexpr int message_start_procedure = -72;
 constexpr int message_startup_command = -244;
-constexpr int command_quit = 99;
-constexpr int command_exit = 100;
 
 void echo_typed_line(const std::string& line) {
   if (shell_output.echo_line) shell_output.echo_line(line);
@@ -67,7 +65,7 @@ void run_command_step() {
   const std::string line = *pending_command;
   text_window_switched = true;
   const bool ran = QevRunEntryPoint(ConvertMultibytetoW(line), [&line] { ccl_compile_line(line.c_str()); });
-  if (!ran && is_quit_command(line)) main_loop_running = 0;
+  if (!ran && is_quit_command(line.c_str())) main_loop_running = 0;
   refresh_output_window();
   if (std::getenv("KERU_GFX_DUMP")) {
     // Headless checks of the pictures: the display lists the line changed.
@@ -114,10 +112,6 @@ void start_loop(void (*start_callback)()) {
 
 }  // namespace
 
-bool is_quit_command(const std::string& line) {
-  const int command = ccl_find_command(line.c_str());
-  return command == command_quit || command == command_exit;
-}
 
 void main_loop_pass() {
   QevRunEntryPoint(L"Main Loop", [] {

@@ -17,9 +17,6 @@ void main_loop(void (*start_callback)());
 // action. Exceptions are reported under "Main Loop" and the loop goes on.
 void main_loop_pass();
 
-// Whether a line's first word names the quit or exit command.
-bool is_quit_command(const std::string& line);
-
 // Where the shell shows the echo of a typed line; until filled it goes to the terminal.
 struct shell_output_hooks {
   void (*echo_line)(const std::string& line) = nullptr;

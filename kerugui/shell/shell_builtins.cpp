@@ -5,6 +5,7 @@
 
 #include "Platform/Process.h"
 #include "Platform/Timers.h"
+#include "ccl/builtin_arguments.h"
 #include "ccl/ccl_runtime.h"
 #include "ccl/execute_string.h"
 #include "lens/lens_globals.h"
@@ -36,19 +37,6 @@ constexpr int message_name_too_long = -5;
 
 std::uint32_t stopwatch_start = 0;
 
-const ccl_value* argument(int i) { return i < ccl_nargs && ccl_args ? ccl_args[i] : nullptr; }
-int int_argument(int i) {
-  const ccl_value* v = argument(i);
-  if (!v) return 0;
-  return v->type == ccl_type_double ? static_cast<int>(v->value.d) : v->value.i;
-}
-std::string text_argument(int i) {
-  const ccl_value* v = argument(i);
-  if (!v || v->type != ccl_type_char || v->dim1 <= 0 || !v->value.p) return {};
-  const char* text = static_cast<const char*>(v->value.p);
-  return std::string(text, strnlen(text, static_cast<std::size_t>(v->dim1)));
-}
-
 int quit_program() {
   const int refused = program_hooks.exit_hook ? program_hooks.exit_hook() : 0;
   if (refused != 0) return refused;
@@ -60,7 +48,7 @@ int quit_program() {
 int argument_extent(bool rows) {
   int largest = 0;
   for (int i = 0; i < ccl_nargs; ++i) {
-    const ccl_value* v = argument(i);
+    const ccl_value* v = builtin_argument(i);
     if (!v || v->dim1 == 0) continue;
     const int row_count = v->dim2 == 0 ? 1 : v->dim1;
     const int column_count = v->dim2 == 0 ? v->dim1 : v->dim2;
@@ -79,23 +67,23 @@ int system_commands() {
       if (ccl_call_depth < 2) amo_report_error(message_call_depth);
       return 0;
     case 120: {
-      const std::string text = text_argument(0);
-      const int seconds = int_argument(1);
+      const std::string text = text_of(builtin_argument(0));
+      const int seconds = argument_int(1);
       const int outcome = run_shell_command(text.c_str(), seconds);
       if (outcome == 1) lens_services.msg_print(message_shell_timeout, {seconds, text});
       if (outcome == 2) lens_services.msg_print(message_shell_failed, {text});
       return 0;
     }
     case 115: {
-      ccl_recompile_private = int_argument(0);
+      ccl_recompile_private = argument_int(0);
       ccl_recompile_kind = recompile_everything;
-      const ccl_value* options = argument(2);
+      const ccl_value* options = builtin_argument(2);
       // Options written in the call itself are taken; a default comes from the preference.
-      ccl_compile_args = options && options->origin == 0 ? text_argument(2) : ccl_compile_options();
+      ccl_compile_args = options && options->origin == 0 ? text_of(builtin_argument(2)) : ccl_compile_options();
       return 0;
     }
-    case 142: return ccl_return_double(rand_uniform(int_argument(0)));
-    case 143: return ccl_return_double(rand_gauss(int_argument(0)));
+    case 142: return ccl_return_double(rand_uniform(argument_int(0)));
+    case 143: return ccl_return_double(rand_gauss(argument_int(0)));
     case 164: ccl_return_int(0); return 0;
     case 165:
     case 166: ccl_return_int(argument_extent(ccl_command == 165)); return 0;
@@ -109,7 +97,7 @@ int system_commands() {
 int execute_commands() {
   switch (ccl_command) {
     case 103: {
-      const std::string name = text_argument(0);
+      const std::string name = text_of(builtin_argument(0));
       // The hook name lives in a fixed field; a longer one would be cut into another name.
       if (name.size() > hook_name_limit) {
         ccl_error_subject = name;
@@ -141,7 +129,7 @@ int extension_commands() {
   return status;
 }
 
-int help_command() { return ccl_show_help_topic(int_argument(0), 0); }
+int help_command() { return ccl_show_help_topic(argument_int(0), 0); }
 
 // The first lens and the start-up command: the -S text, else the default start-up
 // procedure when one is defined.

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "Platform/Application.h"
+#include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_values.h"
 #include "ccl/messages.h"
@@ -31,16 +32,9 @@ constexpr int cmd_output_file_reset = 98;
 constexpr int cmd_history_clear = 107;
 constexpr int status_cannot_delete = -214;
 
-int int_argument(int i) {
-  const ccl_value* v = i < ccl_nargs && ccl_args ? ccl_args[i] : nullptr;
-  if (!v) return 0;
-  if (v->type == ccl_type_double) return static_cast<int>(v->value.d);
-  return v->type == ccl_type_char && v->dim1 == 0 ? v->value.c : v->value.i;
-}
-
 int text_value_builtin() {
-  const int slot = ccl_command == cmd_text_value_at ? int_argument(1) - 1 : ccl_command;
-  ccl_return_double(text_value(int_argument(0), slot));
+  const int slot = ccl_command == cmd_text_value_at ? argument_int(1) - 1 : ccl_command;
+  ccl_return_double(text_value(argument_int(0), slot));
   return 0;
 }
 
@@ -99,6 +93,7 @@ void connect_text_output() {
   lens_services.print_number = print_number;
   lens_services.print_number_exp = print_number_exp;
   lens_services.print_number_styled = print_number_styled;
+  lens_services.record_number_field = record_number_field;
   lens_services.format_number = lens_format_number;
   ccl_host.report_command_status = report_command_status;
   ccl_host.prepared_message = prepared_message;

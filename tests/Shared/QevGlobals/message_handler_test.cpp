@@ -74,7 +74,7 @@ TEST_F(MessageHandler, MessageBoxTakesItsScriptedAnswerWithoutReadingInput)
     in.str("1\n");
     CQevMessages::AddTestDisplayMessageBoxReturn(12, 6);
     EXPECT_EQ(console.DisplayMessageBox(L"Save changes?", L"Keru", 0x24, 12), 6);
-    EXPECT_EQ(err.str(), "Keru: Save changes?");
+    EXPECT_EQ(err.str(), "Keru: Save changes?\n");  // ends its line: the next output starts afresh
     EXPECT_EQ(console.DisplayMessageBox(L"Other", nullptr, 0, 13), -1);
     std::string unread;
     in >> unread;
