@@ -22,11 +22,6 @@ void lower_in_place(ccl_value* v) {
   for (int k = 0; k < v->dim1 && text[k]; ++k) text[k] = static_cast<char>(text[k] >= 'A' && text[k] <= 'Z' ? text[k] - 'A' + 'a' : text[k]);
 }
 
-std::string lowered(std::string s) {
-  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return s;
-}
-
 void set_output_int(int i, int n) {
   ccl_value* v = builtin_argument_mut(i);
   if (!is_scalar(v)) return;
@@ -82,11 +77,11 @@ std::string cell_text_read(int row, int c) {
 
 int column_index_by_name() {
   ccl_value* v = builtin_argument_mut(0);
-  const std::string name = lowered(text_of(v));
+  const std::string name = cdb_lowered(text_of(v));
   lower_in_place(v);
   int result = 0;
   for (int i = 0; i < table().column_count(); ++i) {
-    if (lowered(table().columns[i].name) == name) {
+    if (cdb_lowered(table().columns[i].name) == name) {
       result = -(i + 1);
       break;
     }

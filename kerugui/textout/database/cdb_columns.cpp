@@ -62,11 +62,6 @@ void insert_column_record(int p, const cdb_column& column, const std::vector<cdb
   cdb_refresh_shown_columns(table(), false);
 }
 
-std::string lowered(std::string s) {
-  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return s;
-}
-
 bool starts_like_number(const std::string& text, const char* starts) {
   return text.empty() || std::strchr(starts, text[0]) != nullptr;
 }
@@ -74,10 +69,7 @@ bool starts_like_number(const std::string& text, const char* starts) {
 // A value of a numeric column as its format prints it, without leading blanks and never
 // longer than the column.
 std::string formatted_value(const cdb_column& column, const cdb_value& value) {
-  char text[512];
-  if (column.type == cdb_real) std::snprintf(text, sizeof text, column.format.c_str(), value.d);
-  else std::snprintf(text, sizeof text, column.format.c_str(), value.i);
-  std::string s = text;
+  std::string s = cdb_format_value(column.format, column, value);
   s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
   return s.substr(0, column.width);
 }
@@ -216,7 +208,7 @@ int cdb_sort_rows(int c, bool ascending) {
   // Equal keys keep their previous order.
   if (column.type == cdb_text) {
     std::vector<std::string> keys(n);
-    for (int r = 0; r < n; ++r) keys[r] = cdb_sort_case_sensitive ? t.rows[r][c].s : lowered(t.rows[r][c].s);
+    for (int r = 0; r < n; ++r) keys[r] = cdb_sort_case_sensitive ? t.rows[r][c].s : cdb_lowered(t.rows[r][c].s);
     // Bytes compare as unsigned characters, which std::string's comparison does.
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ascending ? keys[a] < keys[b] : keys[b] < keys[a]; });
   } else {

@@ -96,6 +96,18 @@ void show_new_table() {
   cdb_redraw_sheet();
 }
 
+// Reads another table; a file that fails leaves the table and its name as they were.
+int read_and_show(const std::string& path) {
+  const std::string previous = cdb.file_name;
+  cdb.file_name = path;
+  if (const int status = cdb_read_file(); status != 0) {
+    cdb.file_name = previous;
+    return status;
+  }
+  show_new_table();
+  return 0;
+}
+
 int switch_option(bool& option, int status_bit) {
   option = !option;
   if (status_bit) cdb.status = option ? cdb.status | status_bit : cdb.status & ~status_bit;
@@ -147,14 +159,7 @@ int cdb_new_or_open(const std::string& name) {
   } else if (const int status = choose_file(platform::FileDialogRequest::Mode::open, path); status != 0) {
     return status;
   }
-  const std::string previous = cdb.file_name;
-  cdb.file_name = path;
-  if (const int status = cdb_read_file(); status != 0) {
-    cdb.file_name = previous;
-    return status;
-  }
-  show_new_table();
-  return 0;
+  return read_and_show(path);
 }
 
 int cdb_open_file(const char* path) {
@@ -166,14 +171,7 @@ int cdb_open_file(const char* path) {
     msg_format(msg_cannot_open, {message_arg(path ? path : "")});
     return ccl_status_prepared;
   }
-  const std::string previous = cdb.file_name;
-  cdb.file_name = path;
-  if (const int status = cdb_read_file(); status != 0) {
-    cdb.file_name = previous;
-    return status;
-  }
-  show_new_table();
-  return 0;
+  return read_and_show(path);
 }
 
 int cdb_save_command() {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <locale.h>
 
 #include "textout/database/cdb_sheet.h"
 #include "textout/textout.h"
@@ -17,22 +16,6 @@ constexpr int button_code = 0x601E;
 constexpr int menu_code = 0x6032;
 constexpr int heading_code = 0x6046;
 constexpr int row_number_code = 0x6828;
-
-locale_t c_locale() {
-  static const locale_t locale = newlocale(LC_ALL_MASK, "C", nullptr);
-  return locale;
-}
-
-// A value with a conversion that the header grammar checked: %d, %f (%e) or %s.
-std::string formatted(const std::string& format, const cdb_column& column, const cdb_value& v) {
-  char text[512];
-  const locale_t previous = uselocale(c_locale());
-  if (column.type == cdb_real) std::snprintf(text, sizeof text, format.c_str(), v.d);
-  else if (column.type == cdb_integer) std::snprintf(text, sizeof text, format.c_str(), v.i);
-  else std::snprintf(text, sizeof text, format.c_str(), v.s.c_str());
-  uselocale(previous);
-  return text;
-}
 
 std::string shown_text(const std::string& shown_format, const std::string& text) {
   char out[512];
@@ -63,9 +46,9 @@ int cdb_cell_code(const cdb_table& t, int c) {
 }
 
 std::string cdb_cell_text(const cdb_column& column, const cdb_value& v) {
-  if (column.type != cdb_real) return formatted(column.format, column, v);
+  if (column.type != cdb_real) return cdb_format_value(column.format, column, v);
   const double a = std::fabs(v.d);
-  return formatted(a > 0.0001 && a < column.real_limit ? column.format : column.alt_format, column, v);
+  return cdb_format_value(a > 0.0001 && a < column.real_limit ? column.format : column.alt_format, column, v);
 }
 
 void cdb_sheet_display() {
@@ -116,7 +99,7 @@ void cdb_sheet_display() {
     }
     if (partial) {
       const cdb_column& column = t.columns[cdb.end_column];
-      print_text(formatted(column.format, column, t.rows[r][cdb.end_column]).substr(0, room).c_str());
+      print_text(cdb_format_value(column.format, column, t.rows[r][cdb.end_column]).substr(0, room).c_str());
     }
     print_text(t.show_bars ? "  @\n" : "  \n");
   }

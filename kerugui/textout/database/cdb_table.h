@@ -141,6 +141,9 @@ std::vector<std::string> cdb_split_line(std::string_view line, char delimiter);
 std::string cdb_mark_empty_fields(std::string_view line, char delimiter);
 // The cells of a data line: a real by format_number style 2, an integer with "%d".
 std::string cdb_value_text(const cdb_column& column, const cdb_value& value);
+// A value through a conversion the header grammar checked (%d, %f, %e or %s), in the C
+// locale.
+std::string cdb_format_value(const std::string& format, const cdb_column& column, const cdb_value& v);
 std::string cdb_row_line(const cdb_table& t, int row);
 // CRC-16/XMODEM of bytes, continued from crc.
 uint16_t cdb_crc16(std::string_view bytes, uint16_t crc = 0);
@@ -150,6 +153,8 @@ std::string cdb_letter_name(int i);
 bool cdb_text_writable(std::string_view text, char delimiter);
 // The value as the commands read a number text: a real, an integer (C locale).
 double cdb_parse_real(std::string_view text);
+// ASCII letters lowered, as names and sort keys compare without regard to case.
+std::string cdb_lowered(std::string text);
 int32_t cdb_parse_int(std::string_view text);
 
 // --- Reading and writing ------------------------------------------------------------------

@@ -135,6 +135,16 @@ std::vector<std::string> cdb_split_line(std::string_view line, char delimiter) {
   return fields;
 }
 
+std::string cdb_format_value(const std::string& format, const cdb_column& column, const cdb_value& v) {
+  char text[512];
+  const locale_t previous = uselocale(c_locale());
+  if (column.type == cdb_real) std::snprintf(text, sizeof text, format.c_str(), v.d);
+  else if (column.type == cdb_integer) std::snprintf(text, sizeof text, format.c_str(), v.i);
+  else std::snprintf(text, sizeof text, format.c_str(), v.s.c_str());
+  uselocale(previous);
+  return text;
+}
+
 std::string cdb_value_text(const cdb_column& column, const cdb_value& value) {
   switch (column.type) {
     case cdb_integer: return std::to_string(value.i);
@@ -168,6 +178,11 @@ std::string cdb_letter_name(int i) {
 bool cdb_text_writable(std::string_view text, char delimiter) {
   return text.find(delimiter) == std::string_view::npos && text.find('"') == std::string_view::npos &&
          text.find('\n') == std::string_view::npos && text.find('\r') == std::string_view::npos;
+}
+
+std::string cdb_lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return text;
 }
 
 double cdb_parse_real(std::string_view text) {
