@@ -16,6 +16,7 @@
 #include "shell/program_arguments.h"
 #include "shell/program_folders.h"
 #include "shell/program_hooks.h"
+#include "shell/tip_window.h"
 #include "shell/update_check.h"
 
 namespace {
@@ -87,8 +88,9 @@ int system_commands() {
     case 164: ccl_return_int(0); return 0;
     case 165:
     case 166: ccl_return_int(argument_extent(ccl_command == 165)); return 0;
+    case 219: return tip_command();
     case 14: case 59: case 62: case 63: case 64: case 65: case 66: case 67: case 68:
-    case 205: case 206: case 207: case 208: case 209: case 210: case 211: case 219: case 220:
+    case 205: case 206: case 207: case 208: case 209: case 210: case 211: case 220:
       return not_available_cmd();
     default: return 0;
   }

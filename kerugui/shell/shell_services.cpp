@@ -18,6 +18,7 @@
 #include "shell/menu_bar.h"
 #include "shell/program_folders.h"
 #include "shell/program_hooks.h"
+#include "shell/tip_window.h"
 #include "textout/textout.h"
 
 namespace {
@@ -92,6 +93,7 @@ void install_shell_services() {
   lens_services.public_directory = public_folder;
   lens_services.private_directory = private_folder;
   lens_services.msg_text = message_text;
+  lens_services.tip_counter = &start_tip_number;
   lens_services.ccl_flag_test = flag_test;
   lens_services.ccl_flag_set = ccl_flag_set;
   lens_services.ccl_flag_clear = ccl_flag_clear;
