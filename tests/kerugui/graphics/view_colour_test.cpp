@@ -201,10 +201,10 @@ TEST_F(view_and_colour, PlotTextBreaksLongCoordinateLists) {
   std::remove(name);
   const std::string s = text.str();
   EXPECT_EQ(s.rfind("PU0,0;PD1000,2000,", 0), 0u) << s;
-  EXPECT_NE(s.find(";\nPD1000,2000"), std::string::npos) << s;
+  EXPECT_NE(s.find(";\r\nPD1000,2000"), std::string::npos) << s;
   EXPECT_EQ(s.find(";;"), std::string::npos) << s;
   std::istringstream lines(s);
-  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 81u) << line;  // with its CR
 }
 
 TEST_F(view_and_colour, ShortPlotWriteIsKeptForTheWriter) {
