@@ -20,6 +20,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_items.h"
 #include "lens/lens_services.h"
+#include "lens/preferences.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ void print_text(const std::string& text) {
 void print_number_value(const std::string& before, double value, const std::string& spec, char letter) {
   print_text(before);
   if (!spec.empty()) {
+    // The user's own format still leaves a value the window can hand back when clicked.
+    lens_services.record_number_field(value);
     char text[print_buffer_size];
     std::snprintf(text, sizeof text, spec.c_str(), value);
     print_text(text);
@@ -142,8 +145,26 @@ int write_to_slot(const std::string& text) {
 
 bool has_int_result(int code) { return code == 109 || code == 149 || code == 203; }
 
+// Codes 92 and 94 show their lines even while the user has switched text output off; the
+// switch is the user's again when the command ends.
+class text_output_forced {
+ public:
+  explicit text_output_forced(bool force) : restore_(force && pref_bool(pref_output_text) == 0) {
+    if (restore_) set_pref_bool(pref_output_text, 1);
+  }
+  ~text_output_forced() {
+    if (restore_) set_pref_bool(pref_output_text, 0);
+  }
+  text_output_forced(const text_output_forced&) = delete;
+  text_output_forced& operator=(const text_output_forced&) = delete;
+
+ private:
+  bool restore_;
+};
+
 int print_builtin() {
   const int code = ccl_command;
+  const text_output_forced forced(code == 92 || code == 94);
   if (code == 92 || code == 93) {
     print_list(0, true);
     return 0;

@@ -70,6 +70,7 @@ void stand_in_print_number_exp(double value) {
 }
 std::string stand_in_format_number(double value, int, int) { return shortest(value); }
 void stand_in_print_number_styled(double value, int, int, int) { service_output += shortest(value); }
+void stand_in_record_number_field(double) {}
 
 int stand_in_flag_test(int flag) { return flag >= 0 && flag < 256 && local_flags[flag]; }
 void stand_in_flag_set(int flag) {
@@ -114,6 +115,7 @@ constexpr lens_service_table stand_ins = {
     stand_in_msg_print, stand_in_msg_format, stand_in_msg_box, stand_in_msg_text,
     stand_in_print_formatted, stand_in_print_newline, stand_in_print_blanks,
     stand_in_print_int3, stand_in_print_number, stand_in_print_number_exp, stand_in_print_number_styled,
+    stand_in_record_number_field,
     stand_in_format_number, stand_in_flag_test, stand_in_flag_set, stand_in_flag_clear,
     stand_in_command_name, stand_in_verbose, stand_in_arg_int, stand_in_arg_real,
     stand_in_editor,

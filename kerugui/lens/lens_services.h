@@ -55,6 +55,9 @@ struct lens_service_table {
   // A number in a style and kind of format_number; record 1 keeps it in the text window's
   // value table.
   void (*print_number_styled)(double value, int style, int kind, int record);
+  // Keeps a number in the value table and opens its field without printing it: the caller
+  // prints the number in a format of its own.
+  void (*record_number_field)(double value);
   // Text of a number in the program's number styles (style 2: the standard style).
   std::string (*format_number)(double value, int style, int kind);
 

@@ -1,6 +1,8 @@
 // LEN, NXT and END: typed lens entry, the current surface and the group entry that moving
 // through the surfaces builds.
 
+#include <string>
+
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
@@ -28,9 +30,11 @@ void show_entry_prompt() {
   if (flag(flag_generated) || !flag(flag_entry_open)) return;
   const surface_record& r = surface_at(current_surface);
   if (r.group_kind != 0) {
-    lens_services.msg_print(msg_group_member_prompt, {current_surface, group_kind_name(r.group_kind, 0)});
+    std::string kind = group_kind_name(r.group_kind, 0);
+    kind.erase(kind.find_last_not_of(' ') + 1);
+    print_message_line(msg_group_member_prompt, {current_surface, kind.c_str()});
   } else {
-    lens_services.msg_print(msg_surface_prompt, {current_surface});
+    print_message_line(msg_surface_prompt, {current_surface});
   }
 }
 
@@ -75,12 +79,12 @@ int lens_command() {
     reset_lens();
     copy_field(lens_title, lens_title_capacity, arg_text(1));
     copy_field(lens_title_copy, lens_title_capacity, lens_title);
-    lens_services.msg_print(msg_new_lens, {});
+    print_message_line(msg_new_lens, {});
   } else {
-    lens_services.msg_print(msg_entry_reopened, {});
+    print_message_line(msg_entry_reopened, {});
     current_surface = 0;
   }
-  lens_services.msg_print(msg_surface_prompt, {current_surface});
+  print_message_line(msg_surface_prompt, {current_surface});
   ccl_push_context(lens_context);
   ccl_flag_set(flag_entry_open);
   return 0;

@@ -69,6 +69,11 @@ quiet_when_generated::~quiet_when_generated() {
   if (switched_) set_pref_bool(pref_output_enabled, ccl_on);
 }
 
+void print_message_line(int message, message_args args) {
+  lens_services.msg_print(message, args);
+  lens_services.print_newline();
+}
+
 int refuse(int message, int surface) {
   lens_services.msg_format(message, {surface});
   return entry_prepared;

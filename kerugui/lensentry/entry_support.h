@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "lens/lens_services.h"
 #include "lens/surface_record.h"
 
 // Program-state flags of lens entry.
@@ -47,6 +48,8 @@ class quiet_when_generated {
   bool switched_;
 };
 
+// Prints message n as a line of its own.
+void print_message_line(int message, message_args args = {});
 // Formats message n with the surface and returns -9998.
 int refuse(int message, int surface);
 // 0 when low <= value <= high; else the run time's refusal of a number beyond its limit.

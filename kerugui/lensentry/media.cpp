@@ -78,7 +78,7 @@ double catalog_expansion(const char* glass_name) {
   return record.expansion;
 }
 
-void print_glass_name(const char* name) { lens_services.msg_print(msg_glass_name, {name}); }
+void print_glass_name(const char* name) { print_message_line(msg_glass_name, {name}); }
 
 }  // namespace
 
@@ -129,7 +129,7 @@ int glass_command() {
     if (find_catalog_glass(key, catalog) >= 0) {
       status = set_surface_medium(s, ccl_command == cmd_glf ? medium_catalog_fixed : medium_catalog_glass, key, 0);
     } else {
-      lens_services.msg_print(msg_glass_not_found, {word.c_str()});
+      print_message_line(msg_glass_not_found, {word.c_str()});
       status = set_surface_medium(s, medium_air, "AIR", 0);
       looked_up_in_vain = true;
     }
@@ -159,12 +159,12 @@ int model_glass_command() {
   quiet_when_generated quiet;
   const int k = find_table_entry(surface_at(s).glass_name);
   if (k < 0) {
-    lens_services.msg_print(msg_glass_not_found, {surface_at(s).glass_name});
+    print_message_line(msg_glass_not_found, {surface_at(s).glass_name});
     return status_not_found;
   }
   const int kind = surface_at(s).medium_kind;
   if (ccl_command == cmd_second_medium_value || (kind != medium_table_unresolved && kind != medium_table_resolved)) {
-    lens_services.msg_print(msg_not_table_medium, {});
+    print_message_line(msg_not_table_medium, {});
     return 0;
   }
   if (!arg_is_int(0) || !arg_is_real(1)) return 1;

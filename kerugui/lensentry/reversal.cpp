@@ -179,7 +179,7 @@ int reverse_surfaces_command() {
   int message = 0, offending = -1;
   if (!check_reverse_range(m, x, message, offending)) return refuse(message, offending);
   reverse_surface_range(m, x);
-  if (!flag(flag_generated)) lens_services.msg_print(msg_reversed, m, x);
+  if (!flag(flag_generated)) print_message_line(msg_reversed, {m, x});
   tolerance_tables_stale = 1;
   return setup_unless_typed();
 }
@@ -198,7 +198,7 @@ int flip_surface_signs_command() {
     drop_pickups(r);
   }
   indices_changed = 1;
-  if (!flag(flag_generated)) lens_services.msg_print(msg_flipped, m, x);
+  if (!flag(flag_generated)) print_message_line(msg_flipped, {m, x});
   tolerance_tables_stale = 1;
   return setup_unless_typed();
 }

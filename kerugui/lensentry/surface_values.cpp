@@ -146,12 +146,12 @@ int surface_line_command() {
     if (find_catalog_glass(key, catalog) >= 0) {
       status = set_surface_medium(s, medium_catalog_glass, key, 0);
     } else {
-      lens_services.msg_print(msg_glass_not_found, {word.c_str()});
+      print_message_line(msg_glass_not_found, {word.c_str()});
       status = set_surface_medium(s, medium_air, "AIR", 0);
     }
   }
   if (status != 0) return status;
-  lens_services.msg_print(msg_glass_name, {r.glass_name});
+  print_message_line(msg_glass_name, {r.glass_name});
   indices_changed = 1;
   set_aperture_data(s, aperture != 0 ? 1 : 0, 0, aperture);
   echo_entry_real("%s  ", cmd_ap, std::fabs(aperture));

@@ -92,6 +92,7 @@ void connect_text_output() {
   lens_services.print_number = print_number;
   lens_services.print_number_exp = print_number_exp;
   lens_services.print_number_styled = print_number_styled;
+  lens_services.record_number_field = record_number_field;
   lens_services.format_number = lens_format_number;
   ccl_host.report_command_status = report_command_status;
   ccl_host.prepared_message = prepared_message;

@@ -73,7 +73,8 @@ def parse(path):
                 elif word == "digits":
                     digits = int(rest) if rest else None
                 elif word == "fixture":
-                    session.fixtures.append(rest)
+                    name, _, folder = rest.partition(" ")
+                    session.fixtures.append((name, folder.strip()))
                 elif word == "no-ini":
                     session.make_ini = False
                 elif word == "no-private":
@@ -221,8 +222,10 @@ def main():
             shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
         for folder in session.folders:
             os.makedirs(os.path.join(root, folder), exist_ok=True)
-        for fixture in session.fixtures:
-            shutil.copy(os.path.join(os.path.dirname(session_path), fixture), root)
+        for name, folder in session.fixtures:
+            target = os.path.join(root, folder)
+            os.makedirs(target, exist_ok=True)
+            shutil.copy(os.path.join(os.path.dirname(session_path), name), target)
         environment = dict(os.environ)
         environment.update({
             "XDG_CONFIG_HOME": config,

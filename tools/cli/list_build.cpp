@@ -1,5 +1,6 @@
 #include "list_build.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <iostream>
@@ -142,6 +143,14 @@ int run_cli_tool(int argc, const char* const* argv) {
   if (!find_sources(folder, {"a_list", "a_menu"}, false, paths, problem)) {
     std::cout << "cli: " << problem << "; nothing is written\n";
     return exit_errors;
+  }
+  if (options.private_build && paths.empty()) {
+    // The user's folder has no lists of its own: the public ones answer, and a private list
+    // file left from earlier sources must not go on shadowing them.
+    std::error_code ignored;
+    std::filesystem::remove(tool_amo_path(options, "ulists.amo"), ignored);
+    if (options.verbose) std::cout << "cli: no list or menu sources in " << folder << "\n";
+    return 0;
   }
   if (options.verbose) std::cout << "cli: compiling " << paths.size() << " list and menu sources of " << folder << "\n";
   built_lists built;

@@ -319,6 +319,12 @@ TEST_F(build_tools, PrivateBuildKeepsThePublicCommands) {
   ASSERT_EQ(r.exit_code, 0) << r.output;
   ASSERT_TRUE(fs::exists(private_root + "/bin/amo/kertdefs.amo"));
   EXPECT_FALSE(fs::exists(private_root + "/bin/amo/kemacode.amo"));
+  // Code alone is a whole private build: the lists step has nothing to do, and a list file
+  // left from earlier private sources goes, so that the public lists answer again.
+  std::ofstream(private_root + "/bin/amo/keulists.amo") << "stale";
+  const tool_run lists = run_tool("cli", {"-a", "ke", "-p", "-r", public_root, "-u", private_root}, log_);
+  EXPECT_EQ(lists.exit_code, 0) << lists.output;
+  EXPECT_FALSE(fs::exists(private_root + "/bin/amo/keulists.amo"));
 
   ccl_host.root_directory = public_root;
   ccl_host.private_directory = private_root;
