@@ -1,5 +1,6 @@
 #include "lensfiles/lens_reader.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,7 +65,10 @@ bool parse_header(const std::string& line) {
     lens_services.print_formatted("Checksums: LEN=%d, OPE=%d, OPC=%d\n", sums[0], sums[1], sums[2]);
     set_pref_bool(pref_output_enabled, ccl_off);
   }
-  old_lens_syntax = std::strtod(lens_file_version.c_str(), nullptr) <= 5.2 ? 1 : 0;
+  double number = 0;
+  const char* v = lens_file_version.c_str();
+  std::from_chars(v, v + lens_file_version.size(), number);
+  old_lens_syntax = number <= 5.2 ? 1 : 0;
   return true;
 }
 
@@ -73,6 +77,25 @@ bool surface_count_fits(const std::string& line) {
   const auto blank = line.find_last_of(' ');
   const long count = blank == std::string::npos ? 0 : std::strtol(line.c_str() + blank + 1, nullptr, 10);
   return count <= pref_int(pref_max_surfaces);
+}
+
+// What runs of a row: the LEN NEW row's focal length and surface count after the quoted
+// title are for readers of the file; lens entry takes the title alone.
+std::string entry_text(const std::string& line) {
+  if (!begins(line, "LEN NEW")) return line;
+  const auto quote = line.rfind('"');
+  if (quote == std::string::npos || quote < 8) return line;
+  // " <number> <integer>" and nothing more, read without regard to the locale.
+  const char* p = line.c_str() + quote + 1;
+  const char* end = line.c_str() + line.size();
+  double efl = 0;
+  int surfaces = 0;
+  if (*p++ != ' ') return line;
+  auto r = std::from_chars(p, end, efl);
+  if (r.ec != std::errc() || r.ptr == end || *r.ptr != ' ') return line;
+  r = std::from_chars(r.ptr + 1, end, surfaces);
+  if (r.ec != std::errc() || r.ptr != end) return line;
+  return line.substr(0, quote + 1);
 }
 
 // The line loop over the open input: 0, or -9998 when the read stopped.
@@ -106,7 +129,7 @@ int run_lines(std::string* comment) {
     }
     if (begins(line, "RST NEW") || begins(line, "SDS NEW") || begins(line, "OPE NEW") || begins(line, "VAR NEW"))
       in_block = true;
-    const bool ran = !too_long && lens_file_line_allowed(line) && ccl_execute_string(line.c_str(), 0) == 0;
+    const bool ran = !too_long && lens_file_line_allowed(line) && ccl_execute_string(entry_text(line).c_str(), 0) == 0;
     if (ran) {
       if (begins(line, "END")) in_block = false;
       continue;

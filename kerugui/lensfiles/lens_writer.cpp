@@ -2,13 +2,21 @@
 
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
+#include "lens/lens_services.h"
 #include "lens/preferences.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_rows.h"
-
-double (*lens_file_focal_length)() = [] { return 0.0; };
+#include "paraxial/paraxial.h"
 
 namespace {
+
+// The effective focal length of the paraxial constants, 0 for an afocal lens.
+double focal_length() {
+  if (afocal_mode) return 0.0;
+  paraxial_constants_record constants{};
+  paraxial_constants(false, false, &constants);
+  return constants.value[0];
+}
 
 void write_aperture_row() {
   const char* keyword = "EBR ";
@@ -32,8 +40,8 @@ void write_field_row() {
 }
 
 void write_system_rows() {
-  char efl[32];
-  std::snprintf(efl, sizeof efl, "%.5g", afocal_mode ? 0.0 : lens_file_focal_length());
+  // Five significant digits in the shortest form (number style 8).
+  const std::string efl = lens_services.format_number(focal_length(), 8, 0);
   emit_row("LEN NEW \"" + escape_quotes(lens_title) + "\" " + efl + " " + std::to_string(image_surface));
   write_aperture_row();
   write_field_row();

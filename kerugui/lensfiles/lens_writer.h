@@ -6,10 +6,6 @@
 #include <cstdint>
 #include <string>
 
-// The focal length on the LEN NEW row: the paraxial optics fill it in when they start;
-// until then the row carries 0, which the reader never uses.
-extern double (*lens_file_focal_length)();
-
 // Rows of the lens block (LEN NEW to END and the blocks after it), through the output
 // channel; sums follow the channel set on entry.
 void write_lens_file();

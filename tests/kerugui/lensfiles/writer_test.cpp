@@ -44,7 +44,8 @@ TEST_F(writer, LensBlockStartsWithTitleAndEndsWithConditions) {
   type(pickup_lens);
   const auto all = rows();
   ASSERT_FALSE(all.empty());
-  EXPECT_EQ(all.front(), "LEN NEW \"golden\" 0 7");
+  EXPECT_EQ(all.front().rfind("LEN NEW \"golden\" ", 0), 0u);
+  EXPECT_EQ(all.front().substr(all.front().size() - 2), " 7");
   // A new lens's conditions write only its wavelengths and weights before END.
   const std::vector<std::string> tail(all.end() - 3, all.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"WV 0.58756 0.48613 0.65627", "WW 1.0 1.0 1.0", "END  7"}));
@@ -75,6 +76,20 @@ TEST_F(writer, PerfectLensTemplateImagesAtTheAskedMagnification) {
   const auto all = rows();
   EXPECT_NE(std::find(all.begin(), all.end(), "PFL    100.0"), all.end());
   EXPECT_NE(std::find(all.begin(), all.end(), "NOT \"PERFECT\""), all.end());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(writer, FocalLengthOnTheTitleRowIsTheThickLensValue) {
+  type({"LEN NEW \"singlet\"", "NXT", "GLA N-BK7", "RD 51.5", "TH 4", "NXT", "RD -51.5", "TH 48", "NXT", "END"});
+  // 1/f = (n - 1)(c1 - c2) + (n - 1)^2 t c1 c2 / n with n = 1.5168 (N-BK7 at 0.58756).
+  const double n = 1.5168, c1 = 1 / 51.5, c2 = -1 / 51.5;
+  const double f = 1 / ((n - 1) * (c1 - c2) + (n - 1) * (n - 1) * 4 * c1 * c2 / n);
+  const std::string first = rows().front();
+  const double written = std::stod(first.substr(first.find("\" ") + 2));
+  EXPECT_NEAR(written, f, 0.01) << first;
 }
 
 }  // namespace
