@@ -52,6 +52,10 @@ def parse(path):
                 typed = line[2:]
                 session.typed.append(typed)
                 session.expected.append(("> " + typed, digits))
+            elif line.startswith("# key ") or line.startswith("# menu "):
+                # Pressed and chosen in order with the typed lines; the program echoes nothing.
+                word, _, rest = line[2:].partition(" ")
+                session.typed.append("\x1b" + word + " " + rest.strip())
             elif line.startswith("#"):
                 directive = line[1:].strip()
                 if not directive or directive.startswith("#"):
