@@ -160,6 +160,7 @@ int open_lens_from(const std::string& path, bool recent, bool keep_folder) {
 
 int file_command() {
   switch (ccl_command) {
+    case 293: return insert_file_command();
     case 294: return list_files_command();
     case 295: {
       const classified_file file = classify_file(arg_int(0), arg_int(1), arg_text(2), arg_text(3));
