@@ -240,7 +240,7 @@ def main():
             "QT_QPA_PLATFORM": "offscreen",
             "LC_ALL": "C.UTF-8",
             "KERU_BOX_ANSWERS": ";".join(session.box_answers),
-            "KERU_DIALOG_ANSWERS": ";".join(session.dialog_answers),
+            "KERU_DIALOG_ANSWERS": ";".join(session.dialog_answers).replace("{root}", root),
         })
         environment.update({k: v.replace("{root}", root) for k, v in session.environment.items()})
         os.chmod(root, 0o700)
