@@ -167,6 +167,10 @@ void set_error_source_name(const char* name);
 // The command line and its history.
 extern int echo_pending;
 void submit_command_line(const char* text);
+// The current command and its arguments from argument first on, as a typed line.
+std::string compose_command_text(int first);
+// Submits that line (from the first argument) as the line echoed and kept in the history.
+void submit_current_command();
 // The submitted line, echoed above the first output of its run.
 const char* pending_command_text();
 void commit_history_line();

@@ -96,6 +96,7 @@ void connect_text_output() {
   lens_services.format_number = lens_format_number;
   ccl_host.report_command_status = report_command_status;
   ccl_host.prepared_message = prepared_message;
+  ccl_host.submit_current_command = submit_current_command;
   if (platform::is_headless()) textout_hooks.console_output = console_line;
 }
 
