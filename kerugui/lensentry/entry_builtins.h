@@ -23,3 +23,4 @@ int decenter_tilt_command();
 int reverse_surfaces_command();
 int flip_surface_signs_command();
 int drawing_conditions_command();
+int nearest_catalog_glass_command();

@@ -84,6 +84,7 @@ void connect_text_output() {
   lens_services.msg_print = lens_msg_print;
   lens_services.msg_format = msg_format;
   lens_services.msg_box = lens_msg_box;
+  lens_services.msg_confirm = msg_confirm;
   lens_services.msg_text = lens_msg_text;
   lens_services.print_formatted = print_formatted;
   lens_services.print_newline = print_newline;
