@@ -3,7 +3,10 @@
 # Not a program of its own.
 
 # Leaks are checked everywhere; scripts/lsan.supp names the only ones let through.
-export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
+# SysUtilities is compiled into the program and into the update-check library alike, and
+# the dynamic linker makes the two copies one; a global defined twice is still reported
+# when the two definitions differ in size.
+export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_odr_violation=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 

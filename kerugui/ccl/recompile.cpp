@@ -182,6 +182,7 @@ int ccl_recompile() {
   } else if (!ccl_code_file && amo_definitions_source >= 0) {
     ccl_reopen_public_code();
   }
+  if (lists_rebuilt && ccl_host.rebuild_menu_bar) ccl_host.rebuild_menu_bar();
   if (ccl_host.main_loop_running && ccl_host.main_loop_running() && std::strcmp(tool, "cli") != 0 &&
       !show_log(ccl_recompile_private != 0, log)) {
     lens_services.msg_print(message_nothing_logged);

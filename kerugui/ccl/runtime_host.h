@@ -51,6 +51,8 @@ struct ccl_runtime_host {
   int (*show_help_topic)(int kind, int argument) = nullptr;
   // The item of a window slot; false when there is none.
   bool (*window_slot_item)(int slot, int item, ccl_slot_item_ref& out) = nullptr;
+  // The menu bars again after the menu sources were rebuilt.
+  void (*rebuild_menu_bar)() = nullptr;
 };
 
 extern ccl_runtime_host ccl_host;

@@ -13,11 +13,14 @@
 #include "graphics/list_items.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
+#include "shell/menu_bar.h"
 #include "shell/pending_actions.h"
+#include "shell/shell_windows.h"
 #include "shell/program_init.h"
 #include "textout/textout.h"
 
 int main_loop_running = 0;
+int interaction_active = 0;
 std::optional<std::string> pending_command;
 shell_output_hooks shell_output;
 
@@ -51,6 +54,7 @@ void take_message() {
     pending_action = action_quit;
     return;
   }
+  if (message.code == platform::msg_console_line && injected_input(message.text)) return;
   if (message.code == platform::msg_console_line) {
     echo_typed_line(message.text);
     // Typed lines are echoed above their output and kept in the history.
@@ -58,6 +62,7 @@ void take_message() {
     pending_command = message.text;
     return;
   }
+  if (message.window == main_window && route_frame_key(message)) return;
   platform::dispatch_message(message);
 }
 
@@ -112,10 +117,30 @@ void start_loop(void (*start_callback)()) {
 
 }  // namespace
 
+// Headless sessions press keys and choose menu items through lines that begin with an
+// escape character, which nobody types at a terminal.
+bool injected_input(const std::string& line) {
+  constexpr std::string_view key = "\x1b" "key ";
+  constexpr std::string_view menu = "\x1b" "menu ";
+  if (line.starts_with(key)) {
+    if (!press_key(line.substr(key.size()))) std::fprintf(stderr, "no such key: %s\n", line.c_str() + key.size());
+    return true;
+  }
+  if (line.starts_with(menu)) {
+    if (!choose_menu_path(line.substr(menu.size()))) {
+      std::fprintf(stderr, "no enabled menu item %s\n", line.c_str() + menu.size());
+    }
+    return true;
+  }
+  return false;
+}
 
 void main_loop_pass() {
   QevRunEntryPoint(L"Main Loop", [] {
-    if (!pending_command) take_message();
+    if (!pending_command) {
+      update_menu_states(1);
+      take_message();
+    }
     if (pending_command) run_command_step();
     if (ccl_recompile_kind != recompile_none) {
       ccl_recompile();
@@ -132,12 +157,19 @@ void main_loop(void (*start_callback)()) {
 
 bool console_answer(const std::string& prompt, std::string& answer) {
   std::fprintf(stderr, "%s\n", prompt.c_str());
+  const int outer_interaction = interaction_active;
+  interaction_active = 1;
+  struct restore {
+    int value;
+    ~restore() { interaction_active = value; }
+  } restore_interaction{outer_interaction};
   for (;;) {
     platform::Message message;
     if (!platform::get_message(message)) {
       platform::post_quit(0);
       return false;
     }
+    if (message.code == platform::msg_console_line && injected_input(message.text)) continue;
     if (message.code == platform::msg_console_line) {
       echo_typed_line(message.text);
       answer = trimmed(message.text);
@@ -149,6 +181,7 @@ bool console_answer(const std::string& prompt, std::string& answer) {
 
 void reset_main_loop() {
   main_loop_running = 0;
+  interaction_active = 0;
   pending_command.reset();
   shell_output = {};
 }

@@ -7,6 +7,8 @@
 #include <string>
 
 extern int main_loop_running;
+// Set while a modal question waits for its answer: menu commands are not run meanwhile.
+extern int interaction_active;
 extern std::optional<std::string> pending_command;
 
 // Runs until the quit command clears main_loop_running. start_callback (may be null)
@@ -27,5 +29,9 @@ extern shell_output_hooks shell_output;
 
 // A question asked on the terminal: the next typed line, trimmed; false when input ended.
 bool console_answer(const std::string& prompt, std::string& answer);
+
+// Headless sessions press keys and choose menu items through input lines that begin with
+// an escape character and "key " or "menu "; true when the line was one of those.
+bool injected_input(const std::string& line);
 
 void reset_main_loop();

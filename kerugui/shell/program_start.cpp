@@ -24,6 +24,7 @@
 #include "shell/program_hooks.h"
 #include "shell/program_init.h"
 #include "shell/shell_services.h"
+#include "shell/shell_windows.h"
 #include "shell/update_check.h"
 
 namespace {
@@ -76,6 +77,7 @@ int start_and_run(int argc, char** argv) {
     return 0;
   }
   install_builtins();
+  register_window_classes();
   main_loop(startup_update_check);
   return 1;
 }

@@ -14,6 +14,7 @@
 #include "graphics/stroke_font.h"
 #include "lens/lens_services.h"
 #include "shell/main_loop.h"
+#include "shell/menu_bar.h"
 #include "shell/program_folders.h"
 #include "shell/program_hooks.h"
 #include "textout/textout.h"
@@ -77,6 +78,8 @@ void install_shell_services() {
   ccl_host.show_message_line = message_line_to_terminal;
   ccl_host.message_box = run_time_box;
   ccl_host.close_splash = close_splash;
+  ccl_host.interaction_active = &interaction_active;
+  ccl_host.rebuild_menu_bar = rebuild_menu_bar;
   ccl_host.load_stroke_font = gfx_load_stroke_font;
   ccl_prompt_function = console_prompt;
   ccl_tool_folder = ConvertToMultibyte(GetModuleDirectory());
@@ -92,8 +95,6 @@ void install_shell_services() {
   connect_text_output();
   gfx_install_services();
 }
-
-void create_main_window() {}
 
 void close_splash() {}
 

@@ -7,8 +7,7 @@
 // Fills the run time's host record and the shell's entries of the lens services.
 void install_shell_services();
 
-// The frame and the splash window; headless the splash closes at once.
-void create_main_window();
+// The splash window; headless it closes at once.
 void close_splash();
 
 // The start-up error box: task-modal, captioned with the program title.

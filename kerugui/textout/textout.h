@@ -64,7 +64,8 @@ extern textout_shell_hooks textout_hooks;
 
 // Fills lens_services and ccl_host with the print layer's entries.
 void connect_text_output();
-// Built-in slots 12 and 13 (text values), 29 (history) and 30 (output file reset).
+// Built-in slots 12 and 13 (text values), 29 (history), 30 (output file reset) and the
+// database's: 3-11 and 55 (choice lists), 54 (db_* commands), 56 (list source).
 void register_textout_builtins();
 // Everything of the text output back to a fresh process (tests).
 void reset_text_output();
@@ -167,9 +168,8 @@ void set_error_source_name(const char* name);
 // The command line and its history.
 extern int echo_pending;
 void submit_command_line(const char* text);
-// The current command and its arguments from argument first on, as a typed line.
-std::string compose_command_text(int first);
-// Submits that line (from the first argument) as the line echoed and kept in the history.
+// The running command (ccl_command with its arguments, omitted ones left out) as the line
+// the history keeps, in place of the line typed.
 void submit_current_command();
 // The submitted line, echoed above the first output of its run.
 const char* pending_command_text();

@@ -11,6 +11,7 @@
 #include "ccl/ccl_values.h"
 #include "ccl/messages.h"
 #include "ccl/runtime_host.h"
+#include "textout/database/cdb_table.h"
 #include "textout/text_area.h"
 #include "textout/textout.h"
 #include "textout/textout_state.h"
@@ -106,6 +107,7 @@ void register_textout_builtins() {
   ccl_builtin_table[slot_text_lines] = &text_lines_builtin;
   ccl_builtin_table[slot_history] = &history_builtin;
   ccl_builtin_table[slot_output_file_reset] = &output_file_reset_builtin;
+  register_database_builtins();
 }
 
 void reset_text_output() {
@@ -116,4 +118,5 @@ void reset_text_output() {
   reset_message_prints();
   reset_command_history();
   reset_text_areas();
+  cdb_reset();
 }

@@ -52,6 +52,10 @@ def parse(path):
                 typed = line[2:]
                 session.typed.append(typed)
                 session.expected.append(("> " + typed, digits))
+            elif line.startswith("# key ") or line.startswith("# menu "):
+                # Pressed and chosen in order with the typed lines; the program echoes nothing.
+                word, _, rest = line[2:].partition(" ")
+                session.typed.append("\x1b" + word + " " + rest.strip())
             elif line.startswith("#"):
                 directive = line[1:].strip()
                 if not directive or directive.startswith("#"):
@@ -236,7 +240,7 @@ def main():
             "QT_QPA_PLATFORM": "offscreen",
             "LC_ALL": "C.UTF-8",
             "KERU_BOX_ANSWERS": ";".join(session.box_answers),
-            "KERU_DIALOG_ANSWERS": ";".join(session.dialog_answers),
+            "KERU_DIALOG_ANSWERS": ";".join(session.dialog_answers).replace("{root}", root),
         })
         environment.update({k: v.replace("{root}", root) for k, v in session.environment.items()})
         os.chmod(root, 0o700)

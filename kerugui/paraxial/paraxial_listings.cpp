@@ -1,0 +1,146 @@
+// The paraxial ray-trace and aberration listings the user types (commands 347-354) and the
+// two general commands that choose one of them and keep the chosen command in the history.
+#include <algorithm>
+
+#include "ccl/builtin_arguments.h"
+#include "ccl/ccl_values.h"
+#include "lens/entry_echo.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lensentry/entry_support.h"
+#include "paraxial/paraxial.h"
+#include "paraxial/paraxial_builtins.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr int cmd_ray_trace = 347, cmd_constants = 348, cmd_colour = 349;
+constexpr int msg_x_section = -2122, msg_axial_factor = -2124, msg_chief_factor = -2125;
+
+struct listing_kind_entry {
+  int command, kind, title, headings;
+};
+constexpr listing_kind_entry listing_kinds[] = {
+    {347, 1, -2005, -2010}, {349, 2, -2006, -2011}, {350, 3, -2007, -2012}, {351, 4, -2020, -2021},
+    {352, 6, -2008, -2013}, {353, 5, -2008, -2155}, {354, 7, -2009, -2014},
+};
+
+paraxial_trace_record& st = paraxial_trace_state;
+
+// A start factor of the x section: 1 when not above 0.
+double start_factor(double value) { return value > 0 ? value : 1.0; }
+
+// Moves the arguments from..from+count-1 to the front and makes them the whole list.
+void shift_arguments(int from, int count) {
+  for (int k = 0; k < count; ++k) ccl_args[k] = from + k < ccl_nargs ? ccl_args[from + k] : nullptr;
+  ccl_nargs = count;
+}
+
+}  // namespace
+
+int check_listing_range(int first, int last) {
+  if (int r = refuse_outside(first, 0, image_surface)) return r;
+  return refuse_outside(last, 0, image_surface);
+}
+
+int check_wavelength_number(int number) { return refuse_outside(number, 0, num_wavelengths); }
+
+wavelength_for_command::wavelength_for_command(int number) : saved_(current_wavelength) {
+  if (number >= 1 && number <= num_wavelengths) current_wavelength = number - 1;
+}
+
+wavelength_for_command::~wavelength_for_command() { current_wavelength = saved_; }
+
+int paraxial_trace_listing() {
+  const listing_kind_entry* entry = nullptr;
+  for (const auto& e : listing_kinds)
+    if (e.command == ccl_command) entry = &e;
+  if (!entry) return 0;
+  const bool ray_trace = entry->command == cmd_ray_trace;
+  const bool all = argument_int(0) != 0;
+  int first = argument_int(1), last = argument_int(2);
+  const bool x_section = ray_trace && argument_int(3) != 0;
+  const int wavelength_number = ray_trace ? argument_int(6) : entry->command == cmd_colour ? 0 : argument_int(3);
+  if (!all) {
+    if (int r = check_listing_range(first, last)) return r;
+  }
+  if (int r = check_wavelength_number(wavelength_number)) return r;
+
+  const int lowest = ray_trace ? 0 : 1;
+  if (all) {
+    first = lowest;
+    last = image_surface;
+  } else if (first != 0) {
+    last = std::max(last, first);
+  } else if (last != 0) {
+    first = lowest;
+  } else {
+    first = last = image_surface;
+  }
+
+  st.listing_kind = entry->kind;
+  lens_services.msg_print(entry->title);
+  st.axial_start_factor = st.chief_start_factor = 1;
+  if (x_section) {
+    st.axial_start_factor = start_factor(argument_double(4));
+    st.chief_start_factor = start_factor(argument_double(5));
+    lens_services.msg_print(msg_x_section);
+  }
+  const wavelength_for_command wavelength(wavelength_number);
+  if (current_wavelength != 0) lens_services.print_formatted(" (WAVELENGTH %d)", current_wavelength + 1);
+  lens_services.print_newline();
+  if (x_section) {
+    lens_services.msg_print(msg_axial_factor);
+    print_real_field(st.axial_start_factor);
+    lens_services.msg_print(msg_chief_factor);
+    print_real_line(st.chief_start_factor);
+  }
+  print_config_note();
+  lens_services.msg_print(x_section ? -2123 : entry->headings);
+  lens_services.print_newline();
+  st.print_enabled = 1;
+  st.print_first_surface = first;
+  st.print_last_surface = last;
+  st.trace_wavelength = current_wavelength;
+  paraxial_trace(x_section);
+  print_special_data_warning();
+  return 0;
+}
+
+int paraxial_constants_command() {
+  const bool x_section = argument_int(0) != 0;
+  const int wavelength_number = argument_int(3);
+  if (int r = check_wavelength_number(wavelength_number)) return r;
+  st.axial_start_factor = x_section ? start_factor(argument_double(1)) : 1.0;
+  st.chief_start_factor = x_section ? start_factor(argument_double(2)) : 1.0;
+  const wavelength_for_command wavelength(wavelength_number);
+  paraxial_constants(true, x_section, nullptr);
+  print_special_data_warning();
+  return 0;
+}
+
+int paraxial_listing_command() {
+  const int selector = argument_int(0);
+  int status = 0;
+  if (selector == 1) {
+    shift_arguments(1, 7);
+    ccl_command = cmd_ray_trace;
+    status = paraxial_trace_listing();
+  } else if (selector == 0) {
+    shift_arguments(4, 4);
+    ccl_command = cmd_constants;
+    status = paraxial_constants_command();
+  }
+  submit_current_command();
+  return status;
+}
+
+int aberration_listing_command() {
+  static constexpr int commands[] = {349, 350, 351, 354, 352, 353};
+  const int kind = argument_int(0);
+  if (kind < 0 || kind > 5) return refuse_outside(kind, 0, 5);
+  shift_arguments(1, kind == 0 ? 3 : 4);
+  ccl_command = commands[kind];
+  submit_current_command();
+  return paraxial_trace_listing();
+}

@@ -1,0 +1,77 @@
+#include "paraxial/paraxial_media.h"
+
+#include <cmath>
+
+#include "lens/lens_globals.h"
+#include "lens/surface_array.h"
+#include "lensentry/lens_entry.h"
+#include "raytrace/index_at_point.h"
+
+namespace paraxial_detail {
+
+surface_record& surf(int s) { return surface_array[s]; }
+
+bool reflects(const surface_record& rec) { return rec.medium_kind == medium_reflect || rec.TIR; }
+
+bool group_member(const surface_record& rec) { return rec.group_kind == 1 && rec.group_role == 2; }
+
+bool keeps_medium(const surface_record& rec) { return group_member(rec) || rec.perfect_lens_record; }
+
+double index_after(int s, int wavelength) {
+  int k = s;
+  while (k > 0 && surf(k).TIR) --k;
+  if (surf(k).TIR) return 1.0;
+  const surface_record& rec = surf(k);
+  if (rec.grin_record && (rec.grin_record->kind == 11 || rec.grin_record->kind == 13)) {
+    double n = 0;
+    gradient_index_at_point(k, wavelength, 0, 0, 0, n);
+    return n;
+  }
+  return rec.index_after ? rec.index_after[wavelength] : 1.0;
+}
+
+double section_curvature(const surface_record& rec, bool x_section) {
+  if (x_section && (rec.surface_type == 8 || rec.toric_axis != 0)) return rec.CVX;
+  return rec.CV;
+}
+
+int skip_chain_end(int s) {
+  while (s <= image_surface) {
+    const int t = surf(s).SKP;
+    if (t <= s || t > image_surface) break;
+    s = t;
+  }
+  return s;
+}
+
+int transfer_target(int s) {
+  const surface_record& rec = surf(s);
+  if (rec.group_kind == 1 && rec.group_role == 1) {
+    const int end = group_end_surface(s);
+    if (end > s) return end;
+  }
+  return skip_chain_end(s + 1);
+}
+
+double transfer_length(int s, int target) {
+  double l = surf(target).vertex_z - surf(s).vertex_z;
+  if (target == image_surface) l += surf(image_surface).TH;
+  return l;
+}
+
+double gradient_coefficient(const grin_record& g, int k, int wavelength) {
+  return g.coefficients[k] ? g.coefficients[k][wavelength] : 0.0;
+}
+
+double radial_coefficient(const grin_record& g, double n_after, int wavelength, bool x_section) {
+  const double c1 = gradient_coefficient(g, 0, wavelength);
+  if (g.kind == 10) return -0.5 * std::fabs(n_after) * c1 * c1;
+  if (g.kind == 3) return c1 * (x_section ? g.x_weight : g.y_weight);
+  return c1;
+}
+
+bool radial_kind(int kind) { return (kind >= 1 && kind <= 3) || (kind >= 8 && kind <= 10); }
+
+bool coefficient_axial_kind(int kind) { return kind == 1 || kind == 3 || kind == 8 || kind == 9; }
+
+}  // namespace paraxial_detail

@@ -1,0 +1,102 @@
+#include "shell/shell_windows.h"
+
+#include "Platform/Application.h"
+#include "Platform/Menu.h"
+#include "Platform/Shortcuts.h"
+#include "Platform/Window.h"
+#include "shell/menu_bar.h"
+#include "shell/pending_actions.h"
+#include "shell/program_hooks.h"
+
+platform::Window main_window;
+
+namespace {
+
+constexpr const char* frame_class = "VovOvo_main";
+
+std::intptr_t frame_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
+  if (code == platform::msg_command) {
+    run_menu_command(menu_command_text(platform::low_word(param)));
+    return 0;
+  }
+  if (code == platform::msg_close) {
+    pending_action = action_quit;
+    return 0;
+  }
+  return platform::default_window_procedure(w, code, param, extra);
+}
+
+// A shown item text without its mnemonic mark and shortcut.
+std::string plain_text(std::string text) {
+  if (const auto tab = text.find('\t'); tab != std::string::npos) text.resize(tab);
+  std::erase(text, '&');
+  return text;
+}
+
+}  // namespace
+
+void create_main_window() {
+  platform::register_class({frame_class, frame_procedure});
+  platform::CreateParams p;
+  p.class_name = frame_class;
+  p.title = program_hooks.program_title;
+  p.style = platform::style_mdi_frame;
+  p.rect = {0, 0, 1600, 900};
+  main_window = platform::create_window(p);
+}
+
+int register_window_classes() {
+  if (!main_window) return 0;
+  build_menu_bars(main_window, platform::no_window);
+  update_menu_states(0);
+  // The offscreen platform complains about showing a frame; headless nobody sees it.
+  if (!platform::is_headless()) platform::show_window(main_window, platform::show_normal);
+  return 0;
+}
+
+bool route_frame_key(const platform::Message& m) {
+  return main_window && match_shortcut(main_window, frame_shortcuts, m) != 0;
+}
+
+bool press_key(const std::string& key) {
+  const auto shortcut = platform::parse_shortcut(key);
+  if (!shortcut || !main_window) return false;
+  platform::Message m;
+  m.window = main_window;
+  m.code = (shortcut->modifiers & platform::modifier_alt) ? platform::msg_system_key_down : platform::msg_key_down;
+  m.param = shortcut->key;
+  m.modifiers = shortcut->modifiers;
+  if (!route_frame_key(m)) platform::dispatch_message(m);
+  return true;
+}
+
+bool choose_menu_path(const std::string& path) {
+  platform::Menu menu = frame_menu;
+  std::size_t start = 0;
+  while (menu) {
+    const std::size_t slash = path.find('/', start);
+    const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    int position = 0;
+    const int count = platform::item_count(menu);
+    while (position < count && plain_text(platform::item_text(menu, position, platform::By::position)) != name) {
+      ++position;
+    }
+    if (position == count) return false;
+    const platform::MenuItemState item = platform::item_state(menu, position, platform::By::position);
+    if (item.grey) return false;
+    if (slash == std::string::npos) {
+      if (item.submenu || item.separator) return false;
+      platform::send_message(main_window, platform::msg_command, item.id);
+      return true;
+    }
+    menu = platform::submenu_at(menu, position);
+    start = slash + 1;
+  }
+  return false;
+}
+
+void reset_shell_windows() {
+  reset_menus();
+  if (main_window) platform::destroy_window(main_window);
+  main_window = platform::no_window;
+}

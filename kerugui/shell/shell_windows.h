@@ -1,0 +1,26 @@
+#pragma once
+// The frame window and the windows the shell creates at start-up.
+
+#include <string>
+
+#include "Platform/Messages.h"
+
+// The frame (window slot 0); no_window before create_main_window.
+extern platform::Window main_window;
+
+// Creates the frame (called by the run time's start-up).
+void create_main_window();
+// After initialisation: the menu bars from the definitions, greyed until the main loop
+// refreshes them.
+int register_window_classes();
+
+// Headless stand-ins for the hand on the keyboard and the mouse: a key such as
+// "Ctrl+Shift+S" pressed in the frame, and a menu item chosen by its path of shown names
+// ("File/Exit", mnemonic marks and shortcut texts left out). Each returns false when
+// there is no such key or enabled item.
+bool press_key(const std::string& key);
+bool choose_menu_path(const std::string& path);
+// Key messages of the frame go through its shortcuts first; true when one took the key.
+bool route_frame_key(const platform::Message& m);
+
+void reset_shell_windows();

@@ -1,0 +1,266 @@
+// Creating, opening, saving and closing the table, the sheet's menu actions, and the
+// choice of a ".cdb" file as a source of choice lists. A save never loses the file on
+// disk: the new text goes to a temporary file beside it that replaces it whole.
+
+#include <filesystem>
+
+#include "Platform/CommonDialogs.h"
+#include "ccl/ccl_runtime.h"
+#include "ccl/execute_string.h"
+#include "textout/database/cdb_commands.h"
+#include "textout/database/cdb_sheet.h"
+#include "textout/textout.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* template_name = "_dbtemplate.cdb";
+constexpr const char* default_callback = "dbcb_default";
+constexpr int msg_cannot_open = -7;
+constexpr int msg_cannot_write = -92;
+constexpr int msg_files = -124;
+constexpr int msg_sheet_title = -260;
+constexpr int msg_open_title = -263;
+constexpr int msg_save_title = -264;
+constexpr int msg_table_summary = -266;
+constexpr int msg_save_changes = -282;
+constexpr int msg_not_found = -285;
+constexpr int descriptor_move_to_column = 115;
+constexpr int descriptor_select_columns = 121;
+
+std::string base_name(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string with_extension(std::string path) {
+  if (base_name(path).find('.') == std::string::npos) path += ".cdb";
+  return path;
+}
+
+const std::string& database_folder() {
+  if (cdb.folder.empty()) cdb.folder = ccl_host.private_directory + "/cdb";
+  return cdb.folder;
+}
+
+std::string message_text(int n) {
+  const char* text = msg_lookup(n, nullptr);
+  return text ? text : "";
+}
+
+void set_sheet_title() {
+  if (textout_hooks.set_window_slot_title) {
+    const std::string title = format_message(message_text(msg_sheet_title), {message_arg(base_name(cdb.file_name))});
+    textout_hooks.set_window_slot_title(3, title.c_str());
+  }
+}
+
+// The file dialog of the database commands; -9999 when cancelled.
+int choose_file(platform::FileDialogRequest::Mode mode, std::string& path) {
+  platform::FileDialogRequest request;
+  request.mode = mode;
+  request.title = message_text(mode == platform::FileDialogRequest::Mode::open ? msg_open_title : msg_save_title);
+  request.folder = database_folder();
+  request.file_name = base_name(cdb.file_name);
+  request.filters = {{message_text(msg_files) + " (*.cdb)", "*.cdb"}};
+  request.default_extension = "cdb";
+  request.must_exist = mode == platform::FileDialogRequest::Mode::open;
+  const std::optional<platform::FileDialogResult> chosen = platform::file_dialog(request);
+  if (!chosen || chosen->path.empty()) return ccl_status_cancel;
+  path = chosen->path;
+  return 0;
+}
+
+// Writes the table where cdb.file_name says; after success the table counts as unchanged.
+int save_table() {
+  if (const int status = cdb_write_file(); status != 0) return status;
+  cdb.crc_at_load = cdb.crc;
+  return 0;
+}
+
+// The change question before another table replaces this one: 0 to go on, else a status.
+int settle_changes() {
+  if (!cdb_table_changed()) return 0;
+  const int answer = cdb_question(msg_save_changes, base_name(cdb.file_name));
+  if (answer == 1) return cdb_save_command();
+  return answer == 0 ? 0 : ccl_status_cancel;
+}
+
+void show_new_table() {
+  const std::string& callback = cdb.table.callback_name;
+  if (!callback.empty() && !cdb_callback_callable(callback)) msg_box(cdb_callback_not_callable, {message_arg(callback)});
+  if (!cdb_sheet_open()) return;
+  cdb.status |= cdb_status_sheet_open;
+  set_sheet_title();
+  cdb_redraw_sheet();
+}
+
+// Reads another table; a file that fails leaves the table and its name as they were.
+int read_and_show(const std::string& path) {
+  const std::string previous = cdb.file_name;
+  cdb.file_name = path;
+  if (const int status = cdb_read_file(); status != 0) {
+    cdb.file_name = previous;
+    return status;
+  }
+  show_new_table();
+  return 0;
+}
+
+int switch_option(bool& option, int status_bit) {
+  option = !option;
+  if (status_bit) cdb.status = option ? cdb.status | status_bit : cdb.status & ~status_bit;
+  return 0;
+}
+
+int move_to_column() {
+  int c = 0;
+  if (cdb_prompt_int(descriptor_move_to_column, c) != 0 || c < 0 || c >= cdb.table.column_count()) {
+    cdb.leftmost_column = cdb.table.first_visible_column;
+  } else {
+    cdb.leftmost_column = std::min(c + cdb.table.columns[c].show_shift, cdb.table.column_count() - 1);
+  }
+  return 0;
+}
+
+int select_columns() {
+  for (;;) {
+    int answer = 0;
+    if (cdb_prompt_int(descriptor_select_columns, answer) != 0 || answer == -1) break;
+    if (answer == -2 || answer == -3) {
+      for (cdb_column& column : cdb.table.columns) column.hidden = answer == -3;
+    } else if (answer >= 0 && answer < cdb.table.column_count()) {
+      cdb.table.columns[answer].hidden = !cdb.table.columns[answer].hidden;
+    }
+  }
+  cdb_refresh_shown_columns(cdb.table, false);
+  return 0;
+}
+
+int run_user_procedure(int action) {
+  static const std::pair<int, const char*> procedures[] = {{51, "dbnew"}, {52, "dbope"}, {53, "dbsav"}, {54, "dbsva"},
+                                                           {62, "dbcbn"}, {63, "dbcbf"}, {64, "dbtit"}, {66, "dbsid"}};
+  for (const auto& [number, name] : procedures) {
+    if (number == action) return ccl_execute_string(name, 0);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int cdb_new_or_open(const std::string& name) {
+  if (cdb_loaded()) {
+    if (const int status = settle_changes(); status != 0) return status;
+  }
+  std::string path;
+  if (!name.empty()) {
+    path = with_extension(name[0] == '/' ? name : database_folder() + "/" + name);
+  } else if (const int status = choose_file(platform::FileDialogRequest::Mode::open, path); status != 0) {
+    return status;
+  }
+  return read_and_show(path);
+}
+
+int cdb_open_file(const char* path) {
+  if (cdb_loaded()) {
+    if (const int status = settle_changes(); status != 0) return status;
+  }
+  std::error_code error;
+  if (!path || !fs::exists(path, error)) {
+    msg_format(msg_cannot_open, {message_arg(path ? path : "")});
+    return ccl_status_prepared;
+  }
+  return read_and_show(path);
+}
+
+int cdb_save_command() {
+  if (!cdb_loaded()) return 0;
+  if (base_name(cdb.file_name) == template_name) return cdb_save_as_command();
+  return save_table();
+}
+
+int cdb_save_as_command() {
+  if (!cdb_loaded()) return 0;
+  std::string path;
+  if (const int status = choose_file(platform::FileDialogRequest::Mode::save, path); status != 0) return status;
+  if (base_name(path) == template_name) {
+    ccl_error_subject = template_name;
+    return cdb_is_template;
+  }
+  const std::string previous = cdb.file_name;
+  cdb.file_name = path;
+  if (const int status = save_table(); status != 0) {
+    cdb.file_name = previous;
+    return status;
+  }
+  database_folder();
+  set_sheet_title();
+  return 0;
+}
+
+int cdb_close_command(int keep_changes) {
+  if (!cdb_loaded()) return 0;
+  cdb.table.keep_changes = keep_changes != 0;
+  if (cdb_table_changed()) {
+    // Ask before anything is written: No leaves the file exactly as it was.
+    const int answer = cdb.table.keep_changes ? 1 : cdb_question(msg_save_changes, base_name(cdb.file_name));
+    if (answer == ccl_status_cancel) return ccl_status_cancel;
+    if (answer == 1) {
+      int status = cdb_write_file();
+      if (status != 0) {
+        msg_box(msg_cannot_write, {message_arg(cdb.file_name)});
+        status = cdb_save_as_command();
+      }
+      if (status != 0) return status;
+    }
+  }
+  cdb_release_table();
+  return 0;
+}
+
+int cdb_menu_action_command(int action) {
+  cdb.menu_action = action;
+  cdb_table& t = cdb.table;
+  int status = 0;
+  switch (action) {
+    case 55: status = move_to_column(); break;
+    case 56:
+      for (cdb_column& column : t.columns) column.hidden = false;
+      cdb_sheet_reset_rows();
+      cdb_refresh_shown_columns(t, true);
+      break;
+    case 57: t.shown_rows = t.row_count(); break;
+    case 58:
+      switch_option(t.callback_on, cdb_status_callback);
+      if (t.callback_on && t.callback_name.empty()) t.callback_name = default_callback;
+      break;
+    case 59: switch_option(t.show_bars, 0); break;
+    case 60: switch_option(t.show_row_numbers, 0); break;
+    case 61: switch_option(t.locked, cdb_status_locked); break;
+    case 65: status = select_columns(); break;
+    case 67:
+      msg_box(msg_table_summary, {t.shown_rows, t.row_count(), t.list_column + 1, t.column_count(),
+                                  message_arg(t.callback_name), message_arg(cdb.file_name)});
+      break;
+    default: status = run_user_procedure(action);
+  }
+  if (status == 0) cdb_redraw_sheet();
+  return status;
+}
+
+int cdb_resolve_path(const std::string& given, int column) {
+  std::string name = given;
+  for (char& c : name) c = c == '\\' ? '/' : c;
+  const bool absolute = !name.empty() && name[0] == '/';
+  std::error_code error;
+  std::string path = with_extension(absolute ? name : ccl_host.private_directory + "/cdb/" + name);
+  if (!fs::exists(path, error) && !absolute) path = with_extension(ccl_host.root_directory + "/cdb/" + name);
+  if (!fs::exists(path, error)) {
+    msg_format(msg_not_found, {message_arg(name)});
+    return ccl_status_prepared;
+  }
+  cdb.list_source_path = path;
+  cdb.list_source_column = std::max(column, 0);
+  return 0;
+}

@@ -1,0 +1,217 @@
+// Reading a ".cdb" file, or importing a plain delimited text file, into a table. The
+// table is built apart and handed over only when the whole file was read, so a file that
+// fails or a prompt that is cancelled leaves the previous table as it was.
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+#include "ccl/ccl_flags.h"
+#include "ccl/ccl_values.h"
+#include "textout/database/cdb_table.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr int descriptor_import_headings = 103;
+constexpr int descriptor_import_delimiter = 105;
+constexpr int msg_cannot_open = -7;
+constexpr int msg_damaged = -8;
+
+struct line_reader {
+  std::ifstream in;
+  // The next line without its line end (a last line without one keeps every character).
+  bool next(std::string& line) {
+    if (!std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+  }
+  void rewind() {
+    in.clear();
+    in.seekg(0);
+  }
+};
+
+int refuse(const std::string& path, int message = msg_damaged) {
+  msg_format(message, {message_arg(path.c_str())});
+  return ccl_status_prepared;
+}
+
+std::string trimmed(const std::string& field) {
+  const std::size_t last = field.find_last_not_of(" \t");
+  if (last == std::string::npos) return {};
+  return field.substr(field.find_first_not_of(" \t"), last - field.find_first_not_of(" \t") + 1);
+}
+
+cdb_row zero_row(const cdb_table& t) { return cdb_row(t.columns.size()); }
+
+void fill_row(const cdb_table& t, const std::vector<std::string>& fields, cdb_row& row) {
+  row.assign(t.columns.size(), {});
+  for (std::size_t c = 0; c < t.columns.size() && c < fields.size(); ++c) {
+    const std::string value = trimmed(fields[c]);
+    switch (t.columns[c].type) {
+      case cdb_real: row[c].d = cdb_parse_real(value); break;
+      case cdb_integer: row[c].i = cdb_parse_int(value); break;
+      default: row[c].s = value.substr(0, t.columns[c].width);
+    }
+  }
+}
+
+// The header line of a ".cdb" file: options, shown rows and column specifications.
+bool read_header(const std::string& line, cdb_table& t, std::vector<bool>& choice_lines) {
+  t.field_delimiter = line[0];
+  t.choice_separator = line[1];
+  t.show_bars = line[2] == 'l';
+  t.show_row_numbers = line[3] == 'b';
+  t.callback_on = line[4] == 'c';
+  t.locked = line[5] == 'k';
+  t.keep_changes = line[6] == 'v';
+  t.list_column = line[7] == '.' ? 0 : line[7] - '0';
+  if (t.list_column < 0 || t.list_column > 9) return false;
+  std::size_t at = 11;
+  const std::size_t first_spec = line.find('%', at);
+  if (first_spec == at) return false;
+  t.shown_rows = 0;
+  for (; at < first_spec; ++at) {
+    if (line[at] < '0' || line[at] > '9' || t.shown_rows > cdb_max_rows) return false;
+    t.shown_rows = t.shown_rows * 10 + (line[at] - '0');
+  }
+  while (at < line.size()) {
+    const std::size_t end = std::min(line.find('%', at + 1), line.size());
+    cdb_column column;
+    bool has_choice_line = false;
+    if (!cdb_parse_column_spec(std::string_view(line).substr(at, end - at), column, has_choice_line)) return false;
+    t.columns.push_back(column);
+    choice_lines.push_back(has_choice_line);
+    at = end;
+  }
+  return true;
+}
+
+// The sheet line: callback name, ten labels and the end text, each cut to its length.
+void read_sheet_line(const std::string& line, cdb_table& t) {
+  const std::vector<std::string> fields = cdb_split_line(line, t.field_delimiter);
+  const auto field = [&](std::size_t k, std::size_t limit) {
+    return k < fields.size() ? fields[k].substr(0, limit) : std::string();
+  };
+  t.callback_name = field(0, cdb_sheet_text_length);
+  for (int k = 0; k < cdb_label_count; ++k) t.button_labels[k] = field(1 + k, cdb_name_length);
+  t.end_text = field(11, cdb_sheet_text_length);
+}
+
+// A plain delimited text file: every column text, widths from the longest field.
+int import_text_file(line_reader& file, const std::string& path, cdb_table& t, std::string& headings,
+                     bool& has_headings) {
+  int answer = 0;
+  if (const int status = cdb_prompt_int(descriptor_import_delimiter, answer); status != 0) return status;
+  t.field_delimiter = static_cast<char>(answer & 0xFF);
+  t.shown_rows = 0;
+  file.rewind();
+  std::vector<int> widths(cdb_import_columns, 0);
+  int count = 0;
+  std::string line;
+  bool first = true;
+  while (file.next(line)) {
+    const std::vector<std::string> fields = cdb_split_line(line, t.field_delimiter);
+    for (std::size_t k = 0; k < fields.size() && k < widths.size(); ++k) {
+      if (first) widths[k] = static_cast<int>(fields[k].size());
+      const std::size_t length = trimmed(fields[k]).size();
+      if (length > static_cast<std::size_t>(cdb_name_length)) return cdb_field_too_long;
+      widths[k] = std::max(widths[k], static_cast<int>(length));
+      count = std::max(count, static_cast<int>(k) + 1);
+    }
+    first = false;
+  }
+  count = std::max(count, 1);
+  t.show_bars = t.show_row_numbers = true;
+  t.callback_on = t.locked = t.keep_changes = false;
+  t.list_column = 0;
+  for (int k = 0; k < count; ++k) {
+    cdb_column column;
+    column.type = cdb_text;
+    column.width = std::clamp(widths[k], 3, cdb_max_width);
+    column.shown_format = column.format = column.alt_format = cdb_text_format(column.width);
+    t.columns.push_back(column);
+  }
+  file.rewind();
+  if (const int status = cdb_prompt_int(descriptor_import_headings, answer); status != 0) return status;
+  if (!file.next(line)) return refuse(path);
+  if (line.size() == 1) {
+    has_headings = false;
+  } else if (answer != 0) {
+    headings = line;
+    has_headings = true;
+  } else {
+    // The first line is data: read again from the start.
+    has_headings = false;
+    file.rewind();
+  }
+  return 0;
+}
+
+void name_columns(cdb_table& t, const std::string& headings, bool has_headings) {
+  const std::vector<std::string> names =
+      has_headings ? cdb_split_line(headings, t.field_delimiter) : std::vector<std::string>();
+  for (int i = 0; i < t.column_count(); ++i) {
+    t.columns[i].name = static_cast<std::size_t>(i) < names.size() ? names[i].substr(0, cdb_name_length) : cdb_letter_name(i);
+  }
+}
+
+std::string with_cdb_extension(std::string path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ".cdb";
+  return path.substr(0, dot + 1) + "cdb";
+}
+
+}  // namespace
+
+int cdb_read_table(const std::string& path, cdb_table& result) {
+  line_reader file;
+  file.in.open(path, std::ios::binary);
+  if (!file.in) return refuse(path, msg_cannot_open);
+  std::string line;
+  if (!file.next(line)) return refuse(path, file.in.bad() ? msg_damaged : msg_cannot_open);
+
+  cdb_table t;
+  std::string headings;
+  bool has_headings = true;
+  const std::size_t cdb_at = line.find("cdb");
+  if (line.find('%') != std::string::npos && cdb_at == 8) {
+    std::vector<bool> choice_lines;
+    if (!read_header(line, t, choice_lines)) return refuse(path);
+    for (int c = 0; c < t.column_count(); ++c) {
+      if (choice_lines[c] && file.next(line)) t.columns[c].choices = cdb_mark_empty_fields(line, t.field_delimiter);
+    }
+    if (file.next(line)) read_sheet_line(line, t);
+    // Without its headings line the file is cut short: a read error, not a cancel.
+    if (!file.next(headings)) return refuse(path);
+  } else if (const int status = import_text_file(file, path, t, headings, has_headings); status != 0) {
+    return status;
+  }
+  name_columns(t, headings, has_headings);
+
+  while (file.next(line)) {
+    if (t.row_count() >= cdb_max_rows) return refuse(path);
+    t.rows.emplace_back();
+    fill_row(t, cdb_split_line(line, t.field_delimiter), t.rows.back());
+  }
+  if (t.rows.empty()) t.rows.push_back(zero_row(t));
+  if (t.shown_rows == 0 || t.shown_rows > t.row_count()) t.shown_rows = t.row_count();
+  result = std::move(t);
+  return 0;
+}
+
+int cdb_read_file() {
+  cdb_table t;
+  if (const int status = cdb_read_table(cdb.file_name, t); status != 0) return status;
+  cdb_release_table();
+  cdb.table = std::move(t);
+  cdb_refresh_shown_columns(cdb.table, true);
+  cdb.file_name = with_cdb_extension(cdb.file_name);
+  cdb.status = cdb_status_loaded | (cdb.table.callback_on ? cdb_status_callback : 0) |
+               (cdb.table.locked ? cdb_status_locked : 0) | (cdb.status & cdb_status_sheet_open);
+  ccl_flag_set(cdb_flag_loaded);
+  cdb.crc_at_load = cdb_compute_crc();
+  return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The database sheet in the spreadsheet area.
+
+#include <string>
+
+#include "textout/database/cdb_table.h"
+
+// The field code of a cell of column c: its kind follows the locks, the choice list and
+// the type.
+int cdb_cell_code(const cdb_table& t, int c);
+// A cell as the sheet shows it: a real outside the format's range with alt_format.
+std::string cdb_cell_text(const cdb_column& column, const cdb_value& v);
+// Prints the whole sheet into the current output target.
+void cdb_sheet_display();
+// Moves the leftmost column by |n| shown columns and redraws.
+void cdb_sheet_scroll_columns(int n);
+// When the sheet is open: clears the spreadsheet area, prints the sheet and refreshes.
+void cdb_redraw_sheet();
+bool cdb_sheet_open();
+// Menu action 56: the row bookkeeping of the sheet's events back to the first row.
+void cdb_sheet_reset_rows();

@@ -1,0 +1,128 @@
+// The database sheet as printed into the spreadsheet area: a button line, a heading line
+// and a line per shown row, every button, heading and cell a field of its line, and the
+// columns scrolled sideways whole.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "textout/database/cdb_sheet.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr int sheet_width = 74;
+constexpr int button_code = 0x601E;
+constexpr int menu_code = 0x6032;
+constexpr int heading_code = 0x6046;
+constexpr int row_number_code = 0x6828;
+
+std::string shown_text(const std::string& shown_format, const std::string& text) {
+  char out[512];
+  std::snprintf(out, sizeof out, shown_format.c_str(), text.c_str());
+  return out;
+}
+
+void print_button_line(const cdb_table& t) {
+  int w = 0;
+  for (int k = 0; k < cdb_label_count; ++k) {
+    const std::string& label = t.button_labels[k];
+    if (label.empty()) continue;
+    begin_output_field(button_code + k, 0);
+    print_formatted(" %s ", label.c_str());
+    print_text(" ");
+    w += static_cast<int>(label.size()) + 3;
+  }
+  const std::string end = t.end_text.substr(0, static_cast<std::size_t>(std::max(0, 80 - w)));
+  print_formatted("%s@\n", end.c_str());
+}
+
+}  // namespace
+
+int cdb_cell_code(const cdb_table& t, int c) {
+  const cdb_column& column = t.columns[c];
+  const int kind = column.locked || t.locked ? 0x5000 : !column.choices.empty() ? 0x4000 : column.type == cdb_text ? 0x1800 : 0;
+  return 100 + c + kind;
+}
+
+std::string cdb_cell_text(const cdb_column& column, const cdb_value& v) {
+  if (column.type != cdb_real) return cdb_format_value(column.format, column, v);
+  const double a = std::fabs(v.d);
+  return cdb_format_value(a > 0.0001 && a < column.real_limit ? column.format : column.alt_format, column, v);
+}
+
+void cdb_sheet_display() {
+  const cdb_table& t = cdb.table;
+  const bool button_line = t.button_count() != 0 || !t.end_text.empty();
+  if (button_line) print_button_line(t);
+
+  // The columns shown whole, then the room left for a cut one.
+  int s = 0, c = cdb.leftmost_column;
+  for (; c < t.column_count(); ++c) {
+    const cdb_column& column = t.columns[c];
+    if (column.hidden) continue;
+    if (s + column.width > sheet_width - 1) break;
+    s += column.width + 1;
+  }
+  cdb.end_column = std::max(c, 1);
+  const int room = sheet_width - s;
+  const bool partial = cdb.end_column < t.column_count() && room >= 1;
+  const char* separator = t.show_bars ? "|" : " ";
+
+  begin_output_field(menu_code, 0);
+  print_text(" Menu ");
+  print_text(separator);
+  for (int i = cdb.leftmost_column; i < cdb.end_column && i < t.column_count(); ++i) {
+    const cdb_column& column = t.columns[i];
+    if (column.hidden) continue;
+    if (t.show_row_numbers) begin_output_field(heading_code, i);
+    print_text(shown_text(column.shown_format, column.name).c_str());
+    print_text(separator);
+  }
+  if (partial) print_text(t.columns[cdb.end_column].name.substr(0, room).c_str());
+  print_text(t.show_bars ? "@\n" : "\n");
+
+  for (int r = 0; r < t.shown_rows && r < t.row_count(); ++r) {
+    if (t.show_row_numbers) {
+      begin_output_field(row_number_code, r);
+      print_formatted(r < 99 ? "  %2d  " : " %4d ", r + 1);
+      print_text("|");
+    } else {
+      print_text(t.show_bars ? "      |" : "       ");
+    }
+    for (int i = cdb.leftmost_column; i < cdb.end_column && i < t.column_count(); ++i) {
+      const cdb_column& column = t.columns[i];
+      if (column.hidden) continue;
+      begin_output_field(cdb_cell_code(t, i), r);
+      print_text(cdb_cell_text(column, t.rows[r][i]).c_str());
+      print_text(separator);
+    }
+    if (partial) {
+      const cdb_column& column = t.columns[cdb.end_column];
+      print_text(cdb_format_value(column.format, column, t.rows[r][cdb.end_column]).substr(0, room).c_str());
+    }
+    print_text(t.show_bars ? "  @\n" : "  \n");
+  }
+}
+
+void cdb_sheet_scroll_columns(int n) {
+  const cdb_table& t = cdb.table;
+  for (int k = 0; k < -n; ++k) {
+    if (cdb.leftmost_column > t.first_visible_column) --cdb.leftmost_column;
+    while (cdb.leftmost_column > t.first_visible_column && t.columns[cdb.leftmost_column].hidden) --cdb.leftmost_column;
+  }
+  for (int k = 0; k < n; ++k) {
+    int limit = t.first_visible_column, sum = 0;
+    for (int i = t.column_count() - 1; i >= t.first_visible_column; --i) {
+      if (t.columns[i].hidden) continue;
+      if (sum + t.columns[i].width > sheet_width - 1) {
+        limit = i + 1;
+        break;
+      }
+      sum += t.columns[i].width + 1;
+    }
+    if (cdb.leftmost_column < limit) ++cdb.leftmost_column;
+    while (cdb.leftmost_column < t.column_count() - 1 && t.columns[cdb.leftmost_column].hidden) ++cdb.leftmost_column;
+  }
+  cdb_redraw_sheet();
+}
