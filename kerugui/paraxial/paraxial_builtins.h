@@ -4,6 +4,7 @@
 
 int paraxial_trace_listing();        // slot 125: commands 347, 349-354
 int paraxial_constants_command();    // slot 126: command 348
+int scale_lens_command();            // slot 127: commands 356 and 364
 int paraxial_listing_command();      // slot 128
 int aberration_listing_command();    // slot 129
 

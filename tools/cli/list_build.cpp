@@ -68,6 +68,8 @@ bool build_lists(const std::vector<std::string>& paths, const std::string& folde
   std::map<long, list_source> lists;
   std::map<std::string, long> names;
   for (const auto& path : paths) {
+    // A palette file lies beside the source that names it.
+    const std::string source_folder = path.substr(0, path.find_last_of('/'));
     std::vector<source_line> lines;
     read_source_lines(path, lines, errors);
     for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -90,7 +92,7 @@ bool build_lists(const std::vector<std::string>& paths, const std::string& folde
       s.list.name = l.words[2] == "-" ? "" : l.words[2];
       if (what == "palette") {
         if (l.words.size() != 4) errors.add(l, "palette needs a number, a name and a data file");
-        else read_palette(l, folder + "/" + l.words[3], number, s.list, errors);
+        else read_palette(l, source_folder + "/" + l.words[3], number, s.list, errors);
       } else {
         for (++k; k < lines.size(); ++k) {
           const source_line& item = lines[k];
@@ -151,6 +153,17 @@ int run_cli_tool(int argc, const char* const* argv) {
     std::filesystem::remove(tool_amo_path(options, "ulists.amo"), ignored);
     if (options.verbose) std::cout << "cli: no list or menu sources in " << folder << "\n";
     return 0;
+  }
+  if (options.private_build && !options.public_root.empty()) {
+    // The run time reads a private list file in place of the public one, so a private build
+    // holds the public lists too, the private sources after them.
+    std::vector<std::string> own = std::move(paths);
+    paths.clear();
+    if (!find_sources(options.public_root + "/ccl", {"a_list", "a_menu"}, false, paths, problem)) {
+      std::cout << "cli: " << problem << "; nothing is written\n";
+      return exit_errors;
+    }
+    paths.insert(paths.end(), own.begin(), own.end());
   }
   if (options.verbose) std::cout << "cli: compiling " << paths.size() << " list and menu sources of " << folder << "\n";
   built_lists built;

@@ -325,6 +325,12 @@ TEST_F(build_tools, PrivateBuildKeepsThePublicCommands) {
   const tool_run lists = run_tool("cli", {"-a", "ke", "-p", "-r", public_root, "-u", private_root}, log_);
   EXPECT_EQ(lists.exit_code, 0) << lists.output;
   EXPECT_FALSE(fs::exists(private_root + "/bin/amo/keulists.amo"));
+  // With lists of its own, the private file stands in for the public one: it holds both.
+  std::ofstream(private_root + "/ccl/a_list_mine.ccl") << "list 8000 my_list\nitem \"mine\"\nend\n";
+  const tool_run own_lists = run_tool("cli", {"-a", "ke", "-p", "-r", public_root, "-u", private_root}, log_);
+  ASSERT_EQ(own_lists.exit_code, 0) << own_lists.output;
+  EXPECT_GT(fs::file_size(private_root + "/bin/amo/keulists.amo"), fs::file_size(public_root + "/bin/amo/kealists.amo"));
+  fs::remove(private_root + "/ccl/a_list_mine.ccl");
 
   ccl_host.root_directory = public_root;
   ccl_host.private_directory = private_root;

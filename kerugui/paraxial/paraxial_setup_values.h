@@ -1,0 +1,19 @@
+// Aperture, field and conjugate data of the lens from its Gaussian system matrix, as the
+// setup listing prints them.
+#pragma once
+
+struct paraxial_setup_record {
+  double entrance_beam, object_aperture, image_aperture, working_fnumber, image_slope;
+  double field_angle_deg, pupil_field_angle, object_size, image_size, image_chief_height;
+  double object_distance, image_distance, magnification;
+  double object_from_principal, image_from_principal, front_principal, rear_principal;
+  double lens_length, total_track, last_to_image, focal_length, optical_invariant, petzval;
+};
+
+extern paraxial_setup_record paraxial_setup_values;
+extern bool setup_afocal;
+
+// 0, or -10 when the paraxial arrays cannot be allocated.
+int compute_paraxial_setup();
+// Built-in slot 132: the setup listing.
+int setup_listing_command();
