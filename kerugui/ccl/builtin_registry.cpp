@@ -255,6 +255,7 @@ int zoom_builtin() {
 void register_raytrace_builtins() {
   ccl_builtin_table[slot_speed_test] = &speed_test_builtin;
   ccl_builtin_table[slot_batch_trace] = &batch_trace_builtin;
+  register_ray_command_builtins();
 }
 
 void register_glass_builtins() {

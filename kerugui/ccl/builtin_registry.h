@@ -4,8 +4,10 @@
 // do not know the run time: each wrapper reads the current argument array and calls the
 // subsystem's own C function.
 
-// Slot 109 (ray-trace speed test) and slot 185 (batch trace of explicit rays).
+// Slot 109 (ray-trace speed test), slot 185 (batch trace of explicit rays), and the ray and
+// surface-geometry listings (slots 183 and 259).
 void register_raytrace_builtins();
+void register_ray_command_builtins();
 // Slots 178 (catalog listing and lookup), 180 and 181 (editing the private catalog).
 void register_glass_builtins();
 

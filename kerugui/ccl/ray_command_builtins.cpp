@@ -1,0 +1,55 @@
+// The run time's side of the single-ray and sag-table commands: arguments read and checked
+// here, the listings done by the ray trace.
+#include "ccl/builtin_arguments.h"
+#include "ccl/call_machinery.h"
+#include "ccl/ccl_values.h"
+#include "ccl/text_arguments.h"
+#include "lens/lens_globals.h"
+#include "raytrace/ray_commands.h"
+
+namespace {
+
+constexpr int slot_single_ray = 183, slot_sag_table = 259;
+constexpr int status_below_limit = -20, status_above_limit = -48;
+
+int refuse_outside(int value, int low, int high) {
+  if (value < low) return ccl_refuse_with_limit(status_below_limit, low);
+  if (value > high) return ccl_refuse_with_limit(status_above_limit, high);
+  return 0;
+}
+
+// Command 753: a ray from given field and pupil coordinates.
+int single_ray_builtin() {
+  single_ray_request r{};
+  r.normals = argument_int(0) != 0;
+  r.global = argument_int(1) != 0;
+  r.fby = argument_double(2);
+  r.fbx = argument_double(3);
+  r.fbz = argument_double(4);
+  r.fyrf = argument_double(5);
+  r.fxrf = argument_double(6);
+  const int wavelength = argument_int(7);
+  r.first = argument_int(8);
+  r.last = argument_int(9);
+  r.number_column = argument_int(10) != 0;
+  if (int s = refuse_outside(wavelength, 0, num_wavelengths)) return s;
+  if (int s = refuse_outside(r.first, 0, image_surface)) return s;
+  if (int s = refuse_outside(r.last, 0, image_surface)) return s;
+  r.wavelength = wavelength == 0 ? current_wavelength : wavelength - 1;
+  return single_ray_listing(r);
+}
+
+int sag_table_builtin() {
+  const int surface = argument_int(1);
+  if (int s = refuse_outside(surface, 0, image_surface)) return s;
+  const int status = sag_table_listing(argument_int(0), surface, argument_double(2), argument_double(3),
+                                       argument_double(4), argument_double(5));
+  return status == 0 ? 0 : ccl_refuse_with_limit(status_above_limit, sag_table_row_limit);
+}
+
+}  // namespace
+
+void register_ray_command_builtins() {
+  ccl_builtin_table[slot_single_ray] = &single_ray_builtin;
+  ccl_builtin_table[slot_sag_table] = &sag_table_builtin;
+}

@@ -1,0 +1,20 @@
+// The ray and surface-geometry listings the user types: one ray from given field and pupil
+// coordinates surface by surface, and a table of sags and normals along a line. The run
+// time's wrappers read the arguments and call these.
+#pragma once
+
+struct single_ray_request {
+  bool normals, global, number_column;
+  double fby, fbx, fbz, fyrf, fxrf;
+  int wavelength;                        // 0-based
+  int first, last;                       // surface range as typed
+};
+
+// Traces and lists the ray; returns 0.
+int single_ray_listing(const single_ray_request& request);
+
+// Longest sag table listed.
+constexpr long sag_table_row_limit = 10000;
+// Sag table of a surface along y (direction 0) or x; 0, or 1 without printing anything when
+// the table would have more rows than the limit.
+int sag_table_listing(int direction, int surface, double start, double end, double step, double fixed);

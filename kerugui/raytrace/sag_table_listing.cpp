@@ -1,0 +1,37 @@
+// Sags and normals of one surface along a line of its local frame.
+#include <algorithm>
+#include <cmath>
+
+#include "lens/entry_echo.h"
+#include "lens/lens_services.h"
+#include "lens/surface_array.h"
+#include "raytrace/ray_commands.h"
+#include "raytrace/surface_geometry.h"
+
+int sag_table_listing(int direction, int surface, double start, double end, double step, double fixed) {
+  constexpr int msg_title = -2748, msg_columns = -2749;
+  const surface_record& s = surface_array[surface];
+  if (std::fabs(end) < 1e-40) end = s.AP;
+  const double lo = std::min(start, end), hi = std::max(start, end), span = hi - lo;
+  if (std::fabs(step) < 1e-40) step = span / 10;
+  double rows = 1;
+  if (std::fabs(step) > 1e-40) rows = std::trunc(span / step) + 1;
+  if (rows > sag_table_row_limit) return 1;
+  lens_services.msg_print(msg_title, {surface});
+  lens_services.print_newline();
+  lens_services.msg_print(msg_columns);
+  lens_services.print_newline();
+  for (long i = 0; i < static_cast<long>(rows); ++i) {
+    const double v = lo + static_cast<double>(i) * step;
+    const double x = direction == 0 ? fixed : v, y = direction == 0 ? v : fixed;
+    sag_normal sn{};
+    surface_sag_normal(s, x, y, sn);
+    print_real_field(y);
+    print_real_field(x);
+    print_real_field(sn.sag);
+    print_real_field(sn.normal[1]);
+    print_real_field(sn.normal[0]);
+    print_real_line(sn.normal[2]);
+  }
+  return 0;
+}

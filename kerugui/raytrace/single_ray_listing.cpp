@@ -1,0 +1,180 @@
+// One exact ray from given field and pupil coordinates, listed surface by surface. The ray
+// is aimed at the paraxial entrance pupil as in ray-aim mode 0 whatever the lens's mode, so
+// that the coordinates typed mean the same pupil point on every lens.
+#include <cmath>
+
+#include "lens/entry_echo.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+#include "lens/surface_array.h"
+#include "raytrace/ray_commands.h"
+#include "raytrace/ray_trace.h"
+#include "raytrace/surface_geometry.h"
+
+namespace {
+
+constexpr double degrees = 57.29577951308232;
+constexpr int pref_ray_headings = 65;
+constexpr int msg_global = -3216, msg_local = -3215, msg_final = -3214;
+constexpr int msg_columns_number_normals = -3220, msg_columns_number = -3221;
+constexpr int msg_columns_normals = -3194, msg_columns = -3195;
+
+// Keeps ray-aim mode 0 for the start of the ray and puts the lens's mode back.
+class entrance_pupil_aiming {
+ public:
+  entrance_pupil_aiming() : saved_(ray_aim_mode) { ray_aim_mode = 0; }
+  ~entrance_pupil_aiming() { ray_aim_mode = saved_; }
+  entrance_pupil_aiming(const entrance_pupil_aiming&) = delete;
+  entrance_pupil_aiming& operator=(const entrance_pupil_aiming&) = delete;
+
+ private:
+  std::int32_t saved_;
+};
+
+void to_output_frame(const single_ray_request& r, int surface, double v[3], bool point) {
+  if (r.global) surface_to_surface_frame(v, surface, global_coord_surface, point);
+}
+
+void print_point_line(const single_ray_request& r, int number, const double p[3], const double d[3], double segment) {
+  lens_services.print_formatted("%3d   ", number);
+  print_real_field(p[1]);
+  print_real_field(p[0]);
+  print_real_field(p[2]);
+  print_real_field(slope_angle(d[1], d[2]) * degrees);
+  print_real_field(slope_angle(d[0], d[2]) * degrees);
+  if (r.number_column) {
+    print_real_field(segment);
+    print_real_line(number);
+  } else {
+    print_real_line(segment);
+  }
+}
+
+double length3(const double a[3]) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
+
+// Angle in degrees between a direction and a unit normal, from the length of their cross
+// product (90 beyond 1), negated when they point apart.
+double cross_angle(const double d[3], const double n[3]) {
+  const double c[3] = {d[1] * n[2] - d[2] * n[1], d[2] * n[0] - d[0] * n[2], d[0] * n[1] - d[1] * n[0]};
+  const double s = length3(c);
+  const double angle = s > 1 ? 90.0 : std::asin(s) * degrees;
+  return d[0] * n[0] + d[1] * n[1] + d[2] * n[2] < 0 ? -angle : angle;
+}
+
+void print_direction_line(const double d[3], double incidence, double refraction, double last) {
+  lens_services.print_blanks(6);
+  print_real_field(d[1]);
+  print_real_field(d[0]);
+  print_real_field(d[2]);
+  print_real_field(incidence);
+  print_real_field(refraction);
+  print_real_line(last);
+}
+
+void print_headings(const single_ray_request& r) {
+  if (!pref_bool(pref_ray_headings)) return;
+  if (r.global)
+    lens_services.msg_print(msg_global, {global_coord_surface});
+  else
+    lens_services.msg_print(msg_local);
+  if (r.wavelength != 0) lens_services.print_formatted(" (WAVELENGTH %d)", r.wavelength + 1);
+  lens_services.print_newline();
+  print_config_note();
+  const int columns = r.number_column ? (r.normals ? msg_columns_number_normals : msg_columns_number)
+                                      : (r.normals ? msg_columns_normals : msg_columns);
+  lens_services.msg_print(columns);
+  lens_services.print_newline();
+}
+
+void print_object_lines(const single_ray_request& r, const ray_record& ray) {
+  double p[3] = {object_point_sag.x, object_point_sag.y, object_point_sag.sag};
+  double d[3] = {ray.dir[0], ray.dir[1], ray.dir[2]};
+  to_output_frame(r, 0, p, true);
+  to_output_frame(r, 0, d, false);
+  print_point_line(r, 0, p, d, 0.0);
+  if (r.normals) {
+    const double angle = cross_angle(ray.dir, object_point_sag.normal);
+    print_direction_line(d, angle, angle, 0.0);
+  }
+  if (ray.index_in && ray.index_in[0] == 1.0) lens_services.print_newline();
+}
+
+void print_surface_lines(const single_ray_request& r, ray_record& ray) {
+  int number = ray.surface;
+  if (ray.msg_surface_offset > 0) {
+    if (!cond_gprt) return;
+    number += ray.msg_surface_offset;
+  } else if (ray.surface > 1 && ray.index_prev && ray.index_prev[0] == 1.0) {
+    const surface_record& s = surface_array[ray.surface];
+    if (s.group_kind == 0 || s.group_role == 1) lens_services.print_newline();
+  }
+  double p[3] = {ray.pos[0], ray.pos[1], ray.pos[2]};
+  double d[3] = {ray.dir[0], ray.dir[1], ray.dir[2]};
+  to_output_frame(r, ray.surface, p, true);
+  to_output_frame(r, ray.surface, d, false);
+  print_point_line(r, number, p, d, ray.segment);
+  if (!r.normals) return;
+  double n[3] = {ray.normal[0], ray.normal[1], ray.normal[2]};
+  double cos_in = ray.cos_incidence;
+  if (ray.normal_len2 > 0 && ray.normal_len2 != 1) {
+    const double scale = 1 / std::sqrt(ray.normal_len2);
+    for (double& c : n) c *= scale;
+    cos_in *= scale;
+  }
+  double incidence = std::fabs(cos_in) > 1 ? 0.0 : std::acos(std::fabs(cos_in)) * degrees;
+  double refraction = cross_angle(ray.dir, n);
+  if (ray.dir[0] * n[0] + ray.dir[1] * n[1] + ray.dir[2] * n[2] < 0) {
+    incidence = -incidence;
+    refraction = -std::fabs(refraction);
+  } else {
+    refraction = std::fabs(refraction);
+  }
+  to_output_frame(r, ray.surface, d, false);
+  print_direction_line(d, incidence, refraction, ray.opl);
+}
+
+}  // namespace
+
+int single_ray_listing(const single_ray_request& r) {
+  int first = r.first, last = r.last;
+  if (first != 0) {
+    if (last < first) last = first;
+  } else if (last == 0) {
+    first = last = image_surface;
+  }
+  if (r.global) update_global_coordinates(0);
+  print_headings(r);
+
+  ray_record ray{};
+  ray.fbx = r.fbx;
+  ray.fby = r.fby;
+  ray.fbz = r.fbz;
+  ray.fxrf = r.fxrf;
+  ray.fyrf = r.fyrf;
+  ray.wavelength = r.wavelength;
+  ray.mode = 1;
+  ray.error = 0;
+  {
+    const entrance_pupil_aiming aiming;
+    start_ray(ray, &chief_ray);
+  }
+  if (ray.error == 0 && first == 0) print_object_lines(r, ray);
+  while (ray.error == 0 && ray.surface < last) {
+    step_ray_surface(ray);
+    if (ray.error != 0) break;
+    if (ray.surface >= first) print_surface_lines(r, ray);
+  }
+  if (ray.error == 0 && ray.surface >= last) {
+    if (pref_bool(pref_ray_headings)) {
+      lens_services.msg_print(msg_final);
+      lens_services.print_blanks(6);
+    }
+    print_real_field(r.fby);
+    print_real_field(r.fbx);
+    print_real_field(r.fbz);
+    print_real_field(r.fyrf);
+    print_real_line(r.fxrf);
+  }
+  return 0;
+}
