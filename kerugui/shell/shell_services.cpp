@@ -17,6 +17,7 @@
 #include "shell/menu_bar.h"
 #include "shell/program_folders.h"
 #include "shell/program_hooks.h"
+#include "shell/sheet_level_actions.h"
 #include "textout/textout.h"
 
 namespace {
@@ -93,6 +94,7 @@ void install_shell_services() {
   lens_services.ccl_flag_clear = ccl_flag_clear;
   lens_services.set_compiler_verbose = set_compiler_verbose;
   connect_text_output();
+  install_sheet_level_actions();
   gfx_install_services();
 }
 

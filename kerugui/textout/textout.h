@@ -65,7 +65,7 @@ extern textout_shell_hooks textout_hooks;
 // Fills lens_services and ccl_host with the print layer's entries.
 void connect_text_output();
 // Built-in slots 12 and 13 (text values), 29 (history), 30 (output file reset) and the
-// database's: 3-11 and 55 (choice lists), 54 (db_* commands), 56 (list source).
+// database's: 3-11 and 55 (choice lists), 54 (db_* commands), 56 (list source); 53 (confirm).
 void register_textout_builtins();
 // Everything of the text output back to a fresh process (tests).
 void reset_text_output();

@@ -12,6 +12,7 @@
 #include "ccl/messages.h"
 #include "ccl/runtime_host.h"
 #include "textout/database/cdb_table.h"
+#include "textout/sheets/sheet_levels.h"
 #include "textout/text_area.h"
 #include "textout/textout.h"
 #include "textout/textout_state.h"
@@ -108,6 +109,7 @@ void register_textout_builtins() {
   ccl_builtin_table[slot_history] = &history_builtin;
   ccl_builtin_table[slot_output_file_reset] = &output_file_reset_builtin;
   register_database_builtins();
+  register_sheet_builtins();
 }
 
 void reset_text_output() {
@@ -119,4 +121,5 @@ void reset_text_output() {
   reset_command_history();
   reset_text_areas();
   cdb_reset();
+  reset_sheet_levels();
 }

@@ -17,5 +17,10 @@ void cdb_sheet_scroll_columns(int n);
 // When the sheet is open: clears the spreadsheet area, prints the sheet and refreshes.
 void cdb_redraw_sheet();
 bool cdb_sheet_open();
+struct cell_event_record;
+// The database sheet level's cell callback.
+int cdb_sheet_callback(cell_event_record& event);
+// The sheet's event bookkeeping back to program start (tests).
+void cdb_reset_sheet_events();
 // Menu action 56: the row bookkeeping of the sheet's events back to the first row.
 void cdb_sheet_reset_rows();

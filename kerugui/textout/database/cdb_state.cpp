@@ -6,6 +6,7 @@
 #include "Platform/MessageBox.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_runtime.h"
+#include "textout/database/cdb_sheet.h"
 #include "textout/database/cdb_table.h"
 #include "textout/textout.h"
 
@@ -106,4 +107,5 @@ void cdb_reset() {
   cdb = cdb_state{};
   cdb_ask = cdb_questions{};
   cdb_sort_case_sensitive = false;
+  cdb_reset_sheet_events();
 }

@@ -3,6 +3,8 @@
 
 #include "ccl/builtin_registry.h"
 #include "database_fixture.h"
+#include "textout/database/cdb_sheet.h"
+#include "textout/sheets/sheet_levels.h"
 
 namespace {
 
@@ -118,6 +120,102 @@ TEST_F(database_commands, SheetSettings) {
   EXPECT_EQ(cdb.table.shown_rows, 4);
   ASSERT_EQ(type("db_menu_action 56"), 0);
   EXPECT_FALSE(cdb.table.columns[1].hidden);
+}
+
+}  // namespace
+
+namespace {
+
+const char* sheet_table =
+    ",=lbc...cdb3%-6s%5d%4td%-6ts\n1=red,2=green\nA=alpha,B=beta\ndbcb_default,Add,,,,,,,,,,\nName,Count,Colour,Tag\n"
+    "b,3,1,A\nA,1,2,B\na,2,1,A\n";
+
+class database_sheet : public database_commands {
+ protected:
+  // An event of the sheet as the level hands it over.
+  int event(int kind, int field, int id, int row_count = 0, int sub_code = 0) {
+    cell_event = {};
+    cell_event.kind = kind;
+    cell_event.field_code = field;
+    cell_event.row = cell_event.column = id;
+    cell_event.row_count = row_count;
+    cell_event.sub_code = sub_code;
+    shown().clear();
+    return cdb_sheet_callback(cell_event);
+  }
+  std::string reported() const { return shown().empty() ? "" : shown().back(); }
+};
+
+TEST_F(database_sheet, EventsChangeTheTableAndReachTheActionProcedure) {
+  ASSERT_EQ(type("db_open \"" + write("sheet.cdb", sheet_table) + "\""), 0);
+  EXPECT_EQ(event(cell_kind_shown, 0, 0), 0);
+  EXPECT_EQ(reported(), "Table action 41 at row 0, column 0");
+  EXPECT_TRUE(ccl_flag_test(cdb_flag_sheet_open));
+
+  // A value typed into row 2 of Count.
+  cell_event.value.i = 7;
+  cell_event = {};
+  cell_event.kind = cell_kind_value;
+  cell_event.field_code = 101;
+  cell_event.row = 1;
+  cell_event.value_type = 1;
+  cell_event.value.i = 7;
+  shown().clear();
+  EXPECT_EQ(cdb_sheet_callback(cell_event), 0);
+  EXPECT_EQ(cdb.table.rows[1][1].i, 7);
+  EXPECT_EQ(reported(), "Table action 44 at row 2, column 2");
+
+  // A text holding the choice separator is refused in a choice column.
+  static char text[] = "A=x";
+  cell_event.field_code = 103;
+  cell_event.value_type = 3;
+  cell_event.value.p = text;
+  EXPECT_EQ(cdb_sheet_callback(cell_event), -276);
+  EXPECT_EQ(cdb.table.rows[1][3].s, "B");
+
+  // The Name heading sorts ascending: b, A, a become A, a, b.
+  scripted_answers() = {'N'};
+  EXPECT_EQ(event(cell_kind_activated, 70, 0), 0);
+  EXPECT_EQ(cdb.table.rows[0][0].s, "A");
+  EXPECT_EQ(cdb.table.rows[1][0].s, "a");
+  EXPECT_EQ(cdb.table.rows[2][0].s, "b");
+
+  // Inserting after rows 2 and 3 (ids 1 and 2) puts an empty row fourth and reports 45.
+  EXPECT_EQ(event(1, 100, 1, 1, 1), 0);
+  ASSERT_EQ(cdb.table.row_count(), 4);
+  EXPECT_EQ(cdb.table.rows[2][0].s, "b");
+  EXPECT_EQ(cdb.table.rows[3][0].s, "");
+  EXPECT_EQ(reported(), "Table action 45 at row 2, column 1");
+
+  // Cutting every row is refused and nothing is reported.
+  EXPECT_EQ(event(13, 100, 0, 3), -283);
+  EXPECT_EQ(cdb.table.row_count(), 4);
+
+  // With the callback off a button still reports, with the last cell's position; entering
+  // a cell does not.
+  ASSERT_EQ(type("db_menu_action 58"), 0);
+  EXPECT_FALSE(cdb.table.callback_on);
+  EXPECT_EQ(event(cell_kind_activated, 30, 0), 0);
+  EXPECT_EQ(reported(), "Table action 30 at row 2, column 1");
+  EXPECT_EQ(event(cell_kind_entered, 101, 0), 0);
+  EXPECT_EQ(reported(), "");
+
+  EXPECT_EQ(event(cell_kind_close, 0, 0), 0);
+  EXPECT_FALSE(ccl_flag_test(cdb_flag_sheet_open));
+}
+
+TEST_F(database_sheet, TheSheetPrintsButtonsHeadingsAndCells) {
+  ASSERT_EQ(type("db_open \"" + write("sheet.cdb", sheet_table) + "\""), 0);
+  clear_text_area(3, 0);
+  cdb_sheet_display();
+  refresh_output_window();
+  const std::vector<std::string> lines = area_lines(3);
+  ASSERT_EQ(lines.size(), 5u);
+  // "@" stays in the line: it underlines the line when it is painted.
+  EXPECT_EQ(lines[0], " Add  @");
+  EXPECT_EQ(lines[1], " Menu |Name  |Count|Colo|Tag   |@");
+  EXPECT_EQ(lines[2], "   1  |b     |    3|   1|A     |  @");
+  EXPECT_EQ(lines[4], "   3  |a     |    2|   1|A     |  @");
 }
 
 }  // namespace

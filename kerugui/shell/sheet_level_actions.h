@@ -1,0 +1,19 @@
+#pragma once
+// The shell's side of spreadsheet levels: opening and closing them between commands, and
+// the one dispatch through which every cell event reaches the current level's callback.
+
+#include "textout/sheets/sheet_levels.h"
+
+// Pending action 108: shows the level that push_sheet_level prepared.
+void open_pending_sheet_level();
+// Pending action 109 (and the closing half of 110): closes the current level.
+void close_sheet_level();
+// Pending action 110: the current level's answer to the cancel event.
+int cancel_sheet_level();
+// Hands a cell event to the current level's callback: its result.
+int run_spreadsheet_level_command(cell_event_record& event);
+// Sends a sheet event code to the current level: 8 shown, 0x1000 + n closed with
+// sub-code n - 1.
+void send_sheet_event(int code);
+// Connects the levels to the main loop's pending actions.
+void install_sheet_level_actions();

@@ -1,0 +1,79 @@
+// The stack of spreadsheet levels and the records a command prepares before the main loop
+// opens its level.
+
+#include "textout/sheets/sheet_levels.h"
+
+#include <algorithm>
+
+#include "ccl/call_machinery.h"
+#include "textout/textout.h"
+
+std::array<sheet_level_record, sheet_level_limit + 1> sheet_levels;
+int sheet_level = 0;
+cell_event_record cell_event;
+std::array<char, 160> entered_text{};
+int cell_callback_running = 0;
+sheet_shell_hooks sheet_hooks;
+
+namespace {
+
+constexpr int msg_continue = -228;
+
+sheet_level_record& prepared() { return sheet_levels[std::min(sheet_level + 1, sheet_level_limit)]; }
+
+int confirm_228() { return msg_confirm(msg_continue); }
+
+}  // namespace
+
+void push_sheet_level(cell_callback callback, int rows, int mode) {
+  if (sheet_level >= sheet_level_limit) return;
+  sheet_level_record& next = sheet_levels[sheet_level + 1];
+  // The menu arrays keep what they held; only their count starts again.
+  next.rows_shown = rows;
+  next.heading_lines = 0;
+  next.menu_item_count = 0;
+  next.no_snap = 0;
+  next.mode = mode;
+  next.cursor_code = 0;
+  next.cursor_id = 0;
+  next.callback = callback;
+  next.prompt = " ";
+  if (sheet_hooks.request_pending_action) sheet_hooks.request_pending_action(pending_open_level);
+}
+
+void set_level_menu_items(int n, const int* pairs) {
+  sheet_level_record& level = prepared();
+  level.menu_item_count = std::clamp(n, 0, sheet_menu_item_limit);
+  for (int k = 0; k < level.menu_item_count; ++k) {
+    level.menu_messages[k] = pairs[2 * k];
+    level.menu_codes[k] = pairs[2 * k + 1];
+  }
+}
+
+void set_heading_lines(int n) {
+  sheet_levels[sheet_level].heading_lines = std::clamp(n, 0, sheet_heading_limit);
+}
+
+void mark_next_level() { prepared().no_snap = 1; }
+
+void set_level_prompt(const char* text) { prepared().prompt = std::string(text ? text : "").substr(0, sheet_prompt_length); }
+
+void set_level_start_field(int code, int id) {
+  prepared().cursor_code = code;
+  prepared().cursor_id = id;
+}
+
+void request_level_action_109() {
+  if (sheet_hooks.request_pending_action) sheet_hooks.request_pending_action(pending_redraw_level);
+}
+
+void reset_sheet_levels() {
+  sheet_levels = {};
+  sheet_level = 0;
+  cell_event = {};
+  entered_text = {};
+  cell_callback_running = 0;
+  sheet_hooks = {};
+}
+
+void register_sheet_builtins() { ccl_builtin_table[53] = confirm_228; }

@@ -1,0 +1,91 @@
+#pragma once
+// Spreadsheet levels: a stack of up to 16 levels shown one at a time in the spreadsheet
+// area. A command opens a level by preparing its record and asking the main loop to open
+// it after the command; from then on every event of the level's cells reaches the level's
+// cell callback as a cell event record.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "ccl/ccl_values.h"
+
+// An event handed to a level's cell callback.
+struct cell_event_record {
+  int field_code = 0;  // the cell's code without its kind bits
+  int row = 0;         // the cell's id
+  int column = 0;      // the last row's id of a range, else equal to row
+  int argument = -1;   // the argument index of an argument field, else -1
+  int value_type = 3;  // 1 integer, 2 real, 3 text
+  int sub_code = 0;
+  int row_count = 0;   // line distance between the ends of a range
+  int kind = 0;
+  ccl_raw_value value{};  // integer, double, or a text of 160 characters
+};
+
+// Event kinds the shell and the levels share.
+constexpr int cell_kind_entered = 3;
+constexpr int cell_kind_activated = 4;
+constexpr int cell_kind_value = 5;
+constexpr int cell_kind_text = 6;
+constexpr int cell_kind_close = 7;
+constexpr int cell_kind_shown = 8;
+constexpr int cell_kind_cancel = 22;
+
+using cell_callback = int (*)(cell_event_record& event);
+
+struct sheet_level_record {
+  int rows_shown = 0;
+  int heading_lines = 0;
+  int menu_item_count = 0;
+  int no_snap = 0;
+  int mode = 0;
+  int cursor_code = 0;
+  int cursor_id = 0;
+  cell_callback callback = nullptr;
+  std::array<int, 4> menu_codes{};
+  std::array<int, 4> menu_messages{};
+  std::string prompt;  // at most 47 characters
+};
+
+constexpr int sheet_level_limit = 16;
+constexpr int sheet_heading_limit = 9;
+constexpr int sheet_menu_item_limit = 4;
+constexpr int sheet_prompt_length = 47;
+
+// Slot n describes level n; slot 0 stands for no spreadsheet. The level being prepared is
+// slot sheet_level + 1.
+extern std::array<sheet_level_record, sheet_level_limit + 1> sheet_levels;
+extern int sheet_level;
+// The event record handed to callbacks, and the text its text kinds point at.
+extern cell_event_record cell_event;
+extern std::array<char, 160> entered_text;
+// 1 while a cell callback runs: events meanwhile are dropped.
+extern int cell_callback_running;
+
+// What the levels need of the shell: queueing a pending action for the main loop.
+struct sheet_shell_hooks {
+  void (*request_pending_action)(int code) = nullptr;
+  int (*pending_action)() = nullptr;
+};
+extern sheet_shell_hooks sheet_hooks;
+
+constexpr int pending_open_level = 108;
+constexpr int pending_redraw_level = 109;
+
+// Prepares the next level with its callback, window rows and mode and asks the main loop
+// to open it after the command; a request beyond 16 levels is dropped.
+void push_sheet_level(cell_callback callback, int rows, int mode);
+// The menu items of the level being prepared: pairs of message number and field code.
+void set_level_menu_items(int n, const int* pairs);
+void set_heading_lines(int n);
+void mark_next_level();
+// The prompt of the level being prepared, cut to 47 characters.
+void set_level_prompt(const char* text);
+// Where the cursor of the level being prepared starts.
+void set_level_start_field(int code, int id);
+void request_level_action_109();
+// Everything back to no level (tests and start-up).
+void reset_sheet_levels();
+// Built-in slot 53: OK or Cancel with message -228.
+void register_sheet_builtins();

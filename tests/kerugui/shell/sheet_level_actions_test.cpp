@@ -1,0 +1,113 @@
+// Spreadsheet levels opened and closed by the main loop's pending actions, and the events
+// their callbacks receive.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/pending_actions.h"
+#include "shell/sheet_level_actions.h"
+#include "textout/textout.h"
+
+namespace {
+
+// What the callbacks saw: "L<level> k<kind>/<sub-code>".
+std::vector<std::string>& seen() {
+  static std::vector<std::string> events;
+  return events;
+}
+int cancel_answer = 0;
+
+template <int tag>
+int recorder(cell_event_record& e) {
+  seen().push_back(std::to_string(tag) + " k" + std::to_string(e.kind) + "/" + std::to_string(e.sub_code));
+  return e.kind == cell_kind_cancel ? cancel_answer : 0;
+}
+
+class sheet_levels_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_text_output();
+    reset_pending_actions();
+    install_sheet_level_actions();
+    seen().clear();
+  }
+  void TearDown() override {
+    reset_pending_actions();
+    reset_text_output();
+  }
+  // A command pushes a level; the main loop opens it after the command.
+  static void open_level(cell_callback callback) {
+    push_sheet_level(callback, 11, 1);
+    perform_pending_action();
+  }
+};
+
+TEST_F(sheet_levels_test, SixteenLevelsAtMostAndTheLowerOneStaysOpen) {
+  open_level(recorder<1>);
+  open_level(recorder<2>);
+  EXPECT_EQ(sheet_level, 2);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"1 k8/0", "1 k7/1", "2 k8/0"}));
+  for (int k = 3; k <= 16; ++k) open_level(recorder<3>);
+  ASSERT_EQ(sheet_level, 16);
+  seen().clear();
+  pending_action = 0;
+  push_sheet_level(recorder<4>, 5, 0);
+  EXPECT_EQ(pending_action, 0);
+  EXPECT_EQ(sheet_levels[16].callback, &recorder<3>);
+  EXPECT_TRUE(seen().empty());
+}
+
+TEST_F(sheet_levels_test, MenuItemsHeadingsAndPromptAreCut) {
+  push_sheet_level(recorder<1>, 11, 1);
+  const int pairs[] = {1, 10, 2, 20, 3, 30, 4, 40, 5, 50, 6, 60};
+  set_level_menu_items(6, pairs);
+  EXPECT_EQ(sheet_levels[1].menu_item_count, 4);
+  EXPECT_EQ(sheet_levels[1].menu_codes[3], 40);
+  EXPECT_EQ(sheet_levels[1].menu_messages[3], 4);
+  set_level_menu_items(0, pairs);
+  EXPECT_EQ(sheet_levels[1].menu_item_count, 0);
+  set_level_prompt(std::string(60, 'p').c_str());
+  EXPECT_EQ(sheet_levels[1].prompt.size(), 47u);
+  perform_pending_action();
+  set_heading_lines(12);
+  EXPECT_EQ(sheet_levels[1].heading_lines, 9);
+}
+
+TEST_F(sheet_levels_test, CancelClosesNormallyAsCancelledOrStays) {
+  const struct {
+    int answer;
+    int level_after;
+    std::vector<std::string> events;
+  } cases[] = {
+      {1, 0, {"1 k22/0", "1 k7/0"}},
+      {0, 0, {"1 k22/0", "1 k7/-1"}},
+      {-9999, 1, {"1 k22/0"}},
+  };
+  for (const auto& c : cases) {
+    reset_text_output();
+    reset_pending_actions();
+    install_sheet_level_actions();
+    open_level(recorder<1>);
+    seen().clear();
+    cancel_answer = c.answer;
+    pending_action = action_cancel_level;
+    perform_pending_action();
+    EXPECT_EQ(sheet_level, c.level_after) << c.answer;
+    EXPECT_EQ(seen(), c.events) << c.answer;
+    EXPECT_EQ(pending_action, 0) << c.answer;
+  }
+}
+
+TEST_F(sheet_levels_test, ClosingTheTopLevelRedrawsTheOneBelow) {
+  open_level(recorder<1>);
+  open_level(recorder<2>);
+  seen().clear();
+  pending_action = action_close_level;
+  perform_pending_action();
+  EXPECT_EQ(sheet_level, 1);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"2 k7/0", "1 k8/0"}));
+}
+
+}  // namespace
