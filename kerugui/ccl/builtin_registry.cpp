@@ -16,6 +16,7 @@
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/runtime_host.h"
+#include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
 #include "graphics/stroke_font.h"
 #include "lens/glass_commands.h"
@@ -102,6 +103,8 @@ constexpr int slot_text_settings = 19;
 constexpr int slot_draw = 20;
 constexpr int slot_polygon = 21;
 constexpr int slot_zoom = 24;
+constexpr int slot_print_window = 114;
+constexpr int command_print_graphics = 320;
 constexpr int status_held = -217;
 constexpr int flag_output_selected = 0;
 
@@ -250,6 +253,13 @@ int zoom_builtin() {
   return 0;
 }
 
+// Prints or exports the graphics window (which keeps the file and destination it used
+// for the next start). The text window's print (319) is not here.
+int print_window_builtin() {
+  if (ccl_command != command_print_graphics) return not_available_cmd();
+  return gfx_print(argument_int(0), argument_int(1), text_of(builtin_argument(2)));
+}
+
 }  // namespace
 
 void register_raytrace_builtins() {
@@ -271,4 +281,5 @@ void register_graphics_builtins() {
   ccl_builtin_table[slot_draw] = &draw_builtin;
   ccl_builtin_table[slot_polygon] = &polygon_builtin;
   ccl_builtin_table[slot_zoom] = &zoom_builtin;
+  ccl_builtin_table[slot_print_window] = &print_window_builtin;
 }

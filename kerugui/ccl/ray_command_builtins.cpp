@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int slot_single_ray = 183, slot_sag_table = 259;
+constexpr int slot_single_ray = 183, slot_sag_normal = 258, slot_sag_table = 259, slot_index_at_point = 261;
 constexpr int status_below_limit = -20, status_above_limit = -48;
 
 int refuse_outside(int value, int low, int high) {
@@ -47,9 +47,26 @@ int sag_table_builtin() {
   return status == 0 ? 0 : ccl_refuse_with_limit(status_above_limit, sag_table_row_limit);
 }
 
+int sag_normal_builtin() {
+  const int surface = argument_int(0);
+  if (int s = refuse_outside(surface, 0, image_surface)) return s;
+  return sag_normal_listing(surface, argument_double(1), argument_double(2));
+}
+
+// A wavelength number outside 1 .. the count means the first wavelength.
+int index_at_point_builtin() {
+  const int surface = argument_int(0);
+  if (int s = refuse_outside(surface, 0, image_surface)) return s;
+  const int number = argument_int(1);
+  const int wavelength = number < 1 || number > num_wavelengths ? 0 : number - 1;
+  return index_at_point_listing(surface, wavelength, argument_double(2), argument_double(3), argument_double(4));
+}
+
 }  // namespace
 
 void register_ray_command_builtins() {
   ccl_builtin_table[slot_single_ray] = &single_ray_builtin;
   ccl_builtin_table[slot_sag_table] = &sag_table_builtin;
+  ccl_builtin_table[slot_sag_normal] = &sag_normal_builtin;
+  ccl_builtin_table[slot_index_at_point] = &index_at_point_builtin;
 }

@@ -84,7 +84,8 @@ void gfx_compute_pixel_transform(const gfx_view_rect& viewport, int equal) {
     double g = 0, h = 0, l = 0;
     gfx_zoom_offsets(g, h, l);
     gfx_state.zoom_scale = std::ldexp(1.0, -w.precision_shift);
-    gfx_state.zoom_offset = {static_cast<int32_t>(-h * W), static_cast<int32_t>(-l * H)};
+    gfx_state.zoom_offset = {static_cast<int32_t>(-h * W) + gfx_state.pixel_origin.x,
+                             static_cast<int32_t>(-l * H) + gfx_state.pixel_origin.y};
     gfx_state.equal_offset = {0, 0};
     gfx_state.pixel_scale = {static_cast<int32_t>(g * 262144 / a2 * W), static_cast<int32_t>(g * 262144 / b2 * H)};
   }

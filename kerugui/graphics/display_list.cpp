@@ -6,6 +6,7 @@
 #include "ccl/messages.h"
 #include "ccl/runtime_host.h"
 #include "graphics/gfx_state.h"
+#include "lens/lens_services.h"
 #include "numerics/memory.h"
 
 namespace {
@@ -20,6 +21,11 @@ gfx_realloc_fn gfx_list_realloc = &mem_realloc;
 void gfx_show_message(int number, int value) {
   const std::string text = msg_format_number(msg_text(number), value);
   if (ccl_host.message_box) ccl_host.message_box(text.c_str(), ccl_host.program_title.c_str());
+}
+
+int gfx_report_prepared(int number, const std::string& file_name) {
+  lens_services.msg_format(number, file_name.c_str());
+  return -9998;
 }
 
 bool gfx_allocate_list(graphics_window_record& w) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "Platform/Geometry.h"
 #include "graphics/gfx_window.h"
@@ -45,6 +46,8 @@ struct gfx_state_record {
   gfx_int_pair plot_offset;
   gfx_int_pair base_scale;
   gfx_int_pair zoom_offset;
+  // Where the picture's top left corner lies on the device (a printed page centres it).
+  gfx_int_pair pixel_origin;
   gfx_int_pair equal_offset;
   gfx_int_pair pixel_scale;
   double zoom_scale = 1.0 / 262144;
@@ -83,7 +86,9 @@ extern int gfx_selected_fill;
 // Plot-file output.
 extern int plot_file_fd;
 extern bool hpgl2_enabled;
-extern int gfx_plot_fill_index;
+// The pen (1..6) and line type (style 0..4) last written; -1 none yet.
+extern int gfx_plot_pen;
+extern int gfx_plot_line_type;
 struct gfx_plot_output_record {
   std::array<char, 512> buffer{};
   int used = 0;
@@ -94,9 +99,15 @@ struct gfx_plot_output_record {
   bool short_write = false;
 };
 extern gfx_plot_output_record plot_output;
-void gfx_plot_emit(const char* text, int mode);
+void gfx_hpgl_put(const char* text, int mode);
 // Writes what the buffer holds (end of a plot file).
 void gfx_plot_finish();
+// "SP" and "LT" instructions, written only when the pen or line type changes.
+void gfx_plot_select_pen(int colour);
+void gfx_plot_select_line_type(int style);
+// A run of device points as "PU" and "PD" instructions; a closed run or one with a fill
+// colour becomes a filled polygon when HPGL/2 is on.
+void gfx_plot_run(const gfx_device_point* pts, int m, bool closed);
 
 // Transforms and clipping.
 gfx_device_point gfx_user_to_device(double ux, double uy);
@@ -143,6 +154,8 @@ void gfx_gl_delete_lists(graphics_window_record& w, int n, int first = 1);
 
 // Messages: -155 with the window number, backing-store corruption.
 void gfx_show_message(int number, int value);
+// Prepares message `number` about a file for the caller's report; returns -9998.
+int gfx_report_prepared(int number, const std::string& file_name);
 
 // Per-window list storage.
 void gfx_free_list(graphics_window_record& w);

@@ -13,6 +13,7 @@
 #include "Platform/Messages.h"
 
 namespace platform {
+class Bitmap;
 class DeviceContext;
 }
 
@@ -45,6 +46,9 @@ struct graphics_window_record {
   int list_capacity = 0;
   platform::Window window = platform::no_window;
   platform::DeviceContext* dc = nullptr;  // the window's canvas context
+  // A window the shell did not make draws into a canvas of its own.
+  std::shared_ptr<platform::Bitmap> own_canvas;
+  std::shared_ptr<platform::DeviceContext> own_dc;
   int width_px = 0;
   int height_px = 0;
   gfx_view_rect viewport;

@@ -1,14 +1,16 @@
 // Buffered, line-broken HPGL text into the plot file: a long coordinate list goes on
-// on the next line under its command again ("PD" ...).
+// on the next line under its command again ("PD" ...). Plot files end their lines with
+// CR-LF, as plotters and the programs reading them expect.
 
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
 #include "graphics/gfx_state.h"
 
 int plot_file_fd = -1;
-bool hpgl2_enabled = false;
-int gfx_plot_fill_index = 0;
+int gfx_plot_pen = 0;
+int gfx_plot_line_type = -1;
 gfx_plot_output_record plot_output;
 
 namespace {
@@ -24,12 +26,17 @@ void write_buffer(int bytes) {
   }
 }
 
-void put(char c) {
+void put_byte(char c) {
   if (plot_output.used == static_cast<int>(plot_output.buffer.size())) {
     write_buffer(plot_output.used);
     plot_output.used = 0;
   }
   if (plot_file_fd >= 0) plot_output.buffer[static_cast<size_t>(plot_output.used++)] = c;
+}
+
+void put(char c) {
+  if (c == '\n') put_byte('\r');
+  put_byte(c);
 }
 
 void put_text(const char* text) {
@@ -39,7 +46,7 @@ void put_text(const char* text) {
 
 }  // namespace
 
-void gfx_plot_emit(const char* text, int mode) {
+void gfx_hpgl_put(const char* text, int mode) {
   if (!text || !*text) return;
   if (mode == 1) {
     if (plot_output.column > 62) {
@@ -78,4 +85,21 @@ void gfx_plot_emit(const char* text, int mode) {
 void gfx_plot_finish() {
   write_buffer(plot_output.used);
   plot_output.used = 0;
+}
+
+void gfx_plot_select_pen(int colour) {
+  int pen = colour % 6;
+  if (pen <= 0) pen = 6;
+  if (pen == gfx_plot_pen) return;
+  gfx_plot_pen = pen;
+  char text[16];
+  std::snprintf(text, sizeof text, "SP%d", pen);
+  gfx_hpgl_put(text, 3);
+}
+
+void gfx_plot_select_line_type(int style) {
+  static const char* const types[] = {"LT", "LT2", "LT1", "LT4", "LT7"};
+  if (style < 0 || style > 4 || style == gfx_plot_line_type) return;
+  gfx_plot_line_type = style;
+  gfx_hpgl_put(types[style], 3);
 }

@@ -94,6 +94,10 @@ void paint_fill_viewport(platform::DeviceContext& dc, const gfx_view_rect& v) {
   const gfx_device_point c0{static_cast<int32_t>(x0), static_cast<int32_t>(y0)};
   const gfx_device_point c1{static_cast<int32_t>(x1), static_cast<int32_t>(y1)};
   const gfx_device_point corners[5] = {{c0.x, c1.y}, {c1.x, c1.y}, {c1.x, c0.y}, {c0.x, c0.y}, {c0.x, c1.y}};
+  if (plot_file_fd >= 0) {
+    gfx_plot_run(corners, 5, false);
+    return;
+  }
   // The rectangle is painted without the equal-scale correction of the pixel transform.
   const gfx_int_pair saved_offset = gfx_state.equal_offset;
   const gfx_int_pair saved_scale = gfx_state.pixel_scale;
@@ -178,6 +182,7 @@ void gfx_replay(platform::DeviceContext& dc, int mode) {
     switch (code) {
       case gfx_item_colour:
         if (mode != 1) w.colour = value;
+        if (plot_file_fd >= 0) gfx_plot_select_pen(value);
         break;
       case gfx_item_viewport: {
         const int x0 = r.next(), y0 = r.next(), x1 = r.next(), y1 = r.next();
@@ -238,11 +243,12 @@ void gfx_replay(platform::DeviceContext& dc, int mode) {
         break;
       case gfx_item_plot_text: {
         const std::string text = r.text(value);
-        if (plot_file_fd >= 0) gfx_plot_emit(text.c_str(), 0);
+        if (plot_file_fd >= 0) gfx_hpgl_put(text.c_str(), 3);
         break;
       }
       case gfx_item_line_style:
         w.line_style = value % 5;
+        if (plot_file_fd >= 0) gfx_plot_select_line_type(value);
         break;
       case gfx_item_fill_colour:
         w.fill_colour = value;

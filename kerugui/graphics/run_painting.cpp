@@ -35,28 +35,28 @@ std::vector<platform::Point>& pixel_buffer() {
   return pixels;
 }
 
-void plot_run(const gfx_device_point* pts, int m, bool closed) {
+}  // namespace
+
+void gfx_plot_run(const gfx_device_point* pts, int m, bool closed) {
   char text[48];
   const gfx_int_pair first = gfx_device_to_plot(pts[0]);
   std::snprintf(text, sizeof text, "PU%d,%d", first.x, first.y);
-  gfx_plot_emit(text, 3);
+  gfx_hpgl_put(text, 3);
   const bool polygon = hpgl2_enabled && (closed || gfx_cur->fill_colour != 0);
   if (polygon) {
-    const int k = gfx_cur->fill_colour != 0 ? (gfx_cur->fill_colour - 1) % 6 + 1 : gfx_plot_fill_index;
+    const int k = gfx_cur->fill_colour != 0 ? (gfx_cur->fill_colour - 1) % 6 + 1 : gfx_plot_pen;
     static const char* const fill_types[] = {"FT1", "FT1", "FT10,80", "FT10,55", "FT10,35", "FT10,20", "FT10,10"};
-    gfx_plot_emit(k >= 2 && k <= 6 ? fill_types[k] : "FT1", 3);
-    gfx_plot_emit("PM0", 3);
+    gfx_hpgl_put(k >= 2 && k <= 6 ? fill_types[k] : "FT1", 3);
+    gfx_hpgl_put("PM0", 3);
   }
-  gfx_plot_emit("PD", 1);
+  gfx_hpgl_put("PD", 1);
   for (int i = 1; i < m; ++i) {
     const gfx_int_pair p = gfx_device_to_plot(pts[i]);
     std::snprintf(text, sizeof text, "%d,%d", p.x, p.y);
-    gfx_plot_emit(text, i == m - 1 ? 3 : 2);
+    gfx_hpgl_put(text, i == m - 1 ? 3 : 2);
   }
-  if (polygon) gfx_plot_emit("PM2;FP;EP", 3);
+  if (polygon) gfx_hpgl_put("PM2;FP;EP", 3);
 }
-
-}  // namespace
 
 platform::Colour gfx_background_colour() {
   if (preview()) return white;
@@ -108,7 +108,7 @@ void gfx_paint_run(platform::DeviceContext* dc) {
   if (m < 2) return;
   const bool closed = s.closed_outline && m > 3 && s.pending[0] == s.pending[static_cast<size_t>(m - 1)];
   if (plot_file_fd >= 0) {
-    plot_run(s.pending.data(), m, closed);
+    gfx_plot_run(s.pending.data(), m, closed);
     return;
   }
   if (!dc) return;
@@ -135,7 +135,7 @@ void gfx_paint_dots(platform::DeviceContext* dc, const gfx_device_point* pts, in
       if (equal && gfx_outcode(pts[k]) != 0) continue;
       const gfx_int_pair p = gfx_device_to_plot(pts[k]);
       std::snprintf(text, sizeof text, "PU%d,%d;PD%d,%d", p.x, p.y, p.x, p.y);
-      gfx_plot_emit(text, 3);
+      gfx_hpgl_put(text, 3);
     }
     return;
   }

@@ -77,6 +77,7 @@ void gfx_output_strokes(platform::DeviceContext* dc, const std::vector<gfx_strok
         const int c = gfx_resolve_colour(s.colour);
         gfx_cur->colour = c;
         gfx_current_colour = c;
+        if (plot_file_fd >= 0) gfx_plot_select_pen(c);
         break;
       }
       case gfx_stroke_kind::circle:

@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QImage>
+
 #include "Platform/Controls.h"
 #include "Platform/DeviceContext.h"
 #include "Platform/Painting.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/messages.h"
 #include "ccl/runtime_host.h"
+#include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
 #include "numerics/memory.h"
 
@@ -195,8 +198,17 @@ void (*gfx_set_title_hook)(int n, const std::string& title) = nullptr;
 int gfx_select_window(int n, int x, int y, int w, int h) {
   if (gfx_select_window_hook) return gfx_select_window_hook(n, x, y, w, h);
   if (n < 1 || n >= gfx_preview_window) return 0;
-  if (!gfx_windows[static_cast<size_t>(n)].attached)
-    gfx_window_attach(n, w > 0 ? w : 1000, h > 0 ? h : 625, platform::no_window, nullptr);
+  graphics_window_record& record = gfx_windows[static_cast<size_t>(n)];
+  if (!record.attached) {
+    const int width = w > 0 ? w : 1000;
+    const int height = h > 0 ? h : 625;
+    const platform::Colour background = gfx_white_background ? platform::rgb(255, 255, 255) : platform::rgb(0, 0, 0);
+    auto canvas = std::make_shared<platform::Bitmap>(width, height, background);
+    auto dc = std::make_shared<platform::DeviceContext>(&canvas->image());
+    gfx_window_attach(n, width, height, platform::no_window, dc.get());
+    record.own_canvas = std::move(canvas);
+    record.own_dc = std::move(dc);
+  }
   gfx_set_output_window(n);
   return 0;
 }
@@ -334,4 +346,7 @@ void gfx_reset_subsystem() {
   gdi_selected_colour = -1;
   plot_file_fd = -1;
   plot_output = gfx_plot_output_record{};
+  hpgl2_enabled = true;
+  gfx_plot_rotated = false;
+  wmf_kind = gfx_export_placeable_wmf;
 }

@@ -325,6 +325,23 @@ std::string written_value(const pref_key& k) {
   }
 }
 
+// The print and plot files and destinations live in application variables while the
+// program runs (written_value saves them from there); they start from the INI file.
+void seed_output_items() {
+  const auto seed_text = [](int code, int index) {
+    auto* item = static_cast<char*>(ccl_app_variables[code].address);
+    const char* value = pref_string(index);
+    if (item && value) std::snprintf(item, 260, "%s", value);
+  };
+  const auto seed_int = [](int code, int index) {
+    if (auto* item = static_cast<std::int32_t*>(ccl_app_variables[code].address)) *item = pref_int(index);
+  };
+  seed_text(item_print_file, pref_print_file);
+  seed_text(item_plot_file, pref_plot_file);
+  seed_int(item_print_destination, pref_print_destination);
+  seed_int(item_plot_destination, pref_plot_destination);
+}
+
 void write_composite_keys() {
   char buffer[128];
   for (int slot = 0; slot < window_slots; ++slot) {
@@ -367,6 +384,7 @@ void read_preferences(const char* ini_path) {
   read_composite_keys();
   ini_file.clear();
   for (int k = 0; k < 3; ++k) pending_max_counts[k] = pref_int(pref_max_surfaces + k);
+  seed_output_items();
 }
 
 void write_preferences(const char* ini_path) {

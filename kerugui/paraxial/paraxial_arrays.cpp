@@ -52,29 +52,6 @@ void fill_indices(int w) {
   }
 }
 
-double phase_power(const surface_record& r, double lambda) {
-  const diffractive_record* d = r.diffractive_record;
-  if (d && (d->doe_kind == 0 || d->doe_kind == 4) && d->working_count >= 2 && d->working)
-    return -(r.DOR * 2.0 * lambda * d->working[1] / d->DWV);
-  if (const hologram_record* h = r.hologram_record) {
-    const auto p = [](double z, byte_t flag) {
-      if (std::fabs(z) < tiny) return 0.0;
-      return flag == 0 ? -1.0 / std::fabs(z) : 1.0 / std::fabs(z);
-    };
-    return h->HOR * lambda * (p(h->HZ1, h->HV1) - p(h->HZ2, h->HV2)) / h->HWV;
-  }
-  return 0;
-}
-
-double gradient_integral(double e, double y, double f, double g) {
-  if (std::fabs(f) < tiny) return (std::log(y * g + e) - std::log(e)) / y;
-  const double D = 4 * e * f - y * y;
-  if (std::fabs(D) < tiny) return -2 * (y / (2 * f * g + y) - 1) / y;
-  const double s = std::sqrt(std::fabs(D));
-  if (D < 0) return (std::log(std::fabs((2 * f * g + y - s) / (2 * f * g + y + s))) - std::log(std::fabs((y - s) / (y + s)))) / s;
-  return 2 * (std::atan2(2 * f * g + y, s) - std::atan2(y, s)) / s;
-}
-
 // Pass 2: powers and reduced gaps; true when an axial gradient's integral already ran over
 // the image surface's thickness.
 bool fill_powers_and_gaps(bool y_section, int w) {
@@ -106,7 +83,8 @@ bool fill_powers_and_gaps(bool y_section, int w) {
         paraxial_power[d] = c * (nd - before);
       }
     }
-    paraxial_power[d] += phase_power(r, lambda);
+    double phase = 0;
+    if (phase_power(r, lambda, phase)) paraxial_power[d] += phase;
 
     int next = d + 1;
     if (r.group_kind == 1 && r.group_role == 1) next = std::max(group_end_surface(d), d + 1);
@@ -129,11 +107,8 @@ bool fill_powers_and_gaps(bool y_section, int w) {
       if (std::fabs(a6) < tiny && std::fabs(a7) < tiny) {
         slope = a4;
         f = a5;
-      } else if (std::fabs(g_full) < tiny) {
-        slope = f = 0;
       } else {
-        slope = (4 * n_at(g_full / 2) - 3 * n_at(0) - n_at(g_full)) / g_full;
-        f = 2 * (n_at(0) - 2 * n_at(g_full / 2) + n_at(g_full)) / (g_full * g_full);
+        quadratic_through(n_at(0), n_at(g_full / 2), n_at(g_full), g_full, slope, f);
       }
       gradient = true;
     } else if (gr && (gr->kind == 11 || gr->kind == 13)) {
@@ -142,12 +117,7 @@ bool fill_powers_and_gaps(bool y_section, int w) {
       gradient_index_at_point(d, w, 0, 0, g_full / 2, nh);
       gradient_index_at_point(d, w, 0, 0, g_full, ng);
       e = n0;
-      if (std::fabs(g_full) < tiny) {
-        slope = f = 0;
-      } else {
-        slope = (4 * nh - 3 * n0 - ng) / g_full;
-        f = 2 * (n0 - 2 * nh + ng) / (g_full * g_full);
-      }
+      quadratic_through(n0, nh, ng, g_full, slope, f);
       gradient = true;
     } else if (axial && mirror) {
       e = std::fabs(n_end);
@@ -155,7 +125,7 @@ bool fill_powers_and_gaps(bool y_section, int w) {
     }
     const double end = (f * g_full + slope) * g_full + e;
     if (gradient && !(std::fabs(f) < tiny && std::fabs(slope) < tiny) && std::fabs(end) >= tiny) {
-      const double I = std::fabs(gradient_integral(e, slope, f, g_full));
+      const double I = std::fabs(reduced_length(e, slope, f, g_full));
       paraxial_reduced_gap[d] = g / nd < 0 ? -I : I;
       n_end = nd < 0 ? -end : end;
       axial = true;

@@ -72,14 +72,7 @@ void paraxial_constants(bool print, bool x_section, paraxial_constants_record* r
   const int w = st.trace_wavelength;
   const double t0 = surf(0).TH;
   const double h = object_height;
-  double d = entrance_pupil_distance;
-  if (x_section) {
-    d = 0;
-    if (std::fabs(t0) > tiny) {
-      const double g = (x_chief_entry_height - object_height) / t0;
-      d = std::fabs(g) <= tiny ? 1e20 : -x_chief_entry_height / g;
-    }
-  }
+  const double d = x_section ? x_section_pupil_distance() : entrance_pupil_distance;
   const double ua = st.u_after, uba = st.ubar_after, y = st.y, yb = st.ybar;
   const double epr = st.entrance_pupil_radius;
   const double n0 = index_after(0, w);

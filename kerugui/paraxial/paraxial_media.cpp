@@ -74,4 +74,47 @@ bool radial_kind(int kind) { return (kind >= 1 && kind <= 3) || (kind >= 8 && ki
 
 bool coefficient_axial_kind(int kind) { return kind == 1 || kind == 3 || kind == 8 || kind == 9; }
 
+bool phase_power(const surface_record& rec, double lambda, double& power) {
+  const diffractive_record* d = rec.diffractive_record;
+  if (d && (d->doe_kind == 0 || d->doe_kind == 4) && d->working_count >= 2 && d->working) {
+    power = -2.0 * rec.DOR * lambda * d->working[1] / d->DWV;
+    return true;
+  }
+  if (const hologram_record* h = rec.hologram_record) {
+    const auto p = [](double z, byte_t flag) {
+      if (std::fabs(z) < tiny) return 0.0;
+      return flag == 0 ? -1.0 / std::fabs(z) : 1.0 / std::fabs(z);
+    };
+    power = h->HOR * lambda * (p(h->HZ1, h->HV1) - p(h->HZ2, h->HV2)) / h->HWV;
+    return true;
+  }
+  return false;
+}
+
+void quadratic_through(double n0, double nh, double nl, double l, double& b, double& m) {
+  if (std::fabs(l) < tiny) {
+    b = m = 0;
+    return;
+  }
+  m = 2 * (n0 - 2 * nh + nl) / (l * l);
+  b = (4 * nh - 3 * n0 - nl) / l;
+}
+
+double reduced_length(double n0, double b, double m, double l) {
+  if (std::fabs(m) < tiny) return (std::log(b * l + n0) - std::log(n0)) / b;
+  const double D = 4 * n0 * m - b * b;
+  const double b2 = 2 * m * l + b;
+  if (std::fabs(D) < tiny) return -2 * (b / b2 - 1) / b;
+  const double x = std::sqrt(std::fabs(D));
+  if (D < 0) return (std::log(std::fabs((b2 - x) / (b2 + x))) - std::log(std::fabs((b - x) / (b + x)))) / x;
+  return 2 * (std::atan2(b2, x) - std::atan2(b, x)) / x;
+}
+
+double x_section_pupil_distance() {
+  const double t0 = surf(0).TH;
+  if (std::fabs(t0) <= tiny) return 0;
+  const double g = (x_chief_entry_height - object_height) / t0;
+  return std::fabs(g) <= tiny ? 1e20 : -x_chief_entry_height / g;
+}
+
 }  // namespace paraxial_detail

@@ -56,27 +56,6 @@ bool radial_transfer(const gradient_state& gs, double l) {
   return true;
 }
 
-// The quadratic through n(0), n(l/2) and n(l).
-void quadratic_through(double n0, double nh, double nl, double l, double& b, double& m) {
-  if (std::fabs(l) < tiny) {
-    b = m = 0;
-    return;
-  }
-  m = 2 * (n0 - 2 * nh + nl) / (l * l);
-  b = (4 * nh - 3 * n0 - nl) / l;
-}
-
-// Reduced length R = integral of dz / n(z) over the section, in closed form.
-double reduced_length(double n0, double b, double m, double l) {
-  if (std::fabs(m) < tiny) return (std::log(b * l + n0) - std::log(n0)) / b;
-  const double D = 4 * n0 * m - b * b;
-  const double b2 = 2 * m * l + b;
-  if (std::fabs(D) < tiny) return -2 * (b / b2 - 1) / b;
-  const double x = std::sqrt(std::fabs(D));
-  if (D < 0) return (std::log(std::fabs((b2 - x) / (b2 + x))) - std::log(std::fabs((b - x) / (b + x)))) / x;
-  return 2 * (std::atan2(b2, x) - std::atan2(b, x)) / x;
-}
-
 bool axial_transfer(const gradient_state& gs, double l) {
   const double n0 = std::fabs(st.medium_index);
   const double nl = n0 + (gs.m * l + gs.b) * l;
@@ -143,24 +122,6 @@ void transfer(int s, double l, bool x_section, gradient_state& gs) {
   }
 }
 
-// Phase power of a diffractive or hologram surface; false when the surface has none.
-bool phase_power(const surface_record& rec, double lambda, double& power) {
-  const diffractive_record* d = rec.diffractive_record;
-  if (d && (d->doe_kind == 0 || d->doe_kind == 4) && d->working_count >= 2 && d->working) {
-    power = -2.0 * rec.DOR * lambda * d->working[1] / d->DWV;
-    return true;
-  }
-  if (const hologram_record* h = rec.hologram_record) {
-    const auto p = [](double z, byte_t flag) {
-      if (std::fabs(z) < tiny) return 0.0;
-      return flag == 0 ? -1.0 / std::fabs(z) : 1.0 / std::fabs(z);
-    };
-    power = h->HOR * lambda * (p(h->HZ1, h->HV1) - p(h->HZ2, h->HV2)) / h->HWV;
-    return true;
-  }
-  return false;
-}
-
 void print_ray_row(int s, double u_after, double ubar_after) {
   lens_services.print_int3(s);
   lens_services.print_blanks(1);
@@ -191,11 +152,7 @@ void paraxial_trace(bool x_section) {
     y1 = st.axial_start_factor * x_entry_beam;
     ybar1 = st.chief_start_factor * x_chief_entry_height;
     h = st.chief_start_factor * object_height;
-    pupil_distance = 0;
-    if (std::fabs(t0) > tiny) {
-      const double g = (x_chief_entry_height - object_height) / t0;
-      pupil_distance = std::fabs(g) <= tiny ? 1e20 : -x_chief_entry_height / g;
-    }
+    pupil_distance = x_section_pupil_distance();
   }
   st.y = y1;
   st.ybar = ybar1;

@@ -18,3 +18,8 @@ constexpr long sag_table_row_limit = 10000;
 // Sag table of a surface along y (direction 0) or x; 0, or 1 without printing anything when
 // the table would have more rows than the limit.
 int sag_table_listing(int direction, int surface, double start, double end, double step, double fixed);
+
+// Sag and unit normal of a surface at (y, x); returns 0.
+int sag_normal_listing(int surface, double y, double x);
+// Index of the medium after a surface at a point of its frame (wavelength 0-based); 0.
+int index_at_point_listing(int surface, int wavelength, double y, double x, double z);

@@ -8,6 +8,7 @@
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_runtime.h"
 #include "ccl/execute_string.h"
+#include "graphics/gfx_export.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
 #include "lensentry/lens_entry.h"
@@ -106,7 +107,12 @@ int execute_commands() {
       std::memcpy(ccl_hook_procedure.data(), name.c_str(), name.size() + 1);
       return 0;
     }
-    case 32:
+    case 32: {
+      const std::string name = text_of(builtin_argument(0));
+      const int status = gfx_write_hpgl(name);
+      if (status != 0) ccl_error_subject = name;
+      return status;
+    }
     case 61: return not_available_cmd();
     default: return 0;
   }

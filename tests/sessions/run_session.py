@@ -38,6 +38,7 @@ class Session:
         self.folders = []            # empty folders made in the run folder
         self.listings = []           # folders whose entries are shown after the run
         self.ini_checks = []         # (section, key) shown after the run
+        self.scripts = []            # checks beside the session run after it, with arguments
         self.typed = []
         self.expected = []           # (text, significant digits or None)
 
@@ -91,6 +92,8 @@ def parse(path):
                     session.folders.append(rest)
                 elif word == "after-ls":
                     session.listings.append(rest)
+                elif word == "after-script":
+                    session.scripts.append(shlex.split(rest))
                 elif word == "own-folder":
                     session.own_folder = True
                 elif word == "after-ini":
@@ -258,6 +261,10 @@ def main():
             path = os.path.join(root, folder)
             entries = " ".join(sorted(os.listdir(path))) if os.path.isdir(path) else "missing"
             run.stdout += f"{folder}: {entries}\n"
+        for script in session.scripts:
+            check = subprocess.run([sys.executable, os.path.join(os.path.dirname(session_path), script[0])] + script[1:],
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=root, text=True, timeout=60)
+            run.stdout += check.stdout
         output = run.stdout.replace(root, "{root}")
     problems = compare(session, output)
     if run.returncode != session.exit_code:

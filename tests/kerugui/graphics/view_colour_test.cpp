@@ -188,10 +188,10 @@ TEST_F(view_and_colour, PlotTextBreaksLongCoordinateLists) {
   const int fd = mkstemp(name);
   ASSERT_GE(fd, 0);
   plot_file_fd = fd;
-  gfx_plot_emit("PU0,0", 3);
-  gfx_plot_emit("PD", 1);
-  for (int i = 0; i < 20; ++i) gfx_plot_emit("1000,2000", i == 19 ? 3 : 2);
-  gfx_plot_emit("SP1;", 3);
+  gfx_hpgl_put("PU0,0", 3);
+  gfx_hpgl_put("PD", 1);
+  for (int i = 0; i < 20; ++i) gfx_hpgl_put("1000,2000", i == 19 ? 3 : 2);
+  gfx_hpgl_put("SP1;", 3);
   gfx_plot_finish();
   ::close(fd);
   plot_file_fd = -1;
@@ -201,10 +201,10 @@ TEST_F(view_and_colour, PlotTextBreaksLongCoordinateLists) {
   std::remove(name);
   const std::string s = text.str();
   EXPECT_EQ(s.rfind("PU0,0;PD1000,2000,", 0), 0u) << s;
-  EXPECT_NE(s.find(";\nPD1000,2000"), std::string::npos) << s;
+  EXPECT_NE(s.find(";\r\nPD1000,2000"), std::string::npos) << s;
   EXPECT_EQ(s.find(";;"), std::string::npos) << s;
   std::istringstream lines(s);
-  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 81u) << line;  // with its CR
 }
 
 TEST_F(view_and_colour, ShortPlotWriteIsKeptForTheWriter) {
@@ -213,7 +213,7 @@ TEST_F(view_and_colour, ShortPlotWriteIsKeptForTheWriter) {
   ::close(pipe_fds[0]);  // nobody reads: the write fails
   signal(SIGPIPE, SIG_IGN);
   plot_file_fd = pipe_fds[1];
-  for (int i = 0; i < 200; ++i) gfx_plot_emit("PD1,1", 3);
+  for (int i = 0; i < 200; ++i) gfx_hpgl_put("PD1,1", 3);
   EXPECT_EQ(plot_file_fd, -1);
   EXPECT_TRUE(plot_output.short_write);
 }

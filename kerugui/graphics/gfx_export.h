@@ -1,0 +1,62 @@
+#pragma once
+// The picture of the current graphics window leaving the program: HPGL plot files,
+// bitmap and metafile pictures, the printer (a PDF file when headless).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Platform/Geometry.h"
+
+// Export kinds: what a file name's extension chooses.
+enum gfx_export_kind : int {
+  gfx_export_hpgl = 0,
+  gfx_export_wmf = 1,
+  gfx_export_placeable_wmf = 2,
+  gfx_export_none = 3,
+  gfx_export_bmp = 4,
+  gfx_export_rle = 5,
+  gfx_export_emf = 6,
+  gfx_export_png = 7,
+};
+
+// Settings of the plot (preferences Graphics_alternate_mode, Graphics_HPGL2) and the kind
+// ".wmf" names get.
+extern bool gfx_plot_rotated;
+extern int wmf_kind;
+// The last graphics output: its file, and 1 when it went to a file, 0 to the printer (kept
+// for the next start as Plot_file and Plot_destination).
+std::string gfx_plot_file_name();
+int gfx_plot_destination();
+// Takes the plot settings from the preferences (when they are loaded).
+void gfx_read_plot_preferences();
+
+// 0; -10 without a graphics window; -9998 with the message prepared (file not created,
+// or written short).
+int gfx_write_hpgl(const std::string& file_name);
+gfx_export_kind gfx_export_kind_of(const std::string& file_name);
+
+// mode 1 an uncompressed bitmap file, 2 run-length encoded, 0 only builds the image. 0;
+// -107 without a window; -9998 with the message prepared.
+int gfx_write_dib_file(const std::string& file_name, int mode);
+int gfx_write_bmp(const std::string& file_name);
+int gfx_write_rle(const std::string& file_name);
+int gfx_write_png(const std::string& file_name);
+
+// The bitmap file's bytes for a picture of palette indexes (rows top down, width each).
+std::vector<std::uint8_t> gfx_dib_bytes(const std::vector<std::uint8_t>& indexes, int width, int height,
+                                        bool run_length);
+// Eight-bit run-length encoding of rows of indexes (bottom row first), with its end marks.
+std::vector<std::uint8_t> gfx_rle8_encode(const std::vector<std::uint8_t>& indexes, int width, int height);
+
+// Picture share of a printed page, in percent of the page's width and height.
+struct gfx_page_fit {
+  double sx = 100;
+  double sy = 100;
+};
+gfx_page_fit gfx_print_page_fit(int width_mm, int height_mm, const platform::Rect& margins, int scale);
+
+// to_file 1 writes a file (named, or asked for), 0 prints (after the print dialog when ask).
+int gfx_print(int to_file, int ask, const std::string& file_name);
+// The picture of the current window in a file of the kind.
+int gfx_export_file(const std::string& file_name, gfx_export_kind kind);

@@ -1,0 +1,93 @@
+// A graphics window as an HPGL plot file: the header with the scaling points chosen by the
+// picture's shape, the HPGL/2 line types, pen width and font weight, the replayed display
+// list, and the end that puts the pen away.
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "graphics/gfx_export.h"
+#include "graphics/gfx_state.h"
+#include "lens/preferences.h"
+
+bool gfx_plot_rotated = false;
+bool hpgl2_enabled = true;
+
+namespace {
+
+constexpr int status_no_window = -10;
+constexpr int message_plot_file_failed = -130;
+constexpr int message_plot_file_short = -92;
+constexpr int pref_alternate_mode = 54;
+constexpr int pref_hpgl2 = 63;
+
+struct scaling_points {
+  int x1, y1, x2, y2;
+};
+
+// A picture taller than wide goes on the sheet upright, unless the alternate mode turns it.
+scaling_points choose_scaling_points(double aspect) {
+  const bool upright = (aspect > 1 && !gfx_plot_rotated) || (aspect < 1 && gfx_plot_rotated);
+  return upright ? scaling_points{270, 80, 7520, 10080} : scaling_points{80, 1270, 10080, 7520};
+}
+
+void write_header(const scaling_points& p) {
+  char text[64];
+  gfx_hpgl_put("SP1\n", 3);
+  std::snprintf(text, sizeof text, "DF;IP%d,%d,%d,%d", p.x1, p.y1, p.x2, p.y2);
+  gfx_hpgl_put(text, 3);
+  std::snprintf(text, sizeof text, "SC0,%d,0,%d", gfx_state.plot_extent.x, gfx_state.plot_extent.y);
+  gfx_hpgl_put(text, 3);
+  if (!hpgl2_enabled) return;
+  gfx_hpgl_put("UL2,70,30", 3);
+  gfx_hpgl_put("UL1,10,10,10,10,10,10,10,10,10,10", 3);
+  gfx_hpgl_put("UL4,70,10,10,10", 3);
+  gfx_hpgl_put("UL7,50,10,10,10,10,10", 3);
+  std::snprintf(text, sizeof text, "WU0;PW%.3f", gfx_state.pen_width * 0.35 / 100);
+  gfx_hpgl_put(text, 3);
+  gfx_hpgl_put("SD6,9999", 3);
+}
+
+}  // namespace
+
+void gfx_read_plot_preferences() {
+  if (!pref_store) return;
+  hpgl2_enabled = pref_bool(pref_hpgl2) != 0;
+  gfx_plot_rotated = pref_bool(pref_alternate_mode) != 0;
+}
+
+int gfx_write_hpgl(const std::string& file_name) {
+  if (!gfx_cur || gfx_output_window < 1 || !gfx_cur->list_start) return status_no_window;
+  gfx_end_pending();
+  gfx_read_plot_preferences();
+  const int fd = ::open(file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return gfx_report_prepared(message_plot_file_failed, file_name);
+  graphics_window_record& w = *gfx_cur;
+  const scaling_points p = choose_scaling_points(w.aspect);
+
+  plot_output = gfx_plot_output_record{};
+  plot_file_fd = fd;
+  gfx_state.plot_extent = {p.x2 - p.x1, p.y2 - p.y1};
+  gfx_plot_pen = 1;
+  gfx_plot_line_type = -1;
+  write_header(p);
+
+  platform::DeviceContext* target = gfx_paint_target;
+  const int paint_now = gfx_paint_now;
+  gfx_paint_now = 1;
+  if (target) gfx_replay(*target, 0);
+  gfx_paint_now = paint_now;
+
+  gfx_hpgl_put("PU;SP0;\n", 3);
+  gfx_plot_finish();
+  const bool short_write = plot_output.short_write;
+  if (plot_file_fd >= 0) {
+    ::close(plot_file_fd);
+    plot_file_fd = -1;
+  }
+  plot_output = gfx_plot_output_record{};
+  // The screen transforms come back for the window's own drawing.
+  gfx_compute_pixel_transform(w.viewport, w.user_window.extra);
+  if (short_write) return gfx_report_prepared(message_plot_file_short, file_name);
+  return 0;
+}

@@ -1,0 +1,41 @@
+// The sag and normal of a surface at one point, and the index of the medium after a surface
+// at one point, listed for the user.
+#include "lens/entry_echo.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lens/surface_array.h"
+#include "raytrace/index_at_point.h"
+#include "raytrace/ray_commands.h"
+#include "raytrace/surface_geometry.h"
+
+int sag_normal_listing(int surface, double y, double x) {
+  constexpr int msg_title = -2725, msg_columns = -2726;
+  sag_normal sn{};
+  surface_sag_normal(surface_array[surface], x, y, sn);
+  lens_services.msg_print(msg_title, {surface});
+  lens_services.print_newline();
+  lens_services.msg_print(msg_columns);
+  lens_services.print_newline();
+  print_real_field(y);
+  print_real_field(x);
+  print_real_field(sn.sag);
+  print_real_field(sn.normal[1]);
+  print_real_field(sn.normal[0]);
+  print_real_line(sn.normal[2]);
+  return 0;
+}
+
+int index_at_point_listing(int surface, int wavelength, double y, double x, double z) {
+  constexpr int msg_title = -2729, msg_columns = -2730;
+  double n = 0;
+  gradient_index_at_point(surface, wavelength, x, y, z, n);
+  lens_services.msg_print(msg_title, {surface, wavelength + 1});
+  lens_services.print_newline();
+  lens_services.msg_print(msg_columns);
+  lens_services.print_newline();
+  print_real_field(y);
+  print_real_field(x);
+  print_real_field(z);
+  print_real_line(n);
+  return 0;
+}

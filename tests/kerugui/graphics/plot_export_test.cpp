@@ -1,0 +1,175 @@
+// Plot files and pictures of a graphics window: the HPGL header by the picture's shape and
+// the switches, pens and fills in the body, bitmap layouts and their run-length form, the
+// export kind of a file name, and the printed page's share.
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "gfx_fixture.h"
+#include "graphics/gfx_export.h"
+
+namespace {
+
+class plot_export : public gfx_fixture {
+ protected:
+  std::string temp_name(const char* extension) {
+    return std::string(KERU_TEST_OUTPUT) + "/plot_export_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + extension;
+  }
+  static std::string read_file(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::string hpgl() {
+    const std::string name = temp_name(".hgl");
+    EXPECT_EQ(gfx_write_hpgl(name), 0);
+    return read_file(name);
+  }
+};
+
+const std::string ul_lines =
+    "UL2,70,30;UL1,10,10,10,10,10,10,10,10,10,10;\r\nUL4,70,10,10,10;UL7,50,10,10,10,10,10;WU0;PW0.350;SD6,9999;";
+
+TEST_F(plot_export, HeaderFollowsShapeAndSwitches) {
+  struct header_case {
+    double aspect;
+    bool rotated;
+    bool hpgl2;
+    std::string expected;
+  } cases[] = {
+      {0.625, false, true, "SP1\r\nDF;IP80,1270,10080,7520;SC0,10000,0,6250;" + ul_lines},
+      {0.625, true, true, "SP1\r\nDF;IP270,80,7520,10080;SC0,7250,0,10000;" + ul_lines},
+      {1.6, false, true, "SP1\r\nDF;IP270,80,7520,10080;SC0,7250,0,10000;" + ul_lines},
+      {1.6, true, false, "SP1\r\nDF;IP80,1270,10080,7520;SC0,10000,0,6250;"},
+      {1.0, true, false, "SP1\r\nDF;IP80,1270,10080,7520;SC0,10000,0,6250;"},
+  };
+  for (const header_case& c : cases) {
+    gfx_set_aspect(c.aspect);
+    gfx_cur->aspect = c.aspect;
+    gfx_plot_rotated = c.rotated;
+    hpgl2_enabled = c.hpgl2;
+    // An empty picture: the header, then at once the pen put away.
+    EXPECT_EQ(hpgl(), c.expected + "PU;SP0;\r\n") << c.aspect << " " << c.rotated << " " << c.hpgl2;
+  }
+}
+
+TEST_F(plot_export, ColourEightTakesPenTwoAndFillsClosedGlyphs) {
+  gfx_colour(8);
+  gfx_move(0.5, 0.5);
+  gfx_text_out("@G");
+  gfx_flush(1);
+  const std::string file = hpgl();
+  const size_t pen = file.find("SP2;");
+  ASSERT_NE(pen, std::string::npos) << file;
+  const size_t fill = file.find("FT10,80;PM0;", pen);
+  ASSERT_NE(fill, std::string::npos) << file;
+  EXPECT_NE(file.find("PM2;FP;EP;", fill), std::string::npos) << file;
+
+  hpgl2_enabled = false;
+  const std::string plain = hpgl();
+  EXPECT_EQ(plain.find("FT"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("PM"), std::string::npos) << plain;
+}
+
+TEST_F(plot_export, LongPolylinesGoOnUnderPenDown) {
+  std::vector<double> x, y;
+  for (int i = 0; i < 40; ++i) {
+    x.push_back(0.1 + 0.02 * i);
+    y.push_back(i % 2 ? 0.3 : 0.7);
+  }
+  gfx_polyline_points(x.data(), y.data(), 40, 0);
+  gfx_line_style(1);
+  gfx_move(0.1, 0.1);
+  gfx_draw(0.9, 0.1);
+  gfx_flush(1);
+  const std::string file = hpgl();
+  std::istringstream lines(file);
+  int continued = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(line.back(), '\r') << line;
+    if (line.rfind("PD", 0) == 0) ++continued;
+  }
+  EXPECT_GE(continued, 2) << file;
+  // Style 1 (dashes) is line type 2.
+  EXPECT_NE(file.find("LT2;"), std::string::npos) << file;
+}
+
+TEST_F(plot_export, PlotFileThatCannotBeCreatedIsNamed) {
+  EXPECT_EQ(gfx_write_hpgl("/nonexistent-folder/x.hgl"), -9998);
+  EXPECT_EQ(gfx_write_dib_file("/nonexistent-folder/x.bmp", 1), -9998);
+  gfx_set_output_window(0);
+  EXPECT_EQ(gfx_write_hpgl(temp_name(".hgl")), -10);
+  EXPECT_EQ(gfx_write_dib_file(temp_name(".bmp"), 1), -107);
+}
+
+TEST_F(plot_export, KindFollowsTheExtension) {
+  const std::pair<const char*, gfx_export_kind> cases[] = {
+      {"a.bmp", gfx_export_bmp}, {"a.BMP", gfx_export_bmp}, {"a.rle", gfx_export_rle},
+      {"a.png", gfx_export_png}, {"a.emf", gfx_export_emf}, {"a.wmf", gfx_export_placeable_wmf},
+      {"a.hgl", gfx_export_hpgl}, {"a.xyz", gfx_export_hpgl}, {"a", gfx_export_placeable_wmf},
+      {"dir.d/a", gfx_export_placeable_wmf},
+  };
+  for (const auto& [name, kind] : cases) EXPECT_EQ(gfx_export_kind_of(name), kind) << name;
+  wmf_kind = gfx_export_wmf;
+  EXPECT_EQ(gfx_export_kind_of("a.wmf"), gfx_export_wmf);
+}
+
+// Reads a 32-bit little-endian word of a file's bytes.
+std::uint32_t word32(const std::vector<std::uint8_t>& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+TEST_F(plot_export, BitmapRowsArePaddedAndRunLengthDecodesToThem) {
+  // A 5 x 3 picture: rows of 5 indexes padded to 8 bytes, bottom row first.
+  const std::vector<std::uint8_t> pixels = {1, 1, 1, 1, 1, 0, 2, 3, 4, 0, 7, 7, 7, 9, 9};
+  const std::vector<std::uint8_t> bmp = gfx_dib_bytes(pixels, 5, 3, false);
+  ASSERT_EQ(bmp.size(), 1078u + 24u);
+  EXPECT_EQ(word32(bmp, 2), 1078u + 24u);
+  EXPECT_EQ(word32(bmp, 10), 1078u);
+  EXPECT_EQ(word32(bmp, 34), 24u);
+  const std::vector<std::uint8_t> bottom(bmp.begin() + 1078, bmp.begin() + 1086);
+  EXPECT_EQ(bottom, (std::vector<std::uint8_t>{7, 7, 7, 9, 9, 0, 0, 0}));
+
+  // Encoded runs and absolute runs, each row closed, the picture ended.
+  const std::vector<std::uint8_t> rle = gfx_rle8_encode(pixels, 5, 3);
+  const std::vector<std::uint8_t> expected = {3, 7, 2, 9, 0, 0,           // bottom row: two runs
+                                              0, 5, 0, 2, 3, 4, 0, 0, 0, 0,  // absolute, padded to words
+                                              5, 1, 0, 1};
+  EXPECT_EQ(rle, expected);
+  const std::vector<std::uint8_t> file = gfx_dib_bytes(pixels, 5, 3, true);
+  EXPECT_EQ(word32(file, 30), 1u);
+  EXPECT_EQ(word32(file, 34), expected.size());
+  EXPECT_EQ(word32(file, 2), 1078u + expected.size());
+}
+
+TEST_F(plot_export, WindowBitmapHasTheWindowsPixels) {
+  gfx_colour(2);
+  gfx_move(0, 0.5);
+  gfx_draw(1, 0.5);
+  gfx_flush(1);
+  const std::string name = temp_name(".bmp");
+  ASSERT_EQ(gfx_write_bmp(name), 0);
+  const std::string file = read_file(name);
+  ASSERT_EQ(file.size(), 1078u + 1000u * 625u);
+  std::vector<std::uint8_t> bytes(file.begin(), file.end());
+  EXPECT_EQ(word32(bytes, 18), 1000u);
+  EXPECT_EQ(word32(bytes, 22), 625u);
+  // Every pixel's index names its colour in the window.
+  for (int y : {0, 312, 624})
+    for (int x : {0, 500, 999}) {
+      const std::uint8_t index = bytes[1078 + static_cast<size_t>(624 - y) * 1000 + static_cast<size_t>(x)];
+      EXPECT_EQ(gfx_colour_table[index], pixel(x, y)) << x << "," << y;
+    }
+}
+
+TEST_F(plot_export, PageShareOfAFourWithTenMillimetreMargins) {
+  const gfx_page_fit fit = gfx_print_page_fit(210, 297, {1000, 1000, 1000, 1000}, 100);
+  EXPECT_NEAR(fit.sx, 90.48, 0.005);
+  EXPECT_NEAR(fit.sy, 93.27, 0.005);
+}
+
+}  // namespace
