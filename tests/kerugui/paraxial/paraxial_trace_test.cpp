@@ -83,6 +83,21 @@ TEST_F(paraxial_trace_test, surface_terms_are_minus_the_textbook_seidel_terms) {
   EXPECT_NEAR(st.aberration_scale * st.sums.sa, ref.total[0] / (2 * ref.u_image), 1e-12);
 }
 
+TEST_F(paraxial_trace_test, x_section_of_a_round_lens_repeats_the_y_section_scaled_by_its_factors) {
+  singlet(5);
+  const paraxial_trace_record y = trace(3);
+  paraxial_trace_state.axial_start_factor = 2;
+  paraxial_trace_state.chief_start_factor = 1;
+  paraxial_trace_state.listing_kind = 3;
+  paraxial_trace(true);
+  const paraxial_trace_record& x = paraxial_trace_state;
+  EXPECT_NEAR(x.u_after, 2 * y.u_after, 1e-15);
+  EXPECT_NEAR(x.ubar_after, y.ubar_after, 1e-15);
+  // Spherical aberration grows with the fourth power of the aperture.
+  EXPECT_NEAR(x.sums.sa, 16 * y.sums.sa, 1e-12);
+  paraxial_trace_state.axial_start_factor = 1;
+}
+
 TEST_F(paraxial_trace_test, lagrange_invariant_holds_in_image_space) {
   singlet(5);
   const paraxial_trace_record& st = trace(0);
