@@ -181,6 +181,19 @@ int graphics_window_builtin() {
     case 43:
       if (gfx_output_window < 1) gfx_ensure_output_window();
       return gfx_define_colour(argument_int(0), argument_int(1), argument_int(2));
+    case 70:
+    case 71:
+      gfx_window_hold(ccl_command == 70, argument_int(0));
+      return 0;
+    case 72: {
+      const int n = argument_int(0) == 0 ? gfx_output_window : argument_int(0);
+      const bool held = n >= 1 && n < gfx_window_count && gfx_windows[static_cast<size_t>(n)].held;
+      ccl_return_char(held ? 1 : 0);
+      return 0;
+    }
+    case 74:
+      gfx_window_close(argument_int(0));
+      return 0;
     case 75: {
       const int r =
           gfx_select_window(argument_int(0), argument_int(3), argument_int(4), argument_int(1), argument_int(2));

@@ -120,7 +120,11 @@ int gfx_window(int mode, int kind, gfx_view_rect& rect);
 void gfx_zoom(double factor, double x, double y);
 void gfx_pixel_to_user(double px, double py, double& ux, double& uy);
 int gfx_clear(int a);
+// n 0: the output window; the preview window is never held or closed.
 void gfx_window_hold(int on, int n);
+// Closes window n (the output window for 0), unless it is the last open one; the first
+// other open window becomes the output window when n was.
+void gfx_window_close(int n);
 void gfx_window_set_callback(gfx_mouse_callback callback);
 // The window drawing commands go to: the output window, selecting window 1 when none is.
 int gfx_ensure_output_window();

@@ -318,10 +318,6 @@ int gfx_clear(int a) {
   return 0;
 }
 
-void gfx_window_hold(int on, int n) {
-  if (n >= 1 && n < gfx_window_count) gfx_windows[static_cast<size_t>(n)].held = on != 0;
-}
-
 void gfx_window_set_callback(gfx_mouse_callback callback) {
   if (gfx_output_window > 0) gfx_cur->mouse_callback = callback;
 }
