@@ -2,6 +2,7 @@
 
 #include "ccl/builtin_registry.h"
 #include "lensentry/lens_entry.h"
+#include "lensfiles/lens_files.h"
 #include "paraxial/paraxial.h"
 #include "shell/shell_builtins.h"
 #include "textout/textout.h"
@@ -15,5 +16,6 @@ void install_builtins() {
   register_shell_builtins();
   register_textout_builtins();
   register_lensentry_builtins();
+  register_lensfiles_builtins();
   register_paraxial_builtins();
 }

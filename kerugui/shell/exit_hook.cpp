@@ -1,13 +1,26 @@
 #include "shell/exit_hook.h"
 
+#include "ccl/ccl_flags.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/preferences.h"
+#include "lensentry/lens_entry.h"
+#include "lensfiles/lens_files.h"
 #include "shell/program_folders.h"
 
 int app_exit_hook() {
-  // A lens that is not worth reopening is not named for the next start.
-  if (image_surface < 2) set_pref_string(pref_lens_file, "");
+  if (ccl_flag_test(30)) {
+    const byte_t echo = pref_bool(pref_output_enabled);
+    set_pref_bool(pref_output_enabled, ccl_off);
+    close_open_lens_entry();
+    set_pref_bool(pref_output_enabled, echo);
+  }
+  // A cancel or a save that failed keeps the program running with the lens.
+  const int saved = check_lens_saved();
+  if (saved == -9999 || saved == -9998) return saved;
+  // A lens that is not worth reopening, or whose changes were not kept, is not named for
+  // the next start.
+  if (image_surface < 2 || saved == 1) set_pref_string(pref_lens_file, "");
   lens_open = 0;
   set_pref_int(pref_max_surfaces, pending_max_counts[0]);
   set_pref_int(pref_max_wavelengths, pending_max_counts[1]);

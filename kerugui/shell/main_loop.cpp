@@ -48,9 +48,18 @@ bool confirm(const std::string& text) {
   return platform::message_box(platform::no_window, text, "KERU", style) == platform::answer_ok;
 }
 
+// The input ended: a quit was queued. Nothing can answer a question any more, so an
+// exit that the exit hook refused then ends the program all the same.
+bool input_ended = false;
+
 void take_message() {
+  if (input_ended) {
+    main_loop_running = 0;
+    return;
+  }
   platform::Message message;
   if (!platform::get_message(message)) {
+    input_ended = true;
     pending_action = action_quit;
     return;
   }
@@ -181,6 +190,7 @@ bool console_answer(const std::string& prompt, std::string& answer) {
 
 void reset_main_loop() {
   main_loop_running = 0;
+  input_ended = false;
   interaction_active = 0;
   pending_command.reset();
   shell_output = {};

@@ -11,7 +11,10 @@
 #include "graphics/gfx_export.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
+#include "lens/lens_constants.h"
+#include "lens/preferences.h"
 #include "lensentry/lens_entry.h"
+#include "lensfiles/lens_files.h"
 #include "numerics/numerics.h"
 #include "shell/main_loop.h"
 #include "shell/program_arguments.h"
@@ -141,7 +144,16 @@ int help_command() { return ccl_show_help_topic(argument_int(0), 0); }
 // procedure when one is defined.
 int start_lens_command() {
   lens_open = 1;
+  const std::string remembered = pref_string(pref_lens_file);
   start_lens_quietly();
+  // An unchanged new lens counts as saved although it has no file name.
+  take_new_lens_checksums();
+  std::string lens = lens_file_argument();
+  if (lens.empty() && pref_bool(pref_lens_auto_open)) lens = remembered;
+  set_pref_string(pref_lens_file, "");
+  if (!lens.empty()) {
+    if (const int status = open_startup_lens(lens)) return status;
+  }
   if (!command_line_options.startup_command.empty()) {
     return ccl_execute_string(command_line_options.startup_command.c_str(), 0);
   }

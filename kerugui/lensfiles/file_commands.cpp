@@ -1,0 +1,224 @@
+// Built-in slot 110: open, save, list, print and delete lens files; make and remove folders.
+#include <cerrno>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Platform/CommonDialogs.h"
+#include "ccl/ccl_values.h"
+#include "ccl/choice_lists.h"
+#include "ccl/execute_string.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+#include "lensentry/entry_support.h"
+#include "lensfiles/file_choice.h"
+#include "lensfiles/file_commands.h"
+#include "lensfiles/file_paths.h"
+#include "lensfiles/lens_channel.h"
+#include "lensfiles/lens_files.h"
+#include "lensfiles/lens_reader.h"
+#include "lensfiles/lens_state.h"
+#include "lensfiles/lens_writer.h"
+#include "raytrace/ray_trace.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr int msg_cancelled = -121;
+constexpr int msg_default_name = -311;
+constexpr int msg_saved_as = -1489;
+constexpr int msg_deleted = -1481;
+constexpr int msg_cannot_delete = -1486;
+constexpr int msg_folder_access = -1479;
+constexpr int msg_folder_exists = -1480;
+constexpr int msg_folder_not_made = -1478;
+constexpr int msg_folder_not_removed = -1482;
+constexpr int msg_folder_made = -1485;
+constexpr int msg_folder_removed = -1484;
+constexpr int msg_title_open = -1493;
+constexpr int msg_title_save_as = -1494;
+constexpr int msg_title_delete = -1501;
+constexpr int msg_text_choose = -1538;
+constexpr int msg_text_save = -1539;
+constexpr int msg_text_delete = -1540;
+constexpr int list_lens_filters = 779;
+
+int prepared(int message, const std::string& path) {
+  lens_services.msg_format(message, path.c_str());
+  return -9998;
+}
+
+void reset_reference_ray() {
+  for (double& v : ref_ray_settings) v = 0.0;
+}
+
+// The lens file dialog; the chosen path, or empty after a cancel (message -121 shown).
+std::string choose_lens_file(platform::FileDialogRequest::Mode mode, int title, bool must_exist) {
+  platform::FileDialogRequest request;
+  request.mode = mode;
+  request.title = lens_services.msg_text(title);
+  request.folder = pref_string(pref_current_directory);
+  request.file_name = file_name_part(pref_string(pref_lens_file));
+  request.must_exist = must_exist;
+  ccl_load_list(list_lens_filters);
+  for (int i = 0; i < ccl_list_count; ++i) {
+    const std::string item = ccl_list[i].name ? ccl_list[i].name : "";
+    const auto comma = item.find(',');
+    request.filters.push_back({item.substr(0, comma), comma == std::string::npos ? "*" : item.substr(comma + 1)});
+  }
+  const auto chosen = platform::file_dialog(request);
+  if (!chosen || chosen->path.empty()) {
+    lens_services.msg_box(msg_cancelled, {});
+    return {};
+  }
+  return chosen->path;
+}
+
+bool has_default_name(const std::string& lens_file) {
+  const std::string name = file_name_part(lens_file);
+  const std::string untitled = lens_services.msg_text(msg_default_name);
+  return lens_file.empty() || (name.rfind(untitled, 0) == 0 && (name.size() == untitled.size() || name[untitled.size()] == '.'));
+}
+
+int save_lens_as_dialog() {
+  std::string path = choose_lens_file(platform::FileDialogRequest::Mode::save, msg_title_save_as, false);
+  if (path.empty()) return 0;
+  if (pref_bool(pref_ker_lens_file_extension)) {
+    const std::string name = file_name_part(path);
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos) path += ".ker";
+    else if (name.substr(dot) == ".len") path.replace(path.size() - 3, 3, "ker");
+  }
+  if (const int status = save_lens_to(path, true)) return status;
+  set_pref_string(pref_current_directory, folder_part(path).c_str());
+  return 0;
+}
+
+int delete_checked(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || unlink(path.c_str()) != 0)
+    return prepared(msg_cannot_delete, path);
+  lens_services.msg_box(msg_deleted, path.c_str());
+  return 0;
+}
+
+int make_folder_command() {
+  const std::string name = arg_text(1);
+  if (name.find('.') != std::string::npos) return msg_folder_not_made;
+  std::string folder = location_folder(arg_int(0) == 2 ? 2 : arg_int(0), 0, "");
+  if (!name.empty() && name != ".") folder += "/" + name;
+  if (mkdir(folder.c_str(), 0777) != 0) {
+    if (errno == EACCES) return prepared(msg_folder_access, "");
+    return prepared(errno == EEXIST ? msg_folder_exists : msg_folder_not_made, "");
+  }
+  lens_services.msg_box(msg_folder_made, folder.c_str());
+  return 0;
+}
+
+int remove_folder_command() {
+  std::string folder = location_folder(arg_int(0), 0, "");
+  const std::string name = arg_text(1);
+  if (!name.empty() && name != ".") folder += "/" + name;
+  if (rmdir(folder.c_str()) != 0) return prepared(errno == EACCES ? msg_folder_access : msg_folder_not_removed, "");
+  lens_services.msg_box(msg_folder_removed, folder.c_str());
+  return 0;
+}
+
+}  // namespace
+
+bool stopped_by_save_question(int& status) {
+  const int answer = check_lens_saved();
+  // A cancel ends the command quietly; a save that failed keeps the lens and says why.
+  status = answer == -9998 ? -9998 : 0;
+  return answer == -9999 || answer == -9998;
+}
+
+int save_lens_to(const std::string& path, bool recent) {
+  if (const int status = write_lens_to_path(path, nullptr)) return status;
+  set_pref_string(pref_lens_file, path.c_str());
+  if (recent) update_recent_files(path);
+  lens_services.msg_box(msg_saved_as, path.c_str());
+  record_saved_checksums();
+  return 0;
+}
+
+int open_lens_from(const std::string& path, bool recent, bool keep_folder) {
+  if (const int status = open_lens_input(path)) return status;
+  const std::string previous_folder = pref_string(pref_current_directory);
+  set_pref_string(pref_current_directory, folder_part(path).c_str());
+  const int status = read_lens_file();
+  if (status != 0 || !keep_folder) set_pref_string(pref_current_directory, previous_folder.c_str());
+  if (status != 0) return status;
+  set_pref_string(pref_lens_file, path.c_str());
+  if (recent) update_recent_files(path);
+  reset_reference_ray();
+  record_saved_checksums();
+  lens_read_incomplete = lens_read_failed_lines > 0;
+  return 0;
+}
+
+int file_command() {
+  switch (ccl_command) {
+    case 293: return insert_file_command();
+    case 294: return list_files_command();
+    case 295: {
+      const classified_file file = classify_file(arg_int(0), arg_int(1), arg_text(2), arg_text(3));
+      return print_text_file(file.path.c_str(), 0) == 0 ? 0 : prepared(-1477, file.path);
+    }
+    case 296: return delete_checked(classify_file(arg_int(0), arg_int(1), arg_text(2), arg_text(3)).path);
+    case 297: return make_folder_command();
+    case 298: return remove_folder_command();
+    case 299:
+    case 300: {
+      const classified_file file = classify_file(arg_int(0), arg_int(1), arg_text(2), arg_text(3));
+      if (file.kind != kind_lens) return 0;
+      if (const int status = save_lens_to(file.path, ccl_command == 299)) return status;
+      if (ccl_command == 299 && file.absolute) set_pref_string(pref_current_directory, folder_part(file.path).c_str());
+      return 0;
+    }
+    case 301: {
+      const classified_file file = classify_file(kind_lens, 2, "", arg_text(0));
+      if (const int status = write_lens_to_path(file.path, nullptr)) return status;
+      lens_services.msg_box(msg_saved_as, file.path.c_str());
+      return 0;
+    }
+    case 303: {
+      const std::string lens_file = pref_string(pref_lens_file);
+      if (has_default_name(lens_file)) return save_lens_as_dialog();
+      return save_lens_to(lens_file, true);
+    }
+    case 304: return save_lens_as_dialog();
+    case 305:
+    case 306: {
+      const int hint = arg_int(0);
+      const classified_file file = classify_file(hint, arg_int(1), arg_text(2), arg_text(3));
+      if (file.kind == kind_database) return 0;
+      if (file.kind != kind_lens) {
+        const int status = print_text_file(file.path.c_str(), 1);
+        if (status != 0) return prepared(-1477, file.path);
+        set_pref_string(pref_edit_file, file.path.c_str());
+        lens_services.msg_box(-1499, file.path.c_str());
+        return 0;
+      }
+      int stop = 0;
+      if ((hint == 0 || hint == 1) && arg_int(4) != 0 && stopped_by_save_question(stop)) return stop;
+      return open_lens_from(file.path, ccl_command == 305, ccl_command == 305 && file.absolute);
+    }
+    case 308: {
+      int stop = 0;
+      if (stopped_by_save_question(stop)) return stop;
+      const std::string path = choose_lens_file(platform::FileDialogRequest::Mode::open, msg_title_open, true);
+      if (path.empty()) return 0;
+      if (const int status = open_lens_from(path, true, true)) return status;
+      return 0;
+    }
+    case 315: {
+      const std::string path = choose_lens_file(platform::FileDialogRequest::Mode::open, msg_title_delete, true);
+      if (path.empty()) return 0;
+      set_pref_string(pref_current_directory, folder_part(path).c_str());
+      return delete_checked(path);
+    }
+    default: return 0;
+  }
+}

@@ -1,0 +1,18 @@
+// The file commands inside the lens-files folder.
+#pragma once
+
+#include <string>
+
+int file_command();
+int list_files_command();
+int new_file_command();
+int revert_lens_command();
+int insert_file_command();
+// Saves the lens to path: Lens_file, the recent files (when asked) and the saved sums
+// follow only a save that succeeded. 0 or -9998 (message prepared).
+int save_lens_to(const std::string& path, bool recent);
+// Reads the lens file at path; Lens_file, recent files and saved sums follow success.
+int open_lens_from(const std::string& path, bool recent, bool keep_folder);
+// The save-changes question before the lens is replaced: true when the command stops
+// (cancelled, or the save failed), with the status it returns.
+bool stopped_by_save_question(int& status);

@@ -1,0 +1,85 @@
+#include "lensfiles/file_paths.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "ccl/choice_lists.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+
+namespace {
+
+constexpr int list_file_extensions = 550;
+
+// The kind an extension stands for in list 550, or -1.
+int extension_kind(const std::string& extension) {
+  ccl_load_list(list_file_extensions);
+  for (int i = 0; i < ccl_list_count; ++i)
+    if (ccl_list[i].name && extension == ccl_list[i].name)
+      return std::atoi(ccl_list[i].text ? ccl_list[i].text : ccl_list[i].name);
+  return -1;
+}
+
+// The extension list's item number n (from 1): the default extension of kind n.
+std::string default_extension(int kind) {
+  if (kind == kind_lens) return pref_bool(pref_ker_lens_file_extension) ? "ker" : "len";
+  ccl_load_list(list_file_extensions);
+  return kind >= 1 && kind <= ccl_list_count && ccl_list[kind - 1].name ? ccl_list[kind - 1].name : "";
+}
+
+std::string join(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
+std::string folder_part(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string file_name_part(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string location_folder(int location, int kind, const std::string& sub_folder) {
+  std::string folder;
+  if (location == 2) {
+    folder = pref_string(kind == 0 || kind == kind_lens ? pref_current_directory : pref_current_text_directory);
+    if (folder.empty()) folder = ".";
+  } else {
+    folder = location == 1 ? lens_services.private_directory() : lens_services.public_directory();
+    static const char* const kind_folders[] = {nullptr, nullptr, "ccl", "scp", "cdb"};
+    if (kind >= kind_ccl && kind <= kind_database) folder = join(folder, kind_folders[kind]);
+  }
+  if (!sub_folder.empty() && sub_folder != ".") folder = join(folder, sub_folder);
+  return folder;
+}
+
+classified_file classify_file(int kind_hint, int location, const std::string& sub_folder, const std::string& name) {
+  classified_file result;
+  std::string file = name;
+  const std::string base = file_name_part(file);
+  const auto dot = base.rfind('.');
+  if (dot != std::string::npos) {
+    std::string extension = base.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    file = file.substr(0, file.size() - (base.size() - dot - 1)) + extension;
+    if (kind_hint == kind_as_written) result.kind = kind_as_written;
+    else if ((kind_hint == 0 || kind_hint == kind_lens) && extension == "ker") result.kind = kind_lens;
+    else if (kind_hint == kind_ccl && extension == "ccx") result.kind = kind_ccl;
+    else if (const int kind = extension_kind(extension); kind >= 0) result.kind = kind;
+    else result.kind = kind_hint;
+  } else {
+    result.kind = kind_hint;
+    if (kind_hint != kind_as_written) file += "." + default_extension(kind_hint);
+  }
+  result.absolute = !file.empty() && file[0] == '/';
+  result.path = result.absolute ? file : join(location_folder(location, result.kind, sub_folder), file);
+  return result;
+}

@@ -1,0 +1,199 @@
+#include "lensfiles/lens_channel.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "lens/lens_constants.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+
+std::uint16_t lens_checksums[3];
+int checksum_channel = sum_none;
+int checksum_only = 0;
+int lens_text_to_buffer = 0;
+std::string lens_text_buffer;
+
+namespace {
+
+constexpr int msg_cannot_write = -1502;
+constexpr int msg_cannot_open = -1477;
+
+struct output_state {
+  bool open = false;
+  std::string path;
+  std::string header;  // the first line, rewritten in place by write_lens_header
+  std::string body;
+  std::string line;
+};
+output_state output;
+
+std::FILE* input = nullptr;
+bool input_owned = false;
+bool input_error = false;
+
+int prepared(int message, const std::string& path) {
+  lens_services.msg_format(message, path.c_str());
+  return -9998;
+}
+
+// The folder part of a path, "." when it has none.
+std::string folder_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Writes the text into a fresh file beside the target and renames it over the target.
+bool replace_file(const std::string& path, const std::string& text) {
+  std::string temp = folder_of(path) + "/.keru-save-XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) return false;
+  std::FILE* f = fdopen(fd, "w");
+  if (!f) {
+    close(fd);
+    unlink(temp.c_str());
+    return false;
+  }
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = std::fflush(f) == 0 && ok;
+  ok = !std::ferror(f) && ok;
+  ok = std::fclose(f) == 0 && ok;
+  // A new file gets the usual permissions of the user's files, not mkstemp's 0600.
+  const mode_t mask = umask(0);
+  umask(mask);
+  ok = ok && chmod(temp.c_str(), 0666 & ~mask) == 0;
+  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+std::uint16_t crc16_step(std::uint16_t sum, unsigned char ch) {
+  unsigned s = sum ^ (unsigned(ch) << 8);
+  for (int i = 0; i < 8; ++i) s = (s & 0x8000) ? (s << 1) ^ 0x1021 : s << 1;
+  return static_cast<std::uint16_t>(s);
+}
+
+void reset_lens_channel() {
+  output = {};
+  lens_checksums[0] = lens_checksums[1] = lens_checksums[2] = 0;
+  checksum_channel = sum_none;
+  checksum_only = 0;
+  lens_text_to_buffer = 0;
+  lens_text_buffer.clear();
+  close_lens_input();
+}
+
+int open_lens_output(const std::string& path) {
+  output = {};
+  if (path.empty() || path.back() == '/') return prepared(msg_cannot_write, path);
+  output.open = true;
+  output.path = path;
+  return 0;
+}
+
+bool lens_output_open() { return output.open; }
+
+void discard_lens_output() { output = {}; }
+
+std::string lens_output_text() { return output.open ? output.header + output.body : std::string(); }
+
+int close_lens_output() {
+  if (!output.open) return 0;
+  const std::string path = output.path;
+  const bool ok = replace_file(path, output.header + output.body);
+  output = {};
+  return ok ? 0 : prepared(msg_cannot_write, path);
+}
+
+void put_lens_char(char ch) {
+  if (checksum_channel >= sum_len && checksum_channel <= sum_opc) {
+    std::uint16_t& sum = lens_checksums[checksum_channel - 1];
+    sum = crc16_step(sum, static_cast<unsigned char>(ch));
+  }
+  if (checksum_only || !output.open) return;
+  if (ch == '\r') {
+    output.body += output.line;
+    output.body += '\n';
+    output.line.clear();
+    return;
+  }
+  output.line += ch;
+}
+
+void emit_lens_row(std::string_view row) {
+  if (lens_text_to_buffer) {
+    lens_text_buffer.append(row);
+    lens_text_buffer += ';';
+    return;
+  }
+  for (char ch : row.substr(0, lens_line_limit)) put_lens_char(ch);
+  put_lens_char('\r');
+}
+
+std::string lens_header_line() {
+  char text[160];
+  // The version text is the program's major.minor, as the version preferences hold it.
+  char version[32];
+  std::snprintf(version, sizeof version, "%d.%d", pref_int(pref_version_major), pref_int(pref_version_minor));
+  std::snprintf(text, sizeof text, "// KERU %s.%d.%d %5u %5u %5u\n", version,
+                pref_int(pref_version_build), pref_int(pref_version_release), unsigned(lens_checksums[0]),
+                unsigned(lens_checksums[1]), unsigned(lens_checksums[2]));
+  return text;
+}
+
+void write_lens_header() {
+  if (output.open) output.header = lens_header_line();
+}
+
+int open_lens_input(const std::string& path) {
+  close_lens_input();
+  input = std::fopen(path.c_str(), "r");
+  if (!input) return prepared(msg_cannot_open, path);
+  input_owned = true;
+  input_error = false;
+  return 0;
+}
+
+void attach_lens_input(std::FILE* stream) {
+  close_lens_input();
+  input = stream;
+  input_owned = false;
+  input_error = false;
+}
+
+void close_lens_input() {
+  if (input && input_owned) std::fclose(input);
+  input = nullptr;
+  input_owned = false;
+}
+
+bool lens_input_failed() { return input_error; }
+
+bool read_lens_line(std::string& line, bool& too_long) {
+  line.clear();
+  too_long = false;
+  if (!input) return false;
+  int c;
+  bool any = false;
+  while ((c = std::getc(input)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    line += static_cast<char>(c);
+  }
+  if (c == EOF) {
+    input_error = std::ferror(input) != 0;
+    if (!any || input_error) {
+      line.clear();
+      close_lens_input();
+      return false;
+    }
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  too_long = line.size() > lens_line_limit;
+  return true;
+}

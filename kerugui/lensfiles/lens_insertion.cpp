@@ -1,0 +1,137 @@
+// A lens file inserted into the lens behind a surface: its surfaces become new surfaces
+// of the lens, its system data, conditions and wavelengths are left out.
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "ccl/ccl_flags.h"
+#include "ccl/ccl_values.h"
+#include "ccl/execute_string.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+#include "lensentry/lens_entry.h"
+#include "lensfiles/file_commands.h"
+#include "lensfiles/file_paths.h"
+#include "lensfiles/lens_channel.h"
+#include "lensfiles/lens_insertion.h"
+#include "lensfiles/lens_reader.h"
+#include "lensentry/entry_support.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr int msg_not_lens_file = -1579;
+constexpr int msg_too_many_surfaces = -474;
+constexpr int msg_inserted = -1491;
+
+bool inserting_surfaces = false;
+std::vector<wavelength_entry> saved_wavelengths;
+
+bool begins_nocase(const std::string& line, const char* prefix) {
+  const std::size_t n = std::strlen(prefix);
+  if (line.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::toupper(static_cast<unsigned char>(line[i])) != prefix[i]) return false;
+  return true;
+}
+
+// Rows of system data and conditions, which stay those of the lens inserted into.
+bool condition_line(const std::string& line) {
+  static const char* const prefixes[] = {
+      "AFO",  "AMO",  "NAO",  "EBR",  "PUK",  "NAP",  "FNO",  "ANG",  "OBH",  "GIH",  "DES",  "IDN",
+      "AST",  "RFS",  "CBK",  "TWL",  "UNI",  "GCS",  "TEM",  "PRE",  "SNO",  "WIRS", "OPDW", "APCK",
+      "EPXY", "CSLV", "NOLC", "GPRT", "FANR", "WRSP", "GRCK", "WARM", "SASD", "TELE", "HTNU", "XARM",
+      "XABA", "RAIM", "ZRXR", "TXYC", "TTUN", "SYMS", "EVZA", "ILLUM", "ELMDF", "CALLBACK"};
+  for (const char* p : prefixes)
+    if (begins_nocase(line, p)) return true;
+  return false;
+}
+
+int too_many_surfaces() {
+  lens_services.msg_format(msg_too_many_surfaces, pref_int(pref_max_surfaces));
+  return -9998;
+}
+
+}  // namespace
+
+int filter_inserted_lens_line(const std::string& line, int first_surface) {
+  int status = 0;
+  if (begins_nocase(line, "LEN NEW")) {
+    inserting_surfaces = false;
+    const auto blank = line.find_last_of(' ');
+    const long count = blank == std::string::npos ? 0 : std::strtol(line.c_str() + blank + 1, nullptr, 10);
+    if (count < 1) return msg_not_lens_file;
+    if (image_surface + count > pref_int(pref_max_surfaces)) return too_many_surfaces();
+    saved_wavelengths.assign(wavelength_table, wavelength_table + num_wavelengths);
+  }
+  if (!inserting_surfaces) {
+    if (!begins_nocase(line, "GTO  1") && !begins_nocase(line, "NXT")) return status;
+    current_surface = first_surface - 1;
+    inserting_surfaces = true;
+  }
+  if (begins_nocase(line, "GTO") || begins_nocase(line, "NXT")) {
+    if (image_surface >= pref_int(pref_max_surfaces)) return too_many_surfaces();
+    insert_surface(++current_surface);
+    if (group_entry_kind != 0 && group_entry_pending) {
+      surface_at(current_surface).group_kind = static_cast<byte_t>(group_entry_kind);
+      surface_at(current_surface).group_role = 2;
+      if (group_entry_kind == 1) ccl_flag_set(flag_inner_member);
+    }
+    indices_changed = 1;
+    return 0;
+  }
+  if (begins_nocase(line, "END")) {
+    delete_surface(current_surface);
+    inserting_surfaces = false;
+    num_wavelengths = static_cast<std::int32_t>(saved_wavelengths.size());
+    for (std::size_t w = 0; w < saved_wavelengths.size(); ++w) wavelength_table[w] = saved_wavelengths[w];
+    saved_wavelengths.clear();
+    return 0;
+  }
+  if (condition_line(line)) return 0;
+  if (!lens_file_line_allowed(line)) return -9999;
+  return ccl_execute_string(line.c_str(), 0);
+}
+
+int insert_file_command() {
+  const classified_file file = classify_file(arg_int(0), arg_int(1), arg_text(2), arg_text(3));
+  if (const int status = open_lens_input(file.path)) return status;
+  if (file.kind != kind_lens) {
+    output_to_editor(1);
+    std::string line;
+    bool too_long = false;
+    while (read_lens_line(line, too_long)) print_text_line(line.c_str());
+    close_lens_input();
+    return refresh_output_window() == 0 ? 0 : -62;
+  }
+  const int first = arg_int(4);
+  const byte_t echo = pref_bool(pref_output_enabled);
+  ccl_flag_set(30);
+  ccl_flag_set(59);
+  insertion_base_surface = first - 1;
+  set_pref_bool(pref_output_enabled, ccl_off);
+  inserting_surfaces = false;
+  int status = 0;
+  std::string line;
+  bool too_long = false;
+  while (read_lens_line(line, too_long)) {
+    const int result = too_long ? -9999 : filter_inserted_lens_line(line, first);
+    if (result == 0) continue;
+    if (result != -9998 && result != -9999) lens_services.msg_format(result, {});
+    if (result == -9999) lens_services.msg_format(-1477, file.path.c_str());
+    if (inserting_surfaces) filter_inserted_lens_line("END", first);
+    status = -9998;
+    break;
+  }
+  close_lens_input();
+  insertion_base_surface = 0;
+  ccl_flag_clear(59);
+  const int end = ccl_execute_string("END", 0);
+  ccl_flag_clear(30);
+  set_pref_bool(pref_output_enabled, echo);
+  if (status == 0 && end == 0) lens_services.msg_box(msg_inserted, file.path.c_str());
+  return status != 0 ? status : end;
+}

@@ -1,0 +1,111 @@
+#include "lensfiles/lens_writer.h"
+
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+#include "lensfiles/lens_channel.h"
+#include "lensfiles/lens_rows.h"
+#include "paraxial/paraxial.h"
+
+namespace {
+
+// The effective focal length of the paraxial constants, 0 for an afocal lens.
+double focal_length() {
+  if (afocal_mode) return 0.0;
+  paraxial_constants_record constants{};
+  paraxial_constants(false, false, &constants);
+  return constants.value[0];
+}
+
+void write_aperture_row() {
+  const char* keyword = "EBR ";
+  double value = ebr_setting;
+  switch (aperture_spec) {
+    case 1: keyword = "NAO ", value = object_na; break;
+    case 2: keyword = "PUK ", value = image_axial_slope; break;
+    case 3: keyword = "NAP ", value = image_na; break;
+    case 4: keyword = "FNO ", value = f_number; break;
+    default: break;
+  }
+  if (differs(value, 0.0)) emit_value_row(keyword, value);
+}
+
+void write_field_row() {
+  const char* keyword = "OBH ";
+  double value = object_height;
+  if (field_spec == 1) keyword = "ANG ", value = field_angle * 57.29577951308232;
+  else if (field_spec == 2) keyword = "GIH ", value = gaussian_image_height;
+  if (differs(value, 0.0)) emit_value_row(keyword, value);
+}
+
+void write_system_rows() {
+  // Five significant digits in the shortest form (number style 8).
+  const std::string efl = lens_services.format_number(focal_length(), 8, 0);
+  emit_row("LEN NEW \"" + escape_quotes(lens_title) + "\" " + efl + " " + std::to_string(image_surface));
+  write_aperture_row();
+  write_field_row();
+  if (differs(lens_temperature, 20.0)) emit_value_row("TEM ", lens_temperature);
+  if (differs(air_pressure, 1.0)) emit_value_row("PRE ", air_pressure);
+  emit_row("DES  \"" + escape_quotes(lens_designer) + "\"");
+  if (differs(lens_unit_mm, 0.0)) emit_value_row("UNI ", lens_unit_mm);
+  if (global_coord_surface != 1) emit_row(row_text("%s %d", "GCS ", global_coord_surface));
+  for (int i = 0; i < system_note_count; ++i)
+    if (system_notes[i][0]) emit_row(row_text("SNO%d", i + 1) + " \"" + escape_quotes(system_notes[i]) + "\"");
+}
+
+}  // namespace
+
+void write_lens_file() {
+  lens_text_to_buffer = 0;
+  const byte_t echo = pref_bool(pref_output_enabled);
+  set_pref_bool(pref_output_enabled, ccl_off);
+  write_system_rows();
+  write_surface_rows(0, "// SRF 0");
+  for (int s = 1; s <= image_surface; ++s) write_surface_rows(s, row_text("NXT  // SRF %d", s).c_str());
+  write_operating_conditions();
+  emit_row(row_text("%s %d", "END ", image_surface));
+  set_pref_bool(pref_output_enabled, echo);
+}
+
+void save_lens_copy(const char* comment) {
+  lens_checksums[0] = lens_checksums[1] = lens_checksums[2] = 0;
+  checksum_channel = sum_none;
+  write_lens_header();
+  if (comment) {
+    for (const char ch : "// " + std::string(comment)) put_lens_char(ch);
+    put_lens_char('\r');
+  }
+  checksum_channel = sum_len;
+  write_lens_file();
+  checksum_channel = sum_none;
+  write_lens_header();
+}
+
+std::array<std::uint16_t, 3> lens_checksum_pass() {
+  checksum_only = 1;
+  save_lens_copy(nullptr);
+  checksum_only = 0;
+  return {lens_checksums[0], lens_checksums[1], lens_checksums[2]};
+}
+
+int write_lens_to_path(const std::string& path, const char* comment) {
+  if (const int status = open_lens_output(path)) return status;
+  save_lens_copy(comment);
+  return close_lens_output();
+}
+
+std::string lens_file_text(const char* comment) {
+  open_lens_output("memory");
+  save_lens_copy(comment);
+  std::string text = lens_output_text();
+  discard_lens_output();
+  return text;
+}
+
+std::string exact_lens_file_text() {
+  exact_numbers = true;
+  std::string text = lens_file_text(nullptr);
+  exact_numbers = false;
+  return text;
+}

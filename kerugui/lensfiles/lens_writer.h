@@ -1,0 +1,23 @@
+// Writing the lens as a lens file: the rows of the lens block and the whole write
+// sequence with its sums, for files, slot files and the checksum-only pass.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// Rows of the lens block (LEN NEW to END and the blocks after it), through the output
+// channel; sums follow the channel set on entry.
+void write_lens_file();
+// Header, optional comment, lens block, operands, header with the sums, into the output
+// the caller opened.
+void save_lens_copy(const char* comment);
+// The sums a save of the lens in memory would write (LEN, OPE, OPC).
+std::array<std::uint16_t, 3> lens_checksum_pass();
+// Writes the lens to path atomically: 0, or -9998 with the message prepared.
+int write_lens_to_path(const std::string& path, const char* comment);
+// The lens as file text, header included.
+std::string lens_file_text(const char* comment);
+// The same with every number in its round-trip form, so that reading it back gives the
+// lens exactly as it is (the in-memory copy a failed read is undone from).
+std::string exact_lens_file_text();

@@ -1,0 +1,125 @@
+// Built-in slot 111: a new lens under a file name from a template (an ordinary lens of n
+// surfaces, a lens to fill from the stock catalog, a perfect lens), and a new editor text.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "ccl/ccl_flags.h"
+#include "ccl/ccl_values.h"
+#include "ccl/execute_string.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_items.h"
+#include "lens/lens_services.h"
+#include "lens/lens_setup.h"
+#include "lens/preferences.h"
+#include "lens/surface_array.h"
+#include "lensentry/entry_support.h"
+#include "lensentry/lens_entry.h"
+#include "lensfiles/file_commands.h"
+#include "lensfiles/file_paths.h"
+#include "raytrace/ray_trace.h"
+#include "textout/textout.h"
+
+byte_t new_lens_from_catalog = 0;
+double new_lens_catalog_efl = 0.0;
+
+namespace {
+
+constexpr int msg_new_lens_title = -300;
+constexpr int msg_untitled_editor = -421;
+constexpr int msg_invalid_name = -1476;
+constexpr int note_capacity = 81;
+
+std::string new_lens_path(const std::string& given) {
+  std::string name = given;
+  if (!name.empty() && name[0] != '/') {
+    std::string folder = pref_string(pref_current_directory);
+    name = (folder.empty() ? std::string(".") : folder) + "/" + name;
+  }
+  if (file_name_part(name).find('.') == std::string::npos)
+    name += pref_bool(pref_ker_lens_file_extension) ? ".ker" : ".len";
+  return name;
+}
+
+// Surfaces 1 and 2 as one ideal element of focal length f at magnification m with the
+// object-side aperture c: the object distance and beam that give that imaging.
+int make_perfect_lens(double f, double m, double c) {
+  if (std::fabs(f) < 1e-40) f = 1;
+  if (c < 1e-40 && std::fabs(m) < 1e7) c = 0.05;
+  const double q = 1 - m * m * c * c;
+  const double slope = q < 1e-40 ? c : c / std::sqrt(q);
+  ebr_setting = std::fabs(f * (m - 1) * slope);
+  if (ebr_setting < 1e-40) ebr_setting = 1;
+  if (std::fabs(m) > 1e-40 && std::fabs(m - 1) > 1e-40) {
+    surface_array[0].TH = f * (1 - 1 / m);
+    object_height = surface_array[0].TH * -1e-6;
+  }
+  surface_record& first = surface_array[1];
+  surface_record& last = surface_array[2];
+  first.group_kind = last.group_kind = 3;
+  first.group_role = 1;
+  last.group_role = 3;
+  last.thickness_kind = 5;
+  last.thickness_value = std::fabs(m) <= 1e-40 ? m - 1 : 1 / m;
+  if (std::fabs(m) <= 1e-40 && std::fabs(m - 1) <= 1e-40) last.thickness_value = std::fabs(m - 1);
+  last.thickness_factor = 1;
+  last.edge_thickness = 0;
+  first.DRW = 3;
+  std::free(last.note);
+  last.note = static_cast<char*>(std::calloc(note_capacity, 1));
+  if (last.note) std::strcpy(last.note, "PERFECT");
+  if (!last.perfect_lens_record)
+    last.perfect_lens_record = static_cast<perfect_lens_record*>(std::calloc(1, sizeof(perfect_lens_record)));
+  if (!last.note || !last.perfect_lens_record) return -10;
+  last.perfect_lens_record->PFL = f;
+  last.perfect_lens_record->PFM = m;
+  return 0;
+}
+
+int new_lens_file() {
+  const std::string given = arg_text(0);
+  if (given.empty() || given.back() == '/') {
+    lens_services.msg_format(msg_invalid_name, given.c_str());
+    return -9998;
+  }
+  const std::string path = new_lens_path(given);
+  const int kind = arg_int(1);
+  const int surfaces = kind == 0 ? arg_int(2) : kind == 2 ? 2 : 0;
+  if (surfaces < 0 || surfaces + 1 > surface_limit()) return refuse_outside(surfaces + 1, 1, surface_limit());
+  int stop = 0;
+  if (stopped_by_save_question(stop)) return stop;
+  reset_lens();
+  image_surface = surfaces + 1;
+  update_item_dimensions();
+  copy_field(lens_title, lens_title_capacity, lens_services.msg_text(msg_new_lens_title));
+  copy_field(lens_title_copy, lens_title_capacity, lens_title);
+  ccl_flag_set(flag_new_lens);
+  set_pref_string(pref_lens_file, path.c_str());
+  if (kind == 1) {
+    current_surface = 1;
+    new_lens_from_catalog = 1;
+    new_lens_catalog_efl = arg_real(4);
+  }
+  if (kind == 2) {
+    if (const int status = make_perfect_lens(arg_real(3), arg_real(4), arg_real(5))) return status;
+  }
+  for (double& v : ref_ray_settings) v = 0.0;
+  lens_setup();
+  char command[128];
+  std::snprintf(command, sizeof command, "new_lens 0 %d %d \"%s\"", pref_bool(pref_spreadsheet_curvature_mode) ? 0 : 1,
+                surfaces, lens_services.msg_text(msg_new_lens_title));
+  return ccl_execute_string(command, 0);
+}
+
+}  // namespace
+
+int new_file_command() {
+  if (ccl_command == 307) return new_lens_file();
+  if (ccl_command != 310) return 0;
+  ccl_flag_clear(54);
+  output_to_editor(2);
+  if (const int status = refresh_output_window()) return status;
+  if (textout_hooks.show_editor) textout_hooks.show_editor(lens_services.msg_text(msg_untitled_editor));
+  return 0;
+}

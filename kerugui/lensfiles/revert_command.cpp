@@ -1,0 +1,33 @@
+// Built-in slot 112: the lens back as its file holds it (316), the editor's file reloaded (311).
+#include "ccl/ccl_flags.h"
+#include "ccl/ccl_values.h"
+#include "lens/lens_constants.h"
+#include "lens/preferences.h"
+#include "lensfiles/file_commands.h"
+#include "lensfiles/lens_channel.h"
+#include "lensfiles/lens_files.h"
+#include "lensfiles/lens_reader.h"
+#include "lensfiles/lens_state.h"
+#include "textout/textout.h"
+
+namespace {
+constexpr int flag_slot_restore = 82;
+}
+
+int revert_lens_command() {
+  if (ccl_command == 311) return print_text_file(pref_string(pref_edit_file), 1);
+  if (ccl_command != 316) return 0;
+  int stop = 0;
+  if (stopped_by_save_question(stop)) return stop;
+  const std::string lens_file = pref_string(pref_lens_file);
+  if (const int status = open_lens_input(lens_file)) return status;
+  ccl_flag_set(flag_slot_restore);
+  const int status = read_lens_file();
+  ccl_flag_clear(flag_slot_restore);
+  if (status != 0) return status;
+  set_pref_string(pref_lens_file, lens_file.c_str());
+  // The lens is the file again, whatever the question's answer left on disk.
+  record_saved_checksums();
+  lens_read_incomplete = lens_read_failed_lines > 0;
+  return 0;
+}

@@ -1,0 +1,115 @@
+// The question before a changed lens is dropped, and the undo copies of the editors.
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include "Platform/MessageBox.h"
+#include "ccl/ccl_flags.h"
+#include "ccl/execute_string.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+#include "lensfiles/lens_channel.h"
+#include "lensfiles/lens_files.h"
+#include "lensfiles/lens_reader.h"
+#include "lensfiles/lens_state.h"
+#include "lensfiles/lens_writer.h"
+#include "lensfiles/yes_no_cancel.h"
+
+namespace {
+
+constexpr int msg_save_changes = -1564;
+constexpr int msg_keep_changes = -1535;
+constexpr int msg_slots_off = -1548;
+constexpr int flag_slot_restore = 82;
+
+std::string slot_path(int slot) { return slot_folder() + "/" + lens_services.msg_text(slot) + ".len"; }
+
+}  // namespace
+
+int ask_yes_no_cancel(int message) {
+  const platform::BoxStyle style{platform::Buttons::yes_no_cancel, platform::Icon::question, 0};
+  const int answer = platform::message_box(platform::no_window, lens_services.msg_text(message), "KERU", style);
+  if (answer == platform::answer_yes) return 0;
+  if (answer == platform::answer_no) return 1;
+  return -9999;
+}
+
+int check_lens_saved() {
+  if (!pref_bool(pref_revert_enable)) return 1;
+  if (!lens_modified()) return 0;
+  const int answer = ask_yes_no_cancel(msg_save_changes);
+  if (answer != 0) return answer;
+  const int status = ccl_execute_string(pref_string(pref_lens_file)[0] ? "file_save" : "file_save_as", 0);
+  if (status == 0) return lens_modified() ? -9999 : 0;  // still changed: the dialog was cancelled
+  if (status != -9998 && status != -9999) lens_services.msg_format(status, {});
+  return -9998;
+}
+
+std::string slot_folder() {
+  static std::string folder;
+  if (!folder.empty() && std::filesystem::is_directory(folder)) return folder;
+  const char* temp = std::getenv("TMPDIR");
+  std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/keru-slots-XXXXXX";
+  // mkdtemp makes the folder 0700 under a name nobody else holds.
+  folder = mkdtemp(pattern.data()) ? pattern : std::string();
+  if (!folder.empty()) {
+    static const bool cleanup = [] {
+      std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+      });
+      return true;
+    }();
+    (void)cleanup;
+  }
+  return folder;
+}
+
+void save_lens_slot(int slot) {
+  if (!pref_bool(pref_revert_enable)) return;
+  const std::string folder = slot_folder();
+  if (folder.empty() || write_lens_to_path(slot_path(slot), pref_string(pref_lens_file)) != 0) {
+    set_pref_bool(pref_revert_enable, 0);
+    lens_services.msg_box(msg_slots_off, {});
+  }
+}
+
+void restore_lens_slot(int slot, int mode) {
+  if (!pref_bool(pref_revert_enable)) return;
+  const std::string path = slot_path(slot);
+  if (mode == 0) {
+    unlink(path.c_str());
+    return;
+  }
+  static const int kept[] = {30, 39, 31, 52, 53};
+  bool was_set[5];
+  for (int i = 0; i < 5; ++i) {
+    was_set[i] = ccl_flag_test(kept[i]);
+    ccl_flag_clear(kept[i]);
+  }
+  ccl_flag_set(flag_slot_restore);
+  if (open_lens_input(path) == 0) {
+    std::string comment;
+    read_lens_file(&comment);
+    set_pref_string(pref_lens_file, comment.c_str());
+    if (mode != -1) unlink(path.c_str());
+  }
+  ccl_flag_clear(flag_slot_restore);
+  for (int i = 0; i < 5; ++i)
+    if (was_set[i]) ccl_flag_set(kept[i]);
+}
+
+int compare_lens_slot(int slot) {
+  if (!pref_bool(pref_revert_enable)) return 1;
+  std::string line;
+  bool too_long = false;
+  int sums[3] = {-1, -1, -1};
+  char version[64];
+  if (open_lens_input(slot_path(slot)) == 0 && read_lens_line(line, too_long) && line.rfind("// KERU", 0) == 0)
+    std::sscanf(line.c_str(), "// KERU %63s %d %d %d", version, &sums[0], &sums[1], &sums[2]);
+  close_lens_input();
+  const auto now = lens_checksum_pass();
+  if (sums[0] == now[0] && sums[1] == now[1] && sums[2] == now[2]) return 1;
+  return ask_yes_no_cancel(msg_keep_changes);
+}

@@ -1,0 +1,91 @@
+// All rows of one surface, in the order that rebuilds it when they run after NXT.
+#include <cstring>
+#include <string>
+
+#include "lens/lens_globals.h"
+#include "lens/surface_array.h"
+#include "lens/surface_record.h"
+#include "lensfiles/lens_rows.h"
+
+namespace {
+
+void write_group_rows(const surface_record& r) {
+  if (r.group_kind >= 1 && r.group_role == 1) {
+    static const char* const starts[] = {"LMO NSS", "LMO ELE", "LMO EGR"};
+    if (r.group_kind <= 3) emit_row(starts[r.group_kind - 1]);
+    if (std::strncmp(r.group_name, "           ", 11) != 0) {
+      std::string name;
+      for (int i = 0; i < 11 && r.group_name[i] && r.group_name[i] != ' '; ++i) name += r.group_name[i];
+      emit_row("LMN \"" + escape_quotes(name.c_str()) + "\"");
+    }
+  }
+  if (r.group_kind >= 1 && r.group_role == 3) emit_row("LME");
+}
+
+void write_aperture_rows(const surface_record& r, int s) {
+  const std::string radius = long_number(r.AP);
+  switch (r.aperture_kind) {
+    case 1: emit_row(row_text(r.ap_check == 1 ? "AP CHK %s" : "AP  %s", radius.c_str())); break;
+    case 7: emit_row(row_text(r.ap_check == 1 ? "APF CHK %s" : "APF  %s", radius.c_str())); break;
+    case 2: emit_row(row_text("%s %d", "PK  AP ", r.aperture_source - s)); break;
+    default: break;
+  }
+  if ((r.aperture_kind == 0 || r.aperture_kind == 2) && r.ap_check == 1) emit_row("AP CHK 0.0");
+}
+
+bool has_asphere(const surface_record& r, int kind) { return r.asphere_record && r.asphere_record->asphere_kind == kind; }
+
+void write_shape_rows(const surface_record& r) {
+  if (differs(r.CC, 0.0)) emit_value_row("CC  ", r.CC);
+  const bool own_x_curvature =
+      r.toric_axis != 0 || (r.surface_type == 8 && (has_asphere(r, asphere_biconic) || has_asphere(r, asphere_anamorphic) ||
+                                                    has_asphere(r, asphere_special)));
+  if (own_x_curvature && differs(r.CVX, 1e20)) emit_value_row("CVX ", r.CVX);
+  if (!has_asphere(r, asphere_standard)) return;
+  const asphere_record& a = *r.asphere_record;
+  const auto coefficient = [&](int i) { return i < a.nominal_count && a.nominal ? a.nominal[i] : 0.0; };
+  emit_row(row_text("%s  %s", "AD  ", long_number(coefficient(2)).c_str()));
+  static const char* const keywords[] = {"AE  ", "AF  ", "AG  "};
+  for (int i = 0; i < 3; ++i)
+    if (differs(coefficient(3 + i), 0.0)) emit_value_row(keywords[i], coefficient(3 + i));
+}
+
+void write_surface_flag_rows(const surface_record& r, int s) {
+  if (r.DOR != 0 && !r.diffractive_record) emit_row(row_text("%s %d", "GOR ", r.DOR));
+  if (differs(r.GSP, 0.0)) emit_value_row("GSP ", r.GSP);
+  if (r.FRN) emit_row("FRN FRESNEL");
+  if (differs(r.FCV, 0.0)) emit_value_row("FCV ", r.FCV);
+  if (differs(r.FCC, 0.0)) emit_value_row("FCC ", r.FCC);
+  if (r.ASI) emit_row("ASI ALTERNATE");
+  if (r.TIR) emit_row("TIR YES");
+  if (r.ROD) emit_row("ROD YES");
+  static const char* const drawing[] = {nullptr, "DRW OFF", "DRW AP", "DRW ON"};
+  if (r.DRW >= 1 && r.DRW <= 3) emit_row(drawing[r.DRW]);
+  if (r.LDP != 0) emit_row(row_text("%s %d", "LDP ", r.LDP));
+  if (r.return_record) {
+    const int back = r.return_record->ref_surface;
+    emit_row(row_text("RCO %d", back > 0 ? back - s : back));
+  }
+  if (r.note) emit_row("NOT \"" + escape_quotes(r.note) + "\"");
+}
+
+}  // namespace
+
+void write_surface_rows(int s, const char* header) {
+  const surface_record& r = surface_array[s];
+  if (header) emit_row(header);
+  write_medium_rows(s);
+  write_group_rows(r);
+  if (r.SKP != 0) emit_row(row_text("SKP %d", r.SKP));
+  write_curvature_rows(s);
+  write_thickness_rows(s);
+  write_aperture_rows(r, s);
+  if (s != 1 && s == stop_surface) emit_row("AST ");
+  if (s == reference_surface && reference_surface != stop_surface) emit_row("RFS ");
+  if (r.curvature_kind != 1 && r.curvature_kind != 2) write_shape_rows(r);
+  if (r.perfect_lens_record) {
+    emit_row(row_text("%s  %s", "PFL  ", long_number(r.perfect_lens_record->PFL).c_str()));
+    if (differs(r.perfect_lens_record->PFM, 0.0)) emit_value_row("PFM ", r.perfect_lens_record->PFM);
+  }
+  write_surface_flag_rows(r, s);
+}

@@ -1,0 +1,68 @@
+// Lenses of our corpus (textbook designs on public catalog glasses): written, read back
+// and written again, the text is the same byte for byte and the lens the same field by field.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "lens/lens_globals.h"
+#include "lens/surface_array.h"
+#include "lens_files_fixture.h"
+
+namespace {
+
+using round_trip = lens_files_test;
+
+std::vector<std::string> typed_lines(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line.rfind("//", 0) != 0) lines.push_back(line);
+  return lines;
+}
+
+struct lens_fields {
+  std::vector<std::vector<double>> reals;
+  std::vector<std::vector<int>> codes;
+  std::vector<std::string> texts;
+};
+
+// Every datum of the lens that its rows carry.
+lens_fields fields() {
+  lens_fields f;
+  for (int s = 0; s <= image_surface; ++s) {
+    const surface_record& r = surface_array[s];
+    f.reals.push_back({r.CV, r.CC, r.TH, r.AP, r.TCE, r.curvature_value, r.curvature_factor, r.thickness_value,
+                       r.thickness_factor, r.perfect_lens_record ? r.perfect_lens_record->PFL : 0.0});
+    f.codes.push_back({r.medium_kind, r.curvature_kind, r.thickness_kind, r.aperture_kind, r.curvature_source,
+                       r.thickness_source, r.glass_source, r.ap_check, r.group_kind, r.group_role});
+    f.texts.push_back(std::string(r.glass_name) + "|" + (r.note ? r.note : ""));
+  }
+  f.reals.push_back({ebr_setting, object_na, f_number, field_angle, object_height, lens_temperature, lens_unit_mm});
+  for (int w = 0; w < num_wavelengths; ++w) f.reals.push_back({wavelength_table[w].wavelength, wavelength_table[w].weight});
+  f.codes.push_back({image_surface, stop_surface, reference_surface, aperture_spec, field_spec, num_wavelengths});
+  f.texts.push_back(std::string(lens_title) + "|" + lens_designer);
+  return f;
+}
+
+TEST_F(round_trip, CorpusLensesComeBackAsTheyWere) {
+  int lenses = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(LENSFILES_CORPUS)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    type(typed_lines(entry.path()));
+    const lens_fields typed = fields();
+    const std::string written = lens_text();
+    ASSERT_EQ(read_path(write_file("corpus.len", written)), 0) << printed();
+    const lens_fields read = fields();
+    EXPECT_EQ(read.reals, typed.reals);
+    EXPECT_EQ(read.codes, typed.codes);
+    EXPECT_EQ(read.texts, typed.texts);
+    EXPECT_EQ(lens_text(), written);
+    ++lenses;
+  }
+  EXPECT_GE(lenses, 3);
+}
+
+}  // namespace
