@@ -27,6 +27,7 @@ namespace {
 
 constexpr int slot_speed_test = 109;
 constexpr int slot_glass_catalog = 178;
+constexpr int slot_glass_catalog_window = 179;
 constexpr int slot_private_glass = 180;
 constexpr int slot_private_glass_window = 181;
 constexpr int slot_batch_trace = 185;
@@ -85,7 +86,16 @@ glass_cmd_args glass_arguments() {
 
 int glass_catalog_builtin() { return glass_catalog_cmd(glass_arguments()); }
 int private_glass_builtin() { return private_glass_cmd(glass_arguments()); }
-int private_glass_window_builtin() { return private_glass_cmd_window(glass_arguments()); }
+// Run from the glass window, the listing and the edit are echoed and kept in the history as
+// the typed lines of their own commands.
+int run_as_command(int command, int (*run)(const glass_cmd_args&)) {
+  ccl_command = command;
+  if (ccl_host.submit_current_command) ccl_host.submit_current_command();
+  return run(glass_arguments());
+}
+
+int glass_catalog_window_builtin() { return run_as_command(743, &glass_catalog_cmd); }
+int private_glass_window_builtin() { return run_as_command(745, &private_glass_cmd_window); }
 
 // Graphics windows.
 constexpr int slot_graphics_window = 16;
@@ -273,6 +283,7 @@ void register_raytrace_builtins() {
 
 void register_glass_builtins() {
   ccl_builtin_table[slot_glass_catalog] = &glass_catalog_builtin;
+  ccl_builtin_table[slot_glass_catalog_window] = &glass_catalog_window_builtin;
   ccl_builtin_table[slot_private_glass] = &private_glass_builtin;
   ccl_builtin_table[slot_private_glass_window] = &private_glass_window_builtin;
 }

@@ -41,6 +41,9 @@ struct ccl_runtime_host {
   void (*report_command_status)() = nullptr;
   // The text that msg_format prepared (reports of -9998).
   const char* (*prepared_message)() = nullptr;
+  // Submits the running command with its arguments as the line echoed and kept in the
+  // history; null leaves the typed line.
+  void (*submit_current_command)() = nullptr;
   // Full-precision number text for the show statement (style 2, kind 0).
   std::string (*format_number_full)(double x) = nullptr;
   // The stroke font is loaded before the definitions; null skips it.

@@ -7,13 +7,22 @@
 #include "lens/surface_record.h"
 
 struct drawing_ray_set {                     // one default ray set of the lens drawing
-  double field[8];                           // items 293, 296, 294, 295, 297, 292, 299, 298
+  double field_y;                            // item 293
+  double field_x;                            // item 296
+  double pupil_first;                        // item 294
+  double pupil_last;                         // item 295
+  double pupil_offset;                       // item 297
+  std::int32_t rays;                         // item 292; 0 leaves the set undrawn
+  std::int32_t wavelength;                   // item 299; 1-based
+  std::int32_t reserved;                     // item 298
+  byte_t y_fan;
 };
 
 struct drawing_conditions_record {
   double leading[4];                         // items 279-282
   drawing_ray_set* ray_sets;
   std::int32_t values[7];                    // items 283-289; values[6] is the ray-set count
+  std::int32_t ray_sets_allocated;
   std::int32_t after[5];                     // items 300, 301, 290, 291, 304
   byte_t flags[2];                           // items 302, 303
   byte_t more_flags[3];                      // items 305-307

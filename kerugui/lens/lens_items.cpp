@@ -334,10 +334,17 @@ void* drawing_item(int code, int a) {
   if (code <= 282) return &dc->leading[code - 279];
   if (code <= 289) return &dc->values[code - 283];
   if (code >= item_drawing_ray_set_first && code <= item_drawing_ray_set_last) {
-    static constexpr int field_order[] = {293, 296, 294, 295, 297, 292, 299, 298};
     if (!dc->ray_sets || a < 0 || a >= dc->values[6]) return nullptr;
-    for (int f = 0; f < 8; ++f) {
-      if (field_order[f] == code) return &dc->ray_sets[a].field[f];
+    drawing_ray_set& set = dc->ray_sets[a];
+    switch (code) {
+      case 292: return &set.rays;
+      case 293: return &set.field_y;
+      case 294: return &set.pupil_first;
+      case 295: return &set.pupil_last;
+      case 296: return &set.field_x;
+      case 297: return &set.pupil_offset;
+      case 298: return &set.reserved;
+      default: return &set.wavelength;
     }
   }
   static constexpr int after_order[] = {300, 301, 290, 291, 304};

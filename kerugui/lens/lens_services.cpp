@@ -43,6 +43,10 @@ int stand_in_msg_box(int number, message_args) {
   append_message("box", number);
   return 0;
 }
+int stand_in_msg_confirm(int number, message_args) {
+  append_message("confirm", number);
+  return 0;
+}
 const char* stand_in_msg_text(int number) {
   std::snprintf(message_text, sizeof message_text, "message %d", number);
   return message_text;
@@ -112,7 +116,7 @@ void stand_in_pen_width(std::int32_t) {}
 int stand_in_resize_spot_store(std::int32_t) { return 0; }
 
 constexpr lens_service_table stand_ins = {
-    stand_in_msg_print, stand_in_msg_format, stand_in_msg_box, stand_in_msg_text,
+    stand_in_msg_print, stand_in_msg_format, stand_in_msg_box, stand_in_msg_confirm, stand_in_msg_text,
     stand_in_print_formatted, stand_in_print_newline, stand_in_print_blanks,
     stand_in_print_int3, stand_in_print_number, stand_in_print_number_exp, stand_in_print_number_styled,
     stand_in_record_number_field,

@@ -45,6 +45,8 @@ struct lens_service_table {
   message_entry msg_print;
   message_entry msg_format;
   message_entry msg_box;
+  // An OK/Cancel question: 0 to go on, else the user cancelled.
+  message_entry msg_confirm;
   const char* (*msg_text)(int number);
   void (*print_formatted)(const char* format, ...);
   void (*print_newline)();

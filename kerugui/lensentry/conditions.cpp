@@ -55,7 +55,7 @@ void echo_aiming(int command, const char* text, bool switched) {
     std::string b = lens_services.command_name_short(cmd_raim);
     for (char& c : a) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (char& c : b) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    lens_services.msg_print(msg_aiming_switched, {a.c_str(), b.c_str()});
+    print_message_line(msg_aiming_switched, {a.c_str(), b.c_str()});
   }
 }
 

@@ -22,3 +22,5 @@ int tolerance_data_command();
 int decenter_tilt_command();
 int reverse_surfaces_command();
 int flip_surface_signs_command();
+int drawing_conditions_command();
+int nearest_catalog_glass_command();

@@ -29,6 +29,8 @@ int close_open_lens_entry();
 void go_to_surface(int n);
 // Every default of a new lens, then the site's "opc_init" procedure when one is defined.
 void reset_lens();
+// The drawing conditions of a new lens, the record made on first use; 0 or -10.
+int reset_drawing_conditions();
 
 // The only operations that move surfaces: every stored surface number follows. The caller
 // checks the capacity (insertion) and that 1 <= n < image surface (deletion).

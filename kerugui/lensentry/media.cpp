@@ -25,6 +25,8 @@ constexpr int max_index_arguments = 22;
 constexpr int first_index_argument = 2;
 constexpr double air_expansion = 236.0;
 
+}  // namespace
+
 int find_table_entry(const char* name) {
   for (int k = 0; k < glass_table_count; ++k) {
     const glass_table_entry& e = glass_table[static_cast<std::size_t>(k)];
@@ -32,6 +34,8 @@ int find_table_entry(const char* name) {
   }
   return -1;
 }
+
+namespace {
 
 // The glass-table entry of a table or model medium, with its lists filled from the running
 // command's index arguments; 0 or -9998.
@@ -119,6 +123,8 @@ int glass_command() {
     status = set_surface_medium(s, medium_air, "AIR", 0);
   } else if (model_flag != 0) {
     status = set_surface_medium(s, medium_model_glass, name.c_str(), 0);
+  } else if (word == "FIX") {
+    fix_surface_glass(s, -1);
   } else if (arg_supplied(first_index_argument)) {
     table = true;
     status = set_surface_medium(s, medium_table_unresolved, name.c_str(), 0);

@@ -23,6 +23,7 @@ namespace {
 constexpr int flag_keep_glass_table = 82, flag_lens_reset_64 = 64, flag_lens_reset_73 = 73;
 constexpr int first_procedure_number = 8191;
 constexpr int msg_no_lens = -511;
+constexpr int status_no_memory = -10;
 constexpr const char* site_defaults = "opc_init";
 
 void reset_glass_table_entries() {
@@ -60,6 +61,7 @@ void reset_lens() {
   for (int s = 0; s < surface_capacity; ++s) free_surface_data(surface_array[s]);
   reset_new_lens_data();
   for (int s = 0; s < surface_capacity; ++s) clear_surface_special(s);
+  if (reset_drawing_conditions() != 0) lens_services.msg_box(status_no_memory, {});
   surface_array[0].aperture_kind = 1;
   surface_array[0].TH = 1e20;
   indices_changed = 1;

@@ -97,7 +97,7 @@ int confirm_temperature_change() {
     if (c == 3 || c == 4 || (c >= 8 && c <= 11) || t == 5 || t == 6 || t == 9 || r.aperture_kind == 0) solves = true;
   }
   if (!solves) return 1;
-  if (lens_services.msg_box(msg_confirm_temperature, {}) != 0) return 0;
+  if (lens_services.msg_confirm(msg_confirm_temperature, {}) != 0) return 0;
   for (int s = 1; s <= image_surface; ++s) {
     remove_curvature_solve(s);
     remove_thickness_solve(s);

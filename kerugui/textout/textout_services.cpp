@@ -86,6 +86,7 @@ void connect_text_output() {
   lens_services.msg_print = lens_msg_print;
   lens_services.msg_format = msg_format;
   lens_services.msg_box = lens_msg_box;
+  lens_services.msg_confirm = msg_confirm;
   lens_services.msg_text = lens_msg_text;
   lens_services.print_formatted = print_formatted;
   lens_services.print_newline = print_newline;
@@ -98,6 +99,7 @@ void connect_text_output() {
   lens_services.format_number = lens_format_number;
   ccl_host.report_command_status = report_command_status;
   ccl_host.prepared_message = prepared_message;
+  ccl_host.submit_current_command = submit_current_command;
   if (platform::is_headless()) textout_hooks.console_output = console_line;
 }
 

@@ -1,0 +1,227 @@
+// The lens-drawing conditions: their defaults for a new lens and the commands DLID ... DLSB
+// that set a field or put it back to its default, each echoing itself.
+
+#include <cstdlib>
+#include <string>
+
+#include "ccl/argument_choices.h"
+#include "ccl/ccl_values.h"
+#include "ccl/choice_lists.h"
+#include "lens/condition_records.h"
+#include "lens/entry_echo.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_items.h"
+#include "lens/lens_services.h"
+#include "lensentry/entry_builtins.h"
+#include "lensentry/entry_support.h"
+#include "lensentry/lens_entry.h"
+
+namespace {
+
+constexpr int default_ray_sets = 3;
+constexpr int status_no_memory = -10;
+constexpr int msg_ray_set_index = -1109;
+constexpr int switch_descriptor = 339;
+constexpr const char* label = "%-15s";
+
+enum drawing_command : int {
+  cmd_first_real = 506, cmd_last_real = 509, cmd_first_surface = 510, cmd_last_surface = 511,
+  cmd_first_value = 512, cmd_ray_sets = 516, cmd_field_y = 519, cmd_field_x = 520,
+  cmd_pupil_first = 521, cmd_pupil_last = 522, cmd_pupil_offset = 523, cmd_rays = 524, cmd_fan = 525,
+  cmd_wavelength = 526, cmd_as_switch = 527, cmd_hr_switch = 528, cmd_cv = 529, cmd_av = 530,
+  cmd_profile_points = 531, cmd_red = 532, cmd_blue = 534,
+};
+
+// Record values after the ray-set count, in the order of their commands' fields.
+enum after_field : int { after_cv = 0, after_av = 1, after_first_surface = 2, after_last_surface = 3, after_profile = 4 };
+
+drawing_conditions_record the_record{};
+
+drawing_ray_set blank_set() {
+  drawing_ray_set set{};
+  set.wavelength = 1;
+  set.y_fan = 1;
+  return set;
+}
+
+std::int32_t* record_int(int command) {
+  drawing_conditions_record& dc = *drawing_conditions;
+  switch (command) {
+    case 512: case 513: case 514: case 515: return &dc.values[command - cmd_first_value];
+    case 517: case 518: return &dc.values[command - cmd_first_value - 1];
+    case cmd_ray_sets: return &dc.values[6];
+    case cmd_first_surface: return &dc.after[after_first_surface];
+    case cmd_last_surface: return &dc.after[after_last_surface];
+    case cmd_cv: return &dc.after[after_cv];
+    case cmd_av: return &dc.after[after_av];
+    default: return &dc.after[after_profile];
+  }
+}
+
+int record_int_default(int command) {
+  switch (command) {
+    case 512: return 30;
+    case 513: return 240;
+    case 515: return 3;
+    case cmd_ray_sets: return default_ray_sets;
+    case 517: return 4;
+    case cmd_profile_points: return 41;
+    default: return 0;
+  }
+}
+
+// The ray-set array holds at least n entries; entries from the number in use up to n - 1 are
+// blank when it had to grow. False when it cannot grow (the old array stays).
+bool grow_ray_sets(int n) {
+  drawing_conditions_record& dc = *drawing_conditions;
+  if (n <= dc.ray_sets_allocated) return true;
+  auto* grown = static_cast<drawing_ray_set*>(std::realloc(dc.ray_sets, sizeof(drawing_ray_set) * static_cast<std::size_t>(n)));
+  if (!grown) return false;
+  dc.ray_sets = grown;
+  dc.ray_sets_allocated = n;
+  for (int k = dc.values[6] < 0 ? 0 : dc.values[6]; k < n; ++k) dc.ray_sets[k] = blank_set();
+  return true;
+}
+
+const ccl_value* argument(int i) { return i < ccl_nargs && ccl_args ? ccl_args[i] : nullptr; }
+// A switch argument: a one-byte choice or an integer one.
+bool switch_value(int i, byte_t& out) {
+  const ccl_value* v = argument(i);
+  if (v && v->type == ccl_type_char && v->dim1 == 0) out = static_cast<byte_t>(v->value.c);
+  else if (arg_is_int(i)) out = static_cast<byte_t>(arg_int(i));
+  else return false;
+  return true;
+}
+
+void echo_switch(int command, int value) {
+  print_entry_label("%-15s         ", command);
+  ccl_load_argument_list(switch_descriptor);
+  const int item = value == 1 ? 0 : 1;
+  const char* name = item < ccl_list_count && ccl_list[item].name ? skip_item_key(ccl_list[item].name) : "";
+  lens_services.print_formatted("%3s\n", name);
+}
+
+int record_command(int command) {
+  drawing_conditions_record& dc = *drawing_conditions;
+  const bool to_default = arg_int(0) != 0;
+  if (command >= cmd_first_real && command <= cmd_last_real) {
+    double& field = dc.leading[command - cmd_first_real];
+    if (to_default) field = 0;
+    else if (arg_is_real(1)) field = arg_real(1);
+    echo_entry_real(label, command, field);
+    return 0;
+  }
+  if (command == cmd_as_switch || command == cmd_hr_switch) {
+    byte_t& field = dc.flags[command - cmd_as_switch];
+    if (to_default) field = command == cmd_hr_switch ? 1 : 0;
+    else switch_value(1, field);
+    echo_switch(command, field);
+    return 0;
+  }
+  if (command >= cmd_red && command <= cmd_blue) {
+    static constexpr int colour_defaults[] = {175, 185, 250};
+    byte_t& field = dc.more_flags[command - cmd_red];
+    if (to_default) {
+      field = static_cast<byte_t>(colour_defaults[command - cmd_red]);
+    } else if (arg_is_int(1)) {
+      const int v = arg_int(1);
+      field = static_cast<byte_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
+    echo_entry_int(label, command, field);
+    return 0;
+  }
+  const bool given = !to_default && arg_is_int(1);
+  int v = to_default ? record_int_default(command) : arg_int(1);
+  if (command == cmd_first_surface || command == cmd_last_surface) v = v < 1 || v >= image_surface ? 0 : v;
+  if (command == cmd_profile_points && v < 2) v = 2;
+  int status = 0;
+  if (to_default || given) {
+    if (command == cmd_ray_sets) {
+      if (grow_ray_sets(v)) dc.values[6] = v;
+      else status = status_no_memory;
+      update_item_dimensions();
+    } else {
+      *record_int(command) = v;
+    }
+  }
+  echo_entry_int(label, command, *record_int(command));
+  return status;
+}
+
+int ray_set_command(int command) {
+  drawing_conditions_record& dc = *drawing_conditions;
+  const int index = arg_int(0);
+  if (index < 0 || index >= dc.values[6]) {
+    lens_services.msg_format(msg_ray_set_index, {dc.values[6] - 1});
+    return entry_prepared;
+  }
+  drawing_ray_set& set = dc.ray_sets[index];
+  const bool to_default = arg_int(1) != 0;
+  if (command == cmd_fan) {
+    if (to_default) set.y_fan = 1;
+    else switch_value(2, set.y_fan);
+    echo_switch(command, set.y_fan);
+    return 0;
+  }
+  if (command == cmd_rays || command == cmd_wavelength) {
+    std::int32_t& field = command == cmd_rays ? set.rays : set.wavelength;
+    if (to_default) field = command == cmd_rays ? (index == 0 ? 3 : 0) : 1;
+    else if (arg_is_int(2)) field = arg_int(2);
+    print_entry_label(label, command);
+    lens_services.print_formatted("%2d %9d\n", index, field);
+    return 0;
+  }
+  double* field = &set.pupil_offset;
+  double standard = 0;
+  switch (command) {
+    case cmd_field_y: field = &set.field_y; standard = index == 1 ? 0.7 : 0; break;
+    case cmd_field_x: field = &set.field_x; break;
+    case cmd_pupil_first: field = &set.pupil_first; standard = index == 0 ? -1 : 0; break;
+    case cmd_pupil_last: field = &set.pupil_last; standard = index == 0 ? 1 : 0; break;
+    default: break;
+  }
+  if (to_default) *field = standard;
+  else if (arg_is_real(2)) *field = arg_real(2);
+  print_entry_label(label, command);
+  lens_services.print_formatted("%2d ", index);
+  lens_services.print_number(*field);
+  lens_services.print_newline();
+  return 0;
+}
+
+}  // namespace
+
+int reset_drawing_conditions() {
+  if (!drawing_conditions) drawing_conditions = &the_record;
+  drawing_conditions_record& dc = *drawing_conditions;
+  if (dc.ray_sets_allocated != default_ray_sets) {
+    std::free(dc.ray_sets);
+    dc.ray_sets = static_cast<drawing_ray_set*>(std::calloc(default_ray_sets, sizeof(drawing_ray_set)));
+    dc.ray_sets_allocated = dc.ray_sets ? default_ray_sets : 0;
+    if (!dc.ray_sets) return status_no_memory;
+  }
+  for (double& v : dc.leading) v = 0;
+  const std::int32_t values[] = {30, 240, 0, 3, 4, 0, default_ray_sets};
+  for (int k = 0; k < 7; ++k) dc.values[k] = values[k];
+  const std::int32_t after[] = {0, 0, 0, 0, 41};
+  for (int k = 0; k < 5; ++k) dc.after[k] = after[k];
+  dc.flags[0] = 0;
+  dc.flags[1] = 1;
+  dc.more_flags[0] = 175;
+  dc.more_flags[1] = 185;
+  dc.more_flags[2] = 250;
+  // The third set of a new lens is the full fan at the edge of the field.
+  const drawing_ray_set sets[] = {{0, 0, -1, 1, 0, 3, 1, 0, 1}, {0.7, 0, 0, 0, 0, 0, 1, 0, 1}, {1.0, 0, -1, 1, 0, 3, 1, 0, 1}};
+  for (int k = 0; k < default_ray_sets; ++k) dc.ray_sets[k] = sets[k];
+  return 0;
+}
+
+// Slot 148.
+int drawing_conditions_command() {
+  if (ccl_nargs < 1 || !drawing_conditions) return 0;
+  quiet_when_generated quiet;
+  const int command = ccl_command;
+  if (command >= cmd_field_y && command <= cmd_wavelength) return ccl_nargs >= 3 ? ray_set_command(command) : 0;
+  if (command < cmd_first_real || command > cmd_blue || ccl_nargs < 2) return 0;
+  return record_command(command);
+}
