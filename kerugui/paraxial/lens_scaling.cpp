@@ -168,7 +168,7 @@ double aperture_factor_for(double F, double t0) {
   return 1 / (std::fabs(2 * nk * F) * L * std::fabs(ua));
 }
 
-// F-number form: the aperture specification and every aperture; returns the factor g.
+// F-number form: the aperture value and every aperture; returns the factor g.
 double scale_aperture(bool by, double value) {
   const double t0 = surf(0).TH;
   const double n0_1 = index_after(0, 0);

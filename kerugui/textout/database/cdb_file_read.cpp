@@ -57,7 +57,7 @@ void fill_row(const cdb_table& t, const std::vector<std::string>& fields, cdb_ro
   }
 }
 
-// The header line of a ".cdb" file: options, shown rows and column specifications.
+// The header line of a ".cdb" file: options, shown rows and column formats.
 bool read_header(const std::string& line, cdb_table& t, std::vector<bool>& choice_lines) {
   t.field_delimiter = line[0];
   t.choice_separator = line[1];

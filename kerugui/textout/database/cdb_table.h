@@ -128,9 +128,9 @@ int cdb_prompt_text(int descriptor, std::string& answer);
 int cdb_question(int message, const std::string& argument);
 
 // --- Text of a ".cdb" file ---------------------------------------------------------------
-// A column specification "%[h|k][-| ]W[.P][t](d|f|s)"; false when it breaks that grammar.
+// A column format "%[h|k][-| ]W[.P][t](d|f|s)"; false when it breaks that grammar.
 bool cdb_parse_column_spec(std::string_view spec, cdb_column& column, bool& has_choice_line);
-// The specification as the writer puts it in the header.
+// The format as the writer puts it in the header.
 std::string cdb_column_spec(const cdb_column& column);
 // Formats built from a width (and precision) as the commands make them.
 std::string cdb_text_format(int width);

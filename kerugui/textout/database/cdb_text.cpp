@@ -1,4 +1,4 @@
-// The pieces of a ".cdb" file's text: column specifications, field splitting, the cell
+// The pieces of a ".cdb" file's text: column formats, field splitting, the cell
 // texts of data lines and the CRC that tells a changed table from the one read.
 
 #include <cmath>

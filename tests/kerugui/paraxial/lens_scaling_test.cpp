@@ -93,7 +93,7 @@ TEST_F(lens_scaling_test, a_range_before_the_image_keeps_its_last_thickness) {
   EXPECT_EQ(run("scale_lens_full SRF BY 2 2 2"), -2024);
 }
 
-TEST_F(lens_scaling_test, field_and_aperture_forms_change_only_their_specification) {
+TEST_F(lens_scaling_test, field_and_aperture_forms_change_only_their_values) {
   const double f = focal_length(), cv = surface(1).CV;
   type({"scale_lens_full FNB TO 0 0 10"});
   paraxial_constants_record r{};

@@ -135,6 +135,7 @@ class database_sheet : public database_commands {
   // An event of the sheet as the level hands it over.
   int event(int kind, int field, int id, int row_count = 0, int sub_code = 0) {
     cell_event = {};
+    cell_event.value.p = nullptr;  // {} zeroes only the union's first member
     cell_event.kind = kind;
     cell_event.field_code = field;
     cell_event.row = cell_event.column = id;

@@ -1,4 +1,4 @@
-// The ".cdb" file: column specifications, field splitting, reading, writing back byte for
+// The ".cdb" file: column formats, field splitting, reading, writing back byte for
 // byte, the CRC, imports of plain delimited text, and files that are refused whole.
 
 #include <array>
