@@ -108,7 +108,7 @@ int set_asphere_coefficient(int s, int order, double value) {
 
 // AD, AE, AF, AG: the terms of order 4, 6, 8 and 10.
 int aspheric_coefficient_command() {
-  const double v = arg_is_real(0) ? arg_real(0) : 0.0;
+  const double v = arg_is_real(0) ? argument_double(0) : 0.0;
   set_asphere_coefficient(current_surface, 4 + 2 * (ccl_command - 682), v);
   if (flag(flag_generated)) return run_setup();
   echo_entry_real("%s  ", ccl_command, v);
@@ -118,7 +118,7 @@ int aspheric_coefficient_command() {
 int second_curvature_command() {
   const int s = current_surface;
   const surface_record& r = surface_at(s);
-  const double v = arg_real(0);
+  const double v = argument_double(0);
   if (r.curvature_kind == 6 && r.group_kind != 2 && r.group_kind != 3) {
     if (ccl_command == cmd_clear_cvx) clear_second_curvature(s);
     return refuse(msg_curvature_held, s);
@@ -150,7 +150,7 @@ int surface_pfl_command() {
         if (!r.perfect_lens_record) return -10;
         set_curvature_data(s, 0, 0, 0.0, 1.0, 0.0);
       }
-      const double v = arg_real(0);
+      const double v = argument_double(0);
       (ccl_command == cmd_pfl ? r.perfect_lens_record->PFL : r.perfect_lens_record->PFM) = v;
       echo_entry_real("%s ", ccl_command, v);
     }

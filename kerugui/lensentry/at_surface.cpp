@@ -40,13 +40,13 @@ std::string choice_text(int descriptor, int value) {
 
 // Argument i in the form the command line reads back; descriptor is the argument's own.
 std::string argument_text(int i, int descriptor) {
-  if (arg_is_real(i)) return lens_services.format_number(arg_real(i), 2, 0);
+  if (arg_is_real(i)) return lens_services.format_number(argument_double(i), 2, 0);
   if (arg_is_int(i)) {
-    return ccl_argument_list_kind(descriptor) != 0 ? choice_text(descriptor, arg_int(i)) : std::to_string(arg_int(i));
+    return ccl_argument_list_kind(descriptor) != 0 ? choice_text(descriptor, argument_int(i)) : std::to_string(argument_int(i));
   }
   if (arg_is_text(i)) {
     std::string quoted = "\"";
-    for (char c : arg_text(i)) {
+    for (char c : text_of(builtin_argument(i))) {
       if (c == '"' || c == '\\') quoted += '\\';
       quoted += c;
     }
@@ -70,7 +70,7 @@ std::string composed_text(int lead) {
 
 std::string value_line_text() {
   std::string text = lens_services.command_name_short(ccl_command);
-  text += ' ' + argument_text(1, 0) + ' ' + argument_text(2, 0) + "   " + arg_text(3) + "   " + argument_text(4, 0);
+  text += ' ' + argument_text(1, 0) + ' ' + argument_text(2, 0) + "   " + text_of(builtin_argument(3)) + "   " + argument_text(4, 0);
   return text;
 }
 
@@ -132,15 +132,15 @@ std::vector<ccl_value*> arguments_without(int index) {
 int surface_command_at() {
   const std::string text = composed_text(ccl_command_arg_descriptor(ccl_command, 1));
   if (static_cast<int>(text.size()) > long_text_limit) return ccl_refuse_with_limit(status_text_long, long_text_limit);
-  return at_surface(arg_int(0), true, [&] { return run_text(text, long_text_limit); });
+  return at_surface(argument_int(0), true, [&] { return run_text(text, long_text_limit); });
 }
 
 // Slot 135: a leading value, the surface, then further arguments; the value leads the inner command.
 int surface_command_at2() {
-  const int surface = arg_int(1);
+  const int surface = argument_int(1);
   ccl_value lead{};
   lead.type = ccl_type_int;
-  lead.value.i = arg_int(0);
+  lead.value.i = argument_int(0);
   std::vector<ccl_value*> args(ccl_args, ccl_args + ccl_nargs);
   args[1] = &lead;
   std::string text;
@@ -154,7 +154,7 @@ int surface_command_at2() {
 
 // Slot 136: the glass command run directly at the surface.
 int surface_glass_at() {
-  const int surface = arg_int(1);
+  const int surface = argument_int(1);
   return at_surface(surface, false, [] {
     const int status = with_arguments(arguments_without(1), cmd_glass, [] { return glass_command(); });
     indices_changed = 1;
@@ -167,12 +167,12 @@ int surface_value_command_at() {
   indices_changed = 1;
   const std::string text = value_line_text();
   if (static_cast<int>(text.size()) > short_text_limit) return ccl_refuse_with_limit(status_text_long, short_text_limit);
-  return at_surface(arg_int(0), true, [&] { return run_text(text, short_text_limit); });
+  return at_surface(argument_int(0), true, [&] { return run_text(text, short_text_limit); });
 }
 
 // Slot 138: the pickup command at the surface, under this command's number.
 int surface_pickup_at() {
-  return at_surface(arg_int(0), false, [] {
+  return at_surface(argument_int(0), false, [] {
     return with_arguments(arguments_without(0), ccl_command, [] { return pickup_command(); });
   });
 }

@@ -29,7 +29,7 @@ enum operating_command : int {
   cmd_sasd = 564, cmd_xaba = 565, cmd_evza = 566, cmd_tanc = 576,
 };
 
-bool use_default() { return arg_int(0) != 0; }
+bool use_default() { return argument_int(0) != 0; }
 
 // The name of the list item of the descriptor whose value is the given one.
 std::string item_for(int descriptor, int value) {
@@ -74,8 +74,8 @@ void aiming_mode(int command, byte_t on, int mode) {
 // true when the set-up follows the change.
 bool operating_condition(int command) {
   const bool d = use_default();
-  const double v = arg_real(1);
-  const int n = arg_int(1);
+  const double v = argument_double(1);
+  const int n = argument_int(1);
   const byte_t s = static_cast<byte_t>(n != 0);
   switch (command) {
     case cmd_sasd:

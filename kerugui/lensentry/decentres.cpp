@@ -68,18 +68,18 @@ int store(int s, int command) {
       d->pickup_kind = 0;
       lens_services.msg_box(msg_pickup_removed, {});
     }
-    if (command == cmd_dt && bent && arg_int(0) < 0) return msg_bend_order;
+    if (command == cmd_dt && bent && argument_int(0) < 0) return msg_bend_order;
     if (!(d = ensure_decentre_record(s))) return refuse(entry_no_memory, s);
     if (command == cmd_dt) {
-      d->DT = arg_int(0) >= 0 ? 1 : -1;
+      d->DT = argument_int(0) >= 0 ? 1 : -1;
       echo_entry_int("%s  ", command, d->DT);
     } else if (command == cmd_bcr_off) {
       d->BCR = 0;
       if (!flag(flag_generated)) print_entry_label("%s\n", command);
     } else {
       double* fields[] = {&d->DCX, &d->DCY, &d->DCZ, &d->TLA, &d->TLB, &d->TLC};
-      *fields[command - cmd_dcx] = arg_real(0);
-      echo_entry_real("%s ", command, arg_real(0));
+      *fields[command - cmd_dcx] = argument_double(0);
+      echo_entry_real("%s ", command, argument_double(0));
     }
     return 0;
   }
@@ -87,15 +87,15 @@ int store(int s, int command) {
     if (bent) return msg_bend_origin;
     if (!(d = ensure_decentre_record(s))) return refuse(entry_no_memory, s);
     double* fields[] = {&d->TOX, &d->TOY, &d->TOZ};
-    *fields[command - cmd_tox] = arg_real(0);
-    echo_entry_real("%s ", command, arg_real(0));
+    *fields[command - cmd_tox] = argument_double(0);
+    echo_entry_real("%s ", command, argument_double(0));
     return 0;
   }
   switch (command) {
     case cmd_rco: {
       if (bent) return msg_bend_return;
       if (s == 0 || nonsequential_member_not(r, 3)) return refuse(msg_return_here, s);
-      const int n = referenced_surface(s, arg_int(0));
+      const int n = referenced_surface(s, argument_int(0));
       if (n > s || n <= 0) return refuse(msg_return_surface, n);
       if (!r.return_record && !(r.return_record = new_reference_record())) return refuse(entry_no_memory, s);
       r.return_record->ref_surface = static_cast<std::int16_t>(n);
@@ -125,7 +125,7 @@ int store(int s, int command) {
       }
       if (bent) return msg_bend_return;
       if (s < 2 || nonsequential_member_not(r, 1)) return refuse(msg_global_here, s);
-      const int n = referenced_surface(s, arg_int(0));
+      const int n = referenced_surface(s, argument_int(0));
       if (n >= s || n < 1) return refuse(msg_global_surface, n);
       if (!ensure_decentre_record(s)) return refuse(entry_no_memory, s);
       if (keep_place()) global_to_local_decentre_tilt(s, n);

@@ -88,7 +88,7 @@ const ccl_value* argument(int i) { return i < ccl_nargs && ccl_args ? ccl_args[i
 bool switch_value(int i, byte_t& out) {
   const ccl_value* v = argument(i);
   if (v && v->type == ccl_type_char && v->dim1 == 0) out = static_cast<byte_t>(v->value.c);
-  else if (arg_is_int(i)) out = static_cast<byte_t>(arg_int(i));
+  else if (arg_is_int(i)) out = static_cast<byte_t>(argument_int(i));
   else return false;
   return true;
 }
@@ -103,11 +103,11 @@ void echo_switch(int command, int value) {
 
 int record_command(int command) {
   drawing_conditions_record& dc = *drawing_conditions;
-  const bool to_default = arg_int(0) != 0;
+  const bool to_default = argument_int(0) != 0;
   if (command >= cmd_first_real && command <= cmd_last_real) {
     double& field = dc.leading[command - cmd_first_real];
     if (to_default) field = 0;
-    else if (arg_is_real(1)) field = arg_real(1);
+    else if (arg_is_real(1)) field = argument_double(1);
     echo_entry_real(label, command, field);
     return 0;
   }
@@ -124,14 +124,14 @@ int record_command(int command) {
     if (to_default) {
       field = static_cast<byte_t>(colour_defaults[command - cmd_red]);
     } else if (arg_is_int(1)) {
-      const int v = arg_int(1);
+      const int v = argument_int(1);
       field = static_cast<byte_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
     }
     echo_entry_int(label, command, field);
     return 0;
   }
   const bool given = !to_default && arg_is_int(1);
-  int v = to_default ? record_int_default(command) : arg_int(1);
+  int v = to_default ? record_int_default(command) : argument_int(1);
   if (command == cmd_first_surface || command == cmd_last_surface) v = v < 1 || v >= image_surface ? 0 : v;
   if (command == cmd_profile_points && v < 2) v = 2;
   int status = 0;
@@ -150,13 +150,13 @@ int record_command(int command) {
 
 int ray_set_command(int command) {
   drawing_conditions_record& dc = *drawing_conditions;
-  const int index = arg_int(0);
+  const int index = argument_int(0);
   if (index < 0 || index >= dc.values[6]) {
     lens_services.msg_format(msg_ray_set_index, {dc.values[6] - 1});
     return entry_prepared;
   }
   drawing_ray_set& set = dc.ray_sets[index];
-  const bool to_default = arg_int(1) != 0;
+  const bool to_default = argument_int(1) != 0;
   if (command == cmd_fan) {
     if (to_default) set.y_fan = 1;
     else switch_value(2, set.y_fan);
@@ -166,7 +166,7 @@ int ray_set_command(int command) {
   if (command == cmd_rays || command == cmd_wavelength) {
     std::int32_t& field = command == cmd_rays ? set.rays : set.wavelength;
     if (to_default) field = command == cmd_rays ? (index == 0 ? 3 : 0) : 1;
-    else if (arg_is_int(2)) field = arg_int(2);
+    else if (arg_is_int(2)) field = argument_int(2);
     print_entry_label(label, command);
     lens_services.print_formatted("%2d %9d\n", index, field);
     return 0;
@@ -181,7 +181,7 @@ int ray_set_command(int command) {
     default: break;
   }
   if (to_default) *field = standard;
-  else if (arg_is_real(2)) *field = arg_real(2);
+  else if (arg_is_real(2)) *field = argument_double(2);
   print_entry_label(label, command);
   lens_services.print_formatted("%2d ", index);
   lens_services.print_number(*field);

@@ -72,12 +72,12 @@ int image_surface_for(int n) {
 }  // namespace
 
 int lens_command() {
-  const int form = arg_int(0);
+  const int form = argument_int(0);
   if (form == form_listing) return 0;
   if (form == form_new) {
     ccl_flag_set(flag_new_lens);
     reset_lens();
-    copy_field(lens_title, lens_title_capacity, arg_text(1));
+    copy_field(lens_title, lens_title_capacity, text_of(builtin_argument(1)));
     copy_field(lens_title_copy, lens_title_capacity, lens_title);
     print_message_line(msg_new_lens, {});
   } else {
@@ -120,7 +120,7 @@ int next_surface_command() {
 }
 
 int end_lens_command() {
-  const int n = arg_present(0) ? arg_int(0) : image_surface;
+  const int n = arg_present(0) ? argument_int(0) : image_surface;
   // An image surface the surface array cannot hold, or no surface after the object, is
   // refused before anything changes.
   if (const int refusal = refuse_outside(n, 1, surface_limit())) return refusal;

@@ -15,43 +15,11 @@
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 
-namespace {
-
-const ccl_value* value_of(int i) { return i >= 0 && i < ccl_nargs && ccl_args ? ccl_args[i] : nullptr; }
-
-}  // namespace
-
-bool arg_present(int i) { return value_of(i) != nullptr; }
-bool arg_supplied(int i) { return value_of(i) && value_of(i)->origin == 0; }
-bool arg_is_real(int i) { return value_of(i) && value_of(i)->type == ccl_type_double && value_of(i)->dim1 == 0; }
-bool arg_is_int(int i) { return value_of(i) && value_of(i)->type == ccl_type_int && value_of(i)->dim1 == 0; }
-bool arg_is_text(int i) { return value_of(i) && value_of(i)->type == ccl_type_char && value_of(i)->dim1 > 0; }
-
-int arg_int(int i) {
-  const ccl_value* v = value_of(i);
-  if (!v) return 0;
-  if (v->type == ccl_type_double) {
-    const double d = v->value.d;
-    return std::fabs(d) < 2e9 ? static_cast<int>(d) : 0;
-  }
-  if (v->type == ccl_type_int) return v->value.i;
-  return 0;
-}
-
-double arg_real(int i) {
-  const ccl_value* v = value_of(i);
-  if (!v) return 0;
-  if (v->type == ccl_type_double) return v->value.d;
-  if (v->type == ccl_type_int) return v->value.i;
-  return 0;
-}
-
-std::string arg_text(int i) {
-  const ccl_value* v = value_of(i);
-  if (!v || v->type != ccl_type_char || v->dim1 <= 0 || !v->value.p) return {};
-  const char* text = static_cast<const char*>(v->value.p);
-  return std::string(text, strnlen(text, static_cast<std::size_t>(v->dim1)));
-}
+bool arg_present(int i) { return builtin_argument(i) != nullptr; }
+bool arg_supplied(int i) { return builtin_argument(i) && builtin_argument(i)->origin == 0; }
+bool arg_is_real(int i) { return builtin_argument(i) && builtin_argument(i)->type == ccl_type_double && builtin_argument(i)->dim1 == 0; }
+bool arg_is_int(int i) { return builtin_argument(i) && builtin_argument(i)->type == ccl_type_int && builtin_argument(i)->dim1 == 0; }
+bool arg_is_text(int i) { return builtin_argument(i) && builtin_argument(i)->type == ccl_type_char && builtin_argument(i)->dim1 > 0; }
 
 bool flag(int n) { return ccl_flag_test(n) != 0; }
 

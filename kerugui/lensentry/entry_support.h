@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "ccl/builtin_arguments.h"
+
 #include "lens/lens_services.h"
 #include "lens/surface_record.h"
 
@@ -24,9 +26,6 @@ bool arg_supplied(int i);
 bool arg_is_real(int i);
 bool arg_is_int(int i);
 bool arg_is_text(int i);
-int arg_int(int i);                        // a real is truncated
-double arg_real(int i);                    // an integer is converted
-std::string arg_text(int i);
 
 bool flag(int n);
 // Typed LEN ... END entry is open: the set-up waits for END.

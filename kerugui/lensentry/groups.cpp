@@ -140,7 +140,7 @@ int make_element_group(int a, int b) {
 int group_entry_command() {
   quiet_when_generated quiet;
   if (ccl_command == cmd_lmo) {
-    const int kind = arg_int(0);
+    const int kind = argument_int(0);
     if (current_surface < 1 || group_entry_kind != 0 || kind < 1 || kind > 3) return 0;
     static const char* const words[] = {"NSS", "ELE", "EGR"};
     group_entry_kind = kind;
@@ -156,7 +156,7 @@ int group_entry_command() {
     end_group_entry();
     if (!flag(flag_generated)) print_entry_label("%s\n", ccl_command);
   } else if (ccl_command == cmd_lmn) {
-    std::string name = arg_text(0).substr(0, 11);
+    std::string name = text_of(builtin_argument(0)).substr(0, 11);
     name.resize(11, ' ');
     copy_field(surface_at(current_surface).group_name, 12, name);
     if (!flag(flag_generated)) lens_services.print_formatted("LMN %s\n", surface_at(current_surface).group_name);
@@ -168,7 +168,7 @@ int group_entry_command() {
 int group_range_command() {
   close_pending_member();
   if (ccl_command == cmd_make_element) {
-    const int a = arg_int(0), b = arg_int(1);
+    const int a = argument_int(0), b = argument_int(1);
     if (a < 1 || b < 1 || a > image_surface || b > image_surface) return refuse(msg_group_at_image, a);
     const int status = make_element_group(a, b);
     if (status != 0) return status;
@@ -180,7 +180,7 @@ int group_range_command() {
     return setup_unless_typed();
   }
   if (ccl_command == cmd_dissolve) {
-    const int s = arg_int(0);
+    const int s = argument_int(0);
     if (s < 1 || s > image_surface || surface_at(s).group_kind == 0 || surface_at(s).group_role != role_first) {
       return refuse(msg_not_group_start, s);
     }

@@ -60,7 +60,7 @@ int fill_table_entry(int s, bool model) {
     double& index = e.model_values[static_cast<std::size_t>(w)];
     if (w < max_index_arguments && arg_supplied(a)) {
       wavelength = wavelength_table[w].wavelength;
-      index = arg_is_real(a) || arg_is_int(a) ? arg_real(a) : 1.0;
+      index = arg_is_real(a) || arg_is_int(a) ? argument_double(a) : 1.0;
     } else if (w == 0 || (model && w <= 2)) {
       wavelength = wavelength_table[w].wavelength;
     }
@@ -111,9 +111,9 @@ int glass_command() {
   const int s = current_surface;
   if (surface_at(s).medium_kind == 9 || surface_at(s).medium_kind == 10) return refuse(msg_medium_held, s);
   quiet_when_generated quiet;
-  const std::string name = glass_field(arg_text(1));
+  const std::string name = glass_field(text_of(builtin_argument(1)));
   const std::string word = name.substr(0, name.find_last_not_of(' ') + 1);
-  const int model_flag = arg_int(0);
+  const int model_flag = argument_int(0);
   int status = 0;
   bool looked_up_in_vain = false;
   bool table = false;
@@ -147,7 +147,7 @@ int glass_command() {
       lens_services.msg_print(msg_table_indices, {});
       for (int w = 0; w < num_wavelengths && w < max_index_arguments; ++w) {
         if (w > 0) lens_services.print_blanks(12);
-        lens_services.print_number(arg_supplied(first_index_argument + w) ? arg_real(first_index_argument + w) : 1.0);
+        lens_services.print_number(arg_supplied(first_index_argument + w) ? argument_double(first_index_argument + w) : 1.0);
         lens_services.print_newline();
       }
     }
@@ -174,8 +174,8 @@ int model_glass_command() {
     return 0;
   }
   if (!arg_is_int(0) || !arg_is_real(1)) return 1;
-  const int n = arg_int(0);
-  const double v = arg_real(1);
+  const int n = argument_int(0);
+  const double v = argument_double(1);
   if (n >= 1 && n <= num_wavelengths) {
     glass_table_entry& e = glass_table[static_cast<std::size_t>(k)];
     e.model_values[static_cast<std::size_t>(n - 1)] = v;

@@ -122,7 +122,7 @@ int nearest_catalog_glass_command() {
   const int s = current_surface;
   int status = 0;
   if (table_or_model(surface_at(s).medium_kind)) {
-    const int t = arg_int(0);
+    const int t = argument_int(0);
     const std::string name = nearest_catalog_glass(s, t == num_glass_catalogs + 1 ? -1 : t);
     if (!name.empty() && name[0] != ' ') {
       for (int pass = 0; pass < 2; ++pass) {

@@ -79,12 +79,12 @@ void reset_lens() {
 
 // Slot 152: a new lens of the given surfaces and title (mode 1), or the current lens kept.
 int new_lens_command() {
-  if (arg_int(0) == 1) {
+  if (argument_int(0) == 1) {
     reset_lens();
-    const int surfaces = arg_int(2);
+    const int surfaces = argument_int(2);
     image_surface = surfaces + 1 > 1 && surfaces + 1 <= surface_limit() ? surfaces + 1 : image_surface;
     update_item_dimensions();
-    copy_field(lens_title, lens_title_capacity, arg_text(3));
+    copy_field(lens_title, lens_title_capacity, text_of(builtin_argument(3)));
     copy_field(lens_title_copy, lens_title_capacity, lens_title);
     ccl_flag_set(flag_new_lens);
     return 0;

@@ -217,14 +217,14 @@ int find_surface_variable(int s, int type, int& index) {
 int pickup_command() {
   const int s = current_surface;
   if (s < 1) return msg_pickup_on_object;
-  const int kind = arg_int(0);
-  int source = arg_int(1);
+  const int kind = argument_int(0);
+  int source = argument_int(1);
   if (source < 0) source += s;
   if (source < 0 || source >= s) return refuse(msg_pickup_source, s);
-  int second = arg_int(2);
+  int second = argument_int(2);
   if (second <= 0) second += s;
-  const double offset = arg_present(3) ? arg_real(3) : 0.0;
-  const double factor = arg_present(4) ? arg_real(4) : 1.0;
+  const double offset = arg_present(3) ? argument_double(3) : 0.0;
+  const double factor = arg_present(4) ? argument_double(4) : 1.0;
   quiet_when_generated quiet;
   int status = pickup_refusal(kind, s, source);
   if (status == 0 && (kind == pk_ln || kind == pk_lnm) && (second < source || second > s)) {
@@ -240,8 +240,8 @@ int pickup_command() {
 int surface_solve_options_command() {
   const int s = current_surface;
   int command = ccl_command;
-  const double v = arg_present(0) ? arg_real(0) : 0.0;
-  const double h = command == 645 && arg_present(1) ? arg_real(1) : 0.0;
+  const double v = arg_present(0) ? argument_double(0) : 0.0;
+  const double h = command == 645 && arg_present(1) ? argument_double(1) : 0.0;
   if (command == 644) command = 645;
   quiet_when_generated quiet;
   surface_record& r = surface_at(s);

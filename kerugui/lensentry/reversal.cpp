@@ -173,7 +173,7 @@ void reverse_surface_range(int m, int x) {
 // Both commands take the range min..max of their arguments; bounds outside 1..image-1 are
 // refused before anything moves.
 int reverse_surfaces_command() {
-  const int a = arg_int(0), b = arg_int(1);
+  const int a = argument_int(0), b = argument_int(1);
   const int m = a < b ? a : b, x = a < b ? b : a;
   if (m < 1 || x >= image_surface) return refuse(msg_reverse_bounds, m < 1 ? m : x);
   int message = 0, offending = -1;
@@ -185,7 +185,7 @@ int reverse_surfaces_command() {
 }
 
 int flip_surface_signs_command() {
-  const int a = arg_int(0), b = arg_int(1);
+  const int a = argument_int(0), b = argument_int(1);
   const int m = a < b ? a : b, x = a < b ? b : a;
   if (m < 1 || x >= image_surface) return refuse(msg_reverse_bounds, m < 1 ? m : x);
   for (int s = m; s <= x; ++s) {

@@ -139,7 +139,7 @@ void delete_surface(int n) {
 int insert_delete_surfaces_command() {
   quiet_when_generated quiet;
   close_pending_member();
-  const int a = arg_int(0);
+  const int a = argument_int(0);
   const int command = ccl_command;
   if (command == cmd_insert || command == cmd_insert_at) {
     if (image_surface >= surface_limit()) return refuse(msg_capacity, surface_limit());
@@ -149,7 +149,7 @@ int insert_delete_surfaces_command() {
     insert_surface(a);
     go_to_surface(a);
   } else if (command == cmd_delete || command == cmd_delete_at) {
-    const int b = arg_present(1) ? arg_int(1) : a;
+    const int b = arg_present(1) ? argument_int(1) : a;
     const int x = b > a ? b : a;
     if (a < 1 || a >= image_surface || x >= image_surface) {
       if (a == x) return refuse(msg_delete_one, a);

@@ -63,7 +63,7 @@ int aperture_command(int command, int a) {
   const int s = current_surface;
   surface_record& r = surface_at(s);
   if (command == cmd_ap && r.aperture_kind == 7) return refuse(msg_aperture_held, s);
-  const double radius = arg_supplied(1) ? arg_real(1) : r.AP;
+  const double radius = arg_supplied(1) ? argument_double(1) : r.AP;
   const bool check = a == 1;
   if (command == cmd_ap && r.aperture_kind == 2 && check) {
     r.ap_check = 1;
@@ -110,7 +110,7 @@ int medium_text_command() {
   surface_record& r = surface_at(current_surface);
   std::free(r.note_aux);
   r.note_aux = nullptr;
-  const std::string text = arg_text(0);
+  const std::string text = text_of(builtin_argument(0));
   if (!text.empty()) {
     char* record = static_cast<char*>(std::calloc(medium_text_size, 1));
     if (!record) return entry_no_memory;
@@ -127,12 +127,12 @@ int surface_line_command() {
   const int s = current_surface;
   surface_record& r = surface_at(s);
   if (r.curvature_kind == 6) return refuse(msg_curvature_held, s);
-  const double radius = arg_real(0), thickness = arg_real(1), aperture = arg_real(3);
+  const double radius = argument_double(0), thickness = argument_double(1), aperture = argument_double(3);
   set_curvature_data(s, 0, 0, 0.0, 1.0, radius_to_curvature(radius));
   echo_entry_real("%s  ", cmd_rd, radius);
   set_thickness_data(s, 0, 0, 0, 0.0, 1.0, 0.0, thickness);
   echo_entry_real("%s  ", cmd_th, thickness);
-  const std::string glass = glass_field(arg_text(2));
+  const std::string glass = glass_field(text_of(builtin_argument(2)));
   const std::string word = glass.substr(0, glass.find_last_not_of(' ') + 1);
   int status = 0;
   if (word == "AIR" || word.empty()) {
@@ -159,8 +159,8 @@ int surface_line_command() {
 }
 
 int dispatch(int command) {
-  const double v = arg_real(0);
-  const int a = arg_int(0);
+  const double v = argument_double(0);
+  const int a = argument_int(0);
   surface_record& r = surface_at(current_surface);
   switch (command) {
     case cmd_cv: case cmd_cv_held: case cmd_cv_kind7: case cmd_rd: case cmd_rdf: case cmd_rtf:

@@ -116,7 +116,7 @@ void set_temperature(double v) {
   }
   if (!flag(flag_generated) && confirm_temperature_change() == 0) return;
   previous_temperature = lens_temperature;
-  thermal_pending = static_cast<byte_t>(arg_int(1) != 0);
+  thermal_pending = static_cast<byte_t>(argument_int(1) != 0);
   lens_temperature = v;
   indices_changed = 1;
 }
@@ -184,7 +184,7 @@ int integer_command(int command, int n) {
       return 0;
     case cmd_sno: {
       if (const int refusal = refuse_outside(n, 1, system_note_count)) return refusal;
-      copy_field(system_notes[n - 1], system_note_capacity, arg_text(1));
+      copy_field(system_notes[n - 1], system_note_capacity, text_of(builtin_argument(1)));
       lens_services.print_formatted("%s%d\n", "SNO", n);
       lens_services.print_formatted("%s\n", system_notes[n - 1]);
       return 0;
@@ -215,9 +215,9 @@ int system_data_command() {
   int status = 0;
   {
     quiet_when_generated quiet;
-    if (arg_is_real(0)) status = real_command(ccl_command, arg_real(0));
-    else if (arg_is_int(0)) status = integer_command(ccl_command, arg_int(0));
-    else if (arg_is_text(0)) text_command(ccl_command, arg_text(0));
+    if (arg_is_real(0)) status = real_command(ccl_command, argument_double(0));
+    else if (arg_is_int(0)) status = integer_command(ccl_command, argument_int(0));
+    else if (arg_is_text(0)) text_command(ccl_command, text_of(builtin_argument(0)));
   }
   if (status == 1) return 0;
   if (status != 0) return status;

@@ -44,12 +44,12 @@ int tolerance_data_command() {
   surface_tolerances* t = ensure_tolerances(surface_at(current_surface));
   if (!t) return -10;
   if (ccl_command == cmd_twl) {
-    cond_twl = arg_real(0);
+    cond_twl = argument_double(0);
     echo_entry_real("%s ", ccl_command, cond_twl);
     return 0;
   }
-  const bool held = arg_int(0) != 0;
-  const double value = arg_real(1);
+  const bool held = argument_int(0) != 0;
+  const double value = argument_double(1);
   if (ccl_command >= first_tolerance_command && ccl_command <= last_tolerance_command) {
     const int kind = ccl_command - first_tolerance_command;
     const byte_t status = held ? status_held : status_set;

@@ -63,7 +63,7 @@ int replace_set() {
       over = true;
       break;
     }
-    double w = arg_real(i);
+    double w = argument_double(i);
     if (w <= 0) {
       w = default_wavelength();
       lens_services.msg_box(msg_default_wavelength, {w});
@@ -81,7 +81,7 @@ void set_weights() {
   if (arg_supplied(0)) {
     for (int i = 0; i < num_wavelengths && i < max_arguments; ++i) {
       if (!arg_supplied(i)) continue;
-      const double w = arg_real(i);
+      const double w = argument_double(i);
       if (w >= 0) wavelength_table[i].weight = w;
       else lens_services.msg_box(msg_negative_weight, {w});
     }
@@ -92,8 +92,8 @@ void set_weights() {
 // 0, 1 (nothing given), or -9998 for a number outside the table.
 int set_one(bool weight) {
   if (!arg_is_int(0) || !(arg_is_real(1) || arg_is_int(1))) return 1;
-  const int n = arg_int(0);
-  const double v = arg_real(1);
+  const int n = argument_int(0);
+  const double v = argument_double(1);
   if (const int refusal = refuse_outside(n, 1, wavelength_capacity)) return refusal;
   const int p = n - 1;
   if (p < num_wavelengths) {

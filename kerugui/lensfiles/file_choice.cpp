@@ -109,13 +109,13 @@ int choose_file_sorted(const std::string& pattern, const char* second_pattern, s
 }
 
 int list_files_command() {
-  const int kind = arg_int(0);
+  const int kind = argument_int(0);
   const int list = kind == 1 ? 778 : kind == 4 ? 409 : 1379;
   ccl_load_list(list);
   std::string pattern = "*.*";
   for (int i = 0; i < ccl_list_count; ++i)
     if (ccl_list[i].text && std::atoi(ccl_list[i].text) == kind && ccl_list[i].name) pattern = ccl_list[i].name;
   std::vector<std::string> names;
-  return choose_file_sorted(pattern, kind == 1 ? "*.ker" : nullptr, names, location_folder(arg_int(1), kind, arg_text(3)),
-                            1500, false, arg_int(2), arg_int(4));
+  return choose_file_sorted(pattern, kind == 1 ? "*.ker" : nullptr, names, location_folder(argument_int(1), kind, text_of(builtin_argument(3))),
+                            1500, false, argument_int(2), argument_int(4));
 }

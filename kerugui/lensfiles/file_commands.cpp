@@ -104,9 +104,9 @@ int delete_checked(const std::string& path) {
 }
 
 int make_folder_command() {
-  const std::string name = arg_text(1);
+  const std::string name = text_of(builtin_argument(1));
   if (name.find('.') != std::string::npos) return msg_folder_not_made;
-  std::string folder = location_folder(arg_int(0) == 2 ? 2 : arg_int(0), 0, "");
+  std::string folder = location_folder(argument_int(0) == 2 ? 2 : argument_int(0), 0, "");
   if (!name.empty() && name != ".") folder += "/" + name;
   if (mkdir(folder.c_str(), 0777) != 0) {
     if (errno == EACCES) return prepared(msg_folder_access, "");
@@ -117,8 +117,8 @@ int make_folder_command() {
 }
 
 int remove_folder_command() {
-  std::string folder = location_folder(arg_int(0), 0, "");
-  const std::string name = arg_text(1);
+  std::string folder = location_folder(argument_int(0), 0, "");
+  const std::string name = text_of(builtin_argument(1));
   if (!name.empty() && name != ".") folder += "/" + name;
   if (rmdir(folder.c_str()) != 0) return prepared(errno == EACCES ? msg_folder_access : msg_folder_not_removed, "");
   lens_services.msg_box(msg_folder_removed, folder.c_str());
@@ -163,22 +163,22 @@ int file_command() {
     case 293: return insert_file_command();
     case 294: return list_files_command();
     case 295: {
-      const classified_file file = classify_file(arg_int(0), arg_int(1), arg_text(2), arg_text(3));
+      const classified_file file = classify_file(argument_int(0), argument_int(1), text_of(builtin_argument(2)), text_of(builtin_argument(3)));
       return print_text_file(file.path.c_str(), 0) == 0 ? 0 : prepared(-1477, file.path);
     }
-    case 296: return delete_checked(classify_file(arg_int(0), arg_int(1), arg_text(2), arg_text(3)).path);
+    case 296: return delete_checked(classify_file(argument_int(0), argument_int(1), text_of(builtin_argument(2)), text_of(builtin_argument(3))).path);
     case 297: return make_folder_command();
     case 298: return remove_folder_command();
     case 299:
     case 300: {
-      const classified_file file = classify_file(arg_int(0), arg_int(1), arg_text(2), arg_text(3));
+      const classified_file file = classify_file(argument_int(0), argument_int(1), text_of(builtin_argument(2)), text_of(builtin_argument(3)));
       if (file.kind != kind_lens) return 0;
       if (const int status = save_lens_to(file.path, ccl_command == 299)) return status;
       if (ccl_command == 299 && file.absolute) set_pref_string(pref_current_directory, folder_part(file.path).c_str());
       return 0;
     }
     case 301: {
-      const classified_file file = classify_file(kind_lens, 2, "", arg_text(0));
+      const classified_file file = classify_file(kind_lens, 2, "", text_of(builtin_argument(0)));
       if (const int status = write_lens_to_path(file.path, nullptr)) return status;
       lens_services.msg_box(msg_saved_as, file.path.c_str());
       return 0;
@@ -191,8 +191,8 @@ int file_command() {
     case 304: return save_lens_as_dialog();
     case 305:
     case 306: {
-      const int hint = arg_int(0);
-      const classified_file file = classify_file(hint, arg_int(1), arg_text(2), arg_text(3));
+      const int hint = argument_int(0);
+      const classified_file file = classify_file(hint, argument_int(1), text_of(builtin_argument(2)), text_of(builtin_argument(3)));
       if (file.kind == kind_database) return 0;
       if (file.kind != kind_lens) {
         const int status = print_text_file(file.path.c_str(), 1);
@@ -202,7 +202,7 @@ int file_command() {
         return 0;
       }
       int stop = 0;
-      if ((hint == 0 || hint == 1) && arg_int(4) != 0 && stopped_by_save_question(stop)) return stop;
+      if ((hint == 0 || hint == 1) && argument_int(4) != 0 && stopped_by_save_question(stop)) return stop;
       return open_lens_from(file.path, ccl_command == 305, ccl_command == 305 && file.absolute);
     }
     case 308: {

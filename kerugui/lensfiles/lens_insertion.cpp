@@ -97,7 +97,7 @@ int filter_inserted_lens_line(const std::string& line, int first_surface) {
 }
 
 int insert_file_command() {
-  const classified_file file = classify_file(arg_int(0), arg_int(1), arg_text(2), arg_text(3));
+  const classified_file file = classify_file(argument_int(0), argument_int(1), text_of(builtin_argument(2)), text_of(builtin_argument(3)));
   if (const int status = open_lens_input(file.path)) return status;
   if (file.kind != kind_lens) {
     output_to_editor(1);
@@ -107,7 +107,7 @@ int insert_file_command() {
     close_lens_input();
     return refresh_output_window() == 0 ? 0 : -62;
   }
-  const int first = arg_int(4);
+  const int first = argument_int(4);
   const byte_t echo = pref_bool(pref_output_enabled);
   ccl_flag_set(30);
   ccl_flag_set(59);

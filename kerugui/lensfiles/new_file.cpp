@@ -78,14 +78,14 @@ int make_perfect_lens(double f, double m, double c) {
 }
 
 int new_lens_file() {
-  const std::string given = arg_text(0);
+  const std::string given = text_of(builtin_argument(0));
   if (given.empty() || given.back() == '/') {
     lens_services.msg_format(msg_invalid_name, given.c_str());
     return -9998;
   }
   const std::string path = new_lens_path(given);
-  const int kind = arg_int(1);
-  const int surfaces = kind == 0 ? arg_int(2) : kind == 2 ? 2 : 0;
+  const int kind = argument_int(1);
+  const int surfaces = kind == 0 ? argument_int(2) : kind == 2 ? 2 : 0;
   if (surfaces < 0 || surfaces + 1 > surface_limit()) return refuse_outside(surfaces + 1, 1, surface_limit());
   int stop = 0;
   if (stopped_by_save_question(stop)) return stop;
@@ -99,10 +99,10 @@ int new_lens_file() {
   if (kind == 1) {
     current_surface = 1;
     new_lens_from_catalog = 1;
-    new_lens_catalog_efl = arg_real(4);
+    new_lens_catalog_efl = argument_double(4);
   }
   if (kind == 2) {
-    if (const int status = make_perfect_lens(arg_real(3), arg_real(4), arg_real(5))) return status;
+    if (const int status = make_perfect_lens(argument_double(3), argument_double(4), argument_double(5))) return status;
   }
   for (double& v : ref_ray_settings) v = 0.0;
   lens_setup();
