@@ -1,12 +1,15 @@
 #include "shell/program_folders.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <unistd.h>
 
 #include "Platform/Application.h"
+#include "Platform/CommonDialogs.h"
 #include "Platform/Dialog.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Profile.h"
@@ -14,7 +17,6 @@
 #include "SysUtilities/KnownFolders.h"
 #include "SysUtilities/PathUtil.h"
 #include "SysUtilities/StringUtil.h"
-#include "shell/main_loop.h"
 #include "shell/program_hooks.h"
 
 std::string ini_file_path;
@@ -91,13 +93,19 @@ bool copy_folder_tree(const fs::path& source, const fs::path& target, bool exist
   return true;
 }
 
-// Dialog 2002: the user names the private folder. false when it was cancelled. Headless,
-// the next typed line is the answer; an empty one cancels.
+// Dialog 2002: the user names the private folder. false when it was cancelled. Headless
+// nobody is there to press OK, and typed lines are commands, not answers: a scripted dialog
+// answer names the folder (an empty one cancels), else the offered folder is taken as the
+// default button would take it, so that a first start without a display does not wait.
 bool ask_private_folder() {
   if (platform::is_headless()) {
-    std::string answer;
-    if (!console_answer(private_folder_question, answer) || answer.empty()) return false;
-    private_directory = answer;
+    const std::optional<std::string> answer = platform::next_dialog_answer();
+    if (answer && answer->empty()) {
+      std::fprintf(stderr, "%s -> cancel\n", private_folder_question);
+      return false;
+    }
+    if (answer) private_directory = *answer;
+    std::fprintf(stderr, "%s -> %s\n", private_folder_question, private_directory.c_str());
     return true;
   }
   platform::DialogTemplate dialog;

@@ -243,8 +243,11 @@ def main():
             "QT_QPA_PLATFORM": "offscreen",
             "LC_ALL": "C.UTF-8",
             "KERU_BOX_ANSWERS": ";".join(session.box_answers),
-            "KERU_DIALOG_ANSWERS": ";".join(session.dialog_answers).replace("{root}", root),
         })
+        environment.pop("KERU_DIALOG_ANSWERS", None)
+        if session.dialog_answers:
+            # Set but empty would be one answer that cancels.
+            environment["KERU_DIALOG_ANSWERS"] = ";".join(session.dialog_answers).replace("{root}", root)
         environment.update({k: v.replace("{root}", root) for k, v in session.environment.items()})
         os.chmod(root, 0o700)
         arguments = [a.replace("{root}", root) for a in session.arguments]
