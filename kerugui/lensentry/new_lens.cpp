@@ -1,6 +1,7 @@
 // A new lens: every default in one place, then the site's own defaults from the procedure
 // "opc_init" when the definitions hold one.
 
+#include <cmath>
 #include <cstring>
 
 #include "ccl/ccl_flags.h"
@@ -16,7 +17,9 @@
 #include "lens/surface_array.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
+#include "lensentry/lens_sheet.h"
 #include "lensentry/surface_release.h"
+#include "textout/sheets/sheet_levels.h"
 
 namespace {
 
@@ -79,7 +82,10 @@ void reset_lens() {
 
 // Slot 152: a new lens of the given surfaces and title (mode 1), or the current lens kept.
 int new_lens_command() {
-  if (argument_int(0) == 1) {
+  const bool asked = !arg_supplied(1);
+  sheet_radius_mode = asked ? !pref_bool(pref_spreadsheet_curvature_mode) : argument_int(1) > 0;
+  const bool make_new = argument_int(0) == 1;
+  if (make_new) {
     reset_lens();
     const int surfaces = argument_int(2);
     image_surface = surfaces + 1 > 1 && surfaces + 1 <= surface_limit() ? surfaces + 1 : image_surface;
@@ -87,9 +93,12 @@ int new_lens_command() {
     copy_field(lens_title, lens_title_capacity, text_of(builtin_argument(3)));
     copy_field(lens_title_copy, lens_title_capacity, lens_title);
     ccl_flag_set(flag_new_lens);
-    return 0;
+  } else {
+    if (!flag(flag_new_lens)) return msg_no_lens;
+    current_surface = 0;
   }
-  if (!flag(flag_new_lens)) return msg_no_lens;
-  current_surface = 0;
+  open_lens_sheet_level(make_new || image_surface < 3 ? 9 : image_surface + 5);
+  constexpr double distant_object = 9.9e7;
+  set_level_start_field(std::fabs(surface_at(0).TH) > distant_object ? 480 : 481, 0);
   return 0;
 }

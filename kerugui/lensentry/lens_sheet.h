@@ -1,0 +1,40 @@
+// The lens spreadsheet: one row per surface in a spreadsheet level, every value a cell
+// whose edits run the lens-entry routines, an undo copy of the lens kept while it is open,
+// and the user's "Lse_callback" procedure told of every change.
+#pragma once
+
+#include <cstdint>
+
+#include "lens/surface_record.h"
+
+struct cell_event_record;
+
+extern int lens_sheet_active;        // from the open event to the close event
+extern byte_t lens_sheet_open;       // from the open event to a close that ends the sheet
+extern int lens_sheet_suspended;     // another level covers the sheet: no new undo copy
+extern byte_t lens_sheet_drawn;
+extern int sheet_configuration_snapshot;
+extern byte_t sheet_radius_mode;     // 1 radii (field 1), 0 curvatures (field 10)
+extern int sheet_selection_first, sheet_selection_last;
+
+// Opens the sheet on the current lens (radii unless preference 58 says curvatures).
+void open_lens_spreadsheet();
+// The sheet as the next spreadsheet level, rows rows high, with its prompt.
+void open_lens_sheet_level(int rows);
+int lens_sheet_callback(cell_event_record& event);
+// Redraws the open sheet after a change made elsewhere (nothing while it is not shown).
+void refresh_lens_views(int with_catalog);
+// Built-in slot 106.
+int refresh_lens_spreadsheet();
+// The drawing-and-callback step for sheets that follow the lens sheet's convention.
+int redraw_lens_and_notify(int a, int b, int c);
+
+// Prints the whole sheet into the spreadsheet area.
+void render_lens_sheet();
+// The number behind a cell; 0 for codes without one.
+double lens_cell_value(int code, int row);
+double lens_object_cell_value(int code);
+// The effective focal length the sheet shows: -(Y H) / (Y u + H v).
+double sheet_focal_length();
+// The sheet's state back to a fresh process (tests).
+void reset_lens_sheet();

@@ -1,0 +1,303 @@
+// The lens spreadsheet's cell callback: opening with an undo copy of the lens, closing with
+// or without the edits, values entered into cells, and the redraw and user callback after
+// every change.
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "ccl/ccl_flags.h"
+#include "ccl/ccl_values.h"
+#include "ccl/execute_string.h"
+#include "ccl/name_lookup.h"
+#include "lens/glass_catalog.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lens/lens_setup.h"
+#include "lens/preferences.h"
+#include "lensentry/entry_support.h"
+#include "lensentry/lens_entry.h"
+#include "lensentry/lens_sheet.h"
+#include "lensfiles/lens_files.h"
+#include "textout/sheets/sheet_levels.h"
+#include "textout/textout.h"
+
+int lens_sheet_active = 0;
+byte_t lens_sheet_open = 0;
+int lens_sheet_suspended = 0;
+byte_t lens_sheet_drawn = 0;
+int sheet_configuration_snapshot = 0;
+byte_t sheet_radius_mode = 1;
+int sheet_selection_first = 0, sheet_selection_last = 0;
+
+namespace {
+
+constexpr int undo_slot = -1506;
+constexpr int msg_prompt_lens = -505, msg_sheet_closed = -506, msg_not_here = -665, msg_no_glass = -1416,
+              msg_wavelength_range = -893, msg_wavelength_positive = -519;
+constexpr int flag_sheet_open = 12, flag_group_row = 15, flag_sheet_generated = 31, flag_special_done = 74,
+              flag_paste_running = 59;
+constexpr int lens_context = 'L';
+constexpr int user_procedure_base = 8190;
+constexpr int discard_edits = -1, suspend = 1;
+constexpr double tiny = 1e-40;
+
+double radius_to_curvature(double r) { return std::fabs(r) <= tiny ? 0.0 : 1.0 / r; }
+
+// "Lse_callback" with its three numbers, when the user's definitions hold it.
+int user_callback(int a, int b, int c) {
+  if (ccl_find_command("Lse_callback") <= user_procedure_base) return 0;
+  char text[64];
+  std::snprintf(text, sizeof text, "Lse_callback(%d, %d, %d)", a, b, c);
+  return ccl_execute_string(text, 1);
+}
+
+// The drawing-and-callback step. The automatic drawing waits for the lens drawing.
+int notify(int a, int c) {
+  if (cond_cbk == 0 || image_surface < 2 || sheet_selection_last > sheet_selection_first) return 0;
+  return user_callback(a, cond_cbk, c);
+}
+
+// The sheet printed into its area; what commands print afterwards goes to the text window
+// again.
+int print_sheet(int clear_mode) {
+  clear_text_area(3, clear_mode);
+  render_lens_sheet();
+  const int status = refresh_output_window();
+  output_window = current_text_window;
+  return status;
+}
+
+void draw_sheet() { print_sheet(1); }
+
+void update_group_flag() {
+  const surface_record& r = surface_at(current_surface);
+  if (r.group_kind != 0 && r.group_role == 1) ccl_flag_set(flag_group_row);
+  else ccl_flag_clear(flag_group_row);
+}
+
+// After a change: set-up, redraw and the user's callback. The first failure is what the
+// event reports, so a failed set-up is not hidden by a callback that succeeds afterwards.
+int common_tail(int status, int field_code, bool setup) {
+  if (status != 0) return status;
+  if (setup) status = run_setup();
+  draw_sheet();
+  ccl_push_context(lens_context);
+  const int notified = notify(1, field_code);
+  if (status == 0) status = notified;
+  tolerance_tables_stale = 1;
+  update_group_flag();
+  return status;
+}
+
+int open_event() {
+  lens_sheet_active = 1;
+  lens_sheet_open = 1;
+  ccl_flag_clear(flag_special_done);
+  set_pref_bool(pref_output_enabled, ccl_off);
+  ccl_flag_set(flag_sheet_generated);
+  if (!lens_sheet_suspended) {
+    lens_setup();
+    save_lens_slot(undo_slot);
+  }
+  lens_setup();
+  set_pref_bool(pref_output_enabled, ccl_on);
+  sheet_selection_first = sheet_selection_last = 0;
+  ccl_flag_set(flag_sheet_generated);
+  ccl_flag_set(flag_sheet_open);
+  ccl_push_context(lens_context);
+  int status = print_sheet(0);
+  if (status == 0) status = notify(1, 1);
+  lens_sheet_drawn = 1;
+  return status;
+}
+
+int close_event(int sub_code) {
+  lens_sheet_active = 0;
+  sheet_selection_first = sheet_selection_last = 0;
+  ccl_pop_context();
+  ccl_flag_clear(flag_sheet_open);
+  if (sub_code == suspend) {
+    lens_sheet_suspended = 1;
+    if (lens_sheet_drawn) sheet_configuration_snapshot = current_configuration;
+    return 0;
+  }
+  lens_sheet_suspended = 0;
+  restore_lens_slot(undo_slot, sub_code == discard_edits ? 1 : 0);
+  ccl_flag_clear(flag_sheet_generated);
+  end_group_entry();
+  msg_box(msg_sheet_closed);
+  lens_sheet_open = 0;
+  return 0;
+}
+
+std::string glass_text(const char* text) { return glass_field(text ? text : ""); }
+
+int glass_entry(const char* text) {
+  const std::string n = glass_text(text);
+  const int s = current_surface;
+  int status = 0;
+  if (n.rfind("RFL", 0) == 0) {
+    if (s == 0) {
+      lens_services.msg_format(msg_not_here, {s});
+      return entry_prepared;
+    }
+    status = set_surface_medium(s, medium_reflect, glass_field("REFLECT").c_str(), 0);
+  } else if (n.rfind("AIR", 0) == 0) {
+    status = set_surface_medium(s, medium_air, n.c_str(), 0);
+  } else {
+    char name[16];
+    std::snprintf(name, sizeof name, "%s", n.c_str());
+    int catalog = -1;
+    if (find_catalog_glass(name, catalog) >= 0) {
+      status = set_surface_medium(s, medium_catalog_glass, n.c_str(), 0);
+    } else {
+      ccl_change_mask = 0;
+      status = ccl_execute_string(text, 1);
+      ccl_push_context(lens_context);
+      if (status != 0 && ccl_change_mask == 0) {
+        std::string shown = n;
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        lens_services.msg_format(msg_no_glass, {shown});
+        return entry_prepared;
+      }
+    }
+  }
+  indices_changed = 1;
+  return status;
+}
+
+void wavelength_entry(int row, double v) {
+  if (v > 0) {
+    if (row >= 0 && row < num_wavelengths) wavelength_table[row].wavelength = v;
+    if (v < 0.24 || v > 2.4) msg_box(msg_wavelength_range);
+  } else {
+    msg_box(msg_wavelength_positive);
+  }
+  glass_table_changed = 1;
+  item_dimensions_stale = 1;
+}
+
+double or_default(double v, double fallback) { return std::fabs(v) < tiny ? fallback : v; }
+
+// One value typed into a cell. Returns the status and whether the common tail follows.
+int value_entry(const cell_event_record& event, bool& tail, bool& setup) {
+  go_to_surface(event.row);
+  const int s = current_surface;
+  const double v = event.value_type == 2 ? event.value.d : event.value_type == 1 ? event.value.i : 0.0;
+  const char* t = event.value_type == 3 ? entered_text.data() : "";
+  switch (event.field_code) {
+    case 7: {
+      const int status = glass_entry(t);
+      tail = status != entry_prepared;
+      return status;
+    }
+    case 491:
+      copy_field(lens_title, lens_title_capacity, t);
+      copy_field(lens_title_copy, lens_title_capacity, lens_title);
+      setup = false;
+      return 0;
+    case 1: set_curvature_data(s, event.sub_code == 1 ? 7 : 0, 0, 0.0, 1.0, radius_to_curvature(v)); return 0;
+    case 10: set_curvature_data(s, event.sub_code == 1 ? 7 : 0, 0, 0.0, 1.0, v); return 0;
+    case 494: wavelength_entry(event.row, v); return 0;
+    case 475:
+      object_height = std::fabs(v) <= tiny ? -1e14 : v;
+      field_spec = 0;
+      return 0;
+    case 476: {
+      const double th0 = surface_at(0).TH;
+      field_angle = std::fabs(v) <= tiny ? 9.999999999462034e-07
+                                         : std::atan2(std::tan(v * 0.017453292519943295) * (th0 + entrance_pupil_distance), th0);
+      field_spec = 1;
+      return 0;
+    }
+    case 477: gaussian_image_height = or_default(v, 1); return 0;
+    case 480:
+      ebr_setting = std::fabs(v) < tiny ? 1 : std::fabs(v);
+      aperture_spec = 0;
+      return 0;
+    case 481: {
+      const surface_record& object = surface_at(0);
+      const double bound = std::max(1.0, object.index_after ? object.index_after[0] : 1.0);
+      if (std::fabs(v) <= bound) {
+        object_na = v;
+        aperture_spec = 1;
+      }
+      return 0;
+    }
+    case 482: image_axial_slope = or_default(v, -0.05); return 0;
+    case 483: image_na = or_default(v, 0.05); return 0;
+    case 484: f_number = or_default(v, 10); return 0;
+    case 3: set_thickness_data(s, 0, 0, 0, 0.0, 1.0, 0.0, v); return 0;
+    case 5: {
+      surface_record& r = surface_at(s);
+      if (r.ap_check == 1) {
+        set_aperture_data(s, 1, 0, std::fabs(v));
+      } else {
+        set_aperture_data(s, v != 0 ? 1 : 0, 0, std::fabs(v));
+        r.ap_check = 0;
+      }
+      return 0;
+    }
+    default: tail = false; return 0;
+  }
+}
+
+}  // namespace
+
+void open_lens_sheet_level(int rows) {
+  push_sheet_level(&lens_sheet_callback, rows, 1);
+  msg_prompt(msg_prompt_lens);
+}
+
+void open_lens_spreadsheet() {
+  sheet_radius_mode = !pref_bool(pref_spreadsheet_curvature_mode);
+  current_surface = 0;
+  open_lens_sheet_level(9);
+}
+
+int lens_sheet_callback(cell_event_record& event) {
+  switch (event.kind) {
+    case cell_kind_shown: return open_event();
+    case cell_kind_cancel: return compare_lens_slot(undo_slot);
+    case cell_kind_close: return close_event(event.sub_code);
+    case cell_kind_value: {
+      bool tail = true, setup = true;
+      const int status = value_entry(event, tail, setup);
+      return tail ? common_tail(status, event.field_code, setup) : status;
+    }
+    default: return 0;
+  }
+}
+
+void refresh_lens_views(int) {
+  if (ccl_flag_test(flag_paste_running) || !lens_sheet_active) return;
+  if (cond_cbk != 0) {
+    ccl_push_context(lens_context);
+    notify(1, 3);
+  }
+  draw_sheet();
+}
+
+int refresh_lens_spreadsheet() {
+  constexpr int flag_window_rerun = 7;
+  if (reading_lens_file == 1 || ccl_flag_test(flag_window_rerun)) return 0;
+  refresh_lens_views(0);
+  return 0;
+}
+
+int redraw_lens_and_notify(int a, int b, int c) {
+  if (image_surface < 2 || (a == 1 && sheet_selection_first < sheet_selection_last)) return 0;
+  return user_callback(a, b, c);
+}
+
+void reset_lens_sheet() {
+  lens_sheet_active = 0;
+  lens_sheet_open = 0;
+  lens_sheet_suspended = 0;
+  lens_sheet_drawn = 0;
+  sheet_configuration_snapshot = 0;
+  sheet_radius_mode = 1;
+  sheet_selection_first = sheet_selection_last = 0;
+}

@@ -1,0 +1,196 @@
+// The lens spreadsheet: its rows as printed into the spreadsheet area, with the field of
+// every cell, and the values entered into cells, with the undo copy of a discarding close.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../textout/textout_fixture.h"
+#include "lens/lens_globals.h"
+#include "lens/preferences.h"
+#include "lens_entry_fixture.h"
+#include "lensentry/lens_sheet.h"
+#include "textout/sheets/sheet_levels.h"
+
+namespace {
+
+class lens_sheet : public lens_entry_test {
+ protected:
+  void SetUp() override {
+    lens_entry_test::SetUp();
+    reset_text_output();
+    connect_text_output();
+    set_pref_bool(pref_output_text, 1);
+    set_pref_bool(pref_output_enabled, 1);
+    set_pref_bool(pref_revert_enable, 1);
+    ccl_host.main_loop_running = [] { return true; };
+    for (int n = 1; n <= 3; ++n) ASSERT_EQ(create_text_area(platform::no_window, n, text_window_capacity, 0, 0), 0);
+    reset_lens_sheet();
+  }
+  void TearDown() override {
+    reset_lens_sheet();
+    reset_text_output();
+    lens_entry_test::TearDown();
+  }
+  // The sheet as the area shows it after a fresh render.
+  static std::vector<std::string> rendered() {
+    clear_text_area(3, 0);
+    render_lens_sheet();
+    flush_output_line();
+    return area_lines(3);
+  }
+  static int event(int kind, int code, int row, double value, int sub_code = 0) {
+    cell_event_record e{};
+    e.kind = kind;
+    e.field_code = code;
+    e.row = row;
+    e.column = row;
+    e.value_type = 2;
+    e.value.d = value;
+    e.sub_code = sub_code;
+    return lens_sheet_callback(e);
+  }
+  static int text_event(int code, int row, const char* text) {
+    cell_event_record e{};
+    e.kind = cell_kind_value;
+    e.field_code = code;
+    e.row = row;
+    e.value_type = 3;
+    std::snprintf(entered_text.data(), entered_text.size(), "%s", text);
+    return lens_sheet_callback(e);
+  }
+  static void singlet() {
+    type({"LEN NEW \"singlet\"", "EBR 10", "NXT", "AST", "RD 50", "TH 5", "GLA N-BK7", "NXT", "RD -50", "TH 40", "NXT",
+          "END"});
+  }
+};
+
+// The area line of surface s: the rows follow the column headings, which end with "@@".
+int row_line(int s) {
+  const auto lines = area_lines(3);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string& l = lines[k];
+    if (l.size() >= 2 && l.compare(l.size() - 2, 2, "@@") == 0) return static_cast<int>(k) + 1 + s;
+  }
+  return -1;
+}
+
+std::string row_of(const std::vector<std::string>& lines, int s) { return lines.at(static_cast<std::size_t>(row_line(s))); }
+
+bool row_has_field(int s, int code, int id) {
+  for (const area_field& f : area_fields(3, row_line(s))) {
+    if (f.code == code && f.id == id) return true;
+  }
+  return false;
+}
+
+TEST_F(lens_sheet, TitleKeepsItsLeadingBlankBelowThirtyTwoCharacters) {
+  singlet();
+  struct {
+    std::string title;
+    std::string shown;  // what follows the title label, up to the bar
+  } cases[] = {
+      {std::string(31, 't'), " " + std::string(31, 't')},
+      {std::string(32, 'u'), std::string(32, 'u')},
+      {"short", " short" + std::string(26, ' ')},
+  };
+  for (const auto& c : cases) {
+    std::snprintf(lens_title, sizeof lens_title, "%s", c.title.c_str());
+    std::string line;
+    for (const std::string& l : rendered()) {
+      if (l.find(c.title + " ") != std::string::npos || l.find(c.title + "|") != std::string::npos) line = l;
+    }
+    const std::size_t bar = line.find("|@");
+    ASSERT_NE(bar, std::string::npos) << line;
+    ASSERT_GE(bar, 32u);
+    // The title field ends at the bar: 32 columns of title text before it.
+    EXPECT_EQ(line.substr(bar - 32, 32), c.shown) << line;
+  }
+}
+
+TEST_F(lens_sheet, RowsShowLabelsMarkersAndCellFields) {
+  singlet();
+  set_pref_bool(pref_surface_labels, 1);
+  sheet_radius_mode = 1;
+  const auto lines = rendered();
+  EXPECT_EQ(row_of(lines, 0).substr(0, 6), " OBJ |");
+  EXPECT_EQ(row_of(lines, 1).substr(0, 6), " AST |");
+  EXPECT_EQ(row_of(lines, 3).substr(0, 6), " IMS |");
+  // The stop's solved aperture: "AS" centred in four columns.
+  EXPECT_NE(row_of(lines, 1).find(" AS |"), std::string::npos) << row_of(lines, 1);
+  // Surface 2's radius cell carries code 0x1001 and id 2; its thickness cell code 3.
+  EXPECT_TRUE(row_has_field(2, 0x1001, 2));
+  EXPECT_TRUE(row_has_field(2, 0x0003, 2));
+  EXPECT_TRUE(row_has_field(2, 0x1807, 2));
+  // The object has no number cell; the surfaces after it do.
+  EXPECT_FALSE(row_has_field(0, 0x6800, 0));
+  EXPECT_TRUE(row_has_field(1, 0x6800, 1));
+  set_pref_bool(pref_surface_labels, 0);
+  EXPECT_EQ(row_of(rendered(), 0).substr(0, 6), "   0 |");
+}
+
+TEST_F(lens_sheet, FocalLengthIsTheParaxialOne) {
+  singlet();
+  // Thick lens: 1/f = (n-1)(c1 - c2) + (n-1)^2 t c1 c2 / n with n = 1.5168 at the d line.
+  const double n = surface(1).index_after[0], c1 = 0.02, c2 = -0.02;
+  const double f = 1 / ((n - 1) * (c1 - c2) + (n - 1) * (n - 1) * 5 * c1 * c2 / n);
+  EXPECT_NEAR(sheet_focal_length(), f, 1e-6 * f);
+}
+
+TEST_F(lens_sheet, ValuesEnteredRunTheLensEntryRoutines) {
+  singlet();
+  // Radius 0 makes the surface flat.
+  EXPECT_EQ(event(cell_kind_value, 1, 2, 0.0), 0);
+  EXPECT_EQ(surface(2).CV, 0.0);
+  // A flat surface keeps its radius cell, showing 0; a frozen one shows the value without a cell.
+  sheet_radius_mode = 1;
+  rendered();
+  EXPECT_TRUE(row_has_field(2, 0x1001, 2));
+  EXPECT_DOUBLE_EQ(lens_cell_value(1, 2), 0.0);
+  surface(2).curvature_kind = 6;
+  rendered();
+  EXPECT_FALSE(row_has_field(2, 0x1001, 2));
+  surface(2).curvature_kind = 0;
+  // Aperture 0 is solved; a checked aperture becomes a fixed 0 instead.
+  EXPECT_EQ(event(cell_kind_value, 5, 2, 4.0), 0);
+  EXPECT_EQ(surface(2).aperture_kind, 1);
+  EXPECT_EQ(event(cell_kind_value, 5, 2, 0.0), 0);
+  EXPECT_EQ(surface(2).aperture_kind, 0);
+  surface(2).ap_check = 1;
+  EXPECT_EQ(event(cell_kind_value, 5, 2, 0.0), 0);
+  EXPECT_EQ(surface(2).aperture_kind, 1);
+  EXPECT_EQ(surface(2).ap_check, 1);
+  // Media by name: RFL reflects, but not on the object; an unknown name is refused.
+  EXPECT_EQ(text_event(7, 2, "rfl"), 0);
+  EXPECT_EQ(surface(2).medium_kind, 4);
+  EXPECT_EQ(text_event(7, 0, "rfl"), -9998);
+  EXPECT_EQ(text_event(7, 2, "NOSUCHGLASS"), -9998);
+  EXPECT_EQ(surface(2).medium_kind, 4);
+  EXPECT_EQ(text_event(7, 2, "air"), 0);
+  EXPECT_EQ(surface(2).medium_kind, 1);
+  // Thickness and the entrance beam radius.
+  EXPECT_EQ(event(cell_kind_value, 3, 1, 6.0), 0);
+  EXPECT_EQ(surface(1).TH, 6.0);
+  EXPECT_EQ(event(cell_kind_value, 480, 0, -7.0), 0);
+  EXPECT_EQ(ebr_setting, 7.0);
+}
+
+TEST_F(lens_sheet, DiscardingCloseBringsTheLensBack) {
+  singlet();
+  ASSERT_EQ(event(cell_kind_shown, 0, 0, 0.0), 0);
+  EXPECT_EQ(lens_sheet_active, 1);
+  ASSERT_EQ(event(cell_kind_value, 3, 1, 9.0), 0);
+  ASSERT_EQ(event(cell_kind_value, 1, 2, -80.0), 0);
+  ASSERT_EQ(surface(1).TH, 9.0);
+  ASSERT_EQ(event(cell_kind_close, 0, 0, 0.0, -1), 0);
+  EXPECT_EQ(lens_sheet_active, 0);
+  EXPECT_EQ(surface(1).TH, 5.0);
+  EXPECT_NEAR(surface(2).CV, -0.02, 1e-15);
+  // A close that keeps the edits keeps them.
+  ASSERT_EQ(event(cell_kind_shown, 0, 0, 0.0), 0);
+  ASSERT_EQ(event(cell_kind_value, 3, 1, 9.0), 0);
+  ASSERT_EQ(event(cell_kind_close, 0, 0, 0.0, 0), 0);
+  EXPECT_EQ(surface(1).TH, 9.0);
+}
+
+}  // namespace
