@@ -12,6 +12,7 @@
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
+#include "lensentry/surface_markers.h"
 #include "textout/textout.h"
 
 namespace {
@@ -224,15 +225,7 @@ void aperture_cells(const surface_record& r, int s) {
   print_number(r.AP);
   print_blanks(1);
   if (s > 0 && (current_configuration == 1 || !(r.group_kind == 1 && r.group_role == 2))) field(0x6006, s);
-  std::string m;
-  if (s == stop_surface) m += 'A';
-  else if (s == reference_surface) m += 'R';
-  if (r.aperture_kind == 2) m += 'P';
-  else if (r.aperture_kind == 0) m += 'S';
-  else if (r.aperture_kind == 7) m += 'F';
-  if (r.ap_check == 1) m += 'K';
-  if (r.special_aperture_count > 0) m += 'X';
-  print_marker_column(m);
+  print_marker_column(aperture_markers(r, s));
   print_text("|");
 }
 

@@ -12,6 +12,7 @@
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/listing.h"
+#include "lensentry/surface_markers.h"
 
 namespace {
 
@@ -67,17 +68,6 @@ char medium_marker(const surface_record& r) {
   }
 }
 
-std::string aperture_markers(const surface_record& r, int s) {
-  std::string m;
-  if (s == stop_surface) m += 'A';
-  else if (s == reference_surface) m += 'R';
-  if (r.aperture_kind == 2) m += 'P';
-  else if (r.aperture_kind == 0) m += 'S';
-  else if (r.aperture_kind == 7) m += 'F';
-  if (r.ap_check) m += 'K';
-  if (r.special_aperture_count > 0) m += 'X';
-  return m;
-}
 
 // The surface carries more than the columns show.
 bool has_special_data(const surface_record& r) {
@@ -177,6 +167,18 @@ void print_medium_column(const surface_record& r, int s) {
 }
 
 }  // namespace
+
+std::string aperture_markers(const surface_record& r, int s) {
+  std::string m;
+  if (s == stop_surface) m += 'A';
+  else if (s == reference_surface) m += 'R';
+  if (r.aperture_kind == 2) m += 'P';
+  else if (r.aperture_kind == 0) m += 'S';
+  else if (r.aperture_kind == 7) m += 'F';
+  if (r.ap_check == 1) m += 'K';
+  if (r.special_aperture_count > 0) m += 'X';
+  return m;
+}
 
 void surface_data_row() {
   const bool radii = listing_command == cmd_list_radii;
