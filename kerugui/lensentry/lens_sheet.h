@@ -36,5 +36,10 @@ double lens_cell_value(int code, int row);
 double lens_object_cell_value(int code);
 // The effective focal length the sheet shows: -(Y H) / (Y u + H v).
 double sheet_focal_length();
+// Test-glass stepping of a radius (or, shown as a curvature, a curvature) cell: kind 9 steps
+// the curvature up, 10 down, 11 to the nearest test-glass radius. Past the flattest radius
+// the surface is flat.
+constexpr int sheet_step_up = 9, sheet_step_down = 10, sheet_step_nearest = 11;
+double test_glass_step(int kind, double v, bool shows_curvature);
 // The sheet's state back to a fresh process (tests).
 void reset_lens_sheet();

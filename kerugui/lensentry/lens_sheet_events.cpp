@@ -262,6 +262,11 @@ int lens_sheet_callback(cell_event_record& event) {
     case cell_kind_shown: return open_event();
     case cell_kind_cancel: return compare_lens_slot(undo_slot);
     case cell_kind_close: return close_event(event.sub_code);
+    case sheet_step_up:
+    case sheet_step_down:
+    case sheet_step_nearest:
+      event.value.d = test_glass_step(event.kind, event.value.d, sheet_radius_mode == 0 && event.value_type == 2);
+      return 0;
     case cell_kind_value: {
       bool tail = true, setup = true;
       const int status = value_entry(event, tail, setup);

@@ -194,3 +194,43 @@ TEST_F(lens_sheet, DiscardingCloseBringsTheLensBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Test glasses of 10, 20 and 50 mm (kept in 0.1 micrometre).
+double radii[] = {100000, 200000, 500000};
+
+TEST_F(lens_sheet, TestGlassStepsWalkTheRadiiAndEndFlat) {
+  test_glass_radii = radii;
+  test_glass_count = 3;
+  struct {
+    int kind;
+    double radius, stepped;
+  } cases[] = {
+      {sheet_step_up, 0, 50},        // from flat the flattest glass
+      {sheet_step_down, 0, 0},       // flat stays flat
+      {sheet_step_up, 20, 10},       // positive radii: up walks towards the steepest
+      {sheet_step_up, 10, 10},       // and stops there
+      {sheet_step_down, 20, 50},
+      {sheet_step_down, 50, 0},      // beyond the flattest: flat
+      {sheet_step_nearest, 21, 20},
+      {sheet_step_nearest, 44, 50},
+      {sheet_step_up, -20, -50},     // negative radii: up walks towards flat
+      {sheet_step_up, -50, 0},
+      {sheet_step_down, -20, -10},
+      {sheet_step_down, -10, -10},
+      {sheet_step_up, 100, 50},      // beyond 2 R[n-1] - R[n-2] = 80 counts as flat
+  };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(test_glass_step(c.kind, c.radius, false), c.stepped) << c.kind << " " << c.radius;
+  }
+  // A cell showing curvatures steps the radius behind it: 1/20 up to 1/10.
+  EXPECT_DOUBLE_EQ(test_glass_step(sheet_step_up, 0.05, true), 0.1);
+  // One radius is no list to step through: the value stays.
+  test_glass_count = 1;
+  EXPECT_DOUBLE_EQ(test_glass_step(sheet_step_up, 20, false), 20.0);
+  test_glass_radii = nullptr;
+  test_glass_count = 0;
+}
+
+}  // namespace
