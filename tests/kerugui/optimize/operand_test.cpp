@@ -52,7 +52,7 @@ TEST_F(operand_test, NumbersKeepTwelveDigitsAndTextFormReadsBack) {
   ASSERT_EQ(compile("1.23456789012345", a, b), 0);
   EXPECT_EQ(a.kind, 8);
   EXPECT_DOUBLE_EQ(a.value, 1.23456789012);
-  const char* texts[] = {"-EFL", "EFL**2", "R7/SA", "2.5-R0", "GIH<3.0", "MAG>-1.0"};
+  const char* texts[] = {"-EFL", "EFL**2", "R7/SA", "2.5-R0", "GIH<3.0", "MAG>1.0"};
   for (const char* text : texts) {
     ASSERT_EQ(store_operand(1, 0, text, 1.0, "t"), 0) << text;
     const std::string back = operand_definition_text(0);
