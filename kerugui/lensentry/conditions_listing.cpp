@@ -160,7 +160,7 @@ void list_optimization_conditions() {
 void list_spot_settings() {
   const spot_settings_record& s = *spot_settings;
   condition_line l;
-  const int pattern = static_cast<int>(s.sdsa);
+  const int pattern = s.apod_kind;
   l.real(-1704, s.grid_divisions);
   l.choice(-1959, pick(pattern, {{1, -1960}, {2, -1961}}, -1962));
   l.end();
@@ -171,7 +171,7 @@ void list_spot_settings() {
   l.on_off(-1708, s.polychromatic != 0);
   l.real(-1705, s.mtf_pv_limit);
   l.end();
-  l.on_off(-1915, s.apod_kind != 0);
+  l.on_off(-1915, s.sdsa != 0);
   l.real(-1798, s.mtf_frequency);
   l.end();
 }
