@@ -20,6 +20,7 @@
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/surface_release.h"
+#include "optimize/optimize.h"
 #include "textout/sheets/sheet_levels.h"
 
 namespace {
@@ -76,7 +77,7 @@ void reset_lens() {
   ccl_flag_clear(flag_lens_reset_64);
   ccl_flag_set(flag_lens_reset_73);
   current_surface = 0;
-  last_variable_index = -1;
+  reset_optimization();
   set_pref_string(pref_lens_file, "");
   end_group_entry();
   run_site_defaults();
