@@ -1,5 +1,6 @@
 #include "analysis/analysis_builtins.h"
 
+#include "analysis/diffraction_energy.h"
 #include "analysis/focus_reports.h"
 #include "analysis/spot_command.h"
 #include "analysis/spot_listing.h"
@@ -18,6 +19,7 @@ void register_analysis_builtins() {
   ccl_builtin_table[202] = &spot_focus_listing_command_2;
   ccl_builtin_table[203] = &spot_display_command;
   ccl_builtin_table[205] = &point_spread_command;
+  ccl_builtin_table[209] = &diffraction_energy_command;
   ccl_builtin_table[211] = &spot_diagram_and_size_command;
   ccl_builtin_table[212] = &spot_summary_command;
   ccl_builtin_table[213] = &spot_data_table_command;

@@ -1,0 +1,133 @@
+#include "analysis/diffraction_energy.h"
+
+#include <cmath>
+
+#include "analysis/spot_compute.h"
+#include "analysis/spot_phasor.h"
+#include "analysis/spot_statistics.h"
+#include "analysis/spot_store.h"
+#include "ccl/builtin_arguments.h"
+#include "lens/entry_echo.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+
+namespace {
+
+constexpr int msg_title = -2559, msg_columns = -2560, msg_centre = -2561, msg_polychromatic = -2603;
+constexpr int msg_intensity_centroid = -2565, msg_focus_shift = -2484, msg_no_rays = -2492;
+constexpr int msg_centre_kinds[3] = {-2564, -2563, -2562};
+
+double sample_intensity(int k, double x, double y, double z) {
+  double phase = 0;
+  return point_intensity(k, false, x, y, z, phase);
+}
+
+// Calls f(x, y) for the cell centres of the patch (the half x < 0 in half-pupil mode).
+template <typename F>
+void for_each_sample(double p, int q, F f) {
+  const double s = p / q, half = p / 2;
+  const double x_end = spot_half_pupil ? 0.0 : half;
+  for (int i = 0;; ++i) {
+    const double x = -half + (i + 0.5) * s;
+    if (x >= x_end) break;
+    for (int m = 0;; ++m) {
+      const double y = -half + (m + 0.5) * s;
+      if (y >= half) break;
+      f(x, y);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<double> diffraction_energy_rings(int centre_kind, double p, int q, int k, double& xc, double& yc,
+                                             double z) {
+  const int m = q / 2;
+  const double half = p / 2;
+  if (centre_kind == 2) {
+    double sum = 0, sy = 0, sx = 0;
+    for_each_sample(p, q, [&](double x, double y) {
+      const double v = sample_intensity(k, xc + x, yc + y, z);
+      sum += v;
+      sy += v * (yc + y);
+      if (!spot_half_pupil) sx += v * (xc + x);
+    });
+    if (sum > 0.0) {
+      yc = sy / sum;
+      xc = spot_half_pupil ? 0.0 : sx / sum;
+    }
+  }
+  std::vector<double> rings(m + 1, 0.0);
+  double total = 0;
+  const double ring_step2 = (p / q) * (p / q);
+  for_each_sample(p, q, [&](double x, double y) {
+    const double v = sample_intensity(k, xc + x, yc + y, z);
+    total += v;
+    const double r2 = x * x + y * y;
+    if (r2 >= half * half) return;
+    int j = m - 1;
+    while (j > 0 && !(r2 > j * j * ring_step2)) --j;
+    rings[j + 1] += v;
+  });
+  for (int j = 1; j <= m; ++j) rings[j] += rings[j - 1];
+  for (double& e : rings) e = total > 0.0 ? e / total : 0.0;
+  return rings;
+}
+
+int diffraction_energy_command() {
+  if (const int status = ensure_spot_diagram(); status != 0) return status;
+  if (argument_int(1) == 1 && num_wavelengths < 2) {
+    for (int i : {1, 2})
+      if (ccl_value* v = builtin_argument_mut(i); v != nullptr && v->type == ccl_type_int) v->value.i = 0;
+  }
+  const bool poly = argument_int(1) == 1;
+  int k = pref_int(pref_max_wavelengths) + 1;
+  if (!poly) {
+    const int number = argument_int(2);
+    k = number == 0 ? spot_wavelength : number - 1;
+    if (!spot_wavelength_slot(k) || spot_counts[k] <= 0) {
+      lens_services.print_newline();
+      lens_services.msg_format(msg_no_rays, number == 0 ? k + 1 : number);
+      return status_formatted;
+    }
+  }
+  const int centre = argument_int(0);
+  const double focus = argument_double(5);
+  double yc = 0, xc = 0;
+  if (centre == 0) spot_centroid(k, yc, xc, focus);
+  const int airy_k = poly ? spot_wavelength : k;
+  double side = argument_double(3);
+  if (side <= 0.0) side = 5.0 * (spot_wavelength_slot(airy_k) ? airy_radius[airy_k] : 0.0);
+  int q = argument_int(4);
+  if (q < 4) q = 24;
+  if (q % 2 != 0) ++q;
+  lens_services.print_newline();
+  lens_services.msg_print(msg_title, {});
+  lens_services.print_newline();
+  if (poly) lens_services.msg_print(msg_polychromatic, {});
+  else print_int_note(k + 1);
+  lens_services.print_newline();
+  print_config_line();
+  lens_services.msg_print(msg_columns, {});
+  lens_services.print_newline();
+  const std::vector<double> rings = diffraction_energy_rings(centre, side, q, k, xc, yc, focus);
+  for (int j = 0; j < static_cast<int>(rings.size()); ++j) {
+    print_real_field(j * side / q);
+    lens_services.print_blanks(2);
+    print_real_line(rings[j]);
+  }
+  if (centre == 2) {
+    lens_services.msg_print(msg_intensity_centroid, yc, xc);
+    lens_services.print_newline();
+  }
+  if (std::fabs(focus) > 1e-40 && !afocal_mode) {
+    lens_services.msg_print(msg_focus_shift, {});
+    print_real_line(focus);
+  }
+  lens_services.msg_print(msg_centre, {});
+  lens_services.msg_print(msg_centre_kinds[centre >= 0 && centre <= 2 ? centre : 1], {});
+  lens_services.print_newline();
+  return 0;
+}

@@ -1,0 +1,14 @@
+// Diffraction encircled energy: the ray-phasor intensity sampled over a square patch of
+// the image and gathered in rings about a centre.
+#pragma once
+
+#include <vector>
+
+// Fractions of the energy sampled over the patch (side p, q samples across, focus z) that
+// fall within the rings of radius j p / q, j = 0 .. q/2, about (xc, yc); centre kind 2 first
+// moves the centre to the intensity centroid of the patch. Wavelength k at or above
+// preference 10: all wavelengths.
+std::vector<double> diffraction_energy_rings(int centre_kind, double p, int q, int k, double& xc, double& yc,
+                                             double z);
+
+int diffraction_energy_command();  // slot 209: command 372
