@@ -1,6 +1,7 @@
 #include "shell/builtin_install.h"
 
 #include "ccl/builtin_registry.h"
+#include "drawing/drawing.h"
 #include "lensentry/lens_entry.h"
 #include "lensfiles/lens_files.h"
 #include "paraxial/paraxial.h"
@@ -18,4 +19,5 @@ void install_builtins() {
   register_lensentry_builtins();
   register_lensfiles_builtins();
   register_paraxial_builtins();
+  register_drawing_builtins();
 }
