@@ -31,6 +31,7 @@ void draw_aperture_stop_marker() {
   if (s < 0 || s > image_surface) return;
   const double r = surface_array[s].AP;
   if (r <= 0) {
+    if (cad_output_mode != cad_screen) return;
     const point3 v = apply_lens_view(local_to_global(s, 0, 0, 0));
     gfx_move(v[0], v[1]);
     gfx_marker(1, 1.0);
@@ -52,5 +53,5 @@ void draw_aperture_stop_marker() {
     mark(s, at(-1.15 * r, 0), at(-r, 0));
     mark(s, at(-r, -d), at(-r, d));
   }
-  gfx_flush(0);
+  cad_polyline_end();
 }

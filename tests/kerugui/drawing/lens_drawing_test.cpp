@@ -10,6 +10,7 @@
 #include "lens/lens_services.h"
 #include "graphics/gfx_window.h"
 #include "lens/preferences.h"
+#include "raytrace/surface_geometry.h"
 
 namespace {
 
@@ -239,6 +240,89 @@ TEST_F(screen_drawing_test, labels_take_the_top_twelfth_and_rays_need_a_drawing)
   gfx_window_hold(1, 0);
   EXPECT_EQ(run("draw_lens 1"), -217);
   EXPECT_EQ(draw_default_rays(), -217);
+}
+
+}  // namespace
+
+namespace {
+
+class drawing_marks_test : public lens_drawing_test {
+ protected:
+  static dxf_reading marker_in_view(int view) {
+    drawing.view_kind = view;
+    std::string text;
+    cad_file = &text;
+    cad_output_mode = cad_dxf;
+    draw_aperture_stop_marker();
+    dxf_writer(12);
+    cad_output_mode = cad_screen;
+    cad_file = nullptr;
+    return read_dxf(text);
+  }
+};
+
+TEST_F(drawing_marks_test, stop_marker_shows_the_marks_across_the_section_plane) {
+  singlet();
+  update_global_coordinates(-1);
+  const double r = surface(1).AP;
+  dxf_reading d = marker_in_view(2);
+  ASSERT_EQ(d.polylines.size(), 6u);  // y tick, z tick, four iris strokes on the y axis
+  for (const dxf_polyline& p : d.polylines)
+    for (const auto& v : p.points) EXPECT_EQ(v[0], 0);
+  EXPECT_NEAR(d.polylines[2].points[0][1], 1.15 * r, 1e-12);
+  EXPECT_NEAR(d.polylines[2].points[1][1], r, 1e-12);
+  d = marker_in_view(1);
+  ASSERT_EQ(d.polylines.size(), 6u);
+  for (const dxf_polyline& p : d.polylines)
+    for (const auto& v : p.points) EXPECT_EQ(v[1], 0);
+  // A stop turned a quarter about the axis shows both sets of marks in either section.
+  surface(1).global_frame[0] = 0;
+  surface(1).global_frame[1] = -1;
+  surface(1).global_frame[4] = 1;
+  surface(1).global_frame[5] = 0;
+  EXPECT_EQ(marker_in_view(2).polylines.size(), 11u);
+  EXPECT_EQ(marker_in_view(1).polylines.size(), 11u);
+}
+
+TEST_F(drawing_marks_test, marked_mirrors_are_hatched_behind_the_reflecting_side_only) {
+  for (const char* medium : {"RFH", "RFL"}) {
+    type({"LEN NEW \"fold\"", "EBR 5", "NXT", medium, "TH -50", "END 2"});
+    const dxf_reading d = read_dxf(draw_dxf("1"));
+    int behind = 0, in_front = 0, on = 0;
+    for (const dxf_polyline& p : d.polylines)
+      for (const auto& v : p.points) (v[2] > 1e-12 ? behind : v[2] < -1e-12 ? in_front : on) += 1;
+    EXPECT_EQ(in_front, 0) << medium;
+    if (std::string(medium) == "RFL") {
+      EXPECT_EQ(behind, 0);
+      EXPECT_EQ(on, 4);  // two halves of one step each
+    } else {
+      EXPECT_EQ(behind, 2 * 22);  // a tick at the centre and at each of 21 steps, per half
+      // Each tick leans 19.4 degrees off the axis and is 3 % of the span (the aperture 10).
+      const auto& tick = d.polylines[0].points;
+      ASSERT_EQ(tick.size(), 2u);
+      EXPECT_NEAR(tick[1][2], 0.943222657947601 * 0.3, 1e-12);
+      EXPECT_NEAR(std::fabs(tick[1][1]), 0.3321611318837033 * 0.3, 1e-12);
+    }
+  }
+}
+
+TEST_F(drawing_marks_test, wireframe_rims_leave_a_quarter_open_unless_the_arcs_close) {
+  singlet();
+  for (const int arc_mode : {0, 3}) {
+    type({"DLAP " + std::to_string(arc_mode)});
+    const dxf_reading d = read_dxf(draw_dxf("5"));
+    const double r = surface(1).AP;
+    int rims = 0;
+    for (const dxf_polyline& p : d.polylines) {
+      if (p.surface != "Surface: 1" || p.points.size() < 28) continue;
+      ++rims;
+      EXPECT_EQ(p.points.size(), arc_mode == 3 ? 37u : 28u);
+      EXPECT_NEAR(p.points.front()[1], r, 1e-9);  // from the +y edge ...
+      EXPECT_NEAR(p.points[9][0], r, 1e-9);       // through +x ...
+      EXPECT_NEAR(p.points.back()[arc_mode == 3 ? 1 : 0], arc_mode == 3 ? r : -r, 1e-9);  // to -x, or round
+    }
+    EXPECT_EQ(rims, 1);
+  }
 }
 
 }  // namespace
