@@ -1,5 +1,6 @@
 #include "shell/builtin_install.h"
 
+#include "analysis/analysis_builtins.h"
 #include "ccl/builtin_registry.h"
 #include "drawing/drawing.h"
 #include "lensentry/lens_entry.h"
@@ -20,4 +21,5 @@ void install_builtins() {
   register_lensfiles_builtins();
   register_paraxial_builtins();
   register_drawing_builtins();
+  register_analysis_builtins();
 }
