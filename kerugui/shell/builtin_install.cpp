@@ -2,6 +2,7 @@
 
 #include "analysis/analysis_builtins.h"
 #include "ccl/builtin_registry.h"
+#include "drawing/drawing.h"
 #include "lensentry/lens_entry.h"
 #include "lensfiles/lens_files.h"
 #include "optimize/optimize.h"
@@ -21,5 +22,6 @@ void install_builtins() {
   register_lensfiles_builtins();
   register_paraxial_builtins();
   register_optimize_builtins();
+  register_drawing_builtins();
   register_analysis_builtins();
 }

@@ -1,0 +1,145 @@
+// Every stroke of a lens or ray drawing passes here as the start, the next vertex or the end
+// of a polyline, and goes to the graphics window, the DXF text or (not yet) the IGES store
+// by the output mode. Points arrive in global lens coordinates.
+
+#include <cmath>
+#include <numbers>
+
+#include "drawing/drawing_state.h"
+#include "graphics/gfx_window.h"
+#include "lens/lens_globals.h"
+
+int cad_output_mode = cad_screen;
+std::string* cad_file = nullptr;
+int cad_layer = 0;
+double cad_last_point[3] = {0, 0, 0};
+bool cad_polyline_open = false;
+int cad_polyline_vertices = 0;
+
+namespace {
+
+void dxf_line(const char* code, const std::string& value) {
+  if (!cad_file) return;
+  *cad_file += code;
+  *cad_file += '\n';
+  *cad_file += value;
+  *cad_file += '\n';
+}
+
+std::string coordinate_text(double v) { return std::fabs(v) < 1e-40 ? "0.0" : cad_number_text(v); }
+
+void set_last_point(const point3& p, bool mapped) {
+  const point3 q = mapped ? apply_lens_view(p) : p;
+  for (int k = 0; k < 3; ++k) cad_last_point[k] = q[k];
+}
+
+bool dxf_mapped() { return conditions().dlcv != 0; }
+
+}  // namespace
+
+namespace {
+
+void dxf_vertex(double x, double y, double z) {
+  dxf_line("  0", "VERTEX");
+  dxf_line("  8", cad_int_text(cad_layer));
+  dxf_line(" 10", coordinate_text(x));
+  dxf_line(" 20", coordinate_text(y));
+  dxf_line(" 30", coordinate_text(z));
+  dxf_line(" 70", "    32");
+}
+
+}  // namespace
+
+void dxf_comment(const std::string& text) { dxf_line("999", text); }
+
+void dxf_writer(int op) {
+  if (op == 0) {
+    dxf_comment("KERU Optical Design Program DXF Output, Version 6.03");
+    dxf_comment(std::string("Lens ID: ") + lens_title);
+    dxf_comment(std::string("Designer: ") + lens_designer);
+    dxf_comment("mm per LENS UNIT (1=mm, 25.4=inches, etc.): " + cad_number_text(lens_unit_mm));
+    dxf_line("  0", "SECTION");
+    dxf_line("  2", "ENTITIES");
+  } else if (op == 12) {
+    if (!cad_polyline_open) return;
+    if (cad_polyline_vertices == 1) {
+      dxf_vertex(cad_last_point[0], cad_last_point[1], conditions().dlcv == 2 ? 0.0 : cad_last_point[2]);
+      ++cad_polyline_vertices;
+    }
+    dxf_line("  0", "SEQEND");
+    dxf_line("  8", cad_int_text(cad_layer));
+    cad_polyline_open = false;
+  } else if (op == 13) {
+    // A polyline left open would lose its SEQEND and make the file unreadable.
+    dxf_writer(12);
+    dxf_line("  0", "ENDSEC");
+    dxf_line("  0", "EOF");
+  }
+}
+
+void cad_polyline_start(const point3& p) {
+  if (cad_output_mode == cad_dxf) {
+    if (cad_polyline_open) dxf_writer(12);
+    set_last_point(p, dxf_mapped());
+    dxf_line("  0", "POLYLINE");
+    dxf_line("  8", cad_int_text(cad_layer));
+    dxf_line(" 66", "     1");
+    dxf_line(" 10", "0.0");
+    dxf_line(" 20", "0.0");
+    dxf_line(" 30", "0.0");
+    dxf_line(" 70", "     8");
+    dxf_vertex(cad_last_point[0], cad_last_point[1], cad_last_point[2]);
+    cad_polyline_open = true;
+    cad_polyline_vertices = 1;
+    return;
+  }
+  if (cad_output_mode == cad_iges) return;
+  set_last_point(p, true);
+  gfx_move(cad_last_point[0], cad_last_point[1]);
+}
+
+void cad_polyline_vertex(const point3& p) {
+  if (cad_output_mode == cad_dxf) {
+    set_last_point(p, dxf_mapped());
+    dxf_vertex(cad_last_point[0], cad_last_point[1], conditions().dlcv == 2 ? 0.0 : cad_last_point[2]);
+    ++cad_polyline_vertices;
+    return;
+  }
+  if (cad_output_mode == cad_iges) return;
+  set_last_point(p, true);
+  gfx_draw(cad_last_point[0], cad_last_point[1]);
+}
+
+void cad_polyline_end() {
+  if (cad_output_mode == cad_dxf) dxf_writer(12);
+  else if (cad_output_mode != cad_iges) gfx_flush(0);
+}
+
+arrow_barbs segment_arrow_barbs(double ax, double ay, double bx, double by, double length) {
+  arrow_barbs out;
+  const double dx = ax - bx, dy = ay - by;
+  if (std::fabs(dx) <= 1e-6 && std::fabs(dy) <= 1e-6) return out;
+  const double theta = std::atan2(dy, dx) + std::numbers::pi;
+  out.drawn = true;
+  out.tip[0] = (ax + bx) / 2;
+  out.tip[1] = (ay + by) / 2;
+  out.first[0] = out.tip[0] + length * std::cos(theta - std::numbers::pi / 6);
+  out.first[1] = out.tip[1] + length * std::sin(theta - std::numbers::pi / 6);
+  out.second[0] = out.tip[0] + length * std::cos(theta + std::numbers::pi / 6);
+  out.second[1] = out.tip[1] + length * std::sin(theta + std::numbers::pi / 6);
+  return out;
+}
+
+void draw_segment_arrow(const point3& p1, const point3& p2, double length) {
+  if (cad_output_mode == cad_dxf || cad_output_mode == cad_iges) return;
+  const point3 a = apply_lens_view(p1);
+  const point3 b = apply_lens_view(p2);
+  for (int k = 0; k < 3; ++k) cad_last_point[k] = a[k];
+  const arrow_barbs barbs = segment_arrow_barbs(a[0], a[1], b[0], b[1], length);
+  if (!barbs.drawn) return;
+  gfx_move(barbs.first[0], barbs.first[1]);
+  gfx_draw(barbs.tip[0], barbs.tip[1]);
+  gfx_move(barbs.second[0], barbs.second[1]);
+  gfx_draw(barbs.tip[0], barbs.tip[1]);
+  gfx_move(a[0], a[1]);
+}

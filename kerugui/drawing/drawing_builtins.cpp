@@ -1,0 +1,20 @@
+// The lens-drawing built-ins in the run time's table.
+
+#include "ccl/call_machinery.h"
+#include "drawing/drawing.h"
+#include "drawing/drawing_state.h"
+
+namespace {
+int draw_default_rays_command() { return draw_default_rays(); }
+}  // namespace
+
+void register_drawing_builtins() {
+  lens_drawing_alloc();
+  ccl_builtin_table[262] = &run_draw_lens;
+  ccl_builtin_table[263] = &draw_rays_command;
+  ccl_builtin_table[264] = &draw_lens_by_kind;
+  ccl_builtin_table[265] = &draw_default_rays_command;
+  ccl_builtin_table[266] = &export_dxf_command;
+  ccl_builtin_table[267] = &export_not_available;
+  ccl_builtin_table[269] = &export_not_available;
+}

@@ -1,0 +1,68 @@
+#include "drawing_fixture.h"
+
+#include <sstream>
+
+#include "drawing/drawing.h"
+#include "drawing/drawing_state.h"
+
+dxf_reading read_dxf(const std::string& text) {
+  dxf_reading out;
+  std::istringstream in(text);
+  std::string code, value, surface;
+  int axis = -1;
+  while (std::getline(in, code) && std::getline(in, value)) {
+    if (code == "999") {
+      out.comments.push_back(value);
+      if (value.rfind("Surface: ", 0) == 0 || value.rfind("DRR", 0) == 0) surface = value;
+    } else if (code == "  0" && value == "POLYLINE") {
+      ++out.polyline_count;
+      out.polylines.push_back({0, surface, {}});
+      axis = -1;
+    } else if (code == "  0" && value == "VERTEX") {
+      out.polylines.back().points.push_back({0, 0, 0});
+    } else if (code == "  0" && value == "SEQEND") {
+      ++out.seqend_count;
+    } else if (code == "  8" && !out.polylines.empty()) {
+      out.polylines.back().layer = std::stoi(value);
+    } else if ((code == " 10" || code == " 20" || code == " 30") && !out.polylines.empty() &&
+               !out.polylines.back().points.empty()) {
+      axis = code[1] - '1';
+      out.polylines.back().points.back()[static_cast<std::size_t>(axis)] = std::stod(value);
+    }
+  }
+  return out;
+}
+
+void drawing_test::SetUp() {
+  lens_entry_test::SetUp();
+  register_drawing_builtins();
+  drawing = lens_drawing_state{};
+}
+
+void drawing_test::TearDown() {
+  cad_output_mode = cad_screen;
+  cad_file = nullptr;
+  lens_entry_test::TearDown();
+}
+
+void drawing_test::singlet(const std::vector<std::string>& extra_at_surface_2) {
+  type({"LEN NEW \"singlet\"", "EBR 5", "ANG 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT", "RD -50",
+        "TH 40", "PY 0"});
+  type(extra_at_surface_2);
+  type({"END 3"});
+}
+
+std::string drawing_test::draw_dxf(const std::string& arguments, bool rays) {
+  std::string text;
+  cad_file = &text;
+  cad_output_mode = cad_dxf;
+  cad_polyline_open = false;
+  EXPECT_EQ(run("draw_lens " + arguments), 0);
+  if (rays) {
+    EXPECT_EQ(draw_default_rays(), 0);
+  }
+  dxf_writer(12);
+  cad_file = nullptr;
+  cad_output_mode = cad_screen;
+  return text;
+}

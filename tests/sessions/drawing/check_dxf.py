@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Checks DXF files a session wrote, independently of the program's own code.
+
+Usage: check_dxf.py file...   (in the run folder)
+
+For each file: the text is pairs of a group-code line and a value line; the file opens with
+comments and one ENTITIES section and ends with ENDSEC and EOF; every POLYLINE (66 = 1,
+70 = 8) is followed by its VERTEX entities (70 = 32) and one SEQEND on the same layer;
+coordinates are numbers in the C form. Prints per file the comments, the entity counts by
+layer, and for the singlet's first surface the largest distance of a profile vertex from
+the sphere of radius 50 (which must be below 1e-9).
+"""
+import math
+import re
+import sys
+
+NUMBER = re.compile(r"^ ?-?\d+(\.\d+)?(E[-+]\d\d)?$")
+
+
+def check(name):
+    with open(name, "rb") as f:
+        data = f.read()
+    problems = []
+    if b"\r" in data:
+        problems.append("carriage return")
+    lines = data.decode("ascii").split("\n")
+    if lines[-1] != "":
+        problems.append("last line not ended")
+    lines = lines[:-1]
+    if len(lines) % 2:
+        problems.append("odd number of lines")
+    pairs = list(zip(lines[0::2], lines[1::2]))
+    comments = [v for c, v in pairs if c == "999"]
+    body = [(c, v) for c, v in pairs if c != "999"]
+    if body[:2] != [("  0", "SECTION"), ("  2", "ENTITIES")] or body[-2:] != [("  0", "ENDSEC"), ("  0", "EOF")]:
+        problems.append("section frame")
+    body = body[2:-2]
+    entities = []
+    for code, value in body:
+        if code == "  0":
+            entities.append([value, {}])
+        elif not entities:
+            problems.append("group outside an entity")
+        else:
+            if code in entities[-1][1]:
+                problems.append("group %s twice in %s" % (code, entities[-1][0]))
+            entities[-1][1][code] = value
+    layers = {}
+    open_layer = None
+    sphere_error = 0.0
+    surface = None
+    index = 0
+    for kind, groups in entities:
+        layer = groups.get("  8")
+        if layer is None or not layer.isdigit() or not 0 <= int(layer) <= 7:
+            problems.append("layer of %s" % kind)
+        if kind == "POLYLINE":
+            if open_layer is not None:
+                problems.append("POLYLINE inside a POLYLINE")
+            if groups.get(" 66") != "     1" or groups.get(" 70") != "     8":
+                problems.append("POLYLINE flags")
+            open_layer = layer
+            layers[layer] = layers.get(layer, 0) + 1
+        elif kind == "VERTEX":
+            if open_layer != layer:
+                problems.append("VERTEX outside its POLYLINE")
+            if groups.get(" 70") != "    32":
+                problems.append("VERTEX flag")
+            xyz = [groups.get(c, "") for c in (" 10", " 20", " 30")]
+            if not all(v == "0.0" or NUMBER.match(v) for v in xyz):
+                problems.append("coordinate text %s" % xyz)
+            elif layer == "0":
+                x, y, z = (float(v) for v in xyz)
+                sphere_error = max(sphere_error, abs(z - (50 - math.sqrt(2500 - y * y))))
+        elif kind == "SEQEND":
+            if open_layer != layer:
+                problems.append("SEQEND without its POLYLINE")
+            open_layer = None
+        else:
+            problems.append("entity %s" % kind)
+        index += 1
+    if open_layer is not None:
+        problems.append("POLYLINE without SEQEND")
+    print("%s: %d comments, polylines by layer %s, sphere error below 1e-9: %s" % (
+        name, len(comments), " ".join("%s:%d" % kv for kv in sorted(layers.items())), sphere_error < 1e-9))
+    for c in comments:
+        print("  999 " + c)
+    for p in problems:
+        print("  problem: " + p)
+
+
+for name in sys.argv[1:]:
+    check(name)
