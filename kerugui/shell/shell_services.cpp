@@ -20,6 +20,7 @@
 #include "shell/program_hooks.h"
 #include "shell/sheet_level_actions.h"
 #include "shell/slot_windows.h"
+#include "shell/switch_preferences.h"
 #include "shell/tip_window.h"
 #include "textout/textout.h"
 
@@ -98,6 +99,8 @@ void install_shell_services() {
   lens_services.ccl_flag_set = ccl_flag_set;
   lens_services.ccl_flag_clear = ccl_flag_clear;
   lens_services.set_compiler_verbose = set_compiler_verbose;
+  lens_services.apply_switch_preference = apply_switch_preference;
+  default_log_file_name = std::string(program_hooks.app_prefix) + "log.txt";
   connect_text_output();
   install_window_hooks();
   install_sheet_level_actions();
