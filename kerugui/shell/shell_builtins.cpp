@@ -20,6 +20,7 @@
 #include "shell/program_arguments.h"
 #include "shell/program_folders.h"
 #include "shell/program_hooks.h"
+#include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/tip_window.h"
 #include "shell/update_check.h"
@@ -33,6 +34,7 @@ constexpr int slot_timer = 33;
 constexpr int slot_extension = 35;
 constexpr int slot_help = 52;
 constexpr int slot_start_lens = 96;
+constexpr int slot_about = 102;
 constexpr int slot_check_updates = 103;
 
 constexpr int message_shell_timeout = -358;
@@ -197,5 +199,6 @@ void register_shell_builtins() {
   ccl_builtin_table[slot_help] = help_command;
   ccl_builtin_table[slot_start_lens] = start_lens_command;
   ccl_builtin_table[slot_check_updates] = check_updates_command;
+  ccl_builtin_table[slot_about] = about_window;
   register_window_placement_builtins();
 }
