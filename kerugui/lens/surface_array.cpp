@@ -17,8 +17,7 @@ std::int32_t surface_capacity = 0;
 char* surface_flags = nullptr;
 std::int32_t surface_flags_size = 0;
 
-char* lens_text_buffer = nullptr;
-std::int32_t lens_text_capacity = 0;
+std::string lens_text_buffer;
 
 namespace {
 
@@ -60,8 +59,7 @@ int alloc_lens() {
   free_lens();
   surface_array = static_cast<surface_record*>(mem_alloc(n + 1, sizeof(surface_record)));
   wavelength_table = static_cast<wavelength_entry*>(mem_alloc(w, sizeof(wavelength_entry)));
-  lens_text_buffer = static_cast<char*>(mem_alloc(initial_line_capacity + 1, 1));
-  if (!surface_array || !wavelength_table || !lens_text_buffer) {
+  if (!surface_array || !wavelength_table) {
     free_lens();
     return msg_out_of_memory;
   }
@@ -69,8 +67,8 @@ int alloc_lens() {
   std::memset(wavelength_table, 0, sizeof(wavelength_entry) * w);
   surface_capacity = n + 1;
   wavelength_capacity = w;
-  lens_text_capacity = initial_line_capacity;
-  clear_file_line_buffer();
+  lens_text_buffer.clear();
+  lens_text_buffer.reserve(initial_line_capacity);
   test_glass_count = 0;
   load_glass_catalogs();
   create_glass_table();
@@ -83,8 +81,7 @@ void free_lens() {
   wavelength_table = mem_free(wavelength_table);
   wavelength_capacity = 0;
   num_wavelengths = 0;
-  lens_text_buffer = mem_free(lens_text_buffer);
-  lens_text_capacity = 0;
+  lens_text_buffer = std::string();
   surface_flags = mem_free(surface_flags);
   surface_flags_size = 0;
   for (int k = 0; k < work_matrix_count; ++k) {
@@ -142,12 +139,6 @@ char* clear_surface_flags() {
   std::memset(surface_flags, ' ', surface_flags_size);
   surface_flags[0] = '\0';
   return surface_flags;
-}
-
-void clear_file_line_buffer() {
-  if (!lens_text_buffer) return;
-  std::memset(lens_text_buffer, ' ', lens_text_capacity + 1);
-  lens_text_buffer[0] = '\0';
 }
 
 int lens_is_plain() {

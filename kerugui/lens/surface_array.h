@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "lens/surface_record.h"
 
@@ -18,9 +19,9 @@ extern std::int32_t work_matrix_sizes[work_matrix_count];
 extern char* surface_flags;
 extern std::int32_t surface_flags_size;
 
-// Growing line buffer of the lens writer.
-extern char* lens_text_buffer;
-extern std::int32_t lens_text_capacity;
+// What the lens writer puts together when it writes rows to text rather than to a file
+// (the surface clipboard): rows whole, each followed by ';'.
+extern std::string lens_text_buffer;
 
 // Start-up allocation of the surface array and the wavelength table; 0 or -10.
 int alloc_lens();
@@ -40,7 +41,6 @@ int alloc_work_matrices();
 int resize_work_matrix(int k, int m);
 int resize_surface_flags(int n);
 char* clear_surface_flags();
-void clear_file_line_buffer();
 
 int lens_is_plain();
 int surface_is_dummy(const surface_record& rec, int s);

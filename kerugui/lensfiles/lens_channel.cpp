@@ -9,12 +9,12 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_services.h"
 #include "lens/preferences.h"
+#include "lens/surface_array.h"
 
 std::uint16_t lens_checksums[3];
 int checksum_channel = sum_none;
 int checksum_only = 0;
 int lens_text_to_buffer = 0;
-std::string lens_text_buffer;
 
 namespace {
 

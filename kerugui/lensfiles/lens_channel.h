@@ -13,9 +13,8 @@ enum checksum_channel_code : int { sum_none = 0, sum_len = 1, sum_ope = 2, sum_o
 extern std::uint16_t lens_checksums[3];
 extern int checksum_channel;
 extern int checksum_only;
-// Rows go whole into lens_text_buffer, each followed by ';' (the surface clipboard).
+// Rows go whole into lens_text_buffer (the lens's), each followed by ';' (the surface clipboard).
 extern int lens_text_to_buffer;
-extern std::string lens_text_buffer;
 
 // The longest line a reader takes; longer ones fail unrun.
 constexpr std::size_t lens_line_limit = 254;

@@ -227,14 +227,6 @@ TEST_F(SurfaceArray, SurfaceFlagsFollowTheirRecordedSize) {
   EXPECT_EQ(ccl_app_variables[item_surface_flags].dim1, 3);
 }
 
-TEST_F(SurfaceArray, LineBufferIsBlankedOverItsCapacity) {
-  ASSERT_EQ(lens_text_capacity, 1024);
-  std::memset(lens_text_buffer, 'x', lens_text_capacity + 1);
-  clear_file_line_buffer();
-  EXPECT_EQ(lens_text_buffer[0], '\0');
-  EXPECT_EQ(lens_text_buffer[1024], ' ');
-}
-
 TEST_F(SurfaceArray, ClearingSpecialDataForgetsWithoutFreeing) {
   double values[3] = {};
   asphere_record asph{};

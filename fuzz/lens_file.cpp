@@ -1,0 +1,65 @@
+// Lens files: each input is read as a lens file into a new lens, with the lens-entry and
+// lens-file commands of the program on the definitions the build compiled.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include "ccl/ccl_runtime.h"
+#include "fuzz_files.h"
+#include "lens/glass_catalog.h"
+#include "lens/glass_reset.h"
+#include "lens/lens_items.h"
+#include "lens/lens_reset.h"
+#include "lens/lens_services.h"
+#include "lens/surface_array.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/preferences.h"
+#include "lensentry/lens_entry.h"
+#include "lensfiles/lens_channel.h"
+#include "lensfiles/lens_files.h"
+#include "lensfiles/lens_reader.h"
+#include "textout/textout.h"
+
+namespace {
+
+// Brought up once, as the program does; each input then starts from a new lens.
+bool start_program_state() {
+  ccl_reset_subsystem();
+  reset_lens_database();
+  reset_glass_subsystem();
+  std::filesystem::create_directories(fuzz_folder() + "/private/bin/glc");
+  ccl_host.root_directory = KERU_BIN_DIR "/public";
+  ccl_host.private_directory = fuzz_folder() + "/private";
+  ccl_host.message_box = [](const char*, const char*) { return 0; };
+  if (ccl_load_definitions(0) != 0) return false;
+  lens_services.public_directory = [] { return KERU_BIN_DIR "/public"; };
+  lens_services.private_directory = [] {
+    static const std::string folder = fuzz_folder() + "/private";
+    return folder.c_str();
+  };
+  lens_services.format_number = [](double x, int style, int kind) { return std::string(format_number(x, style, kind)); };
+  if (pref_store_layout() != 0) return false;
+  read_preferences((fuzz_folder() + "/absent.ini").c_str());
+  if (alloc_lens() != 0 || alloc_work_matrices() != 0) return false;
+  register_lens_globals();
+  reset_new_lens_data();
+  update_item_dimensions();
+  load_glass_catalogs();
+  register_lensentry_builtins();
+  register_lensfiles_builtins();
+  set_pref_string(pref_current_directory, fuzz_folder().c_str());
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static const bool started = start_program_state();
+  if (!started) __builtin_trap();
+  ccl_compile_line("LEN NEW");
+  reset_lens_channel();
+  service_output.clear();
+  if (open_lens_input(fuzz_write("input.len", data, size)) == 0) read_lens_file();
+  return 0;
+}
