@@ -70,6 +70,8 @@ Window parent_window(Window w);
 enum ShowCommand { show_hide, show_normal, show_minimized, show_maximized, show_no_activate };
 bool show_window(Window w, ShowCommand how);
 bool is_window_visible(Window w);
+// show_minimized, show_maximized or show_normal (also for a hidden window).
+ShowCommand window_show_state(Window w);
 bool move_window(Window w, Rect outer);
 Rect window_rect(Window w);   // outer rectangle in the parent's (or screen) coordinates
 Rect client_rect(Window w);   // 0, 0, client width, client height
@@ -98,6 +100,10 @@ void mdi_cascade(Window frame);
 void mdi_tile(Window frame);
 
 Rect screen_rect();  // the available desktop area
+// The client of the frame's MDI area: 0, 0, width, height.
+Rect mdi_client_rect(Window frame);
+// Where the MDI client's top-left corner lies on the screen.
+Point mdi_client_origin(Window frame);
 
 // The Qt widget showing the window's client area, for controls placed inside it.
 QWidget* qt_widget(Window w);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QScreen>
@@ -315,6 +316,15 @@ bool is_window_visible(Window w)
     return r && r->widget && r->outer && r->outer->isVisible() && r->widget->isVisible();
 }
 
+ShowCommand window_show_state(Window w)
+{
+    QWidget* outer = outer_of(w);
+    if (!outer) return show_normal;
+    if (outer->isMinimized()) return show_minimized;
+    if (outer->isMaximized()) return show_maximized;
+    return show_normal;
+}
+
 bool move_window(Window w, Rect outer_rect)
 {
     QWidget* outer = outer_of(w);
@@ -449,6 +459,29 @@ void mdi_tile(Window frame)
 }
 
 QWidget* qt_widget(Window w) { return widget_of(w); }
+
+Rect mdi_client_rect(Window frame)
+{
+    WindowRecord* f = record_of(frame);
+    if (!f || !f->mdi_area) return {};
+    // A frame never shown (headless) has not laid out its children: its client below the
+    // menu bar is what the area will get.
+    if (!f->outer->isVisible()) {
+        auto* frame = qobject_cast<QMainWindow*>(f->outer);
+        const int bar = frame && frame->menuWidget() ? frame->menuWidget()->sizeHint().height() : 0;
+        return Rect{0, 0, f->outer->width(), f->outer->height() - bar};
+    }
+    const QSize size = f->mdi_area->viewport()->size();
+    return Rect{0, 0, size.width(), size.height()};
+}
+
+Point mdi_client_origin(Window frame)
+{
+    WindowRecord* f = record_of(frame);
+    if (!f || !f->mdi_area) return {};
+    const QPoint origin = f->mdi_area->viewport()->mapToGlobal(QPoint(0, 0));
+    return {origin.x(), origin.y()};
+}
 
 Rect screen_rect()
 {

@@ -7,6 +7,7 @@
 #include "lensentry/lens_entry.h"
 #include "lensfiles/lens_files.h"
 #include "shell/program_folders.h"
+#include "shell/window_table.h"
 
 int app_exit_hook() {
   if (ccl_flag_test(30)) {
@@ -25,6 +26,7 @@ int app_exit_hook() {
   set_pref_int(pref_max_surfaces, pending_max_counts[0]);
   set_pref_int(pref_max_wavelengths, pending_max_counts[1]);
   set_pref_int(pref_max_spd_rays, pending_max_counts[2]);
+  save_window_placements();
   write_preferences(ini_file_path.c_str());
   return 0;
 }

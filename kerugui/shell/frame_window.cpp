@@ -7,6 +7,8 @@
 #include "shell/menu_bar.h"
 #include "shell/pending_actions.h"
 #include "shell/program_hooks.h"
+#include "shell/slot_windows.h"
+#include "shell/window_table.h"
 
 platform::Window main_window;
 
@@ -49,6 +51,12 @@ int register_window_classes() {
   if (!main_window) return 0;
   build_menu_bars(main_window, platform::no_window);
   update_menu_states(0);
+  window_table[0].shown = 1;
+  create_slot_windows();
+  // Text window 1 and the command window are there from the start; the main loop places
+  // and shows them.
+  show_window_slot(1, 1);
+  show_window_slot(1, 3);
   // The offscreen platform complains about showing a frame; headless nobody sees it.
   if (!platform::is_headless()) platform::show_window(main_window, platform::show_normal);
   return 0;
@@ -96,6 +104,7 @@ bool choose_menu_path(const std::string& path) {
 }
 
 void reset_shell_windows() {
+  reset_slot_windows();
   reset_menus();
   if (main_window) platform::destroy_window(main_window);
   main_window = platform::no_window;

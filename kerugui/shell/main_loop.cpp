@@ -17,6 +17,7 @@
 #include "shell/menu_bar.h"
 #include "shell/pending_actions.h"
 #include "shell/shell_windows.h"
+#include "shell/slot_windows.h"
 #include "shell/program_init.h"
 #include "textout/textout.h"
 
@@ -117,6 +118,8 @@ void offer_rebuild() {
 
 void start_loop(void (*start_callback)()) {
   main_loop_running = 1;
+  place_default_windows();
+  for (const int slot : {0, 1, 2, 3}) set_window_slot_title(slot, slot == current_text_window ? 1 : 0);
   pending_handlers.queue_quit_line = queue_quit_line;
   offer_rebuild();
   const std::string start_procedure = msg_text(message_start_procedure);
@@ -150,6 +153,7 @@ bool injected_input(const std::string& line) {
 
 void main_loop_pass() {
   QevRunEntryPoint(L"Main Loop", [] {
+    apply_queued_titles();
     if (!pending_command) {
       update_menu_states(1);
       take_message();
@@ -168,13 +172,19 @@ void main_loop(void (*start_callback)()) {
   while (main_loop_running) main_loop_pass();
 }
 
-bool console_answer(const std::string& prompt, std::string& answer) {
+bool console_answer(const std::string& prompt, std::string& answer, const char* default_answer) {
   std::fprintf(stderr, "%s\n", prompt.c_str());
   const int outer_interaction = interaction_active;
   interaction_active = 1;
+  const std::string shown = default_answer ? default_answer : "";
+  show_prompt_line(prompt.c_str());
+  set_command_line_text(shown.c_str(), 0, static_cast<int>(shown.size()));
   struct restore {
     int value;
-    ~restore() { interaction_active = value; }
+    ~restore() {
+      interaction_active = value;
+      show_prompt_line("");
+    }
   } restore_interaction{outer_interaction};
   for (;;) {
     platform::Message message;
@@ -186,9 +196,15 @@ bool console_answer(const std::string& prompt, std::string& answer) {
     if (message.code == platform::msg_console_line) {
       echo_typed_line(message.text);
       answer = trimmed(message.text);
+      if (answer.empty()) answer = trimmed(command_line_text(nullptr, nullptr));
+      set_command_line_text("", 0, 0);
       return true;
     }
     platform::dispatch_message(message);
+    if (const int outcome = take_command_line_answer(answer); outcome != 0) {
+      answer = trimmed(answer);
+      return outcome > 0;
+    }
   }
 }
 

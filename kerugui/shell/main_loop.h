@@ -27,8 +27,11 @@ struct shell_output_hooks {
 };
 extern shell_output_hooks shell_output;
 
-// A question asked on the terminal: the next typed line, trimmed; false when input ended.
-bool console_answer(const std::string& prompt, std::string& answer);
+// A question: the prompt goes to the terminal and beside the command line, the default
+// answer (may be null) into the command line. The answer is the next typed line, trimmed;
+// an empty typed line takes what the command line holds, as Enter there would. False when
+// the question was cancelled or input ended.
+bool console_answer(const std::string& prompt, std::string& answer, const char* default_answer = nullptr);
 
 // Headless sessions press keys and choose menu items through input lines that begin with
 // an escape character and "key " or "menu "; true when the line was one of those.

@@ -19,6 +19,7 @@
 #include "shell/program_folders.h"
 #include "shell/program_arguments.h"
 #include "shell/program_hooks.h"
+#include "shell/window_table.h"
 
 unsigned char startup_argument_given = 0;
 int (*init_alloc_lens)() = alloc_lens;
@@ -72,6 +73,7 @@ int halved_capacity(int value) { return std::max(value / 2, least_capacity); }
 int init_program(bool skip_display_settings) {
   if (pref_store_layout() != 0) return -444;
   read_preferences(ini_file_path.c_str());
+  restore_window_placements();
   std::setlocale(LC_TIME, "");
   set_pref_string(pref_private_copy, private_directory.c_str());
   set_pref_string(pref_temporary_folder, temp_folder().c_str());

@@ -20,8 +20,11 @@
 #include "shell/program_arguments.h"
 #include "shell/program_folders.h"
 #include "shell/program_hooks.h"
+#include "shell/shell_windows.h"
+#include "shell/slot_windows.h"
 #include "shell/tip_window.h"
 #include "shell/update_check.h"
+#include "textout/textout.h"
 
 namespace {
 
@@ -31,6 +34,7 @@ constexpr int slot_timer = 33;
 constexpr int slot_extension = 35;
 constexpr int slot_help = 52;
 constexpr int slot_start_lens = 96;
+constexpr int slot_about = 102;
 constexpr int slot_check_updates = 103;
 
 constexpr int message_shell_timeout = -358;
@@ -93,8 +97,19 @@ int system_commands() {
     case 165:
     case 166: ccl_return_int(argument_extent(ccl_command == 165)); return 0;
     case 219: return tip_command();
-    case 14: case 59: case 62: case 63: case 64: case 65: case 66: case 67: case 68:
-    case 205: case 206: case 207: case 208: case 209: case 210: case 211: case 220:
+    case 14: text_advance_lines(argument_int(0), argument_int(1), argument_double(2)); return 0;
+    case 64: {
+      const int slot = select_text_window(argument_int(0), argument_int(1), argument_int(2));
+      if (slot != 0) activate_window_slot(slot);
+      return 0;
+    }
+    case 65: clear_text_window(); return 0;
+    case 66: show_window_slot(0, 5); return 0;
+    // Qt lines up minimized MDI children by itself.
+    case 211: return 0;
+    case 220: activate_window_slot(3); return 0;
+    case 59: case 62: case 63: case 67: case 68:
+    case 205: case 206: case 207: case 208: case 209: case 210:
       return not_available_cmd();
     default: return 0;
   }
@@ -184,4 +199,6 @@ void register_shell_builtins() {
   ccl_builtin_table[slot_help] = help_command;
   ccl_builtin_table[slot_start_lens] = start_lens_command;
   ccl_builtin_table[slot_check_updates] = check_updates_command;
+  ccl_builtin_table[slot_about] = about_window;
+  register_window_placement_builtins();
 }

@@ -3,6 +3,8 @@
 // stopwatch, extension-library commands, help and the start-up lens command.
 
 void register_shell_builtins();
+// Slot 51: screen metrics, the placement of every window and the slots' button sets.
+void register_window_placement_builtins();
 
 // Runs a command line through the system shell with its output in "ExecShellCmd.txt" of
 // the private folder; waits up to seconds (0: not at all). 0 finished or not waited for,

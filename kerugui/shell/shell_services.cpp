@@ -19,6 +19,8 @@
 #include "shell/program_folders.h"
 #include "shell/program_hooks.h"
 #include "shell/sheet_level_actions.h"
+#include "shell/slot_windows.h"
+#include "shell/switch_preferences.h"
 #include "shell/tip_window.h"
 #include "textout/textout.h"
 
@@ -35,8 +37,6 @@ int next_box_answer(std::uint32_t) {
 
 bool loop_running() { return main_loop_running != 0; }
 
-void message_line_to_terminal(int, const char* text) { std::fprintf(stderr, "%s\n", text); }
-
 int run_time_box(const char* text, const char* caption) {
   return platform::message_box(platform::no_window, text, caption, {platform::Buttons::ok, platform::Icon::error, 0});
 }
@@ -44,7 +44,7 @@ int run_time_box(const char* text, const char* caption) {
 int console_prompt(const char* prompt, const char* shown, std::string& answer) {
   std::string question = prompt ? prompt : "";
   if (shown) question += std::string(" [") + shown + "]";
-  return console_answer(question, answer) ? 0 : ccl_status_cancel;
+  return console_answer(question, answer, shown) ? 0 : ccl_status_cancel;
 }
 
 const char* ini_path() { return ini_file_path.c_str(); }
@@ -78,7 +78,7 @@ void install_shell_services() {
   ccl_host.program_title = program_hooks.program_title;
   ccl_host.app_prefix = program_hooks.app_prefix;
   ccl_host.main_loop_running = loop_running;
-  ccl_host.show_message_line = message_line_to_terminal;
+  ccl_host.show_message_line = show_message_line;
   ccl_host.message_box = run_time_box;
   ccl_host.close_splash = close_splash;
   ccl_host.interaction_active = &interaction_active;
@@ -99,7 +99,10 @@ void install_shell_services() {
   lens_services.ccl_flag_set = ccl_flag_set;
   lens_services.ccl_flag_clear = ccl_flag_clear;
   lens_services.set_compiler_verbose = set_compiler_verbose;
+  lens_services.apply_switch_preference = apply_switch_preference;
+  default_log_file_name = std::string(program_hooks.app_prefix) + "log.txt";
   connect_text_output();
+  install_window_hooks();
   install_sheet_level_actions();
   gfx_install_services();
 }

@@ -23,4 +23,7 @@ bool choose_menu_path(const std::string& path);
 // Key messages of the frame go through its shortcuts first; true when one took the key.
 bool route_frame_key(const platform::Message& m);
 
+// The About window (headless: its texts on the terminal); 0.
+int about_window();
+
 void reset_shell_windows();

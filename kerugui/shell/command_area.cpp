@@ -1,0 +1,112 @@
+// The command area of the command window: the command line (a combo box over the
+// history), the prompt beside it and the message line below.
+
+#include <cstdio>
+#include <optional>
+
+#include "Platform/Application.h"
+#include "Platform/Controls.h"
+#include "shell/main_loop.h"
+#include "shell/slot_windows.h"
+#include "shell/window_table.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr int history_lines = 100;
+
+enum class answer_state { none, given, cancelled };
+answer_state line_answer_state = answer_state::none;
+std::string line_answer;
+
+}  // namespace
+
+std::string command_line_text(int* sel_start, int* sel_end) {
+  const platform::Window line = command_line_control();
+  const auto [start, end] = line ? platform::edit_selection(line) : std::pair{0, 0};
+  if (sel_start) *sel_start = start;
+  if (sel_end) *sel_end = end;
+  return line ? platform::control_text(line) : std::string();
+}
+
+void set_command_line_text(const char* text, int sel_start, int sel_end) {
+  const platform::Window line = command_line_control();
+  if (!line) return;
+  platform::set_control_text(line, text ? text : "");
+  platform::set_edit_selection(line, sel_start, sel_end);
+}
+
+void show_prompt_line(const char* text) {
+  if (const platform::Window prompt = prompt_control()) platform::set_control_text(prompt, text ? text : "");
+}
+
+void show_message_line(int, const char* text) {
+  // Headless, the terminal is where the message line is read.
+  if (platform::is_headless()) std::fprintf(stderr, "%s\n", text ? text : "");
+  window_slot& s = window_table[0];
+  if (!s.message_line) return;
+  s.message_line_shown = 1;
+  platform::set_control_text(s.message_line, text ? text : "");
+}
+
+void clear_message_line(int slot) {
+  if (slot < 0 || slot >= window_slot_count) return;
+  window_slot& s = window_table[static_cast<size_t>(slot)];
+  if (!s.message_line_shown) return;
+  s.message_line_shown = 0;
+  if (s.message_line) platform::set_control_text(s.message_line, " ");
+}
+
+void enter_command_line() {
+  const std::string text = command_line_text(nullptr, nullptr).substr(0, 255);
+  if (interaction_active != 0) {
+    line_answer = text;
+    line_answer_state = answer_state::given;
+    set_command_line_text("", 0, 0);
+    return;
+  }
+  if (text.empty() || pending_command) return;
+  set_command_line_text("", 0, 0);
+  submit_command_line(text.c_str());
+  pending_command = text;
+}
+
+void cancel_command() {
+  if (interaction_active > 0) set_command_line_text("", 0, 0);
+  if (interaction_active != 0) {
+    line_answer_state = answer_state::cancelled;
+    return;
+  }
+  clear_message_line(0);
+  set_command_line_text("", 0, 0);
+}
+
+int take_command_line_answer(std::string& answer) {
+  const answer_state state = line_answer_state;
+  line_answer_state = answer_state::none;
+  if (state == answer_state::given) answer = line_answer;
+  return state == answer_state::given ? 1 : state == answer_state::cancelled ? -1 : 0;
+}
+
+namespace {
+
+void history_changed() {
+  const platform::Window line = command_line_control();
+  if (!line) return;
+  // Refilling the list must not lose what the user is typing.
+  int start = 0;
+  int end = 0;
+  const std::string typed = command_line_text(&start, &end);
+  platform::clear_list(line);
+  for (const std::string& text : command_history_lines()) platform::add_history_line(line, text, history_lines);
+  set_command_line_text(typed.c_str(), start, end);
+}
+
+}  // namespace
+
+void install_command_area_hooks() {
+  textout_hooks.command_edit_text = command_line_text;
+  textout_hooks.set_command_edit = set_command_line_text;
+  textout_hooks.show_prompt_text = show_prompt_line;
+  textout_hooks.history_list_changed = history_changed;
+}

@@ -1,0 +1,132 @@
+// Showing, hiding, raising and placing the windows of the slots.
+
+#include "Platform/Controls.h"
+#include "Platform/Window.h"
+#include "ccl/ccl_flags.h"
+#include "shell/main_loop.h"
+#include "shell/shell_windows.h"
+#include "shell/slot_windows.h"
+#include "shell/window_table.h"
+#include "textout/text_area.h"
+
+int active_slot = 0;
+
+namespace {
+
+constexpr int editor_slot = 5;
+constexpr int command_slot = 3;
+constexpr int flag_editor_shown = 1;
+constexpr int text_window_columns = 80;
+
+bool is_mdi_child(int slot) { return slot != 4 && slot != 5 && slot != 40 && slot != 0; }
+
+int caption() { return platform::system_metric(platform::SystemMetric::caption); }
+int frame_border() { return platform::system_metric(platform::SystemMetric::frame); }
+
+// The slot's normal rectangle becomes its saved placement; a pop-up that lies off the
+// screen, or within 20 pixels of its right or bottom edge, comes back at (0, 0).
+void remember_position(int slot) {
+  window_slot& s = window_table[static_cast<size_t>(slot)];
+  // Before the main loop places the windows, the saved placement is the one to come.
+  if (!main_loop_running) return;
+  if (!s.window || platform::window_show_state(s.window) != platform::show_normal) return;
+  platform::Rect r = platform::window_rect(s.window);
+  if (!is_mdi_child(slot)) {
+    const platform::Rect screen = platform::screen_rect();
+    if (r.left < 0 || r.top < 0 || r.left >= screen.right - 20 || r.top >= screen.bottom - 20) {
+      r = {0, 0, r.width(), r.height()};
+      platform::move_window(s.window, r);
+    }
+  }
+  set_window_slot_rect(slot, r.left, r.top, r.width(), r.height());
+}
+
+void default_placement(int slot) {
+  window_slot& s = window_table[static_cast<size_t>(slot)];
+  const platform::Rect screen = platform::screen_rect();
+  const int W = screen.width();
+  const int H = screen.height() + caption();
+  const int S = window_table[command_slot].strip_height;
+  const int C = caption();
+  const platform::Rect mdi = platform::mdi_client_rect(main_window);
+  switch (slot) {
+    case 1:
+    case 2: {
+      int columns = text_window_columns;
+      int rows = 0;
+      const text_area* a = area_record(slot);
+      const platform::Point size = window_size_for_text(a->char_width, a->char_height, columns, rows);
+      const int y = 240 * slot + S + C;
+      set_window_slot_rect(slot, 0, y, size.x + 2 * frame_border(), 40 * slot + mdi.height() - y);
+      break;
+    }
+    case 3: set_window_slot_rect(slot, 0, 0, s.min_width, C + S + 7); break;
+    case 4: set_window_slot_rect(slot, 0, C + S + 7, 200, 150); break;
+    case 5: set_window_slot_rect(slot, W / 4, S + 10, W / 2, H - S - 40); break;
+    case 6: set_window_slot_rect(slot, W - 210, H / 2, 340, 100); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void activate_window_slot(int slot) {
+  if (slot < 0 || slot >= window_slot_count || slot == active_slot) return;
+  const window_slot& s = window_table[static_cast<size_t>(slot)];
+  if (!s.window) return;
+  if (is_mdi_child(slot)) {
+    const platform::Window active = platform::mdi_active_child(main_window);
+    if (active && active != s.window && platform::window_show_state(active) == platform::show_maximized) {
+      platform::show_window(active, platform::show_normal);
+    }
+    platform::mdi_activate(s.window);
+  } else {
+    if (platform::window_show_state(s.window) == platform::show_minimized) platform::show_window(s.window, platform::show_normal);
+    platform::bring_to_front(s.window);
+  }
+  active_slot = slot;
+}
+
+void show_window_slot(int show, int slot) {
+  if (slot < 0 || slot >= window_slot_count) return;
+  window_slot& s = window_table[static_cast<size_t>(slot)];
+  if (!s.window) return;
+  const int wanted = show ? 1 : 0;
+  if (s.shown == wanted) {
+    if (s.shown) activate_window_slot(slot);
+    if (s.shown && slot == editor_slot && s.child_window) platform::set_focus(s.child_window);
+    return;
+  }
+  if (wanted) {
+    s.shown = 1;
+    if (slot == editor_slot) ccl_flag_set(flag_editor_shown);
+    if (main_loop_running) platform::show_window(s.window, platform::show_normal);
+    remember_position(slot);
+    activate_window_slot(slot);
+    return;
+  }
+  clear_message_line(slot);
+  if (slot == editor_slot) ccl_flag_clear(flag_editor_shown);
+  if (platform::window_show_state(s.window) == platform::show_maximized) platform::show_window(s.window, platform::show_normal);
+  remember_position(slot);
+  if (slot == command_slot) {
+    // The command window is never hidden: it shrinks to its command line.
+    const platform::Rect r = platform::window_rect(s.window);
+    platform::move_window(s.window, {r.left, r.top, r.left + s.min_width, r.top + caption() + s.strip_height + 7});
+    if (const platform::Window line = command_line_control()) platform::set_focus(line);
+    return;
+  }
+  s.shown = 0;
+  platform::show_window(s.window, platform::show_hide);
+  if (active_slot == slot) active_slot = 0;
+}
+
+void place_default_windows() {
+  for (int slot = 1; slot < window_slot_count; ++slot) {
+    window_slot& s = window_table[static_cast<size_t>(slot)];
+    if (!s.window) continue;
+    if (s.saved_width == 0 || s.saved_height == 0) default_placement(slot);
+    platform::move_window(s.window, {s.saved_x, s.saved_y, s.saved_x + s.saved_width, s.saved_y + s.saved_height});
+    if (s.shown) platform::show_window(s.window, platform::show_no_activate);
+  }
+}

@@ -1,0 +1,248 @@
+// The windows of slots 1 to 5 and their procedures: the two text windows over text areas
+// 1 and 2, the command window with its command area, the list window and the editor.
+
+#include <algorithm>
+
+#include "Platform/Controls.h"
+#include "Platform/Painting.h"
+#include "Platform/Window.h"
+#include "shell/shell_windows.h"
+#include "shell/slot_windows.h"
+#include "shell/window_table.h"
+#include "textout/text_area.h"
+#include "textout/textout.h"
+
+int creating_slot = 0;
+
+namespace {
+
+constexpr const char* text_class = "VovOvo_text";
+constexpr const char* command_class = "VovOvo_txss";
+constexpr const char* list_class = "VovOvo_list";
+constexpr const char* editor_class = "VovOvo_edit";
+constexpr const char* area_class = "VovOvo_tarea";
+constexpr const char* strip_class = "VovOvo_stat";
+
+constexpr int max_text_columns = 128;
+constexpr int max_text_rows = 50;
+constexpr int command_line_width = 480;
+constexpr int button_width = 56;
+constexpr int row_height = 24;
+constexpr int command_strip_height = 2 * row_height + 8;
+
+enum control_id { id_ok = 1, id_cancel = 2, id_help = 9, id_command_line = 1004, id_prompt = 1005, id_message = 1006,
+                  id_list = 1010, id_editor = 1011 };
+
+int slot_of(platform::Window w) {
+  const int slot = slot_of_window(w);
+  return slot >= 0 ? slot : creating_slot;
+}
+
+// The client child below the strip fills the rest of the window.
+void lay_out_client(int slot, int width, int height) {
+  window_slot& s = window_table[static_cast<size_t>(slot)];
+  if (s.strip_window) platform::move_window(s.strip_window, {0, 0, width, s.strip_height});
+  if (s.child_window) platform::move_window(s.child_window, {0, s.strip_height, width, height});
+}
+
+std::intptr_t text_window_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
+  const int slot = slot_of(w);
+  switch (code) {
+    case platform::msg_create: platform::set_user_data(w, creating_slot + 1); return 0;
+    case platform::msg_size: {
+      if (param != platform::size_minimized) lay_out_client(slot, platform::point_x(extra), platform::point_y(extra));
+      return 0;
+    }
+    case platform::msg_child_activate:
+      if (param == 1 && window_slot_shown(slot) && (slot == 1 || slot == 2)) select_text_window(slot);
+      return 0;
+    case platform::msg_close:
+      // Text window 1 and the command window stay; text window 2 is hidden.
+      if (slot == 2) show_window_slot(0, slot);
+      return 0;
+    default: return platform::default_window_procedure(w, code, param, extra);
+  }
+}
+
+std::intptr_t area_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
+  switch (code) {
+    case platform::msg_create: platform::set_user_data(w, creating_slot + 1); return 0;
+    case platform::msg_size: {
+      const int slot = slot_of(w);
+      if (text_area* a = area_record(slot); a && a->window == w) resize_text_area(*a, platform::point_x(extra), platform::point_y(extra));
+      return 0;
+    }
+    case platform::msg_paint: text_area_paint(slot_of(w), w); return 0;
+    default: return platform::default_window_procedure(w, code, param, extra);
+  }
+}
+
+std::intptr_t strip_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
+  if (code == platform::msg_create) {
+    platform::set_user_data(w, creating_slot + 1);
+    return 0;
+  }
+  if (code == platform::msg_command) {
+    const int id = platform::low_word(param);
+    if (id == id_ok) enter_command_line();
+    else if (id == id_cancel) cancel_command();
+    return 0;
+  }
+  return platform::default_window_procedure(w, code, param, extra);
+}
+
+std::intptr_t list_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
+  switch (code) {
+    case platform::msg_create: platform::set_user_data(w, 4 + 1); return 0;
+    case platform::msg_size: {
+      if (const platform::Window list = window_table[4].aux_window) {
+        platform::move_window(list, {0, 0, platform::point_x(extra), platform::point_y(extra)});
+      }
+      return 0;
+    }
+    case platform::msg_close: show_window_slot(0, 4); return 0;
+    default: return platform::default_window_procedure(w, code, param, extra);
+  }
+}
+
+std::intptr_t editor_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
+  switch (code) {
+    case platform::msg_create: platform::set_user_data(w, 5 + 1); return 0;
+    case platform::msg_size: {
+      if (const platform::Window edit = window_table[5].child_window) {
+        platform::move_window(edit, {0, 0, platform::point_x(extra), platform::point_y(extra)});
+      }
+      return 0;
+    }
+    case platform::msg_close: show_window_slot(0, 5); return 0;
+    default: return platform::default_window_procedure(w, code, param, extra);
+  }
+}
+
+void register_slot_classes() {
+  platform::register_class({text_class, text_window_procedure});
+  platform::register_class({command_class, text_window_procedure, platform::class_no_close});
+  platform::register_class({list_class, list_procedure});
+  platform::register_class({editor_class, editor_procedure});
+  platform::register_class({area_class, area_procedure, platform::class_redraw_on_resize});
+  platform::register_class({strip_class, strip_procedure, 0, platform::rgb(240, 240, 240)});
+}
+
+platform::Window create_child(const char* class_name, platform::Window parent, platform::Rect r) {
+  platform::CreateParams p;
+  p.class_name = class_name;
+  p.style = platform::style_child | platform::style_visible;
+  p.parent = parent;
+  p.rect = r;
+  return platform::create_window(p);
+}
+
+platform::Window create_control(platform::ControlKind kind, platform::Window parent, int id, platform::Rect r,
+                                std::uint32_t style = 0) {
+  platform::ControlSpec spec;
+  spec.kind = kind;
+  spec.parent = parent;
+  spec.id = id;
+  spec.rect = r;
+  spec.style = style;
+  return platform::create_control(spec);
+}
+
+// The command area: the command line with OK, Cancel and Help beside it, the prompt and
+// the message line below.
+void build_command_area(window_slot& s) {
+  using platform::ControlKind;
+  s.strip_height = command_strip_height;
+  s.strip_window = create_child(strip_class, s.window, {0, 0, command_line_width + 3 * button_width + 16, s.strip_height});
+  const platform::Window line =
+      create_control(ControlKind::combo_box, s.strip_window, id_command_line, {2, 3, 2 + command_line_width, 3 + row_height});
+  platform::set_key_filter(line, [](platform::Window, const platform::Message& m) {
+    if (m.code != platform::msg_key_down) return false;
+    if (m.param == platform::key_enter) enter_command_line();
+    else if (m.param == platform::key_escape) cancel_command();
+    else return false;
+    return true;
+  });
+  int x = command_line_width + 6;
+  for (const auto& [id, text] : {std::pair{id_ok, "OK"}, std::pair{id_cancel, "Cancel"}, std::pair{id_help, "Help"}}) {
+    const platform::Window button = create_control(ControlKind::push_button, s.strip_window, id, {x, 3, x + button_width, 3 + row_height});
+    platform::set_control_text(button, text);
+    x += button_width + 2;
+  }
+  const int y = 3 + row_height + 2;
+  create_control(ControlKind::static_text, s.strip_window, id_prompt, {2, y, 2 + command_line_width / 2, y + row_height},
+                 platform::control_no_prefix);
+  s.message_line = create_control(ControlKind::static_text, s.strip_window, id_message,
+                                  {4 + command_line_width / 2, y, x, y + row_height}, platform::control_no_prefix);
+  s.min_width = x + 2 * platform::system_metric(platform::SystemMetric::frame);
+}
+
+platform::Window create_slot_window(int slot, const std::string& text) {
+  platform::CreateParams p;
+  p.title = text;
+  if (slot == 4 || slot == 5) {
+    p.class_name = slot == 4 ? list_class : editor_class;
+    p.style = platform::style_popup;
+    p.parent = main_window;
+    p.rect = {0, 0, 100, 100};
+  } else {
+    p.class_name = slot == 3 ? command_class : text_class;
+    p.style = platform::style_mdi_child;
+    p.parent = main_window;
+    p.rect = {0, 0, 400, 300};
+  }
+  return platform::create_window(p);
+}
+
+}  // namespace
+
+bool create_window_slot(int slot, const std::string& text) {
+  if (slot < 1 || slot > 5) return false;
+  creating_slot = slot;
+  window_slot& s = window_table[static_cast<size_t>(slot)];
+  s.window = create_slot_window(slot, text);
+  s.shown = 0;
+  if (!s.window) return false;
+  const platform::Rect client = platform::client_rect(s.window);
+  if (slot == 1 || slot == 2) {
+    s.child_window = create_child(area_class, s.window, client);
+    s.message_line = window_table[3].message_line;
+    create_text_area(s.child_window, slot, text_window_capacity, client.width(), client.height());
+  } else if (slot == 3) {
+    build_command_area(s);
+    window_table[0].message_line = s.message_line;
+  } else if (slot == 4) {
+    s.aux_window = create_control(platform::ControlKind::list_box, s.window, id_list, client);
+  } else if (slot == 5) {
+    s.child_window = create_control(platform::ControlKind::multiline_edit, s.window, id_editor, client);
+  }
+  return true;
+}
+
+int create_slot_windows() {
+  if (!main_window) return 0;
+  register_slot_classes();
+  window_table[0].window = main_window;
+  // The command window first: the text windows share its message line.
+  for (const int slot : {3, 1, 2, 4, 5}) create_window_slot(slot, " ");
+  return 0;
+}
+
+platform::Point window_size_for_text(int w, int h, int& columns, int& rows) {
+  columns = std::clamp(columns, 0, max_text_columns);
+  rows = std::clamp(rows, 0, max_text_rows);
+  const int bar = platform::system_metric(platform::SystemMetric::scroll_bar_width);
+  int width = bar + w * columns + 2;
+  if (columns == max_text_columns) width += 2;
+  const platform::Rect screen = platform::screen_rect();
+  const int height = std::min(bar + (h + 1) * rows + 4, screen.height() + platform::system_metric(platform::SystemMetric::caption));
+  return {width, height};
+}
+
+platform::Window command_line_control() {
+  return window_table[3].strip_window ? platform::control_of(window_table[3].strip_window, id_command_line) : platform::no_window;
+}
+
+platform::Window prompt_control() {
+  return window_table[3].strip_window ? platform::control_of(window_table[3].strip_window, id_prompt) : platform::no_window;
+}

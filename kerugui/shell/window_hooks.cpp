@@ -1,0 +1,79 @@
+// What the print layer and the lens code ask of the windows, answered by the slots.
+
+#include "Platform/Controls.h"
+#include "Platform/Window.h"
+#include "graphics/gfx_window.h"
+#include "lens/lens_services.h"
+#include "shell/slot_windows.h"
+#include "shell/window_table.h"
+#include "textout/text_area.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr int editor_slot = 5;
+
+int current_mark(int slot) {
+  if (slot == 1 || slot == 2) return slot == current_text_window ? 1 : 0;
+  if (slot >= 7 && slot <= 38) return slot - gfx_slot_offset == gfx_output_window ? 1 : 0;
+  return 0;
+}
+
+void show_slot(int slot) { show_window_slot(1, slot); }
+
+bool slot_shown(int slot) { return window_slot_shown(slot) != 0; }
+
+void title_slot(int slot, const char* title) {
+  if (title) set_window_slot_title_text(slot, title);
+  set_window_slot_title(slot, current_mark(slot));
+}
+
+// Resizes the text window, without moving it, so that its text area holds columns x rows.
+void size_for_text(int slot, int columns, int rows) {
+  const window_slot& s = window_table[static_cast<size_t>(slot)];
+  const text_area* a = area_record(slot);
+  if (!s.window || !a) return;
+  if (columns == 0) columns = a->visible_columns;
+  if (rows == 0) rows = a->visible_rows;
+  const platform::Point client = window_size_for_text(a->char_width, a->char_height, columns, rows);
+  const platform::Rect outer = platform::window_rect(s.window);
+  const platform::Rect inner = platform::client_rect(s.window);
+  const int width = client.x + outer.width() - inner.width();
+  const int height = client.y + s.strip_height + outer.height() - inner.height();
+  if (width == outer.width() && height == outer.height()) return;
+  platform::move_window(s.window, {outer.left, outer.top, outer.left + width, outer.top + height});
+}
+
+void editor_text_changed() {
+  if (const platform::Window edit = window_table[editor_slot].child_window) platform::set_control_text(edit, editor_output_text());
+}
+
+void show_editor(const char* file_name) {
+  editor_text_changed();
+  show_window_slot(1, editor_slot);
+  queue_window_titles(nullptr, file_name ? file_name : "");
+}
+
+}  // namespace
+
+void install_window_hooks() {
+  textout_hooks.show_window_slot = show_slot;
+  textout_hooks.window_shown = slot_shown;
+  textout_hooks.set_window_slot_title = title_slot;
+  textout_hooks.window_size_for_text = size_for_text;
+  textout_hooks.bring_to_front = activate_window_slot;
+  textout_hooks.editor_text_changed = editor_text_changed;
+  textout_hooks.show_editor = show_editor;
+  install_command_area_hooks();
+  lens_services.queue_window_titles = queue_window_titles;
+}
+
+void reset_slot_windows() {
+  for (window_slot& s : window_table) {
+    if (s.window && s.window != window_table[0].window) platform::destroy_window(s.window);
+  }
+  reset_window_table();
+  reset_window_titles();
+  creating_slot = 0;
+  active_slot = 0;
+}
