@@ -33,7 +33,7 @@ void set_last_point(const point3& p, bool mapped) {
   for (int k = 0; k < 3; ++k) cad_last_point[k] = q[k];
 }
 
-bool dxf_mapped() { return conditions().dlcv != 0; }
+bool dxf_mapped() { return current_drawing_conditions().dlcv != 0; }
 
 }  // namespace
 
@@ -63,7 +63,7 @@ void dxf_writer(int op) {
   } else if (op == 12) {
     if (!cad_polyline_open) return;
     if (cad_polyline_vertices == 1) {
-      dxf_vertex(cad_last_point[0], cad_last_point[1], conditions().dlcv == 2 ? 0.0 : cad_last_point[2]);
+      dxf_vertex(cad_last_point[0], cad_last_point[1], current_drawing_conditions().dlcv == 2 ? 0.0 : cad_last_point[2]);
       ++cad_polyline_vertices;
     }
     dxf_line("  0", "SEQEND");
@@ -101,7 +101,7 @@ void cad_polyline_start(const point3& p) {
 void cad_polyline_vertex(const point3& p) {
   if (cad_output_mode == cad_dxf) {
     set_last_point(p, dxf_mapped());
-    dxf_vertex(cad_last_point[0], cad_last_point[1], conditions().dlcv == 2 ? 0.0 : cad_last_point[2]);
+    dxf_vertex(cad_last_point[0], cad_last_point[1], current_drawing_conditions().dlcv == 2 ? 0.0 : cad_last_point[2]);
     ++cad_polyline_vertices;
     return;
   }

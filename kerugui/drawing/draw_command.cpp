@@ -351,7 +351,7 @@ int draw_into_lens_drawing() {
 
 }  // namespace
 
-drawing_conditions_view conditions() {
+drawing_conditions_view current_drawing_conditions() {
   drawing_conditions_view v{};
   const drawing_conditions_record* dc = drawing_conditions;
   if (!dc) {
@@ -418,7 +418,7 @@ int run_draw_lens() {
     if (gfx_ensure_output_window() < 0 || !gfx_cur) return 0;
     if (gfx_cur->held) return -217;
   }
-  const drawing_conditions_view dc = conditions();
+  const drawing_conditions_view dc = current_drawing_conditions();
   const draw_arguments a = read_arguments();
   if (a.kind == 4 || a.kind == 12) {
     lens_services.msg_box(msg_solids_not_available);
@@ -482,7 +482,7 @@ int draw_lens_by_kind() {
   else if (choice == 1) kind = 5;
   else if (choice == 2) kind = 4;
   else if (choice == 3) kind = 12;
-  const drawing_conditions_view dc = conditions();
+  const drawing_conditions_view dc = current_drawing_conditions();
   if (range_from_conditions) {
     first = dc.dlfs;
     last = dc.dlls;

@@ -150,7 +150,7 @@ struct drawing_conditions_view {
   int dlva, dlha, dlap, dlri, dlsp, dlrs, dlnf, dlcv, dlav, dlfs, dlls, dlpp;
   int dlas, dlhr;
 };
-drawing_conditions_view conditions();
+drawing_conditions_view current_drawing_conditions();
 void set_cad_coordinate_mode(int mode);
 
 constexpr int flag_window_rerun = 7;

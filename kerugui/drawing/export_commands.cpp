@@ -91,7 +91,7 @@ int export_dxf_command() {
   const std::string path = export_file_path(argument_int(5) == 1, text_of(builtin_argument(6)));
   if (path.empty()) return 0;
   const bool hidden_line = argument_int(0) == 4;
-  const int saved_cv = conditions().dlcv;
+  const int saved_cv = current_drawing_conditions().dlcv;
   if (hidden_line) set_cad_coordinate_mode(0);
   std::string text;
   cad_file = &text;

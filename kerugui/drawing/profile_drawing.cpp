@@ -141,7 +141,7 @@ void draw_surface_profile(int axis, double curvature, int side) {
   const bool sampled = r.surface_type >= 3 || r.FRN;
   for (const int end : {plus, minus}) {
     if (!profile_halves[end - 1]) continue;
-    const int n = profile_steps(o.points[end][c], curvature, sampled, side != 0, conditions().dlpp);
+    const int n = profile_steps(o.points[end][c], curvature, sampled, side != 0, current_drawing_conditions().dlpp);
     half_profile(axis, end, n, side != 0 ? &offset : nullptr).draw();
   }
 }

@@ -103,7 +103,7 @@ void draw_ray_fan(double fby, double fbx, int count, double first, double last, 
   const double step = count > 1 ? (hi - lo) / (count - 1) : 0.0;
   const double across = fixed + (ray_aim_mode != 0 ? (fan_in_x ? chief_ray.pupil_eff[1] : chief_ray.pupil_eff[0]) : 0);
   if (wavelength < 0 || wavelength >= num_wavelengths) wavelength = 0;
-  const int mode = conditions().dlrs;
+  const int mode = current_drawing_conditions().dlrs;
   const int last_surface = drawing.ray_last_surface;
   double length = drawing.final_distance, reference_path = 0;
   bool reference_ok = false;
@@ -160,7 +160,7 @@ void draw_ray_fan(double fby, double fbx, int count, double first, double last, 
     }
     if (ray.error != 0 || ray.surface != last_surface) continue;
     const bool to_image = mode == 3 && drawing.last_surface == image_surface - 1 &&
-                          (conditions().dlls <= 0 || conditions().dlls >= image_surface);
+                          (current_drawing_conditions().dlls <= 0 || current_drawing_conditions().dlls >= image_surface);
     if (to_image) {
       step_ray_surface(ray);
       if (ray.error != ray_missed) painter.point(ray.surface, ray.pos[0], ray.pos[1], ray.pos[2]);

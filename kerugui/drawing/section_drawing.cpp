@@ -185,7 +185,7 @@ void draw_lens_surfaces() {
       }
       s = next;
     } else if (s == drawing.last_surface && s == image_surface - 1) {
-      const drawing_conditions_view dc = conditions();
+      const drawing_conditions_view dc = current_drawing_conditions();
       const bool to_image = dc.dlrs == 3 && surface_array[image_surface].DRW == 3 &&
                             (dc.dlls <= 0 || dc.dlls >= image_surface);
       s = to_image ? image_surface : -1;

@@ -31,7 +31,7 @@ bool has_medium_records(int s) {
 }
 
 bool image_follows_last() {
-  const drawing_conditions_view dc = conditions();
+  const drawing_conditions_view dc = current_drawing_conditions();
   return drawing.last_surface == image_surface - 1 && dc.dlrs == 3 && surface_array[image_surface].DRW == drw_on &&
          (dc.dlls <= 0 || dc.dlls >= image_surface);
 }
@@ -41,7 +41,7 @@ bool image_follows_last() {
 int surface_not_drawn() {
   const int n = drawing_surface;
   const surface_record& r = surface_array[n];
-  if ((n == image_surface && r.DRW == drw_on) || (n == 0 && r.DRW == drw_on && conditions().dlfs < 1)) return 0;
+  if ((n == image_surface && r.DRW == drw_on) || (n == 0 && r.DRW == drw_on && current_drawing_conditions().dlfs < 1)) return 0;
   if (n < drawing.first_surface || n > drawing.last_surface) return 1;
   if (r.DRW == drw_off || (r.DRW == drw_ap && drawing.view_kind >= 5)) return 1;
   if (n == 0) return drawing.all_surfaces ? 0 : 1;

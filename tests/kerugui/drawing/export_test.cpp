@@ -92,7 +92,7 @@ TEST_F(export_test, hidden_line_kind_keeps_the_coordinate_mode_and_iges_is_not_o
   singlet();
   set_cad_coordinate_mode(2);
   EXPECT_NE(run("export_dxf 4, 0, 0, 0, 0, 0, \"h.dxf\""), 0);
-  EXPECT_EQ(conditions().dlcv, 2);
+  EXPECT_EQ(current_drawing_conditions().dlcv, 2);
   EXPECT_FALSE(fs::exists(folder_ / "h.dxf"));
   printed();
   EXPECT_EQ(run("export_iges 1, 0, 0, 0, 0, \"x.igs\""), 0);
