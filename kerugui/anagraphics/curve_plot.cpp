@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "anagraphics/anagraphics.h"
+#include "anagraphics/plot_frames.h"
 #include "graphics/gfx_window.h"
 #include "graphics/spline_plot.h"
 
@@ -10,11 +11,6 @@ namespace {
 
 constexpr int curves_not_fitted = -2272;
 
-double marker_size() {
-  gfx_view_rect v;
-  gfx_window(2, 1, v);
-  return (v.x_max - v.x_min) * (v.y_max - v.y_min) < 0.2 ? 3.125 : 1.25;
-}
 
 // The clamped spline's second derivatives with end slopes from one-sided differences
 // (-11 y0 + 18 y1 - 9 y2 + 2 y3) / 6h, or the three-point form for three samples.
@@ -65,7 +61,7 @@ int plot_curves(int count, double start, double step, int steps, double scale, i
   }
   const double divisor = std::fabs(scale) < 1e-40 ? 1.0 : scale;
   const double q = 1 / divisor;
-  const double size = mode == 2 ? 0 : marker_size();
+  const double size = mode == 2 ? 0 : curve_marker_size();
   curve_pen pen{mode, out};
   const auto mark = [&](int i) {
     const double x = start + i * step, v = values[i] * q;

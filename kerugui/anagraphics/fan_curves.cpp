@@ -3,16 +3,12 @@
 #include <cmath>
 
 #include "anagraphics/anagraphics.h"
+#include "anagraphics/plot_frames.h"
 #include "graphics/gfx_window.h"
 #include "graphics/spline_plot.h"
 
 namespace {
 
-double marker_size() {
-  gfx_view_rect v;
-  gfx_window(2, 1, v);
-  return (v.x_max - v.x_min) * (v.y_max - v.y_min) < 0.2 ? 3.125 : 1.25;
-}
 
 // A run over special abscissae: a spline with end slopes from the data, straight for one or
 // two samples; a failed fit leaves the run undrawn.
@@ -27,7 +23,7 @@ int draw_special_run(const double* x, const double* y, int k, int marker) {
   const int symbol = std::abs(marker);
   if (symbol == 0) return status;
   const int every = k / divisor;
-  const double size = marker_size();
+  const double size = curve_marker_size();
   for (int i = 0; i < k; ++i) {
     const bool due = k < 4 ? i == 0 || i == k - 1 : every > 0 && i % every == 0;
     if (!due) continue;

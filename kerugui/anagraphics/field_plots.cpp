@@ -101,9 +101,7 @@ int compute_distortion(field_plot& plot) {
   return 0;
 }
 
-namespace {
-
-int draw_by_wavelength(const field_plot& plot, double scale) {
+int draw_wavelength_rows(const field_plot& plot, double scale) {
   int status = 0;
   const wavelength_span span = wavelengths_of(plot.selection);
   for (std::size_t r = 0; r < plot.rows.size(); ++r) {
@@ -112,8 +110,6 @@ int draw_by_wavelength(const field_plot& plot, double scale) {
   }
   return status;
 }
-
-}  // namespace
 
 // Chief-ray heights of wavelengths 1 to 3: primary 2 - 3, secondary 2 - 1.
 int compute_lateral_colour(field_plot& plot) {
@@ -181,7 +177,7 @@ int plot_distortion() {
   plot.selection = argument_int(0);
   plot.scale = argument_double(1);
   plot.least_largest = 1e-8;
-  return run_field_plot(plot, compute_distortion, draw_by_wavelength);
+  return run_field_plot(plot, compute_distortion, draw_wavelength_rows);
 }
 
 int plot_lateral_colour() {

@@ -44,6 +44,9 @@ struct field_plot {
 int run_field_plot(field_plot& plot, const std::function<int(field_plot&)>& compute,
                    const std::function<int(const field_plot&, double)>& draw_curves);
 
+// Each row of a selection's wavelengths in the next pen colour with its wavelength's marker.
+int draw_wavelength_rows(const field_plot& plot, double scale);
+
 // The samples of each plot, row by row (field curves: tangential and sagittal of each
 // wavelength; distortion and longitudinal aberration: one row per wavelength; lateral
 // colour: primary, then secondary). The longitudinal samples leave plot.finish to put the

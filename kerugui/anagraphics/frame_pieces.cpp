@@ -22,6 +22,12 @@ void plot_message_at(double x, double y, int font, int n, message_args args) {
 
 std::string number_text(double x, int style) { return format_number(x, style, 0); }
 
+double curve_marker_size() {
+  gfx_view_rect v;
+  gfx_window(2, 1, v);
+  return (v.x_max - v.x_min) * (v.y_max - v.y_min) < 0.2 ? 3.125 : 1.25;
+}
+
 int wavelength_marker(int k) {
   static constexpr int symbols[6] = {1, 3, 5, 2, 4, 6};
   return k >= 1 && k <= 6 ? symbols[k - 1] : k;

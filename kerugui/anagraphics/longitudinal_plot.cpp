@@ -71,28 +71,11 @@ int compute_longitudinal(field_plot& plot) {
   return 0;
 }
 
-namespace {
-
-int draw_longitudinal(const field_plot& plot, double scale) {
-  int status = 0;
-  const wavelength_span span = wavelengths_of(plot.selection);
-  for (std::size_t r = 0; r < plot.rows.size(); ++r) {
-    gfx_colour(-1);
-    const std::vector<double>& row = plot.rows[r];
-    const int n = static_cast<int>(row.size());
-    status = plot_curves(n, 0, 1.0 / (n - 1), 5, scale, 1, wavelength_marker(span.first + static_cast<int>(r) + 1),
-                         row.data(), nullptr);
-  }
-  return status;
-}
-
-}  // namespace
-
 int plot_longitudinal_aberration() {
   field_plot plot;
   plot.code = 806;
   plot.analysis = 7;
   plot.selection = argument_int(0);
   plot.scale = argument_double(1);
-  return run_field_plot(plot, compute_longitudinal, draw_longitudinal);
+  return run_field_plot(plot, compute_longitudinal, draw_wavelength_rows);
 }

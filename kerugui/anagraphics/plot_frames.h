@@ -15,6 +15,9 @@ void plot_message_at(double x, double y, int font, int n, message_args args = {}
 // format_number (kind 0) copied out of its static buffer.
 std::string number_text(double x, int style);
 
+// Markers on curves: larger in a viewport of less than a fifth of the window.
+double curve_marker_size();
+
 // Marker symbol of a 1-based wavelength number: 1, 3, 5, 2, 4, 6, then the number itself.
 int wavelength_marker(int k);
 // The stroke-text escape that draws marker symbol n: "@n", or "@" and letter 96 + n from 10.
