@@ -43,11 +43,16 @@ struct opt_conditions_record {
   byte_t plain_sum;                          // 323
 };
 
+// Defaults of every spot diagram; set_analysis_defaults (analysis) gives a new lens its values.
 struct spot_settings_record {
-  double values[5];                          // items 341-345
-  byte_t flag;                               // item 347
-  byte_t shared_flag;                        // items 348 and 349
-  double further;                            // item 350
+  double grid_divisions;                     // item 341, "SDAD"
+  double apod_size_x;                        // item 342, "SDGX"
+  double apod_size_y;                        // item 343, "SDGY"
+  double mtf_pv_limit;                       // item 344, "SDMS"
+  double mtf_frequency;                      // item 345, "SDTF"
+  byte_t polychromatic;                      // item 347, "SDPC Off" when 0
+  byte_t apod_kind;                          // items 348 and 349: 0 none, 1 lens units, 2 NA
+  byte_t sdsa;                               // item 350, "SDSA On"
 };
 
 struct variable_record {

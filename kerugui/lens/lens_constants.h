@@ -90,7 +90,7 @@ enum lens_item_code : int {
   item_cond_gprt = 337, item_cond_cbk = 338, item_cond_cbk_2 = 339, item_cond_fanr = 340,
   item_spot_first = 341, item_extended_aperture_angle = 346, item_spot_flag = 347,
   item_spot_shared_flag = 348, item_spot_shared_flag_2 = 349, item_spot_further = 350,
-  item_spot_lattice_1 = 351, item_spot_lattice_2 = 352, item_spare_353 = 353, item_spare_354 = 354,
+  item_spot_opd_pv = 351, item_spot_opd_rms = 352, item_spare_353 = 353, item_spare_354 = 354,
   item_operand_results = 355, item_work_matrix_0 = 356, item_work_matrix_1 = 357,
   item_work_matrix_2 = 358, item_variable_surface = 359, item_variable_configuration = 360,
   item_variable_type = 361, item_variable_value_362 = 362, item_variable_value_363 = 363,

@@ -97,7 +97,6 @@ byte_t ccl_off = 0;
 drawing_conditions_record* drawing_conditions = nullptr;
 opt_conditions_record* opt_conditions = nullptr;
 spot_settings_record* spot_settings = nullptr;
-double spot_lattice_values[2] = {};
 double spot_opd_pv = 0, spot_opd_rms = 0;
 
 variable_record* variables = nullptr;

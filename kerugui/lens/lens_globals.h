@@ -113,8 +113,7 @@ extern byte_t ccl_off;
 extern drawing_conditions_record* drawing_conditions;
 extern opt_conditions_record* opt_conditions;
 extern spot_settings_record* spot_settings;
-extern double spot_lattice_values[2];        // items 351, 352
-extern double spot_opd_pv, spot_opd_rms;
+extern double spot_opd_pv, spot_opd_rms;    // items 351, 352: waves, evaluation wavelength
 
 // Optimization variables (owned by the optimizer; read by the item accessor).
 extern variable_record* variables;

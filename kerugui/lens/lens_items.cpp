@@ -376,11 +376,18 @@ void* optimization_item(int code) {
 void* spot_item(int code) {
   spot_settings_record* s = spot_settings;
   if (!s) return nullptr;
-  if (code <= 345) return &s->values[code - 341];
-  if (code == 347) return &s->flag;
-  if (code == 348 || code == 349) return &s->shared_flag;
-  if (code == 350) return &s->further;
-  return &spot_lattice_values[code - item_spot_lattice_1];
+  switch (code) {
+    case 341: return &s->grid_divisions;
+    case 342: return &s->apod_size_x;
+    case 343: return &s->apod_size_y;
+    case 344: return &s->mtf_pv_limit;
+    case 345: return &s->mtf_frequency;
+    case 347: return &s->polychromatic;
+    case 348: case 349: return &s->apod_kind;
+    case 350: return &s->sdsa;
+    case item_spot_opd_pv: return &spot_opd_pv;
+    default: return &spot_opd_rms;
+  }
 }
 
 void* variable_item(int code, int a) {
@@ -541,7 +548,7 @@ void* lens_item_address(int code, int a, int b) {
   }
   if (code >= item_drawing_first && code <= item_drawing_last) return drawing_item(code, a);
   if (code >= item_opt_damping && code <= item_opt_plain_sum) return optimization_item(code);
-  if ((code >= item_spot_first && code <= item_spot_lattice_2) && code != item_extended_aperture_angle) {
+  if ((code >= item_spot_first && code <= item_spot_opd_rms) && code != item_extended_aperture_angle) {
     return spot_item(code);
   }
   if (code >= item_work_matrix_0 && code <= item_work_matrix_2) {

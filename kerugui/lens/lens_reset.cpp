@@ -29,7 +29,6 @@ void reset_lens_database() {
   exit_pupil_distance = exit_pupil_radius = x_entry_beam = x_chief_entry_height = 0;
   axial_ray_height = axial_ray_slope = field_slope = chief_ray_height = 0;
   mirror_parity = aiming_model_valid = 0;
-  spot_lattice_values[0] = spot_lattice_values[1] = 0;
   spot_opd_pv = spot_opd_rms = 0;
   for (double& value : operand_results) value = 0;
   init_item_table();

@@ -33,6 +33,8 @@ void register_lensentry_builtins() {
     int slot;
     ccl_builtin builtin;
   } slots[] = {
+      {120, &surface_listing_command}, {121, &wavelength_command},      {122, &list_surfaces_command},
+      {123, &conditions_listing_command}, {124, &lens_listing_command},
       {134, &surface_command_at},      {135, &surface_command_at2},     {136, &surface_glass_at},
       {137, &surface_value_command_at}, {138, &surface_pickup_at},      {139, &system_data_command},     {140, &insert_delete_surfaces_command},
       {141, &wavelengths_command},     {142, &tolerance_data_command},     {143, &operating_conditions_command}, {144, &reverse_surfaces_command},

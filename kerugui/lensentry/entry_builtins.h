@@ -24,3 +24,8 @@ int reverse_surfaces_command();
 int flip_surface_signs_command();
 int drawing_conditions_command();
 int nearest_catalog_glass_command();
+int surface_listing_command();
+int wavelength_command();
+int list_surfaces_command();
+int conditions_listing_command();
+int lens_listing_command();

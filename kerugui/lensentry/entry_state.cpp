@@ -14,6 +14,7 @@
 #include "lens/preferences.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
+#include "lensentry/listing.h"
 #include "lensentry/pickup_removal.h"
 
 namespace {
@@ -73,7 +74,7 @@ int image_surface_for(int n) {
 
 int lens_command() {
   const int form = argument_int(0);
-  if (form == form_listing) return 0;
+  if (form == form_listing) return list_whole_lens();
   if (form == form_new) {
     ccl_flag_set(flag_new_lens);
     reset_lens();

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "analysis/spot_settings.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/name_lookup.h"
@@ -62,6 +63,7 @@ void reset_lens() {
   reset_new_lens_data();
   for (int s = 0; s < surface_capacity; ++s) clear_surface_special(s);
   if (reset_drawing_conditions() != 0) lens_services.msg_box(status_no_memory, {});
+  set_analysis_defaults();
   surface_array[0].aperture_kind = 1;
   surface_array[0].TH = 1e20;
   indices_changed = 1;

@@ -24,6 +24,7 @@ constexpr int msg_curvature_held = -837, msg_thickness_held = -838, msg_aperture
 constexpr int msg_inner_member = -786, msg_object_surface = -665, msg_medium_text = -557;
 constexpr int msg_glass_not_found = -555, msg_glass_name = -528;
 constexpr int medium_text_size = 81;
+constexpr int note_size = 81;  // 80 characters and the terminator
 constexpr double tiny = 1e-40;
 
 enum command_number : int {
@@ -31,7 +32,7 @@ enum command_number : int {
   cmd_th = 594, cmd_thf = 595, cmd_ap = 596, cmd_apf = 597, cmd_stop = 607, cmd_aif = 612,
   cmd_tce = 613, cmd_surface_line = 615, cmd_air = 619, cmd_rfl = 620, cmd_rfh = 621, cmd_cc = 622,
   cmd_medium_text = 649, cmd_dor = 690, cmd_gsp = 691, cmd_frn = 692, cmd_fcv = 693, cmd_fcc = 694,
-  cmd_rod = 695, cmd_asi = 696, cmd_tir = 697, cmd_skp = 914,
+  cmd_rod = 695, cmd_asi = 696, cmd_tir = 697, cmd_skp = 914, cmd_note = 915,
 };
 
 double radius_to_curvature(double r) { return std::fabs(r) <= tiny ? 0.0 : 1.0 / r; }
@@ -122,6 +123,21 @@ int medium_text_command() {
   return 0;
 }
 
+// NOT: the note of the current surface; an empty text removes it.
+int surface_note_command() {
+  surface_record& r = surface_at(current_surface);
+  const std::string text = text_of(builtin_argument(0));
+  char* note = nullptr;
+  if (!text.empty()) {
+    note = static_cast<char*>(std::calloc(note_size, 1));
+    if (!note) return entry_no_memory;
+    copy_field(note, note_size, text);
+  }
+  std::free(r.note);
+  r.note = note;
+  return 0;
+}
+
 // One surface on one line: radius, thickness, glass and aperture, then on to the next surface.
 int surface_line_command() {
   const int s = current_surface;
@@ -186,6 +202,7 @@ int dispatch(int command) {
     case cmd_rfl: return medium_word_command(medium_reflect, "REFLECT");
     case cmd_rfh: return medium_word_command(medium_reflect, "REFL_HATCH");
     case cmd_medium_text: return medium_text_command();
+    case cmd_note: return surface_note_command();
     case cmd_surface_line: return surface_line_command();
     default: return 0;
   }

@@ -1,5 +1,6 @@
 #include "shell/builtin_install.h"
 
+#include "analysis/analysis_builtins.h"
 #include "anagraphics/anagraphics.h"
 #include "ccl/builtin_registry.h"
 #include "lensentry/lens_entry.h"
@@ -19,5 +20,6 @@ void install_builtins() {
   register_lensentry_builtins();
   register_lensfiles_builtins();
   register_paraxial_builtins();
+  register_analysis_builtins();
   register_anagraphics_builtins();
 }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "SysUtilities/QevProductVersion.h"
+#include "analysis/spot_store.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "graphics/gfx_window.h"
@@ -21,6 +22,7 @@
 
 unsigned char startup_argument_given = 0;
 int (*init_alloc_lens)() = alloc_lens;
+int (*init_alloc_spot_store)() = alloc_spot_store;
 
 namespace {
 
@@ -93,7 +95,7 @@ int init_program(bool skip_display_settings) {
   set_pref_string(pref_ccl_compiler_options, options.c_str());
   set_pref_string(pref_edit_file, "");
   if (init_alloc_lens() != 0) return give_up_capacity(pref_max_surfaces, -445);
-  if (lens_services.resize_spot_store(pref_int(pref_max_spd_rays)) != 0) return give_up_capacity(pref_max_spd_rays, -446);
+  if (init_alloc_spot_store() != 0) return give_up_capacity(pref_max_spd_rays, -446);
   if (alloc_work_matrices() != 0) return -490;
   ccl_flag_set(flag_started);
   register_lens_globals();

@@ -5,8 +5,10 @@
 // Set when the command line names a lens file or a start-up command.
 extern unsigned char startup_argument_given;
 
-// Lens allocation as start-up calls it; tests replace it to make the allocation fail.
+// Lens and spot-store allocation as start-up calls them; tests replace them to make the
+// allocation fail.
 extern int (*init_alloc_lens)();
+extern int (*init_alloc_spot_store)();
 
 // 0, or the message number start-up shows before it ends: -444 (preference store),
 // -445 (lens: preference 9 halved and saved), -446 (spot store: preference 11 halved and

@@ -257,3 +257,18 @@ TEST_F(reversal, RefusesMirrorsAndBoundsOutsideTheLens) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(surface_data, NotesKeepEightyCharactersAndAnEmptyOneGoes) {
+  const std::string long_note(90, 'n');
+  type({"LEN NEW \"\"", "NXT", "NOT \"front face\"", "NXT", "NOT \"" + long_note + "\"", "END"});
+  ASSERT_NE(surface(1).note, nullptr);
+  EXPECT_EQ(std::string(surface(1).note), "front face");
+  ASSERT_NE(surface(2).note, nullptr);
+  EXPECT_EQ(std::string(surface(2).note), long_note.substr(0, 80));
+  type({"LEN", "NXT", "NOT \"\"", "END"});
+  EXPECT_EQ(surface(1).note, nullptr);
+}
+
+}  // namespace

@@ -26,6 +26,7 @@ protected:
   }
   void TearDown() override {
     init_alloc_lens = saved_alloc_;
+    init_alloc_spot_store = saved_spot_alloc_;
     reset_lens_database();
     reset_lens_services();
     reset_program_folders();
@@ -33,6 +34,7 @@ protected:
   }
   std::filesystem::path folder_;
   int (*saved_alloc_)() = init_alloc_lens;
+  int (*saved_spot_alloc_)() = init_alloc_spot_store;
 };
 
 TEST_F(ProgramInit, HalvingStopsAtTheLeastCapacity) {
@@ -47,7 +49,7 @@ TEST_F(ProgramInit, AFailedLensAllocationHalvesTheSurfaceCount) {
 }
 
 TEST_F(ProgramInit, AFailedSpotStoreHalvesItsCapacityInTheIniFile) {
-  lens_services.resize_spot_store = [](std::int32_t) { return -10; };
+  init_alloc_spot_store = [] { return -10; };
   EXPECT_EQ(init_program(true), -446);
   EXPECT_EQ(platform::read_profile_string(ini_file_path, "Program", "Max_spd_rays", ""), "16000");
 }

@@ -1,0 +1,19 @@
+#include "analysis/analysis_builtins.h"
+
+#include "analysis/focus_reports.h"
+#include "analysis/spot_command.h"
+#include "analysis/spot_settings.h"
+#include "analysis/spot_size.h"
+#include "analysis/spot_store.h"
+#include "ccl/call_machinery.h"
+#include "lens/lens_services.h"
+
+void register_analysis_builtins() {
+  ccl_builtin_table[199] = &spot_diagram_command;
+  ccl_builtin_table[200] = &spot_size_command;
+  ccl_builtin_table[201] = &spot_focus_listing_command;
+  ccl_builtin_table[202] = &spot_focus_listing_command_2;
+  ccl_builtin_table[211] = &spot_diagram_and_size_command;
+  lens_services.resize_spot_store = &resize_spot_store;
+  set_analysis_defaults();
+}

@@ -1,0 +1,155 @@
+#include "analysis/spot_command.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+
+#include "analysis/focus_reports.h"
+#include "analysis/spot_compute.h"
+#include "analysis/spot_generation.h"
+#include "analysis/spot_settings.h"
+#include "analysis/spot_size.h"
+#include "analysis/spot_statistics.h"
+#include "analysis/spot_store.h"
+#include "ccl/argument_choices.h"
+#include "ccl/builtin_arguments.h"
+#include "ccl/choice_lists.h"
+#include "lens/entry_echo.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+#include "raytrace/ray_trace.h"
+
+namespace {
+
+constexpr int spd_command_number = 776;
+constexpr int msg_object_point = -2582, msg_grid = -2472, msg_weights = -2473, msg_weight_column = -2474;
+constexpr int msg_rays = -2475, msg_ray_column = -2477, msg_percent = -2476;
+constexpr int msg_apod_na = -2691, msg_apod_sizes = -2558;
+constexpr int list_apodisation_words = 1223, list_wavelength_words = 1224;
+
+bool given(int i) { return typed_in_call(builtin_argument(i)); }
+
+void write_int(int i, int value) {
+  if (ccl_value* v = builtin_argument_mut(i); v != nullptr && v->type == ccl_type_int) v->value.i = value;
+}
+
+void write_double(int i, double value) {
+  if (ccl_value* v = builtin_argument_mut(i); v != nullptr && v->type == ccl_type_double) v->value.d = value;
+}
+
+// Item `item` of a descriptor's choice list in upper case.
+void print_choice_word(int descriptor, int item, const char* after) {
+  ccl_load_argument_list(descriptor);
+  std::string word;
+  if (item >= 0 && item < ccl_list_count && ccl_list[item].name != nullptr) word = skip_item_key(ccl_list[item].name);
+  for (char& ch : word) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  lens_services.print_formatted("%s%s", word.c_str(), after);
+}
+
+// Columns of six wavelengths: a heading line, then the values.
+template <typename Value>
+void print_wavelength_columns(int heading, int count, int lead, Value value) {
+  for (int first = 0; first < count; first += 6) {
+    const int last = std::min(count, first + 6);
+    lens_services.print_blanks(2);
+    for (int k = first; k < last; ++k) lens_services.msg_print(heading, k + 1);
+    lens_services.print_newline();
+    lens_services.print_blanks(lead);
+    for (int k = first; k < last; ++k) value(k);
+    lens_services.print_newline();
+  }
+}
+
+}  // namespace
+
+int spot_diagram_command() {
+  if (!lens_services.ccl_flag_test(flag_chief_ray_valid)) {
+    if (const int status = trace_chief_ray(); status != 0) return status;
+  }
+  // Only the spot-diagram command generates rays here: no other command number reaching
+  // this slot may leave an empty store marked valid.
+  if (ccl_command != spd_command_number) return -9999;
+  const spot_settings_record& s = spot_settings_in_force();
+  const double divisions = given(2) && argument_double(2) != 0.0 ? argument_double(2) : s.grid_divisions;
+  if (const int status = check_grid_divisions(divisions); status != 0) return status;
+  prepare_spot_store(divisions);
+  int poly = argument_int(0);
+  if (!given(0)) {
+    spot_wavelength = chief_ray.wavelength;
+    poly = s.polychromatic && num_wavelengths >= 2;
+  } else if (poly == 0) {
+    spot_wavelength = argument_int(3) - 1;
+  } else {
+    spot_wavelength = chief_ray.wavelength;
+  }
+  if (poly != 0 && num_wavelengths < 2) poly = 0;
+  if (poly != 0) spot_wavelength = chief_ray.wavelength;
+  spot_all_wavelengths = poly != 0;
+  write_int(0, poly);
+
+  lens_services.msg_print(msg_object_point, chief_ray.fby, chief_ray.fbx, chief_ray.fbz);
+  lens_services.print_blanks(1);
+  print_choice_word(list_wavelength_words, poly != 0 ? 1 : 0, " ");
+  const bool apod_given = given(1);
+  spot_apodised = !(argument_int(1) == 0 && (apod_given || s.apod_kind == 0));
+  double size_y = s.apod_size_y, size_x = s.apod_size_x;
+  if (!spot_apodised) {
+    lens_services.print_newline();
+  } else {
+    if (s.apod_kind != 0) write_int(1, 1);
+    print_choice_word(list_apodisation_words, 1, "\n");
+    if (apod_given && given(4)) size_y = argument_double(4);
+    if (apod_given && given(5)) size_x = argument_double(5);
+    write_double(4, size_y);
+    write_double(5, size_x);
+    if (spot_apodisation_scale(size_y, size_x, s.apod_kind, apodization_scale) != 0) {
+      invalidate_spot_diagram();
+      lens_services.msg_format(msg_zero_apodisation, {});
+      return status_formatted;
+    }
+  }
+  lens_services.msg_print(msg_grid, {});
+  print_real_line(divisions);
+  if (poly == 0) {
+    print_int_note(spot_wavelength + 1);
+    lens_services.print_newline();
+  }
+  lens_services.msg_print(msg_weights, {});
+  lens_services.print_newline();
+  const int count = std::min<int>(num_wavelengths, spot_wavelength_slots);
+  print_wavelength_columns(msg_weight_column, count, 0, [](int k) { print_real_field(wavelength_table[k].weight); });
+  if (spot_apodised) {
+    lens_services.msg_print(s.apod_kind == 2 ? msg_apod_na : msg_apod_sizes, {});
+    print_real_field(size_y);
+    print_real_line(size_x);
+  }
+
+  const int status = generate_spot_rays();
+  if (status != 0) {
+    invalidate_spot_diagram();
+    return report_generator_failure(status);
+  }
+  lens_services.ccl_flag_clear(flag_spot_results_47);
+  lens_services.ccl_flag_clear(flag_spot_results_48);
+  spot_statistics();
+  lens_services.ccl_flag_set(flag_spot_valid);
+
+  lens_services.msg_print(msg_rays, {});
+  lens_services.print_newline();
+  print_wavelength_columns(msg_ray_column, count, 6, [](int k) {
+    const int n = spot_half_pupil ? 2 * spot_counts[k] : spot_counts[k];
+    if (n < 1000) lens_services.print_blanks(1);
+    lens_services.print_int3(n);
+    lens_services.print_blanks(8);
+  });
+  const double energy = spot_moments[mom_weight_sum];
+  lens_services.msg_print(msg_percent, {});
+  print_real_line(spot_total_weight > 0.0 ? 100.0 * energy / spot_total_weight : 0.0);
+  print_spot_size_report(0, 0.0);
+  if (spot_wavelength_slot(spot_wavelength) && spot_counts[spot_wavelength] > 0)
+    print_spot_focus_report(1, spot_wavelength, 0.0, 0.0, 0.0);
+  return 0;
+}

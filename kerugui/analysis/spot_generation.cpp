@@ -1,0 +1,254 @@
+#include "analysis/spot_generation.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <numbers>
+
+#include "analysis/spot_settings.h"
+#include "analysis/spot_store.h"
+#include "lens/lens_globals.h"
+#include "lens/surface_array.h"
+#include "raytrace/ray_trace.h"
+#include "raytrace/surface_geometry.h"
+
+bool spot_lattice_for(double d, spot_lattice& out) {
+  if (!(d > 0.0) || d > 1e6) return false;
+  const double n = std::floor(1.0 / (pupil_lattice_unit * d) + 0.5);
+  if (n < 1.0 || n > INT_MAX / 8.0) return false;
+  out.lines = static_cast<int>(d);
+  out.half_step = static_cast<int>(n);
+  out.step = 2 * out.half_step;
+  out.half_lines = static_cast<int>((d - 1.0) * 0.5);
+  const double q = n + out.half_lines * 2.0 * n;
+  if (q > INT_MAX / 4.0) return false;
+  out.first = static_cast<int>(q);
+  return true;
+}
+
+double image_space_index(int k) {
+  if (image_surface < 1 || surface_array == nullptr) return 1.0;
+  const double* n = surface_array[image_surface - 1].index_after;
+  return n != nullptr ? n[k] : 1.0;
+}
+
+void spot_pupil_point(const double p[3], const double v[3], double out[3], bool& missed) {
+  const ray_record& c = chief_ray;
+  const double* pc = c.pos;
+  const double* cd = c.dir;
+  if (afocal_mode) {
+    const double cv = cd[0] * v[0] + cd[1] * v[1] + cd[2] * v[2];
+    const double cp = cd[0] * (p[0] - pc[0]) + cd[1] * (p[1] - pc[1]) + cd[2] * (p[2] - pc[2]);
+    const double h = std::fabs(cv) <= 1e-40 ? 0.0 : cp / cv;
+    for (int i = 0; i < 3; ++i) out[i] = p[i] - h * v[i] - pc[i];
+    return;
+  }
+  const double r = c.ref_sphere_radius;
+  double q[3];
+  for (int i = 0; i < 3; ++i) q[i] = pc[i] - p[i];
+  const double b = q[0] * v[0] + q[1] * v[1] + q[2] * v[2];
+  const double s = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] - r * r;
+  double disc = b * b - s;
+  if (disc < 0.0) {
+    missed = true;
+    disc = 0.0;
+  }
+  const double root = std::sqrt(disc);
+  const double den = r > 0.0 ? -(b + root) : root - b;
+  const double t = den != 0.0 ? s / den : 0.0;
+  for (int i = 0; i < 3; ++i) out[i] = p[i] - t * v[i] - (pc[i] - r * cd[i]);
+}
+
+namespace {
+
+struct generator {
+  ray_record base{};
+  const pupil_bounds* bounds = nullptr;  // pupil-bounds mode
+  bool sphere_reference = false;
+  double inverse_radius = 0;
+  int status = 0;
+  bool refused = false;
+
+  // Per wavelength.
+  int k = 0;
+  double amplitude = 1;
+  double wavelength_weight = 0;
+  bool stored_before = false;
+  int previous_lattice_y = 0;
+  int line_state = 0;
+  int step = 0;
+
+  void trace_point(int lx, int ly, double fx, double fy, bool inside_disc, bool first_of_line);
+  void store(const ray_record& ray, int lx, int ly, double fx, double fy);
+  void end_line() {
+    if (line_state == -1) spot_pupil_gaps = 1;
+    line_state = 0;
+  }
+};
+
+void generator::trace_point(int lx, int ly, double fx, double fy, bool inside_disc, bool first_of_line) {
+  if (bounds == nullptr || inside_disc) spot_total_weight += wavelength_weight;
+  if (spot_ray_count >= spot_capacity || refused) {
+    refused = true;
+    return;
+  }
+  ray_record ray = base;
+  ray.fxrf = fx;
+  ray.fyrf = fy;
+  ray.wavelength = k;
+  ray.error = 0;
+  trace_ray(ray);
+  if (ray.error != 0) {
+    if (line_state == 1 || (spot_half_pupil && first_of_line)) line_state = 2;
+  } else {
+    store(ray, lx, ly, fx, fy);
+    if (stored_before && ly - previous_lattice_y > step) spot_pupil_gaps = 1;
+    stored_before = true;
+    previous_lattice_y = ly;
+    if (line_state == 0) line_state = 1;
+    else if (line_state == 2) line_state = -1;
+  }
+  if (spot_ray_count == spot_capacity && grow_spot_store() != 0) refused = true;
+}
+
+void generator::store(const ray_record& ray, int lx, int ly, double fx, double fy) {
+  const int i = spot_ray_count;
+  spot_ray& r = spot_rays[i];
+  r.lattice_x = lx;
+  r.lattice_y = ly;
+  r.wavelength_index = k;
+  double w = ray.intensity < 0.0 ? 0.0 : amplitude * std::sqrt(ray.intensity);
+  if (spot_apodised) {
+    double x = fx, y = fy;
+    if (bounds != nullptr) {
+      const pupil_bounds& b = bounds[k];
+      x = (fx + 1.0) / 2.0 * (b.x_high - b.x_low) + b.x_low - chief_ray.pupil_eff[0];
+      y = (fy + 1.0) / 2.0 * (b.y_high - b.y_low) + b.y_low - chief_ray.pupil_eff[1];
+    }
+    const double g = y * y / apodization_scale[0] + x * x / apodization_scale[1];
+    w = g > 200.0 ? 0.0 : w * std::exp(-g);
+  }
+  r.weight = w;
+  r.dx = ray.result[0];
+  r.dy = ray.result[1];
+  r.dx_slope = ray.result[3];
+  r.dy_slope = ray.result[4];
+  r.opd = ray.opd;
+  r.count_factor = 1.0;
+  spot_ray_last_segment[i] = ray.segment;
+  spot_ray_path_before_image[i] = ray.opl - ray.segment * image_space_index(k);
+  spot_ray_image_dz[i] = ray.result[2];
+  double point[3];
+  bool missed = false;
+  spot_pupil_point(ray.pos, ray.dir, point, missed);
+  if (missed && ref_sphere_mode) ref_sphere_missed = 1;
+  r.pupil_x = point[0];
+  r.pupil_y = point[1];
+  r.pupil_z = point[2];
+  if (afocal_mode || sphere_reference) {
+    const double f = afocal_mode ? 1.0 : inverse_radius;
+    r.dir_x = point[0] * f;
+    r.dir_y = point[1] * f;
+    r.dir_z = point[2] * f;
+  } else {
+    r.dir_x = chief_ray.dir[0] - ray.dir[0];
+    r.dir_y = chief_ray.dir[1] - ray.dir[1];
+    r.dir_z = chief_ray.dir[2] - ray.dir[2];
+  }
+  spot_ray_count = i + 1;
+}
+
+// Object-space tangent of an apodisation size given as a numerical aperture.
+double na_tangent(double size, double n_object) {
+  const double s = size / n_object;
+  return 1.0 - s * s < 1e-40 ? 1.0 : s / std::sqrt(1.0 - s * s);
+}
+
+}  // namespace
+
+int generate_spot_rays() {
+  spot_total_weight = 0;
+  ref_sphere_missed = 0;
+  spot_pupil_gaps = 0;
+  if (spot_capacity > 0) spot_rays[0].lattice_x = spot_rays[0].lattice_y = 0;
+  generator g;
+  g.base = chief_ray;
+  g.base.mode = 4;
+  g.base.error = 0;
+  if (ray_aim_mode == 2 && chief_ray.pupil_bounds_table != nullptr) g.bounds = chief_ray.pupil_bounds_table;
+  const double r = chief_ray.ref_sphere_radius;
+  g.sphere_reference = ref_sphere_mode && !afocal_mode && std::fabs(r) > 1e-40;
+  g.inverse_radius = g.sphere_reference ? 1.0 / r : 0.0;
+  const double u = pupil_lattice_unit;
+  const int wavelengths = std::min<int>(num_wavelengths, spot_wavelength_slots);
+  spot_lattice lattice{};
+  const bool square_ok = spot_lattice_for(spot_grid_divisions, lattice);
+  for (int k = 0; k < wavelengths; ++k) {
+    const double weight = wavelength_table[k].weight;
+    if (k != spot_wavelength && !(spot_all_wavelengths && weight > 0.0)) continue;
+    const int before = spot_ray_count;
+    g.k = k;
+    g.wavelength_weight = weight;
+    g.amplitude = std::sqrt(std::fabs(weight));
+    if (g.bounds != nullptr) g.amplitude *= std::sqrt(std::fabs(g.bounds[k].area_ratio));
+    g.stored_before = false;
+    g.line_state = 0;
+    const int c = static_cast<int>(spot_grid_divisions);
+    if (spot_grid_divisions < 0.0 || c < 0 || (!extended_aperture_mode && !square_ok)) {
+      spot_counts[k] = 0;
+      continue;
+    }
+    if (extended_aperture_mode) {
+      const double a = extended_aperture_angle * std::numbers::pi / 180.0;
+      const double du = c != 0 ? a / c : a;
+      g.step = INT_MAX;
+      for (int l = 1; l <= c + 1; ++l) {
+        const double t = (l - 1) * du;
+        const int n = static_cast<int>(2.0 * std::numbers::pi * std::sin(t) / du + 0.5);
+        if (n < 0) continue;
+        const int points = n <= 1 ? 1 : n;
+        for (int m = 0; m < points; ++m) {
+          const double f = n <= 1 ? 0.0 : (m + 0.5) * 2.0 * std::numbers::pi / n;
+          const double st = n <= 1 ? 0.0 : std::sin(t);
+          double first = 0, second = 0;
+          direction_to_tilt_angles(st * std::sin(f), st * std::cos(f), n <= 1 ? 1.0 : std::cos(t), first, second);
+          const double fy = first / extended_aperture_angle, fx = second / extended_aperture_angle;
+          g.trace_point(static_cast<int>(fx / u), static_cast<int>(fy / u), fx, fy, true, m == 0);
+        }
+        g.end_line();
+      }
+    } else {
+      g.step = lattice.step;
+      const int points = spot_half_pupil ? lattice.half_lines + 1 : lattice.lines + 2;
+      const int x0 = spot_half_pupil ? lattice.half_step : -lattice.first;
+      for (int l = 0; l <= lattice.lines; ++l) {
+        const int y = -lattice.first + l * lattice.step;
+        for (int m = 0; m < points; ++m) {
+          const int x = x0 + m * lattice.step;
+          const double fx = x * u, fy = y * u;
+          const bool inside = fx * fx + fy * fy <= 1.0;
+          if (!inside && g.bounds == nullptr) continue;
+          g.trace_point(x, y, fx, fy, inside, m == 0);
+        }
+        g.end_line();
+      }
+    }
+    spot_counts[k] = spot_ray_count - before;
+  }
+  int status = 0;
+  if (spot_ray_count == 0) status = msg_no_ray;
+  else if (g.refused) status = msg_store_full;
+  else if (ref_sphere_missed) status = msg_sphere_missed;
+  const spot_settings_record& s = spot_settings_in_force();
+  const double ebr = ebr_setting;
+  if (spot_apodised && std::fabs(ebr) > 1e-40) {
+    double factor = 0.5 * s.apod_size_x * s.apod_size_y / (ebr * ebr);
+    if (s.apod_kind == 2) {
+      const double e = surface_array[0].TH;
+      const double n0 = surface_array[0].index_after ? surface_array[0].index_after[0] : 1.0;
+      factor = 0.5 * e * e * na_tangent(s.apod_size_x, n0) * na_tangent(s.apod_size_y, n0) / (ebr * ebr);
+    }
+    spot_total_weight *= factor;
+  }
+  return status;
+}

@@ -1,0 +1,29 @@
+// Tracing the pupil lattice of the current object point into the spot-ray store.
+#pragma once
+
+constexpr int msg_store_full = -2470;
+constexpr int msg_no_ray = -2471;
+constexpr int msg_sphere_missed = -3210;
+
+// Lattice of one wavelength for grid divisions d, in lattice units.
+struct spot_lattice {
+  int lines;       // C: lines are 0 .. C
+  int half_step;   // N
+  int step;        // P = 2N
+  int half_lines;  // O
+  int first;       // Q: first line and first point of a full line at -Q
+};
+// False when d gives no usable lattice (d at or below 0, a step below one lattice unit, or
+// one too large for the lattice's integers).
+bool spot_lattice_for(double d, spot_lattice& out);
+
+// The image-space index at wavelength k (the medium in front of the image surface).
+double image_space_index(int k);
+// Where a traced ray's line meets the reference sphere (or, afocal, the plane through the
+// chief image point across the chief ray), relative to the chief ray's own point there.
+// Sets missed when the line passes the sphere by.
+void spot_pupil_point(const double p[3], const double v[3], double out[3], bool& missed);
+
+// Appends the rays of the prepared object point: 0, msg_store_full, msg_no_ray or
+// msg_sphere_missed.
+int generate_spot_rays();

@@ -1,0 +1,120 @@
+#include "analysis/spot_phasor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "analysis/spot_generation.h"
+#include "analysis/spot_statistics.h"
+#include "analysis/spot_store.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/preferences.h"
+#include "raytrace/ray_trace.h"
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// Adds the phasor of optical path p (lens units) with amplitude w; c converts to degrees.
+void add_phasor(double p, double w, double c, double& re, double& im) {
+  const int i = static_cast<int>(std::fmod(std::fabs(p * c), 360.0) + 0.5);
+  re += w * sine_table[i + 90];
+  im += p < 0.0 ? -w * sine_table[i] : w * sine_table[i];
+}
+
+}  // namespace
+
+double spot_ray_phasor_sum(int k, bool want_phase, double x, double y, double z, double& norm, double& phase) {
+  norm = phase = 0;
+  if (!spot_wavelength_slot(k) || spot_counts[k] <= 0) return 0.0;
+  const double wl = wavelength_table[k].wavelength;
+  const double n = image_space_index(k);
+  const double c = 360000.0 * lens_unit_mm / wl;
+  const double zf = z * chief_frame_cz();
+  const ray_record& ch = chief_ray;
+  const double kc = ch.dir[0], lc = ch.dir[1], mc = ch.dir[2];
+  const double r = ch.ref_sphere_radius;
+  const bool sphere = ref_sphere_mode && !afocal_mode && std::fabs(mc) > 1e-40;
+  double o = 0, t = 0;
+  if (sphere) {
+    const double s = zf / mc + r;
+    o = std::fabs(s) > 1e-40 ? 1.0 / s : s;
+    t = 0.5 * n * (1.0 / r - o);
+    x -= kc / mc * zf;
+    y -= lc / mc * zf;
+  }
+  const bool quadratic = sphere && std::fabs(t) > 1e-40;
+  double re = 0, im = 0, weights = 0;
+  const spot_ray* rays = spot_rays + spot_run_start(k);
+  for (int i = 0; i < spot_counts[k]; ++i) {
+    const spot_ray& ray = rays[i];
+    double a = 0, b = 0;
+    if (afocal_mode) {
+      a = n * x * ray.pupil_x;
+      b = ray.opd + n * y * ray.pupil_y;
+    } else if (sphere) {
+      a = n * x * ray.pupil_x * o;
+      b = ray.opd + n * y * ray.pupil_y * o;
+      if (quadratic) b += t * (ray.pupil_x * ray.pupil_x + ray.pupil_y * ray.pupil_y + ray.pupil_z * ray.pupil_z);
+    } else {
+      a = n * x * ray.pupil_x / r;
+      b = ray.opd + n * (y * ray.pupil_y + zf * ray.pupil_z) / r;
+    }
+    add_phasor(a + b, ray.weight, c, re, im);
+    weights += ray.weight;
+    if (spot_half_pupil) {
+      add_phasor(b - a, ray.weight, c, re, im);
+      weights += ray.weight;
+    }
+  }
+  norm = weights * weights;
+  // A pupil whose rays all carry weight 0 (fully apodised) has no intensity to normalise.
+  double result = norm > 0.0 ? (re * re + im * im) / norm : 0.0;
+  if (want_phase) {
+    const double angle = std::fabs(re) < 1e-40 && std::fabs(im) < 1e-40 ? 0.0 : std::atan2(im, re);
+    double ph = 0;
+    if (!afocal_mode) {
+      if (ref_sphere_mode) {
+        double term = x * x + y * y;
+        if (std::fabs(o) >= 1e-40) term += 2.0 * (x * kc + y * lc) / o;
+        ph = 1000.0 * pi * n * lens_unit_mm * o / wl * term - pi / 2.0 - angle;
+      } else {
+        ph = 2000.0 * pi * n * lens_unit_mm / wl * (x * kc + y * lc) - pi / 2.0 - angle;
+      }
+      ph = std::fmod(ph, 2.0 * pi);
+      if (ph > pi) ph -= 2.0 * pi;
+      else if (ph <= -pi) ph += 2.0 * pi;
+    }
+    phase = ph;
+  }
+  if (ref_sphere_mode && !afocal_mode && std::fabs(zf) > 1e-40 && std::fabs(mc) > 1e-40) {
+    const double q = (zf / mc + r) / r;
+    const double f = q * q;
+    if (f > 1e-40) {
+      result /= f;
+      norm *= f;
+    }
+  }
+  return result;
+}
+
+double point_intensity(int k, bool want_phase, double x, double y, double z, double& phase) {
+  phase = 0;
+  if (k < pref_int(pref_max_wavelengths) && k < spot_wavelength_slots) {
+    if (k < 0 || k >= num_wavelengths || wavelength_table[k].weight <= 0.0) return 0.0;
+    double norm = 0;
+    return spot_ray_phasor_sum(k, want_phase, x, y, z, norm, phase);
+  }
+  double top = 0, bottom = 0;
+  const int count = std::min<int>(num_wavelengths, spot_wavelength_slots);
+  for (int i = 0; i < count; ++i) {
+    if (wavelength_table[i].weight <= 0.0) continue;
+    double norm = 0, unused = 0;
+    const double v = spot_ray_phasor_sum(i, false, x, y, z, norm, unused);
+    const double wl2 = wavelength_table[i].wavelength * wavelength_table[i].wavelength;
+    top += v * norm / wl2;
+    bottom += norm / wl2;
+  }
+  return bottom > 1e-40 ? top / bottom : 0.0;
+}

@@ -1,0 +1,103 @@
+// The spot-ray store: every pupil ray of the last spot diagram that reached the image, the
+// per-ray and per-wavelength arrays beside it and the figures the statistics derive. The
+// analysis graphics, the autofocus and every spot computation read it.
+#pragma once
+
+#include <cstdint>
+
+#include "lens/surface_record.h"
+
+struct spot_ray {
+  double dx, dy;              // image point minus the chief ray's
+  double dx_slope, dy_slope;  // direction tangents minus the chief ray's (1e20 when M vanishes)
+  double opd;                 // to the chief ray, lens units
+  double dir_x, dir_y, dir_z; // pupil direction vector
+  double weight;              // amplitude; energy weight is its square
+  double pupil_x, pupil_y, pupil_z;
+  double count_factor;
+  std::int32_t lattice_x, lattice_y;  // in units of pupil_lattice_unit
+  std::int32_t wavelength_index;
+};
+static_assert(sizeof(spot_ray) == 120);
+
+// Plain means over the rays of one wavelength, in this order.
+enum spot_sum_index : int {
+  sum_e0, sum_e1, sum_e2,             // mean dir_x, dir_y, dir_z
+  sum_e00, sum_e11, sum_e22,          // mean squares
+  sum_e01, sum_e02, sum_e12,          // mean products
+  sum_opd, sum_e0_opd, sum_e1_opd, sum_e2_opd,
+  sum_count_factor2,
+  spot_sum_count
+};
+struct spot_wavelength_sums_record {
+  double v[spot_sum_count];
+};
+
+// Normal equations of one wavelength: covariances of the pupil direction (columns 0-2) and
+// the right-hand side (column 3) whose solution removes the wavefront's linear part.
+struct spot_moments_record {
+  double m[3][4];
+};
+
+// Weighted moments over all rays.
+enum spot_moment_index : int {
+  mom_mean_dy, mom_mean_dy_slope, mom_mean_dx, mom_mean_dx_slope,
+  mom_var_dx, mom_cov_dx, mom_var_dx_slope,
+  mom_var_dy, mom_cov_dy, mom_var_dy_slope,
+  mom_weight_sum,
+  spot_moment_count
+};
+
+extern spot_ray* spot_rays;
+extern std::int32_t spot_ray_count;
+// Records every per-ray array holds: the capacity in force. Preference 11 may differ (a
+// value stored while no lens is open waits for the next resize).
+extern std::int32_t spot_capacity;
+extern std::int32_t* spot_sort_index;           // capacity + 1
+extern double* spot_ray_path_before_image;
+extern double* spot_ray_last_segment;
+extern double* spot_ray_image_dz;
+
+// Per-wavelength arrays, sized by preference 10 at start-up and never again.
+extern std::int32_t spot_wavelength_slots;
+extern std::int32_t* spot_counts;
+extern spot_wavelength_sums_record* spot_wavelength_sums;
+extern double* airy_radius;
+extern spot_moments_record* spot_wavelength_moments;
+extern double* spot_cutoff_x;
+extern double* spot_cutoff_y;
+extern double* spot_pupil_half_width_x;
+extern double* spot_pupil_half_width_y;
+
+extern double sine_table[452];                  // sin of 0..451 degrees
+extern double spot_moments[spot_moment_count];
+extern double spot_total_weight;
+extern double spot_grid_divisions;
+extern double pupil_lattice_unit;               // 1/16200 of the pupil radius
+extern double apodization_scale[2];             // y, then x
+extern std::int32_t spot_wavelength;            // evaluation wavelength, 0-based
+extern byte_t spot_half_pupil;
+extern byte_t spot_apodised;
+extern byte_t spot_all_wavelengths;
+extern byte_t spot_pupil_gaps;
+
+constexpr int spot_growth_step = 10000;
+
+// Start-up allocation at preference 11 (0 or below becomes 10000) and preference 10: 0 or -10.
+int alloc_spot_store();
+// All per-ray arrays to n records, or none of them: 0 or -10. Clears flags 46-48.
+int resize_spot_store(std::int32_t n);
+// Growth by spot_growth_step records during generation, all or nothing, keeping the rays
+// stored so far; raises preference 11 on success. 0 or -10.
+int grow_spot_store();
+
+// Whether k names one of the per-wavelength slots.
+bool spot_wavelength_slot(int k);
+// The first ray of wavelength k (the rays of one wavelength are contiguous).
+int spot_run_start(int k);
+// Wavelengths that the per-wavelength loops visit: preference 10, cut to the slots.
+int spot_wavelength_loop_count();
+// Empties the store for a new generation.
+void reset_spot_counts();
+// Clears flags 46, 47 and 48.
+void invalidate_spot_diagram();

@@ -1,0 +1,100 @@
+// The pickup rows of the lens-data listings: simple pickups four to a line, pickups with an
+// offset, a factor or a second source on lines of their own.
+
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lensentry/entry_support.h"
+#include "lensentry/listing.h"
+
+namespace {
+
+constexpr int msg_pickups = -1608, msg_no_pickups = -1609;
+
+// The pickup line of the surface being listed.
+struct pickup_line {
+  int entries = 0;  // entries on the open line; 0 when none is open
+  bool started = false;
+
+  void lead() {
+    if (!started) {
+      lens_services.print_formatted("%3d   ", listing_surface);
+      started = true;
+      listing_empty = 0;
+    } else {
+      lens_services.print_blanks(4);
+    }
+  }
+  void end() {
+    if (entries > 0) lens_services.print_newline();
+    entries = 0;
+  }
+  void simple(const char* keyword, int source) {
+    lead();
+    lens_services.print_formatted("  %s %3d", keyword, source);
+    if (++entries == 4) end();
+  }
+  void own_line(const char* keyword, int source) {
+    end();
+    lens_services.print_formatted("%3d   ", listing_surface);
+    started = true;
+    listing_empty = 0;
+    lens_services.print_formatted("  %s %3d", keyword, source);
+  }
+};
+
+}  // namespace
+
+void pickup_rows() {
+  if (listing_first_row) listing_heading(msg_pickups);
+  const surface_record& r = *listing_record;
+  pickup_line line;
+  if (r.medium_kind == 5) line.simple("GLA ", r.glass_source);
+  if (r.curvature_kind == 1 || r.curvature_kind == 2) {
+    const char* keyword = r.curvature_kind == 1 ? "CV  " : "CVM ";
+    if (r.curvature_value == 0 && r.curvature_factor == 1) {
+      line.simple(keyword, r.curvature_source);
+    } else {
+      line.own_line(keyword, r.curvature_source);
+      lens_services.print_blanks(4);
+      print_listing_value(r.curvature_value);
+      lens_services.print_blanks(1);
+      print_listing_value(r.curvature_factor);
+      lens_services.print_newline();
+    }
+  }
+  if (r.thickness_kind >= 1 && r.thickness_kind <= 4) {
+    static const char* const keywords[] = {"TH  ", "THM ", "LN  ", "LNM "};
+    const char* keyword = keywords[r.thickness_kind - 1];
+    const bool second = r.thickness_kind >= 3 && r.thickness_source2 != 0;
+    if (!second && r.thickness_value == 0 && r.thickness_factor == 1) {
+      line.simple(keyword, r.thickness_source);
+    } else {
+      line.own_line(keyword, r.thickness_source);
+      if (second) lens_services.print_formatted(" %3d", r.thickness_source2);
+      else lens_services.print_blanks(4);
+      print_listing_value(r.thickness_value);
+      lens_services.print_blanks(1);
+      print_listing_value(r.thickness_factor);
+      lens_services.print_newline();
+    }
+  }
+  if (r.aperture_kind == 2) line.simple("AP  ", r.aperture_source);
+  if (r.coordinate_record && r.coordinate_record->pickup_kind != 0)
+    line.simple(r.coordinate_record->pickup_kind > 0 ? "TD  " : "TDM ", r.coordinate_record->ref_surface);
+  if (r.diffractive_record && r.diffractive_record->doe_pickup_source != 0)
+    line.simple("DFC ", r.diffractive_record->doe_pickup_source);
+  for (int k = 0; k < r.special_aperture_count; ++k) {
+    const special_aperture& a = r.special_apertures[k];
+    if (a.sa_source == 0) continue;
+    line.end();
+    lens_services.print_formatted("%3d   ", listing_surface);
+    listing_empty = 0;
+    lens_services.print_formatted("  %s", "SAP ");
+    lens_services.print_formatted(" %d ", k + 1);
+    lens_services.print_formatted("%3d", a.sa_source);
+    lens_services.print_formatted(" %d", a.sa_source_index + 1);
+    lens_services.print_newline();
+  }
+  line.end();
+  none_at_end(msg_no_pickups);
+}

@@ -1,0 +1,249 @@
+// The surface-data rows (curvatures or radii, thickness, aperture, medium and their
+// markers), the solves and the apertures of the lens-data listings.
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+#include "lensentry/entry_support.h"
+#include "lensentry/lens_entry.h"
+#include "lensentry/listing.h"
+
+namespace {
+
+constexpr int msg_radii_title = -1600, msg_curvatures_title = -1682, msg_radii_columns = -1599,
+              msg_curvatures_columns = -1598, msg_solves = -1610, msg_no_solves = -1611, msg_apertures = -1612,
+              msg_aperture_columns = -1613;
+
+bool inner_non_sequential(const surface_record& r) { return r.group_kind == 1 && r.group_role == 2; }
+
+char curvature_marker(const surface_record& r) {
+  switch (r.curvature_kind) {
+    case 0: return r.curvature_variable ? 'V' : ' ';
+    case 1:
+    case 2: return 'P';
+    case 3:
+    case 4:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12: return inner_non_sequential(r) ? ' ' : 'S';
+    case 6: return 'F';
+    case 7: return 'T';
+    default: return ' ';
+  }
+}
+
+char thickness_marker(const surface_record& r) {
+  switch (r.thickness_kind) {
+    case 0: return r.thickness_variable && !inner_non_sequential(r) ? 'V' : ' ';
+    case 1:
+    case 2:
+    case 3:
+    case 4: return 'P';
+    case 5:
+    case 6:
+    case 9:
+    case 10: return inner_non_sequential(r) ? ' ' : 'S';
+    case 8: return 'F';
+    default: return ' ';
+  }
+}
+
+char medium_marker(const surface_record& r) {
+  switch (r.medium_kind) {
+    case medium_catalog_glass: return 'C';
+    case medium_model_glass:
+    case medium_model_glass_alt: return (r.variable_bits & 3) ? 'V' : 'M';
+    case medium_glass_pickup: return 'P';
+    case medium_catalog_fixed:
+    case medium_air_fixed: return 'F';
+    default: return ' ';
+  }
+}
+
+std::string aperture_markers(const surface_record& r, int s) {
+  std::string m;
+  if (s == stop_surface) m += 'A';
+  else if (s == reference_surface) m += 'R';
+  if (r.aperture_kind == 2) m += 'P';
+  else if (r.aperture_kind == 0) m += 'S';
+  else if (r.aperture_kind == 7) m += 'F';
+  if (r.ap_check) m += 'K';
+  if (r.special_aperture_count > 0) m += 'X';
+  return m;
+}
+
+// The surface carries more than the columns show.
+bool has_special_data(const surface_record& r) {
+  return r.surface_type >= 2 || r.GSP != 0 || r.FRN || r.ASI || r.TIR || r.ROD || r.DRW || r.asphere_record ||
+         r.diffractive_record || r.hologram_record || r.coordinate_record || r.return_record || r.grin_record ||
+         r.table_data || r.perfect_lens_record || r.drawing_polygon || r.extra_record || r.aux_record ||
+         r.aux_record2 || r.global_ref_record || r.SKP != 0 || r.LDP != 0 || r.special_flag == 1 ||
+         (r.group_kind != 0 && r.group_role == 1) || (r.group_kind == 1 && r.group_flag != 0);
+}
+
+// The walk of the SKP jumps from surface 0: whether it passes over surface n. The guards end
+// a walk that a backward jump would make endless.
+bool jumped_over(int n) {
+  int s = 0;
+  for (int walks = 0; walks <= image_surface && s <= image_surface; ++walks) {
+    int reached = s;
+    for (int steps = 0; steps <= image_surface; ++steps) {
+      const int next = surface_at(reached).SKP;
+      if (next <= 0 || next > image_surface) break;
+      reached = next;
+    }
+    if (reached >= n) return reached != n;
+    s = reached + 1;
+  }
+  return false;
+}
+
+void print_label(int s) {
+  if (!pref_bool(pref_surface_labels)) {
+    lens_services.print_formatted("%3d  ", s);
+    return;
+  }
+  const char* label = s == 0                   ? "OBJ"
+                      : s == stop_surface      ? "AST"
+                      : s == reference_surface ? "RFS"
+                      : s == image_surface     ? "IMS"
+                      : jumped_over(s)         ? "SKP"
+                                               : nullptr;
+  if (label) lens_services.print_formatted(" %s ", label);
+  else lens_services.print_formatted("%3d  ", s);
+}
+
+bool air_behind(int s) {
+  const surface_record& p = surface_at(s - 1);
+  return p.index_after && p.index_after[0] == 1.0 && !p.TIR;
+}
+
+bool last_of_non_sequential(const surface_record& r) { return r.group_kind == 1 && r.group_role == 3; }
+
+std::string padded(const char* text, std::size_t width) {
+  std::string t = text ? text : "";
+  t.resize(width, ' ');
+  return t;
+}
+
+void print_curvature_column(const surface_record& r) {
+  const bool grouped = !cond_gprt && r.group_kind != 0;
+  if (grouped && r.group_role == 1) {
+    const bool unnamed = std::strncmp(r.group_name, "           ", 11) == 0 || r.group_name[0] == '\0';
+    lens_services.print_formatted(" %s", padded(unnamed ? group_kind_name(r.group_kind, 0) : r.group_name, 11).c_str());
+  } else if (grouped && r.group_role == 3) {
+    lens_services.print_formatted(" %s", padded(r.note, 11).c_str());
+  } else {
+    const double cv = std::fabs(r.CV) < 1e-40 ? 0.0 : r.CV;
+    print_listing_value(listing_command == cmd_list_curvatures || cv == 0 ? cv : 1.0 / cv);
+  }
+  lens_services.print_formatted(" %c ", curvature_marker(r));
+}
+
+void print_thickness_column(const surface_record& r, int s) {
+  double th = r.TH;
+  if (!cond_gprt && r.group_role == 1 && r.group_kind != 0 && r.group_kind != 1) {
+    th = 0;
+    for (int k = s, end = group_end_surface(s); k <= end; ++k) th += surface_at(k).TH;
+  } else if (inner_non_sequential(r)) {
+    th = 0;
+  }
+  lens_services.print_number(th);
+  lens_services.print_formatted(" %c ", thickness_marker(r));
+}
+
+void print_aperture_column(const surface_record& r, int s) {
+  lens_services.print_number(r.AP);
+  const std::string m = aperture_markers(r, s);
+  lens_services.print_formatted(" %s", m.c_str());
+  lens_services.print_blanks(std::min(4, 5 - static_cast<int>(m.size())));
+}
+
+void print_medium_column(const surface_record& r, int s) {
+  if (s == image_surface) {
+    lens_services.print_blanks(13);
+    return;
+  }
+  const bool fixed_group = r.group_role == 1 && (r.medium_kind == medium_catalog_fixed || r.medium_kind == medium_air_fixed);
+  lens_services.print_formatted("%s", fixed_group ? "     FIXED" : padded(r.glass_name, 10).c_str());
+  lens_services.print_formatted(" %c ", medium_marker(r));
+}
+
+}  // namespace
+
+void surface_data_row() {
+  const bool radii = listing_command == cmd_list_radii;
+  if (listing_first_row) {
+    listing_heading(radii ? msg_radii_title : msg_curvatures_title);
+    lens_services.print_formatted("%s\n", lens_title);
+    print_message_line(radii ? msg_radii_columns : msg_curvatures_columns);
+  }
+  const int s = listing_surface;
+  const surface_record& r = *listing_record;
+  if (!cond_gprt && r.group_role == 2) return;
+  if (s != 0 && air_behind(s) && !last_of_non_sequential(r)) lens_services.print_newline();
+  print_label(s);
+  print_curvature_column(r);
+  print_thickness_column(r, s);
+  print_aperture_column(r, s);
+  print_medium_column(r, s);
+  lens_services.print_formatted("%c ", has_special_data(r) ? '*' : ' ');
+  if (r.note) lens_services.print_formatted(std::strlen(r.note) < 15 ? "%s" : "\n%s", r.note);
+  lens_services.print_newline();
+  listing_empty = 0;
+}
+
+void solve_row() {
+  if (listing_first_row) listing_heading(msg_solves);
+  const surface_record& r = *listing_record;
+  static const struct {
+    int kind;
+    const char* keyword;
+  } curvature_solves[] = {{3, "PU  "}, {4, "PUC "}, {8, "PI  "}, {9, "PIC "}, {10, "AL  "}, {11, "ALC "}};
+  const char* cv_keyword = nullptr;
+  for (const auto& c : curvature_solves) {
+    if (c.kind == r.curvature_kind) cv_keyword = c.keyword;
+  }
+  const int tk = r.thickness_kind;
+  const bool th_solve = tk == 5 || tk == 6 || tk == 9;
+  if (cv_keyword || th_solve) {
+    start_surface_row();
+    if (cv_keyword) {
+      lens_services.print_formatted("  %s", cv_keyword);
+      print_listing_value(r.curvature_value);
+    }
+    if (th_solve) {
+      lens_services.print_formatted("  %s", tk == 5 ? "PY  " : tk == 6 ? "PYC " : "ET  ");
+      print_listing_value(r.thickness_value);
+      if (tk == 9) print_listing_value(r.edge_thickness);
+    }
+    lens_services.print_newline();
+  }
+  none_at_end(msg_no_solves);
+}
+
+void aperture_row() {
+  if (listing_first_row) {
+    listing_heading(msg_apertures);
+    print_message_line(msg_aperture_columns);
+  }
+  const surface_record& r = *listing_record;
+  start_surface_row();
+  const char* keyword = r.aperture_kind == 0   ? "CMP"
+                        : r.aperture_kind == 1 ? "SPC"
+                        : r.aperture_kind == 2 ? "PKP"
+                        : r.aperture_kind == 7 ? "FIX"
+                                               : nullptr;
+  if (keyword) lens_services.print_formatted("  %s ", keyword);
+  print_listing_value(r.AP);
+  if (r.ap_check == 1) lens_services.print_formatted("  %s", "CHK");
+  lens_services.print_newline();
+  special_aperture_rows();
+}

@@ -1,0 +1,215 @@
+// The spot-ray store, its lattice, statistics and reports on lenses typed as a user types
+// them, against geometric and diffraction optics worked out apart from the program.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_builtins.h"
+#include "analysis/focus_reports.h"
+#include "analysis/spot_compute.h"
+#include "analysis/spot_generation.h"
+#include "analysis/spot_phasor.h"
+#include "analysis/spot_settings.h"
+#include "analysis/spot_size.h"
+#include "analysis/spot_statistics.h"
+#include "analysis/spot_store.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+#include "lens_entry_fixture.h"
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+class spot_test : public lens_entry_test {
+ protected:
+  void SetUp() override {
+    lens_entry_test::SetUp();
+    ASSERT_EQ(alloc_spot_store(), 0);
+    register_analysis_builtins();
+  }
+
+  // A concave paraboloid mirror of focal length 100 at F/10, object on the axis at
+  // infinity: every ray meets the focus, so the wavefront is perfect. The image lies
+  // `defocus` towards the mirror from the focus.
+  void paraboloid(double defocus = 0) {
+    type({"LEN NEW \"paraboloid\"", "EBR 5", "NXT", "RD -200", "CC -1", "RFL", "TH " + std::to_string(-100 + defocus),
+          "END 2"});
+  }
+
+  static int compute(double divisions, bool half = false) {
+    set_analysis_defaults();
+    spot_settings->grid_divisions = divisions;
+    pupil_symmetry = half ? 1 : 0;
+    lens_services.ccl_flag_clear(flag_chief_ray_valid);
+    lens_services.ccl_flag_clear(flag_spot_valid);
+    return compute_spot_diagram();
+  }
+
+  static double wavelength_mm() { return wavelength_table[0].wavelength * 1e-3; }
+};
+
+TEST(spot_lattice, grid_divisions_give_the_documented_lattice_or_are_refused) {
+  spot_lattice l{};
+  ASSERT_TRUE(spot_lattice_for(17.03, l));
+  EXPECT_EQ(l.lines, 17);
+  EXPECT_EQ(l.half_step, 951);
+  EXPECT_EQ(l.step, 1902);
+  EXPECT_EQ(l.half_lines, 8);
+  EXPECT_EQ(l.first, 16167);
+  // 0, negative, and so small or so large that the step leaves the lattice's integers.
+  for (double d : {0.0, -3.0, 1e-9, 1e7, std::nan("")}) EXPECT_FALSE(spot_lattice_for(d, l)) << d;
+}
+
+TEST_F(spot_test, store_starts_at_ten_thousand_when_the_capacity_is_not_positive) {
+  set_pref_int_plain(pref_max_spd_rays, 0);
+  ASSERT_EQ(alloc_spot_store(), 0);
+  EXPECT_EQ(pref_int(pref_max_spd_rays), 10000);
+  EXPECT_EQ(spot_capacity, 10000);
+  EXPECT_DOUBLE_EQ(sine_table[90], 1.0);
+  EXPECT_NEAR(sine_table[451], std::sin(91 * pi / 180), 1e-15);
+  EXPECT_NEAR(sine_table[30], 0.5, 1e-15);
+}
+
+TEST_F(spot_test, a_full_store_grows_once_by_ten_thousand_and_raises_the_preference) {
+  paraboloid();
+  ASSERT_EQ(resize_spot_store(10), 0);
+  ASSERT_EQ(compute(6.0), 0);  // 6 divisions: 32 lattice points inside the pupil
+  ASSERT_GE(num_wavelengths, 1);
+  for (int k = 0; k < num_wavelengths; ++k) EXPECT_EQ(spot_counts[k], 32);
+  EXPECT_EQ(spot_ray_count, 32 * num_wavelengths);
+  EXPECT_EQ(spot_capacity, 10010);
+  EXPECT_EQ(pref_int(pref_max_spd_rays), 10010);
+}
+
+TEST_F(spot_test, a_resize_that_cannot_be_had_changes_nothing) {
+  paraboloid();
+  ASSERT_EQ(compute(17.03), 0);
+  const std::int32_t before = spot_capacity;
+  spot_ray* rays = spot_rays;
+  EXPECT_EQ(resize_spot_store(100000000), msg_out_of_memory);  // 12 GB of records
+  EXPECT_EQ(spot_capacity, before);
+  EXPECT_EQ(spot_rays, rays);
+  EXPECT_FALSE(lens_services.ccl_flag_test(flag_spot_valid));
+  // The preference setter of an open lens refuses the value and keeps the old one.
+  lens_open = 1;
+  EXPECT_EQ(set_pref_int(pref_max_spd_rays, 100000000), status_formatted);
+  EXPECT_NE(pref_int(pref_max_spd_rays), 100000000);
+  EXPECT_EQ(set_pref_int(pref_max_spd_rays, 20000), 0);
+  EXPECT_EQ(spot_capacity, 20000);
+  lens_open = 0;
+}
+
+TEST_F(spot_test, lattice_counts_of_the_full_and_the_half_pupil) {
+  paraboloid();
+  ASSERT_EQ(compute(17.03), 0);
+  EXPECT_EQ(spot_counts[0], 232);
+  EXPECT_FALSE(spot_half_pupil);
+  ASSERT_EQ(compute(17.03, true), 0);
+  EXPECT_TRUE(spot_half_pupil);
+  EXPECT_EQ(spot_counts[0], 116);
+  for (int i = 0; i < spot_ray_count; ++i) EXPECT_GT(spot_rays[i].lattice_x, 0);
+  // Every lattice point inside the pupil arrived with weight 1: all the pupil's weight.
+  EXPECT_NEAR(100 * spot_moments[mom_weight_sum] / spot_total_weight, 100, 1e-9);
+}
+
+TEST_F(spot_test, perfect_mirror_has_no_spot_an_airy_radius_from_its_aperture_and_strehl_one) {
+  paraboloid();
+  for (bool half : {false, true}) {
+    SCOPED_TRACE(half ? "half pupil" : "full pupil");
+    ASSERT_EQ(compute(17.03, half), 0);
+    const spot_size_figures s = spot_size_at(0, 0);
+    EXPECT_NEAR(s.rms_r, 0, 1e-9);
+    EXPECT_NEAR(spot_opd_rms, 0, 1e-6);
+    // Sine of the outermost traced ray: the lattice point (951, 17 x 951), at 0.99969 of
+    // the pupil radius, meets the paraboloid at height h and leaves it for the focus at
+    // distance f + h^2/4f.
+    const double h = 5 * std::sqrt(290.0) * 951 / 16200, f = 100;
+    const double sine = h / (f + h * h / (4 * f));
+    EXPECT_NEAR(airy_radius[0], 0.60984 * wavelength_mm() / sine, 1e-6 * airy_radius[0]);
+    double y = 0, x = 0;
+    spot_centroid(0, y, x, 0);
+    EXPECT_NEAR(y, 0, 1e-12);
+    double norm = 0, phase = 0;
+    EXPECT_NEAR(spot_ray_phasor_sum(0, false, x, y, 0, norm, phase), 1.0, 1e-12);
+    EXPECT_NEAR(spot_focus_report_figures(1, 0, 0, 0, 0).strehl, 1.0, 1e-12);
+  }
+}
+
+TEST_F(spot_test, a_defocused_image_finds_its_way_back_to_focus) {
+  // The rays' best focus is exact; the wavefront's is the linear fit over the reference
+  // sphere of radius R = 100 about the moved image, which leaves a term of order delta^2/R.
+  for (double delta : {1e-4, 0.05, -0.2}) {
+    SCOPED_TRACE(delta);
+    paraboloid(delta);
+    ASSERT_EQ(compute(17.03), 0);
+    const spot_size_figures best = spot_size_at(1, 0);
+    EXPECT_NEAR(std::fabs(best.focus), std::fabs(delta), 1e-9);
+    EXPECT_NEAR(best.rms_r, 0, 1e-9);
+    double y = 0, x = 0, z = 0;
+    spot_best_focus(0, y, x, z);
+    EXPECT_NEAR(z, best.focus, std::max(1e-6 * std::fabs(delta), 2 * delta * delta / 100));
+    // At the focus the spot size report sees a point.
+    EXPECT_NEAR(spot_size_at(0, best.focus).rms_r, 0, 1e-9);
+  }
+}
+
+TEST_F(spot_test, pure_defocus_has_the_strehl_ratio_and_rms_of_a_quadratic_wavefront) {
+  // Defocus W = PV rho^2 over a uniform circular pupil: RMS PV/sqrt(12) and Strehl ratio
+  // (sin(pi PV) / (pi PV))^2. The offsets give about a quarter and half a wave.
+  for (double delta : {0.12, 0.24}) {
+    SCOPED_TRACE(delta);
+    paraboloid(delta);
+    ASSERT_EQ(compute(64), 0);
+    const spot_focus_figures f = spot_focus_report_figures(1, 0, 0, 0, 0);
+    ASSERT_GT(f.pv, 0.1);
+    EXPECT_NEAR(f.rms, f.pv / std::sqrt(12.0), 0.01 * f.rms);
+    const double a = pi * f.pv;
+    EXPECT_NEAR(f.strehl, std::pow(std::sin(a) / a, 2), 0.005);
+  }
+}
+
+TEST_F(spot_test, refused_and_failing_computations_leave_no_valid_spot_diagram) {
+  paraboloid();
+  struct refusal {
+    double divisions;
+    int apod_kind;
+    double size;
+    int message;
+  };
+  for (const refusal& r : {refusal{0, 0, 1, msg_no_lattice}, refusal{-2, 0, 1, msg_no_lattice},
+                           refusal{17.03, 1, 0, msg_zero_apodisation}}) {
+    SCOPED_TRACE(r.message);
+    set_analysis_defaults();
+    spot_settings->grid_divisions = r.divisions;
+    spot_settings->apod_kind = static_cast<byte_t>(r.apod_kind);
+    spot_settings->apod_size_x = spot_settings->apod_size_y = r.size;
+    lens_services.ccl_flag_set(flag_spot_valid);
+    service_output.clear();
+    EXPECT_EQ(compute_spot_diagram(), status_formatted);
+    EXPECT_TRUE(reported("formatted", r.message)) << service_output;
+    EXPECT_FALSE(lens_services.ccl_flag_test(flag_spot_valid));
+  }
+}
+
+TEST_F(spot_test, a_wavelength_without_rays_is_refused_by_the_focus_listing) {
+  paraboloid();
+  ASSERT_EQ(compute(17.03), 0);
+  for (const char* line : {"wavefront_focus 1 0", "wavefront_focus 1 -3", "wavefront_focus 1 5000", "wavefront_focus 1 9"}) {
+    SCOPED_TRACE(line);
+    service_output.clear();
+    const int status = run(line);
+    if (std::string(line) == "wavefront_focus 1 0") {
+      EXPECT_EQ(status, 0);
+    } else {
+      EXPECT_NE(status, 0);
+      EXPECT_TRUE(reported("formatted", -2492)) << service_output;
+    }
+  }
+}
+
+}  // namespace
