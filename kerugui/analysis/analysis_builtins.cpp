@@ -2,9 +2,11 @@
 
 #include "analysis/focus_reports.h"
 #include "analysis/spot_command.h"
+#include "analysis/spot_listing.h"
 #include "analysis/spot_settings.h"
 #include "analysis/spot_size.h"
 #include "analysis/spot_store.h"
+#include "analysis/spot_summary.h"
 #include "ccl/call_machinery.h"
 #include "lens/lens_services.h"
 
@@ -13,7 +15,10 @@ void register_analysis_builtins() {
   ccl_builtin_table[200] = &spot_size_command;
   ccl_builtin_table[201] = &spot_focus_listing_command;
   ccl_builtin_table[202] = &spot_focus_listing_command_2;
+  ccl_builtin_table[203] = &spot_display_command;
   ccl_builtin_table[211] = &spot_diagram_and_size_command;
+  ccl_builtin_table[212] = &spot_summary_command;
+  ccl_builtin_table[213] = &spot_data_table_command;
   lens_services.resize_spot_store = &resize_spot_store;
   set_analysis_defaults();
 }

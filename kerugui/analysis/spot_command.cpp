@@ -1,20 +1,17 @@
 #include "analysis/spot_command.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <string>
 
 #include "analysis/focus_reports.h"
 #include "analysis/spot_compute.h"
 #include "analysis/spot_generation.h"
 #include "analysis/spot_settings.h"
+#include "analysis/spot_print.h"
 #include "analysis/spot_size.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
-#include "ccl/argument_choices.h"
 #include "ccl/builtin_arguments.h"
-#include "ccl/choice_lists.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -38,29 +35,6 @@ void write_int(int i, int value) {
 
 void write_double(int i, double value) {
   if (ccl_value* v = builtin_argument_mut(i); v != nullptr && v->type == ccl_type_double) v->value.d = value;
-}
-
-// Item `item` of a descriptor's choice list in upper case.
-void print_choice_word(int descriptor, int item, const char* after) {
-  ccl_load_argument_list(descriptor);
-  std::string word;
-  if (item >= 0 && item < ccl_list_count && ccl_list[item].name != nullptr) word = skip_item_key(ccl_list[item].name);
-  for (char& ch : word) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  lens_services.print_formatted("%s%s", word.c_str(), after);
-}
-
-// Columns of six wavelengths: a heading line, then the values.
-template <typename Value>
-void print_wavelength_columns(int heading, int count, int lead, Value value) {
-  for (int first = 0; first < count; first += 6) {
-    const int last = std::min(count, first + 6);
-    lens_services.print_blanks(2);
-    for (int k = first; k < last; ++k) lens_services.msg_print(heading, k + 1);
-    lens_services.print_newline();
-    lens_services.print_blanks(lead);
-    for (int k = first; k < last; ++k) value(k);
-    lens_services.print_newline();
-  }
 }
 
 }  // namespace
@@ -91,8 +65,7 @@ int spot_diagram_command() {
   write_int(0, poly);
 
   lens_services.msg_print(msg_object_point, chief_ray.fby, chief_ray.fbx, chief_ray.fbz);
-  lens_services.print_blanks(1);
-  print_choice_word(list_wavelength_words, poly != 0 ? 1 : 0, " ");
+  lens_services.print_formatted(" %s ", choice_word_upper(list_wavelength_words, poly != 0 ? 1 : 0).c_str());
   const bool apod_given = given(1);
   spot_apodised = !(argument_int(1) == 0 && (apod_given || s.apod_kind == 0));
   double size_y = s.apod_size_y, size_x = s.apod_size_x;
@@ -100,7 +73,7 @@ int spot_diagram_command() {
     lens_services.print_newline();
   } else {
     if (s.apod_kind != 0) write_int(1, 1);
-    print_choice_word(list_apodisation_words, 1, "\n");
+    lens_services.print_formatted("%s\n", choice_word_upper(list_apodisation_words, 1).c_str());
     if (apod_given && given(4)) size_y = argument_double(4);
     if (apod_given && given(5)) size_x = argument_double(5);
     write_double(4, size_y);

@@ -160,19 +160,19 @@ void list_optimization_conditions() {
 void list_spot_settings() {
   const spot_settings_record& s = *spot_settings;
   condition_line l;
-  const int pattern = static_cast<int>(s.further);
-  l.real(-1704, s.values[0]);
+  const int pattern = s.apod_kind;
+  l.real(-1704, s.grid_divisions);
   l.choice(-1959, pick(pattern, {{1, -1960}, {2, -1961}}, -1962));
   l.end();
-  l.real(pattern == 2 ? -1957 : -1706, s.values[1]);
+  l.real(pattern == 2 ? -1957 : -1706, s.apod_size_x);
   lens_services.msg_print(pattern == 2 ? -1958 : -1707);
-  print_real_field(s.values[2]);
+  print_real_field(s.apod_size_y);
   l.end();
-  l.on_off(-1708, s.flag != 0);
-  l.real(-1705, s.values[3]);
+  l.on_off(-1708, s.polychromatic != 0);
+  l.real(-1705, s.mtf_pv_limit);
   l.end();
-  l.on_off(-1915, s.shared_flag != 0);
-  l.real(-1798, s.values[4]);
+  l.on_off(-1915, s.sdsa != 0);
+  l.real(-1798, s.mtf_frequency);
   l.end();
 }
 
