@@ -7,6 +7,7 @@
 #include "analysis/spot_size.h"
 #include "analysis/spot_store.h"
 #include "analysis/spot_summary.h"
+#include "analysis/spread_functions.h"
 #include "ccl/call_machinery.h"
 #include "lens/lens_services.h"
 
@@ -16,9 +17,11 @@ void register_analysis_builtins() {
   ccl_builtin_table[201] = &spot_focus_listing_command;
   ccl_builtin_table[202] = &spot_focus_listing_command_2;
   ccl_builtin_table[203] = &spot_display_command;
+  ccl_builtin_table[205] = &point_spread_command;
   ccl_builtin_table[211] = &spot_diagram_and_size_command;
   ccl_builtin_table[212] = &spot_summary_command;
   ccl_builtin_table[213] = &spot_data_table_command;
+  ccl_builtin_table[220] = &spread_profile_command;
   lens_services.resize_spot_store = &resize_spot_store;
   set_analysis_defaults();
 }

@@ -15,6 +15,7 @@
 #include "analysis/spot_size.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
+#include "analysis/spread_functions.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
@@ -210,6 +211,44 @@ TEST_F(spot_test, a_wavelength_without_rays_is_refused_by_the_focus_listing) {
       EXPECT_TRUE(reported("formatted", -2492)) << service_output;
     }
   }
+}
+
+TEST(profile_width, gaussian_beams_give_their_1_over_e2_diameter) {
+  // exp(-2 x^2 / w^2) falls to 1/e^2 at x = w: the width is 2 w, however the samples fall.
+  struct beam {
+    double w, step, centre;
+    int n;
+  };
+  for (const beam& b : {beam{1.0, 0.01, 0.0, 401}, beam{2.5, 0.05, 0.3, 301}, beam{0.2, 0.001, -0.05, 1001}}) {
+    std::vector<double> s(b.n);
+    const double start = -(b.n - 1) / 2 * b.step;
+    for (int i = 0; i < b.n; ++i) {
+      const double x = start + i * b.step - b.centre;
+      s[i] = std::exp(-2 * x * x / (b.w * b.w));
+    }
+    EXPECT_NEAR(profile_width_1e2(b.n, b.step, s.data()), 2 * b.w, 1e-3 * b.w) << b.w;
+  }
+  const double flat[3] = {0, 0, 0};
+  EXPECT_EQ(profile_width_1e2(3, 1.0, flat), 0.0);
+  EXPECT_EQ(profile_width_1e2(1, 1.0, flat), 0.0);
+}
+
+TEST_F(spot_test, the_perfect_mirror_spreads_light_as_the_airy_pattern) {
+  paraboloid();
+  ASSERT_EQ(compute(64), 0);
+  // NA = sin of the marginal ray: h / (f + h^2 / 4f) with h = 5 and f = 100. The Airy
+  // pattern (2 J1(v) / v)^2, v = 2 pi NA r / lambda, falls to 1/e^2 at v = 2.5838: a full
+  // width of 0.8225 lambda / NA.
+  const double na = 5 / (100 + 25 / 400.0), lambda = wavelength_mm();
+  const double half = 5 * airy_radius[0];
+  const int n = 101;
+  std::vector<double> section(n);
+  double phase = 0;
+  for (int i = 0; i < n; ++i) section[i] = point_intensity(0, false, 0, -half + i * 2 * half / (n - 1), 0, phase);
+  EXPECT_NEAR(profile_width_1e2(n, 2 * half / (n - 1), section.data()), 0.8225 * lambda / na, 0.01 * 0.8225 * lambda / na);
+  // At v = 2.1374 (r = 0.004) the pattern is 0.27864; the 64-division lattice gives 0.27756.
+  EXPECT_NEAR(point_intensity(0, false, 0, 0.004, 0, phase), 0.27864, 0.003);
+  EXPECT_NEAR(point_intensity(0, false, 0, 0, 0, phase), 1.0, 1e-12);
 }
 
 }  // namespace
