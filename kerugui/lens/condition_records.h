@@ -28,6 +28,7 @@ struct drawing_conditions_record {
   byte_t more_flags[3];                      // items 305-307
 };
 
+// The optimizer's settings (owned by the optimizer, which allocates and initializes it).
 struct opt_conditions_record {
   double damping;                            // 308
   double initial_damping;                    // 309
@@ -36,8 +37,12 @@ struct opt_conditions_record {
   double penalty_weight;                     // 312
   double stop_change;                        // 313
   double constraint_tolerance;               // 320
-  double thickness_bounds[4];                // 314-317
+  double thickness_bounds[4];                // 314-317: air min, air max, glass min, glass max
+  char operand_procedure[24];                // command text that fills operand_results
+  char spare_text[3][24];
   byte_t auto_steps;                         // 318
+  byte_t opt_aperture_check;
+  byte_t zero_failed_weights;
   byte_t derivative_scaling;                 // 319
   byte_t spare_switches[2];                  // 321, 322
   byte_t plain_sum;                          // 323
@@ -55,13 +60,21 @@ struct spot_settings_record {
   byte_t sdsa;                               // item 350, "SDSA On"
 };
 
+// One optimization variable (owned by the optimizer).
 struct variable_record {
   std::int32_t type;                         // 1 curvature, 3 thickness, 5 index, 6 dispersion ...
   std::int32_t surface;
   std::int32_t configuration;                // 0 all configurations
   std::int32_t sub_index;
-  double values[5];                          // items 363, 364, 366, 365, 362
-  char name[9];
+  double lower_bound;                        // item 363; bounds hold while upper > lower
+  double upper_bound;                        // item 364
+  double step;                               // item 366; 0: the default step applies
+  double damping_weight;                     // item 365
+  double value;                              // item 362: last written or captured value
+  double bound_violation;                    // bound minus value at the last check, else 0
+  std::int32_t bound_state;                  // 0 no bounds, 1 met, -1 violated
+  std::int32_t next_sorted;                  // evaluation order, -1 after the last
+  char name[12];
 };
 
 struct element_defaults_record {

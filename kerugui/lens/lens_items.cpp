@@ -399,11 +399,14 @@ void* variable_item(int code, int a) {
     case item_variable_type: return int_result(v.type);
     default: break;
   }
-  static constexpr int value_order[] = {363, 364, 366, 365, 362};
-  for (int f = 0; f < 5; ++f) {
-    if (value_order[f] == code) return &v.values[f];
+  switch (code) {
+    case 362: return &v.value;
+    case 363: return &v.lower_bound;
+    case 364: return &v.upper_bound;
+    case 365: return &v.damping_weight;
+    case 366: return &v.step;
+    default: return nullptr;
   }
-  return nullptr;
 }
 
 // Three significant digits, computed in text so that it is exact and locale-free.

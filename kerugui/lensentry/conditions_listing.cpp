@@ -149,7 +149,7 @@ void list_optimization_conditions() {
   l.choice(-1916, o.plain_sum ? -1918 : -1917);
   l.end();
   l.label(-1722);
-  lens_services.print_formatted(" %10s\n", "");
+  lens_services.print_formatted(" %10s\n", o.operand_procedure);
   l.pairs = 0;
   for (int i = 0; i < 4; ++i) {
     l.real(-1833 - i, o.thickness_bounds[i]);

@@ -18,6 +18,7 @@
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/surface_release.h"
+#include "optimize/optimize.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ void reset_lens() {
   ccl_flag_clear(flag_lens_reset_64);
   ccl_flag_set(flag_lens_reset_73);
   current_surface = 0;
-  last_variable_index = -1;
+  reset_optimization();
   set_pref_string(pref_lens_file, "");
   end_group_entry();
   run_site_defaults();

@@ -6,6 +6,7 @@
 #include "lens/preferences.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_rows.h"
+#include "optimize/optimize.h"
 #include "paraxial/paraxial.h"
 
 namespace {
@@ -54,6 +55,22 @@ void write_system_rows() {
     if (system_notes[i][0]) emit_row(row_text("SNO%d", i + 1) + " \"" + escape_quotes(system_notes[i]) + "\"");
 }
 
+// After the lens block: the optimization conditions (OPC sum) and the variables (LEN sum).
+void write_optimization_rows() {
+  const int channel = checksum_channel;
+  if (channel != sum_none) checksum_channel = sum_opc;
+  for (const std::string& row : opt_condition_rows()) emit_row(row);
+  if (channel != sum_none) checksum_channel = sum_len;
+  for (const std::string& row : variable_block_rows()) emit_row(row);
+  checksum_channel = channel;
+}
+
+// The operand block, in the OPE sum.
+void write_operands() {
+  if (checksum_channel != sum_none) checksum_channel = sum_ope;
+  for (const std::string& row : operand_block_rows()) emit_row(row);
+}
+
 }  // namespace
 
 void write_lens_file() {
@@ -65,6 +82,7 @@ void write_lens_file() {
   for (int s = 1; s <= image_surface; ++s) write_surface_rows(s, row_text("NXT  // SRF %d", s).c_str());
   write_operating_conditions();
   emit_row(row_text("%s %d", "END ", image_surface));
+  write_optimization_rows();
   set_pref_bool(pref_output_enabled, echo);
 }
 
@@ -78,6 +96,7 @@ void save_lens_copy(const char* comment) {
   }
   checksum_channel = sum_len;
   write_lens_file();
+  write_operands();
   checksum_channel = sum_none;
   write_lens_header();
 }

@@ -3,7 +3,8 @@
 #pragma once
 
 int paraxial_trace_listing();        // slot 125: commands 347, 349-354
-int paraxial_constants_command();    // slot 126: command 348
+int paraxial_constants_command();    // slot 126: command 348 (355: paraxial_value_function)
+int paraxial_value_function();       // command 355 as a function: one paraxial number
 int scale_lens_command();            // slot 127: commands 356 and 364
 int paraxial_listing_command();      // slot 128
 int aberration_listing_command();    // slot 129

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int cmd_ray_trace = 347, cmd_constants = 348, cmd_colour = 349;
+constexpr int cmd_ray_trace = 347, cmd_constants = 348, cmd_colour = 349, cmd_paraxial_value = 355;
 constexpr int msg_x_section = -2122, msg_axial_factor = -2124, msg_chief_factor = -2125;
 
 struct listing_kind_entry {
@@ -108,6 +108,7 @@ int paraxial_trace_listing() {
 }
 
 int paraxial_constants_command() {
+  if (ccl_command == cmd_paraxial_value) return paraxial_value_function();
   const bool x_section = argument_int(0) != 0;
   const int wavelength_number = argument_int(3);
   if (int r = check_wavelength_number(wavelength_number)) return r;

@@ -5,6 +5,7 @@
 #include "ccl/builtin_registry.h"
 #include "lensentry/lens_entry.h"
 #include "lensfiles/lens_files.h"
+#include "optimize/optimize.h"
 #include "paraxial/paraxial.h"
 #include "shell/shell_builtins.h"
 #include "textout/textout.h"
@@ -20,6 +21,7 @@ void install_builtins() {
   register_lensentry_builtins();
   register_lensfiles_builtins();
   register_paraxial_builtins();
+  register_optimize_builtins();
   register_analysis_builtins();
   register_anagraphics_builtins();
 }

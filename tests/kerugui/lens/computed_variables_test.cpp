@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "lens/entry_echo.h"
@@ -141,7 +142,10 @@ TEST_F(TextItems, CopiesAreCutToTheItemCapacity) {
   system_note_cmd();
   EXPECT_STREQ(static_cast<char*>(ccl_app_variables[item_system_note_text].address), "");
 
-  variable_record vars[1] = {{1, 2, 0, 0, {}, "CURV2"}};
+  variable_record vars[1] = {};
+  vars[0].type = 1;
+  vars[0].surface = 2;
+  std::strcpy(vars[0].name, "CURV2");
   variables = vars;
   last_variable_index = 0;
   int_arguments[0] = 1;

@@ -144,7 +144,8 @@ struct fixture_lens {
     drawing_conditions = &drawing;
     opt_conditions = &opt;
     spot_settings = &spot;
-    vars[1] = {3, 4, 2, 0, {1, 2, 3, 4, 5}, "V2"};
+    vars[1] = {3, 4, 2, 0, 1, 2, 3, 4, 5};
+    std::strcpy(vars[1].name, "V2");
     variables = vars;
     last_variable_index = 1;
     current_wavelength = 1;
@@ -353,9 +354,9 @@ TEST_F(ItemTable, EveryCodeResolvesToItsField) {
       none(353, 0, 0), none(354, 0, 0),
       at(356, 2, 3, &work_matrices[0][2][3]), at(357, 99, 0, &work_matrices[1][99][0]),
       at(358, 0, 99, &work_matrices[2][0][99]), none(356, 100, 0), none(358, 0, -1),
-      ival(359, 1, 0, 4), ival(360, 1, 0, 2), ival(361, 1, 0, 3), at(362, 1, 0, &L.vars[1].values[4]),
-      at(363, 1, 0, &L.vars[1].values[0]), at(364, 1, 0, &L.vars[1].values[1]),
-      at(365, 1, 0, &L.vars[1].values[3]), at(366, 1, 0, &L.vars[1].values[2]), none(359, 2, 0),
+      ival(359, 1, 0, 4), ival(360, 1, 0, 2), ival(361, 1, 0, 3), at(362, 1, 0, &L.vars[1].value),
+      at(363, 1, 0, &L.vars[1].lower_bound), at(364, 1, 0, &L.vars[1].upper_bound),
+      at(365, 1, 0, &L.vars[1].damping_weight), at(366, 1, 0, &L.vars[1].step), none(359, 2, 0),
       none(366, -1, 0), none(-1, 0, 0), none(368, 0, 0),
   };
   std::set<int> covered;

@@ -1,0 +1,30 @@
+#include "ccl/call_machinery.h"
+#include "lens/lens_globals.h"
+#include "optimize/opt_internal.h"
+#include "optimize/optimize.h"
+
+void register_optimize_builtins() {
+  ccl_builtin_table[149] = &conditions_command;
+  ccl_builtin_table[186] = &define_operand2_command;
+  ccl_builtin_table[187] = &define_operand_command;
+  ccl_builtin_table[188] = &operands_block_command;
+  ccl_builtin_table[191] = &variables_command;
+  ccl_builtin_table[192] = &single_variable_command;
+  ccl_builtin_table[194] = &list_variables_command;
+  ccl_builtin_table[195] = &variable_command;
+  ccl_builtin_table[197] = &optimize_command;
+  ccl_builtin_table[198] = &autofocus_command;
+}
+
+void reset_optimization() {
+  last_variable_index = -1;
+  variable_rows = 1;
+  first_sorted_variable = -1;
+  bounds_present = bounds_violated = 0;
+  operand_count = 0;
+  next_operand_number = 1;
+  operands_ordered = false;
+  last_step_valid = 0;
+  if (ensure_opt_conditions()) init_opt_conditions();
+  update_optimization_flags();
+}

@@ -1,0 +1,136 @@
+// The optimization conditions: defaults, the conditions command and its lens-file rows.
+#include <cstdlib>
+#include <cstring>
+
+#include "ccl/builtin_arguments.h"
+#include "ccl/ccl_values.h"
+#include "lens/lens_globals.h"
+#include "optimize/opt_internal.h"
+#include "optimize/optimize.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr const char* standard_procedure = "oprds";
+
+struct real_condition {
+  int command;
+  const char* keyword;
+  double opt_conditions_record::*field;
+  double fallback;
+};
+
+// Record order, which is also the order of the lens-file rows. OPCT has no command of the
+// conditions table; 911 is a row of ours.
+constexpr real_condition real_conditions[] = {
+    {535, "OPDF", &opt_conditions_record::damping, 0.001},
+    {536, "OPDS", &opt_conditions_record::initial_damping, 1e-8},
+    {537, "OPDM", &opt_conditions_record::damping_scale, 0.6158},
+    {538, "OPDI", &opt_conditions_record::derivative_increment, 1e-7},
+    {539, "OPBW", &opt_conditions_record::penalty_weight, 1000},
+    {540, "OPST", &opt_conditions_record::stop_change, 0.01},
+    {911, "OPCT", &opt_conditions_record::constraint_tolerance, 1e-6},
+};
+constexpr const char* bound_keywords[] = {"OMNA", "OMXA", "OMNG", "OMXG"};
+constexpr double bound_defaults[] = {0.1, 10000, 0.5, 100};
+
+// Switch commands: 545 OPVI, 546 OPVD, 547 OPSS and ours, 912 OPAC and 913 OPZW.
+std::uint8_t* switch_field(opt_conditions_record& c, int command) {
+  switch (command) {
+    case 545: return &c.auto_steps;
+    case 546: return &c.derivative_scaling;
+    case 547: return &c.plain_sum;
+    case 912: return &c.opt_aperture_check;
+    case 913: return &c.zero_failed_weights;
+    default: return nullptr;
+  }
+}
+
+bool differs(double a, double b) { return !(a - b <= 1e-40 && b - a <= 1e-40); }
+
+std::string row(const char* keyword, double x) {
+  return std::string(keyword) + " " + format_number(x, 2, 0);
+}
+
+}  // namespace
+
+opt_conditions_record& conditions() { return *ensure_opt_conditions(); }
+
+opt_conditions_record* ensure_opt_conditions() {
+  if (!opt_conditions) {
+    opt_conditions = static_cast<opt_conditions_record*>(std::calloc(1, sizeof(opt_conditions_record)));
+    if (!opt_conditions) return nullptr;
+    init_opt_conditions();
+  }
+  return opt_conditions;
+}
+
+void init_opt_conditions() {
+  opt_conditions_record& c = *opt_conditions;
+  for (const real_condition& r : real_conditions) c.*r.field = r.fallback;
+  for (int k = 0; k < 4; ++k) c.thickness_bounds[k] = bound_defaults[k];
+  std::memset(c.operand_procedure, 0, sizeof c.operand_procedure);
+  std::strcpy(c.operand_procedure, standard_procedure);
+  for (auto& text : c.spare_text) text[0] = 0;
+  c.auto_steps = 1;
+  c.opt_aperture_check = c.zero_failed_weights = c.derivative_scaling = c.plain_sum = 0;
+  c.spare_switches[0] = c.spare_switches[1] = 0;
+}
+
+// Slot 149: the first argument chooses the default (1) or the given value (0), the second
+// is the value: a real, a switch or the procedure text.
+int conditions_command() {
+  opt_conditions_record* c = ensure_opt_conditions();
+  if (!c) return opt_no_memory;
+  const bool fallback = argument_int(0) == 1;
+  for (const real_condition& r : real_conditions) {
+    if (r.command != ccl_command) continue;
+    const double before = c->*r.field;
+    c->*r.field = fallback ? r.fallback : argument_double(1);
+    if (r.command == 538 && before == 0 && c->*r.field != 0) set_default_variable_steps();
+    return 0;
+  }
+  if (ccl_command >= 541 && ccl_command <= 544) {
+    const int k = ccl_command - 541;
+    c->thickness_bounds[k] = fallback ? bound_defaults[k] : argument_double(1);
+    return 0;
+  }
+  if (std::uint8_t* field = switch_field(*c, ccl_command)) {
+    const bool standard_on = ccl_command == 545;
+    *field = fallback ? (standard_on ? ccl_on : ccl_off) : (argument_int(1) ? ccl_on : ccl_off);
+    return 0;
+  }
+  if (ccl_command == 548) {
+    // Only the name of a command-language procedure runs as the operand procedure; a
+    // longer text or one with separators could run arbitrary lines at every evaluation.
+    const std::string name = fallback ? standard_procedure : text_of(builtin_argument(1));
+    bool plain = !name.empty() && name.size() <= procedure_name_limit;
+    for (const char ch : name) plain = plain && (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_');
+    if (!plain || std::isdigit(static_cast<unsigned char>(name[0]))) {
+      msg_format(opt_procedure_name, {static_cast<int>(procedure_name_limit)});
+      return opt_prepared;
+    }
+    std::memset(c->operand_procedure, 0, sizeof c->operand_procedure);
+    std::memcpy(c->operand_procedure, name.data(), name.size());
+    return 0;
+  }
+  return 0;
+}
+
+std::vector<std::string> opt_condition_rows() {
+  std::vector<std::string> rows;
+  if (!opt_conditions) return rows;
+  const opt_conditions_record& c = *opt_conditions;
+  for (const real_condition& r : real_conditions)
+    if (differs(c.*r.field, r.fallback)) rows.push_back(row(r.keyword, c.*r.field));
+  for (int k = 0; k < 4; ++k)
+    if (differs(c.thickness_bounds[k], bound_defaults[k])) rows.push_back(row(bound_keywords[k], c.thickness_bounds[k]));
+  if (c.derivative_scaling) rows.emplace_back("OPVD On");
+  if (c.auto_steps != 1) rows.emplace_back("OPVI Off");
+  if (c.opt_aperture_check) rows.emplace_back("OPAC On");
+  if (c.zero_failed_weights) rows.emplace_back("OPZW On");
+  if (c.plain_sum) rows.emplace_back("OPSS On");
+  if (std::strcmp(c.operand_procedure, standard_procedure) != 0)
+    rows.push_back(std::string("OPOC \"") + c.operand_procedure + "\"");
+  return rows;
+}

@@ -1,0 +1,144 @@
+// What the files of the optimizer share: the variable table's rules, the operand store and
+// its compiled terms, the error function, and the least-squares machinery.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lens/condition_records.h"
+
+// ---- status numbers (message file)
+enum opt_status : int {
+  opt_no_memory = -10, opt_cancelled = -9999, opt_prepared = -9998,
+  opt_last_step_invalid = -2906, opt_no_type = -2907, opt_no_variable = -2908,
+  opt_already_variable = -2909, opt_table_full = -2910, opt_bad_definition = -2919,
+  opt_no_operand = -2915, opt_store_full = -2916, opt_referenced = -2920,
+  opt_no_equations = -2922, opt_no_variables = -2923, opt_no_operands = -2924,
+  opt_no_constraints = -2925, opt_too_many_constraints = -2926, opt_bad_sub_index = -3046,
+  opt_index_above = -3118, opt_axial_parallel = -3059, opt_name_too_long = -3147,
+  opt_definition_too_long = -3148, opt_procedure_name = -3149,
+};
+
+// ---- conditions
+opt_conditions_record& conditions();
+
+// ---- variables
+extern std::int32_t variable_capacity;
+extern std::int32_t variable_rows;
+extern std::int32_t first_sorted_variable;
+extern std::uint8_t bounds_violated;
+extern std::uint8_t bounds_present;
+
+int allocate_variables();
+double read_variable_value(int type, int surface, int sub_index);
+void write_variable_value(variable_record& v, double value);
+void default_variable_step(variable_record& v);
+void set_default_variable_steps();
+bool variable_index_invalid(int type, int sub_index, int surface);
+void check_variable_bounds(variable_record& v);
+void order_variables();
+void sort_variables();
+// The display name of a type and sub-index from the type list, or "" when not listed.
+std::string variable_type_name(int type, int sub_index);
+// 0 or -2910 / -2909 / -3046 / -2908; v is 0-based.
+struct variable_arguments {
+  int number;          // 1-based
+  int action;          // 0 define, 1 delete, 2 list, 3 insert, 4 value, 5 lower, 6 upper, 7 weight, 8 step
+  int surface;
+  int configuration;
+  int code;            // type, or type x 10000 + sub-index
+  double lower, upper, weight, step, value;
+};
+int add_variable(const variable_arguments& a);
+int apply_variable_field(int index, int field, double x);
+void print_variable_row(int index);
+int end_optimization_block(int command, bool echo);
+
+// ---- operands
+struct operand_node {
+  double value;
+  void* work;
+  std::int32_t order_key;
+  std::int32_t next;
+  std::int16_t op;             // 0 none, 1 -, 2 +, 3 *, 4 /, 5 ^, 6 <, 7 >
+  std::int16_t kind;
+  std::int32_t code;
+  std::int32_t index_a, index_b, index_c, index_d;
+  std::int32_t configuration;
+  std::int16_t spare;
+  std::uint8_t failed;
+  std::uint8_t fresh;
+};
+
+struct operand_record {
+  double value;
+  double saved_value;
+  double weight;
+  double target;
+  std::uint8_t kind;           // 0 error term, 1 constraint
+  std::uint8_t active;
+  std::uint8_t failed;
+  char name[13];
+};
+
+constexpr std::size_t operand_name_limit = 12;
+constexpr std::size_t operand_text_limit = 79;
+constexpr std::size_t procedure_name_limit = 23;
+constexpr int operand_result_count = 51;
+constexpr double failed_operand_value = 1e20;
+
+extern std::vector<operand_record> operands;
+extern std::vector<operand_node> operand_nodes;
+extern int operand_count;
+extern int operand_capacity;
+extern int next_operand_number;
+extern bool operands_ordered;
+extern std::uint8_t operand_list_all;
+extern std::uint8_t operand_list_values;
+
+int allocate_operands();
+operand_node blank_operand_node();
+operand_record blank_operand_record();
+// Compiles text into the two nodes; 0 or a status (message -3118 prepared for -9998).
+int compile_operand_definition(operand_node& first, operand_node& second, const char* text);
+std::string operand_definition_text(int i);
+// Stores definition text as operand n (1-based), mode 0 define or 3 insert.
+int store_operand(int n, int mode, const char* text, double weight, const char* name);
+int delete_operand(int n);
+void print_operand_row(int i);
+
+// ---- evaluation
+struct error_function_state {
+  double error_sum, bound_penalty, weight_sum, constraint_sum, constraint_weight_sum;
+};
+extern error_function_state error_function_sums;
+extern std::uint32_t evaluation_count;
+void order_operand_evaluation();
+void evaluate_operands();
+void evaluate_error_function();
+// The error function and constraint error as shown: roots unless plain_sum.
+double shown_error();
+double shown_constraint_error();
+
+// ---- least squares
+extern std::uint8_t last_step_valid;
+extern std::vector<double> step_vector;
+extern bool compensating;
+double effective_variable_step(const variable_record& v, double x);
+int reoptimize_compensators(int mode, int last_iteration);
+// The lens set up after a change of variables (status ignored by the optimizer).
+void setup_lens_quietly();
+
+// ---- slots
+int variables_command();
+int single_variable_command();
+int variable_command();
+int list_variables_command();
+int list_variable_types_command();
+int operands_block_command();
+int define_operand_command();
+int define_operand2_command();
+int optimize_command();
+int autofocus_command();
+int conditions_command();

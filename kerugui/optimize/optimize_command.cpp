@@ -1,0 +1,162 @@
+// The optimization command, the derivative listing and the quiet re-optimization of
+// compensators.
+#include <algorithm>
+
+#include "ccl/builtin_arguments.h"
+#include "ccl/ccl_values.h"
+#include "lens/entry_echo.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_constants.h"
+#include "lens/preferences.h"
+#include "optimize/dls_arrays.h"
+#include "optimize/opt_internal.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr int cmd_optimize = 771, cmd_derivative_matrix = 774;
+
+// One step of modes 1 and 2: 0, or a status after which the run ends.
+int one_step(int mode, int listing) {
+  compute_derivatives();
+  if (mode == 1) return constraint_step(dls.start_values, step_vector, listing);
+  if (bounds_present) {
+    bounds_violated = 0;
+    for (int k = 0; k <= last_variable_index; ++k) check_variable_bounds(variables[k]);
+  }
+  if (!penalty_applies() && dls.active_error_terms == 0) {
+    dls.normal_equations_ready = false;
+    return constraint_step(dls.start_values, step_vector, listing);
+  }
+  build_normal_equations();
+  read_start_values(dls.start_values);
+  setup_lens_quietly();
+  if (int status = solve_damped_step(step_vector)) return status;
+  write_values(dls.start_values, &step_vector);
+  evaluate_error_function();
+  if (listing == 2) {
+    print_blanks(3);
+    print_step_line(conditions().damping);
+  }
+  return escape_check(dls.start_values);
+}
+
+int derivative_listing() {
+  evaluation_count = 0;
+  compute_derivatives();
+  if (dls.active_error_terms == 0) {
+    msg_box(-3102);
+    return 0;
+  }
+  msg_print(-2963);
+  print_newline();
+  const std::vector<int> order = sorted_variable_indices();
+  for (std::size_t b = 0; b < order.size(); b += 5) {
+    msg_print(-2956);
+    print_newline();
+    print_text("               ");
+    for (std::size_t k = b; k < std::min(order.size(), b + 5); ++k) {
+      const variable_record& v = variables[k];
+      print_formatted("%-4s %-2d -   ", v.name, v.surface);
+    }
+    print_newline();
+    int row = 0;
+    for (int i = 0; i < operand_count; ++i) {
+      const operand_record& r = operands[std::size_t(i)];
+      if (!r.active || r.kind != 0) continue;
+      if (r.name[0]) print_formatted("%-3d %-10s", i + 1, r.name);
+      else print_formatted("%-3d O%-9d", i + 1, i + 1);
+      for (std::size_t k = b; k < std::min(order.size(), b + 5); ++k) print_real_field(dls.term_derivatives[row][int(k)]);
+      print_newline();
+      ++row;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int fixed_damping_loop(int mode, int last, int listing, bool report) {
+  for (int i = 1; i <= last; ++i) {
+    const int status = one_step(mode, listing);
+    if (status != 0) {
+      if (status == opt_cancelled) write_values(dls.start_values, nullptr);
+      return status;
+    }
+    if (report) {
+      print_int3(i);
+      print_step_line(dls.normal_equations_ready && mode != 1 ? conditions().damping : 0);
+    }
+  }
+  return 0;
+}
+
+// Slot 197: command 771 optimizes (mode, last iteration, listing level, step reset,
+// damping-weight reset); command 774 lists the derivative matrix.
+int optimize_command() {
+  if (int status = common_start_of_run()) return status;
+  tolerance_tables_stale = 1;
+  if (ccl_command == cmd_derivative_matrix) return derivative_listing();
+  const int mode = argument_int(0), last = argument_int(1);
+  int listing = argument_int(2);
+  if (listing == 0) listing = 1;
+  opt_conditions_record& c = conditions();
+  if (argument_int(3) != 0) {
+    for (int k = 0; k <= last_variable_index; ++k) {
+      variable_record& v = variables[k];
+      if (v.step < 0) continue;
+      v.step = 0;
+      if (c.derivative_increment != 0) {
+        if (c.auto_steps) default_variable_step(v);
+        else v.step = c.derivative_increment;
+      }
+    }
+  }
+  if (argument_int(4) != 0)
+    for (int k = 0; k <= last_variable_index; ++k)
+      if (variables[k].damping_weight > 0) variables[k].damping_weight = 1.0;
+  evaluation_count = 0;
+  msg_print(-2957);
+  if (mode == 3) msg_print(-2959);
+  print_int3(last);
+  print_newline();
+  last_step_valid = 0;
+  msg_print(-2960);
+  if (mode == 3) {
+    msg_print(-2961);
+    c.damping = c.initial_damping;
+  }
+  print_newline();
+  evaluate_error_function();
+  print_int3(0);
+  print_step_line(mode == 1 ? 0 : c.damping);
+  int status = 0;
+  if (mode == 3 && error_function_sums.weight_sum != 0) {
+    int i = 1;
+    status = damped_iterations(true, i, last, dls.start_values, step_vector, listing);
+  } else {
+    status = fixed_damping_loop(mode, last, listing, true);
+  }
+  if (status != 0) return status;
+  last_step_valid = 1;
+  if (pref_bool(pref_debug_mode)) print_formatted("%d error function evaluations\n", int(evaluation_count));
+  return 0;
+}
+
+int reoptimize_compensators(int mode, int last) {
+  if (int status = common_start_of_run()) return status;
+  last_step_valid = 0;
+  opt_conditions_record& c = conditions();
+  if (mode == 3) c.damping = c.initial_damping;
+  evaluate_error_function();
+  int status = 0;
+  if (mode == 3 && error_function_sums.weight_sum != 0) {
+    int i = 1;
+    status = damped_iterations(false, i, last, dls.start_values, step_vector, 0);
+  } else {
+    status = fixed_damping_loop(mode, last, 0, false);
+  }
+  if (status != 0) return status;
+  last_step_valid = 1;
+  return 0;
+}

@@ -1,0 +1,166 @@
+// The variable commands: blocks, the variable line, listings and the block's end.
+#include <cmath>
+
+#include "ccl/builtin_arguments.h"
+#include "ccl/ccl_flags.h"
+#include "ccl/ccl_values.h"
+#include "ccl/name_lookup.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_setup.h"
+#include "optimize/opt_internal.h"
+#include "optimize/optimize.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr int flag_block_open = 39, flag_variable_block = 41, flag_operand_block = 42;
+
+// The variable line's arguments: number, surface, configuration, type, lower, upper,
+// damping weight, step.
+variable_arguments line_arguments(int action) {
+  variable_arguments a{};
+  a.number = argument_int(0);
+  a.action = action;
+  a.surface = argument_int(1);
+  a.configuration = argument_int(2);
+  a.code = argument_int(3);
+  a.lower = argument_double(4);
+  a.upper = argument_double(5);
+  a.weight = argument_double(6);
+  a.step = argument_double(7);
+  return a;
+}
+
+void open_variable_block() {
+  ccl_flag_set(flag_variable_block);
+  ccl_flag_set(flag_block_open);
+  ccl_push_context('v');
+}
+
+// The first and last of a listing range from arguments i and i + 1 (1-based, 0 absent).
+void listing_range(int i, int& first, int& last) {
+  first = 0;
+  last = last_variable_index;
+  const int a = argument_int(i), b = argument_int(i + 1);
+  if (a < 1) return;
+  first = std::min(a - 1, last_variable_index);
+  last = b > a ? std::min(b - 1, last_variable_index) : first;
+}
+
+void list_range(int first, int last) {
+  msg_print(-2939);
+  print_newline();
+  if (last_variable_index < 0) {
+    msg_print(-2941);
+    print_newline();
+    return;
+  }
+  msg_print(-2940);
+  print_newline();
+  for (int k = first; k <= last; ++k) print_variable_row(k);
+}
+
+}  // namespace
+
+void update_optimization_flags() {
+  const auto set = [](int flag, bool on) { on ? ccl_flag_set(flag) : ccl_flag_clear(flag); };
+  set(61, last_variable_index >= 0);
+  set(62, operand_count != 0);
+  set(63, false);
+  set(85, false);
+  set(87, false);
+}
+
+int end_optimization_block(int command, bool echo) {
+  if (command == 770) {
+    bounds_present = bounds_violated = 0;
+    for (int k = 0; k <= last_variable_index; ++k) {
+      variable_record& v = variables[k];
+      if (v.bound_state != 0) {
+        bounds_present = 1;
+        check_variable_bounds(v);
+      }
+      v.value = read_variable_value(v.type, v.surface, v.sub_index);
+    }
+    first_sorted_variable = -1;
+    item_dimensions_stale = 1;
+    if (last_variable_index >= 0) order_variables();
+    lens_setup();
+    ccl_flag_clear(flag_variable_block);
+  } else {
+    if (!reading_lens_file) order_operand_evaluation();
+    ccl_flag_clear(flag_operand_block);
+  }
+  ccl_flag_clear(flag_block_open);
+  if (echo) {
+    clear_prompt_line();
+    print_text("END\n");
+  }
+  if (ccl_context_depth > 0) ccl_pop_context();
+  update_optimization_flags();
+  return 0;
+}
+
+// Slot 191: command 763 opens a block (mode 1 a new one), lists (-1) or lists the last
+// step (2); command 770 ends the block.
+int variables_command() {
+  if (ccl_command == 770) return end_optimization_block(770, true);
+  if (int status = allocate_variables()) return status;
+  const int mode = argument_int(0);
+  int first = 0, last = 0;
+  switch (mode) {
+    case -1:
+      listing_range(1, first, last);
+      list_range(first, last);
+      return 0;
+    case 2:
+      if (!last_step_valid || last_variable_index < 0) return opt_last_step_invalid;
+      msg_print(-2943);
+      print_newline();
+      listing_range(1, first, last);
+      for (int k = first; k <= last; ++k) {
+        print_formatted("V %-2d %3d   -  %-4s", k + 1, variables[k].surface, variables[k].name);
+        print_number(k < int(step_vector.size()) ? step_vector[std::size_t(k)] : 0.0);
+        print_newline();
+      }
+      return 0;
+    case 1:
+      last_variable_index = -1;
+      variable_rows = 1;
+      msg_print(-2937);
+      break;
+    default:
+      msg_print(-2938);
+      break;
+  }
+  print_newline();
+  msg_print(-2940);
+  print_newline();
+  open_variable_block();
+  msg_prompt(-2942);
+  return 0;
+}
+
+// Slot 195: the variable line inside a block.
+int variable_command() { return add_variable(line_arguments(0)); }
+
+// Slot 192: one variable line with its own block around it.
+int single_variable_command() {
+  if (int status = allocate_variables()) return status;
+  open_variable_block();
+  const int status = add_variable(line_arguments(0));
+  end_optimization_block(770, false);
+  return status;
+}
+
+// Slot 194: lists the variables; action 0 sets the damping weights, 1 the steps first.
+int list_variables_command() {
+  if (int status = allocate_variables()) return status;
+  const int action = argument_int(0);
+  const double x = argument_double(2);
+  if (last_variable_index >= 0 && (action == 0 || action == 1)) {
+    for (int k = 0; k <= last_variable_index; ++k) apply_variable_field(k, action == 0 ? 7 : 8, x);
+  }
+  list_range(0, last_variable_index);
+  return 0;
+}
