@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/GlContext.h"
 #include "Platform/Messages.h"
+#include "ccl/ccl_values.h"
 
 namespace platform {
 class Bitmap;
@@ -70,6 +72,8 @@ struct graphics_window_record {
   int16_t zoom_centre_x = 5000;
   int16_t zoom_centre_y = 5000;
   std::string redraw_command;
+  // The stored command's argument values by position (type 0: its definition default).
+  std::vector<ccl_value> stored_args;
   bool held = false;
   bool swap_colours = false;
   bool attached = false;

@@ -1,6 +1,7 @@
 #include "shell/builtin_install.h"
 
 #include "analysis/analysis_builtins.h"
+#include "anagraphics/anagraphics.h"
 #include "ccl/builtin_registry.h"
 #include "drawing/drawing.h"
 #include "lensentry/lens_entry.h"
@@ -24,4 +25,5 @@ void install_builtins() {
   register_optimize_builtins();
   register_drawing_builtins();
   register_analysis_builtins();
+  register_anagraphics_builtins();
 }

@@ -25,7 +25,7 @@ std::string argument_text(const ccl_value& v) {
 
 }  // namespace
 
-void submit_current_command() {
+std::string compose_command_text() {
   std::string text = command_full_name(ccl_command);
   for (int k = 0; k < ccl_nargs; ++k) {
     const ccl_value* v = ccl_args ? ccl_args[k] : nullptr;
@@ -34,6 +34,11 @@ void submit_current_command() {
     text += argument_text(*v);
   }
   if (text.size() > line_limit) text.resize(line_limit);
+  return text;
+}
+
+void submit_current_command() {
+  const std::string text = compose_command_text();
   if (echo_pending == 0) return;
   // A line already echoed stays echoed; only the line the history keeps changes.
   const int echoed = echo_pending;

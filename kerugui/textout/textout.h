@@ -168,8 +168,9 @@ void set_error_source_name(const char* name);
 // The command line and its history.
 extern int echo_pending;
 void submit_command_line(const char* text);
-// The running command (ccl_command with its arguments, omitted ones left out) as the line
-// the history keeps, in place of the line typed.
+// The running command (ccl_command with its arguments, omitted ones left out) as a line,
+// and that line submitted as the one the history keeps, in place of the line typed.
+std::string compose_command_text();
 void submit_current_command();
 // The submitted line, echoed above the first output of its run.
 const char* pending_command_text();

@@ -1,0 +1,21 @@
+// Analysis graphics: the windows that present an optical analysis (ray fans, field curves,
+// distortion, lateral colour, longitudinal aberration) and the scale and curve routines
+// other subsystems share with them.
+#pragma once
+
+// Built-in slots 222 to 226 and 234.
+void register_anagraphics_builtins();
+
+// The full scale of an axis for data of the given extent. A preset Graphics_scale serves
+// one plot (mode 10 neither uses nor clears it); otherwise the mantissa is rounded up to
+// 2, 5 or 10 (modes 1 and 10), to the nearest integer (3) or down (any other), and bounded
+// below by Graphics_minimum_scale. Graphics_current_scale receives the result.
+double axis_nice_scale(double extent, int mode);
+
+// A sampled function drawn as a cubic spline through equally spaced samples: mode 0 values
+// up, mode 1 values across, mode 2 resampled into out ((count - 1) x steps + 1 values).
+// In modes 0 and 1 a given out[0] is the slope at the first sample (the curve is then
+// folded above the axis). marker > 0 marks every count/4-th sample, -m every count/2-th.
+// 0; 1 drawn straight; -2272 nothing drawn (the fit refused the samples or no memory).
+int plot_curves(int count, double start, double step, int steps, double scale, int mode, int marker,
+                const double* values, double* out);

@@ -1,0 +1,59 @@
+// How an analysis built-in meets its graphics window: the window chosen and checked, the
+// redraw command decided and composed before drawing and stored after it, the scale of
+// the values, and the scope in which one command draws through another.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include "ccl/ccl_values.h"
+#include "lens/lens_constants.h"
+
+constexpr int status_window_held = -217;
+constexpr int flag_window_rerun = 7;
+constexpr int flag_nested_drawing = 89;
+
+// Selects graphics window 1 when none is current; 0, or -217 when the window is held.
+int open_analysis_window();
+
+// Whether the plot stores its redraw command (no re-run or nested drawing under way, the
+// viewport the whole window, autoclear on) and, if so, the command text composed now.
+struct redraw_plan {
+  bool store = false;
+  std::string command;
+};
+redraw_plan plan_redraw();
+
+// One argument value of the stored command, numbered from 1.
+struct stored_value {
+  int number;
+  ccl_value value;
+};
+stored_value stored_int(int number, int value);
+stored_value stored_double(int number, double value);
+// Stores "ref_ray_trace ...;" + the command + the preset scale while it survives + the
+// closing "ref_ray_trace Trr_...;" under the row with count argument values, and sets the
+// window title. Headless, the stored command is also written to standard error as
+// gfx <n> "<title>" <row>/<count>: <text>.
+void store_redraw(const redraw_plan& plan, int row, int count, std::initializer_list<stored_value> values,
+                  const char* title);
+
+// The scale of a plot's values: a given scale, else axis_nice_scale of the largest value.
+double plot_value_scale(double argument, double largest);
+
+// Runs a specific command's body in place of the front end or dispatcher that rewrote the
+// call: flag 89 is set for the scope and put back as it was (a report may have set it), and
+// ccl_command, ccl_args and ccl_nargs are restored, on every way out.
+class nested_drawing_scope {
+ public:
+  explicit nested_drawing_scope(bool nested = true);
+  ~nested_drawing_scope();
+  nested_drawing_scope(const nested_drawing_scope&) = delete;
+  nested_drawing_scope& operator=(const nested_drawing_scope&) = delete;
+
+ private:
+  int command_;
+  ccl_value** args_;
+  int nargs_;
+  bool was_set_;
+};

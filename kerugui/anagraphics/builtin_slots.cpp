@@ -1,0 +1,12 @@
+#include "anagraphics/anagraphics.h"
+#include "anagraphics/ray_analysis.h"
+#include "ccl/call_machinery.h"
+
+void register_anagraphics_builtins() {
+  ccl_builtin_table[222] = &plot_ray_fans;
+  ccl_builtin_table[223] = &plot_field_curves;
+  ccl_builtin_table[224] = &plot_distortion;
+  ccl_builtin_table[225] = &plot_lateral_colour;
+  ccl_builtin_table[226] = &plot_longitudinal_aberration;
+  ccl_builtin_table[234] = &plot_ray_analysis;
+}
