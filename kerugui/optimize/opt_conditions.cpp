@@ -1,5 +1,4 @@
 // The optimization conditions: defaults, the conditions command and its lens-file rows.
-#include <cstdlib>
 #include <cstring>
 
 #include "ccl/builtin_arguments.h"
@@ -57,9 +56,12 @@ std::string row(const char* keyword, double x) {
 opt_conditions_record& conditions() { return *ensure_opt_conditions(); }
 
 opt_conditions_record* ensure_opt_conditions() {
+  // One record for the run, like the other condition records: a reset of the lens database
+  // forgets the pointer, and a fresh record must start from zero again.
+  static opt_conditions_record the_record;
   if (!opt_conditions) {
-    opt_conditions = static_cast<opt_conditions_record*>(std::calloc(1, sizeof(opt_conditions_record)));
-    if (!opt_conditions) return nullptr;
+    the_record = {};
+    opt_conditions = &the_record;
     init_opt_conditions();
   }
   return opt_conditions;
