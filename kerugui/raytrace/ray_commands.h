@@ -3,6 +3,8 @@
 // time's wrappers read the arguments and call these.
 #pragma once
 
+struct surface_record;
+
 struct single_ray_request {
   bool normals, global, number_column;
   double fby, fbx, fbz, fyrf, fxrf;
@@ -21,5 +23,7 @@ int sag_table_listing(int direction, int surface, double start, double end, doub
 
 // Sag and unit normal of a surface at (y, x); returns 0.
 int sag_normal_listing(int surface, double y, double x);
+// One row of both: y, x, sag and the normal (y, x, z components) of the surface there.
+void print_sag_normal_row(const surface_record& s, double y, double x);
 // Index of the medium after a surface at a point of its frame (wavelength 0-based); 0.
 int index_at_point_listing(int surface, int wavelength, double y, double x, double z);

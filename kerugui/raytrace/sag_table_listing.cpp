@@ -6,7 +6,6 @@
 #include "lens/lens_services.h"
 #include "lens/surface_array.h"
 #include "raytrace/ray_commands.h"
-#include "raytrace/surface_geometry.h"
 
 int sag_table_listing(int direction, int surface, double start, double end, double step, double fixed) {
   constexpr int msg_title = -2748, msg_columns = -2749;
@@ -24,14 +23,7 @@ int sag_table_listing(int direction, int surface, double start, double end, doub
   for (long i = 0; i < static_cast<long>(rows); ++i) {
     const double v = lo + static_cast<double>(i) * step;
     const double x = direction == 0 ? fixed : v, y = direction == 0 ? v : fixed;
-    sag_normal sn{};
-    surface_sag_normal(s, x, y, sn);
-    print_real_field(y);
-    print_real_field(x);
-    print_real_field(sn.sag);
-    print_real_field(sn.normal[1]);
-    print_real_field(sn.normal[0]);
-    print_real_line(sn.normal[2]);
+    print_sag_normal_row(s, y, x);
   }
   return 0;
 }

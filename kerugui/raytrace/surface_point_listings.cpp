@@ -8,20 +8,24 @@
 #include "raytrace/ray_commands.h"
 #include "raytrace/surface_geometry.h"
 
-int sag_normal_listing(int surface, double y, double x) {
-  constexpr int msg_title = -2725, msg_columns = -2726;
+void print_sag_normal_row(const surface_record& s, double y, double x) {
   sag_normal sn{};
-  surface_sag_normal(surface_array[surface], x, y, sn);
-  lens_services.msg_print(msg_title, {surface});
-  lens_services.print_newline();
-  lens_services.msg_print(msg_columns);
-  lens_services.print_newline();
+  surface_sag_normal(s, x, y, sn);
   print_real_field(y);
   print_real_field(x);
   print_real_field(sn.sag);
   print_real_field(sn.normal[1]);
   print_real_field(sn.normal[0]);
   print_real_line(sn.normal[2]);
+}
+
+int sag_normal_listing(int surface, double y, double x) {
+  constexpr int msg_title = -2725, msg_columns = -2726;
+  lens_services.msg_print(msg_title, {surface});
+  lens_services.print_newline();
+  lens_services.msg_print(msg_columns);
+  lens_services.print_newline();
+  print_sag_normal_row(surface_array[surface], y, x);
   return 0;
 }
 
