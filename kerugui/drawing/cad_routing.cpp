@@ -112,6 +112,8 @@ void cad_polyline_start(const point3& p) {
     return;
   }
   if (cad_output_mode == cad_iges) return;
+  // The hidden-line view hands over points already in view coordinates.
+  if (drawing.view_kind == 5) return gfx_move(p[0], p[1]);
   set_last_point(p, true);
   gfx_move(cad_last_point[0], cad_last_point[1]);
 }
@@ -124,6 +126,7 @@ void cad_polyline_vertex(const point3& p) {
     return;
   }
   if (cad_output_mode == cad_iges) return;
+  if (drawing.view_kind == 5) return gfx_draw(p[0], p[1]);
   set_last_point(p, true);
   gfx_draw(cad_last_point[0], cad_last_point[1]);
 }
@@ -149,7 +152,7 @@ arrow_barbs segment_arrow_barbs(double ax, double ay, double bx, double by, doub
 }
 
 void draw_segment_arrow(const point3& p1, const point3& p2, double length) {
-  if (cad_output_mode == cad_dxf || cad_output_mode == cad_iges) return;
+  if (cad_output_mode == cad_dxf || cad_output_mode == cad_iges || drawing.view_kind == 5) return;
   const point3 a = apply_lens_view(p1);
   const point3 b = apply_lens_view(p2);
   for (int k = 0; k < 3; ++k) cad_last_point[k] = a[k];

@@ -298,7 +298,8 @@ void draw_on_screen(const draw_arguments& a) {
     gfx_window(2, 0, u);
     set_pref_real(pref_current_scale, 0.1 * (u.x_max - u.x_min));
   }
-  draw_lens_surfaces();
+  if (drawing.view_kind == 5) build_solid_model();
+  else draw_lens_surfaces();
   if (drawing.mark_stop) {
     const int saved = gfx_cur->colour;
     gfx_colour(1);
@@ -342,8 +343,11 @@ int draw_into_lens_drawing() {
     default: {
       const int s = argument_int(4);
       if (s < 0 || s > image_surface) break;  // a surface the lens does not have
-      previous = local_to_global(s, argument_double(1), argument_double(2), argument_double(3));
-      argument_int(0) == 9 ? cad_polyline_start(previous) : cad_polyline_vertex(previous);
+      const point3 p = local_to_global(s, argument_double(1), argument_double(2), argument_double(3));
+      if (drawing.view_kind == 5 && argument_int(0) != 9) solid_view_line(previous, p);
+      else if (drawing.view_kind != 5) argument_int(0) == 9 ? cad_polyline_start(p) : cad_polyline_vertex(p);
+      previous = p;
+      if (drawing.view_kind == 5) solid_view_move(p);
       gfx_flush(0);
     }
   }
@@ -422,7 +426,7 @@ int run_draw_lens() {
   }
   const drawing_conditions_view dc = current_drawing_conditions();
   const draw_arguments a = read_arguments();
-  if (cad_output_mode == cad_screen && (a.kind == 4 || a.kind == 12)) {
+  if (cad_output_mode == cad_screen && a.kind == 12) {
     lens_services.msg_box(msg_solids_not_available);
     drawing.drawing_failed = true;
     return 0;

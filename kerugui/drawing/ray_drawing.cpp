@@ -8,6 +8,7 @@
 
 #include "ccl/builtin_arguments.h"
 #include "drawing/drawing_state.h"
+#include "drawing/solid_model.h"
 #include "graphics/gfx_window.h"
 #include "lens/condition_records.h"
 #include "lens/lens_globals.h"
@@ -60,6 +61,13 @@ class fan_painter {
 
   void point(int surface, double x, double y, double z) {
     const point3 g = local_to_global(surface, x, y, z);
+    if (drawing.view_kind == 5 && cad_output_mode == cad_screen) {
+      // Over the solid each segment is cut where the lens hides it.
+      if (!first_) solid_view_line(last_, g);
+      first_ = false;
+      last_ = g;
+      return;
+    }
     if (first_) {
       cad_polyline_start(g);
       first_ = false;
@@ -75,6 +83,7 @@ class fan_painter {
  private:
   double arrow_;
   bool first_ = true;
+  point3 last_{};
 };
 
 void start_fan_ray(ray_record& ray, double fby, double fbx, double px, double py, int wavelength) {

@@ -3,8 +3,11 @@
 // sizing of the mesh they fill.
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "drawing/solid_model.h"
 #include "lens/lens_globals.h"
@@ -65,7 +68,59 @@ void build_element(int s) {
   }
 }
 
+// Surfaces drawn as their aperture only are outlined over the solid.
+void draw_aperture_outlines() {
+  for (int s = drawing.first_surface; s <= drawing.last_surface; ++s) {
+    const surface_record& r = surface_array[s];
+    if (r.DRW != 2) continue;
+    bool outlined = false;
+    for (int k = 0; k < r.special_aperture_count && r.special_apertures; ++k) {
+      if (r.special_apertures[k].sa_option != 4) continue;
+      draw_solid_aperture_outline(s, r.special_apertures[k]);
+      outlined = true;
+    }
+    if (outlined || r.AP <= 0) continue;
+    special_aperture circle{};
+    circle.sa_x[0] = circle.sa_y[0] = -r.AP;
+    circle.sa_x[1] = circle.sa_y[1] = r.AP;
+    circle.sa_kind = 1;
+    draw_solid_aperture_outline(s, circle);
+  }
+}
+
 }  // namespace
+
+void draw_solid_aperture_outline(int surface, const special_aperture& entry) {
+  std::vector<std::array<double, 2>> points;
+  const double* x = entry.sa_x;
+  const double* y = entry.sa_y;
+  if (entry.sa_kind <= 2) {
+    const double hx = std::fabs(x[1] - x[0]) / 2, hy = std::fabs(y[1] - y[0]) / 2;
+    if (hx < 1e-40 || hy < 1e-40) return;
+    if (entry.sa_kind == 2) {
+      points = {{hx, -hy}, {hx, hy}, {-hx, hy}, {-hx, -hy}};
+    } else {
+      for (int k = 0; k < 40; ++k)
+        points.push_back({hx * std::cos(9 * k * 0.017453292519943295), hy * std::sin(9 * k * 0.017453292519943295)});
+    }
+    const double a = entry.sa_rotation * 0.017453292519943295;
+    const double cx = (x[0] + x[1]) / 2, cy = (y[0] + y[1]) / 2;
+    for (auto& p : points) {
+      const double px = entry.sa_rotation != 0 ? p[0] * std::cos(a) - p[1] * std::sin(a) : p[0];
+      const double py = entry.sa_rotation != 0 ? p[0] * std::sin(a) + p[1] * std::cos(a) : p[1];
+      p = {px + cx, py + cy};
+    }
+  } else if (entry.sa_kind <= 4) {
+    for (int k = 0; k < entry.sa_kind; ++k) points.push_back({x[k], y[k]});
+  } else {
+    return;
+  }
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const auto& p = points[k];
+    const auto& q = points[(k + 1) % points.size()];
+    solid_view_line(local_to_global(surface, p[0], p[1], 0), local_to_global(surface, q[0], q[1], 0));
+  }
+}
 
 int size_solid_mesh(bool with_normals) {
   const drawing_conditions_view dc = current_drawing_conditions();
@@ -129,4 +184,7 @@ void build_solid_model() {
     update_direction_parity();
     cad_layer = (cad_layer + 1) % 8;
   }
+  if (cad_output_mode != cad_screen) return;
+  draw_hidden_line_view();
+  draw_aperture_outlines();
 }

@@ -33,5 +33,16 @@ void build_solid_model();
 void build_solid_pair(int a, int b, bool joined);
 // Clears the mark that the capacity message of this build was shown.
 void reset_mesh_full_report();
+// The hidden-line view of the mesh (which it turns into view coordinates); the number of
+// edges drawn.
+int draw_hidden_line_view();
+// Lines over the mesh in the solid views, from points in lens coordinates: a move, and a
+// segment drawn where no face hides it.
+void solid_view_move(const point3& a);
+void solid_view_line(const point3& a, const point3& b);
+// The depth added to every view depth, which puts the viewer far in front of the mesh.
+double hidden_line_depth_offset();
+// The outline of a special-aperture entry in the surface's plane, drawn over the solid.
+void draw_solid_aperture_outline(int surface, const special_aperture& entry);
 // Writes faces first..end-1 as 3DFACE entities after a "Surface Range: " comment.
 void dxf_write_faces(int first, int end, int s1, int s2);
