@@ -44,6 +44,17 @@ void text_at(double x, double y, const std::string& text) {
   gfx_text_out(text);
 }
 
+// Headings stand centred over their columns: the text is measured where it would start,
+// then drawn half its width to the left.
+void centred_text(double x, double y, const std::string& text) {
+  gfx_mark();
+  text_at(x, y, text);
+  double end, ignored;
+  gfx_position(end, ignored);
+  gfx_undo_to_mark();
+  text_at(x - (end - x) / 2, y, text);
+}
+
 void line(double x0, double y0, double x1, double y1) {
   gfx_move(x0, y0);
   gfx_draw(x1, y1);
@@ -281,9 +292,9 @@ void table_and_title(const element_drawing_record& r, int left_kind) {
   line(0.67, 4, 0.67, 5.94 + h);
   gfx_text_font(5, 0);
   gfx_text_size(1.0, 0, 0);
-  if (left_kind != 3) text_at(0.165, 4.97 + h, "Left Surface:");
-  if (left_kind != 2 && left_kind != 3) text_at(0.5, 4.97 + h, "Material Specification:");
-  if (left_kind != 2) text_at(0.835, 4.97 + h, "Right Surface:");
+  if (left_kind != 3) centred_text(0.165, 4.97 + h, "Left Surface:");
+  if (left_kind != 2 && left_kind != 3) centred_text(0.5, 4.97 + h, "Material Specification:");
+  if (left_kind != 2) centred_text(0.835, 4.97 + h, "Right Surface:");
   const double top = 4 + h - 1.3;
   if (left_kind != 3) draw_column(0, top + 0, surface_indications(e.sides[0], r.parts[0], 0));
   if (left_kind != 2 && left_kind != 3) draw_column(0.33, top, material_indications(e, r));
