@@ -2,6 +2,7 @@
 
 #include "analysis/diffraction_energy.h"
 #include "analysis/focus_reports.h"
+#include "analysis/psf_analysis.h"
 #include "analysis/spot_command.h"
 #include "analysis/spot_listing.h"
 #include "analysis/spot_settings.h"
@@ -23,6 +24,7 @@ void register_analysis_builtins() {
   ccl_builtin_table[211] = &spot_diagram_and_size_command;
   ccl_builtin_table[212] = &spot_summary_command;
   ccl_builtin_table[213] = &spot_data_table_command;
+  ccl_builtin_table[214] = &psf_analysis_command;
   ccl_builtin_table[220] = &spread_profile_command;
   lens_services.resize_spot_store = &resize_spot_store;
   set_analysis_defaults();
