@@ -63,16 +63,6 @@ std::string formatted_real(const sheet_cell& c) {
   return text;
 }
 
-void end_range_pick_from_edit() {
-  if (!ccl_flag_test(flag_range_pick)) return;
-  ccl_end_interaction();
-  requested_cell_action = 0;
-  cursor_cell = current_cell;
-  cursor_cell.field_code = range_field_code;
-  ccl_flag_clear(flag_range_pick);
-  enter_cursor_cell(2);
-}
-
 void spin_step(bool up) {
   sheet_cell& c = current_cell;
   if (!is_number(c)) return;
@@ -275,7 +265,7 @@ void restore_entry_value() {
 
 void cell_edit_state(int n) {
   if (current_cell.field_code == 0) {
-    end_range_pick_from_edit();
+    end_range_pick();
     return;
   }
   const int old = cell_edit_active;
@@ -318,7 +308,7 @@ void cell_edit_cancel() {
   if (cell_edit_active < 0) return;
   stop_held_key();
   if (current_cell.field_code == 0) {
-    end_range_pick_from_edit();
+    end_range_pick();
     return;
   }
   restore_entry_value();
@@ -346,7 +336,7 @@ void commit_cell_edit(int shift) {
     return;
   }
   if (current_cell.field_code == 0) {
-    end_range_pick_from_edit();
+    end_range_pick();
     return;
   }
   cell_edit_state(0);

@@ -158,15 +158,6 @@ void send_entered(cell_event_record& e) {
   if (cell_command_text[0]) set_command_line(cell_command_text.data());
 }
 
-void end_range_pick() {
-  ccl_end_interaction();
-  requested_cell_action = 0;
-  cursor_cell = current_cell;
-  cursor_cell.field_code = range_field_code;
-  ccl_flag_clear(flag_range_pick);
-  enter_cursor_cell(2);
-}
-
 // Nothing was sent: the cell shows its entry value again.
 void settle_unchanged() {
   const bool was_editing = cell_edit_active != 0;
@@ -508,6 +499,16 @@ void refresh_sheet_cursor() {
     area_cursor_key(vk_right);
   }
   if (cursor_cell.field_code != 0) sheet_cursor_show(0);
+}
+
+void end_range_pick() {
+  if (!range_pick()) return;
+  ccl_end_interaction();
+  requested_cell_action = 0;
+  cursor_cell = current_cell;
+  cursor_cell.field_code = range_field_code;
+  ccl_flag_clear(flag_range_pick);
+  enter_cursor_cell(2);
 }
 
 bool sheet_has_keyboard() { return sheet_level > 0 && (active_area == 3 || active_area == 4); }

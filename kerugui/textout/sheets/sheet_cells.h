@@ -96,6 +96,9 @@ void stop_cell_timers();
 void sheet_navigate_key(int key);
 // After a command printed into the spreadsheet: the level's cursor found and entered.
 void refresh_sheet_cursor();
+// Ends a row-range pick in progress: the interaction waiting for it ends and the cursor
+// goes back to the cell the pick started from.
+void end_range_pick();
 // No cell, no timers, nothing pending (a level closed, tests).
 void forget_sheet_cells();
 
