@@ -267,6 +267,7 @@ int lens_sheet_callback(cell_event_record& event) {
     case sheet_step_nearest:
       event.value.d = test_glass_step(event.kind, event.value.d, sheet_radius_mode == 0 && event.value_type == 2);
       return 0;
+    case cell_kind_text: return event.value.p ? ccl_execute_string(static_cast<const char*>(event.value.p), 1) : 0;
     case cell_kind_value: {
       bool tail = true, setup = true;
       const int status = value_entry(event, tail, setup);

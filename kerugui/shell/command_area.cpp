@@ -9,6 +9,7 @@
 #include "shell/main_loop.h"
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
+#include "textout/sheets/sheet_cells.h"
 #include "textout/textout.h"
 
 namespace {
@@ -67,6 +68,7 @@ void enter_command_line() {
   }
   if (text.empty() || pending_command) return;
   set_command_line_text("", 0, 0);
+  if (sheet_enter_typed_line(text.c_str())) return;
   submit_command_line(text.c_str());
   pending_command = text;
 }

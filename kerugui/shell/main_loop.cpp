@@ -6,6 +6,7 @@
 #include "Platform/Application.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Messages.h"
+#include "Platform/Timers.h"
 #include "QevGlobals/QevEntryPoint.h"
 #include "SysUtilities/StringUtil.h"
 #include "ccl/ccl_runtime.h"
@@ -19,6 +20,7 @@
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/program_init.h"
+#include "textout/sheets/sheet_cells.h"
 #include "textout/textout.h"
 
 int main_loop_running = 0;
@@ -68,6 +70,10 @@ void take_message() {
   if (message.code == platform::msg_console_line && injected_input(message.text)) return;
   if (message.code == platform::msg_console_line) {
     echo_typed_line(message.text);
+    // A typed line ends at Enter in the command line: with a cell current it may only end
+    // the cell's edit, or become the cell's value.
+    sheet_typed_line_begins();
+    if (sheet_enter_typed_line(message.text.c_str())) return;
     // Typed lines are echoed above their output and kept in the history.
     submit_command_line(message.text.c_str());
     pending_command = message.text;
@@ -80,7 +86,9 @@ void take_message() {
 void run_command_step() {
   const std::string line = *pending_command;
   text_window_switched = true;
-  const bool ran = QevRunEntryPoint(ConvertMultibytetoW(line), [&line] { ccl_compile_line(line.c_str()); });
+  const bool ran = QevRunEntryPoint(ConvertMultibytetoW(line), [&line] {
+    if (!sheet_cell_input(line.c_str())) ccl_compile_line(line.c_str());
+  });
   if (!ran && is_quit_command(line.c_str())) main_loop_running = 0;
   refresh_output_window();
   if (std::getenv("KERU_GFX_DUMP")) {
@@ -116,8 +124,19 @@ void offer_rebuild() {
   }
 }
 
+// Headless sessions run on a clock that only their "wait" lines move, so that timers fire
+// at the same point of every run.
+void advance_session_clock(const std::string& milliseconds) {
+  platform::advance_fake_clock(static_cast<std::uint32_t>(std::strtoul(milliseconds.c_str(), nullptr, 10)));
+  platform::Message timer;
+  while (platform::peek_message(timer, platform::no_window, platform::msg_timer, platform::msg_timer, true)) {
+    platform::dispatch_message(timer);
+  }
+}
+
 void start_loop(void (*start_callback)()) {
   main_loop_running = 1;
+  if (std::getenv("KERU_FAKE_CLOCK")) platform::use_fake_clock(1);
   place_default_windows();
   for (const int slot : {0, 1, 2, 3}) set_window_slot_title(slot, slot == current_text_window ? 1 : 0);
   pending_handlers.queue_quit_line = queue_quit_line;
@@ -138,6 +157,11 @@ void start_loop(void (*start_callback)()) {
 bool injected_input(const std::string& line) {
   constexpr std::string_view key = "\x1b" "key ";
   constexpr std::string_view menu = "\x1b" "menu ";
+  constexpr std::string_view wait = "\x1b" "wait ";
+  if (line.starts_with(wait)) {
+    advance_session_clock(line.substr(wait.size()));
+    return true;
+  }
   if (line.starts_with(key)) {
     if (!press_key(line.substr(key.size()))) std::fprintf(stderr, "no such key: %s\n", line.c_str() + key.size());
     return true;

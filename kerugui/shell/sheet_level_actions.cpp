@@ -1,12 +1,19 @@
 #include "shell/sheet_level_actions.h"
 
+#include "Platform/Window.h"
+#include "ccl/ccl_flags.h"
 #include "ccl/ccl_runtime.h"
 #include "shell/pending_actions.h"
+#include "shell/slot_windows.h"
+#include "shell/main_loop.h"
+#include "textout/sheets/sheet_cells.h"
+#include "textout/text_area.h"
 #include "textout/textout.h"
 
 namespace {
 
 constexpr int close_code = 0x1000;
+constexpr int flag_range_pick = 3;
 
 cell_event_record cancel_cell_event;
 
@@ -18,20 +25,46 @@ int call_callback(cell_callback callback, cell_event_record& event) {
   return result;
 }
 
-// Shows level record n: the area cleared, the level counted, its callback told to draw.
+// Shows level record n: the area cleared, the level counted, its callback told to draw;
+// then the cursor goes to the level's saved field.
 void prepare_level_display() {
+  forget_sheet_cells();
   clear_text_area(3, 0);
+  active_area = 3;
   ++sheet_level;
   pending_action = 0;
   if (sheet_level < sheet_level_limit) sheet_levels[sheet_level + 1].prompt.clear();
+  sheet_refresh_state = 1;
   send_sheet_event(cell_kind_shown);
+  refresh_output_window();
+}
+
+// The cursor of the level being left is where it opens again.
+void save_level_cursor() {
+  if (sheet_level == 0) return;
+  const sheet_cell& c = current_cell.field_code != 0 ? current_cell : cursor_cell;
+  if (c.field_code == 0) return;
+  sheet_levels[sheet_level].cursor_code = c.field_code;
+  sheet_levels[sheet_level].cursor_id = c.id;
 }
 
 void request(int code) { pending_action = code; }
 int current_pending_action() { return pending_action; }
 int current_level() { return sheet_level; }
 void sheet_event_of_pending_action(int code) {
-  if (code == 0x1002) send_sheet_event(code);
+  if (code == 0x1002) {
+    save_level_cursor();
+    send_sheet_event(code);
+    return;
+  }
+  pending_action = 0;
+  sheet_key_event_2(code);
+}
+
+void clear_message() { clear_message_line(0); }
+int interaction_running() { return interaction_active; }
+void focus_command_line() {
+  if (const platform::Window line = command_line_control()) platform::set_focus(line);
 }
 
 }  // namespace
@@ -39,13 +72,7 @@ void sheet_event_of_pending_action(int code) {
 void send_sheet_event(int code) {
   if (sheet_level == 0) return;
   cell_event = {};
-  if (code == cell_kind_shown) {
-    cell_event.kind = cell_kind_shown;
-  } else {
-    cell_event.kind = cell_kind_close;
-    cell_event.sub_code = (code & 3) - 1;
-  }
-  if (const int status = run_spreadsheet_level_command(cell_event); status != 0) msg_report_error(status);
+  sheet_key_event(code);
 }
 
 void open_pending_sheet_level() {
@@ -59,13 +86,17 @@ void open_pending_sheet_level() {
 void close_sheet_level() {
   if (sheet_level == 0) return;
   clear_command_line();
+  ccl_flag_clear(flag_range_pick);
   send_sheet_event(pending_action == action_cancel_level ? close_code : close_code + 1);
   if (pending_action == action_open_level) {
     prepare_level_display();
     return;
   }
   if (sheet_level == 0) {
+    forget_sheet_cells();
+    active_area = 0;
     clear_text_area(3, 0);
+    sheet_refresh_state = 0;
     if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, " ");
     refresh_output_window();
     return;
@@ -95,6 +126,10 @@ int run_spreadsheet_level_command(cell_event_record& event) {
 void install_sheet_level_actions() {
   sheet_hooks.request_pending_action = request;
   sheet_hooks.pending_action = current_pending_action;
+  sheet_hooks.run_level_command = run_spreadsheet_level_command;
+  sheet_hooks.clear_message_line = clear_message;
+  sheet_hooks.focus_command_line = focus_command_line;
+  sheet_hooks.interaction_active = interaction_running;
   pending_handlers.open_pending_sheet_level = open_pending_sheet_level;
   pending_handlers.close_sheet_level = close_sheet_level;
   pending_handlers.cancel_sheet_level = cancel_sheet_level;

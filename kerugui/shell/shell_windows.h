@@ -22,6 +22,8 @@ bool press_key(const std::string& key);
 bool choose_menu_path(const std::string& path);
 // Key messages of the frame go through its shortcuts first; true when one took the key.
 bool route_frame_key(const platform::Message& m);
+// Key messages while a spreadsheet level has the keyboard; true when the sheet took the key.
+bool route_sheet_key(const platform::Message& m);
 
 // The About window (headless: its texts on the terminal); 0.
 int about_window();

@@ -9,6 +9,7 @@
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
+#include "textout/sheets/sheet_cells.h"
 #include "textout/text_area.h"
 #include "textout/textout.h"
 
@@ -148,6 +149,12 @@ platform::Window create_control(platform::ControlKind kind, platform::Window par
   return platform::create_control(spec);
 }
 
+// Keys that change the command line's text: typing there takes over a cell's edit.
+bool typing_key(int key) {
+  return key == platform::key_backspace || key == platform::key_delete || key == platform::key_space ||
+         (key >= '0' && key <= 'Z') || key >= 0xBA;
+}
+
 // The command area: the command line with OK, Cancel and Help beside it, the prompt and
 // the message line below.
 void build_command_area(window_slot& s) {
@@ -158,6 +165,8 @@ void build_command_area(window_slot& s) {
       create_control(ControlKind::combo_box, s.strip_window, id_command_line, {2, 3, 2 + command_line_width, 3 + row_height});
   platform::set_key_filter(line, [](platform::Window, const platform::Message& m) {
     if (m.code != platform::msg_key_down) return false;
+    if (route_sheet_key(m)) return true;
+    if (typing_key(static_cast<int>(m.param))) sheet_typed_line_begins();
     if (m.param == platform::key_enter) enter_command_line();
     else if (m.param == platform::key_escape) cancel_command();
     else return false;
@@ -211,6 +220,11 @@ bool create_window_slot(int slot, const std::string& text) {
   } else if (slot == 3) {
     build_command_area(s);
     window_table[0].message_line = s.message_line;
+    // The spreadsheet area below the command strip, with its fixed heading lines.
+    const platform::Rect below{0, s.strip_height, client.width(), std::max(client.height(), s.strip_height)};
+    s.child_window = create_child(area_class, s.window, below);
+    create_text_area(s.child_window, 3, text_window_capacity, below.width(), below.height());
+    create_text_area(platform::no_window, heading_area_number, heading_capacity, below.width(), 0);
   } else if (slot == 4) {
     s.aux_window = create_control(platform::ControlKind::list_box, s.window, id_list, client);
   } else if (slot == 5) {

@@ -7,6 +7,7 @@
 #include <locale.h>
 
 #include "ccl/runtime_host.h"
+#include "textout/sheets/sheet_cells.h"
 #include "textout/text_area.h"
 #include "textout/textout.h"
 #include "textout/textout_state.h"
@@ -98,6 +99,7 @@ int refresh_output_window() {
   if (output_window == 5) output_window = current_text_window;
   claim_output_line();
   flush_output_line();
+  refresh_sheet_cursor();
   return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "textout/sheets/sheet_cells.h"
 #include "textout/text_area.h"
 #include "textout/textout.h"
 #include "textout/textout_state.h"
@@ -76,6 +77,8 @@ void clear_text_area(int n, int mode) {
     detached_cell_code = 0;
   }
   if (mode < 0) return;
+  // The cursor's field is looked up again in what is printed next.
+  if (n == 3 && sheet_refresh_state == 0) sheet_refresh_state = 2;
   empty_ring(*a);
   if (n == 3) empty_ring(heading_area);
   if (mode == 0) {

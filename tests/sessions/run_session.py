@@ -53,7 +53,7 @@ def parse(path):
                 typed = line[2:]
                 session.typed.append(typed)
                 session.expected.append(("> " + typed, digits))
-            elif line.startswith("# key ") or line.startswith("# menu "):
+            elif line.startswith("# key ") or line.startswith("# menu ") or line.startswith("# wait "):
                 # Pressed and chosen in order with the typed lines; the program echoes nothing.
                 word, _, rest = line[2:].partition(" ")
                 session.typed.append("\x1b" + word + " " + rest.strip())
@@ -240,6 +240,7 @@ def main():
             "TMPDIR": root,
             "HOME": root,
             "KERU_HEADLESS": "1",
+            "KERU_FAKE_CLOCK": "1",
             "QT_QPA_PLATFORM": "offscreen",
             "LC_ALL": "C.UTF-8",
             "KERU_BOX_ANSWERS": ";".join(session.box_answers),

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ccl/call_machinery.h"
+#include "textout/sheets/sheet_cells.h"
 #include "textout/textout.h"
 
 std::array<sheet_level_record, sheet_level_limit + 1> sheet_levels;
@@ -74,6 +75,7 @@ void reset_sheet_levels() {
   entered_text = {};
   cell_callback_running = 0;
   sheet_hooks = {};
+  forget_sheet_cells();
 }
 
 void register_sheet_builtins() { ccl_builtin_table[53] = confirm_228; }

@@ -67,11 +67,20 @@ extern int cell_callback_running;
 struct sheet_shell_hooks {
   void (*request_pending_action)(int code) = nullptr;
   int (*pending_action)() = nullptr;
+  // The dispatch to the current level's callback: 0 or a message number.
+  int (*run_level_command)(cell_event_record& event) = nullptr;
+  void (*clear_message_line)() = nullptr;
+  void (*focus_command_line)() = nullptr;
+  // A modal question waits for its answer.
+  int (*interaction_active)() = nullptr;
 };
 extern sheet_shell_hooks sheet_hooks;
 
+constexpr int pending_cell_activation = 106;
+constexpr int pending_cell_text = 107;
 constexpr int pending_open_level = 108;
 constexpr int pending_redraw_level = 109;
+constexpr int pending_goto_field = 112;
 
 // Prepares the next level with its callback, window rows and mode and asks the main loop
 // to open it after the command; a request beyond 16 levels is dropped.

@@ -1,0 +1,76 @@
+// The keys that act on the spreadsheet while a level is open: the arrows and Tab move the
+// cell cursor (or step the digit under the caret while a cell is edited in place), Enter
+// commits, Escape ends an edit, Shift+Page Up starts or ends in-place editing, and Space
+// activates a cell that holds no value.
+
+#include <string>
+
+#include "shell/main_loop.h"
+#include "shell/pending_actions.h"
+#include "shell/shell_windows.h"
+#include "shell/slot_windows.h"
+#include "textout/sheets/sheet_cells.h"
+#include "textout/textout.h"
+
+namespace {
+
+std::string command_line() { return textout_hooks.command_edit_text ? textout_hooks.command_edit_text(nullptr, nullptr) : ""; }
+
+int arrow_code(int key) {
+  switch (key) {
+    case platform::key_left: return vk_left;
+    case platform::key_up: return vk_up;
+    case platform::key_right: return vk_right;
+    case platform::key_down: return vk_down;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+bool route_sheet_key(const platform::Message& m) {
+  if (m.code != platform::msg_key_down || !sheet_has_keyboard() || interaction_active != 0) return false;
+  const bool shift = (m.modifiers & platform::modifier_shift) != 0;
+  const bool control = (m.modifiers & platform::modifier_control) != 0;
+  if (m.modifiers & platform::modifier_alt) return false;
+  const int key = static_cast<int>(m.param);
+  const bool cell = current_cell.field_code != 0;
+  if (const int code = arrow_code(key); code != 0 && !control) {
+    // While a value is typed in the command line the arrows edit it there.
+    if (cell_edit_active < 0) return false;
+    sheet_navigate_key(code);
+    return true;
+  }
+  switch (key) {
+    case platform::key_tab:
+      if (cell_edit_active < 0 || control) return false;
+      sheet_navigate_key(shift ? vk_left : vk_right);
+      return true;
+    case platform::key_enter:
+      if ((shift || control) && cell_edit_active == 0) {
+        pending_action = action_close_level;
+        return true;
+      }
+      // An edit in place or a spin goes to the level as it stands.
+      if (cell && cell_edit_active > 0) {
+        pending_action = action_sheet_event;
+        return true;
+      }
+      return false;
+    case platform::key_escape:
+      if (!cell || cell_edit_active == 0 || shift) return false;
+      clear_message_line(0);
+      cell_edit_state(0);
+      return true;
+    case platform::key_page_up:
+      if (!shift || !cell || (current_cell.value_type != 1 && current_cell.value_type != 2)) return false;
+      cell_edit_state(1);
+      return true;
+    case platform::key_space:
+      if (control || !cell || cell_edit_active != 0 || !(command_line().empty() || shift)) return false;
+      commit_cell_edit(shift ? 1 : 0);
+      return true;
+    default:
+      return false;
+  }
+}

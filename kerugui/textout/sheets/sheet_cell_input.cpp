@@ -1,0 +1,157 @@
+// Lines typed while a cell is current: a value or formula for a numeric cell, a new text
+// for a text cell, or a text the level itself interprets (usually a command).
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "ccl/ccl_compiler.h"
+#include "ccl/ccl_flags.h"
+#include "ccl/messages.h"
+#include "ccl/name_lookup.h"
+#include "ccl/text_arguments.h"
+#include "textout/sheets/sheet_cells.h"
+#include "textout/sheets/sheet_levels.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr int flag_range_pick = 3;
+constexpr int kind_text_input = 3;
+constexpr int msg_text_cut = -115;
+constexpr int status_open_formula = -76;
+constexpr int status_overflow = -10;
+
+void request(int code) {
+  if (sheet_hooks.request_pending_action) sheet_hooks.request_pending_action(code);
+}
+
+int pending() { return sheet_hooks.pending_action ? sheet_hooks.pending_action() : 0; }
+
+void hand_to_level(const char* text) {
+  std::snprintf(entered_text.data(), entered_text.size(), "%s", text);
+  request(pending_cell_text);
+}
+
+// Compiles without running: 0 when the text is valid.
+int compile_only(const char* text, bool formula) {
+  ccl_reset_interpreter();
+  ccl_begin_compile(text, 0, ccl_compile_area);
+  int status = ccl_compile_text(formula);
+  ccl_compiling = 0;
+  if (status == 0 && ccl_code_overflow) status = status_overflow;
+  ccl_error = 0;
+  ccl_error_subject.clear();
+  return status;
+}
+
+void new_cell_text(const char* typed) {
+  char buffer[ccl_string_buffer_size];
+  std::snprintf(buffer, sizeof buffer, "%s", typed);
+  std::string text = strip_argument_text(buffer);
+  std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
+  if (ccl_resolve_str_pref(buffer) != 0) {
+    msg_report_error(-9998);
+    return;
+  }
+  text = buffer;
+  const int width = std::max(current_cell.width, 0);
+  if (static_cast<int>(text.size()) > width) {
+    text.resize(static_cast<std::size_t>(width));
+    msg_report_error(msg_text_cut);
+  }
+  std::snprintf(entered_text.data(), entered_text.size(), "%s", text.c_str());
+  format_cell_value();
+  current_cell.value_changed = 1;
+  echo_pending = 0;
+  request(pending_cell_activation);
+}
+
+void numeric_input(const char* text) {
+  const int checked = compile_only(text, true);
+  if (checked != 0) {
+    if (ccl_dialog_mode >= 0 && checked != status_open_formula) {
+      hand_to_level(text);
+      return;
+    }
+    ccl_error = checked;
+    report_command_status();
+    ccl_error = -9999;
+    request(0);
+    return;
+  }
+  ccl_reset_interpreter();
+  ccl_operand result;
+  const int status = ccl_compile_and_run(2, text, result, 0);
+  if (status != 0) {
+    if (status != -9999) msg_report_error(status);
+    request(0);
+    return;
+  }
+  sheet_cell& c = current_cell;
+  const bool is_double = result.type == ccl_type_double;
+  if (c.value_type == 2) {
+    c.value.d = is_double ? result.value.d : result.value.i;
+  } else if (!is_double) {
+    const int v = result.value.i;
+    const bool narrow = c.width < 5;
+    if (v <= (narrow ? -100 : -10000) || v >= (narrow ? 1000 : 100000)) return;
+    c.value.i = v;
+  } else {
+    return;
+  }
+  format_cell_value();
+  c.value_changed = 1;
+  echo_pending = 0;
+}
+
+}  // namespace
+
+bool sheet_cell_input(const char* text) {
+  if (sheet_level == 0 || pending() != pending_cell_activation || !text || std::strchr(text, '?')) return false;
+  if (ccl_dialog_mode > 0 || ccl_flag_test(flag_range_pick) || current_cell.value_type == 0) {
+    if (!*text) return true;
+    if (ccl_dialog_mode > 0) {
+      char word[48] = {};
+      std::sscanf(text, " %47[A-Za-z0-9_]", word);
+      ccl_dialog_mode = ccl_dialog_mode >= 2 && word[0] && ccl_find_command(word) >= 0 ? 10 : 0;
+    }
+    hand_to_level(text);
+    return true;
+  }
+  if (current_cell.value_type == 3) {
+    const char* t = text;
+    while (*t == ' ' || *t == '\t') ++t;
+    if (!*t || *t == '"' || field_kind(current_cell.field_code) == kind_text_input || compile_only(t, false) != 0) {
+      new_cell_text(t);
+    } else {
+      hand_to_level(t);
+    }
+    return true;
+  }
+  if (*text) numeric_input(text);
+  return true;
+}
+
+bool sheet_enter_typed_line(const char* text) {
+  const bool picking = ccl_flag_test(flag_range_pick) != 0;
+  if (!sheet_has_keyboard() || (current_cell.field_code == 0 && !picking)) return false;
+  if (cell_edit_active < 0) {
+    if (std::strcmp(text, cell_command_text.data()) == 0) {
+      cell_edit_state(0);
+      return true;
+    }
+  } else if (cell_edit_active == 0) {
+    const bool number = current_cell.value_type == 1 || current_cell.value_type == 2;
+    if ((number && current_cell.field_code != 0) || !*text) return true;
+  } else {
+    request(pending_cell_activation);
+    return true;
+  }
+  request(pending_cell_activation);
+  return false;
+}
+
+void sheet_typed_line_begins() {
+  if (sheet_has_keyboard() && current_cell.field_code != 0) cell_edit_cancel();
+}

@@ -1,0 +1,170 @@
+// Finding the fields of sheet lines: by code and id after the sheet was printed again, and
+// by arrow direction when the cursor moves.
+
+#include <algorithm>
+#include <optional>
+
+#include "textout/sheets/sheet_cells.h"
+#include "textout/text_area.h"
+
+namespace {
+
+constexpr int skip_bit = 0x8000;
+constexpr int far_column = 129;
+
+struct field {
+  int code, id, start, end;
+};
+
+// Lines are addressed by their order from the area's first line.
+int line_slot(const text_area& a, int k) { return (a.first_line + k) % a.capacity; }
+int order_of_slot(const text_area& a, int slot) { return (slot - a.first_line + a.capacity) % a.capacity; }
+
+int field_count(text_area& a, int k) { return a.field_map(line_slot(a, k))[0] / 6; }
+
+field field_at(text_area& a, int k, int n) {
+  const unsigned char* d = a.field_map(line_slot(a, k)) + 1 + 6 * n;
+  return {d[0] << 8 | d[1], d[2] << 8 | d[3], d[4], d[5]};
+}
+
+void fill_cell(text_area& a, int k, const field& f, int caret, sheet_cell& c) {
+  c.field_code = f.code;
+  c.id = f.id;
+  c.start_column = f.start;
+  c.end_column = f.end;
+  c.width = f.end - f.start;
+  c.caret_column = std::clamp(caret, f.start, std::max(f.start, f.end - 1));
+  c.value_type = 0;
+  c.value_changed = 0;
+  c.line = line_slot(a, k);
+  c.screen_row = k - order_of_slot(a, a.top_line);
+  c.text = a.line(c.line) + f.start;
+  c.in_heading = &a == &heading_area ? 1 : 0;
+}
+
+text_area& active_record() { return *area_record(active_area == 4 ? 4 : 3); }
+
+bool headings_shown() { return active_area == 3 && heading_area.visible_rows > 0 && heading_area.line_count > 0; }
+
+bool find_in(text_area& a) {
+  if (a.capacity <= 0) return false;
+  for (int k = 0; k < a.line_count; ++k) {
+    for (int n = 0; n < field_count(a, k); ++n) {
+      const field f = field_at(a, k, n);
+      if (f.code == cursor_cell.field_code && f.id == cursor_cell.id) {
+        fill_cell(a, k, f, f.start, cursor_cell);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The first field starting at or after column (forwards), or the last ending at or before
+// it (backwards), of line k.
+std::optional<field> horizontal(text_area& a, int k, int column, bool forwards) {
+  std::optional<field> found;
+  for (int n = 0; n < field_count(a, k); ++n) {
+    const field f = field_at(a, k, n);
+    if (f.code & skip_bit) continue;
+    if (forwards && f.start >= column) return f;
+    if (!forwards && f.end <= column) found = f;
+  }
+  return found;
+}
+
+std::optional<field> containing(text_area& a, int k, int column) {
+  for (int n = 0; n < field_count(a, k); ++n) {
+    const field f = field_at(a, k, n);
+    if (!(f.code & skip_bit) && f.start <= column && column < f.end) return f;
+  }
+  return std::nullopt;
+}
+
+bool take(text_area& a, int k, const std::optional<field>& f, int caret) {
+  if (!f) return false;
+  fill_cell(a, k, *f, caret, cursor_cell);
+  return true;
+}
+
+}  // namespace
+
+bool find_field() {
+  if (cursor_cell.field_code == 0) return false;
+  if (headings_shown() && find_in(heading_area)) return true;
+  return find_in(active_record());
+}
+
+bool move_cursor_by_key(int key, int area) {
+  text_area& a = area == heading_area_number ? heading_area : active_record();
+  if (a.capacity <= 0 || a.line_count == 0) return false;
+  const bool forwards = key == vk_right || key == vk_down;
+  const bool vertical = key == vk_up || key == vk_down;
+  const int top = order_of_slot(a, a.top_line);
+  if (current_cell.field_code == 0) {
+    if (forwards) {
+      for (int k = std::min(top, a.line_count - 1); k < a.line_count; ++k) {
+        if (take(a, k, horizontal(a, k, 0, true), 0)) return true;
+      }
+      return false;
+    }
+    for (int k = std::min(top + a.visible_rows, a.line_count) - 1; k >= 0; --k) {
+      if (const auto f = horizontal(a, k, far_column, false); f) return take(a, k, f, f->start);
+    }
+    return false;
+  }
+  const int k0 = order_of_slot(a, current_cell.line);
+  if (!vertical) {
+    if (forwards) {
+      if (take(a, k0, horizontal(a, k0, current_cell.end_column, true), 0)) return true;
+      for (int k = k0 + 1; k < a.line_count; ++k) {
+        if (take(a, k, horizontal(a, k, 0, true), 0)) return true;
+      }
+      return false;
+    }
+    if (const auto f = horizontal(a, k0, current_cell.start_column, false); f) return take(a, k0, f, f->start);
+    for (int k = k0 - 1; k >= 0; --k) {
+      if (const auto f = horizontal(a, k, far_column, false); f) return take(a, k, f, f->start);
+    }
+    return false;
+  }
+  const int column = (current_cell.start_column + current_cell.end_column) / 2;
+  const int step = forwards ? 1 : -1;
+  for (int k = k0 + step; k >= 0 && k < a.line_count; k += step) {
+    if (take(a, k, containing(a, k, column), column)) return true;
+    // A field straight above or below two lines away beats a misaligned one on this line.
+    const int next = k + step;
+    if (next >= 0 && next < a.line_count && take(a, next, containing(a, next, column), column)) return true;
+    if (take(a, k, horizontal(a, k, column, false), column)) return true;
+    if (take(a, k, horizontal(a, k, column, true), column)) return true;
+  }
+  return false;
+}
+
+bool area_cursor_key(int key) {
+  if (active_area != 3 || !headings_shown()) return move_cursor_by_key(key, active_area);
+  const int saved = current_cell.field_code;
+  bool moved = false;
+  if (key == vk_left || key == vk_up) {
+    if (current_cell.in_heading && saved != 0) {
+      moved = move_cursor_by_key(key, heading_area_number);
+    } else {
+      // Up from the first scrolling row goes on into the heading lines.
+      moved = move_cursor_by_key(key, 3);
+      if (!moved) {
+        current_cell.field_code = 0;
+        moved = move_cursor_by_key(key, heading_area_number);
+      }
+    }
+  } else if (!current_cell.in_heading && saved != 0) {
+    moved = move_cursor_by_key(key, 3);
+  } else {
+    moved = move_cursor_by_key(key, heading_area_number);
+    if (!moved) {
+      current_cell.field_code = 0;
+      moved = move_cursor_by_key(key, 3);
+    }
+  }
+  current_cell.field_code = saved;
+  return moved;
+}

@@ -1,0 +1,265 @@
+// Cells of a spreadsheet level printed into the spreadsheet area: the cursor moved by the
+// arrows, the entered notice under a hand-driven clock, digits stepped in place, and the
+// events the level's callback receives.
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Platform/Messages.h"
+#include "Platform/Timers.h"
+#include "textout/sheets/sheet_cells.h"
+#include "textout/sheets/sheet_levels.h"
+#include "textout_fixture.h"
+
+namespace {
+
+struct seen_event {
+  int kind, row, field;
+  std::string text;
+  int number = 0;
+  bool operator==(const seen_event&) const = default;
+};
+
+std::vector<seen_event>& seen() {
+  static std::vector<seen_event> events;
+  return events;
+}
+
+int& pending() {
+  static int code = 0;
+  return code;
+}
+
+int record(cell_event_record& e) {
+  const bool text = e.kind == cell_kind_text || (e.kind == cell_kind_activated && e.value_type == 3);
+  seen().push_back({e.kind, e.row, e.field_code, text && e.value.p ? static_cast<const char*>(e.value.p) : "",
+                    e.value_type == 1 ? e.value.i : 0});
+  return 0;
+}
+
+constexpr int number_field = 0x0001;
+constexpr int spin_field = 0x1000 + 2;  // kind 2
+
+class sheet_cells_test : public textout_fixture {
+ protected:
+  void SetUp() override {
+    textout_fixture::SetUp();
+    reset_sheet_levels();
+    platform::use_fake_clock(1000);
+    seen().clear();
+    pending() = 0;
+    sheet_level = 1;
+    sheet_levels[1].callback = record;
+    sheet_hooks.run_level_command = [](cell_event_record& e) {
+      cell_callback_running = 1;
+      const int result = sheet_levels[sheet_level].callback(e);
+      cell_callback_running = 0;
+      return result;
+    };
+    sheet_hooks.request_pending_action = [](int code) { pending() = code; };
+    sheet_hooks.pending_action = [] { return pending(); };
+    active_area = 3;
+    clear_text_area(3, 0);
+    sheet_refresh_state = 1;
+  }
+  void TearDown() override {
+    reset_sheet_levels();
+    platform::use_real_clock();
+    textout_fixture::TearDown();
+  }
+
+  // One sheet line: each pair a field code and its printed text; id = the line number.
+  static void sheet_line(int id, const std::vector<std::pair<int, std::string>>& cells) {
+    for (const auto& [code, text] : cells) {
+      print_text("|");
+      begin_output_field(code, id);
+      print_text(text.c_str());
+    }
+    print_newline();
+  }
+
+  static void advance(unsigned ms) {
+    platform::advance_fake_clock(ms);
+    platform::Message m;
+    while (platform::peek_message(m, platform::no_window, platform::msg_timer, platform::msg_timer, true)) {
+      platform::dispatch_message(m);
+    }
+  }
+
+  // Makes the cell (code, id) current the way a click would, without its entered notice.
+  static void enter(int code, int id) {
+    cursor_cell = {};
+    cursor_cell.field_code = code;
+    cursor_cell.id = id;
+    ASSERT_TRUE(find_field());
+    enter_cursor_cell(0);
+    cell_edit_active = 0;
+    current_cell.decimals = 0;
+    classify_cell_value();
+    current_cell.entry_value = current_cell.value;
+  }
+
+  static std::string cell_text() { return std::string(current_cell.text, static_cast<std::size_t>(current_cell.width)); }
+};
+
+TEST_F(sheet_cells_test, arrows_within_200_ms_announce_only_the_last_cell) {
+  sheet_line(0, {{number_field, "  1"}, {number_field + 1, "  2"}, {number_field + 2, "  3"}, {number_field + 3, "  4"}});
+  refresh_output_window();
+  sheet_navigate_key(vk_right);
+  advance(60);
+  sheet_navigate_key(vk_right);
+  advance(60);
+  sheet_navigate_key(vk_right);
+  advance(199);
+  EXPECT_TRUE(seen().empty());
+  advance(1);
+  ASSERT_EQ(seen().size(), 1u);
+  EXPECT_EQ(seen()[0].kind, cell_kind_entered);
+  EXPECT_EQ(seen()[0].field, number_field + 3);
+  advance(1000);
+  EXPECT_EQ(seen().size(), 1u);
+}
+
+TEST_F(sheet_cells_test, vertical_moves_keep_the_column_and_skip_a_line_without_fields) {
+  sheet_line(0, {{number_field, "  1"}, {number_field + 1, "  2"}});
+  print_text("   no fields here\n");
+  sheet_line(2, {{number_field, "  5"}, {number_field + 1, "  6"}});
+  refresh_output_window();
+  // The level starts on its first field; right, then down twice lands under it.
+  EXPECT_EQ(current_cell.field_code, number_field);
+  sheet_navigate_key(vk_right);
+  sheet_navigate_key(vk_down);
+  EXPECT_EQ(current_cell.field_code, number_field + 1);
+  EXPECT_EQ(current_cell.id, 2);
+  EXPECT_EQ(cell_text(), "  6");
+  // Nothing below the last line: the cursor stays.
+  sheet_navigate_key(vk_down);
+  EXPECT_EQ(current_cell.id, 2);
+}
+
+// A digit under the caret stepped up in place, the number keeping its printed form.
+struct spin_case {
+  const char* shown;
+  int caret;          // offset of the caret in the cell
+  int steps;          // up (positive) or down
+  const char* after;  // the cell's text after the steps
+};
+
+TEST_F(sheet_cells_test, stepping_the_digit_under_the_caret) {
+  const spin_case cases[] = {
+      {"   42", 3, 1, "   52"},    // tens digit: +10
+      {"   42", 0, 1, "   52"},    // a leading blank steps the first digit
+      {"999", 2, 1, "999"},        // 1000 does not fit three columns
+      {"99998", 4, 3, "99999"},    // the widest five-column value
+      {"  1.250", 5, 1, "  1.260"},  // hundredths
+      {"1.5e+03", 6, 1, "1.5e+04"},  // in the exponent: times ten
+      {"  1.250", 2, -2, " -0.750"},  // units down through zero
+  };
+  for (const spin_case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    clear_text_area(3, 0);
+    sheet_line(0, {{number_field, c.shown}});
+    enter(number_field, 0);
+    cell_edit_state(1);
+    current_cell.caret_column = current_cell.start_column + c.caret;
+    for (int k = 0; k < (c.steps > 0 ? c.steps : -c.steps); ++k) cell_edit_key(c.steps > 0 ? vk_up : vk_down);
+    EXPECT_EQ(cell_text(), c.after);
+  }
+}
+
+TEST_F(sheet_cells_test, stepped_values_match_the_arithmetic) {
+  sheet_line(0, {{number_field, "1.5e+03"}});
+  enter(number_field, 0);
+  cell_edit_state(1);
+  current_cell.caret_column = current_cell.start_column + 6;
+  cell_edit_key(vk_up);
+  EXPECT_DOUBLE_EQ(current_cell.value.d, 15000.0);
+  EXPECT_EQ(current_cell.value_changed, 1);
+  // A fixed real stepped past 999.999999 turns exponential.
+  clear_text_area(3, 0);
+  sheet_line(0, {{number_field, "990.000"}});
+  enter(number_field, 0);
+  cell_edit_state(1);
+  current_cell.caret_column = current_cell.start_column + 1;
+  cell_edit_key(vk_up);
+  EXPECT_DOUBLE_EQ(current_cell.value.d, 1000.0);
+  // Three decimals do not fit seven columns in exponential form: one is left.
+  EXPECT_EQ(cell_text(), "1.0e+03");
+}
+
+TEST_F(sheet_cells_test, the_caret_skips_the_point) {
+  sheet_line(0, {{number_field, "  12.5"}});
+  enter(number_field, 0);
+  cell_edit_state(1);
+  current_cell.caret_column = current_cell.start_column + 5;
+  cell_edit_key(vk_left);
+  EXPECT_EQ(current_cell.caret_column - current_cell.start_column, 3);
+  cell_edit_key(vk_up);
+  EXPECT_EQ(cell_text(), "  13.5");
+}
+
+TEST_F(sheet_cells_test, escape_gives_back_the_entry_value_and_enter_sends_the_change) {
+  sheet_line(0, {{number_field, "   42"}});
+  refresh_output_window();
+  advance(200);
+  seen().clear();
+  cell_edit_state(1);
+  current_cell.caret_column = current_cell.start_column + 4;
+  cell_edit_key(vk_up);
+  EXPECT_EQ(cell_text(), "   43");
+  cell_edit_state(0);
+  EXPECT_EQ(cell_text(), "   42");
+  EXPECT_EQ(current_cell.value.i, 42);
+  cell_edit_state(1);
+  current_cell.caret_column = current_cell.start_column + 4;
+  cell_edit_key(vk_down);
+  sheet_key_event_2(sheet_code_activate);
+  ASSERT_FALSE(seen().empty());
+  EXPECT_EQ(seen()[0].kind, cell_kind_value);
+  EXPECT_EQ(seen()[0].number, 41);
+}
+
+TEST_F(sheet_cells_test, a_held_button_steps_at_once_after_200_ms_then_every_50_ms) {
+  sheet_line(0, {{number_field, "   50"}});
+  enter(number_field, 0);
+  cell_edit_state(1);
+  current_cell.caret_column = current_cell.start_column + 4;
+  held_key = held_down;
+  cell_hold_repeat(false);
+  EXPECT_EQ(current_cell.value.i, 49);
+  advance(199);
+  EXPECT_EQ(current_cell.value.i, 49);
+  advance(1);
+  EXPECT_EQ(current_cell.value.i, 48);
+  advance(49);
+  EXPECT_EQ(current_cell.value.i, 48);
+  advance(1);
+  EXPECT_EQ(current_cell.value.i, 47);
+  advance(50);
+  EXPECT_EQ(current_cell.value.i, 46);
+  stop_held_key();
+  advance(500);
+  EXPECT_EQ(current_cell.value.i, 46);
+  EXPECT_EQ(cell_text(), "   46");
+}
+
+TEST_F(sheet_cells_test, a_spin_field_asks_the_callback_for_its_values) {
+  sheet_levels[1].callback = [](cell_event_record& e) {
+    record(e);
+    if (e.kind == sheet_code_spin_up) std::snprintf(entered_text.data(), entered_text.size(), "%s", "green");
+    return 0;
+  };
+  sheet_line(0, {{spin_field, "red  "}});
+  enter(spin_field, 0);
+  cell_edit_state(1);
+  EXPECT_EQ(cell_edit_active, 2);
+  ASSERT_EQ(seen().size(), 1u);
+  EXPECT_EQ(seen()[0].kind, sheet_code_spin_start);
+  cell_edit_key(vk_up);
+  EXPECT_EQ(cell_text(), "green");
+  EXPECT_EQ(current_cell.value_changed, 2);
+}
+
+}  // namespace
