@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "anagraphics/anagraphics.h"
+#include "anagraphics/floating_horizon.h"
 #include "graphics/gfx_window.h"
 #include "numerics/memory.h"
 #include "textout/textout.h"
@@ -103,48 +104,6 @@ double** squeezed_grid(int n, int first, double** grid, double aspect, int& stat
   return out;
 }
 
-// The floating horizon of one view: the highest screen height drawn so far at each sample
-// position, and the pen that draws only what rises above it.
-struct horizon_pen {
-  std::int16_t* h;
-  double dx;
-  bool visible = true;
-  double px = 0, py = 0;  // the previous sample
-  double replaced = 0;    // the value the most recent raise replaced
-
-  // Where the segment from the previous sample to (x, y) crosses the segment h0..h1.
-  void cross(double x, double y, double h0, double h1, bool draw) const {
-    const double den = (y - py) - (h1 - h0);
-    const double f = den == 0 ? 0 : (h0 - py) / den;
-    const double cx = x - dx + f * dx, cy = py + f * (y - py);
-    draw ? gfx_draw(cx, cy) : gfx_move(cx, cy);
-  }
-
-  void sample(int j, int q, double x, double y) {
-    const double here = h[q];
-    if (j == 0) {
-      visible = !visible;
-      gfx_move(x, y);
-    } else if (y > here) {
-      if (!visible) {
-        visible = true;
-        if (q == 0) gfx_move(px, py);
-        else cross(x, y, h[q - 1], here, false);
-      }
-      gfx_draw(x, y);
-    } else if (y < here && visible) {
-      visible = false;
-      cross(x, y, replaced, here, true);
-    }
-    if (y > here && y <= 32767) {
-      replaced = here;
-      h[q] = static_cast<std::int16_t>(std::lround(y));
-    }
-    px = x;
-    py = y;
-  }
-};
-
 }  // namespace
 
 int plot_grid_perspective(int transposed, int n, int first, double** grid, double low, double high,
@@ -164,7 +123,6 @@ int plot_grid_perspective(int transposed, int n, int first, double** grid, doubl
     msg_format(-10);
     return -9998;
   }
-  std::fill(horizon, horizon + horizon_size, static_cast<std::int16_t>(-10000));
 
   int status = 0;
   double** squeezed = squeezed_grid(n, first, grid, aspect, status);
@@ -179,7 +137,7 @@ int plot_grid_perspective(int transposed, int n, int first, double** grid, doubl
   const double z = std::fabs(high - low) < 1e-40 ? 47 : 47 / (high - low);
   const int rows = n + st.extra_rows, first_data_row = st.extra_rows / 2;
   const int row_samples = sub_steps * (m - 1);
-  horizon_pen pen{horizon, dx};
+  floating_horizon pen(horizon, horizon_size, dx);
   for (int r = 0; status != -10 && r < rows; ++r) {
     const double base = r * rise;
     std::fill(row, row + m, missing);
@@ -198,7 +156,6 @@ int plot_grid_perspective(int transposed, int n, int first, double** grid, doubl
       status = plot_curves(count, 0, 1, sub_steps, 2 * height_unit, 2, 0, row + k0, samples + sub_steps * k0);
       k0 += count;
     }
-    pen.visible = true;
     const int shift = st.shift * r;
     for (int j = 0; j < row_samples; ++j) {
       const int q = j + shift;
@@ -207,10 +164,10 @@ int plot_grid_perspective(int transposed, int n, int first, double** grid, doubl
       int c = colour_missing_line;
       if (valid && j > 0 && samples[j - 1] < missing) c = band_colour_low_first(2 * height_unit * b, low, z);
       gfx_colour(c);
-      pen.sample(j, q, q * dx, valid ? base + 10000 * b : base);
+      const double y = valid ? base + 10000 * b : base;
+      j == 0 ? pen.start(q, q * dx, y, false) : pen.point(q, q * dx, y);
     }
-    const int end = row_samples + shift;
-    std::fill(horizon + std::min(end, horizon_size), horizon + horizon_size, static_cast<std::int16_t>(base));
+    pen.settle(row_samples + shift, base);
   }
   free_matrix(squeezed);
   mem_free(samples);

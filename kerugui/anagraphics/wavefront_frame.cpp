@@ -2,6 +2,7 @@
 // reference offset, the wavefront statistics of the plotted wavelength, and the square
 // plot window with its box.
 #include <cmath>
+#include <span>
 
 #include "anagraphics/plot_frames.h"
 #include "analysis/spot_statistics.h"
@@ -47,7 +48,8 @@ wavefront_statistics frame_statistics(int k, double focus, double dx, double dy)
       if (std::fabs(u) > 1e-40) a += u * (r.pupil_x * r.pupil_x + r.pupil_y * r.pupil_y + r.pupil_z * r.pupil_z);
       b = c * n * xs * r.pupil_x;
     }
-    for (const double v : spot_half_pupil ? std::initializer_list<double>{a + b, a - b} : std::initializer_list<double>{a + b}) {
+    const double values[2] = {a + b, a - b};
+    for (const double v : std::span(values, spot_half_pupil ? 2 : 1)) {
       low = std::fmin(low, v);
       high = std::fmax(high, v);
       s1 += v;
