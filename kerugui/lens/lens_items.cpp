@@ -146,7 +146,7 @@ void* tolerance_item(const surface_record& r, int a, int code) {
   const int kind = code - item_THT;
   surface_tolerances* t = r.tolerance_record;
   const bool always_stored = kind_in(kind, {tol_RDT, tol_CCT, tol_DZT, tol_TCT, tol_CAA, tol_CAB});
-  if (t && (always_stored || t->status[kind] == 1)) return &t->value[kind];
+  if (t && (always_stored || t->status[kind] != 0)) return &t->value[kind];
   if (always_stored || a >= image_surface) return nullptr;
   const bool needs_optics = kind_in(kind, {tol_SPT, tol_IRT, tol_DCT, tol_DXT, tol_TLT, tol_TBT});
   if (needs_optics && surface_is_dummy(r, a)) return nullptr;

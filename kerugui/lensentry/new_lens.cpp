@@ -21,6 +21,7 @@
 #include "lensentry/lens_sheet.h"
 #include "lensentry/surface_release.h"
 #include "optimize/optimize.h"
+#include "optimize/tolerance.h"
 #include "textout/sheets/sheet_levels.h"
 
 namespace {
@@ -78,6 +79,8 @@ void reset_lens() {
   ccl_flag_set(flag_lens_reset_73);
   current_surface = 0;
   reset_optimization();
+  free_tolerance_results();
+  free_compensator_results();
   set_pref_string(pref_lens_file, "");
   end_group_entry();
   run_site_defaults();

@@ -2,6 +2,7 @@
 #include "lens/lens_globals.h"
 #include "optimize/opt_internal.h"
 #include "optimize/optimize.h"
+#include "optimize/tolerance.h"
 
 void register_optimize_builtins() {
   ccl_builtin_table[149] = &conditions_command;
@@ -14,6 +15,7 @@ void register_optimize_builtins() {
   ccl_builtin_table[195] = &variable_command;
   ccl_builtin_table[197] = &optimize_command;
   ccl_builtin_table[198] = &autofocus_command;
+  register_tolerance_builtins();
 }
 
 void reset_optimization() {

@@ -1,0 +1,25 @@
+// The tolerance built-ins and the tolerance defaults behind the lens items.
+#include "ccl/call_machinery.h"
+#include "lens/lens_services.h"
+#include "optimize/tolerance.h"
+#include "optimize/tolerance_builtins.h"
+#include "optimize/tolerance_internal.h"
+
+namespace {
+
+int surface_listing_command() {
+  list_surface_tolerances(listing_range());
+  return 0;
+}
+
+int element_listing_command() { return list_element_tolerances(listing_range()); }
+
+}  // namespace
+
+void register_tolerance_builtins() {
+  ccl_builtin_table[271] = &surface_listing_command;
+  ccl_builtin_table[273] = &element_listing_command;
+  lens_services.diameter_class = [](double diameter_mm) { return diameter_class(diameter_mm / 2); };
+  lens_services.tolerance_class_default = tolerance_class_value;
+  lens_services.element_tolerance_default = element_item_default;
+}

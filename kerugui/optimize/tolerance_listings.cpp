@@ -1,0 +1,215 @@
+// The surface and element tolerance listings.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ccl/builtin_arguments.h"
+#include "lens/entry_echo.h"
+#include "lens/glass_lens_link.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/preferences.h"
+#include "lens/surface_array.h"
+#include "optimize/tolerance.h"
+#include "optimize/tolerance_builtins.h"
+#include "optimize/tolerance_internal.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr int msg_no_element = -3458;
+constexpr double tiny = 1e-40;
+
+bool shown_default(int s, int kind) {
+  const surface_tolerances* t = surface_array[s].tolerance_record;
+  return tolerance_kind_has_default(kind) && (!t || t->status[kind] == 0);
+}
+
+// What the listing shows for a surface kind: the stored value when it holds, else the
+// default computed now (nothing is stored).
+double shown_value(int s, int kind) {
+  const surface_tolerances* t = surface_array[s].tolerance_record;
+  if (!shown_default(s, kind)) return t ? t->value[kind] : 0;
+  const bool optical = kind == tol_SPT || kind == tol_IRT || kind == tol_DCT || kind == tol_DXT ||
+                       kind == tol_TLT || kind == tol_TBT;
+  if (s == image_surface && optical) return 0;
+  if (kind == tol_RNT) return index_behind(s) == 1.0 ? 0 : tolerance_class_value(tol_RNT, 0);
+  if (kind == tol_VNT) return index_behind(s) == 1.0 ? 0 : tolerance_class_value(tol_VNT, 0);
+  return surface_tolerance_default(s, kind);
+}
+
+// A value through the listing formatter; an exact 0 shows the placeholder unless zeros are
+// printed.
+void listing_field(double x, int width, int decimals, bool no_blank, const char* placeholder) {
+  if (x == 0 && !pref_bool(pref_print_zero)) {
+    print_text(placeholder);
+    return;
+  }
+  record_number_field(x);
+  print_tolerance_number(x, width, decimals, no_blank);
+}
+
+int tilt_decimals() { return tilt_tolerance_units >= 2 ? 2 : 4; }
+
+// The mark of a default fringe count on a large surface: '*' class 2, '#' class 3, else 0.
+char class_mark(int s, int kind) {
+  if (!shown_default(s, kind) || s >= image_surface || surface_is_dummy(surface_array[s], s)) return 0;
+  const int c = diameter_class(std::fabs(surface_array[s].AP) * lens_unit_mm);
+  return c == 2 ? '*' : c == 3 ? '#' : 0;
+}
+
+void print_tilt_unit() {
+  constexpr int units[4] = {-3574, -3571, -3572, -3573};
+  msg_print(units[tilt_tolerance_units >= 0 && tilt_tolerance_units <= 3 ? tilt_tolerance_units : 0]);
+  print_newline();
+}
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+void print_surface_rows(int s, const std::string& glass, bool marks[2]) {
+  const surface_record& r = surface_array[s];
+  const bool image = s == image_surface;
+  print_int3(s);
+  listing_field(std::fabs(r.CV) < tiny ? 0 : 1 / r.CV, 9, 4, false, "     --   ");
+  listing_field(shown_value(s, tol_RDT), 6, 4, false, "   --  ");
+  listing_field(shown_value(s, tol_SPT), 5, 2, false, "   -- ");
+  const char spt_mark = class_mark(s, tol_SPT);
+  if (spt_mark) print_formatted("%c", spt_mark);
+  listing_field(shown_value(s, tol_IRT), 5, 2, spt_mark != 0, "   -- ");
+  const char irt_mark = class_mark(s, tol_IRT);
+  if (irt_mark) print_formatted("%c", irt_mark);
+  for (char m : {spt_mark, irt_mark}) {
+    if (m == '*') marks[0] = true;
+    if (m == '#') marks[1] = true;
+  }
+  listing_field(r.TH, 8, 4, irt_mark != 0, irt_mark ? "   --   " : "    --   ");
+  listing_field(shown_value(s, tol_THT), 6, 4, false, "   --  ");
+  print_blanks(1);
+  if (image) {
+    print_blanks(17);
+  } else {
+    print_padded(trimmed(glass).c_str(), 10, 1);
+    listing_field(shown_value(s, tol_RNT), 6, 4, false, "   --  ");
+  }
+  listing_field(shown_value(s, tol_DCT), 6, 4, false, "   --  ");
+  listing_field(shown_value(s, tol_TLT), 6, tilt_decimals(), false, "   --  ");
+  print_newline();
+  print_blanks(3);
+  listing_field(r.CC, 9, 4, false, "     --   ");
+  listing_field(shown_value(s, tol_CCT), 6, 4, false, "   --  ");
+  print_blanks(12);
+  listing_field(shown_value(s, tol_TCT), 8, tilt_decimals(), false, "    --   ");
+  if (image) print_blanks(7);
+  else listing_field(shown_value(s, tol_DZT), 6, 4, false, "   --  ");
+  print_blanks(11);
+  if (image) print_blanks(7);
+  else listing_field(shown_value(s, tol_VNT), 6, 4, false, "   --  ");
+  listing_field(shown_value(s, tol_DXT), 6, 4, false, "   --  ");
+  listing_field(shown_value(s, tol_TBT), 6, tilt_decimals(), false, "   --  ");
+  print_newline();
+}
+
+void print_heading(int title, int rule, int columns) {
+  msg_print(title);
+  print_formatted("%s\n", lens_title);
+  msg_print(rule);
+  print_newline();
+  msg_print(columns);
+  print_newline();
+}
+
+// The element value of a first surface: the stored one when set, else its default.
+double element_value(int s, int e, int kind) {
+  const surface_tolerances* t = surface_array[s].tolerance_record;
+  if (t && t->status[kind] != 0) return t->value[kind];
+  if (kind == tol_CDX || kind == tol_CDY) return element_decentre_default(s, e);
+  return element_tilt_blocked(s, e) ? 0 : element_tilt_default(s, e);
+}
+
+double stored_value(int s, int kind) {
+  const surface_tolerances* t = surface_array[s].tolerance_record;
+  return t ? t->value[kind] : 0;
+}
+
+}  // namespace
+
+tolerance_range listing_range() {
+  const int n = image_surface;
+  if (argument_int(0) != 0) return {1, n};
+  const int f = argument_int(1);
+  const int last = typed_in_call(builtin_argument(2)) ? argument_int(2) : n;
+  if (f > 0) return {f, std::max(f, last)};
+  return last > 0 ? tolerance_range{1, last} : tolerance_range{n, n};
+}
+
+void list_surface_tolerances(tolerance_range range) {
+  print_heading(-3260, -3261, -3263);
+  const std::vector<std::string> glasses = lens_surface_glass_names(true);
+  bool marks[2] = {false, false};
+  for (int s = std::max(range.first, 0); s <= std::min(range.last, image_surface); ++s) {
+    if (s != range.first) {
+      if (air_behind(s - 1)) msg_print(-3395);
+      print_newline();
+    }
+    print_surface_rows(s, s < static_cast<int>(glasses.size()) ? glasses[s] : std::string(), marks);
+  }
+  msg_print(-3262);
+  print_blanks(1);
+  print_number(cond_twl);
+  print_newline();
+  msg_print(-3392);
+  print_newline();
+  if (marks[0]) {
+    msg_print(-3393);
+    print_blanks(2);
+  }
+  if (marks[1]) {
+    msg_print(-3394);
+    print_blanks(2);
+  }
+  print_blanks(2);
+  print_tilt_unit();
+}
+
+int list_element_tolerances(tolerance_range range) {
+  const std::vector<int> marks = element_marks();
+  int elements = 0;
+  for (int m : marks) elements += m == 3;
+  if (elements == 0) return msg_no_element;
+  print_heading(-3396, -3397, -3398);
+  const int last = std::min(range.last, image_surface - 1);
+  for (int s = std::max(range.first, 1); s <= last; ++s) {
+    if (marks[s] != 1 && marks[s] != 3) continue;
+    print_int3(s);
+    print_blanks(1);
+    if (marks[s] == 1) {
+      const int e = element_last_surface(marks, s);
+      print_real_field(element_value(s, e, tol_CDY));
+      print_real_field(element_value(s, e, tol_CDX));
+      print_blanks(2);
+      print_real_field(stored_value(s, tol_CAA));
+      print_real_field(stored_value(s, tol_CAB));
+      print_blanks(2);
+      print_real_field(element_value(s, e, tol_CCA));
+      print_real_field(element_value(s, e, tol_CCB));
+      print_newline();
+      print_newline();
+    } else {
+      print_blanks(24);
+      print_blanks(2);
+      print_real_field(stored_value(s, tol_CAA));
+      print_real_field(stored_value(s, tol_CAB));
+      print_blanks(2);
+      print_real_field(stored_value(s, tol_CCA));
+      print_real_field(stored_value(s, tol_CCB));
+      print_newline();
+      msg_print(-3395);
+      print_newline();
+    }
+  }
+  print_tilt_unit();
+  return 0;
+}
