@@ -13,4 +13,5 @@ void register_anagraphics_builtins() {
   ccl_builtin_table[233] = &plot_wavefront;
   ccl_builtin_table[234] = &plot_ray_analysis;
   ccl_builtin_table[238] = &plot_wavefront_ext;
+  ccl_builtin_table[241] = &report_grid_maps;
 }

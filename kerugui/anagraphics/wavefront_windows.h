@@ -13,6 +13,8 @@ constexpr int wavefront_frame_code = 815;
 int plot_pupil_map();
 int plot_wavefront();
 int plot_wavefront_ext();
+// Built-in slot 241: a row of wavefront panels for a one-page report.
+int report_grid_maps();
 // The two displays of the wavefront window, reading its arguments.
 int plot_wavefront_levels();
 int plot_wavefront_oblique();
