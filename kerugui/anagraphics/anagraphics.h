@@ -1,9 +1,9 @@
 // Analysis graphics: the windows that present an optical analysis (ray fans, field curves,
-// distortion, lateral colour, longitudinal aberration) and the scale and curve routines
+// distortion, lateral colour, longitudinal aberration, pupil and wavefront maps) and the scale and curve routines
 // other subsystems share with them.
 #pragma once
 
-// Built-in slots 222 to 226 and 234.
+// Built-in slots 222 to 226, 232 to 234, 238 and 241.
 void register_anagraphics_builtins();
 
 // The full scale of an axis for data of the given extent. A preset Graphics_scale serves

@@ -1,9 +1,12 @@
 #include "anagraphics/analysis_window.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "Platform/Application.h"
+#include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "graphics/gfx_window.h"
 #include "lens/c_locale_scope.h"
@@ -74,6 +77,13 @@ void store_redraw(const redraw_plan& plan, int row, int count, std::initializer_
     std::fprintf(stderr, "gfx %d \"%s\" %d/%d: %s\n", gfx_output_window, title, row, count, text.c_str());
     std::fflush(stderr);
   }
+}
+
+void set_output_double(int i, double x) {
+  ccl_value* v = builtin_argument_mut(i);
+  if (!is_scalar(v)) return;
+  if (v->type == ccl_type_int) v->value.i = static_cast<std::int32_t>(std::clamp(x, -2147483648.0, 2147483647.0));
+  else v->value.d = x;
 }
 
 nested_drawing_scope::nested_drawing_scope(bool nested)

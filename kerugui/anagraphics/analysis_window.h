@@ -38,6 +38,9 @@ stored_value stored_double(int number, double value);
 void store_redraw(const redraw_plan& plan, int row, int count, std::initializer_list<stored_value> values,
                   const char* title);
 
+// Writes a result into argument i (from 0) when the call passed a variable there.
+void set_output_double(int i, double x);
+
 // The scale of a plot's values: a given scale, else axis_nice_scale of the largest value.
 double plot_value_scale(double argument, double largest);
 

@@ -1,5 +1,6 @@
 #include "anagraphics/anagraphics.h"
 #include "anagraphics/ray_analysis.h"
+#include "anagraphics/wavefront_windows.h"
 #include "ccl/call_machinery.h"
 
 void register_anagraphics_builtins() {
@@ -8,5 +9,9 @@ void register_anagraphics_builtins() {
   ccl_builtin_table[224] = &plot_distortion;
   ccl_builtin_table[225] = &plot_lateral_colour;
   ccl_builtin_table[226] = &plot_longitudinal_aberration;
+  ccl_builtin_table[232] = &plot_pupil_map;
+  ccl_builtin_table[233] = &plot_wavefront;
   ccl_builtin_table[234] = &plot_ray_analysis;
+  ccl_builtin_table[238] = &plot_wavefront_ext;
+  ccl_builtin_table[241] = &report_grid_maps;
 }

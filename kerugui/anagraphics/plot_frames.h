@@ -42,6 +42,12 @@ void set_user_window(double x0, double x1, double y0, double y1);
 double tick_mark_length(double base);
 void draw_tick_axes(double x0, double x1, double y0, double y1, double step, double tick);
 
+// The frame of the running command (ccl_command): for the pupil-map and wavefront codes 814
+// and 815 the statistics form (wavelength index below 200) or the map form (200 + index),
+// with the wavefront statistics about the offset (dx, dy) at the focus shift. Leaves the
+// equal-aspect window around x -1.2..1.2, y -1.1..1.4 current.
+void draw_analysis_frame(double focus, double dy, double dx, double scale, int wavelength);
+
 // Ray-fan frame (801, 802): tangential sub-plot left, sagittal right; kinds 0 DY, 1 DX,
 // -1 none; abscissa_scale < 0 for the nominal pupil coordinate.
 struct fan_frame_options {

@@ -74,6 +74,21 @@ std::vector<decoded_item> analysis_plot_test::curves(const user_limits& window, 
   return out;
 }
 
+std::vector<coloured_polyline> analysis_plot_test::coloured_polylines(const user_limits& window) {
+  std::vector<coloured_polyline> out;
+  int colour = 0, fill = 0;
+  for (const gfx_list_item& item : gfx_list_items(*gfx_cur)) {
+    if (item.code == gfx_item_colour) colour = item.value;
+    if (item.code == gfx_item_fill_colour) fill = item.value;
+    if (item.code != gfx_item_polyline) continue;
+    coloured_polyline d{colour, fill, {}};
+    for (std::size_t k = 0; k + 1 < item.payload.size(); k += 2)
+      d.points.push_back(to_user(item.payload[k], item.payload[k + 1], window));
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
 std::vector<std::string> analysis_plot_test::texts() {
   std::vector<std::string> out;
   for (const gfx_list_item& item : gfx_list_items(*gfx_cur)) {

@@ -26,6 +26,12 @@ struct user_limits {
   double x0, x1, y0, y1;
 };
 
+// A polyline with the pen and fill colours in force when it was recorded.
+struct coloured_polyline {
+  int colour, fill;
+  std::vector<user_point> points;
+};
+
 class analysis_plot_test : public lens_entry_test {
  protected:
   void SetUp() override;
@@ -38,6 +44,8 @@ class analysis_plot_test : public lens_entry_test {
   static std::vector<decoded_item> items(int code, const user_limits& window);
   // The polylines of at least min_points points, in order.
   static std::vector<decoded_item> curves(const user_limits& window, std::size_t min_points);
+  // Every polyline of the list, in order, with its colours.
+  static std::vector<coloured_polyline> coloured_polylines(const user_limits& window);
   // The texts of the list, in order (stroke texts as recorded).
   static std::vector<std::string> texts();
 

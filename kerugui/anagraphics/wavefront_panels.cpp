@@ -1,0 +1,194 @@
+// A row of wavefront panels for a one-page report: per field point the chief ray and spot
+// diagram are traced and the wavefront drawn as a map or perspective in its own viewport,
+// all panels on one common range and height scale.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "anagraphics/analysis_window.h"
+#include "anagraphics/grid_painters.h"
+#include "anagraphics/plot_frames.h"
+#include "anagraphics/report_state.h"
+#include "anagraphics/wavefront_windows.h"
+#include "analysis/spot_compute.h"
+#include "analysis/spot_settings.h"
+#include "analysis/spot_store.h"
+#include "analysis/wavefront_grid.h"
+#include "ccl/builtin_arguments.h"
+#include "ccl/ccl_values.h"
+#include "graphics/gfx_window.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/preferences.h"
+#include "numerics/memory.h"
+#include "raytrace/ray_trace.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr int msg_no_rays = -2492;
+constexpr int msg_no_image = -2471;
+
+struct panel {
+  double fbx = 0, fby = 0;
+  int display = 0;
+  double vx0 = 0, vx1 = 0, vy0 = 0, vy1 = 0;
+  double x = 0, y = 0, focus = 0, low = 0, high = 0, pv = 0, aspect = 1, rms = 0;
+  bool failed = false;
+};
+
+// Element k of an array argument of either numeric type; 0 past its end.
+double element(int argument, int k) {
+  const ccl_value* v = builtin_argument(argument);
+  if (!v || v->dim1 <= 0 || !v->value.p || k < 0 || static_cast<std::size_t>(k) >= element_count(v)) return 0;
+  switch (v->type) {
+    case ccl_type_double: return static_cast<const double*>(v->value.p)[k];
+    case ccl_type_int: return static_cast<const std::int32_t*>(v->value.p)[k];
+    case ccl_type_char: return static_cast<const signed char*>(v->value.p)[k];
+    default: return 0;
+  }
+}
+
+void set_element(ccl_value* v, int k, double x) {
+  if (!v || v->dim1 <= 0 || !v->value.p || k < 0 || static_cast<std::size_t>(k) >= element_count(v)) return;
+  if (v->type == ccl_type_double) static_cast<double*>(v->value.p)[k] = x;
+}
+
+void set_value(ccl_value* v, double x) {
+  if (!v || v->dim1 != 0) return;
+  if (v->type == ccl_type_double) v->value.d = x;
+}
+
+void failed_panel() {
+  set_equal_scale_window(-1, 1, -1, 1, 1);
+  gfx_move(0, 0);
+  gfx_text_font(32, 0);
+  gfx_colour(1);
+  gfx_text_size(2, 0, 0);
+  msg_plot(-2295, {"N/A"});
+}
+
+void scale_bar(double u) {
+  gfx_colour(1);
+  gfx_move(-250, 0);
+  gfx_draw(-150, 0);
+  gfx_move(-150, 0);
+  gfx_draw(-150, 5000);
+  gfx_move(-250, 5000);
+  gfx_draw(-50, 5000);
+  gfx_move(-250, 2500);
+  gfx_text_font(24, -90);
+  msg_plot(-2311, {number_text(u, 5).c_str()});
+}
+
+}  // namespace
+
+int report_grid_maps() {
+  // The spot diagram may replace the run time's argument list: keep the outputs' places.
+  std::array<ccl_value*, 16> out{};
+  for (int i = 0; i < 16; ++i) out[static_cast<size_t>(i)] = builtin_argument_mut(i);
+  const int number = argument_int(0), p = std::max(argument_int(1), 0), n = std::max(argument_int(9), 2);
+  const double given_scale = argument_double(10);
+  const int kind = argument_int(15);
+  if (open_analysis_window() != 0) return status_window_held;
+
+  const report_state_scope restore;
+  const std::array<double, 5> saved_reference = {ref_ray_settings[0], ref_ray_settings[1], ref_ray_settings[2],
+                                                 ref_ray_settings[3], ref_ray_settings[4]};
+  set_pref_bool(pref_graphics_autoclear, 0);
+  set_pref_bool(pref_graphics_labels, 0);
+  set_pref_bool(pref_output_enabled, 0);
+  set_pref_real(pref_graphics_scale, 0);
+  const int w = number == 0 ? spot_wavelength : number - 1;
+  if (p == 0 || !spot_wavelength_slot(w) || w >= num_wavelengths) {
+    msg_format(msg_no_rays, {number});
+    return -9998;
+  }
+
+  std::vector<panel> panels(static_cast<size_t>(p));
+  for (int i = 0; i < p; ++i) {
+    panel& q = panels[static_cast<size_t>(i)];
+    const int k = p - 1 - i;
+    q.fbx = element(2, k);
+    q.fby = element(3, k);
+    q.display = static_cast<int>(element(4, k));
+    q.vx0 = element(5, k);
+    q.vx1 = element(6, k);
+    q.vy0 = element(7, k);
+    q.vy1 = element(8, k);
+  }
+  double** grid = alloc_matrix<double>(n * p, n);
+  if (!grid) {
+    msg_format(-10);
+    return -9998;
+  }
+  for (int r = 0; r < n * p; ++r) std::fill(grid[r], grid[r] + n, 1e20);
+
+  const bool automatic = std::fabs(given_scale) < 1e-40;
+  double u = automatic ? -1e50 : given_scale;
+  spot_settings_in_force().grid_divisions = n;
+  double low = 1e20, high = -1e20;
+  int drawn = 0;
+  for (int i = 0; i < p; ++i) {
+    panel& q = panels[static_cast<size_t>(i)];
+    ref_ray_settings[0] = q.fbx;
+    ref_ray_settings[1] = q.fby;
+    ref_ray_settings[2] = ref_ray_settings[3] = ref_ray_settings[4] = 0;
+    q.failed = trace_chief_ray() != 0 || chief_ray.error != 0 || compute_spot_diagram() != 0;
+    if (q.failed) continue;
+    ++drawn;
+    fill_wavefront_grid(w, n, kind, i * n, grid, q.low, q.high, q.x, q.y, q.focus, q.pv, q.aspect, q.rms);
+    if (automatic && q.pv > u) u = q.pv;
+    low = std::min(low, q.low);
+    high = std::max(high, q.high);
+  }
+  if (automatic) u /= 2;
+  const double f = opd_in_waves ? 1000 * lens_unit_mm / wavelength_table[w].wavelength : 1.0;
+
+  int status = 0;
+  for (int i = 0; i < p && status == 0; ++i) {
+    const panel& q = panels[static_cast<size_t>(i)];
+    gfx_view_rect v{q.vx0, q.vx1, q.vy0, q.vy1, 0};
+    if ((q.vx0 == 0 && q.vx1 == 0) || (q.vy0 == 0 && q.vy1 == 0))
+      v = {0.05 + 0.9 * i / p, 0.05 + 0.9 * (i + 1) / p, 0.55, 1.0, 0};
+    gfx_window(1, 1, v);
+    if (q.failed) {
+      failed_panel();
+    } else if (q.display != 0) {
+      set_equal_scale_window(-1500, 32220, -2500, 24000, 1);
+      status = plot_grid_perspective(1, n, i * n, grid, low, high, u / f, q.aspect, 0);
+      gfx_colour(1);
+      if (status == 0 && i == 0 && pref_bool(pref_graphics_axes)) scale_bar(u);
+    } else {
+      set_equal_scale_window(-1.2, 1.2, -1.1, 1.4, 1);
+      status = plot_grid_map(1, 0, n, i * n, grid, low, high, 0, 0, 0, q.aspect);
+      gfx_colour(1);
+      if (status == 0) draw_analysis_frame(q.focus, q.y, q.x, u, w);
+    }
+  }
+  free_matrix(grid);
+  std::copy(saved_reference.begin(), saved_reference.end(), ref_ray_settings);
+  trace_chief_ray();
+  if (status != 0) return status;
+
+  gfx_flush(0);
+  if (drawn == 0) {
+    // Nothing to hand back: every field point failed.
+    const panel& last = panels.back();
+    msg_format(msg_no_image, {last.fby, last.fbx, 0.0});
+    for (int k : {10, 11, 12}) set_value(out[static_cast<size_t>(k)], 0);
+    return -9998;
+  }
+  status = set_pref_real(pref_graphics_current_scale, u);
+  set_value(out[10], u);
+  set_value(out[11], low * f);
+  set_value(out[12], high * f);
+  for (int k = 0; k < p; ++k) {
+    const panel& q = panels[static_cast<size_t>(k)];
+    set_element(out[13], k, q.failed ? 0 : (q.high - q.low) * f);
+    set_element(out[14], k, q.failed ? 0 : q.rms);
+  }
+  return status;
+}
