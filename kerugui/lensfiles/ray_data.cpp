@@ -84,9 +84,9 @@ bool database_name(const std::string& path) {
 // A bare name is looked for in the folder the file commands use, not wherever the
 // process happens to stand.
 std::string in_current_folder(const std::string& path) {
-  const std::string folder = pref_string(pref_current_directory);
-  if (path.empty() || path[0] == '/' || folder.empty()) return path;
-  return folder + "/" + path;
+  const char* folder = pref_string(pref_current_directory);
+  if (path.empty() || path[0] == '/' || !folder || !*folder) return path;
+  return std::string(folder) + "/" + path;
 }
 
 void update_open_flag() {

@@ -1,0 +1,211 @@
+// A catalog lens inserted into the lens: its record's lens-entry commands run on new
+// surfaces at the current surface, which become one frozen element (or element group) so
+// that no pickup, solve or variable changes a bought lens.
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ccl/ccl_flags.h"
+#include "ccl/ccl_values.h"
+#include "ccl/execute_string.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lens/lens_setup.h"
+#include "lens/preferences.h"
+#include "lens/surface_array.h"
+#include "lensentry/entry_support.h"
+#include "lensentry/lens_entry.h"
+#include "lensfiles/lens_reader.h"
+#include "lensfiles/stock_lens_catalog.h"
+
+extern byte_t new_lens_from_catalog;
+extern double new_lens_catalog_efl;
+
+namespace {
+
+constexpr int msg_lens_full = -474;
+constexpr int msg_inserted = -431;
+constexpr int msg_glass_replaced = -471;
+constexpr int msg_no_catalog = -427;
+constexpr int msg_damaged = -437;
+
+struct replaced_glass {
+  const char* old_name;
+  const char* new_name;
+};
+// Glasses of older catalogs that the glass catalogs know by their present names.
+constexpr replaced_glass obsolete_glasses[] = {
+    {"BaF10", "BAFN10"}, {"BAF10", "BAFN10"}, {"BaF11", "BAFN11"}, {"BAF11", "BAFN11"}, {"FD5", "SF5"}, {"FD10", "SF10"},
+};
+
+std::string keyword_of(const std::string& item) { return item.substr(0, item.find(' ')); }
+
+std::string value_of(const std::string& item) {
+  const auto blank = item.find(' ');
+  if (blank == std::string::npos) return {};
+  const auto start = item.find_first_not_of(' ', blank);
+  return start == std::string::npos ? std::string() : item.substr(start);
+}
+
+void finish() {
+  if (lens_catalog.dat) {
+    std::fclose(lens_catalog.dat);
+    lens_catalog.dat = nullptr;
+  }
+  lens_catalog.dialog_open = false;
+  new_lens_from_catalog = 0;
+  new_lens_catalog_efl = 0.0;
+}
+
+// The glass of an old part under its present name, with a note of the catalog's own name.
+bool replace_obsolete_glass(const std::string& value) {
+  for (const auto& g : obsolete_glasses) {
+    if (value != g.old_name) continue;
+    char upper[8];
+    std::snprintf(upper, sizeof upper, "%s", g.old_name);
+    for (char* c = upper; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    ccl_execute_string((std::string("NOT \"Glass in catalog: ") + upper + "\"").c_str(), 0);
+    ccl_execute_string((std::string("GLA ") + g.new_name).c_str(), 0);
+    const byte_t echo = pref_bool(pref_output_enabled);
+    set_pref_bool(pref_output_enabled, ccl_on);
+    std::fputc('\a', stderr);
+    lens_services.msg_print(msg_glass_replaced, upper, g.new_name);
+    set_pref_bool(pref_output_enabled, echo);
+    return true;
+  }
+  return false;
+}
+
+void freeze(int first, int last) {
+  for (int s = first; s <= last; ++s) {
+    surface_record& r = surface_at(s);
+    r.curvature_kind = 6;
+    r.aperture_kind = 7;
+    if (s == last) continue;
+    r.thickness_kind = 8;
+    r.medium_kind = r.medium_kind == medium_air ? medium_air_fixed : medium_catalog_fixed;
+  }
+}
+
+// Catalog data are millimetres.
+void to_lens_units(int first, int last) {
+  if (lens_unit_mm == 1.0) return;
+  for (int s = first; s <= last; ++s) {
+    surface_record& r = surface_at(s);
+    r.CV *= lens_unit_mm;
+    r.TH /= lens_unit_mm;
+    r.AP /= lens_unit_mm;
+  }
+}
+
+// A new lens made for a catalog lens: the object placed for the focal length asked for,
+// the beam filling the lens and the image in focus.
+void place_new_lens_object() {
+  const double u = axial_ray_slope != 0 && entrance_beam_radius != 0 ? axial_ray_slope / entrance_beam_radius : 1.0;
+  const double distance = surface_array[0].TH;
+  const double c = object_height != 0 && distance != 0 ? -object_height / distance : 1.0;
+  const double w = field_slope / c;
+  const double f = new_lens_catalog_efl;
+  const surface_record& object = surface_array[0];
+  const double n = object.index_after ? object.index_after[current_wavelength] : 1.0;
+  double object_distance = 1e20;
+  if (f != 0) {
+    object_distance = (1 / f - w) * n / u;
+    if (std::fabs(object_distance) < 1e-20) object_distance = -(1 / f + w) * n / u;
+    object_height = object_distance * -1e-6;
+  }
+  surface_array[0].TH = object_distance;
+  ebr_setting = surface_array[1].AP;
+  const int saved = current_surface;
+  current_surface = image_surface - 1;
+  ccl_execute_string("PY 0", 0);
+  current_surface = saved;
+  lens_setup();
+}
+
+}  // namespace
+
+int insert_catalog_lens(int entry, bool from_sheet) {
+  std::string record;
+  if (entry < 0 || entry >= static_cast<int>(lens_catalog.entries.size()) || !read_catalog_record(entry, record)) {
+    if (lens_catalog.dat) std::fclose(lens_catalog.dat);
+    lens_catalog.dat = nullptr;
+    lens_services.msg_format(msg_no_catalog, {});
+    return -9998;
+  }
+  const catalog_lens_entry& e = lens_catalog.entries[entry];
+  const std::vector<std::string> items = catalog_record_items(record);
+  int surfaces = 1;
+  for (const auto& item : items)
+    if (keyword_of(item) == "NXT") ++surfaces;
+  if (image_surface + surfaces > pref_int(pref_max_surfaces)) {
+    lens_services.msg_format(msg_lens_full, pref_int(pref_max_surfaces));
+    finish();
+    return -9998;
+  }
+  const bool typed_entry = ccl_flag_test(flag_entry_open) && !ccl_flag_test(flag_generated);
+  const byte_t echo = pref_bool(pref_output_enabled);
+  set_pref_bool(pref_output_enabled, ccl_off);
+  const bool pushed = ccl_push_context('L') == 0;
+  const bool entry_set = !ccl_flag_test(flag_entry_open) && !ccl_flag_test(flag_generated);
+  if (entry_set) ccl_flag_set(flag_entry_open);
+  ccl_flag_set(flag_setup_suppressed);
+
+  char aperture_row[64];
+  std::snprintf(aperture_row, sizeof aperture_row, "AP %f", e.diameter / 2000.0);
+  if (current_surface < 1) current_surface = 1;
+  insert_surface(current_surface);
+  const int first = current_surface;
+  insertion_base_surface = first;
+  ccl_execute_string(e.lens_type > 2 ? "LMO EGR" : "LMO ELE", 0);
+  if (e.part_name[0]) ccl_execute_string(("LMN " + std::string(e.part_name).substr(0, 11)).c_str(), 0);
+  ccl_execute_string(aperture_row, 0);
+  const bool old_part = e.part_name[0] == 'E' || e.part_name[0] == 'e';
+  int inserted = 1;
+  bool refused_items = false;
+  for (const auto& item : items) {
+    const std::string keyword = keyword_of(item);
+    if (keyword == "NXT") {
+      if (image_surface >= pref_int(pref_max_surfaces)) {
+        lens_services.msg_box(msg_lens_full, pref_int(pref_max_surfaces));
+        break;
+      }
+      insert_surface(++current_surface);
+      ++inserted;
+      ccl_execute_string(aperture_row, 0);
+      if (inserted == surfaces) ccl_execute_string("LME", 0);
+      else {
+        surface_at(current_surface).group_kind = static_cast<byte_t>(group_entry_kind);
+        surface_at(current_surface).group_role = 2;
+      }
+      continue;
+    }
+    if (old_part && keyword == "GLA" && replace_obsolete_glass(value_of(item))) continue;
+    // A catalog is outside input: only what a lens file may hold runs.
+    if (!lens_file_line_allowed(item)) {
+      refused_items = true;
+      continue;
+    }
+    ccl_execute_string(item.c_str(), 0);
+  }
+  const int last = first + inserted - 1;
+  freeze(first, last);
+  to_lens_units(first, last);
+
+  if (pushed) ccl_pop_context();
+  if (refused_items) lens_services.msg_box(msg_damaged, {});
+  if (!from_sheet) lens_services.msg_box(msg_inserted, e.part_name);
+  insertion_base_surface = 0;
+  ccl_flag_clear(flag_setup_suppressed);
+  if (entry_set) ccl_flag_clear(flag_entry_open);
+  lens_setup();
+  set_pref_bool(pref_output_enabled, echo);
+  if (new_lens_from_catalog) place_new_lens_object();
+  finish();
+  if (typed_entry) next_surface_command();
+  return 0;
+}
