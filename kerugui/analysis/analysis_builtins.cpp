@@ -1,6 +1,7 @@
 #include "analysis/analysis_builtins.h"
 
 #include "analysis/diffraction_energy.h"
+#include "analysis/fiber_coupling.h"
 #include "analysis/focus_reports.h"
 #include "analysis/geometric_energy.h"
 #include "analysis/psf_analysis.h"
@@ -29,6 +30,7 @@ void register_analysis_builtins() {
   ccl_builtin_table[212] = &spot_summary_command;
   ccl_builtin_table[213] = &spot_data_table_command;
   ccl_builtin_table[214] = &psf_analysis_command;
+  ccl_builtin_table[217] = &fiber_coupling_command;
   ccl_builtin_table[220] = &spread_profile_command;
   lens_services.resize_spot_store = &resize_spot_store;
   set_analysis_defaults();

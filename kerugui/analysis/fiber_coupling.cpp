@@ -1,0 +1,198 @@
+#include "analysis/fiber_coupling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "analysis/psf_grid.h"
+#include "analysis/pupil_grid.h"
+#include "analysis/spot_generation.h"
+#include "ccl/builtin_arguments.h"
+#include "lens/entry_echo.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+#include "numerics/memory.h"
+#include "numerics/numerics.h"
+#include "raytrace/ray_trace.h"
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+constexpr int msg_title = -2630, msg_wavelength = -2608, msg_mode_radius = -2631, msg_step_index = -2635;
+constexpr int msg_core_index = -2636, msg_cladding_index = -2637, msg_core_radius = -2638, msg_offset_y = -2639;
+constexpr int msg_offset_x = -2640, msg_tilt_a = -2641, msg_tilt_b = -2642, msg_efficiency = -2632;
+constexpr int msg_efficiency_db = -2643, msg_db = -2644, msg_coefficient_re = -2633, msg_coefficient_im = -2634;
+
+struct fiber {
+  int kind;
+  double mode_radius, n_core, n_clad, core_radius;
+  double offset_y, offset_x, tilt_a, tilt_b;
+};
+
+// Amplitude of the fiber's fundamental mode at distance rho from its axis.
+class mode_profile {
+ public:
+  mode_profile(const fiber& f, double k0) : f_(f) {
+    if (f.kind == 0) return;
+    const double v = k0 * f.core_radius * std::sqrt(f.n_core * f.n_core - f.n_clad * f.n_clad);
+    u_ = 2.414213562373095 * v / (1 + std::pow(4 + v * v * v * v, 0.25));
+    w_ = std::sqrt(std::max(0.0, v * v - u_ * u_));
+    const double j = std::cyl_bessel_j(0.0, u_), k = bessel_k0(w_);
+    j_scale_ = std::fabs(j) > 1e-40 ? 1 / j : j;
+    k_scale_ = std::fabs(k) > 1e-40 ? 1 / k : k;
+  }
+  double at(double rho) const {
+    if (f_.kind == 0) {
+      const double e = -(rho * rho) / (f_.mode_radius * f_.mode_radius);
+      return e < -200 ? 0.0 : std::exp(e);
+    }
+    const double t = f_.core_radius;
+    if (rho <= t) return std::cyl_bessel_j(0.0, rho * u_ / t) * j_scale_;
+    return bessel_k0(rho * w_ / t) * k_scale_;
+  }
+
+ private:
+  const fiber& f_;
+  double u_ = 0, w_ = 0, j_scale_ = 1, k_scale_ = 1;
+};
+
+void flip_odd_samples(cplx* g, int n) {
+  for (int r = 0; r < n; ++r)
+    for (int c = (r + 1) % 2; c < n; c += 2) {
+      cplx& v = g[static_cast<std::size_t>(r) * n + c];
+      v = {-v.re, -v.im};
+    }
+}
+
+void print_rounded(int label, double value) {
+  lens_services.msg_print(label, {});
+  lens_services.record_number_field(value);
+  lens_services.print_number_styled(round_significant(value, 4), 0, 0, 0);
+}
+
+}  // namespace
+
+int fiber_coupling_command() {
+  if (afocal_mode) return msg_fiber_afocal;
+  const int number = argument_int(0);
+  fiber f{};
+  f.kind = argument_int(1);
+  if (f.kind != 0 && f.kind != 1) {
+    lens_services.msg_format(msg_fiber_kind, {});
+    return status_formatted;
+  }
+  f.mode_radius = argument_double(2) < 1e-40 ? 0.01 : argument_double(2);
+  f.n_core = argument_double(3) < 1 ? 1.5 : argument_double(3);
+  f.n_clad = argument_double(4) >= f.n_core ? 0.99 * f.n_core : argument_double(4);
+  f.core_radius = argument_double(5) < 1e-40 ? 0.01 : argument_double(5);
+  const int n = fft_grid_size(argument_int(7));
+  int m = argument_int(8);
+  if (m >= n) m = n / 2;
+  m = std::max(m, 1);
+  f.offset_y = argument_double(9);
+  f.offset_x = argument_double(10);
+  f.tilt_a = argument_double(11);
+  f.tilt_b = argument_double(12);
+  if (!lens_services.ccl_flag_test(flag_chief_ray_valid)) {
+    if (const int status = trace_chief_ray(); status != 0) return status;
+  }
+  const int w = number >= 1 && number <= num_wavelengths ? number - 1 : chief_ray.wavelength;
+  auto* field = static_cast<cplx*>(mem_alloc(n * n, sizeof(cplx)));
+  if (field == nullptr) return -10;
+  pupil_extent extent{};
+  if (const int status = exit_pupil_extent_quietly(w, extent); status != 0) {
+    mem_free(field);
+    return status;
+  }
+  auto* mode = static_cast<cplx*>(mem_alloc(n * n, sizeof(cplx)));
+  if (mode == nullptr) {
+    mem_free(field);
+    return -10;
+  }
+  const double wl = wavelength_table[w].wavelength, n_image = image_space_index(w);
+  const double radius = chief_ray.ref_sphere_radius;
+  const double d = std::max(extent.width_x, extent.width_y);
+  const double delta = 0.001 * wl * m / (n * d * lens_unit_mm * n_image) * std::fabs(radius);
+  const auto lattice = [&](double width) { return std::clamp(static_cast<int>(std::floor(width * m / d + 0.5)), 1, n); };
+  fill_pupil_grid(field, w, n, lattice(extent.width_x), lattice(extent.width_y));
+  flip_odd_samples(field, n);
+  fft_2d(field, field, n, n, 0);
+  flip_odd_samples(field, n);
+  // Wavenumbers per lens unit, so that a lens in inches couples as the same lens in mm.
+  const double k0 = 2 * pi * 1000 * lens_unit_mm / wl, kn = k0 * n_image;
+  const double q = std::fabs(radius) > 1e-40 ? pi * 1000 * n_image * lens_unit_mm / (wl * radius) : 0.0;
+  const double kc = chief_ray.dir[0], lc = chief_ray.dir[1];
+  const mode_profile profile(f, k0);
+  const bool tilted = std::fabs(f.tilt_a) > 1e-40 || std::fabs(f.tilt_b) > 1e-40;
+  const double a = f.tilt_a * pi / 180, b = f.tilt_b * pi / 180;
+  double p_re = 0, p_im = 0, sf = 0, sg = 0;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      const std::size_t i = static_cast<std::size_t>(r) * n + c;
+      const double x = (c - n / 2) * delta, y = (n / 2 - r) * delta;
+      const double phi = std::fmod(q * (x * x + y * y + 2 * radius * (kc * x + lc * y)) + (n - r - c) * pi / n, 2 * pi);
+      const cplx rotated = cplx_mul(cplx_make(std::sin(phi), std::cos(phi)), field[i]);
+      field[i] = cplx_conj(rotated);
+      const double xf = x - f.offset_x, yf = y - f.offset_y;
+      const double amplitude = profile.at(std::hypot(xf, yf));
+      if (tilted) {
+        const double psi = std::fmod((xf * -std::sin(a) + yf * std::sin(b) * std::cos(a)) * kn, 2 * pi);
+        mode[i] = {amplitude * std::cos(psi), amplitude * std::sin(psi)};
+      } else {
+        mode[i] = {amplitude, 0.0};
+      }
+      if (r == 0 || c == 0) continue;
+      const cplx prod = cplx_mul(field[i], cplx_conj(mode[i]));
+      p_re += prod.re;
+      p_im += prod.im;
+      sf += field[i].re * field[i].re + field[i].im * field[i].im;
+      sg += mode[i].re * mode[i].re + mode[i].im * mode[i].im;
+    }
+  mem_free(field);
+  mem_free(mode);
+  const double norm = sf * sg < 1e-40 ? 1.0 : std::sqrt(sf * sg);
+  const double c_re = p_re / norm, c_im = p_im / norm;
+  const double eta = c_re * c_re + c_im * c_im;
+  const double db = eta < 1e-40 ? 0.0 : 10 * std::log10(eta);
+  lens_services.msg_print(msg_title, {});
+  lens_services.print_newline();
+  lens_services.msg_print(msg_wavelength, w + 1);
+  lens_services.print_newline();
+  print_config_note();
+  if (f.kind == 0) {
+    lens_services.msg_print(msg_mode_radius, {});
+    lens_services.print_number(f.mode_radius);
+  } else {
+    lens_services.msg_print(msg_step_index, {});
+    lens_services.msg_print(msg_core_index, {});
+    lens_services.print_number(f.n_core);
+    lens_services.msg_print(msg_cladding_index, {});
+    lens_services.print_number(f.n_clad);
+    lens_services.msg_print(msg_core_radius, {});
+    lens_services.print_number(f.core_radius);
+  }
+  lens_services.print_newline();
+  lens_services.msg_print(msg_offset_y, {});
+  lens_services.print_number(f.offset_y);
+  lens_services.msg_print(msg_offset_x, {});
+  lens_services.print_number(f.offset_x);
+  lens_services.print_newline();
+  lens_services.msg_print(msg_tilt_a, {});
+  lens_services.print_number(f.tilt_a);
+  lens_services.msg_print(msg_tilt_b, {});
+  lens_services.print_number(f.tilt_b);
+  lens_services.print_newline();
+  const byte_t trim = pref_bool(pref_trim_numeric_output);
+  set_pref_bool(pref_trim_numeric_output, 1);
+  print_rounded(msg_efficiency, eta);
+  print_rounded(msg_efficiency_db, db);
+  lens_services.msg_print(msg_db, {});
+  lens_services.print_newline();
+  print_rounded(msg_coefficient_re, c_re);
+  print_rounded(msg_coefficient_im, c_im);
+  lens_services.print_newline();
+  set_pref_bool(pref_trim_numeric_output, trim);
+  return 0;
+}
