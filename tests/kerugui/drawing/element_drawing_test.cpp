@@ -61,13 +61,11 @@ class element_drawing : public lens_entry_test {
     const std::vector<placed_text> all = texts();
     return std::any_of(all.begin(), all.end(), [&](const placed_text& t) { return t.text == text; });
   }
-  static const placed_text& text(const std::string& wanted) {
-    static std::vector<placed_text> all;
-    all = texts();
+  static placed_text text(const std::string& wanted) {
+    const std::vector<placed_text> all = texts();
     const auto it = std::find_if(all.begin(), all.end(), [&](const placed_text& t) { return t.text == wanted; });
     EXPECT_NE(it, all.end()) << wanted;
-    static const placed_text none{0, 0, ""};
-    return it == all.end() ? none : *it;
+    return it == all.end() ? placed_text{0, 0, ""} : *it;
   }
   static std::vector<std::vector<std::pair<double, double>>> polylines() {
     std::vector<std::vector<std::pair<double, double>>> out;
@@ -95,9 +93,7 @@ TEST_F(element_drawing, PlanoConvexHasAStraightRightSide) {
   const double t = 12.5, u = 2.5;
   // The thickness dimension's end symbols stand at (-u, -1.4 t) and (u, -1.4 t), the centre
   // mark at the origin.
-  const placed_text& start = text("@H");
-  const placed_text& end = text("@G");
-  const placed_text& centre = text("@L");
+  const placed_text start = text("@H"), end = text("@G"), centre = text("@L");
   const double kx = (end.x - start.x) / (2 * u), ky = (start.y - centre.y) / (-1.4 * t);
   ASSERT_GT(kx, 0);
   const auto at = [&](double x, double y) { return std::pair{centre.x + kx * x, centre.y + ky * y}; };
