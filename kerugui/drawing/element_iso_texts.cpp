@@ -1,8 +1,6 @@
 #include "drawing/element_iso_texts.h"
 
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 
 #include "drawing/element_record.h"
 #include "drawing/element_summary.h"
@@ -28,16 +26,6 @@ const char* line_name(double nm) {
   for (const fraunhofer_line& l : fraunhofer_lines)
     if (l.nm == nm) return l.name;
   return nullptr;
-}
-
-std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string printed(const char* format, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
 }
 
 std::string trimmed_text(std::string text) {
@@ -87,9 +75,9 @@ void form_lines(std::vector<indication_line>& out, const element_surface_summary
 // 5/ with at most two terms on a line; a third term ends the line with ";".
 void imperfection_lines(std::vector<indication_line>& out, const element_surface_part& p) {
   std::vector<std::string> terms;
-  if (p.imperfection_grade != 0) terms.push_back(printed("%dx", p.imperfection_count) + number(p.imperfection_grade));
-  if (p.coating_grade != 0) terms.push_back(printed("C %dx", p.coating_count) + number(p.coating_grade));
-  if (p.long_scratch_grade != 0) terms.push_back(printed("L %dx", p.long_scratch_count) + number(p.long_scratch_grade));
+  if (p.imperfection_grade != 0) terms.push_back(std::to_string(p.imperfection_count) + "x" + number(p.imperfection_grade));
+  if (p.coating_grade != 0) terms.push_back("C " + std::to_string(p.coating_count) + "x" + number(p.coating_grade));
+  if (p.long_scratch_grade != 0) terms.push_back("L " + std::to_string(p.long_scratch_count) + "x" + number(p.long_scratch_grade));
   if (p.edge_chip != 0) terms.push_back("E " + number(p.edge_chip));
   if (terms.empty()) {
     out.push_back({1.0, " 5/ -", 0});
@@ -162,8 +150,8 @@ std::vector<indication_line> material_indications(const element_summary& e, cons
     if (e.abbe_tolerance != 0) abbe += "@t" + number(e.abbe_tolerance) + "%";
     out.push_back({1.0, abbe, 0});
   }
-  out.push_back({1.0, r.stress_birefringence != 0 ? printed(" 0/ %d", r.stress_birefringence) : " 0/ -", 0});
-  out.push_back({1.0, r.bubble_grade != 0 ? printed(" 1/ %dx", r.bubble_count) + number(r.bubble_grade) : " 1/ -", 0});
+  out.push_back({1.0, r.stress_birefringence != 0 ? " 0/ " + std::to_string(r.stress_birefringence) : std::string(" 0/ -"), 0});
+  out.push_back({1.0, r.bubble_grade != 0 ? " 1/ " + std::to_string(r.bubble_count) + "x" + number(r.bubble_grade) : std::string(" 1/ -"), 0});
   const auto grade = [](int v) { return v != 0 ? std::to_string(v) : std::string("-"); };
   out.push_back({1.0, " 2/ " + grade(r.inhomogeneity_class) + ";" + grade(r.striae_class), 0});
   return out;

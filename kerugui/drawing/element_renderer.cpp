@@ -110,6 +110,13 @@ void break_curve(double xb, double t) {
   }
 }
 
+// A datum symbol on a curved surface leans with the surface's normal at its height.
+void datum_text(double x, double height, double radius, const char* text) {
+  const double angle = radius != 0 ? std::asin(std::clamp(height / radius, -1.0, 1.0)) * 57.29577951308232 : 0;
+  gfx_text_font(0, static_cast<int>(std::lround(angle)));
+  text_at(x, height, text);
+}
+
 void texture_symbol(const layout& g, const element_drawing_record& r, double x, double y, double w, int side) {
   if (side == 0) {
     text_at(x, y, texture_symbol_text(r, 2));
@@ -123,13 +130,11 @@ void texture_symbol(const layout& g, const element_drawing_record& r, double x, 
   const int datum = r.datum_axis;
   if (!right && (datum == 1 || datum == 3)) {
     const double dh = radius == 0 ? -0.4 * w : 0.8 * w;
-    gfx_text_font(0, radius != 0 ? static_cast<int>(std::lround(std::asin(std::clamp(dh / radius, -1.0, 1.0)) * 57.29577951308232)) : 0);
-    text_at(x + side_sag(g, 0, dh), dh, "@EA");
+    datum_text(x + side_sag(g, 0, dh), dh, radius, "@EA");
   }
   if (right && (datum == 2 || datum == 3)) {
     const double dh = radius <= 0 ? 0.3 * w : -0.3 * w;
-    gfx_text_font(0, radius != 0 ? static_cast<int>(std::lround(std::asin(std::clamp(dh / radius, -1.0, 1.0)) * 57.29577951308232)) : 0);
-    text_at(x + side_sag(g, 1, dh), dh, datum == 2 ? "@DA" : "@DB");
+    datum_text(x + side_sag(g, 1, dh), dh, radius, datum == 2 ? "@DA" : "@DB");
   }
   gfx_text_font(0, 0);
 }
@@ -230,7 +235,7 @@ std::vector<std::string> aspheric_lines(int s, int side) {
   }
   if (r.toric_axis && (!a || a->asphere_kind != 4))
     out.push_back(std::string(a || r.CC != 0 ? " " : "") + (std::fabs(r.CVX) < 1e-40 ? "Cylinder" : "Y-toric"));
-  if (r.CC != 0) out.push_back("CC" + number(r.CC));
+  if (r.CC != 0) out.push_back("CC " + number(r.CC));
   if (r.toric_axis || (r.surface_type == 8 && a && (a->asphere_kind == 6 || a->asphere_kind == 7))) {
     if (std::fabs(r.CVX) < 1e-40) {
       out.push_back("RX @K");
@@ -239,11 +244,11 @@ std::vector<std::string> aspheric_lines(int s, int side) {
       out.push_back("RX " + indication_number(std::fabs(rx), false) + ((side == 0 ? rx < 0 : rx > 0) ? " CC" : " CX"));
     }
   }
-  if (std::fabs(r.CCX) > 1e-40) out.push_back("CCX" + number(r.CCX));
+  if (std::fabs(r.CCX) > 1e-40) out.push_back("CCX " + number(r.CCX));
   if (a && a->asphere_kind == 0) {
     static const char* const names[] = {"AD", "AE", "AF", "AG"};
     for (int i = 2; i < 6 && i < a->nominal_count; ++i)
-      if (a->nominal && std::fabs(a->nominal[i]) > 1e-40) out.push_back(names[i - 2] + number(a->nominal[i]));
+      if (a->nominal && std::fabs(a->nominal[i]) > 1e-40) out.push_back(std::string(names[i - 2]) + " " + number(a->nominal[i]));
   }
   return out;
 }
