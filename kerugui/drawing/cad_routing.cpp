@@ -3,9 +3,11 @@
 // by the output mode. Points arrive in global lens coordinates.
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "drawing/drawing_state.h"
+#include "drawing/solid_model.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_globals.h"
 
@@ -51,6 +53,22 @@ void dxf_vertex(double x, double y, double z) {
 }  // namespace
 
 void dxf_comment(const std::string& text) { dxf_line("999", text); }
+
+void dxf_write_faces(int first, int end, int s1, int s2) {
+  dxf_comment("Surface Range: " + cad_int_text(s1) + " to " + cad_int_text(s2));
+  static const char* const codes[4][3] = {{" 10", " 20", " 30"}, {" 11", " 21", " 31"}, {" 12", " 22", " 32"},
+                                          {" 13", " 23", " 33"}};
+  for (int i = first; i < end; ++i) {
+    dxf_line("  0", "3DFACE");
+    dxf_line("  8", cad_int_text(cad_layer));
+    const mesh_face& f = solid_mesh.faces[static_cast<std::size_t>(i)];
+    for (int k = 0; k < 4; ++k) {
+      const point3& v = solid_mesh.vertices[static_cast<std::size_t>(std::abs(f[static_cast<std::size_t>(k)]))];
+      for (int c = 0; c < 3; ++c) dxf_line(codes[k][c], coordinate_text(v[static_cast<std::size_t>(c)]));
+    }
+    dxf_line(" 70", "0");
+  }
+}
 
 void dxf_writer(int op) {
   if (op == 0) {

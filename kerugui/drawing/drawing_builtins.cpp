@@ -3,6 +3,7 @@
 #include "ccl/call_machinery.h"
 #include "drawing/drawing.h"
 #include "drawing/drawing_state.h"
+#include "drawing/element_drawings.h"
 
 namespace {
 int draw_default_rays_command() { return draw_default_rays(); }
@@ -10,6 +11,7 @@ int draw_default_rays_command() { return draw_default_rays(); }
 
 void register_drawing_builtins() {
   lens_drawing_alloc();
+  register_element_builtins();
   ccl_builtin_table[262] = &run_draw_lens;
   ccl_builtin_table[263] = &draw_rays_command;
   ccl_builtin_table[264] = &draw_lens_by_kind;

@@ -98,6 +98,9 @@ extern int drawing_surface;
 extern surface_outline current_outline, previous_outline;
 extern int profile_halves[4];
 extern int highlight;
+// Fills current_outline for surface s: its clear aperture or radius, its obstruction, and
+// whether it joins the next surface.
+void build_outline(int s);
 
 // A surface's local point in global coordinates.
 point3 local_to_global(int surface, double x, double y, double z);

@@ -28,6 +28,8 @@ void aperture_points(int s, const special_aperture& a, double points[5][3], bool
   }
 }
 
+}  // namespace
+
 void build_outline(int s) {
   surface_outline& o = current_outline;
   const surface_record& r = surface_array[s];
@@ -70,6 +72,8 @@ void build_outline(int s) {
   }
   o.joins_next = surface_joins_next(s);
 }
+
+namespace {
 
 void copy_rim(const double points[5][3]) {
   for (int k = 0; k < 5; ++k) std::memcpy(rim_points[k], points[k], sizeof rim_points[k]);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "lens/surface_record.h"
 
@@ -77,6 +78,15 @@ struct variable_record {
   char name[12];
 };
 
+// The lens-wide defaults that new element drawings start from (ELMDF1 to ELMDF3).
 struct element_defaults_record {
-  double values[8];
+  // coating imperfection grade, long scratch grade, edge chip size, RMSt, RMSi, RMSa
+  double lengths[6];
+  // edge texture numbers 1 and 2, coating imperfection count, long scratch count, surface
+  // texture numbers 1 and 2
+  std::int16_t counts[6];
+  // polish grade character (0 none), edge and surface texture value indices
+  std::int8_t flags[3];
+  std::int8_t set;  // written to lens files only once a defaults command or the sheet set it
+  std::string coating, laser_damage;
 };

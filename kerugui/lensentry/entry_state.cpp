@@ -6,6 +6,7 @@
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
+#include "drawing/element_record.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -142,6 +143,9 @@ int end_lens_command() {
   indices_changed = 1;
   const int setup = run_setup();
   if (result == 0) result = setup;
+  // An edit may leave an element drawing on a surface that is no element any more; a lens
+  // file being read is pruned once its setup has run.
+  if (!ccl_flag_test(flag_setup_suppressed)) element_drawing_prune(0);
   tolerance_tables_stale = 1;
   return result;
 }

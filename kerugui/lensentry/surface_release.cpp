@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "drawing/element_record.h"
 #include "lens/lens_setup.h"
 #include "lens/surface_array.h"
 
@@ -33,6 +34,7 @@ void free_surface_data(surface_record& r) {
     release(r.grin_record);
   }
   release(r.tolerance_record);
+  free_element_record(r.element_record);
   release(r.return_record);
   release(r.global_ref_record);
   release(r.table_data);

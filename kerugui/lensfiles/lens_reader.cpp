@@ -11,6 +11,7 @@
 #include "ccl/definitions.h"
 #include "ccl/execute_string.h"
 #include "ccl/name_lookup.h"
+#include "drawing/element_record.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
@@ -209,5 +210,6 @@ int read_lens_file(std::string* comment) {
   group_entry_start = start;
   group_entry_kind = kind;
   lens_setup();
+  element_drawing_prune(0);
   return status;
 }

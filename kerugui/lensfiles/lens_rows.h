@@ -26,3 +26,6 @@ void write_thickness_rows(int s);
 void write_pickup_row(const char* keyword, int source, double offset, double factor, int s);
 void write_surface_rows(int s, const char* header);
 void write_operating_conditions();
+// The element-drawing defaults (system rows) and a surface's element-drawing record.
+void write_element_default_rows();
+void write_element_rows(int s);

@@ -51,6 +51,7 @@ void write_system_rows() {
   emit_row("DES  \"" + escape_quotes(lens_designer) + "\"");
   if (differs(lens_unit_mm, 0.0)) emit_value_row("UNI ", lens_unit_mm);
   if (global_coord_surface != 1) emit_row(row_text("%s %d", "GCS ", global_coord_surface));
+  write_element_default_rows();
   for (int i = 0; i < system_note_count; ++i)
     if (system_notes[i][0]) emit_row(row_text("SNO%d", i + 1) + " \"" + escape_quotes(system_notes[i]) + "\"");
 }

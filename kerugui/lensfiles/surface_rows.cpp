@@ -88,4 +88,5 @@ void write_surface_rows(int s, const char* header) {
     if (differs(r.perfect_lens_record->PFM, 0.0)) emit_value_row("PFM ", r.perfect_lens_record->PFM);
   }
   write_surface_flag_rows(r, s);
+  write_element_rows(s);
 }

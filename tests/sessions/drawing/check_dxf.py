@@ -6,7 +6,8 @@ Usage: check_dxf.py file...   (in the run folder)
 For each file: the text is pairs of a group-code line and a value line; the file opens with
 comments and one ENTITIES section and ends with ENDSEC and EOF; every POLYLINE (66 = 1,
 70 = 8) is followed by its VERTEX entities (70 = 32) and one SEQEND on the same layer;
-coordinates are numbers in the C form. Prints per file the comments, the entity counts by
+coordinates are numbers in the C form; 3DFACE corners of the singlet lie on its two spheres
+or, carrying the smaller surface out, on the rim. Prints per file the comments, the entity counts by
 layer, and for the singlet's first surface the largest distance of a profile vertex from
 the sphere of radius 50 (which must be below 1e-9).
 """
@@ -46,6 +47,9 @@ def check(name):
                 problems.append("group %s twice in %s" % (code, entities[-1][0]))
             entities[-1][1][code] = value
     layers = {}
+    faces = {}
+    off_surface = []
+    rim = 0.0
     open_layer = None
     sphere_error = 0.0
     surface = None
@@ -72,6 +76,20 @@ def check(name):
             elif layer == "0":
                 x, y, z = (float(v) for v in xyz)
                 sphere_error = max(sphere_error, abs(z - (50 - math.sqrt(2500 - y * y))))
+        elif kind == "3DFACE":
+            faces[layer] = faces.get(layer, 0) + 1
+            corners = [[groups.get(" %d%d" % (a, k), "") for a in (1, 2, 3)] for k in range(4)]
+            if not all(v == "0.0" or NUMBER.match(v) for c in corners for v in c) or groups.get(" 70") != "0":
+                problems.append("3DFACE groups")
+            else:
+                for c in corners:
+                    x, y, z = (float(v) for v in c)
+                    r = math.hypot(x, y)
+                    on_front = abs(z - (50 - math.sqrt(max(2500 - r * r, 0)))) < 1e-9
+                    on_back = abs(z - (5 - 50 + math.sqrt(max(2500 - r * r, 0)))) < 1e-9
+                    rim = max(rim, r)
+                    if not (on_front or on_back):
+                        off_surface.append(r)
         elif kind == "SEQEND":
             if open_layer != layer:
                 problems.append("SEQEND without its POLYLINE")
@@ -83,6 +101,12 @@ def check(name):
         problems.append("POLYLINE without SEQEND")
     print("%s: %d comments, polylines by layer %s, sphere error below 1e-9: %s" % (
         name, len(comments), " ".join("%s:%d" % kv for kv in sorted(layers.items())), sphere_error < 1e-9))
+    if faces:
+        # Corners off both spheres may only be the outer vertices that carry the smaller
+        # surface out to the element's common edge.
+        print("  3DFACE by layer %s, corners off the spheres only on the rim: %s" % (
+            " ".join("%s:%d" % kv for kv in sorted(faces.items())),
+            all(abs(r - rim) < 1e-9 for r in off_surface)))
     for c in comments:
         print("  999 " + c)
     for p in problems:

@@ -1,0 +1,37 @@
+// The solid model of the lens drawing: a mesh of the drawn surfaces as closed pieces, built
+// for the hidden-line and shaded views and for the 3DFACE entities of a DXF file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "drawing/drawing_state.h"
+
+// A face is four signed vertex indices (a triangle repeats its third); a negative index
+// hides, in the hidden-line view, the edge that ends at that vertex.
+using mesh_face = std::array<int, 4>;
+constexpr double unset_normal = 1e40;
+
+struct solid_mesh_buffers {
+  std::vector<point3> vertices;               // global lens coordinates
+  std::vector<std::array<double, 2>> local;   // (x, y) in the frame of the vertex's surface
+  std::vector<mesh_face> faces;
+  std::vector<std::uint8_t> colours;          // the surface's pen; 0 the default one
+  std::vector<point3> normals;                // shaded view only
+  int capacity = 0, vertices_in_use = 0, faces_in_use = 0;
+  bool with_normals = false;
+};
+extern solid_mesh_buffers solid_mesh;
+
+// Sizes the mesh for the current lens and drawing conditions; 0, or -2210 when the counts
+// cannot be held in memory (the mesh is then left empty).
+int size_solid_mesh(bool with_normals);
+// Fills the mesh from the drawn range and renders it on screen.
+void build_solid_model();
+// One piece: a pair of joined surfaces closed by a band, or a surface alone (a == b).
+void build_solid_pair(int a, int b, bool joined);
+// Clears the mark that the capacity message of this build was shown.
+void reset_mesh_full_report();
+// Writes faces first..end-1 as 3DFACE entities after a "Surface Range: " comment.
+void dxf_write_faces(int first, int end, int s1, int s2);
