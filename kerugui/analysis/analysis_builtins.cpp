@@ -2,12 +2,15 @@
 
 #include "analysis/diffraction_energy.h"
 #include "analysis/focus_reports.h"
+#include "analysis/geometric_energy.h"
+#include "analysis/psf_analysis.h"
 #include "analysis/spot_command.h"
 #include "analysis/spot_listing.h"
 #include "analysis/spot_settings.h"
 #include "analysis/spot_size.h"
 #include "analysis/spot_store.h"
 #include "analysis/spot_summary.h"
+#include "analysis/transfer_function.h"
 #include "analysis/spread_functions.h"
 #include "ccl/call_machinery.h"
 #include "lens/lens_services.h"
@@ -18,11 +21,14 @@ void register_analysis_builtins() {
   ccl_builtin_table[201] = &spot_focus_listing_command;
   ccl_builtin_table[202] = &spot_focus_listing_command_2;
   ccl_builtin_table[203] = &spot_display_command;
+  ccl_builtin_table[204] = &geometric_energy_command;
   ccl_builtin_table[205] = &point_spread_command;
+  ccl_builtin_table[206] = &transfer_function_command;
   ccl_builtin_table[209] = &diffraction_energy_command;
   ccl_builtin_table[211] = &spot_diagram_and_size_command;
   ccl_builtin_table[212] = &spot_summary_command;
   ccl_builtin_table[213] = &spot_data_table_command;
+  ccl_builtin_table[214] = &psf_analysis_command;
   ccl_builtin_table[220] = &spread_profile_command;
   lens_services.resize_spot_store = &resize_spot_store;
   set_analysis_defaults();

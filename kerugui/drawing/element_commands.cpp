@@ -205,4 +205,5 @@ void register_element_builtins() {
   ccl_builtin_table[157] = &element_drawing_delete_all;
   ccl_builtin_table[161] = &element_drawing_defaults;
   ccl_builtin_table[162] = &element_drawing_create;
+  register_element_editor();
 }

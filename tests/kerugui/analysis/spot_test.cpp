@@ -20,39 +20,11 @@
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
 #include "lens/preferences.h"
-#include "lens_entry_fixture.h"
+#include "spot_fixture.h"
 
 namespace {
 
 constexpr double pi = std::numbers::pi;
-
-class spot_test : public lens_entry_test {
- protected:
-  void SetUp() override {
-    lens_entry_test::SetUp();
-    ASSERT_EQ(alloc_spot_store(), 0);
-    register_analysis_builtins();
-  }
-
-  // A concave paraboloid mirror of focal length 100 at F/10, object on the axis at
-  // infinity: every ray meets the focus, so the wavefront is perfect. The image lies
-  // `defocus` towards the mirror from the focus.
-  void paraboloid(double defocus = 0) {
-    type({"LEN NEW \"paraboloid\"", "EBR 5", "NXT", "RD -200", "CC -1", "RFL", "TH " + std::to_string(-100 + defocus),
-          "END 2"});
-  }
-
-  static int compute(double divisions, bool half = false) {
-    set_analysis_defaults();
-    spot_settings->grid_divisions = divisions;
-    pupil_symmetry = half ? 1 : 0;
-    lens_services.ccl_flag_clear(flag_chief_ray_valid);
-    lens_services.ccl_flag_clear(flag_spot_valid);
-    return compute_spot_diagram();
-  }
-
-  static double wavelength_mm() { return wavelength_table[0].wavelength * 1e-3; }
-};
 
 TEST(spot_lattice, grid_divisions_give_the_documented_lattice_or_are_refused) {
   spot_lattice l{};

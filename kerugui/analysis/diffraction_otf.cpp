@@ -1,0 +1,411 @@
+#include "analysis/diffraction_otf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "analysis/spot_generation.h"
+#include "analysis/spot_statistics.h"
+#include "analysis/spot_store.h"
+#include "lens/entry_echo.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lens/surface_array.h"
+#include "raytrace/ray_trace.h"
+#include "raytrace/surface_geometry.h"
+
+bool otf_ideal_pupil = false;
+double otf_slope_re = 0, otf_slope_im = 0;
+
+namespace {
+
+constexpr int msg_cutoff = -2515, msg_focus_shift = -2510;
+constexpr double degrees_per_radian = 57.29577951308232;
+
+// Piecewise parabolas through the points of one run, padded by half a spacing at each end;
+// an interval takes the mean of the two parabolas through it (the end intervals their one).
+struct row_curve {
+  std::vector<double> x;        // padded positions, lattice units
+  std::vector<double> a, b, c;  // per interval
+
+  void fit(const std::vector<double>& px, const std::vector<double>& py, double half_spacing, bool wanted) {
+    const int n = static_cast<int>(px.size());
+    x.assign(n + 2, 0.0);
+    std::vector<double> y(n + 2);
+    for (int i = 0; i < n; ++i) {
+      x[i + 1] = px[i];
+      y[i + 1] = py[i];
+    }
+    if (n == 1) {
+      x[0] = px[0] - half_spacing;
+      x[2] = px[0] + half_spacing;
+      y[0] = y[2] = py[0];
+    } else {
+      x[0] = (3 * px[0] - px[1]) / 2;
+      x[n + 1] = (3 * px[n - 1] - px[n - 2]) / 2;
+      if (n == 2) {
+        y[0] = (3 * py[0] - py[1]) / 2;
+        y[3] = (3 * py[1] - py[0]) / 2;
+      } else {
+        y[0] = (3.75 * py[0] - 2.5 * py[1] + 0.75 * py[2]) / 2;
+        y[n + 1] = (0.75 * py[n - 3] - 2.5 * py[n - 2] + 3.75 * py[n - 1]) / 2;
+      }
+    }
+    a.assign(n + 1, 0.0);
+    b.assign(n + 1, 0.0);
+    c.assign(n + 1, 0.0);
+    if (!wanted) return;
+    // Parabola j through padded points j - 1, j, j + 1 (j = 1 .. n).
+    std::vector<double> pa(n + 2), pb(n + 2), pc(n + 2);
+    for (int j = 1; j <= n; ++j) {
+      const double x0 = x[j - 1], x1 = x[j], x2 = x[j + 1];
+      const double d0 = (x0 - x1) * (x0 - x2), d1 = (x1 - x0) * (x1 - x2), d2 = (x2 - x0) * (x2 - x1);
+      const double w0 = y[j - 1] / d0, w1 = y[j] / d1, w2 = y[j + 1] / d2;
+      pa[j] = w0 + w1 + w2;
+      pb[j] = -(w0 * (x1 + x2) + w1 * (x0 + x2) + w2 * (x0 + x1));
+      pc[j] = w0 * x1 * x2 + w1 * x0 * x2 + w2 * x0 * x1;
+    }
+    for (int k = 0; k <= n; ++k) {
+      const int lo = std::max(k, 1), hi = std::min(k + 1, n);
+      a[k] = (pa[lo] + pa[hi]) / 2;
+      b[k] = (pb[lo] + pb[hi]) / 2;
+      c[k] = (pc[lo] + pc[hi]) / 2;
+    }
+  }
+  double first() const { return x.front(); }
+  double last() const { return x.back(); }
+  // The interval holding p, searched forward from the previous one.
+  int interval(double p, int from) const {
+    int k = std::clamp(from, 0, static_cast<int>(x.size()) - 2);
+    while (k > 0 && p < x[k]) --k;
+    while (k + 2 < static_cast<int>(x.size()) && p > x[k + 1]) ++k;
+    return k;
+  }
+  double at(int k, double p) const { return (a[k] * p + b[k]) * p + c[k]; }
+};
+
+struct row_point {
+  double position, wavefront, amplitude;
+};
+
+// The two model slopes of the transfer function at zero frequency: the real part from the
+// pupil's autocorrelation width, the imaginary part from the mean image offset.
+void zero_slopes(int direction, int k, int first, int count, double spacing, double n_image, double ref_x, double ref_y,
+                 double dz, double& s, double& p) {
+  double mean = 0;
+  if (!otf_ideal_pupil && !(direction == 0 && spot_half_pupil)) {
+    double sum = 0, weight = 0;
+    for (int i = first; i < first + count; ++i) {
+      const spot_ray& r = spot_rays[i];
+      const double w = r.weight * r.weight;
+      double v = direction == 0 ? r.dx + dz * r.dx_slope : r.dy + dz * r.dy_slope;
+      if (afocal_mode) v = direction == 0 ? r.dx_slope : r.dy_slope;
+      sum += w * v;
+      weight += w;
+    }
+    mean = (weight > 0 ? sum / weight : sum) - (direction == 0 ? ref_x : ref_y);
+  }
+  p = -2 * 3.141592653589793 * n_image * mean;
+  const double wl = wavelength_table[k].wavelength;
+  const double radius = chief_ray.ref_sphere_radius, m = chief_ray.dir[2];
+  double t = spot_cutoff_x[k] * wl / (1000 * n_image), u = spot_cutoff_y[k] * wl / (1000 * n_image);
+  if (!afocal_mode) {
+    t *= std::fabs(radius * lens_unit_mm);
+    u *= std::fabs(radius * lens_unit_mm);
+  }
+  const double h = spot_half_pupil ? 1.0 : 0.0;
+  const double across_x = 2 * spot_pupil_half_width_x[k] / (spacing * pupil_lattice_unit) + 1;
+  const double across_y = 2 * spot_pupil_half_width_y[k] / (spacing * pupil_lattice_unit) + 1;
+  double b = -0.001 * wl / (n_image * t * u * (h + 1) * count / (across_x * across_y));
+  if (!afocal_mode) {
+    const double r2 = std::fabs(m) > 1e-40 ? radius + dz / m : radius;
+    b *= std::fabs((std::fabs(r2) >= 1e-40 ? r2 : radius) * lens_unit_mm);
+  }
+  s = direction == 0 ? u * b : t * b;
+  for (int j = 1; j <= image_surface; ++j) {
+    const surface_record& sr = surface_array[j];
+    if (sr.special_aperture_count > 1 || (sr.special_aperture_count == 1 && sr.special_apertures[0].sa_kind != 4))
+      s = 1;
+  }
+  if (spot_apodised) {
+    const double scale = apodization_scale[direction == 0 ? 1 : 0];
+    const double half = direction == 0 ? spot_pupil_half_width_x[k] : spot_pupil_half_width_y[k];
+    const double e = std::fabs(scale) > 1e-40 ? half / scale : 0.0;
+    const double f2 = 2 * e * e;
+    s = f2 > 200 ? 0.0 : s * std::exp(-f2);
+  }
+}
+
+double phase_degrees(double re, double im) {
+  if (re == 0 && im == 0) return 0;
+  const double g = std::atan2(im, re) * degrees_per_radian;
+  return std::fabs(g) < 1e-10 ? 0.0 : g;
+}
+
+void print_table_line(int i, double frequency, double modulus, double phase, double reference) {
+  lens_services.print_int3(i + 1);
+  lens_services.print_blanks(1);
+  print_real_field(frequency);
+  print_real_field(modulus);
+  print_real_field(phase);
+  lens_services.print_blanks(12);
+  print_real_line(reference);
+}
+
+void print_table_end(double cutoff, double dz) {
+  lens_services.msg_print(msg_cutoff, {});
+  print_real_line(cutoff);
+  if (dz != 0) {
+    lens_services.msg_print(msg_focus_shift, {});
+    lens_services.print_blanks(11);
+    print_real_line(dz);
+  }
+}
+
+int wavelength_otf(int mode, int direction, int k, double f, double d, double ref_y, double ref_x, double dz,
+                   double* values, double* values2, double& cutoff) {
+  const int count_n = otf_frequency_count(f, d);
+  std::vector<double> reference;
+  if (mode == otf_printed) {
+    reference.assign(count_n, 0.0);
+    std::vector<double> slope(count_n);
+    otf_ideal_pupil = true;
+    double ignored = 0;
+    const int status = wavelength_otf(otf_modulus, direction, k, f, d, 0, 0, dz, reference.data(), slope.data(), ignored);
+    otf_ideal_pupil = false;
+    if (status != 0) return status;
+  }
+  const int first = spot_run_start(k), count = spot_counts[k];
+  const double unit = pupil_lattice_unit;
+  const double step = std::floor(1 / (unit * spot_grid_divisions) + 0.5);
+  const double spacing = 2 * step;          // lattice units
+  const double spacing_r = unit * spacing;  // pupil radii
+  double c0 = direction == 0 ? spot_cutoff_x[k] : spot_cutoff_y[k];
+  const double h = direction == 0 ? spot_pupil_half_width_x[k] : spot_pupil_half_width_y[k];
+  const surface_record& image = surface_array[image_surface];
+  if (!afocal_mode && image.surface_type != 0 && !chief_ray_coordinates) {
+    sag_normal sn{};
+    surface_sag_normal(image, chief_ray.pos[0] + ref_x, chief_ray.pos[1] + ref_y, sn);
+    const double nz = sn.normal[2], nd = sn.normal[direction == 0 ? 0 : 1];
+    if (std::fabs(nz) > 1e-40) c0 *= std::fabs(std::sqrt(nd * nd + nz * nz) / nz);
+  }
+  double fc = std::max(1e-40, c0);
+  const bool use_amplitude = spot_apodised;
+  const double n_image = image_space_index(k);
+  const double cz = chief_frame_active() ? chief_frame_cz() : 1.0;
+  dz *= cz;
+  const double radius = chief_ray.ref_sphere_radius;
+  const double kk = chief_ray.dir[0], ll = chief_ray.dir[1], mm = chief_ray.dir[2];
+  const bool sphere = ref_sphere_mode && !afocal_mode && std::fabs(mm) > 1e-40;
+  double curvature = 0, defocus = 0;
+  if (sphere) {
+    const double r2 = dz / mm + radius;
+    curvature = std::fabs(r2) > 1e-40 ? 1 / r2 : r2;
+    defocus = 0.5 * n_image * (1 / radius - curvature);
+    ref_x -= kk / mm * dz;
+    ref_y -= ll / mm * dz;
+    if (std::fabs(defocus) > 1e-40) fc *= std::fabs(radius * curvature);
+    else defocus = 0;
+  }
+  cutoff = fc;
+  // Rows of equal key, each point with its wavefront and amplitude.
+  std::vector<int> order(count);
+  for (int i = 0; i < count; ++i) order[i] = first + i;
+  const auto key = [&](int i) { return direction == 0 ? spot_rays[i].lattice_y : spot_rays[i].lattice_x; };
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+  const bool mirrored = direction == 0 && spot_half_pupil;
+  std::vector<double> re(count_n, 0.0), im(count_n, 0.0);
+  double norm = 0;
+  const double wl = wavelength_table[k].wavelength;
+  std::vector<row_point> row;
+  std::vector<double> px, pw, pa;
+  row_curve wave, amp;
+  for (int start = 0; start < count;) {
+    int end = start;
+    while (end < count && key(order[end]) == key(order[start])) ++end;
+    row.clear();
+    for (int i = start; i < end; ++i) {
+      const spot_ray& r = spot_rays[order[i]];
+      double w = 0;
+      if (!otf_ideal_pupil) {
+        if (afocal_mode) w = r.opd + n_image * (ref_x * r.pupil_x + ref_y * r.pupil_y);
+        else if (sphere) {
+          w = r.opd + n_image * curvature * (ref_x * r.pupil_x + ref_y * r.pupil_y);
+          if (defocus != 0) w += defocus * (r.pupil_x * r.pupil_x + r.pupil_y * r.pupil_y + r.pupil_z * r.pupil_z);
+        } else {
+          w = r.opd + n_image * (ref_x * r.dir_x + ref_y * r.dir_y + dz * r.dir_z);
+        }
+      }
+      const double a = use_amplitude ? r.weight : 1.0;
+      const double position = direction == 0 ? r.lattice_x : r.lattice_y;
+      row.push_back({position, w, a});
+      if (mirrored) row.push_back({-position, w, a});
+    }
+    start = end;
+    std::sort(row.begin(), row.end(), [](const row_point& a, const row_point& b) { return a.position < b.position; });
+    px.clear();
+    pw.clear();
+    pa.clear();
+    for (const row_point& p : row) {
+      px.push_back(p.position);
+      pw.push_back(p.wavefront);
+      pa.push_back(p.amplitude);
+      norm += p.amplitude * p.amplitude;
+    }
+    wave.fit(px, pw, step, !otf_ideal_pupil);
+    amp.fit(px, pa, step, use_amplitude);
+    const double x0 = wave.first(), x1 = wave.last();
+    for (int i = 1; i < count_n; ++i) {
+      const double u = i * d * h / fc;
+      if (u >= 1.0) continue;
+      const double length = unit * (x1 - x0) - 2 * u;
+      if (length <= 0) continue;
+      int m = std::max(1, static_cast<int>(std::ceil(length / spacing_r)));
+      const double l = length / m, q = l / spacing_r;
+      const bool odd = m % 2 != 0;
+      if (mirrored) m = odd ? m / 2 + 1 : m / 2;
+      const double shear = 2 * u / unit, lp = l / unit;
+      int k1 = 0, k2 = 0;
+      for (int j = 0; j < m; ++j) {
+        const double p1 = x0 + (j + 0.5) * lp, p2 = p1 + shear;
+        if (p1 < x0 || p1 > x1 || p2 < x0 || p2 > x1) continue;
+        k1 = wave.interval(p1, k1);
+        k2 = wave.interval(p2, k2);
+        const double a1 = use_amplitude ? amp.at(k1, p1) : 1.0, a2 = use_amplitude ? amp.at(k2, p2) : 1.0;
+        const double a = q * a1 * a2;
+        const double twice = mirrored && !(odd && j == m - 1) ? 2.0 : 1.0;
+        if (otf_ideal_pupil) {
+          re[i] += twice * a;
+          continue;
+        }
+        const double dw = wave.at(k1, p1) - wave.at(k2, p2);
+        const int g = static_cast<int>(std::floor(std::fmod(std::fabs(dw) * 360000 * lens_unit_mm / wl, 360.0) + 0.5));
+        re[i] += twice * a * sine_table[g + 90];
+        if (!mirrored) im[i] += (dw >= 0 ? a : -a) * sine_table[g];
+      }
+    }
+  }
+  re[0] = norm;
+  if (norm > 0)
+    for (int i = 0; i < count_n; ++i) {
+      re[i] /= norm;
+      im[i] /= norm;
+    }
+  if (mode == otf_modulus || mode == otf_parts) {
+    double s = 0, p = 0;
+    zero_slopes(direction, k, first, count, step, n_image, ref_x, ref_y, dz, s, p);
+    if (s > 0) {
+      if (count_n == 1) s = 0;
+      else if (count_n == 2) s = (re[1] - re[0]) / d;
+      else if (count_n == 3) s = (4 * re[1] - 3 * re[0] - re[2]) / (2 * d);
+      else s = (-11.0 / 3 * re[0] + 6 * re[1] - 3 * re[2] + 2.0 / 3 * re[3]) / (2 * d);
+    }
+    if (mode == otf_parts) {
+      otf_slope_re = s;
+      otf_slope_im = p;
+    } else {
+      const double m0 = re[0] * re[0] + im[0] * im[0];
+      values2[0] = m0 <= 1e-40 ? 0.0 : (re[0] * s + im[0] * p) / std::sqrt(m0);
+    }
+  }
+  for (int i = 0; i < count_n; ++i) {
+    const bool beyond = i * d > fc;
+    const double r = beyond ? 0.0 : re[i], g = beyond ? 0.0 : im[i];
+    const double modulus = std::sqrt(r * r + g * g);
+    switch (mode) {
+      case otf_modulus: values[i] = modulus; break;
+      case otf_parts: values[i] = r; values2[i] = g; break;
+      case otf_modulus_phase: values[i] = modulus; values2[i] = phase_degrees(r, g); break;
+      default: print_table_line(i, i * d, modulus, phase_degrees(r, g), reference[i]); break;
+    }
+  }
+  if (mode == otf_printed) print_table_end(fc, std::fabs(cz) > 1e-40 ? dz / cz : dz);
+  return 0;
+}
+
+}  // namespace
+
+int otf_frequency_count(double f, double d) {
+  if (!(std::fabs(d) > 1e-40)) return 1;
+  const double n = std::floor(f / d + 0.5) + 1;
+  return n < 1 ? 1 : n > 100000 ? 100000 : static_cast<int>(n);
+}
+
+int diffraction_otf_wavelength(int mode, int direction, int k, double f, double d, double ref_y, double ref_x,
+                               double dz, double* values, double* values2, double& cutoff) {
+  try {
+    return wavelength_otf(mode, direction, k, f, d, ref_y, ref_x, dz, values, values2, cutoff);
+  } catch (const std::bad_alloc&) {
+    otf_ideal_pupil = false;
+    return -10;
+  }
+}
+
+int diffraction_otf_polychromatic(int mode, int direction, double f, double d, double ref_y, double ref_x, double dz,
+                                  double* values, double* values2, double& cutoff) {
+  const int n = otf_frequency_count(f, d);
+  const auto fail = [](int status) {
+    lens_services.msg_format(status, {});
+    return status_formatted;
+  };
+  std::vector<double> sum_re, sum_im, re, im, reference;
+  try {
+    sum_re.assign(n, 0.0);
+    sum_im.assign(n, 0.0);
+    re.assign(n, 0.0);
+    im.assign(n, 0.0);
+    reference.assign(n, 0.0);
+  } catch (const std::bad_alloc&) {
+    return fail(-10);
+  }
+  if (mode == otf_printed) {
+    std::vector<double> slope(n);
+    otf_ideal_pupil = true;
+    double ignored = 0;
+    const int status = diffraction_otf_polychromatic(otf_modulus, direction, f, d, 0, 0, dz, reference.data(),
+                                                     slope.data(), ignored);
+    otf_ideal_pupil = false;
+    if (status != 0) return status;
+  }
+  double weights = 0, re0 = 0, im0 = 0, slope_re = 0, slope_im = 0, largest = 0;
+  int status = 0;
+  for (int i = 0; i < std::min<int>(num_wavelengths, spot_wavelength_slots); ++i) {
+    const double wt = wavelength_table[i].weight;
+    if (spot_counts[i] == 0 || wt == 0) continue;
+    double fc = 0;
+    status = diffraction_otf_wavelength(otf_parts, direction, i, f, d, ref_y, ref_x, dz, re.data(), im.data(), fc);
+    if (status != 0) continue;
+    const double modulus0 = std::hypot(re[0], im[0]);
+    // A wavelength whose pupil carries no light has no transfer function to mix in.
+    if (modulus0 <= 0) continue;
+    weights += wt;
+    re0 += wt * re[0];
+    im0 += wt * im[0];
+    slope_re += wt * otf_slope_re;
+    slope_im += wt * otf_slope_im;
+    for (int j = 0; j < n; ++j) {
+      sum_re[j] += re[j] * wt / modulus0;
+      sum_im[j] += im[j] * wt / modulus0;
+    }
+    largest = std::max(largest, fc);
+  }
+  if (status != 0) return fail(status);
+  cutoff = largest;
+  const double total0 = sum_re[0] * sum_re[0] + sum_im[0] * sum_im[0];
+  if (mode == otf_modulus) {
+    const double inverse = weights > 1e-40 ? 1 / weights : 0.0;
+    const double m0 = std::hypot(re0, im0);
+    values2[0] = m0 == 0 ? 0.0 : inverse * (slope_re * re0 + slope_im * im0) / m0;
+  }
+  for (int j = 0; j < n; ++j) {
+    const double modulus = total0 > 0 ? std::sqrt((sum_re[j] * sum_re[j] + sum_im[j] * sum_im[j]) / total0) : 0.0;
+    const double phase = phase_degrees(sum_re[j], sum_im[j]);
+    if (mode == otf_modulus || mode == otf_modulus_phase) values[j] = modulus;
+    if (mode == otf_modulus_phase) values2[j] = phase;
+    if (mode == otf_printed) print_table_line(j, j * d, modulus, phase, reference[j]);
+  }
+  if (mode == otf_printed) print_table_end(largest, dz);
+  return 0;
+}

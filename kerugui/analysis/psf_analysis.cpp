@@ -1,0 +1,168 @@
+#include "analysis/psf_analysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "analysis/psf_grid.h"
+#include "analysis/psf_grid_analyses.h"
+#include "analysis/pupil_grid.h"
+#include "ccl/builtin_arguments.h"
+#include "ccl/ccl_values.h"
+#include "lens/entry_echo.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "numerics/memory.h"
+#include "raytrace/ray_trace.h"
+
+namespace {
+
+constexpr int command_encircled = 792;
+constexpr int msg_title_circles = -2614, msg_title_squares = -2615, msg_polychromatic = -2603;
+constexpr int msg_wavelength = -2608, msg_fraction = -2616, msg_radius = -2617, msg_side = -2618;
+constexpr int msg_moments = -2619, msg_columns = -2620, msg_variance = -2621, msg_third = -2622;
+constexpr int msg_fourth = -2623, msg_mean_deviation = -2663, msg_rms = -2652, msg_skewness = -2653;
+constexpr int msg_kurtosis = -2654, msg_peak_position = -2664, msg_peak_value = -2665;
+constexpr int msg_width_e2 = -2662, msg_fwhm = -2661;
+
+// Sums over the window about the centroid, per axis (0 x, 1 y).
+struct psf_moments {
+  double mean_deviation[2]{}, variance[2]{}, third[2]{}, fourth[2]{};
+};
+
+psf_moments window_moments(double** grid, int n, int w, double cx, double cy) {
+  const int h = (psf_window(w, n) - 1) / 2;
+  double s = 0, first[2]{}, absolute[2]{}, second[2]{}, third[2]{}, fourth[2]{};
+  for (int r = n / 2 - h; r <= n / 2 + h; ++r)
+    for (int c = n / 2 - h; c <= n / 2 + h; ++c) {
+      const double p = grid[r][c];
+      const double d[2] = {(c - n / 2) - cx, (n / 2 - r) - cy};
+      s += p;
+      for (int a = 0; a < 2; ++a) {
+        first[a] += d[a] * p;
+        absolute[a] += std::fabs(d[a] * p);
+        second[a] += d[a] * d[a] * p;
+        third[a] += d[a] * d[a] * d[a] * p;
+        fourth[a] += d[a] * d[a] * d[a] * d[a] * p;
+      }
+    }
+  psf_moments m;
+  if (s < 1e-40) return m;
+  for (int a = 0; a < 2; ++a) {
+    m.mean_deviation[a] = absolute[a] / s;
+    m.variance[a] = (second[a] - first[a] * first[a] / s) / s;
+    m.third[a] = third[a] / s;
+    m.fourth[a] = fourth[a] / s;
+  }
+  return m;
+}
+
+void print_pair(int label, double y, double x) {
+  if (label != 0) lens_services.msg_print(label, {});
+  lens_services.print_number(y);
+  lens_services.print_blanks(2);
+  lens_services.print_number(x);
+}
+
+void print_moments(const psf_moments& m, double delta, double cx, double cy) {
+  lens_services.msg_print(msg_moments, {});
+  lens_services.print_newline();
+  lens_services.msg_print(msg_columns, {});
+  lens_services.print_newline();
+  print_pair(0, cy * delta, cx * delta);
+  print_pair(msg_mean_deviation, m.mean_deviation[1] * delta, m.mean_deviation[0] * delta);
+  lens_services.print_newline();
+  double variance[2], rms[2], skew[2], kurt[2];
+  for (int a = 0; a < 2; ++a) {
+    variance[a] = m.variance[a] * delta * delta;
+    rms[a] = std::sqrt(std::max(0.0, variance[a]));
+    // A PSF with no spread along an axis has no shape there: its skew and kurtosis print 0.
+    const bool spread = m.variance[a] > 1e-40;
+    skew[a] = spread ? m.third[a] / std::pow(m.variance[a], 1.5) : 0.0;
+    kurt[a] = spread ? m.fourth[a] / (m.variance[a] * m.variance[a]) - 3 : 0.0;
+  }
+  print_pair(msg_variance, variance[1], variance[0]);
+  print_pair(msg_rms, rms[1], rms[0]);
+  lens_services.print_newline();
+  print_pair(msg_third, m.third[1] * std::pow(delta, 3), m.third[0] * std::pow(delta, 3));
+  print_pair(msg_skewness, skew[1], skew[0]);
+  lens_services.print_newline();
+  print_pair(msg_fourth, m.fourth[1] * std::pow(delta, 4), m.fourth[0] * std::pow(delta, 4));
+  print_pair(msg_kurtosis, kurt[1], kurt[0]);
+  lens_services.print_newline();
+}
+
+}  // namespace
+
+int psf_analysis_command() {
+  const bool circles = ccl_command == command_encircled;
+  const int number = argument_int(1);
+  const bool polychromatic = argument_int(0) == 1 && num_wavelengths > 1;
+  const int n = fft_grid_size(argument_int(2));
+  int m = argument_int(3);
+  if (m >= n) m = n / 2;
+  m = std::max(m, 1);
+  const int w = psf_window(argument_int(4), n);
+  const bool distances_at_levels = argument_int(5) == 0;
+  const double energy_step = argument_double(6), distance_step = argument_double(7);
+  const int rows = std::max(argument_int(8), 2);
+  if (!lens_services.ccl_flag_test(flag_chief_ray_valid)) {
+    if (const int status = trace_chief_ray(); status != 0) return status;
+  }
+  const int k = number >= 1 && number <= num_wavelengths ? number - 1 : chief_ray.wavelength;
+  double** grid = alloc_matrix<double>(n, n);
+  if (grid == nullptr) return -10;
+  std::vector<double> table(rows);
+  double delta = 0;
+  int status = build_psf_grid(grid, delta, polychromatic, k, n, m);
+  double cx = 0, cy = 0;
+  if (status == 0) {
+    grid_centroid(grid, cx, cy, n, w);
+    const auto energy = circles ? &psf_encircled_energy : &psf_ensquared_energy;
+    double step = energy_step;
+    if (!distances_at_levels) {
+      step = distance_step >= 1e-40 ? distance_step / delta : (w - 1.0) / (rows - 1) / (circles ? 2.0 : 1.0);
+    }
+    status = energy(grid, table.data(), step, cx, cy, rows, n, w, !distances_at_levels);
+    if (status == 0) {
+      lens_services.msg_print(circles ? msg_title_circles : msg_title_squares, {});
+      lens_services.print_newline();
+      if (polychromatic) lens_services.msg_print(msg_polychromatic, {});
+      else lens_services.msg_print(msg_wavelength, k + 1);
+      lens_services.print_newline();
+      print_config_note();
+      if (distances_at_levels) {
+        lens_services.print_blanks(1);
+        lens_services.msg_print(msg_fraction, {});
+        lens_services.print_blanks(circles ? 6 : 2);
+        lens_services.msg_print(circles ? msg_radius : msg_side, {});
+      } else {
+        lens_services.print_blanks(circles ? 7 : 2);
+        lens_services.msg_print(circles ? msg_radius : msg_side, {});
+        lens_services.print_blanks(circles ? 5 : 2);
+        lens_services.msg_print(msg_fraction, {});
+      }
+      lens_services.print_newline();
+      for (int i = 0; i < rows; ++i) {
+        lens_services.print_blanks(3);
+        lens_services.print_number(distances_at_levels ? i * energy_step : i * step * delta);
+        lens_services.print_blanks(6);
+        lens_services.print_number(distances_at_levels ? table[i] * delta : std::min(table[i], 1.0));
+        lens_services.print_newline();
+      }
+      print_moments(window_moments(grid, n, w, cx, cy), delta, cx, cy);
+      const psf_peak peak = psf_peak_and_widths(grid, delta, n, w);
+      lens_services.print_newline();
+      print_pair(msg_peak_position, peak.y, peak.x);
+      lens_services.msg_print(msg_peak_value, {});
+      lens_services.print_number(peak.value);
+      lens_services.print_newline();
+      print_pair(msg_width_e2, peak.width_e2_y, peak.width_e2_x);
+      print_pair(msg_fwhm, peak.fwhm_y, peak.fwhm_x);
+      lens_services.print_newline();
+    }
+  }
+  free_matrix(grid);
+  return status;
+}

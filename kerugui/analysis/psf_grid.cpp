@@ -1,0 +1,93 @@
+#include "analysis/psf_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/pupil_grid.h"
+#include "analysis/spot_generation.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "numerics/memory.h"
+#include "numerics/numerics.h"
+#include "raytrace/ray_trace.h"
+
+int fft_grid_size(int n) {
+  if (n <= 31) return 16;
+  int size = 32;
+  while (size < 4096 && size * 2 <= n) size *= 2;
+  return size;
+}
+
+namespace {
+
+// Wavelength over the image-space index: what sets the diffraction scale.
+double reduced_wavelength(int k) { return wavelength_table[k].wavelength / image_space_index(k); }
+
+int reference_wavelength(bool polychromatic, int k) {
+  if (!polychromatic) return k;
+  int best = -1;
+  for (int i = 0; i < num_wavelengths; ++i)
+    if (wavelength_table[i].weight > 0.0 && (best < 0 || reduced_wavelength(i) < reduced_wavelength(best))) best = i;
+  return best < 0 ? 0 : best;
+}
+
+// Sample (r, c) times (-1)^(r + c): the transform's zero frequency then lands on the
+// grid's centre.
+void shift_to_centre(cplx* pupil, int n) {
+  for (int r = 0; r < n; ++r)
+    for (int c = (r + 1) % 2; c < n; c += 2) {
+      cplx& v = pupil[static_cast<std::size_t>(r) * n + c];
+      v = {-v.re, -v.im};
+    }
+}
+
+}  // namespace
+
+int build_psf_grid(double** grid, double& spacing, bool polychromatic, int k, int n, int m) {
+  const int ref = reference_wavelength(polychromatic, k);
+  pupil_extent extent{};
+  const int measured = exit_pupil_extent_quietly(ref, extent);
+  const double d = std::max(extent.width_x, extent.width_y);
+  const double wl_ref = wavelength_table[ref].wavelength, n_ref = image_space_index(ref);
+  spacing = (wl_ref * 0.001 / lens_unit_mm / n_ref) * m / (n * d);
+  if (!afocal_mode) spacing *= std::fabs(chief_ray.ref_sphere_radius);
+  std::fill(grid[0], grid[0] + static_cast<std::size_t>(n) * n, 0.0);
+  auto* pupil = static_cast<cplx*>(mem_alloc(n * n, sizeof(cplx)));
+  if (pupil == nullptr) return -10;
+  if (measured != 0) {
+    mem_free(pupil);
+    return measured;
+  }
+  double norm = 0;
+  for (int w = 0; w < num_wavelengths; ++w) {
+    if (polychromatic ? !(wavelength_table[w].weight > 0.0) : w != k) continue;
+    pupil_extent at_w{};
+    if (exit_pupil_extent_quietly(w, at_w) != 0) {
+      std::fill(grid[0], grid[0] + static_cast<std::size_t>(n) * n, 0.0);
+      mem_free(pupil);
+      return msg_pupil_not_measured;
+    }
+    const double wl = wavelength_table[w].wavelength;
+    const double s = (wl_ref * image_space_index(w) * m) / (wl * d * n_ref);
+    const auto lattice = [&](double width) { return std::clamp(static_cast<int>(std::floor(width * s + 0.5)), 1, n); };
+    const int nx = lattice(at_w.width_x), ny = lattice(at_w.width_y);
+    // One wavelength alone is its own reference: its weight only matters in a mix.
+    const double weight = polychromatic ? wavelength_table[w].weight : 1.0;
+    const double per_sample = static_cast<double>(m) * m / (static_cast<double>(nx) * ny);
+    const double b = weight / (wl * wl) * per_sample * per_sample;
+    const double a = fill_pupil_grid(pupil, w, n, nx, ny);
+    shift_to_centre(pupil, n);
+    fft_2d(pupil, pupil, n, n, 0);
+    for (int r = 0; r < n; ++r)
+      for (int c = 0; c < n; ++c) {
+        const cplx& v = pupil[static_cast<std::size_t>(r) * n + c];
+        grid[r][c] += b * (v.re * v.re + v.im * v.im);
+      }
+    norm += b * a * a;
+  }
+  const double factor = std::fabs(norm) < 1e-40 ? 1.0 : 1.0 / norm;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) grid[r][c] *= factor;
+  mem_free(pupil);
+  return 0;
+}
