@@ -11,7 +11,10 @@
 #include "lens/lens_globals.h"
 #include "lens/lens_setup.h"
 #include "lens/surface_array.h"
+#include "lens/lens_constants.h"
+#include "lens/preferences.h"
 #include "numerics/memory.h"
+#include "optimize/dls_arrays.h"
 #include "optimize/opt_internal.h"
 #include "optimize/tolerance.h"
 #include "optimize/tolerance_internal.h"
@@ -438,6 +441,9 @@ void take_nominal_values() {
         operands[static_cast<std::size_t>(tolerance_run.tolop_indices[static_cast<std::size_t>(i)])].value;
 }
 
+// Esc between two evaluations, when the user asked for it to be watched.
+bool escape_pressed() { return pref_bool(pref_check_escape) && opt_escape_poll && opt_escape_poll(); }
+
 int evaluate_item(int item, int s, int selection) {
   switch (item) {
     case 1: return evaluate_radius_tolerance(s);
@@ -498,6 +504,7 @@ const std::vector<int>& listing_order() {
 
 int run_tolerance_analysis(int selection) {
   tolerance_run_ready = false;
+  const std::uint32_t first_evaluation = evaluation_count;
   copy_lens();
   count_tolops();
   int status = prepare_lens_for_tolerancing();
@@ -518,7 +525,13 @@ int run_tolerance_analysis(int selection) {
       const bool wanted = item == 5 ? item_selected(5, selection) || item_selected(6, selection)
                                     : item_selected(item, selection);
       if (!wanted || entry(item_kind(item), s).done) continue;
+      if (escape_pressed()) {
+        restore_tolerance_lens();
+        tolerance_run_ready = false;
+        return opt_cancelled;
+      }
       status = evaluate_item(item, s, selection);
     }
+  tolerance_run.evaluations = evaluation_count - first_evaluation;
   return status;
 }

@@ -25,6 +25,8 @@ struct tolerance_run_state {
   std::vector<double> tolop_nominal_values;
   std::vector<double> nominal_compensator_values;
   double nominal_error_function = 0;
+  // Error-function evaluations of the run, those of the compensator runs included.
+  std::uint32_t evaluations = 0;
 };
 extern tolerance_run_state tolerance_run;
 // The last run got past its preparation: its tables may be listed.

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "lens/lens_constants.h"
 #include "lens/lens_setup.h"
+#include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "lens_entry_fixture.h"
+#include "optimize/dls_arrays.h"
 #include "optimize/opt_internal.h"
 #include "optimize/optimize.h"
 #include "optimize/tolerance.h"
@@ -106,6 +109,26 @@ TEST_F(tolerance_analysis_test, TheLensComesBackAfterEveryRun) {
     EXPECT_TRUE(lens_state() == before) << line;
   }
   EXPECT_EQ(surface(1).medium_kind, before[1].medium_kind);
+}
+
+// Esc watched and pressed after the first evaluation: the run stops with -9999 and the lens
+// is what it was; without the watch the same key changes nothing.
+TEST_F(tolerance_analysis_test, EscStopsTheRunAndLeavesTheLensAsItWas) {
+  type({"LEN", "SURFACE 2", "PU -0.1", "END"});
+  ASSERT_EQ(lens_setup(), 0);
+  const std::vector<surface_state> before = lens_state();
+  static int polls;
+  bool (*const saved)() = opt_escape_poll;
+  opt_escape_poll = [] { return ++polls > 1; };
+  for (bool watched : {true, false}) {
+    polls = 0;
+    set_pref_bool(pref_check_escape, watched);
+    EXPECT_EQ(run("TOLERANCE_ANALYSIS 0 27"), watched ? -9999 : 0);
+    ASSERT_EQ(lens_setup(), 0);
+    EXPECT_TRUE(lens_state() == before) << watched;
+  }
+  set_pref_bool(pref_check_escape, false);
+  opt_escape_poll = saved;
 }
 
 TEST_F(tolerance_analysis_test, InverseToleranceIsTheSmallerRootOfTheModel) {
