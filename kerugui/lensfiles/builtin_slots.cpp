@@ -1,12 +1,25 @@
-// The file commands in their built-in slots, and the start-up lens.
+// The file commands, stock-lens catalogs, ray-data files and file listings in their
+// built-in slots, and the start-up lens.
 #include "ccl/call_machinery.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
 #include "lensfiles/file_commands.h"
 #include "lensfiles/file_paths.h"
+#include "lensfiles/file_listings.h"
 #include "lensfiles/lens_files.h"
+#include "lensfiles/ray_data.h"
+#include "lensfiles/stock_lens_catalog.h"
 
 void register_lensfiles_builtins() {
+  ccl_builtin_table[58] = &choose_lens_catalog_command;
+  ccl_builtin_table[70] = &list_slider_files_command;
+  ccl_builtin_table[100] = &catalog_lens_search_command;
+  ccl_builtin_table[116] = &list_image_files_command;
+  ccl_builtin_table[117] = &list_source_files_command;
+  ccl_builtin_table[118] = &list_wavelengths_command;
+  ccl_builtin_table[119] = &help_topic_command;
+  ccl_builtin_table[278] = &ray_data_reader;
+  ccl_builtin_table[279] = &ray_data_source;
   ccl_builtin_table[110] = &file_command;
   ccl_builtin_table[111] = &new_file_command;
   ccl_builtin_table[112] = &revert_lens_command;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-// Installs the file commands (slots 63, 64, 110, 111, 112, 114).
+// Installs the file commands, the stock-lens catalog, ray-data and file-listing built-ins.
 void register_lensfiles_builtins();
 
 // Start-up: the sums of the empty lens that counts as saved while it has no file name.

@@ -16,6 +16,7 @@
 #include "lens/lens_services.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
+#include "lensfiles/stock_lens_catalog.h"
 #include "shell/program_folders.h"
 #include "shell/program_arguments.h"
 #include "shell/program_hooks.h"
@@ -105,6 +106,8 @@ int init_program(bool skip_display_settings) {
   startup_argument_given =
       is_lens_file_argument(command_line_options.lens) || !command_line_options.startup_command.empty();
   if (!skip_display_settings) apply_display_settings();
+  // A missing or damaged catalog only leaves the stock lenses unavailable.
+  open_lens_catalog(default_lens_catalog);
   ccl_flag_clear(flag_lens_file_named);
   return 0;
 }

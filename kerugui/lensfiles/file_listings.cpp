@@ -1,0 +1,75 @@
+// The names a command argument offers as choices: files of three folders of the private
+// folder, and the wavelengths of the lens; and the confirmation before a help topic.
+#include "lensfiles/file_listings.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Platform/Help.h"
+#include "Platform/MessageBox.h"
+#include "ccl/argument_choices.h"
+#include "ccl/builtin_arguments.h"
+#include "ccl/choice_lists.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lensfiles/file_choice.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr int msg_open_help_topic = -296;
+constexpr int most_files = 1500;
+
+// The texts of the last listing: the result list points into them until the next one.
+std::vector<std::string> kept;
+
+void offer_kept(int descriptor) {
+  ccl_list_count = 0;
+  for (const auto& n : kept) ccl_list[ccl_list_count++] = {n.c_str(), n.c_str(), 0};
+  if (kept.empty()) return;
+  ccl_value first;
+  first.value.p = const_cast<char*>(kept.front().c_str());
+  ccl_select_argument_choice(descriptor, first);
+}
+
+int list_files(const char* sub_folder, const char* pattern, int descriptor) {
+  const std::string folder = std::string(lens_services.private_directory()) + sub_folder;
+  ccl_list_count = 0;
+  std::vector<std::string> names;
+  // A folder that cannot be read leaves the list empty and the last listing as it was.
+  if (choose_file_sorted(pattern, nullptr, names, folder, most_files, true, 0, 0) != 0) {
+    ccl_list_count = 0;
+    return 0;
+  }
+  kept = names.empty() ? std::vector<std::string>{"No files found"} : names;
+  offer_kept(descriptor);
+  return 0;
+}
+
+}  // namespace
+
+int list_image_files_command() { return list_files("/bin/ima", "*.ima", 1520); }
+int list_source_files_command() { return list_files("/sources", "*.*", 1521); }
+int list_slider_files_command() { return list_files("/bin/kew", "*.kew", 737); }
+
+int list_wavelengths_command() {
+  std::vector<std::string> texts;
+  for (int i = 0; i < num_wavelengths && i < ccl_list_capacity; ++i) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%lf", wavelength_table[i].wavelength);
+    texts.emplace_back(text);
+  }
+  kept = std::move(texts);
+  offer_kept(1522);
+  return 0;
+}
+
+int help_topic_command() {
+  const std::string name = text_of(builtin_argument(0));
+  const std::string question = format_message(lens_services.msg_text(msg_open_help_topic), {name.c_str()});
+  const platform::BoxStyle style{platform::Buttons::ok_cancel, platform::Icon::question, 0};
+  if (platform::message_box(platform::no_window, question, "KERU", style) == platform::answer_ok)
+    platform::show_help_topic(name.find('.') == std::string::npos ? name + ".htm" : name);
+  return 0;
+}
