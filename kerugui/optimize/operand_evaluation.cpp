@@ -10,6 +10,7 @@
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
 #include "optimize/opt_internal.h"
+#include "optimize/tolerance_analysis.h"
 #include "textout/textout.h"
 
 error_function_state error_function_sums{};
@@ -88,6 +89,22 @@ void order_operand_evaluation() {
   }
 }
 
+namespace {
+
+// While compensators are re-optimized for a tolerance, an error term measures how far its
+// nodes moved from their values on the unperturbed lens, so the compensators drive the
+// lens back to its nominal state rather than to the targets.
+double combine_from_nominal(int i, const operand_node& a, const operand_node& b) {
+  const operand_record& r = operands[std::size_t(i)];
+  if (r.kind != 0 || r.weight <= 0 || nominal_node_values.size() < std::size_t(2 * i + 2)) return combine(a, b);
+  operand_node na = a, nb = b;
+  na.value -= nominal_node_values[std::size_t(2 * i)];
+  nb.value -= nominal_node_values[std::size_t(2 * i + 1)];
+  return combine(na, nb);
+}
+
+}  // namespace
+
 void evaluate_operands() {
   // The walk: the procedure runs once when the chain holds results of it; every result
   // term then reads its element, and fails when the run failed or left it unwritten.
@@ -123,7 +140,7 @@ void evaluate_operands() {
       r.value = failed_operand_value;
       continue;
     }
-    r.value = combine(a, b);
+    r.value = compensating ? combine_from_nominal(i, a, b) : combine(a, b);
     if (r.kind == 1 && b.op != 6 && b.op != 7) r.value -= r.target;
   }
 }

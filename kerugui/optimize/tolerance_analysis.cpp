@@ -1,0 +1,537 @@
+// The sensitivity analysis: the lens readied once, each selected tolerance applied with
+// both signs, the error function and the tolerance operands measured without and with
+// re-optimized compensators, and the lens put back as it was.
+#include "optimize/tolerance_analysis.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <strings.h>
+
+#include "lens/lens_globals.h"
+#include "lens/lens_setup.h"
+#include "lens/surface_array.h"
+#include "lens/lens_constants.h"
+#include "lens/preferences.h"
+#include "numerics/memory.h"
+#include "optimize/dls_arrays.h"
+#include "optimize/opt_internal.h"
+#include "optimize/tolerance.h"
+#include "optimize/tolerance_internal.h"
+
+tolerance_run_state tolerance_run;
+bool tolerance_run_ready = false;
+std::vector<double> nominal_node_values;
+
+namespace {
+
+constexpr double tiny = 1e-40;
+constexpr int status_no_memory = -10;
+
+// What the preparation and the compensator clearing change and the end of a run puts back.
+struct surface_copy {
+  bool had_record;
+  surface_tolerances record;
+  byte_t curvature_kind;
+  double curvature_value, curvature_factor;
+};
+std::vector<surface_copy> lens_copy;
+
+void copy_lens() {
+  lens_copy.assign(static_cast<std::size_t>(image_surface + 1), {});
+  for (int s = 0; s <= image_surface; ++s) {
+    const surface_record& r = surface_array[s];
+    surface_copy& c = lens_copy[static_cast<std::size_t>(s)];
+    c.had_record = r.tolerance_record != nullptr;
+    if (c.had_record) c.record = *r.tolerance_record;
+    c.curvature_kind = r.curvature_kind;
+    c.curvature_value = r.curvature_value;
+    c.curvature_factor = r.curvature_factor;
+  }
+}
+
+}  // namespace
+
+void restore_tolerance_lens() {
+  for (int s = 0; s <= image_surface && s < static_cast<int>(lens_copy.size()); ++s) {
+    surface_record& r = surface_array[s];
+    const surface_copy& c = lens_copy[static_cast<std::size_t>(s)];
+    if (c.had_record && r.tolerance_record) *r.tolerance_record = c.record;
+    if (!c.had_record) r.tolerance_record = mem_free(r.tolerance_record);
+    r.curvature_kind = c.curvature_kind;
+    r.curvature_value = c.curvature_value;
+    r.curvature_factor = c.curvature_factor;
+  }
+  lens_copy.clear();
+  lens_setup();
+}
+
+namespace {
+
+void clear_kind(surface_tolerances& t, int kind, bool set) {
+  t.value[kind] = 0;
+  if (set) t.status[kind] = 1;
+}
+
+int prepare_lens_for_tolerancing() {
+  const std::vector<int> marks = element_marks();
+  for (int s = 1; s <= image_surface; ++s)
+    if (!ensure_surface_tolerances(s)) return status_no_memory;
+  for (int s = 1; s <= image_surface; ++s) {
+    surface_record& r = surface_array[s];
+    surface_tolerances& t = *r.tolerance_record;
+    switch (r.curvature_kind) {
+      case 3: case 4: case 8: case 9: case 10: case 11:
+        r.curvature_value = 0;
+        r.curvature_factor = 1.0;
+        r.curvature_kind = 0;
+        break;
+      default: break;
+    }
+    if (s < image_surface) fill_default_tolerances(s, marks.data());
+    if (r.thickness_kind >= 1 && r.thickness_kind <= 9 && r.thickness_kind != 7) {
+      clear_kind(t, tol_THT, true);
+      clear_kind(t, tol_DZT, true);
+    }
+    const bool own_shape = r.asphere_record && !(r.asphere_record->asphere_kind <= 1 || r.asphere_record->asphere_kind == 3 ||
+                                                 r.asphere_record->asphere_kind == 10 || r.asphere_record->asphere_kind == 12);
+    if (r.toric_axis != 0 || r.table_data || r.curvature_kind == 6 || own_shape) clear_kind(t, tol_IRT, true);
+    if (r.curvature_kind == 1 || r.curvature_kind == 2 || r.curvature_kind == 6) {
+      clear_kind(t, tol_SPT, true);
+      clear_kind(t, tol_IRT, true);
+      clear_kind(t, tol_RDT, false);
+      clear_kind(t, tol_CCT, false);
+    }
+    if (r.medium_kind == medium_reflect || r.medium_kind == medium_glass_pickup || r.medium_kind == 9) {
+      clear_kind(t, tol_RNT, true);
+      clear_kind(t, tol_VNT, true);
+    }
+    const decentre_tilt_record* d = r.coordinate_record;
+    if ((d && d->ref_surface != 0 && d->pickup_kind != 0) || r.curvature_kind == 6)
+      for (int k : {tol_TLT, tol_TBT, tol_TCT, tol_DCT, tol_DXT, tol_DZT}) clear_kind(t, k, true);
+  }
+  for (int k : {tol_CDX, tol_CDY, tol_CAA, tol_CAB, tol_CCA, tol_CCB})
+    surface_array[image_surface].tolerance_record->value[k] = 0;
+  return lens_setup();
+}
+
+// ---- result tables
+
+std::int32_t table_tolops = 0, table_operands = 0;
+
+void free_tables() {
+  free_tolerance_results();
+  nominal_node_values.clear();
+  tolerance_run.nominal_compensator_values.clear();
+}
+
+// Tables for every surface, tolerance-operand arrays for today's operands; rebuilt when the
+// lens, the operands or the tolerance operands no longer match them.
+int prepare_tolerance_results(int tolops) {
+  const bool rebuild = image_surface >= tolerance_result_rows || tolerance_results_resize || tolops != table_tolops ||
+                       operand_count != table_operands;
+  if (rebuild) {
+    free_tables();
+    const int rows = image_surface + 1;
+    for (tolerance_result*& table : tolerance_results) {
+      table = static_cast<tolerance_result*>(mem_alloc(rows, sizeof(tolerance_result)));
+      if (!table) {
+        free_tables();
+        return status_no_memory;
+      }
+      std::memset(static_cast<void*>(table), 0, sizeof(tolerance_result) * static_cast<std::size_t>(rows));
+    }
+    tolerance_result_rows = rows;
+    tolerance_index_work = static_cast<double*>(mem_alloc(std::max(wavelength_capacity, 1), sizeof(double)));
+    if (!tolerance_index_work) {
+      free_tables();
+      return status_no_memory;
+    }
+    nominal_node_values.assign(static_cast<std::size_t>(2 * std::max(operand_count, 1)), 0.0);
+    tolerance_results_resize = 0;
+    table_tolops = tolops;
+    table_operands = operand_count;
+    int status = 0;
+    if (tolops > 0)
+      for (tolerance_result* table : tolerance_results)
+        for (int s = 0; s < rows; ++s) {
+          table[s].tolop_changes = static_cast<double*>(mem_alloc(4 * tolops, sizeof(double)));
+          if (!table[s].tolop_changes) status = status_no_memory;
+        }
+    if (status) return status;
+  }
+  for (tolerance_result* table : tolerance_results)
+    for (int s = 0; s < tolerance_result_rows; ++s) reset_tolerance_result(table[s]);
+  tolerance_tables_stale = 0;
+  return 0;
+}
+
+int prepare_compensator_results() {
+  tolerance_run.nominal_compensator_values.assign(static_cast<std::size_t>(last_variable_index + 1), 0.0);
+  if (last_variable_index < compensator_result_slots && !compensator_results_stale) return 0;
+  free_compensator_results();
+  const int n = std::max(last_variable_index + 1, 1);
+  for (tolerance_result* table : tolerance_results)
+    for (int s = 0; s < tolerance_result_rows; ++s) {
+      table[s].plus_compensators = static_cast<double*>(mem_alloc(n, sizeof(double)));
+      table[s].minus_compensators = static_cast<double*>(mem_alloc(n, sizeof(double)));
+      if (!table[s].plus_compensators || !table[s].minus_compensators) {
+        free_compensator_results();
+        return status_no_memory;
+      }
+    }
+  compensator_result_slots = n;
+  compensator_results_stale = 0;
+  return 0;
+}
+
+// ---- evaluation bracket
+
+void write_nominal_variables() {
+  for (int j = 0; j <= last_variable_index; ++j)
+    write_variable_value(variables[j], tolerance_run.nominal_compensator_values[static_cast<std::size_t>(j)]);
+}
+
+void measure_tolops(double* changes, int slot) {
+  if (!changes) return;
+  for (int i = 0; i < tolerance_run.tolop_count; ++i)
+    changes[4 * i + slot] = operands[static_cast<std::size_t>(tolerance_run.tolop_indices[static_cast<std::size_t>(i)])].value -
+                            tolerance_run.tolop_nominal_values[static_cast<std::size_t>(i)];
+}
+
+int compensate() {
+  opt_conditions_record& c = conditions();
+  const double saved[6] = {c.damping, c.initial_damping, c.damping_scale, c.derivative_increment, c.penalty_weight,
+                           c.stop_change};
+  c.damping = 0.001;
+  c.initial_damping = 1e-8;
+  c.damping_scale = 0.6158;
+  c.derivative_increment = 1e-7;
+  c.penalty_weight = 1000;
+  c.stop_change = 0.01;
+  compensating = true;
+  const int status = reoptimize_compensators(3, 5);
+  compensating = false;
+  c.damping = saved[0];
+  c.initial_damping = saved[1];
+  c.damping_scale = saved[2];
+  c.derivative_increment = saved[3];
+  c.penalty_weight = saved[4];
+  c.stop_change = saved[5];
+  return status;
+}
+
+// One signed pass; false when its set-up or its compensation failed.
+bool run_pass(tolerance_result& e, bool minus, const std::function<void(bool)>& perturb) {
+  perturb(minus);
+  bool ok = lens_setup() == 0;
+  double& change = minus ? e.minus_change : e.plus_change;
+  double& compensated = minus ? e.minus_compensated : e.plus_compensated;
+  double* compensators = minus ? e.minus_compensators : e.plus_compensators;
+  const int slot = minus ? 1 : 0;
+  if (ok) {
+    evaluate_error_function();
+    change = shown_error() - tolerance_run.nominal_error_function;
+    measure_tolops(e.tolop_changes, slot);
+  }
+  if (ok && last_variable_index >= 0) {
+    ok = compensate() == 0;
+    if (ok) {
+      evaluate_error_function();
+      compensated = shown_error() - tolerance_run.nominal_error_function;
+      measure_tolops(e.tolop_changes, slot + 2);
+      if (std::fabs(compensated) > std::fabs(change)) {
+        compensated = change;
+        write_nominal_variables();
+        for (int i = 0; e.tolop_changes && i < tolerance_run.tolop_count; ++i)
+          e.tolop_changes[4 * i + slot + 2] = e.tolop_changes[4 * i + slot];
+      }
+    }
+    for (int j = 0; compensators && j <= last_variable_index; ++j) {
+      const variable_record& v = variables[j];
+      compensators[j] = ok ? read_variable_value(v.type, v.surface, v.sub_index)
+                           : tolerance_run.nominal_compensator_values[static_cast<std::size_t>(j)];
+    }
+  }
+  write_nominal_variables();
+  return ok;
+}
+
+tolerance_result& entry(int kind, int s) { return tolerance_results[kind][s]; }
+
+// Both passes around perturb, then restore and a last set-up. A pass that could not be
+// set up or compensated makes the entry failed: it is neither listed nor summed.
+int bracket(int kind, int s, const std::function<void(bool)>& perturb, const std::function<void()>& restore) {
+  tolerance_result& e = entry(kind, s);
+  const bool plus_ok = run_pass(e, false, perturb);
+  const bool minus_ok = run_pass(e, true, perturb);
+  restore();
+  const int status = lens_setup();
+  e.valid = plus_ok && minus_ok;
+  e.done = 1;
+  return status;
+}
+
+int skip(int kind, int s) {
+  tolerance_result& e = entry(kind, s);
+  reset_tolerance_result(e);
+  e.done = 1;
+  return 0;
+}
+
+double tolerance_of(int s, int kind) { return surface_array[s].tolerance_record->value[kind]; }
+
+double curvature_of_radius(double r) { return std::fabs(r) <= tiny ? 0 : 1 / r; }
+
+int evaluate_radius_tolerance(int s) {
+  const double t = tolerance_of(s, tol_RDT);
+  if (std::fabs(t) <= tiny) return skip(tol_RDT, s);
+  surface_record& r = surface_array[s];
+  const double cv = r.CV, radius = std::fabs(cv) <= tiny ? 0 : 1 / cv;
+  const double longer = (cv >= 0) == (t > 0) ? radius + std::fabs(t) : radius - std::fabs(t);
+  const double shorter = 2 * radius - longer;
+  return bracket(tol_RDT, s, [&](bool minus) { r.CV = curvature_of_radius(minus ? shorter : longer); },
+                 [&] { r.CV = cv; });
+}
+
+// The radius changes h and g for t fringes of sag over the test diameter.
+void fringe_radii(int s, int kind, double t, double& h, double& g) {
+  const surface_record& r = surface_array[s];
+  const double radius = std::fabs(r.CV) <= tiny ? 0 : 1 / r.CV;
+  double d = 2 * r.AP;
+  if (surface_array[s].tolerance_record->status[kind] == 0) {
+    const double plate = fringe_test_plate_mm(diameter_class(std::fabs(r.AP) * lens_unit_mm)) / lens_unit_mm;
+    if (plate >= tiny) d = plate;
+  }
+  const double m = d / 2;
+  const double b = std::fabs(t) * cond_twl * 0.001 / lens_unit_mm;
+  const double o = b * b / 4, l = std::fabs(radius);
+  if (l < tiny || 1 - (m / l) * (m / l) < 0) {
+    h = (m * m - o) / b;
+    g = -h;
+    return;
+  }
+  const double sag2 = 2 * l * (std::sqrt(1 - (m / l) * (m / l)) - 1);
+  h = std::fabs(sag2 + b) < tiny ? 0 : (o - l * b) / (sag2 + b);
+  g = std::fabs(sag2 - b) < tiny ? 0 : (o + l * b) / (sag2 - b);
+}
+
+int evaluate_power_tolerance(int s) {
+  const double t = tolerance_of(s, tol_SPT);
+  if (std::fabs(t) <= tiny) return skip(tol_SPT, s);
+  surface_record& r = surface_array[s];
+  const double cv = r.CV, radius = std::fabs(cv) <= tiny ? 0 : 1 / cv;
+  double h = 0, g = 0;
+  fringe_radii(s, tol_SPT, t, h, g);
+  const double sign = cv >= 0 ? 1 : -1;
+  const double plus = radius + sign * (t > 0 ? h : g), minus = radius + sign * (t > 0 ? g : h);
+  return bracket(tol_SPT, s, [&](bool m) { r.CV = curvature_of_radius(m ? minus : plus); }, [&] { r.CV = cv; });
+}
+
+int evaluate_conic_tolerance(int s) {
+  const double t = tolerance_of(s, tol_CCT);
+  if (std::fabs(t) <= tiny) return skip(tol_CCT, s);
+  surface_record& r = surface_array[s];
+  const double cc = r.CC;
+  return bracket(tol_CCT, s, [&](bool m) { r.CC = m ? cc - t : cc + t; }, [&] { r.CC = cc; });
+}
+
+int evaluate_thickness_tolerance(int s, int selection) {
+  const double t = tolerance_of(s, tol_THT);
+  const bool air = air_behind(s);
+  const bool applies = selection == 27 || selection == 29 || (air ? selection == 5 : selection == 6);
+  if (std::fabs(t) <= tiny || !applies) return skip(tol_THT, s);
+  surface_record& r = surface_array[s];
+  const double th = r.TH;
+  return bracket(tol_THT, s, [&](bool m) { r.TH = m ? th - t : th + t; }, [&] { r.TH = th; });
+}
+
+// The medium behind s through medium kind 20 with indices made by make(minus, n, work).
+int perturb_medium(int kind, int s, const std::function<void(bool, const std::vector<double>&, double*)>& make) {
+  surface_record& r = surface_array[s];
+  if (!r.index_after) return skip(kind, s);
+  const std::vector<double> n(r.index_after, r.index_after + num_wavelengths);
+  const byte_t medium = r.medium_kind;
+  return bracket(
+      kind, s,
+      [&](bool minus) {
+        make(minus, n, tolerance_index_work);
+        r.medium_kind = medium_tolerance;
+        indices_changed = 1;
+      },
+      [&] {
+        r.medium_kind = medium;
+        indices_changed = 1;
+      });
+}
+
+int evaluate_index_tolerance(int s) {
+  const double t = tolerance_of(s, tol_RNT);
+  if (std::fabs(t) <= tiny) return skip(tol_RNT, s);
+  return perturb_medium(tol_RNT, s, [t](bool minus, const std::vector<double>& n, double* work) {
+    for (std::size_t w = 0; w < n.size(); ++w) work[w] = minus ? n[w] - t : n[w] + t;
+  });
+}
+
+// Abbe-number change of t percent: the dispersion scaled along the chromatic coordinate.
+int evaluate_vnumber_tolerance(int s) {
+  const double t = tolerance_of(s, tol_VNT);
+  if (std::fabs(t) <= tiny || num_wavelengths < 3) return skip(tol_VNT, s);
+  const auto c = [](double l, double l0) {
+    const double q = 1 + 2.5 * (l - l0);
+    return std::fabs(q) < tiny ? 0 : (l - l0) / q;
+  };
+  return perturb_medium(tol_VNT, s, [t, c](bool minus, const std::vector<double>& n, double* work) {
+    const double l0 = wavelength_table[0].wavelength, l1 = wavelength_table[1].wavelength,
+                 l2 = wavelength_table[2].wavelength;
+    const double dc = c(l2, l0) - c(l1, l0);
+    const double d = std::fabs(l1 - l2) < tiny || std::fabs(dc) < tiny ? 0 : (n[1] - n[2]) / dc;
+    const double q = minus ? 1 - 0.01 * t : 1 + 0.01 * t;
+    const double f = std::fabs(q) < tiny ? 0 : (minus ? -0.01 * t : 0.01 * t) / q;
+    work[0] = n[0];
+    for (std::size_t w = 1; w < n.size(); ++w) work[w] = n[w] + c(wavelength_table[w].wavelength, l0) * f * d;
+  });
+}
+
+// Clears the tolerances a compensator makes meaningless on its own surface.
+void clear_compensated_tolerances() {
+  for (int j = 0; j <= last_variable_index; ++j) {
+    const variable_record& v = variables[j];
+    if (v.surface < 1 || v.surface > image_surface) continue;
+    surface_tolerances& t = *surface_array[v.surface].tolerance_record;
+    switch (v.type) {
+      case 1: clear_kind(t, tol_SPT, true); clear_kind(t, tol_RDT, false); break;
+      case 3:
+        clear_kind(t, tol_THT, true);
+        clear_kind(t, tol_DZT, false);
+        if (v.surface == image_surface && v.surface > 1)
+          clear_kind(*surface_array[v.surface - 1].tolerance_record, tol_THT, true);
+        break;
+      case 5: case 6: clear_kind(t, tol_RNT, true); clear_kind(t, tol_VNT, true); break;
+      case 7: clear_kind(t, tol_IRT, true); break;
+      case 13: clear_kind(t, tol_DXT, true); break;
+      case 14: clear_kind(t, tol_DCT, true); break;
+      case 16: clear_kind(t, tol_TLT, true); break;
+      case 17: clear_kind(t, tol_TBT, true); break;
+      default: break;
+    }
+  }
+}
+
+void count_tolops() {
+  tolerance_run.tolop_indices.clear();
+  for (int i = 0; i < operand_count; ++i)
+    if (strcasecmp(operands[static_cast<std::size_t>(i)].name, "tolop") == 0) tolerance_run.tolop_indices.push_back(i);
+  tolerance_run.tolop_count = static_cast<int>(tolerance_run.tolop_indices.size());
+  tolerance_run.tolop_nominal_values.assign(tolerance_run.tolop_indices.size(), 0.0);
+}
+
+void take_nominal_values() {
+  for (int j = 0; j <= last_variable_index; ++j) {
+    const variable_record& v = variables[j];
+    tolerance_run.nominal_compensator_values[static_cast<std::size_t>(j)] =
+        read_variable_value(v.type, v.surface, v.sub_index);
+  }
+  evaluate_error_function();
+  for (int j = 0; j < 2 * operand_count; ++j)
+    nominal_node_values[static_cast<std::size_t>(j)] = operand_nodes[static_cast<std::size_t>(j)].value;
+  tolerance_run.nominal_error_function = shown_error();
+  for (int i = 0; i < tolerance_run.tolop_count; ++i)
+    tolerance_run.tolop_nominal_values[static_cast<std::size_t>(i)] =
+        operands[static_cast<std::size_t>(tolerance_run.tolop_indices[static_cast<std::size_t>(i)])].value;
+}
+
+// Esc between two evaluations, when the user asked for it to be watched.
+bool escape_pressed() { return pref_bool(pref_check_escape) && opt_escape_poll && opt_escape_poll(); }
+
+int evaluate_item(int item, int s, int selection) {
+  switch (item) {
+    case 1: return evaluate_radius_tolerance(s);
+    case 2: return evaluate_power_tolerance(s);
+    case 4: return evaluate_conic_tolerance(s);
+    case 5: case 6: return evaluate_thickness_tolerance(s, selection);
+    case 8: return evaluate_index_tolerance(s);
+    case 9: return evaluate_vnumber_tolerance(s);
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int item_kind(int item) {
+  constexpr int kinds[item_count + 1] = {-1,      tol_RDT, tol_SPT, tol_IRT, tol_CCT, tol_THT, tol_THT,
+                                         tol_DZT, tol_RNT, tol_VNT, tol_DCT, tol_DXT, tol_TLT, tol_TBT,
+                                         tol_TCT, tol_CDY, tol_CDX, tol_CAA, tol_CAB, tol_CCA, tol_CCB};
+  return item >= 1 && item <= item_count ? kinds[item] : -1;
+}
+
+bool item_selected(int item, int selection) {
+  if (selection == 29) return item >= 1 && item <= item_count;
+  const bool symmetric = item == 1 || item == 2 || (item >= 4 && item <= 9);
+  if (selection == 27) return symmetric;
+  if (selection == 28) return item >= 1 && item <= item_count && !symmetric;
+  return item == selection;
+}
+
+bool item_evaluated(int item) {
+  switch (item) {
+    case 1: case 2: case 4: case 5: case 6: case 8: case 9: return true;
+    default: return false;
+  }
+}
+
+bool item_row(int item, int s) {
+  if (item == 5) return air_behind(s);
+  if (item == 6) return !air_behind(s);
+  return true;
+}
+
+bool tolerance_item_present(int item) {
+  const int kind = item_kind(item);
+  if (kind < 0) return false;
+  for (int s = 1; s <= image_surface; ++s) {
+    const surface_tolerances* t = surface_array[s].tolerance_record;
+    if (!t || std::fabs(t->value[kind]) <= tiny || !item_row(item, s)) continue;
+    return item != 9 || num_wavelengths >= 3;
+  }
+  return false;
+}
+
+const std::vector<int>& listing_order() {
+  static const std::vector<int> order = {1, 2, 3, 4, 6, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+  return order;
+}
+
+int run_tolerance_analysis(int selection) {
+  tolerance_run_ready = false;
+  const std::uint32_t first_evaluation = evaluation_count;
+  copy_lens();
+  count_tolops();
+  int status = prepare_lens_for_tolerancing();
+  if (status == 0) status = prepare_tolerance_results(tolerance_run.tolop_count);
+  if (status == 0) status = prepare_compensator_results();
+  if (status != 0) {
+    restore_tolerance_lens();
+    return status;
+  }
+  tolerance_run_ready = true;
+  compensating = false;
+  clear_compensated_tolerances();
+  take_nominal_values();
+  // Items 5 and 6 share the thickness evaluator, which decides by the medium behind.
+  for (int s = 1; s <= image_surface; ++s)
+    for (int item = 1; item <= item_count; ++item) {
+      if (item == 6) continue;
+      const bool wanted = item == 5 ? item_selected(5, selection) || item_selected(6, selection)
+                                    : item_selected(item, selection);
+      if (!wanted || entry(item_kind(item), s).done) continue;
+      if (escape_pressed()) {
+        restore_tolerance_lens();
+        tolerance_run_ready = false;
+        return opt_cancelled;
+      }
+      status = evaluate_item(item, s, selection);
+    }
+  tolerance_run.evaluations = evaluation_count - first_evaluation;
+  return status;
+}

@@ -1,0 +1,318 @@
+// The sensitivity and inverse-sensitivity listings with their totals, and the commands
+// that run them.
+#include <cmath>
+#include <vector>
+
+#include "ccl/builtin_arguments.h"
+#include "ccl/call_machinery.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/preferences.h"
+#include "lens/surface_array.h"
+#include "optimize/opt_internal.h"
+#include "optimize/tolerance.h"
+#include "optimize/tolerance_analysis.h"
+#include "optimize/tolerance_builtins.h"
+#include "optimize/tolerance_internal.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr double tiny = 1e-40;
+constexpr double uniform_factor = 0.5773502691896258;
+constexpr double truncated_gaussian_factor = 0.4398128305171199;
+
+int item_heading(int item) {
+  constexpr int headings[item_count + 1] = {0,     -3272, -3279, -3280, -3403, -3369, -3281,
+                                            -3370, -3282, -3404, -3283, -3292, -3284, -3293,
+                                            -3633, -3371, -3412, -3372, -3413, -3373, -3414};
+  return headings[item];
+}
+
+bool has_variables() { return last_variable_index >= 0; }
+
+void message_line(int n) {
+  msg_print(n);
+  print_newline();
+}
+
+bool section_shown(int item, int selection) {
+  if (!item_selected(item, selection)) return false;
+  return item == selection || (item_evaluated(item) && tolerance_item_present(item));
+}
+
+const tolerance_result* shown_entry(int item, int s) {
+  const int kind = item_kind(item);
+  if (!tolerance_results[kind] || s >= tolerance_result_rows || !item_row(item, s)) return nullptr;
+  const tolerance_result& e = tolerance_results[kind][s];
+  return e.valid ? &e : nullptr;
+}
+
+double tolerance_value(int item, int s) {
+  const surface_tolerances* t = surface_array[s].tolerance_record;
+  return t ? t->value[item_kind(item)] : 0;
+}
+
+// The tolerance with trailing zeros blanked, the user's setting kept.
+void print_trimmed_tolerance(double x) {
+  const bool trimmed = pref_bool(pref_trim_numeric_output);
+  set_pref_bool(pref_trim_numeric_output, true);
+  print_number(x);
+  set_pref_bool(pref_trim_numeric_output, trimmed);
+}
+
+void print_changes(int s, double tolerance, const double four[4]) {
+  print_formatted("%3d", s);
+  print_blanks(2);
+  print_trimmed_tolerance(tolerance);
+  print_blanks(2);
+  print_number(four[0]);
+  print_blanks(3);
+  print_number(four[1]);
+  if (has_variables()) {
+    print_blanks(5);
+    print_number(four[2]);
+    print_blanks(3);
+    print_number(four[3]);
+  }
+  print_newline();
+}
+
+void print_operand_title(int i) {
+  const int index = tolerance_run.tolop_indices[static_cast<std::size_t>(i)];
+  msg_print(-3475, {i + 1, index + 1});
+  print_formatted("%s", operand_definition_text(index).c_str());
+  print_newline();
+}
+
+void print_sensitivity_section(int item, int selection) {
+  message_line(item_heading(item));
+  message_line(has_variables() ? -3273 : -3378);
+  message_line(has_variables() ? -3274 : -3379);
+  for (int s = 1; s <= image_surface; ++s)
+    if (const tolerance_result* e = shown_entry(item, s)) {
+      const double four[4] = {e->plus_change, e->minus_change, e->plus_compensated, e->minus_compensated};
+      print_changes(s, tolerance_value(item, s), four);
+    }
+  for (int i = 0; i < tolerance_run.tolop_count; ++i) {
+    print_newline();
+    print_newline();
+    print_operand_title(i);
+    msg_print(-3476);
+    print_blanks(1);
+    print_number(tolerance_run.tolop_nominal_values[static_cast<std::size_t>(i)]);
+    print_newline();
+    message_line(has_variables() ? -3491 : -3492);
+    message_line(has_variables() ? -3274 : -3379);
+    for (int s = 1; s <= image_surface; ++s)
+      if (const tolerance_result* e = shown_entry(item, s); e && e->tolop_changes)
+        print_changes(s, tolerance_value(item, s), e->tolop_changes + 4 * i);
+  }
+  if (tolerance_run.tolop_count > 0 && selection >= 27) {
+    print_newline();
+    message_line(-3395);
+  }
+}
+
+void print_total_line(int message, double plain, double compensated) {
+  msg_print(message);
+  print_blanks(1);
+  print_number(plain);
+  if (has_variables()) {
+    print_blanks(5);
+    print_number(compensated);
+  }
+  print_newline();
+}
+
+void print_totals(double pos, double neg, double sq, double pos_c, double neg_c, double sq_c) {
+  const tolerance_totals a = totals_of(pos, neg, sq), b = totals_of(pos_c, neg_c, sq_c);
+  print_total_line(-3277, a.worst, b.worst);
+  message_line(-3278);
+  print_total_line(-3285, a.root_sum_of_squares, b.root_sum_of_squares);
+  print_total_line(-3286, a.uniform, b.uniform);
+  print_total_line(-3287, a.truncated_gaussian, b.truncated_gaussian);
+}
+
+void print_sensitivity_totals(int selection) {
+  const int n = tolerance_run.tolop_count;
+  std::vector<double> sums[6];
+  tolerance_statistics = {};
+  for (int k = 0; k < 6; ++k) {
+    sums[k].assign(static_cast<std::size_t>(n), 0.0);
+    tolerance_statistics.operand_sums[k] = n > 0 ? sums[k].data() : nullptr;
+  }
+  message_line(has_variables() ? -3276 : -3377);
+  for (int item : listing_order()) {
+    if (!item_selected(item, selection)) continue;
+    for (int s = 1; s <= image_surface; ++s)
+      if (const tolerance_result* e = shown_entry(item, s)) accumulate_tolerance_statistics(*e, n);
+  }
+  const tolerance_statistics_sums& t = tolerance_statistics;
+  print_totals(t.positive, t.negative, t.squares, t.positive_compensated, t.negative_compensated, t.squares_compensated);
+  for (int i = 0; i < n; ++i) {
+    print_newline();
+    print_operand_title(i);
+    const auto at = [&](int k) { return sums[k][static_cast<std::size_t>(i)]; };
+    print_totals(at(0), at(1), at(2), at(3), at(4), at(5));
+  }
+  for (double*& p : tolerance_statistics.operand_sums) p = nullptr;
+}
+
+void print_compensator_statistics(int selection) {
+  message_line(-3275);
+  for (int j = 0; j <= last_variable_index; ++j) {
+    const double nominal = tolerance_run.nominal_compensator_values[static_cast<std::size_t>(j)];
+    int n = 0;
+    double sum_p = 0, sum_p2 = 0, sum_m = 0, sum_m2 = 0, sum = 0, sum2 = 0, largest = 0;
+    for (int s = 1; s <= image_surface; ++s)
+      for (int item = 1; item <= item_count; ++item) {
+        if (!item_selected(item, selection)) continue;
+        const tolerance_result* e = shown_entry(item, s);
+        if (!e || !e->plus_compensators || !e->minus_compensators) continue;
+        const double dp = e->plus_compensators[j] - nominal, dm = e->minus_compensators[j] - nominal;
+        ++n;
+        sum_p += dp;
+        sum_p2 += dp * dp;
+        sum_m += dm;
+        sum_m2 += dm * dm;
+        sum += dp + dm;
+        sum2 += dp * dp + dm * dm;
+        largest = std::fmax(largest, std::fmax(std::fabs(dp), std::fabs(dm)));
+      }
+    double mean = 0, deviation = 0, rss = 0;
+    if (n > 0) {
+      mean = sum / (2 * n);
+      const double q = sum2 / (2 * n);
+      deviation = q - mean * mean < 0 ? 0 : std::sqrt(q - mean * mean);
+      rss = std::sqrt(std::fmax(sum_p2, sum_m2));
+    }
+    const variable_record& v = variables[j];
+    print_blanks(1);
+    print_formatted("%-4s ", v.name);
+    print_formatted("%3d", v.surface);
+    for (double x : {mean, deviation, largest, rss}) {
+      print_blanks(2);
+      print_number(x);
+    }
+    print_newline();
+  }
+}
+
+// The tolerance of an inverse row: a default fringe count counts over the class's test
+// plate and is rescaled to the whole aperture by the ratio of the sags.
+double inverse_row_tolerance(int item, int s) {
+  double t = tolerance_value(item, s);
+  const int kind = item_kind(item);
+  const surface_record& r = surface_array[s];
+  if ((item != 2 && item != 3) || !r.tolerance_record || r.tolerance_record->status[kind] != 0) return t;
+  const double d = fringe_test_plate_mm(diameter_class(std::fabs(r.AP) * lens_unit_mm)) / lens_unit_mm;
+  if (std::fabs(d) < tiny) return t;
+  double factor = 4 * r.AP * r.AP / (d * d);  // the limit of the sag ratio for a flat surface
+  if (std::fabs(r.CV) >= tiny) {
+    const double ul = 1 - std::pow(0.5 * d * r.CV, 2), um = 1 - std::pow(r.CV * r.AP, 2);
+    const double l = ul <= 0 ? -1 : 1 - std::sqrt(ul), m = um <= 0 ? -1 : 1 - std::sqrt(um);
+    if (l > 0 && m > 0) factor = m / l;
+  }
+  return std::fabs(factor - 1) > tiny ? t * factor : t;
+}
+
+void print_inverse_sensitivity_section(int item) {
+  message_line(item_heading(item));
+  print_blanks(has_variables() ? 16 : 7);
+  message_line(-3290);
+  message_line(has_variables() ? -3291 : -3380);
+}
+
+int print_inverse_rows(int item, double allowed) {
+  int printed = 0;
+  for (int s = 1; s <= image_surface; ++s) {
+    const tolerance_result* e = shown_entry(item, s);
+    if (!e) continue;
+    const double t = inverse_row_tolerance(item, s);
+    print_formatted("%3d", s);
+    print_blanks(6);
+    print_number(inverse_tolerance(e->plus_change, e->minus_change, t, allowed));
+    if (has_variables()) {
+      print_blanks(5);
+      print_number(inverse_tolerance(e->plus_compensated, e->minus_compensated, t, allowed));
+    }
+    print_newline();
+    ++printed;
+  }
+  return printed;
+}
+
+int sensitivity_listing(int selection) {
+  const int status = run_tolerance_analysis(selection);
+  if (status != 0 && !tolerance_run_ready) return status;
+  message_line(-3270);
+  msg_print(-3271);
+  print_blanks(1);
+  print_number(tolerance_run.nominal_error_function);
+  print_newline();
+  for (int item : listing_order())
+    if (section_shown(item, selection)) print_sensitivity_section(item, selection);
+  print_sensitivity_totals(selection);
+  if (has_variables()) print_compensator_statistics(selection);
+  restore_tolerance_lens();
+  return status;
+}
+
+int inverse_listing(int selection, double allowed) {
+  int status = run_tolerance_analysis(selection);
+  if (status != 0 && !tolerance_run_ready) return status;
+  allowed = std::fabs(allowed);
+  message_line(-3288);
+  msg_print(-3271);
+  print_blanks(1);
+  print_number(tolerance_run.nominal_error_function);
+  print_newline();
+  msg_print(-3289);
+  print_blanks(1);
+  print_number(allowed);
+  print_newline();
+  for (int item : listing_order()) {
+    if (!section_shown(item, selection)) continue;
+    print_inverse_sensitivity_section(item);
+    if (print_inverse_rows(item, allowed) > 0) status = 0;
+  }
+  restore_tolerance_lens();
+  return status;
+}
+
+int sensitivity_command() { return sensitivity_listing(argument_int(0)); }
+int inverse_sensitivity_command() { return inverse_listing(argument_int(0), argument_double(1)); }
+
+int tolerance_analysis_command() {
+  switch (argument_int(0)) {
+    case 0: return sensitivity_listing(argument_int(1));
+    case 1: return inverse_listing(argument_int(1), argument_double(2));
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+tolerance_totals totals_of(double positive, double negative, double squares) {
+  const double r = squares > 0 ? std::sqrt(squares) : 0;
+  return {std::fabs(positive) > std::fabs(negative) ? positive : negative, r, r * uniform_factor,
+          r * truncated_gaussian_factor};
+}
+
+double inverse_tolerance(double plus, double minus, double t, double x) {
+  if (std::fabs(x) < tiny) return 0;
+  const double s = plus + minus, d = plus - minus;
+  if (std::fabs(s) < tiny) return std::fabs(d) < tiny ? 0 : std::fabs(2 * t * x / d);
+  if (std::fabs(d) < tiny) return std::sqrt(std::fabs(2 * x / s)) * std::fabs(t);
+  const double o = 8 * s * x / (d * d);
+  const double q = 1 + o < 0 ? 1 - o : 1 + o;
+  const double u = std::sqrt(std::fmax(q, 0.0)), g = d * t / (2 * s);
+  return std::fmin(std::fabs((u - 1) * g), std::fabs((-1 - u) * g));
+}
+
+void register_sensitivity_builtins() {
+  ccl_builtin_table[275] = &sensitivity_command;
+  ccl_builtin_table[276] = &inverse_sensitivity_command;
+  ccl_builtin_table[277] = &tolerance_analysis_command;
+}
