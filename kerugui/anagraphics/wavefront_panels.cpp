@@ -70,19 +70,6 @@ void failed_panel() {
   msg_plot(-2295, {"N/A"});
 }
 
-void scale_bar(double u) {
-  gfx_colour(1);
-  gfx_move(-250, 0);
-  gfx_draw(-150, 0);
-  gfx_move(-150, 0);
-  gfx_draw(-150, 5000);
-  gfx_move(-250, 5000);
-  gfx_draw(-50, 5000);
-  gfx_move(-250, 2500);
-  gfx_text_font(24, -90);
-  msg_plot(-2311, {number_text(u, 5).c_str()});
-}
-
 }  // namespace
 
 int report_grid_maps() {
@@ -160,7 +147,10 @@ int report_grid_maps() {
       set_equal_scale_window(-1500, 32220, -2500, 24000, 1);
       status = plot_grid_perspective(1, n, i * n, grid, low, high, u / f, q.aspect, 0);
       gfx_colour(1);
-      if (status == 0 && i == 0 && pref_bool(pref_graphics_axes)) scale_bar(u);
+      if (status == 0 && i == 0 && pref_bool(pref_graphics_axes)) {
+        gfx_colour(1);
+        draw_height_bar(u);
+      }
     } else {
       set_equal_scale_window(-1.2, 1.2, -1.1, 1.4, 1);
       status = plot_grid_map(1, 0, n, i * n, grid, low, high, 0, 0, 0, q.aspect);

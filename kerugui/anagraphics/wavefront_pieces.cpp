@@ -16,7 +16,7 @@ int check_wavefront_wavelength(int number) {
 
 void set_perspective_window() { set_equal_scale_window(-1500, 32220, -2500, 24000, 0); }
 
-void draw_perspective_scale(double height, bool along_x) {
+void draw_height_bar(double height) {
   gfx_move(-250, 0);
   gfx_draw(-150, 0);
   gfx_move(-150, 0);
@@ -26,6 +26,10 @@ void draw_perspective_scale(double height, bool along_x) {
   gfx_move(-250, 2500);
   gfx_text_font(24, -90);
   msg_plot(-2311, {number_text(height, 5).c_str()});
+}
+
+void draw_perspective_scale(double height, bool along_x) {
+  draw_height_bar(height);
   gfx_move(8000, -1000);
   gfx_draw(10000, -1000);
   gfx_draw_rel(-500, 200);

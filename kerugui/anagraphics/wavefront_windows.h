@@ -32,4 +32,6 @@ int check_wavefront_wavelength(int number);
 // The user window of the perspective views, and their scale bar of the given height with the
 // arrow of the scan direction (X or Y).
 void set_perspective_window();
+// The vertical bar of a perspective view's height scale, labelled with the height it spans.
+void draw_height_bar(double height);
 void draw_perspective_scale(double height, bool along_x);
