@@ -5,8 +5,9 @@
 # Leaks are checked everywhere; scripts/lsan.supp names the only ones let through.
 # SysUtilities is compiled into the program and into the update-check library alike, and
 # the dynamic linker makes the two copies one; a global defined twice is still reported
-# when the two definitions differ in size.
-export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_odr_violation=1"
+# when the two definitions differ in size. Allocations may fail with null, as they do in
+# release builds: the program checks them, and its tests of a refused allocation rely on it.
+export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:check_initialization_order=1:strict_init_order=1:detect_odr_violation=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 

@@ -135,7 +135,11 @@ int size_solid_mesh(bool with_normals) {
   const long long patch = 1 + (S + 1) * (rings + 1);
   const long long vertices = 3 * patch + 4 * S + 8 * (rings + 2);
   const long long faces = 4 * S * (rings + 1) + S + 2 * (rings + 2);
-  const long long reserved = (std::max(dc.dlri, 0) * 16LL + 16) * (std::max(dc.dlsp, 0) + 1LL) + 150;
+  // Counts beyond the capacity are clamped first: they are refused below, and unclamped
+  // they overflow the product.
+  const long long reserved_rings = std::min<long long>(std::max(dc.dlri, 0), largest_capacity);
+  const long long reserved_sectors = std::min<long long>(std::max(dc.dlsp, 0), largest_capacity);
+  const long long reserved = (reserved_rings * 16 + 16) * (reserved_sectors + 1) + 150;
   const long long per_surface = std::max(2 * std::max(vertices, faces), reserved);
   const long long n = surfaces * per_surface;
   solid_mesh_buffers& m = solid_mesh;

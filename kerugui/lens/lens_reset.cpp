@@ -5,6 +5,7 @@
 #include "lens/lens_services.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
+#include "numerics/memory.h"
 
 void reset_lens_database() {
   free_lens();
@@ -19,7 +20,7 @@ void reset_lens_database() {
   spot_settings = nullptr;
   variables = nullptr;
   last_variable_index = -1;
-  tolerance_index_work = nullptr;
+  tolerance_index_work = mem_free(tolerance_index_work);
   test_glass_radii = nullptr;
   test_glass_count = 0;
   indices_changed = glass_table_changed = item_dimensions_stale = 0;

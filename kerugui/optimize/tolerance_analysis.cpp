@@ -128,7 +128,8 @@ void free_tables() {
 // Tables for every surface, tolerance-operand arrays for today's operands; rebuilt when the
 // lens, the operands or the tolerance operands no longer match them.
 int prepare_tolerance_results(int tolops) {
-  const bool rebuild = image_surface >= tolerance_result_rows || tolerance_results_resize || tolops != table_tolops ||
+  const bool rebuild = image_surface >= tolerance_result_rows || tolerance_results_resize || !tolerance_index_work ||
+                       tolops != table_tolops ||
                        operand_count != table_operands;
   if (rebuild) {
     free_tables();
