@@ -136,6 +136,18 @@ void print_direction(int direction) {
   if (!text.empty()) lens_services.print_formatted("%s\n", text.c_str());
 }
 
+// The notes above every table: the wavelength unless all are mixed, the configuration, the
+// column headings.
+void print_table_notes(bool all, int k, int columns) {
+  if (!all) {
+    print_int_note(k + 1);
+    lens_services.print_newline();
+  }
+  print_config_note();
+  lens_services.msg_print(columns, {});
+  lens_services.print_newline();
+}
+
 int report(int status, int number) {
   if (status == msg_no_rays) lens_services.msg_format(status, number);
   else lens_services.msg_format(status, {});
@@ -219,13 +231,7 @@ int transfer_function_command() {
       print_direction(direction);
       double ry = 0, rx = 0, cutoff = 0;
       spot_centroid(all ? all_wavelengths_index() : k, ry, rx, dz);
-      if (!all) {
-        print_int_note(k + 1);
-        lens_services.print_newline();
-      }
-      print_config_note();
-      lens_services.msg_print(msg_columns, {});
-      lens_services.print_newline();
+      print_table_notes(all, k, msg_columns);
       status = all ? diffraction_otf_polychromatic(otf_printed, direction, f, d, ry, rx, dz, nullptr, nullptr, cutoff)
                    : diffraction_otf_wavelength(otf_printed, direction, k, f, d, ry, rx, dz, nullptr, nullptr, cutoff);
       otf_ideal_pupil = false;
@@ -235,13 +241,7 @@ int transfer_function_command() {
                                          : (all ? msg_geometric_y_all : msg_geometric_y);
       lens_services.msg_print(heading, {});
       lens_services.print_newline();
-      if (!all) {
-        print_int_note(k + 1);
-        lens_services.print_newline();
-      }
-      print_config_note();
-      lens_services.msg_print(msg_columns, {});
-      lens_services.print_newline();
+      print_table_notes(all, k, msg_columns);
       status = geometric_otf(otf_printed, direction, all ? -1 : k, f, d, dz, nullptr, nullptr);
       if (status == 0 && dz != 0) {
         lens_services.msg_print(msg_focus_shift, {});
@@ -265,13 +265,7 @@ int transfer_function_command() {
     lens_services.print_formatted("%s\n", lens_services.format_number(frequency, 6, 0).c_str());
     const double half_range = given(8) ? argument_double(8) : default_half_range(frequency);
     const double step = given(9) ? argument_double(9) : 0.2 * half_range;
-    if (!all) {
-      print_int_note(k + 1);
-      lens_services.print_newline();
-    }
-    print_config_note();
-    lens_services.msg_print(msg_focus_columns, {});
-    lens_services.print_newline();
+    print_table_notes(all, k, msg_focus_columns);
     status = through_focus_otf(true, all, diffraction, direction, k, frequency, half_range, step, nullptr);
     otf_ideal_pupil = false;
     if (status == status_formatted) return status;
