@@ -25,8 +25,10 @@ void print_step_line(double damping) {
 }
 
 int escape_check(const std::vector<double>& x0) {
-  if (compensating || !pref_bool(pref_check_escape) || !opt_escape_poll || !opt_escape_poll()) return 0;
-  if (msg_confirm(-3100) == 0) return 0;
+  if (!pref_bool(pref_check_escape) || !opt_escape_poll || !opt_escape_poll()) return 0;
+  // Between the compensator iterations of a tolerance run Esc stops the run outright: the
+  // run puts the lens back and prints nothing more.
+  if (!compensating && msg_confirm(-3100) == 0) return 0;
   write_values(x0, nullptr);
   return opt_cancelled;
 }

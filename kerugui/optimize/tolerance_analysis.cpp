@@ -18,6 +18,7 @@
 #include "optimize/opt_internal.h"
 #include "optimize/tolerance.h"
 #include "optimize/tolerance_internal.h"
+#include "optimize/tolerance_perturbation.h"
 
 tolerance_run_state tolerance_run;
 bool tolerance_run_ready = false;
@@ -223,6 +224,9 @@ int compensate() {
 }
 
 // One signed pass; false when its set-up or its compensation failed.
+// Esc was pressed during a compensation: the run ends as soon as the lens is back.
+bool run_stopped = false;
+
 bool run_pass(tolerance_result& e, bool minus, const std::function<void(bool)>& perturb) {
   perturb(minus);
   bool ok = lens_setup() == 0;
@@ -236,7 +240,13 @@ bool run_pass(tolerance_result& e, bool minus, const std::function<void(bool)>& 
     measure_tolops(e.tolop_changes, slot);
   }
   if (ok && last_variable_index >= 0) {
-    ok = compensate() == 0;
+    const int status = compensate();
+    if (status == opt_cancelled) {
+      run_stopped = true;
+      write_nominal_variables();
+      return false;
+    }
+    ok = status == 0;
     if (ok) {
       evaluate_error_function();
       compensated = shown_error() - tolerance_run.nominal_error_function;
@@ -260,138 +270,33 @@ bool run_pass(tolerance_result& e, bool minus, const std::function<void(bool)>& 
 
 tolerance_result& entry(int kind, int s) { return tolerance_results[kind][s]; }
 
-// Both passes around perturb, then restore and a last set-up. A pass that could not be
-// set up or compensated makes the entry failed: it is neither listed nor summed.
-int bracket(int kind, int s, const std::function<void(bool)>& perturb, const std::function<void()>& restore) {
+// Both passes, then the lens put back and a last set-up. A pass that could not be set up or
+// compensated makes the entry failed: it is neither listed nor summed. Esc during a
+// compensation ends the run.
+int bracket(int kind, int s, tolerance_perturbation& p) {
   tolerance_result& e = entry(kind, s);
-  const bool plus_ok = run_pass(e, false, perturb);
-  const bool minus_ok = run_pass(e, true, perturb);
-  restore();
+  const bool plus_ok = run_pass(e, false, p.set);
+  const bool minus_ok = !run_stopped && run_pass(e, true, p.set);
+  p.edits.undo();
   const int status = lens_setup();
+  if (run_stopped) return opt_cancelled;
   e.valid = plus_ok && minus_ok;
   e.done = 1;
   return status;
 }
 
-int skip(int kind, int s) {
-  tolerance_result& e = entry(kind, s);
-  reset_tolerance_result(e);
-  e.done = 1;
-  return 0;
-}
-
-double tolerance_of(int s, int kind) { return surface_array[s].tolerance_record->value[kind]; }
-
-double curvature_of_radius(double r) { return std::fabs(r) <= tiny ? 0 : 1 / r; }
-
-int evaluate_radius_tolerance(int s) {
-  const double t = tolerance_of(s, tol_RDT);
-  if (std::fabs(t) <= tiny) return skip(tol_RDT, s);
-  surface_record& r = surface_array[s];
-  const double cv = r.CV, radius = std::fabs(cv) <= tiny ? 0 : 1 / cv;
-  const double longer = (cv >= 0) == (t > 0) ? radius + std::fabs(t) : radius - std::fabs(t);
-  const double shorter = 2 * radius - longer;
-  return bracket(tol_RDT, s, [&](bool minus) { r.CV = curvature_of_radius(minus ? shorter : longer); },
-                 [&] { r.CV = cv; });
-}
-
-// The radius changes h and g for t fringes of sag over the test diameter.
-void fringe_radii(int s, int kind, double t, double& h, double& g) {
-  const surface_record& r = surface_array[s];
-  const double radius = std::fabs(r.CV) <= tiny ? 0 : 1 / r.CV;
-  double d = 2 * r.AP;
-  if (surface_array[s].tolerance_record->status[kind] == 0) {
-    const double plate = fringe_test_plate_mm(diameter_class(std::fabs(r.AP) * lens_unit_mm)) / lens_unit_mm;
-    if (plate >= tiny) d = plate;
+int evaluate_item(int item, int s, int selection) {
+  const int kind = item_kind(item);
+  tolerance_perturbation p;
+  const int status = prepare_perturbation(item, s, selection, p);
+  if (status == perturbation_skipped) {
+    tolerance_result& e = entry(kind, s);
+    reset_tolerance_result(e);
+    e.done = 1;
+    return 0;
   }
-  const double m = d / 2;
-  const double b = std::fabs(t) * cond_twl * 0.001 / lens_unit_mm;
-  const double o = b * b / 4, l = std::fabs(radius);
-  if (l < tiny || 1 - (m / l) * (m / l) < 0) {
-    h = (m * m - o) / b;
-    g = -h;
-    return;
-  }
-  const double sag2 = 2 * l * (std::sqrt(1 - (m / l) * (m / l)) - 1);
-  h = std::fabs(sag2 + b) < tiny ? 0 : (o - l * b) / (sag2 + b);
-  g = std::fabs(sag2 - b) < tiny ? 0 : (o + l * b) / (sag2 - b);
-}
-
-int evaluate_power_tolerance(int s) {
-  const double t = tolerance_of(s, tol_SPT);
-  if (std::fabs(t) <= tiny) return skip(tol_SPT, s);
-  surface_record& r = surface_array[s];
-  const double cv = r.CV, radius = std::fabs(cv) <= tiny ? 0 : 1 / cv;
-  double h = 0, g = 0;
-  fringe_radii(s, tol_SPT, t, h, g);
-  const double sign = cv >= 0 ? 1 : -1;
-  const double plus = radius + sign * (t > 0 ? h : g), minus = radius + sign * (t > 0 ? g : h);
-  return bracket(tol_SPT, s, [&](bool m) { r.CV = curvature_of_radius(m ? minus : plus); }, [&] { r.CV = cv; });
-}
-
-int evaluate_conic_tolerance(int s) {
-  const double t = tolerance_of(s, tol_CCT);
-  if (std::fabs(t) <= tiny) return skip(tol_CCT, s);
-  surface_record& r = surface_array[s];
-  const double cc = r.CC;
-  return bracket(tol_CCT, s, [&](bool m) { r.CC = m ? cc - t : cc + t; }, [&] { r.CC = cc; });
-}
-
-int evaluate_thickness_tolerance(int s, int selection) {
-  const double t = tolerance_of(s, tol_THT);
-  const bool air = air_behind(s);
-  const bool applies = selection == 27 || selection == 29 || (air ? selection == 5 : selection == 6);
-  if (std::fabs(t) <= tiny || !applies) return skip(tol_THT, s);
-  surface_record& r = surface_array[s];
-  const double th = r.TH;
-  return bracket(tol_THT, s, [&](bool m) { r.TH = m ? th - t : th + t; }, [&] { r.TH = th; });
-}
-
-// The medium behind s through medium kind 20 with indices made by make(minus, n, work).
-int perturb_medium(int kind, int s, const std::function<void(bool, const std::vector<double>&, double*)>& make) {
-  surface_record& r = surface_array[s];
-  if (!r.index_after) return skip(kind, s);
-  const std::vector<double> n(r.index_after, r.index_after + num_wavelengths);
-  const byte_t medium = r.medium_kind;
-  return bracket(
-      kind, s,
-      [&](bool minus) {
-        make(minus, n, tolerance_index_work);
-        r.medium_kind = medium_tolerance;
-        indices_changed = 1;
-      },
-      [&] {
-        r.medium_kind = medium;
-        indices_changed = 1;
-      });
-}
-
-int evaluate_index_tolerance(int s) {
-  const double t = tolerance_of(s, tol_RNT);
-  if (std::fabs(t) <= tiny) return skip(tol_RNT, s);
-  return perturb_medium(tol_RNT, s, [t](bool minus, const std::vector<double>& n, double* work) {
-    for (std::size_t w = 0; w < n.size(); ++w) work[w] = minus ? n[w] - t : n[w] + t;
-  });
-}
-
-// Abbe-number change of t percent: the dispersion scaled along the chromatic coordinate.
-int evaluate_vnumber_tolerance(int s) {
-  const double t = tolerance_of(s, tol_VNT);
-  if (std::fabs(t) <= tiny || num_wavelengths < 3) return skip(tol_VNT, s);
-  const auto c = [](double l, double l0) {
-    const double q = 1 + 2.5 * (l - l0);
-    return std::fabs(q) < tiny ? 0 : (l - l0) / q;
-  };
-  return perturb_medium(tol_VNT, s, [t, c](bool minus, const std::vector<double>& n, double* work) {
-    const double l0 = wavelength_table[0].wavelength, l1 = wavelength_table[1].wavelength,
-                 l2 = wavelength_table[2].wavelength;
-    const double dc = c(l2, l0) - c(l1, l0);
-    const double d = std::fabs(l1 - l2) < tiny || std::fabs(dc) < tiny ? 0 : (n[1] - n[2]) / dc;
-    const double q = minus ? 1 - 0.01 * t : 1 + 0.01 * t;
-    const double f = std::fabs(q) < tiny ? 0 : (minus ? -0.01 * t : 0.01 * t) / q;
-    work[0] = n[0];
-    for (std::size_t w = 1; w < n.size(); ++w) work[w] = n[w] + c(wavelength_table[w].wavelength, l0) * f * d;
-  });
+  if (status != 0) return status;
+  return bracket(kind, s, p);
 }
 
 // Clears the tolerances a compensator makes meaningless on its own surface.
@@ -445,18 +350,6 @@ void take_nominal_values() {
 // Esc between two evaluations, when the user asked for it to be watched.
 bool escape_pressed() { return pref_bool(pref_check_escape) && opt_escape_poll && opt_escape_poll(); }
 
-int evaluate_item(int item, int s, int selection) {
-  switch (item) {
-    case 1: return evaluate_radius_tolerance(s);
-    case 2: return evaluate_power_tolerance(s);
-    case 4: return evaluate_conic_tolerance(s);
-    case 5: case 6: return evaluate_thickness_tolerance(s, selection);
-    case 8: return evaluate_index_tolerance(s);
-    case 9: return evaluate_vnumber_tolerance(s);
-    default: return 0;
-  }
-}
-
 }  // namespace
 
 int item_kind(int item) {
@@ -474,12 +367,7 @@ bool item_selected(int item, int selection) {
   return item == selection;
 }
 
-bool item_evaluated(int item) {
-  switch (item) {
-    case 1: case 2: case 4: case 5: case 6: case 8: case 9: return true;
-    default: return false;
-  }
-}
+bool item_evaluated(int item) { return item >= 1 && item <= item_count; }
 
 bool item_row(int item, int s) {
   if (item == 5) return air_behind(s);
@@ -517,6 +405,7 @@ int run_tolerance_analysis(int selection) {
   }
   tolerance_run_ready = true;
   compensating = false;
+  run_stopped = false;
   clear_compensated_tolerances();
   take_nominal_values();
   // Items 5 and 6 share the thickness evaluator, which decides by the medium behind.
@@ -532,6 +421,11 @@ int run_tolerance_analysis(int selection) {
         return opt_cancelled;
       }
       status = evaluate_item(item, s, selection);
+      if (status == opt_cancelled) {
+        restore_tolerance_lens();
+        tolerance_run_ready = false;
+        return opt_cancelled;
+      }
     }
   tolerance_run.evaluations = evaluation_count - first_evaluation;
   return status;

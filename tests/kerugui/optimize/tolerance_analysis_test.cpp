@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lens/lens_constants.h"
+#include "lensfiles/lens_writer.h"
 #include "lens/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
@@ -16,6 +17,7 @@
 #include "optimize/optimize.h"
 #include "optimize/tolerance.h"
 #include "optimize/tolerance_internal.h"
+#include "optimize/tolerance_perturbation.h"
 #include "paraxial/paraxial.h"
 
 namespace {
@@ -26,7 +28,11 @@ class tolerance_analysis_test : public lens_entry_test {
     lens_entry_test::SetUp();
     register_paraxial_builtins();
     register_optimize_builtins();
-    // R +50 / -50, thickness 5, index 1.5; a radius and an index tolerance on surface 1.
+    singlet();
+  }
+
+  // R +50 / -50, thickness 5, index 1.5; a radius and an index tolerance on surface 1.
+  static void singlet() {
     type({"LEN NEW \"singlet\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "RDT 0.5", "RNT 0.01",
           "NXT", "RD -50", "TH 40", "PY 0", "END 3", "OPE NEW", "O 1 \"SA\" 1 \"spherical\"",
           "O 2 \"EFL\" 1 \"focal\"", "END"});
@@ -129,6 +135,101 @@ TEST_F(tolerance_analysis_test, EscStopsTheRunAndLeavesTheLensAsItWas) {
   }
   set_pref_bool(pref_check_escape, false);
   opt_escape_poll = saved;
+}
+
+// Esc pressed while a compensator is being re-optimized: the run stops with -9999 at once,
+// the compensator is back at its value and the lens is what it was.
+TEST_F(tolerance_analysis_test, EscBetweenCompensatorIterationsStopsTheRun) {
+  type({"VAR NEW", "V 1 2 0 CV", "END"});
+  ASSERT_EQ(lens_setup(), 0);
+  const std::string before = exact_lens_file_text();
+  bool (*const saved)() = opt_escape_poll;
+  static int compensating_polls;
+  compensating_polls = 0;
+  opt_escape_poll = [] { return compensating && ++compensating_polls > 0; };
+  set_pref_bool(pref_check_escape, true);
+  EXPECT_EQ(run("TOLERANCE_ANALYSIS 0 29"), -9999);
+  set_pref_bool(pref_check_escape, false);
+  opt_escape_poll = saved;
+  EXPECT_EQ(compensating_polls, 1);
+  EXPECT_FALSE(compensating);
+  EXPECT_EQ(exact_lens_file_text(), before);
+}
+
+// The axial displacement of surface 2 changes the error function as the two thicknesses
+// around it changed by hand do.
+TEST_F(tolerance_analysis_test, DisplacementEqualsTheThicknessesChangedByHand) {
+  type({"LEN", "SURFACE 2", "DZT 0.2", "TH 40", "END"});
+  ASSERT_EQ(surface(2).thickness_kind, 0);
+  const double e0 = error_function();
+  ASSERT_EQ(run("TOLERANCE_ANALYSIS 0 7"), 0);
+  const tolerance_result& dzt = result(tol_DZT, 2);
+  ASSERT_TRUE(dzt.valid);
+  for (auto [t, change] : {std::pair{0.2, dzt.plus_change}, std::pair{-0.2, dzt.minus_change}}) {
+    surface(1).TH = 5 + t;
+    surface(2).TH = 40 - t;
+    EXPECT_NEAR(error_function() - e0, change, 1e-12) << t;
+    EXPECT_GT(std::fabs(change), 1e-6);
+  }
+}
+
+// Irregularity on a plane surface: t / sqrt 2 fringes over the full aperture as two opposite
+// radii h = (m^2 - (b/2)^2) / b across and along, on a temporary biconic shape.
+TEST_F(tolerance_analysis_test, IrregularityOfAPlaneIsTwoOppositeCylinders) {
+  type({"LEN", "SURFACE 1", "RD 0", "AP 4", "IRT 2", "END"});
+  ASSERT_EQ(lens_setup(), 0);
+  ASSERT_EQ(surface(1).asphere_record, nullptr);
+  const double b = 2 / std::sqrt(2.0) * cond_twl * 0.001 / lens_unit_mm, m = 4;
+  const double h = (m * m - b * b / 4) / b;
+  tolerance_perturbation p;
+  ASSERT_EQ(prepare_perturbation(3, 1, 29, p), 0);
+  for (bool minus : {false, true}) {
+    p.set(minus);
+    EXPECT_NEAR(1 / surface(1).CVX, minus ? -h : h, 1e-9 * h);
+    EXPECT_NEAR(1 / surface(1).CV, minus ? h : -h, 1e-9 * h);
+    ASSERT_NE(surface(1).asphere_record, nullptr);
+    EXPECT_EQ(surface(1).asphere_record->asphere_kind, asphere_special);
+    EXPECT_EQ(lens_setup(), 0);
+  }
+  p.edits.undo();
+  EXPECT_EQ(surface(1).asphere_record, nullptr);
+  EXPECT_EQ(surface(1).CV, 0);
+  EXPECT_EQ(surface(1).CVX, 0);
+}
+
+// Every item with and without a compensator on lenses with decentres, returns, global
+// coordinates, a decentre pickup, a thickness pickup and a catalog glass: after the run the
+// lens file text is the text before it.
+TEST_F(tolerance_analysis_test, EveryItemLeavesTheLensTextAsItWas) {
+  const std::vector<std::vector<std::string>> fixtures = {
+      {"LEN", "SURFACE 1", "GLA N-BK7", "DCT 0.01", "TLT 2", "CDY 0.02", "CAA 1", "DZT 0.1", "SURFACE 2", "DCY 0.1",
+       "TBT 3", "CCA 2", "END"},
+      {"LEN", "SURFACE 2", "TLA 0.5", "RCO 1", "DXT 0.02", "TCT 1", "SURFACE 3", "DCT 0.05", "INS 3", "DCY 0.2",
+       "TH 5", "END"},
+      {"LEN", "SURFACE 2", "INS 3", "TH 5", "SURFACE 4", "GC 2", "DCY 0.3", "SURFACE 3", "DCT 0.05", "DZT 0.05",
+       "TLT 1", "SURFACE 1", "CAB 1", "END"},
+  };
+  for (const auto& lines : fixtures) {
+    for (bool compensated : {false, true}) {
+      singlet();
+      type(lines);
+      if (compensated) type({"VAR NEW", "V 1 2 0 TH", "V 2 1 0 CV", "END"});
+      ASSERT_EQ(lens_setup(), 0);
+      const std::string before = exact_lens_file_text();
+      std::vector<std::pair<int, int>> typed;
+      for (int s = 1; s <= image_surface; ++s)
+        for (int k : {tol_DZT, tol_DCT, tol_DXT, tol_TLT, tol_TBT, tol_TCT, tol_CDY, tol_CAA, tol_CAB, tol_CCA}) {
+          const surface_tolerances* t = surface(s).tolerance_record;
+          if (t && t->status[k] == 1 && t->value[k] != 0) typed.emplace_back(k, s);
+        }
+      for (const char* line : {"TOLERANCE_ANALYSIS 0 29", "TOLERANCE_ANALYSIS 1 29 0.01"}) {
+        run(line);
+        for (auto [k, s] : typed) EXPECT_TRUE(result(k, s).done && result(k, s).valid) << k << " on " << s << " " << line;
+        ASSERT_EQ(lens_setup(), 0);
+        EXPECT_EQ(exact_lens_file_text(), before) << lines[2] << " " << compensated << " " << line;
+      }
+    }
+  }
 }
 
 TEST_F(tolerance_analysis_test, InverseToleranceIsTheSmallerRootOfTheModel) {
