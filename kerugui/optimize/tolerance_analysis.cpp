@@ -13,6 +13,7 @@
 #include "lens/surface_array.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
+#include "lensfiles/lens_files.h"
 #include "numerics/memory.h"
 #include "optimize/dls_arrays.h"
 #include "optimize/opt_internal.h"
@@ -28,6 +29,8 @@ namespace {
 
 constexpr double tiny = 1e-40;
 constexpr int status_no_memory = -10;
+// The run's copy of the lens as a slot file, for as long as the lens is changed.
+constexpr int safety_slot = -1557;
 
 // What the preparation and the compensator clearing change and the end of a run puts back.
 struct surface_copy {
@@ -65,6 +68,7 @@ void restore_tolerance_lens() {
   }
   lens_copy.clear();
   lens_setup();
+  restore_lens_slot(safety_slot, 0);
 }
 
 namespace {
@@ -394,6 +398,7 @@ const std::vector<int>& listing_order() {
 int run_tolerance_analysis(int selection) {
   tolerance_run_ready = false;
   const std::uint32_t first_evaluation = evaluation_count;
+  save_lens_slot(safety_slot);
   copy_lens();
   count_tolops();
   int status = prepare_lens_for_tolerancing();

@@ -19,6 +19,8 @@
 namespace {
 
 constexpr double tiny = 1e-40;
+// The command-table rows of the two listings.
+constexpr int cmd_sensitivity = 867, cmd_inverse_sensitivity = 868;
 constexpr double uniform_factor = 0.5773502691896258;
 constexpr double truncated_gaussian_factor = 0.4398128305171199;
 
@@ -284,12 +286,17 @@ int inverse_listing(int selection, double allowed) {
 int sensitivity_command() { return sensitivity_listing(argument_int(0)); }
 int inverse_sensitivity_command() { return inverse_listing(argument_int(0), argument_double(1)); }
 
+// The listing chosen by the first argument runs as its own command, so that the command
+// history keeps the specific command with its arguments.
 int tolerance_analysis_command() {
-  switch (argument_int(0)) {
-    case 0: return sensitivity_listing(argument_int(1));
-    case 1: return inverse_listing(argument_int(1), argument_double(2));
-    default: return 0;
-  }
+  const int listing = argument_int(0);
+  if (listing != 0 && listing != 1) return 0;
+  const int kept = listing + 1;
+  for (int k = 0; k < kept; ++k) ccl_args[k] = k + 1 < ccl_nargs ? ccl_args[k + 1] : nullptr;
+  ccl_nargs = kept;
+  ccl_command = listing == 0 ? cmd_sensitivity : cmd_inverse_sensitivity;
+  submit_current_command();
+  return listing == 0 ? sensitivity_command() : inverse_sensitivity_command();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "graphics/list_items.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
+#include "optimize/dls_arrays.h"
 #include "shell/menu_bar.h"
 #include "shell/pending_actions.h"
 #include "shell/shell_windows.h"
@@ -134,8 +135,21 @@ void advance_session_clock(const std::string& milliseconds) {
   }
 }
 
+// Esc while a command runs: the key itself, or in a headless session the injected Esc that
+// is the next line waiting in the input.
+bool escape_pressed_or_injected() {
+  if (platform::poll_escape()) return true;
+  platform::Message next;
+  if (!platform::peek_message(next, platform::no_window, platform::msg_console_line, platform::msg_console_line, false) ||
+      next.text != "\x1b" "key Esc")
+    return false;
+  platform::peek_message(next, platform::no_window, platform::msg_console_line, platform::msg_console_line, true);
+  return true;
+}
+
 void start_loop(void (*start_callback)()) {
   main_loop_running = 1;
+  opt_escape_poll = &escape_pressed_or_injected;
   if (std::getenv("KERU_FAKE_CLOCK")) platform::use_fake_clock(1);
   place_default_windows();
   for (const int slot : {0, 1, 2, 3}) set_window_slot_title(slot, slot == current_text_window ? 1 : 0);
