@@ -12,6 +12,7 @@
 #include "analysis/spot_store.h"
 #include "analysis/spot_summary.h"
 #include "analysis/transfer_function.h"
+#include "analysis/zernike_fit.h"
 #include "analysis/spread_functions.h"
 #include "ccl/call_machinery.h"
 #include "lens/lens_services.h"
@@ -25,6 +26,8 @@ void register_analysis_builtins() {
   ccl_builtin_table[204] = &geometric_energy_command;
   ccl_builtin_table[205] = &point_spread_command;
   ccl_builtin_table[206] = &transfer_function_command;
+  ccl_builtin_table[207] = &zernike_fit_command;
+  ccl_builtin_table[208] = &zernike_fit_command_2;
   ccl_builtin_table[209] = &diffraction_energy_command;
   ccl_builtin_table[211] = &spot_diagram_and_size_command;
   ccl_builtin_table[212] = &spot_summary_command;
