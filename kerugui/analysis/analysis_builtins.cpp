@@ -4,6 +4,7 @@
 #include "analysis/fiber_coupling.h"
 #include "analysis/focus_reports.h"
 #include "analysis/geometric_energy.h"
+#include "analysis/line_spread.h"
 #include "analysis/psf_analysis.h"
 #include "analysis/spot_command.h"
 #include "analysis/spot_listing.h"
@@ -33,7 +34,10 @@ void register_analysis_builtins() {
   ccl_builtin_table[212] = &spot_summary_command;
   ccl_builtin_table[213] = &spot_data_table_command;
   ccl_builtin_table[214] = &psf_analysis_command;
+  ccl_builtin_table[215] = &geometric_lsf_command;
+  ccl_builtin_table[216] = &diffraction_lsf_command;
   ccl_builtin_table[217] = &fiber_coupling_command;
+  ccl_builtin_table[218] = &fiber_coupling_command_2;
   ccl_builtin_table[220] = &spread_profile_command;
   lens_services.resize_spot_store = &resize_spot_store;
   set_analysis_defaults();
