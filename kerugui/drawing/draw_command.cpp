@@ -12,6 +12,7 @@
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "drawing/drawing_state.h"
+#include "drawing/iges_writer.h"
 #include "drawing/solid_model.h"
 #include "graphics/gfx_window.h"
 #include "lens/condition_records.h"
@@ -482,6 +483,7 @@ int run_draw_lens() {
   if (cad_output_mode == cad_screen) draw_on_screen(a);
   else if (drawing.view_kind == 5) build_solid_model();
   else draw_lens_surfaces();
+  if (cad_output_mode == cad_iges) iges_face_count = drawing.view_kind == 5 ? solid_mesh.faces_in_use : 0;
   lens_services.ccl_flag_set(flag_lens_drawing);
   store_redraw(text);
   return 0;

@@ -1,5 +1,5 @@
 // The CAD exports: the output path (a typed name beside the current lens, or the save
-// dialog), and the DXF export, which runs the ordinary lens and ray drawing with the output
+// dialog), and the DXF and IGES exports, which run the ordinary lens and ray drawing with the output
 // routed into the file's text. The file appears only when the whole drawing succeeded and
 // every byte reached the disk: it is written beside the target and renamed over it.
 
@@ -15,6 +15,8 @@
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "drawing/drawing_state.h"
+#include "drawing/iges_writer.h"
+#include "lens/c_locale_scope.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_services.h"
 #include "lens/preferences.h"
@@ -22,7 +24,7 @@
 
 namespace {
 
-constexpr int msg_cannot_open = -2225, msg_drawing_failed = -2209, msg_not_available = -2207;
+constexpr int msg_cannot_open = -2225, msg_drawing_failed = -2209, msg_iges_store_full = -2204;
 constexpr int msg_files = -124;
 
 struct export_kind {
@@ -31,6 +33,7 @@ struct export_kind {
   const char* filter;
 };
 constexpr export_kind dxf_kind{"dxf", -1590, "DXF files (*.dxf)"};
+constexpr export_kind iges_kind{"igs", -1589, "IGES files (*.igs)"};
 
 std::string with_extension(const std::string& path, const char* extension) {
   const auto slash = path.rfind('/');
@@ -54,16 +57,16 @@ std::string export_file_dialog(const export_kind& kind, const std::string& folde
   return chosen ? chosen->path : std::string();
 }
 
-}  // namespace
-
 // The path a typed name or the dialog gives; empty when there is nothing to write.
-std::string export_file_path(bool ask, const std::string& name) {
+std::string export_file_path(const export_kind& kind, bool ask, const std::string& name) {
   const std::string folder = pref_string(pref_current_directory);
-  if (ask) return export_file_dialog(dxf_kind, folder);
+  if (ask) return export_file_dialog(kind, folder);
   if (!name.empty() && name.front() == '/') return name;
   if (folder.empty()) return name;
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
+
+}  // namespace
 
 // Writes text to path through a temporary file beside it; false (nothing left) on failure.
 bool write_file_atomically(const std::string& path, const std::string& text) {
@@ -88,7 +91,7 @@ bool write_file_atomically(const std::string& path, const std::string& text) {
 }
 
 int export_dxf_command() {
-  const std::string path = export_file_path(argument_int(5) == 1, text_of(builtin_argument(6)));
+  const std::string path = export_file_path(dxf_kind, argument_int(5) == 1, text_of(builtin_argument(6)));
   if (path.empty()) return 0;
   const bool hidden_line = argument_int(0) == 4;
   const int saved_cv = current_drawing_conditions().dlcv;
@@ -112,8 +115,38 @@ int export_dxf_command() {
   return 0;
 }
 
-// IGES and STEP files need the solid model, which this program does not build yet.
-int export_not_available() {
-  lens_services.msg_box(msg_not_available);
+int export_iges_command() {
+  const std::string path = export_file_path(iges_kind, argument_int(4) == 1, text_of(builtin_argument(5)));
+  if (path.empty()) return 0;
+  const c_locale_scope c_numbers;
+  std::string text;
+  cad_file = &text;
+  cad_output_mode = cad_iges;
+  cad_polyline_open = false;
+  iges_file_name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  iges_writer(0);
+  int status = run_draw_lens();
+  const bool failed = drawing.drawing_failed;
+  if (status == 0 && !failed) status = draw_default_rays();
+  iges_writer(13);
+  cad_file = nullptr;
+  cad_output_mode = cad_screen;
+  const bool full = iges_store.overflowed;
+  iges_store.records.clear();
+  iges_store.records.shrink_to_fit();
+  if (status != 0) return status;
+  if (failed) return msg_drawing_failed;
+  if (full) {
+    lens_services.msg_box(msg_iges_store_full);
+    return 0;
+  }
+  if (!write_file_atomically(path, text)) return msg_cannot_open;
+  lens_services.print_formatted("IGES file saved as\n%s\n\n", path.c_str());
+  return 0;
+}
+
+// STEP solids are not written yet.
+int export_step_command() {
+  lens_services.msg_box(-2207);
   return 0;
 }
