@@ -1,7 +1,8 @@
 // The CAD exports: the output path (a typed name beside the current lens, or the save
-// dialog), and the DXF and IGES exports, which run the ordinary lens and ray drawing with the output
-// routed into the file's text. The file appears only when the whole drawing succeeded and
-// every byte reached the disk: it is written beside the target and renamed over it.
+// dialog); the DXF and IGES exports, which run the ordinary lens and ray drawing with the
+// output routed into the file's text, and the STEP export of the lens elements as solids.
+// A file appears only when all of it was made and every byte reached the disk: it is
+// written beside the target and renamed over it.
 
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +17,8 @@
 #include "ccl/ccl_values.h"
 #include "drawing/drawing_state.h"
 #include "drawing/iges_writer.h"
+#include "drawing/step_exporter.h"
+#include "raytrace/surface_geometry.h"
 #include "lens/c_locale_scope.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_services.h"
@@ -34,6 +37,7 @@ struct export_kind {
 };
 constexpr export_kind dxf_kind{"dxf", -1590, "DXF files (*.dxf)"};
 constexpr export_kind iges_kind{"igs", -1589, "IGES files (*.igs)"};
+constexpr export_kind step_kind{"stp", -1591, "STEP files (*.stp)"};
 
 std::string with_extension(const std::string& path, const char* extension) {
   const auto slash = path.rfind('/');
@@ -145,8 +149,14 @@ int export_iges_command() {
   return 0;
 }
 
-// STEP solids are not written yet.
 int export_step_command() {
-  lens_services.msg_box(-2207);
+  const std::string path = export_file_path(step_kind, argument_int(0) == 1, text_of(builtin_argument(1)));
+  if (path.empty()) return 0;
+  const c_locale_scope c_numbers;
+  update_global_coordinates(-1);
+  std::string text;
+  step_exporter().write(text, path);
+  if (!write_file_atomically(path, text)) return msg_cannot_open;
+  lens_services.print_formatted("STEP file saved as\n%s\n\n", path.c_str());
   return 0;
 }
