@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "drawing/export_clock.h"
+#include "drawing/point_math.h"
 #include "drawing/solid_model.h"
 #include "lens/lens_globals.h"
 #include "lens/surface_array.h"
@@ -103,15 +104,6 @@ std::string date_field() {
   return n == 17 ? std::string(text) : std::string("13H900101.000000,");
 }
 
-point3 minus(const point3& a, const point3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-point3 cross(const point3& a, const point3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-double dot(const point3& a, const point3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-point3 unit(const point3& a) {
-  const double n = std::sqrt(dot(a, a));
-  return n > 1e-300 ? point3{a[0] / n, a[1] / n, a[2] / n} : point3{0, 0, 0};
-}
 
 // A facet as a closed planar curve: a frame in its plane (origin at its first corner, x along
 // its first side, z its normal) as the matrix, and its corners in that frame.
@@ -119,10 +111,10 @@ void write_face_parameters(int f) {
   const mesh_face& face = solid_mesh.faces[static_cast<std::size_t>(f)];
   point3 v[4];
   for (int k = 0; k < 4; ++k) v[k] = solid_mesh.vertices[static_cast<std::size_t>(std::abs(face[static_cast<std::size_t>(k)]))];
-  point3 ex = unit(minus(v[1], v[0]));
-  point3 n = unit(cross(minus(v[2], v[0]), minus(v[3], v[1])));
-  if (dot(n, n) == 0) n = unit(cross(minus(v[1], v[0]), minus(v[2], v[0])));
-  if (dot(ex, ex) == 0) ex = unit(minus(v[2], v[0]));
+  point3 ex = unit(sub(v[1], v[0]));
+  point3 n = unit(cross(sub(v[2], v[0]), sub(v[3], v[1])));
+  if (dot(n, n) == 0) n = unit(cross(sub(v[1], v[0]), sub(v[2], v[0])));
+  if (dot(ex, ex) == 0) ex = unit(sub(v[2], v[0]));
   if (dot(n, n) == 0 || dot(ex, ex) == 0) {
     ex = {1, 0, 0};
     n = {0, 0, 1};
@@ -137,7 +129,7 @@ void write_face_parameters(int f) {
   }
   std::vector<double> xy;
   for (int k = 0; k <= 4; ++k) {
-    const point3 d = minus(v[k % 4], v[0]);
+    const point3 d = sub(v[k % 4], v[0]);
     xy.push_back(dot(d, ex));
     xy.push_back(dot(d, ey));
   }

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <strings.h>
 
+#include "drawing/point_math.h"
 #include "drawing/step_exporter.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
@@ -166,14 +167,6 @@ sampled_curve rim_curve_points(int s, int n, double cx, double cy, double t, dou
   return c;
 }
 
-point3 unit(const point3& a) {
-  const double n = std::hypot(a[0], a[1], a[2]);
-  return n > 0 ? point3{a[0] / n, a[1] / n, a[2] / n} : point3{0, 0, 0};
-}
-point3 cross(const point3& a, const point3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-point3 minus(const point3& a, const point3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 
 // The corners of a polygonal entry in the surface's x-y plane, clockwise seen from +z.
 std::vector<std::array<double, 2>> polygon_corners(const special_aperture& e) {
@@ -343,7 +336,7 @@ struct step_element_writer {
       if (straight) {
         const point3& p0 = set.points[m];
         const point3& p1 = set.points[next];
-        curve = x.put_line({(p0[0] + p1[0]) / 2, (p0[1] + p1[1]) / 2, (p0[2] + p1[2]) / 2}, unit(minus(p1, p0)));
+        curve = x.put_line({(p0[0] + p1[0]) / 2, (p0[1] + p1[1]) / 2, (p0[2] + p1[2]) / 2}, unit(sub(p1, p0)));
       } else {
         const auto& c0 = corners[static_cast<std::size_t>(m)];
         const auto& c1 = corners[static_cast<std::size_t>(next)];
@@ -444,8 +437,8 @@ struct step_element_writer {
     const step_face_set& f1 = e.faces[1].sets[r];
     std::vector<int> planes, uprights;
     for (int m = 0; m < n; ++m) {
-      const point3 u = unit(minus(f0.points[m], f1.points[m]));
-      const point3 w = unit(minus(f0.points[(m + 1) % n], f0.points[m]));
+      const point3 u = unit(sub(f0.points[m], f1.points[m]));
+      const point3 w = unit(sub(f0.points[(m + 1) % n], f0.points[m]));
       const point3& p = f0.points[m];
       planes.push_back(x.put_plane({{p[0] + u[0] + w[0], p[1] + u[1] + w[1], p[2] + u[2] + w[2]}, unit(cross(u, w)), u}));
       const point3& q = f1.points[m];
