@@ -1,5 +1,5 @@
 // Every stroke of a lens or ray drawing passes here as the start, the next vertex or the end
-// of a polyline, and goes to the graphics window, the DXF text or (not yet) the IGES store
+// of a polyline, and goes to the graphics window, the DXF text or the IGES store
 // by the output mode. Points arrive in global lens coordinates.
 
 #include <cmath>
@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "drawing/drawing_state.h"
+#include "drawing/iges_writer.h"
 #include "drawing/solid_model.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_globals.h"
@@ -111,7 +112,7 @@ void cad_polyline_start(const point3& p) {
     cad_polyline_vertices = 1;
     return;
   }
-  if (cad_output_mode == cad_iges) return;
+  if (cad_output_mode == cad_iges) return iges_store_start(p);
   // The hidden-line view hands over points already in view coordinates.
   if (drawing.view_kind == 5) return gfx_move(p[0], p[1]);
   set_last_point(p, true);
@@ -125,7 +126,7 @@ void cad_polyline_vertex(const point3& p) {
     ++cad_polyline_vertices;
     return;
   }
-  if (cad_output_mode == cad_iges) return;
+  if (cad_output_mode == cad_iges) return iges_store_vertex(p);
   if (drawing.view_kind == 5) return gfx_draw(p[0], p[1]);
   set_last_point(p, true);
   gfx_draw(cad_last_point[0], cad_last_point[1]);
@@ -133,7 +134,8 @@ void cad_polyline_vertex(const point3& p) {
 
 void cad_polyline_end() {
   if (cad_output_mode == cad_dxf) dxf_writer(12);
-  else if (cad_output_mode != cad_iges) gfx_flush(0);
+  else if (cad_output_mode == cad_iges) iges_writer(12);
+  else gfx_flush(0);
 }
 
 arrow_barbs segment_arrow_barbs(double ax, double ay, double bx, double by, double length) {

@@ -12,6 +12,7 @@
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "drawing/drawing_state.h"
+#include "drawing/iges_writer.h"
 #include "drawing/solid_model.h"
 #include "graphics/gfx_window.h"
 #include "lens/condition_records.h"
@@ -28,7 +29,7 @@ namespace {
 
 constexpr int pref_graphics_scale = 0, pref_current_scale = 1, pref_axes = 41, pref_labels = 42, pref_autoclear = 45;
 constexpr int msg_first_after_last = -2720, msg_last_below_one = -2260, msg_no_drawing = -2211;
-constexpr int msg_not_for_cad = -2208, msg_solids_not_available = -2207, msg_scale_bar = -2220, msg_text = -2218;
+constexpr int msg_not_for_cad = -2208, msg_scale_bar = -2220, msg_text = -2218;
 constexpr int msg_no_memory = -2210;
 constexpr int command_draw_into = 855, command_draw_by_kind = 856, command_draw_lens = 853;
 constexpr double assumed_mm_per_pixel = 0.375;
@@ -280,7 +281,17 @@ void draw_scale_bar() {
   gfx_text_out(format_message(lens_services.msg_text(msg_scale_bar), {lens_services.format_number(0.1 * W, 6, 0)}));
 }
 
+// The shaded solid frames itself in its OpenGL list; a scale given here is its fixed scale.
+void draw_shaded_on_screen(const draw_arguments& a) {
+  clear_and_fit_unit_window();
+  if (a.scale != 0) set_pref_real(pref_graphics_scale, a.scale);
+  build_solid_model();
+  if (pref_bool(pref_labels)) draw_lens_labels();
+  shrink_viewport(false);
+}
+
 void draw_on_screen(const draw_arguments& a) {
+  if (drawing.view_kind == 6) return draw_shaded_on_screen(a);
   clear_and_fit_unit_window();
   bool automatic = true;
   if (drawing.same_view) {
@@ -426,11 +437,6 @@ int run_draw_lens() {
   }
   const drawing_conditions_view dc = current_drawing_conditions();
   const draw_arguments a = read_arguments();
-  if (cad_output_mode == cad_screen && a.kind == 12) {
-    lens_services.msg_box(msg_solids_not_available);
-    drawing.drawing_failed = true;
-    return 0;
-  }
   const bool solid_view = drawing.view_kind == 5 || drawing.view_kind == 6;
   if (cad_output_mode == cad_iges || a.kind == 4 || a.kind == 12 || (a.kind == 6 && solid_view)) {
     const bool shaded = a.kind == 12 || (a.kind == 6 && drawing.view_kind == 6);
@@ -482,6 +488,7 @@ int run_draw_lens() {
   if (cad_output_mode == cad_screen) draw_on_screen(a);
   else if (drawing.view_kind == 5) build_solid_model();
   else draw_lens_surfaces();
+  if (cad_output_mode == cad_iges) iges_face_count = drawing.view_kind == 5 ? solid_mesh.faces_in_use : 0;
   lens_services.ccl_flag_set(flag_lens_drawing);
   store_redraw(text);
   return 0;

@@ -19,6 +19,6 @@ void register_drawing_builtins() {
   ccl_builtin_table[264] = &draw_lens_by_kind;
   ccl_builtin_table[265] = &draw_default_rays_command;
   ccl_builtin_table[266] = &export_dxf_command;
-  ccl_builtin_table[267] = &export_not_available;
-  ccl_builtin_table[269] = &export_not_available;
+  ccl_builtin_table[267] = &export_iges_command;
+  ccl_builtin_table[269] = &export_step_command;
 }

@@ -139,7 +139,8 @@ int run_draw_lens();
 int draw_lens_by_kind();
 int draw_rays_command();
 int export_dxf_command();
-int export_not_available();
+int export_iges_command();
+int export_step_command();
 // The user window of the drawing shown (before the equal-scale widening): the extent
 // about its centre, moved by the shift and enlarged by the scale.
 struct gfx_view_rect;

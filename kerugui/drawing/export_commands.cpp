@@ -1,7 +1,8 @@
 // The CAD exports: the output path (a typed name beside the current lens, or the save
-// dialog), and the DXF export, which runs the ordinary lens and ray drawing with the output
-// routed into the file's text. The file appears only when the whole drawing succeeded and
-// every byte reached the disk: it is written beside the target and renamed over it.
+// dialog); the DXF and IGES exports, which run the ordinary lens and ray drawing with the
+// output routed into the file's text, and the STEP export of the lens elements as solids.
+// A file appears only when all of it was made and every byte reached the disk: it is
+// written beside the target and renamed over it.
 
 #include <cerrno>
 #include <cstdlib>
@@ -18,14 +19,18 @@
 #include "ccl/ccl_values.h"
 #include "ccl/choice_lists.h"
 #include "drawing/drawing_state.h"
+#include "drawing/iges_writer.h"
+#include "drawing/step_exporter.h"
+#include "lens/c_locale_scope.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_services.h"
 #include "lens/preferences.h"
 #include "Platform/CommonDialogs.h"
+#include "raytrace/surface_geometry.h"
 
 namespace {
 
-constexpr int msg_cannot_open = -2225, msg_drawing_failed = -2209, msg_not_available = -2207;
+constexpr int msg_cannot_open = -2225, msg_drawing_failed = -2209, msg_iges_store_full = -2204;
 constexpr int msg_no_file_type = -123;
 
 // One row per export kind: the extension of the proposed name, the file-type code the
@@ -149,8 +154,44 @@ int export_dxf_command() {
   return 0;
 }
 
-// IGES and STEP files need the solid model, which this program does not build yet.
-int export_not_available() {
-  lens_services.msg_box(msg_not_available);
+int export_iges_command() {
+  const std::string path = export_file_path(1, argument_int(4) == 1, text_of(builtin_argument(5)));
+  if (path.empty()) return 0;
+  const c_locale_scope c_numbers;
+  std::string text;
+  cad_file = &text;
+  cad_output_mode = cad_iges;
+  cad_polyline_open = false;
+  iges_file_name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  iges_writer(0);
+  int status = run_draw_lens();
+  const bool failed = drawing.drawing_failed;
+  if (status == 0 && !failed) status = draw_default_rays();
+  iges_writer(13);
+  cad_file = nullptr;
+  cad_output_mode = cad_screen;
+  const bool full = iges_store.overflowed;
+  iges_store.records.clear();
+  iges_store.records.shrink_to_fit();
+  if (status != 0) return status;
+  if (failed) return msg_drawing_failed;
+  if (full) {
+    lens_services.msg_box(msg_iges_store_full);
+    return 0;
+  }
+  if (!write_file_atomically(path, text)) return msg_cannot_open;
+  lens_services.print_formatted("IGES file saved as\n%s\n\n", path.c_str());
+  return 0;
+}
+
+int export_step_command() {
+  const std::string path = export_file_path(2, argument_int(0) == 1, text_of(builtin_argument(1)));
+  if (path.empty()) return 0;
+  const c_locale_scope c_numbers;
+  update_global_coordinates(-1);
+  std::string text;
+  step_exporter().write(text, path);
+  if (!write_file_atomically(path, text)) return msg_cannot_open;
+  lens_services.print_formatted("STEP file saved as\n%s\n\n", path.c_str());
   return 0;
 }

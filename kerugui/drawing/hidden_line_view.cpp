@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "drawing/point_math.h"
 #include "drawing/solid_model.h"
 #include "graphics/gfx_window.h"
 
@@ -26,11 +27,6 @@ struct view_triangle {
 std::vector<view_triangle> triangles;  // ordered by nearest depth
 double depth_offset = 2e23;
 
-point3 sub(const point3& p, const point3& q) { return {p[0] - q[0], p[1] - q[1], p[2] - q[2]}; }
-point3 cross(const point3& p, const point3& q) {
-  return {p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
-}
-double dot(const point3& p, const point3& q) { return p[0] * q[0] + p[1] * q[1] + p[2] * q[2]; }
 
 const point3& corner(const view_triangle& t, int k) {
   return solid_mesh.vertices[static_cast<std::size_t>(t.v[k])];

@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "drawing/drawing_state.h"
+#include "drawing/iges_writer.h"
+#include "lens/lens_constants.h"
+#include "lens/preferences.h"
 #include "lens/surface_array.h"
 
 namespace {
@@ -126,7 +129,33 @@ int profile_steps(double h, double curvature, bool sampled_shape, bool hatched, 
   return n;
 }
 
+namespace {
+
+// In IGES output a sphere, conic or table profile is stored as its exact curve; the element
+// edges are drawn from the ends of the halves as usual. False when the profile is sampled.
+bool store_exact_profile(int axis) {
+  const surface_outline& o = current_outline;
+  const surface_record& r = surface_array[drawing_surface];
+  if (cad_output_mode != cad_iges || pref_bool(pref_debug_mode) || o.obstruction) return false;
+  const int shape = r.surface_type;
+  const bool table = shape == 9 && r.table_data && r.table_data->point_count >= 2;
+  if (shape != 1 && shape != 4 && !table) return false;
+  iges_writer(12);
+  const int c = axis == 1 ? 1 : 0;
+  const int plus = axis == 1 ? 1 : 2, minus = axis == 1 ? 3 : 4;
+  const bool named_half = profile_halves[(axis == 1 ? plus : minus) - 1] != 0;
+  const int tag = shape == 1 ? 100 : shape == 4 ? 104 : static_cast<int>(r.table_data->point_count);
+  const int code = (shape == 1 ? -2 : shape == 4 ? -4 : -6) + (axis == 1 ? 1 : 0);
+  iges_store_profile(tag, code, drawing_surface, o.points[plus][c], o.points[minus][c], named_half ? 1 : -1);
+  for (const int end : {plus, minus})
+    if (profile_halves[end - 1]) draw_element_edge(end);
+  return true;
+}
+
+}  // namespace
+
 void draw_surface_profile(int axis, double curvature, int side) {
+  if (store_exact_profile(axis)) return;
   const surface_outline& o = current_outline;
   const surface_record& r = surface_array[drawing_surface];
   const int c = axis == 1 ? 1 : 0;  // coordinate along the profile

@@ -189,6 +189,10 @@ void build_solid_model() {
     cad_layer = (cad_layer + 1) % 8;
   }
   if (cad_output_mode != cad_screen) return;
+  if (drawing.view_kind == 6) {
+    draw_shaded_solid_model();
+    return;
+  }
   draw_hidden_line_view();
   draw_aperture_outlines();
 }

@@ -36,6 +36,9 @@ void reset_mesh_full_report();
 // The hidden-line view of the mesh (which it turns into view coordinates); the number of
 // edges drawn.
 int draw_hidden_line_view();
+// The shaded view of the mesh (which it turns into view coordinates) as lit triangles in an
+// OpenGL list of the current graphics window, framed by the drawn surfaces' extent.
+int draw_shaded_solid_model();
 // Lines over the mesh in the solid views, from points in lens coordinates: a move, and a
 // segment drawn where no face hides it.
 void solid_view_move(const point3& a);

@@ -1,5 +1,6 @@
 #include "drawing_fixture.h"
 
+#include <cstdlib>
 #include <sstream>
 
 #include "drawing/drawing.h"
@@ -50,6 +51,19 @@ void drawing_test::singlet(const std::vector<std::string>& extra_at_surface_2) {
         "TH 40", "PY 0"});
   type(extra_at_surface_2);
   type({"END 3"});
+}
+
+void drawing_test::give_aperture(int s, double half_x, double half_y, int shape, int action) {
+  auto* a = static_cast<special_aperture*>(std::calloc(1, sizeof(special_aperture)));
+  a->sa_x[0] = -half_x;
+  a->sa_x[1] = half_x;
+  a->sa_y[0] = -half_y;
+  a->sa_y[1] = half_y;
+  a->sa_kind = static_cast<byte_t>(shape);
+  a->sa_option = static_cast<byte_t>(action);
+  a->sa_source_index = -1;
+  surface(s).special_apertures = a;
+  surface(s).special_aperture_count = 1;
 }
 
 std::string drawing_test::draw_dxf(const std::string& arguments, bool rays) {

@@ -30,5 +30,8 @@ class drawing_test : public lens_entry_test {
   static void singlet(const std::vector<std::string>& extra_at_surface_2 = {});
   // The DXF text that a lens-drawing line writes (DXF argument form: kind, option, all,
   // first, last), with the default rays after it when rays is set.
+  // One special-aperture entry on surface s centred on its axis, as the aperture commands
+  // would leave it: shape 1 ellipse, 2 rectangle; action 1 or 2 a hole, 4 the edge.
+  static void give_aperture(int s, double half_x, double half_y, int shape, int action);
   static std::string draw_dxf(const std::string& arguments, bool rays = false);
 };

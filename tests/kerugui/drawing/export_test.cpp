@@ -88,7 +88,7 @@ TEST_F(export_test, singlet_export_holds_both_surfaces_one_ray_fan_and_whole_pol
   }
 }
 
-TEST_F(export_test, hidden_line_kind_keeps_the_coordinate_mode_and_iges_is_not_offered_yet) {
+TEST_F(export_test, hidden_line_kind_keeps_the_coordinate_mode) {
   singlet();
   set_cad_coordinate_mode(2);
   EXPECT_EQ(run("export_dxf 4, 0, 0, 0, 0, 0, \"h.dxf\""), 0);
@@ -97,10 +97,6 @@ TEST_F(export_test, hidden_line_kind_keeps_the_coordinate_mode_and_iges_is_not_o
   const std::string text = file_text(folder_ / "h.dxf");
   EXPECT_NE(text.find("3DFACE\n  8\n0\n 10\n"), std::string::npos);
   EXPECT_NE(text.find(" 30\n 5\n"), std::string::npos);
-  printed();
-  EXPECT_EQ(run("export_iges 1, 0, 0, 0, 0, \"x.igs\""), 0);
-  EXPECT_TRUE(reported("box", -2207));
-  EXPECT_FALSE(fs::exists(folder_ / "x.igs"));
 }
 
 }  // namespace

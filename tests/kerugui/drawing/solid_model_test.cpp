@@ -19,19 +19,6 @@ class solid_model_test : public drawing_test {
     type({"LEN NEW \"solid\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "AP " + ap1, "NXT", "RD -50",
           "TH 40", "AP " + ap2, "END 3"});
   }
-  // One special-aperture entry on surface s, as the aperture commands would leave it.
-  static void give_aperture(int s, double half_x, double half_y, int shape, int action) {
-    auto* a = static_cast<special_aperture*>(std::calloc(1, sizeof(special_aperture)));
-    a->sa_x[0] = -half_x;
-    a->sa_x[1] = half_x;
-    a->sa_y[0] = -half_y;
-    a->sa_y[1] = half_y;
-    a->sa_kind = static_cast<byte_t>(shape);
-    a->sa_option = static_cast<byte_t>(action);
-    a->sa_source_index = -1;
-    surface(s).special_apertures = a;
-    surface(s).special_aperture_count = 1;
-  }
   static std::string solid_dxf() { return draw_dxf("4, 0, 0, 0, 0"); }
   static int count(const std::string& text, const std::string& what) {
     int n = 0;

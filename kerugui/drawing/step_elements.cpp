@@ -1,0 +1,512 @@
+// The lens elements of the STEP file: which surfaces bound an element, the surface of each
+// face, the outlines (circles, ellipses, polygons or sampled closed curves), the flat annulus
+// where the apertures of the two faces differ, and the rim faces that close the solid.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <strings.h>
+
+#include "drawing/point_math.h"
+#include "drawing/step_exporter.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lens/surface_array.h"
+#include "raytrace/surface_geometry.h"
+
+namespace {
+
+constexpr int msg_degenerate_element = -2203;
+constexpr double degrees = 0.017453292519943295;
+
+const surface_record& sf(int s) { return surface_array[s]; }
+
+bool same_name(const char* a, const char* b, std::size_t n) { return strncasecmp(a, b, n) == 0; }
+const char* medium_behind(int s) { return sf(s).glass_name; }
+const char* medium_in_front(int s) { return sf(s - 1).glass_name; }
+bool is_air(const char* name) { return same_name(name, "AIR       ", 10); }
+bool is_mirror(int s) {
+  return same_name(medium_behind(s), "REFLECT   ", 10) || same_name(medium_behind(s), "REFL_HATCH", 10);
+}
+
+// 0 glass element ends here, 1 a mirror in air, 2 a mirror on the back of glass; -1 none.
+int surface_role(int i) {
+  if (is_mirror(i)) return same_name(medium_in_front(i), "AIR", 3) || is_mirror(i - 1) ? 1 : 2;
+  if (same_name(medium_in_front(i), medium_behind(i), 10)) return -1;
+  if (!is_air(medium_behind(i))) return is_air(medium_in_front(i)) ? -1 : 0;
+  return is_air(medium_in_front(i)) || is_mirror(i - 1) ? -1 : 0;
+}
+
+bool starts_element(int j) {
+  return !is_mirror(j) && !same_name(medium_in_front(j), medium_behind(j), 10) && !is_air(medium_behind(j));
+}
+
+int entry_count(int s) { return std::min<int>(sf(s).special_aperture_count, 2); }
+bool has_specials(int s) { return sf(s).special_aperture_count > 0 && sf(s).special_apertures; }
+const special_aperture* entry_with(int s, int first_action, int second_action) {
+  if (!has_specials(s)) return nullptr;
+  for (int k = 0; k < entry_count(s); ++k) {
+    const special_aperture& e = sf(s).special_apertures[k];
+    if (e.sa_option == first_action || e.sa_option == second_action) return &e;
+  }
+  return nullptr;
+}
+const special_aperture* edge_entry(int s) { return entry_with(s, 3, 4); }
+const special_aperture* hole_entry(int s) { return entry_with(s, 1, 2); }
+int shape(const special_aperture& e) { return e.sa_kind == 0 ? 1 : e.sa_kind; }
+
+double outer_radius(int s) {
+  double r = sf(s).AP;
+  if (const special_aperture* e = edge_entry(s)) {
+    r = 0;
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j)
+        r = shape(*e) == 1 ? std::max({r, std::fabs(e->sa_x[i]), std::fabs(e->sa_y[j])})
+                           : std::max(r, std::hypot(e->sa_x[i], e->sa_y[j]));
+  }
+  return r > 1e-6 ? r : 1.0;
+}
+
+double sag(int s, double x, double y) { return surface_sag(s, x, y); }
+
+point3 direction(int s, const point3& d) {
+  point3 out{};
+  surface_direction_to_global(d[0], d[1], d[2], sf(s), out.data());
+  return out;
+}
+
+step_placement global_placement(int s, const step_placement& local) {
+  return {local_to_global(s, local.origin[0], local.origin[1], local.origin[2]), direction(s, local.axis),
+          direction(s, local.reference)};
+}
+
+bool symmetric_asphere_kind(int kind) {
+  return kind == 0 || kind == 1 || kind == 3 || kind == 8 || kind == 10 || kind == 12 || kind == 14;
+}
+bool sampled_rim_needed(int b) {
+  const int c = sf(b).surface_type;
+  if (c == 0 || c == 1) return false;
+  if (has_specials(b)) return true;
+  if (c == 4) return false;
+  if (!sf(b).asphere_record) return true;
+  return !symmetric_asphere_kind(sf(b).asphere_record->asphere_kind);
+}
+
+bool tilted(int s) {
+  const decentre_tilt_record* d = sf(s).coordinate_record;
+  return d && (d->TLA != 0 || d->TLB != 0);
+}
+
+double mirror_back_z(int s) {
+  const double l = outer_radius(s);
+  double width = 2 * sf(s).AP;
+  if (const special_aperture* e = edge_entry(s)) {
+    const double* x = e->sa_x;
+    const double* y = e->sa_y;
+    switch (shape(*e)) {
+      case 1:
+      case 2: width = std::max(x[1] - x[0], y[1] - y[0]); break;
+      case 3: width = std::max(-std::min({x[0], x[1], x[2]}), std::max(0.0, y[2])); break;
+      case 4: width = std::max(-std::min({x[0], x[1], x[2], x[3]}), std::max({y[0], y[1], y[2], y[3]})); break;
+      default: width = 0;
+    }
+  }
+  int mirrors = 0;
+  for (int k = 1; k < s; ++k) mirrors += is_mirror(k) ? 1 : 0;
+  if (mirrors % 2 == 0) return (sf(s).CV > 0 ? sag(s, 0, l) : 0) + width / 6;
+  return (sf(s).CV < 0 ? sag(s, 0, l) : 0) - width / 6;
+}
+
+double distance(const point3& a, const point3& b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
+
+struct sampled_curve {
+  std::vector<point3> points;
+  std::vector<double> knots;
+};
+
+// Greville sampling of a straight segment of the surface's x-y plane for an open cubic
+// B-spline of n control points, with chord-length knots along the control polygon.
+sampled_curve profile_points(int s, int n, double x0, double y0, double x1, double y1) {
+  sampled_curve c;
+  const double fx = (x1 - x0) / (n - 3), fy = (y1 - y0) / (n - 3);
+  for (int k = 0; k < n; ++k) {
+    double x, y;
+    if (k == 0) x = x0, y = y0;
+    else if (k == 1) x = x0 + fx / 3, y = y0 + fy / 3;
+    else if (k == n - 2) x = x1 - fx / 3, y = y1 - fy / 3;
+    else if (k == n - 1) x = x1, y = y1;
+    else x = x0 + (k - 1) * fx, y = y0 + (k - 1) * fy;
+    c.points.push_back(local_to_global(s, x, y, sag(s, x, y)));
+  }
+  const auto& p = c.points;
+  c.knots.push_back(0);
+  c.knots.push_back(distance(p[1], p[0]) + distance(p[2], p[1]));
+  for (int j = 2; j <= n - 4; ++j) c.knots.push_back(c.knots.back() + distance(p[j + 1], p[j]));
+  c.knots.push_back(c.knots.back() + distance(p[n - 2], p[n - 3]) + distance(p[n - 1], p[n - 2]));
+  return c;
+}
+
+// A closed curve on the surface around an ellipse of semi-axes a, b turned by t about its
+// centre, from the end of the b semi-axis, clockwise seen from +z.
+sampled_curve rim_curve_points(int s, int n, double cx, double cy, double t, double a, double b) {
+  if (n % 2) --n;
+  sampled_curve c;
+  for (int i = 0; i < n - 1; ++i) {
+    const double f = std::numbers::pi / 2 - 2 * std::numbers::pi * i / (n - 1);
+    const double x = cx + a * std::cos(f) * std::cos(t) - b * std::sin(f) * std::sin(t);
+    const double y = cy + a * std::cos(f) * std::sin(t) + b * std::sin(f) * std::cos(t);
+    c.points.push_back(local_to_global(s, x, y, sag(s, x, y)));
+  }
+  c.points.push_back(c.points.front());
+  c.knots.push_back(0);
+  double run = 0;
+  for (int i = 1; i <= n - 2; ++i) {
+    run += distance(c.points[static_cast<std::size_t>(i)], c.points[static_cast<std::size_t>(i - 1)]);
+    if (i % 2 == 0) c.knots.push_back(run);
+  }
+  return c;
+}
+
+
+// The corners of a polygonal entry in the surface's x-y plane, clockwise seen from +z.
+std::vector<std::array<double, 2>> polygon_corners(const special_aperture& e) {
+  std::vector<std::array<double, 2>> c;
+  if (shape(e) == 2) {
+    const double cx = (e.sa_x[0] + e.sa_x[1]) / 2, cy = (e.sa_y[0] + e.sa_y[1]) / 2;
+    const double a = (e.sa_x[1] - e.sa_x[0]) / 2, b = (e.sa_y[1] - e.sa_y[0]) / 2, t = e.sa_rotation * degrees;
+    for (const auto& [u, v] : {std::array<double, 2>{a, b}, {a, -b}, {-a, -b}, {-a, b}})
+      c.push_back({cx + u * std::cos(t) - v * std::sin(t), cy + u * std::sin(t) + v * std::cos(t)});
+  } else {
+    for (int k = 0; k < (shape(e) == 3 ? 3 : 4); ++k) c.push_back({e.sa_x[k], e.sa_y[k]});
+  }
+  const point3 u = unit({c[1][0] - c[0][0], c[1][1] - c[0][1], 0});
+  const point3 w = unit({c[2][0] - c[1][0], c[2][1] - c[1][1], 0});
+  if (cross(u, w)[2] >= 0) std::reverse(c.begin(), c.end());
+  return c;
+}
+
+bool degenerate_entry(const special_aperture& e) {
+  if (shape(e) == 1) return !(e.sa_x[1] - e.sa_x[0] > 0) || !(e.sa_y[1] - e.sa_y[0] > 0);
+  if (shape(e) > 4) return false;
+  const auto c = polygon_corners(e);
+  for (std::size_t i = 0; i < c.size(); ++i)
+    for (std::size_t j = i + 1; j < c.size(); ++j)
+      if (std::hypot(c[i][0] - c[j][0], c[i][1] - c[j][1]) < 1e-12) return true;
+  return false;
+}
+
+}  // namespace
+
+// Writes one element into the exporter's records.
+struct step_element_writer {
+  step_exporter& x;
+  step_element& e;
+
+  int surface_of(int k) const { return e.faces[k].surface; }
+  bool mirror_back(int k) const { return k == 1 && e.mirror_only; }
+  // The surface whose frame holds face k's points (the mirror's for its back).
+  int frame_of(int k) const { return mirror_back(k) ? surface_of(0) : surface_of(k); }
+  int big() const { return surface_of(e.mirror_only ? 0 : e.big_face); }
+  double face_z(int k, double x, double y) const {
+    return mirror_back(k) ? mirror_back_z(surface_of(0)) : sag(frame_of(k), x, y);
+  }
+
+  // The surface record of face k and whether its normal points out of the solid.
+  std::pair<int, bool> face_surface(int k) {
+    const int s = frame_of(k);
+    int kind = mirror_back(k) ? 0 : sf(s).surface_type;
+    if (kind == 1 && std::fabs(sf(s).CV) < 1e-6) kind = 0;
+    step_placement p;
+    switch (kind) {
+      case 0:
+        if (mirror_back(k)) p.origin = {0, 0, mirror_back_z(s)};
+        p.axis = {0, 0, k == 0 ? -1.0 : 1.0};
+        return {x.put_plane(global_placement(s, p)), true};
+      case 1: {
+        const double r = 1 / sf(s).CV;
+        p.origin = {0, 0, r};
+        return {x.put_spherical_surface(global_placement(s, p), std::fabs(r)), !((k == 0 && r < 0) || (k == 1 && r > 0))};
+      }
+      case 3: {
+        // A cylinder curved in x-z has its axis along y.
+        const bool along_y = sf(s).CV == 0 && sf(s).CVX != 0;
+        const double r = 1 / (along_y ? sf(s).CVX : sf(s).CV);
+        p = {{0, 0, r}, along_y ? point3{0, 1, 0} : point3{1, 0, 0}, {0, 0, 1}};
+        return {x.put_cylindrical_surface(global_placement(s, p), std::fabs(r)),
+                !((k == 0 && r < 0) || (k == 1 && r > 0))};
+      }
+      default: break;
+    }
+    // Conics and aspheres too: a face on a revolved profile bounded by its rim circle alone
+    // is not rebuilt by CAD readers, a B-spline patch over the outline is.
+    constexpr int n = 39;
+    const double d = 1.01 * outer_radius(s), f = 2 * d / (n - 1);
+    std::vector<double> t(n);
+    for (int k2 = 0; k2 < n; ++k2) t[static_cast<std::size_t>(k2)] = -d + k2 * f;
+    t[1] = -d + 2 * f / 3, t[2] = -d + 5 * f / 3, t[n - 3] = d - 5 * f / 3, t[n - 2] = d - 2 * f / 3, t[n - 1] = d;
+    std::vector<point3> points;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        const double u = t[static_cast<std::size_t>(i)], v = t[static_cast<std::size_t>(j)];
+        points.push_back(local_to_global(s, u, v, sag(s, u, v)));
+      }
+    std::vector<double> knots{-d};
+    for (int k2 = 2; k2 <= n - 3; ++k2) knots.push_back(-d + k2 * f);
+    knots.push_back(d);
+    // Its normal is +z: out of the solid on the back face only.
+    return {x.put_bspline_surface(points, n, knots), k == 1};
+  }
+
+  // Orientation of an outline edge in face k's own loop.
+  static bool forward(int k, int q) { return (k == 0) == (q == 0); }
+
+  int bound(int q, int loop) { return q == 0 ? x.put_face_outer_bound(loop) : x.put_face_bound(loop); }
+
+  int circle_outline(int k) {
+    const int s = frame_of(k);
+    const double r = sf(mirror_back(k) ? surface_of(0) : surface_of(k)).AP;
+    const bool sampled = (!mirror_back(k) && sampled_rim_needed(big())) || (k == 1 && !e.mirror_only && inner_tilted());
+    const double z = face_z(k, 0, r);
+    step_face_set& set = e.faces[k].sets[0];
+    set.points[0] = local_to_global(s, 0, r, z);
+    set.vertices[0] = x.put_vertex(set.points[0]);
+    int curve;
+    if (sampled) {
+      const sampled_curve c = rim_curve_points(s, 40, 0, 0, 0, r, r);
+      curve = x.put_closed_bspline_curve(c.points, c.knots);
+    } else {
+      curve = x.put_circle(x.put_placement(global_placement(s, {{0, 0, z}, {0, 0, -1}, {0, 1, 0}})), r);
+    }
+    set.edges[0] = x.put_edge_curve(set.vertices[0], set.vertices[0], curve);
+    return x.put_face_outer_bound(x.put_edge_loop({x.put_oriented_edge(set.edges[0], k == 0)}));
+  }
+
+  bool inner_tilted() const {
+    for (int j = surface_of(0) + 1; j <= surface_of(1); ++j)
+      if (tilted(j)) return true;
+    return false;
+  }
+
+  int aperture_outline(int k, int q, const special_aperture& a) {
+    const int g = frame_of(k);
+    step_face_set& set = e.faces[k].sets[q];
+    if (shape(a) == 1) {
+      const double cx = (a.sa_x[0] + a.sa_x[1]) / 2, cy = (a.sa_y[0] + a.sa_y[1]) / 2;
+      const double ha = (a.sa_x[1] - a.sa_x[0]) / 2, hb = (a.sa_y[1] - a.sa_y[0]) / 2, t = a.sa_rotation * degrees;
+      const bool round = std::fabs(ha - hb) < 1e-6, centred = std::fabs(cx) < 1e-6 && std::fabs(cy) < 1e-6;
+      const int cls = sf(g).surface_type;
+      int kind = 2;  // 0 circle, 1 ellipse, 2 sampled
+      if (mirror_back(k)) kind = round ? 0 : 1;
+      else if (!(k == 1 && (cls == 0 || cls == 1) && sf(g).coordinate_record)) {
+        if (cls == 0 && centred) kind = round ? 0 : 1;
+        else if (cls == 1 && centred && round) kind = 0;
+      }
+      int curve;
+      point3 vertex;
+      if (kind == 2) {
+        const sampled_curve c = rim_curve_points(g, 40, cx, cy, t, ha, hb);
+        curve = x.put_closed_bspline_curve(c.points, c.knots);
+        vertex = c.points.front();
+      } else if (kind == 0) {
+        const double z = face_z(k, 0, ha);
+        vertex = local_to_global(g, 0, ha, z);
+        curve = x.put_circle(x.put_placement(global_placement(g, {{0, 0, z}, {0, 0, -1}, {1, 0, 0}})), ha);
+      } else {
+        const double vx = -hb * std::sin(t), vy = hb * std::cos(t), z = face_z(k, vx, vy);
+        vertex = local_to_global(g, vx, vy, z);
+        curve = x.put_ellipse(global_placement(g, {{0, 0, z}, {0, 0, -1}, {std::cos(t), std::sin(t), 0}}), ha, hb);
+      }
+      set.points[0] = vertex;
+      set.vertices[0] = x.put_vertex(vertex);
+      set.edges[0] = x.put_edge_curve(set.vertices[0], set.vertices[0], curve);
+      return bound(q, x.put_edge_loop({x.put_oriented_edge(set.edges[0], forward(k, q))}));
+    }
+    const auto corners = polygon_corners(a);
+    const int n = static_cast<int>(corners.size());
+    for (int m = 0; m < n; ++m) {
+      const auto& c = corners[static_cast<std::size_t>(m)];
+      set.points[m] = local_to_global(g, c[0], c[1], face_z(k, c[0], c[1]));
+      set.vertices[m] = x.put_vertex(set.points[m]);
+    }
+    const bool straight = mirror_back(k) || sf(g).surface_type == 0;
+    std::vector<int> oriented;
+    for (int m = 0; m < n; ++m) {
+      const int next = (m + 1) % n;
+      int curve;
+      if (straight) {
+        const point3& p0 = set.points[m];
+        const point3& p1 = set.points[next];
+        curve = x.put_line({(p0[0] + p1[0]) / 2, (p0[1] + p1[1]) / 2, (p0[2] + p1[2]) / 2}, unit(sub(p1, p0)));
+      } else {
+        const auto& c0 = corners[static_cast<std::size_t>(m)];
+        const auto& c1 = corners[static_cast<std::size_t>(next)];
+        const sampled_curve c = profile_points(g, 40, c0[0], c0[1], c1[0], c1[1]);
+        curve = x.put_bspline_curve(c.points, c.knots);
+      }
+      set.edges[m] = x.put_edge_curve(set.vertices[m], set.vertices[next], curve);
+      oriented.push_back(x.put_oriented_edge(set.edges[m], forward(k, q)));
+    }
+    if (k == 1) std::reverse(oriented.begin(), oriented.end());
+    return bound(q, x.put_edge_loop(oriented));
+  }
+
+  void write_face(int k) {
+    const auto [surface, same_sense] = face_surface(k);
+    const int b = big();
+    int outer;
+    if (const special_aperture* a = edge_entry(b)) {
+      e.outline_kinds[0] = shape(*a);
+      outer = aperture_outline(k, 0, *a);
+    } else {
+      outer = circle_outline(k);
+    }
+    int inner = 0;
+    if (const special_aperture* h = hole_entry(b)) {
+      e.outline_kinds[1] = shape(*h);
+      inner = aperture_outline(k, 1, *h);
+    }
+    std::string name;
+    if (!mirror_back(k)) {
+      name = "KERU surface " + std::to_string(surface_of(k));
+      if (sf(surface_of(k)).note && *sf(surface_of(k)).note) name += std::string(" ") + sf(surface_of(k)).note;
+    }
+    e.shell_faces.push_back(x.put_advanced_face(name, outer, inner, surface, same_sense));
+  }
+
+  bool needs_rim_flat(int k) const {
+    if (e.mirror_only || is_mirror(surface_of(0)) || has_specials(surface_of(k))) return false;
+    const double a = sf(surface_of(k)).AP, b = sf(surface_of(1 - k)).AP;
+    return std::fabs(a - b) >= 1e-4 && a < b;
+  }
+
+  void write_rim_flat(int k) {
+    const int s = surface_of(k);
+    const double r = sf(surface_of(1 - k)).AP;
+    const int inner = x.put_face_bound(x.put_edge_loop({x.put_oriented_edge(e.faces[k].sets[0].edges[0], k == 1)}));
+    const double z = sag(s, 0, sf(s).AP);
+    step_face_set& set = e.flat.sets[0];
+    set.points[0] = local_to_global(s, 0, r, z);
+    set.vertices[0] = x.put_vertex(set.points[0]);
+    const int circle = x.put_circle(x.put_placement(global_placement(s, {{0, 0, z}, {0, 0, -1}, {0, 1, 0}})), r);
+    set.edges[0] = x.put_edge_curve(set.vertices[0], set.vertices[0], circle);
+    const int outer = x.put_face_outer_bound(x.put_edge_loop({x.put_oriented_edge(set.edges[0], k == 0)}));
+    const int plane = x.put_plane(global_placement(s, {{0, 0, z}, {0, 0, k == 0 ? 1.0 : -1.0}, {0, 1, 0}}));
+    e.shell_faces.push_back(x.put_advanced_face("", outer, inner, plane, false));
+  }
+
+  // The rim between the two faces along the outline (r 0) or the hole (r 1). A hole's rim
+  // runs its edges the other way round and faces the axis, so that every edge of the shell
+  // is used once in each direction.
+  void write_rim(int r) {
+    const int b = big();
+    const special_aperture* entry = r == 0 ? edge_entry(b) : hole_entry(b);
+    const bool hole = r == 1;
+    const int s0 = surface_of(0);
+    if (!entry || shape(*entry) == 1) {
+      int rim;
+      step_placement p{{0, 0, -1000}, {0, 0, 1}, {1, 0, 0}};
+      if (!entry) {
+        const double radius = r == 0 && e.flat_face == 1 ? sf(s0).AP : sf(b).AP;
+        rim = x.put_cylindrical_surface(global_placement(s0, p), radius);
+      } else {
+        const double cx = (entry->sa_x[0] + entry->sa_x[1]) / 2, cy = (entry->sa_y[0] + entry->sa_y[1]) / 2;
+        const double a = (entry->sa_x[1] - entry->sa_x[0]) / 2, bb = (entry->sa_y[1] - entry->sa_y[0]) / 2;
+        const double t = entry->sa_rotation * degrees;
+        p = {{cx, cy, -10}, {0, 0, 1}, {std::cos(t), std::sin(t), 0}};
+        rim = std::fabs(a - bb) < 1e-6 ? x.put_cylindrical_surface(global_placement(s0, p), a)
+                                       : x.put_elliptic_cylinder(global_placement(s0, p), a, bb);
+      }
+      const step_face_set& front = r == 0 && e.flat_face == 0 ? e.flat.sets[0] : e.faces[0].sets[r];
+      const step_face_set& back = r == 0 && e.flat_face == 1 ? e.flat.sets[0] : e.faces[1].sets[r];
+      const point3 axis = direction(s0, {0, 0, 1});
+      const point3& fp = front.points[0];
+      const int line = x.put_line({fp[0] + 1000 * axis[0], fp[1] + 1000 * axis[1], fp[2] + 1000 * axis[2]}, axis);
+      const int seam = x.put_edge_curve(front.vertices[0], back.vertices[0], line);
+      std::vector<int> loop{x.put_oriented_edge(seam, !hole)};
+      for (int m = 11; m >= 0; --m)
+        if (back.edges[m]) loop.push_back(x.put_oriented_edge(back.edges[m], !hole));
+      loop.push_back(x.put_oriented_edge(seam, hole));
+      for (int m = 0; m < 12 && front.edges[m]; ++m) loop.push_back(x.put_oriented_edge(front.edges[m], hole));
+      if (hole) std::reverse(loop.begin(), loop.end());
+      const int bound = x.put_face_outer_bound(x.put_edge_loop(loop));
+      e.shell_faces.push_back(x.put_advanced_face("", bound, 0, rim, !hole));
+      return;
+    }
+    const int n = e.outline_kinds[r] == 3 ? 3 : 4;
+    const step_face_set& f0 = e.faces[0].sets[r];
+    const step_face_set& f1 = e.faces[1].sets[r];
+    std::vector<int> planes, uprights;
+    for (int m = 0; m < n; ++m) {
+      const point3 u = unit(sub(f0.points[m], f1.points[m]));
+      const point3 w = unit(sub(f0.points[(m + 1) % n], f0.points[m]));
+      const point3& p = f0.points[m];
+      planes.push_back(x.put_plane({{p[0] + u[0] + w[0], p[1] + u[1] + w[1], p[2] + u[2] + w[2]}, unit(cross(u, w)), u}));
+      const point3& q = f1.points[m];
+      uprights.push_back(x.put_edge_curve(
+          f1.vertices[m], f0.vertices[m], x.put_line({(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2}, u)));
+    }
+    for (int m = 0; m < n; ++m) {
+      std::vector<int> loop{x.put_oriented_edge(uprights[static_cast<std::size_t>(m)], hole),
+                            x.put_oriented_edge(f1.edges[m], !hole),
+                            x.put_oriented_edge(uprights[static_cast<std::size_t>((m + 1) % n)], !hole),
+                            x.put_oriented_edge(f0.edges[m], hole)};
+      if (hole) std::reverse(loop.begin(), loop.end());
+      const int bound = x.put_face_outer_bound(x.put_edge_loop(loop));
+      // The side plane's normal (u x w) faces the axis of an outline.
+      e.shell_faces.push_back(x.put_advanced_face("", bound, 0, planes[static_cast<std::size_t>(m)], hole));
+    }
+  }
+
+  bool degenerate() const {
+    const int b = big();
+    if (const special_aperture* a = edge_entry(b)) {
+      if (degenerate_entry(*a)) return true;
+    } else {
+      for (int k = 0; k < 2; ++k)
+        if (!(sf(mirror_back(k) ? surface_of(0) : surface_of(k)).AP > 0)) return true;
+    }
+    const special_aperture* h = hole_entry(b);
+    return h && degenerate_entry(*h);
+  }
+};
+
+void step_exporter::write_elements() {
+  for (int i = 1; i <= image_surface - 1; ++i) {
+    const int role = surface_role(i);
+    if (role < 0) continue;
+    element_ = step_element{};
+    step_element& e = element_;
+    if (role == 1) {
+      e.mirror_only = true;
+      e.faces[0].surface = i;
+    } else {
+      e.faces[1].surface = i;
+      int j = i - 1;
+      while (j >= 1 && !starts_element(j)) --j;
+      if (j < 1 || j < i - 4) continue;
+      e.faces[0].surface = j;
+      const int s0 = j, s1 = i;
+      e.big_face = has_specials(s0) ? 0 : has_specials(s1) ? 1 : sf(s1).AP > sf(s0).AP ? 1 : 0;
+    }
+    step_element_writer w{*this, e};
+    if (w.degenerate()) {
+      ++skipped_;
+      lens_services.msg_box(msg_degenerate_element, {e.faces[0].surface, e.mirror_only ? e.faces[0].surface : i});
+      continue;
+    }
+    w.write_face(0);
+    w.write_face(1);
+    if (w.needs_rim_flat(0)) e.flat_face = 0;
+    else if (w.needs_rim_flat(1)) e.flat_face = 1;
+    if (e.flat_face >= 0) w.write_rim_flat(e.flat_face);
+    w.write_rim(0);
+    if (hole_entry(w.big())) w.write_rim(1);
+    std::string shell = "CLOSED_SHELL('',(";
+    for (std::size_t k = 0; k < e.shell_faces.size(); ++k)
+      shell += (k ? ",#" : "#") + std::to_string(e.shell_faces[k]);
+    const int shell_id = record(shell + "))");
+    ++lens_number_;
+    const std::string name = "KERU Lens " + std::to_string(lens_number_) + " " + std::string(sf(e.faces[0].surface).glass_name, 10);
+    solids_.push_back(record("MANIFOLD_SOLID_BREP(" + step_string(name) + ",#" + std::to_string(shell_id) + ")"));
+  }
+}

@@ -1,0 +1,230 @@
+// Exports read back by an independent CAD kernel: the files must load and transfer without a
+// failure, and the geometry it builds must be the lens's (profile end points on the spheres).
+#include <filesystem>
+#include <cmath>
+
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <STEPControl_Reader.hxx>
+#include <IGESControl_Reader.hxx>
+#include <Interface_CheckIterator.hxx>
+#include <Interface_Check.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <Transfer_TransientProcess.hxx>
+#include <XSControl_TransferReader.hxx>
+#include <XSControl_WorkSession.hxx>
+
+#include "drawing/drawing_state.h"
+#include "drawing_fixture.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/preferences.h"
+#include "lens/surface_array.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int failures(const Interface_CheckIterator& checks) {
+  int n = 0;
+  for (checks.Start(); checks.More(); checks.Next())
+    if (checks.Value()->HasFailed()) ++n;
+  return n;
+}
+
+struct iges_reading {
+  bool read = false;
+  int roots = 0, load_failures = 0, transfer_failures = 0;
+  std::vector<gp_Pnt> vertices;
+};
+
+iges_reading read_iges(const fs::path& path) {
+  iges_reading out;
+  IGESControl_Reader reader;
+  out.read = reader.ReadFile(path.c_str()) == IFSelect_RetDone;
+  if (!out.read) return out;
+  out.load_failures = failures(reader.WS()->ModelCheckList());
+  out.roots = reader.TransferRoots();
+  out.transfer_failures = failures(reader.WS()->TransferReader()->TransientProcess()->CheckList(Standard_False));
+  for (int k = 1; k <= reader.NbShapes(); ++k)
+    for (TopExp_Explorer e(reader.Shape(k), TopAbs_VERTEX); e.More(); e.Next())
+      out.vertices.push_back(BRep_Tool::Pnt(TopoDS::Vertex(e.Current())));
+  return out;
+}
+
+struct step_reading {
+  bool read = false;
+  int load_failures = 0, transfer_failures = 0;
+  std::vector<bool> valid;
+  std::vector<double> volumes;
+};
+
+step_reading read_step(const fs::path& path) {
+  step_reading out;
+  STEPControl_Reader reader;
+  out.read = reader.ReadFile(path.c_str()) == IFSelect_RetDone;
+  if (!out.read) return out;
+  out.load_failures = failures(reader.WS()->ModelCheckList());
+  reader.TransferRoots();
+  out.transfer_failures = failures(reader.WS()->TransferReader()->TransientProcess()->CheckList(Standard_False));
+  for (TopExp_Explorer e(reader.OneShape(), TopAbs_SOLID); e.More(); e.Next()) {
+    out.valid.push_back(BRepCheck_Analyzer(e.Current()).IsValid());
+    GProp_GProps properties;
+    BRepGProp::VolumeProperties(e.Current(), properties);
+    out.volumes.push_back(properties.Mass());
+  }
+  return out;
+}
+
+double sag(double c, double cc, double h) { return c * h * h / (1 + std::sqrt(1 - (1 + cc) * c * c * h * h)); }
+
+class readback_test : public drawing_test {
+ protected:
+  void SetUp() override {
+    drawing_test::SetUp();
+    folder_ = fs::path(private_) / "out";
+    fs::create_directories(folder_);
+    set_pref_string(pref_current_directory, folder_.c_str());
+  }
+  fs::path folder_;
+};
+
+TEST_F(readback_test, iges_drawings_load_without_failure_and_keep_the_profile_end_points) {
+  struct iges_case {
+    const char* name;
+    std::vector<std::string> lens;
+    const char* kind;
+  };
+  const iges_case cases[] = {
+      {"sphere", {"RD 50", "TH 5"}, "1"},
+      {"parabola", {"RD 50", "CC -1", "TH 5"}, "1"},
+      {"hyperbola", {"RD 50", "CC -1.5", "TH 5"}, "1"},
+      {"ellipse", {"RD 50", "CC -0.5", "TH 5"}, "1"},
+      {"plan", {"RD 50", "TH 5"}, "2"},
+      {"solid", {"RD 50", "TH 5"}, "4"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = {"LEN NEW \"readback\"", "EBR 5", "ANG 5", "NXT"};
+    lines.insert(lines.end(), c.lens.begin(), c.lens.end());
+    lines.insert(lines.end(), {"GLA N15 1.5 1.5 1.5", "NXT", "RD -50", "TH 40", "PY 0", "END 3"});
+    type(lines);
+    const std::string file = std::string(c.name) + ".igs";
+    ASSERT_EQ(run(std::string("export_iges ") + c.kind + ", 0, 0, 0, 0, \"" + file + "\""), 0) << c.name;
+    const iges_reading r = read_iges(folder_ / file);
+    ASSERT_TRUE(r.read) << c.name;
+    EXPECT_EQ(r.load_failures, 0) << c.name;
+    EXPECT_EQ(r.transfer_failures, 0) << c.name;
+    EXPECT_GT(r.roots, 0) << c.name;
+    if (std::string(c.kind) != "1") continue;
+    // The vertex and the edge points of the first surface's profile, from its own equation
+    // (the file keeps seven significant digits).
+    const surface_record& s1 = surface_array[1];
+    const double h = s1.AP, z = sag(s1.CV, s1.CC, h);
+    for (const gp_Pnt expected : {gp_Pnt(0, 0, 0), gp_Pnt(0, h, z), gp_Pnt(0, -h, z)}) {
+      double nearest = 1e300;
+      for (const gp_Pnt& v : r.vertices) nearest = std::min(nearest, v.Distance(expected));
+      EXPECT_LT(nearest, 2e-6) << c.name << " at y " << expected.Y();
+    }
+  }
+}
+
+// The volume between two surfaces of revolution over the disk of radius r, the back one
+// flattened beyond its own radius rb at its edge sag (Simpson's rule in the radius).
+double turned_volume(double c1, double cc1, double c2, double thickness, double r, double rb) {
+  const int n = 20000;
+  double sum = 0;
+  for (int k = 0; k <= n; ++k) {
+    const double h = r * k / n;
+    const double back = thickness + sag(c2, 0, std::min(h, rb));
+    const double f = (back - sag(c1, cc1, h)) * h;
+    sum += f * (k == 0 || k == n ? 1 : k % 2 ? 4 : 2);
+  }
+  return 2 * M_PI * sum * (r / n) / 3;
+}
+
+TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_elements) {
+  const std::string glass = "GLA N15 1.5 1.5 1.5", other = "GLA N16 1.6 1.6 1.6";
+  struct aperture {
+    int surface;
+    double half_x, half_y;
+    int shape, action;
+  };
+  struct step_case {
+    const char* name;
+    std::vector<std::string> lens;
+    std::vector<aperture> apertures;
+    std::vector<double> volumes;  // mm^3; 0 where only validity is checked
+    double tolerance;
+  };
+  // Singlet R +-50, TH 5, AP 10: two spherical caps of height h on a cylinder of the edge
+  // thickness.
+  const double h = 50 - std::sqrt(2400.0);
+  const double singlet = M_PI * 100 * (5 - 2 * h) + 2 * M_PI * h * h * (150 - h) / 3;
+  const step_case cases[] = {
+      {"singlet", {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 40", "AP 10", "END 3"}, {}, {singlet}, 1e-6},
+      {"inches",
+       {"UNI 25.4", "NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 40", "AP 10", "END 3"},
+       {},
+       {singlet * 25.4 * 25.4 * 25.4},
+       1e-6},
+      {"apertures 10 and 8",
+       {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 40", "AP 8", "END 3"},
+       {},
+       {turned_volume(0.02, 0, -0.02, 5, 10, 8)},
+       1e-6},
+      {"parabola", {"NXT", "RD 50", "CC -1", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 40", "AP 10", "END 3"}, {},
+       {turned_volume(0.02, -1, -0.02, 5, 10, 10)}, 5e-4},
+      {"doublet",
+       {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 2", other, "AP 10", "NXT", "RD -200", "TH 40", "AP 10",
+        "END 4"},
+       {},
+       {0, 0},
+       0},
+      {"triplet",
+       {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 2", other, "AP 10", "NXT", "RD 100", "TH 3", glass,
+        "AP 10", "NXT", "RD -200", "TH 40", "AP 10", "END 5"},
+       {},
+       {0, 0, 0},
+       0},
+      {"mirror", {"NXT", "RD -200", "TH -100", "RFL", "AP 10", "NXT", "TH 0", "END 3"}, {}, {0}, 0},
+      {"mirrored back",
+       {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -100", "TH -5", "RFL", "AP 10", "NXT", "RD 50", "TH -40", "AP 10",
+        "END 4"},
+       {},
+       {0},
+       0},
+      {"rectangular plate", {"NXT", "TH 5", glass, "AP 20", "NXT", "TH 40", "AP 20", "END 3"}, {{1, 10, 5, 2, 4}}, {1000}, 1e-9},
+      {"elliptical plate", {"NXT", "TH 5", glass, "AP 20", "NXT", "TH 40", "AP 20", "END 3"}, {{1, 10, 5, 1, 4}},
+       {M_PI * 50 * 5}, 1e-9},
+      {"plate with a hole", {"NXT", "TH 5", glass, "AP 10", "NXT", "TH 40", "AP 10", "END 3"}, {{1, 3, 3, 1, 1}},
+       {M_PI * (100 - 9) * 5}, 1e-9},
+      {"sphere with a rectangle", {"NXT", "RD 50", "TH 5", glass, "AP 20", "NXT", "TH 40", "AP 20", "END 3"},
+       {{1, 10, 5, 2, 4}}, {0}, 0},
+      {"conic with a rectangle", {"NXT", "RD 50", "CC -1", "TH 5", glass, "AP 20", "NXT", "TH 40", "AP 20", "END 3"},
+       {{1, 10, 5, 2, 4}}, {0}, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = {"LEN NEW \"solids\"", "EBR 5"};
+    lines.insert(lines.end(), c.lens.begin(), c.lens.end());
+    type(lines);
+    for (const aperture& a : c.apertures) give_aperture(a.surface, a.half_x, a.half_y, a.shape, a.action);
+    const std::string file = std::string(c.name) + ".stp";
+    ASSERT_EQ(run("export_step 0, \"" + file + "\""), 0) << c.name;
+    const step_reading r = read_step(folder_ / file);
+    ASSERT_TRUE(r.read) << c.name;
+    EXPECT_EQ(r.load_failures, 0) << c.name;
+    EXPECT_EQ(r.transfer_failures, 0) << c.name;
+    ASSERT_EQ(r.volumes.size(), c.volumes.size()) << c.name;
+    for (std::size_t k = 0; k < c.volumes.size(); ++k) {
+      EXPECT_TRUE(r.valid[k]) << c.name << " solid " << k;
+      EXPECT_GT(r.volumes[k], 0) << c.name << " solid " << k;
+      if (c.volumes[k] > 0) EXPECT_NEAR(r.volumes[k], c.volumes[k], c.tolerance * c.volumes[k]) << c.name;
+    }
+  }
+}
+
+}  // namespace
