@@ -96,7 +96,8 @@ void close_sheet_level() {
     forget_sheet_cells();
     active_area = 0;
     clear_text_area(3, 0);
-    // With no level left, what commands print goes to the text window again.
+    // Clearing made the sheet the output target; what commands print goes to the text
+    // window again.
     output_window = current_text_window;
     sheet_refresh_state = 0;
     if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, " ");
