@@ -1,5 +1,6 @@
-// The element-drawing editor's entry: the surface's record (made when missing, with the
-// defaults of the element's real diameter class), the element's data, then the drawing.
+// The element-drawing editor's entries: the surface's record (made when missing, with the
+// defaults of the element's real diameter class), the element's data, then the drawing or
+// the element sheet; and the lens-wide defaults sheet.
 #include <cmath>
 
 #include "ccl/builtin_arguments.h"
@@ -7,6 +8,7 @@
 #include "drawing/element_drawings.h"
 #include "drawing/element_record.h"
 #include "drawing/element_renderer.h"
+#include "drawing/element_sheets.h"
 #include "drawing/element_summary.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
@@ -15,6 +17,25 @@
 namespace {
 
 constexpr int msg_no_memory = -508, msg_not_element = -927;
+constexpr int command_draw = 583;
+
+// The editor reports its refusals in a box; the command itself succeeds.
+int report(int status, int n) {
+  if (status != 0) lens_services.msg_box(status, {n});
+  return 0;
+}
+
+int element_drawing_edit() {
+  const int n = argument_int(0);
+  if (ccl_command != command_draw) return element_drawing_edit_surface(n);
+  if (const int status = element_drawing_prepare(n)) return report(status, n);
+  return draw_element_drawing(n);
+}
+
+int element_drawing_sheet() {
+  open_defaults_sheet();
+  return 0;
+}
 
 }  // namespace
 
@@ -33,13 +54,9 @@ int element_drawing_prepare(int n) {
   return 0;
 }
 
-int element_drawing_edit() {
-  const int n = argument_int(0);
-  if (const int status = element_drawing_prepare(n)) {
-    lens_services.msg_box(status, {n});
-    return 0;
-  }
-  return draw_element_drawing(n);
-}
+int element_drawing_edit_surface(int n) { return report(open_element_sheet(n), n); }
 
-void register_element_editor() { ccl_builtin_table[156] = &element_drawing_edit; }
+void register_element_editor() {
+  ccl_builtin_table[155] = &element_drawing_sheet;
+  ccl_builtin_table[156] = &element_drawing_edit;
+}

@@ -22,12 +22,6 @@ constexpr fraunhofer_line fraunhofer_lines[] = {
     {546.1, "e"},  {486.1, "F"}, {480.0, "F'"}, {435.8, "g"}, {404.7, "h"}, {365.0, "i"},
 };
 
-const char* line_name(double nm) {
-  for (const fraunhofer_line& l : fraunhofer_lines)
-    if (l.nm == nm) return l.name;
-  return nullptr;
-}
-
 std::string trimmed_text(std::string text) {
   while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.pop_back();
   return text;
@@ -96,6 +90,17 @@ void imperfection_lines(std::vector<indication_line>& out, const element_surface
 
 }  // namespace
 
+const char* fraunhofer_line_name(double nm) {
+  for (const fraunhofer_line& l : fraunhofer_lines)
+    if (l.nm == nm) return l.name;
+  return nullptr;
+}
+
+const char* radius_sense_text(double radius, int side) {
+  const bool concave = side == 0 ? radius < 0 : radius > 0;
+  return concave ? " CC" : " CX";
+}
+
 std::string indication_number(double x, bool trimmed) {
   std::string text = format_number(x, 2, 2);
   const auto point = text.find('.');
@@ -108,8 +113,7 @@ std::vector<indication_line> surface_indications(const element_surface_summary& 
                                                  int side) {
   std::vector<indication_line> out;
   if (s.radius != 0) {
-    const bool concave = side == 0 ? s.radius < 0 : s.radius > 0;
-    std::string line = " R  " + number(std::fabs(s.radius)) + (concave ? " CC" : " CX");
+    std::string line = " R  " + number(std::fabs(s.radius)) + radius_sense_text(s.radius, side);
     if (s.radius_tolerance != 0) line += " @t" + number(s.radius_tolerance);
     out.push_back({0, line, 0});
   } else {
@@ -138,7 +142,7 @@ std::vector<indication_line> surface_indications(const element_surface_summary& 
 std::vector<indication_line> material_indications(const element_summary& e, const element_drawing_record& r) {
   std::vector<indication_line> out;
   out.push_back({0, " " + e.material, 0});
-  const char* name = line_name(e.wavelength);
+  const char* name = fraunhofer_line_name(e.wavelength);
   const std::string label = name ? std::string(" ") + name + " " : "(" + trimmed(e.wavelength) + " nm) ";
   std::string index = " n" + label + number(e.index);
   if (e.index_tolerance != 0) index += "@t" + number(e.index_tolerance);

@@ -20,6 +20,10 @@ struct indication_line {
 // A value as the drawing prints it; trimmed drops a ".0" ending; a decimal comma when the
 // Element_drawing_commas switch is on.
 std::string indication_number(double x, bool trimmed);
+// The name of the Fraunhofer line at a wavelength in nm, or null.
+const char* fraunhofer_line_name(double nm);
+// " CC" for a surface concave as seen from outside the element, else " CX"; side 0 left, 1 right.
+const char* radius_sense_text(double radius, int side);
 // side 0 left, 1 right.
 std::vector<indication_line> surface_indications(const element_surface_summary& s, const element_surface_part& p,
                                                  int side);

@@ -47,12 +47,6 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-bool confirm(const std::string& text) {
-  if (shell_output.confirm) return shell_output.confirm(text);
-  const platform::BoxStyle style{platform::Buttons::ok_cancel, platform::Icon::question, 0};
-  return platform::message_box(platform::no_window, text, "KERU", style) == platform::answer_ok;
-}
-
 // The input ended: a quit was queued. Nothing can answer a question any more, so an
 // exit that the exit hook refused then ends the program all the same.
 bool input_ended = false;
@@ -115,7 +109,7 @@ void queue_quit_line() { pending_command = msg_text(message_quit_line); }
 // The private compiled files are older than the public ones: rebuild them on consent.
 void offer_rebuild() {
   if (!ccl_recompile_flag) return;
-  if (confirm(msg_text(message_out_of_date))) {
+  if (confirm_question(msg_text(message_out_of_date))) {
     ccl_recompile_private = 1;
     ccl_recompile_kind = recompile_everything;
     ccl_recompile();
@@ -208,6 +202,12 @@ void main_loop_pass() {
 void main_loop(void (*start_callback)()) {
   start_loop(start_callback);
   while (main_loop_running) main_loop_pass();
+}
+
+bool confirm_question(const std::string& text) {
+  if (shell_output.confirm) return shell_output.confirm(text);
+  const platform::BoxStyle style{platform::Buttons::ok_cancel, platform::Icon::question, 0};
+  return platform::message_box(platform::no_window, text, "KERU", style) == platform::answer_ok;
 }
 
 bool console_answer(const std::string& prompt, std::string& answer, const char* default_answer) {

@@ -27,6 +27,10 @@ struct shell_output_hooks {
 };
 extern shell_output_hooks shell_output;
 
+// An OK/Cancel question in a box; true for OK. Headless the box takes the next scripted box
+// answer, else its default button (OK), so a batch run never waits.
+bool confirm_question(const std::string& text);
+
 // A question: the prompt goes to the terminal and beside the command line, the default
 // answer (may be null) into the command line. The answer is the next typed line, trimmed;
 // an empty typed line takes what the command line holds, as Enter there would. False when

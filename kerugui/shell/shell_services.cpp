@@ -47,6 +47,8 @@ int console_prompt(const char* prompt, const char* shown, std::string& answer) {
   return console_answer(question, answer, shown) ? 0 : ccl_status_cancel;
 }
 
+bool confirm_box(const char* text) { return confirm_question(text ? text : ""); }
+
 const char* ini_path() { return ini_file_path.c_str(); }
 const char* public_folder() { return public_directory.c_str(); }
 const char* private_folder() { return private_directory.c_str(); }
@@ -102,6 +104,7 @@ void install_shell_services() {
   lens_services.apply_switch_preference = apply_switch_preference;
   default_log_file_name = std::string(program_hooks.app_prefix) + "log.txt";
   connect_text_output();
+  textout_hooks.confirm = confirm_box;
   install_window_hooks();
   install_sheet_level_actions();
   gfx_install_services();

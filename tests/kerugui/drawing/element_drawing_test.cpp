@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,43 @@ class element_drawing : public lens_entry_test {
     return out;
   }
 
+  static int marker_count() {
+    int n = 0;
+    for (const gfx_list_item& item : gfx_list_items(*gfx_cur))
+      if (item.code == gfx_item_markers) n += item.value;
+    return n;
+  }
+  static int text_count(const std::string& wanted) {
+    const std::vector<placed_text> all = texts();
+    return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const placed_text& t) { return t.text == wanted; }));
+  }
+  // Drawing coordinates of the section, scaled on the thickness dimension line at y = -1.4 t
+  // and the centre mark at the origin (its glyph named by the thickness ratio); the scales are
+  // equal, so widths come out in millimetres too.
+  struct section_frame {
+    double x0, y0, kx, ky;
+    std::pair<double, double> at(double x, double y) const { return {x0 + kx * x, y0 + ky * y}; }
+    bool near(std::pair<double, double> p, double x, double y) const {
+      const auto q = at(x, y);
+      return std::abs(p.first - q.first) <= 1.5 && std::abs(p.second - q.second) <= 1.5;
+    }
+  };
+  static section_frame frame(double t, const std::string& centre_glyph) {
+    const placed_text start = text("@H"), centre = text(centre_glyph);
+    const double ky = (centre.y - start.y) / (1.4 * t);
+    return {centre.x, centre.y, std::abs(ky), ky};
+  }
+  // Whether a polyline passes through every point, in order of appearance.
+  static bool has_polyline_through(const section_frame& f, const std::vector<std::pair<double, double>>& points) {
+    for (const auto& line : polylines()) {
+      bool all = true;
+      for (const auto& [x, y] : points)
+        all = all && std::any_of(line.begin(), line.end(), [&](const auto& p) { return f.near(p, x, y); });
+      if (all) return true;
+    }
+    return false;
+  }
+
   std::unique_ptr<platform::Bitmap> bitmap_;
   std::unique_ptr<platform::DeviceContext> dc_;
 };
@@ -91,20 +129,14 @@ TEST_F(element_drawing, PlanoConvexHasAStraightRightSide) {
   ASSERT_EQ(run("element_drawing_draw 1"), 0);
   EXPECT_TRUE(reported("box", -979)) << service_output;
   const double t = 12.5, u = 2.5;
-  // The thickness dimension's end symbols stand at (-u, -1.4 t) and (u, -1.4 t), the centre
-  // mark at the origin.
-  const placed_text start = text("@H"), end = text("@G"), centre = text("@L");
-  const double kx = (end.x - start.x) / (2 * u), ky = (start.y - centre.y) / (-1.4 * t);
-  ASSERT_GT(kx, 0);
-  const auto at = [&](double x, double y) { return std::pair{centre.x + kx * x, centre.y + ky * y}; };
-  const auto near = [](std::pair<double, double> a, std::pair<double, double> b) {
-    return std::abs(a.first - b.first) <= 1.5 && std::abs(a.second - b.second) <= 1.5;
-  };
+  const section_frame f = frame(t, "@L");
+  // Equal scales: the thickness dimension's end symbols stand u either side of the centre.
+  EXPECT_NEAR((text("@G").x - text("@H").x) / (2 * f.kx), u, 0.05);
   bool straight_side = false, extension = false;
   for (const auto& p : polylines()) {
     if (p.size() != 2) continue;
-    straight_side |= near(p[0], at(u, -t)) && near(p[1], at(u, t));
-    extension |= near(p[0], at(u, -1.04 * t)) && near(p[1], at(u, -1.5 * t));
+    straight_side |= f.near(p[0], u, -t) && f.near(p[1], u, t);
+    extension |= f.near(p[0], u, -1.04 * t) && f.near(p[1], u, -1.5 * t);
   }
   EXPECT_TRUE(straight_side);
   EXPECT_TRUE(extension);
@@ -127,6 +159,82 @@ TEST_F(element_drawing, UnequalTolerancesConicsAndNoDate) {
   EXPECT_TRUE(has_text("Conic Surface"));
   EXPECT_TRUE(has_text("CC -1.0"));
   EXPECT_FALSE(has_text("Ind. acc. ISO 10110"));
+}
+
+TEST_F(element_drawing, AConcaveLeftSmallerThanTheElementIsDrawnToItsOwnDiameter) {
+  // Meniscus R -40 / -25, TH 5, the left surface 16 mm across in a 25 mm element: t = 12.5,
+  // u = 2.5, wL = 8. Sag of R -40 at 8: 8 s / (1 + sqrt(1 - s^2)) with s = -0.2, -0.808164.
+  type({"LEN NEW \"meniscus\"", "EBR 8", "NXT", "RD -40", "TH 5", "GLA N15 1.5 1.5 1.5", "AP 8",
+        "ELMMED 25 0.1 0.16 3 20 0 0 1 1 0", "NXT", "RD -25", "TH 48", "AP 12.5", "END 3"});
+  ASSERT_EQ(run("element_drawing_draw 1"), 0);
+  const double t = 12.5, u = 2.5, x = -8 * 0.2 / (1 + std::sqrt(0.96)) - u;
+  EXPECT_NEAR(x, -3.308164, 1e-6);
+  const section_frame f = frame(t, "@L");
+  // The curve ends at the left surface's own height, edge pieces go on to the element's edge.
+  EXPECT_TRUE(has_polyline_through(f, {{x, -t}, {x, -8}, {-u, 0}, {x, 8}, {x, t}}));
+  // A reference diameter for the smaller surface; the right surface spans the element.
+  EXPECT_TRUE(has_text("(@p 16.0)"));
+  EXPECT_FALSE(has_text("(@p 25.0)"));
+  EXPECT_TRUE(has_text("@p 25.0"));
+}
+
+TEST_F(element_drawing, AThickElementIsDrawnBroken) {
+  // TH 40 over 10 mm: v = 20 / 5 = 4 > 1.2, so u = 1.2 t = 6 and the centre mark is O.
+  type({"LEN NEW \"rod\"", "EBR 5", "NXT", "RD 50", "TH 40", "GLA N15 1.5 1.5 1.5", "AP 5", "NXT", "RD -50",
+        "TH 48", "AP 5", "END 3"});
+  ASSERT_EQ(run("element_drawing_draw 1"), 0);
+  const double t = 5, u = 6, xb = 0.05 * u;
+  const section_frame f = frame(t, "@O");
+  EXPECT_NEAR((text("@G").x - text("@H").x) / (2 * f.kx), u, 0.05);
+  // Break curves x = xb - (0.4 / t) y (y + t) below the axis: at y = -t + 5 t / 15, 0.444 to the right.
+  const double y = -t + 5 * t / 15, bulge = -(0.4 / t) * y * (y + t);
+  EXPECT_NEAR(bulge, 4.0 / 9, 1e-12);
+  EXPECT_TRUE(has_polyline_through(f, {{-xb, -t}, {-xb + bulge, y}, {-xb, t}}));
+  EXPECT_TRUE(has_polyline_through(f, {{xb, -t}, {xb + bulge, y}, {xb, t}}));
+  // Split marks: each half wider than t / 2 gets two, at +-0.2 t and +-0.6 t.
+  EXPECT_EQ(marker_count(), 16);
+  EXPECT_TRUE(has_text("40.0"));
+}
+
+TEST_F(element_drawing, AMirrorHasNoThicknessNorSectionAndOneAsphericBlock) {
+  // A paraboloid in air: R -200, CC -1, 40 mm across.
+  type({"LEN NEW \"mirror\"", "EBR 20", "NXT", "RD -200", "CC -1", "TH -60", "RFL", "AP 20", "NXT", "TH 0", "END 2"});
+  ASSERT_EQ(run("element_drawing_draw 1"), 0);
+  EXPECT_FALSE(has_text("@H"));
+  EXPECT_FALSE(has_text("@G"));
+  EXPECT_EQ(marker_count(), 0);
+  EXPECT_EQ(text_count("Conic Surface"), 1);
+  EXPECT_EQ(text_count("CC -1.0"), 1);
+  // The thickness text was only measured: the diameter dimension still has its width.
+  EXPECT_TRUE(has_text("@p 40.0"));
+  EXPECT_FALSE(has_text("4.0"));
+  EXPECT_TRUE(has_text("Left Surface:"));
+  EXPECT_FALSE(has_text("Right Surface:"));
+  EXPECT_FALSE(has_text("Material Specification:"));
+}
+
+TEST_F(element_drawing, AStandardAsphereListsItsNonZeroTerms) {
+  type({"LEN NEW \"asphere\"", "EBR 12.5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "AP 12.5", "AD 1e-5",
+        "AF -2e-9", "NXT", "RD -50", "TH 48", "AP 12.5", "END 3"});
+  ASSERT_EQ(run("element_drawing_draw 1"), 0);
+  const double t = 12.5;
+  const section_frame f = frame(t, "@L");
+  // The left block starts at (-1.65 t, 1.75 t) and steps down 0.1 t a line.
+  const placed_text title = text("Standard Asphere");
+  EXPECT_TRUE(f.near({title.x, title.y}, -1.65 * t, 1.75 * t)) << title.x << " " << title.y;
+  const auto value_after = [&](const std::string& prefix) {
+    for (const placed_text& p : texts())
+      if (p.text.rfind(prefix, 0) == 0) return std::stod(p.text.substr(prefix.size()));
+    ADD_FAILURE() << prefix;
+    return 0.0;
+  };
+  EXPECT_DOUBLE_EQ(value_after("AD "), 1e-5);
+  EXPECT_DOUBLE_EQ(value_after("AF "), -2e-9);
+  for (const placed_text& p : texts()) {
+    EXPECT_NE(p.text.rfind("AE ", 0), 0u) << p.text;
+    EXPECT_NE(p.text.rfind("AG ", 0), 0u) << p.text;
+  }
+  EXPECT_EQ(text_count("Standard Asphere"), 1);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "lens/glass_catalog.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
+#include "lens/surface_record.h"
 #include "lens_entry_fixture.h"
 
 namespace {
@@ -223,6 +226,52 @@ TEST_F(element_data, OnlyASurfaceThatQualifiesIsPrepared) {
   EXPECT_EQ(element_drawing_prepare(2), -927);
   EXPECT_EQ(element_drawing_prepare(3), -927);
   EXPECT_EQ(surface(2).element_record, nullptr);
+}
+
+TEST_F(element_data, AnEdgeApertureSetsTheDiameters) {
+  struct aperture_case {
+    const char* name;
+    int shape, entries;
+    double full_diameter, clear_diameter;
+  };
+  // Limits 3 and 4: a rectangle reaches its corner, sqrt(3^2 + 4^2) = 5; an ellipse its larger
+  // semi-axis, 4; a second clear-aperture entry cancels the first (the aperture, 2, holds).
+  const std::vector<aperture_case> cases = {
+      {"rectangle", 2, 1, 10, 10}, {"ellipse", 1, 1, 8, 8}, {"two entries", 2, 2, 4, 4}};
+  for (const aperture_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    type({"LEN NEW \"edge\"", "EBR 2", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "AP 2", "NXT", "RD -50",
+          "TH 48", "AP 2", "END 3"});
+    surface_record& r = surface(1);
+    r.special_apertures = static_cast<special_aperture*>(std::calloc(static_cast<std::size_t>(c.entries), sizeof(special_aperture)));
+    r.special_aperture_count = static_cast<std::int16_t>(c.entries);
+    for (int i = 0; i < c.entries; ++i) {
+      special_aperture& a = r.special_apertures[i];
+      a.sa_kind = static_cast<byte_t>(c.shape), a.sa_option = 4;
+      a.sa_x[0] = -3, a.sa_x[1] = 3, a.sa_y[0] = -4, a.sa_y[1] = 4;
+    }
+    const element_summary& e = prepared(1);
+    EXPECT_DOUBLE_EQ(e.sides[0].full_diameter, c.full_diameter);
+    EXPECT_DOUBLE_EQ(e.sides[0].clear_diameter, c.clear_diameter);
+    EXPECT_DOUBLE_EQ(e.sides[1].full_diameter, 4);
+  }
+}
+
+TEST_F(element_data, AnUnderscoredGlassNameLosesItsPrefix) {
+  // A private catalog glass named with a prefix and an underscore, with N-BK7's data.
+  std::ifstream schott(std::string(KERU_BIN_DIR) + "/public/bin/glc/schott.glc");
+  std::string line, bk7;
+  while (std::getline(schott, line))
+    if (line.rfind("N-BK7 ", 0) == 0) bk7 = line;
+  ASSERT_FALSE(bk7.empty());
+  std::ofstream(private_ + "/bin/glc/private.glc") << "1.0 1 PRIVATE\n" << "P_BK7TEST " << bk7.substr(10) << "\n";
+  load_glass_catalogs();
+  type({"LEN NEW \"private glass\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA P_BK7TEST", "AP 5", "NXT", "RD -50",
+        "TH 48", "AP 5", "END 3"});
+  const element_summary& e = prepared(1);
+  EXPECT_EQ(e.material.substr(e.material.size() - 8), " BK7TEST") << e.material;
+  EXPECT_EQ(e.material.find("P_"), std::string::npos) << e.material;
+  EXPECT_NEAR(e.index, 1.5168, 2e-4);
 }
 
 }  // namespace
