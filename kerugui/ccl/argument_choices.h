@@ -36,6 +36,12 @@ const char* ccl_read_given_mask(const char* text);
 // The index of the item whose text (or name after its key) equals the value, or -1.
 int ccl_find_choice(const ccl_value& value);
 const char* skip_item_key(const char* name);
+// Item n of the current list (numbered by the items' texts when they carry texts, else by
+// position): its display text, or its key (the name when it has none); "?" when there is
+// no such item. Underscores read as blanks; valid until the next call.
+const char* list_item_text(int n);
+const char* list_item_key(int n);
+void underscores_to_blanks(char* text);
 
 // A limit or default read from a value-source word as a double; false when the source
 // names a preference of another kind than wanted (0 any).

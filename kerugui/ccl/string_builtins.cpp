@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "ccl/argument_choices.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
 #include "ccl/choice_lists.h"
@@ -152,20 +153,7 @@ void change_case(bool upper) {
 }
 
 // The display text of a list item: after a leading {key}, underscores shown as blanks.
-void list_item_display_text() {
-  const int n = argument_int(1);
-  std::string text;
-  if (n >= 0 && n < ccl_list_count) {
-    const ccl_list_item& item = ccl_list[static_cast<std::size_t>(n)];
-    text = item.text ? item.text : (item.name ? item.name : "");
-    if (!text.empty() && text[0] == '{') {
-      const std::size_t close = text.find('}');
-      if (close != std::string::npos) text.erase(0, close + 1);
-    }
-    std::replace(text.begin(), text.end(), '_', ' ');
-  }
-  store_text(builtin_argument_mut(0), text);
-}
+void list_item_display_text() { store_text(builtin_argument_mut(0), list_item_text(argument_int(1))); }
 
 void local_date_time() {
   ccl_value* target = builtin_argument_mut(0);

@@ -1,7 +1,8 @@
 // The keys that act on the spreadsheet while a level is open: the arrows and Tab move the
 // cell cursor (or step the digit under the caret while a cell is edited in place), Enter
 // commits, Escape ends an edit, Shift+Page Up starts or ends in-place editing, and Space
-// activates a cell that holds no value.
+// activates a cell that holds no value. Without a level, Up and Down scroll the current
+// text window.
 
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "textout/sheets/sheet_cells.h"
+#include "textout/text_area.h"
 #include "textout/textout.h"
 
 namespace {
@@ -73,4 +75,15 @@ bool route_sheet_key(const platform::Message& m) {
     default:
       return false;
   }
+}
+
+bool route_area_key(const platform::Message& m) {
+  if (m.code != platform::msg_key_down || sheet_has_keyboard() || interaction_active != 0) return false;
+  if (m.modifiers & (platform::modifier_control | platform::modifier_alt)) return false;
+  const int key = static_cast<int>(m.param);
+  if (key != platform::key_up && key != platform::key_down) return false;
+  shift_key_down = (m.modifiers & platform::modifier_shift) != 0 ? 1 : 0;
+  text_area_nav_key(key, current_text_window);
+  shift_key_down = 0;
+  return true;
 }

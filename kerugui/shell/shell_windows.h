@@ -24,6 +24,9 @@ bool choose_menu_path(const std::string& path);
 bool route_frame_key(const platform::Message& m);
 // Key messages while a spreadsheet level has the keyboard; true when the sheet took the key.
 bool route_sheet_key(const platform::Message& m);
+// Up and Down, with Shift growing the line selection, scroll the current text window
+// while no spreadsheet level has the keyboard; true when the key was taken.
+bool route_area_key(const platform::Message& m);
 
 // The About window (headless: its texts on the terminal); 0.
 int about_window();

@@ -70,10 +70,15 @@ std::intptr_t area_procedure(platform::Window w, std::uint32_t code, std::uintpt
     case platform::msg_create: platform::set_user_data(w, creating_slot + 1); return 0;
     case platform::msg_size: {
       const int slot = slot_of(w);
-      if (text_area* a = area_record(slot); a && a->window == w) resize_text_area(*a, platform::point_x(extra), platform::point_y(extra));
+      if (text_area* a = area_record(slot); a && a->window == w) text_area_resize(slot, platform::point_x(extra), platform::point_y(extra));
       return 0;
     }
     case platform::msg_paint: text_area_paint(slot_of(w), w); return 0;
+    case platform::msg_vertical_scroll:
+    case platform::msg_horizontal_scroll:
+      text_area_scroll_msg(slot_of(w), code == platform::msg_vertical_scroll, param);
+      return 0;
+    case platform::msg_key_down: text_area_nav_key(static_cast<int>(param), slot_of(w)); return 0;
     default: return platform::default_window_procedure(w, code, param, extra);
   }
 }
@@ -165,7 +170,7 @@ void build_command_area(window_slot& s) {
       create_control(ControlKind::combo_box, s.strip_window, id_command_line, {2, 3, 2 + command_line_width, 3 + row_height});
   platform::set_key_filter(line, [](platform::Window, const platform::Message& m) {
     if (m.code != platform::msg_key_down) return false;
-    if (route_sheet_key(m)) return true;
+    if (route_sheet_key(m) || route_area_key(m)) return true;
     if (typing_key(static_cast<int>(m.param))) sheet_typed_line_begins();
     if (m.param == platform::key_enter) enter_command_line();
     else if (m.param == platform::key_escape) cancel_command();

@@ -8,6 +8,7 @@
 #include "Platform/DeviceContext.h"
 #include "Platform/Painting.h"
 #include "textout/text_area.h"
+#include "textout/text_area_paint.h"
 #include "textout/textout.h"
 #include "textout/textout_state.h"
 
@@ -18,6 +19,7 @@ constexpr platform::Colour sys_text_colour = platform::rgb(0, 0, 0);
 constexpr platform::Colour link_colour = 0xFF0000;
 constexpr platform::Colour link_underline_colour = 0xDE0000;
 constexpr int link_code = 0x4000;
+constexpr int flag_range_shown = 3;
 
 platform::DeviceContext* paint_dc = nullptr;
 
@@ -107,7 +109,8 @@ void paint_text_row(int y, int slot, int mode) {
   platform::DeviceContext* dc = dc_of(a);
   if (!dc || slot < 0 || slot >= a.capacity) return;
   dc->set_text_align(platform::TextAlign::baseline);
-  paint_window_row(*dc, a, y, slot, mode);
+  if (a.number == 3 || a.number == 4 || &a == &heading_area) paint_sheet_row(*dc, a, y, slot, mode);
+  else paint_window_row(*dc, a, y, slot, mode);
 }
 
 void repaint_area_rows(int line_slot, int y_from, int y_to, int mode) {
@@ -182,4 +185,5 @@ void text_area_paint(int n, platform::Window w) {
   const int y1 = a->top_margin + first_row * a->row_height;
   if (r.bottom > y1 && lines_from_top(*a) > 0) repaint_area_rows(a->top_line, y1, r.bottom, 1);
   paint_dc = nullptr;
+  if (n == active_area && ccl_flag_test(flag_range_shown)) show_range_frame(0);
 }

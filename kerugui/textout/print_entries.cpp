@@ -100,6 +100,7 @@ int refresh_output_window() {
   claim_output_line();
   flush_output_line();
   refresh_sheet_cursor();
+  if (scroll_bars_pending >= 0) update_scroll_bars(scroll_bars_pending);
   return 0;
 }
 

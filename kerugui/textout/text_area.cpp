@@ -12,7 +12,7 @@ text_area text_areas[5];
 text_area heading_area;
 text_area* current_area = &text_areas[1];
 int active_area = 0;
-int scroll_bars_pending = 0;
+int scroll_bars_pending = -1;
 bool area_full_flag = false;
 bool sheet_wide_line = false;
 bool mouse_busy = false;
@@ -157,7 +157,7 @@ void reset_text_areas() {
   heading_area = text_area{};
   current_area = &text_areas[1];
   active_area = 0;
-  scroll_bars_pending = 0;
+  scroll_bars_pending = -1;
   area_full_flag = false;
   sheet_wide_line = false;
   mouse_busy = false;

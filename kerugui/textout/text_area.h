@@ -50,12 +50,18 @@ struct text_area {
   unsigned char* field_map(int slot) { return field_maps.data() + static_cast<std::size_t>(slot) * field_map_size; }
 };
 
+// Every field of a line map: code (bit 15 skip, bits 11-14 kind), id, start, end columns.
+constexpr int field_descriptor_bytes = 6;
+
 extern text_area text_areas[5];
 extern text_area heading_area;
 extern text_area* current_area;
 // The area that holds the cell cursor (3 or 4), 0 when none.
 extern int active_area;
+// The area whose scroll bars are to follow its view after the command, -1 none.
 extern int scroll_bars_pending;
+// The next one-line scroll repaints every row (the cell cursor is being placed anew).
+extern bool full_repaint_scroll;
 extern bool area_full_flag;
 extern bool sheet_wide_line;
 extern bool mouse_busy;
@@ -90,3 +96,35 @@ void clear_area_window(text_area& a);
 // Every line of a text window back to the window's own colours.
 void reset_line_colours(text_area& a);
 void reset_text_areas();
+
+// Scrolling the current area by up to n lines towards later (down) or earlier (up) lines;
+// how many moved.
+int scroll_area_down(int n);
+int scroll_area_up(int n);
+// How many of n lines the current area may scroll (direction 1 later, -1 earlier): none
+// while a value click is pending or the active area waits on a question or a detached
+// cell; the cell cursor rides along or moves to a field that stays in view.
+int limit_scroll_step(int n, int direction);
+// After a scroll that moved lines: the cell cursor back in step with the view.
+void after_scroll_fixup();
+// Both scroll bars of area n from its view.
+void update_scroll_bars(int n);
+// A scroll bar's action in area n's window: param is the action code with the thumb
+// position in bits 16-31.
+void text_area_scroll_msg(int n, bool vertical, std::uintptr_t param);
+// Area n's window got a client of width x height pixels.
+void text_area_resize(int n, int width, int height);
+
+// The cell cursor drawn over its row: mode 0 the cell's value (inverse, the caret shown as
+// one normal character while it is edited in place), > 0 value and frame, < 0 the frame.
+void paint_current_cell(int mode);
+// The command line's text shown inside the edited cell with "_" at the caret; the first
+// character shown is kept in cell_edit_offset.
+extern int cell_edit_offset;
+void draw_cell_edit_text();
+// The thin frame around the row range (erase 0), or the rows under it painted again.
+void show_range_frame(int erase);
+
+// Navigation keys 33-40 (page up, page down, end, home, left, up, right, down) of area n;
+// while shift_key_down is set, up and down extend the selection or the row range.
+void text_area_nav_key(int key, int n);

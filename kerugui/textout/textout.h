@@ -158,6 +158,24 @@ void show_box_printf(const char* format, ...) __attribute__((format(printf, 1, 2
 // The message file was opened again: cached keyword texts are read anew.
 void clear_message_cache();
 
+// Texts of the current command's record in the command table: the text under a two-letter
+// key, printed with its escapes; linked, each line's text before a run of trailing "#" is a
+// field (code 0x8000) and printing happens only when the record marks its texts as links.
+// The record's link bit (128 or 0).
+int print_command_text(char key1, char key2, int linked);
+// The button line of the open spreadsheet level: its header text, then per menu item a
+// push-button field with the item's message and the text after it.
+void print_level_menu_bar();
+// The spreadsheet's help topic: -1 until the open level sets a title, 8191 no help, 0 the
+// default help, n > 0 topic n.
+extern int sheet_help_topic;
+// Titles the spreadsheet with message `title` once per level: a negative topic is the help
+// topic negated, 0 none, a positive one the default help.
+void set_spreadsheet_title(int topic, int title);
+// A database file named by the user: backslashes become slashes (in name); a name from the
+// root is taken as it is (1), any other lies in the private folder's "cdb" (0).
+int cdb_path(std::string& name, std::string& out);
+
 // Error reports.
 void report_command_status();
 void msg_report_error(int status);

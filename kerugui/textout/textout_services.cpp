@@ -78,6 +78,7 @@ int lens_msg_box(int n, message_args args) {
 }
 const char* lens_msg_text(int n) { return msg_lookup(n, nullptr); }
 std::string lens_format_number(double x, int style, int kind) { return format_number(x, style, kind); }
+std::string format_number_full(double x) { return format_number(x, 2, 0); }
 void console_line(const char* line) { platform::console_output(line); }
 
 }  // namespace
@@ -100,6 +101,7 @@ void connect_text_output() {
   ccl_host.report_command_status = report_command_status;
   ccl_host.prepared_message = prepared_message;
   ccl_host.submit_current_command = submit_current_command;
+  ccl_host.format_number_full = format_number_full;
   if (platform::is_headless()) textout_hooks.console_output = console_line;
 }
 
@@ -122,4 +124,5 @@ void reset_text_output() {
   reset_text_areas();
   cdb_reset();
   reset_sheet_levels();
+  sheet_help_topic = -1;
 }

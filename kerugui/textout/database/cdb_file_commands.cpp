@@ -155,7 +155,9 @@ int cdb_new_or_open(const std::string& name) {
   }
   std::string path;
   if (!name.empty()) {
-    path = with_extension(name[0] == '/' ? name : database_folder() + "/" + name);
+    std::string given = name;
+    cdb_path(given, path);
+    path = with_extension(path);
   } else if (const int status = choose_file(platform::FileDialogRequest::Mode::open, path); status != 0) {
     return status;
   }
@@ -251,10 +253,10 @@ int cdb_menu_action_command(int action) {
 
 int cdb_resolve_path(const std::string& given, int column) {
   std::string name = given;
-  for (char& c : name) c = c == '\\' ? '/' : c;
-  const bool absolute = !name.empty() && name[0] == '/';
+  std::string path;
+  const bool absolute = cdb_path(name, path) != 0;
+  path = with_extension(path);
   std::error_code error;
-  std::string path = with_extension(absolute ? name : ccl_host.private_directory + "/cdb/" + name);
   if (!fs::exists(path, error) && !absolute) path = with_extension(ccl_host.root_directory + "/cdb/" + name);
   if (!fs::exists(path, error)) {
     msg_format(msg_not_found, {message_arg(name)});

@@ -339,9 +339,10 @@ void sheet_cursor_show(int clear_message_first) {
 void unfocus_current_cell() {
   if (current_cell.field_code == 0) return;
   select_active_area();
-  draw_current_cell(0);
   current_cell.field_code = 0;
   detached_cell_code = 0;
+  // Its row again without the cursor.
+  draw_current_cell(0);
 }
 
 void sheet_key_event_2(int code) {

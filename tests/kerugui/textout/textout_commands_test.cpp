@@ -68,9 +68,9 @@ TEST_F(textout_commands, PrintedValuesReadBackByLineAndSlot) {
     const char* shown;
   } cases[] = {
       {"text_value2(1)", "3.5"},
-      {"text_value9(2)", "19"},         // the tenth number of the line
-      {"text_value_at(2, 3)", "12"},    // slot 3 - 1
-      {"text_value0(0) + text_value0(4000) + text_value_at(1, 11)", "0"},
+      {"text_value9(2)", "19.0"},       // the tenth number of the line
+      {"text_value_at(2, 3)", "12.0"},  // slot 3 - 1
+      {"text_value0(0) + text_value0(4000) + text_value_at(1, 11)", "0.0"},
       {"text_value_rows()", "3"},
       {"text_value_rows_used()", "2"},
   };
@@ -85,7 +85,7 @@ TEST_F(textout_commands, PrintedValuesReadBackByLineAndSlot) {
   type("text_value_rows()");
   EXPECT_EQ(reports().back(), "1");
   type("text_value2(1)");
-  EXPECT_EQ(reports().back(), "0");
+  EXPECT_EQ(reports().back(), "0.0");
 }
 
 TEST_F(textout_commands, TheHistoryListsAndClears) {

@@ -1,0 +1,149 @@
+// Rows of the spreadsheet and the list area: the print layer's marker characters become
+// column rules and underlines, and the field kinds of the line's map become radio buttons,
+// push buttons and frames, drawn around the row's text.
+
+#include <algorithm>
+#include <string>
+
+#include "Platform/DeviceContext.h"
+#include "textout/sheets/sheet_cells.h"
+#include "textout/text_area.h"
+#include "textout/text_area_paint.h"
+
+namespace {
+
+constexpr int skip_bit = 0x8000;
+constexpr int radio_off = 4, radio_on = 6, plain_row = 10, button_first = 12, button_last = 14;
+
+struct row_geometry {
+  int y;          // top of the character cell
+  int underline;  // u: the underline's y
+  bool double_underline;
+};
+
+bool is_button(int kind) { return kind >= button_first && kind <= button_last; }
+
+void draw_line(platform::DeviceContext& dc, platform::Colour colour, platform::Point from, platform::Point to) {
+  const platform::Pen previous = dc.select_pen({platform::LineStyle::solid, 0, colour});
+  dc.move_to(from);
+  dc.line_to(to);
+  dc.select_pen(previous);
+}
+
+void draw_decorations(platform::DeviceContext& dc, text_area& a, int y, int slot, int pass) {
+  const unsigned char* map = a.field_map(slot);
+  for (int k = 0; k + field_descriptor_bytes <= map[0]; k += field_descriptor_bytes) {
+    const unsigned char* d = map + 1 + k;
+    const int code = d[0] << 8 | d[1];
+    const int start = d[4], end = d[5];
+    const int kind = field_kind(code);
+    const bool skipped = (code & skip_bit) != 0;
+    const int x0 = (start - a.first_column) * a.char_width + a.left_margin - 2;
+    const int w = (end - start) * a.char_width;
+    if (kind == radio_off || kind == radio_on) {
+      const int left = (start + 1 - a.first_column) * a.char_width + a.left_margin - 5;
+      const int top = y + (a.char_height - 11) / 2;
+      const platform::Pen pen = dc.select_pen({platform::LineStyle::solid, 0, skipped ? sheet_face_colour : sheet_text_colour});
+      const platform::Brush brush = dc.select_brush(platform::Brush{true, 0});
+      dc.ellipse(platform::rect_of_size(left, top, 11, 11));
+      if (kind == radio_on) {
+        dc.select_brush(platform::Brush{false, skipped ? sheet_face_colour : sheet_text_colour});
+        dc.ellipse(platform::rect_of_size(left + 3, top + 3, 5, 5));
+      }
+      dc.select_brush(brush);
+      dc.select_pen(pen);
+    }
+    if (pass == 0 && is_button(kind)) {
+      dc.fill_rect(platform::Rect{x0, y - 2, x0 + w + 4, y + a.char_height + 2}, platform::Brush{false, sheet_face_colour});
+      const platform::Pen previous = dc.select_pen({platform::LineStyle::solid, 1, sheet_highlight_colour});
+      dc.polyline({{x0 + 1, y + a.char_height}, {x0 + 1, y - 1}, {x0 + w + 3, y - 1}});
+      dc.select_pen({platform::LineStyle::solid, 1, sheet_shadow_colour});
+      dc.polyline({{x0 + w + 2, y}, {x0 + w + 2, y + a.char_height}, {x0 + 1, y + a.char_height}});
+      dc.select_pen(previous);
+    }
+    if (pass == 1 && ((kind == plain_row && start == 0) || is_button(kind))) {
+      frame_box(dc, platform::rect_of_size(x0, y - 2, w + 4, a.char_height + 4), skipped ? sheet_face_colour : sheet_text_colour);
+    }
+  }
+}
+
+}  // namespace
+
+void frame_box(platform::DeviceContext& dc, platform::Rect r, platform::Colour colour) {
+  if (r.width() <= 0 || r.height() <= 0) return;
+  const platform::Brush b{false, colour};
+  dc.fill_rect(platform::Rect{r.left, r.top, r.right, r.top + 1}, b);
+  dc.fill_rect(platform::Rect{r.left, r.bottom - 1, r.right, r.bottom}, b);
+  dc.fill_rect(platform::Rect{r.left, r.top, r.left + 1, r.bottom}, b);
+  dc.fill_rect(platform::Rect{r.right - 1, r.top, r.right, r.bottom}, b);
+}
+
+void paint_sheet_row(platform::DeviceContext& dc, text_area& a, int y, int slot, int mode) {
+  const int width = text_areas[3].line_width_px > 0 && &a == &heading_area ? text_areas[3].line_width_px : a.line_width_px;
+  dc.fill_rect(platform::rect_of_size(0, y - 3, width, a.row_height), platform::Brush{false, sheet_back_colour});
+  const int row = a.row_height > 0 ? (y - a.top_margin) / a.row_height : 0;
+  row_geometry g{y, y - 4 + a.row_height, false};
+  if (&a == &heading_area && row == a.visible_rows - 1) {
+    g.underline -= 2;
+    g.double_underline = true;
+  }
+  std::string text = a.line(slot);
+  if (!text.empty()) {
+    int level = 0;
+    int start = -1, end = -1;
+    for (std::size_t c = 0; c < text.size(); ++c) {
+      const int x = a.char_width / 2 + a.left_margin + (static_cast<int>(c) - a.first_column) * a.char_width;
+      if (text[c] == '|') {
+        draw_line(dc, sheet_face_colour, {x, y - 3}, {x, g.underline + 2});
+        if (start < 0) start = x;
+        else end = x;
+        text[c] = ' ';
+      } else if (text[c] == '@') {
+        if (level >= 0) ++level;
+        text[c] = ' ';
+      } else if (text[c] == '`') {
+        level = -1;
+        if (start < 0) start = x;
+        else if (end < 0) end = x;
+        text[c] = ' ';
+      }
+    }
+    if (level != 0) {
+      int x0 = 0, x1 = width;
+      if (level < 0) {
+        x0 = std::max(start, 0);
+        if (end >= 0) x1 = end + 1;
+      }
+      const platform::Colour colour = level >= 2 ? sheet_text_colour : sheet_face_colour;
+      if (g.double_underline) {
+        draw_line(dc, colour, {x0, g.underline - 1}, {x1, g.underline - 1});
+        draw_line(dc, colour, {x0, g.underline + 1}, {x1, g.underline + 1});
+      } else {
+        draw_line(dc, colour, {x0, g.underline}, {x1, g.underline});
+      }
+    }
+    draw_decorations(dc, a, y, slot, 0);
+    draw_decorations(dc, a, y, slot, 1);
+    dc.set_background_mode(platform::BackgroundMode::transparent);
+    dc.set_text_colour(sheet_text_colour);
+    const int x = a.left_margin - a.first_column * a.char_width;
+    dc.text_out({x, y + a.baseline}, text);
+    // Skipped fields keep their characters in the face colour.
+    const unsigned char* map = a.field_map(slot);
+    dc.set_text_colour(sheet_face_colour);
+    for (int k = 0; k + field_descriptor_bytes <= map[0]; k += field_descriptor_bytes) {
+      const unsigned char* d = map + 1 + k;
+      if (!((d[0] << 8 | d[1]) & skip_bit)) continue;
+      const int s = std::min<int>(d[4], static_cast<int>(text.size()));
+      const int e = std::clamp<int>(d[5], s, static_cast<int>(text.size()));
+      dc.text_out({x + s * a.char_width, y + a.baseline}, std::string_view(text).substr(s, e - s));
+    }
+    dc.set_text_colour(sheet_text_colour);
+    dc.set_background_mode(platform::BackgroundMode::opaque);
+  }
+  const bool in_record = (current_cell.in_heading != 0) == (&a == &heading_area);
+  const int number = &a == &heading_area ? 3 : a.number;
+  if (number == active_area && active_area != 0 && in_record && current_cell.field_code != 0 && current_cell.line == slot) {
+    paint_cell_mark(dc, a, mode);
+  }
+}

@@ -1,0 +1,251 @@
+// Text areas over real windows, painted headless into their canvases: one-line scrolls
+// that move the contents and paint one row, the ring of 3999 lines, page mode, scroll bars,
+// keys and the line selection, sheet rows with their rules and buttons, and the cell
+// cursor's frames.
+
+#include "Platform/Controls.h"
+#include "Platform/Painting.h"
+#include "Platform/Window.h"
+#include "ccl/ccl_flags.h"
+#include "qt_test_environment.h"
+#include "textout/sheets/sheet_cells.h"
+#include "textout_fixture.h"
+
+namespace {
+
+using platform::Colour;
+using platform::Window;
+
+constexpr Colour white = platform::rgb(255, 255, 255);
+constexpr Colour black = platform::rgb(0, 0, 0);
+constexpr Colour red = platform::rgb(255, 0, 0);
+constexpr int rows_shown = 5;
+
+std::intptr_t plain_procedure(Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
+  return platform::default_window_procedure(w, code, param, extra);
+}
+
+class area_canvas : public PlatformTest {
+ protected:
+  static std::vector<std::string> lines(int n) { return area_lines(n); }
+  void SetUp() override {
+    PlatformTest::SetUp();
+    ccl_reset_subsystem();
+    start_print_layer();
+    platform::register_class({"area", plain_procedure});
+  }
+  void TearDown() override {
+    stop_print_layer();
+    ccl_reset_subsystem();
+    PlatformTest::TearDown();
+  }
+  // Area n over a window whose client holds `rows` rows.
+  Window area_window(int n, int rows) {
+    const bool sheet = n == 3 || n == 4;
+    const int row = sheet ? 23 : 17;
+    const int top = sheet ? 3 : 2;
+    const Window w = platform::create_window({"area", "Area", platform::style_visible, platform::rect_of_size(0, 0, 400, top + rows * row)});
+    const platform::Rect client = platform::client_rect(w);
+    EXPECT_EQ(create_text_area(w, n, text_window_capacity, client.width(), client.height()), 0);
+    EXPECT_EQ(area_record(n)->visible_rows, rows);
+    return w;
+  }
+  static int row_top(int n, int row) {
+    const text_area& a = *area_record(n);
+    return a.top_margin + row * a.row_height;
+  }
+  // Pixels unlike the background in a row's character cell, columns first to last.
+  static int inked(Window w, int n, int row, int first = 0, int last = 40) {
+    const text_area& a = *area_record(n);
+    int count = 0;
+    for (int x = a.left_margin + first * a.char_width; x < a.left_margin + last * a.char_width; ++x) {
+      for (int y = row_top(n, row); y < row_top(n, row) + a.char_height; ++y) count += platform::canvas_pixel(w, {x, y}) != white;
+    }
+    return count;
+  }
+  static void print_lines(int from, int to) {
+    for (int k = from; k <= to; ++k) print_formatted("line %d\n", k);
+  }
+  static std::string shown(int n, int row) {
+    text_area& a = *area_record(n);
+    return a.line((a.top_line + row) % a.capacity);
+  }
+};
+
+TEST_F(area_canvas, ALineBeyondTheLastRowMovesTheRowsAndPaintsOnlyTheNewOne) {
+  const Window w = area_window(1, rows_shown);
+  print_lines(1, rows_shown);
+  // A mark right of the text of row 2: a repaint of that row would clear it, a move of the
+  // window's contents carries it one row up.
+  const int y = row_top(1, 2) + 5;
+  platform::window_dc(w).set_pixel({300, y}, red);
+  print_lines(rows_shown + 1, rows_shown + 1);
+  EXPECT_EQ(platform::canvas_pixel(w, {300, y - 17}), red);
+  EXPECT_EQ(platform::canvas_pixel(w, {300, y}), white);
+  EXPECT_EQ(shown(1, 0), "line 2");
+  EXPECT_EQ(shown(1, rows_shown - 1), "line 6");
+  EXPECT_GT(inked(w, 1, rows_shown - 1), 10);
+}
+
+TEST_F(area_canvas, TheRingKeepsTheNewest3999LinesAndTheViewOnTheEnd) {
+  const Window w = area_window(1, rows_shown);
+  print_lines(1, 4000);
+  const text_area& a = text_areas[1];
+  EXPECT_EQ(a.line_count, 3999);
+  EXPECT_EQ(lines(1).front(), "line 2");
+  EXPECT_EQ(lines(1).back(), "line 4000");
+  EXPECT_EQ(shown(1, rows_shown - 1), "line 4000");
+  EXPECT_EQ(lines_from_top(a), rows_shown);
+  EXPECT_GT(inked(w, 1, rows_shown - 1), 10);
+}
+
+TEST_F(area_canvas, PageModeStartsAPageAtASwitchAndStopsAtItsEnd) {
+  const Window w = area_window(1, rows_shown);
+  set_pref_bool(pref_output_page_mode, 1);
+  text_window_switched = true;
+  print_lines(1, 3);
+  platform::window_dc(w).set_pixel({300, row_top(1, 3) + 4}, red);
+  text_window_switched = true;
+  print_text_line("");
+  print_lines(10, 10);
+  const text_area& a = text_areas[1];
+  // The first non-empty line cleared the window and stands on top.
+  EXPECT_EQ(shown(1, 0), "line 10");
+  EXPECT_EQ(platform::canvas_pixel(w, {300, row_top(1, 3) + 4}), white);
+  EXPECT_EQ(inked(w, 1, 1), 0);
+  EXPECT_FALSE(text_window_switched);
+  print_lines(11, 5000);
+  // 3998 lines follow the first: the page holds 3999; later lines are dropped.
+  EXPECT_EQ(lines(1).back(), "line 4008");
+  EXPECT_EQ(a.line_count, 3999);
+  EXPECT_EQ(shown(1, 0), "line 10");
+}
+
+TEST_F(area_canvas, ScrollBarsFollowTheView) {
+  const Window w = area_window(1, rows_shown);
+  print_lines(1, 12);
+  update_scroll_bars(1);
+  using platform::ScrollBarKind;
+  // 12 lines, 5 shown, the view on the last 5: position 7 of a range whose page is 6.
+  EXPECT_EQ(platform::window_scroll_info(w, ScrollBarKind::vertical), (platform::ScrollInfo{0, 12, 6, 7}));
+  EXPECT_EQ(platform::window_scroll_info(w, ScrollBarKind::horizontal).maximum, 9);  // "line 12" + 2
+  // Line down on the last page does nothing; line up and page up move the view.
+  text_area_scroll_msg(1, true, platform::scroll_line_down);
+  EXPECT_EQ(shown(1, 0), "line 8");
+  text_area_scroll_msg(1, true, platform::scroll_line_up);
+  EXPECT_EQ(shown(1, 0), "line 7");
+  text_area_scroll_msg(1, true, platform::scroll_page_up);
+  EXPECT_EQ(shown(1, 0), "line 2");
+  text_area_scroll_msg(1, true, platform::scroll_thumb_track | 4u << 16);
+  EXPECT_EQ(shown(1, 0), "line 5");
+  EXPECT_EQ(platform::window_scroll_info(w, ScrollBarKind::vertical).position, 4);
+  // The rows show what the view says.
+  EXPECT_EQ(std::string(area_record(1)->line(area_record(1)->top_line)), "line 5");
+  EXPECT_GT(inked(w, 1, 0), 10);
+}
+
+TEST_F(area_canvas, ArrowKeysScrollAndShiftGrowsTheLineSelection) {
+  const Window w = area_window(1, rows_shown);
+  print_lines(1, 3);
+  const text_area& a = text_areas[1];
+  // All lines fit: Down does nothing.
+  text_area_nav_key(vk_down, 1);
+  EXPECT_EQ(shown(1, 0), "line 1");
+  print_lines(4, 20);
+  for (const char* top : {"line 11", "line 6", "line 1", "line 1"}) {
+    text_area_nav_key(33, 1);  // page up
+    EXPECT_EQ(shown(1, 0), top);
+  }
+  const struct {
+    int key;
+    const char* anchor;
+    const char* end;
+    const char* top;
+  } steps[] = {
+      {vk_down, "line 1", "line 1", "line 1"}, {vk_down, "line 1", "line 2", "line 1"},
+      {34, "line 1", "line 10", "line 6"},     {vk_down, "line 1", "line 11", "line 7"},
+      {vk_up, "line 1", "line 10", "line 7"},  {33, "line 1", "line 2", "line 2"},
+      {33, "line 1", "line 1", "line 1"},      {33, "line 1", "line 1", "line 1"},
+  };
+  shift_key_down = 1;
+  for (const auto& s : steps) {
+    text_area_nav_key(s.key, 1);
+    EXPECT_STREQ(const_cast<text_area&>(a).line(a.sel_anchor), s.anchor) << s.key;
+    EXPECT_STREQ(const_cast<text_area&>(a).line(a.sel_end), s.end) << s.key;
+    EXPECT_EQ(shown(1, 0), s.top) << s.key;
+  }
+  shift_key_down = 0;
+  // The selected line is drawn inverse: its row's background is the text colour.
+  const int blank_column = a.left_margin + 4 * a.char_width + a.char_width / 2;  // between "line" and its number
+  EXPECT_EQ(platform::canvas_pixel(w, {blank_column, row_top(1, 0) + 1}), black);
+  EXPECT_EQ(platform::canvas_pixel(w, {blank_column, row_top(1, 1) + 1}), white);
+  EXPECT_TRUE(ccl_flag_test(22));
+}
+
+TEST_F(area_canvas, SheetRowsDrawRulesUnderlinesAndPushButtons) {
+  const Window w = area_window(3, 4);
+  output_window = 3;
+  print_text("ab|cd|ef@\n");
+  begin_output_field(0x6000 | 5, 0);
+  print_text("Go");
+  print_text("\n");
+  refresh_output_window();
+  const text_area& a = text_areas[3];
+  ASSERT_EQ(a.line_count, 2);
+  repaint_area_rows(a.top_line, 0, 0, 1);
+  // Rules through the middle of columns 2 and 5, the underline 4 pixels above the next row.
+  const int rule2 = a.left_margin + 2 * a.char_width + a.char_width / 2;
+  const Colour face = platform::rgb(240, 240, 240);
+  EXPECT_EQ(platform::canvas_pixel(w, {rule2, row_top(3, 0) + 2}), face);
+  EXPECT_EQ(platform::canvas_pixel(w, {rule2 + 1, row_top(3, 0) + 2}), white);
+  EXPECT_EQ(platform::canvas_pixel(w, {a.left_margin + 8 * a.char_width + 20, row_top(3, 0) - 4 + a.row_height}), face);
+  // The push button of row 1: a face-coloured box with a black frame.
+  const int x0 = a.left_margin - 2;
+  EXPECT_EQ(platform::canvas_pixel(w, {x0, row_top(3, 1)}), black);
+  EXPECT_EQ(platform::canvas_pixel(w, {x0 + 2 * a.char_width + 3, row_top(3, 1) + 4}), black);
+  EXPECT_EQ(platform::canvas_pixel(w, {x0 + 2 * a.char_width + 2, row_top(3, 1) - 1}), white);  // highlight edge inside
+}
+
+TEST_F(area_canvas, TheCellCursorsFrameFollowsTheFieldKind) {
+  const Window w = area_window(3, 4);
+  active_area = 3;
+  output_window = 3;
+  const struct {
+    int kind;
+    int editing;
+    std::vector<int> black_offsets;  // from the frame's outer left edge, along its top
+    std::vector<int> white_offsets;
+  } cases[] = {
+      {0, 0, {0, 1}, {2}},               // plain: two pixels
+      {8, 0, {0}, {1}},                  // light: text colour, then background
+      {10, 0, {0, 2, 4}, {1, 3}},        // heavy, two pixels apart
+      {10, 1, {0, 1, 2}, {3}},           // heavy while editing: adjacent
+  };
+  for (const auto& c : cases) {
+    clear_text_area(3, 0);
+    print_text("  ");
+    begin_output_field(c.kind << 11 | 3, 7);
+    print_text("12345");
+    print_text("\n");
+    current_cell = {};
+    cursor_cell.field_code = c.kind << 11 | 3;
+    cursor_cell.id = 7;
+    ASSERT_TRUE(find_field());
+    current_cell = cursor_cell;
+    cell_edit_active = c.editing;
+    const text_area& a = text_areas[3];
+    repaint_area_rows(a.top_line, 0, 0, 1);
+    // The frame's box: 2 pixels left of column 2 and above the row, the field's width + 4.
+    const int x = a.left_margin + 2 * a.char_width - 2;
+    const int y = a.top_margin - 2;
+    const int mid_x = x + 2 * a.char_width;
+    for (int d : c.black_offsets) EXPECT_EQ(platform::canvas_pixel(w, {mid_x, y + d}), black) << c.kind << " " << d;
+    for (int d : c.white_offsets) EXPECT_EQ(platform::canvas_pixel(w, {mid_x, y + d}), white) << c.kind << " " << d;
+    // Moving off takes the frame away.
+    unfocus_current_cell();
+    EXPECT_EQ(platform::canvas_pixel(w, {mid_x, y}), white) << c.kind;
+  }
+  cell_edit_active = 0;
+}
+
+}  // namespace
