@@ -120,10 +120,10 @@ void place_new_lens_object() {
   }
   surface_array[0].TH = object_distance;
   ebr_setting = surface_array[1].AP;
-  const int saved = current_surface;
-  current_surface = image_surface - 1;
-  ccl_execute_string("PY 0", 0);
-  current_surface = saved;
+  // Outside lens entry the solve names its surface.
+  char solve[48];
+  std::snprintf(solve, sizeof solve, "PY %d 0", image_surface - 1);
+  ccl_execute_string(solve, 0);
   lens_setup();
 }
 
