@@ -10,7 +10,9 @@
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/choice_lists.h"
+#include "analysis/spot_settings.h"
 #include "lens/entry_echo.h"
+#include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
 #include "lensentry/entry_support.h"
@@ -18,7 +20,7 @@
 
 namespace {
 
-constexpr int switch_descriptor = 339, evza_descriptor = 519;
+constexpr int switch_descriptor = 339, evza_descriptor = 519, apodisation_descriptor = 2461;
 constexpr int msg_aiming_switched = -1159;
 constexpr int cmd_raim = 552;
 
@@ -151,7 +153,54 @@ bool operating_condition(int command) {
   return false;
 }
 
+enum spot_command : int {
+  cmd_sdad = 567, cmd_sdgx = 568, cmd_sdgy = 569, cmd_sdpc = 570, cmd_apodisation = 571, cmd_sdas = 572,
+  cmd_sdms = 573, cmd_sdtf = 574, cmd_sdsa = 575,
+};
+
+void spot_setting(int command) {
+  spot_settings_record& s = spot_settings_in_force();
+  const bool d = use_default();
+  const struct {
+    int command;
+    double* field;
+    double fallback;
+  } reals[] = {{cmd_sdad, &s.grid_divisions, 17.03}, {cmd_sdgx, &s.apod_size_x, 1},  {cmd_sdgy, &s.apod_size_y, 1},
+               {cmd_sdms, &s.mtf_pv_limit, 1000},    {cmd_sdtf, &s.mtf_frequency, 25}};
+  for (const auto& r : reals) {
+    if (r.command != command) continue;
+    *r.field = d ? r.fallback : argument_double(1);
+    echo_entry_real("%-15s", command, *r.field);
+    return;
+  }
+  const int n = argument_int(1);
+  if (command == cmd_sdas) {
+    s.apod_kind = static_cast<byte_t>(d ? 0 : n);
+    print_entry_label("%-15s ", command);
+    lens_services.print_formatted("%s\n", item_for(apodisation_descriptor, s.apod_kind).c_str());
+    return;
+  }
+  byte_t* field = command == cmd_sdpc ? &s.polychromatic : command == cmd_apodisation ? &s.apod_kind : &s.sdsa;
+  *field = static_cast<byte_t>(d ? (command == cmd_sdpc) : n != 0);
+  print_entry_label("%-15s         ", command);
+  lens_services.print_formatted("%3s\n", item_for(switch_descriptor, *field != 0).c_str());
+}
+
 }  // namespace
+
+// Spot settings 567-575; all but the transfer-function values and the display switch make
+// the next analysis regenerate the spot diagram.
+int spot_settings_command() {
+  {
+    quiet_when_generated quiet;
+    spot_setting(ccl_command);
+  }
+  if (ccl_command < cmd_sdms) {
+    lens_services.ccl_flag_clear(flag_spot_valid);
+    lens_services.ccl_flag_clear(flag_spot_results_47);
+  }
+  return 0;
+}
 
 int operating_conditions_command() {
   bool setup = false;

@@ -9,6 +9,7 @@ int surface_pickup_at();
 int system_data_command();
 int wavelengths_command();
 int operating_conditions_command();
+int spot_settings_command();
 int group_range_command();
 int group_entry_command();
 int surface_value_command();

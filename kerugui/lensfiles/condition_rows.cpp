@@ -1,4 +1,5 @@
-// The operating conditions, wavelengths and weights, inside the lens block before END.
+// The operating conditions, wavelengths and weights, inside the lens block before END, and
+// the spot-diagram settings after it.
 #include <vector>
 
 #include "lens/lens_globals.h"
@@ -57,4 +58,20 @@ void write_operating_conditions() {
   }
   write_list_rows("WV", "WV%d %s", wavelengths);
   write_list_rows("WW", "WW%d %s", weights);
+}
+
+void write_spot_settings() {
+  const spot_settings_record* s = spot_settings;
+  if (!s) return;
+  const struct {
+    const char* keyword;
+    double value, fallback;
+  } reals[] = {{"SDAD", s->grid_divisions, 17.03}, {"SDGX", s->apod_size_x, 1},  {"SDGY", s->apod_size_y, 1},
+               {"SDMS", s->mtf_pv_limit, 1000},    {"SDTF", s->mtf_frequency, 25}};
+  for (const auto& r : reals)
+    if (differs(r.value, r.fallback)) emit_value_row(r.keyword, r.value);
+  if (s->polychromatic != 1) emit_row("SDPC Off");
+  if (s->apod_kind == 1) emit_row("SDAS Sps");
+  if (s->apod_kind == 2) emit_row("SDAS Nap");
+  if (s->sdsa) emit_row("SDSA On");
 }

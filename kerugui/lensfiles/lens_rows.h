@@ -26,6 +26,8 @@ void write_thickness_rows(int s);
 void write_pickup_row(const char* keyword, int source, double offset, double factor, int s);
 void write_surface_rows(int s, const char* header);
 void write_operating_conditions();
+// The spot-diagram settings that differ from a new lens's, after the lens block.
+void write_spot_settings();
 // The element-drawing defaults (system rows) and a surface's element-drawing record.
 void write_element_default_rows();
 void write_element_rows(int s);
