@@ -36,16 +36,6 @@ constexpr int kind_button = 4 << 11;
 constexpr int dialog_rows = 14;
 constexpr double window_limit = 10000;
 
-bool dat_open() {
-  if (!lens_catalog.dat) lens_catalog.dat = std::fopen(catalog_file_path(lens_catalog.name, "dat").c_str(), "rb");
-  return lens_catalog.dat != nullptr;
-}
-
-void close_dat() {
-  if (lens_catalog.dat) std::fclose(lens_catalog.dat);
-  lens_catalog.dat = nullptr;
-}
-
 std::int32_t* window_value(int field) {
   std::int32_t* values[] = {&lens_catalog.central_focal_length, &lens_catalog.focal_length_range,
                             &lens_catalog.central_diameter, &lens_catalog.diameter_range};
@@ -188,7 +178,7 @@ int button_event(int field, int row) {
 }
 
 void end_dialog() {
-  close_dat();
+  close_catalog_records();
   lens_catalog.dialog_open = false;
   preview_window_end();
 }
@@ -254,8 +244,8 @@ int catalog_dialog_callback(cell_event_record& event) {
 }
 
 int show_catalog_lens_list() {
-  if (lens_catalog.entries.empty() || !dat_open()) {
-    close_dat();
+  if (lens_catalog.entries.empty() || !open_catalog_records()) {
+    close_catalog_records();
     return msg_no_catalog;
   }
   preview_window_begin(lens_services.msg_text(msg_list_title), &list_event);

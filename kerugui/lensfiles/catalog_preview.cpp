@@ -29,15 +29,6 @@ struct preview_surface {
   bool glass_after = false;
 };
 
-std::string keyword_of(const std::string& item) { return item.substr(0, item.find(' ')); }
-
-std::string value_of(const std::string& item) {
-  const auto blank = item.find(' ');
-  if (blank == std::string::npos) return {};
-  const auto start = item.find_first_not_of(' ', blank);
-  return start == std::string::npos ? std::string() : item.substr(start);
-}
-
 double number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
 double sag(const preview_surface& s, double y) {
@@ -57,8 +48,8 @@ std::vector<preview_surface> preview_surfaces(const std::string& record, double 
   std::vector<preview_surface> table(1);
   table[0].aperture = half_diameter;
   for (const std::string& item : catalog_record_items(record)) {
-    const std::string key = keyword_of(item);
-    const std::string value = value_of(item);
+    const std::string key = catalog_item_keyword(item);
+    const std::string value = catalog_item_value(item);
     if (key == "NXT") {
       if (static_cast<int>(table.size()) == most_previewed) break;
       table.emplace_back().aperture = half_diameter;

@@ -76,6 +76,12 @@ int find_catalog_part(const std::string& name);
 bool read_catalog_record(int entry, std::string& record);
 // The record split into its items at ";" outside double quotes.
 std::vector<std::string> catalog_record_items(const std::string& record);
+// An item's keyword (the text before its first blank) and its value (the rest).
+std::string catalog_item_keyword(const std::string& item);
+std::string catalog_item_value(const std::string& item);
+// The .dat file opened for reading records (false when it cannot be), and closed.
+bool open_catalog_records();
+void close_catalog_records();
 
 // Inserts the entry at the current surface as a frozen element: 0, or -9998 with the
 // message prepared (lens full, record unreadable). from_sheet skips the inserted message.
