@@ -218,7 +218,6 @@ int list_event(const browse_event& event) {
   if (event.row < 0 || event.row >= static_cast<int>(lens_catalog.shown.size())) return 0;
   lens_catalog.selected = lens_catalog.shown[static_cast<std::size_t>(event.row)];
   show_catalog_lens();
-  if (lens_catalog.dialog_open) print_dialog();
   return 0;
 }
 
