@@ -3,22 +3,8 @@
 // more than their sum.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
-#include "ccl/ccl_runtime.h"
-#include "lens/glass_catalog.h"
-#include "lens/glass_reset.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "lens/lens_items.h"
-#include "lens/lens_reset.h"
-#include "lens/lens_services.h"
+#include "bench_lens.h"
 #include "lens/lens_setup.h"
-#include "lens/preferences.h"
-#include "lens/surface_array.h"
-#include "lensentry/lens_entry.h"
 #include "optimize/opt_internal.h"
 #include "optimize/optimize.h"
 #include "optimize/tolerance_analysis.h"
@@ -26,43 +12,16 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string private_root;
-
 // The run time and the lens database as the program brings them up, and the triplet typed.
 bool bring_up_triplet() {
-  ccl_reset_subsystem();
-  reset_lens_database();
-  reset_glass_subsystem();
-  char pattern[] = "/tmp/keru_tolerance_bench_XXXXXX";
-  private_root = mkdtemp(pattern);
-  fs::create_directories(fs::path(private_root) / "bin" / "glc");
-  ccl_host.root_directory = std::string(KERU_BIN_DIR) + "/public";
-  ccl_host.private_directory = private_root;
-  ccl_host.message_box = [](const char*, const char*) { return 0; };
-  if (ccl_load_definitions(0) != 0) return false;
-  lens_services.public_directory = [] { return KERU_SOURCE_DIR "/public"; };
-  lens_services.private_directory = [] { return private_root.c_str(); };
-  if (pref_store_layout() != 0) return false;
-  read_preferences((fs::path(private_root) / "absent.ini").c_str());
-  if (alloc_lens() != 0 || alloc_work_matrices() != 0) return false;
-  register_lens_globals();
-  reset_new_lens_data();
-  update_item_dimensions();
-  load_glass_catalogs();
-  register_lensentry_builtins();
+  if (!bring_up_lens_database("tolerance_bench")) return false;
   register_paraxial_builtins();
   register_optimize_builtins();
-  const char* lines[] = {
-      "LEN NEW \"triplet\"", "EBR 5", "NXT", "RD 22", "TH 3.5", "GLA SK1 1.62 1.625 1.615", "AP 7", "RDT 0.05",
-      "NXT", "RD -435", "TH 4", "NXT", "RD -22", "TH 1", "GLA FL1 1.62 1.632 1.612", "AP 6", "CCT 0.01", "NXT",
-      "RD 20", "TH 4", "NXT", "RD 80", "TH 3", "GLA SK1 1.62 1.625 1.615", "NXT", "RD -18", "TH 47", "END 7",
-      "VAR NEW", "V 1 5 0 CV", "END", "OPE NEW", "O 1 \"SA\" 1 \"spherical\"", "O 2 \"EFL\" 1 \"focal\"",
-      "O 3 \"EFL\" 1 \"tolop\"", "END"};
-  for (const char* line : lines)
-    if (ccl_compile_line(line) != 0) return false;
-  return lens_setup() == 0;
+  return type_lens({"LEN NEW \"triplet\"", "EBR 5", "NXT", "RD 22", "TH 3.5", "GLA SK1 1.62 1.625 1.615", "AP 7",
+                    "RDT 0.05", "NXT", "RD -435", "TH 4", "NXT", "RD -22", "TH 1", "GLA FL1 1.62 1.632 1.612",
+                    "AP 6", "CCT 0.01", "NXT", "RD 20", "TH 4", "NXT", "RD 80", "TH 3", "GLA SK1 1.62 1.625 1.615",
+                    "NXT", "RD -18", "TH 47", "END 7", "VAR NEW", "V 1 5 0 CV", "END", "OPE NEW",
+                    "O 1 \"SA\" 1 \"spherical\"", "O 2 \"EFL\" 1 \"focal\"", "O 3 \"EFL\" 1 \"tolop\"", "END"});
 }
 
 bool ready = false;
@@ -111,6 +70,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  fs::remove_all(private_root);
+  remove_bench_folder();
   return 0;
 }
