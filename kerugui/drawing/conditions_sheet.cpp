@@ -382,8 +382,7 @@ void print_drawing_conditions_sheet() {
   end_line();
 
   switch_options(-2250, f_mark_stop, d.flags[0]);
-  print_blanks(1);
-  print_blanks(8);
+  print_blanks(9);
   switch_options(-2253, f_hatch, d.flags[1]);
   end_line();
 

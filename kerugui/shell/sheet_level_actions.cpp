@@ -96,6 +96,9 @@ void close_sheet_level() {
     forget_sheet_cells();
     active_area = 0;
     clear_text_area(3, 0);
+    // Clearing made the sheet the output target; what commands print goes to the text
+    // window again.
+    output_window = current_text_window;
     sheet_refresh_state = 0;
     if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, " ");
     refresh_output_window();
