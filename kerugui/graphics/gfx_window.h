@@ -138,6 +138,26 @@ int gfx_ensure_output_window();
 int gfx_select_window(int n, int x, int y, int w, int h);
 extern int (*gfx_select_window_hook)(int n, int x, int y, int w, int h);
 extern void (*gfx_set_title_hook)(int n, const std::string& title);
+// Attaches window n to a canvas of its own (w x h pixels, 0 for the default size) unless it
+// is attached already.
+void gfx_attach_own_canvas(int n, int w, int h);
+
+// ---- the preview window: while the user browses a list of candidates (stock lenses),
+// drawing goes to window 34 and the list's events reach one callback.
+struct browse_event {
+  int kind = 0;  // 1 click in the picture, 3 row chosen, 4 row opened, 7 browsing ends
+  int row = -1;
+  double x = 0, y = 0;
+};
+using browse_callback_fn = int (*)(const browse_event& event);
+extern int preview_mode;
+// Starts browsing: window 34 titled and made the output window, the callback registered.
+// While browsing runs a second begin changes nothing.
+void preview_window_begin(const std::string& title, browse_callback_fn callback);
+// Ends browsing: the output window of before comes back and the callback hears kind 7.
+void preview_window_end();
+// Hands an event of the list to the registered callback: its status, 0 without one.
+int preview_browse(const browse_event& event);
 
 // ---- display list
 int gfx_dl_ensure(int n);

@@ -198,19 +198,22 @@ void (*gfx_set_title_hook)(int n, const std::string& title) = nullptr;
 int gfx_select_window(int n, int x, int y, int w, int h) {
   if (gfx_select_window_hook) return gfx_select_window_hook(n, x, y, w, h);
   if (n < 1 || n >= gfx_preview_window) return 0;
-  graphics_window_record& record = gfx_windows[static_cast<size_t>(n)];
-  if (!record.attached) {
-    const int width = w > 0 ? w : 1000;
-    const int height = h > 0 ? h : 625;
-    const platform::Colour background = gfx_white_background ? platform::rgb(255, 255, 255) : platform::rgb(0, 0, 0);
-    auto canvas = std::make_shared<platform::Bitmap>(width, height, background);
-    auto dc = std::make_shared<platform::DeviceContext>(&canvas->image());
-    gfx_window_attach(n, width, height, platform::no_window, dc.get());
-    record.own_canvas = std::move(canvas);
-    record.own_dc = std::move(dc);
-  }
+  gfx_attach_own_canvas(n, w, h);
   gfx_set_output_window(n);
   return 0;
+}
+
+void gfx_attach_own_canvas(int n, int w, int h) {
+  graphics_window_record& record = gfx_windows[static_cast<size_t>(n)];
+  if (record.attached) return;
+  const int width = w > 0 ? w : 1000;
+  const int height = h > 0 ? h : 625;
+  const platform::Colour background = gfx_white_background ? platform::rgb(255, 255, 255) : platform::rgb(0, 0, 0);
+  auto canvas = std::make_shared<platform::Bitmap>(width, height, background);
+  auto dc = std::make_shared<platform::DeviceContext>(&canvas->image());
+  gfx_window_attach(n, width, height, platform::no_window, dc.get());
+  record.own_canvas = std::move(canvas);
+  record.own_dc = std::move(dc);
 }
 
 int gfx_ensure_output_window() {
@@ -328,6 +331,7 @@ void gfx_reset_subsystem() {
     gfx_windows[n] = graphics_window_record{};
   }
   gfx_output_window = 0;
+  preview_mode = 0;
   gfx_cur = nullptr;
   gfx_paint_now = 0;
   gfx_deferred = 0;

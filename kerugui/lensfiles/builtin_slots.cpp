@@ -15,6 +15,7 @@ void register_lensfiles_builtins() {
   ccl_builtin_table[70] = &list_slider_files_command;
   ccl_builtin_table[100] = &catalog_lens_search_command;
   ccl_builtin_table[116] = &list_image_files_command;
+  ccl_builtin_table[146] = &catalog_lens_command;
   ccl_builtin_table[117] = &list_source_files_command;
   ccl_builtin_table[118] = &list_wavelengths_command;
   ccl_builtin_table[119] = &help_topic_command;

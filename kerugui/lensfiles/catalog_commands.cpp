@@ -9,6 +9,7 @@
 #include "lens/lens_services.h"
 #include "lensfiles/file_choice.h"
 #include "lensfiles/stock_lens_catalog.h"
+#include "textout/sheets/sheet_levels.h"
 
 namespace {
 
@@ -43,7 +44,17 @@ int choose_lens_catalog_command() {
 
 int catalog_lens_search_command() {
   const std::string name = text_of(builtin_argument(0));
-  if (const int status = open_lens_catalog(name)) return status;
-  lens_services.msg_box(msg_catalog_loaded, name.c_str());
+  int status = open_lens_catalog(name);
+  if (status == 0) lens_services.msg_box(msg_catalog_loaded, name.c_str());
+  if (!lens_catalog.dialog_open) return status;
+  // The open dialog lists the new catalog, or closes, inserting nothing, when there is
+  // none to list.
+  if (status == 0) status = show_catalog_lens_list();
+  if (status != 0) {
+    lens_catalog.selected = -1;
+    request_level_action_109();
+    return status;
+  }
+  reprint_catalog_dialog();
   return 0;
 }

@@ -42,20 +42,8 @@ constexpr replaced_glass obsolete_glasses[] = {
     {"BaF10", "BAFN10"}, {"BAF10", "BAFN10"}, {"BaF11", "BAFN11"}, {"BAF11", "BAFN11"}, {"FD5", "SF5"}, {"FD10", "SF10"},
 };
 
-std::string keyword_of(const std::string& item) { return item.substr(0, item.find(' ')); }
-
-std::string value_of(const std::string& item) {
-  const auto blank = item.find(' ');
-  if (blank == std::string::npos) return {};
-  const auto start = item.find_first_not_of(' ', blank);
-  return start == std::string::npos ? std::string() : item.substr(start);
-}
-
 void finish() {
-  if (lens_catalog.dat) {
-    std::fclose(lens_catalog.dat);
-    lens_catalog.dat = nullptr;
-  }
+  close_catalog_records();
   lens_catalog.dialog_open = false;
   new_lens_from_catalog = 0;
   new_lens_catalog_efl = 0.0;
@@ -120,10 +108,10 @@ void place_new_lens_object() {
   }
   surface_array[0].TH = object_distance;
   ebr_setting = surface_array[1].AP;
-  const int saved = current_surface;
-  current_surface = image_surface - 1;
-  ccl_execute_string("PY 0", 0);
-  current_surface = saved;
+  // Outside lens entry the solve names its surface.
+  char solve[48];
+  std::snprintf(solve, sizeof solve, "PY %d 0", image_surface - 1);
+  ccl_execute_string(solve, 0);
   lens_setup();
 }
 
@@ -132,8 +120,7 @@ void place_new_lens_object() {
 int insert_catalog_lens(int entry, bool from_sheet) {
   std::string record;
   if (entry < 0 || entry >= static_cast<int>(lens_catalog.entries.size()) || !read_catalog_record(entry, record)) {
-    if (lens_catalog.dat) std::fclose(lens_catalog.dat);
-    lens_catalog.dat = nullptr;
+    close_catalog_records();
     lens_services.msg_format(msg_no_catalog, {});
     return -9998;
   }
@@ -141,7 +128,7 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   const std::vector<std::string> items = catalog_record_items(record);
   int surfaces = 1;
   for (const auto& item : items)
-    if (keyword_of(item) == "NXT") ++surfaces;
+    if (catalog_item_keyword(item) == "NXT") ++surfaces;
   if (image_surface + surfaces > pref_int(pref_max_surfaces)) {
     lens_services.msg_format(msg_lens_full, pref_int(pref_max_surfaces));
     finish();
@@ -168,7 +155,7 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   int inserted = 1;
   bool refused_items = false;
   for (const auto& item : items) {
-    const std::string keyword = keyword_of(item);
+    const std::string keyword = catalog_item_keyword(item);
     if (keyword == "NXT") {
       if (image_surface >= pref_int(pref_max_surfaces)) {
         lens_services.msg_box(msg_lens_full, pref_int(pref_max_surfaces));
@@ -184,7 +171,7 @@ int insert_catalog_lens(int entry, bool from_sheet) {
       }
       continue;
     }
-    if (old_part && keyword == "GLA" && replace_obsolete_glass(value_of(item))) continue;
+    if (old_part && keyword == "GLA" && replace_obsolete_glass(catalog_item_value(item))) continue;
     // A catalog is outside input: only what a lens file may hold runs.
     if (!lens_file_line_allowed(item)) {
       refused_items = true;

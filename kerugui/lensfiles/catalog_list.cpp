@@ -110,10 +110,19 @@ std::string vendor_text(const char* part_name) {
   return " ";
 }
 
+bool open_catalog_records() {
+  if (!lens_catalog.dat) lens_catalog.dat = std::fopen(catalog_file_path(lens_catalog.name, "dat").c_str(), "rb");
+  return lens_catalog.dat != nullptr;
+}
+
+void close_catalog_records() {
+  if (lens_catalog.dat) std::fclose(lens_catalog.dat);
+  lens_catalog.dat = nullptr;
+}
+
 bool read_catalog_record(int entry, std::string& record) {
   if (entry < 0 || entry >= static_cast<int>(lens_catalog.entries.size())) return false;
-  if (!lens_catalog.dat) lens_catalog.dat = std::fopen(catalog_file_path(lens_catalog.name, "dat").c_str(), "rb");
-  if (!lens_catalog.dat) return false;
+  if (!open_catalog_records()) return false;
   const catalog_lens_entry& e = lens_catalog.entries[entry];
   record.assign(static_cast<std::size_t>(e.record_length), '\0');
   if (std::fseek(lens_catalog.dat, e.record_offset, SEEK_SET) != 0) return false;
@@ -137,4 +146,13 @@ std::vector<std::string> catalog_record_items(const std::string& record) {
   }
   flush();
   return items;
+}
+
+std::string catalog_item_keyword(const std::string& item) { return item.substr(0, item.find(' ')); }
+
+std::string catalog_item_value(const std::string& item) {
+  const auto blank = item.find(' ');
+  if (blank == std::string::npos) return {};
+  const auto start = item.find_first_not_of(' ', blank);
+  return start == std::string::npos ? std::string() : item.substr(start);
 }

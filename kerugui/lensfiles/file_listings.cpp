@@ -37,8 +37,10 @@ int list_files(const char* sub_folder, const char* pattern, int descriptor) {
   const std::string folder = std::string(lens_services.private_directory()) + sub_folder;
   ccl_list_count = 0;
   std::vector<std::string> names;
-  // A folder that cannot be read leaves the list empty and the last listing as it was.
+  // A folder that cannot be read is reported here, because the listing itself succeeds:
+  // the list stays empty and the last listing as it was.
   if (choose_file_sorted(pattern, nullptr, names, folder, most_files, true, 0, 0) != 0) {
+    show_box_printf("%s", get_string_buffer().c_str());
     ccl_list_count = 0;
     return 0;
   }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct cell_event_record;
+
 struct catalog_lens_entry {
   std::int32_t focal_length;  // thousandths of a millimetre
   std::int32_t diameter;
@@ -74,10 +76,29 @@ int find_catalog_part(const std::string& name);
 bool read_catalog_record(int entry, std::string& record);
 // The record split into its items at ";" outside double quotes.
 std::vector<std::string> catalog_record_items(const std::string& record);
+// An item's keyword (the text before its first blank) and its value (the rest).
+std::string catalog_item_keyword(const std::string& item);
+std::string catalog_item_value(const std::string& item);
+// The .dat file opened for reading records (false when it cannot be), and closed.
+bool open_catalog_records();
+void close_catalog_records();
 
 // Inserts the entry at the current surface as a frozen element: 0, or -9998 with the
 // message prepared (lens full, record unreadable). from_sheet skips the inserted message.
 int insert_catalog_lens(int entry, bool from_sheet);
+
+// Opens the catalog's .dat file, starts browsing in the preview window, opens the dialog
+// level unless it is open, and rebuilds the list with the nearest lens previewed: 0, or
+// -427 when no catalog is loaded or its .dat file cannot be opened.
+int show_catalog_lens_list();
+// Previews the selected entry: its line in the status line, its profile in the preview
+// window (the first ten surfaces of a longer record).
+void show_catalog_lens();
+// No lens to show: the preview emptied and -429 in the status line.
+void clear_catalog_preview();
+// The dialog level's cell callback, and its form printed again while it is open.
+int catalog_dialog_callback(cell_event_record& event);
+void reprint_catalog_dialog();
 
 // Built-ins: slots 58 (catalog names as choices), 100 (load by name) and 146 (503, 681).
 int choose_lens_catalog_command();

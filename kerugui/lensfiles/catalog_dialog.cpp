@@ -1,0 +1,274 @@
+// The stock-lens dialog: a spreadsheet level whose buttons and fields choose the lens type,
+// the sort key and the focal-length and diameter windows, whose rows list the matching
+// lenses, and whose acceptance inserts the chosen one; the commands that open it.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "ccl/builtin_arguments.h"
+#include "ccl/ccl_values.h"
+#include "ccl/execute_string.h"
+#include "graphics/gfx_window.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lensentry/entry_support.h"
+#include "lensentry/lens_sheet.h"
+#include "lensfiles/stock_lens_catalog.h"
+#include "textout/sheets/sheet_levels.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr int msg_no_catalog = -427;
+constexpr int msg_not_in_catalog = -433;
+constexpr int msg_list_title = -439;
+constexpr int msg_object_surface = -864;
+constexpr int first_type_label = -448;   // -448..-450 for types 1..3
+constexpr int first_sort_label = -451;   // -451..-453 for keys 12, 13, 11
+constexpr int field_central_focal_length = 101;  // 101..104 the four windows
+constexpr int field_part_name = 105;
+constexpr int field_catalog = 106;
+constexpr int field_list_row = 120;
+constexpr int kind_text = 3 << 11;
+constexpr int kind_button = 4 << 11;
+constexpr int dialog_rows = 14;
+constexpr double window_limit = 10000;
+
+std::int32_t* window_value(int field) {
+  std::int32_t* values[] = {&lens_catalog.central_focal_length, &lens_catalog.focal_length_range,
+                            &lens_catalog.central_diameter, &lens_catalog.diameter_range};
+  return values[field - field_central_focal_length];
+}
+
+bool inside(std::int32_t value, std::int32_t centre, std::int32_t range) {
+  return std::llabs(static_cast<long long>(value) - centre) <= range;
+}
+
+// The catalog name centred in 17 columns as the button shows it.
+std::string centred_catalog_name() {
+  std::string name = lens_catalog.name;
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const int n = static_cast<int>(name.size());
+  const int left = n >= 16 ? 0 : n <= 7 ? 4 : (17 - n) / 2;
+  std::string text(static_cast<std::size_t>(left), ' ');
+  text += name;
+  if (text.size() < 17) text.append(17 - text.size(), ' ');
+  return text;
+}
+
+// A radio button: the chosen one of its group is marked in its text, so that the cursor
+// finds the same field again after every reprint.
+void button(int code, int message, bool marked) {
+  begin_output_field(code | kind_button, 0);
+  print_text((std::string(marked ? "(*) " : "( ) ") + lens_services.msg_text(message)).c_str());
+  print_text(" ");
+}
+
+void number_field(const char* label, int field) {
+  print_text(label);
+  begin_output_field(field, 0);
+  char text[48];
+  std::snprintf(text, sizeof text, "%10s", format_number(lens_catalog.display[field - field_central_focal_length], 2, 0));
+  print_text(text);
+}
+
+void print_dialog() {
+  clear_text_area(3, 1);
+  print_text("Lens Types:  ");
+  for (int t = 1; t <= 3; ++t) button(t, first_type_label - (t - 1), lens_catalog.type_selection == t);
+  print_text("\nSort By:     ");
+  for (const int key : {sort_by_focal_length, sort_by_diameter, sort_by_part})
+    button(key, first_sort_label - (key == sort_by_part ? 2 : key - sort_by_focal_length), lens_catalog.sort_key == key);
+  print_text("\n");
+  number_field("Central Efl: ", field_central_focal_length);
+  number_field("   +/- Range: ", field_central_focal_length + 1);
+  print_text("\n");
+  number_field("Central Dia: ", field_central_focal_length + 2);
+  number_field("   +/- Range: ", field_central_focal_length + 3);
+  print_text("\nCatalog: ");
+  begin_output_field(field_catalog | kind_button, 0);
+  print_text(centred_catalog_name().c_str());
+  print_text(" Part Name: ");
+  begin_output_field(field_part_name | kind_text, 0);
+  char part[24];
+  std::snprintf(part, sizeof part, " %-10s",
+                lens_catalog.selected >= 0 ? lens_catalog.entries[static_cast<std::size_t>(lens_catalog.selected)].part_name : "");
+  print_text(part);
+  print_text("\n");
+  // The matching lenses, the selected one marked; choosing a row previews it.
+  const std::vector<std::string> rows = catalog_list_rows();
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const bool selected = lens_catalog.shown[r] == lens_catalog.selected;
+    begin_output_field(field_list_row | kind_button, static_cast<int>(r));
+    print_text(((selected ? "> " : "  ") + rows[r]).c_str());
+    print_text("\n");
+  }
+  refresh_output_window();
+  output_window = current_text_window;
+}
+
+void windows_to_display() {
+  for (int k = 0; k < 4; ++k) lens_catalog.display[k] = *window_value(field_central_focal_length + k) / 1000.0;
+}
+
+void preview_selection() {
+  if (lens_catalog.selected >= 0) show_catalog_lens();
+  else clear_catalog_preview();
+}
+
+void refresh_list() {
+  rebuild_catalog_list();
+  preview_selection();
+}
+
+// A part typed by name: the windows and the type move so that the list shows it, in file
+// order, selected.
+int choose_part(const char* typed) {
+  const std::string name = typed ? typed : "";
+  std::string trimmed = name;
+  trimmed.erase(0, trimmed.find_first_not_of(' '));
+  trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+  const int i = find_catalog_part(trimmed);
+  if (i < 0) {
+    lens_services.msg_format(msg_not_in_catalog, trimmed.c_str());
+    return -9998;
+  }
+  const catalog_lens_entry& e = lens_catalog.entries[static_cast<std::size_t>(i)];
+  lens_catalog.type_selection = std::clamp<int>(e.lens_type, 1, 3);
+  if (!inside(e.focal_length, lens_catalog.central_focal_length, lens_catalog.focal_length_range)) {
+    lens_catalog.central_focal_length = e.focal_length;
+    lens_catalog.display[0] = e.focal_length / 1000.0;
+  }
+  if (!inside(e.diameter, lens_catalog.central_diameter, lens_catalog.diameter_range)) {
+    lens_catalog.central_diameter = e.diameter;
+    lens_catalog.display[2] = e.diameter / 1000.0;
+  }
+  lens_catalog.sort_key = sort_by_part;
+  rebuild_catalog_list();
+  lens_catalog.selected = i;
+  show_catalog_lens();
+  return 0;
+}
+
+int enter_window(int field, double value) {
+  double limited = std::clamp(value, -window_limit, window_limit);
+  if (field == field_central_focal_length + 1 || field == field_central_focal_length + 3) limited = std::fabs(limited);
+  to_thousandths(limited, *window_value(field));
+  lens_catalog.display[field - field_central_focal_length] = value;
+  refresh_list();
+  return 0;
+}
+
+int button_event(int field, int row) {
+  if (field >= 1 && field <= 3) {
+    lens_catalog.type_selection = field;
+    refresh_list();
+  } else if (field == sort_by_part || field == sort_by_focal_length || field == sort_by_diameter) {
+    lens_catalog.sort_key = field;
+    sort_catalog_list();
+    if (lens_catalog.shown.empty()) clear_catalog_preview();
+  } else if (field == field_catalog) {
+    return ccl_execute_string("select_lens_catalog", 0);
+  } else if (field == field_list_row) {
+    return preview_browse(browse_event{3, row});
+  }
+  return 0;
+}
+
+void end_dialog() {
+  close_catalog_records();
+  lens_catalog.dialog_open = false;
+  preview_window_end();
+}
+
+int close_event(int sub_code) {
+  // Closed only to let another level open over it: it comes back as it was.
+  if (sub_code == 1) return 0;
+  const int entry = lens_catalog.selected;
+  if (sub_code != 0 || entry < 0) {
+    end_dialog();
+    return 0;
+  }
+  const int status = insert_catalog_lens(entry, lens_sheet_suspended != 0);
+  end_dialog();
+  return status;
+}
+
+int field_text(cell_event_record& event, int field) {
+  if (!event.value.p) return 0;
+  char* text = static_cast<char*>(event.value.p);
+  if (field == field_part_name)
+    std::snprintf(text, entered_text.size(), "%s",
+                  lens_catalog.selected >= 0 ? lens_catalog.entries[static_cast<std::size_t>(lens_catalog.selected)].part_name : "");
+  else if (field >= field_central_focal_length && field < field_part_name)
+    std::snprintf(text, entered_text.size(), "%s", format_number(lens_catalog.display[field - field_central_focal_length], 2, 0));
+  return 0;
+}
+
+int value_event(const cell_event_record& event, int field) {
+  if (field == field_part_name) return choose_part(static_cast<const char*>(event.value.p));
+  if (field < field_central_focal_length || field > field_central_focal_length + 3) return 0;
+  return enter_window(field, event.value_type == 1 ? static_cast<double>(event.value.i) : event.value.d);
+}
+
+int list_event(const browse_event& event) {
+  if (event.kind == 7) return 0;
+  if (event.row < 0 || event.row >= static_cast<int>(lens_catalog.shown.size())) return 0;
+  lens_catalog.selected = lens_catalog.shown[static_cast<std::size_t>(event.row)];
+  show_catalog_lens();
+  return 0;
+}
+
+}  // namespace
+
+int catalog_dialog_callback(cell_event_record& event) {
+  const int field = event.field_code & 0x7FF;
+  int status = 0;
+  switch (event.kind) {
+    case cell_kind_shown:
+      lens_catalog.dialog_open = true;
+      windows_to_display();
+      break;
+    case cell_kind_entered: return field_text(event, field);
+    case cell_kind_activated: status = button_event(field, event.row); break;
+    case cell_kind_value: status = value_event(event, field); break;
+    case cell_kind_text: return event.value.p ? ccl_execute_string(static_cast<const char*>(event.value.p), 0) : 0;
+    case cell_kind_close: return close_event(event.sub_code);
+    default: return 0;
+  }
+  if (lens_catalog.dialog_open) print_dialog();
+  return status;
+}
+
+int show_catalog_lens_list() {
+  if (lens_catalog.entries.empty() || !open_catalog_records()) {
+    close_catalog_records();
+    return msg_no_catalog;
+  }
+  preview_window_begin(lens_services.msg_text(msg_list_title), &list_event);
+  if (!lens_catalog.dialog_open) {
+    push_sheet_level(&catalog_dialog_callback, dialog_rows, 1);
+    set_level_start_field(field_part_name | kind_text, 0);
+  }
+  lens_catalog.selected = -1;
+  windows_to_display();
+  refresh_list();
+  return 0;
+}
+
+int catalog_lens_command() {
+  if (ccl_command == 503) {
+    const int surface = argument_int(0);
+    if (const int status = refuse_outside(surface, 0, image_surface)) return status;
+    current_surface = surface;
+  } else if (current_surface == 0) {
+    return refuse(msg_object_surface, 0);
+  }
+  return show_catalog_lens_list();
+}
+
+void reprint_catalog_dialog() {
+  if (lens_catalog.dialog_open) print_dialog();
+}

@@ -1,0 +1,171 @@
+// The stock-lens dialog and its preview: the profile a record draws in the preview window,
+// and what the dialog's buttons, fields and closing do to the list and the lens.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "graphics/gfx_window.h"
+#include "graphics/list_items.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lens_files_fixture.h"
+#include "lensfiles/stock_lens_catalog.h"
+#include "textout/sheets/sheet_levels.h"
+#include "textout/textout.h"
+
+namespace {
+
+std::string dialog_root;
+
+// A plano-convex N-BK7 singlet, R 12.92 mm at 12.7 mm diameter, and a stack of twelve
+// surfaces to show that the preview stops at ten.
+const std::string singlet = "RD 12.92;TH 3.2;GLA N-BK7;NXT;RD 0";
+std::string twelve_surfaces() {
+  std::string r = "RD 50;TH 1;GLA N-BK7";
+  for (int s = 2; s <= 12; ++s) r += s % 2 ? ";NXT;RD 50;TH 1;GLA N-BK7" : ";NXT;RD -50;TH 1;GLA AIR";
+  return r;
+}
+
+class catalog_dialog : public lens_files_test {
+ protected:
+  void SetUp() override {
+    lens_files_test::SetUp();
+    unload_lens_catalog();
+    gfx_reset_subsystem();
+    dialog_root = folder_;
+    lens_services.public_directory = [] { return dialog_root.c_str(); };
+    std::filesystem::create_directories(folder_ + "/bin/lmo");
+    const std::string stack = twelve_surfaces();
+    write_file("bin/lmo/t.dat", singlet + stack);
+    write_file("bin/lmo/t.dir", "3\n0," + std::to_string(singlet.size()) + ",1,TPX13-050,50,12.7,48.5\n" +
+                                    std::to_string(singlet.size()) + "," + std::to_string(stack.size()) +
+                                    ",3,TSTACK,80,25.4,70\n0," + std::to_string(singlet.size()) +
+                                    ",2,TAC13-030,30,12.7,26\n");
+    ASSERT_EQ(open_lens_catalog("t"), 0);
+  }
+  void TearDown() override {
+    preview_window_end();
+    unload_lens_catalog();
+    gfx_reset_subsystem();
+    lens_files_test::TearDown();
+  }
+  static std::vector<gfx_list_item> surface_profiles() {
+    std::vector<gfx_list_item> profiles;
+    for (auto& item : gfx_list_items(gfx_windows[gfx_preview_window]))
+      if (item.code == gfx_item_polyline && item.value == 31) profiles.push_back(item);
+    return profiles;
+  }
+  static int event(int kind, int field, double value = 0, const char* text = nullptr) {
+    cell_event_record e;
+    e.kind = kind;
+    e.field_code = field;
+    e.value_type = text ? 3 : 2;
+    e.value.d = value;
+    static char buffer[160];
+    if (text) {
+      std::snprintf(buffer, sizeof buffer, "%s", text);
+      e.value.p = buffer;
+    }
+    return catalog_dialog_callback(e);
+  }
+};
+
+TEST_F(catalog_dialog, PreviewDrawsTheSagOfEachSurface) {
+  preview_window_begin("Stock Lenses", nullptr);
+  lens_catalog.selected = find_catalog_part("TPX13-050");
+  show_catalog_lens();
+  const auto profiles = surface_profiles();
+  ASSERT_EQ(profiles.size(), 2u);
+  // The convex face bulges by R - sqrt(R^2 - a^2) over its height 2a; the preview keeps
+  // x and y at one scale.
+  const double R = 12.92, a = 6.35;
+  const double sag = R - std::sqrt(R * R - a * a);
+  const auto span = [](const gfx_list_item& item, int axis) {
+    int lo = item.payload[static_cast<std::size_t>(axis)], hi = lo;
+    for (std::size_t k = static_cast<std::size_t>(axis); k < item.payload.size(); k += 2) {
+      lo = std::min(lo, item.payload[k]);
+      hi = std::max(hi, item.payload[k]);
+    }
+    return double(hi - lo);
+  };
+  EXPECT_NEAR(span(profiles[0], 0) / span(profiles[0], 1), sag / (2 * a), 0.01 * sag / (2 * a));
+  EXPECT_EQ(span(profiles[1], 0), 0.0);  // the flat back
+  EXPECT_EQ(lens_catalog.previewed_surfaces, 2);
+}
+
+TEST_F(catalog_dialog, LongRecordPreviewsItsFirstTenSurfaces) {
+  preview_window_begin("Stock Lenses", nullptr);
+  lens_catalog.selected = find_catalog_part("TSTACK");
+  show_catalog_lens();
+  EXPECT_EQ(surface_profiles().size(), 10u);
+  EXPECT_EQ(lens_catalog.previewed_surfaces, 10);
+}
+
+TEST_F(catalog_dialog, PreviewEndsWithTheOutputWindowOfBefore) {
+  gfx_select_window(3, 0, 0, 0, 0);
+  preview_window_begin("Stock Lenses", nullptr);
+  EXPECT_EQ(gfx_output_window, gfx_preview_window);
+  preview_window_end();
+  EXPECT_EQ(gfx_output_window, 3);
+  EXPECT_EQ(preview_mode, 0);
+}
+
+TEST_F(catalog_dialog, FieldsAndButtonsRebuildTheList) {
+  ASSERT_EQ(show_catalog_lens_list(), 0);
+  ASSERT_EQ(event(cell_kind_shown, 0), 0);
+  EXPECT_STREQ(lens_catalog.entries[static_cast<std::size_t>(lens_catalog.selected)].part_name, "TPX13-050");
+  // A part by name moves type, windows and sort key so that the list shows it selected.
+  ASSERT_EQ(event(cell_kind_value, 105, 0, "tstack"), 0);
+  EXPECT_EQ(lens_catalog.type_selection, 3);
+  EXPECT_EQ(lens_catalog.sort_key, 11);
+  EXPECT_STREQ(lens_catalog.entries[static_cast<std::size_t>(lens_catalog.selected)].part_name, "TSTACK");
+  EXPECT_EQ(event(cell_kind_value, 105, 0, "nothing"), -9998);
+  EXPECT_TRUE(reported("formatted", -433));
+  // Windows are held to +/-10000 mm, ranges as magnitudes; the field keeps what was typed.
+  ASSERT_EQ(event(cell_kind_value, 101, 25000), 0);
+  EXPECT_EQ(lens_catalog.central_focal_length, 10000000);
+  EXPECT_EQ(lens_catalog.display[0], 25000);
+  ASSERT_EQ(event(cell_kind_value, 102, -9990), 0);
+  EXPECT_EQ(lens_catalog.focal_length_range, 9990000);
+  // Doublets: the one achromat.
+  ASSERT_EQ(event(cell_kind_activated, 2), 0);
+  ASSERT_EQ(lens_catalog.shown.size(), 1u);
+  EXPECT_STREQ(lens_catalog.entries[static_cast<std::size_t>(lens_catalog.selected)].part_name, "TAC13-030");
+  // A window that keeps nothing: no selection, and closing inserts nothing.
+  ASSERT_EQ(event(cell_kind_value, 103, 500), 0);
+  ASSERT_EQ(event(cell_kind_value, 104, 1), 0);
+  EXPECT_TRUE(lens_catalog.shown.empty());
+  EXPECT_EQ(lens_catalog.selected, -1);
+  const int image = image_surface;
+  cell_event_record close;
+  close.kind = cell_kind_close;
+  ASSERT_EQ(catalog_dialog_callback(close), 0);
+  EXPECT_EQ(image_surface, image);
+  EXPECT_FALSE(lens_catalog.dialog_open);
+  EXPECT_EQ(preview_mode, 0);
+}
+
+TEST_F(catalog_dialog, CancelledDialogLeavesTheLens) {
+  type({"LEN NEW"});
+  type({"END 1"});
+  current_surface = 1;
+  ASSERT_EQ(show_catalog_lens_list(), 0);
+  ASSERT_EQ(event(cell_kind_shown, 0), 0);
+  ASSERT_GE(lens_catalog.selected, 0);
+  cell_event_record close;
+  close.kind = cell_kind_close;
+  close.sub_code = -1;
+  ASSERT_EQ(catalog_dialog_callback(close), 0);
+  EXPECT_EQ(image_surface, 1);
+  close.sub_code = 0;
+  lens_catalog.dialog_open = true;
+  lens_catalog.selected = find_catalog_part("TPX13-050");
+  ASSERT_EQ(catalog_dialog_callback(close), 0);
+  EXPECT_EQ(image_surface, 3);
+}
+
+}  // namespace
