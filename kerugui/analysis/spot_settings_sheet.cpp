@@ -35,6 +35,9 @@ constexpr int prompt_bit = 0x4000, skip_bit = 0x8000;
 constexpr int msg_prompt_opened = -776, msg_title_command = -2606, msg_title_other = -2587;
 constexpr int msg_off = -2594, msg_on = -2595;
 
+// Labels padded so that the values and items of all rows start in one column.
+void label(int message) { print_padded(msg_text_cached(message), 20, 0); }
+
 void on_off_items(int field, bool on) {
   msg_print_field(field, 0, on ? 0 : 1, msg_off);
   print_blanks(2);
@@ -42,14 +45,14 @@ void on_off_items(int field, bool on) {
 }
 
 void value_row(int message, int code, double value) {
-  msg_print(message);
+  label(message);
   begin_output_field(code, 0);
   print_number(value);
   print_text("@\n");
 }
 
 void choice_row(int message, int field, bool on) {
-  msg_print(message);
+  label(message);
   on_off_items(field, on);
   print_text("@\n");
 }
