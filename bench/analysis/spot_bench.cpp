@@ -1,0 +1,138 @@
+// Spot diagrams of the air-spaced triplet of the trace_ray benchmark (SK16, F2, SK16 at
+// F/4.5), from the field's edge so that the whole pupil is traced, on 60, 120 and 240
+// divisions (2,828 to 44,568 rays): ray-surfaces per second, the ratio to trace_ray alone
+// over the same lens in the same run, and the fit of the time to the ray count.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "analysis/analysis_builtins.h"
+#include "analysis/spot_compute.h"
+#include "analysis/spot_settings.h"
+#include "analysis/spot_store.h"
+#include "ccl/ccl_compiler.h"
+#include "ccl/ccl_runtime.h"
+#include "lens/glass_catalog.h"
+#include "lens/glass_reset.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_items.h"
+#include "lens/lens_reset.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+#include "lens/surface_array.h"
+#include "lensentry/lens_entry.h"
+#include "raytrace/ray_trace.h"
+
+namespace {
+
+std::string private_folder;
+
+// Seconds of this thread's processor time: the rates stay fair on a loaded machine.
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The lens database, run time and lens-entry commands brought up as the program does.
+bool bring_up() {
+  char pattern[] = "/tmp/keru_spot_bench_XXXXXX";
+  if (!mkdtemp(pattern)) return false;
+  private_folder = pattern;
+  std::filesystem::create_directories(private_folder + "/bin/glc");
+  ccl_reset_subsystem();
+  reset_lens_database();
+  reset_glass_subsystem();
+  ccl_host.root_directory = KERU_BIN_DIR "/public";
+  ccl_host.private_directory = private_folder;
+  ccl_host.message_box = [](const char*, const char*) { return 0; };
+  if (ccl_load_definitions(0) != 0) return false;
+  lens_services.public_directory = [] { return KERU_BIN_DIR "/public"; };
+  lens_services.private_directory = [] { return private_folder.c_str(); };
+  if (pref_store_layout() != 0) return false;
+  read_preferences((private_folder + "/absent.ini").c_str());
+  if (alloc_lens() != 0 || alloc_work_matrices() != 0) return false;
+  register_lens_globals();
+  reset_new_lens_data();
+  update_item_dimensions();
+  load_glass_catalogs();
+  register_lensentry_builtins();
+  if (alloc_spot_store() != 0) return false;
+  register_analysis_builtins();
+  const char* const lines[] = {
+      "LEN NEW \"triplet\"", "FNO 4.5", "ANG 20", "WV 0.58756", "NXT", "GLA SK16", "RD 21.48", "TH 2", "NXT",
+      "RD -124.1", "TH 5.26", "NXT", "GLA F2", "RD -19.1", "TH 1.25", "NXT", "RD 22", "TH 4.69", "AST", "NXT",
+      "GLA SK16", "RD 328.9", "TH 2.25", "NXT", "RD -16.7", "TH 43", "NXT", "END", "SDPC Off"};
+  for (const char* line : lines)
+    if (ccl_compile_line(line) != 0) return false;
+  ref_ray_settings[1] = 1.0;  // FBY: the edge of the field
+  pupil_symmetry = 0;         // the whole pupil, as a tilted or decentred lens needs
+  return true;
+}
+
+bool ready() {
+  static const bool up = bring_up();
+  return up;
+}
+
+// trace_ray alone over the same lens: ray-surfaces per second of a square pupil grid.
+double trace_ray_rate() {
+  static double rate = 0;
+  if (rate > 0) return rate;
+  constexpr int grid = 300;
+  const double start = thread_seconds();
+  std::int64_t ray_surfaces = 0;
+  ray_record ray;
+  std::memset(&ray, 0, sizeof ray);
+  for (int i = 0; i < grid; ++i) {
+    for (int j = 0; j < grid; ++j) {
+      ray.mode = 8;
+      ray.fxrf = -0.7 + 1.4 * i / (grid - 1);
+      ray.fyrf = -0.7 + 1.4 * j / (grid - 1);
+      trace_ray(ray);
+      ray_surfaces += ray.surface;
+    }
+  }
+  benchmark::DoNotOptimize(ray.pos[0]);
+  rate = static_cast<double>(ray_surfaces) / (thread_seconds() - start);
+  return rate;
+}
+
+void BM_SpotDiagram(benchmark::State& state) {
+  if (!ready()) {
+    state.SkipWithError("the program state could not be brought up");
+    return;
+  }
+  spot_settings_in_force().grid_divisions = static_cast<double>(state.range(0));
+  std::int64_t ray_surfaces = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    lens_services.ccl_flag_clear(flag_chief_ray_valid);
+    lens_services.ccl_flag_clear(flag_spot_valid);
+    const double start = thread_seconds();
+    const int status = compute_spot_diagram();
+    seconds += thread_seconds() - start;
+    if (status != 0) {
+      state.SkipWithError("the spot diagram failed");
+      return;
+    }
+    ray_surfaces += static_cast<std::int64_t>(spot_ray_count) * image_surface;
+  }
+  state.SetComplexityN(spot_ray_count);
+  const double rate = static_cast<double>(ray_surfaces) / seconds;
+  state.counters["rays"] = spot_ray_count;
+  state.counters["ray_surfaces_per_s"] = rate;
+  state.counters["ratio_to_trace_ray"] = rate / trace_ray_rate();
+}
+
+BENCHMARK(BM_SpotDiagram)->Arg(60)->Arg(120)->Arg(240)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+}  // namespace
+
+BENCHMARK_MAIN();
