@@ -4,34 +4,21 @@
 // over the same lens in the same run, and the fit of the time to the ray count.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
-#include <string>
 
 #include "analysis/analysis_builtins.h"
 #include "analysis/spot_compute.h"
 #include "analysis/spot_settings.h"
 #include "analysis/spot_store.h"
 #include "ccl/ccl_compiler.h"
-#include "ccl/ccl_runtime.h"
-#include "lens/glass_catalog.h"
-#include "lens/glass_reset.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_items.h"
-#include "lens/lens_reset.h"
 #include "lens/lens_services.h"
-#include "lens/preferences.h"
-#include "lens/surface_array.h"
-#include "lensentry/lens_entry.h"
 #include "raytrace/ray_trace.h"
+#include "../program_state.h"
 
 namespace {
-
-std::string private_folder;
 
 // Seconds of this thread's processor time: the rates stay fair on a loaded machine.
 double thread_seconds() {
@@ -40,29 +27,9 @@ double thread_seconds() {
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// The lens database, run time and lens-entry commands brought up as the program does.
+// The program state with the spot store, and the triplet typed.
 bool bring_up() {
-  char pattern[] = "/tmp/keru_spot_bench_XXXXXX";
-  if (!mkdtemp(pattern)) return false;
-  private_folder = pattern;
-  std::filesystem::create_directories(private_folder + "/bin/glc");
-  ccl_reset_subsystem();
-  reset_lens_database();
-  reset_glass_subsystem();
-  ccl_host.root_directory = KERU_BIN_DIR "/public";
-  ccl_host.private_directory = private_folder;
-  ccl_host.message_box = [](const char*, const char*) { return 0; };
-  if (ccl_load_definitions(0) != 0) return false;
-  lens_services.public_directory = [] { return KERU_BIN_DIR "/public"; };
-  lens_services.private_directory = [] { return private_folder.c_str(); };
-  if (pref_store_layout() != 0) return false;
-  read_preferences((private_folder + "/absent.ini").c_str());
-  if (alloc_lens() != 0 || alloc_work_matrices() != 0) return false;
-  register_lens_globals();
-  reset_new_lens_data();
-  update_item_dimensions();
-  load_glass_catalogs();
-  register_lensentry_builtins();
+  if (!bring_up_program_state()) return false;
   if (alloc_spot_store() != 0) return false;
   register_analysis_builtins();
   const char* const lines[] = {
@@ -135,4 +102,10 @@ BENCHMARK(BM_SpotDiagram)->Arg(60)->Arg(120)->Arg(240)->Unit(benchmark::kMillise
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  remove_program_state_folder();
+  return 0;
+}

@@ -3,55 +3,21 @@
 // more than their sum.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
-#include "ccl/ccl_runtime.h"
-#include "lens/glass_catalog.h"
-#include "lens/glass_reset.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_items.h"
-#include "lens/lens_reset.h"
 #include "lens/lens_services.h"
 #include "lens/lens_setup.h"
-#include "lens/preferences.h"
-#include "lens/surface_array.h"
-#include "lensentry/lens_entry.h"
 #include "optimize/opt_internal.h"
 #include "optimize/optimize.h"
 #include "optimize/tolerance_analysis.h"
 #include "paraxial/paraxial.h"
+#include "../program_state.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string private_root;
-
-// The run time and the lens database as the program brings them up, and the triplet typed.
+// The program state with the paraxial and optimization built-ins, and the triplet typed.
 bool bring_up_triplet() {
-  ccl_reset_subsystem();
-  reset_lens_database();
-  reset_glass_subsystem();
-  char pattern[] = "/tmp/keru_tolerance_bench_XXXXXX";
-  private_root = mkdtemp(pattern);
-  fs::create_directories(fs::path(private_root) / "bin" / "glc");
-  ccl_host.root_directory = std::string(KERU_BIN_DIR) + "/public";
-  ccl_host.private_directory = private_root;
-  ccl_host.message_box = [](const char*, const char*) { return 0; };
-  if (ccl_load_definitions(0) != 0) return false;
-  lens_services.public_directory = [] { return KERU_SOURCE_DIR "/public"; };
-  lens_services.private_directory = [] { return private_root.c_str(); };
-  if (pref_store_layout() != 0) return false;
-  read_preferences((fs::path(private_root) / "absent.ini").c_str());
-  if (alloc_lens() != 0 || alloc_work_matrices() != 0) return false;
-  register_lens_globals();
-  reset_new_lens_data();
-  update_item_dimensions();
-  load_glass_catalogs();
-  register_lensentry_builtins();
+  if (!bring_up_program_state()) return false;
   register_paraxial_builtins();
   register_optimize_builtins();
   const char* lines[] = {
@@ -111,6 +77,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  fs::remove_all(private_root);
+  remove_program_state_folder();
   return 0;
 }
