@@ -5,6 +5,7 @@
 #include "analysis/focus_reports.h"
 #include "analysis/object_point_sheet.h"
 #include "analysis/geometric_energy.h"
+#include "analysis/line_spread.h"
 #include "analysis/psf_analysis.h"
 #include "analysis/pupil_map_array.h"
 #include "analysis/spot_command.h"
@@ -15,6 +16,7 @@
 #include "analysis/spot_store.h"
 #include "analysis/spot_summary.h"
 #include "analysis/transfer_function.h"
+#include "analysis/zernike_fit.h"
 #include "analysis/spread_functions.h"
 #include "ccl/call_machinery.h"
 #include "lens/lens_services.h"
@@ -31,13 +33,18 @@ void register_analysis_builtins() {
   ccl_builtin_table[204] = &geometric_energy_command;
   ccl_builtin_table[205] = &point_spread_command;
   ccl_builtin_table[206] = &transfer_function_command;
+  ccl_builtin_table[207] = &zernike_fit_command;
+  ccl_builtin_table[208] = &zernike_fit_command_2;
   ccl_builtin_table[209] = &diffraction_energy_command;
   ccl_builtin_table[210] = &open_spot_settings_sheet;
   ccl_builtin_table[211] = &spot_diagram_and_size_command;
   ccl_builtin_table[212] = &spot_summary_command;
   ccl_builtin_table[213] = &spot_data_table_command;
   ccl_builtin_table[214] = &psf_analysis_command;
+  ccl_builtin_table[215] = &geometric_lsf_command;
+  ccl_builtin_table[216] = &diffraction_lsf_command;
   ccl_builtin_table[217] = &fiber_coupling_command;
+  ccl_builtin_table[218] = &fiber_coupling_command_2;
   ccl_builtin_table[219] = &open_object_point_sheet;
   ccl_builtin_table[220] = &spread_profile_command;
   ccl_builtin_table[221] = &pupil_map_array_command;

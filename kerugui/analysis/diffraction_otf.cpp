@@ -209,7 +209,11 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     if (std::fabs(defocus) > 1e-40) fc *= std::fabs(radius * curvature);
     else defocus = 0;
   }
-  cutoff = fc;
+  // The statistics measure the pupil between the outermost traced rays, but every row
+  // reaches half a spacing further (its padded ends): the pupil's own cutoff lies that much
+  // beyond. Shears are still scaled by the measured pair (h, fc), which agree.
+  const double pupil_cutoff = h > 0 ? fc * (h + unit * step) / h : fc;
+  cutoff = pupil_cutoff;
   // Rows of equal key, each point with its wavefront and amplitude.
   std::vector<int> order(count);
   for (int i = 0; i < count; ++i) order[i] = first + i;
@@ -311,7 +315,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     }
   }
   for (int i = 0; i < count_n; ++i) {
-    const bool beyond = i * d > fc;
+    const bool beyond = i * d > pupil_cutoff;
     const double r = beyond ? 0.0 : re[i], g = beyond ? 0.0 : im[i];
     const double modulus = std::sqrt(r * r + g * g);
     switch (mode) {
@@ -321,7 +325,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       default: print_table_line(i, i * d, modulus, phase_degrees(r, g), reference[i]); break;
     }
   }
-  if (mode == otf_printed) print_table_end(fc, std::fabs(cz) > 1e-40 ? dz / cz : dz);
+  if (mode == otf_printed) print_table_end(pupil_cutoff, std::fabs(cz) > 1e-40 ? dz / cz : dz);
   return 0;
 }
 

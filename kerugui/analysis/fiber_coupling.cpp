@@ -1,6 +1,7 @@
 #include "analysis/fiber_coupling.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -8,6 +9,7 @@
 #include "analysis/pupil_grid.h"
 #include "analysis/spot_generation.h"
 #include "ccl/builtin_arguments.h"
+#include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -16,6 +18,7 @@
 #include "numerics/memory.h"
 #include "numerics/numerics.h"
 #include "raytrace/ray_trace.h"
+#include "textout/textout.h"
 
 namespace {
 
@@ -195,4 +198,37 @@ int fiber_coupling_command() {
   lens_services.print_newline();
   set_pref_bool(pref_trim_numeric_output, trim);
   return 0;
+}
+
+int fiber_coupling_command_2() {
+  // The short form lacks the unused text argument: the same values with one left out, so
+  // that the line kept in the history is the full command.
+  constexpr int full_count = 13, text_argument = 6;
+  static char no_text[1] = {0};
+  std::array<ccl_value, full_count> values{};
+  std::array<ccl_value*, full_count> pointers{};
+  for (int i = 0; i < full_count; ++i) {
+    pointers[i] = &values[i];
+    const int from = i < text_argument ? i : i - 1;
+    if (i == text_argument) continue;
+    if (const ccl_value* v = builtin_argument(from)) values[i] = *v;
+  }
+  values[8].type = ccl_type_int;
+  values[8].value.i = argument_int(7);
+  values[8].dim1 = values[8].dim2 = 0;
+  values[text_argument].type = ccl_type_char;
+  values[text_argument].value.p = no_text;
+  values[text_argument].dim1 = 1;
+  values[text_argument].origin = -1;
+  values[12].origin = 0;
+  ccl_value** const given = ccl_args;
+  const int given_count = ccl_nargs;
+  ccl_args = pointers.data();
+  ccl_nargs = full_count;
+  ccl_command = command_fiber_coupling;
+  submit_current_command();
+  const int status = fiber_coupling_command();
+  ccl_args = given;
+  ccl_nargs = given_count;
+  return status;
 }

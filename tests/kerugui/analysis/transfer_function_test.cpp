@@ -36,6 +36,27 @@ TEST_F(transfer_function_test, the_focused_mirror_has_the_circular_pupil_mtf_in_
   }
 }
 
+TEST_F(transfer_function_test, the_cutoff_is_the_pupils_whatever_the_lattice) {
+  // On an even number of divisions the outermost traced rays on the axes lie half a
+  // lattice spacing inside the rim (1/16 of the radius on 16 divisions): the cutoff is
+  // still 2 NA / lambda, and frequencies just below it still transfer a little.
+  paraboloid();
+  const double cutoff = 2 * (5 / 100.0625) / wavelength_mm();
+  for (double divisions : {64.0, 16.0, 24.0}) {
+    ASSERT_EQ(compute(divisions), 0);
+    for (int direction : {0, 1}) {
+      std::vector<double> modulus(101), slope(101);
+      double fc = 0;
+      ASSERT_EQ(diffraction_otf_wavelength(otf_modulus, direction, 0, cutoff, cutoff / 100, 0, 0, 0, modulus.data(),
+                                           slope.data(), fc),
+                0);
+      EXPECT_NEAR(fc, cutoff, 2e-3 * cutoff) << divisions << " " << direction;
+      EXPECT_GT(modulus[98], 0.0) << divisions << " " << direction;
+      EXPECT_NEAR(modulus[98], circular_mtf(0.98), 0.01) << divisions << " " << direction;
+    }
+  }
+}
+
 TEST_F(transfer_function_test, a_defocused_disc_transfers_as_its_bessel_transform) {
   // One unit inside focus the spot is a uniform disc of radius rho = 5 / 99.9375; its
   // line spread transforms to 2 J1(2 pi v rho) / (2 pi v rho), negative between the first
