@@ -90,6 +90,23 @@ struct row_point {
   double position, wavefront, amplitude;
 };
 
+// Points [begin, end) of a row that follow each other at one lattice spacing.
+struct row_run {
+  std::size_t begin, end;
+};
+
+std::vector<row_run> row_runs(const std::vector<double>& px, double spacing) {
+  std::vector<row_run> runs;
+  std::size_t begin = 0;
+  for (std::size_t i = 1; i < px.size(); ++i)
+    if (std::trunc(px[i] - px[i - 1]) != spacing) {
+      runs.push_back({begin, i});
+      begin = i;
+    }
+  runs.push_back({begin, px.size()});
+  return runs;
+}
+
 // The two model slopes of the transfer function at zero frequency: the real part from the
 // pupil's autocorrelation width, the imaginary part from the mean image offset.
 void zero_slopes(int direction, int k, int first, int count, double spacing, double n_image, double ref_x, double ref_y,
@@ -124,10 +141,15 @@ void zero_slopes(int direction, int k, int first, int count, double spacing, dou
     b *= std::fabs((std::fabs(r2) >= 1e-40 ? r2 : radius) * lens_unit_mm);
   }
   s = direction == 0 ? u * b : t * b;
+  // Pupils the model width does not describe (shaped apertures, user-defined surfaces)
+  // take the slope of the computed curve instead.
   for (int j = 1; j <= image_surface; ++j) {
     const surface_record& sr = surface_array[j];
-    if (sr.special_aperture_count > 1 || (sr.special_aperture_count == 1 && sr.special_apertures[0].sa_kind != 4))
-      s = 1;
+    const bool shaped = sr.special_aperture_count > 1 ||
+                        (sr.special_aperture_count == 1 && sr.special_apertures[0].sa_kind != 4);
+    const bool user_defined =
+        sr.special_aperture_count == 0 && sr.extra_record != nullptr && sr.extra_record->non_plain == 1;
+    if (shaped || user_defined) s = 1;
   }
   if (spot_apodised) {
     const double scale = apodization_scale[direction == 0 ? 1 : 0];
@@ -258,6 +280,52 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       pa.push_back(p.amplitude);
       norm += p.amplitude * p.amplitude;
     }
+    // Sampled pairs of pupil points 2u apart add their amplitude product, turned by
+    // their wavefront difference; a mirrored pair stands for its image as well.
+    const auto add_pair = [&](int i, double a, double dw, double twice, bool imaginary) {
+      if (otf_ideal_pupil) {
+        re[i] += twice * a;
+        return;
+      }
+      const int g = static_cast<int>(std::floor(std::fmod(std::fabs(dw) * 360000 * lens_unit_mm / wl, 360.0) + 0.5));
+      re[i] += twice * a * sine_table[g + 90];
+      if (imaginary) im[i] += (dw >= 0 ? a : -a) * sine_table[g];
+    };
+    const std::vector<row_run> runs = spot_pupil_gaps ? row_runs(px, spacing) : std::vector<row_run>{{0, px.size()}};
+    if (runs.size() > 1) {
+      // A row broken by gaps: each run its own curve, and the shear overlaps of every pair
+      // of runs sampled apart. The mirror points are in the row already.
+      std::vector<row_curve> waves(runs.size()), amps(runs.size());
+      for (std::size_t r = 0; r < runs.size(); ++r) {
+        const auto part = [&](const std::vector<double>& v) {
+          return std::vector<double>(v.begin() + runs[r].begin, v.begin() + runs[r].end);
+        };
+        waves[r].fit(part(px), part(pw), step, !otf_ideal_pupil);
+        amps[r].fit(part(px), part(pa), step, use_amplitude);
+      }
+      for (int i = 1; i < count_n; ++i) {
+        const double v = i * d * h / fc / unit;
+        if (v * unit >= 1.0) continue;
+        for (std::size_t ra = 0; ra < runs.size(); ++ra)
+          for (std::size_t rb = 0; rb < runs.size(); ++rb) {
+            const row_curve &wa = waves[ra], &wb = waves[rb];
+            const double lo = std::max(wa.first() + v, wb.first() - v), hi = std::min(wa.last() + v, wb.last() - v);
+            if (hi <= lo) continue;
+            const int m = std::max(1, static_cast<int>(std::ceil((hi - lo) / spacing)));
+            const double l = (hi - lo) / m, q = l / spacing;
+            int k1 = 0, k2 = 0;
+            for (int j = 0; j < m; ++j) {
+              const double t = lo + (j + 0.5) * l, p1 = t - v, p2 = t + v;
+              k1 = wa.interval(p1, k1);
+              k2 = wb.interval(p2, k2);
+              const double a1 = use_amplitude ? amps[ra].at(k1, p1) : 1.0;
+              const double a2 = use_amplitude ? amps[rb].at(k2, p2) : 1.0;
+              add_pair(i, q * a1 * a2, otf_ideal_pupil ? 0.0 : wa.at(k1, p1) - wb.at(k2, p2), 1.0, true);
+            }
+          }
+      }
+      continue;
+    }
     wave.fit(px, pw, step, !otf_ideal_pupil);
     amp.fit(px, pa, step, use_amplitude);
     const double x0 = wave.first(), x1 = wave.last();
@@ -278,16 +346,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
         k1 = wave.interval(p1, k1);
         k2 = wave.interval(p2, k2);
         const double a1 = use_amplitude ? amp.at(k1, p1) : 1.0, a2 = use_amplitude ? amp.at(k2, p2) : 1.0;
-        const double a = q * a1 * a2;
         const double twice = mirrored && !(odd && j == m - 1) ? 2.0 : 1.0;
-        if (otf_ideal_pupil) {
-          re[i] += twice * a;
-          continue;
-        }
-        const double dw = wave.at(k1, p1) - wave.at(k2, p2);
-        const int g = static_cast<int>(std::floor(std::fmod(std::fabs(dw) * 360000 * lens_unit_mm / wl, 360.0) + 0.5));
-        re[i] += twice * a * sine_table[g + 90];
-        if (!mirrored) im[i] += (dw >= 0 ? a : -a) * sine_table[g];
+        add_pair(i, q * a1 * a2, otf_ideal_pupil ? 0.0 : wave.at(k1, p1) - wave.at(k2, p2), twice, !mirrored);
       }
     }
   }
@@ -299,7 +359,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     }
   if (mode == otf_modulus || mode == otf_parts) {
     double s = 0, p = 0;
-    zero_slopes(direction, k, first, count, step, n_image, ref_x, ref_y, dz, s, p);
+    zero_slopes(direction, k, first, count, spacing, n_image, ref_x, ref_y, dz, s, p);
     if (s > 0) {
       if (count_n == 1) s = 0;
       else if (count_n == 2) s = (re[1] - re[0]) / d;

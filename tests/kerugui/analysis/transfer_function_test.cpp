@@ -1,5 +1,6 @@
 // Transfer functions of the perfect mirror: in focus the diffraction-limited circular
 // pupil, out of focus the geometric transform of a uniformly lit disc.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "analysis/diffraction_otf.h"
 #include "analysis/spot_store.h"
 #include "analysis/transfer_function.h"
+#include "lens/surface_array.h"
 #include "spot_fixture.h"
 
 namespace {
@@ -57,6 +59,89 @@ TEST_F(transfer_function_test, the_cutoff_is_the_pupils_whatever_the_lattice) {
   }
 }
 
+// Transfer function of an annular pupil (outer radius 1, inner e) at s = frequency /
+// cutoff: the area two copies 2s apart share, over the annulus's area.
+double annular_mtf(double s, double e) {
+  const auto chords = [e](double x, double out[4]) {
+    if (std::fabs(x) >= 1) return 0;
+    const double outer = std::sqrt(1 - x * x);
+    if (std::fabs(x) >= e) {
+      out[0] = -outer;
+      out[1] = outer;
+      return 1;
+    }
+    const double inner = std::sqrt(e * e - x * x);
+    out[0] = -outer;
+    out[1] = -inner;
+    out[2] = inner;
+    out[3] = outer;
+    return 2;
+  };
+  const int steps = 20000;
+  double shared = 0;
+  for (int i = 0; i < steps; ++i) {
+    const double x = -1 + (i + 0.5) * 2 / steps;
+    double c[4];
+    const int n = chords(x, c);
+    for (int a = 0; a < n; ++a)
+      for (int b = 0; b < n; ++b)
+        shared += std::max(0.0, std::min(c[2 * a + 1], c[2 * b + 1] + 2 * s) - std::max(c[2 * a], c[2 * b] + 2 * s)) *
+                  2 / steps;
+  }
+  return shared / (pi * (1 - e * e));
+}
+
+TEST_F(transfer_function_test, a_pupil_with_a_hole_transfers_as_an_annulus) {
+  // The rays within 0.4 of the pupil's centre taken out: each row through the hole falls
+  // into two runs, whose shears are sampled apart. Bridged over, the hole would transfer
+  // as the full disc.
+  paraboloid();
+  ASSERT_EQ(compute(64), 0);
+  const double e = 0.4;
+  int kept = 0;
+  for (int i = 0; i < spot_ray_count; ++i) {
+    const spot_ray& r = spot_rays[i];
+    const double x = r.lattice_x * pupil_lattice_unit, y = r.lattice_y * pupil_lattice_unit;
+    if (r.wavelength_index == 0 && x * x + y * y < e * e) --spot_counts[0];
+    else spot_rays[kept++] = r;
+  }
+  spot_ray_count = kept;
+  spot_pupil_gaps = 1;
+  const double cutoff = 2 * (5 / 100.0625) / wavelength_mm();
+  for (int direction : {0, 1}) {
+    std::vector<double> modulus(21), phase(21);
+    double fc = 0;
+    ASSERT_EQ(diffraction_otf_wavelength(otf_modulus_phase, direction, 0, cutoff, cutoff / 20, 0, 0, 0, modulus.data(),
+                                         phase.data(), fc),
+              0);
+    for (int i = 0; i < 20; ++i) {
+      EXPECT_NEAR(modulus[i], annular_mtf(i / 20.0, e), 0.015) << direction << " " << i;
+      EXPECT_NEAR(phase[i], 0.0, 1e-6) << direction << " " << i;
+    }
+  }
+}
+
+TEST_F(transfer_function_test, a_user_defined_surface_takes_the_slope_of_the_computed_curve) {
+  // A circular pupil falls from 1 as 1 - 4 s / pi: the model slope and the four-point
+  // difference quotient of the computed values both find -4 / (pi cutoff).
+  paraboloid();
+  ASSERT_EQ(compute(64), 0);
+  const double cutoff = 2 * (5 / 100.0625) / wavelength_mm(), d = cutoff / 50;
+  extra_record user{0, 1};
+  for (bool user_defined : {false, true}) {
+    surface_array[1].extra_record = user_defined ? &user : nullptr;
+    std::vector<double> modulus(5), slope(5);
+    double fc = 0;
+    ASSERT_EQ(diffraction_otf_wavelength(otf_modulus, 1, 0, 4 * d, d, 0, 0, 0, modulus.data(), slope.data(), fc), 0);
+    EXPECT_NEAR(slope[0], -4 / (pi * cutoff), 0.05 * 4 / (pi * cutoff)) << user_defined;
+    if (user_defined) {
+      const double quotient = (-11.0 / 3 * modulus[0] + 6 * modulus[1] - 3 * modulus[2] + 2.0 / 3 * modulus[3]) / (2 * d);
+      EXPECT_NEAR(slope[0], quotient, 1e-12);
+    }
+  }
+  surface_array[1].extra_record = nullptr;
+}
+
 TEST_F(transfer_function_test, a_defocused_disc_transfers_as_its_bessel_transform) {
   // One unit inside focus the spot is a uniform disc of radius rho = 5 / 99.9375; its
   // line spread transforms to 2 J1(2 pi v rho) / (2 pi v rho), negative between the first
@@ -71,7 +156,9 @@ TEST_F(transfer_function_test, a_defocused_disc_transfers_as_its_bessel_transfor
       const double x = 2 * pi * i * rho;
       const double expected = 2 * std::cyl_bessel_j(1.0, x) / x;
       EXPECT_NEAR(modulus[i], std::fabs(expected), 0.02) << direction << " " << i;
-      if (std::fabs(expected) > 0.05) EXPECT_NEAR(std::fabs(phase[i]), expected > 0 ? 0.0 : 180.0, 1.0) << i;
+      if (std::fabs(expected) > 0.05) {
+        EXPECT_NEAR(std::fabs(phase[i]), expected > 0 ? 0.0 : 180.0, 1.0) << i;
+      }
     }
   }
   // Focused back by the focus shift the rays meet again: everything transfers.
