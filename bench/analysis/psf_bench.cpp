@@ -5,65 +5,28 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 
 #include "analysis/analysis_builtins.h"
 #include "analysis/psf_grid.h"
 #include "analysis/pupil_grid.h"
 #include "analysis/spot_store.h"
-#include "ccl/ccl_runtime.h"
-#include "lens/glass_catalog.h"
-#include "lens/glass_reset.h"
+#include "bench_lens.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_items.h"
-#include "lens/lens_reset.h"
 #include "lens/lens_services.h"
-#include "lens/lens_setup.h"
-#include "lens/preferences.h"
-#include "lens/surface_array.h"
-#include "lensentry/lens_entry.h"
 #include "numerics/memory.h"
 #include "raytrace/ray_trace.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string private_root;
-
 bool bring_up_triplet() {
-  ccl_reset_subsystem();
-  reset_lens_database();
-  reset_glass_subsystem();
-  char pattern[] = "/tmp/keru_psf_bench_XXXXXX";
-  private_root = mkdtemp(pattern);
-  fs::create_directories(fs::path(private_root) / "bin" / "glc");
-  ccl_host.root_directory = std::string(KERU_BIN_DIR) + "/public";
-  ccl_host.private_directory = private_root;
-  ccl_host.message_box = [](const char*, const char*) { return 0; };
-  if (ccl_load_definitions(0) != 0) return false;
-  lens_services.public_directory = [] { return KERU_SOURCE_DIR "/public"; };
-  lens_services.private_directory = [] { return private_root.c_str(); };
-  if (pref_store_layout() != 0) return false;
-  read_preferences((fs::path(private_root) / "absent.ini").c_str());
-  if (alloc_lens() != 0 || alloc_work_matrices() != 0) return false;
-  register_lens_globals();
-  reset_new_lens_data();
-  update_item_dimensions();
-  load_glass_catalogs();
-  register_lensentry_builtins();
-  if (alloc_spot_store() != 0) return false;
+  if (!bring_up_lens_database("psf_bench") || alloc_spot_store() != 0) return false;
   register_analysis_builtins();
-  const char* lines[] = {"LEN NEW \"triplet\"", "EBR 5", "ANG 10", "WV 0.58756", "NXT", "RD 21.48", "TH 2",
-                         "GLA G1 1.6204", "NXT", "RD -124.1", "TH 5.26", "NXT", "RD -19.1", "TH 1.25",
-                         "GLA G2 1.62", "NXT", "RD 22", "TH 4.69", "NXT", "RD 328.9", "TH 2.25", "GLA G3 1.6204",
-                         "NXT", "RD -16.7", "TH 43", "END 7"};
-  for (const char* line : lines)
-    if (ccl_compile_line(line) != 0) return false;
-  if (lens_setup() != 0) return false;
+  if (!type_lens({"LEN NEW \"triplet\"", "EBR 5", "ANG 10", "WV 0.58756", "NXT", "RD 21.48", "TH 2",
+                  "GLA G1 1.6204", "NXT", "RD -124.1", "TH 5.26", "NXT", "RD -19.1", "TH 1.25",
+                  "GLA G2 1.62", "NXT", "RD 22", "TH 4.69", "NXT", "RD 328.9", "TH 2.25", "GLA G3 1.6204",
+                  "NXT", "RD -16.7", "TH 43", "END 7"}))
+    return false;
   ref_ray_settings[1] = 0.7;
   lens_services.ccl_flag_clear(flag_chief_ray_valid);
   return trace_chief_ray() == 0;
@@ -120,6 +83,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  fs::remove_all(private_root);
+  remove_bench_folder();
   return 0;
 }

@@ -11,12 +11,11 @@
 #include "analysis/spot_compute.h"
 #include "analysis/spot_settings.h"
 #include "analysis/spot_store.h"
-#include "ccl/ccl_compiler.h"
+#include "bench_lens.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
 #include "raytrace/ray_trace.h"
-#include "../program_state.h"
 
 namespace {
 
@@ -29,15 +28,13 @@ double thread_seconds() {
 
 // The program state with the spot store, and the triplet typed.
 bool bring_up() {
-  if (!bring_up_program_state()) return false;
-  if (alloc_spot_store() != 0) return false;
+  if (!bring_up_lens_database("spot_bench") || alloc_spot_store() != 0) return false;
   register_analysis_builtins();
-  const char* const lines[] = {
-      "LEN NEW \"triplet\"", "FNO 4.5", "ANG 20", "WV 0.58756", "NXT", "GLA SK16", "RD 21.48", "TH 2", "NXT",
-      "RD -124.1", "TH 5.26", "NXT", "GLA F2", "RD -19.1", "TH 1.25", "NXT", "RD 22", "TH 4.69", "AST", "NXT",
-      "GLA SK16", "RD 328.9", "TH 2.25", "NXT", "RD -16.7", "TH 43", "NXT", "END", "SDPC Off"};
-  for (const char* line : lines)
-    if (ccl_compile_line(line) != 0) return false;
+  if (!type_lens({"LEN NEW \"triplet\"", "FNO 4.5", "ANG 20", "WV 0.58756", "NXT", "GLA SK16", "RD 21.48", "TH 2",
+                  "NXT", "RD -124.1", "TH 5.26", "NXT", "GLA F2", "RD -19.1", "TH 1.25", "NXT", "RD 22", "TH 4.69",
+                  "AST", "NXT", "GLA SK16", "RD 328.9", "TH 2.25", "NXT", "RD -16.7", "TH 43", "NXT", "END",
+                  "SDPC Off"}))
+    return false;
   ref_ray_settings[1] = 1.0;  // FBY: the edge of the field
   pupil_symmetry = 0;         // the whole pupil, as a tilted or decentred lens needs
   return true;
@@ -106,6 +103,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  remove_program_state_folder();
+  remove_bench_folder();
   return 0;
 }

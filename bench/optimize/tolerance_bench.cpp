@@ -3,32 +3,25 @@
 // more than their sum.
 #include <benchmark/benchmark.h>
 
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "bench_lens.h"
 #include "lens/lens_setup.h"
 #include "optimize/opt_internal.h"
 #include "optimize/optimize.h"
 #include "optimize/tolerance_analysis.h"
 #include "paraxial/paraxial.h"
-#include "../program_state.h"
 
 namespace {
 
-// The program state with the paraxial and optimization built-ins, and the triplet typed.
+// The run time and the lens database as the program brings them up, and the triplet typed.
 bool bring_up_triplet() {
-  if (!bring_up_program_state()) return false;
+  if (!bring_up_lens_database("tolerance_bench")) return false;
   register_paraxial_builtins();
   register_optimize_builtins();
-  const char* lines[] = {
-      "LEN NEW \"triplet\"", "EBR 5", "NXT", "RD 22", "TH 3.5", "GLA SK1 1.62 1.625 1.615", "AP 7", "RDT 0.05",
-      "NXT", "RD -435", "TH 4", "NXT", "RD -22", "TH 1", "GLA FL1 1.62 1.632 1.612", "AP 6", "CCT 0.01", "NXT",
-      "RD 20", "TH 4", "NXT", "RD 80", "TH 3", "GLA SK1 1.62 1.625 1.615", "NXT", "RD -18", "TH 47", "END 7",
-      "VAR NEW", "V 1 5 0 CV", "END", "OPE NEW", "O 1 \"SA\" 1 \"spherical\"", "O 2 \"EFL\" 1 \"focal\"",
-      "O 3 \"EFL\" 1 \"tolop\"", "END"};
-  for (const char* line : lines)
-    if (ccl_compile_line(line) != 0) return false;
-  return lens_setup() == 0;
+  return type_lens({"LEN NEW \"triplet\"", "EBR 5", "NXT", "RD 22", "TH 3.5", "GLA SK1 1.62 1.625 1.615", "AP 7",
+                    "RDT 0.05", "NXT", "RD -435", "TH 4", "NXT", "RD -22", "TH 1", "GLA FL1 1.62 1.632 1.612",
+                    "AP 6", "CCT 0.01", "NXT", "RD 20", "TH 4", "NXT", "RD 80", "TH 3", "GLA SK1 1.62 1.625 1.615",
+                    "NXT", "RD -18", "TH 47", "END 7", "VAR NEW", "V 1 5 0 CV", "END", "OPE NEW",
+                    "O 1 \"SA\" 1 \"spherical\"", "O 2 \"EFL\" 1 \"focal\"", "O 3 \"EFL\" 1 \"tolop\"", "END"});
 }
 
 bool ready = false;
@@ -77,6 +70,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  remove_program_state_folder();
+  remove_bench_folder();
   return 0;
 }

@@ -2,5 +2,5 @@
 #pragma once
 
 // Fills the drawing's tables and installs the lens-drawing, ray-drawing and export built-ins
-// (slots 262-267 and 269) into the run time's table.
+// (slots 262-267 and 269) and the conditions sheet (slot 153) into the run time's table.
 void register_drawing_builtins();

@@ -4,6 +4,7 @@
 // every byte reached the disk: it is written beside the target and renamed over it.
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,7 +14,9 @@
 #include <unistd.h>
 
 #include "ccl/builtin_arguments.h"
+#include "ccl/argument_choices.h"
 #include "ccl/ccl_values.h"
+#include "ccl/choice_lists.h"
 #include "drawing/drawing_state.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_services.h"
@@ -23,14 +26,23 @@
 namespace {
 
 constexpr int msg_cannot_open = -2225, msg_drawing_failed = -2209, msg_not_available = -2207;
-constexpr int msg_files = -124;
+constexpr int msg_no_file_type = -123;
 
+// One row per export kind: the extension of the proposed name, the file-type code the
+// dialog looks up in the type list, the title and the two descriptors whose choice lists
+// give the dialog its file types and filter texts.
 struct export_kind {
   const char* extension;
+  int file_type;
   int title;
-  const char* filter;
+  int type_list;
+  int filter_list;
 };
-constexpr export_kind dxf_kind{"dxf", -1590, "DXF files (*.dxf)"};
+constexpr export_kind export_kinds[] = {
+    {"dxf", 7, -1590, 498, 499},
+    {"igs", 6, -1589, 494, 495},
+    {"stp", 8, -1591, 496, 497},
+};
 
 std::string with_extension(const std::string& path, const char* extension) {
   const auto slash = path.rfind('/');
@@ -39,16 +51,40 @@ std::string with_extension(const std::string& path, const char* extension) {
   return base + "." + extension;
 }
 
+std::string list_value(int i) { return ccl_list[i].text ? ccl_list[i].text : (ccl_list[i].name ? ccl_list[i].name : ""); }
+
+// The type list's item whose value is the kind's code names the type ("*.dxf"); the filter
+// list gives "description,pattern" pairs, the kind's own type first.
+bool dialog_types(const export_kind& kind, platform::FileDialogRequest& request) {
+  ccl_load_argument_list(kind.type_list);
+  int type = -1;
+  for (int i = 0; i < ccl_list_count && type < 0; ++i)
+    if (std::atoi(list_value(i).c_str()) == kind.file_type) type = i;
+  if (type < 0) return false;
+  const std::string pattern = ccl_list[type].name ? ccl_list[type].name : "";
+  const auto dot = pattern.rfind('.');
+  request.default_extension = dot == std::string::npos ? kind.extension : pattern.substr(dot + 1);
+  ccl_load_argument_list(kind.filter_list);
+  for (int i = 0; i < ccl_list_count; ++i) {
+    const std::string item = ccl_list[i].name ? ccl_list[i].name : "";
+    const auto comma = item.find(',');
+    request.filters.push_back({item.substr(0, comma), comma == std::string::npos ? "*" : item.substr(comma + 1)});
+  }
+  return !request.filters.empty();
+}
+
 std::string export_file_dialog(const export_kind& kind, const std::string& folder) {
   platform::FileDialogRequest request;
   request.mode = platform::FileDialogRequest::Mode::save;
   request.title = lens_services.msg_text(kind.title);
   request.folder = folder;
+  if (!dialog_types(kind, request)) {
+    lens_services.msg_box(msg_no_file_type, {kind.file_type});
+    return {};
+  }
   const std::string lens_file = pref_string(pref_lens_file);
   const std::string name = lens_file.substr(lens_file.rfind('/') == std::string::npos ? 0 : lens_file.rfind('/') + 1);
   request.file_name = with_extension(name.empty() ? std::string("lens") : name, kind.extension);
-  request.filters = {{kind.filter, std::string("*.") + kind.extension}, {lens_services.msg_text(msg_files), "*"}};
-  request.default_extension = kind.extension;
   request.overwrite_prompt = true;
   const auto chosen = platform::file_dialog(request);
   return chosen ? chosen->path : std::string();
@@ -56,10 +92,11 @@ std::string export_file_dialog(const export_kind& kind, const std::string& folde
 
 }  // namespace
 
-// The path a typed name or the dialog gives; empty when there is nothing to write.
-std::string export_file_path(bool ask, const std::string& name) {
+// The path a typed name or the dialog gives for export kind 0 (DXF), 1 (IGES) or 2 (STEP);
+// empty when there is nothing to write.
+std::string export_file_path(int kind, bool ask, const std::string& name) {
   const std::string folder = pref_string(pref_current_directory);
-  if (ask) return export_file_dialog(dxf_kind, folder);
+  if (ask) return export_file_dialog(export_kinds[kind], folder);
   if (!name.empty() && name.front() == '/') return name;
   if (folder.empty()) return name;
   return folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -88,7 +125,7 @@ bool write_file_atomically(const std::string& path, const std::string& text) {
 }
 
 int export_dxf_command() {
-  const std::string path = export_file_path(argument_int(5) == 1, text_of(builtin_argument(6)));
+  const std::string path = export_file_path(0, argument_int(5) == 1, text_of(builtin_argument(6)));
   if (path.empty()) return 0;
   const bool hidden_line = argument_int(0) == 4;
   const int saved_cv = current_drawing_conditions().dlcv;

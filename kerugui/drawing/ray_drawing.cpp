@@ -86,6 +86,14 @@ class fan_painter {
   point3 last_{};
 };
 
+// The points a drawing ray recorded on its curved path through a gradient medium on the
+// step just taken (in the frame of the medium's surface), or 0 after a straight step.
+int gradient_path_points(const ray_record& ray) {
+  if (ray.result[5] <= 0) return 0;
+  const double last = ray.result[3];
+  return static_cast<int>(std::min<double>(static_cast<double>(grin_path_points.size()), last + 1));
+}
+
 void start_fan_ray(ray_record& ray, double fby, double fbx, double px, double py, int wavelength) {
   ray = ray_record{};
   ray.fby = fby;
@@ -160,9 +168,17 @@ void draw_ray_fan(double fby, double fbx, int count, double first, double last, 
           painter.point(f, ray.pos[0] + back * ray.dir[0], ray.pos[1] + back * ray.dir[1],
                         ray.pos[2] + back * ray.dir[2]);
         }
-      } else if (s != last_surface && without_effect(s)) {
-        if (ray.error != 0) break;
-        continue;
+      } else {
+        const int path = gradient_path_points(ray);
+        if (path == 0 && s != last_surface && without_effect(s)) {
+          if (ray.error != 0) break;
+          continue;
+        }
+        const int medium = static_cast<int>(ray.result[5]);
+        for (int j = 0; j < path; ++j) {
+          const auto& p = grin_path_points[static_cast<std::size_t>(j)];
+          painter.point(medium, p[0], p[1], p[2]);
+        }
       }
       painter.point(s, ray.pos[0], ray.pos[1], ray.pos[2]);
       if (ray.error != 0) break;

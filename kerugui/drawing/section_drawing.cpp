@@ -8,6 +8,7 @@
 #include "graphics/gfx_window.h"
 #include "lens/lens_globals.h"
 #include "lens/surface_array.h"
+#include "lensentry/lens_sheet.h"
 #include "raytrace/ray_trace.h"
 
 surface_outline current_outline, previous_outline;
@@ -144,59 +145,81 @@ void draw_profiles(int side) {
   }
 }
 
+// The next surface in ray order, or -1 at the end of the walk.
+int next_walk_surface(int s) {
+  if (s < drawing.last_surface) {
+    int next = s + 1;
+    while (next <= image_surface && surface_array[next].SKP != 0) {
+      const int target = surface_array[next].SKP;
+      if (target > drawing.last_surface || target <= next) return -1;
+      next = target;
+    }
+    return next;
+  }
+  if (s == drawing.last_surface && s == image_surface - 1) {
+    const drawing_conditions_view dc = current_drawing_conditions();
+    const bool to_image = dc.dlrs == 3 && surface_array[image_surface].DRW == 3 && (dc.dlls <= 0 || dc.dlls >= image_surface);
+    return to_image ? image_surface : -1;
+  }
+  return -1;
+}
+
+// Rows picked in the lens spreadsheet stand out in the lens drawing of window 33 while the
+// operating condition CBK is odd.
+bool surface_highlighted(int s) {
+  return drawing.view_kind != 4 && cad_output_mode != cad_dxf && (cond_cbk & 1) != 0 && s >= sheet_selection_first &&
+         s <= sheet_selection_last && sheet_selection_last > 0 && gfx_cur == &gfx_windows[33];
+}
+
 }  // namespace
 
 void draw_lens_surfaces() {
   cad_layer = 0;
   const int saved_colour = gfx_cur ? gfx_cur->colour : 1;
-  ray_record axial{};
-  axial.mode = 0;
-  start_ray(axial, nullptr);
-  direction_reversed = 0;
-  previous_outline = surface_outline{};
-  bool first_drawn = true;
   if (drawing.last_surface < 0) return;
-  for (int s = 0; s >= 0;) {
-    drawing_surface = s;
-    update_direction_parity();
-    if (!surface_not_drawn()) {
-      if (cad_output_mode == cad_dxf) dxf_comment("Surface: " + cad_int_text(s));
-      build_outline(s);
-      highlight = 0;
-      const surface_record& r = surface_array[s];
-      if (cad_output_mode == cad_screen) gfx_colour(r.LDP != 0 ? r.LDP : saved_colour);
-      if (first_drawn) {
-        // The first surface is its own previous one: nothing to join it to.
-        previous_outline = current_outline;
-        previous_outline.joins_next = false;
-      }
-      if ((drawing.view_kind == 3 || drawing.view_kind == 4) && drawing.arc_mode != 4) draw_rims();
-      draw_profiles(hatch_side(axial));
-      cad_layer = (cad_layer + 1) % 8;
-      previous_outline = current_outline;
-      first_drawn = false;
-    }
-    // The next surface in ray order.
-    if (s < drawing.last_surface) {
-      int next = s + 1;
-      while (next <= image_surface && surface_array[next].SKP != 0) {
-        const int target = surface_array[next].SKP;
-        if (target > drawing.last_surface || target <= next) {
-          next = -1;
-          break;
+  // Surfaces picked in the lens spreadsheet are drawn dashed in a second pass, so that they
+  // lie over the others.
+  bool left_for_highlight = false;
+  for (int pass = 0; pass < 2; ++pass) {
+    ray_record axial{};
+    axial.mode = 0;
+    start_ray(axial, nullptr);
+    direction_reversed = 0;
+    previous_outline = surface_outline{};
+    bool first_drawn = true;
+    for (int s = 0; s >= 0;) {
+      drawing_surface = s;
+      update_direction_parity();
+      if (!surface_not_drawn()) {
+        if (cad_output_mode == cad_dxf) dxf_comment("Surface: " + cad_int_text(s));
+        build_outline(s);
+        highlight = surface_highlighted(s) ? 1 : 0;
+        if (highlight != pass) {
+          left_for_highlight = true;
+        } else {
+          const surface_record& r = surface_array[s];
+          if (cad_output_mode == cad_screen) {
+            gfx_colour(r.LDP != 0 ? r.LDP : saved_colour);
+            if (highlight) gfx_line_style(2);
+          }
+          if (first_drawn) {
+            // The first surface is its own previous one: nothing to join it to.
+            previous_outline = current_outline;
+            previous_outline.joins_next = false;
+          }
+          if ((drawing.view_kind == 3 || drawing.view_kind == 4) && drawing.arc_mode != 4) draw_rims();
+          draw_profiles(hatch_side(axial));
+          cad_layer = (cad_layer + 1) % 8;
+          if (highlight && cad_output_mode == cad_screen) gfx_line_style(0);
+          previous_outline = current_outline;
+          first_drawn = false;
         }
-        next = target;
       }
-      s = next;
-    } else if (s == drawing.last_surface && s == image_surface - 1) {
-      const drawing_conditions_view dc = current_drawing_conditions();
-      const bool to_image = dc.dlrs == 3 && surface_array[image_surface].DRW == 3 &&
-                            (dc.dlls <= 0 || dc.dlls >= image_surface);
-      s = to_image ? image_surface : -1;
-    } else {
-      s = -1;
+      s = next_walk_surface(s);
     }
+    if (!left_for_highlight) break;
   }
+  highlight = 0;
   if (cad_output_mode == cad_screen) {
     if (gfx_cur && gfx_cur->colour != saved_colour) gfx_colour(saved_colour);
     gfx_flush(0);

@@ -1,0 +1,58 @@
+#include "bench_lens.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "ccl/ccl_runtime.h"
+#include "lens/glass_catalog.h"
+#include "lens/glass_reset.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_items.h"
+#include "lens/lens_reset.h"
+#include "lens/lens_services.h"
+#include "lens/lens_setup.h"
+#include "lens/preferences.h"
+#include "lens/surface_array.h"
+#include "lensentry/lens_entry.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string private_root;
+}
+
+bool bring_up_lens_database(const char* tag) {
+  ccl_reset_subsystem();
+  reset_lens_database();
+  reset_glass_subsystem();
+  std::string pattern = std::string("/tmp/keru_") + tag + "_XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return false;
+  private_root = pattern;
+  fs::create_directories(fs::path(private_root) / "bin" / "glc");
+  ccl_host.root_directory = std::string(KERU_BIN_DIR) + "/public";
+  ccl_host.private_directory = private_root;
+  ccl_host.message_box = [](const char*, const char*) { return 0; };
+  if (ccl_load_definitions(0) != 0) return false;
+  lens_services.public_directory = [] { return KERU_SOURCE_DIR "/public"; };
+  lens_services.private_directory = [] { return private_root.c_str(); };
+  if (pref_store_layout() != 0) return false;
+  read_preferences((fs::path(private_root) / "absent.ini").c_str());
+  if (alloc_lens() != 0 || alloc_work_matrices() != 0) return false;
+  register_lens_globals();
+  reset_new_lens_data();
+  update_item_dimensions();
+  load_glass_catalogs();
+  register_lensentry_builtins();
+  return true;
+}
+
+bool type_lens(std::initializer_list<const char*> lines) {
+  for (const char* line : lines)
+    if (ccl_compile_line(line) != 0) return false;
+  return lens_setup() == 0;
+}
+
+void remove_bench_folder() {
+  if (!private_root.empty()) fs::remove_all(private_root);
+}

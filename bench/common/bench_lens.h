@@ -1,0 +1,16 @@
+// The run time and the lens database brought up as the program brings them up, for the
+// benchmarks that time commands on a typed lens.
+#pragma once
+
+#include <initializer_list>
+
+// Loads the public definitions and the glass catalogs into a private folder of the
+// benchmark's own under /tmp (named after tag) and opens an empty lens with the lens-entry
+// commands registered; the caller registers its own subsystem's commands next.
+bool bring_up_lens_database(const char* tag);
+
+// Compiles each line as typed and sets the lens up; false at the first line that fails.
+bool type_lens(std::initializer_list<const char*> lines);
+
+// Removes the private folder; called once, after the benchmarks ran.
+void remove_bench_folder();
