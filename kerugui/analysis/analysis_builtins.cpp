@@ -3,12 +3,15 @@
 #include "analysis/diffraction_energy.h"
 #include "analysis/fiber_coupling.h"
 #include "analysis/focus_reports.h"
+#include "analysis/object_point_sheet.h"
 #include "analysis/geometric_energy.h"
 #include "analysis/line_spread.h"
 #include "analysis/psf_analysis.h"
+#include "analysis/pupil_map_array.h"
 #include "analysis/spot_command.h"
 #include "analysis/spot_listing.h"
 #include "analysis/spot_settings.h"
+#include "analysis/spot_settings_sheet.h"
 #include "analysis/spot_size.h"
 #include "analysis/spot_store.h"
 #include "analysis/spot_summary.h"
@@ -19,6 +22,9 @@
 #include "lens/lens_services.h"
 
 void register_analysis_builtins() {
+  ccl_builtin_table[62] = &fill_choice_lists_411_412;
+  ccl_builtin_table[73] = &fill_choice_lists_799_800;
+  ccl_builtin_table[74] = &fill_choice_list_806;
   ccl_builtin_table[199] = &spot_diagram_command;
   ccl_builtin_table[200] = &spot_size_command;
   ccl_builtin_table[201] = &spot_focus_listing_command;
@@ -30,6 +36,7 @@ void register_analysis_builtins() {
   ccl_builtin_table[207] = &zernike_fit_command;
   ccl_builtin_table[208] = &zernike_fit_command_2;
   ccl_builtin_table[209] = &diffraction_energy_command;
+  ccl_builtin_table[210] = &open_spot_settings_sheet;
   ccl_builtin_table[211] = &spot_diagram_and_size_command;
   ccl_builtin_table[212] = &spot_summary_command;
   ccl_builtin_table[213] = &spot_data_table_command;
@@ -38,7 +45,9 @@ void register_analysis_builtins() {
   ccl_builtin_table[216] = &diffraction_lsf_command;
   ccl_builtin_table[217] = &fiber_coupling_command;
   ccl_builtin_table[218] = &fiber_coupling_command_2;
+  ccl_builtin_table[219] = &open_object_point_sheet;
   ccl_builtin_table[220] = &spread_profile_command;
+  ccl_builtin_table[221] = &pupil_map_array_command;
   lens_services.resize_spot_store = &resize_spot_store;
   set_analysis_defaults();
 }

@@ -2,10 +2,13 @@
 
 #include "analysis/focus_reports.h"
 #include "analysis/spot_compute.h"
+#include "ccl/argument_choices.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_values.h"
+#include "ccl/choice_lists.h"
 #include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
 #include "lens/lens_services.h"
 #include "textout/textout.h"
 
@@ -29,7 +32,26 @@ void set_double(ccl_value* v, double value) {
   v->origin = 0;
 }
 
+// Loads the list of one descriptor and offers its item of value 1 first in another.
+int list_with_first_choice(int list_descriptor, int offering_descriptor) {
+  ccl_load_argument_list(list_descriptor);
+  ccl_value one{};
+  set_int(&one, 1);
+  return ccl_select_argument_choice(offering_descriptor, one);
+}
+
 }  // namespace
+
+int fill_choice_lists_799_800() { return list_with_first_choice(799, 800); }
+
+int fill_choice_lists_411_412() { return list_with_first_choice(411, 412); }
+
+int fill_choice_list_806() {
+  ccl_load_argument_list(806);
+  // Without a focus an afocal system has only the first choice.
+  if (afocal_mode && ccl_list_count > 1) ccl_list_count = 1;
+  return 0;
+}
 
 int spot_summary_command() {
   if (const int status = ensure_spot_diagram(); status != 0) return status;

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int skip_bit = 0x8000;
 constexpr int far_column = 129;
+constexpr int option_kind = 0x2000, option_marked = 0x1000;
 
 struct field {
   int code, id, start, end;
@@ -46,12 +47,19 @@ text_area& active_record() { return *area_record(active_area == 4 ? 4 : 3); }
 
 bool headings_shown() { return active_area == 3 && heading_area.visible_rows > 0 && heading_area.line_count > 0; }
 
+// An option is the same field whether or not it is marked: a click that changes the choice
+// reprints it with the other mark and the cursor stays on it.
+bool same_code(int printed, int wanted) {
+  if (printed == wanted) return true;
+  return (printed & option_kind) && (wanted & option_kind) && (printed ^ wanted) == option_marked;
+}
+
 bool find_in(text_area& a) {
   if (a.capacity <= 0) return false;
   for (int k = 0; k < a.line_count; ++k) {
     for (int n = 0; n < field_count(a, k); ++n) {
       const field f = field_at(a, k, n);
-      if (f.code == cursor_cell.field_code && f.id == cursor_cell.id) {
+      if (same_code(f.code, cursor_cell.field_code) && f.id == cursor_cell.id) {
         fill_cell(a, k, f, f.start, cursor_cell);
         return true;
       }

@@ -1,0 +1,128 @@
+#include "analysis/object_point_sheet.h"
+
+#include <cstdio>
+
+#include "ccl/execute_string.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lensfiles/lens_files.h"
+#include "raytrace/ray_trace.h"
+#include "textout/textout.h"
+
+namespace {
+
+enum object_field : int { field_fby = 2, field_fbx = 3, field_fbz = 4, field_wavelength = 6 };
+
+constexpr int lens_slot = -1585;
+constexpr int flag_sheet_open = 91;
+constexpr int msg_prompt_opened = -2679, msg_title = -2680;
+
+// Closed only to be opened again: the lens slot stays.
+byte_t object_sheet_keep_slot = 0;
+
+double* coordinate(int field) {
+  switch (field) {
+    case field_fby: return &ref_ray_settings[1];
+    case field_fbx: return &ref_ray_settings[0];
+    case field_fbz: return &ref_ray_settings[2];
+    default: return nullptr;
+  }
+}
+
+void coordinate_cell(int field) {
+  begin_output_field(field, 0);
+  print_number(*coordinate(field));
+}
+
+void draw_sheet(bool clear) {
+  if (clear) clear_text_area(3, 1);
+  if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, msg_text_cached(msg_title));
+  print_blanks(21);
+  msg_print(-2684);
+  print_newline();
+  print_blanks(14);
+  coordinate_cell(field_fby);
+  msg_print(-2685);
+  coordinate_cell(field_fbx);
+  msg_print(-2686);
+  coordinate_cell(field_fbz);
+  msg_print(-2687);
+  print_text("@\n");
+  print_blanks(num_wavelengths >= 100 ? 18 : 19);
+  msg_print(-2689);
+  begin_output_field(field_wavelength, 0);
+  const char* format = num_wavelengths < 10 ? " %1d " : num_wavelengths < 100 ? " %2d " : " %3d ";
+  print_formatted(format, current_wavelength + 1);
+  const double wavelength = current_wavelength < num_wavelengths ? wavelength_table[current_wavelength].wavelength : 0.0;
+  msg_print(-2690, {message_arg(format_number(wavelength, 6, 2))});
+  print_newline();
+  refresh_output_window();
+  output_window = current_text_window;
+}
+
+// A typed value: true when it changed the object point or wavelength.
+bool entered(const cell_event_record& event) {
+  if (double* c = coordinate(event.field_code)) {
+    *c = event.value_type == 1 ? event.value.i : event.value.d;
+    return true;
+  }
+  if (event.field_code != field_wavelength) return false;
+  const int n = event.value_type == 1 ? event.value.i : static_cast<int>(event.value.d);
+  if (n < 1 || n > num_wavelengths) return false;
+  current_wavelength = n - 1;
+  return true;
+}
+
+int closing(int sub_code) {
+  if (sub_code == 1) {
+    object_sheet_keep_slot = 1;
+    return 0;
+  }
+  object_sheet_keep_slot = 0;
+  restore_lens_slot(lens_slot, sub_code == -1 ? 1 : 0);
+  lens_services.ccl_flag_clear(flag_sheet_open);
+  return 0;
+}
+
+}  // namespace
+
+int object_point_sheet_callback(cell_event_record& event) {
+  switch (event.kind) {
+    case cell_kind_shown:
+      if (!object_sheet_keep_slot) save_lens_slot(lens_slot);
+      lens_services.ccl_flag_set(flag_sheet_open);
+      draw_sheet(false);
+      return 0;
+    case cell_kind_entered:
+      if (!event.value.p) return 0;
+      if (const double* c = coordinate(event.field_code))
+        std::snprintf(static_cast<char*>(event.value.p), entered_text.size(), "%s", format_number(*c, 2, 0));
+      else if (event.field_code == field_wavelength)
+        std::snprintf(static_cast<char*>(event.value.p), entered_text.size(), "%d", current_wavelength + 1);
+      return 0;
+    case cell_kind_value:
+      if (entered(event)) {
+        for (const int flag : {flag_chief_ray_valid, flag_spot_valid, flag_spot_results_47, flag_spot_results_48})
+          lens_services.ccl_flag_clear(flag);
+      }
+      break;
+    case cell_kind_text:
+      if (event.value.p) {
+        if (const int status = ccl_execute_string(static_cast<const char*>(event.value.p), 0); status != 0) return status;
+      }
+      break;
+    case cell_kind_close: return closing(event.sub_code);
+    case cell_kind_cancel: return compare_lens_slot(lens_slot);
+    default: break;
+  }
+  draw_sheet(true);
+  return 0;
+}
+
+int open_object_point_sheet() {
+  push_sheet_level(&object_point_sheet_callback, 3, 0);
+  mark_next_level();
+  msg_prompt(msg_prompt_opened);
+  return 0;
+}
