@@ -102,8 +102,6 @@ void close_sheet_level() {
     sheet_refresh_state = 0;
     if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, " ");
     refresh_output_window();
-    // Without a sheet, what commands print goes to the text window again.
-    output_window = current_text_window;
     return;
   }
   --sheet_level;
