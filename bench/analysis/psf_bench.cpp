@@ -80,9 +80,5 @@ BENCHMARK(BM_FftPsfGrid)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   ready = bring_up_triplet();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  remove_bench_folder();
-  return 0;
+  return run_lens_benchmarks(argc, argv);
 }

@@ -100,9 +100,5 @@ BENCHMARK(BM_SpotDiagram)->Arg(60)->Arg(120)->Arg(240)->Unit(benchmark::kMillise
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  remove_bench_folder();
-  return 0;
+  return run_lens_benchmarks(argc, argv);
 }

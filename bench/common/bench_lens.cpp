@@ -1,5 +1,7 @@
 #include "bench_lens.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -53,6 +55,10 @@ bool type_lens(std::initializer_list<const char*> lines) {
   return lens_setup() == 0;
 }
 
-void remove_bench_folder() {
+int run_lens_benchmarks(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
   if (!private_root.empty()) fs::remove_all(private_root);
+  return 0;
 }

@@ -67,9 +67,5 @@ BENCHMARK(BM_EvaluationsAlone)->Unit(benchmark::kMillisecond);
 // The lens comes up in main, after every static of the program is in place.
 int main(int argc, char** argv) {
   ready = bring_up_triplet();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  remove_bench_folder();
-  return 0;
+  return run_lens_benchmarks(argc, argv);
 }
