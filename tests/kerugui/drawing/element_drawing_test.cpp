@@ -109,8 +109,9 @@ class element_drawing : public lens_entry_test {
   static bool has_polyline_through(const section_frame& f, const std::vector<std::pair<double, double>>& points) {
     for (const auto& line : polylines()) {
       bool all = true;
-      for (const auto& [x, y] : points)
-        all = all && std::any_of(line.begin(), line.end(), [&](const auto& p) { return f.near(p, x, y); });
+      for (const auto& point : points)
+        all = all && std::any_of(line.begin(), line.end(),
+                                 [&](const auto& p) { return f.near(p, point.first, point.second); });
       if (all) return true;
     }
     return false;
