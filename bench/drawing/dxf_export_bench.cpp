@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "drawing/drawing_state.h"
+#include "element_row.h"
 #include "lens/condition_records.h"
 #include "lens/lens_globals.h"
 #include "lens/surface_array.h"
@@ -23,35 +24,12 @@ constexpr double fans[3] = {0.0, 0.7, 1.0};
 
 // 75 weak elements, each a meniscus 3 thick in n 1.5 with 2 of air after it, under an object
 // 50 in front of the first surface.
-class long_lens {
+class long_lens : public element_row {
  public:
-  long_lens() : surfaces_(surfaces + 2), media_(surfaces + 2) {
-    for (std::size_t i = 0; i < surfaces_.size(); ++i) {
-      surface_record& s = surfaces_[i];
-      std::memset(&s, 0, sizeof s);
-      s.medium_kind = s.medium_kind_before = medium_air;
-      const bool glass = i % 2 == 1 && i <= surfaces;
-      media_[i].assign(4, glass ? 1.5 : 1.0);
-      s.index_after = media_[i].data();
-      if (i >= 1 && i <= surfaces) {
-        s.CV = glass ? 0.004 : 0.003;
-        s.TH = glass ? 3 : 2;
-        s.AP = 10;
-        s.surface_type = 1;
-      }
-    }
-    surfaces_[0].TH = 50;
-    surface_array = surfaces_.data();
-    image_surface = surfaces + 1;
-    num_wavelengths = 1;
-    current_wavelength = 0;
+  long_lens() : element_row(surfaces, {0.004, 0.003, 3, 2, 10, 50}) {
     object_height = 2;
     aperture_check = 0;
-    std::memset(&conditions_, 0, sizeof conditions_);
-    conditions_.values[0] = 30;
-    conditions_.values[1] = 240;
-    conditions_.after[4] = 41;
-    drawing_conditions = &conditions_;
+    conditions.after[4] = 41;
     reset_ray_trace();
     update_global_coordinates(-1);
     drawing = lens_drawing_state{};
@@ -64,15 +42,6 @@ class long_lens {
     drawing.extent_bottom = -10;
     build_lens_view_matrix();
   }
-  ~long_lens() {
-    drawing_conditions = nullptr;
-    surface_array = nullptr;
-  }
-
- private:
-  std::vector<surface_record> surfaces_;
-  std::vector<std::vector<double>> media_;
-  drawing_conditions_record conditions_;
 };
 
 void dxf_lens_and_three_fans(benchmark::State& state) {

@@ -9,6 +9,7 @@
 
 #include "drawing/drawing_state.h"
 #include "drawing/solid_model.h"
+#include "element_row.h"
 #include "lens/condition_records.h"
 #include "lens/lens_globals.h"
 #include "lens/surface_array.h"
@@ -16,45 +17,13 @@
 
 namespace {
 
-class ten_elements {
+class ten_elements : public element_row {
  public:
-  ten_elements() : surfaces_(22), media_(22) {
-    for (std::size_t i = 0; i < surfaces_.size(); ++i) {
-      surface_record& s = surfaces_[i];
-      std::memset(&s, 0, sizeof s);
-      s.medium_kind = s.medium_kind_before = medium_air;
-      const bool glass = i % 2 == 1 && i <= 20;
-      media_[i].assign(4, glass ? 1.5 : 1.0);
-      s.index_after = media_[i].data();
-      if (i >= 1 && i <= 20) {
-        s.CV = glass ? 0.02 : -0.02;
-        s.TH = glass ? 4 : 2;
-        s.AP = 8;
-        s.surface_type = 1;
-      }
-    }
-    surfaces_[0].TH = 10;
-    surface_array = surfaces_.data();
-    image_surface = 21;
-    num_wavelengths = 1;
-    current_wavelength = 0;
-    std::memset(&conditions_, 0, sizeof conditions_);
-    conditions_.values[0] = 30;   // elevation
-    conditions_.values[1] = 240;  // azimuth
-    conditions_.values[3] = 3;    // rings
-    conditions_.values[4] = 4;    // sectors a quarter
-    drawing_conditions = &conditions_;
+  ten_elements() : element_row(20, {0.02, -0.02, 4, 2, 8, 10}) {
+    conditions.values[3] = 3;  // rings
+    conditions.values[4] = 4;  // sectors a quarter
     update_global_coordinates(-1);
   }
-  ~ten_elements() {
-    drawing_conditions = nullptr;
-    surface_array = nullptr;
-  }
-
- private:
-  std::vector<surface_record> surfaces_;
-  std::vector<std::vector<double>> media_;
-  drawing_conditions_record conditions_;
 };
 
 void hidden_line_ten_elements(benchmark::State& state) {
