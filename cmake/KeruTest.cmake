@@ -3,6 +3,8 @@ include(GoogleTest)
 # keru_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # A GoogleTest program whose cases CTest lists one by one. Tests run headless on Qt's
 # offscreen platform and find fixtures through KERU_TEST_DATA (the test's source folder).
+# With KERU_TEST_PROGRAMS_WHOLE (the sanitizer check), CTest runs each program once with all
+# its cases instead (scripts/test-program-whole).
 function(keru_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -12,11 +14,16 @@ function(keru_add_test name)
   target_compile_definitions(${name} PRIVATE
     KERU_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}"
     KERU_BIN_DIR="${KERU_BIN_DIR}")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KERU_HEADLESS=1;QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
-               TIMEOUT 300)
+  set(environment "KERU_HEADLESS=1;QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  if(KERU_TEST_PROGRAMS_WHOLE)
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-program-whole $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 1800)
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+  endif()
 endfunction()
 
 # keru_add_bench(<name> SOURCES <files...> LIBS <targets...>)
