@@ -34,6 +34,7 @@ constexpr int msg_surface_prompt = -3264, msg_surface_title = -3265, msg_two_lin
               msg_element_title = -3400, msg_element_heading = -3401, msg_element_heading2 = -3402,
               msg_no_element = -3458, msg_rows_fixed = -3269, msg_set = -3556, msg_held = -3557, msg_default = -3558;
 constexpr int status_no_memory = -10;
+constexpr int help_surface_sheet = 1021, help_element_sheet = 1063;
 
 int tolerance_sheet_two_lines = 0;
 
@@ -130,13 +131,9 @@ void draw_surface_rows(int s, bool marks[2]) {
   print_text(index_behind(s) == 1.0 && !image ? "@@\n" : "@\n");
 }
 
-void title(int message) {
-  if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, msg_text_cached(message));
-}
-
 void draw_surface_tolerance_sheet() {
   fill_defaults();
-  title(msg_surface_title);
+  set_spreadsheet_title(-help_surface_sheet, msg_surface_title);
   if (tolerance_sheet_two_lines) {
     msg_print(msg_two_line_heading);
     print_newline();
@@ -174,7 +171,7 @@ void element_cell(int kind, int s) {
 void draw_element_tolerance_sheet() {
   fill_defaults();
   const std::vector<int> marks = element_marks();
-  title(msg_element_title);
+  set_spreadsheet_title(-help_element_sheet, msg_element_title);
   msg_print(msg_element_heading);
   print_newline();
   msg_print(msg_element_heading2);
@@ -348,8 +345,11 @@ int choose_status(bool surface, const cell_event_record& event) {
   const int code = event.field_code & 0x3fff;
   ccl_value answer{};
   if (surface && code == code_wavelength) {
+    // The list offers the wavelength in use; any other starts on its first, 0.54607.
+    ccl_value current{};
+    current.value.d = cond_twl;
+    ccl_select_argument_choice(descriptor_wavelength, current);
     answer.type = ccl_type_double;
-    answer.value.d = cond_twl;
     if (ccl_prompt_argument(descriptor_wavelength, answer) != 0) return choice_cancelled;
     cond_twl = std::fabs(answer.type == ccl_type_int ? answer.value.i : answer.value.d);
     reset_fringe_entries();
@@ -357,11 +357,14 @@ int choose_status(bool surface, const cell_event_record& event) {
   }
   const int kind = kind_of_code(code);
   if (kind < 0) return 0;
-  answer.type = ccl_type_int;
+  surface_tolerances& t = record_of(event.row);
   const int descriptor = tolerance_kind_has_default(kind) ? descriptor_status : descriptor_status_fixed;
+  ccl_value current{};
+  current.value.i = t.status[kind];
+  ccl_select_argument_choice(descriptor, current);
+  answer.type = ccl_type_int;
   if (ccl_prompt_argument(descriptor, answer) != 0) return choice_cancelled;
   const byte_t status = answer.value.i == 1 ? 1 : answer.value.i == 2 ? 2 : 0;
-  surface_tolerances& t = record_of(event.row);
   set_status(t, kind, event.row, status);
   const int partner = coupled_tolerance_kind(kind);
   if (partner >= 0 && cond_txyc) set_status(t, partner, event.row, status);
@@ -409,6 +412,8 @@ int element_sheet_callback(cell_event_record& event) { return sheet_event(false,
 int open_surface_tolerance_spreadsheet() {
   push_sheet_level(&surface_sheet_callback, tolerance_sheet_two_lines ? 2 * image_surface + 8 : image_surface + 7, 1);
   msg_prompt(msg_surface_prompt);
+  // Typed numbers go to a cell from the start: the radius tolerance of the first surface.
+  set_level_start_field(first_code + tol_RDT, 1);
   return 0;
 }
 
@@ -417,6 +422,9 @@ int open_element_tolerance_spreadsheet() {
   if (mark_elements(marks.data(), image_surface) == 0) return msg_no_element;
   push_sheet_level(&element_sheet_callback, image_surface + 2, 1);
   msg_prompt(msg_element_prompt);
+  // The decentre in y of the first element.
+  const auto first = std::find(marks.begin(), marks.end(), 1);
+  set_level_start_field(first_code + tol_CDY, static_cast<int>(first - marks.begin()));
   return 0;
 }
 
