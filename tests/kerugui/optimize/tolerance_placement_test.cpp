@@ -225,6 +225,28 @@ TEST_F(tolerance_placement_test, ElementTiltTurnsAboutItsPivot) {
   }
 }
 
+// A Mangin mirror: glass in front of a reflecting back, light going back through the
+// glass. An axial displacement of the mirror, or of the surface behind it, moves that
+// surface alone by t along its axis; the dummy in front of it lies in the glass, whose
+// index it carries, so the trace sees no extra surface.
+TEST_F(tolerance_placement_test, DisplacementAroundAMirrorMovesTheSurfaceAlone) {
+  const double t = 0.3;
+  for (int s : {2, 3}) {
+    type({"LEN NEW \"mangin\"", "EBR 5", "NXT", "RD 100", "TH 5", "GLA N15 1.5 1.5 1.5", "AP 8", "NXT", "RD 200",
+          "GLA RFL", "TH -5", "AP 8", "DZT 0.3", "NXT", "RD 100", "TH -40", "AP 8", "DZT 0.3", "NXT", "END 4"});
+    place();
+    const frames nominal = take_frames();
+    const double medium_index = surface_array[s - 1].index_after[0];
+    applied a(7, s);
+    EXPECT_EQ(surface_array[s].index_after[0], medium_index) << s;
+    const point n = nominal.vertices[static_cast<std::size_t>(s)], ax = nominal.axes[static_cast<std::size_t>(s)];
+    expect_point(vertex(s + 1), {n[0] + t * ax[0], n[1] + t * ax[1], n[2] + t * ax[2]}, "displaced");
+    for (int k = 1; k < s; ++k) expect_point(vertex(k), nominal.vertices[static_cast<std::size_t>(k)], "in front");
+    for (int k = s + 2; k <= image_surface; ++k)
+      expect_point(vertex(k), nominal.vertices[static_cast<std::size_t>(k - 1)], "behind");
+  }
+}
+
 point column(int s, int c) {
   const double* g = surface_array[s].global_frame;
   return {g[c], g[4 + c], g[8 + c]};
