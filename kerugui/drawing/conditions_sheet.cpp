@@ -21,12 +21,14 @@
 #include "lens/lens_items.h"
 #include "lens/preferences.h"
 #include "lensfiles/lens_files.h"
+#include "lensfiles/yes_no_cancel.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {
 
 constexpr int undo_slot = -1524;
+constexpr int msg_discard_changes = -1535;
 constexpr int flag_sheet_open = 57;
 constexpr int msg_title = -2222, msg_sheet_prompt = -713, msg_bundle_heading = -2255;
 constexpr int status_no_memory = -10;
@@ -59,6 +61,34 @@ drawing_conditions_record& dc() { return *drawing_conditions; }
 void take_copy() {
   opened_with.record = dc();
   opened_with.bundles.assign(dc().ray_sets, dc().ray_sets + dc().ray_sets_allocated);
+}
+
+bool same_bundle(const drawing_ray_set& a, const drawing_ray_set& b) {
+  return a.field_y == b.field_y && a.field_x == b.field_x && a.pupil_first == b.pupil_first &&
+         a.pupil_last == b.pupil_last && a.pupil_offset == b.pupil_offset && a.rays == b.rays &&
+         a.wavelength == b.wavelength && a.reserved == b.reserved && a.y_fan == b.y_fan;
+}
+
+bool changed_since_copy() {
+  const drawing_conditions_record& now = dc();
+  const drawing_conditions_record& was = opened_with.record;
+  if (!std::equal(std::begin(now.leading), std::end(now.leading), std::begin(was.leading)) ||
+      !std::equal(std::begin(now.values), std::end(now.values), std::begin(was.values)) ||
+      !std::equal(std::begin(now.after), std::end(now.after), std::begin(was.after)) ||
+      !std::equal(std::begin(now.flags), std::end(now.flags), std::begin(was.flags)) ||
+      !std::equal(std::begin(now.more_flags), std::end(now.more_flags), std::begin(was.more_flags)))
+    return true;
+  const int n = std::min(now.ray_sets_allocated, static_cast<int>(opened_with.bundles.size()));
+  for (int i = 0; i < n; ++i)
+    if (!same_bundle(now.ray_sets[i], opened_with.bundles[static_cast<std::size_t>(i)])) return true;
+  return now.ray_sets_allocated != static_cast<int>(opened_with.bundles.size());
+}
+
+// The undo slot's lens file does not hold the conditions: a change of them alone still asks
+// before a cancel throws it away.
+int cancel_answer() {
+  const int answer = compare_lens_slot(undo_slot);
+  return answer == 1 && changed_since_copy() ? ask_yes_no_cancel(msg_discard_changes) : answer;
 }
 
 // Back to the copy; the bundle array keeps its block when the copy fits it.
@@ -419,7 +449,7 @@ int drawing_conditions_callback(cell_event_record& event) {
       break;
     case cell_kind_close: return close_level(event.sub_code);
     case cell_kind_shown: return open_level();
-    case cell_kind_cancel: return compare_lens_slot(undo_slot);
+    case cell_kind_cancel: return cancel_answer();
     default: break;
   }
   if (status != 0) return status;

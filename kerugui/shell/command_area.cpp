@@ -6,15 +6,19 @@
 
 #include "Platform/Application.h"
 #include "Platform/Controls.h"
+#include "ccl/ccl_flags.h"
+#include "shell/pending_actions.h"
 #include "shell/main_loop.h"
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
 #include "textout/sheets/sheet_cells.h"
+#include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {
 
 constexpr int history_lines = 100;
+constexpr int flag_range_pick = 3;
 
 enum class answer_state { none, given, cancelled };
 answer_state line_answer_state = answer_state::none;
@@ -73,14 +77,33 @@ void enter_command_line() {
   pending_command = text;
 }
 
+void accept_command_area() {
+  if (interaction_active == 0 && sheet_level > 0 && cell_edit_active == 0) {
+    clear_message_line(0);
+    pending_action = action_close_level;
+    return;
+  }
+  enter_command_line();
+}
+
 void cancel_command() {
   if (interaction_active > 0) set_command_line_text("", 0, 0);
   if (interaction_active != 0) {
     line_answer_state = answer_state::cancelled;
+    if (sheet_level > 0) cell_edit_state(0);
     return;
   }
   clear_message_line(0);
-  set_command_line_text("", 0, 0);
+  if (sheet_level == 0) {
+    set_command_line_text("", 0, 0);
+    return;
+  }
+  // An edit or a row-range pick in progress is what Cancel ends first; only then the level.
+  if (ccl_flag_test(flag_range_pick) == 0 && (cell_edit_active == 0 || current_cell.field_code == 0)) {
+    pending_action = action_cancel_level;
+  } else {
+    cell_edit_state(0);
+  }
 }
 
 int take_command_line_answer(std::string& answer) {

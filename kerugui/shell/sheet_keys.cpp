@@ -1,11 +1,13 @@
 // The keys that act on the spreadsheet while a level is open: the arrows and Tab move the
 // cell cursor (or step the digit under the caret while a cell is edited in place), Enter
-// commits, Escape ends an edit, Shift+Page Up starts or ends in-place editing, and Space
-// activates a cell that holds no value. Without a level, Up and Down scroll the current
-// text window.
+// commits, Escape ends an edit (Shift+Escape cancels the level), Shift+Page Up starts or
+// ends in-place editing, and Space activates a cell that holds no value (on a row number
+// it starts picking a range of rows). Without a level, Up and Down scroll the current text
+// window.
 
 #include <string>
 
+#include "ccl/ccl_flags.h"
 #include "shell/main_loop.h"
 #include "shell/pending_actions.h"
 #include "shell/shell_windows.h"
@@ -15,6 +17,9 @@
 #include "textout/textout.h"
 
 namespace {
+
+constexpr int flag_range_pick = 3;
+constexpr int cell_action_delete_rows = 2;
 
 std::string command_line() { return textout_hooks.command_edit_text ? textout_hooks.command_edit_text(nullptr, nullptr) : ""; }
 
@@ -28,6 +33,27 @@ int arrow_code(int key) {
   }
 }
 
+// While a row range is picked the arrows size it (Shift) or end it, Space with Shift hands
+// the range to the level as a row command and Delete as a deletion.
+bool route_range_key(int key, bool shift, bool control) {
+  if (control || ccl_flag_test(flag_range_pick) == 0) return false;
+  if (const int code = arrow_code(key); code != 0) {
+    shift_key_down = shift ? 1 : 0;
+    text_area_nav_key(code, active_area);
+    shift_key_down = 0;
+    return true;
+  }
+  if (key == platform::key_space) {
+    commit_cell_edit(shift ? 1 : 0);
+    return true;
+  }
+  if (key == platform::key_delete) {
+    request_cell_action(cell_action_delete_rows, 0);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool route_sheet_key(const platform::Message& m) {
@@ -36,6 +62,7 @@ bool route_sheet_key(const platform::Message& m) {
   const bool control = (m.modifiers & platform::modifier_control) != 0;
   if (m.modifiers & platform::modifier_alt) return false;
   const int key = static_cast<int>(m.param);
+  if (route_range_key(key, shift, control)) return true;
   const bool cell = current_cell.field_code != 0;
   if (const int code = arrow_code(key); code != 0 && !control) {
     // While a value is typed in the command line the arrows edit it there.
@@ -60,9 +87,10 @@ bool route_sheet_key(const platform::Message& m) {
       }
       return false;
     case platform::key_escape:
-      if (!cell || cell_edit_active == 0 || shift) return false;
+      // On a cell Esc only ends an edit; Shift+Esc (or Esc with no cell) cancels the level.
+      if (!cell || shift) return false;
       clear_message_line(0);
-      cell_edit_state(0);
+      if (cell_edit_active != 0) cell_edit_state(0);
       return true;
     case platform::key_page_up:
       if (!shift || !cell || (current_cell.value_type != 1 && current_cell.value_type != 2)) return false;

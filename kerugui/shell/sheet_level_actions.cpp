@@ -61,6 +61,7 @@ void sheet_event_of_pending_action(int code) {
   sheet_key_event_2(code);
 }
 
+void perform_cell_action() { request_cell_action(0, 0); }
 void clear_message() { clear_message_line(0); }
 int interaction_running() { return interaction_active; }
 void focus_command_line() {
@@ -138,4 +139,5 @@ void install_sheet_level_actions() {
   pending_handlers.cancel_sheet_level = cancel_sheet_level;
   pending_handlers.current_sheet_level = current_level;
   pending_handlers.sheet_event = sheet_event_of_pending_action;
+  pending_handlers.goto_sheet_field = perform_cell_action;
 }

@@ -38,9 +38,13 @@ void reset_window_titles();
 // The command area: command line, prompt and message line.
 platform::Window command_line_control();
 platform::Window prompt_control();
-// Enter and OK: the command-line text answers a running question or becomes the next
-// command line. Esc and Cancel: a running question is cancelled, else the line emptied.
+// Enter: the command-line text answers a running question or becomes the next command
+// line. OK does the same, except that with a level open and no cell edited it closes the
+// level. Esc and Cancel: a running question is cancelled; else with a level open an edit
+// or range pick ends, or, with none, the level is cancelled; without a level the line is
+// emptied.
 void enter_command_line();
+void accept_command_area();
 void cancel_command();
 // How the command line ended the running question, taken once: 1 answered (the text in
 // answer), -1 cancelled, 0 not yet.

@@ -90,7 +90,7 @@ std::intptr_t strip_procedure(platform::Window w, std::uint32_t code, std::uintp
   }
   if (code == platform::msg_command) {
     const int id = platform::low_word(param);
-    if (id == id_ok) enter_command_line();
+    if (id == id_ok) accept_command_area();
     else if (id == id_cancel) cancel_command();
     return 0;
   }

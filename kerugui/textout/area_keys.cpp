@@ -23,22 +23,27 @@ int last_visible_slot(const text_area& a) {
   return ring(a, a.top_line + std::max(std::min(a.visible_rows, lines_from_top(a)), 1) - 1);
 }
 
-// Whether the line d rows from the current cell's continues the range: its first field has
-// the range's code and is not the closing row.
-bool range_row(text_area& a, int d) {
+// The id of the line d rows from the current cell's when that line continues the range (its
+// first field has the range's code and is not the closing row), else -1.
+int range_row_id(text_area& a, int d) {
   const int order = ring(a, current_cell.line - a.first_line) + d;
-  if (order < 0 || order >= a.line_count) return false;
+  if (order < 0 || order >= a.line_count) return -1;
   const unsigned char* map = a.field_map(ring(a, a.first_line + order));
-  return map[0] >= field_descriptor_bytes && (map[1] << 8 | map[2]) == range_field_code && (map[3] << 8 | map[4]) != no_range_id;
+  const int id = map[3] << 8 | map[4];
+  if (map[0] < field_descriptor_bytes || (map[1] << 8 | map[2]) != range_field_code || id == no_range_id) return -1;
+  return id;
 }
 
 // Shift+Up or Shift+Down in a row range: one more (or one fewer) row, kept in view, and
 // the level hears of it.
 void extend_range(text_area& a, int direction) {
   const int target = range_extent + direction;
-  if (target != 0 && !range_row(a, target)) return;
+  const int far_id = target == 0 ? current_cell.id : range_row_id(a, target);
+  if (far_id < 0) return;
   show_range_frame(1);
   range_extent = target;
+  // The anchor is the range's far row, which the level hears of as its other end.
+  range_anchor = far_id;
   const int end_row = current_cell.screen_row + range_extent;
   int rows = a.visible_rows;
   if (rows * a.row_height > a.area_height_px + 4 - a.top_margin) --rows;

@@ -265,7 +265,7 @@ void restore_entry_value() {
 
 void cell_edit_state(int n) {
   if (current_cell.field_code == 0) {
-    end_range_pick();
+    cancel_range_pick();
     return;
   }
   const int old = cell_edit_active;
@@ -308,7 +308,7 @@ void cell_edit_cancel() {
   if (cell_edit_active < 0) return;
   stop_held_key();
   if (current_cell.field_code == 0) {
-    end_range_pick();
+    cancel_range_pick();
     return;
   }
   restore_entry_value();
@@ -336,7 +336,7 @@ void commit_cell_edit(int shift) {
     return;
   }
   if (current_cell.field_code == 0) {
-    end_range_pick();
+    cancel_range_pick();
     return;
   }
   cell_edit_state(0);

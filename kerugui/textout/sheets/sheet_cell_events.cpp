@@ -39,6 +39,7 @@ constexpr int kind_command = 8;
 constexpr int kind_done_button = 6;
 constexpr int kind_bits = 0x7800;
 constexpr int mode_activation = 3;
+constexpr int mode_silent = 4;
 
 std::uintptr_t entered_timer = 0;
 
@@ -182,11 +183,14 @@ bool prepare_value_event(cell_event_record& e) {
     if (requested_cell_action == 0) {
       e.sub_code = current_cell.activation_flag;
       if (current_cell.activation_flag == 0) {
+        const int code = current_cell.field_code;
+        unfocus_current_cell();
         ccl_flag_set(flag_range_pick);
         range_extra_rows = range_extent = 0;
-        detached_cell_code = 0;
         range_anchor = current_cell.id;
-        range_field_code = current_cell.field_code;
+        range_field_code = code;
+        // The frame takes in the continuation rows below the picked one.
+        show_range_frame(0);
         if (range_extra_rows != 0) {
           e.kind = cell_kind_entered;
           send_entered(e);
@@ -199,8 +203,10 @@ bool prepare_value_event(cell_event_record& e) {
       const int k = requested_cell_action;
       e.sub_code = k == 1 || k == 20 || k == 23 ? requested_cell_sub_code : current_cell.activation_flag;
       e.argument = -1;
-      if (range_pick()) {
+      // A performed request ended the pick but carries its range.
+      if (range_pick() || range_extent != 0 || range_extra_rows != 0) {
         fill_range(e);
+        if (!range_pick()) range_extent = range_extra_rows = 0;
       } else {
         e.row = e.column = current_cell.id < 0 ? 0 : current_cell.id;
         e.row_count = 0;
@@ -243,7 +249,7 @@ void call_with_relocation(cell_event_record& e) {
     } else {
       enter = false;
       if (current_cell.field_code == 0 && range_pick()) {
-        end_range_pick();
+        cancel_range_pick();
       } else if (current_cell.field_code != 0) {
         settle_unchanged();
       }
@@ -327,7 +333,7 @@ void enter_cursor_cell(int mode) {
     if (field_kind(current_cell.field_code) == kind_selector) mode = mode_activation;
   }
   if (mode != mode_activation) draw_current_cell(1);
-  announce_entry(mode);
+  if (mode != mode_silent) announce_entry(mode);
 }
 
 void sheet_cursor_show(int clear_message_first) {
@@ -451,7 +457,7 @@ void sheet_key_event(int code) {
     } else if (current_cell.field_code != 0) {
       settle_unchanged();
     } else if (range_pick()) {
-      end_range_pick();
+      cancel_range_pick();
     }
   }
   if (send) {
@@ -502,10 +508,11 @@ void refresh_sheet_cursor() {
   if (cursor_cell.field_code != 0) sheet_cursor_show(0);
 }
 
-void end_range_pick() {
+void cancel_range_pick() {
   if (!range_pick()) return;
   ccl_end_interaction();
   requested_cell_action = 0;
+  show_range_frame(1);
   cursor_cell = current_cell;
   cursor_cell.field_code = range_field_code;
   ccl_flag_clear(flag_range_pick);

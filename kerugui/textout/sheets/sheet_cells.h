@@ -89,6 +89,9 @@ bool area_cursor_key(int key);
 // Events.
 void sheet_key_event(int code);
 void sheet_key_event_2(int code);
+// The cursor cell becomes current: mode 0 only draws it; otherwise it is classified and
+// announced: 1 after the 200 ms notice, 2 at once, 3 by the activation sequence, 4 not at
+// all (the caller sends its own event).
 void enter_cursor_cell(int mode);
 void sheet_cursor_show(int clear_message);
 void unfocus_current_cell();
@@ -96,9 +99,13 @@ void stop_cell_timers();
 void sheet_navigate_key(int key);
 // After a command printed into the spreadsheet: the level's cursor found and entered.
 void refresh_sheet_cursor();
-// Ends a row-range pick in progress: the interaction waiting for it ends and the cursor
-// goes back to the cell the pick started from.
-void end_range_pick();
+// Ends a row-range pick in progress: the interaction waiting for it ends, the range frame
+// goes, and the cursor goes back to the cell the pick started from.
+void cancel_range_pick();
+// With a kind: records a cell action (a row command on the cell or the picked range) for
+// the main loop's next pass. With 0: performs the recorded one, which reaches the level as
+// an event of that kind.
+void request_cell_action(int kind, int sub_code);
 // No cell, no timers, nothing pending (a level closed, tests).
 void forget_sheet_cells();
 

@@ -3,14 +3,17 @@
 // events the level's callback receives.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Platform/Messages.h"
 #include "Platform/Timers.h"
+#include "ccl/ccl_flags.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
+#include "textout/text_area.h"
 #include "textout_fixture.h"
 
 namespace {
@@ -263,3 +266,57 @@ TEST_F(sheet_cells_test, a_spin_field_asks_the_callback_for_its_values) {
 }
 
 }  // namespace
+
+// A row range picked on the row numbers and handed to the level as a row command: the event
+// names the top row, the number of rows below it and the bottom row, whichever way the
+// range was grown; without a pick the command covers the cell's own row.
+struct range_case {
+  int start_row;
+  int shift_steps;  // Shift+Down (positive) or Shift+Up (negative) presses
+  bool pick;
+  int top, rows_below, bottom;
+};
+
+TEST_F(sheet_cells_test, a_requested_row_command_carries_the_picked_range) {
+  constexpr int row_number = 0x6828;  // kind 13
+  constexpr int delete_rows = 2;
+  static cell_event_record last{};
+  const range_case cases[] = {
+      {1, 2, true, 1, 2, 3},
+      {3, -2, true, 1, 2, 3},
+      {2, 0, true, 2, 0, 2},
+      {2, 0, false, 2, 0, 2},
+  };
+  for (const range_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from row " << c.start_row << ", " << c.shift_steps << " steps");
+    clear_text_area(3, 0);
+    forget_sheet_cells();
+    for (int row = 0; row < 5; ++row) sheet_line(row, {{row_number, "  " + std::to_string(row + 1)}, {number_field, " 10"}});
+    refresh_output_window();
+    sheet_levels[1].callback = [](cell_event_record& e) {
+      if (e.kind == delete_rows) last = e;
+      return 0;
+    };
+    last = {};
+    enter(row_number, c.start_row);
+    if (c.pick) {
+      commit_cell_edit(0);
+      ASSERT_EQ(pending(), 106);
+      sheet_key_event(sheet_code_activate);
+      ASSERT_NE(ccl_flag_test(3), 0) << "Space on a row number starts a pick";
+      shift_key_down = 1;
+      for (int i = 0; i < std::abs(c.shift_steps); ++i) text_area_nav_key(c.shift_steps > 0 ? vk_down : vk_up, 3);
+      shift_key_down = 0;
+    }
+    pending() = 0;
+    request_cell_action(delete_rows, 0);
+    EXPECT_EQ(pending(), 112);
+    request_cell_action(0, 0);
+    EXPECT_EQ(last.kind, delete_rows);
+    EXPECT_EQ(last.row, c.top);
+    EXPECT_EQ(last.row_count, c.rows_below);
+    EXPECT_EQ(last.column, c.bottom);
+    EXPECT_EQ(ccl_flag_test(3), 0) << "performing the command ends the pick";
+  }
+  sheet_levels[1].callback = record;
+}
