@@ -53,6 +53,9 @@ void end_group_entry();
 void close_pending_member();
 void dissolve_group(int surface);
 int make_element_group(int first, int last);
+// Each non-sequential group's leading thickness becomes the axial decentre of its last
+// member, so its members sit at the group's entrance; 0 or -508.
+int move_group_thickness_to_decenter();
 
 // Surface setters shared with the spreadsheet and editors.
 void set_curvature_data(int surface, int kind, int source, double value, double factor, double curvature);
