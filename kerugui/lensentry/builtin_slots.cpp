@@ -34,6 +34,7 @@ void register_lensentry_builtins() {
     int slot;
     ccl_builtin builtin;
   } slots[] = {
+      {60, &glass_catalog_list2},        {65, &glass_catalog_list},        {83, &glass_catalog_list3},
       {106, &refresh_lens_spreadsheet},  {120, &surface_listing_command}, {121, &wavelength_command},      {122, &list_surfaces_command},
       {123, &conditions_listing_command}, {124, &lens_listing_command},
       {134, &surface_command_at},      {135, &surface_command_at2},     {136, &surface_glass_at},
