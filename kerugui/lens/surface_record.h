@@ -153,7 +153,24 @@ struct aux_record2 {                     // lens array
   std::int32_t count;
 };
 struct element_drawing_record;           // element drawing (ELMTTL, ELMMED, ELMSF1-4)
-struct drawing_polygon_record;           // outline of the lens drawing (VX, PF)
+
+// A small mesh drawn with its surface (a mount, a baffle): vertices in lens units, each on
+// the surface surface_offset places after the owner (-1 a free slot), and faces of up to
+// four 1-based vertex numbers (a first number of 0 marks an empty face). One block holds
+// the record and both arrays.
+struct polygon_vertex {
+  double x, y, z;
+  std::int32_t surface_offset;
+};
+struct polygon_face {
+  std::int16_t vertex[4];
+};
+struct drawing_polygon_record {
+  std::int32_t vertex_count;
+  std::int32_t face_count;
+  polygon_vertex* vertices;
+  polygon_face* faces;
+};
 
 struct surface_record {
   double CV;                             // curvature, 1/lens units

@@ -34,6 +34,7 @@ void register_lensentry_builtins() {
     int slot;
     ccl_builtin builtin;
   } slots[] = {
+      {60, &glass_catalog_list2},        {65, &glass_catalog_list},        {83, &glass_catalog_list3},
       {106, &refresh_lens_spreadsheet},  {120, &surface_listing_command}, {121, &wavelength_command},      {122, &list_surfaces_command},
       {123, &conditions_listing_command}, {124, &lens_listing_command},
       {134, &surface_command_at},      {135, &surface_command_at2},     {136, &surface_glass_at},
@@ -43,7 +44,8 @@ void register_lensentry_builtins() {
       {151, &lens_command},            {152, &new_lens_command},        {158, &next_surface_command},
       {159, &end_lens_command},        {160, &surface_value_command},   {163, &glass_command},
       {164, &model_glass_command},     {165, &nearest_catalog_glass_command},     {168, &pickup_command},          {169, &surface_solve_options_command},
-      {170, &second_curvature_command}, {171, &decenter_tilt_command}, {172, &group_entry_command},    {174, &aspheric_coefficient_command},
+      {170, &second_curvature_command}, {171, &decenter_tilt_command}, {172, &group_entry_command},    {173, &surface_drawing_command}, {174, &aspheric_coefficient_command},
+      {175, &gradient_medium_command}, {176, &special_aperture_command},
       {177, &surface_pfl_command},
   };
   for (const auto& s : slots) ccl_builtin_table[s.slot] = s.builtin;

@@ -25,6 +25,13 @@ int reverse_surfaces_command();
 int flip_surface_signs_command();
 int drawing_conditions_command();
 int nearest_catalog_glass_command();
+int surface_drawing_command();
+int gradient_medium_command();
+int special_aperture_command();
+// Choice lists of the glass catalogs (the nearest-glass ones end with all catalogs).
+int glass_catalog_list();
+int glass_catalog_list2();
+int glass_catalog_list3();
 int surface_listing_command();
 int wavelength_command();
 int list_surfaces_command();

@@ -141,6 +141,7 @@ int end_lens_command() {
   ccl_flag_clear(flag_entry_open);
   ccl_pop_context();
   indices_changed = 1;
+  if (result == 0) result = move_group_thickness_to_decenter();
   const int setup = run_setup();
   if (result == 0) result = setup;
   // An edit may leave an element drawing on a surface that is no element any more; a lens

@@ -12,6 +12,7 @@
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
 #include "lens/lens_setup.h"
+#include "lensentry/decentres.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 
@@ -110,6 +111,25 @@ void dissolve_group(int s) {
     }
   }
   if (entered) end_group_entry();
+}
+
+int move_group_thickness_to_decenter() {
+  constexpr byte_t non_sequential = 1, first_member = 1, last_member = 3;
+  double carried = 0.0;
+  for (int s = 1; s <= image_surface; ++s) {
+    surface_record& r = surface_at(s);
+    if (r.group_kind != non_sequential) continue;
+    if (r.group_role == first_member) {
+      carried = r.TH;
+      r.TH = 0.0;
+      r.thickness_kind = 0;
+      continue;
+    }
+    decentre_tilt_record* d = ensure_decentre_record(s);
+    if (!d) return entry_no_memory;
+    if (r.group_role == last_member) d->DCZ += carried;
+  }
+  return 0;
 }
 
 int make_element_group(int a, int b) {

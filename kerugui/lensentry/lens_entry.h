@@ -53,6 +53,9 @@ void end_group_entry();
 void close_pending_member();
 void dissolve_group(int surface);
 int make_element_group(int first, int last);
+// Each non-sequential group's leading thickness becomes the axial decentre of its last
+// member, so its members sit at the group's entrance; 0 or -508.
+int move_group_thickness_to_decenter();
 
 // Surface setters shared with the spreadsheet and editors.
 void set_curvature_data(int surface, int kind, int source, double value, double factor, double curvature);
@@ -64,3 +67,10 @@ void set_aperture_data(int surface, int kind, int source, double radius);
 int set_asphere_coefficient(int surface, int order, double value);
 // 0, -10, or -9998 (text prepared).
 int alloc_surface_asphere(int surface, int kind, int order);
+
+// Gradient medium and special apertures, shared with the sheet and the special-data menu.
+// A new gradient record of the kind (0 means 2; count only for the user profile, kind 12):
+// 0, or -508 with no record left behind.
+int create_gradient_record(int surface, int kind, int count);
+// The defaults of a new special-aperture entry.
+void init_special_aperture(int surface, int entry);

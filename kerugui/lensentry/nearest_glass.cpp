@@ -98,7 +98,8 @@ void fix_surface_glass(int surface, int catalog) {
     ccl_value answer{};
     answer.type = ccl_type_int;
     if (ccl_prompt_argument(catalog_descriptor, answer) != 0) return;
-    chosen = answer.value.i == num_glass_catalogs + 1 ? -1 : answer.value.i;
+    // The question's last item, all catalogs, is valued by the number of catalogs.
+    chosen = answer.value.i >= num_glass_catalogs ? -1 : answer.value.i;
   } else if (catalog == num_glass_catalogs) {
     chosen = -1;
   }

@@ -17,7 +17,7 @@ namespace {
 constexpr int msg_summary = -1619, msg_no_special = -1620, msg_no_special_apertures = -1637,
               msg_aperture_group = -1796, msg_notes = -1632, msg_no_notes = -1633, msg_options = -1634,
               msg_no_options = -1635, msg_pfl = -1793, msg_no_pfl = -1794, msg_polygons = -1778,
-              msg_no_polygons = -1779;
+              msg_no_polygons = -1779, msg_polygon = -1780, msg_polygon_vertices = -1781, msg_polygon_faces = -1782;
 
 special_tables scan_result;
 bool special_apertures_listed = false;
@@ -189,10 +189,28 @@ void pfl_row() {
   none_at_end(msg_no_pfl);
 }
 
-// The polygon record's layout belongs to the drawing subsystem, which does not make one yet:
-// the table says whether any surface has one.
+// Every vertex slot with its surface offset (-1 free), then every face slot (0 first: empty).
 void polygon_rows() {
   if (listing_first_row) listing_heading(msg_polygons);
+  if (const drawing_polygon_record* p = listing_record->drawing_polygon) {
+    listing_empty = 0;
+    lens_services.print_formatted("%3d", listing_surface);
+    print_message_line(msg_polygon);
+    print_message_line(msg_polygon_vertices);
+    for (int v = 0; v < p->vertex_count; ++v) {
+      const polygon_vertex& q = p->vertices[v];
+      lens_services.print_formatted("%5d", v + 1);
+      lens_services.print_blanks(3);
+      for (double c : {q.x, q.y, q.z}) print_real_field(c);
+      lens_services.print_formatted("%10d\n", q.surface_offset);
+    }
+    print_message_line(msg_polygon_faces);
+    for (int f = 0; f < p->face_count; ++f) {
+      lens_services.print_formatted("%5d", f + 1);
+      for (std::int16_t n : p->faces[f].vertex) lens_services.print_formatted("%13d", n);
+      lens_services.print_newline();
+    }
+  }
   none_at_end(msg_no_polygons);
 }
 

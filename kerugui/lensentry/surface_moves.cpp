@@ -1,5 +1,6 @@
 // Inserting and deleting surfaces: every stored surface number follows the move.
 
+#include <cstdint>
 #include <cstring>
 
 #include "ccl/ccl_values.h"
@@ -49,9 +50,40 @@ int glass_chain_end(int s) {
   return s;
 }
 
+// Vertices of the drawing polygons before the moved surface that lie on it or beyond follow
+// it: by one place on insertion; on deletion those on the deleted surface come loose and the
+// faces that used them are emptied.
+int last_polygon_owner(int n) { return (insertion_base_surface > 0 ? insertion_base_surface : n) - 1; }
+
+void renumber_polygon_vertices(int n, int step) {
+  for (int s = 1; s <= last_polygon_owner(n); ++s) {
+    drawing_polygon_record* p = surface_at(s).drawing_polygon;
+    if (!p) continue;
+    bool detached = false;
+    for (int v = 0; v < p->vertex_count; ++v) {
+      std::int32_t& f = p->vertices[v].surface_offset;
+      if (f < 0 || s + f < n) continue;
+      if (step < 0 && s + f == n) {
+        f = -1;
+        detached = true;
+      } else {
+        f += step;
+      }
+    }
+    for (int k = 0; detached && k < p->face_count; ++k) {
+      polygon_face& face = p->faces[k];
+      for (std::int16_t number : face.vertex) {
+        const int v = number < 0 ? -number : number;
+        if (face.vertex[0] != 0 && v >= 1 && v <= p->vertex_count && p->vertices[v - 1].surface_offset < 0) face.vertex[0] = 0;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void insert_surface(int n) {
+  renumber_polygon_vertices(n, 1);
   int position = 0;
   const surface_record& at = surface_at(n);
   const int kind = at.group_kind;
@@ -91,6 +123,7 @@ void delete_surface(int n) {
       dissolve_group(n);
     }
   }
+  renumber_polygon_vertices(n, -1);
   for (int s = n; s <= image_surface; ++s) {
     surface_record& r = surface_at(s);
     if (s > n && r.medium_kind == medium_glass_pickup && r.glass_source == n) {

@@ -38,6 +38,7 @@ void free_surface_data(surface_record& r) {
   release(r.return_record);
   release(r.global_ref_record);
   release(r.table_data);
+  release(r.drawing_polygon);
   release(r.perfect_lens_record);
   r.index_after = r.index_before = r.model_coefficients = nullptr;
   r.catalog_transmission = r.transmission_before = nullptr;

@@ -105,6 +105,22 @@ TEST_F(entry_commands, EndOnAGroupAndGroupRolesEnteredWithNxt) {
   EXPECT_EQ(surface(1).group_kind, 0);
 }
 
+// A non-sequential group's members are placed by decentres from its entrance: END moves the
+// first member's thickness into the last member's DCZ, once.
+TEST_F(entry_commands, EndPlacesANonSequentialGroupByDecentres) {
+  type({"LEN NEW \"\"", "NXT", "TH 2", "NXT", "LMO NSS", "TH 10", "NXT", "TH 4", "NXT", "LME", "NXT", "END"});
+  ASSERT_EQ(surface(4).group_role, 3);
+  EXPECT_EQ(surface(2).TH, 0.0);
+  ASSERT_NE(surface(4).coordinate_record, nullptr);
+  EXPECT_EQ(surface(4).coordinate_record->DCZ, 10.0);
+  ASSERT_NE(surface(3).coordinate_record, nullptr);
+  EXPECT_EQ(surface(3).coordinate_record->DCZ, 0.0);
+  EXPECT_EQ(surface(3).TH, 4.0);
+  EXPECT_EQ(surface(1).coordinate_record, nullptr);
+  type({"LEN", "END"});
+  EXPECT_EQ(surface(4).coordinate_record->DCZ, 10.0);
+}
+
 TEST_F(entry_commands, NxtAndEndRefuseWhatTheSurfaceArrayCannotHold) {
   const int limit = surface_capacity - 1;
   type({"LEN NEW \"\"", "END " + std::to_string(limit)});

@@ -1,0 +1,276 @@
+// The gradient-index medium after the current surface: its kind, its Runge-Kutta step and
+// its coefficients, per wavelength slot or, for the axial kinds, per power.
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "ccl/builtin_arguments.h"
+#include "ccl/ccl_values.h"
+#include "lens/entry_echo.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+#include "lensentry/entry_builtins.h"
+#include "lensentry/entry_support.h"
+#include "lensentry/lens_entry.h"
+
+namespace {
+
+enum command_number : int {
+  cmd_kind = 686, cmd_step = 687, cmd_nr1 = 688, cmd_delete = 689, cmd_terms = 916, cmd_nr2 = 917, cmd_nz4 = 923,
+  cmd_axial = 924, cmd_ska = 925, cmd_slc = 930, cmd_gwv = 931, cmd_gmz = 932, cmd_goz = 933, cmd_gra = 934,
+  cmd_grd = 937,
+};
+
+constexpr int msg_coefficient = -595, msg_no_coefficients = -596, msg_not_on_surface = -665, msg_bad_slot = -666;
+constexpr int kind_grid = 11, kind_user_profile = 12, kind_rational = 13;
+constexpr int grid_block = 28, rational_block = 12, axial_terms = 12;
+constexpr double default_reference_wavelength = 0.58756;
+
+// Coefficient slots per wavelength: never fewer than the wavelength table holds, since the
+// trace reads a slot for every wavelength in use.
+int wavelength_slots() { return std::max<int>(pref_int(pref_max_wavelengths), wavelength_capacity); }
+
+int rows_of_kind(int kind) {
+  switch (kind) {
+    case 2:
+    case 5:
+    case 6: return 1;
+    case 4:
+    case 10: return 4;
+    case 1:
+    case 3:
+    case 7:
+    case 8:
+    case 9: return 8;
+    default: return 0;
+  }
+}
+
+void release_record(surface_record& r) {
+  grin_record* g = r.grin_record;
+  if (!g) return;
+  for (double*& row : g->coefficients) {
+    std::free(row);
+    row = nullptr;
+  }
+  std::free(g->polynomial);
+  std::free(g->user_function);
+  std::free(g);
+  r.grin_record = nullptr;
+}
+
+double* zeros(int n) { return static_cast<double*>(std::calloc(static_cast<std::size_t>(std::max(n, 1)), sizeof(double))); }
+
+// A record of the kind with every array its kind reads, or null when memory ran out (nothing
+// half-made is kept).
+grin_record* new_record(int kind, int count) {
+  auto* g = static_cast<grin_record*>(std::calloc(1, sizeof(grin_record)));
+  if (!g) return nullptr;
+  g->kind = static_cast<byte_t>(kind);
+  g->coefficient_count = kind == kind_grid ? grid_block : kind == kind_rational ? rational_block
+                         : kind == kind_user_profile ? std::max(count, 0) : 0;
+  g->step = 0.1;
+  g->x_weight = g->y_weight = 1.0;
+  g->reference_wavelength = kind == kind_grid || kind == kind_rational ? default_reference_wavelength : 0.0;
+  bool complete = true;
+  for (int k = 0; k < rows_of_kind(kind); ++k) complete = complete && (g->coefficients[k] = zeros(wavelength_slots()));
+  if (kind >= kind_grid) complete = complete && (g->polynomial = zeros(g->coefficient_count));
+  if (complete) return g;
+  surface_record holder{};
+  holder.grin_record = g;
+  release_record(holder);
+  return nullptr;
+}
+
+const char* const kind_rows[] = {"GDT ARG", "GDT WOD", "GDT AEG", "GDT SPH", "GDT MXF", "GDT LBG", "GDT USR",
+                                 "GDT SNS", "GDT TAP", "GDT SEL", "GDT GRD", "GDT UGR", "GDT GRM"};
+
+// The wavelength slot of a tag WV1 .. WV99, or -1.
+int slot_of_tag(const std::string& tag) {
+  if (tag.size() < 3 || tag.size() > 4) return -1;
+  int w = 0;
+  for (std::size_t i = 2; i < tag.size(); ++i) {
+    if (tag[i] < '0' || tag[i] > '9') return -1;
+    w = 10 * w + (tag[i] - '0');
+  }
+  return w - 1 < wavelength_slots() ? w - 1 : -1;
+}
+
+void echo_indexed(int command, int index, double value) {
+  if (flag(flag_generated)) return;
+  std::string name = lens_services.command_name_short(command);
+  if (!name.empty() && name.back() == '_') name.pop_back();
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  lens_services.print_formatted("%s%d ", name.c_str(), index);
+  print_real_line(value);
+}
+
+// Row r (0-based) of the per-wavelength coefficients at slot b.
+int set_wavelength_coefficient(grin_record& g, int row, int slot, double v) {
+  if (row >= rows_of_kind(g.kind) || g.kind == 7 || !g.coefficients[row]) {
+    lens_services.msg_print(msg_no_coefficients, {static_cast<int>(g.kind)});
+    lens_services.print_newline();
+    return 0;
+  }
+  g.coefficients[row][slot] = v;
+  if (!flag(flag_generated)) {
+    lens_services.msg_print(msg_coefficient, {row + 1, slot + 1});
+    print_real_line(v);
+  }
+  return 0;
+}
+
+// GDS: the counts of the numerator and denominator terms of the rational kind, each set of
+// three rows made anew with that many zeros.
+int set_term_counts(grin_record& g) {
+  if (g.kind != kind_rational) {
+    lens_services.msg_print(msg_no_coefficients, {static_cast<int>(g.kind)});
+    lens_services.print_newline();
+    return 0;
+  }
+  const int counts[2] = {argument_int(0), argument_int(1)};
+  for (int n : counts)
+    if (const int refused = refuse_outside(n, 0, INT16_MAX)) return refused;
+  for (int k = 0; k < 6; ++k) {
+    std::free(g.coefficients[k]);
+    g.coefficients[k] = nullptr;
+  }
+  g.numerator_terms = static_cast<std::int16_t>(counts[0]);
+  g.denominator_terms = static_cast<std::int16_t>(counts[1]);
+  for (int k = 0; k < 6; ++k) {
+    const int n = counts[k / 3];
+    if (n > 0 && !(g.coefficients[k] = zeros(n))) {
+      g.numerator_terms = g.denominator_terms = 0;
+      for (double*& row : g.coefficients) std::free(std::exchange(row, nullptr));
+      lens_services.msg_format(entry_no_memory, {});
+      return entry_prepared;
+    }
+  }
+  if (!flag(flag_generated)) {
+    print_entry_label("%s ", cmd_terms);
+    lens_services.print_formatted("%d %d", counts[0], counts[1]);
+    lens_services.print_newline();
+  }
+  return 0;
+}
+
+// The indexed values of the axial kinds: GNZ0..GNZ11, GRA1..GRD4 and SKA1.. to SLC...
+int set_indexed(grin_record& g, int command) {
+  const int i = argument_int(0);
+  const double v = argument_double(1);
+  double* field = nullptr;
+  if (command == cmd_axial && (g.kind == kind_grid || g.kind == kind_rational) && i >= 0 && i < axial_terms) {
+    field = &g.polynomial[i + (g.kind == kind_grid ? 16 : 0)];
+  } else if (command >= cmd_gra && g.kind == kind_grid && i >= 1 && i <= 4) {
+    field = &g.polynomial[i - 1 + 4 * (command - cmd_gra)];
+  } else if (command >= cmd_ska && command <= cmd_slc && g.kind == kind_rational) {
+    const int row = command - cmd_ska;
+    const int terms = row < 3 ? g.numerator_terms : g.denominator_terms;
+    if (i >= 1 && i <= terms && g.coefficients[row]) field = &g.coefficients[row][i - 1];
+  }
+  if (!field) {
+    lens_services.msg_print(msg_no_coefficients, {static_cast<int>(g.kind)});
+    lens_services.print_newline();
+    return 0;
+  }
+  *field = v;
+  echo_indexed(command, i, v);
+  return 0;
+}
+
+int delete_record(int surface) {
+  release_record(surface_at(surface));
+  if (!flag(flag_generated)) print_entry_label("%s\n", ccl_command);
+  return 0;
+}
+
+int record_operation(int surface, int command, int slot) {
+  grin_record* g = surface_at(surface).grin_record;
+  if (!g) return entry_no_memory;
+  const double v = argument_double(arg_is_text(0) ? 1 : 0);
+  switch (command) {
+    case cmd_step:
+      g->step = std::fabs(v);
+      echo_entry_real("%s ", command, g->step);
+      return 0;
+    case cmd_gwv: g->reference_wavelength = v; break;
+    case cmd_gmz: g->axial_scale = v; break;
+    case cmd_goz: g->axial_offset = v; break;
+    case cmd_terms: return set_term_counts(*g);
+    default:
+      if (command == cmd_nr1) return set_wavelength_coefficient(*g, 0, slot, v);
+      if (command >= cmd_nr2 && command <= cmd_nz4) return set_wavelength_coefficient(*g, command - cmd_nr2 + 1, slot, v);
+      return set_indexed(*g, command);
+  }
+  echo_entry_real("%s ", command, v);
+  return 0;
+}
+
+bool takes_wavelength_tag(int command) { return command == cmd_nr1 || (command >= cmd_nr2 && command <= cmd_nz4); }
+
+}  // namespace
+
+int create_gradient_record(int surface, int kind, int count) {
+  quiet_when_generated quiet;
+  surface_record& r = surface_at(surface);
+  release_record(r);
+  const int k = kind == 0 ? 2 : kind;
+  r.grin_record = new_record(k, count);
+  int status = 0;
+  if (!r.grin_record) {
+    lens_services.msg_box(entry_no_memory, {});
+    status = entry_no_memory;
+  }
+  if (!flag(flag_generated)) {
+    if (k == kind_user_profile)
+      lens_services.print_formatted("%s %d\n", kind_rows[k - 1], count);
+    else
+      lens_services.print_formatted("%s\n", kind_rows[k - 1]);
+  }
+  return status;
+}
+
+int gradient_medium_command() {
+  const int command = ccl_command;
+  const int surface = current_surface;
+  if (command == cmd_delete) {
+    if (surface >= 0) delete_record(surface);
+    return 0;
+  }
+  // A coefficient per wavelength names its slot by a tag; without one there is no slot to
+  // write to.
+  int slot = -1;
+  if (takes_wavelength_tag(command)) {
+    if (!arg_is_text(0) || !arg_present(1)) return 1;
+    slot = slot_of_tag(text_of(builtin_argument(0)));
+    if (slot < 0) {
+      lens_services.msg_format(msg_bad_slot, {});
+      return entry_prepared;
+    }
+  }
+  if (surface < 1) {
+    lens_services.msg_box(msg_not_on_surface, {surface});
+    return 0;
+  }
+  int status = 0;
+  {
+    quiet_when_generated quiet;
+    if (command == cmd_kind) {
+      if (!arg_is_int(0)) return 1;
+      const int k = argument_int(0);
+      status = create_gradient_record(surface, k >= 1 && k <= 13 ? k : 1, argument_int(1));
+    } else {
+      if (!surface_at(surface).grin_record) status = create_gradient_record(surface, 0, 0);
+      if (status == 0) status = record_operation(surface, command, slot);
+    }
+  }
+  if (status == 0 && flag(flag_generated)) status = run_setup();
+  return status;
+}
