@@ -20,7 +20,7 @@ constexpr const char* default_callback = "dbcb_default";
 constexpr int msg_cannot_open = -7;
 constexpr int msg_cannot_write = -92;
 constexpr int msg_files = -124;
-constexpr int msg_sheet_title = -260, topic_table = -513;
+constexpr int msg_sheet_title = -260;
 constexpr int msg_open_title = -263;
 constexpr int msg_save_title = -264;
 constexpr int msg_table_summary = -266;
@@ -50,8 +50,6 @@ std::string message_text(int n) {
 }
 
 void set_sheet_title() {
-  // The level records its help topic once; the title names the file every time.
-  set_spreadsheet_title(topic_table, msg_sheet_title);
   if (textout_hooks.set_window_slot_title) {
     const std::string title = format_message(message_text(msg_sheet_title), {message_arg(base_name(cdb.file_name))});
     textout_hooks.set_window_slot_title(3, title.c_str());
