@@ -20,6 +20,11 @@ bool show_help_topic(const std::string& topic);
 bool show_help_context(int context);
 bool show_help_contents();
 
+// Without showing anything: whether a topic's file exists in the folder, and the file a
+// context number maps to (empty when none).
+bool help_topic_exists(const std::string& topic);
+std::string help_context_file(int context);
+
 // The file the viewer shows (empty before the first topic) and its title.
 std::string help_viewer_file();
 std::string help_viewer_title();

@@ -79,10 +79,12 @@ bool show_help_topic(const std::string& topic)
     return true;
 }
 
-bool show_help_context(int context)
+bool help_topic_exists(const std::string& topic) { return topic_path(topic.substr(0, topic.find('#'))).has_value(); }
+
+std::string help_context_file(int context)
 {
     const auto map = topic_path("contexts.txt");
-    if (!map) return false;
+    if (!map) return {};
     std::ifstream in(*map);
     std::string line;
     while (std::getline(in, line)) {
@@ -91,9 +93,15 @@ bool show_help_context(int context)
         fields.imbue(std::locale::classic());
         int number = 0;
         std::string file;
-        if (fields >> number >> file && number == context) return show_help_topic(file);
+        if (fields >> number >> file && number == context) return file;
     }
-    return false;
+    return {};
+}
+
+bool show_help_context(int context)
+{
+    const std::string file = help_context_file(context);
+    return !file.empty() && show_help_topic(file);
 }
 
 bool show_help_contents() { return show_help_topic("index.html"); }

@@ -16,7 +16,7 @@ enum object_field : int { field_fby = 2, field_fbx = 3, field_fbz = 4, field_wav
 
 constexpr int lens_slot = -1585;
 constexpr int flag_sheet_open = 91;
-constexpr int msg_prompt_opened = -2679, msg_title = -2680;
+constexpr int msg_prompt_opened = -2679, msg_title = -2680, topic_object_point = -1071;
 
 // Closed only to be opened again: the lens slot stays.
 byte_t object_sheet_keep_slot = 0;
@@ -37,7 +37,7 @@ void coordinate_cell(int field) {
 
 void draw_sheet(bool clear) {
   if (clear) clear_text_area(3, 1);
-  if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, msg_text_cached(msg_title));
+  set_spreadsheet_title(topic_object_point, msg_title);
   print_blanks(21);
   msg_print(-2684);
   print_newline();

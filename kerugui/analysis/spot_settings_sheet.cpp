@@ -32,6 +32,7 @@ constexpr int lens_slot = -1525;
 constexpr int flag_sheet_open = 57;
 constexpr int divisions_descriptor = 309;
 constexpr int prompt_bit = 0x4000, skip_bit = 0x8000;
+constexpr int topic_command = -1024, topic_other = -1025;
 constexpr int msg_prompt_opened = -776, msg_title_command = -2606, msg_title_other = -2587;
 constexpr int msg_off = -2594, msg_on = -2595;
 
@@ -60,8 +61,8 @@ void choice_row(int message, int field, bool on) {
 void draw_sheet(bool clear) {
   if (clear) clear_text_area(3, 1);
   const spot_settings_record& s = spot_settings_in_force();
-  if (textout_hooks.set_window_slot_title)
-    textout_hooks.set_window_slot_title(3, msg_text_cached(spot_sheet_from_command ? msg_title_command : msg_title_other));
+  set_spreadsheet_title(spot_sheet_from_command ? topic_command : topic_other,
+                        spot_sheet_from_command ? msg_title_command : msg_title_other);
   // Without apodisation the sizes are shown but cannot be edited.
   const int locked = s.apod_kind == 0 ? skip_bit : 0;
   value_row(-2588, prompt_bit | field_divisions, s.grid_divisions);

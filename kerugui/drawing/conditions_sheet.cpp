@@ -30,6 +30,7 @@ namespace {
 constexpr int undo_slot = -1524;
 constexpr int msg_discard_changes = -1535;
 constexpr int flag_sheet_open = 57;
+constexpr int topic_conditions = -1029;
 constexpr int msg_title = -2222, msg_sheet_prompt = -713, msg_bundle_heading = -2255;
 constexpr int status_no_memory = -10;
 constexpr int pref_wavelength_capacity = 10;
@@ -370,7 +371,7 @@ int open_level() {
 }  // namespace
 
 void print_drawing_conditions_sheet() {
-  if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, msg_text_cached(msg_title));
+  set_spreadsheet_title(topic_conditions, msg_title);
   const drawing_conditions_record& d = dc();
   msg_print(-2226);
   number_cell(f_initial, 0, d.leading[0]);

@@ -24,6 +24,7 @@ namespace {
 
 constexpr int slot_defaults = -1549, slot_element = -1550, slot_surface = -1551;
 constexpr int flag_defaults_open = 66, flag_element_open = 67;
+constexpr int topic_element = -1026, topic_surface = -1027, topic_defaults = -1028;
 constexpr int msg_element_title = -881, msg_defaults_title = -882, msg_left_title = -894, msg_right_title = -895;
 constexpr int msg_prompt_element = -1320, msg_prompt_defaults = -1321, msg_prompt_surface = -1322;
 constexpr int msg_too_small = -929, msg_irregularity = -934, msg_diameter_raised = -935, msg_delete = -936,
@@ -45,9 +46,7 @@ element_surface_part* part() {
   return r ? &r->parts[element_edit_state.side] : nullptr;
 }
 
-void title_sheet(int message) {
-  if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, msg_lookup(message, nullptr));
-}
+void title_sheet(int help_topic, int message) { set_spreadsheet_title(help_topic, message); }
 
 void print_into_sheet(void (*print)(), int clear_mode) {
   clear_text_area(3, clear_mode);
@@ -219,7 +218,7 @@ int show_element() {
     lens_services.msg_box(msg_diameter_raised, {});
   }
   ccl_flag_set(flag_element_open);
-  title_sheet(msg_element_title);
+  title_sheet(topic_element, msg_element_title);
   print_into_sheet(print_element_sheet, 0);
   return 0;
 }
@@ -272,7 +271,7 @@ int show_surface() {
     return 0;
   }
   if (!element_edit_state.surface_slot_kept) save_lens_slot(slot_surface);
-  title_sheet(element_edit_state.side == 0 ? msg_left_title : msg_right_title);
+  title_sheet(topic_surface, element_edit_state.side == 0 ? msg_left_title : msg_right_title);
   print_into_sheet(print_surface_sheet, 0);
   return 0;
 }
@@ -305,7 +304,7 @@ int defaults_value(cell_event_record& e) {
 int show_defaults() {
   if (!element_edit_state.defaults_slot_kept) save_lens_slot(slot_defaults);
   ccl_flag_set(flag_defaults_open);
-  title_sheet(msg_defaults_title);
+  title_sheet(topic_defaults, msg_defaults_title);
   print_into_sheet(print_defaults_sheet, 0);
   return 0;
 }

@@ -17,6 +17,7 @@
 
 namespace {
 
+constexpr int topic_lens_sheet = -1043;
 constexpr int msg_sheet_title = -733, msg_title = -1301, msg_focal_length = -1062, msg_wavelength = -1307,
               msg_surface_heading = -532, msg_radius_heading = -533, msg_curvature_heading = -534,
               msg_columns = -535;
@@ -318,7 +319,7 @@ double lens_object_cell_value(int code) { return lens_cell_value(code, 0); }
 
 void render_lens_sheet() {
   for (int s = 0; s <= image_surface; ++s) std::memset(surface_at(s).marker_bytes, 0, sizeof surface_at(s).marker_bytes);
-  if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, msg_text_cached(msg_sheet_title));
+  set_spreadsheet_title(topic_lens_sheet, msg_sheet_title);
   button_line();
   title_line();
   system_line();

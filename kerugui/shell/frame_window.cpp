@@ -4,6 +4,7 @@
 #include "Platform/Menu.h"
 #include "Platform/Shortcuts.h"
 #include "Platform/Window.h"
+#include "shell/help_topics.h"
 #include "shell/menu_bar.h"
 #include "shell/pending_actions.h"
 #include "shell/program_hooks.h"
@@ -63,7 +64,7 @@ int register_window_classes() {
 }
 
 bool route_frame_key(const platform::Message& m) {
-  return main_window && match_shortcut(main_window, frame_shortcuts, m) != 0;
+  return main_window && (route_help_key(m) || match_shortcut(main_window, frame_shortcuts, m) != 0);
 }
 
 bool press_key(const std::string& key) {

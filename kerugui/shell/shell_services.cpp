@@ -14,6 +14,7 @@
 #include "graphics/gfx_window.h"
 #include "graphics/stroke_font.h"
 #include "lens/lens_services.h"
+#include "shell/help_topics.h"
 #include "shell/main_loop.h"
 #include "shell/menu_bar.h"
 #include "shell/program_folders.h"
@@ -108,6 +109,7 @@ void install_shell_services() {
   install_window_hooks();
   install_sheet_level_actions();
   gfx_install_services();
+  install_help();
 }
 
 void close_splash() {}

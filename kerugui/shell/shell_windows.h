@@ -20,7 +20,8 @@ int register_window_classes();
 // there is no such key or enabled item.
 bool press_key(const std::string& key);
 bool choose_menu_path(const std::string& path);
-// Key messages of the frame go through its shortcuts first; true when one took the key.
+// Key messages of the frame go through the help key and its shortcuts first; true when one
+// took the key.
 bool route_frame_key(const platform::Message& m);
 // Key messages while a spreadsheet level has the keyboard; true when the sheet took the key.
 bool route_sheet_key(const platform::Message& m);

@@ -6,6 +6,7 @@
 #include "Platform/Controls.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
+#include "shell/help_topics.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
@@ -92,6 +93,7 @@ std::intptr_t strip_procedure(platform::Window w, std::uint32_t code, std::uintp
     const int id = platform::low_word(param);
     if (id == id_ok) accept_command_area();
     else if (id == id_cancel) cancel_command();
+    else if (id == id_help) command_area_help();
     return 0;
   }
   return platform::default_window_procedure(w, code, param, extra);
@@ -170,7 +172,7 @@ void build_command_area(window_slot& s) {
       create_control(ControlKind::combo_box, s.strip_window, id_command_line, {2, 3, 2 + command_line_width, 3 + row_height});
   platform::set_key_filter(line, [](platform::Window, const platform::Message& m) {
     if (m.code != platform::msg_key_down) return false;
-    if (route_sheet_key(m) || route_area_key(m)) return true;
+    if (route_help_key(m) || route_sheet_key(m) || route_area_key(m)) return true;
     if (typing_key(static_cast<int>(m.param))) sheet_typed_line_begins();
     if (m.param == platform::key_enter) enter_command_line();
     else if (m.param == platform::key_escape) cancel_command();

@@ -43,6 +43,10 @@ TEST_F(HelpTest, TopicsOpenByFileAndByContextNumber)
     for (const auto& r : refused) EXPECT_FALSE(show_help_topic(r.file)) << r.file;
     EXPECT_FALSE(show_help_context(511)) << "mapped to a missing file";
     EXPECT_FALSE(show_help_context(999));
+    EXPECT_EQ(help_context_file(510), "print.html");
+    EXPECT_EQ(help_context_file(999), "");
+    EXPECT_TRUE(help_topic_exists("cmda/aperture.htm#usage"));
+    for (const auto& r : refused) EXPECT_FALSE(help_topic_exists(r.file)) << r.file;
     EXPECT_EQ(help_viewer_title(), "Contents") << "a refused topic changes nothing";
     EXPECT_TRUE(show_help_topic("cmda/aperture.htm#usage")) << "a command's page at an anchor";
     EXPECT_EQ(help_viewer_title(), "aperture");
