@@ -2,7 +2,9 @@
 // of a polyline, and goes to the graphics window, the DXF text or the IGES store
 // by the output mode. Points arrive in global lens coordinates.
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <numbers>
 
@@ -21,15 +23,62 @@ int cad_polyline_vertices = 0;
 
 namespace {
 
-void dxf_line(const char* code, const std::string& value) {
-  if (!cad_file) return;
-  *cad_file += code;
-  *cad_file += '\n';
-  *cad_file += value;
-  *cad_file += '\n';
-}
+// Group lines gathered on the stack and added to the file in one piece: an entity's
+// codes, texts and numbers are written straight into it, so no line calls out to copy.
+class dxf_text {
+ public:
+  dxf_text() = default;
+  dxf_text(const dxf_text&) = delete;
+  dxf_text& operator=(const dxf_text&) = delete;
+  ~dxf_text() { flush(); }
 
-std::string coordinate_text(double v) { return std::fabs(v) < 1e-40 ? "0.0" : cad_number_text(v); }
+  // Constant text, lines and their ends included.
+  template <std::size_t n>
+  dxf_text& operator<<(const char (&text)[n]) {
+    make_room();
+    std::memcpy(text_.data() + size_, text, n - 1);
+    size_ += n - 1;
+    return *this;
+  }
+  dxf_text& text(std::string_view t) {
+    if (size_ + t.size() > text_.size()) flush();
+    if (t.size() > text_.size()) {
+      if (cad_file) *cad_file += t;
+      return *this;
+    }
+    std::memcpy(text_.data() + size_, t.data(), t.size());
+    size_ += t.size();
+    return *this;
+  }
+  dxf_text& layer() {
+    make_room();
+    size_ = static_cast<std::size_t>(cad_int_chars(cad_layer, text_.data() + size_) - text_.data());
+    return *this;
+  }
+  dxf_text& coordinate(double v) {
+    if (std::fabs(v) < 1e-40) return *this << "0.0";
+    make_room();
+    size_ = static_cast<std::size_t>(cad_number_chars(v, text_.data() + size_) - text_.data());
+    return *this;
+  }
+
+ private:
+  void make_room() {
+    if (size_ + cad_text_room > text_.size()) flush();
+  }
+  void flush() {
+    if (cad_file) cad_file->append(text_.data(), size_);
+    size_ = 0;
+  }
+  std::array<char, 512> text_;
+  std::size_t size_ = 0;
+};
+
+void dxf_line(std::string_view code, std::string_view value) {
+  dxf_text t;
+  t.text(code) << "\n";
+  t.text(value) << "\n";
+}
 
 void set_last_point(const point3& p, bool mapped) {
   const point3 q = mapped ? apply_lens_view(p) : p;
@@ -38,17 +87,13 @@ void set_last_point(const point3& p, bool mapped) {
 
 bool dxf_mapped() { return current_drawing_conditions().dlcv != 0; }
 
-}  // namespace
-
-namespace {
-
 void dxf_vertex(double x, double y, double z) {
-  dxf_line("  0", "VERTEX");
-  dxf_line("  8", cad_int_text(cad_layer));
-  dxf_line(" 10", coordinate_text(x));
-  dxf_line(" 20", coordinate_text(y));
-  dxf_line(" 30", coordinate_text(z));
-  dxf_line(" 70", "    32");
+  dxf_text t;
+  t << "  0\nVERTEX\n  8\n";
+  t.layer() << "\n 10\n";
+  t.coordinate(x) << "\n 20\n";
+  t.coordinate(y) << "\n 30\n";
+  t.coordinate(z) << "\n 70\n    32\n";
 }
 
 }  // namespace
@@ -60,14 +105,18 @@ void dxf_write_faces(int first, int end, int s1, int s2) {
   static const char* const codes[4][3] = {{" 10", " 20", " 30"}, {" 11", " 21", " 31"}, {" 12", " 22", " 32"},
                                           {" 13", " 23", " 33"}};
   for (int i = first; i < end; ++i) {
-    dxf_line("  0", "3DFACE");
-    dxf_line("  8", cad_int_text(cad_layer));
+    dxf_text t;
+    t << "  0\n3DFACE\n  8\n";
+    t.layer() << "\n";
     const mesh_face& f = solid_mesh.faces[static_cast<std::size_t>(i)];
     for (int k = 0; k < 4; ++k) {
       const point3& v = solid_mesh.vertices[static_cast<std::size_t>(std::abs(f[static_cast<std::size_t>(k)]))];
-      for (int c = 0; c < 3; ++c) dxf_line(codes[k][c], coordinate_text(v[static_cast<std::size_t>(c)]));
+      for (int c = 0; c < 3; ++c) {
+        t.text(codes[k][c]) << "\n";
+        t.coordinate(v[static_cast<std::size_t>(c)]) << "\n";
+      }
     }
-    dxf_line(" 70", "0");
+    t << " 70\n0\n";
   }
 }
 
@@ -85,8 +134,9 @@ void dxf_writer(int op) {
       dxf_vertex(cad_last_point[0], cad_last_point[1], current_drawing_conditions().dlcv == 2 ? 0.0 : cad_last_point[2]);
       ++cad_polyline_vertices;
     }
-    dxf_line("  0", "SEQEND");
-    dxf_line("  8", cad_int_text(cad_layer));
+    dxf_text t;
+    t << "  0\nSEQEND\n  8\n";
+    t.layer() << "\n";
     cad_polyline_open = false;
   } else if (op == 13) {
     // A polyline left open would lose its SEQEND and make the file unreadable.
@@ -100,13 +150,11 @@ void cad_polyline_start(const point3& p) {
   if (cad_output_mode == cad_dxf) {
     if (cad_polyline_open) dxf_writer(12);
     set_last_point(p, dxf_mapped());
-    dxf_line("  0", "POLYLINE");
-    dxf_line("  8", cad_int_text(cad_layer));
-    dxf_line(" 66", "     1");
-    dxf_line(" 10", "0.0");
-    dxf_line(" 20", "0.0");
-    dxf_line(" 30", "0.0");
-    dxf_line(" 70", "     8");
+    {
+      dxf_text t;
+      t << "  0\nPOLYLINE\n  8\n";
+      t.layer() << "\n 66\n     1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n     8\n";
+    }
     dxf_vertex(cad_last_point[0], cad_last_point[1], cad_last_point[2]);
     cad_polyline_open = true;
     cad_polyline_vertices = 1;
@@ -121,8 +169,9 @@ void cad_polyline_start(const point3& p) {
 
 void cad_polyline_vertex(const point3& p) {
   if (cad_output_mode == cad_dxf) {
-    set_last_point(p, dxf_mapped());
-    dxf_vertex(cad_last_point[0], cad_last_point[1], current_drawing_conditions().dlcv == 2 ? 0.0 : cad_last_point[2]);
+    const int dlcv = current_drawing_conditions().dlcv;
+    set_last_point(p, dlcv != 0);
+    dxf_vertex(cad_last_point[0], cad_last_point[1], dlcv == 2 ? 0.0 : cad_last_point[2]);
     ++cad_polyline_vertices;
     return;
   }

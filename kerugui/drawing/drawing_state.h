@@ -56,6 +56,11 @@ struct arrow_barbs {
 arrow_barbs segment_arrow_barbs(double ax, double ay, double bx, double by, double length);
 std::string cad_int_text(int n);
 std::string cad_number_text(double v);
+// The same texts written at out, for writers that format many numbers: out has room for
+// cad_text_room characters; the end of the text is returned.
+constexpr std::size_t cad_text_room = 32;
+char* cad_int_chars(int n, char* out);
+char* cad_number_chars(double v, char* out);
 
 // DXF writer operations: 0 start of file, 12 end of polyline, 13 end of file.
 void dxf_writer(int op);

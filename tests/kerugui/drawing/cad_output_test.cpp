@@ -21,6 +21,9 @@ TEST(cad_number_text, thirteen_significant_digits_in_fixed_or_scientific_form) {
       {0.001, " 0.001"},   {0.0005, " 5E-04"},     {3.14159265358979, " 3.14159265359"},
       {1e45, " 1E+40"},    {1e-41, " 0"},          {9.99999999999996, " 10"},
       {-1e-7, "-1E-07"},   {1, " 1"},              {12345.678, " 12345.678"},
+      // Thirteen digits: 5 is added in the fourteenth place and the rest cut off.
+      {1.1, " 1.1"},       {1.0 / 3, " 0.333333333333"}, {2.0 / 3, " 0.666666666667"},
+      {-1234.5678, "-1234.5678"}, {1.999999999999, " 1.999999999999"},
   };
   for (const row& r : rows) EXPECT_EQ(cad_number_text(r.value), r.text) << r.value;
   for (const double v : {1e-30, 7.77e22, -123.456e-9, 0.1})
