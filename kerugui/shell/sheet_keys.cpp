@@ -1,11 +1,12 @@
 // The keys that act on the spreadsheet while a level is open: the arrows and Tab move the
 // cell cursor (or step the digit under the caret while a cell is edited in place), Enter
-// commits, Escape ends an edit, Shift+Page Up starts or ends in-place editing, and Space
+// commits, Escape ends an edit (Shift+Escape cancels the level), Shift+Page Up starts or ends in-place editing, and Space
 // activates a cell that holds no value. Without a level, Up and Down scroll the current
 // text window.
 
 #include <string>
 
+#include "ccl/ccl_flags.h"
 #include "shell/main_loop.h"
 #include "shell/pending_actions.h"
 #include "shell/shell_windows.h"
@@ -15,6 +16,8 @@
 #include "textout/textout.h"
 
 namespace {
+
+constexpr int flag_range_pick = 3;
 
 std::string command_line() { return textout_hooks.command_edit_text ? textout_hooks.command_edit_text(nullptr, nullptr) : ""; }
 
@@ -28,6 +31,15 @@ int arrow_code(int key) {
   }
 }
 
+// Row keys of a level: Insert adds a row above, Delete removes the rows, Shift+Delete cuts,
+// Ctrl+Insert copies, Shift+Insert pastes and Ctrl+Shift+R reverses them; 0 for other keys.
+int row_action(int key, bool shift, bool control) {
+  if (key == platform::key_insert) return control ? (shift ? 0 : 14) : shift ? 15 : 1;
+  if (key == platform::key_delete) return control ? 0 : shift ? 13 : 2;
+  if (key == 'R' && control && shift) return 12;
+  return 0;
+}
+
 }  // namespace
 
 bool route_sheet_key(const platform::Message& m) {
@@ -37,10 +49,23 @@ bool route_sheet_key(const platform::Message& m) {
   if (m.modifiers & platform::modifier_alt) return false;
   const int key = static_cast<int>(m.param);
   const bool cell = current_cell.field_code != 0;
+  // Shift+Up and Shift+Down stretch a picked row range.
+  if ((key == platform::key_up || key == platform::key_down) && shift && !control && ccl_flag_test(flag_range_pick)) {
+    shift_key_down = 1;
+    text_area_nav_key(arrow_code(key), active_area);
+    shift_key_down = 0;
+    return true;
+  }
   if (const int code = arrow_code(key); code != 0 && !control) {
     // While a value is typed in the command line the arrows edit it there.
     if (cell_edit_active < 0) return false;
     sheet_navigate_key(code);
+    return true;
+  }
+  if (const int action = row_action(key, shift, control); action != 0) {
+    // While a value is being typed or edited the keys edit it.
+    if (cell_edit_active != 0 || !command_line().empty()) return false;
+    request_cell_action(action, 0);
     return true;
   }
   switch (key) {
@@ -60,6 +85,11 @@ bool route_sheet_key(const platform::Message& m) {
       }
       return false;
     case platform::key_escape:
+      // Shift+Escape leaves the level without its edits (the level may ask first).
+      if (shift && cell_edit_active == 0 && !control) {
+        pending_action = action_cancel_level;
+        return true;
+      }
       if (!cell || cell_edit_active == 0 || shift) return false;
       clear_message_line(0);
       cell_edit_state(0);

@@ -138,4 +138,5 @@ void install_sheet_level_actions() {
   pending_handlers.cancel_sheet_level = cancel_sheet_level;
   pending_handlers.current_sheet_level = current_level;
   pending_handlers.sheet_event = sheet_event_of_pending_action;
+  pending_handlers.goto_sheet_field = [] { request_cell_action(0, 0); };
 }

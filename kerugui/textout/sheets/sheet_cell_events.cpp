@@ -512,4 +512,20 @@ void end_range_pick() {
   enter_cursor_cell(2);
 }
 
+void request_cell_action(int kind, int sub_code) {
+  if (kind != 0) {
+    requested_cell_action = kind;
+    requested_cell_sub_code = sub_code;
+    if (sheet_hooks.request_pending_action) sheet_hooks.request_pending_action(pending_goto_field);
+    return;
+  }
+  if (requested_cell_action == 0 || arg_dialog_open || cell_callback_running) return;
+  if (current_cell.field_code == 0 && !range_pick()) {
+    requested_cell_action = requested_cell_sub_code = 0;
+    return;
+  }
+  sheet_key_event(sheet_code_activate);
+  requested_cell_action = requested_cell_sub_code = 0;
+}
+
 bool sheet_has_keyboard() { return sheet_level > 0 && (active_area == 3 || active_area == 4); }

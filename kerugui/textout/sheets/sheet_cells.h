@@ -99,6 +99,10 @@ void refresh_sheet_cursor();
 // Ends a row-range pick in progress: the interaction waiting for it ends and the cursor
 // goes back to the cell the pick started from.
 void end_range_pick();
+// A row action of the cell pop-up menu or the row keys (insert, delete, cut, copy, paste,
+// reverse ...) for the current cell or the picked range: a kind records the request for
+// the pending actions, which call again with 0 to deliver it to the level.
+void request_cell_action(int kind, int sub_code);
 // No cell, no timers, nothing pending (a level closed, tests).
 void forget_sheet_cells();
 
