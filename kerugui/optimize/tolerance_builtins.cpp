@@ -20,6 +20,7 @@ void register_tolerance_builtins() {
   ccl_builtin_table[271] = &surface_listing_command;
   ccl_builtin_table[273] = &element_listing_command;
   register_sensitivity_builtins();
+  register_tolerance_sheet_builtins();
   lens_services.diameter_class = [](double diameter_mm) { return diameter_class(diameter_mm / 2); };
   lens_services.tolerance_class_default = tolerance_class_value;
   lens_services.element_tolerance_default = element_item_default;

@@ -39,3 +39,12 @@ struct tolerance_totals {
   double worst, root_sum_of_squares, uniform, truncated_gaussian;
 };
 tolerance_totals totals_of(double positive, double negative, double squares);
+// Decimals of a tilt tolerance in the tilt units (2 in arc minutes or seconds, else 4).
+int tolerance_tilt_decimals();
+// The mark of a default fringe count (SPT, IRT) on a large surface: '*' class 2, '#' class 3,
+// else 0.
+char tolerance_class_mark(int s, int kind);
+// The name of the tilt units and the end of the line.
+void print_tolerance_tilt_unit();
+// Slots 272 and 274: the surface and element tolerance spreadsheets.
+void register_tolerance_sheet_builtins();

@@ -49,21 +49,6 @@ void listing_field(double x, int width, int decimals, bool no_blank, const char*
   print_tolerance_number(x, width, decimals, no_blank);
 }
 
-int tilt_decimals() { return tilt_tolerance_units >= 2 ? 2 : 4; }
-
-// The mark of a default fringe count on a large surface: '*' class 2, '#' class 3, else 0.
-char class_mark(int s, int kind) {
-  if (!shown_default(s, kind) || s >= image_surface || surface_is_dummy(surface_array[s], s)) return 0;
-  const int c = diameter_class(std::fabs(surface_array[s].AP) * lens_unit_mm);
-  return c == 2 ? '*' : c == 3 ? '#' : 0;
-}
-
-void print_tilt_unit() {
-  constexpr int units[4] = {-3574, -3571, -3572, -3573};
-  msg_print(units[tilt_tolerance_units >= 0 && tilt_tolerance_units <= 3 ? tilt_tolerance_units : 0]);
-  print_newline();
-}
-
 std::string trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
@@ -76,10 +61,10 @@ void print_surface_rows(int s, const std::string& glass, bool marks[2]) {
   listing_field(std::fabs(r.CV) < tiny ? 0 : 1 / r.CV, 9, 4, false, "     --   ");
   listing_field(shown_value(s, tol_RDT), 6, 4, false, "   --  ");
   listing_field(shown_value(s, tol_SPT), 5, 2, false, "   -- ");
-  const char spt_mark = class_mark(s, tol_SPT);
+  const char spt_mark = tolerance_class_mark(s, tol_SPT);
   if (spt_mark) print_formatted("%c", spt_mark);
   listing_field(shown_value(s, tol_IRT), 5, 2, spt_mark != 0, "   -- ");
-  const char irt_mark = class_mark(s, tol_IRT);
+  const char irt_mark = tolerance_class_mark(s, tol_IRT);
   if (irt_mark) print_formatted("%c", irt_mark);
   for (char m : {spt_mark, irt_mark}) {
     if (m == '*') marks[0] = true;
@@ -95,20 +80,20 @@ void print_surface_rows(int s, const std::string& glass, bool marks[2]) {
     listing_field(shown_value(s, tol_RNT), 6, 4, false, "   --  ");
   }
   listing_field(shown_value(s, tol_DCT), 6, 4, false, "   --  ");
-  listing_field(shown_value(s, tol_TLT), 6, tilt_decimals(), false, "   --  ");
+  listing_field(shown_value(s, tol_TLT), 6, tolerance_tilt_decimals(), false, "   --  ");
   print_newline();
   print_blanks(3);
   listing_field(r.CC, 9, 4, false, "     --   ");
   listing_field(shown_value(s, tol_CCT), 6, 4, false, "   --  ");
   print_blanks(12);
-  listing_field(shown_value(s, tol_TCT), 8, tilt_decimals(), false, "    --   ");
+  listing_field(shown_value(s, tol_TCT), 8, tolerance_tilt_decimals(), false, "    --   ");
   if (image) print_blanks(7);
   else listing_field(shown_value(s, tol_DZT), 6, 4, false, "   --  ");
   print_blanks(11);
   if (image) print_blanks(7);
   else listing_field(shown_value(s, tol_VNT), 6, 4, false, "   --  ");
   listing_field(shown_value(s, tol_DXT), 6, 4, false, "   --  ");
-  listing_field(shown_value(s, tol_TBT), 6, tilt_decimals(), false, "   --  ");
+  listing_field(shown_value(s, tol_TBT), 6, tolerance_tilt_decimals(), false, "   --  ");
   print_newline();
 }
 
@@ -135,6 +120,20 @@ double stored_value(int s, int kind) {
 }
 
 }  // namespace
+
+int tolerance_tilt_decimals() { return tilt_tolerance_units >= 2 ? 2 : 4; }
+
+char tolerance_class_mark(int s, int kind) {
+  if (!shown_default(s, kind) || s >= image_surface || surface_is_dummy(surface_array[s], s)) return 0;
+  const int c = diameter_class(std::fabs(surface_array[s].AP) * lens_unit_mm);
+  return c == 2 ? '*' : c == 3 ? '#' : 0;
+}
+
+void print_tolerance_tilt_unit() {
+  constexpr int units[4] = {-3574, -3571, -3572, -3573};
+  msg_print(units[tilt_tolerance_units >= 0 && tilt_tolerance_units <= 3 ? tilt_tolerance_units : 0]);
+  print_newline();
+}
 
 tolerance_range listing_range() {
   const int n = image_surface;
@@ -171,7 +170,7 @@ void list_surface_tolerances(tolerance_range range) {
     print_blanks(2);
   }
   print_blanks(2);
-  print_tilt_unit();
+  print_tolerance_tilt_unit();
 }
 
 int list_element_tolerances(tolerance_range range) {
@@ -210,6 +209,6 @@ int list_element_tolerances(tolerance_range range) {
       print_newline();
     }
   }
-  print_tilt_unit();
+  print_tolerance_tilt_unit();
   return 0;
 }

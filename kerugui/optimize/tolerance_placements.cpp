@@ -108,6 +108,19 @@ int placement_perturbation(int k, double decentre_tilt_record::*field, double am
     e.change(moved.global_ref_record, nullptr);
     e.retarget(at, k, at + 1, true);
     record = &e.attach(moved.coordinate_record);
+    if (moved.BEN) {
+      // A bent surface turns the axis behind it by its tilt once more; with the perturbation
+      // returning to the surface itself, a second dummy behind it does that turn instead.
+      if (!e.room(1)) return perturbation_no_room;
+      carry_thickness_behind(at, e);
+      decentre_tilt_record& turn = e.attach(surface_array[at + 1].coordinate_record);
+      const decentre_tilt_record& own = *surface_array[k].coordinate_record;
+      turn.TLA = own.TLA;
+      turn.TLB = own.TLB;
+      turn.TLC = own.TLC;
+      turn.DT = own.DT;
+      e.change(moved.BEN, 0);
+    }
   }
   if (!surface_array[at].return_record) e.attach(surface_array[at].return_record).ref_surface = static_cast<std::int16_t>(at);
   const double old = record->*field;

@@ -2,6 +2,7 @@
 // reads the first-order data and the aberration sums through this function.
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
+#include "lens/lens_globals.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_builtins.h"
 
@@ -34,7 +35,8 @@ double third_order_sum(int k) {
 
 }  // namespace
 
-// 1-6 the paraxial constants in the order of their listing (EFL first); 11-15 the
+// 1-6 the paraxial constants in the order of their listing (EFL first); 7 the axial ray's
+// height on the image surface, which measures the defocus; 11-15 the
 // third-order sums SA3, CMA3, AST3, PTZ3, DIS3; 21-24 the colour sums PAC, SAC, PLC, SLC.
 int paraxial_value_function() {
   const int k = argument_int(0);
@@ -43,6 +45,8 @@ int paraxial_value_function() {
     paraxial_constants_record constants{};
     paraxial_constants(false, false, &constants);
     value = constants.value[k - 1];
+  } else if (k == 7) {
+    value = axial_ray_height;
   } else if ((k >= 11 && k <= 15) || (k >= 21 && k <= 24)) {
     value = third_order_sum(k);
   } else {

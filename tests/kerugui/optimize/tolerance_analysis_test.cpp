@@ -2,11 +2,14 @@
 // compensators, the lens put back after a run, and the inverse tolerances and totals
 // against the quadratic model and the distributions they stand for.
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
 #include "lensfiles/lens_writer.h"
 #include "lens/lens_setup.h"
 #include "lens/preferences.h"
@@ -75,6 +78,49 @@ TEST_F(tolerance_analysis_test, ACompensatorTakesUpMostOfTheChange) {
   // The compensator moved, and is back at its value afterwards.
   EXPECT_NE(rdt.plus_compensators[0], surface(2).CV);
   EXPECT_DOUBLE_EQ(surface(2).CV, -0.02);
+}
+
+// Back focal distance of a thick lens in air: a y-nu trace of a ray parallel to the axis,
+// n'u' = nu - y (n' - n) / r at each surface.
+double back_focus(double r1, double r2, double t, double n) {
+  const double nu1 = -(n - 1) / r1;
+  const double y2 = 1 + t * nu1 / n;
+  const double nu2 = nu1 - y2 * (1 - n) / r2;
+  return -y2 / nu2;
+}
+
+// The image distance as compensator (a thickness variable on the image surface, which
+// shifts the image plane) with the axial ray's height on the image as the only error term:
+// compensating a radius or a centre thickness moves the image plane by the change of the
+// back focal distance, and the compensated change vanishes.
+TEST_F(tolerance_analysis_test, ImageDistanceFollowsTheParaxialFocus) {
+  const double bfl = back_focus(50, -50, 5, 1.5);
+  char at_focus[40];
+  std::snprintf(at_focus, sizeof at_focus, "TH %.17g", bfl);
+  type({"LEN NEW \"singlet\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "RDT 0.5", "THT 0.1", "NXT",
+        "RD -50", at_focus, "END 3", "VAR NEW", "V 1 3 0 TH", "END", "OPE NEW", "O 1 \"AXY\" 1 \"defocus\"", "END"});
+  ASSERT_EQ(lens_setup(), 0);
+  EXPECT_NEAR(axial_ray_height, 0, 1e-12);
+  ASSERT_EQ(run("TOLERANCE_ANALYSIS 0 27"), 0);
+  const struct {
+    int kind;
+    double plus_focus, minus_focus;
+  } cases[] = {
+      {tol_RDT, back_focus(50.5, -50, 5, 1.5), back_focus(49.5, -50, 5, 1.5)},
+      {tol_THT, back_focus(50, -50, 5.1, 1.5), back_focus(50, -50, 4.9, 1.5)},
+  };
+  for (const auto& c : cases) {
+    const tolerance_result& r = result(c.kind, 1);
+    ASSERT_TRUE(r.valid) << c.kind;
+    for (auto [plain, compensated, shift, focus] :
+         {std::tuple{r.plus_change, r.plus_compensated, r.plus_compensators[0], c.plus_focus},
+          std::tuple{r.minus_change, r.minus_compensated, r.minus_compensators[0], c.minus_focus}}) {
+      EXPECT_GT(std::fabs(plain), 1e-3) << c.kind;
+      EXPECT_LT(std::fabs(compensated), 0.1 * std::fabs(plain)) << c.kind;
+      EXPECT_NEAR(shift, focus - bfl, 1e-6 * std::fabs(focus - bfl)) << c.kind;
+    }
+  }
+  EXPECT_EQ(surface(3).TH, 0);
 }
 
 struct surface_state {

@@ -225,6 +225,83 @@ TEST_F(tolerance_placement_test, ElementTiltTurnsAboutItsPivot) {
   }
 }
 
+// A Mangin mirror: glass in front of a reflecting back, light going back through the
+// glass. An axial displacement of the mirror, or of the surface behind it, moves that
+// surface alone by t along its axis; the dummy in front of it lies in the glass, whose
+// index it carries, so the trace sees no extra surface.
+TEST_F(tolerance_placement_test, DisplacementAroundAMirrorMovesTheSurfaceAlone) {
+  const double t = 0.3;
+  for (int s : {2, 3}) {
+    type({"LEN NEW \"mangin\"", "EBR 5", "NXT", "RD 100", "TH 5", "GLA N15 1.5 1.5 1.5", "AP 8", "NXT", "RD 200",
+          "GLA RFL", "TH -5", "AP 8", "DZT 0.3", "NXT", "RD 100", "TH -40", "AP 8", "DZT 0.3", "NXT", "END 4"});
+    place();
+    const frames nominal = take_frames();
+    const double medium_index = surface_array[s - 1].index_after[0];
+    applied a(7, s);
+    EXPECT_EQ(surface_array[s].index_after[0], medium_index) << s;
+    const point n = nominal.vertices[static_cast<std::size_t>(s)], ax = nominal.axes[static_cast<std::size_t>(s)];
+    expect_point(vertex(s + 1), {n[0] + t * ax[0], n[1] + t * ax[1], n[2] + t * ax[2]}, "displaced");
+    for (int k = 1; k < s; ++k) expect_point(vertex(k), nominal.vertices[static_cast<std::size_t>(k)], "in front");
+    for (int k = s + 2; k <= image_surface; ++k)
+      expect_point(vertex(k), nominal.vertices[static_cast<std::size_t>(k - 1)], "behind");
+  }
+}
+
+point column(int s, int c) {
+  const double* g = surface_array[s].global_frame;
+  return {g[c], g[4 + c], g[8 + c]};
+}
+double dot(const point& a, const point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// A fold mirror bent by 45 degrees (the axis behind it turned by 90) between a singlet and
+// two plane surfaces. A tolerance on the mirror turns or shifts the mirror alone: the bent
+// axis and every surface behind it stay where they were. The dummy in front of the mirror
+// keeps its placement, the one behind it its bend.
+TEST_F(tolerance_placement_test, ABentMirrorKeepsItsBendBehindIt) {
+  const double t = 0.5, radians = t * std::numbers::pi / 180;
+  const struct {
+    int item;
+    const char* line;
+  } cases[] = {{12, "TLT 0.5"}, {13, "TBT 0.5"}, {14, "TCT 0.5"}, {10, "DCT 0.5"}, {11, "DXT 0.5"}};
+  for (const auto& c : cases) {
+    type({"LEN NEW \"fold\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "AP 8", "NXT", "RD -50",
+          "TH 20", "AP 8", "NXT", "TLA 45", "BEN", "GLA RFL", "AP 12", c.line, "TH -30", "NXT", "TH -10", "END 5"});
+    place();
+    ASSERT_EQ(surface_array[3].BEN, 1);
+    // The bend: the axis behind the mirror is at right angles to the one in front of it.
+    EXPECT_NEAR(dot(axis(4), axis(2)), 0, 1e-12);
+    const frames nominal = take_frames();
+    const point x0 = column(3, 0), y0 = column(3, 1), z0 = axis(3), v0 = vertex(3);
+    {
+      applied a(c.item, 3);
+      const int mirror = 4;
+      const point x = column(mirror, 0), y = column(mirror, 1), z = axis(mirror), v = vertex(mirror);
+      const bool shifted = c.item <= 11;
+      const point along = c.item == 10 ? y0 : x0;
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(v[k], v0[k] + (shifted ? t * along[k] : 0), 1e-9) << c.line << k;
+      // Turned about its own x (TLT), y (TBT) or z (TCT) axis by t, or not at all.
+      const double turn = std::cos(shifted ? 0 : radians);
+      EXPECT_NEAR(dot(x, x0), c.item == 12 ? 1 : turn, 1e-12) << c.line;
+      EXPECT_NEAR(dot(y, y0), c.item == 13 ? 1 : turn, 1e-12) << c.line;
+      EXPECT_NEAR(dot(z, z0), c.item == 14 ? 1 : turn, 1e-12) << c.line;
+      for (int s = mirror + 2; s <= image_surface; ++s) {
+        expect_point(vertex(s), nominal.vertices[static_cast<std::size_t>(s - 2)], c.line);
+        expect_point(axis(s), nominal.axes[static_cast<std::size_t>(s - 2)], c.line);
+      }
+      EXPECT_EQ(surface_array[mirror].BEN, 0);
+    }
+    EXPECT_EQ(surface_array[3].BEN, 1);
+  }
+  // Room for the dummy in front of the mirror only: nothing changes.
+  const std::string before = exact_lens_file_text();
+  const int capacity = pref_int(pref_max_surfaces);
+  set_pref_int(pref_max_surfaces, image_surface + 1);
+  tolerance_perturbation p;
+  EXPECT_EQ(prepare_perturbation(11, 3, 29, p), perturbation_no_room);
+  EXPECT_EQ(exact_lens_file_text(), before);
+  set_pref_int(pref_max_surfaces, capacity);
+}
+
 // With the lens at the most surfaces allowed, or with room for the first dummy only, the
 // evaluator prepares the no-room message and leaves the lens as it was.
 TEST_F(tolerance_placement_test, NoRoomForDummiesLeavesTheLensAsItWas) {
