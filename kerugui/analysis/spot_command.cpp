@@ -55,7 +55,9 @@ int spot_diagram_command() {
     spot_wavelength = chief_ray.wavelength;
     poly = s.polychromatic && num_wavelengths >= 2;
   } else if (poly == 0) {
-    spot_wavelength = argument_int(3) - 1;
+    // A typed wavelength number counts from 1; 0 or none is the chief ray's own.
+    const int number = given(3) ? argument_int(3) : 0;
+    spot_wavelength = number == 0 ? chief_ray.wavelength : number - 1;
   } else {
     spot_wavelength = chief_ray.wavelength;
   }

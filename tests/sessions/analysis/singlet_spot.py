@@ -3,9 +3,10 @@
 
 Biconvex R +50 / -50, centre thickness 5, index 1.5, entrance beam radius 5 with the stop
 on the first surface, object on the axis at infinity, image at the paraxial focus
-49.152542 behind the second surface, wavelength 0.58756 um. The pupil lattice of 17.03
-divisions: lines and points at odd multiples of 951 lattice units (1/16200 of the pupil
-radius), points inside the unit circle traced, every ray of weight 1.
+49.152542 behind the second surface, wavelength 0.58756 um. The pupil lattice of d
+divisions (the argument, 17.03 when none): lines and points at odd multiples of
+round(16200 / d) lattice units (1/16200 of the pupil radius; 951 for 17.03), points
+inside the unit circle traced, every ray of weight 1.
 
 Prints the RMS spot in y, x and radially at the paraxial image, its best radial focus
 shift and the radial RMS there, the Airy radius 0.60984 lambda / (n' rho) with rho the
@@ -14,6 +15,7 @@ pupil) over its radius, and the wavefront on that sphere: its peak-to-valley and
 and the Strehl ratio |mean exp(2 pi i W)|^2.
 """
 import math
+import sys
 
 R1, R2, T, N, EBR, WL = 50.0, -50.0, 5.0, 1.5, 5.0, 0.58756
 
@@ -76,10 +78,10 @@ def trace(x, y, image_z):
 
 
 def main():
+    div = float(sys.argv[1]) if len(sys.argv) > 1 else 17.03
     bf = paraxial_back_focus()
     image_z = T + bf
     u = 1.0 / 16200.0
-    div = 17.03
     lines = int(div)
     half = math.floor(1.0 / (u * div) + 0.5)
     step = 2 * half
