@@ -220,6 +220,9 @@ int draw_hidden_line_view() {
 
 void solid_view_move(const point3& a) { cad_polyline_start(to_view(a)); }
 
-void solid_view_line(const point3& a, const point3& b) { draw_visible_segment(to_view(a), to_view(b), 0); }
+void solid_view_line(const point3& a, const point3& b) {
+  if (drawing.view_kind == 6) return shaded_view_line(a, b);
+  draw_visible_segment(to_view(a), to_view(b), 0);
+}
 
 double hidden_line_depth_offset() { return depth_offset; }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "drawing/export_clock.h"
 #include "drawing/point_math.h"
@@ -107,7 +108,7 @@ std::string date_field() {
 
 // A facet as a closed planar curve: a frame in its plane (origin at its first corner, x along
 // its first side, z its normal) as the matrix, and its corners in that frame.
-void write_face_parameters(int f) {
+void add_face(std::vector<iges_entity>& entities, int f) {
   const mesh_face& face = solid_mesh.faces[static_cast<std::size_t>(f)];
   point3 v[4];
   for (int k = 0; k < 4; ++k) v[k] = solid_mesh.vertices[static_cast<std::size_t>(std::abs(face[static_cast<std::size_t>(k)]))];
@@ -120,41 +121,30 @@ void write_face_parameters(int f) {
     n = {0, 0, 1};
   }
   const point3 ey = cross(n, ex);
-  const int matrix_entry = 4 * f + 1;
-  iges_parameter_line("124,", matrix_entry);
-  for (int i = 0; i < 3; ++i) {
-    std::string row = iges_real(ex[i]) + iges_real(ey[i]) + iges_real(n[i]) + iges_real(v[0][i]);
-    if (i == 2) row.back() = ';';
-    iges_parameter_line(row, matrix_entry);
-  }
-  std::vector<double> xy;
+  double rows[3][4];
+  for (int i = 0; i < 3; ++i) rows[i][0] = ex[i], rows[i][1] = ey[i], rows[i][2] = n[i], rows[i][3] = v[0][i];
+  const int matrix = static_cast<int>(entities.size());
+  entities.push_back(iges_matrix(rows, cad_layer, "00000000"));
+  iges_entity curve;
+  curve.type = 106;
+  curve.layer = cad_layer;
+  curve.matrix = matrix;
+  curve.form = 63;
+  curve.status = "00000000";
+  curve.parameters.row({"106,", "1,", "5,", iges_real(0)});
   for (int k = 0; k <= 4; ++k) {
     const point3 d = sub(v[k % 4], v[0]);
-    xy.push_back(dot(d, ex));
-    xy.push_back(dot(d, ey));
+    std::vector<std::string> corner = {iges_real(dot(d, ex)), iges_real(dot(d, ey))};
+    if (k == 4) corner.back().back() = ';';
+    curve.parameters.row(corner);
   }
-  const int curve_entry = 4 * f + 3;
-  iges_parameter_line("106,1,5," + iges_real(0), curve_entry);
-  std::string line;
-  for (std::size_t i = 0; i < xy.size(); ++i) {
-    line += iges_real(xy[i]);
-    if (i + 1 == xy.size()) line.back() = ';';
-    if (i % 4 == 3 || i + 1 == xy.size()) {
-      iges_parameter_line(line, curve_entry);
-      line.clear();
-    }
-  }
+  entities.push_back(std::move(curve));
 }
 
 void write_face_entries() {
-  const int faces = iges_face_count;
-  iges_de_counter = 1;
-  for (int f = 0; f < faces; ++f) {
-    iges_directory_entry(124, 8 * f + 1, cad_layer, 0, "00000000", 4, 0);
-    iges_directory_entry(106, 8 * f + 5, cad_layer, 4 * f + 1, "00000000", 4, 63);
-  }
-  iges_pd_counter = 1;
-  for (int f = 0; f < faces; ++f) write_face_parameters(f);
+  std::vector<iges_entity> entities;
+  for (int f = 0; f < iges_face_count; ++f) add_face(entities, f);
+  iges_write_entity_list(entities);
 }
 
 void write_terminate() {

@@ -43,16 +43,37 @@ void iges_store_vertex(const point3& p);
 // do not all fit.
 void iges_store_profile(int tag, int code, int surface, double h1, double h2, double s);
 
+// The parameter data of one entity as rows of parameters, each ending in "," (";" for the
+// entity's last). A row starts a new line and goes on to further lines when it does not fit
+// the 64 data columns; a parameter is never split across lines.
+struct iges_parameter_text {
+  std::vector<std::string> lines;
+  void row(const std::vector<std::string>& parameters);
+};
+
+// One entity with its parameter lines; matrix is the list position of the entity's
+// transformation matrix, -1 for none.
+struct iges_entity {
+  int type = 0, layer = 0, matrix = -1, form = 0;
+  const char* status = "";
+  iges_parameter_text parameters;
+};
+
+// A transformation matrix entity from its three rows (rotation row and translation).
+iges_entity iges_matrix(const double rows[3][4], int layer, const char* status);
+// Writes the Directory Entry section of the entities, then their Parameter Data section; the
+// entity at position k has directory line 2k + 1, and both counters stand one past the last
+// line of their section afterwards.
+void iges_write_entity_list(const std::vector<iges_entity>& entities);
+
 // The directory and parameter sections of the stored entities.
 void iges_write_entities();
-// The two directory lines of an entity; matrix 0 for none, form 0 for none.
-void iges_directory_entry(int type, int pointer, int level, int matrix, const char* status, int count, int form);
-// One parameter line: data, blanks to column 65, the directory pointer and the sequence.
-void iges_parameter_line(const std::string& data, int directory);
-// Parameter lines of a table-surface profile (matrix and one or two splines).
-void iges_write_table_spline(int surface, int code, double h1, double h2, double s, int directory);
-// Lines a table-surface spline up to height h takes.
-int iges_table_spline_lines(int surface, double h);
-// "%E," in the C locale.
+// A table-surface profile record's matrix and splines.
+void iges_add_table_profile(std::vector<iges_entity>& entities, const iges_record& profile);
+// The parameter data of a table surface's spline up to height h; sign -1 mirrors it through
+// the axis.
+iges_parameter_text iges_table_spline(int surface, int code, double h, int sign);
+// A real in "%E" form with as many digits as it takes to read back the same double, and ",";
+// independent of the locale.
 std::string iges_real(double v);
 void iges_line(const std::string& text);

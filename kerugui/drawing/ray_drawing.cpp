@@ -61,7 +61,7 @@ class fan_painter {
 
   void point(int surface, double x, double y, double z) {
     const point3 g = local_to_global(surface, x, y, z);
-    if (drawing.view_kind == 5 && cad_output_mode == cad_screen) {
+    if ((drawing.view_kind == 5 || drawing.view_kind == 6) && cad_output_mode == cad_screen) {
       // Over the solid each segment is cut where the lens hides it.
       if (!first_) solid_view_line(last_, g);
       first_ = false;
@@ -216,6 +216,10 @@ void draw_fan_through_window(double fby, double fbx, int count, double first, do
                              int wavelength, bool fan_in_x) {
   if (cad_output_mode == cad_dxf || cad_output_mode == cad_iges) {
     draw_ray_fan(fby, fbx, count, first, last, fixed, wavelength, fan_in_x);
+    return;
+  }
+  if (drawing.view_kind == 6) {
+    draw_shaded_lines([&] { draw_ray_fan(fby, fbx, count, first, last, fixed, wavelength, fan_in_x); });
     return;
   }
   gfx_colour(-1);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "drawing/point_math.h"
 #include "drawing/solid_model.h"
@@ -70,21 +71,24 @@ model_colour conditions_colour() {
 
 bool normal_set(const point3& n) { return n[2] < 2.0; }
 
+// The picture's shift, which the lines drawn over the model take too.
+double offset_x = 0, offset_y = 0;
+
 }  // namespace
 
 int draw_shaded_solid_model() {
   solid_mesh_buffers& m = solid_mesh;
   view_extent drawn;
   widen_by_surfaces(drawn);
-  const double off_x = std::fabs(drawing.shift_h) > 1e-10 ? drawing.shift_h : 0;
-  const double off_y = std::fabs(drawing.shift_v) > 1e-10 ? drawing.shift_v : 0;
+  offset_x = std::fabs(drawing.shift_h) > 1e-10 ? drawing.shift_h : 0;
+  offset_y = std::fabs(drawing.shift_v) > 1e-10 ? drawing.shift_v : 0;
   view_extent e = drawn;
   for (int i = 0; i < m.vertices_in_use; ++i) {
     point3& v = m.vertices[static_cast<std::size_t>(i)];
     v = rotate(v);
     e.widen(v);
-    v[0] += off_x;
-    v[1] += off_y;
+    v[0] += offset_x;
+    v[1] += offset_y;
     if (m.with_normals && normal_set(m.normals[static_cast<std::size_t>(i)]))
       m.normals[static_cast<std::size_t>(i)] = rotate(m.normals[static_cast<std::size_t>(i)]);
   }
@@ -154,4 +158,27 @@ int draw_shaded_solid_model() {
     set_pref_real(pref_graphics_scale, 0);
   }
   return gfx_gl_list(0, window, 0, e.x0, e.x1, e.y0, e.y1, e.z0, e.z1);
+}
+
+void draw_shaded_lines(const std::function<void()>& draw) {
+  gfx_colour(-1);
+  const int window = gfx_output_window;
+  gfx_gl_list(1, window, 0, 0, 0, 0, 0, 0, 0);
+  if (window < 1 || window >= gfx_window_count || !gfx_windows[static_cast<std::size_t>(window)].gl_context) return;
+  const platform::Colour rgb = gfx_colour_table[static_cast<std::size_t>(gfx_cur ? gfx_cur->colour : 1)];
+  glLineWidth(1.25f);
+
+  glColor3ub(static_cast<GLubyte>(platform::red_of(rgb)), static_cast<GLubyte>(platform::green_of(rgb)),
+             static_cast<GLubyte>(platform::blue_of(rgb)));
+  glBegin(GL_LINES);
+  draw();
+  glEnd();
+  gfx_gl_list(-1, window, 0, 0, 0, 0, 0, 0, 0);
+}
+
+void shaded_view_line(const point3& a, const point3& b) {
+  for (const point3& p : {a, b}) {
+    const point3 v = rotate(p);
+    glVertex3d(v[0] + offset_x, v[1] + offset_y, v[2]);
+  }
 }

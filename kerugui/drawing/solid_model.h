@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "drawing/drawing_state.h"
@@ -39,6 +40,11 @@ int draw_hidden_line_view();
 // The shaded view of the mesh (which it turns into view coordinates) as lit triangles in an
 // OpenGL list of the current graphics window, framed by the drawn surfaces' extent.
 int draw_shaded_solid_model();
+// Lines over the shaded model: draw runs between the opening and the closing of their own
+// OpenGL list, in the next pen colour, and gives its segments to shaded_view_line, which
+// places them as the model's vertices.
+void draw_shaded_lines(const std::function<void()>& draw);
+void shaded_view_line(const point3& a, const point3& b);
 // Lines over the mesh in the solid views, from points in lens coordinates: a move, and a
 // segment drawn where no face hides it.
 void solid_view_move(const point3& a);

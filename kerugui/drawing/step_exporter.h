@@ -67,8 +67,10 @@ class step_exporter {
  private:
   friend struct step_element_writer;
   int record(const std::string& body);
+  // Numbers the next record and writes its "#n=".
+  void begin_record();
+  int put_triple(const char* entity, const point3& p, double f);
   std::string length(double v) const;
-  std::string point_list(const point3& p, bool scaled) const;
   void write_context();
   void write_elements();
 
@@ -80,7 +82,8 @@ class step_exporter {
   std::vector<int> solids_;
 };
 
-// "%#.14G" in the C locale.
+// "%#.14G" in the C locale, as a text or appended to one.
 std::string step_real(double v);
+void step_append_real(std::string& out, double v);
 // A text as a quoted STEP string, its quotes and backslashes doubled.
 std::string step_string(const std::string& text);

@@ -1,16 +1,24 @@
 // The records of the STEP file, numbered as they are written: the header and the fixed block
 // of context, product and unit records, and the geometric and topological record writers.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "drawing/step_exporter.h"
 #include "lens/lens_globals.h"
+#include "lens/surface_array.h"
+
+void step_append_real(std::string& out, double v) {
+  char text[48];
+  const int n = std::snprintf(text, sizeof text, "%#.14G", v);
+  out.append(text, static_cast<std::size_t>(std::max(0, std::min(n, static_cast<int>(sizeof text) - 1))));
+}
 
 std::string step_real(double v) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%#.14G", v);
+  std::string text;
+  step_append_real(text, v);
   return text;
 }
 
@@ -30,21 +38,38 @@ std::string ref(int id) { return "#" + std::to_string(id); }
 }  // namespace
 
 int step_exporter::record(const std::string& body) {
-  ++last_id;
-  *out_ += "#" + std::to_string(last_id) + "=" + body + ";\n";
+  begin_record();
+  *out_ += body;
+  *out_ += ";\n";
   return last_id;
+}
+
+void step_exporter::begin_record() {
+  ++last_id;
+  *out_ += '#';
+  *out_ += std::to_string(last_id);
+  *out_ += '=';
 }
 
 std::string step_exporter::length(double v) const { return step_real(v * scale_); }
 
-std::string step_exporter::point_list(const point3& p, bool scaled) const {
-  const double f = scaled ? scale_ : 1.0;
-  return "(" + step_real(p[0] * f) + "," + step_real(p[1] * f) + "," + step_real(p[2] * f) + ")";
+// Points are the bulk of a file: they go straight into it, without a text of their own.
+int step_exporter::put_triple(const char* entity, const point3& p, double f) {
+  begin_record();
+  std::string& out = *out_;
+  out += entity;
+  out += "('',(";
+  for (int k = 0; k < 3; ++k) {
+    if (k) out += ',';
+    step_append_real(out, p[static_cast<std::size_t>(k)] * f);
+  }
+  out += "));\n";
+  return last_id;
 }
 
-int step_exporter::put_point(const point3& p) { return record("CARTESIAN_POINT(''," + point_list(p, true) + ")"); }
+int step_exporter::put_point(const point3& p) { return put_triple("CARTESIAN_POINT", p, scale_); }
 
-int step_exporter::put_direction(const point3& d) { return record("DIRECTION(''," + point_list(d, false) + ")"); }
+int step_exporter::put_direction(const point3& d) { return put_triple("DIRECTION", d, 1.0); }
 
 int step_exporter::put_placement(const step_placement& p) {
   const int origin = put_point(p.origin), axis = put_direction(p.axis), reference = put_direction(p.reference);
@@ -241,6 +266,14 @@ int step_exporter::write(std::string& text, const std::string& path) {
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%4d-%02d-%02dT%02d:%02d:%02d", time_.year, time_.month, time_.day, time_.hour,
                 time_.minute, time_.second);
+  // Room for the whole file at once: a patch's 39 x 39 points dominate where there are
+  // patches, and growing the text by copies into fresh memory would cost more than the rest.
+  std::size_t room = 8192;
+  for (int s = 1; s < image_surface; ++s) {
+    const int kind = surface_array[s].surface_type;
+    room += kind == 0 || kind == 1 || kind == 3 ? 4096 : 39 * 39 * 64 + 16384;
+  }
+  text.reserve(text.size() + room);
   text += "ISO-10303-21;\nHEADER;\n";
   // Implementation level 2;1: the exchange structure of the second edition.
   text += "FILE_DESCRIPTION(('STEP AP203'),'2;1');\n";

@@ -1,6 +1,9 @@
 // The IGES export as typed: the fixed-column frame, the numbering that ties directory
 // entries to parameter lines, exact profiles, the hidden-line facets, and that nothing is
 // written when the drawing does not fit the store.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -207,9 +210,50 @@ TEST_F(iges_test, a_sphere_arc_runs_through_the_vertex_and_the_edge_point_of_its
   ASSERT_GE(p.size(), 7u);
   EXPECT_EQ(p[3].substr(0, 30), "100,0.000000E+00,             ");
   EXPECT_EQ(p[4].substr(0, 26), "5.000000E+01,0.000000E+00,");
-  // sag = 50 - sqrt(50^2 - 5^2) = 0.250628...
-  EXPECT_EQ(p[5].substr(0, 26), "2.506281E-01,5.000000E+00,");
+  // The edge point keeps every digit: sag = 50 - sqrt(50^2 - 5^2), in the form that does not
+  // cancel, 5^2 / (50 + sqrt(50^2 - 5^2)); y = 5.
+  const std::string edge = p[5].substr(0, p[5].find(','));
+  EXPECT_NEAR(std::strtod(edge.c_str(), nullptr), 25 / (50 + std::sqrt(2475.0)), 1e-16);
+  EXPECT_EQ(p[5].substr(edge.size(), 15), ",5.000000E+00, ");
   EXPECT_EQ(p[6].substr(0, 26), "0.000000E+00,0.000000E+00;");
+}
+
+TEST_F(iges_test, reals_keep_every_digit_in_the_e_form_and_long_rows_continue_on_the_next_line) {
+  struct real_case {
+    double value;
+    const char* text;
+  };
+  // Short values keep the six decimals of the C format %E; others carry what reading them
+  // back needs (0.1 is not exact in binary: its shortest form is still 1.0E-01).
+  const real_case reals[] = {{0, "0.000000E+00,"},
+                             {-0.0, "0.000000E+00,"},
+                             {1e40, "1.000000E+40,"},
+                             {-2, "-2.000000E+00,"},
+                             {0.1, "1.000000E-01,"},
+                             {1.0 / 3, "3.333333333333333E-01,"},
+                             {-123.456789012345, "-1.23456789012345E+02,"},
+                             {2.5e-300, "2.500000E-300,"}};
+  for (const auto& r : reals) EXPECT_EQ(iges_real(r.value), r.text) << r.value;
+  // A line entity between points with every digit in use needs more than 64 columns per
+  // point: its rows continue on further lines, which the directory entry counts.
+  const double third = 1.0 / 3;
+  const auto lines = lines_of(written({{{third, -third, 100 * third}, {2 * third, -third, -7 * third}}}));
+  const auto d = section(lines, 'D'), p = section(lines, 'P');
+  ASSERT_EQ(d.size(), 4u);
+  EXPECT_EQ(std::stoi(d[1].substr(24, 8)), 4);
+  EXPECT_EQ(d[2].substr(0, 16), "     102       5");
+  ASSERT_EQ(p.size(), 5u);
+  std::vector<double> values;
+  for (int k = 0; k < 4; ++k) {
+    const std::string data = p[static_cast<std::size_t>(k)].substr(0, 64);
+    EXPECT_EQ(p[static_cast<std::size_t>(k)].substr(64, 8), "       1");
+    std::istringstream in(data.substr(data.compare(0, 4, "110,") == 0 ? 4 : 0));
+    for (std::string item; std::getline(in, item, ',');)
+      if (item.find_first_not_of(" ;") != std::string::npos) values.push_back(std::strtod(item.c_str(), nullptr));
+  }
+  const std::vector<double> expected = {third, -third, 100 * third, 2 * third, -third, -7 * third};
+  EXPECT_EQ(values, expected);
+  EXPECT_EQ(p[3].substr(0, 64).find_last_not_of(' '), p[3].find(';'));
 }
 
 TEST_F(iges_test, table_profiles_stop_at_the_first_point_beyond_the_drawn_height) {
@@ -227,15 +271,13 @@ TEST_F(iges_test, table_profiles_stop_at_the_first_point_beyond_the_drawn_height
     table_data_record t{h.data(), zero.data(), zero.data(), zero.data(), c.points, 0, 14};
     table_data_record* saved = surface_array[1].table_data;
     surface_array[1].table_data = &t;
-    EXPECT_EQ(iges_table_spline_lines(1, c.height), c.lines);
-    std::string text;
-    cad_file = &text;
-    iges_pd_counter = 1;
-    iges_write_table_spline(1, -6, c.height, -c.height, -1, 7);
-    cad_file = nullptr;
+    const auto spline = iges_table_spline(1, -6, c.height, -1).lines;
     surface_array[1].table_data = saved;
-    EXPECT_EQ(static_cast<int>(lines_of(text).size()), 3 + c.lines);
-    EXPECT_EQ(lines_of(text)[3].substr(0, 10), "112,3,2,3,");
+    EXPECT_EQ(static_cast<int>(spline.size()), c.lines);
+    EXPECT_EQ(spline[0], "112,3,2,3," + std::to_string(c.lines == 18 ? 4 : c.lines == 14 ? 3 : 8) + ",");
+    // The mirrored spline's breakpoints fall from h[0] = 0 (not -0) to -h[N].
+    EXPECT_EQ(spline[1].substr(0, 27), "0.000000E+00,-1.000000E+00,");
+    EXPECT_EQ(spline.back().back(), ';');
   }
 }
 
@@ -243,14 +285,26 @@ TEST_F(iges_test, the_hidden_line_solid_writes_each_facet_as_a_closed_planar_cur
   singlet();
   const auto lines = lines_of(exported("4, 0, 0, 0", "solid.igs"));
   const auto d = section(lines, 'D'), p = section(lines, 'P');
-  // The singlet's mesh (as its DXF export shows) has 104 faces: four directory and eight
-  // parameter lines each.
-  EXPECT_EQ(d.size(), 416u);
-  EXPECT_EQ(p.size(), 832u);
-  EXPECT_EQ(d[2].substr(0, 24), "     106       5       0");
+  // The singlet's mesh (as its DXF export shows) has 104 faces: a matrix and a closed planar
+  // curve on it, four directory lines, each.
+  ASSERT_EQ(d.size(), 416u);
+  EXPECT_EQ(d[2].substr(0, 8), "     106");
   EXPECT_EQ(std::stoi(d[2].substr(48, 8)), 1);
   EXPECT_EQ(std::stoi(d[3].substr(32, 8)), 63);
-  EXPECT_EQ(lines.back().substr(0, 32), "S0000005G0000005D0000416P0000832");
+  // Every entry points at the parameter lines that name it back, one after the other.
+  std::size_t next = 1;
+  for (std::size_t k = 0; k < d.size(); k += 2) {
+    const std::size_t pointer = std::stoul(d[k].substr(8, 8)), count = std::stoul(d[k + 1].substr(24, 8));
+    EXPECT_EQ(pointer, next) << k;
+    for (std::size_t j = pointer - 1; j < pointer - 1 + count && j < p.size(); ++j)
+      EXPECT_EQ(std::stoul(p[j].substr(64, 8)), k + 1);
+    EXPECT_EQ(p[pointer + count - 2].substr(0, 64).find_last_not_of(' '), p[pointer + count - 2].find(';'));
+    next = pointer + count;
+  }
+  EXPECT_EQ(next - 1, p.size());
+  char terminate[40];
+  std::snprintf(terminate, sizeof terminate, "S0000005G0000005D0000416P%07zu", p.size());
+  EXPECT_EQ(lines.back().substr(0, 32), terminate);
 }
 
 TEST_F(iges_test, a_drawing_beyond_the_store_leaves_no_file) {

@@ -1,12 +1,14 @@
 // The shaded solid drawn into an off-screen window: lit triangles in the model colour where
 // the lens is, the background around it, and a fixed scale consumed by the drawing.
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include <QImage>
 
 #include "Platform/DeviceContext.h"
 #include "drawing/drawing_state.h"
+#include "drawing/solid_model.h"
 #include "drawing_fixture.h"
 #include "graphics/gfx_state.h"
 #include "graphics/gfx_window.h"
@@ -24,14 +26,22 @@ class shaded_test : public drawing_test {
     dc_ = std::make_unique<platform::DeviceContext>(&bitmap_->image());
     gfx_window_attach(1, width, height, platform::no_window, dc_.get());
     gfx_set_output_window(1);
+    create_graphics_palette(KERU_SOURCE_DIR "/public/ccl/palette.txt", false);
   }
   void TearDown() override {
     gfx_reset_subsystem();
     drawing_test::TearDown();
   }
-  platform::Colour painted(int x, int y) {
+  void repaint() {
     gfx_fill_background(*dc_);
     gfx_replay(*dc_, 0);
+  }
+  platform::Colour painted(int x, int y) {
+    repaint();
+    return dc_->pixel({x, y});
+  }
+  platform::Colour painted_pixel(int x, int y) {
+    if (x == 0 && y == 0) repaint();
     return dc_->pixel({x, y});
   }
   std::unique_ptr<platform::Bitmap> bitmap_;
@@ -61,6 +71,67 @@ TEST_F(shaded_test, the_singlet_is_lit_in_the_model_colour_and_the_window_around
     EXPECT_NEAR(platform::blue_of(middle), lit(c.b, 1), 2);
     EXPECT_EQ(painted(5, height - 5), platform::rgb(0, 0, 0));
   }
+}
+
+// One triangle in the plane z = 0 around the axis, in place of the drawn mesh, rendered again
+// in the singlet's frame: wound anticlockwise it faces the viewer on the axis, clockwise it
+// turns its back.
+TEST_F(shaded_test, a_face_turned_away_from_the_viewer_is_not_drawn) {
+  struct winding_case {
+    bool facing;
+    std::array<point3, 3> corners;
+  };
+  const winding_case cases[] = {{true, {{{-5, -5, 0}, {5, -5, 0}, {0, 5, 0}}}},
+                                {false, {{{-5, -5, 0}, {0, 5, 0}, {5, -5, 0}}}}};
+  for (const auto& c : cases) {
+    singlet();
+    type({"DLVA 0", "DLHA 0"});
+    ASSERT_EQ(run("draw 3, 0, 0, 0, 0, 0"), 0);
+    ASSERT_EQ(gfx_clear(1), 0);
+    solid_mesh_buffers& m = solid_mesh;
+    ASSERT_GE(m.capacity, 3);
+    for (std::size_t k = 0; k < 3; ++k) {
+      m.vertices[k] = c.corners[k];
+      m.colours[k] = 0;
+    }
+    m.faces[0] = {0, 1, 2, 2};
+    m.vertices_in_use = 3;
+    m.faces_in_use = 1;
+    m.with_normals = false;
+    draw_shaded_solid_model();
+    const platform::Colour middle = painted(width / 2, static_cast<int>(height * (1 - 0.44)));
+    if (c.facing) EXPECT_NEAR(platform::blue_of(middle), lit(250, 1), 2);
+    else EXPECT_EQ(middle, platform::rgb(0, 0, 0));
+  }
+}
+
+// Seen from the side, the default rays run from the lens to the focus in the pen colours
+// in lists of their own; where the lens is in front of them it hides them.
+TEST_F(shaded_test, rays_are_drawn_over_the_shaded_solid_where_it_does_not_hide_them) {
+  singlet();
+  type({"DLVA 0", "DLHA 90"});
+  ASSERT_EQ(run("draw 3, 0, 0, 0, 0, 0"), 0);
+  std::vector<platform::Colour> bare;
+  for (int y = 0; y < height; y += 2)
+    for (int x = 0; x < width; x += 2) bare.push_back(painted_pixel(x, y));
+  ASSERT_EQ(run("draw 3, 0, 0, 0, 0, 1"), 0);
+  // The model and one list per default bundle that has rays (two of the three).
+  EXPECT_EQ(gfx_windows[1].gl_list_count, 1 + 2);
+  repaint();
+  int ray_pixels = 0, lens_pixels = 0, painted_over_lens = 0;
+  std::size_t k = 0;
+  for (int y = 0; y < height; y += 2)
+    for (int x = 0; x < width; x += 2, ++k) {
+      const platform::Colour now = dc_->pixel({x, y}), before = bare[k];
+      if (before != platform::rgb(0, 0, 0)) ++lens_pixels;
+      if (now == before) continue;
+      ++ray_pixels;
+      if (before != platform::rgb(0, 0, 0)) ++painted_over_lens;
+    }
+  EXPECT_GT(lens_pixels, 1000);
+  EXPECT_GT(ray_pixels, 200);
+  // Only where a ray meets the lens's outline can it share the lens's depth.
+  EXPECT_LT(painted_over_lens, 10);
 }
 
 TEST_F(shaded_test, a_fixed_scale_applies_to_one_shaded_drawing) {

@@ -1,11 +1,13 @@
 // Exports read back by an independent CAD kernel: the files must load and transfer without a
 // failure, and the geometry it builds must be the lens's (profile end points on the spheres).
 #include <filesystem>
+#include <array>
 #include <cmath>
 
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <GProp_GProps.hxx>
 #include <STEPControl_Reader.hxx>
 #include <IGESControl_Reader.hxx>
@@ -13,6 +15,7 @@
 #include <Interface_Check.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <Transfer_TransientProcess.hxx>
 #include <XSControl_TransferReader.hxx>
@@ -22,6 +25,7 @@
 #include "drawing_fixture.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
+#include "lens/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 
@@ -61,6 +65,8 @@ struct step_reading {
   int load_failures = 0, transfer_failures = 0;
   std::vector<bool> valid;
   std::vector<double> volumes;
+  std::vector<gp_Pnt> vertices;
+  std::vector<Handle(Geom_BSplineSurface)> patches;
 };
 
 step_reading read_step(const fs::path& path) {
@@ -76,6 +82,12 @@ step_reading read_step(const fs::path& path) {
     GProp_GProps properties;
     BRepGProp::VolumeProperties(e.Current(), properties);
     out.volumes.push_back(properties.Mass());
+  }
+  for (TopExp_Explorer e(reader.OneShape(), TopAbs_VERTEX); e.More(); e.Next())
+    out.vertices.push_back(BRep_Tool::Pnt(TopoDS::Vertex(e.Current())));
+  for (TopExp_Explorer e(reader.OneShape(), TopAbs_FACE); e.More(); e.Next()) {
+    Handle(Geom_BSplineSurface) patch = Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(TopoDS::Face(e.Current())));
+    if (!patch.IsNull()) out.patches.push_back(patch);
   }
   return out;
 }
@@ -93,17 +105,34 @@ class readback_test : public drawing_test {
   fs::path folder_;
 };
 
+// Surface 1 as a spline table through the parabola z = 0.01 r^2 (knots every 2 up to 10),
+// which the table's cubic pieces reproduce exactly.
+void parabola_table() {
+  table_data_record* t = alloc_table_record(6);
+  ASSERT_NE(t, nullptr);
+  for (int k = 0; k < 6; ++k) {
+    t->abscissae[k] = 2.0 * k;
+    t->slopes[k] = 0.02 * t->abscissae[k];
+  }
+  surface_array[1].table_data = t;
+  ASSERT_EQ(lens_setup(), 0);
+  ASSERT_EQ(surface_array[1].surface_type, 9);
+}
+
 TEST_F(readback_test, iges_drawings_load_without_failure_and_keep_the_profile_end_points) {
   struct iges_case {
     const char* name;
     std::vector<std::string> lens;
     const char* kind;
+    bool table = false;
   };
   const iges_case cases[] = {
       {"sphere", {"RD 50", "TH 5"}, "1"},
       {"parabola", {"RD 50", "CC -1", "TH 5"}, "1"},
       {"hyperbola", {"RD 50", "CC -1.5", "TH 5"}, "1"},
       {"ellipse", {"RD 50", "CC -0.5", "TH 5"}, "1"},
+      // Its profile is the table's spline and the spline's mirror image through the axis.
+      {"table", {"RD 50", "CC -1", "TH 5", "AP 10"}, "1", true},
       {"plan", {"RD 50", "TH 5"}, "2"},
       {"solid", {"RD 50", "TH 5"}, "4"},
   };
@@ -112,6 +141,7 @@ TEST_F(readback_test, iges_drawings_load_without_failure_and_keep_the_profile_en
     lines.insert(lines.end(), c.lens.begin(), c.lens.end());
     lines.insert(lines.end(), {"GLA N15 1.5 1.5 1.5", "NXT", "RD -50", "TH 40", "PY 0", "END 3"});
     type(lines);
+    if (c.table) parabola_table();
     const std::string file = std::string(c.name) + ".igs";
     ASSERT_EQ(run(std::string("export_iges ") + c.kind + ", 0, 0, 0, 0, \"" + file + "\""), 0) << c.name;
     const iges_reading r = read_iges(folder_ / file);
@@ -120,14 +150,17 @@ TEST_F(readback_test, iges_drawings_load_without_failure_and_keep_the_profile_en
     EXPECT_EQ(r.transfer_failures, 0) << c.name;
     EXPECT_GT(r.roots, 0) << c.name;
     if (std::string(c.kind) != "1") continue;
-    // The vertex and the edge points of the first surface's profile, from its own equation
-    // (the file keeps seven significant digits).
+    // The vertex and the edge points of the first surface's profile, from its own equation:
+    // the file keeps every digit of them.
     const surface_record& s1 = surface_array[1];
     const double h = s1.AP, z = sag(s1.CV, s1.CC, h);
+    if (c.table) {
+      EXPECT_EQ(h, 10) << "the table reaches the aperture";
+    }
     for (const gp_Pnt expected : {gp_Pnt(0, 0, 0), gp_Pnt(0, h, z), gp_Pnt(0, -h, z)}) {
       double nearest = 1e300;
       for (const gp_Pnt& v : r.vertices) nearest = std::min(nearest, v.Distance(expected));
-      EXPECT_LT(nearest, 2e-6) << c.name << " at y " << expected.Y();
+      EXPECT_LT(nearest, 1e-9) << c.name << " at y " << expected.Y();
     }
   }
 }
@@ -223,6 +256,110 @@ TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_element
       EXPECT_TRUE(r.valid[k]) << c.name << " solid " << k;
       EXPECT_GT(r.volumes[k], 0) << c.name << " solid " << k;
       if (c.volumes[k] > 0) EXPECT_NEAR(r.volumes[k], c.volumes[k], c.tolerance * c.volumes[k]) << c.name;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+double nearest_distance(const std::vector<gp_Pnt>& points, const gp_Pnt& p) {
+  double nearest = 1e300;
+  for (const gp_Pnt& v : points) nearest = std::min(nearest, v.Distance(p));
+  return nearest;
+}
+
+// Plates with polygonal apertures: the corners of the polygon on both faces are vertices of
+// the solid, and its volume is the polygon's area times the thickness (by the shoelace
+// formula). On a sphere the corners lie at the sphere's sag.
+TEST_F(readback_test, step_polygon_apertures_put_their_corners_on_both_faces) {
+  struct polygon_case {
+    const char* name;
+    const char* radius;
+    int shape;
+    std::vector<std::array<double, 2>> corners;
+  };
+  const polygon_case cases[] = {
+      {"triangle", "", 3, {{-6, -4}, {6, -4}, {0, 8}}},
+      {"quadrangle", "", 4, {{-5, -5}, {5, -5}, {7, 5}, {-3, 5}}},
+      {"quadrangle on a sphere", "RD 50", 4, {{-5, -5}, {5, -5}, {7, 5}, {-3, 5}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = {"LEN NEW \"polygons\"", "EBR 5", "NXT"};
+    if (*c.radius) lines.push_back(c.radius);
+    lines.insert(lines.end(), {"TH 5", "GLA N15 1.5 1.5 1.5", "AP 20", "NXT", "TH 40", "AP 20", "END 3"});
+    type(lines);
+    give_aperture(1, 0, 0, c.shape, 4);
+    special_aperture& a = surface(1).special_apertures[0];
+    for (std::size_t k = 0; k < c.corners.size(); ++k) a.sa_x[k] = c.corners[k][0], a.sa_y[k] = c.corners[k][1];
+    const std::string file = std::string(c.name) + ".stp";
+    ASSERT_EQ(run("export_step 0, \"" + file + "\""), 0) << c.name;
+    const step_reading r = read_step(folder_ / file);
+    ASSERT_TRUE(r.read) << c.name;
+    EXPECT_EQ(r.load_failures, 0) << c.name;
+    EXPECT_EQ(r.transfer_failures, 0) << c.name;
+    ASSERT_EQ(r.volumes.size(), 1u) << c.name;
+    EXPECT_TRUE(r.valid[0]) << c.name;
+    const double curvature = *c.radius ? 0.02 : 0;
+    double area = 0;
+    for (std::size_t k = 0; k < c.corners.size(); ++k) {
+      const auto& p = c.corners[k];
+      const auto& q = c.corners[(k + 1) % c.corners.size()];
+      area += (p[0] * q[1] - q[0] * p[1]) / 2;
+      const double z = sag(curvature, 0, std::hypot(p[0], p[1]));
+      EXPECT_LT(nearest_distance(r.vertices, gp_Pnt(p[0], p[1], z)), 1e-9) << c.name << " front corner " << k;
+      EXPECT_LT(nearest_distance(r.vertices, gp_Pnt(p[0], p[1], 5)), 1e-9) << c.name << " back corner " << k;
+    }
+    if (curvature == 0) {
+      EXPECT_NEAR(r.volumes[0], 5 * area, 1e-9 * 5 * area) << c.name;
+    }
+  }
+}
+
+// An asphere's face is a cubic B-spline patch whose control points lie on the surface at the
+// Greville abscissae of uniform knots h apart. Such a patch reproduces linear functions and
+// lifts a smooth surface by h^2 / 6 times its Laplacian (for z = x^2 exactly h^2 / 3): the
+// patch's points must lie that far above the sag formula, and nowhere else.
+TEST_F(readback_test, step_asphere_patches_lie_on_the_sag_formula) {
+  struct asphere_case {
+    const char* name;
+    std::vector<std::string> front;
+    double c, cc, a4;
+  };
+  const asphere_case cases[] = {
+      {"conic", {"RD 50", "CC -1"}, 0.02, -1, 0},
+      {"even asphere", {"RD 50", "AD 1e-5"}, 0.02, 0, 1e-5},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = {"LEN NEW \"asphere\"", "EBR 5", "NXT"};
+    lines.insert(lines.end(), c.front.begin(), c.front.end());
+    lines.insert(lines.end(), {"TH 5", "GLA N15 1.5 1.5 1.5", "AP 10", "NXT", "RD -50", "TH 40", "AP 10", "END 3"});
+    type(lines);
+    const std::string file = std::string(c.name) + ".stp";
+    ASSERT_EQ(run("export_step 0, \"" + file + "\""), 0) << c.name;
+    const step_reading r = read_step(folder_ / file);
+    ASSERT_TRUE(r.read) << c.name;
+    EXPECT_EQ(r.transfer_failures, 0) << c.name;
+    ASSERT_EQ(r.valid.size(), 1u) << c.name;
+    EXPECT_TRUE(r.valid[0]) << c.name;
+    ASSERT_EQ(r.patches.size(), 1u) << c.name;
+    const auto formula = [&](double x, double y) {
+      const double h2 = x * x + y * y;
+      return sag(c.c, c.cc, std::sqrt(h2)) + c.a4 * h2 * h2;
+    };
+    // 39 control points across 1.01 times the aperture's diameter; the clamped ends reach
+    // four knot intervals in (to 8 from the axis), inside them the knots are uniform.
+    const double spacing = 2 * 1.01 * 10 / 38, lift = spacing * spacing / 6;
+    for (const auto& [u, v] : {std::array<double, 2>{0, 0}, {3, 4}, {-6, 2}, {5.5, -5.5}, {0, -7.5}}) {
+      const gp_Pnt p = r.patches[0]->Value(u, v);
+      EXPECT_NEAR(p.X(), u, 1e-9) << c.name;
+      EXPECT_NEAR(p.Y(), v, 1e-9) << c.name;
+      const double e = 1e-3;
+      const double laplacian =
+          (formula(p.X() + e, p.Y()) + formula(p.X() - e, p.Y()) + formula(p.X(), p.Y() + e) +
+           formula(p.X(), p.Y() - e) - 4 * formula(p.X(), p.Y())) / (e * e);
+      EXPECT_NEAR(p.Z() - formula(p.X(), p.Y()), lift * laplacian, 2e-5) << c.name << " at " << u << ", " << v;
     }
   }
 }
