@@ -9,10 +9,14 @@ void register_optimize_builtins() {
   ccl_builtin_table[186] = &define_operand2_command;
   ccl_builtin_table[187] = &define_operand_command;
   ccl_builtin_table[188] = &operands_block_command;
+  ccl_builtin_table[189] = &open_operands_spreadsheet;
+  ccl_builtin_table[190] = &open_variables_spreadsheet;
   ccl_builtin_table[191] = &variables_command;
   ccl_builtin_table[192] = &single_variable_command;
+  ccl_builtin_table[193] = &variables_of_kind_command;
   ccl_builtin_table[194] = &list_variables_command;
   ccl_builtin_table[195] = &variable_command;
+  ccl_builtin_table[196] = &add_variables_of_kind_command;
   ccl_builtin_table[197] = &optimize_command;
   ccl_builtin_table[198] = &autofocus_command;
   register_tolerance_builtins();

@@ -58,6 +58,34 @@ bool is_bracket(const operand_node& first) { return first.kind == 9 || first.kin
 
 }  // namespace
 
+int insert_blank_operand(int i) {
+  if (operand_count >= operand_capacity) return opt_store_full;
+  ++operand_count;
+  for (int k = operand_count - 1; k > i; --k) {
+    operands[std::size_t(k)] = operands[std::size_t(k - 1)];
+    operand_nodes[std::size_t(2 * k)] = operand_nodes[std::size_t(2 * k - 2)];
+    operand_nodes[std::size_t(2 * k + 1)] = operand_nodes[std::size_t(2 * k - 1)];
+  }
+  shift_references(i + 1, i, 1);
+  if (next_operand_number < operand_capacity) ++next_operand_number;
+  operands[std::size_t(i)] = blank_operand_record();
+  operand_nodes[std::size_t(2 * i)] = operand_nodes[std::size_t(2 * i + 1)] = blank_operand_node();
+  operands_ordered = false;
+  return 0;
+}
+
+void remove_operand_at(int i) {
+  for (int k = i; k + 1 < operand_count; ++k) {
+    operands[std::size_t(k)] = operands[std::size_t(k + 1)];
+    operand_nodes[std::size_t(2 * k)] = operand_nodes[std::size_t(2 * k + 2)];
+    operand_nodes[std::size_t(2 * k + 1)] = operand_nodes[std::size_t(2 * k + 3)];
+  }
+  --operand_count;
+  if (next_operand_number > 1) --next_operand_number;
+  shift_references(i, i + 1, -1);
+  operands_ordered = false;
+}
+
 int store_operand(int n, int mode, const char* text, double weight, const char* name) {
   if (int status = allocate_operands()) return status;
   if (std::strlen(name) > operand_name_limit || std::strchr(name, '"')) {
@@ -82,16 +110,7 @@ int store_operand(int n, int mode, const char* text, double weight, const char* 
     weight = 0;
   }
   if (mode == 3 || i >= operand_count) {
-    if (operand_count >= operand_capacity) return opt_store_full;
-    ++operand_count;
-    for (int k = operand_count - 1; k > i; --k) {
-      operands[std::size_t(k)] = operands[std::size_t(k - 1)];
-      operand_nodes[std::size_t(2 * k)] = operand_nodes[std::size_t(2 * k - 2)];
-      operand_nodes[std::size_t(2 * k + 1)] = operand_nodes[std::size_t(2 * k - 1)];
-    }
-    shift_references(i + 1, i, 1);
-    if (next_operand_number < operand_capacity) ++next_operand_number;
-    operands[std::size_t(i)] = blank_operand_record();
+    if (const int status = insert_blank_operand(i); status != 0) return status;
     if (i != operand_count - 1) msg_print(-2928);
   }
   operand_record& r = operands[std::size_t(i)];
@@ -115,15 +134,7 @@ int delete_operand(int n) {
     const operand_node& node = operand_nodes[std::size_t(k)];
     if (node.kind == 10 && node.code == i) return opt_referenced;
   }
-  for (int k = i; k + 1 < operand_count; ++k) {
-    operands[std::size_t(k)] = operands[std::size_t(k + 1)];
-    operand_nodes[std::size_t(2 * k)] = operand_nodes[std::size_t(2 * k + 2)];
-    operand_nodes[std::size_t(2 * k + 1)] = operand_nodes[std::size_t(2 * k + 3)];
-  }
-  --operand_count;
-  if (next_operand_number > 1) --next_operand_number;
-  shift_references(i, i + 1, -1);
-  operands_ordered = false;
+  remove_operand_at(i);
   print_formatted("%c %-2d ", 'O', n);
   msg_print(-2929);
   print_newline();

@@ -49,9 +49,15 @@ struct variable_arguments {
   int configuration;
   int code;            // type, or type x 10000 + sub-index
   double lower, upper, weight, step, value;
+  bool quiet;          // no row printed (variables added by the sheet's buttons)
 };
 int add_variable(const variable_arguments& a);
 int apply_variable_field(int index, int field, double x);
+bool air_after(int surface);
+// The bounds a new thickness variable on a surface takes from the conditions.
+void default_thickness_bounds(int surface, double& lower, double& upper);
+// The buttons of the sheet and the commands: 32 curvatures, 33 thicknesses, 34 air spaces.
+int add_variables_of_kind(int kind);
 void print_variable_row(int index);
 int end_optimization_block(int command, bool echo);
 
@@ -106,6 +112,10 @@ std::string operand_definition_text(int i);
 // Stores definition text as operand n (1-based), mode 0 define or 3 insert.
 int store_operand(int n, int mode, const char* text, double weight, const char* name);
 int delete_operand(int n);
+// A blank operand at index i, later ones and their references moved up; 0 or -2916.
+int insert_blank_operand(int i);
+// Operand i taken out without checks: later ones and their references move down.
+void remove_operand_at(int i);
 void print_operand_row(int i);
 
 // ---- evaluation
@@ -141,4 +151,8 @@ int define_operand_command();
 int define_operand2_command();
 int optimize_command();
 int autofocus_command();
+int variables_of_kind_command();
+int add_variables_of_kind_command();
+int open_variables_spreadsheet();
+int open_operands_spreadsheet();
 int conditions_command();

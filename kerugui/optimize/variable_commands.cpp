@@ -7,6 +7,7 @@
 #include "ccl/name_lookup.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_setup.h"
+#include "lens/surface_array.h"
 #include "optimize/opt_internal.h"
 #include "optimize/optimize.h"
 #include "textout/textout.h"
@@ -152,6 +153,55 @@ int single_variable_command() {
   end_optimization_block(770, false);
   return status;
 }
+
+int add_variables_of_kind(int kind) {
+  if (kind < 32 || kind > 34) return 0;
+  const int type = kind == 32 ? 1 : 3;
+  int status = 0;
+  for (int s = 1; s <= image_surface - (kind == 32 ? 1 : 0); ++s) {
+    const surface_record& r = surface_array[s];
+    bool lacking = true, image_free = true;
+    for (int k = 0; k <= last_variable_index; ++k) {
+      const variable_record& v = variables[k];
+      if (v.type == type && v.configuration == 0 && v.surface == s) lacking = false;
+      if (v.type == 3 && v.configuration <= 1 && (v.surface == s || v.surface == s - 1)) image_free = false;
+    }
+    if (!lacking) continue;
+    if (kind == 32) {
+      const double before = surface_array[s - 1].index_after ? surface_array[s - 1].index_after[0] : 1.0;
+      const double after = r.index_after ? r.index_after[0] : 1.0;
+      if (r.curvature_kind != 0 || (before == after && r.medium_kind != medium_reflect)) continue;
+    } else {
+      if (r.thickness_kind != 0 || (kind == 34 && !air_after(s))) continue;
+      if (s == image_surface && !image_free) continue;
+    }
+    variable_arguments a{};
+    // A trailing empty sheet row stays last.
+    const bool empty_last = last_variable_index >= 0 && variables[last_variable_index].type == 0;
+    a.number = last_variable_index + (empty_last ? 1 : 2);
+    a.action = 3;
+    a.surface = s;
+    a.code = type;
+    a.weight = 1.0;
+    a.quiet = true;
+    if (type == 3) default_thickness_bounds(s, a.lower, a.upper);
+    status = add_variable(a);
+  }
+  item_dimensions_stale = 1;
+  return status;
+}
+
+// Slot 193: the missing variables of a kind in a block of their own.
+int variables_of_kind_command() {
+  if (int status = allocate_variables()) return status;
+  open_variable_block();
+  const int status = add_variables_of_kind(argument_int(0));
+  end_optimization_block(770, false);
+  return status;
+}
+
+// Slot 196: the same inside an open block.
+int add_variables_of_kind_command() { return add_variables_of_kind(argument_int(0)); }
 
 // Slot 194: lists the variables; action 0 sets the damping weights, 1 the steps first.
 int list_variables_command() {

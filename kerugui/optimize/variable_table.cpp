@@ -11,6 +11,7 @@
 #include "lens/lens_globals.h"
 #include "lens/lens_setup.h"
 #include "lens/lens_constants.h"
+#include "lens/surface_array.h"
 #include "lens/preferences.h"
 #include "optimize/opt_internal.h"
 #include "textout/textout.h"
@@ -198,7 +199,7 @@ int add_variable(const variable_arguments& a) {
       for (int k = last_variable_index; k >= v; --k) variables[k + 1] = variables[k];
       ++last_variable_index;
       variables[v] = variable_record{};
-      if (v != last_variable_index) msg_print(-2928);
+      if (v != last_variable_index && !a.quiet) msg_print(-2928);
       if (variable_rows < variable_capacity) ++variable_rows;
     } else if (existing >= 0 && existing != v) {
       return opt_already_variable;
@@ -215,7 +216,7 @@ int add_variable(const variable_arguments& a) {
     r.damping_weight = a.weight;
     set_step(r, a.step);
     r.next_sorted = -1;
-    if (!reading_lens_file) print_variable_row(v);
+    if (!reading_lens_file && !a.quiet) print_variable_row(v);
     return 0;
   }
   if (v < 0 || v > last_variable_index) return opt_no_variable;
@@ -266,4 +267,33 @@ int apply_variable_field(int index, int field, double x) {
     default: break;
   }
   return status;
+}
+
+namespace {
+
+bool reflects(int s) { return surface_array[s].medium_kind == medium_reflect; }
+
+}  // namespace
+
+bool air_after(int s) {
+  const int kind = surface_array[s].medium_kind;
+  return kind == medium_air || kind == medium_air_fixed;
+}
+
+void default_thickness_bounds(int s, double& lower, double& upper) {
+  lower = upper = 0;
+  if (s == image_surface) return;
+  const double* bounds = conditions().thickness_bounds;
+  const int k = s >= 0 && s <= image_surface && !air_after(s) ? 2 : 0;
+  lower = bounds[k];
+  upper = bounds[k + 1];
+  if (s < 1) return;
+  // After an odd number of mirrors thicknesses run backwards: the bounds turn round.
+  int mirrors = 0;
+  for (int j = 1; j <= s; ++j) mirrors += reflects(j) ? 1 : 0;
+  if (mirrors % 2 == 1) {
+    const double l = lower;
+    lower = -upper;
+    upper = -l;
+  }
 }

@@ -2,8 +2,8 @@
 // cell cursor (or step the digit under the caret while a cell is edited in place), Enter
 // commits, Escape ends an edit (Shift+Escape cancels the level), Shift+Page Up starts or
 // ends in-place editing, and Space activates a cell that holds no value (on a row number
-// it starts picking a range of rows). Without a level, Up and Down scroll the current text
-// window.
+// it starts picking a range of rows). Insert, Delete and their Shift/Ctrl forms act on rows.
+// Without a level, Up and Down scroll the current text window.
 
 #include <string>
 
@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int flag_range_pick = 3;
-constexpr int cell_action_delete_rows = 2;
 
 std::string command_line() { return textout_hooks.command_edit_text ? textout_hooks.command_edit_text(nullptr, nullptr) : ""; }
 
@@ -33,8 +32,8 @@ int arrow_code(int key) {
   }
 }
 
-// While a row range is picked the arrows size it (Shift) or end it, Space with Shift hands
-// the range to the level as a row command and Delete as a deletion.
+// While a row range is picked the arrows size it (Shift) or end it, and Space with Shift
+// hands the range to the level as a row command; the row keys below act on the whole range.
 bool route_range_key(int key, bool shift, bool control) {
   if (control || ccl_flag_test(flag_range_pick) == 0) return false;
   if (const int code = arrow_code(key); code != 0) {
@@ -47,11 +46,16 @@ bool route_range_key(int key, bool shift, bool control) {
     commit_cell_edit(shift ? 1 : 0);
     return true;
   }
-  if (key == platform::key_delete) {
-    request_cell_action(cell_action_delete_rows, 0);
-    return true;
-  }
   return false;
+}
+
+// Row keys of a level: Insert adds a row above, Delete removes the rows, Shift+Delete cuts,
+// Ctrl+Insert copies, Shift+Insert pastes and Ctrl+Shift+R reverses them; 0 for other keys.
+int row_action(int key, bool shift, bool control) {
+  if (key == platform::key_insert) return control ? (shift ? 0 : 14) : shift ? 15 : 1;
+  if (key == platform::key_delete) return control ? 0 : shift ? 13 : 2;
+  if (key == 'R' && control && shift) return 12;
+  return 0;
 }
 
 }  // namespace
@@ -68,6 +72,12 @@ bool route_sheet_key(const platform::Message& m) {
     // While a value is typed in the command line the arrows edit it there.
     if (cell_edit_active < 0) return false;
     sheet_navigate_key(code);
+    return true;
+  }
+  if (const int action = row_action(key, shift, control); action != 0) {
+    // While a value is being typed or edited the keys edit it.
+    if (cell_edit_active != 0 || !command_line().empty()) return false;
+    request_cell_action(action, 0);
     return true;
   }
   switch (key) {
