@@ -1,12 +1,15 @@
 #include "analysis/object_point_sheet.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "ccl/execute_string.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
 #include "lensfiles/lens_files.h"
+#include "lensfiles/yes_no_cancel.h"
 #include "raytrace/ray_trace.h"
 #include "textout/textout.h"
 
@@ -17,9 +20,46 @@ enum object_field : int { field_fby = 2, field_fbx = 3, field_fbz = 4, field_wav
 constexpr int lens_slot = -1585;
 constexpr int flag_sheet_open = 91;
 constexpr int msg_prompt_opened = -2679, msg_title = -2680, topic_object_point = -1071;
+constexpr int msg_discard_changes = -1535;
 
 // Closed only to be opened again: the lens slot stays.
 byte_t object_sheet_keep_slot = 0;
+
+// The lens file of the undo slot does not hold the object point or the current wavelength:
+// this copy of them, taken at the open, is what a cancel puts back.
+struct object_point_copy {
+  double coordinates[3] = {};
+  std::int32_t wavelength = 0;
+};
+object_point_copy opened_with;
+
+void take_copy() {
+  std::copy_n(ref_ray_settings, 3, opened_with.coordinates);
+  opened_with.wavelength = current_wavelength;
+}
+
+bool changed_since_copy() {
+  return !std::equal(std::begin(opened_with.coordinates), std::end(opened_with.coordinates), ref_ray_settings) ||
+         opened_with.wavelength != current_wavelength;
+}
+
+// A new object point or wavelength leaves the chief ray and the spot results behind.
+void invalidate_traces() {
+  for (const int flag : {flag_chief_ray_valid, flag_spot_valid, flag_spot_results_47, flag_spot_results_48})
+    lens_services.ccl_flag_clear(flag);
+}
+
+void restore_copy() {
+  std::copy_n(opened_with.coordinates, 3, ref_ray_settings);
+  current_wavelength = opened_with.wavelength;
+  invalidate_traces();
+}
+
+// A change of the object point alone still asks before a cancel throws it away.
+int cancel_answer() {
+  const int answer = compare_lens_slot(lens_slot);
+  return answer == 1 && changed_since_copy() ? ask_yes_no_cancel(msg_discard_changes) : answer;
+}
 
 double* coordinate(int field) {
   switch (field) {
@@ -81,6 +121,7 @@ int closing(int sub_code) {
   }
   object_sheet_keep_slot = 0;
   restore_lens_slot(lens_slot, sub_code == -1 ? 1 : 0);
+  if (sub_code == -1) restore_copy();
   lens_services.ccl_flag_clear(flag_sheet_open);
   return 0;
 }
@@ -90,7 +131,10 @@ int closing(int sub_code) {
 int object_point_sheet_callback(cell_event_record& event) {
   switch (event.kind) {
     case cell_kind_shown:
-      if (!object_sheet_keep_slot) save_lens_slot(lens_slot);
+      if (!object_sheet_keep_slot) {
+        save_lens_slot(lens_slot);
+        take_copy();
+      }
       lens_services.ccl_flag_set(flag_sheet_open);
       draw_sheet(false);
       return 0;
@@ -102,10 +146,7 @@ int object_point_sheet_callback(cell_event_record& event) {
         std::snprintf(static_cast<char*>(event.value.p), entered_text.size(), "%d", current_wavelength + 1);
       return 0;
     case cell_kind_value:
-      if (entered(event)) {
-        for (const int flag : {flag_chief_ray_valid, flag_spot_valid, flag_spot_results_47, flag_spot_results_48})
-          lens_services.ccl_flag_clear(flag);
-      }
+      if (entered(event)) invalidate_traces();
       break;
     case cell_kind_text:
       if (event.value.p) {
@@ -113,7 +154,7 @@ int object_point_sheet_callback(cell_event_record& event) {
       }
       break;
     case cell_kind_close: return closing(event.sub_code);
-    case cell_kind_cancel: return compare_lens_slot(lens_slot);
+    case cell_kind_cancel: return cancel_answer();
     default: break;
   }
   draw_sheet(true);
