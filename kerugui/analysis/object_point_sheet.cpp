@@ -70,15 +70,27 @@ double* coordinate(int field) {
   }
 }
 
+constexpr int skip_bit = 0x8000;
+
+bool locked() { return ref_ray_start_mode != 0; }
+
+// A locked coordinate is shown with the skip bit and followed by a skip field, so the cursor
+// passes over it.
+void skip_field_if_locked() {
+  if (locked()) begin_output_field(skip_bit, 0);
+}
+
 void coordinate_cell(int field) {
-  begin_output_field(field, 0);
+  begin_output_field(locked() ? skip_bit | field : field, 0);
   print_number(*coordinate(field));
+  skip_field_if_locked();
 }
 
 void draw_sheet(bool clear) {
   if (clear) clear_text_area(3, 1);
   set_spreadsheet_title(topic_object_point, msg_title);
   print_blanks(21);
+  skip_field_if_locked();
   msg_print(-2684);
   print_newline();
   print_blanks(14);
@@ -104,6 +116,7 @@ void draw_sheet(bool clear) {
 // A typed value: true when it changed the object point or wavelength.
 bool entered(const cell_event_record& event) {
   if (double* c = coordinate(event.field_code)) {
+    if (locked()) return false;
     *c = event.value_type == 1 ? event.value.i : event.value.d;
     return true;
   }

@@ -5,6 +5,7 @@
 
 ray_record chief_ray;
 double ref_ray_settings[5];
+std::int32_t ref_ray_start_mode = 0;
 sag_normal object_point_sag;
 double inv_object_distance;
 double differential_ray_data[24];

@@ -82,6 +82,9 @@ struct ray_record {
 
 extern ray_record chief_ray;
 extern double ref_ray_settings[5];           // FBX, FBY, FBZ, FXRF, FYRF
+// Non-zero while the reference ray fixes where it starts: the object point is then shown
+// but cannot be edited.
+extern std::int32_t ref_ray_start_mode;
 extern sag_normal object_point_sag;
 extern double inv_object_distance;
 extern double differential_ray_data[24];

@@ -112,6 +112,15 @@ TEST_F(spot_sheets_test, only_a_wavelength_the_lens_has_changes_the_object_point
   EXPECT_EQ(object_point_sheet_callback(fby), 0);
   EXPECT_DOUBLE_EQ(ref_ray_settings[1], 1.5);
   EXPECT_FALSE(valid(flag_chief_ray_valid));
+  // While the reference ray fixes its start the coordinates are locked: a typed one is
+  // refused and the chief ray stays valid.
+  ASSERT_EQ(compute(17.03), 0);
+  ref_ray_start_mode = 1;
+  cell_event_record fbx = value_event(3, 0.75);
+  EXPECT_EQ(object_point_sheet_callback(fbx), 0);
+  ref_ray_start_mode = 0;
+  EXPECT_DOUBLE_EQ(ref_ray_settings[0], 0.0);
+  EXPECT_TRUE(valid(flag_chief_ray_valid));
 }
 
 }  // namespace
