@@ -9,7 +9,6 @@
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
 #include "lensfiles/lens_files.h"
-#include "lensfiles/yes_no_cancel.h"
 #include "raytrace/ray_trace.h"
 #include "textout/textout.h"
 
@@ -20,7 +19,6 @@ enum object_field : int { field_fby = 2, field_fbx = 3, field_fbz = 4, field_wav
 constexpr int lens_slot = -1585;
 constexpr int flag_sheet_open = 91;
 constexpr int msg_prompt_opened = -2679, msg_title = -2680, topic_object_point = -1071;
-constexpr int msg_discard_changes = -1535;
 
 // Closed only to be opened again: the lens slot stays.
 byte_t object_sheet_keep_slot = 0;
@@ -56,10 +54,7 @@ void restore_copy() {
 }
 
 // A change of the object point alone still asks before a cancel throws it away.
-int cancel_answer() {
-  const int answer = compare_lens_slot(lens_slot);
-  return answer == 1 && changed_since_copy() ? ask_yes_no_cancel(msg_discard_changes) : answer;
-}
+int cancel_answer() { return compare_lens_slot(lens_slot, changed_since_copy()); }
 
 double* coordinate(int field) {
   switch (field) {

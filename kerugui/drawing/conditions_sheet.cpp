@@ -21,14 +21,12 @@
 #include "lens/lens_items.h"
 #include "lens/preferences.h"
 #include "lensfiles/lens_files.h"
-#include "lensfiles/yes_no_cancel.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {
 
 constexpr int undo_slot = -1524;
-constexpr int msg_discard_changes = -1535;
 constexpr int flag_sheet_open = 57;
 constexpr int topic_conditions = -1029;
 constexpr int msg_title = -2222, msg_sheet_prompt = -713, msg_bundle_heading = -2255;
@@ -87,10 +85,7 @@ bool changed_since_copy() {
 
 // The undo slot's lens file does not hold the conditions: a change of them alone still asks
 // before a cancel throws it away.
-int cancel_answer() {
-  const int answer = compare_lens_slot(undo_slot);
-  return answer == 1 && changed_since_copy() ? ask_yes_no_cancel(msg_discard_changes) : answer;
-}
+int cancel_answer() { return compare_lens_slot(undo_slot, changed_since_copy()); }
 
 // Back to the copy; the bundle array keeps its block when the copy fits it.
 void restore_copy() {

@@ -27,8 +27,10 @@ void record_saved_checksums();
 void save_lens_slot(int slot);
 // mode 0 deletes the slot file; -1 restores and keeps it; any other restores and deletes.
 void restore_lens_slot(int slot, int mode);
-// 1 unchanged since the slot was saved (or slot files off); else the answer to -1535.
-int compare_lens_slot(int slot);
+// 1 unchanged since the slot was saved (or slot files off); else the answer to -1535. A sheet
+// whose data the slot's lens file does not hold says with changed_beside_lens that it
+// changed, so the user is asked all the same.
+int compare_lens_slot(int slot, bool changed_beside_lens = false);
 // The private folder of this process's slot files (made on first use).
 std::string slot_folder();
 

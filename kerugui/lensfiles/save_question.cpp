@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int msg_save_changes = -1564;
-constexpr int msg_keep_changes = -1535;
+constexpr int msg_discard_changes = -1535;
 constexpr int msg_slots_off = -1548;
 constexpr int flag_slot_restore = 82;
 
@@ -100,8 +100,11 @@ void restore_lens_slot(int slot, int mode) {
     if (was_set[i]) ccl_flag_set(kept[i]);
 }
 
-int compare_lens_slot(int slot) {
-  if (!pref_bool(pref_revert_enable)) return 1;
+namespace {
+
+// True when slot files are off or the lens still has the checksums of the slot's copy.
+bool lens_matches_slot(int slot) {
+  if (!pref_bool(pref_revert_enable)) return true;
   std::string line;
   bool too_long = false;
   int sums[3] = {-1, -1, -1};
@@ -110,6 +113,12 @@ int compare_lens_slot(int slot) {
     std::sscanf(line.c_str(), "// KERU %63s %d %d %d", version, &sums[0], &sums[1], &sums[2]);
   close_lens_input();
   const auto now = lens_checksum_pass();
-  if (sums[0] == now[0] && sums[1] == now[1] && sums[2] == now[2]) return 1;
-  return ask_yes_no_cancel(msg_keep_changes);
+  return sums[0] == now[0] && sums[1] == now[1] && sums[2] == now[2];
+}
+
+}  // namespace
+
+int compare_lens_slot(int slot, bool changed_beside_lens) {
+  if (!changed_beside_lens && lens_matches_slot(slot)) return 1;
+  return ask_yes_no_cancel(msg_discard_changes);
 }

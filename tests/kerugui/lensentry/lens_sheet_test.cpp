@@ -18,13 +18,7 @@ class lens_sheet : public lens_entry_test {
  protected:
   void SetUp() override {
     lens_entry_test::SetUp();
-    reset_text_output();
-    connect_text_output();
-    set_pref_bool(pref_output_text, 1);
-    set_pref_bool(pref_output_enabled, 1);
-    set_pref_bool(pref_revert_enable, 1);
-    ccl_host.main_loop_running = [] { return true; };
-    for (int n = 1; n <= 3; ++n) ASSERT_EQ(create_text_area(platform::no_window, n, text_window_capacity, 0, 0), 0);
+    start_sheet_output();
     reset_lens_sheet();
   }
   void TearDown() override {

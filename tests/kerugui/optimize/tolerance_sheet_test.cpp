@@ -24,13 +24,7 @@ class tolerance_sheet_test : public lens_entry_test {
     lens_entry_test::SetUp();
     register_paraxial_builtins();
     register_optimize_builtins();
-    reset_text_output();
-    connect_text_output();
-    set_pref_bool(pref_output_text, 1);
-    set_pref_bool(pref_output_enabled, 1);
-    set_pref_bool(pref_revert_enable, 1);
-    ccl_host.main_loop_running = [] { return true; };
-    for (int n = 1; n <= 3; ++n) ASSERT_EQ(create_text_area(platform::no_window, n, text_window_capacity, 0, 0), 0);
+    start_sheet_output();
     reset_sheet_levels();
     type({"LEN NEW \"doublet\"", "EBR 5", "NXT", "RD 40", "TH 5", "GLA N15 1.5 1.5 1.5", "AP 6", "NXT", "RD -30",
           "TH 2", "GLA N16 1.6 1.6 1.6", "NXT", "RD -200", "TH 40", "NXT", "END"});

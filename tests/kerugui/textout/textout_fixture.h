@@ -39,6 +39,19 @@ inline void start_print_layer() {
   for (int n = 1; n <= 3; ++n) ASSERT_EQ(create_text_area(platform::no_window, n, text_window_capacity, 0, 0), 0);
 }
 
+// Over a lens brought up by another fixture: the print layer connected to the lens
+// services with the print and revert switches on, and the three text areas a sheet prints
+// into.
+inline void start_sheet_output() {
+  reset_text_output();
+  connect_text_output();
+  set_pref_bool(pref_output_text, 1);
+  set_pref_bool(pref_output_enabled, 1);
+  set_pref_bool(pref_revert_enable, 1);
+  ccl_host.main_loop_running = [] { return true; };
+  for (int n = 1; n <= 3; ++n) ASSERT_EQ(create_text_area(platform::no_window, n, text_window_capacity, 0, 0), 0);
+}
+
 inline void stop_print_layer() {
   reset_text_output();
   free_pref_store();
