@@ -1,10 +1,12 @@
 // The surface and element tolerance spreadsheets: levels of the text grid whose cells are
 // the tolerance values of every surface (and the test wavelength), opened with an undo copy
-// of the lens in a slot file and closed keeping, discarding or parking the edits.
+// of the lens in a slot file and of the tolerance records in memory, and closed keeping,
+// discarding or parking the edits.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "ccl/argument_choices.h"
@@ -45,12 +47,15 @@ struct sheet_kind {
   bool slot_kept;
   std::vector<int> kinds;  // the kinds its rows copy and paste
   std::vector<surface_tolerances> copied;
+  // The records of surfaces 0..image_surface at the open (none where a surface had none):
+  // the slot's lens file does not hold tolerances, and reading it back drops every record.
+  std::vector<std::optional<surface_tolerances>> opened_with;
 };
 sheet_kind surface_sheet{-1534, flag_surface_sheet, flag_element_sheet, false,
                          {tol_RDT, tol_SPT, tol_IRT, tol_CCT, tol_THT, tol_DZT, tol_RNT, tol_VNT, tol_DCT, tol_DXT,
-                          tol_TLT, tol_TBT, tol_TCT}, {}};
+                          tol_TLT, tol_TBT, tol_TCT}, {}, {}};
 sheet_kind element_sheet{-1572, flag_element_sheet, flag_surface_sheet, false,
-                         {tol_CDX, tol_CDY, tol_CAA, tol_CAB, tol_CCA, tol_CCB}, {}};
+                         {tol_CDX, tol_CDY, tol_CAA, tol_CAB, tol_CCA, tol_CCB}, {}, {}};
 
 surface_tolerances& record_of(int row) {
   const int s = row >= 1 && row <= image_surface ? row : 1;
@@ -214,9 +219,74 @@ int redraw(bool surface) {
   return status;
 }
 
+// A record that holds nothing but defaults.
+bool holds_nothing(const surface_tolerances& t) {
+  for (int k = 0; k < tolerance_kind_count; ++k) {
+    const bool empty = tolerance_kind_has_default(k) ? t.status[k] == 0 : t.value[k] == 0;
+    if (!empty) return false;
+  }
+  return true;
+}
+
+// Whether kind k means the same in both records; the value of a kind left to its default is
+// the default of the moment, not the user's.
+bool same_kind(const surface_tolerances& a, const surface_tolerances& b, int k) {
+  if (a.status[k] != b.status[k]) return false;
+  return (tolerance_kind_has_default(k) && a.status[k] == 0) || a.value[k] == b.value[k];
+}
+
+bool same_record(const surface_tolerances* now, const std::optional<surface_tolerances>& was) {
+  if (!now || !was) return now ? holds_nothing(*now) : !was || holds_nothing(*was);
+  for (int k = 0; k < tolerance_kind_count; ++k)
+    if (!same_kind(*now, *was, k)) return false;
+  return true;
+}
+
+void take_copy(sheet_kind& k) {
+  k.opened_with.clear();
+  for (int s = 0; s <= image_surface; ++s) {
+    const surface_tolerances* t = surface_array[s].tolerance_record;
+    k.opened_with.push_back(t ? std::optional<surface_tolerances>(*t) : std::nullopt);
+  }
+}
+
+bool changed_since_copy(const sheet_kind& k) {
+  if (k.opened_with.size() != static_cast<std::size_t>(image_surface + 1)) return true;
+  for (int s = 0; s <= image_surface; ++s)
+    if (!same_record(surface_array[s].tolerance_record, k.opened_with[static_cast<std::size_t>(s)])) return true;
+  return false;
+}
+
+// Back to the records of the open; the result entry of every kind that changes is reset.
+void restore_copy(sheet_kind& k) {
+  const int n = std::min(image_surface + 1, static_cast<int>(k.opened_with.size()));
+  for (int s = 0; s < n; ++s) {
+    const std::optional<surface_tolerances>& was = k.opened_with[static_cast<std::size_t>(s)];
+    surface_record& r = surface_array[s];
+    if (!was) {
+      if (r.tolerance_record) {
+        for (int kind = 0; kind < tolerance_kind_count; ++kind) reset_tolerance_entry(kind, s);
+        r.tolerance_record = mem_free(r.tolerance_record);
+      }
+      continue;
+    }
+    surface_tolerances* now = ensure_surface_tolerances(s);
+    if (!now) return;
+    for (int kind = 0; kind < tolerance_kind_count; ++kind)
+      if (!same_kind(*now, *was, kind)) reset_tolerance_entry(kind, s);
+    *now = *was;
+  }
+}
+
+// A change of the tolerances alone still asks before a cancel throws it away.
+int cancel_answer(const sheet_kind& k) { return compare_lens_slot(k.slot, changed_since_copy(k)); }
+
 int open_event(bool surface) {
   sheet_kind& k = sheet_of(surface);
-  if (!k.slot_kept) save_lens_slot(k.slot);
+  if (!k.slot_kept) {
+    save_lens_slot(k.slot);
+    take_copy(k);
+  }
   for (int s = 1; s <= image_surface; ++s)
     if (!ensure_surface_tolerances(s)) return status_no_memory;
   ccl_flag_set(k.own_flag);
@@ -230,17 +300,12 @@ int open_event(bool surface) {
   return status;
 }
 
-// A record that holds nothing but defaults.
-bool holds_nothing(const surface_tolerances& t) {
-  for (int k = 0; k < tolerance_kind_count; ++k) {
-    const bool empty = tolerance_kind_has_default(k) ? t.status[k] == 0 : t.value[k] == 0;
-    if (!empty) return false;
-  }
-  return true;
-}
-
 int close_event(bool surface, int sub_code) {
   sheet_kind& k = sheet_of(surface);
+  if (sub_code == -1) {
+    restore_lens_slot(k.slot, 1);
+    restore_copy(k);
+  }
   if (sub_code < 1 && !ccl_flag_test(k.other_flag))
     for (int s = 1; s <= image_surface; ++s) {
       surface_record& r = surface_array[s];
@@ -251,7 +316,8 @@ int close_event(bool surface, int sub_code) {
     k.slot_kept = true;
   } else {
     k.slot_kept = false;
-    restore_lens_slot(k.slot, sub_code == -1 ? 1 : 0);
+    if (sub_code != -1) restore_lens_slot(k.slot, 0);
+    k.opened_with.clear();
     ccl_flag_clear(k.own_flag);
   }
   ccl_flag_clear(flag_either_sheet);
@@ -377,7 +443,7 @@ int sheet_event(bool surface, cell_event_record& event) {
   bool layout_changed = false;
   switch (event.kind) {
     case cell_kind_shown: return open_event(surface);
-    case cell_kind_cancel: return compare_lens_slot(k.slot);
+    case cell_kind_cancel: return cancel_answer(k);
     case cell_kind_close: return close_event(surface, event.sub_code);
     case cell_kind_entered: return value_requested(event);
     case 1: case 2: case 12: return msg_rows_fixed;

@@ -119,6 +119,47 @@ TEST_F(tolerance_sheet_test, CancelRestoresTheLensAndCloseFreesEmptyRecords) {
   for (int s = 2; s <= image_surface; ++s) EXPECT_EQ(surface_array[s].tolerance_record, nullptr) << s;
 }
 
+// The slot's lens file holds no tolerances: a cancel puts back the records the sheet opened
+// with from its own copy, a record typed before the open as well as one the sheet made, and
+// asks first whenever a tolerance alone changed.
+TEST_F(tolerance_sheet_test, CancelPutsBackTheTolerancesOfTheOpen) {
+  surface_tolerances* typed = ensure_surface_tolerances(1);
+  ASSERT_NE(typed, nullptr);
+  typed->value[tol_RDT] = 0.05;
+  typed->value[tol_THT] = 0.08;
+  typed->status[tol_THT] = 2;
+  const surface_tolerances before = *typed;
+  const struct {
+    const char* command;
+    int kind, code, row;
+    double value;
+  } edits[] = {
+      {"tolerance_sheet", tol_RDT, 725, 1, 0.3},                 // a typed value changed
+      {"tolerance_sheet", tol_THT, 0x4000 + 721, 1, 0.01},       // a held value changed
+      {"tolerance_sheet", tol_THT, 0x4000 + 721, 2, 0.07},       // a surface without record
+      {"element_tolerance_sheet", tol_CDY, 735, 1, 0.04},        // an element decentre
+  };
+  for (const auto& e : edits) {
+    cell_callback sheet = open(e.command);
+    EXPECT_EQ(send(sheet, cell_kind_cancel, 0, 0), 1) << e.command << " unchanged";
+    EXPECT_EQ(send(sheet, cell_kind_value, e.code, e.row, e.value), 0);
+    EXPECT_EQ(record(e.row).value[e.kind], e.value);
+    EXPECT_NE(send(sheet, cell_kind_cancel, 0, 0), 1) << e.command << " row " << e.row;
+    EXPECT_EQ(send(sheet, cell_kind_close, 0, 0, 0, -1), 0);
+    ASSERT_NE(surface_array[1].tolerance_record, nullptr) << e.command;
+    for (int k = 0; k < tolerance_kind_count; ++k) {
+      EXPECT_EQ(record(1).status[k], before.status[k]) << k;
+      if (!tolerance_kind_has_default(k) || before.status[k] != 0) EXPECT_EQ(record(1).value[k], before.value[k]) << k;
+    }
+    for (int s = 2; s <= image_surface; ++s) EXPECT_EQ(surface_array[s].tolerance_record, nullptr) << s;
+  }
+  // Confirmed, the same edit stays.
+  cell_callback sheet = open("tolerance_sheet");
+  send(sheet, cell_kind_value, 725, 1, 0.3);
+  EXPECT_EQ(send(sheet, cell_kind_close, 0, 0, 0, 0), 0);
+  EXPECT_EQ(record(1).value[tol_RDT], 0.3);
+}
+
 // Closing one sheet while the other is open frees no record; the element sheet refuses a
 // lens without a complete element.
 TEST_F(tolerance_sheet_test, ClosingOneSheetKeepsTheRecordsOfTheOther) {
