@@ -152,6 +152,7 @@ int define_operand2_command();
 int optimize_command();
 int autofocus_command();
 int variables_of_kind_command();
+int real_ray_value_function();
 int add_variables_of_kind_command();
 int open_variables_spreadsheet();
 int open_operands_spreadsheet();
