@@ -38,8 +38,10 @@ int real_ray_value_function() {
   ref_ray_settings[2] = ref_ray_settings[3] = ref_ray_settings[4] = 0;
   const int status = trace_chief_ray();
   std::copy(std::begin(saved), std::end(saved), ref_ray_settings);
-  // The chief ray now belongs to this field: the next user traces its own again.
+  // The chief ray now belongs to this field: the next user traces its own again, and the
+  // spot diagram, which reads the chief ray, is made anew.
   ccl_flag_clear(flag_chief_ray_valid);
+  ccl_flag_clear(flag_spot_valid);
   ray_record ray{};
   ray.fbx = fbx;
   ray.fby = fby;

@@ -188,7 +188,9 @@ bool write_medium_variable(const variable_record& v, surface_record& s, double x
   if (v.type >= 39 && v.type <= 46) {
     double* c = gradient_coefficients(s, v.type - 39);
     if (!c || v.sub_index < 0 || v.sub_index >= num_wavelengths) return true;
-    update_grin_dispersion(c, x);
+    // The first wavelength's coefficient carries the dispersion along; another wavelength's
+    // is only that wavelength's.
+    if (v.sub_index == 0) update_grin_dispersion(c, x);
     c[v.sub_index] = x;
     return true;
   }

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int type_list = 1460;
-constexpr int model_glass_medium = 3;
 
 bool one_of(int v, std::initializer_list<int> set) {
   for (int x : set)
@@ -34,7 +33,7 @@ class surface_offers {
     const bool three = num_wavelengths >= 3;
     if (t == 1) return one_of(r_.curvature_kind, {0, 7}) && !perfect;
     if (t == 2) return free_curvature && r_.toric_axis != 2 && !perfect;
-    if (t == 3) return r_.thickness_kind == 0;
+    if (t == 3) return !thickness_rule();
     if (t == 4) return s_ != 0 && r_.aperture_kind == 1;
     if (t == 5) return model_glass();
     if (t == 6) return model_glass() && three;
@@ -51,7 +50,7 @@ class surface_offers {
     if (t == 28) return free_curvature && one_of(asphere, {8, 9});
     if (t == 31) return free_curvature && r_.table_data && r_.table_data->table_kind == 14;
     if (t >= 32 && t <= 38) return r_.hologram_record && s_ != image_surface;
-    if (t == 39) return grin > 0 && !one_of(grin, {7, 11, 12, 13});
+    if (t == 39) return grin >= 0 && !one_of(grin, {7, 11, 12, 13});
     if (t >= 40 && t <= 42) return one_of(grin, {1, 3, 4, 8, 9, 10});
     if (t >= 43 && t <= 46) return one_of(grin, {1, 3, 8, 9});
     if (t >= 47 && t <= 62) return three && type(39 + (t - 47) % 8);
@@ -65,7 +64,15 @@ class surface_offers {
   }
 
  private:
-  bool model_glass() const { return r_.medium_kind == model_glass_medium && s_ != image_surface; }
+  bool model_glass() const {
+    // A glass typed by its indices is resolved into the glass table but keeps its defining
+    // indices, which the index and dispersion variables rewrite.
+    return r_.model_coefficients != nullptr && s_ != image_surface;
+  }
+  // Pickups are kinds 1 to 4, solves 5, 6 and 9.
+  bool thickness_rule() const {
+    return (r_.thickness_kind >= 1 && r_.thickness_kind <= 6) || r_.thickness_kind == 9;
+  }
   bool free_coordinates() const { return r_.coordinate_record && r_.coordinate_record->pickup_kind == 0; }
   bool tilts() const { return free_coordinates() && r_.coordinate_record->DT != 0; }
   bool own_diffractive() const {
