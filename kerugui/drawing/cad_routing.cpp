@@ -128,6 +128,7 @@ void dxf_writer(int op) {
     dxf_comment("mm per LENS UNIT (1=mm, 25.4=inches, etc.): " + cad_number_text(lens_unit_mm));
     dxf_line("  0", "SECTION");
     dxf_line("  2", "ENTITIES");
+    cad_layer = 0;
   } else if (op == 12) {
     if (!cad_polyline_open) return;
     if (cad_polyline_vertices == 1) {

@@ -168,6 +168,8 @@ void iges_writer(int op) {
     iges_store.overflowed = false;
     iges_face_count = 0;
     iges_de_counter = iges_pd_counter = 1;
+    // Layers count up as the drawing goes; each file starts its own count.
+    cad_layer = 0;
   } else if (op == 12) {
     if (!cad_polyline_open) return;
     cad_polyline_open = false;

@@ -22,6 +22,7 @@
 #include "lensentry/surface_release.h"
 #include "optimize/optimize.h"
 #include "optimize/tolerance.h"
+#include "raytrace/ray_trace.h"
 #include "textout/sheets/sheet_levels.h"
 
 namespace {
@@ -74,6 +75,8 @@ void reset_lens() {
   indices_changed = 1;
   item_dimensions_stale = 1;
   current_wavelength = 0;
+  // The object point belongs to the lens it was set for: a new lens traces from the axis.
+  for (double& v : ref_ray_settings) v = 0.0;
   current_configuration = num_configurations = 1;
   ccl_flag_clear(flag_lens_reset_64);
   ccl_flag_set(flag_lens_reset_73);

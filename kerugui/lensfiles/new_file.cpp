@@ -18,7 +18,6 @@
 #include "lensentry/lens_entry.h"
 #include "lensfiles/file_commands.h"
 #include "lensfiles/file_paths.h"
-#include "raytrace/ray_trace.h"
 #include "textout/textout.h"
 
 byte_t new_lens_from_catalog = 0;
@@ -104,7 +103,6 @@ int new_lens_file() {
   if (kind == 2) {
     if (const int status = make_perfect_lens(argument_double(3), argument_double(4), argument_double(5))) return status;
   }
-  for (double& v : ref_ray_settings) v = 0.0;
   lens_setup();
   char command[128];
   std::snprintf(command, sizeof command, "new_lens 0 %d %d \"%s\"", pref_bool(pref_spreadsheet_curvature_mode) ? 0 : 1,

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/test-program-whole against stand-in test programs: each prints what a GoogleTest
-# program prints in one situation and ends as it would. The runner must fail every real
-# fault and let through only a case that fails after others but passes alone.
+# program prints in one situation and ends as it would. The runner passes only a program whose
+# cases all pass together, and says of a failed case whether it fails alone too.
 set -uo pipefail
 runner=$1
 work=$(mktemp -d)
@@ -34,9 +34,16 @@ while read -r program expected; do
     cat "$work/out"
     errors=$((errors + 1))
   fi
-done <<'TABLE'
+done
+# A case that passes alone is named as state left behind by an earlier case.
+"$runner" "$work/fails_only_after_others" >"$work/out" 2>&1
+if ! grep -q 'suite.second passes alone' "$work/out"; then
+  echo "fails_only_after_others: the runner did not say the case passes alone"
+  cat "$work/out"
+  errors=$((errors + 1))
+fi <<'TABLE'
 all_pass pass
-fails_only_after_others pass
+fails_only_after_others fail
 fails_alone_too fail
 sanitizer_stops_the_run fail
 leak_at_exit fail

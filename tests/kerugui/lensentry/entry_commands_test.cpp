@@ -8,6 +8,7 @@
 #include "lens/lens_globals.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
+#include "raytrace/ray_trace.h"
 #include "lens_entry_fixture.h"
 
 namespace {
@@ -23,6 +24,10 @@ double thick_lens_power(double n, double r1, double r2, double t) {
 using entry_commands = lens_entry_test;
 
 TEST_F(entry_commands, NewLensHasTheDefaultsOfANewLens) {
+  // An object point and wavelength the previous lens was left with.
+  const double previous_point[5] = {0.75, 1.5, 0.25, 0.1, -0.2};
+  std::memcpy(ref_ray_settings, previous_point, sizeof previous_point);
+  current_wavelength = 1;
   type({"LEN NEW \"a title of forty characters, too long for it\"", "END 2"});
   EXPECT_EQ(image_surface, 2);
   EXPECT_EQ(surface(0).TH, 1e20);
@@ -31,6 +36,8 @@ TEST_F(entry_commands, NewLensHasTheDefaultsOfANewLens) {
   EXPECT_NEAR(object_height, -1e20 * std::tan(field_angle), 1e2);
   EXPECT_EQ(surface(0).TCE, 0.0);
   EXPECT_EQ(surface(1).TCE, 236.0);
+  for (double v : ref_ray_settings) EXPECT_EQ(v, 0.0);
+  EXPECT_EQ(current_wavelength, 0);
   EXPECT_EQ(stop_surface, 1);
   EXPECT_EQ(reference_surface, 1);
   ASSERT_EQ(num_wavelengths, 3);
