@@ -205,3 +205,26 @@ TEST_F(surface_data_rows, RowsOfEachKindReadBackIntoTheSameLens) {
 }
 
 }  // namespace
+
+namespace {
+
+// A size beyond what an aspheric record holds (32767 terms) is refused and the surface keeps
+// the record it had: x-y order 300 needs 300 * 303 / 2 + 1 = 45451 terms, a biconic of
+// number 20000 needs 2 * 20000 - 4 = 39996, and the standard set stops at sub-kind 12.
+TEST_F(surface_data_rows, AsphericSizesBeyondARecordAreRefused) {
+  type({"LEN NEW \"sizes\"", "NXT", "ASP ARA 6", "AS1 0.5"});
+  for (const char* line : {"ASP ASX 300", "ASP BIC 20000", "ASP 101 13000", "ASP ISR -1"}) {
+    SCOPED_TRACE(line);
+    EXPECT_NE(run(line), 0);
+    const asphere_record* a = surface(1).asphere_record;
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->asphere_kind, asphere_all_orders);
+    ASSERT_EQ(a->nominal_count, 7);
+    EXPECT_EQ(a->nominal[1], 0.5);
+  }
+  // The largest x-y order that fits: 254 * 257 / 2 + 1 = 32640 terms.
+  ASSERT_EQ(run("ASP AXA 254"), 0);
+  EXPECT_EQ(surface(1).asphere_record->nominal_count, 32640);
+}
+
+}  // namespace
