@@ -9,6 +9,7 @@
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
 #include "lens/lens_setup.h"
+#include "lensentry/asphere_kinds.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/pickup_removal.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr int msg_curvature_held = -837, msg_object_surface = -665, msg_zernike_order = -1166;
 constexpr int max_zernike_terms = 21;
 constexpr int cmd_cvx = 650, cmd_second_radius = 651, cmd_clear_cvx = 652;
+constexpr int first_asphere_row_command = 938;
 constexpr int cmd_pfl = 740, cmd_pfm = 741, cmd_delete_pfl = 742;
 constexpr double tiny = 1e-40;
 
@@ -54,7 +56,7 @@ int term_count(int s, int kind, int order, int& sub_kind) {
         default: return 0;
       }
     }
-    default: return -1;
+    default: return asphere_terms_for_number(kind, order);
   }
 }
 
@@ -108,6 +110,7 @@ int set_asphere_coefficient(int s, int order, double value) {
 
 // AD, AE, AF, AG: the terms of order 4, 6, 8 and 10.
 int aspheric_coefficient_command() {
+  if (ccl_command >= first_asphere_row_command) return asphere_row_command();
   const double v = arg_is_real(0) ? argument_double(0) : 0.0;
   set_asphere_coefficient(current_surface, 4 + 2 * (ccl_command - 682), v);
   if (flag(flag_generated)) return run_setup();

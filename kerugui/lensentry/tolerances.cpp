@@ -34,8 +34,9 @@ int tolerance_data_command() {
     t->value[kind] = value;
     t->status[kind] = status;
     reset_tolerance_entry(kind, current_surface);
+    // A lens file holds each kind's own row, and its TXYC row comes after the surfaces.
     const int partner = coupled_tolerance_kind(kind);
-    if (partner >= 0 && cond_txyc) {
+    if (partner >= 0 && cond_txyc && !reading_lens_file) {
       t->value[partner] = value;
       t->status[partner] = status;
       reset_tolerance_entry(partner, current_surface);

@@ -1,5 +1,6 @@
 #include "lensfiles/lens_reader.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -163,12 +164,25 @@ void run_text(const std::string& text) {
   std::fclose(stream);
 }
 
+// The command of a row. A keyword with a running index in its name (GNZ3, AVX1) is the
+// command named with "_" in place of its one to four digits.
+int row_command(const char* text) {
+  const int id = ccl_find_command(text);
+  if (id >= 0) return id;
+  std::size_t end = 0;
+  while (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_') ++end;
+  std::size_t digits = end;
+  while (digits > 0 && std::isdigit(static_cast<unsigned char>(text[digits - 1]))) --digits;
+  if (digits == 0 || digits == end || end - digits > 4) return -1;
+  return ccl_find_command((std::string(text, digits) + "_").c_str());
+}
+
 }  // namespace
 
 bool lens_file_line_allowed(const std::string& line) {
   const auto first = line.find_first_not_of(" \t");
   if (first == std::string::npos || line.compare(first, 2, "//") == 0) return true;
-  const int id = ccl_find_command(line.c_str() + first);
+  const int id = row_command(line.c_str() + first);
   if (id < 0 || id >= int(ccl_command_rows.size())) return false;
   return lens_row_slot(ccl_command_rows[id].builtin_slot);
 }

@@ -25,6 +25,11 @@ void write_curvature_rows(int s);
 void write_thickness_rows(int s);
 void write_pickup_row(const char* keyword, int source, double offset, double factor, int s);
 void write_surface_rows(int s, const char* header);
+void write_asphere_rows(int s);
+void write_decenter_rows(int s);
+void write_gradient_rows(int s);
+void write_special_aperture_rows(int s);
+void write_tolerance_rows(int s);
 void write_operating_conditions();
 // The spot-diagram settings that differ from a new lens's, after the lens block.
 void write_spot_settings();

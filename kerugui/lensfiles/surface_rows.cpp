@@ -1,4 +1,5 @@
 // All rows of one surface, in the order that rebuilds it when they run after NXT.
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -69,6 +70,26 @@ void write_surface_flag_rows(const surface_record& r, int s) {
   if (r.note) emit_row("NOT \"" + escape_quotes(r.note) + "\"");
 }
 
+// The polygon's size, then the vertex and face slots in use, numbered from 1.
+void write_polygon_rows(const drawing_polygon_record& p) {
+  emit_row(row_text("BDI %d %d", p.vertex_count, p.face_count));
+  for (int i = 0; i < p.vertex_count; ++i) {
+    const polygon_vertex& v = p.vertices[i];
+    if (v.surface_offset < 0) continue;
+    emit_row(row_text("VX %d ", i + 1) + long_number(v.x) + " " + long_number(v.y) + " " + long_number(v.z) +
+             row_text(" %d", v.surface_offset));
+  }
+  for (int j = 0; j < p.face_count; ++j) {
+    const std::int16_t* f = p.faces[j].vertex;
+    if (f[0] == 0) continue;
+    // A face typed with three vertices closes on its first one: the short row reads back so.
+    if (f[3] == f[0])
+      emit_row(row_text("PF %d %d %d %d", j + 1, f[0], f[1], f[2]));
+    else
+      emit_row(row_text("PF %d %d %d %d %d", j + 1, f[0], f[1], f[2], f[3]));
+  }
+}
+
 }  // namespace
 
 void write_surface_rows(int s, const char* header) {
@@ -83,10 +104,16 @@ void write_surface_rows(int s, const char* header) {
   if (s != 1 && s == stop_surface) emit_row("AST ");
   if (s == reference_surface && reference_surface != stop_surface) emit_row("RFS ");
   if (r.curvature_kind != 1 && r.curvature_kind != 2) write_shape_rows(r);
+  if (r.asphere_record && r.asphere_record->asphere_kind != asphere_standard) write_asphere_rows(s);
+  if (r.coordinate_record) write_decenter_rows(s);
+  if (r.drawing_polygon) write_polygon_rows(*r.drawing_polygon);
+  if (r.grin_record) write_gradient_rows(s);
   if (r.perfect_lens_record) {
     emit_row(row_text("%s  %s", "PFL  ", long_number(r.perfect_lens_record->PFL).c_str()));
     if (differs(r.perfect_lens_record->PFM, 0.0)) emit_value_row("PFM ", r.perfect_lens_record->PFM);
   }
-  write_surface_flag_rows(r, s);
+  if (r.special_aperture_count >= 1 && r.special_apertures) write_special_aperture_rows(s);
   write_element_rows(s);
+  write_surface_flag_rows(r, s);
+  if (r.tolerance_record) write_tolerance_rows(s);
 }

@@ -1,0 +1,230 @@
+// Aspheres, special apertures, gradient media, decentres, drawing polygons and tolerances: the rows a saved lens
+// holds for them, and a lens typed with them comes back from its file as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/preferences.h"
+#include "lens/surface_array.h"
+#include "lens_files_fixture.h"
+#include "lensfiles/lens_reader.h"
+
+namespace {
+
+class surface_data_rows : public lens_files_test {
+ protected:
+  static std::vector<std::string> surface_rows(int s);
+};
+
+// The rows of surface s, without its NXT header, up to the next surface or the conditions.
+std::vector<std::string> surface_data_rows::surface_rows(int s) {
+  const auto all = rows();
+  const std::string first = "NXT  // SRF " + std::to_string(s);
+  auto begin = std::find(all.begin(), all.end(), first);
+  if (begin == all.end()) return {};
+  auto end = std::find_if(begin + 1, all.end(), [](const std::string& r) {
+    return r.rfind("NXT", 0) == 0 || r.rfind("WV", 0) == 0;
+  });
+  return {begin + 1, end};
+}
+
+// Every datum of these kinds of surface data, surface by surface.
+std::vector<double> surface_data() {
+  std::vector<double> d;
+  const int slots = std::max<int>(pref_int(pref_max_wavelengths), wavelength_capacity);
+  for (int s = 0; s <= image_surface; ++s) {
+    const surface_record& r = surface_array[s];
+    d.push_back(r.special_aperture_count);
+    for (int e = 0; e < r.special_aperture_count; ++e) {
+      const special_aperture& a = r.special_apertures[e];
+      d.insert(d.end(), {a.sa_x[0], a.sa_x[1], a.sa_x[2], a.sa_x[3], a.sa_y[0], a.sa_y[1], a.sa_y[2], a.sa_y[3],
+                         a.sa_rotation, double(a.sa_source), double(a.sa_kind), double(a.sa_option),
+                         double(a.sa_group), double(a.sa_source_index)});
+    }
+    if (const grin_record* g = r.grin_record) {
+      d.insert(d.end(), {double(g->kind), double(g->coefficient_count), g->step, g->axial_scale, g->axial_offset,
+                         g->reference_wavelength, double(g->numerator_terms), double(g->denominator_terms)});
+      for (int k = 0; k < 8; ++k) {
+        const int n = g->kind == 13 ? (k < 3 ? g->numerator_terms : k < 6 ? g->denominator_terms : 0) : slots;
+        for (int i = 0; g->coefficients[k] && i < n; ++i) d.push_back(g->coefficients[k][i]);
+      }
+      for (int i = 0; g->polynomial && i < g->coefficient_count && g->kind >= 11; ++i) d.push_back(g->polynomial[i]);
+    } else {
+      d.push_back(-1);
+    }
+    if (const drawing_polygon_record* p = r.drawing_polygon) {
+      d.insert(d.end(), {double(p->vertex_count), double(p->face_count)});
+      for (int i = 0; i < p->vertex_count; ++i) {
+        const polygon_vertex& v = p->vertices[i];
+        d.insert(d.end(), {double(v.surface_offset), v.surface_offset < 0 ? 0 : v.x, v.surface_offset < 0 ? 0 : v.y,
+                           v.surface_offset < 0 ? 0 : v.z});
+      }
+      for (int j = 0; j < p->face_count; ++j)
+        for (int k = 0; k < 4; ++k) d.push_back(p->faces[j].vertex[0] == 0 ? 0 : p->faces[j].vertex[k]);
+    } else {
+      d.push_back(-1);
+    }
+    if (const asphere_record* a = r.asphere_record) {
+      d.insert(d.end(), {double(a->asphere_kind), double(a->base_kind), double(a->working_count), double(a->nominal_count)});
+      d.insert(d.end(), a->nominal, a->nominal + a->nominal_count);
+    } else {
+      d.push_back(-1);
+    }
+    if (const decentre_tilt_record* t = r.coordinate_record) {
+      d.insert(d.end(), {t->DCX, t->DCY, t->DCZ, t->TLA, t->TLB, t->TLC, t->TOX, t->TOY, t->TOZ, double(t->DT),
+                         double(t->pickup_kind), double(t->pickup_kind ? t->ref_surface : 0), double(t->BCR)});
+    } else {
+      d.push_back(-1);
+    }
+    d.push_back(r.global_ref_record ? r.global_ref_record->ref_surface : -1);
+    d.push_back(r.BEN);
+    // A tolerance record without a kind set is the same as none.
+    for (int k = 0; k < tolerance_kind_count; ++k) {
+      const surface_tolerances* t = r.tolerance_record;
+      d.push_back(t ? t->status[k] : 0);
+      d.push_back(t ? t->value[k] : 0.0);
+    }
+  }
+  return d;
+}
+
+struct rows_case {
+  const char* what;
+  std::vector<std::string> typed;  // on surface 2 of a four-surface lens
+  std::vector<std::string> rows;   // surface 2's rows after its medium, curvature and thickness
+  std::vector<std::string> rows3 = {};  // surface 3's, when the typed rows go on to it
+};
+
+// The rows by the layouts their commands read: keyword, blanks, numbers in the long form.
+const rows_case cases[] = {
+    {"a new special aperture writes its shape and action only",
+     {"APN 1"},
+     {"APN  1", "ATP 0 1", "AAC 0 4"}},
+    {"an ellipse writes its non-zero extents, a group and the angle",
+     {"APN 1", "AY1 0 2.5", "AY2 0 -2.5", "AX2 0 1.25", "AAN 0 30", "AGN 0 2", "AAC 0 2"},
+     {"APN  1", "AGN 0 2", "AY1 0 2.5", "AY2 0 -2.5", "AX2 0 1.25", "AAN 0 30.0", "ATP 0 1", "AAC 0 2"}},
+    {"a quadrilateral writes its vertices x before y, entries numbered from 0",
+     {"APN 2", "ATP 1 4", "AVX1 1 -1", "AVY1 1 -1", "AVX2 1 1", "AVY2 1 -1", "AVX3 1 1", "AVY3 1 1", "AVX4 1 -1",
+      "AVY4 1 1", "AAC 1 1"},
+     {"APN  2", "ATP 0 1", "AAC 0 4", "AVX1 1 -1.0", "AVY1 1 -1.0", "AVX2 1 1.0", "AVY2 1 -1.0", "AVX3 1 1.0",
+      "AVY3 1 1.0", "AVX4 1 -1.0", "AVY4 1 1.0", "ATP 1 4", "AAC 1 1"}},
+    {"a picked-up entry writes its source relative to the surface and nothing more",
+     {"APN 1", "AY1 0 3", "NXT", "APN 1", "APK 0 -1 0", "AGN 0 1"},
+     {"APN  1", "AY1 0 3.0", "ATP 0 1", "AAC 0 4"},
+     {"AIR ", "APN  1", "AGN 0 1", "APK 0 -1 0"}},
+    {"a per-wavelength gradient writes the slots that hold a value",
+     {"GDT WOD", "NR1 WV1 1.6", "NR1 WV3 -0.0021"},
+     {"GDT WOD", "DTH  0.1", "NR1 WV1  1.6", "NR1 WV3  -0.0021"}},
+    {"a four-row gradient writes its NZ block before its NR block",
+     {"GDT ARG", "DTH 0.25", "NR2 WV1 0.5", "NZ1 WV2 2"},
+     {"GDT ARG", "DTH  0.25", "NZ1 WV2  2.0", "NR2 WV1  0.5"}},
+    {"a user profile writes its number", {"GDT UGR 3", "DTH -0.05"}, {"GDT UGR  3", "DTH  0.05"}},
+    {"a rational gradient writes its terms after their counts",
+     {"GDT GRM", "GWV 0.5", "GMZ 2", "GNZ3 0.01", "GDS 2 1", "SKA1 1.5", "SKC2 -3", "SLB1 0.75"},
+     {"GDT GRM", "DTH  0.1", "GWV  0.5", "GMZ  2.0", "GNZ3  0.01", "GDS 2 1", "SKA1  1.5", "SKC2  -3.0",
+      "SLB1  0.75"}},
+    {"a grid gradient numbers its radial terms from 1 and its axial terms from 0",
+     {"GDT GRD", "GOZ -1", "GNZ0 1.5", "GRA1 0.1", "GRD4 0.4", "GRB2 0.2"},
+     {"GDT GRD", "DTH  0.1", "GOZ  -1.0", "GNZ0  1.5", "GRA1  0.1", "GRB2  0.2", "GRD4  0.4"}},
+    {"a polygon writes the vertex and face slots in use, a triangle with three vertices",
+     {"BDI 4 3", "VX 1 0 0 0 0", "VX 2 1 0 0 0", "VX 4 0 2.5 -1 1", "PF 2 1 2 4 0", "PF 3 4 2 1 1"},
+     {"BDI 4 3", "VX 1 0.0 0.0 0.0 0", "VX 2 1.0 0.0 0.0 0", "VX 4 0.0 2.5 -1.0 1", "PF 2 1 2 4", "PF 3 4 2 1 1"}},
+    {"a polygon face of four vertices writes all four",
+     {"BDI 4 1", "VX 1 0 0 0 0", "VX 2 1 0 0 0", "VX 3 1 1 0 0", "VX 4 0 1 0 0", "PF 1 1 2 3 4"},
+     {"BDI 4 1", "VX 1 0.0 0.0 0.0 0", "VX 2 1.0 0.0 0.0 0", "VX 3 1.0 1.0 0.0 0", "VX 4 0.0 1.0 0.0 0",
+      "PF 1 1 2 3 4"}},
+    {"a kind named by its word writes the size its count gives and the coefficients that are not zero",
+     {"ASP ARA 6", "AS0 0.5", "AS3 0.001", "AS1 123456"},
+     {"ASP ARA  6", "AS0  0.5", "AS1  1.23456e+05", "AS3  0.001"}},
+    // The kinds with a curvature of their own in x write it first, flat as it is here.
+    {"a toric kind without terms", {"ASP TRX 0"}, {"CVX  0.0", "ASP TRX  0"}},
+    {"a cone names its first value and counts the rest from order 3",
+     {"ASP CNR 6", "CNS 0.5", "ASA3 -0.002"},
+     {"ASP CNR  6", "CNS 0.5", "ASA3  -0.002"}},
+    {"an asymmetric cone writes CNY before CNX and cycles four names per order",
+     {"ASP CNX 3", "CNS 0.1", "CNX 0.2", "CNY 0.3", "ASC3 2", "ASD3 -1"},
+     {"ASP CNX  3", "CNS 0.1", "CNY 0.3", "CNX 0.2", "ASC3  2.0", "ASD3  -1.0"}},
+    {"a biconic's names run C, D, A, B per order",
+     {"ASP BIC 5", "ASB4 -0.5", "ASC5 0.25"},
+     {"CVX  0.0", "ASP BIC  5", "ASB4  -0.5", "ASC5  0.25"}},
+    {"the standard set in its Zernike form carries its sub-kind in the thousands",
+     {"ASP 101 10007", "AS2 0.25"},
+     {"CVX  0.0", "ASP 101  10007", "AS2  0.25"}},
+    {"the standard set of six writes its named terms",
+     {"ASP 101 6", "AD 2e-5", "AG -2e-9"},
+     {"CVX  0.0", "ASP 101  6", "AD   0.00002", "AG   -2.0e-09"}},
+    {"a decentre writes its order and the values that are not zero",
+     {"DCY -1e-7", "TLA 0.25"},
+     {"DT   1", "DCY  -1.0e-07", "TLA  0.25"}},
+    {"the other order, a global reference back from the surface and the return switch",
+     {"DT -1", "GC 1", "TOX 0.5", "BCR"},
+     {"DT   -1", "GC   -1", "TOX  0.5", "BCR"}},
+    {"a bent axis", {"DCX 2", "BEN"}, {"DT   1", "DCX  2.0", "BEN"}},
+    {"a picked-up decentre writes the pickup alone",
+     {"TLB 3", "NXT", "DCX 1", "PK TD -1"},
+     {"DT   1", "TLB  3.0"},
+     {"AIR ", "PK  TD  -1"}},
+    {"tolerances: set kinds by status, held ones with HLD, CDY before CDX",
+     {"TXYC Off", "SPT 0", "THT HLD 0.05", "RDT 0.02", "CDX 0.2", "CDY 0.1", "DCT 0.01"},
+     {"SPT  0.0", "RDT  0.02", "THT HLD  0.05", "DCT  0.01", "CDY  0.1", "CDX  0.2"}},
+};
+
+TEST_F(surface_data_rows, RowsOfEachKindReadBackIntoTheSameLens) {
+  for (const rows_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines = {"LEN NEW \"rows\"", "TH 100", "NXT", "RD 40", "TH 4", "GLA N-BK7", "NXT"};
+    // Surface 2 takes the typed rows; a pickup case types on to surface 3.
+    const bool onto_three = std::find(c.typed.begin(), c.typed.end(), "NXT") != c.typed.end();
+    lines.insert(lines.end(), c.typed.begin(), c.typed.end());
+    for (int s = onto_three ? 3 : 2; s < 4; ++s) lines.push_back("NXT");
+    lines.push_back("END");
+    type(lines);
+    std::vector<std::string> got = surface_rows(2);
+    // Surface 2's own rows come after its medium row.
+    ASSERT_FALSE(got.empty());
+    got.erase(got.begin());
+    EXPECT_EQ(got, c.rows);
+    if (onto_three) {
+      EXPECT_EQ(surface_rows(3), c.rows3);
+    }
+
+    const std::vector<double> typed = surface_data();
+    const std::string written = lens_text();
+    ASSERT_EQ(run("LEN NEW \"other\""), 0);
+    ASSERT_EQ(run("END"), 0);
+    printed();
+    ASSERT_EQ(read_path(write_file("rows.len", written)), 0) << printed();
+    EXPECT_EQ(lens_read_failed_lines, 0) << printed();
+    EXPECT_EQ(surface_data(), typed);
+    EXPECT_EQ(lens_text(), written);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A size beyond what an aspheric record holds (32767 terms) is refused and the surface keeps
+// the record it had: x-y order 300 needs 300 * 303 / 2 + 1 = 45451 terms, a biconic of
+// number 20000 needs 2 * 20000 - 4 = 39996, and the standard set stops at sub-kind 12.
+TEST_F(surface_data_rows, AsphericSizesBeyondARecordAreRefused) {
+  type({"LEN NEW \"sizes\"", "NXT", "ASP ARA 6", "AS1 0.5"});
+  for (const char* line : {"ASP ASX 300", "ASP BIC 20000", "ASP 101 13000", "ASP ISR -1"}) {
+    SCOPED_TRACE(line);
+    EXPECT_NE(run(line), 0);
+    const asphere_record* a = surface(1).asphere_record;
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->asphere_kind, asphere_all_orders);
+    ASSERT_EQ(a->nominal_count, 7);
+    EXPECT_EQ(a->nominal[1], 0.5);
+  }
+  // The largest x-y order that fits: 254 * 257 / 2 + 1 = 32640 terms.
+  ASSERT_EQ(run("ASP AXA 254"), 0);
+  EXPECT_EQ(surface(1).asphere_record->nominal_count, 32640);
+}
+
+}  // namespace
