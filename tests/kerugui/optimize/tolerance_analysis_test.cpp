@@ -123,6 +123,56 @@ TEST_F(tolerance_analysis_test, ImageDistanceFollowsTheParaxialFocus) {
   EXPECT_EQ(surface(3).TH, 0);
 }
 
+// The image-height change of a reduced-angle kick given to the axial ray at surface 1 or 2
+// of the singlet (R +50/-50, thickness 5, index 1.5, image at the back focus): a y-nu trace
+// of the kick alone, n'u' = nu - y (n' - n) / r.
+double image_shift_of_kick(int at, double kick, double bfl) {
+  if (at == 2) return bfl * kick;
+  const double y2 = 5 * kick / 1.5;
+  return y2 + bfl * (kick - y2 * (1 - 1.5) / -50);
+}
+
+// Decentres and tilts seen by a real ray: the axial marginal ray's height on the image as a
+// tolerance operand. A surface of power p decentred by d kicks the ray by d p; tilted by a
+// about its vertex it moves its centre by r a, which kicks by (n' - n) a whatever r is. A
+// narrow beam keeps the real ray paraxial; a decentre across leaves the height alone.
+TEST_F(tolerance_analysis_test, DecentresAndTiltsMoveTheImageByTheirParaxialKick) {
+  const double bfl = back_focus(50, -50, 5, 1.5);
+  char at_focus[40];
+  std::snprintf(at_focus, sizeof at_focus, "TH %.17g", bfl);
+  type({"LEN NEW \"singlet\"", "EBR 0.25", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "DCT 0.01", "DXT 0.03",
+        "TLT 0.05", "NXT", "RD -50", at_focus, "DCT 0.02", "TLT 0.1", "END 3", "OPE NEW", "O 1 \"RAYA\" 1 \"tolop\"",
+        "END"});
+  ASSERT_EQ(run("TOLERANCE_ANALYSIS 0 28"), 0);
+  constexpr double degree = std::numbers::pi / 180;
+  const struct {
+    int kind, surface;
+    double kick;  // 0: no change of the height expected
+    bool signed_kick;
+  } cases[] = {
+      {tol_DCT, 1, 0.01 * 0.5 / 50, true},
+      {tol_DCT, 2, 0.02 * 0.5 / 50, true},
+      {tol_DXT, 1, 0, true},
+      {tol_TLT, 1, 0.5 * 0.05 * degree, false},
+      {tol_TLT, 2, 0.5 * 0.1 * degree, false},
+  };
+  const double reference = image_shift_of_kick(2, 0.01 * 0.5 / 50, bfl);
+  for (const auto& c : cases) {
+    const tolerance_result& r = result(c.kind, c.surface);
+    ASSERT_TRUE(r.valid) << c.kind << " on " << c.surface;
+    const double plus = r.tolop_changes[0], minus = r.tolop_changes[1];
+    const double shift = image_shift_of_kick(c.surface, c.kick, bfl);
+    if (c.kick == 0) {
+      EXPECT_LT(std::fabs(plus) + std::fabs(minus), 1e-3 * reference) << c.kind;
+      continue;
+    }
+    EXPECT_NEAR(c.signed_kick ? plus : std::fabs(plus), shift, 2e-3 * shift) << c.kind << " on " << c.surface;
+    EXPECT_NEAR(minus, -plus, 2e-3 * shift) << c.kind << " on " << c.surface;
+    // The error function is the height's magnitude: it changes with it.
+    EXPECT_GT(std::fabs(r.plus_change), 0.5 * shift) << c.kind << " on " << c.surface;
+  }
+}
+
 struct surface_state {
   double cv, th, cc;
   int curvature_kind, medium_kind;
