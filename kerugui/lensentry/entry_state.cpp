@@ -17,12 +17,14 @@
 #include "lensentry/lens_entry.h"
 #include "lensentry/listing.h"
 #include "lensentry/pickup_removal.h"
+#include "textout/textout.h"
 
 namespace {
 
 constexpr int form_listing = -1, form_new = 1;
-constexpr int msg_new_lens = -496, msg_entry_reopened = -502, msg_surface_prompt = -525;
-constexpr int msg_group_member_prompt = -750, msg_capacity = -474, msg_next_group = -654;
+constexpr int msg_new_lens = -496, msg_entry_reopened = -502, msg_surface_line = -525, msg_surface_prompt = -497;
+constexpr int msg_group_member_line = -750, msg_group_member_prompt = -751;
+constexpr int msg_capacity = -474, msg_next_group = -654;
 constexpr int lens_context = 'L';
 constexpr int cmd_end = 362;
 
@@ -34,9 +36,11 @@ void show_entry_prompt() {
   if (r.group_kind != 0) {
     std::string kind = group_kind_name(r.group_kind, 0);
     kind.erase(kind.find_last_not_of(' ') + 1);
-    print_message_line(msg_group_member_prompt, {current_surface, kind.c_str()});
+    print_message_line(msg_group_member_line, {current_surface, kind.c_str()});
+    msg_prompt(msg_group_member_prompt, {current_surface, kind.c_str()});
   } else {
-    print_message_line(msg_surface_prompt, {current_surface});
+    print_message_line(msg_surface_line, {current_surface});
+    msg_prompt(msg_surface_prompt, {current_surface});
   }
 }
 
@@ -86,9 +90,10 @@ int lens_command() {
     print_message_line(msg_entry_reopened, {});
     current_surface = 0;
   }
-  print_message_line(msg_surface_prompt, {current_surface});
+  print_message_line(msg_surface_line, {current_surface});
   ccl_push_context(lens_context);
   ccl_flag_set(flag_entry_open);
+  if (!flag(flag_generated)) msg_prompt(msg_surface_prompt, {current_surface});
   return 0;
 }
 
@@ -140,8 +145,10 @@ int end_lens_command() {
   echo_entry_int("%s ", cmd_end, image_surface);
   ccl_flag_clear(flag_entry_open);
   ccl_pop_context();
+  msg_prompt(0);
   indices_changed = 1;
   if (result == 0) result = move_group_thickness_to_decenter();
+  refit_gradient_media(flag(flag_setup_suppressed));
   const int setup = run_setup();
   if (result == 0) result = setup;
   // An edit may leave an element drawing on a surface that is no element any more; a lens

@@ -155,4 +155,3 @@ int variables_of_kind_command();
 int add_variables_of_kind_command();
 int open_variables_spreadsheet();
 int open_operands_spreadsheet();
-int conditions_command();
