@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
-#include <new>
 
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
