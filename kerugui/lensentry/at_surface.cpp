@@ -16,7 +16,6 @@
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/media.h"
-#include "textout/textout.h"
 
 namespace {
 
@@ -92,7 +91,7 @@ int at_surface(int surface, bool composed, Inner inner) {
   if (ccl_context_depth > depth) ccl_pop_context();
   if (!entry_was_open) ccl_flag_clear(flag_entry_open);
   if (composed && !at_was_set) ccl_flag_clear(flag_at_surface);
-  msg_prompt(0);
+  show_entry_prompt(0);
   int result = status;
   if (status == 0) result = run_setup();
   tolerance_tables_stale = 1;

@@ -17,7 +17,6 @@
 #include "lensentry/lens_entry.h"
 #include "lensentry/listing.h"
 #include "lensentry/pickup_removal.h"
-#include "textout/textout.h"
 
 namespace {
 
@@ -30,17 +29,17 @@ constexpr int cmd_end = 362;
 
 bool member(int s) { return surface_at(s).group_kind != 0; }
 
-void show_entry_prompt() {
+void prompt_at_current_surface() {
   if (flag(flag_generated) || !flag(flag_entry_open)) return;
   const surface_record& r = surface_at(current_surface);
   if (r.group_kind != 0) {
     std::string kind = group_kind_name(r.group_kind, 0);
     kind.erase(kind.find_last_not_of(' ') + 1);
     print_message_line(msg_group_member_line, {current_surface, kind.c_str()});
-    msg_prompt(msg_group_member_prompt, {current_surface, kind.c_str()});
+    show_entry_prompt(msg_group_member_prompt, {current_surface, kind.c_str()});
   } else {
     print_message_line(msg_surface_line, {current_surface});
-    msg_prompt(msg_surface_prompt, {current_surface});
+    show_entry_prompt(msg_surface_prompt, {current_surface});
   }
 }
 
@@ -56,7 +55,7 @@ void adopt_group_of(int n) {
 void move_to(int n) {
   adopt_group_of(n);
   current_surface = n;
-  show_entry_prompt();
+  prompt_at_current_surface();
 }
 
 void grow_to(int n) {
@@ -93,7 +92,7 @@ int lens_command() {
   print_message_line(msg_surface_line, {current_surface});
   ccl_push_context(lens_context);
   ccl_flag_set(flag_entry_open);
-  if (!flag(flag_generated)) msg_prompt(msg_surface_prompt, {current_surface});
+  if (!flag(flag_generated)) show_entry_prompt(msg_surface_prompt, {current_surface});
   return 0;
 }
 
@@ -122,7 +121,7 @@ int next_surface_command() {
     remove_thickness_pickup(a);
   }
   current_surface = a;
-  show_entry_prompt();
+  prompt_at_current_surface();
   return 0;
 }
 
@@ -145,7 +144,7 @@ int end_lens_command() {
   echo_entry_int("%s ", cmd_end, image_surface);
   ccl_flag_clear(flag_entry_open);
   ccl_pop_context();
-  msg_prompt(0);
+  show_entry_prompt(0);
   indices_changed = 1;
   if (result == 0) result = move_group_thickness_to_decenter();
   refit_gradient_media(flag(flag_setup_suppressed));
