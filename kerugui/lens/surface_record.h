@@ -89,6 +89,7 @@ struct grin_record {
   std::int16_t numerator_terms;          // kind 13 term counts (GDS)
   std::int16_t denominator_terms;
   double* coefficients[8];               // per wavelength (NR1..NR4, NZ1..NZ4) or per power (kind 13)
+  double* slot_wavelengths;              // the wavelength each coefficient slot belongs to; -1 unused
   double* polynomial;                    // 28 doubles (GNZ, GRA .. GRD)
   char* user_function;                   // kinds 7 and 12
 };

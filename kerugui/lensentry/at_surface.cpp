@@ -91,6 +91,7 @@ int at_surface(int surface, bool composed, Inner inner) {
   if (ccl_context_depth > depth) ccl_pop_context();
   if (!entry_was_open) ccl_flag_clear(flag_entry_open);
   if (composed && !at_was_set) ccl_flag_clear(flag_at_surface);
+  show_entry_prompt(0);
   int result = status;
   if (status == 0) result = run_setup();
   tolerance_tables_stale = 1;

@@ -40,7 +40,7 @@ void register_lensentry_builtins() {
       {134, &surface_command_at},      {135, &surface_command_at2},     {136, &surface_glass_at},
       {137, &surface_value_command_at}, {138, &surface_pickup_at},      {139, &system_data_command},     {140, &insert_delete_surfaces_command},
       {141, &wavelengths_command},     {142, &tolerance_data_command},     {143, &operating_conditions_command}, {144, &reverse_surfaces_command},
-      {145, &flip_surface_signs_command}, {147, &group_range_command},      {148, &drawing_conditions_command}, {150, &spot_settings_command},
+      {145, &flip_surface_signs_command}, {147, &group_range_command},      {148, &drawing_conditions_command}, {149, &optimization_conditions_command}, {150, &spot_settings_command},
       {151, &lens_command},            {152, &new_lens_command},        {158, &next_surface_command},
       {159, &end_lens_command},        {160, &surface_value_command},   {163, &glass_command},
       {164, &model_glass_command},     {165, &nearest_catalog_glass_command},     {168, &pickup_command},          {169, &surface_solve_options_command},

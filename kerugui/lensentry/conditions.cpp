@@ -12,17 +12,23 @@
 #include "ccl/choice_lists.h"
 #include "analysis/spot_settings.h"
 #include "lens/entry_echo.h"
+#include "lens/condition_records.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
+#include "optimize/optimize.h"
 
 namespace {
 
 constexpr int switch_descriptor = 339, evza_descriptor = 519, apodisation_descriptor = 2461;
 constexpr int msg_aiming_switched = -1159;
 constexpr int cmd_raim = 552;
+enum optimization_command : int {
+  cmd_opdf = 535, cmd_opvi = 545, cmd_opvd = 546, cmd_opss = 547, cmd_opoc = 548, cmd_opct = 911, cmd_opac = 912,
+  cmd_opzw = 913,
+};
 
 enum operating_command : int {
   cmd_txyc = 499, cmd_ttun = 500, cmd_ref_sphere_off = 549, cmd_wrsp = 550, cmd_wide_angle = 551,
@@ -44,8 +50,8 @@ std::string item_for(int descriptor, int value) {
   return {};
 }
 
-void echo_switch(int command, int value) {
-  print_entry_label("%-18s      ", command);
+void echo_switch(int command, int value, const char* label = "%-18s      ") {
+  print_entry_label(label, command);
   lens_services.print_formatted("%3s\n", item_for(switch_descriptor, value).c_str());
 }
 
@@ -186,7 +192,35 @@ void spot_setting(int command) {
   lens_services.print_formatted("%3s\n", item_for(switch_descriptor, *field != 0).c_str());
 }
 
+// The value an optimization condition holds now, as the command echoes it.
+void echo_optimization_condition(int command, const opt_conditions_record& c) {
+  const double reals[] = {c.damping, c.initial_damping, c.damping_scale, c.derivative_increment, c.penalty_weight,
+                          c.stop_change, c.thickness_bounds[0], c.thickness_bounds[1], c.thickness_bounds[2],
+                          c.thickness_bounds[3]};
+  switch (command) {
+    case cmd_opvi: echo_switch(command, c.auto_steps, "%-15s         "); return;
+    case cmd_opvd: echo_switch(command, c.derivative_scaling, "%-15s         "); return;
+    case cmd_opss: echo_switch(command, c.plain_sum, "%-15s         "); return;
+    case cmd_opac: echo_switch(command, c.opt_aperture_check, "%-15s         "); return;
+    case cmd_opzw: echo_switch(command, c.zero_failed_weights, "%-15s         "); return;
+    case cmd_opct: echo_entry_real("%-15s", command, c.constraint_tolerance); return;
+    case cmd_opoc:
+      print_entry_label("%-15s", command);
+      lens_services.print_formatted(" %s\n", c.operand_procedure);
+      return;
+    default:
+      if (command >= cmd_opdf && command < cmd_opvi) echo_entry_real("%-15s", command, reals[command - cmd_opdf]);
+  }
+}
+
 }  // namespace
+
+int optimization_conditions_command() {
+  quiet_when_generated quiet;
+  const int status = conditions_command();
+  if (status == 0 && opt_conditions && !flag(flag_generated)) echo_optimization_condition(ccl_command, *opt_conditions);
+  return status;
+}
 
 // Spot settings 567-575; all but the transfer-function values and the display switch make
 // the next analysis regenerate the spot diagram.

@@ -10,6 +10,8 @@ int system_data_command();
 int wavelengths_command();
 int operating_conditions_command();
 int spot_settings_command();
+// Slot 149: the optimizer stores the condition, entry echoes it.
+int optimization_conditions_command();
 int group_range_command();
 int group_entry_command();
 int surface_value_command();

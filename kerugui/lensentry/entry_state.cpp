@@ -21,22 +21,25 @@
 namespace {
 
 constexpr int form_listing = -1, form_new = 1;
-constexpr int msg_new_lens = -496, msg_entry_reopened = -502, msg_surface_prompt = -525;
-constexpr int msg_group_member_prompt = -750, msg_capacity = -474, msg_next_group = -654;
+constexpr int msg_new_lens = -496, msg_entry_reopened = -502, msg_surface_line = -525, msg_surface_prompt = -497;
+constexpr int msg_group_member_line = -750, msg_group_member_prompt = -751;
+constexpr int msg_capacity = -474, msg_next_group = -654;
 constexpr int lens_context = 'L';
 constexpr int cmd_end = 362;
 
 bool member(int s) { return surface_at(s).group_kind != 0; }
 
-void show_entry_prompt() {
+void prompt_at_current_surface() {
   if (flag(flag_generated) || !flag(flag_entry_open)) return;
   const surface_record& r = surface_at(current_surface);
   if (r.group_kind != 0) {
     std::string kind = group_kind_name(r.group_kind, 0);
     kind.erase(kind.find_last_not_of(' ') + 1);
-    print_message_line(msg_group_member_prompt, {current_surface, kind.c_str()});
+    print_message_line(msg_group_member_line, {current_surface, kind.c_str()});
+    show_entry_prompt(msg_group_member_prompt, {current_surface, kind.c_str()});
   } else {
-    print_message_line(msg_surface_prompt, {current_surface});
+    print_message_line(msg_surface_line, {current_surface});
+    show_entry_prompt(msg_surface_prompt, {current_surface});
   }
 }
 
@@ -52,7 +55,7 @@ void adopt_group_of(int n) {
 void move_to(int n) {
   adopt_group_of(n);
   current_surface = n;
-  show_entry_prompt();
+  prompt_at_current_surface();
 }
 
 void grow_to(int n) {
@@ -86,9 +89,10 @@ int lens_command() {
     print_message_line(msg_entry_reopened, {});
     current_surface = 0;
   }
-  print_message_line(msg_surface_prompt, {current_surface});
+  print_message_line(msg_surface_line, {current_surface});
   ccl_push_context(lens_context);
   ccl_flag_set(flag_entry_open);
+  if (!flag(flag_generated)) show_entry_prompt(msg_surface_prompt, {current_surface});
   return 0;
 }
 
@@ -117,7 +121,7 @@ int next_surface_command() {
     remove_thickness_pickup(a);
   }
   current_surface = a;
-  show_entry_prompt();
+  prompt_at_current_surface();
   return 0;
 }
 
@@ -140,8 +144,10 @@ int end_lens_command() {
   echo_entry_int("%s ", cmd_end, image_surface);
   ccl_flag_clear(flag_entry_open);
   ccl_pop_context();
+  show_entry_prompt(0);
   indices_changed = 1;
   if (result == 0) result = move_group_thickness_to_decenter();
+  refit_gradient_media(flag(flag_setup_suppressed));
   const int setup = run_setup();
   if (result == 0) result = setup;
   // An edit may leave an element drawing on a surface that is no element any more; a lens

@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "ccl/ccl_flags.h"
+#include "ccl/messages.h"
 #include "ccl/ccl_values.h"
 #include "ccl/text_arguments.h"
 #include "lens/lens_constants.h"
@@ -13,6 +15,7 @@
 #include "lens/lens_services.h"
 #include "lens/lens_setup.h"
 #include "lens/preferences.h"
+#include "textout/textout.h"
 #include "lens/surface_array.h"
 
 bool arg_present(int i) { return builtin_argument(i) != nullptr; }
@@ -35,6 +38,12 @@ quiet_when_generated::quiet_when_generated() : switched_(flag(flag_generated)) {
 
 quiet_when_generated::~quiet_when_generated() {
   if (switched_) set_pref_bool(pref_output_enabled, ccl_on);
+}
+
+void show_entry_prompt(int message, message_args args) {
+  const std::string prepared = msg_buffer;
+  msg_prompt(message, args);
+  msg_buffer = prepared;
 }
 
 void print_message_line(int message, message_args args) {

@@ -47,6 +47,9 @@ class quiet_when_generated {
   bool switched_;
 };
 
+// Shows message n as the prompt (0: the plain prompt). The prompt shares the message buffer
+// with prepared error texts, and a refusal prepared just before must keep its text.
+void show_entry_prompt(int message, message_args args = {});
 // Prints message n as a line of its own.
 void print_message_line(int message, message_args args = {});
 // Formats message n with the surface and returns -9998.

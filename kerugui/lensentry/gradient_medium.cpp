@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
@@ -19,6 +21,7 @@
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
+#include "lensentry/surface_release.h"
 
 namespace {
 
@@ -28,6 +31,7 @@ enum command_number : int {
   cmd_grd = 937,
 };
 
+constexpr int msg_no_coefficients_for_wavelength = -1397;
 constexpr int msg_coefficient = -595, msg_no_coefficients = -596, msg_not_on_surface = -665, msg_bad_slot = -666;
 constexpr int kind_grid = 11, kind_user_profile = 12, kind_rational = 13;
 constexpr int grid_block = 28, rational_block = 12, axial_terms = 12;
@@ -53,19 +57,6 @@ int rows_of_kind(int kind) {
   }
 }
 
-void release_record(surface_record& r) {
-  grin_record* g = r.grin_record;
-  if (!g) return;
-  for (double*& row : g->coefficients) {
-    std::free(row);
-    row = nullptr;
-  }
-  std::free(g->polynomial);
-  std::free(g->user_function);
-  std::free(g);
-  r.grin_record = nullptr;
-}
-
 double* zeros(int n) { return static_cast<double*>(std::calloc(static_cast<std::size_t>(std::max(n, 1)), sizeof(double))); }
 
 // A record of the kind with every array its kind reads, or null when memory ran out (nothing
@@ -82,10 +73,19 @@ grin_record* new_record(int kind, int count) {
   bool complete = true;
   for (int k = 0; k < rows_of_kind(kind); ++k) complete = complete && (g->coefficients[k] = zeros(wavelength_slots()));
   if (kind >= kind_grid) complete = complete && (g->polynomial = zeros(g->coefficient_count));
-  if (complete) return g;
+  // The slots of the per-wavelength kinds belong to the lens's wavelengths of the moment;
+  // the other kinds keep one unused entry per coefficient.
+  const bool per_wavelength = kind < kind_grid;
+  const int slots = per_wavelength ? wavelength_slots() : std::max(g->coefficient_count, 1);
+  complete = complete && (g->slot_wavelengths = zeros(slots));
+  if (complete) {
+    for (int i = 0; i < slots; ++i)
+      g->slot_wavelengths[i] = per_wavelength && i < num_wavelengths ? wavelength_table[i].wavelength : -1.0;
+    return g;
+  }
   surface_record holder{};
   holder.grin_record = g;
-  release_record(holder);
+  free_gradient_record(holder);
   return nullptr;
 }
 
@@ -186,7 +186,7 @@ int set_indexed(grin_record& g, int command) {
 }
 
 int delete_record(int surface) {
-  release_record(surface_at(surface));
+  free_gradient_record(surface_at(surface));
   if (!flag(flag_generated)) print_entry_label("%s\n", ccl_command);
   return 0;
 }
@@ -220,7 +220,7 @@ bool takes_wavelength_tag(int command) { return command == cmd_nr1 || (command >
 int create_gradient_record(int surface, int kind, int count) {
   quiet_when_generated quiet;
   surface_record& r = surface_at(surface);
-  release_record(r);
+  free_gradient_record(r);
   const int k = kind == 0 ? 2 : kind;
   r.grin_record = new_record(k, count);
   int status = 0;
@@ -273,4 +273,66 @@ int gradient_medium_command() {
   }
   if (status == 0 && flag(flag_generated)) status = run_setup();
   return status;
+}
+
+void sync_gradient_wavelengths(int surface) {
+  grin_record* g = surface_at(surface).grin_record;
+  if (!g || !g->slot_wavelengths || num_wavelengths <= 1) return;
+  // The user-function kind and the kinds without per-wavelength rows keep their data as it is.
+  const int rows = g->kind == 7 ? 0 : rows_of_kind(g->kind);
+  if (rows == 0) return;
+  const int capacity = wavelength_slots();
+  double* list = g->slot_wavelengths;
+  int n = 0;
+  while (n < capacity && list[n] >= 0) ++n;
+  std::vector<double> old_list;
+  std::vector<double> old_rows;
+  try {
+    old_list.assign(list, list + n);
+    old_rows.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(capacity), 0.0);
+  } catch (const std::bad_alloc&) {
+    lens_services.msg_box(entry_no_memory, {});
+    return;
+  }
+  auto old_value = [&](int row, int j) -> double& { return old_rows[static_cast<std::size_t>(row * capacity + j)]; };
+  for (int row = 0; row < rows; ++row)
+    for (int j = 0; j < n && g->coefficients[row]; ++j) old_value(row, j) = g->coefficients[row][j];
+  auto take = [&](int position, double wavelength, int j) {
+    list[position] = wavelength;
+    for (int row = 0; row < rows; ++row)
+      if (g->coefficients[row]) g->coefficients[row][position] = j < 0 ? 0.0 : old_value(row, j);
+  };
+  const int in_use = std::min<int>(num_wavelengths, capacity);
+  for (int k = 0; k < in_use; ++k) list[k] = -1.0;
+  int next_free = in_use;
+  for (int j = 0; j < n; ++j) {
+    bool matched = false;
+    for (int k = 0; k < in_use; ++k) {
+      if (std::fabs(wavelength_table[k].wavelength - old_list[static_cast<std::size_t>(j)]) > 1e-40) continue;
+      take(k, wavelength_table[k].wavelength, j);
+      matched = true;
+    }
+    // A wavelength the lens no longer uses keeps its coefficients behind those in use, so
+    // that bringing it back brings them back.
+    if (!matched && next_free < capacity) take(next_free++, old_list[static_cast<std::size_t>(j)], j);
+  }
+  int empty = 0;
+  for (int k = 0; k < in_use; ++k) {
+    if (list[k] >= 0) continue;
+    take(k, wavelength_table[k].wavelength, -1);
+    ++empty;
+  }
+  if (empty > 0) lens_services.msg_box(msg_no_coefficients_for_wavelength, {surface});
+}
+
+void refit_gradient_media(bool overwrite_slots) {
+  for (int s = 1; s < image_surface; ++s) {
+    grin_record* g = surface_at(s).grin_record;
+    if (!g) continue;
+    // Coefficients read from a lens file were written for the file's wavelengths, slot by slot.
+    if (overwrite_slots && num_wavelengths > 1 && g->slot_wavelengths && g->kind != 7 && g->kind < kind_grid) {
+      for (int k = 0; k < num_wavelengths && k < wavelength_slots(); ++k) g->slot_wavelengths[k] = wavelength_table[k].wavelength;
+    }
+    sync_gradient_wavelengths(s);
+  }
 }

@@ -53,15 +53,20 @@ const char* group_kind_name(int kind, int upper) {
   return name;
 }
 
+// A group that lost its first member starts at its earliest member still in the group, never
+// at the surface before it, which belongs to no group.
 int group_start_surface(int s) {
+  if (!member(s)) return 0;
   while (s > 0 && surface_at(s).group_role != role_first && member(s - 1)) --s;
   return s;
 }
 
 int group_end_surface(int s) {
+  if (!member(s)) return 0;
   while (s < image_surface && surface_at(s).group_role != role_last && member(s + 1)) {
+    const int role = surface_at(s + 1).group_role;
+    if (role != role_inner && role != role_last) return s;
     ++s;
-    if (surface_at(s).group_role == role_first) return s - 1;
   }
   return s;
 }

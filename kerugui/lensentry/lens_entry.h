@@ -72,5 +72,12 @@ int alloc_surface_asphere(int surface, int kind, int order);
 // A new gradient record of the kind (0 means 2; count only for the user profile, kind 12):
 // 0, or -508 with no record left behind.
 int create_gradient_record(int surface, int kind, int count);
+// Brings the surface's per-wavelength gradient coefficients to the lens's wavelengths: a
+// wavelength kept keeps its coefficients, one dropped moves behind those in use, a new one
+// gets zeros (reported).
+void sync_gradient_wavelengths(int surface);
+// The same for every surface with a gradient medium; overwrite_slots first takes the slots as
+// the lens's wavelengths position by position (coefficients just read from a lens file).
+void refit_gradient_media(bool overwrite_slots);
 // The defaults of a new special-aperture entry.
 void init_special_aperture(int surface, int entry);

@@ -16,6 +16,15 @@ void release(T*& pointer) {
 
 }  // namespace
 
+void free_gradient_record(surface_record& r) {
+  if (!r.grin_record) return;
+  for (double*& row : r.grin_record->coefficients) release(row);
+  release(r.grin_record->slot_wavelengths);
+  release(r.grin_record->polynomial);
+  release(r.grin_record->user_function);
+  release(r.grin_record);
+}
+
 void free_surface_data(surface_record& r) {
   release(r.note);
   release(r.note_aux);
@@ -27,12 +36,7 @@ void free_surface_data(surface_record& r) {
   release(r.hologram_record);
   release(r.coordinate_record);
   release(r.extra_record);
-  if (r.grin_record) {
-    for (double*& row : r.grin_record->coefficients) release(row);
-    release(r.grin_record->polynomial);
-    release(r.grin_record->user_function);
-    release(r.grin_record);
-  }
+  free_gradient_record(r);
   release(r.tolerance_record);
   free_element_record(r.element_record);
   release(r.return_record);

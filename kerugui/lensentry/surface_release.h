@@ -6,3 +6,5 @@
 // Frees every block the record owns (texts, lists, special records) and clears the pointers;
 // borrowed arrays (indices, transmissions) are only forgotten.
 void free_surface_data(surface_record& r);
+// Frees the surface's gradient-medium record with its arrays; the pointer is cleared.
+void free_gradient_record(surface_record& r);

@@ -130,7 +130,9 @@ int wavelengths_command() {
   glass_table_changed = 1;
   item_dimensions_stale = 1;
   tolerance_tables_stale = 1;
+  // Inside typed entry END re-fits the gradient media once the wavelengths are settled.
   if (!flag(flag_entry_open) || flag(flag_generated)) {
+    refit_gradient_media(false);
     return run_setup();
   }
   return 0;

@@ -6,7 +6,6 @@
 
 void register_optimize_builtins() {
   ccl_builtin_table[86] = &list_variable_types_command;
-  ccl_builtin_table[149] = &conditions_command;
   ccl_builtin_table[186] = &define_operand2_command;
   ccl_builtin_table[187] = &define_operand_command;
   ccl_builtin_table[188] = &operands_block_command;

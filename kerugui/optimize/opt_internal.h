@@ -164,4 +164,3 @@ int axial_spot_size_function();
 int add_variables_of_kind_command();
 int open_variables_spreadsheet();
 int open_operands_spreadsheet();
-int conditions_command();

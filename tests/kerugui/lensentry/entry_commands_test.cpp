@@ -10,6 +10,7 @@
 #include "lens/surface_array.h"
 #include "raytrace/ray_trace.h"
 #include "lens_entry_fixture.h"
+#include "lensentry/lens_entry.h"
 
 namespace {
 
@@ -126,6 +127,33 @@ TEST_F(entry_commands, EndPlacesANonSequentialGroupByDecentres) {
   EXPECT_EQ(surface(1).coordinate_record, nullptr);
   type({"LEN", "END"});
   EXPECT_EQ(surface(4).coordinate_record->DCZ, 10.0);
+}
+
+TEST_F(entry_commands, GroupBoundsFollowTheRolesOfTheMembers) {
+  struct bounds_case {
+    const char* what;
+    int roles[9];  // group role per surface 0..8; 0 is no member, any other a member of kind 2
+    int surface, start, end;
+  };
+  const bounds_case cases[] = {
+      {"element 3-6, inner", {0, 0, 0, 1, 2, 2, 3, 0, 0}, 5, 3, 6},
+      {"element 3-6, first", {0, 0, 0, 1, 2, 2, 3, 0, 0}, 3, 3, 6},
+      {"element 3-6, last", {0, 0, 0, 1, 2, 2, 3, 0, 0}, 6, 3, 6},
+      {"first member lost", {0, 0, 0, 0, 2, 2, 3, 0, 0}, 5, 4, 6},
+      {"last member missing", {0, 0, 0, 1, 2, 2, 0, 0, 0}, 3, 3, 5},
+      {"next group starts at once", {0, 0, 1, 2, 1, 3, 0, 0, 0}, 2, 2, 3},
+      {"second of two groups", {0, 0, 1, 2, 1, 3, 0, 0, 0}, 5, 4, 5},
+      {"no member", {0, 0, 0, 1, 2, 2, 3, 0, 0}, 2, 0, 0},
+  };
+  for (const bounds_case& c : cases) {
+    type({"LEN NEW \"\"", "END 8"});
+    for (int s = 0; s <= 8; ++s) {
+      surface(s).group_kind = static_cast<byte_t>(c.roles[s] != 0 ? 2 : 0);
+      surface(s).group_role = static_cast<byte_t>(c.roles[s]);
+    }
+    EXPECT_EQ(group_start_surface(c.surface), c.start) << c.what;
+    EXPECT_EQ(group_end_surface(c.surface), c.end) << c.what;
+  }
 }
 
 TEST_F(entry_commands, NxtAndEndRefuseWhatTheSurfaceArrayCannotHold) {

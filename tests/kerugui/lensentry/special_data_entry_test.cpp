@@ -1,6 +1,9 @@
 // Special apertures, gradient media and drawing polygons typed at the current surface.
 #include <cmath>
 #include <string>
+#include <vector>
+
+#include "ccl/ccl_flags.h"
 
 #include "lens/lens_globals.h"
 #include "lens/surface_record.h"
@@ -154,6 +157,91 @@ TEST_F(special_data_entry, CoefficientsGoToTheSlotTheirTagNames) {
   EXPECT_EQ(surface(1).grin_record->polynomial[16 + 2], 1.7);
   EXPECT_EQ(surface(1).grin_record->polynomial[2 + 8], 0.5);
   type({"END"});
+}
+
+// A radial record whose first two rows hold, per slot, values that name the slot's
+// wavelength (row 1 = 10 x wavelength, row 2 = 100 x wavelength), so a value shows which
+// wavelength it followed.
+class gradient_refit : public lens_entry_test {
+ protected:
+  static void type_refit_lens() {
+    type({"LEN NEW \"\"", "WV 0.5876 0.4861 0.6563", "NXT", "GDT SEL", "NR1 WV1 5.876", "NR1 WV2 4.861",
+          "NR1 WV3 6.563", "NR2 WV1 58.76", "NR2 WV2 48.61", "NR2 WV3 65.63", "NXT", "TH 10", "NXT", "END"});
+  }
+};
+
+TEST_F(special_data_entry, NewGradientRecordsTakeTheLensWavelengthsAsTheirSlots) {
+  type({"LEN NEW \"\"", "WV 0.55 0.65", "NXT", "GDT SEL"});
+  const double* slots = surface(1).grin_record->slot_wavelengths;
+  ASSERT_NE(slots, nullptr);
+  EXPECT_EQ(slots[0], 0.55);
+  EXPECT_EQ(slots[1], 0.65);
+  EXPECT_EQ(slots[2], -1.0);
+  type({"GDT GRM"});
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(surface(1).grin_record->slot_wavelengths[i], -1.0) << i;
+  type({"END"});
+}
+
+TEST_F(gradient_refit, ANewWavelengthSetRefitsTheGradientCoefficients) {
+  struct refit_case {
+    const char* wavelengths;
+    std::vector<double> slots;  // expected slot wavelengths, in order
+    bool empty_reported;
+  };
+  const refit_case cases[] = {
+      // The two kept wavelengths keep their values in the new order, the dropped one moves
+      // behind them, the new one is empty.
+      {"WV 0.4861 0.5876 0.55", {0.4861, 0.5876, 0.55, 0.6563}, true},
+      {"WV 0.6563 0.5876 0.4861", {0.6563, 0.5876, 0.4861}, false},
+      {"WV 0.5876 0.6563", {0.5876, 0.6563, 0.4861}, false},
+      // One wavelength leaves the record alone.
+      {"WV 0.55", {0.5876, 0.4861, 0.6563}, false},
+  };
+  for (const refit_case& c : cases) {
+    type_refit_lens();
+    printed();
+    type({c.wavelengths});
+    const grin_record* g = surface(1).grin_record;
+    for (std::size_t k = 0; k < c.slots.size(); ++k) {
+      const double w = c.slots[k];
+      EXPECT_EQ(g->slot_wavelengths[k], w) << c.wavelengths << " slot " << k;
+      const bool empty = w == 0.55;
+      EXPECT_NEAR(g->coefficients[0][k], empty ? 0.0 : 10 * w, 1e-12) << c.wavelengths << " slot " << k;
+      EXPECT_NEAR(g->coefficients[1][k], empty ? 0.0 : 100 * w, 1e-12) << c.wavelengths << " slot " << k;
+    }
+    EXPECT_EQ(g->slot_wavelengths[c.slots.size()], -1.0) << c.wavelengths;
+    EXPECT_EQ(reported("box", -1397), c.empty_reported) << c.wavelengths;
+  }
+}
+
+TEST_F(gradient_refit, InsideEntryTheRefitWaitsForEnd) {
+  type_refit_lens();
+  type({"LEN", "WV 0.4861 0.5876"});
+  EXPECT_EQ(surface(1).grin_record->slot_wavelengths[0], 0.5876);
+  type({"END"});
+  const grin_record* g = surface(1).grin_record;
+  EXPECT_EQ(g->slot_wavelengths[0], 0.4861);
+  EXPECT_NEAR(g->coefficients[0][0], 4.861, 1e-12);
+  EXPECT_EQ(g->slot_wavelengths[2], 0.6563);
+  EXPECT_NEAR(g->coefficients[0][2], 6.563, 1e-12);
+  EXPECT_FALSE(reported("box", -1397));
+}
+
+TEST_F(gradient_refit, ALensFileEndTakesItsSlotsAsTheFileWavelengths) {
+  // While a file is read its coefficient rows were written slot by slot for its own
+  // wavelengths, whatever the record was made with.
+  type_refit_lens();
+  ccl_flag_set(59);
+  type({"LEN", "WV 0.45 0.5 0.6", "END"});
+  ccl_flag_clear(59);
+  const grin_record* g = surface(1).grin_record;
+  const double expected[] = {0.45, 0.5, 0.6};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(g->slot_wavelengths[k], expected[k]) << k;
+    EXPECT_NE(g->coefficients[0][k], 0.0) << k;
+  }
+  EXPECT_NEAR(g->coefficients[0][1], 4.861, 1e-12);
+  EXPECT_FALSE(reported("box", -1397));
 }
 
 TEST_F(special_data_entry, PolygonFacesNameVerticesInUse) {
