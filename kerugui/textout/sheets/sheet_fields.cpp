@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <optional>
+#include <cstring>
 
 #include "textout/sheets/sheet_cells.h"
+#include "textout/sheets/sheet_levels.h"
+#include "textout/sheets/sheet_mouse.h"
 #include "textout/text_area.h"
 
 namespace {
@@ -95,7 +98,52 @@ bool take(text_area& a, int k, const std::optional<field>& f, int caret) {
   return true;
 }
 
+// Kinds a click on a label may snap to: values and commands, not buttons or row numbers.
+bool snap_kind(int code) {
+  const int kind = field_kind(code);
+  return kind <= 3 || kind == 8 || kind == 9;
+}
+
+// The field at a column of line k, or the one a click on its label means: the next field
+// to the right with no bar between, on the line's text.
+std::optional<field> field_at_column(text_area& a, int k, int column, bool snap) {
+  if (const auto f = containing(a, k, column); f) return f;
+  const char* text = a.line(line_slot(a, k));
+  if (!snap || column >= static_cast<int>(std::strlen(text))) return std::nullopt;
+  for (int n = 0; n < field_count(a, k); ++n) {
+    const field f = field_at(a, k, n);
+    if (f.start <= column) continue;
+    if (std::memchr(text + column, '|', static_cast<std::size_t>(f.start - column))) return std::nullopt;
+    if (f.code & skip_bit || !snap_kind(f.code)) return std::nullopt;
+    return f;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+bool hit_test_field(int x, int y, sheet_cell& cell) {
+  cell.field_code = 0;
+  text_area* found = current_area;
+  if (!found) return false;
+  if (found == &text_areas[3] && heading_area.visible_rows > 0 && y < found->top_margin) found = &heading_area;
+  text_area& a = *found;
+  if (a.capacity <= 0 || a.visible_rows <= 0) return false;
+  const int column = (a.char_width * a.first_column + x - a.left_margin) / std::max(a.char_width, 1);
+  const int offset = y - a.top_margin;
+  if (x - a.left_margin + a.char_width * a.first_column < 0 || offset < 0) return false;
+  const int row = offset / std::max(a.row_height, 1);
+  if (row >= a.visible_rows || row >= lines_from_top(a)) return false;
+  // The lowest pixel rows of a sheet row are the gap between rows.
+  if (offset % a.row_height >= a.char_height + 3) return false;
+  const int k = order_of_slot(a, a.top_line) + row;
+  const bool active = &a == &heading_area || a.number == active_area;
+  const bool snap = active && sheet_levels[sheet_level].no_snap == 0;
+  const auto f = field_at_column(a, k, column, snap);
+  if (!f) return false;
+  fill_cell(a, k, *f, std::max(column, f->start), cell);
+  return true;
+}
 
 bool find_field() {
   if (cursor_cell.field_code == 0) return false;
