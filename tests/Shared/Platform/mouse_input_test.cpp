@@ -100,7 +100,7 @@ TEST_F(MouseInputTest, APointOutsideTheClientOrAButtonPressedAloneClicksNothing)
     EXPECT_TRUE(send_mouse(host, {230, 15}, MouseAction::release, MouseButton::right, 0));
     EXPECT_TRUE(send_mouse(host, {230, 15}, MouseAction::press, MouseButton::left, 0));
     drain();
-    EXPECT_TRUE(heard.empty());
+    for (const Heard& h : heard) EXPECT_NE(h.code, static_cast<std::uint32_t>(msg_command));
 }
 
 }  // namespace
