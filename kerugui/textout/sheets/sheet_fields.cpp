@@ -46,6 +46,8 @@ void fill_cell(text_area& a, int k, const field& f, int caret, sheet_cell& c) {
   c.in_heading = &a == &heading_area ? 1 : 0;
 }
 
+int middle_column() { return (current_cell.start_column + current_cell.end_column) / 2; }
+
 text_area& active_record() { return *area_record(active_area == 4 ? 4 : 3); }
 
 bool headings_shown() { return active_area == 3 && heading_area.visible_rows > 0 && heading_area.line_count > 0; }
@@ -120,6 +122,21 @@ std::optional<field> field_at_column(text_area& a, int k, int column, bool snap)
   return std::nullopt;
 }
 
+// From line first on in the direction, the field under the column (or nearest it), as Up
+// and Down look for it.
+bool vertical_search(text_area& a, int first, int column, bool forwards) {
+  const int step = forwards ? 1 : -1;
+  for (int k = first; k >= 0 && k < a.line_count; k += step) {
+    if (take(a, k, containing(a, k, column), column)) return true;
+    // A field straight above or below two lines away beats a misaligned one on this line.
+    const int next = k + step;
+    if (next >= 0 && next < a.line_count && take(a, next, containing(a, next, column), column)) return true;
+    if (take(a, k, horizontal(a, k, column, false), column)) return true;
+    if (take(a, k, horizontal(a, k, column, true), column)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool hit_test_field(int x, int y, sheet_cell& cell) {
@@ -184,17 +201,7 @@ bool move_cursor_by_key(int key, int area) {
     }
     return false;
   }
-  const int column = (current_cell.start_column + current_cell.end_column) / 2;
-  const int step = forwards ? 1 : -1;
-  for (int k = k0 + step; k >= 0 && k < a.line_count; k += step) {
-    if (take(a, k, containing(a, k, column), column)) return true;
-    // A field straight above or below two lines away beats a misaligned one on this line.
-    const int next = k + step;
-    if (next >= 0 && next < a.line_count && take(a, next, containing(a, next, column), column)) return true;
-    if (take(a, k, horizontal(a, k, column, false), column)) return true;
-    if (take(a, k, horizontal(a, k, column, true), column)) return true;
-  }
-  return false;
+  return vertical_search(a, k0 + (forwards ? 1 : -1), (current_cell.start_column + current_cell.end_column) / 2, forwards);
 }
 
 bool area_cursor_key(int key) {
@@ -207,7 +214,10 @@ bool area_cursor_key(int key) {
     } else {
       // Up from the first scrolling row goes on into the heading lines.
       moved = move_cursor_by_key(key, 3);
-      if (!moved) {
+      if (!moved && key == vk_up && saved != 0) {
+        // Up from the first scrolling row keeps its column into the heading lines.
+        moved = vertical_search(heading_area, heading_area.line_count - 1, middle_column(), false);
+      } else if (!moved) {
         current_cell.field_code = 0;
         moved = move_cursor_by_key(key, heading_area_number);
       }
@@ -216,7 +226,11 @@ bool area_cursor_key(int key) {
     moved = move_cursor_by_key(key, 3);
   } else {
     moved = move_cursor_by_key(key, heading_area_number);
-    if (!moved) {
+    if (!moved && key == vk_down && saved != 0) {
+      // Down from the last heading line keeps its column into the first scrolling row shown.
+      text_area& body = active_record();
+      moved = body.capacity > 0 && vertical_search(body, order_of_slot(body, body.top_line), middle_column(), true);
+    } else if (!moved) {
       current_cell.field_code = 0;
       moved = move_cursor_by_key(key, 3);
     }
