@@ -7,6 +7,7 @@
 #include <numbers>
 #include <strings.h>
 
+#include "drawing/bspline_fit.h"
 #include "drawing/point_math.h"
 #include "drawing/step_exporter.h"
 #include "lens/lens_globals.h"
@@ -244,15 +245,25 @@ struct step_element_writer {
     std::vector<double> t(n);
     for (int k2 = 0; k2 < n; ++k2) t[static_cast<std::size_t>(k2)] = -d + k2 * f;
     t[1] = -d + 2 * f / 3, t[2] = -d + 5 * f / 3, t[n - 3] = d - 5 * f / 3, t[n - 2] = d - 2 * f / 3, t[n - 1] = d;
-    std::vector<point3> points;
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) {
-        const double u = t[static_cast<std::size_t>(i)], v = t[static_cast<std::size_t>(j)];
-        points.push_back(local_to_global(s, u, v, sag(s, u, v)));
-      }
     std::vector<double> knots{-d};
     for (int k2 = 2; k2 <= n - 3; ++k2) knots.push_back(-d + k2 * f);
     knots.push_back(d);
+    // The parameters sit at the Greville abscissae of the knots, where a patch reproduces x
+    // and y exactly; its heights are solved for so that it passes through the sags there
+    // (heights taken as they are would lift it by the sag's curvature times the spacing
+    // squared).
+    std::vector<double> full(4, -d);
+    full.insert(full.end(), knots.begin() + 1, knots.end() - 1);
+    full.insert(full.end(), 4, d);
+    std::vector<double> z;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) z.push_back(sag(s, t[static_cast<std::size_t>(i)], t[static_cast<std::size_t>(j)]));
+    if (const std::vector<double> heights = interpolating_patch(full, t, z); !heights.empty()) z = heights;
+    std::vector<point3> points;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j)
+        points.push_back(local_to_global(s, t[static_cast<std::size_t>(i)], t[static_cast<std::size_t>(j)],
+                                         z[static_cast<std::size_t>(i * n + j)]));
     // Its normal is +z: out of the solid on the back face only.
     return {x.put_bspline_surface(points, n, knots), k == 1};
   }

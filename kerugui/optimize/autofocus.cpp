@@ -1,38 +1,66 @@
-// Autofocus: the image surface moves to the paraxial focus; the spot and wavefront foci
-// wait for the spot diagram.
+// Autofocus: the image surface moves to the paraxial focus, to the smallest spot or to the
+// best wavefront of the axial object point.
 #include <cmath>
 
+#include "analysis/spot_statistics.h"
+#include "analysis/spot_store.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_setup.h"
+#include "lens/preferences.h"
 #include "lens/surface_array.h"
+#include "optimize/axial_spot.h"
 #include "optimize/opt_internal.h"
 #include "textout/textout.h"
 
 namespace {
 
 constexpr int flag_quiet_lens_change = 31;
-constexpr int msg_spot_foci_unavailable = -3150;
+constexpr int pref_wavelength_slots = 10;
+
+// The shift that minimises the radial RMS size of the stored spot.
+double smallest_spot_shift() {
+  const double* m = spot_moments;
+  const double den = m[mom_var_dx_slope] + m[mom_var_dy_slope];
+  return std::fabs(den) < 1e-40 ? 0 : -(m[mom_cov_dx] + m[mom_cov_dy]) / den;
+}
+
+double best_wavefront_shift(int wavelength) {
+  double y = 0, x = 0, z = 0;
+  spot_best_focus(wavelength, y, x, z);
+  return z;
+}
+
+// 0 with the shift of a spot or wavefront criterion, or the spot diagram's failing status.
+int spot_focus_shift(int criterion, double& shift) {
+  const bool polychromatic = criterion == 102 || criterion == 106;
+  const int status = compute_axial_spot(polychromatic ? 1 : 0, [criterion, &shift] {
+    if (criterion == 101 || criterion == 102) shift = smallest_spot_shift();
+    else shift = best_wavefront_shift(criterion == 105 ? current_wavelength : pref_int(pref_wavelength_slots) + 1);
+  });
+  tolerance_tables_stale = 1;
+  return status;
+}
 
 }  // namespace
 
-// Slot 198: argument 0 the criterion (100 paraxial; 101, 102, 105, 106 spot and wavefront
-// foci; any other shifts by 0).
+// Slot 198: argument 0 the criterion (100 paraxial; 101, 102 smallest spot and 105, 106
+// best wavefront at the current wavelength and over all; any other shifts by 0).
 int autofocus_command() {
   const int criterion = argument_int(0);
   const bool quiet = ccl_flag_test(flag_quiet_lens_change);
+  if (!quiet) {
+    msg_print(-3064);
+    print_newline();
+  }
   double shift = 0;
   if (criterion == 100) {
     if (std::fabs(axial_ray_slope) < 1e-40) return opt_axial_parallel;
     shift = -axial_ray_height / axial_ray_slope;
   } else if (criterion == 101 || criterion == 102 || criterion == 105 || criterion == 106) {
-    return msg_spot_foci_unavailable;
-  }
-  if (!quiet) {
-    msg_print(-3064);
-    print_newline();
+    if (const int status = spot_focus_shift(criterion, shift); status != 0) return status;
   }
   surface_array[image_surface].TH += shift;
   if (!quiet) {

@@ -5,6 +5,7 @@
 #include "optimize/tolerance.h"
 
 void register_optimize_builtins() {
+  ccl_builtin_table[86] = &list_variable_types_command;
   ccl_builtin_table[149] = &conditions_command;
   ccl_builtin_table[186] = &define_operand2_command;
   ccl_builtin_table[187] = &define_operand_command;

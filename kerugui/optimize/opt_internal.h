@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lens/condition_records.h"
+#include "lens/surface_record.h"
 
 // ---- status numbers (message file)
 enum opt_status : int {
@@ -33,6 +34,12 @@ extern std::uint8_t bounds_present;
 int allocate_variables();
 double read_variable_value(int type, int surface, int sub_index);
 void write_variable_value(variable_record& v, double value);
+// The medium's types (index and dispersion of a model glass, gradient coefficients and
+// their dispersion, profile coefficients): true when the type is one of them.
+bool read_medium_variable(int type, const surface_record& s, int sub_index, double& out);
+bool write_medium_variable(const variable_record& v, surface_record& s, double x);
+// The other wavelengths of a gradient coefficient c rescaled for a first-wavelength value x.
+void update_grin_dispersion(double* c, double x);
 void default_variable_step(variable_record& v);
 void set_default_variable_steps();
 bool variable_index_invalid(int type, int sub_index, int surface);
@@ -152,6 +159,8 @@ int define_operand2_command();
 int optimize_command();
 int autofocus_command();
 int variables_of_kind_command();
+int real_ray_value_function();
+int axial_spot_size_function();
 int add_variables_of_kind_command();
 int open_variables_spreadsheet();
 int open_operands_spreadsheet();

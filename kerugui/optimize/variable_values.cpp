@@ -104,8 +104,8 @@ double index_at(const surface_record& s, int w) {
 double read_variable_value(int type, int surface, int sub_index) {
   if (surface < 0 || surface > image_surface) return 0;
   surface_record& s = surface_array[surface];
+  if (double medium = 0; read_medium_variable(type, s, sub_index, medium)) return medium;
   switch (type) {
-    case 5: return s.index_after ? s.index_after[0] : 1.5;
     case 84: {
       const double pfl = s.perfect_lens_record ? s.perfect_lens_record->PFL : 0;
       return std::fabs(pfl) < tiny ? 0 : 1 / pfl;
@@ -125,6 +125,7 @@ void write_variable_value(variable_record& v, double value) {
   v.value = value;
   if (v.surface < 0 || v.surface > image_surface) return;
   surface_record& s = surface_array[v.surface];
+  if (write_medium_variable(v, s, value)) return;
   if (v.type == 84) {
     if (s.perfect_lens_record) s.perfect_lens_record->PFL = std::fabs(value) < tiny ? 0 : 1 / value;
     return;

@@ -72,9 +72,11 @@ bool common_start(ray_record& ray) {
     case 4:
       ray.check_apertures = 1;
       break;
+    case 5:
+      // The optimizer's rays: apertures count only while its operand-aperture switch is on.
+      ray.check_apertures = aperture_check && opt_conditions && opt_conditions->opt_aperture_check ? 1 : 0;
+      break;
     default:
-      // Mode 5 tests apertures only with the optimizer's operand-aperture switch, which is
-      // off until the optimization conditions exist.
       ray.check_apertures = 0;
       break;
   }

@@ -144,4 +144,27 @@ TEST_F(operand_test, ReferencesFollowInsertionAndGuardDeletion) {
   EXPECT_EQ(operand_definition_text(2), "OP2*3.0");
 }
 
+
+// Real rays of the operand procedure against a trace by Snell's law alone (a sphere
+// intersection and the vector refraction law per surface, worked apart): the axial marginal
+// ray of height 5 meets the paraxial image plane, 49.152542 behind the lens, at -0.0789747;
+// with a 5-degree field the chief ray through the first vertex lands at 4.446421 and the
+// upper marginal ray, through height 5 in the vertex plane, at 4.379207.
+TEST_F(operand_test, RealRayResultsFollowSnellsLaw) {
+  type({"ANG 5"});
+  struct ray_case {
+    const char* definition;
+    double value;
+  };
+  const ray_case cases[] = {
+      {"RAYA", -0.0789747}, {"CHFY", 4.446421}, {"RAYF", 4.379207 - 4.446421}, {"R30 - 1", -1.0789747},
+  };
+  for (const ray_case& c : cases) {
+    ASSERT_EQ(store_operand(1, 0, c.definition, 1.0, ""), 0) << c.definition;
+    evaluate_error_function();
+    EXPECT_EQ(operands[0].failed, 0) << c.definition;
+    EXPECT_NEAR(operands[0].value, c.value, 2e-6) << c.definition;
+  }
+}
+
 }  // namespace

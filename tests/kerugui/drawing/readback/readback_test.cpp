@@ -317,10 +317,11 @@ TEST_F(readback_test, step_polygon_apertures_put_their_corners_on_both_faces) {
   }
 }
 
-// An asphere's face is a cubic B-spline patch whose control points lie on the surface at the
-// Greville abscissae of uniform knots h apart. Such a patch reproduces linear functions and
-// lifts a smooth surface by h^2 / 6 times its Laplacian (for z = x^2 exactly h^2 / 3): the
-// patch's points must lie that far above the sag formula, and nowhere else.
+// An asphere's face is a cubic B-spline patch through the surface's sags on a grid 0.53 apart.
+// Between the grid points it must lie on the sag formula to a micrometre's thousandth: a cubic
+// through samples h apart is off by about h^4 / 77 times the fourth derivative (2.5e-7 for the
+// asphere's 24 A4), where control points taken on the surface would lift it by about 2
+// micrometres, h^2 / 6 times the sag's Laplacian.
 TEST_F(readback_test, step_asphere_patches_lie_on_the_sag_formula) {
   struct asphere_case {
     const char* name;
@@ -348,18 +349,13 @@ TEST_F(readback_test, step_asphere_patches_lie_on_the_sag_formula) {
       const double h2 = x * x + y * y;
       return sag(c.c, c.cc, std::sqrt(h2)) + c.a4 * h2 * h2;
     };
-    // 39 control points across 1.01 times the aperture's diameter; the clamped ends reach
-    // four knot intervals in (to 8 from the axis), inside them the knots are uniform.
-    const double spacing = 2 * 1.01 * 10 / 38, lift = spacing * spacing / 6;
-    for (const auto& [u, v] : {std::array<double, 2>{0, 0}, {3, 4}, {-6, 2}, {5.5, -5.5}, {0, -7.5}}) {
+    // Points on the grid lines, between them and out to the rim.
+    for (const auto& [u, v] : {std::array<double, 2>{0, 0}, {3, 4}, {-6, 2}, {5.5, -5.5}, {0, -7.5}, {-9.9, 0.3},
+                               {7.05, 7.05}}) {
       const gp_Pnt p = r.patches[0]->Value(u, v);
       EXPECT_NEAR(p.X(), u, 1e-9) << c.name;
       EXPECT_NEAR(p.Y(), v, 1e-9) << c.name;
-      const double e = 1e-3;
-      const double laplacian =
-          (formula(p.X() + e, p.Y()) + formula(p.X() - e, p.Y()) + formula(p.X(), p.Y() + e) +
-           formula(p.X(), p.Y() - e) - 4 * formula(p.X(), p.Y())) / (e * e);
-      EXPECT_NEAR(p.Z() - formula(p.X(), p.Y()), lift * laplacian, 2e-5) << c.name << " at " << u << ", " << v;
+      EXPECT_NEAR(p.Z(), formula(u, v), 1e-6) << c.name << " at " << u << ", " << v;
     }
   }
 }

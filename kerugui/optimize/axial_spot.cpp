@@ -1,0 +1,65 @@
+// The spot diagram of the on-axis object point, whatever object point the user has set:
+// the autofocus and the spot operand judge the axial image, and leave the reference ray and
+// the spot settings as they found them.
+#include "optimize/axial_spot.h"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+#include "analysis/spot_compute.h"
+#include "analysis/spot_settings.h"
+#include "analysis/spot_size.h"
+#include "ccl/builtin_arguments.h"
+#include "ccl/ccl_flags.h"
+#include "ccl/ccl_values.h"
+#include "lens/lens_constants.h"
+#include "optimize/opt_internal.h"
+#include "raytrace/ray_trace.h"
+
+namespace {
+
+// What the axial spot changes for the time of its computation.
+class saved_reference_ray {
+ public:
+  saved_reference_ray() : start_mode_(ref_ray_start_mode), polychromatic_(spot_settings_in_force().polychromatic) {
+    std::copy(std::begin(ref_ray_settings), std::end(ref_ray_settings), settings_);
+  }
+  ~saved_reference_ray() {
+    std::copy(std::begin(settings_), std::end(settings_), ref_ray_settings);
+    ref_ray_start_mode = start_mode_;
+    spot_settings_in_force().polychromatic = polychromatic_;
+    // The chief ray and the spot now belong to the axial point: the next user makes its own.
+    ccl_flag_clear(flag_chief_ray_valid);
+    ccl_flag_clear(flag_spot_valid);
+  }
+  saved_reference_ray(const saved_reference_ray&) = delete;
+  saved_reference_ray& operator=(const saved_reference_ray&) = delete;
+
+ private:
+  double settings_[std::size(ref_ray_settings)];
+  std::int32_t start_mode_;
+  byte_t polychromatic_;
+};
+
+}  // namespace
+
+int compute_axial_spot(int polychromatic, const axial_spot_reader& read) {
+  const saved_reference_ray saved;
+  std::fill(std::begin(ref_ray_settings), std::end(ref_ray_settings), 0.0);
+  ref_ray_start_mode = 0;
+  if (polychromatic >= 0) spot_settings_in_force().polychromatic = static_cast<byte_t>(polychromatic);
+  if (const int status = trace_chief_ray(); status != 0) return status;
+  if (const int status = compute_spot_diagram(); status != 0) return status;
+  read();
+  return 0;
+}
+
+// Command 746: the radial RMS size of the axial spot on the image surface, with the spot
+// settings in force; not a number when the spot diagram fails.
+int axial_spot_size_function() {
+  double rms = 0;
+  const int status = compute_axial_spot(-1, [&rms] { rms = spot_size_at(0, 0.0).rms_r; });
+  ccl_return_double(status == 0 ? rms : std::numeric_limits<double>::quiet_NaN());
+  return 0;
+}

@@ -1,0 +1,150 @@
+// Variables of the medium and the read-only and reciprocal types, read and written on small
+// lenses typed as a user types them, against arithmetic worked by hand; and the variable
+// types a surface offers.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ccl/argument_choices.h"
+#include "ccl/choice_lists.h"
+#include "ccl/ccl_values.h"
+#include "lens/lens_setup.h"
+#include "lens/surface_array.h"
+#include "lens_entry_fixture.h"
+#include "optimize/opt_internal.h"
+#include "optimize/optimize.h"
+#include "paraxial/paraxial.h"
+
+namespace {
+
+class variable_test : public lens_entry_test {
+ protected:
+  void SetUp() override {
+    lens_entry_test::SetUp();
+    register_paraxial_builtins();
+    register_optimize_builtins();
+  }
+
+  // One variable of the typed key on surface s; its record.
+  static variable_record& variable(const std::string& key, int s) {
+    type({"VAR NEW", "V 1 " + std::to_string(s) + " 0 " + key, "END"});
+    EXPECT_EQ(last_variable_index, 0) << key;
+    return variables[0];
+  }
+  static void write(variable_record& v, double x) {
+    write_variable_value(v, x);
+    ASSERT_EQ(lens_setup(), 0);
+  }
+  static double read(const variable_record& v) { return read_variable_value(v.type, v.surface, v.sub_index); }
+};
+
+TEST_F(variable_test, ModelGlassIndexWithTwoWavelengthsKeepsTheDifference) {
+  type({"LEN NEW \"two\"", "WV 0.4861 0.5876", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.51 1.5", "NXT", "RD -50",
+        "TH 40", "END 3"});
+  variable_record& n = variable("INDEX", 1);
+  EXPECT_DOUBLE_EQ(read(n), 1.51);
+  write(n, 1.6);
+  // 1.5 + (1.6 - 1.51): the second index follows the first.
+  EXPECT_NEAR(surface(1).index_after[0], 1.6, 1e-12);
+  EXPECT_NEAR(surface(1).index_after[1], 1.59, 1e-12);
+  // With two wavelengths the dispersion factor reads 1.
+  EXPECT_DOUBLE_EQ(read_variable_value(6, 1, 0), 1.0);
+}
+
+TEST_F(variable_test, ModelGlassIndexAndDispersionWithThreeWavelengths) {
+  type({"LEN NEW \"three\"", "WV 0.5876 0.4861 0.6563", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.52 1.53 1.515", "NXT",
+        "RD -50", "TH 40", "END 3"});
+  type({"VAR NEW", "V 1 1 0 DISP", "V 2 1 0 INDEX", "END"});
+  ASSERT_EQ(last_variable_index, 1);
+  // The index is sorted before the dispersion of its surface, whose write reads it.
+  EXPECT_EQ(variables[first_sorted_variable].type, 5);
+  variable_record& d = variables[0].type == 6 ? variables[0] : variables[1];
+  variable_record& n = variables[0].type == 5 ? variables[0] : variables[1];
+  const double d0 = read(d);
+  const double spread = surface(1).index_after[1] - surface(1).index_after[2];
+  EXPECT_NEAR(spread, 0.015, 1e-12);
+  // A new dispersion factor moves the spread of the second and third indices, not the first;
+  // read back it is the factor written.
+  write(d, d0 + 0.5);
+  EXPECT_NEAR(surface(1).index_after[0], 1.52, 1e-12);
+  EXPECT_NEAR(read(d), d0 + 0.5, 1e-9);
+  EXPECT_GT(std::fabs(surface(1).index_after[1] - surface(1).index_after[2] - spread), 1e-4);
+  // A new index keeps the dispersion variable's factor.
+  write(n, 1.62);
+  EXPECT_NEAR(surface(1).index_after[0], 1.62, 1e-12);
+  EXPECT_NEAR(read(d), d0 + 0.5, 1e-9);
+}
+
+TEST_F(variable_test, GradientCoefficientsAndTheirDispersion) {
+  type({"LEN NEW \"rod\"", "WV 0.5876 0.4861 0.6563", "EBR 2", "NXT", "TH 12", "GLA N16 1.6 1.6 1.6", "GDT SEL",
+        "NR1 WV1 0.12", "NR1 WV2 0.11", "NR1 WV3 0.10", "NXT", "TH 30", "END 3"});
+  struct gradient_case {
+    const char* key;
+    double read, written, c1, c2, c3;
+  };
+  // V = c1 / (c2 - c3) = 12 and P = (c1 - c3) / (c2 - c3) = 2 at the start; a new V or P
+  // keeps the other, a new first coefficient keeps both.
+  const gradient_case cases[] = {
+      {"NR1V", 12, 24, 0.12, 0.12 * 23 / 24, 0.12 * (1 - 2.0 / 24)},
+      {"NR1P", 2, 3, 0.12, 0.12 * 10 / 12, 0.12 * (1 - 3.0 / 12)},
+      {"NR1", 0.12, 0.24, 0.24, 0.24 * 11 / 12, 0.24 * (1 - 2.0 / 12)},
+      {"NR1W2", 0.11, 0.115, 0.12, 0.115, 0.10},
+  };
+  for (const gradient_case& g : cases) {
+    type({"LEN", "NXT", "NR1 WV1 0.12", "NR1 WV2 0.11", "NR1 WV3 0.10", "END"});
+    variable_record& v = variable(g.key, 1);
+    EXPECT_NEAR(read(v), g.read, 1e-12) << g.key;
+    write(v, g.written);
+    const double* c = surface(1).grin_record->coefficients[0];
+    EXPECT_NEAR(c[0], g.c1, 1e-12) << g.key;
+    EXPECT_NEAR(c[1], g.c2, 1e-12) << g.key;
+    EXPECT_NEAR(c[2], g.c3, 1e-12) << g.key;
+  }
+}
+
+TEST_F(variable_test, ReciprocalAndReadOnlyTypes) {
+  type({"LEN NEW \"singlet\"", "EBR 5", "NXT", "RD 50", "TH 5", "AP 5", "GLA N15 1.5 1.5 1.5", "NXT", "RD -50", "TH 40",
+        "END 3"});
+  // The sag of R 50 at height 5: 50 - sqrt(2500 - 25).
+  variable_record& edge = variable("EDGE", 1);
+  const double sag = 50 - std::sqrt(2475.0);
+  EXPECT_NEAR(read(edge), sag, 1e-12);
+  write(edge, 3);
+  EXPECT_NEAR(read(edge), sag, 1e-12);
+  EXPECT_DOUBLE_EQ(surface(1).CV, 0.02);
+}
+
+// The types offered for a surface follow what the surface has: the solved thickness of the
+// last surface is no TH variable, the image surface has no medium to vary.
+TEST_F(variable_test, TypeListOffersWhatTheSurfaceHas) {
+  type({"LEN NEW \"singlet\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT", "RD -50", "TH 40",
+        "PY 0", "END 3"});
+  struct offer_case {
+    int surface;
+    std::vector<std::string> offered, refused;
+  };
+  const offer_case cases[] = {
+      {1, {"CV", "CC", "TH", "INDEX", "DISP", "EDGE"}, {"AP", "AD", "DCX", "THS", "NR1", "PFLI", "FCV", "CVS"}},
+      {2, {"CV", "CC"}, {"TH", "INDEX", "DISP"}},
+      {3, {"CV", "EDGE"}, {"INDEX", "DISP", "GNZ_"}},
+  };
+  for (const offer_case& c : cases) {
+    ccl_value** saved = ccl_args;
+    const int saved_count = ccl_nargs;
+    ccl_args = reset_scratch_arguments();
+    ccl_nargs = 5;
+    ccl_args[2]->type = ccl_type_int;
+    ccl_args[2]->value.i = c.surface;
+    EXPECT_EQ(list_variable_types_command(), 0);
+    ccl_args = saved;
+    ccl_nargs = saved_count;
+    std::vector<std::string> keys;
+    for (int k = 0; k < ccl_list_count; ++k) keys.emplace_back(skip_item_key(ccl_list[k].name));
+    const auto has = [&keys](const std::string& key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
+    for (const std::string& key : c.offered) EXPECT_TRUE(has(key)) << "surface " << c.surface << " " << key;
+    for (const std::string& key : c.refused) EXPECT_FALSE(has(key)) << "surface " << c.surface << " " << key;
+  }
+}
+
+}  // namespace
