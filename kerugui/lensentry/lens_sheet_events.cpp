@@ -103,6 +103,7 @@ int open_event() {
   }
   lens_setup();
   set_pref_bool(pref_output_enabled, ccl_on);
+  set_heading_lines(4);
   sheet_selection_first = sheet_selection_last = 0;
   ccl_flag_set(flag_sheet_generated);
   ccl_flag_set(flag_sheet_open);

@@ -138,6 +138,7 @@ void draw_surface_rows(int s, bool marks[2]) {
 
 void draw_surface_tolerance_sheet() {
   fill_defaults();
+  set_heading_lines(tolerance_sheet_two_lines ? 2 : 1);
   set_spreadsheet_title(-help_surface_sheet, msg_surface_title);
   if (tolerance_sheet_two_lines) {
     msg_print(msg_two_line_heading);
@@ -176,6 +177,7 @@ void element_cell(int kind, int s) {
 void draw_element_tolerance_sheet() {
   fill_defaults();
   const std::vector<int> marks = element_marks();
+  set_heading_lines(2);
   set_spreadsheet_title(-help_element_sheet, msg_element_title);
   msg_print(msg_element_heading);
   print_newline();

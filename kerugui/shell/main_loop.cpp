@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 
 #include "Platform/Application.h"
 #include "Platform/MessageBox.h"
@@ -51,12 +52,28 @@ std::string trimmed(const std::string& text) {
 // exit that the exit hook refused then ends the program all the same.
 bool input_ended = false;
 
+// The messages of a session's click, taken out of the queue ahead of the typed lines that
+// wait there and handed out first, one a pass as they would arrive.
+std::deque<platform::Message> clicked_messages;
+
+void take_clicked_messages() {
+  platform::Message m;
+  while (platform::peek_message(m, platform::no_window, platform::msg_mouse_first, platform::msg_mouse_last, true)) clicked_messages.push_back(m);
+  while (platform::peek_message(m, platform::no_window, platform::msg_command, platform::msg_command, true)) clicked_messages.push_back(m);
+}
+
 void take_message() {
   if (input_ended) {
     main_loop_running = 0;
     return;
   }
   platform::Message message;
+  if (!clicked_messages.empty()) {
+    message = clicked_messages.front();
+    clicked_messages.pop_front();
+    platform::dispatch_message(message);
+    return;
+  }
   if (!platform::get_message(message)) {
     input_ended = true;
     pending_action = action_quit;
@@ -166,12 +183,20 @@ bool injected_input(const std::string& line) {
   constexpr std::string_view key = "\x1b" "key ";
   constexpr std::string_view menu = "\x1b" "menu ";
   constexpr std::string_view wait = "\x1b" "wait ";
+  constexpr std::string_view click = "\x1b" "click ";
+  constexpr std::string_view drag = "\x1b" "drag ";
   if (line.starts_with(wait)) {
     advance_session_clock(line.substr(wait.size()));
     return true;
   }
   if (line.starts_with(key)) {
     if (!press_key(line.substr(key.size()))) std::fprintf(stderr, "no such key: %s\n", line.c_str() + key.size());
+    return true;
+  }
+  for (const auto& [prefix, dragging] : {std::pair{click, false}, std::pair{drag, true}}) {
+    if (!line.starts_with(prefix)) continue;
+    if (!use_mouse(line.substr(prefix.size()), dragging)) std::fprintf(stderr, "no such point: %s\n", line.c_str() + prefix.size());
+    take_clicked_messages();
     return true;
   }
   if (line.starts_with(menu)) {
@@ -249,6 +274,7 @@ bool console_answer(const std::string& prompt, std::string& answer, const char* 
 void reset_main_loop() {
   main_loop_running = 0;
   input_ended = false;
+  clicked_messages.clear();
   interaction_active = 0;
   pending_command.reset();
   shell_output = {};

@@ -7,6 +7,7 @@
 #include "shell/slot_windows.h"
 #include "shell/main_loop.h"
 #include "textout/sheets/sheet_cells.h"
+#include "textout/sheets/sheet_mouse.h"
 #include "textout/text_area.h"
 #include "textout/textout.h"
 
@@ -32,6 +33,7 @@ void prepare_level_display() {
   clear_text_area(3, 0);
   active_area = 3;
   ++sheet_level;
+  show_heading_lines(sheet_levels[sheet_level].heading_lines);
   pending_action = 0;
   if (sheet_level < sheet_level_limit) sheet_levels[sheet_level + 1].prompt.clear();
   sheet_refresh_state = 1;
@@ -95,6 +97,7 @@ void close_sheet_level() {
   }
   if (sheet_level == 0) {
     forget_sheet_cells();
+    show_heading_lines(0);
     active_area = 0;
     clear_text_area(3, 0);
     // Clearing made the sheet the output target; what commands print goes to the text

@@ -20,6 +20,10 @@ int register_window_classes();
 // there is no such key or enabled item.
 bool press_key(const std::string& key);
 bool choose_menu_path(const std::string& path);
+// A click (or with drag a press, a move and a release) described by words such as
+// "Shift double cell 3 1", "heading 2 8" or "right window 3 500 10"; false when the words
+// name no point of a window.
+bool use_mouse(const std::string& words, bool drag);
 // Key messages of the frame go through the help key and its shortcuts first; true when one
 // took the key.
 bool route_frame_key(const platform::Message& m);

@@ -7,10 +7,12 @@
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
 #include "shell/help_topics.h"
+#include "shell/main_loop.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
 #include "textout/sheets/sheet_cells.h"
+#include "textout/sheets/sheet_mouse.h"
 #include "textout/text_area.h"
 #include "textout/textout.h"
 
@@ -80,7 +82,14 @@ std::intptr_t area_procedure(platform::Window w, std::uint32_t code, std::uintpt
       text_area_scroll_msg(slot_of(w), code == platform::msg_vertical_scroll, param);
       return 0;
     case platform::msg_key_down: text_area_nav_key(static_cast<int>(param), slot_of(w)); return 0;
-    default: return platform::default_window_procedure(w, code, param, extra);
+    default:
+      if (code >= platform::msg_mouse_first && code <= platform::msg_mouse_last && slot_of(w) == 3) {
+        // The mouse in the sheet while a question waits gives up the question.
+        if (interaction_active != 0) cancel_command();
+        else sheet_mouse(3, param, extra, code);
+        return 0;
+      }
+      return platform::default_window_procedure(w, code, param, extra);
   }
 }
 
@@ -132,7 +141,7 @@ void register_slot_classes() {
   platform::register_class({command_class, text_window_procedure, platform::class_no_close});
   platform::register_class({list_class, list_procedure});
   platform::register_class({editor_class, editor_procedure});
-  platform::register_class({area_class, area_procedure, platform::class_redraw_on_resize});
+  platform::register_class({area_class, area_procedure, platform::class_redraw_on_resize | platform::class_double_clicks});
   platform::register_class({strip_class, strip_procedure, 0, platform::rgb(240, 240, 240)});
 }
 

@@ -7,6 +7,7 @@
 #include "Platform/Messages.h"
 #include "ccl/ccl_flags.h"
 #include "textout/sheets/sheet_cells.h"
+#include "textout/sheets/sheet_mouse.h"
 #include "textout/text_area.h"
 #include "textout/textout.h"
 
@@ -34,14 +35,16 @@ int range_row_id(text_area& a, int d) {
   return id;
 }
 
-// Shift+Up or Shift+Down in a row range: one more (or one fewer) row, kept in view, and
-// the level hears of it.
-void extend_range(text_area& a, int direction) {
-  const int target = range_extent + direction;
-  const int far_id = target == 0 ? current_cell.id : range_row_id(a, target);
-  if (far_id < 0) return;
+}  // namespace
+
+bool stretch_range_to(int extent) {
+  text_area* found = area_record(active_area);
+  if (!found || found->capacity <= 0) return false;
+  text_area& a = *found;
+  const int far_id = extent == 0 ? current_cell.id : range_row_id(a, extent);
+  if (far_id < 0) return false;
   show_range_frame(1);
-  range_extent = target;
+  range_extent = extent;
   // The anchor is the range's far row, which the level hears of as its other end.
   range_anchor = far_id;
   const int end_row = current_cell.screen_row + range_extent;
@@ -54,7 +57,10 @@ void extend_range(text_area& a, int direction) {
   current_cell.field_code = range_field_code;
   sheet_key_event_2(sheet_code_entered);
   current_cell.field_code = code;
+  return true;
 }
+
+namespace {
 
 void extend_selection(text_area& a, int key) {
   const int page = std::max(a.visible_rows, 1);
@@ -116,7 +122,7 @@ void text_area_nav_key(int key, int n) {
   select_text_area(n);
   if (range && (key == vk_up || key == vk_down)) {
     if (shift_key_down) {
-      extend_range(a, key == vk_up ? -1 : 1);
+      stretch_range_to(range_extent + (key == vk_up ? -1 : 1));
     } else {
       cell_edit_state(0);
       sheet_navigate_key(key);

@@ -184,6 +184,14 @@ void text_area_paint(int n, platform::Window w) {
   const int first_row = std::max(0, (r.top - a->top_margin) / std::max(1, a->row_height) - 1);
   const int y1 = a->top_margin + first_row * a->row_height;
   if (r.bottom > y1 && lines_from_top(*a) > 0) repaint_area_rows(a->top_line, y1, r.bottom, 1);
+  if (n == 3) {
+    // The fixed heading lines above the scrolling rows.
+    current_area = &heading_area;
+    for (int row = 0; row < heading_area.visible_rows && row < heading_area.line_count; ++row) {
+      paint_text_row(heading_area.top_margin + row * heading_area.row_height, row, 1);
+    }
+    current_area = a;
+  }
   paint_dc = nullptr;
   if (n == active_area && ccl_flag_test(flag_range_shown)) show_range_frame(0);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "textout/sheets/sheet_mouse.h"
 #include "textout/textout.h"
 #include "textout/textout_state.h"
 
@@ -65,7 +66,20 @@ void resize_text_area(text_area& a, int width, int height) {
   a.line_width_px = width;
   a.area_height_px = height;
   a.visible_rows = std::max(0, (height - a.top_margin) / a.row_height);
+  // Below fixed heading lines one body row always shows.
+  if (&a == &text_areas[3] && heading_area.visible_rows > 0) a.visible_rows = std::clamp(a.visible_rows, 1, a.capacity);
   a.visible_columns = std::max(0, (width - a.left_margin) / a.char_width);
+}
+
+void show_heading_lines(int n) {
+  text_area& sheet = text_areas[3];
+  if (heading_area.capacity <= 0 || sheet.capacity <= 0) return;
+  heading_area.visible_rows = std::clamp(n, 0, heading_area.capacity);
+  heading_area.window = sheet.window;
+  heading_area.row_height = sheet.row_height;
+  heading_area.first_column = sheet.first_column;
+  sheet.top_margin = heading_area.visible_rows > 0 ? heading_area.visible_rows * sheet.row_height + 2 : heading_area.top_margin;
+  resize_text_area(sheet, sheet.line_width_px, sheet.area_height_px);
 }
 
 void select_text_area(int n) {

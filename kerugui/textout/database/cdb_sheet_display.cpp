@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "textout/database/cdb_sheet.h"
+#include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {
@@ -54,6 +55,8 @@ std::string cdb_cell_text(const cdb_column& column, const cdb_value& v) {
 void cdb_sheet_display() {
   const cdb_table& t = cdb.table;
   const bool button_line = t.button_count() != 0 || !t.end_text.empty();
+  // The button line and the column names stay in view while the rows scroll.
+  set_heading_lines(button_line ? 2 : 1);
   if (button_line) print_button_line(t);
 
   // The columns shown whole, then the room left for a cut one.

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <optional>
+#include <cstring>
 
 #include "textout/sheets/sheet_cells.h"
+#include "textout/sheets/sheet_levels.h"
+#include "textout/sheets/sheet_mouse.h"
 #include "textout/text_area.h"
 
 namespace {
@@ -42,6 +45,8 @@ void fill_cell(text_area& a, int k, const field& f, int caret, sheet_cell& c) {
   c.text = a.line(c.line) + f.start;
   c.in_heading = &a == &heading_area ? 1 : 0;
 }
+
+int middle_column() { return (current_cell.start_column + current_cell.end_column) / 2; }
 
 text_area& active_record() { return *area_record(active_area == 4 ? 4 : 3); }
 
@@ -95,7 +100,67 @@ bool take(text_area& a, int k, const std::optional<field>& f, int caret) {
   return true;
 }
 
+// Kinds a click on a label may snap to: values and commands, not buttons or row numbers.
+bool snap_kind(int code) {
+  const int kind = field_kind(code);
+  return kind <= 3 || kind == 8 || kind == 9;
+}
+
+// The field at a column of line k, or the one a click on its label means: the next field
+// to the right with no bar between, on the line's text.
+std::optional<field> field_at_column(text_area& a, int k, int column, bool snap) {
+  if (const auto f = containing(a, k, column); f) return f;
+  const char* text = a.line(line_slot(a, k));
+  if (!snap || column >= static_cast<int>(std::strlen(text))) return std::nullopt;
+  for (int n = 0; n < field_count(a, k); ++n) {
+    const field f = field_at(a, k, n);
+    if (f.start <= column) continue;
+    if (std::memchr(text + column, '|', static_cast<std::size_t>(f.start - column))) return std::nullopt;
+    if (f.code & skip_bit || !snap_kind(f.code)) return std::nullopt;
+    return f;
+  }
+  return std::nullopt;
+}
+
+// From line first on in the direction, the field under the column (or nearest it), as Up
+// and Down look for it.
+bool vertical_search(text_area& a, int first, int column, bool forwards) {
+  const int step = forwards ? 1 : -1;
+  for (int k = first; k >= 0 && k < a.line_count; k += step) {
+    if (take(a, k, containing(a, k, column), column)) return true;
+    // A field straight above or below two lines away beats a misaligned one on this line.
+    const int next = k + step;
+    if (next >= 0 && next < a.line_count && take(a, next, containing(a, next, column), column)) return true;
+    if (take(a, k, horizontal(a, k, column, false), column)) return true;
+    if (take(a, k, horizontal(a, k, column, true), column)) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool hit_test_field(int x, int y, sheet_cell& cell) {
+  cell.field_code = 0;
+  text_area* found = current_area;
+  if (!found) return false;
+  if (found == &text_areas[3] && heading_area.visible_rows > 0 && y < found->top_margin) found = &heading_area;
+  text_area& a = *found;
+  if (a.capacity <= 0 || a.visible_rows <= 0) return false;
+  const int column = (a.char_width * a.first_column + x - a.left_margin) / std::max(a.char_width, 1);
+  const int offset = y - a.top_margin;
+  if (x - a.left_margin + a.char_width * a.first_column < 0 || offset < 0) return false;
+  const int row = offset / std::max(a.row_height, 1);
+  if (row >= a.visible_rows || row >= lines_from_top(a)) return false;
+  // The lowest pixel rows of a sheet row are the gap between rows.
+  if (offset % a.row_height >= a.char_height + 3) return false;
+  const int k = order_of_slot(a, a.top_line) + row;
+  const bool active = &a == &heading_area || a.number == active_area;
+  const bool snap = active && sheet_levels[sheet_level].no_snap == 0;
+  const auto f = field_at_column(a, k, column, snap);
+  if (!f) return false;
+  fill_cell(a, k, *f, std::max(column, f->start), cell);
+  return true;
+}
 
 bool find_field() {
   if (cursor_cell.field_code == 0) return false;
@@ -136,17 +201,7 @@ bool move_cursor_by_key(int key, int area) {
     }
     return false;
   }
-  const int column = (current_cell.start_column + current_cell.end_column) / 2;
-  const int step = forwards ? 1 : -1;
-  for (int k = k0 + step; k >= 0 && k < a.line_count; k += step) {
-    if (take(a, k, containing(a, k, column), column)) return true;
-    // A field straight above or below two lines away beats a misaligned one on this line.
-    const int next = k + step;
-    if (next >= 0 && next < a.line_count && take(a, next, containing(a, next, column), column)) return true;
-    if (take(a, k, horizontal(a, k, column, false), column)) return true;
-    if (take(a, k, horizontal(a, k, column, true), column)) return true;
-  }
-  return false;
+  return vertical_search(a, k0 + (forwards ? 1 : -1), (current_cell.start_column + current_cell.end_column) / 2, forwards);
 }
 
 bool area_cursor_key(int key) {
@@ -159,7 +214,10 @@ bool area_cursor_key(int key) {
     } else {
       // Up from the first scrolling row goes on into the heading lines.
       moved = move_cursor_by_key(key, 3);
-      if (!moved) {
+      if (!moved && key == vk_up && saved != 0) {
+        // Up from the first scrolling row keeps its column into the heading lines.
+        moved = vertical_search(heading_area, heading_area.line_count - 1, middle_column(), false);
+      } else if (!moved) {
         current_cell.field_code = 0;
         moved = move_cursor_by_key(key, heading_area_number);
       }
@@ -168,7 +226,11 @@ bool area_cursor_key(int key) {
     moved = move_cursor_by_key(key, 3);
   } else {
     moved = move_cursor_by_key(key, heading_area_number);
-    if (!moved) {
+    if (!moved && key == vk_down && saved != 0) {
+      // Down from the last heading line keeps its column into the first scrolling row shown.
+      text_area& body = active_record();
+      moved = body.capacity > 0 && vertical_search(body, order_of_slot(body, body.top_line), middle_column(), true);
+    } else if (!moved) {
       current_cell.field_code = 0;
       moved = move_cursor_by_key(key, 3);
     }

@@ -2,6 +2,7 @@
 // opens its level.
 
 #include "textout/sheets/sheet_levels.h"
+#include "textout/sheets/sheet_mouse.h"
 
 #include <algorithm>
 
@@ -55,6 +56,7 @@ void set_level_menu_items(int n, const int* pairs) {
 
 void set_heading_lines(int n) {
   sheet_levels[sheet_level].heading_lines = std::clamp(n, 0, sheet_heading_limit);
+  show_heading_lines(sheet_levels[sheet_level].heading_lines);
 }
 
 void mark_next_level() { prepared().no_snap = 1; }

@@ -13,6 +13,7 @@
 #include "ccl/ccl_flags.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
+#include "textout/sheets/sheet_mouse.h"
 #include "textout/text_area.h"
 #include "textout_fixture.h"
 
@@ -319,4 +320,70 @@ TEST_F(sheet_cells_test, a_requested_row_command_carries_the_picked_range) {
     EXPECT_EQ(ccl_flag_test(3), 0) << "performing the command ends the pick";
   }
   sheet_levels[1].callback = record;
+}
+
+// A click's pixel on the sheet: the field under it, or the value field a click on its label
+// means. Rows are 23 pixels (16 of text, 3 more of its band, a 4-pixel gap), characters 8
+// wide after a 4-pixel margin; the scrolling rows start below one fixed heading line.
+TEST_F(sheet_cells_test, a_pixel_finds_the_field_under_it_or_after_its_label) {
+  ASSERT_EQ(create_text_area(platform::no_window, heading_area_number, heading_capacity, 600, 0), 0);
+  resize_text_area(text_areas[3], 600, 400);
+  clear_text_area(3, 0);
+  set_heading_lines(1);
+  const int heading_code = 0x6000 + 70, button_code = 0x2000 + 9, label_code = number_field + 5;
+  begin_output_field(heading_code, 7);
+  print_text(" Name ");
+  print_newline();
+  sheet_line(0, {{number_field, "  1"}, {number_field + 1, "  2"}});  // |  1|  2
+  print_text(" W: ");
+  begin_output_field(label_code, 1);
+  print_text(" 42");
+  print_newline();
+  print_text(" X|");
+  begin_output_field(label_code, 2);
+  print_text(" 43");
+  print_newline();
+  print_text(" B ");
+  begin_output_field(button_code, 3);
+  print_text(" Go ");
+  print_newline();
+  refresh_output_window();
+  ASSERT_EQ(text_areas[3].top_margin, 23 + 2);
+  struct hit_case {
+    int column, row, pixel_in_row;  // row -1 is the heading line
+    int code, id, caret;            // code 0: nothing
+  };
+  const hit_case cases[] = {
+      {2, 0, 8, number_field, 0, 2},     // inside a value
+      {7, 0, 0, number_field + 1, 0, 7}, // the top pixel row of the band
+      {7, 0, 18, number_field + 1, 0, 7},// its last pixel row
+      {7, 0, 19, 0, 0, 0},               // the gap below the text
+      {4, 0, 8, 0, 0, 0},                // on the bar between two values
+      {1, 1, 8, label_code, 1, 4},       // the label means the value after it
+      {1, 2, 8, 0, 0, 0},                // ... not across a bar
+      {1, 3, 8, 0, 0, 0},                // ... nor a button
+      {5, 3, 8, button_code, 3, 5},      // the button itself
+      {12, 1, 8, 0, 0, 0},               // beyond the line's text
+      {2, 4, 8, 0, 0, 0},                // below the last line
+      {2, -1, 8, heading_code, 7, 2},    // the fixed heading line
+  };
+  text_area& sheet = text_areas[3];
+  for (const hit_case& c : cases) {
+    select_text_area(3);
+    const int x = sheet.left_margin + c.column * sheet.char_width + 3;
+    const int y = c.row < 0 ? heading_area.top_margin + c.pixel_in_row : sheet.top_margin + c.row * sheet.row_height + c.pixel_in_row;
+    sheet_cell hit;
+    hit.field_code = -1;
+    EXPECT_EQ(hit_test_field(x, y, hit), c.code != 0) << "column " << c.column << " row " << c.row;
+    EXPECT_EQ(hit.field_code, c.code) << "column " << c.column << " row " << c.row;
+    if (c.code == 0) continue;
+    EXPECT_EQ(hit.id, c.id);
+    EXPECT_EQ(hit.caret_column, c.caret);
+    EXPECT_EQ(hit.in_heading, c.row < 0 ? 1 : 0);
+  }
+  // A level that asked for no snapping takes only clicks on the fields themselves.
+  sheet_levels[sheet_level].no_snap = 1;
+  sheet_cell hit;
+  select_text_area(3);
+  EXPECT_FALSE(hit_test_field(sheet.left_margin + 8 + 3, sheet.top_margin + sheet.row_height + 8, hit));
 }

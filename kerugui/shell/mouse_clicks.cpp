@@ -1,0 +1,75 @@
+// Headless sessions use the mouse through lines such as "Shift cell 3 1" or "window 3 500
+// 10": the words name the button, the keys held and a point, given as a character cell of
+// the spreadsheet (its scrolling rows or its heading lines) or as client pixels of a window
+// slot. The press and release reach the program the way the hand's would.
+
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "Platform/MouseInput.h"
+#include "Platform/Window.h"
+#include "shell/shell_windows.h"
+#include "shell/window_table.h"
+#include "textout/text_area.h"
+
+namespace {
+
+struct mouse_point {
+  platform::Window window;
+  platform::Point at;
+};
+
+// The middle of the character at 1-based row and column of an area's shown lines.
+std::optional<mouse_point> cell_point(const text_area& a, platform::Window window, int row, int column) {
+  if (!window || row < 1 || column < 1 || column - 1 < a.first_column) return std::nullopt;
+  const int x = a.left_margin + (column - 1 - a.first_column) * a.char_width + a.char_width / 2;
+  const int y = a.top_margin + (row - 1) * a.row_height + a.char_height / 2;
+  return mouse_point{window, {x, y}};
+}
+
+// "cell ROW COLUMN", "heading ROW COLUMN" or "window SLOT X Y" from the stream.
+std::optional<mouse_point> read_point(std::istringstream& in, const std::string& kind) {
+  int a = 0, b = 0, c = 0;
+  if (kind == "window") {
+    if (!(in >> a >> b >> c) || a < 0 || a >= static_cast<int>(window_table.size())) return std::nullopt;
+    return mouse_point{window_table[static_cast<size_t>(a)].window, {b, c}};
+  }
+  if (!(in >> a >> b)) return std::nullopt;
+  const platform::Window sheet = text_areas[3].window;
+  if (kind == "cell") return cell_point(text_areas[3], sheet, a, b);
+  if (kind == "heading") return cell_point(heading_area, sheet, a, b);
+  return std::nullopt;
+}
+
+bool send(const mouse_point& p, platform::MouseAction action, platform::MouseButton button, std::uint32_t modifiers) {
+  return platform::send_mouse(p.window, p.at, action, button, modifiers);
+}
+
+}  // namespace
+
+bool use_mouse(const std::string& words, bool drag) {
+  std::istringstream in(words);
+  std::uint32_t modifiers = 0;
+  platform::MouseButton button = platform::MouseButton::left;
+  bool twice = false;
+  std::vector<mouse_point> points;
+  for (std::string word; in >> word;) {
+    if (word == "Shift") modifiers |= platform::modifier_shift;
+    else if (word == "Ctrl") modifiers |= platform::modifier_control;
+    else if (word == "right") button = platform::MouseButton::right;
+    else if (word == "double") twice = true;
+    else if (const auto p = read_point(in, word)) points.push_back(*p);
+    else return false;
+  }
+  using platform::MouseAction;
+  if (points.size() != (drag ? 2u : 1u)) return false;
+  const mouse_point& from = points.front();
+  const mouse_point& to = points.back();
+  bool sent = send(from, MouseAction::press, button, modifiers);
+  if (drag) sent = sent && send(to, MouseAction::move, button, modifiers);
+  sent = sent && send(to, MouseAction::release, button, modifiers);
+  // The second click of a pair, as the desktop reports it.
+  if (twice) sent = sent && send(from, MouseAction::double_click, button, modifiers) && send(from, MouseAction::release, button, modifiers);
+  return sent;
+}

@@ -1,0 +1,128 @@
+// The mouse in the spreadsheet: a click settles an edit in progress, makes the clicked cell
+// current and hands it to the cell engine as a key would; a click on the current cell
+// edits or activates it, Shift or Ctrl stretch a picked row range to the clicked row, and
+// dragging over row numbers sizes the range.
+
+#include "Platform/Messages.h"
+#include "ccl/ccl_flags.h"
+#include "textout/sheets/sheet_cells.h"
+#include "textout/sheets/sheet_levels.h"
+#include "textout/sheets/sheet_mouse.h"
+#include "textout/text_area.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr int flag_range_pick = 3;
+constexpr int kind_choice = 10;
+constexpr int kind_row_number = 13;
+
+sheet_cell hit_cell;
+
+bool range_pick() { return ccl_flag_test(flag_range_pick) != 0; }
+bool holds_value(const sheet_cell& c) { return c.value_type != 0; }
+bool same_cell(const sheet_cell& a, const sheet_cell& b) { return a.field_code == b.field_code && a.id == b.id; }
+
+void request(int action) {
+  if (sheet_hooks.request_pending_action) sheet_hooks.request_pending_action(action);
+}
+
+// An edit in place ends before the cursor moves: a changed value goes to the level first
+// and the click ends there (false), an unchanged one simply ends. Then the clicked cell
+// becomes current.
+bool settle_and_move() {
+  if (current_cell.field_code != 0 && cell_edit_active > 0) {
+    if (current_cell.value_changed != 0) {
+      request(pending_cell_activation);
+      return false;
+    }
+    cell_edit_state(0);
+  }
+  if (sheet_hooks.clear_message_line) sheet_hooks.clear_message_line();
+  unfocus_current_cell();
+  cursor_cell = hit_cell;
+  enter_cursor_cell(2);
+  return true;
+}
+
+// After the move: cells without a value (buttons, commands, row numbers) act at once.
+void move_and_act(int shift) {
+  if (!settle_and_move()) return;
+  const bool choice_with_start = field_kind(current_cell.field_code) == kind_choice && current_cell.start_column > 0;
+  if (!holds_value(current_cell) && !choice_with_start) commit_cell_edit(shift);
+}
+
+// The caret goes to the clicked character and the value is edited in place there.
+void edit_at_click() {
+  stop_cell_timers();
+  current_cell.caret_column = hit_cell.caret_column;
+  if (cell_edit_active > 0) {
+    spin_snap = 1;
+    draw_current_cell(-1);
+    return;
+  }
+  // Kept where the click put it, off a decimal point.
+  caret_placement = -1;
+  cell_edit_state(1);
+}
+
+// The row distance of the clicked row number from the current cell's row.
+int row_distance() {
+  text_area* a = area_record(active_area);
+  if (!a || a->capacity <= 0) return 0;
+  return ((hit_cell.line - current_cell.line) % a->capacity + a->capacity + a->capacity / 2) % a->capacity - a->capacity / 2;
+}
+
+void left_press(bool modified, bool second_click) {
+  const bool on_current = current_cell.field_code != 0 && same_cell(hit_cell, current_cell);
+  if ((modified || second_click) && current_cell.field_code != 0 && holds_value(current_cell) && !range_pick()) {
+    if (on_current) {
+      edit_at_click();
+      return;
+    }
+    if (cell_edit_active > 0 || hit_cell.field_code == 0) return;
+    move_and_act(1);
+    return;
+  }
+  if (hit_cell.field_code == 0) return;
+  if (on_current) {
+    stop_cell_timers();
+    if (holds_value(current_cell)) {
+      if (cell_edit_active > 0) request(pending_cell_activation);
+      return;
+    }
+    commit_cell_edit(modified ? 1 : 0);
+    return;
+  }
+  if (range_pick()) {
+    if (hit_cell.in_heading) {
+      cell_edit_state(0);
+      return;
+    }
+    if (modified && field_kind(hit_cell.field_code) == kind_row_number && stretch_range_to(row_distance())) return;
+    cell_edit_state(0);
+    if (field_kind(hit_cell.field_code) == kind_row_number) move_and_act(modified ? 1 : 0);
+    return;
+  }
+  move_and_act(modified ? 1 : 0);
+}
+
+}  // namespace
+
+void sheet_mouse(int n, std::uintptr_t flags, std::intptr_t point, std::uint32_t message) {
+  if (mouse_busy || sheet_level == 0 || (n != 3 && n != 4) || n != active_area) return;
+  const bool left_press_message = message == platform::msg_left_down || message == platform::msg_left_double;
+  if (!left_press_message && message != platform::msg_mouse_move) return;
+  // Moving over row numbers with the button held sizes a picked range.
+  if (message == platform::msg_mouse_move && !((flags & platform::mouse_left) && range_pick())) return;
+  if (cell_callback_running || arg_dialog_open) return;
+  select_text_area(n);
+  hit_test_field(platform::point_x(point), platform::point_y(point), hit_cell);
+  if (message == platform::msg_mouse_move) {
+    if (field_kind(hit_cell.field_code) != kind_row_number || hit_cell.in_heading) return;
+    if (const int d = row_distance(); d != range_extent) stretch_range_to(d);
+    return;
+  }
+  const bool modified = (flags & (platform::mouse_shift | platform::mouse_control)) != 0;
+  left_press(modified, message == platform::msg_left_double);
+}
