@@ -141,7 +141,8 @@ int size_solid_mesh(bool with_normals) {
   const long long reserved_sectors = std::min<long long>(std::max(dc.dlsp, 0), largest_capacity);
   const long long reserved = (reserved_rings * 16 + 16) * (reserved_sectors + 1) + 150;
   const long long per_surface = std::max(2 * std::max(vertices, faces), reserved);
-  const long long n = surfaces * per_surface;
+  // Each polygon face makes four vertices and two faces of its own.
+  const long long n = surfaces * per_surface + 4 * drawing_polygon_faces();
   solid_mesh_buffers& m = solid_mesh;
   m.vertices_in_use = m.faces_in_use = 0;
   m.with_normals = with_normals;
@@ -168,6 +169,7 @@ void build_solid_model() {
   solid_mesh.vertices_in_use = solid_mesh.faces_in_use = 0;
   cad_layer = 0;
   reset_mesh_full_report();
+  build_drawing_polygons();
   direction_reversed = 0;
   drawing_surface = 0;
   previous_outline = surface_outline{};

@@ -30,6 +30,11 @@ extern solid_mesh_buffers solid_mesh;
 int size_solid_mesh(bool with_normals);
 // Fills the mesh from the drawn range and renders it on screen.
 void build_solid_model();
+// The drawing polygons of the drawn range, each face twice (one seen from each side); in
+// DXF output written after a "Surface Range: 0 to 0" comment per surface.
+void build_drawing_polygons();
+// The faces of all drawing polygons of the lens, for the sizing of the mesh.
+long long drawing_polygon_faces();
 // One piece: a pair of joined surfaces closed by a band, or a surface alone (a == b).
 void build_solid_pair(int a, int b, bool joined);
 // Clears the mark that the capacity message of this build was shown.

@@ -3,6 +3,7 @@
 // meet at their rims, and what a full mesh keeps.
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -202,3 +203,72 @@ TEST_F(solid_model_test, subdivision_beyond_memory_is_refused_without_a_file) {
 }
 
 }  // namespace
+
+// The 3DFACE entities of DXF text after the given comment, up to the next comment: their
+// layers and corners.
+struct dxf_face {
+  int layer = -1;
+  std::array<point3, 4> corners{};
+};
+std::vector<dxf_face> faces_after(const std::string& text, const std::string& comment) {
+  std::vector<dxf_face> faces;
+  const auto at = text.find("999\n" + comment + "\n");
+  if (at == std::string::npos) return faces;
+  std::istringstream in(text.substr(at));
+  std::string code, value;
+  std::getline(in, code);
+  std::getline(in, value);
+  while (std::getline(in, code) && std::getline(in, value) && code != "999") {
+    if (code == "  0" && value == "3DFACE") faces.emplace_back();
+    if (faces.empty()) continue;
+    if (code == "  8") faces.back().layer = std::stoi(value);
+    const int group = std::atoi(code.c_str());
+    if (group >= 10 && group <= 33 && group % 10 <= 3)
+      faces.back().corners[static_cast<std::size_t>(group % 10)][static_cast<std::size_t>(group / 10 - 1)] =
+          std::stod(value);
+  }
+  return faces;
+}
+
+TEST_F(solid_model_test, drawing_polygon_faces_enter_the_mesh_twice_in_global_coordinates) {
+  // A polygon owned by surface 1 with vertices on surface 1 itself and on surface 3, which
+  // is decentred by 2 in y and tilted by 30 degrees about x, 25 behind surface 1. Face 3
+  // reaches a surface beyond the image and is left out; face 4 was never given.
+  type({"LEN NEW \"polygon\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "AP 10", "BDI 4 4",
+        "VX 1 1 -3 0 0", "VX 2 2 3 0.5 2", "VX 3 -1 4 -0.5 2", "VX 4 0 0 0 4", "PF 1 1 2 3 0", "PF 2 2 -3 1 2",
+        "PF 3 1 2 4 0", "LDP 7", "NXT", "RD -50", "TH 20", "AP 10", "NXT", "DCY 2", "TLA 30", "TH 10", "END 4"});
+  // Surface 3's frame: its vertex at (0, 2, 25); its y axis turned towards -z, its z axis
+  // towards +y.
+  const double c = std::cos(30 * 3.141592653589793 / 180), s = std::sin(30 * 3.141592653589793 / 180);
+  const auto on_3 = [&](double x, double y, double z) { return point3{x, 2 + y * c + z * s, 25 - y * s + z * c}; };
+  const point3 v1{1, -3, 0}, v2 = on_3(2, 3, 0.5), v3 = on_3(-1, 4, -0.5);
+  const std::string text = solid_dxf();
+  EXPECT_EQ(count(text, "999\nSurface Range: 0 to 0\n"), 1);
+  EXPECT_LT(text.find("Surface Range: 0 to 0"), text.find("Surface Range: 1 to 2"));
+  const std::vector<dxf_face> faces = faces_after(text, "Surface Range: 0 to 0");
+  struct row {
+    std::array<point3, 4> corners;
+    std::array<bool, 4> hidden;  // the edge into the corner
+  };
+  const row rows[] = {{{v1, v2, v3, v1}, {}},
+                      {{v1, v3, v2, v1}, {}},
+                      {{v2, v3, v1, v2}, {false, true, false, false}},
+                      {{v2, v1, v3, v2}, {false, false, true, false}}};
+  ASSERT_EQ(faces.size(), std::size(rows));
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    EXPECT_EQ(faces[f].layer, 0) << f;
+    const mesh_face& mesh = solid_mesh.faces[f];
+    for (std::size_t k = 0; k < 4; ++k) {
+      for (std::size_t a = 0; a < 3; ++a) {
+        EXPECT_NEAR(faces[f].corners[k][a], rows[f].corners[k][a], 1e-9) << "face " << f << " corner " << k;
+        EXPECT_NEAR(vertex(mesh[k])[a], rows[f].corners[k][a], 1e-12) << "face " << f << " corner " << k;
+      }
+      EXPECT_EQ(mesh[k] < 0, rows[f].hidden[k]) << "face " << f << " corner " << k;
+    }
+  }
+  // Each face has four vertices of its own, in the owner's pen; the singlet follows as before.
+  EXPECT_EQ(solid_mesh.faces_in_use, 4 + 90);
+  EXPECT_EQ(solid_mesh.vertices_in_use, 8 + 80);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(solid_mesh.colours[static_cast<std::size_t>(i)], 7) << i;
+  EXPECT_EQ(count(text, "  0\n3DFACE\n"), 4 + 90);
+}
