@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "lens/surface_record.h"
 
@@ -41,5 +42,12 @@ double sheet_focal_length();
 // the surface is flat.
 constexpr int sheet_step_up = 9, sheet_step_down = 10, sheet_step_nearest = 11;
 double test_glass_step(int kind, double v, bool shows_curvature);
+// The text offered for editing a cell (the cell's id is row, its surface current): the
+// command that would set it, or nothing. The special-data cell instead shows the surface's
+// note and special-data summary in the message line.
+constexpr int sheet_cell_text_size = 160;
+std::string lens_sheet_cell_text(int field_code, int row);
+// The names of the special data a surface carries, "; " between them, at most 255 characters.
+std::string special_data_summary(const surface_record& r);
 // The sheet's state back to a fresh process (tests).
 void reset_lens_sheet();

@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
 #include "ccl/name_lookup.h"
+#include "drawing/drawing_state.h"
+#include "graphics/gfx_window.h"
 #include "lens/glass_catalog.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -36,9 +39,11 @@ namespace {
 constexpr int undo_slot = -1506;
 constexpr int msg_prompt_lens = -505, msg_sheet_closed = -506, msg_not_here = -665, msg_no_glass = -1416,
               msg_wavelength_range = -893, msg_wavelength_positive = -519;
-constexpr int flag_sheet_open = 12, flag_group_row = 15, flag_sheet_generated = 31, flag_special_done = 74,
+constexpr int flag_range_pick = 3, flag_sheet_open = 12, flag_group_row = 15, flag_sheet_generated = 31, flag_special_done = 74,
               flag_paste_running = 59;
 constexpr int lens_context = 'L';
+constexpr int field_wavelength = 494, field_surface_number = 0x6800;
+constexpr int lens_drawing_window = 33;
 constexpr int user_procedure_base = 8190;
 constexpr int discard_edits = -1, suspend = 1;
 constexpr double tiny = 1e-40;
@@ -53,10 +58,40 @@ int user_callback(int a, int b, int c) {
   return ccl_execute_string(text, 1);
 }
 
-// The drawing-and-callback step. The automatic drawing waits for the lens drawing.
+// The first other open graphics window, or none.
+int other_open_window() {
+  for (int n = 1; n < gfx_preview_window; ++n) {
+    if (n != lens_drawing_window && gfx_windows[static_cast<std::size_t>(n)].attached) return n;
+  }
+  return 0;
+}
+
+// While CBK is odd the lens drawing of its own window follows the sheet; drawing commands
+// go on to the window they went to before.
+void draw_lens_window() {
+  const int previous = gfx_output_window;
+  if (gfx_select_window(lens_drawing_window, 0, 0, 0, 0) < 0 || gfx_output_window != lens_drawing_window) return;
+  gfx_defer_paint();
+  gfx_clear(0);
+  const int view = drawing_conditions ? current_drawing_conditions().dlav : 0;
+  const char* command = view == 0 ? "draw_lens" : view == 1 ? "draw_lens x" : "draw_lens z";
+  if (ccl_execute_string(command, 0) == 0) draw_default_rays();
+  gfx_flush(1);
+  const int back = previous >= 1 && previous != lens_drawing_window ? previous : other_open_window();
+  if (back >= 1) gfx_set_output_window(back);
+}
+
+// The drawing-and-callback step without its conditions.
+int draw_and_call(int a, int b, int c) {
+  if (b & 1) draw_lens_window();
+  return user_callback(a, b, c);
+}
+
+// The drawing-and-callback step after a change: not while several rows are picked, so that
+// the pick stays on the drawing.
 int notify(int a, int c) {
   if (cond_cbk == 0 || image_surface < 2 || sheet_selection_last > sheet_selection_first) return 0;
-  return user_callback(a, cond_cbk, c);
+  return draw_and_call(a, cond_cbk, c);
 }
 
 // The sheet printed into its area; what commands print afterwards goes to the text window
@@ -75,6 +110,45 @@ void update_group_flag() {
   const surface_record& r = surface_at(current_surface);
   if (r.group_kind != 0 && r.group_role == 1) ccl_flag_set(flag_group_row);
   else ccl_flag_clear(flag_group_row);
+}
+
+// The rows an event covers: its surface's row through the other end of the pick; -1, -1
+// for cells outside the surface rows (wavelengths, title, system data).
+bool surface_range(const cell_event_record& event, int& first, int& last) {
+  const int code = event.field_code;
+  const bool surface_code = (code >= 1 && code <= 10) || (code >= 14 && code <= 19) || code == field_surface_number;
+  if (code == field_wavelength || (event.row < 1 && !surface_code)) {
+    first = last = -1;
+    return false;
+  }
+  go_to_surface(event.row);
+  first = current_surface;
+  last = event.column == -1 ? image_surface : event.column;
+  if (event.row_count < 0) std::swap(first, last);
+  return true;
+}
+
+// The cursor entered a cell or a row pick moved: the cell's text goes to the command line
+// for editing, and a new pick is redrawn and told to the user's callback.
+int entered_event(cell_event_record& event) {
+  int first = -1, last = -1;
+  surface_range(event, first, last);
+  const std::string text = lens_sheet_cell_text(event.field_code, event.row);
+  if (event.value.p) std::snprintf(static_cast<char*>(event.value.p), sheet_cell_text_size, "%s", text.c_str());
+  int status = 0;
+  if (first != sheet_selection_first || last != sheet_selection_last) {
+    sheet_selection_first = first;
+    sheet_selection_last = last;
+    if (cond_cbk != 0 && image_surface >= 2) {
+      ccl_push_context(lens_context);
+      status = draw_and_call(0, cond_cbk, event.field_code);
+    }
+  }
+  const int id = event.row;
+  const bool group_head = id > 0 && id < image_surface && surface_at(id).group_kind != 0 && surface_at(id).group_role == 1;
+  if (ccl_flag_test(flag_range_pick) && group_head) ccl_flag_set(flag_group_row);
+  else ccl_flag_clear(flag_group_row);
+  return status;
 }
 
 // After a change: set-up, redraw and the user's callback. The first failure is what the
@@ -127,6 +201,7 @@ int close_event(int sub_code) {
   lens_sheet_suspended = 0;
   restore_lens_slot(undo_slot, sub_code == discard_edits ? 1 : 0);
   ccl_flag_clear(flag_sheet_generated);
+  gfx_window_close(lens_drawing_window);
   end_group_entry();
   msg_box(msg_sheet_closed);
   lens_sheet_open = 0;
@@ -268,6 +343,7 @@ int lens_sheet_callback(cell_event_record& event) {
     case sheet_step_nearest:
       event.value.d = test_glass_step(event.kind, event.value.d, sheet_radius_mode == 0 && event.value_type == 2);
       return 0;
+    case cell_kind_entered: return entered_event(event);
     case cell_kind_text: return event.value.p ? ccl_execute_string(static_cast<const char*>(event.value.p), 1) : 0;
     case cell_kind_value: {
       bool tail = true, setup = true;
@@ -296,7 +372,7 @@ int refresh_lens_spreadsheet() {
 
 int redraw_lens_and_notify(int a, int b, int c) {
   if (image_surface < 2 || (a == 1 && sheet_selection_first < sheet_selection_last)) return 0;
-  return user_callback(a, b, c);
+  return draw_and_call(a, b, c);
 }
 
 void reset_lens_sheet() {

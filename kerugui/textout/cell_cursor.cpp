@@ -166,7 +166,8 @@ void show_range_frame(int erase) {
     for (int s = (line + rows - 1) % a.capacity; s != newest;) {
       s = (s + 1) % a.capacity;
       const unsigned char* map = a.field_map(s);
-      if (map[0] < field_descriptor_bytes || (map[1] << 8 | map[2]) != range_field_code || (map[3] << 8 | map[4]) == no_range_id) break;
+      // Lines of the last picked row continue it up to the next row's own selector.
+      if (map[0] < field_descriptor_bytes || (map[1] << 8 | map[2]) == range_field_code || (map[3] << 8 | map[4]) == no_range_id) break;
       ++rows;
       if (!erase) ++range_extra_rows;
     }

@@ -228,3 +228,98 @@ TEST_F(lens_sheet, TestGlassStepsWalkTheRadiiAndEndFlat) {
 }
 
 }  // namespace
+
+namespace {
+
+// The edit-text event: the text of the command that would set the cell (empty for none).
+// Whole numbers keep one decimal, so that the command reads them as reals.
+std::string entered(int code, int row, int column, int row_count = 0) {
+  cell_event_record e{};
+  e.kind = cell_kind_entered;
+  e.field_code = code;
+  e.row = row;
+  e.column = column;
+  e.row_count = row_count;
+  char text[sheet_cell_text_size] = "stale";
+  e.value.p = text;
+  EXPECT_EQ(lens_sheet_callback(e), 0);
+  return text;
+}
+
+TEST_F(lens_sheet, EditingACellOffersTheCommandThatSetsIt) {
+  singlet();
+  wavelength_table[0].wavelength = 0.6328;
+  struct {
+    const char* what;
+    void (*set)(surface_record&);
+    int code;
+    const char* text;
+  } cases[] = {
+      {"radius", [](surface_record&) {}, 1, "-50.0"},
+      {"plain curvature", [](surface_record&) {}, 2, ""},
+      {"pickup, offset 0, factor 1", [](surface_record& r) { r.curvature_kind = 1, r.curvature_source = 1, r.curvature_value = 0, r.curvature_factor = 1; }, 2, "pk cv 1"},
+      {"pickup with an offset", [](surface_record& r) { r.curvature_kind = 2, r.curvature_source = 1, r.curvature_value = 0.25, r.curvature_factor = 1; }, 17, "pk cvm 1  0.25"},
+      {"pickup with a factor", [](surface_record& r) { r.curvature_kind = 1, r.curvature_source = 1, r.curvature_value = 0, r.curvature_factor = -1; }, 19, "pk cv 1  0.0  -1.0"},
+      {"angle solve", [](surface_record& r) { r.curvature_kind = 3, r.curvature_value = -0.125; }, 2, "pu  -0.125"},
+      {"aplanatic", [](surface_record& r) { r.curvature_kind = 11; }, 2, "alc"},
+      {"thickness from two surfaces", [](surface_record& r) { r.thickness_kind = 3, r.thickness_source = 0, r.thickness_source2 = 1, r.thickness_value = 0, r.thickness_factor = 2; }, 4, "pk ln 0 1  0.0  2.0"},
+      {"height solve", [](surface_record& r) { r.thickness_kind = 5, r.thickness_value = 0; }, 15, "py  0.0"},
+      {"edge thickness", [](surface_record& r) { r.thickness_kind = 9, r.thickness_value = 2, r.edge_thickness = 1.5; }, 18, "et  2.0 1.5"},
+      {"fixed thickness", [](surface_record& r) { r.thickness_kind = 8; }, 4, ""},
+      {"aperture pickup", [](surface_record& r) { r.aperture_kind = 2, r.aperture_source = 1; }, 6, "pk  ap  1"},
+      {"given aperture", [](surface_record& r) { r.aperture_kind = 1; }, 6, ""},
+      {"glass pickup", [](surface_record& r) { r.medium_kind = medium_glass_pickup, r.glass_source = 1; }, 16, "pk gla 1"},
+      {"catalog glass button", [](surface_record& r) { r.medium_kind = medium_catalog_glass; }, 8, ""},
+      {"glass name", [](surface_record& r) { std::snprintf(r.glass_name, sizeof r.glass_name, "%-10s", "N-BK7"); }, 7, "N-BK7"},
+      {"title", [](surface_record&) {}, 491, "singlet"},
+      {"wavelength", [](surface_record&) {}, 494, "0.6328"},
+      {"no text", [](surface_record&) {}, 12, ""},
+  };
+  for (const auto& c : cases) {
+    const surface_record saved = surface(2);
+    c.set(surface(2));
+    const int row = c.code == 491 || c.code == 494 ? 0 : 2;
+    EXPECT_EQ(entered(c.code, row, row), c.text) << c.what;
+    surface(2) = saved;
+  }
+}
+
+TEST_F(lens_sheet, EditTextEventsStoreThePickedRows) {
+  singlet();
+  struct {
+    int code, row, column, row_count;
+    int first, last;
+  } cases[] = {
+      {3, 1, 1, 0, 1, 1},        // one cell: its surface
+      {0, 1, 2, 1, 1, 2},        // a pick from the row numbers
+      {0, 2, 1, -1, 1, 2},       // grown upwards: the other end is the first
+      {0, 2, -1, 1, 2, 3},       // open to the end: through the image surface
+      {494, 1, 1, 0, -1, -1},    // wavelength rows are not surfaces
+      {480, 0, 0, 0, -1, -1},    // nor the system line
+      {1, 0, 0, 0, 0, 0},        // the object's radius is surface 0's
+  };
+  for (const auto& c : cases) {
+    entered(c.code, c.row, c.column, c.row_count);
+    EXPECT_EQ(sheet_selection_first, c.first) << c.code << " " << c.row << " " << c.column;
+    EXPECT_EQ(sheet_selection_last, c.last) << c.code << " " << c.row << " " << c.column;
+  }
+}
+
+TEST_F(lens_sheet, SpecialDataSummaryNamesWhatTheSurfaceCarries) {
+  surface_record r{};
+  EXPECT_EQ(special_data_summary(r), "");
+  r.CC = -1;
+  r.FRN = 1;
+  r.SKP = 3;
+  EXPECT_EQ(special_data_summary(r), "Conic; Fresnel; Skip surface");
+  // A note and every switch still fit: the names stop short of 255 characters.
+  r.toric_axis = r.ASI = r.TIR = r.ROD = r.DRW = 1;
+  r.LDP = 2;
+  r.DOR = 1;
+  r.GSP = 0.001;
+  const std::string all = special_data_summary(r);
+  EXPECT_EQ(all, "Conic; Toric; Grating; Fresnel; ASI; TIR only; Extrude to form rod; Drawing control; Lens drawing pen; Skip surface");
+  EXPECT_LE(all.size(), 255u);
+}
+
+}  // namespace
