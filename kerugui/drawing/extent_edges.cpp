@@ -87,6 +87,12 @@ int lens_drawing_extent() {
       box.add(s, 0, 0, first_contribution ? -drawing.initial_distance : 0.0);
       last_centre[0] = last_centre[1] = 0;
     }
+    if (const drawing_polygon_record* polygon = r.drawing_polygon)
+      for (int k = 0; k < polygon->vertex_count; ++k) {
+        const polygon_vertex& v = polygon->vertices[k];
+        const long long owner = static_cast<long long>(s) + v.surface_offset;
+        if (v.surface_offset >= 0 && owner <= image_surface) box.add(static_cast<int>(owner), v.x, v.y, v.z);
+      }
     first_contribution = false;
     if (s >= drawing.last_surface) break;
   }

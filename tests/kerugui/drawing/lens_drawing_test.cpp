@@ -325,4 +325,15 @@ TEST_F(drawing_marks_test, wireframe_rims_leave_a_quarter_open_unless_the_arcs_c
   }
 }
 
+TEST_F(lens_drawing_test, drawing_polygons_widen_the_extent_where_their_surfaces_exist) {
+  // A singlet of radius 10 with a polygon reaching 30 above the axis on surface 1 and 25
+  // below it on surface 2; a vertex placed beyond the image surface counts for nothing.
+  type({"LEN NEW \"mount\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "AP 10", "BDI 3 1",
+        "VX 1 0 30 0 0", "VX 2 0 -25 2 1", "VX 3 0 100 0 5", "NXT", "RD -50", "TH 20", "AP 10", "END 3"});
+  draw_dxf("1, 0, 0, 0, 0");
+  lens_drawing_extent();
+  EXPECT_NEAR(drawing.extent_top, 30, 1e-12);
+  EXPECT_NEAR(drawing.extent_bottom, -25, 1e-12);
+}
+
 }  // namespace
