@@ -47,6 +47,10 @@ void cad_polyline_start(const point3& p);
 void cad_polyline_vertex(const point3& p);
 void cad_polyline_end();
 void draw_segment_arrow(const point3& p1, const point3& p2, double length);
+// The surface a drawing polygon's vertex (1-based number) belongs to, or -1 when there is none
+// to place it in: beyond the image surface, before the object surface, or a vertex number the
+// polygon does not hold.
+int polygon_vertex_surface(const drawing_polygon_record& p, int owner, int number);
 // The arrowhead of a segment from a to b in the view: its tip at the middle, its two barbs
 // 30 degrees off the segment on b's side, so that it points back to a.
 struct arrow_barbs {

@@ -1,7 +1,9 @@
 // Sections and wireframes: the surfaces in ray order, each with its outline, its profiles
-// and element edges, the rims of the 3D views and the hatching of marked mirrors.
+// and element edges, the rims of the 3D views and the hatching of marked mirrors, and the
+// users' drawing polygons over them.
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "drawing/drawing_state.h"
@@ -171,6 +173,46 @@ bool surface_highlighted(int s) {
          s <= sheet_selection_last && sheet_selection_last > 0 && gfx_cur == &gfx_windows[33];
 }
 
+// The users' drawing polygons of one pass, each face as one closed path. A face is left for
+// the other pass when its highlight differs; true when one was.
+bool draw_polygons(int pass, int saved_colour) {
+  bool left = false;
+  for (int n = drawing.first_surface; n <= drawing.last_surface; ++n) {
+    const drawing_polygon_record* p = surface_array[n].drawing_polygon;
+    if (!p) continue;
+    if (cad_output_mode == cad_screen) gfx_colour(surface_array[n].LDP != 0 ? surface_array[n].LDP : saved_colour);
+    for (int f = 0; f < p->face_count; ++f) {
+      const polygon_face& face = p->faces[f];
+      if (face.vertex[0] == 0) continue;
+      int surfaces[4];
+      bool placed = true, in_range = false;
+      for (int k = 0; k < 4; ++k) {
+        surfaces[k] = polygon_vertex_surface(*p, n, std::abs(face.vertex[k]));
+        placed = placed && surfaces[k] >= 0;
+        in_range = in_range || (surfaces[k] >= drawing.first_surface && surfaces[k] <= drawing.last_surface);
+      }
+      if (!placed || !in_range) continue;
+      const bool shared = surfaces[1] == surfaces[0] && surfaces[2] == surfaces[0] && surfaces[3] == surfaces[0];
+      const int lit = shared && surface_highlighted(surfaces[0]) ? 1 : 0;
+      if (lit != pass) {
+        left = true;
+        continue;
+      }
+      if (lit && cad_output_mode == cad_screen) gfx_line_style(2);
+      for (int k = 0; k <= 4; ++k) {
+        const int w = face.vertex[k % 4];
+        if (k > 0 && std::abs(w) == std::abs(face.vertex[k - 1])) continue;
+        const polygon_vertex& v = p->vertices[std::abs(w) - 1];
+        const point3 g = local_to_global(surfaces[k % 4], v.x, v.y, v.z);
+        k == 0 || w < 0 ? cad_polyline_start(g) : cad_polyline_vertex(g);
+      }
+      cad_polyline_end();
+      if (lit && cad_output_mode == cad_screen) gfx_line_style(0);
+    }
+  }
+  return left;
+}
+
 }  // namespace
 
 void draw_lens_surfaces() {
@@ -217,6 +259,7 @@ void draw_lens_surfaces() {
       }
       s = next_walk_surface(s);
     }
+    if (draw_polygons(pass, saved_colour)) left_for_highlight = true;
     if (!left_for_highlight) break;
   }
   highlight = 0;

@@ -15,23 +15,13 @@ solid_mesh_buffers& m = solid_mesh;
 
 enum class face_result { added, dropped, mesh_full };
 
-// The surface a polygon vertex belongs to, or -1 when there is none to place it in: beyond
-// the image surface, before the object surface, or a vertex number the polygon does not hold.
-int vertex_surface(const drawing_polygon_record& p, int owner, int number) {
-  if (number < 1 || number > p.vertex_count) return -1;
-  const polygon_vertex& v = p.vertices[number - 1];
-  if (v.surface_offset < 0) return -1;
-  const long long s = static_cast<long long>(owner) + v.surface_offset;
-  return s <= image_surface ? static_cast<int>(s) : -1;
-}
-
 face_result add_polygon_face(const drawing_polygon_record& p, const polygon_face& face, int owner,
                              std::uint8_t colour) {
   const int first_vertex = m.vertices_in_use;
   std::array<int, 4> index{};
   for (int k = 0; k < 4; ++k) {
     const int w = face.vertex[k];
-    const int s = vertex_surface(p, owner, std::abs(w));
+    const int s = polygon_vertex_surface(p, owner, std::abs(w));
     if (s < 0) {
       m.vertices_in_use = first_vertex;
       return face_result::dropped;
@@ -54,6 +44,14 @@ face_result add_polygon_face(const drawing_polygon_record& p, const polygon_face
 }
 
 }  // namespace
+
+int polygon_vertex_surface(const drawing_polygon_record& p, int owner, int number) {
+  if (number < 1 || number > p.vertex_count) return -1;
+  const polygon_vertex& v = p.vertices[number - 1];
+  if (v.surface_offset < 0) return -1;
+  const long long s = static_cast<long long>(owner) + v.surface_offset;
+  return s <= image_surface ? static_cast<int>(s) : -1;
+}
 
 void build_drawing_polygons() {
   for (int n = drawing.first_surface; n <= drawing.last_surface; ++n) {

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Reads back the drawing-polygon faces that a session exported, independently of the program.
 
-Usage: check_polygon_faces.py file.dxf file.igs   (in the run folder)
+Usage: check_polygon_faces.py file.dxf file.igs section.dxf   (in the run folder)
 
 DXF: the 3DFACE entities between the comment "Surface Range: 0 to 0" and the next comment,
 each with its layer and its four corners. IGES: every facet (a closed curve, type 106, in
 the plane frame of its transformation matrix, type 124) taken to global coordinates; the
-first facets must be the DXF faces, corner for corner, to 1e-9.
+first facets must be the DXF faces, corner for corner, to 1e-9. Section DXF: the last three
+polylines drawn after the last surface and before the rays, each with its points (a point
+repeated at once counted one).
 """
 import sys
 
@@ -52,7 +54,26 @@ def iges_facets(name):
     return facets
 
 
-dxf, igs = sys.argv[1], sys.argv[2]
+def section_polylines(name):
+    lines = open(name).read().split("\n")[:-1]
+    pairs = list(zip(lines[0::2], lines[1::2]))
+    comments = [k for k, pair in enumerate(pairs) if pair[0] == "999"]
+    last_surface = max(k for k in comments if pairs[k][1].startswith("Surface: "))
+    end = min([k for k in comments if k > last_surface] + [len(pairs)])
+    polylines, inside = [], False
+    for code, value in pairs[last_surface:end]:
+        if code == "  0":
+            inside = value == "VERTEX"
+            if value == "POLYLINE":
+                polylines.append([])
+            elif inside:
+                polylines[-1].append([0.0] * 3)
+        elif inside and code.strip() in ("10", "20", "30"):
+            polylines[-1][-1][int(code) // 10 - 1] = float(value)
+    return [[p for k, p in enumerate(line) if k == 0 or p != line[k - 1]] for line in polylines]
+
+
+dxf, igs, section = sys.argv[1], sys.argv[2], sys.argv[3]
 faces = dxf_faces(dxf)
 print("%s: %d faces after Surface Range: 0 to 0" % (dxf, len(faces)))
 for f in faces:
@@ -61,3 +82,6 @@ for f in faces:
 facets = iges_facets(igs)
 same = all(abs(a - b) < 1e-9 for f, g in zip(faces, facets) for c, e in zip(f["corners"], g) for a, b in zip(c, e))
 print("%s: %d facets, the first %d on the DXF faces: %s" % (igs, len(facets), len(faces), same))
+print("%s: the last three polylines before the rays:" % section)
+for line in section_polylines(section)[-3:]:
+    print("  " + "  ".join("(%.6f, %.6f, %.6f)" % tuple(c) for c in line))
