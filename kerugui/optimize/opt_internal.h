@@ -67,6 +67,10 @@ void default_thickness_bounds(int surface, double& lower, double& upper);
 int add_variables_of_kind(int kind);
 void print_variable_row(int index);
 int end_optimization_block(int command, bool echo);
+// Closing the variables or operands sheet: its block ends; a close that keeps the sheet's
+// slot (sub-code 1) leaves the lens as edited, any other puts back the undo slot (-1: the
+// cancel) and clears the sheet's open flag.
+int close_optimization_sheet(int block_command, int sub_code, int undo_slot, int open_flag, int& slot_kept);
 
 // ---- operands
 struct operand_node {

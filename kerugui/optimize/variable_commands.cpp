@@ -8,6 +8,7 @@
 #include "lens/lens_globals.h"
 #include "lens/lens_setup.h"
 #include "lens/surface_array.h"
+#include "lensfiles/lens_files.h"
 #include "optimize/opt_internal.h"
 #include "optimize/optimize.h"
 #include "textout/textout.h"
@@ -70,6 +71,15 @@ void update_optimization_flags() {
   set(63, false);
   set(85, false);
   set(87, false);
+}
+
+int close_optimization_sheet(int block_command, int sub_code, int undo_slot, int open_flag, int& slot_kept) {
+  end_optimization_block(block_command, false);
+  slot_kept = sub_code == 1 ? 1 : 0;
+  if (slot_kept) return 0;
+  restore_lens_slot(undo_slot, sub_code == -1 ? 1 : 0);
+  ccl_flag_clear(open_flag);
+  return 0;
 }
 
 int end_optimization_block(int command, bool echo) {

@@ -361,15 +361,7 @@ int shown() {
 
 int closing(int sub_code) {
   remove_empty_rows();
-  end_optimization_block(770, false);
-  if (sub_code == 1) {
-    variable_sheet_slot_kept = 1;
-    return 0;
-  }
-  variable_sheet_slot_kept = 0;
-  restore_lens_slot(undo_slot, sub_code == -1 ? 1 : 0);
-  ccl_flag_clear(flag_sheet_open);
-  return 0;
+  return close_optimization_sheet(770, sub_code, undo_slot, flag_sheet_open, variable_sheet_slot_kept);
 }
 
 }  // namespace
