@@ -120,10 +120,7 @@ int diffractive_terms_for_number(int kind, int number) {
 
 int diffractive_row_command() {
   const int s = current_surface;
-  if (s < 1) {
-    lens_services.msg_format(msg_not_on_surface, {s});
-    return entry_prepared;
-  }
+  if (s < 1) return refuse(msg_not_on_surface, s);
   int status = 0;
   {
     quiet_when_generated quiet;
