@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string quoted(const std::string& text) { return "\"" + escape_quotes(text.c_str()) + "\""; }
+std::string quoted(const std::string& text) { return "\"" + escape_text(text.c_str()) + "\""; }
 
 void write_side_rows(int side, const element_surface_part& p) {
   const element_defaults_record& d = element_defaults;

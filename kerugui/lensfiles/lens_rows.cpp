@@ -19,10 +19,10 @@ std::string row_text(const char* format, ...) {
   return text;
 }
 
-std::string escape_quotes(const char* text) {
+std::string escape_text(const char* text) {
   std::string out;
   for (const char* p = text; *p; ++p) {
-    if (*p == '"') out += '\\';
+    if (*p == '"' || *p == '\\') out += '\\';
     out += *p;
   }
   return out;

@@ -10,8 +10,9 @@ extern bool exact_numbers;
 std::string long_number(double x);
 // A row from a printf format (integers and texts; reals come in as long_number texts).
 std::string row_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The text with a backslash before each double quote.
-std::string escape_quotes(const char* text);
+// The text as a quoted text of a row holds it: a backslash before each double quote and
+// each backslash, so that reading the row gives the text back.
+std::string escape_text(const char* text);
 // Whether two values differ by more than the rows' tolerance of 1e-40.
 inline bool differs(double a, double b) { return !(a - b <= 1e-40 && b - a <= 1e-40); }
 

@@ -17,7 +17,7 @@ void write_group_rows(const surface_record& r) {
     if (std::strncmp(r.group_name, "           ", 11) != 0) {
       std::string name;
       for (int i = 0; i < 11 && r.group_name[i] && r.group_name[i] != ' '; ++i) name += r.group_name[i];
-      emit_row("LMN \"" + escape_quotes(name.c_str()) + "\"");
+      emit_row("LMN \"" + escape_text(name.c_str()) + "\"");
     }
   }
   if (r.group_kind >= 1 && r.group_role == 3) emit_row("LME");
@@ -67,7 +67,7 @@ void write_surface_flag_rows(const surface_record& r, int s) {
     const int back = r.return_record->ref_surface;
     emit_row(row_text("RCO %d", back > 0 ? back - s : back));
   }
-  if (r.note) emit_row("NOT \"" + escape_quotes(r.note) + "\"");
+  if (r.note) emit_row("NOT \"" + escape_text(r.note) + "\"");
 }
 
 // The polygon's size, then the vertex and face slots in use, numbered from 1.

@@ -10,6 +10,7 @@
 #include "lens/lens_globals.h"
 #include "lens/surface_array.h"
 #include "lens_files_fixture.h"
+#include "lensfiles/lens_reader.h"
 
 namespace {
 
@@ -63,6 +64,40 @@ TEST_F(round_trip, CorpusLensesComeBackAsTheyWere) {
     ++lenses;
   }
   EXPECT_GE(lenses, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Quoted texts come back as typed, with their quotes and backslashes (a lone backslash
+// would otherwise escape the character after it on reading).
+TEST_F(round_trip, QuotedTextsKeepQuotesAndBackslashes) {
+  const struct {
+    const char* typed;  // as the command line takes it
+    const char* text;   // what the note holds
+  } notes[] = {
+      {"\"say \\\"hi\\\"\"", "say \"hi\""},
+      {"\"C:\\\\new\\\\table\"", "C:\\new\\table"},
+      {"\"end \\\\\"", "end \\"},
+  };
+  for (const auto& n : notes) {
+    SCOPED_TRACE(n.text);
+    type({"LEN NEW \"a \\\"b\\\" \\\\c\"", "DES \"d\\\\e\"", "NXT", std::string("NOT ") + n.typed, "LMO ELE",
+          "LMN \"x\\\\\\\"y\"", "NXT", "LME", "NXT", "END"});
+    ASSERT_NE(surface(1).note, nullptr);
+    ASSERT_STREQ(surface(1).note, n.text);
+    const std::string written = lens_text();
+    ASSERT_EQ(run("LEN NEW \"other\""), 0);
+    ASSERT_EQ(run("END"), 0);
+    ASSERT_EQ(read_path(write_file("texts.len", written)), 0) << printed();
+    EXPECT_EQ(lens_read_failed_lines, 0) << printed();
+    ASSERT_NE(surface(1).note, nullptr);
+    EXPECT_STREQ(surface(1).note, n.text);
+    EXPECT_STREQ(lens_title, "a \"b\" \\c");
+    EXPECT_STREQ(lens_designer, "d\\e");
+    EXPECT_EQ(std::string(surface(1).group_name).substr(0, 3), "x\\\"");
+  }
 }
 
 }  // namespace
