@@ -1,15 +1,18 @@
-// The run time's side of the single-ray and sag-table commands: arguments read and checked
+// The run time's side of the ray and surface-geometry commands: arguments read and checked
 // here, the listings done by the ray trace.
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_values.h"
 #include "ccl/text_arguments.h"
 #include "lens/lens_globals.h"
+#include "lens/lens_services.h"
 #include "raytrace/ray_commands.h"
 
 namespace {
 
-constexpr int slot_single_ray = 183, slot_sag_normal = 258, slot_sag_table = 259, slot_index_at_point = 261;
+constexpr int slot_reference_ray = 182, slot_single_ray = 183, slot_ray_fan = 184, slot_surface_distance = 257;
+constexpr int slot_sag_normal = 258, slot_sag_table = 259, slot_diffraction_period = 260, slot_index_at_point = 261;
+constexpr int msg_bad_surface_range = -2720;
 constexpr int status_below_limit = -20, status_above_limit = -48;
 
 int refuse_outside(int value, int low, int high) {
@@ -39,6 +42,62 @@ int single_ray_builtin() {
   return single_ray_listing(r);
 }
 
+bool given(int i) { return typed_in_call(builtin_argument(i)); }
+
+// Commands 747, 748 and 750: a given wavelength number outside 1 .. the count means the
+// first wavelength.
+int reference_ray_builtin() {
+  reference_ray_request r{};
+  r.fby = argument_double(0);
+  r.fbx = argument_double(1);
+  r.fbz = argument_double(2);
+  r.fyrf = argument_double(3);
+  r.fxrf = argument_double(4);
+  r.wavelength = -1;
+  if (given(5)) {
+    const int number = argument_int(5);
+    r.wavelength = number < 1 || number > num_wavelengths ? 0 : number - 1;
+  }
+  return reference_ray_listing(ccl_command, r);
+}
+
+int ray_fan_builtin() {
+  ray_fan_request r{};
+  r.x_fan = argument_int(0) != 0;
+  r.direction_is_one = argument_int(0) == 1;
+  r.content = argument_int(1);
+  r.rays = argument_int(2);
+  r.end = argument_double(3);
+  r.end_given = given(3);
+  r.start = argument_double(4);
+  r.fixed = argument_double(5);
+  if (int s = refuse_outside(r.content, 0, 2)) return s;
+  if (int s = refuse_outside(r.rays, 0, 10000)) return s;
+  return ray_fan_listing(r);
+}
+
+int surface_distance_builtin() {
+  surface_pair_points p{};
+  p.surface_a = argument_int(0);
+  p.surface_b = argument_int(1);
+  p.y_a = argument_double(2);
+  p.y_b = argument_double(3);
+  p.x_a = argument_double(4);
+  p.x_b = argument_double(5);
+  const auto valid = [](int s) { return s >= 0 && s <= image_surface; };
+  if (!valid(p.surface_a) || !valid(p.surface_b)) {
+    lens_services.msg_format(msg_bad_surface_range, {p.surface_a, p.surface_b});
+    return ccl_status_prepared;
+  }
+  return surface_distance_listing(p);
+}
+
+int diffraction_period_builtin() {
+  const int surface = argument_int(0);
+  if (int s = refuse_outside(surface, 0, image_surface)) return s;
+  return diffraction_period_listing(surface, argument_double(1), argument_double(2));
+}
+
 int sag_table_builtin() {
   const int surface = argument_int(1);
   if (int s = refuse_outside(surface, 0, image_surface)) return s;
@@ -65,7 +124,11 @@ int index_at_point_builtin() {
 }  // namespace
 
 void register_ray_command_builtins() {
+  ccl_builtin_table[slot_reference_ray] = &reference_ray_builtin;
   ccl_builtin_table[slot_single_ray] = &single_ray_builtin;
+  ccl_builtin_table[slot_ray_fan] = &ray_fan_builtin;
+  ccl_builtin_table[slot_surface_distance] = &surface_distance_builtin;
+  ccl_builtin_table[slot_diffraction_period] = &diffraction_period_builtin;
   ccl_builtin_table[slot_sag_table] = &sag_table_builtin;
   ccl_builtin_table[slot_sag_normal] = &sag_normal_builtin;
   ccl_builtin_table[slot_index_at_point] = &index_at_point_builtin;

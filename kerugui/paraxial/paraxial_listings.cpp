@@ -17,12 +17,15 @@ namespace {
 constexpr int cmd_ray_trace = 347, cmd_constants = 348, cmd_colour = 349, cmd_paraxial_value = 355;
 constexpr int msg_x_section = -2122, msg_axial_factor = -2124, msg_chief_factor = -2125;
 
+// The fifth-order listings print each surface in two rows of different coefficients, so
+// their headings take a second line (0: none).
 struct listing_kind_entry {
-  int command, kind, title, headings;
+  int command, kind, title, headings, second_headings;
 };
 constexpr listing_kind_entry listing_kinds[] = {
-    {347, 1, -2005, -2010}, {349, 2, -2006, -2011}, {350, 3, -2007, -2012}, {351, 4, -2020, -2021},
-    {352, 6, -2008, -2013}, {353, 5, -2008, -2155}, {354, 7, -2009, -2014},
+    {347, 1, -2005, -2010, 0},     {349, 2, -2006, -2011, 0},     {350, 3, -2007, -2012, 0},
+    {351, 4, -2020, -2021, 0},     {352, 6, -2008, -2013, -2190}, {353, 5, -2008, -2155, -2191},
+    {354, 7, -2009, -2014, 0},
 };
 
 paraxial_trace_record& st = paraxial_trace_state;
@@ -98,6 +101,10 @@ int paraxial_trace_listing() {
   print_config_note();
   lens_services.msg_print(x_section ? -2123 : entry->headings);
   lens_services.print_newline();
+  if (entry->second_headings != 0) {
+    lens_services.msg_print(entry->second_headings);
+    lens_services.print_newline();
+  }
   st.print_enabled = 1;
   st.print_first_surface = first;
   st.print_last_surface = last;

@@ -6,12 +6,15 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
+#include "lens/lens_setup.h"
+#include "lens/surface_array.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_arrays.h"
 #include "paraxial/paraxial_media.h"
 
 paraxial_setup_record paraxial_setup_values;
 bool setup_afocal = false;
+bool setup_image_distance_given = false, setup_magnification_given = false, setup_refocus = false;
 
 namespace {
 
@@ -95,9 +98,25 @@ int compute_paraxial_setup() {
   const system_rays r = system_matrix();
   setup_afocal = std::fabs(r.a1) < 1e-10;
   paraxial_setup_record& v = paraxial_setup_values;
-  const double t0 = surf(0).TH, h = object_height;
   const double n0 = paraxial_index[0];
   const double nk = image_surface >= 1 ? paraxial_index[image_surface - 1] : n0;
+  if (setup_magnification_given) {
+    setup_magnification_given = false;
+    if (!setup_afocal) {
+      const double m = v.magnification;
+      surface_array[0].TH = std::fabs(m) <= tiny ? 1e20 : -n0 * (1 / m - r.a2) / r.a1;
+      setup_refocus = true;
+      if (int status = lens_setup()) return status;
+    }
+  }
+  if (setup_image_distance_given) {
+    setup_image_distance_given = false;
+    const double d = v.image_distance;
+    const double denominator = r.a1 * d / nk - r.h1;
+    surface_array[0].TH = std::fabs(denominator) <= tiny ? 1e20 : -n0 * (r.h2 - d * r.a2 / nk) / denominator;
+    if (int status = lens_setup()) return status;
+  }
+  const double t0 = surf(0).TH, h = object_height;
   const double n01 = index_after(0, 0);
   const double G = r.a2 - r.a1 * t0 / n0;
 
@@ -121,6 +140,11 @@ int compute_paraxial_setup() {
     v.magnification = std::fabs(G) <= tiny ? 0.0 : 1 / G;
   v.image_size = v.magnification * h;
   v.image_chief_height = chief_ray_height;
+  if (setup_refocus) {
+    setup_refocus = false;
+    if (image_surface >= 1) surface_array[image_surface - 1].TH = v.image_distance;
+    if (int status = lens_setup()) return status;
+  }
 
   const bool no_power = std::fabs(r.a1) <= tiny;
   v.front_principal = no_power ? 0.0 : n0 * (1 - r.a2) / r.a1;

@@ -12,8 +12,13 @@ struct paraxial_setup_record {
 
 extern paraxial_setup_record paraxial_setup_values;
 extern bool setup_afocal;
+// Conjugate solves the setup sheet asks of the next computation, each cleared when done:
+// the object moved so that the image falls at image_distance, or so that the image has the
+// given magnification, and the image surface moved to the paraxial image.
+extern bool setup_image_distance_given, setup_magnification_given, setup_refocus;
 
-// 0, or -10 when the paraxial arrays cannot be allocated.
+// 0, -10 when the paraxial arrays cannot be allocated, or the status of a set-up of the
+// lens that a solve ran.
 int compute_paraxial_setup();
 // Built-in slot 132: the setup listing.
 int setup_listing_command();

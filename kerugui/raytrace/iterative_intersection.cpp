@@ -71,6 +71,15 @@ bool widen(const surface_record& s, const ray_record& ray, double& t_end, double
   return false;
 }
 
+// A line can meet a torus twice on the branch the sag describes, with opposite slopes of
+// z - sag along the ray there. Newton's method with the slope's sign forced is drawn only
+// to the root of that sign: the ordinary one while the ray's sense and ASI agree, the
+// alternate one otherwise.
+double newton_slope(const surface_record& s, const ray_record& ray, double v) {
+  if (s.toric_axis == 0) return v;
+  return (ray.reversed != 0) == (s.ASI != 0) ? std::fabs(v) : -std::fabs(v);
+}
+
 }  // namespace
 
 namespace ray_detail {
@@ -104,7 +113,7 @@ void iterate_intersection(const surface_record& s, ray_record& ray, double, doub
     ray.cos_incidence = v;
     // A Fresnel surface keeps the carrier point and takes the optical surface's normal.
     if (s.FRN || std::fabs(v) < 1e-9) break;
-    step = (sn.sag - ray.pos[2]) / v;
+    step = (sn.sag - ray.pos[2]) / newton_slope(s, ray, v);
     move(ray, step);
     if (std::fabs(step) < 1e-9) break;
     if (++newton >= 100) {

@@ -5,6 +5,36 @@
 
 struct surface_record;
 
+// Returned by a listing that has put its failure's text in the message buffer itself.
+constexpr int listing_status_prepared = -9998;
+
+// The reference ray: field and pupil coordinates and the wavelength (0-based; -1 keeps the
+// current one). Command 747 traces it plainly, 748 with the differential terms and lists
+// them, 750 brackets a redraw's own reference ray and gives back the user's afterwards.
+// Returns 0, -3211 (SASD with an off-axis field) or listing_status_prepared after a failed
+// trace; the listing is printed either way.
+struct reference_ray_request {
+  double fby, fbx, fbz, fyrf, fxrf;
+  int wavelength;
+};
+int reference_ray_listing(int command, reference_ray_request request);
+
+// A fan of exact rays across the pupil for the reference field, listed against the chief
+// ray: y fan (FYRF varies) or x fan, content 0 intercepts, 1 optical path differences, 2
+// both. Rays 0 take FANR (about half for an x fan from the axis); the varying coordinate
+// runs from start down to end, the other one is fixed. Returns 0, -3210 (a ray missed the
+// reference sphere), -3211 or the status of a failed chief-ray trace.
+struct ray_fan_request {
+  bool x_fan;
+  int content;
+  int rays;
+  double end;
+  bool end_given;
+  bool direction_is_one;
+  double start, fixed;
+};
+int ray_fan_listing(const ray_fan_request& request);
+
 struct single_ray_request {
   bool normals, global, number_column;
   double fby, fbx, fbz, fyrf, fxrf;
@@ -25,5 +55,15 @@ int sag_table_listing(int direction, int surface, double start, double end, doub
 int sag_normal_listing(int surface, double y, double x);
 // One row of both: y, x, sag and the normal (y, x, z components) of the surface there.
 void print_sag_normal_row(const surface_record& s, double y, double x);
+// Distance between the point (y, x) of surface a and the point of surface b: in the frame
+// of the global-coordinates surface, or in the surface's own frame when a is b; 0.
+struct surface_pair_points {
+  int surface_a, surface_b;
+  double y_a, y_b, x_a, x_b;
+};
+int surface_distance_listing(const surface_pair_points& points);
+// Phase and local grating periods of a grating, hologram or phase surface at (y, x); a
+// surface that does not diffract lists zeros; 0.
+int diffraction_period_listing(int surface, double y, double x);
 // Index of the medium after a surface at a point of its frame (wavelength 0-based); 0.
 int index_at_point_listing(int surface, int wavelength, double y, double x, double z);

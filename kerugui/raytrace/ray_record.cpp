@@ -12,6 +12,7 @@ double differential_ray_data[24];
 byte_t trace_differentials;
 byte_t ray_errors_quiet;
 byte_t chief_ray_busy;
+byte_t entrance_pupil_start;
 ray_message_printer ray_failure_printer;
 
 void reset_ray_trace() {
@@ -23,6 +24,7 @@ void reset_ray_trace() {
   trace_differentials = 0;
   ray_errors_quiet = 0;
   chief_ray_busy = 0;
+  entrance_pupil_start = 0;
   ray_failure_printer = nullptr;
   surface_sequence.clear();
   saved_grin_index = 1.0;

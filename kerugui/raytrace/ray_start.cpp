@@ -175,7 +175,7 @@ void telecentric_start(ray_record& ray, double x0, double y0, double d, double t
 // or over the entrance pupil in ray-aim mode 0.
 void pupil_cone_start(ray_record& ray, const ray_record& ref, double x0, double y0, double d) {
   trace_differentials = 0;
-  const bool on_pupil = ray_aim_mode == 0;
+  const bool on_pupil = ray_aim_mode == 0 || entrance_pupil_start;
   const double cx = on_pupil ? 0.0 : chief_ray_entry_height * ray.fbx + entrance_beam_radius * ref.fxrf;
   const double cy = on_pupil ? 0.0 : chief_ray_entry_height * ray.fby + entrance_beam_radius * ref.fyrf;
   const double r = on_pupil ? std::fabs(entrance_pupil_radius) : std::fabs(entrance_beam_radius);
@@ -212,11 +212,11 @@ void pupil_cone_start(ray_record& ray, const ray_record& ref, double x0, double 
 
 void paraxial_start(ray_record& ray, const ray_record& ref, double x0, double y0, double d, double t) {
   double px = ray.fxrf, py = ray.fyrf;
-  map_to_real_pupil(ray, ref, px, py);
+  if (!entrance_pupil_start) map_to_real_pupil(ray, ref, px, py);
   const double ebr = entrance_beam_radius;
   double xa = ebr * px + chief_ray_entry_height * ray.fbx;
   double ya = ebr * py + chief_ray_entry_height * ray.fby;
-  if (!differential_mode(ray.mode) && ray_aim_mode != 0) {
+  if (!differential_mode(ray.mode) && ray_aim_mode != 0 && !entrance_pupil_start) {
     xa += ebr * ref.fxrf;
     ya += ebr * ref.fyrf;
   }
@@ -240,7 +240,7 @@ void paraxial_start(ray_record& ray, const ray_record& ref, double x0, double y0
     ray.pupil_eff[1] = ray_aim_mode == 0 ? ray.fyrf : 0.0;
     return;
   }
-  const bool on_pupil = ray_aim_mode == 0;
+  const bool on_pupil = ray_aim_mode == 0 || entrance_pupil_start;
   const double cx = on_pupil ? 0.0 : chief_ray_entry_height * ray.fbx + ebr * ref.fxrf;
   const double cy = on_pupil ? 0.0 : chief_ray_entry_height * ray.fby + ebr * ref.fyrf;
   const double distance = on_pupil ? d + entrance_pupil_distance : d;
@@ -261,7 +261,7 @@ namespace ray_detail {
 
 void pupil_cone_position(const ray_record& ray, double x0, double y0, double d, double& px, double& py) {
   const ray_record& ref = chief_ray;
-  const bool on_pupil = ray_aim_mode == 0;
+  const bool on_pupil = ray_aim_mode == 0 || entrance_pupil_start;
   const double cx = on_pupil ? 0.0 : chief_ray_entry_height * ray.fbx + entrance_beam_radius * ref.fxrf;
   const double cy = on_pupil ? 0.0 : chief_ray_entry_height * ray.fby + entrance_beam_radius * ref.fyrf;
   const double r = on_pupil ? std::fabs(entrance_pupil_radius) : std::fabs(entrance_beam_radius);

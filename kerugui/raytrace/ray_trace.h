@@ -91,6 +91,10 @@ extern double differential_ray_data[24];
 extern byte_t trace_differentials;
 extern byte_t ray_errors_quiet;
 extern byte_t chief_ray_busy;
+// Set while a ray typed by its field and pupil coordinates starts: it is aimed at the
+// paraxial entrance pupil as in ray-aim mode 0, without the reference ray's pupil offset
+// and without the paraxial start's mapping into the real pupil limits.
+extern byte_t entrance_pupil_start;
 // Surface numbers in tracing order (skip links followed), for rays traced backwards.
 extern std::vector<std::int16_t> surface_sequence;
 // Index of the medium a ray left when it entered a gradient medium.

@@ -20,16 +20,16 @@ constexpr int msg_global = -3216, msg_local = -3215, msg_final = -3214;
 constexpr int msg_columns_number_normals = -3220, msg_columns_number = -3221;
 constexpr int msg_columns_normals = -3194, msg_columns = -3195;
 
-// Keeps ray-aim mode 0 for the start of the ray and puts the lens's mode back.
+// Aims the start of the ray at the paraxial entrance pupil and puts the start's setting back.
 class entrance_pupil_aiming {
  public:
-  entrance_pupil_aiming() : saved_(ray_aim_mode) { ray_aim_mode = 0; }
-  ~entrance_pupil_aiming() { ray_aim_mode = saved_; }
+  entrance_pupil_aiming() : saved_(entrance_pupil_start) { entrance_pupil_start = 1; }
+  ~entrance_pupil_aiming() { entrance_pupil_start = saved_; }
   entrance_pupil_aiming(const entrance_pupil_aiming&) = delete;
   entrance_pupil_aiming& operator=(const entrance_pupil_aiming&) = delete;
 
  private:
-  std::int32_t saved_;
+  byte_t saved_;
 };
 
 void to_output_frame(const single_ray_request& r, int surface, double v[3], bool point) {

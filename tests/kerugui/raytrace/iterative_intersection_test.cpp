@@ -192,3 +192,32 @@ TEST(IntersectionSearch, ReverseRayOutsideTheClearRadius) {
 }
 
 }  // namespace
+
+// A y-profile toroid whose x section is a circle of radius 10 about (0, 0, 10): a steep ray
+// in the x-z plane crosses that circle twice on the near side. ASI picks the second point;
+// a reflected ray (odd number of reflections) swaps the choice again.
+TEST_F(IterativeIntersection, ToroidAlternateIntersection) {
+  lens[1].surface_type = 6;
+  lens[1].toric_axis = 1;
+  lens[1].CV = 0.02;
+  lens[1].CVX = 0.1;
+  const double k = 0.96, m = 0.28;
+  // The ray passes (-6, 0, 0) of surface 1's frame; from there it meets the circle at the
+  // roots of (-6 + k t)^2 + (m t - 10)^2 = 100, that is t^2 - 17.12 t + 36 = 0.
+  const double root = std::sqrt(17.12 * 17.12 - 4.0 * 36.0);
+  const double t_near = 0.5 * (17.12 - root), t_far = 0.5 * (17.12 + root);
+  struct choice {
+    int asi, reversed;
+    double t;
+  };
+  for (const choice& c : {choice{0, 0, t_near}, choice{1, 0, t_far}, choice{1, 1, t_near}, choice{0, 1, t_far}}) {
+    lens[1].ASI = static_cast<byte_t>(c.asi);
+    ray_record ray = explicit_ray(-6.0 - 20.0 * k / m, 0.0, k, 0.0);
+    ASSERT_EQ(ray.error, 0);
+    ray.reversed = static_cast<byte_t>(c.reversed);
+    step_ray_surface(ray);
+    ASSERT_EQ(ray.error, 0) << "ASI " << c.asi << " reversed " << c.reversed;
+    EXPECT_NEAR(ray.pos[0], -6.0 + k * c.t, 1e-9) << "ASI " << c.asi << " reversed " << c.reversed;
+    EXPECT_NEAR(ray.pos[2], m * c.t, 1e-9) << "ASI " << c.asi << " reversed " << c.reversed;
+  }
+}
