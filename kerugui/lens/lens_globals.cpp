@@ -84,6 +84,7 @@ std::int32_t aiming_model_valid = 0;
 byte_t indices_changed = 0;
 byte_t glass_table_changed = 0;
 byte_t item_dimensions_stale = 0;
+byte_t beam_sheet_reset = 1;
 byte_t thermal_pending = 0;
 byte_t tolerance_tables_stale = 0;
 byte_t reading_lens_file = 0;

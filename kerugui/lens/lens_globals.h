@@ -100,6 +100,8 @@ extern byte_t item_dimensions_stale;
 extern byte_t thermal_pending;
 extern byte_t tolerance_tables_stale;
 extern byte_t reading_lens_file;
+// Set by a new lens: the Gaussian beam sheet's next opening restores its defaults.
+extern byte_t beam_sheet_reset;
 
 // Program-wide lens state.
 extern byte_t lens_open;                     // 1 from the first lens until the exit hook

@@ -82,6 +82,7 @@ void reset_lens() {
   ccl_flag_set(flag_lens_reset_73);
   current_surface = 0;
   reset_optimization();
+  beam_sheet_reset = 1;
   free_tolerance_results();
   free_compensator_results();
   set_pref_string(pref_lens_file, "");

@@ -1,0 +1,226 @@
+#include "paraxial/beam_plot.h"
+
+#include <cmath>
+#include <new>
+#include <numbers>
+#include <string>
+
+#include "anagraphics/analysis_window.h"
+#include "anagraphics/plot_frames.h"
+#include "graphics/gfx_window.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/preferences.h"
+#include "paraxial/gaussian_beam.h"
+#include "paraxial/paraxial_arrays.h"
+#include "paraxial/paraxial_media.h"
+
+std::vector<double> envelope_waist, envelope_waist_distance;
+std::vector<double> envelope_waist_second, envelope_waist_distance_second;
+std::uint8_t beam_plot_made = 0;
+std::uint8_t beam_slider_on = 1;
+
+namespace {
+
+using namespace paraxial_detail;
+using std::numbers::pi;
+
+constexpr int status_no_memory = -10;
+constexpr int slider_window = 32;
+constexpr int msg_title_y = -2134, msg_title_x = -2136;
+constexpr int samples = 101;
+
+struct gap {
+  int surface;       // where the gap starts
+  double start, length;
+};
+
+// The gaps from the start surface to the image, the last one reaching the image surface's
+// thickness and the extra distance beyond it: axial positions of the plot.
+std::vector<gap> plot_gaps() {
+  std::vector<gap> gaps;
+  double x = 0;
+  int k = beam_start_surface();
+  if (k == 0) {
+    gaps.push_back({0, 0, std::fabs(surf(0).TH)});
+    x = gaps.back().length;
+    k = skip_chain_end(1);
+  }
+  while (k < image_surface) {
+    const int next = transfer_target(k);
+    double length = std::fabs(surf(next).vertex_z - surf(k).vertex_z);
+    if (next == image_surface) length += surf(image_surface).TH;
+    gaps.push_back({k, x, length});
+    x += length;
+    k = next;
+  }
+  if (!gaps.empty()) gaps.back().length += beam_extra_distance;
+  return gaps;
+}
+
+// The beam after every surface for one start beam, into the envelope arrays of a solution;
+// the beam radius at each surface into radius.
+void walk_beam(const beam_waist& start, double t, std::vector<double>& waist, std::vector<double>& distance,
+               std::vector<double>& radius) {
+  const int img = image_surface;
+  const double n_obj = beam_medium_index(0);
+  waist[0] = start.waist_radius;
+  distance[0] = start.waist_distance;
+  radius[0] = beam_from_waist(start.waist_radius, start.waist_distance, t / n_obj).beam_radius;
+  beam_rays r;
+  if (beam_start_surface() == 0) r.translate(surf(0).TH / n_obj);
+  beam_gap_walk walk(beam_section_y != 0);
+  for (int k = 1; k <= img; ++k) {
+    double n_out;
+    if (k < img) {
+      r.refract(paraxial_power[k]);
+      n_out = beam_medium_index(k);
+    } else {
+      r.translate(beam_extra_distance / paraxial_index[img - 1] + paraxial_reduced_gap[img - 1]);
+      n_out = beam_medium_index(img - 1);
+    }
+    const beam_waist b = beam_forward(r, start.waist_radius, start.waist_distance, t, n_obj, n_out);
+    waist[k] = b.waist_radius;
+    distance[k] = b.waist_distance;
+    radius[k] = beam_from_waist(b.waist_radius, b.waist_distance, t / n_out).beam_radius;
+    if (k < img - 1) walk.apply(r, k);
+  }
+}
+
+double radius_at(double w0, double z, double s, double wle) {
+  if (std::fabs(w0) <= tiny) return 0.0;
+  return w0 * std::sqrt(1 + std::pow((s - z) * wle / (pi * w0 * w0), 2));
+}
+
+// One solution's envelope, gap by gap; mirrored about the axis when asked.
+void draw_envelope(const std::vector<gap>& gaps, const std::vector<double>& waist, const std::vector<double>& distance,
+                   double t, double sign, bool mirrored) {
+  double xs[samples], ys[samples], ms[samples];
+  double end_x = 0, end_y = 0;
+  gfx_position(end_x, end_y);
+  for (const gap& g : gaps) {
+    const double wle = t / beam_medium_index(g.surface);
+    for (int i = 0; i < samples; ++i) {
+      const double s = g.length * i / (samples - 1);
+      xs[i] = g.start + s;
+      ys[i] = sign * radius_at(waist[g.surface], distance[g.surface], s, wle);
+      ms[i] = -ys[i];
+    }
+    gfx_move(end_x, end_y);
+    gfx_polyline_points(xs, ys, samples, 0);
+    gfx_draw(xs[samples - 1], ys[samples - 1]);
+    if (mirrored) {
+      gfx_move(end_x, -end_y);
+      gfx_polyline_points(xs, ms, samples, 0);
+      gfx_draw(xs[samples - 1], ms[samples - 1]);
+    }
+    end_x = xs[samples - 1];
+    end_y = ys[samples - 1];
+  }
+}
+
+void draw_frame(double length, double scale, bool slider) {
+  gfx_colour(1);
+  if (pref_bool(pref_graphics_labels)) {
+    draw_header_band({});
+    gfx_move(0.5, 0.95);
+    gfx_text_font(4, 0);
+    const std::string title = plot_title_text();
+    msg_plot(beam_section_y ? msg_title_y : msg_title_x, {title.c_str()});
+  } else {
+    set_user_window(0, 1, 0, 1);
+  }
+  set_user_window(-0.1 * length, 1.1 * length, -1.1 * scale * (slider ? 1.15 : 1.0), 1.43 * scale);
+  gfx_move(0, 0);
+  gfx_draw(length, 0);
+  double x = beam_start_surface() == 1 ? 0.0 : std::fabs(surf(0).TH);
+  for (int k = skip_chain_end(1); k < image_surface; k = transfer_target(k)) {
+    double h = std::fabs(surf(k).AP);
+    if (h > scale) h = 1.025 * scale;
+    gfx_move(x, h);
+    gfx_draw(x, -h);
+    const int next = transfer_target(k);
+    x += std::fabs(surf(next).vertex_z - surf(k).vertex_z);
+  }
+}
+
+}  // namespace
+
+void free_beam_envelope() {
+  for (std::vector<double>* v : {&envelope_waist, &envelope_waist_distance, &envelope_waist_second,
+                                 &envelope_waist_distance_second})
+    std::vector<double>().swap(*v);
+}
+
+int plot_beam_envelope(double& start_radius, double& start_radius_second) {
+  start_radius = start_radius_second = 0;
+  if (!gfx_cur) return 0;
+  if (const int status = build_paraxial_arrays(beam_section_y != 0, beam_wavelength - 1); status != 0) return status;
+  beam_waist start[2];
+  if (const int status = beam_start(start); status != 0) return status;
+  const bool two = beam_two_solutions != 0;
+  const std::size_t size = static_cast<std::size_t>(std::max(pref_int(9), image_surface) + 1);
+  std::vector<double> radius, radius_second;
+  try {
+    for (std::vector<double>* v : {&envelope_waist, &envelope_waist_distance, &envelope_waist_second,
+                                   &envelope_waist_distance_second})
+      v->assign(size, 0.0);
+    radius.assign(size, 0.0);
+    radius_second.assign(size, 0.0);
+  } catch (const std::bad_alloc&) {
+    free_beam_envelope();
+    return status_no_memory;
+  }
+  const double t = beam_vacuum_term(beam_record().m_squared);
+  walk_beam(start[0], t, envelope_waist, envelope_waist_distance, radius);
+  if (two) walk_beam(start[1], t, envelope_waist_second, envelope_waist_distance_second, radius_second);
+
+  const std::vector<gap> gaps = plot_gaps();
+  double length = gaps.empty() ? beam_extra_distance : 0.0;
+  for (const gap& g : gaps) length += g.length;
+  double scale = 0;
+  for (int k = beam_start_surface(); k <= image_surface; ++k)
+    scale = std::max({scale, radius[k], two ? radius_second[k] : 0.0});
+  const double preset = std::fabs(pref_real(pref_graphics_scale));
+  if (preset > tiny) {
+    scale = preset;
+    set_pref_real(pref_graphics_scale, 0);
+  }
+  set_pref_real(pref_graphics_current_scale, scale);
+
+  draw_frame(length, scale, beam_slider_on != 0);
+  const int s0 = beam_start_surface();
+  gfx_move(0, 0);
+  gfx_colour(-1);
+  start_radius = radius[s0];
+  gfx_move(0, start_radius);
+  draw_envelope(gaps, envelope_waist, envelope_waist_distance, t, 1, !two);
+  if (two) {
+    gfx_colour(-1);
+    start_radius_second = radius_second[s0];
+    gfx_move(0, -start_radius_second);
+    draw_envelope(gaps, envelope_waist_second, envelope_waist_distance_second, t, -1, false);
+  }
+  gfx_flush(0);
+  return 0;
+}
+
+int draw_beam_plot(bool slider_plot) {
+  double r1 = 0, r2 = 0;
+  if (!slider_plot) {
+    if (const int status = open_analysis_window(); status != 0) return status;
+    if (pref_bool(pref_graphics_autoclear)) gfx_clear(1);
+    return plot_beam_envelope(r1, r2);
+  }
+  // The program has no slider window: the plot in window 32 stays without its Position
+  // slider and readout.
+  const int saved = gfx_output_window;
+  int status = gfx_select_window(slider_window, 0, 0, 0, 0);
+  if (status >= 0) {
+    gfx_clear(1);
+    status = plot_beam_envelope(r1, r2);
+  }
+  beam_plot_made = 1;
+  if (saved > 0) gfx_select_window(saved, 0, 0, 0, 0);
+  return status < 0 ? status : 0;
+}
