@@ -1,5 +1,6 @@
 #include "anagraphics/anagraphics.h"
 #include "anagraphics/ray_analysis.h"
+#include "anagraphics/reports.h"
 #include "anagraphics/wavefront_windows.h"
 #include "ccl/call_machinery.h"
 
@@ -14,4 +15,8 @@ void register_anagraphics_builtins() {
   ccl_builtin_table[234] = &plot_ray_analysis;
   ccl_builtin_table[238] = &plot_wavefront_ext;
   ccl_builtin_table[241] = &report_grid_maps;
+  ccl_builtin_table[243] = &report_wavefront;
+  ccl_builtin_table[244] = &report_ray_trace;
+  ccl_builtin_table[247] = &report_psf;
+  ccl_builtin_table[248] = &report_graphics;
 }

@@ -12,6 +12,8 @@ class report_state_scope {
   ~report_state_scope();
   report_state_scope(const report_state_scope&) = delete;
   report_state_scope& operator=(const report_state_scope&) = delete;
+  // A report leaves no preset scale behind, whether its plots used it or not.
+  void clear_scale_on_exit() { scale_ = 0; }
 
  private:
   int output_, axes_, labels_, autoclear_;

@@ -10,6 +10,7 @@
 #include "Platform/Timers.h"
 #include "QevGlobals/QevEntryPoint.h"
 #include "SysUtilities/StringUtil.h"
+#include "anagraphics/report_frame.h"
 #include "ccl/ccl_runtime.h"
 #include "ccl/command_dialog.h"
 #include "ccl/execute_string.h"
@@ -161,6 +162,7 @@ bool escape_pressed_or_injected() {
 void start_loop(void (*start_callback)()) {
   main_loop_running = 1;
   opt_escape_poll = &escape_pressed_or_injected;
+  report_escape_poll = &escape_pressed_or_injected;
   if (std::getenv("KERU_FAKE_CLOCK")) platform::use_fake_clock(1);
   place_default_windows();
   for (const int slot : {0, 1, 2, 3}) set_window_slot_title(slot, slot == current_text_window ? 1 : 0);
