@@ -35,7 +35,7 @@ void register_lensentry_builtins() {
     ccl_builtin builtin;
   } slots[] = {
       {60, &glass_catalog_list2},        {65, &glass_catalog_list},        {83, &glass_catalog_list3},
-      {106, &refresh_lens_spreadsheet},  {120, &surface_listing_command}, {121, &wavelength_command},      {122, &list_surfaces_command},
+      {101, &open_lens_spreadsheet_cmd},  {106, &refresh_lens_spreadsheet},  {120, &surface_listing_command}, {121, &wavelength_command},      {122, &list_surfaces_command},
       {123, &conditions_listing_command}, {124, &lens_listing_command},
       {134, &surface_command_at},      {135, &surface_command_at2},     {136, &surface_glass_at},
       {137, &surface_value_command_at}, {138, &surface_pickup_at},      {139, &system_data_command},     {140, &insert_delete_surfaces_command},

@@ -41,6 +41,8 @@ void delete_surface(int n);
 // for none) and the reversal itself, which leaves the set-up to its caller.
 int check_reverse_range(int first, int last, int& message, int& surface);
 void reverse_surface_range(int first, int last);
+// The signs of the surfaces' shapes and thicknesses flipped, their pickups dropped.
+void flip_surface_range(int first, int last);
 
 // The one routine that assigns a medium; 0, -508 or -9998 (text prepared).
 int set_surface_medium(int surface, int kind, const char* name, int source);

@@ -25,6 +25,8 @@ void open_lens_sheet_level(int rows);
 int lens_sheet_callback(cell_event_record& event);
 // Redraws the open sheet after a change made elsewhere (nothing while it is not shown).
 void refresh_lens_views(int with_catalog);
+// Built-in slot 101: the row commands 273-284 go to the open sheet as row events.
+int open_lens_spreadsheet_cmd();
 // Built-in slot 106.
 int refresh_lens_spreadsheet();
 // The drawing-and-callback step for sheets that follow the lens sheet's convention.

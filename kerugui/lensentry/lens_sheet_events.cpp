@@ -22,6 +22,7 @@
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
+#include "lensentry/lens_sheet_events.h"
 #include "lensfiles/lens_files.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
@@ -34,6 +35,8 @@ int sheet_configuration_snapshot = 0;
 byte_t sheet_radius_mode = 1;
 int sheet_selection_first = 0, sheet_selection_last = 0;
 
+using namespace lens_sheet_detail;
+
 namespace {
 
 constexpr int undo_slot = -1506;
@@ -41,9 +44,7 @@ constexpr int msg_prompt_lens = -505, msg_sheet_closed = -506, msg_not_here = -6
               msg_wavelength_range = -893, msg_wavelength_positive = -519;
 constexpr int flag_range_pick = 3, flag_sheet_open = 12, flag_group_row = 15, flag_sheet_generated = 31, flag_special_done = 74,
               flag_paste_running = 59;
-constexpr int lens_context = 'L';
 constexpr int field_wavelength = 494, field_surface_number = 0x6800;
-constexpr int lens_drawing_window = 33;
 constexpr int user_procedure_base = 8190;
 constexpr int discard_edits = -1, suspend = 1;
 constexpr double tiny = 1e-40;
@@ -104,7 +105,6 @@ int print_sheet(int clear_mode) {
   return status;
 }
 
-void draw_sheet() { print_sheet(1); }
 
 void update_group_flag() {
   const surface_record& r = surface_at(current_surface);
@@ -112,21 +112,6 @@ void update_group_flag() {
   else ccl_flag_clear(flag_group_row);
 }
 
-// The rows an event covers: its surface's row through the other end of the pick; -1, -1
-// for cells outside the surface rows (wavelengths, title, system data).
-bool surface_range(const cell_event_record& event, int& first, int& last) {
-  const int code = event.field_code;
-  const bool surface_code = (code >= 1 && code <= 10) || (code >= 14 && code <= 19) || code == field_surface_number;
-  if (code == field_wavelength || (event.row < 1 && !surface_code)) {
-    first = last = -1;
-    return false;
-  }
-  go_to_surface(event.row);
-  first = current_surface;
-  last = event.column == -1 ? image_surface : event.column;
-  if (event.row_count < 0) std::swap(first, last);
-  return true;
-}
 
 // The cursor entered a cell or a row pick moved: the cell's text goes to the command line
 // for editing, and a new pick is redrawn and told to the user's callback.
@@ -151,19 +136,6 @@ int entered_event(cell_event_record& event) {
   return status;
 }
 
-// After a change: set-up, redraw and the user's callback. The first failure is what the
-// event reports, so a failed set-up is not hidden by a callback that succeeds afterwards.
-int common_tail(int status, int field_code, bool setup) {
-  if (status != 0) return status;
-  if (setup) status = run_setup();
-  draw_sheet();
-  ccl_push_context(lens_context);
-  const int notified = notify(1, field_code);
-  if (status == 0) status = notified;
-  tolerance_tables_stale = 1;
-  update_group_flag();
-  return status;
-}
 
 int open_event() {
   lens_sheet_active = 1;
@@ -181,6 +153,7 @@ int open_event() {
   sheet_selection_first = sheet_selection_last = 0;
   ccl_flag_set(flag_sheet_generated);
   ccl_flag_set(flag_sheet_open);
+  note_clipboard_content();
   ccl_push_context(lens_context);
   int status = print_sheet(0);
   if (status == 0) status = notify(1, 1);
@@ -322,6 +295,42 @@ int value_entry(const cell_event_record& event, bool& tail, bool& setup) {
 
 }  // namespace
 
+namespace lens_sheet_detail {
+
+void draw_sheet() { print_sheet(1); }
+
+// The rows an event covers: its surface's row through the other end of the pick; -1, -1
+// for cells outside the surface rows (wavelengths, title, system data).
+bool surface_range(const cell_event_record& event, int& first, int& last) {
+  const int code = event.field_code;
+  const bool surface_code = (code >= 1 && code <= 10) || (code >= 14 && code <= 19) || code == field_surface_number;
+  if (code == field_wavelength || (event.row < 1 && !surface_code)) {
+    first = last = -1;
+    return false;
+  }
+  go_to_surface(event.row);
+  first = current_surface;
+  last = event.column == -1 ? image_surface : event.column;
+  if (event.row_count < 0) std::swap(first, last);
+  return true;
+}
+
+// After a change: set-up, redraw and the user's callback. The first failure is what the
+// event reports, so a failed set-up is not hidden by a callback that succeeds afterwards.
+int common_tail(int status, int field_code, bool setup) {
+  if (status != 0) return status;
+  if (setup) status = run_setup();
+  draw_sheet();
+  ccl_push_context(lens_context);
+  const int notified = notify(1, field_code);
+  if (status == 0) status = notified;
+  tolerance_tables_stale = 1;
+  update_group_flag();
+  return status;
+}
+
+}  // namespace lens_sheet_detail
+
 void open_lens_sheet_level(int rows) {
   push_sheet_level(&lens_sheet_callback, rows, 1);
   msg_prompt(msg_prompt_lens);
@@ -344,6 +353,19 @@ int lens_sheet_callback(cell_event_record& event) {
       event.value.d = test_glass_step(event.kind, event.value.d, sheet_radius_mode == 0 && event.value_type == 2);
       return 0;
     case cell_kind_entered: return entered_event(event);
+    case cell_kind_activated: return button_event(event);
+    case 1:
+    case 2:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 20:
+    case 21:
+    case 23: return row_command_event(event);
     case cell_kind_text: return event.value.p ? ccl_execute_string(static_cast<const char*>(event.value.p), 1) : 0;
     case cell_kind_value: {
       bool tail = true, setup = true;

@@ -184,11 +184,8 @@ int reverse_surfaces_command() {
   return setup_unless_typed();
 }
 
-int flip_surface_signs_command() {
-  const int a = argument_int(0), b = argument_int(1);
-  const int m = a < b ? a : b, x = a < b ? b : a;
-  if (m < 1 || x >= image_surface) return refuse(msg_reverse_bounds, m < 1 ? m : x);
-  for (int s = m; s <= x; ++s) {
+void flip_surface_range(int first, int last) {
+  for (int s = first; s <= last; ++s) {
     surface_record& r = surface_at(s);
     const asphere_record* asph = r.asphere_record;
     negate_shape(r, asph && asph->asphere_kind == 7);
@@ -198,6 +195,13 @@ int flip_surface_signs_command() {
     drop_pickups(r);
   }
   indices_changed = 1;
+}
+
+int flip_surface_signs_command() {
+  const int a = argument_int(0), b = argument_int(1);
+  const int m = a < b ? a : b, x = a < b ? b : a;
+  if (m < 1 || x >= image_surface) return refuse(msg_reverse_bounds, m < 1 ? m : x);
+  flip_surface_range(m, x);
   if (!flag(flag_generated)) print_message_line(msg_flipped, {m, x});
   tolerance_tables_stale = 1;
   return setup_unless_typed();

@@ -34,5 +34,9 @@ int compare_lens_slot(int slot, bool changed_beside_lens = false);
 // The private folder of this process's slot files (made on first use).
 std::string slot_folder();
 
+// The surface clipboard's text of surfaces first..last: for each, "NXT" and its lens-file
+// rows, every row ended by ';'.
+std::string surface_clipboard_text(int first, int last);
+
 // Recent lens files: path becomes the first entry.
 void update_recent_files(const std::string& path);

@@ -6,6 +6,8 @@
 #include "lens/lens_globals.h"
 #include "lens/surface_array.h"
 #include "lens/surface_record.h"
+#include "lensfiles/lens_channel.h"
+#include "lensfiles/lens_files.h"
 #include "lensfiles/lens_rows.h"
 
 namespace {
@@ -140,4 +142,12 @@ void write_surface_rows(int s, const char* header) {
   write_element_rows(s);
   write_surface_flag_rows(r, s);
   if (r.tolerance_record) write_tolerance_rows(s);
+}
+
+std::string surface_clipboard_text(int first, int last) {
+  lens_text_buffer.clear();
+  lens_text_to_buffer = 1;
+  for (int s = first; s <= last; ++s) write_surface_rows(s, "NXT");
+  lens_text_to_buffer = 0;
+  return lens_text_buffer;
 }

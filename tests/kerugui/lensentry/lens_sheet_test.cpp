@@ -323,3 +323,93 @@ TEST_F(lens_sheet, SpecialDataSummaryNamesWhatTheSurfaceCarries) {
 }
 
 }  // namespace
+
+namespace {
+
+class lens_sheet_rows : public lens_sheet {
+ protected:
+  // A row command over rows first..last as the text grid reports it.
+  static int row_event(int kind, int first, int last, int sub_code = 0) {
+    cell_event_record e{};
+    e.kind = kind;
+    e.field_code = 0;
+    e.row = first;
+    e.column = last;
+    e.row_count = last - first;
+    e.sub_code = sub_code;
+    return lens_sheet_callback(e);
+  }
+  static int button(int code, int row = 0) { return event(cell_kind_activated, code, row, 0.0); }
+  // Four surfaces told apart by their thicknesses 1..4.
+  static void four_surfaces() {
+    type({"LEN NEW \"rows\"", "EBR 5", "NXT", "RD 40", "TH 1", "GLA N-BK7", "NXT", "RD -40", "TH 2", "NXT", "RD 60",
+          "TH 3", "GLA N-BK7", "NXT", "RD -60", "TH 4", "NXT", "END"});
+  }
+  static std::vector<double> thicknesses() {
+    std::vector<double> t;
+    for (int s = 1; s < image_surface; ++s) t.push_back(surface(s).TH);
+    return t;
+  }
+};
+
+TEST_F(lens_sheet_rows, InsertDeleteReverseAndFlipChangeThePickedRows) {
+  four_surfaces();
+  ASSERT_EQ(image_surface, 5);
+  // Insert before surface 2 (sub-code 0): a blank surface 2, the old 2 becomes 3.
+  EXPECT_EQ(row_event(1, 2, 2), 0);
+  EXPECT_EQ(thicknesses(), (std::vector<double>{1, 0, 2, 3, 4}));
+  // Delete it again; deleting the image row or the object is refused with -503.
+  EXPECT_EQ(row_event(2, 2, 2), 0);
+  EXPECT_EQ(thicknesses(), (std::vector<double>{1, 2, 3, 4}));
+  EXPECT_EQ(row_event(2, 4, 5), -9998);
+  EXPECT_EQ(row_event(2, 0, 0), -9998);
+  EXPECT_EQ(image_surface, 5);
+  // After the image row (sub-code 1 on the image) the lens grows at its end.
+  EXPECT_EQ(row_event(1, 5, 5, 1), 0);
+  EXPECT_EQ(image_surface, 6);
+  EXPECT_EQ(row_event(2, 5, 5), 0);
+  // Reversing 1-2 turns the singlet around: R -40/40 ... and flipping negates thicknesses.
+  EXPECT_EQ(row_event(12, 1, 2), 0);
+  EXPECT_NEAR(1 / surface(1).CV, 40, 1e-9);
+  EXPECT_NEAR(1 / surface(2).CV, -40, 1e-9);
+  EXPECT_EQ(row_event(12, 0, 2), -9998);
+  EXPECT_EQ(row_event(16, 3, 4), 0);
+  EXPECT_EQ(surface(3).TH, -3);
+  EXPECT_NEAR(1 / surface(4).CV, 60, 1e-9);
+}
+
+TEST_F(lens_sheet_rows, GroupRowsFormAndDissolve) {
+  four_surfaces();
+  EXPECT_EQ(row_event(20, 1, 2), 0);
+  EXPECT_EQ(surface(1).group_role, 1);
+  EXPECT_EQ(surface(2).group_role, 3);
+  // The last member alone cannot be cut or deleted; dissolving needs the first member.
+  EXPECT_EQ(row_event(2, 2, 2), -977);
+  EXPECT_EQ(row_event(13, 2, 2), -977);
+  EXPECT_EQ(row_event(21, 2, 2), -9998);
+  EXPECT_EQ(row_event(21, 1, 1), 0);
+  EXPECT_EQ(surface(1).group_kind, 0);
+  EXPECT_EQ(surface(2).group_kind, 0);
+}
+
+TEST_F(lens_sheet_rows, ButtonLineTogglesDrawingAndGroups) {
+  four_surfaces();
+  // CBK's low bit: even values move away from zero, odd ones towards it.
+  const struct {
+    int before, after;
+  } cases[] = {{0, 1}, {1, 0}, {2, 3}, {3, 2}, {-2, -3}, {-3, -2}};
+  for (const auto& c : cases) {
+    cond_cbk = c.before;
+    EXPECT_EQ(button(61), 0);
+    EXPECT_EQ(cond_cbk, c.after) << c.before;
+  }
+  cond_cbk = 0;
+  // The group button flips the collapsed view.
+  const byte_t shown = cond_gprt;
+  EXPECT_EQ(button(51), 0);
+  EXPECT_EQ(cond_gprt, !shown);
+  EXPECT_EQ(button(51), 0);
+  EXPECT_EQ(cond_gprt, shown);
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// What the lens spreadsheet's event handlers share: the range an event covers, the common
+// tail after a change, and the handlers of the buttons, row commands and clipboard.
+#pragma once
+
+struct cell_event_record;
+
+namespace lens_sheet_detail {
+
+constexpr int lens_context = 'L';
+constexpr int lens_drawing_window = 33;
+
+// The rows an event covers (its surface made current first); false and -1, -1 for cells
+// outside the surface rows.
+bool surface_range(const cell_event_record& event, int& first, int& last);
+// After a change: set-up (unless setup is false), redraw and the user's callback. A non-zero
+// status returns at once.
+int common_tail(int status, int field_code, bool setup);
+void draw_sheet();
+
+int button_event(cell_event_record& event);
+int row_command_event(cell_event_record& event);
+int copy_rows(const cell_event_record& event, bool cut);
+int paste_rows(const cell_event_record& event);
+// At each open: whether the clipboard holds surface text (flag 16).
+void note_clipboard_content();
+
+}  // namespace lens_sheet_detail

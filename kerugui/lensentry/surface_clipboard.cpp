@@ -1,0 +1,143 @@
+// Copy, cut and paste of lens-spreadsheet rows. Surfaces travel as lens-file command text
+// under the program's own clipboard format, so that pasting runs the commands that rebuild
+// them at the paste position, in this instance or another.
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Clipboard.h"
+#include "ccl/ccl_flags.h"
+#include "ccl/execute_string.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+#include "lensentry/entry_support.h"
+#include "lensentry/lens_entry.h"
+#include "lensentry/lens_sheet_events.h"
+#include "lensfiles/lens_files.h"
+#include "lensfiles/lens_reader.h"
+#include "textout/sheets/sheet_levels.h"
+#include "textout/textout.h"
+
+namespace lens_sheet_detail {
+
+namespace {
+
+constexpr int flag_surface_text = 16;
+constexpr int msg_capacity = -474, msg_outside_rows = -503, msg_nothing_to_paste = -749, msg_lone_group_end = -977;
+constexpr int status_no_memory = -10;
+
+std::uint32_t surface_format() { return platform::register_clipboard_format(platform::surface_clipboard_format_name); }
+
+// The surface text on the clipboard, up to its terminating zero; empty when the clipboard
+// holds none, so a paste never falls back on text an earlier copy left behind.
+std::string clipboard_surface_text() {
+  const std::optional<std::vector<std::uint8_t>> data = platform::clipboard_data(surface_format());
+  if (!data) return {};
+  std::string text;
+  for (std::uint8_t c : *data) {
+    if (c == 0) break;
+    text += static_cast<char>(c);
+  }
+  return text;
+}
+
+// The commands of a surface text: each ends at a ';' outside double quotes. A quote behind
+// a backslash is part of a quoted text (the rows escape quotes so) and does not end it. Text
+// after the last ';' is no command.
+std::vector<std::string> paste_segments(const std::string& text) {
+  std::vector<std::string> segments;
+  std::string segment;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"' && !(i > 0 && text[i - 1] == '\\')) quoted = !quoted;
+    if (c == ';' && !quoted) {
+      segments.push_back(segment);
+      segment.clear();
+      continue;
+    }
+    segment += c;
+  }
+  return segments;
+}
+
+// Runs the pasted commands after the surface before row first; the lens's wavelengths stay
+// as they were. The status is that of the last command run.
+int run_pasted(const std::vector<std::string>& segments, int first) {
+  ccl_flag_set(flag_setup_suppressed);
+  const std::vector<wavelength_entry> wavelengths(wavelength_table, wavelength_table + num_wavelengths);
+  go_to_surface(first - 1);
+  insertion_base_surface = current_surface;
+  int status = 0;
+  for (const std::string& segment : segments) {
+    if (segment.compare(0, 3, "NXT") == 0) {
+      const int limit = pref_int(pref_max_surfaces);
+      if (limit <= image_surface) {
+        lens_services.msg_box(msg_capacity, {limit});
+        break;
+      }
+      insert_surface(current_surface + 1);
+      next_surface_command();
+      continue;
+    }
+    // Only what a lens file may hold runs: pasted text is data, not a script.
+    if (!lens_file_line_allowed(segment)) continue;
+    status = ccl_execute_string(segment.c_str(), 0);
+  }
+  insertion_base_surface = 0;
+  num_wavelengths = static_cast<std::int32_t>(wavelengths.size());
+  std::copy(wavelengths.begin(), wavelengths.end(), wavelength_table);
+  ccl_flag_clear(flag_setup_suppressed);
+  return status == 0 ? move_group_thickness_to_decenter() : status;
+}
+
+}  // namespace
+
+void note_clipboard_content() {
+  if (clipboard_surface_text().empty()) ccl_flag_clear(flag_surface_text);
+  else ccl_flag_set(flag_surface_text);
+}
+
+int copy_rows(const cell_event_record& event, bool cut) {
+  go_to_surface(event.row);
+  int first = current_surface;
+  int last = event.column == -1 ? image_surface : event.column;
+  if (event.row_count < 0) std::swap(first, last);
+  if (cut && first == last) {
+    const surface_record& r = surface_at(first);
+    if (r.group_kind != 0 && r.group_role == 3) return msg_lone_group_end;
+  }
+  if (first < 1 || first >= image_surface || last >= image_surface) return refuse(msg_outside_rows, last);
+  // The whole text or nothing: a copy that cannot be made leaves the clipboard as it was.
+  std::vector<std::uint8_t> bytes;
+  try {
+    const std::string text = surface_clipboard_text(first, last);
+    bytes.assign(text.begin(), text.end());
+    bytes.push_back(0);
+  } catch (const std::bad_alloc&) {
+    return status_no_memory;
+  }
+  platform::set_clipboard_data(surface_format(), bytes);
+  ccl_flag_set(flag_surface_text);
+  if (cut) {
+    for (int s = last; s >= first; --s) delete_surface(s);
+  }
+  return common_tail(0, event.field_code, true);
+}
+
+int paste_rows(const cell_event_record& event) {
+  go_to_surface(event.row);
+  const std::string text = clipboard_surface_text();
+  if (text.empty()) return msg_nothing_to_paste;
+  const int other = event.column == -1 ? image_surface : event.column;
+  const int first = std::max(event.row_count < 0 ? other : event.row, 1);
+  return common_tail(run_pasted(paste_segments(text), first), event.field_code, true);
+}
+
+}  // namespace lens_sheet_detail
