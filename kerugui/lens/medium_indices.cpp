@@ -34,7 +34,7 @@ void copy_medium(surface_record& to, const surface_record& from)
 {
     to.index_after = from.index_after;
     to.catalog_transmission = from.catalog_transmission;
-    to.TN5 = from.TN5;
+    // A surface's TN5 list is its own and freed with it; sharing the source's would free it twice.
 }
 
 int glass_pickup(int s, int g)

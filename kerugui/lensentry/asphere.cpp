@@ -10,6 +10,7 @@
 #include "lens/lens_services.h"
 #include "lens/lens_setup.h"
 #include "lensentry/asphere_kinds.h"
+#include "lensentry/diffractive_surface.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/pickup_removal.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr int msg_curvature_held = -837, msg_object_surface = -665, msg_zernike_order = -1166;
 constexpr int max_zernike_terms = 21;
 constexpr int cmd_cvx = 650, cmd_second_radius = 651, cmd_clear_cvx = 652;
-constexpr int first_asphere_row_command = 938;
+constexpr int first_asphere_row_command = 938, first_diffractive_command = 903, last_diffractive_command = 909;
 constexpr int cmd_pfl = 740, cmd_pfm = 741, cmd_delete_pfl = 742;
 constexpr double tiny = 1e-40;
 
@@ -110,6 +111,7 @@ int set_asphere_coefficient(int s, int order, double value) {
 
 // AD, AE, AF, AG: the terms of order 4, 6, 8 and 10.
 int aspheric_coefficient_command() {
+  if (ccl_command >= first_diffractive_command && ccl_command <= last_diffractive_command) return diffractive_row_command();
   if (ccl_command >= first_asphere_row_command) return asphere_row_command();
   const double v = arg_is_real(0) ? argument_double(0) : 0.0;
   set_asphere_coefficient(current_surface, 4 + 2 * (ccl_command - 682), v);

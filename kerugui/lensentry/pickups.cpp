@@ -119,6 +119,11 @@ int apply_pickup(int kind, int s, int source, int second, double offset, double 
       d->pickup_kind = static_cast<std::int16_t>(kind == pk_td ? 1 : -1);
       return 0;
     }
+    case pk_dfc:
+      // The set-up copies the source's record into this one.
+      if (!r.diffractive_record && !(r.diffractive_record = alloc_diffractive_record(0, 0, nullptr))) return refuse(entry_no_memory, s);
+      r.diffractive_record->doe_pickup_source = static_cast<std::int16_t>(source);
+      return 0;
     default:
       return msg_pickup_kind;
   }

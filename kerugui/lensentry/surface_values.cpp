@@ -17,6 +17,7 @@
 #include "lensentry/lens_entry.h"
 #include "lensentry/media.h"
 #include "lensentry/pickup_removal.h"
+#include "lensentry/surface_tables.h"
 
 namespace {
 
@@ -204,7 +205,12 @@ int dispatch(int command) {
     case cmd_medium_text: return medium_text_command();
     case cmd_note: return surface_note_command();
     case cmd_surface_line: return surface_line_command();
-    default: return 0;
+    case cmd_tn5: case cmd_tn5_continued: return transmission_command(command);
+    case cmd_spl: case cmd_ss: case cmd_sh: return spline_command(command);
+    default:
+      if (command >= cmd_hv1 && command <= cmd_hz2) return hologram_command(command);
+      if (command >= cmd_first_ignored && command <= cmd_last_ignored) return ignored_row_command(command);
+      return 0;
   }
   echo_entry_real("%s ", command, v);
   return 0;

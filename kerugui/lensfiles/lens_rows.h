@@ -26,6 +26,7 @@ void write_thickness_rows(int s);
 void write_pickup_row(const char* keyword, int source, double offset, double factor, int s);
 void write_surface_rows(int s, const char* header);
 void write_asphere_rows(int s);
+void write_diffractive_rows(int s);
 void write_decenter_rows(int s);
 void write_gradient_rows(int s);
 void write_special_aperture_rows(int s);

@@ -6,6 +6,7 @@
 #include "lens/lens_globals.h"
 #include "lens/surface_array.h"
 #include "lens/surface_record.h"
+#include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_rows.h"
 
 namespace {
@@ -72,6 +73,25 @@ double default_expansion(int s) {
   }
 }
 
+// One value per wavelength, each followed by a blank. Where the row would pass what a line or
+// the command's arguments hold (24 values, 23 after the start of a continuation) it continues
+// in a TN5<k> row, k the wavelength it starts with.
+void write_transmission_rows(const double* tn5) {
+  std::string row = "TN5 ";
+  int room = 24;
+  for (int w = 0; w < num_wavelengths; ++w) {
+    const std::string value = long_number(tn5[w]) + " ";
+    if (room == 0 || row.size() + value.size() > lens_line_limit) {
+      emit_row(row);
+      row = row_text("TN5%d ", w);
+      room = 23;
+    }
+    row += value;
+    --room;
+  }
+  emit_row(row);
+}
+
 }  // namespace
 
 void write_medium_rows(int s) {
@@ -91,9 +111,5 @@ void write_medium_rows(int s) {
   }
   const double expansion = default_expansion(s);
   if (r.TCE != expansion) emit_row(row_text("%s  %s", "TCE", long_number(r.TCE).c_str()));
-  if (r.TN5) {
-    std::string row = "TN5 ";
-    for (int w = 0; w < num_wavelengths; ++w) row += long_number(r.TN5[w]) + " ";
-    emit_row(row);
-  }
+  if (r.TN5) write_transmission_rows(r.TN5);
 }

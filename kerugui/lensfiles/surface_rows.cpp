@@ -90,6 +90,26 @@ void write_polygon_rows(const drawing_polygon_record& p) {
   }
 }
 
+void write_hologram_rows(const hologram_record& h) {
+  emit_row(row_text("%s %d", "HV1 ", h.HV1));
+  emit_row(row_text("%s %d", "HV2 ", h.HV2));
+  emit_row(row_text("%s %d", "HOR ", h.HOR));
+  const char* const keywords[] = {"HWV ", "HX1 ", "HY1 ", "HZ1 ", "HX2 ", "HY2 ", "HZ2 "};
+  const double values[] = {h.HWV, h.HX1, h.HY1, h.HZ1, h.HX2, h.HY2, h.HZ2};
+  for (int k = 0; k < 7; ++k)
+    if (differs(values[k], 0.0)) emit_value_row(keywords[k], values[k]);
+}
+
+// The spline's last point number, its first slope, then each further point's height and slope.
+void write_spline_rows(const table_data_record& t) {
+  emit_row(row_text("%s %d", "SPL ", t.point_count - 1));
+  if (differs(t.slopes[0], 0.0)) emit_value_row("SS0", t.slopes[0]);
+  for (int i = 1; i < t.point_count; ++i) {
+    if (differs(t.abscissae[i], 0.0)) emit_value_row(row_text("SH%d", i).c_str(), t.abscissae[i]);
+    if (differs(t.slopes[i], 0.0)) emit_value_row(row_text("SS%d", i).c_str(), t.slopes[i]);
+  }
+}
+
 }  // namespace
 
 void write_surface_rows(int s, const char* header) {
@@ -105,6 +125,10 @@ void write_surface_rows(int s, const char* header) {
   if (s == reference_surface && reference_surface != stop_surface) emit_row("RFS ");
   if (r.curvature_kind != 1 && r.curvature_kind != 2) write_shape_rows(r);
   if (r.asphere_record && r.asphere_record->asphere_kind != asphere_standard) write_asphere_rows(s);
+  if (r.diffractive_record) write_diffractive_rows(s);
+  if (r.hologram_record) write_hologram_rows(*r.hologram_record);
+  if (r.table_data && r.table_data->table_kind == 14 && r.curvature_kind != 1 && r.curvature_kind != 2)
+    write_spline_rows(*r.table_data);
   if (r.coordinate_record) write_decenter_rows(s);
   if (r.drawing_polygon) write_polygon_rows(*r.drawing_polygon);
   if (r.grin_record) write_gradient_rows(s);

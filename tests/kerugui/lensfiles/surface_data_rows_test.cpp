@@ -1,4 +1,4 @@
-// Aspheres, special apertures, gradient media, decentres, drawing polygons and tolerances: the rows a saved lens
+// Aspheres, diffractive surfaces, holograms, splines, TN5 lists, special apertures, gradient media, decentres, drawing polygons and tolerances: the rows a saved lens
 // holds for them, and a lens typed with them comes back from its file as it was.
 #include <gtest/gtest.h>
 
@@ -74,9 +74,34 @@ std::vector<double> surface_data() {
     } else {
       d.push_back(-1);
     }
+    if (const diffractive_record* f = r.diffractive_record) {
+      d.insert(d.end(), {double(f->doe_kind), double(f->doe_pickup_source), double(f->nominal_count), f->DWV,
+                         double(f->doe_option), double(f->use_design_wavelength), double(r.DOR)});
+      d.insert(d.end(), f->nominal, f->nominal + f->nominal_count);
+    } else {
+      d.push_back(-1);
+    }
     if (const decentre_tilt_record* t = r.coordinate_record) {
       d.insert(d.end(), {t->DCX, t->DCY, t->DCZ, t->TLA, t->TLB, t->TLC, t->TOX, t->TOY, t->TOZ, double(t->DT),
                          double(t->pickup_kind), double(t->pickup_kind ? t->ref_surface : 0), double(t->BCR)});
+    } else {
+      d.push_back(-1);
+    }
+    if (const hologram_record* h = r.hologram_record) {
+      d.insert(d.end(), {double(h->HV1), double(h->HV2), double(h->HOR), h->HWV, h->HX1, h->HY1, h->HZ1, h->HX2, h->HY2,
+                         h->HZ2});
+    } else {
+      d.push_back(-1);
+    }
+    if (const table_data_record* t = r.table_data) {
+      d.insert(d.end(), {double(t->table_kind), double(t->point_count)});
+      d.insert(d.end(), t->abscissae, t->abscissae + t->point_count);
+      d.insert(d.end(), t->slopes, t->slopes + t->point_count);
+    } else {
+      d.push_back(-1);
+    }
+    if (r.TN5) {
+      d.insert(d.end(), r.TN5, r.TN5 + num_wavelengths);
     } else {
       d.push_back(-1);
     }
@@ -157,6 +182,31 @@ const rows_case cases[] = {
     {"the standard set of six writes its named terms",
      {"ASP 101 6", "AD 2e-5", "AG -2e-9"},
      {"CVX  0.0", "ASP 101  6", "AD   0.00002", "AG   -2.0e-09"}},
+    {"a phase surface of five terms writes 2 (n - 1) and its coefficients in the exponential form",
+     {"DOE DFR 8", "DOR 1", "DWV 0.55", "DF0 1.25e-3", "DF3 -0.0078125"},
+     {"DOE DFR  8", "DOR  1", "DWV  0.55", "DF0  1.25e-03", "DF3  -7.8125e-03"}},
+    {"x-y phase terms by order: 10 terms are order 3", {"DOE DFX 3", "DF9 0.5"}, {"DOE DFX  3", "DOR  0", "DF9  5.0e-01"}},
+    {"a zone plate writes its switches before its radii, in the long form",
+     {"ZOE ZRR 3", "ZR0 1.25e-3", "ZRT On", "ZRW Off"},
+     {"ZOE ZRR  3", "DOR  0", "ZRT On", "ZRW Off", "ZR0  0.00125"}},
+    {"a picked-up phase surface writes the pickup and its order only",
+     {"DOE DRA 4", "DF1 0.01", "NXT", "PK DFC -1", "DOR 2"},
+     {"DOE DRA  4", "DOR  0", "DF1  1.0e-02"},
+     {"AIR ", "PK  DFC  -1", "DOR  2"}},
+    {"a hologram writes its switches and order always, its wavelength and points when not zero",
+     {"HOR 2", "HWV 0.6328", "HZ1 -100", "HV2 1", "HX2 5"},
+     {"HV1  0", "HV2  1", "HOR  2", "HWV  0.6328", "HZ1  -100.0", "HX2  5.0"}},
+    {"a spline writes its last point, then heights and slopes point by point, never SH0",
+     {"SPL 3", "SS0 0.5", "SH1 1", "SS1 0.01", "SH2 2", "SH3 3.5", "SS3 -0.09"},
+     {"SPL  3", "SS0 0.5", "SH1 1.0", "SS1 0.01", "SH2 2.0", "SH3 3.5", "SS3 -0.09"}},
+    {"a TN5 list writes one value per wavelength, each with a blank after it",
+     {"TN5 0.9 0.85 0.95"},
+     {"TN5 0.9 0.85 0.95 "}},
+    // A mirror takes the medium before it, but not the TN5 list, which its surface owns.
+    {"a mirror behind a surface with a TN5 list writes no list of its own",
+     {"TN5 0.5 0.25 0.75", "NXT", "RFL"},
+     {"TN5 0.5 0.25 0.75 "},
+     {"RFL "}},
     {"a decentre writes its order and the values that are not zero",
      {"DCY -1e-7", "TLA 0.25"},
      {"DT   1", "DCY  -1.0e-07", "TLA  0.25"}},
@@ -225,6 +275,65 @@ TEST_F(surface_data_rows, AsphericSizesBeyondARecordAreRefused) {
   // The largest x-y order that fits: 254 * 257 / 2 + 1 = 32640 terms.
   ASSERT_EQ(run("ASP AXA 254"), 0);
   EXPECT_EQ(surface(1).asphere_record->nominal_count, 32640);
+}
+
+}  // namespace
+
+namespace {
+
+// 24 wavelengths of TN5 values of 15 characters: "TN5 " and 15 values of 16 characters each
+// (value and blank) make 244; a 16th would pass 254, so the row continues with TN515.
+TEST_F(surface_data_rows, ALongTn5ListContinuesInRowsNumberedByTheirFirstWavelength) {
+  std::string wavelengths = "WV", values = "TN5";
+  for (int w = 0; w < 24; ++w) {
+    wavelengths += " " + std::to_string(0.40 + 0.01 * w);
+    values += " 0.1234567890123";
+  }
+  type({"LEN NEW \"tn5\"", wavelengths, "NXT", values, "NXT", "END"});
+  std::string first = "TN5 ", second = "TN515 ";
+  for (int w = 0; w < 15; ++w) first += "0.1234567890123 ";
+  for (int w = 15; w < 24; ++w) second += "0.1234567890123 ";
+  EXPECT_EQ(surface_rows(1), (std::vector<std::string>{"AIR ", first, second}));
+
+  const std::vector<double> typed = surface_data();
+  const std::string written = lens_text();
+  ASSERT_EQ(run("LEN NEW \"other\""), 0);
+  ASSERT_EQ(run("END"), 0);
+  ASSERT_EQ(read_path(write_file("tn5.len", written)), 0) << printed();
+  EXPECT_EQ(lens_read_failed_lines, 0) << printed();
+  EXPECT_EQ(surface_data(), typed);
+  // The object's computed aperture comes from the field angle as the file rounds it: from the
+  // first reading on, the text stays the same.
+  const std::string read = lens_text();
+  ASSERT_EQ(read_path(write_file("tn5.len", read)), 0) << printed();
+  EXPECT_EQ(lens_text(), read);
+}
+
+// Rows another program's files may hold and this one does not use are read without a
+// failing line and change nothing; rows naming data a surface does not have fail.
+TEST_F(surface_data_rows, UnusedRowsAreIgnoredAndRowsWithoutTheirDataFail) {
+  type({"LEN NEW \"plain\"", "TH 10", "NXT", "RD 50", "TH 3", "GLA N-BK7", "NXT", "END"});
+  const std::string plain = lens_text();
+  // The lens's file with lines put in after a row that starts with the given text.
+  const auto with_lines = [&](const char* after, const std::string& lines) {
+    std::string text = plain.substr(0, plain.find('\n') + 1);
+    for (const std::string& row : rows()) text += row + "\n" + (row.rfind(after, 0) == 0 ? lines : "");
+    return text;
+  };
+  const std::string unused = "WIRS 1\nIDN 0\nSYMS 1 0\nILLUM 2 0.5\nCALLBACK \"trace\"\n";
+  ASSERT_EQ(read_path(write_file("plain.len", plain)), 0) << printed();
+  const std::string read_plain = lens_text();
+  ASSERT_EQ(read_path(write_file("unused.len", with_lines("UNI", unused))), 0) << printed();
+  EXPECT_EQ(lens_read_failed_lines, 0) << printed();
+  EXPECT_EQ(lens_text(), read_plain);
+
+  for (const char* line : {"DF0 0.1", "ZRT On", "SS1 0.5", "TN599 0.5", "HX1 1"}) {
+    SCOPED_TRACE(line);
+    const bool fails = std::string(line) != "HX1 1";
+    ASSERT_EQ(read_path(write_file("failing.len", with_lines("NXT  // SRF 1", std::string(line) + "\n"))), 0)
+        << printed();
+    EXPECT_EQ(lens_read_failed_lines, fails ? 1 : 0) << printed();
+  }
 }
 
 }  // namespace
