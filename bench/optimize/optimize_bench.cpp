@@ -1,7 +1,8 @@
 // Optimization cycles (fixed damping, a fixed number of iterations) on a triplet with six
 // curvature variables and twenty operands, with the lens set-ups and operand evaluations a
-// cycle performs timed alone beside them: their share of the cycle is what the optimizer's
-// own algebra leaves over.
+// cycle performs timed alone beside them, and the least-squares algebra of a cycle (the
+// normal equations and the damped solve) timed alone: the shares of the cycle that each
+// takes.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include "lens/lens_globals.h"
 #include "lens/lens_setup.h"
 #include "lens/surface_array.h"
+#include "optimize/dls_arrays.h"
 #include "optimize/opt_internal.h"
 #include "optimize/optimize.h"
 #include "paraxial/paraxial.h"
@@ -58,13 +60,20 @@ void setups_of_one_cycle() {
   evaluate_error_function();
 }
 
+// Per cycle: the normal equations from the derivatives in the work arrays, and the step.
+void algebra_of_one_cycle() {
+  build_normal_equations();
+  benchmark::DoNotOptimize(solve_damped_step(step_vector));
+  benchmark::ClobberMemory();
+}
+
 void BM_OptimizationCycles(benchmark::State& state) {
   if (!ready) {
     state.SkipWithError("the triplet could not be set up");
     return;
   }
   using clock = std::chrono::steady_clock;
-  double cycles_seconds = 0, alone_seconds = 0;
+  double cycles_seconds = 0, alone_seconds = 0, algebra_seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     restore_start();
@@ -74,15 +83,37 @@ void BM_OptimizationCycles(benchmark::State& state) {
     const auto t1 = clock::now();
     for (int c = 0; c < cycles_per_run; ++c) setups_of_one_cycle();
     const auto t2 = clock::now();
+    for (int c = 0; c < cycles_per_run; ++c) algebra_of_one_cycle();
+    const auto t3 = clock::now();
     cycles_seconds += std::chrono::duration<double>(t1 - t0).count();
     alone_seconds += std::chrono::duration<double>(t2 - t1).count();
+    algebra_seconds += std::chrono::duration<double>(t3 - t2).count();
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
   const double cycles = static_cast<double>(state.iterations()) * cycles_per_run;
   state.counters["cycles_per_second"] = cycles_seconds > 0 ? cycles / cycles_seconds : 0;
   state.counters["setup_share"] = cycles_seconds > 0 ? alone_seconds / cycles_seconds : 0;
+  state.counters["algebra_share"] = cycles_seconds > 0 ? algebra_seconds / cycles_seconds : 0;
 }
 BENCHMARK(BM_OptimizationCycles)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The algebra of one cycle alone, on the derivatives of the triplet at its start.
+void BM_LeastSquaresAlgebra(benchmark::State& state) {
+  if (!ready) {
+    state.SkipWithError("the triplet could not be set up");
+    return;
+  }
+  restore_start();
+  if (!type_lens({"opt 2 1"})) {
+    state.SkipWithError("the optimizer did not run");
+    return;
+  }
+  restore_start();
+  compute_derivatives();
+  for (auto _ : state) algebra_of_one_cycle();
+  restore_start();
+}
+BENCHMARK(BM_LeastSquaresAlgebra)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

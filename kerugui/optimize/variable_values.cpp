@@ -99,6 +99,10 @@ double index_at(const surface_record& s, int w) {
   return s.index_after && w < num_wavelengths ? s.index_after[w] : 0.0;
 }
 
+// The order n of the term s of a two-index polynomial numbered along its diagonals
+// (n (n + 1) / 2 terms below order n): floor(sqrt(8 s + 1) / 2 - 1/2).
+double triangular_order(int s) { return std::floor(std::sqrt(8.0 * s + 1) / 2 - 0.5); }
+
 }  // namespace
 
 double read_variable_value(int type, int surface, int sub_index) {
@@ -187,6 +191,28 @@ void default_variable_step(variable_record& v) {
     case 5: case 6: v.step = 0.001; return;
     case 9: case 10: case 11: case 12: v.step = aspheric(2.0 * (v.type - 7)); return;
     case 24: v.step = aspheric(v.sub_index); return;
+    case 20: {
+      // The power of the aperture that the coefficient's term carries, by asphere kind.
+      const int kind = s && s->asphere_record ? s->asphere_record->asphere_kind : -1;
+      if (kind == 1) v.step = aspheric(2.0 * v.sub_index);
+      else if (kind == 12) v.step = aspheric(v.sub_index);
+      else if (kind == 2 || kind == 13) v.step = aspheric(triangular_order(v.sub_index));
+      else v.step = c.derivative_increment;
+      return;
+    }
+    case 21: {
+      const diffractive_record* d = s ? s->diffractive_record : nullptr;
+      if (!d) {
+        v.step = c.derivative_increment;
+        return;
+      }
+      const int kind = d->doe_kind;
+      const double power = kind == 0 ? 2.0 * v.sub_index
+                           : kind == 2 ? v.sub_index
+                           : kind == 1 || kind == 3 ? triangular_order(v.sub_index) : 0.0;
+      v.step = rs(0.0001 * d->DWV / unit / std::pow(a, power));
+      return;
+    }
     default: v.step = c.derivative_increment; return;
   }
 }

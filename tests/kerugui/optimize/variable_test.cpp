@@ -10,6 +10,7 @@
 #include "ccl/choice_lists.h"
 #include "ccl/ccl_values.h"
 #include "lens/lens_setup.h"
+#include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "lens_entry_fixture.h"
 #include "optimize/opt_internal.h"
@@ -100,6 +101,52 @@ TEST_F(variable_test, GradientCoefficientsAndTheirDispersion) {
     EXPECT_NEAR(c[0], g.c1, 1e-12) << g.key;
     EXPECT_NEAR(c[1], g.c2, 1e-12) << g.key;
     EXPECT_NEAR(c[2], g.c3, 1e-12) << g.key;
+  }
+}
+
+// The default derivative steps of asphere and diffractive coefficients follow the aperture
+// power of their term. EBR 5 (no aperture), index 1.5 after air (dn 0.5), first wavelength
+// 0.5: w = 0.0001 x 0.5 = 5e-5 and a coefficient of aperture power e gets 5e-5 / (0.5 x 5^e)
+// to two digits. Asphere kinds: ASR terms in a^(2s), ARA in a^s, ASX and AXA in a^T(s),
+// T(s) = floor(sqrt(8s + 1) / 2 - 1/2) (T(3) = T(5) = 2, T(6) = 3); the others, and a surface
+// without an asphere, take OPDI. A diffractive coefficient takes 0.0001 DWV / a^e, e = 2s
+// for DFR, s for DRA, T(s) for DFX and DXA, 0 for the other kinds.
+TEST_F(variable_test, CoefficientDefaultStepsFollowTheTermsAperturePower) {
+  type({"LEN NEW \"asphere\"", "WV 0.5", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5", "ASP ASR 8", "NXT",
+        "RD -50", "TH 40", "END 3", "OPDI 3e-7"});
+  ASSERT_NE(surface(1).asphere_record, nullptr);
+  const auto step = [](int type, int sub_index, int surface = 1) {
+    variable_record v{};
+    v.type = type;
+    v.surface = surface;
+    v.sub_index = sub_index;
+    default_variable_step(v);
+    return v.step;
+  };
+  // Surface 2 has neither record.
+  EXPECT_DOUBLE_EQ(step(20, 3, 2), 3e-7);
+  EXPECT_DOUBLE_EQ(step(21, 2, 2), 3e-7);
+  struct asphere_case {
+    int kind, sub_index;  // ASR 1, ASX 2, BIC 6, ARA 12, AXA 13
+    double step;
+  };
+  for (const asphere_case c : {asphere_case{1, 3, 6.4e-9}, asphere_case{12, 3, 8e-7}, asphere_case{2, 3, 4e-6},
+                               asphere_case{2, 5, 4e-6}, asphere_case{13, 6, 8e-7}, asphere_case{6, 3, 3e-7}}) {
+    surface(1).asphere_record->asphere_kind = static_cast<byte_t>(c.kind);
+    EXPECT_NEAR(step(20, c.sub_index) / c.step, 1, 1e-12) << c.kind << " " << c.sub_index;
+  }
+  surface(1).diffractive_record = alloc_diffractive_record(8, 8, nullptr);
+  ASSERT_NE(surface(1).diffractive_record, nullptr);
+  surface(1).diffractive_record->DWV = 0.5;
+  struct diffractive_case {
+    int kind, sub_index;
+    double step;
+  };
+  for (const diffractive_case c : {diffractive_case{0, 2, 8e-8}, diffractive_case{2, 3, 4e-7},
+                                   diffractive_case{1, 6, 4e-7}, diffractive_case{3, 5, 2e-6},
+                                   diffractive_case{4, 5, 5e-5}}) {
+    surface(1).diffractive_record->doe_kind = static_cast<byte_t>(c.kind);
+    EXPECT_NEAR(step(21, c.sub_index) / c.step, 1, 1e-12) << c.kind << " " << c.sub_index;
   }
 }
 

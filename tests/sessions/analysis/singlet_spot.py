@@ -12,7 +12,11 @@ Prints the RMS spot in y, x and radially at the paraxial image, its best radial 
 shift and the radial RMS there, the Airy radius 0.60984 lambda / (n' rho) with rho the
 largest pupil radius on the reference sphere (centred on the image point, through the exit
 pupil) over its radius, and the wavefront on that sphere: its peak-to-valley and RMS error
-and the Strehl ratio |mean exp(2 pi i W)|^2.
+and the Strehl ratio |mean exp(2 pi i W)|^2. Last the best wavefront focus: moving the
+reference point by dz changes the wavefront at a point of the reference sphere by dz times
+the z cosine e of the direction from the reference point to that point (index 1 behind the
+lens, to first order), so the shift of least wavefront variance is the least-squares fit of
+the wavefront to e, -cov(e, W) / var(e).
 """
 import math
 import sys
@@ -114,6 +118,7 @@ def main():
     chief_path = trace(0.0, 0.0, image_z)[2] - radius
     rho2 = 0.0
     errors = []
+    cosines = []
     for p, d, path in rays:
         q = [centre[i] - p[i] for i in range(3)]
         b = sum(q[i] * d[i] for i in range(3))
@@ -123,6 +128,7 @@ def main():
         rho2 = max(rho2, on[0] ** 2 + on[1] ** 2)
         # Optical path difference on the reference sphere, in waves.
         errors.append((chief_path - (path - t)) * 1000.0 / WL)
+        cosines.append((on[2] - centre[2]) / radius)
     rho = math.sqrt(rho2) / radius
     airy = 0.00060984 * WL / rho
     print(f"rays {count}")
@@ -135,6 +141,8 @@ def main():
     im = sum(math.sin(2 * math.pi * e) for e in errors)
     print(f"wavefront about the paraxial image: P-V {max(errors) - min(errors):.6f} waves,"
           f" RMS {rms_error:.6f} waves, Strehl ratio {(re * re + im * im) / count ** 2:.6f}")
+    wavefront_focus = -cov(cosines, errors) / cov(cosines, cosines) * WL / 1000.0
+    print(f"best wavefront focus shift {wavefront_focus:.6f}")
 
 
 if __name__ == "__main__":
