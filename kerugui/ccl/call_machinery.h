@@ -9,7 +9,7 @@
 #include "ccl/definitions.h"
 
 using ccl_builtin = int (*)();
-constexpr int ccl_builtin_slot_count = 281;
+constexpr int ccl_builtin_slot_count = 282;
 constexpr int ccl_reserved_slot = 57;
 // Slots that no subsystem has filled yet hold not_available_cmd; a subsystem installs its
 // built-ins by slot number at start-up.

@@ -32,6 +32,7 @@ int table_data_check(const table_data_record& table);
 // free_special_record releases everything. Null when memory runs out.
 asphere_record* alloc_asphere_record(int working_count, int nominal_count);
 diffractive_record* alloc_diffractive_record(int working_count, int nominal_count, const char* label);
-// A blank spline table of the given number of points (kind 14, marked changed).
-table_data_record* alloc_table_record(int points);
+// A blank spline table of n + 1 points, all 0 (kind 14, marked changed), for a copy of a
+// table of n points to fill.
+table_data_record* clone_table_data(int n);
 void free_special_record(void* record);

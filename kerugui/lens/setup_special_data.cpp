@@ -261,7 +261,7 @@ int surface_pickup_curvature(const surface_record& source, surface_record& targe
       if (from->table_kind == spline_table) to->table_kind = spline_table;
     } else {
       free_special_record(to);
-      to = target.table_data = alloc_table_record(from->point_count + 1);
+      to = target.table_data = clone_table_data(from->point_count);
       if (!to) return msg_pickup_no_memory;
     }
     if (to->table_kind == spline_table) {

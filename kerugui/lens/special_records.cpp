@@ -48,16 +48,16 @@ diffractive_record* alloc_diffractive_record(int working_count, int nominal_coun
   return rec;
 }
 
-table_data_record* alloc_table_record(int points) {
-  if (points < 0) return nullptr;
-  const std::size_t n = static_cast<std::size_t>(points);
-  auto* rec = static_cast<table_data_record*>(alloc_block(sizeof(table_data_record), 4 * n, 0));
+table_data_record* clone_table_data(int n) {
+  if (n < 0) return nullptr;
+  const std::size_t points = static_cast<std::size_t>(n) + 1;
+  auto* rec = static_cast<table_data_record*>(alloc_block(sizeof(table_data_record), 4 * points, 0));
   if (!rec) return nullptr;
   rec->abscissae = behind(rec, sizeof(table_data_record));
-  rec->slopes = rec->abscissae + n;
-  rec->curvatures = rec->slopes + n;
-  rec->sags = rec->curvatures + n;
-  rec->point_count = points;
+  rec->slopes = rec->abscissae + points;
+  rec->curvatures = rec->slopes + points;
+  rec->sags = rec->curvatures + points;
+  rec->point_count = n + 1;
   rec->table_changed = 1;
   rec->table_kind = 14;
   return rec;

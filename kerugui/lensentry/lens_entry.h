@@ -25,6 +25,10 @@ int new_lens_command();
 int start_lens_quietly();
 int close_open_lens_entry();
 
+// Keeps a copy of the wavelengths and weights (restore 0; 0, or -10 when it cannot be
+// made) or puts the kept copy back and drops it (restore non-zero).
+int save_restore_wavelengths(int restore);
+
 // Makes surface n current as the at-surface commands do (nothing beyond the capacity).
 void go_to_surface(int n);
 // Every default of a new lens, then the site's "opc_init" procedure when one is defined.

@@ -87,7 +87,7 @@ int spline_command(int command) {
   if (command == cmd_spl) {
     const int last = argument_int(0);
     if (const int refused = refuse_outside(last, 1, max_spline_points - 1)) return refused;
-    table_data_record* fresh = alloc_table_record(last + 1);
+    table_data_record* fresh = clone_table_data(last);
     if (!fresh) return refuse(entry_no_memory, s);
     if (const table_data_record* old = r.table_data; old && old->table_kind == fresh->table_kind) {
       const int kept = std::min(old->point_count, fresh->point_count);

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -28,7 +27,6 @@ constexpr int msg_too_many_surfaces = -474;
 constexpr int msg_inserted = -1491;
 
 bool inserting_surfaces = false;
-std::vector<wavelength_entry> saved_wavelengths;
 
 bool begins_nocase(const std::string& line, const char* prefix) {
   const std::size_t n = std::strlen(prefix);
@@ -65,7 +63,7 @@ int filter_inserted_lens_line(const std::string& line, int first_surface) {
     const long count = blank == std::string::npos ? 0 : std::strtol(line.c_str() + blank + 1, nullptr, 10);
     if (count < 1) return msg_not_lens_file;
     if (image_surface + count > pref_int(pref_max_surfaces)) return too_many_surfaces();
-    saved_wavelengths.assign(wavelength_table, wavelength_table + num_wavelengths);
+    if (save_restore_wavelengths(0) != 0) return -10;
   }
   if (!inserting_surfaces) {
     if (!begins_nocase(line, "GTO  1") && !begins_nocase(line, "NXT")) return status;
@@ -86,9 +84,7 @@ int filter_inserted_lens_line(const std::string& line, int first_surface) {
   if (begins_nocase(line, "END")) {
     delete_surface(current_surface);
     inserting_surfaces = false;
-    num_wavelengths = static_cast<std::int32_t>(saved_wavelengths.size());
-    for (std::size_t w = 0; w < saved_wavelengths.size(); ++w) wavelength_table[w] = saved_wavelengths[w];
-    saved_wavelengths.clear();
+    save_restore_wavelengths(1);
     return 0;
   }
   if (condition_line(line)) return 0;
@@ -114,6 +110,8 @@ int insert_file_command() {
   insertion_base_surface = first - 1;
   set_pref_bool(pref_output_enabled, ccl_off);
   inserting_surfaces = false;
+  // The rows are lens rows (GLA N-BK7 is a glass, not an expression) whatever was typed last.
+  const bool pushed = ccl_push_context('L') == 0;
   int status = 0;
   std::string line;
   bool too_long = false;
@@ -131,6 +129,7 @@ int insert_file_command() {
   ccl_flag_clear(59);
   const int end = ccl_execute_string("END", 0);
   ccl_flag_clear(30);
+  if (pushed) ccl_pop_context();
   set_pref_bool(pref_output_enabled, echo);
   if (status == 0 && end == 0) lens_services.msg_box(msg_inserted, file.path.c_str());
   return status != 0 ? status : end;

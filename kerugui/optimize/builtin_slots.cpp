@@ -19,6 +19,7 @@ void register_optimize_builtins() {
   ccl_builtin_table[196] = &add_variables_of_kind_command;
   ccl_builtin_table[197] = &optimize_command;
   ccl_builtin_table[198] = &autofocus_command;
+  ccl_builtin_table[281] = &variable_by_number_command;
   register_tolerance_builtins();
 }
 

@@ -66,6 +66,8 @@ void default_thickness_bounds(int surface, double& lower, double& upper);
 // The buttons of the sheet and the commands: 32 curvatures, 33 thicknesses, 34 air spaces.
 int add_variables_of_kind(int kind);
 void print_variable_row(int index);
+// A block of variable lines, which end_optimization_block(770, ...) closes.
+void open_variable_block();
 int end_optimization_block(int command, bool echo);
 // Closing the variables or operands sheet: its block ends; a close that keeps the sheet's
 // slot (sub-code 1) leaves the lens as edited, any other puts back the undo slot (-1: the
@@ -154,6 +156,7 @@ void setup_lens_quietly();
 // ---- slots
 int variables_command();
 int single_variable_command();
+int variable_by_number_command();
 int variable_command();
 int list_variables_command();
 int list_variable_types_command();

@@ -33,12 +33,6 @@ variable_arguments line_arguments(int action) {
   return a;
 }
 
-void open_variable_block() {
-  ccl_flag_set(flag_variable_block);
-  ccl_flag_set(flag_block_open);
-  ccl_push_context('v');
-}
-
 // The first and last of a listing range from arguments i and i + 1 (1-based, 0 absent).
 void listing_range(int i, int& first, int& last) {
   first = 0;
@@ -63,6 +57,12 @@ void list_range(int first, int last) {
 }
 
 }  // namespace
+
+void open_variable_block() {
+  ccl_flag_set(flag_variable_block);
+  ccl_flag_set(flag_block_open);
+  ccl_push_context('v');
+}
 
 void update_optimization_flags() {
   const auto set = [](int flag, bool on) { on ? ccl_flag_set(flag) : ccl_flag_clear(flag); };

@@ -207,8 +207,8 @@ void definition_reader::command(const source_line& l) {
   long value = 0;
   for (const auto& [key, text] : options) {
     if (key == "slot" || key == "dialog") {
-      if (!parse_int(text, 0, 280, value)) {
-        errors_.add(l, key + " must be a built-in slot from 0 to 280");
+      if (!parse_int(text, 0, 281, value)) {
+        errors_.add(l, key + " must be a built-in slot from 0 to 281");
         continue;
       }
       (key == "slot" ? row.builtin_slot : row.dialog_slot) = static_cast<int16_t>(value);
@@ -280,7 +280,7 @@ void definition_reader::descriptor(const source_line& l) {
       const auto colon = text.find(':');
       const std::string kind = text.substr(0, colon);
       if (colon == std::string::npos || (kind != "list" && kind != "slot") ||
-          !parse_int(text.substr(colon + 1), 0, kind == "slot" ? 280 : 0x1FFF, value)) {
+          !parse_int(text.substr(colon + 1), 0, kind == "slot" ? 281 : 0x1FFF, value)) {
         errors_.add(l, "choices must be list:N or slot:N");
         continue;
       }

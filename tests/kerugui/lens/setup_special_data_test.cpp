@@ -5,7 +5,7 @@ using setup_special_data = setup_test;
 
 TEST_F(setup_special_data, spline_of_a_linear_slope_is_the_parabola) {
   // Slope c r integrates to the sag c r^2 / 2, the paraboloid of vertex curvature c.
-  table_data_record* t = alloc_table_record(6);
+  table_data_record* t = clone_table_data(5);
   ASSERT_NE(t, nullptr);
   const double c = 0.02;
   for (int i = 0; i < 5; ++i) {
@@ -30,7 +30,7 @@ TEST_F(setup_special_data, spline_of_a_linear_slope_is_the_parabola) {
 TEST_F(setup_special_data, tables_in_the_setup) {
   reference_singlet();
   // One point: degenerate, used as it is, no message; the class is that of the sphere.
-  table_data_record* single = surf(1).table_data = alloc_table_record(2);
+  table_data_record* single = surf(1).table_data = clone_table_data(1);
   single->point_count = 1;
   ASSERT_EQ(lens_setup(), 0);
   EXPECT_TRUE(boxes().empty());
@@ -39,7 +39,7 @@ TEST_F(setup_special_data, tables_in_the_setup) {
   free_special_record(single);
 
   // A table built for another vertex curvature is rebuilt from CV even when unchanged.
-  table_data_record* t = surf(1).table_data = alloc_table_record(4);
+  table_data_record* t = surf(1).table_data = clone_table_data(3);
   for (int i = 0; i < 3; ++i) {
     t->abscissae[i] = i;
     t->slopes[i] = 0.01 * i;
@@ -65,6 +65,39 @@ TEST_F(setup_special_data, tables_in_the_setup) {
   EXPECT_EQ(boxes(), std::vector<int>{msg_table_not_increasing});
   EXPECT_EQ(surf(2).thickness_kind, 0);
   EXPECT_EQ(surf(2).TH, th);
+}
+
+TEST_F(setup_special_data, a_negated_curvature_pickup_copies_its_source_spline) {
+  table_data_record* blank = clone_table_data(9);
+  ASSERT_NE(blank, nullptr);
+  EXPECT_EQ(blank->point_count, 10);
+  EXPECT_EQ(blank->table_kind, 14);
+  EXPECT_EQ(blank->table_changed, 1);
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(blank->abscissae[i] + blank->slopes[i] + blank->curvatures[i] + blank->sags[i], 0.0);
+  free_special_record(blank);
+
+  // Surface 2 takes surface 1's profile negated: its slopes are the mirror image, so its
+  // sags are those of the paraboloid of curvature -0.01 (z = -0.005 r^2).
+  reference_singlet();
+  table_data_record* t = surf(1).table_data = clone_table_data(3);
+  for (int i = 0; i < 4; ++i) {
+    t->abscissae[i] = 2.0 * i;
+    t->slopes[i] = 0.01 * 2.0 * i;
+  }
+  surf(2).curvature_kind = 2;
+  surf(2).curvature_source = 1;
+  surf(2).curvature_value = 0;
+  surf(2).curvature_factor = 1;
+  ASSERT_EQ(lens_setup(), 0);
+  const table_data_record* copy = surf(2).table_data;
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy, t);
+  EXPECT_EQ(copy->point_count, 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(copy->abscissae[i], 2.0 * i);
+    EXPECT_NEAR(copy->sags[i], -0.005 * 4.0 * i * i, 1e-14);
+  }
 }
 
 TEST_F(setup_special_data, asphere_kinds_and_symmetry) {

@@ -240,6 +240,24 @@ TEST_F(entry_commands, WavelengthsReplaceSetAndGrow) {
   EXPECT_EQ(num_wavelengths, 5);
 }
 
+TEST_F(entry_commands, AKeptWavelengthCopyComesBackWhole) {
+  type({"LEN NEW \"\"", "WV 0.45 0.55 0.65", "WW 1 2 3", "END"});
+  ASSERT_EQ(save_restore_wavelengths(0), 0);
+  type({"WV 0.4 0.5 0.6 0.7 0.8", "WW 5 5 5 5 5"});
+  ASSERT_EQ(num_wavelengths, 5);
+  ASSERT_EQ(save_restore_wavelengths(1), 0);
+  ASSERT_EQ(num_wavelengths, 3);
+  const wavelength_entry kept[] = {{0.45, 1}, {0.55, 2}, {0.65, 3}};
+  for (int w = 0; w < 3; ++w) {
+    EXPECT_EQ(wavelength_table[w].wavelength, kept[w].wavelength);
+    EXPECT_EQ(wavelength_table[w].weight, kept[w].weight);
+  }
+  // The copy went with the restore: a second one changes nothing.
+  type({"WV 0.5"});
+  EXPECT_EQ(save_restore_wavelengths(1), 0);
+  EXPECT_EQ(num_wavelengths, 1);
+}
+
 TEST_F(entry_commands, TableGlassHoldsTheWavelengthSet) {
   type({"LEN NEW \"\"", "NXT", "TH 2", "GLA MYGLASS 1.5 1.51 1.49", "END"});
   EXPECT_NE(surface(1).medium_kind, 2);

@@ -108,7 +108,7 @@ class readback_test : public drawing_test {
 // Surface 1 as a spline table through the parabola z = 0.01 r^2 (knots every 2 up to 10),
 // which the table's cubic pieces reproduce exactly.
 void parabola_table() {
-  table_data_record* t = alloc_table_record(6);
+  table_data_record* t = clone_table_data(5);
   ASSERT_NE(t, nullptr);
   for (int k = 0; k < 6; ++k) {
     t->abscissae[k] = 2.0 * k;
