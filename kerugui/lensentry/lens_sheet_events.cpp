@@ -366,7 +366,7 @@ int lens_sheet_callback(cell_event_record& event) {
     case 20:
     case 21:
     case 23: return row_command_event(event);
-    case cell_kind_text: return event.value.p ? ccl_execute_string(static_cast<const char*>(event.value.p), 1) : 0;
+    case cell_kind_text: return typed_command_event(event);
     case cell_kind_value: {
       bool tail = true, setup = true;
       const int status = value_entry(event, tail, setup);

@@ -18,6 +18,7 @@ int common_tail(int status, int field_code, bool setup);
 void draw_sheet();
 
 int button_event(cell_event_record& event);
+int typed_command_event(const cell_event_record& event);
 int row_command_event(cell_event_record& event);
 int copy_rows(const cell_event_record& event, bool cut);
 int paste_rows(const cell_event_record& event);

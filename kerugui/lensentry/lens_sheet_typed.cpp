@@ -1,0 +1,108 @@
+// Commands typed into the lens spreadsheet: they run at the cell's surface like typed lines;
+// a command that replaces the whole lens keeps an undo copy of its own so that a failure
+// brings the previous lens back and a success becomes what Cancel returns to.
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "ccl/ccl_flags.h"
+#include "ccl/ccl_values.h"
+#include "ccl/execute_string.h"
+#include "ccl/name_lookup.h"
+#include "drawing/element_record.h"
+#include "graphics/gfx_window.h"
+#include "lens/lens_globals.h"
+#include "lensentry/lens_entry.h"
+#include "lensentry/lens_sheet.h"
+#include "lensentry/lens_sheet_events.h"
+#include "lensfiles/lens_files.h"
+#include "textout/sheets/sheet_levels.h"
+
+namespace lens_sheet_detail {
+
+namespace {
+
+constexpr int undo_slot = -1506, whole_lens_slot = -1566;
+constexpr int flag_sheet_open = 12, flag_sheet_generated = 31;
+
+bool replaces_whole_lens(int c) { return c == 305 || c == 308 || c == 316 || c == 879 || c == 880; }
+
+std::string first_word(const std::string& t) {
+  const auto start = t.find_first_not_of(' ');
+  if (start == std::string::npos) return {};
+  const auto end = t.find_first_of(" ,(", start);
+  return t.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+int word_count(const std::string& t) {
+  int n = 0;
+  bool in_word = false;
+  for (char ch : t) {
+    const bool blank = ch == ' ';
+    if (!blank && !in_word) ++n;
+    in_word = !blank;
+  }
+  return n;
+}
+
+void leave_sheet_context() {
+  ccl_pop_context();
+  ccl_flag_clear(flag_sheet_open);
+  ccl_flag_clear(flag_sheet_generated);
+}
+
+void enter_sheet_context() {
+  ccl_flag_set(flag_sheet_generated);
+  ccl_flag_set(flag_sheet_open);
+  ccl_push_context(lens_context);
+}
+
+// A new lens from a file or a revert: the sheet steps aside while it runs.
+int run_whole_lens_command(const char* t) {
+  save_lens_slot(whole_lens_slot);
+  sheet_selection_first = sheet_selection_last = 0;
+  leave_sheet_context();
+  gfx_window_close(lens_drawing_window);
+  element_drawing_prune(0);
+  end_group_entry();
+  if (ccl_execute_string(t, 0) == 0) {
+    restore_lens_slot(whole_lens_slot, 0);
+    save_lens_slot(undo_slot);
+  } else {
+    restore_lens_slot(whole_lens_slot, 1);
+  }
+  enter_sheet_context();
+  return common_tail(0, 0, false);
+}
+
+}  // namespace
+
+int typed_command_event(const cell_event_record& event) {
+  if (!event.value.p) return 0;
+  const std::string t = static_cast<const char*>(event.value.p);
+  const int script = ccl_find_command("execute_scpfile");
+  const std::string name = first_word(t);
+  const int c = ccl_find_command_in_context(name.c_str(), lens_context);
+  if (c >= 0 && replaces_whole_lens(c)) return run_whole_lens_command(t.c_str());
+  const bool outside = (c >= 0 && c == script) || (!t.empty() && t[0] == '*');
+  bool pop_first = false;
+  if (!outside && c >= 0) {
+    std::string first = command_full_name(c) ? command_full_name(c) : "";
+    for (char& ch : first) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    pop_first = first.size() >= 2 && first.compare(first.size() - 2, 2, "_L") == 0 && word_count(t) > 2;
+  }
+  if (outside) leave_sheet_context();
+  else if (pop_first) ccl_pop_context();
+  sheet_configuration_snapshot = current_configuration;
+  go_to_surface(event.row);
+  ccl_change_mask = 0;
+  const int status = ccl_execute_string(t.c_str(), 1);
+  if (outside) enter_sheet_context();
+  else ccl_push_context(lens_context);
+  const bool configuration_changed = sheet_configuration_snapshot != current_configuration;
+  if (ccl_change_mask == 0 && !configuration_changed && !outside) return status;
+  return common_tail(status, event.field_code, false);
+}
+
+}  // namespace lens_sheet_detail
