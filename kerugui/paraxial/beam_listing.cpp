@@ -59,14 +59,7 @@ void list_solution(const beam_waist& start, double t) {
   if (!infinite) r.translate(surf(0).TH / n_obj);
   beam_gap_walk walk(beam_section_y != 0);
   for (int k = skip_chain_end(1); k <= img; k = skip_chain_end(k + 1)) {
-    double n_out;
-    if (k < img) {
-      r.refract(paraxial_power[k]);
-      n_out = beam_medium_index(k);
-    } else {
-      r.translate(beam_extra_distance / paraxial_index[img - 1] + paraxial_reduced_gap[img - 1]);
-      n_out = beam_medium_index(img - 1);
-    }
+    const double n_out = beam_rays_onto_surface(r, k);
     const double wle = t / n_out;
     const beam_waist b = beam_forward(r, start.waist_radius, start.waist_distance, t, n_obj, n_out);
     const beam_quantities q = beam_from_waist(b.waist_radius, b.waist_distance, wle);

@@ -71,14 +71,7 @@ void walk_beam(const beam_waist& start, double t, std::vector<double>& waist, st
   if (beam_start_surface() == 0) r.translate(surf(0).TH / n_obj);
   beam_gap_walk walk(beam_section_y != 0);
   for (int k = 1; k <= img; ++k) {
-    double n_out;
-    if (k < img) {
-      r.refract(paraxial_power[k]);
-      n_out = beam_medium_index(k);
-    } else {
-      r.translate(beam_extra_distance / paraxial_index[img - 1] + paraxial_reduced_gap[img - 1]);
-      n_out = beam_medium_index(img - 1);
-    }
+    const double n_out = beam_rays_onto_surface(r, k);
     const beam_waist b = beam_forward(r, start.waist_radius, start.waist_distance, t, n_obj, n_out);
     waist[k] = b.waist_radius;
     distance[k] = b.waist_distance;

@@ -203,6 +203,16 @@ void beam_rays::translate(double reduced) {
   h2 -= reduced * a2;
 }
 
+double beam_rays_onto_surface(beam_rays& r, int k) {
+  const int img = image_surface;
+  if (k < img) {
+    r.refract(paraxial_power[k]);
+    return beam_medium_index(k);
+  }
+  r.translate(beam_extra_distance / paraxial_index[img - 1] + paraxial_reduced_gap[img - 1]);
+  return beam_medium_index(img - 1);
+}
+
 void beam_gap_walk::apply(beam_rays& rays, int i) {
   const surface_record& s = surf(i);
   const double reduced = paraxial_reduced_gap[i];

@@ -59,6 +59,10 @@ struct beam_rays {
   void translate(double reduced);
 };
 
+// Carries the rays of a walk from the object onto surface k: its power before the image, the
+// last gap and the extra distance at the image. Returns the index after k (before the image).
+double beam_rays_onto_surface(beam_rays& r, int k);
+
 // Applies the gap after surface i (paraxial arrays built): a plain translation or a radial
 // gradient section, which carries on through reflecting surfaces without their own radial
 // record until a refracting surface ends it.
