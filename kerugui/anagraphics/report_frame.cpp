@@ -1,7 +1,6 @@
 #include "anagraphics/report_frame.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 #include "Platform/Messages.h"
@@ -12,7 +11,6 @@
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
 #include "graphics/gfx_window.h"
-#include "lens/c_locale_scope.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/preferences.h"
@@ -120,16 +118,6 @@ std::string short_unit_text() {
 std::string field_value_text(double fraction) {
   if (object_at_infinity()) return number_text(field_angle_degrees(fraction), 6) + "deg";
   return number_text(fraction * object_height, 6) + " " + short_unit_text();
-}
-
-std::string command_text(const char* format, ...) {
-  const c_locale_scope c_locale;
-  char text[400];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
 }
 
 std::string report_title(const char* title) {

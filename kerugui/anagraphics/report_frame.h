@@ -33,9 +33,6 @@ int lens_unit_index();
 // A label value: "%sdeg" with the angle, or "%s %s" with the object height and the unit.
 std::string field_value_text(double fraction);
 
-// printf into a text in the C locale, for the command texts the reports run.
-std::string command_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 // The report's title format with " - CFG n" from configuration 2 on.
 std::string report_title(const char* title);
 

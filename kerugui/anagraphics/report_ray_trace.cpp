@@ -13,6 +13,7 @@
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "graphics/gfx_window.h"
+#include "lens/glass_output.h"
 #include "lens/lens_globals.h"
 #include "lens/preferences.h"
 #include "numerics/numerics.h"
@@ -159,8 +160,8 @@ int report_ray_trace() {
 
   double abscissa = a.real[2];
   if (cond_htnu && abscissa < 1e-40) abscissa = computed_abscissa(page, a.opd);
-  const std::string fans = a.opd ? command_text("plot_opd_fans wvt %g %g", a.real[1], abscissa)
-                                 : command_text("plot_ray_intercepts wvt yx %g %g", a.real[1], abscissa);
+  const std::string fans = a.opd ? c_format("plot_opd_fans wvt %g %g", a.real[1], abscissa)
+                                 : c_format("plot_ray_intercepts wvt yx %g %g", a.real[1], abscissa);
   const std::array<std::pair<double, double>, 3> fan_panels{{{1.0, 0.725}, {0.7, 0.425}, {0.0, 0.125}}};
   double page_scale = 0;
   for (const auto& [fraction, y0] : fan_panels) {

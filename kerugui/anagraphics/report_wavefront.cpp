@@ -8,6 +8,7 @@
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "graphics/gfx_window.h"
+#include "lens/glass_output.h"
 #include "lens/lens_globals.h"
 #include "lens/preferences.h"
 
@@ -47,7 +48,7 @@ int report_wavefront() {
 
   for (const column& c : columns) {
     if (!page.reference_ray(c.fraction)) return 0;
-    if (!page.spot_diagram(command_text("spot_diagram 0 0 %f %d", spot_settings_in_force().grid_divisions, number)))
+    if (!page.spot_diagram(c_format("spot_diagram 0 0 %f %d", spot_settings_in_force().grid_divisions, number)))
       return 0;
     if (c.fraction == 1.0 && increment < 1e-40) increment = 0.125 * spot_opd_pv;
     report_page::viewport(0, 1, 0, 1, 1);
@@ -55,12 +56,12 @@ int report_wavefront() {
     report_text(c.text_x, 0.44, 0.8, 4, "P-V " + number_text(spot_opd_pv, 7) + "  RMS " + number_text(spot_opd_rms, 7));
     report_page::viewport(c.x0, c.x1, 0.45, 1.0, 1);
     gfx_colour(1);
-    page.run(command_text("plot_wavefront 0 0 0 %d %f 0.0", number, increment));
+    page.run(c_format("plot_wavefront 0 0 0 %d %f 0.0", number, increment));
     if (page.cancelled()) return 0;
     report_page::viewport(c.x0, c.x1, 0.1, 0.55, 0, false);
     gfx_colour(1);
     set_pref_bool(pref_graphics_axes, 0);
-    page.run(command_text("plot_wavefront 1 0 1 %d %f 0.0 32", number, contour_scale));
+    page.run(c_format("plot_wavefront 1 0 1 %d %f 0.0 32", number, contour_scale));
     if (c.fraction != 0.0) set_pref_bool(pref_graphics_axes, 1);
     if (c.fraction == 1.0) contour_scale = pref_real(pref_graphics_current_scale);
     if (c.fraction != 0.0 && page.cancelled()) return 0;
