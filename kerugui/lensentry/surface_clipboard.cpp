@@ -47,16 +47,21 @@ std::string clipboard_surface_text() {
   return text;
 }
 
-// The commands of a surface text: each ends at a ';' outside double quotes. A quote behind
-// a backslash is part of a quoted text (the rows escape quotes so) and does not end it. Text
-// after the last ';' is no command.
+// The commands of a surface text: each ends at a ';' outside double quotes. Inside quotes a
+// backslash takes the next character with it, as the rows escape quotes and backslashes, so
+// a text ending in a backslash still closes its quotes. Text after the last ';' is no command.
 std::vector<std::string> paste_segments(const std::string& text) {
   std::vector<std::string> segments;
   std::string segment;
   bool quoted = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == '"' && !(i > 0 && text[i - 1] == '\\')) quoted = !quoted;
+    if (quoted && c == '\\' && i + 1 < text.size()) {
+      segment += c;
+      segment += text[++i];
+      continue;
+    }
+    if (c == '"') quoted = !quoted;
     if (c == ';' && !quoted) {
       segments.push_back(segment);
       segment.clear();
