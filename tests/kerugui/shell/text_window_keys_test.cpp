@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWidget>
 
 #include "Platform/Window.h"
+#include "lens/lens_constants.h"
 #include "lens/preferences.h"
 #include "qt_test_environment.h"
 #include "ccl/runtime_host.h"
