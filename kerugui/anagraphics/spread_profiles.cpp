@@ -43,7 +43,11 @@ struct profile_request {
 // A wavelength number outside 0 .. num_wavelengths, or one without rays, is refused before
 // any table is read with it.
 int read_request(profile_request& r) {
-  r.all = argument_int(0) == 1 && num_wavelengths >= 2;
+  if (argument_int(0) == 1 && num_wavelengths < 2) {
+    for (int i : {0, 1})
+      if (ccl_value* v = builtin_argument_mut(i); is_scalar(v)) v->type = ccl_type_int, v->value.i = 0;
+  }
+  r.all = argument_int(0) == 1;
   r.number = r.all ? 0 : argument_int(1);
   r.length = argument_double(2);
   r.samples = argument_int(3);
