@@ -12,6 +12,7 @@ void register_anagraphics_builtins() {
   ccl_builtin_table[224] = &plot_distortion;
   ccl_builtin_table[225] = &plot_lateral_colour;
   ccl_builtin_table[226] = &plot_longitudinal_aberration;
+  ccl_builtin_table[228] = &plot_spread_function;
   ccl_builtin_table[230] = &plot_spread_function_pts;
   ccl_builtin_table[231] = &plot_spot_display;
   ccl_builtin_table[232] = &plot_pupil_map;
