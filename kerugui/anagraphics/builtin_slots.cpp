@@ -19,6 +19,7 @@ void register_anagraphics_builtins() {
   ccl_builtin_table[233] = &plot_wavefront;
   ccl_builtin_table[234] = &plot_ray_analysis;
   ccl_builtin_table[235] = &plot_spot_display_ext;
+  ccl_builtin_table[236] = &plot_spread_function_ext;
   ccl_builtin_table[238] = &plot_wavefront_ext;
   ccl_builtin_table[241] = &report_grid_maps;
   ccl_builtin_table[243] = &report_wavefront;

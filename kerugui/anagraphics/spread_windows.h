@@ -11,3 +11,8 @@ int plot_spread_function_pts();
 // wavelengths, the wavelength number, the patch width (0 ten Airy radii), the points m
 // (even, at least 2), the focus shift and the height normaliser.
 int plot_spread_function();
+
+// Built-in slot 236: the spread-function dialog's front end. Action 0 point-spread listing,
+// 1 the perspective (method 0; the FFT method is not available), 2 the profiles; any other
+// action does nothing.
+int plot_spread_function_ext();
