@@ -86,6 +86,15 @@ void set_output_double(int i, double x) {
   else v->value.d = x;
 }
 
+std::vector<ccl_value*> rewrite_as(int command, std::initializer_list<int> from) {
+  std::vector<ccl_value*> args;
+  for (const int k : from) args.push_back(builtin_argument_mut(k));
+  ccl_command = command;
+  ccl_args = args.data();
+  ccl_nargs = static_cast<int>(args.size());
+  return args;
+}
+
 nested_drawing_scope::nested_drawing_scope(bool nested)
     : command_(ccl_command), args_(ccl_args), nargs_(ccl_nargs), was_set_(ccl_flag_test(flag_nested_drawing) != 0) {
   if (nested) ccl_flag_set(flag_nested_drawing);

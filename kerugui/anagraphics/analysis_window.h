@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "ccl/ccl_values.h"
 #include "lens/lens_constants.h"
@@ -43,6 +44,11 @@ void set_output_double(int i, double x);
 
 // The scale of a plot's values: a given scale, else axis_nice_scale of the largest value.
 double plot_value_scale(double argument, double largest);
+
+// A front end becomes the plain command it runs: the command number, and the arguments
+// taken from its own (numbered from 0) in the given order. The caller keeps the returned
+// list while the command runs, inside a nested_drawing_scope that puts its own back.
+std::vector<ccl_value*> rewrite_as(int command, std::initializer_list<int> from);
 
 // Runs a specific command's body in place of the front end or dispatcher that rewrote the
 // call: flag 89 is set for the scope and put back as it was (a report may have set it), and

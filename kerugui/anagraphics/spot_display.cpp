@@ -133,17 +133,6 @@ int spot_display_from_arguments() {
   return draw_spot_display(r, redraw);
 }
 
-// The plain command's arguments: the front end's (numbered from 0) in the given order. The
-// caller keeps the list while the command runs.
-std::vector<ccl_value*> become(int command, std::initializer_list<int> from) {
-  std::vector<ccl_value*> args;
-  for (const int k : from) args.push_back(builtin_argument_mut(k));
-  ccl_command = command;
-  ccl_args = args.data();
-  ccl_nargs = static_cast<int>(args.size());
-  return args;
-}
-
 void set_int(ccl_value* v, int value) {
   if (!v) return;
   v->type = ccl_type_int;
@@ -176,20 +165,20 @@ int plot_spot_display_ext() {
       set_int(builtin_argument_mut(1), w);
       if (ccl_value* v = builtin_argument_mut(1)) v->origin = static_cast<int16_t>(k == 2 ? 0 : -1);
       const nested_drawing_scope scope(false);
-      const auto args = become(listing_command, {0, 1, 7, 8, 4, 5, 6});
+      const auto args = rewrite_as(listing_command, {0, 1, 7, 8, 4, 5, 6});
       submit_current_command();
       return spot_display_command();
     }
     case 1: {
       spot_settings_in_force().sdsa = argument_int(10) != 0 ? 1 : 0;
       const nested_drawing_scope scope;
-      const auto args = become(spot_display_code, {1, 3, 6, 9});
+      const auto args = rewrite_as(spot_display_code, {1, 3, 6, 9});
       submit_current_command();
       return spot_display_from_arguments();
     }
     case 2: {
       const nested_drawing_scope scope(false);
-      const auto args = become(data_table_command, {});
+      const auto args = rewrite_as(data_table_command, {});
       submit_current_command();
       return spot_data_table_command();
     }

@@ -118,6 +118,17 @@ void spot_side_labels(double focus) {
   plot_message_at(1.525, -0.25, 4, -2391, {number_text(sx, 7).c_str()});
 }
 
+// The wavelength number of a perspective's title: the command's own (argument 3, the spot
+// wavelength for 0) for 810 and 811, the index's for 838 and 839; past the wavelengths for
+// a plot of all of them.
+int perspective_label_number(int code, int wavelength) {
+  const int most = pref_int(pref_max_wavelengths);
+  if (wavelength >= most) return most + 1;
+  if (code == 838 || code == 839) return wavelength + 1;
+  const int given = argument_int(2);
+  return given != 0 ? given : spot_wavelength + 1;
+}
+
 }  // namespace
 
 void draw_analysis_frame(double focus, double dy, double dx, double scale, int wavelength) {
@@ -125,6 +136,7 @@ void draw_analysis_frame(double focus, double dy, double dx, double scale, int w
   const int code = ccl_command;
   const bool wavefront = code == 814 || code == 815;
   const bool spot = code == 813;
+  const bool perspective = code == 810 || code == 811 || code == 838 || code == 839;
   const bool map_form = wavefront && wavelength >= 200;
   const int k = map_form ? wavelength - 200 : wavelength;
   const bool labels = pref_bool(pref_graphics_labels);
@@ -142,6 +154,12 @@ void draw_analysis_frame(double focus, double dy, double dx, double scale, int w
     } else if (spot) {
       spot_reference_point(focus, wavelength, px, py);
       msg_plot(-2298, {title.c_str()});
+    } else if (perspective) {
+      chief_image_point(px, py);
+      px += dx, py += dy;
+      const int e = perspective_label_number(code, wavelength);
+      if (e < pref_int(pref_max_wavelengths)) msg_plot(-2301, {title.c_str(), e});
+      else msg_plot(-2377, {title.c_str()});
     }
     double d = std::sqrt(px * px + py * py);
     if (d < 1e-10) d = 0;
@@ -161,11 +179,13 @@ void draw_analysis_frame(double focus, double dy, double dx, double scale, int w
       msg_plot(-2389, {number_text(stats.rms, 7).c_str()});
     } else if (map_form) {
       msg_plot(-2307, {number_text(scale, 6).c_str()});
+    } else if (perspective) {
+      msg_plot(-2308, {number_text(scale, 6).c_str()});
     }
   }
   const int equal = spot || map_form || code == 823 || code == 825;
   set_equal_scale_window(-1.2, 1.2, -1.1, 1.4, equal);
-  if (pref_bool(pref_graphics_axes) && !(wavefront && !map_form)) {
+  if (pref_bool(pref_graphics_axes) && !(wavefront && !map_form) && !perspective) {
     const double s = map_form || code == 823 ? 1.075 : 1.0;
     gfx_move(-s, -s);
     gfx_draw(-s, s);

@@ -32,19 +32,10 @@ def trace_field(x, y, image_z, degrees):
 
 def rays(degrees=0.0, div=17.03):
     image_z = s.T + s.paraxial_back_focus()
-    u = 1.0 / 16200.0
-    lines = int(div)
-    half = math.floor(1.0 / (u * div) + 0.5)
-    step = 2 * half
-    first = half + int((div - 1.0) * 0.5) * step
     out = []
-    for line in range(lines + 1):
-        for m in range(lines + 2):
-            px, py = (-first + m * step) * u, (-first + line * step) * u
-            if px * px + py * py > 1.0:
-                continue
-            p, d = trace_field(px * s.EBR, py * s.EBR, image_z, degrees)
-            out.append((p[0], p[1], d[0] / d[2], d[1] / d[2]))
+    for px, py in s.lattice(div):
+        p, d = trace_field(px * s.EBR, py * s.EBR, image_z, degrees)
+        out.append((p[0], p[1], d[0] / d[2], d[1] / d[2]))
     return out
 
 

@@ -81,22 +81,25 @@ def trace(x, y, image_z):
     return image, d, path + t
 
 
-def main():
-    div = float(sys.argv[1]) if len(sys.argv) > 1 else 17.03
-    bf = paraxial_back_focus()
-    image_z = T + bf
+def lattice(div):
+    # The pupil points of d divisions inside the unit circle, row by row.
     u = 1.0 / 16200.0
     lines = int(div)
     half = math.floor(1.0 / (u * div) + 0.5)
     step = 2 * half
     first = half + int((div - 1.0) * 0.5) * step
-    rays = []
     for line in range(lines + 1):
         for m in range(lines + 2):
             px, py = (-first + m * step) * u, (-first + line * step) * u
-            if px * px + py * py > 1.0:
-                continue
-            rays.append(trace(px * EBR, py * EBR, image_z))
+            if px * px + py * py <= 1.0:
+                yield px, py
+
+
+def main():
+    div = float(sys.argv[1]) if len(sys.argv) > 1 else 17.03
+    bf = paraxial_back_focus()
+    image_z = T + bf
+    rays = [trace(px * EBR, py * EBR, image_z) for px, py in lattice(div)]
     count = len(rays)
     xs = [p[0] for p, _, _ in rays]
     ys = [p[1] for p, _, _ in rays]
