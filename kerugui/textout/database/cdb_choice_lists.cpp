@@ -8,7 +8,7 @@
 
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_runtime.h"
-#include "textout/database/cdb_table.h"
+#include "textout/database/cdb_commands.h"
 #include "textout/textout.h"
 
 namespace {
@@ -45,8 +45,8 @@ class entry_list {
   }
 };
 
-entry_list field_choices, option_marks, column_option_marks, column_list, numbered_list, min_max_list, select_menu,
-    precision_list, list_source_entries;
+entry_list field_choices, option_marks, column_option_marks, list_file_columns, column_list, numbered_list, min_max_list,
+    select_menu, precision_list, list_source_entries;
 
 const cdb_column* current_column() {
   if (!cdb_loaded() || cdb.current_column < 0 || cdb.current_column >= cdb.table.column_count()) return nullptr;
@@ -195,12 +195,24 @@ int column_choices_builtin() {
   return status;
 }
 
+// Slot 6: the columns of the last list file that have the current column's type; the
+// text is the column's index in the file.
+int list_file_columns_builtin() {
+  list_file_columns.entries.clear();
+  if (const cdb_column* column = current_column()) {
+    for (const int j : cdb_list_file_columns(column->type)) list_file_columns.add(cdb.list_file.columns[j].name, std::to_string(j));
+  }
+  list_file_columns.publish();
+  return list_file_columns.entries.empty() ? cdb_no_list_column : 0;
+}
+
 }  // namespace
 
 void register_database_choice_lists() {
   ccl_builtin_table[3] = field_choices_builtin;
   ccl_builtin_table[4] = option_marks_builtin;
   ccl_builtin_table[5] = column_option_marks_builtin;
+  ccl_builtin_table[6] = list_file_columns_builtin;
   ccl_builtin_table[7] = column_list_builtin;
   ccl_builtin_table[8] = numbered_list_builtin;
   ccl_builtin_table[9] = min_max_list_builtin;

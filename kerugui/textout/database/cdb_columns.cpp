@@ -7,7 +7,7 @@
 #include <cstring>
 #include <numeric>
 
-#include "textout/database/cdb_table.h"
+#include "textout/database/cdb_commands.h"
 #include "textout/textout.h"
 
 bool cdb_sort_case_sensitive = false;
@@ -289,6 +289,7 @@ int cdb_column_letter_command(int code) {
     case 'Q': return rename_column(c);
     case 'R': return change_width(c);
     case 'S': return change_type(c);
+    case 'T': return cdb_choices_from_list_file(c);
     case 'U': return choices_from_values(c);
     case 'V': return print_choices(c);
     case 'W':

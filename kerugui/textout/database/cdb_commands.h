@@ -3,6 +3,7 @@
 // commands and the choice-list built-ins.
 
 #include <string>
+#include <vector>
 
 #include "textout/database/cdb_table.h"
 
@@ -11,6 +12,13 @@ int cdb_new_or_open(const std::string& name);
 int cdb_save_command();
 int cdb_save_as_command();
 int cdb_close_command(int keep_changes);
+// The database's file dialog (save or open) in folder, offering file_name; -9999 when
+// cancelled.
+int cdb_choose_file(bool save, const std::string& folder, const std::string& file_name, std::string& path);
+// Column command T: the current column takes its choices from a column of a list file.
+int cdb_choices_from_list_file(int column);
+// The columns of the last list file that have the given type.
+std::vector<int> cdb_list_file_columns(int type);
 // Command 241.
 int cdb_menu_action_command(int action);
 // Commands 221 to 223: opening the sheet and moving its cursor.

@@ -56,20 +56,8 @@ void set_sheet_title() {
   }
 }
 
-// The file dialog of the database commands; -9999 when cancelled.
 int choose_file(platform::FileDialogRequest::Mode mode, std::string& path) {
-  platform::FileDialogRequest request;
-  request.mode = mode;
-  request.title = message_text(mode == platform::FileDialogRequest::Mode::open ? msg_open_title : msg_save_title);
-  request.folder = database_folder();
-  request.file_name = base_name(cdb.file_name);
-  request.filters = {{message_text(msg_files) + " (*.cdb)", "*.cdb"}};
-  request.default_extension = "cdb";
-  request.must_exist = mode == platform::FileDialogRequest::Mode::open;
-  const std::optional<platform::FileDialogResult> chosen = platform::file_dialog(request);
-  if (!chosen || chosen->path.empty()) return ccl_status_cancel;
-  path = chosen->path;
-  return 0;
+  return cdb_choose_file(mode == platform::FileDialogRequest::Mode::save, database_folder(), base_name(cdb.file_name), path);
 }
 
 // Writes the table where cdb.file_name says; after success the table counts as unchanged.
@@ -148,6 +136,21 @@ int run_user_procedure(int action) {
 }
 
 }  // namespace
+
+int cdb_choose_file(bool save, const std::string& folder, const std::string& file_name, std::string& path) {
+  platform::FileDialogRequest request;
+  request.mode = save ? platform::FileDialogRequest::Mode::save : platform::FileDialogRequest::Mode::open;
+  request.title = message_text(save ? msg_save_title : msg_open_title);
+  request.folder = folder;
+  request.file_name = file_name;
+  request.filters = {{message_text(msg_files) + " (*.cdb)", "*.cdb"}};
+  request.default_extension = "cdb";
+  request.must_exist = !save;
+  const std::optional<platform::FileDialogResult> chosen = platform::file_dialog(request);
+  if (!chosen || chosen->path.empty()) return ccl_status_cancel;
+  path = chosen->path;
+  return 0;
+}
 
 int cdb_new_or_open(const std::string& name) {
   if (cdb_loaded()) {

@@ -181,7 +181,7 @@ int cdb_read_table(const std::string& path, cdb_table& result) {
     std::vector<bool> choice_lines;
     if (!read_header(line, t, choice_lines)) return refuse(path);
     for (int c = 0; c < t.column_count(); ++c) {
-      if (choice_lines[c] && file.next(line)) t.columns[c].choices = cdb_mark_empty_fields(line, t.field_delimiter);
+      if (choice_lines[c] && file.next(line)) t.columns[c].choices = line;
     }
     if (file.next(line)) read_sheet_line(line, t);
     // Without its headings line the file is cut short: a read error, not a cancel.

@@ -110,6 +110,8 @@ struct cdb_state {
   int menu_action = 0;
   std::string list_source_path;
   int list_source_column = 0;
+  // The list file of the last column command T, whose columns offer their choice lines.
+  cdb_table list_file;
 };
 extern cdb_state cdb;
 
@@ -137,8 +139,6 @@ std::string cdb_text_format(int width);
 void cdb_make_real_formats(cdb_column& column, int width, int precision);
 // Splits a line (without its line end) into fields at the delimiter and the double quote.
 std::vector<std::string> cdb_split_line(std::string_view line, char delimiter);
-// Steps of the splitting that a choice line keeps: markers for empty fields.
-std::string cdb_mark_empty_fields(std::string_view line, char delimiter);
 // The cells of a data line: a real by format_number style 2, an integer with "%d".
 std::string cdb_value_text(const cdb_column& column, const cdb_value& value);
 // A value through a conversion the header grammar checked (%d, %f, %e or %s), in the C

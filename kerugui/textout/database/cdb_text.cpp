@@ -25,6 +25,19 @@ bool read_number(std::string_view s, std::size_t& at, int& value) {
   return at > start && (at == s.size() || s[at] < '0' || s[at] > '9');
 }
 
+// An empty field between two delimiters (or before a leading one) gets a marker, so that
+// splitting, which takes runs of separators as one, still counts it.
+std::string mark_empty_fields(std::string_view line, char delimiter) {
+  std::string marked;
+  marked.reserve(line.size() + 8);
+  if (!line.empty() && line[0] == delimiter) marked += empty_field_marker;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (i > 0 && line[i] == delimiter && line[i - 1] == delimiter) marked += empty_field_marker;
+    marked += line[i];
+  }
+  return marked;
+}
+
 }  // namespace
 
 int cdb_table::button_count() const {
@@ -108,19 +121,8 @@ std::string cdb_column_spec(const cdb_column& column) {
   return spec;
 }
 
-std::string cdb_mark_empty_fields(std::string_view line, char delimiter) {
-  std::string marked;
-  marked.reserve(line.size() + 8);
-  if (!line.empty() && line[0] == delimiter) marked += empty_field_marker;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (i > 0 && line[i] == delimiter && line[i - 1] == delimiter) marked += empty_field_marker;
-    marked += line[i];
-  }
-  return marked;
-}
-
 std::vector<std::string> cdb_split_line(std::string_view line, char delimiter) {
-  const std::string marked = cdb_mark_empty_fields(line, delimiter);
+  const std::string marked = mark_empty_fields(line, delimiter);
   std::vector<std::string> fields;
   std::size_t i = 0;
   const auto separator = [&](char c) { return c == delimiter || c == '"'; };

@@ -165,6 +165,13 @@ TEST_F(file_format, EdgesOfLinesAndValues) {
   EXPECT_TRUE(cdb.table.columns[0].hidden && cdb.table.columns[0].locked);
   EXPECT_NE(cdb_file_text(cdb.table).find("%hk5d"), std::string::npos);
 
+  // A choice line with an empty entry is written back as it was read, and its entries
+  // still split with the empty one counted.
+  const std::string gaps = ",=......cdb1%4td\n1=a,,3=c\n,,,,,,,,,,,\nK\n1\n";
+  ASSERT_EQ(load(gaps), 0);
+  EXPECT_EQ(cdb_file_text(cdb.table), gaps);
+  EXPECT_EQ(cdb_split_line(cdb.table.columns[0].choices, ','), (std::vector<std::string>{"1=a", "", "3=c"}));
+
   // Header, sheet line and headings but no data: one row of zeros.
   ASSERT_EQ(load(",=......cdb0%5d%8.2f%4s\n,,,,,,,,,,,\nA,B,C\n"), 0);
   ASSERT_EQ(cdb.table.row_count(), 1);
