@@ -53,12 +53,14 @@ bool use_mouse(const std::string& words, bool drag) {
   std::uint32_t modifiers = 0;
   platform::MouseButton button = platform::MouseButton::left;
   bool twice = false;
+  bool held = false;
   std::vector<mouse_point> points;
   for (std::string word; in >> word;) {
     if (word == "Shift") modifiers |= platform::modifier_shift;
     else if (word == "Ctrl") modifiers |= platform::modifier_control;
     else if (word == "right") button = platform::MouseButton::right;
     else if (word == "double") twice = true;
+    else if (word == "held") held = true;
     else if (const auto p = read_point(in, word)) points.push_back(*p);
     else return false;
   }
@@ -68,7 +70,8 @@ bool use_mouse(const std::string& words, bool drag) {
   const mouse_point& to = points.back();
   bool sent = send(from, MouseAction::press, button, modifiers);
   if (drag) sent = sent && send(to, MouseAction::move, button, modifiers);
-  sent = sent && send(to, MouseAction::release, button, modifiers);
+  // A held drag keeps the button down: the next click's release lets it go.
+  if (!(drag && held)) sent = sent && send(to, MouseAction::release, button, modifiers);
   // The second click of a pair, as the desktop reports it.
   if (twice) sent = sent && send(from, MouseAction::double_click, button, modifiers) && send(from, MouseAction::release, button, modifiers);
   return sent;

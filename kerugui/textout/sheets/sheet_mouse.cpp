@@ -1,9 +1,11 @@
 // The mouse in the spreadsheet: a click settles an edit in progress, makes the clicked cell
 // current and hands it to the cell engine as a key would; a click on the current cell
 // edits or activates it, Shift or Ctrl stretch a picked row range to the clicked row, and
-// dragging over row numbers sizes the range.
+// dragging over row numbers sizes the range, scrolling on while the mouse is held past the
+// top or bottom of the shown rows.
 
 #include "Platform/Messages.h"
+#include "Platform/Timers.h"
 #include "ccl/ccl_flags.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
@@ -16,8 +18,15 @@ namespace {
 constexpr int flag_range_pick = 3;
 constexpr int kind_choice = 10;
 constexpr int kind_row_number = 13;
+constexpr unsigned autoscroll_step_ms = 50;
+constexpr int key_up = 38;
+constexpr int key_down = 40;
 
 sheet_cell hit_cell;
+// While rows are picked by dragging past the top or bottom of the shown rows, the range
+// grows a row at a time towards the mouse: 38 up, 40 down, 0 none.
+int autoscroll_direction = 0;
+std::uintptr_t autoscroll_timer = 0;
 
 bool range_pick() { return ccl_flag_test(flag_range_pick) != 0; }
 bool holds_value(const sheet_cell& c) { return c.value_type != 0; }
@@ -25,6 +34,36 @@ bool same_cell(const sheet_cell& a, const sheet_cell& b) { return a.field_code =
 
 void request(int action) {
   if (sheet_hooks.request_pending_action) sheet_hooks.request_pending_action(action);
+}
+
+void stop_autoscroll() {
+  if (autoscroll_timer) platform::kill_thread_timer(autoscroll_timer);
+  autoscroll_timer = 0;
+  autoscroll_direction = 0;
+}
+
+// One row further; at the table's end, or when the pick ended meanwhile, it stops.
+void autoscroll_tick(platform::Window, std::uint32_t, std::uintptr_t, std::uint32_t) {
+  if (!range_pick() || !stretch_range_to(range_extent + (autoscroll_direction == key_up ? -1 : 1))) stop_autoscroll();
+}
+
+// The direction a dragged pick grows in with the mouse at client height y: up above the
+// scrolling rows (over the heading lines), down below the last shown row, else 0.
+int autoscroll_towards(int y) {
+  const text_area* a = area_record(active_area);
+  if (!a || a->row_height <= 0) return 0;
+  if (y < a->top_margin) return key_up;
+  int rows = a->visible_rows;
+  if (rows * a->row_height > a->area_height_px + 4 - a->top_margin) --rows;
+  return y >= a->top_margin + rows * a->row_height ? key_down : 0;
+}
+
+void start_autoscroll(int direction) {
+  if (direction == autoscroll_direction) return;
+  stop_autoscroll();
+  autoscroll_direction = direction;
+  autoscroll_tick(platform::Window{}, 0, 0, 0);
+  if (autoscroll_direction) autoscroll_timer = platform::set_thread_timer(autoscroll_step_ms, autoscroll_tick);
 }
 
 // An edit in place ends before the cursor moves: a changed value goes to the level first
@@ -110,13 +149,21 @@ void left_press(bool modified, bool second_click) {
 }  // namespace
 
 void sheet_mouse(int n, std::uintptr_t flags, std::intptr_t point, std::uint32_t message) {
+  if (message == platform::msg_left_up) stop_autoscroll();
   if (mouse_busy || sheet_level == 0 || (n != 3 && n != 4) || n != active_area) return;
   const bool left_press_message = message == platform::msg_left_down || message == platform::msg_left_double;
   if (!left_press_message && message != platform::msg_mouse_move) return;
   // Moving over row numbers with the button held sizes a picked range.
   if (message == platform::msg_mouse_move && !((flags & platform::mouse_left) && range_pick())) return;
-  if (cell_callback_running || arg_dialog_open) return;
+  if (cell_callback_running || arg_dialog_open || (left_press_message && autoscroll_direction)) return;
   select_text_area(n);
+  if (message == platform::msg_mouse_move) {
+    if (const int direction = autoscroll_towards(platform::point_y(point))) {
+      start_autoscroll(direction);
+      return;
+    }
+    stop_autoscroll();
+  }
   hit_test_field(platform::point_x(point), platform::point_y(point), hit_cell);
   if (message == platform::msg_mouse_move) {
     if (field_kind(hit_cell.field_code) != kind_row_number || hit_cell.in_heading) return;
