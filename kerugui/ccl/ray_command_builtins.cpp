@@ -28,20 +28,32 @@ int refuse_outside(int value, int low, int high) {
   return 0;
 }
 
-// Command 753: a ray from given field and pupil coordinates.
+// Command 753: a ray from given field and pupil coordinates; 754: from a start point
+// (y, x, z) along the direction cosines (L, K, M).
 int single_ray_builtin() {
   single_ray_request r{};
   r.normals = argument_int(0) != 0;
   r.global = argument_int(1) != 0;
-  r.fby = argument_double(2);
-  r.fbx = argument_double(3);
-  r.fbz = argument_double(4);
-  r.fyrf = argument_double(5);
-  r.fxrf = argument_double(6);
-  const int wavelength = argument_int(7);
-  r.first = argument_int(8);
-  r.last = argument_int(9);
-  r.number_column = argument_int(10) != 0;
+  r.from_start_point = ccl_command == 754;
+  const int tail = r.from_start_point ? 8 : 7;
+  if (r.from_start_point) {
+    r.start[1] = argument_double(2);
+    r.start[0] = argument_double(3);
+    r.start[2] = argument_double(4);
+    r.direction[1] = argument_double(5);
+    r.direction[0] = argument_double(6);
+    r.direction[2] = argument_double(7);
+  } else {
+    r.fby = argument_double(2);
+    r.fbx = argument_double(3);
+    r.fbz = argument_double(4);
+    r.fyrf = argument_double(5);
+    r.fxrf = argument_double(6);
+  }
+  const int wavelength = argument_int(tail);
+  r.first = argument_int(tail + 1);
+  r.last = argument_int(tail + 2);
+  r.number_column = argument_int(tail + 3) != 0;
   if (int s = refuse_outside(wavelength, 0, num_wavelengths)) return s;
   if (int s = refuse_outside(r.first, 0, image_surface)) return s;
   if (int s = refuse_outside(r.last, 0, image_surface)) return s;

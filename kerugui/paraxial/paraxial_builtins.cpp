@@ -14,4 +14,5 @@ void register_paraxial_builtins() {
   ccl_builtin_table[130] = &open_setup_sheet;
   ccl_builtin_table[131] = &open_beam_sheet;
   ccl_builtin_table[132] = &setup_listing_command;
+  ccl_builtin_table[133] = &astigmatic_beam_command;
 }

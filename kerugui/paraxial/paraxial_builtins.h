@@ -25,3 +25,4 @@ class wavelength_for_command {
  private:
   int saved_;
 };
+int astigmatic_beam_command();       // slot 133: command 370

@@ -7,6 +7,7 @@
 #include "lens/lens_services.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_media.h"
+#include "paraxial/paraxial_setup_values.h"
 #include "raytrace/index_at_point.h"
 
 namespace {
@@ -70,7 +71,7 @@ void paraxial_constants(bool print, bool x_section, paraxial_constants_record* r
   st.listing_kind = 0;
   paraxial_trace(x_section);
   const int w = st.trace_wavelength;
-  const double t0 = surf(0).TH;
+  const double t0 = traced_object_thickness();
   const double h = object_height;
   const double d = x_section ? x_section_pupil_distance() : entrance_pupil_distance;
   const double ua = st.u_after, uba = st.ubar_after, y = st.y, yb = st.ybar;
@@ -85,6 +86,13 @@ void paraxial_constants(bool print, bool x_section, paraxial_constants_record* r
     v[0] = guarded(-h * epr, uba * epr + ua * h);
     v[3] = guarded(epr * n0, (d + t0) * s * nk * ua);
     v[4] = (yb * ua - uba * y) / ua;
+    if (std::fabs(surf(0).TH) < 1e-20) {
+      // An object on the first surface starts both rays at slopes near 1e20: what the
+      // focal length and the image height need of them cancels away, so the focal length
+      // comes from the lens's own matrix and the image height from the magnification.
+      v[0] = system_focal_length(!x_section, w);
+      v[4] = v[3] * (x_section ? st.chief_start_factor * h : h);
+    }
     const double a = std::fabs(t0) > infinite_object ? 0.0 : object_na / index_after(0, 0);
     v[1] = 1 - a * a < 0 ? 0.0 : std::fabs(ua * nk * std::sqrt(1 - a * a));
     v[2] = v[1] > tiny ? 0.5 / v[1] : 1e40;

@@ -110,6 +110,11 @@ double reduced_length(double n0, double b, double m, double l) {
   return 2 * (std::atan2(b2, x) - std::atan2(b, x)) / x;
 }
 
+double traced_object_thickness() {
+  const double t0 = surf(0).TH;
+  return std::fabs(t0) < 1e-20 ? 1e-20 : t0;
+}
+
 double x_section_pupil_distance() {
   const double t0 = surf(0).TH;
   if (std::fabs(t0) <= tiny) return 0;

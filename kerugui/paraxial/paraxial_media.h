@@ -40,6 +40,9 @@ bool phase_power(const surface_record& rec, double lambda, double& power);
 void quadratic_through(double n0, double nh, double nl, double l, double& b, double& m);
 // Integral of dz / (n0 + b z + m z^2) from 0 to l, in closed form.
 double reduced_length(double n0, double b, double m, double l);
+// The object thickness the start slopes divide by: the set-up's stand-in of 1e-20 when
+// the object lies on the first surface, so that the marginal ray stays a number.
+double traced_object_thickness();
 // Entrance-pupil distance of the x section, from the x chief-ray start height.
 double x_section_pupil_distance();
 

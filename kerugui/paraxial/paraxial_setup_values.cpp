@@ -162,6 +162,13 @@ int compute_paraxial_setup() {
   return 0;
 }
 
+double system_focal_length(bool y_section, int wavelength) {
+  if (build_paraxial_arrays(y_section, wavelength) != 0) return 0;
+  const system_rays r = system_matrix();
+  const double nk = image_surface >= 1 ? paraxial_index[image_surface - 1] : paraxial_index[0];
+  return std::fabs(r.a1) < tiny ? 0.0 : nk / r.a1;
+}
+
 int setup_listing_command() {
   if (int r = compute_paraxial_setup()) return r;
   const paraxial_setup_record& v = paraxial_setup_values;

@@ -20,5 +20,8 @@ extern bool setup_image_distance_given, setup_magnification_given, setup_refocus
 // 0, -10 when the paraxial arrays cannot be allocated, or the status of a set-up of the
 // lens that a solve ran.
 int compute_paraxial_setup();
+// Focal length of the lens from its system matrix, whatever the object: 0 without power
+// (or when the paraxial arrays cannot be allocated).
+double system_focal_length(bool y_section, int wavelength);
 // Built-in slot 132: the setup listing.
 int setup_listing_command();

@@ -144,7 +144,7 @@ void paraxial_trace(bool x_section) {
   st.last_direction_sign = 1;
   const double n0 = index_after(0, w);
   st.medium_index = n0;
-  const double t0 = surf(0).TH;
+  const double t0 = traced_object_thickness();
   double y1 = entrance_beam_radius, ybar1 = chief_ray_entry_height;
   double h = object_height;
   double pupil_distance = entrance_pupil_distance;

@@ -40,6 +40,10 @@ struct single_ray_request {
   double fby, fbx, fbz, fyrf, fxrf;
   int wavelength;                        // 0-based
   int first, last;                       // surface range as typed
+  // A ray from a point of the object surface (x, y, z) along the direction cosines
+  // (K, L, M) instead of field and pupil coordinates.
+  bool from_start_point;
+  double start[3], direction[3];
 };
 
 // Traces and lists the ray; returns 0.

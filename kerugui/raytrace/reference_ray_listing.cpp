@@ -19,6 +19,7 @@ constexpr int flag_redraw_running = 7;
 constexpr int msg_heading_plain = -3212, msg_heading_differential = -3217, msg_heading_redraw = -3206;
 constexpr int msg_field = -3190, msg_pupil = -3191, msg_slopes = -3192, msg_image_point = -3193;
 constexpr int msg_flat_reference = -3209;
+constexpr double failed_value = 1e20;
 constexpr int msg_terms_y = -3218, msg_terms_x = -3219, msg_pupil_terms = -3229, msg_field_terms = -3230;
 
 // The user's reference ray kept while a redraw brackets its own between two pair commands.
@@ -58,8 +59,16 @@ void print_afocal_terms(int message, const int (&items)[8]) {
   }
 }
 
-void print_differential_terms() {
+void print_differential_terms(bool failed) {
   const double* d = differential_ray_data;
+  if (failed) {
+    for (const int label : {afocal_mode ? msg_pupil_terms : msg_terms_y, afocal_mode ? msg_field_terms : msg_terms_x}) {
+      lens_services.msg_print(label);
+      print_fields({failed_value, failed_value, failed_value});
+      print_real_line(failed_value);
+    }
+    return;
+  }
   if (afocal_mode) {
     print_afocal_terms(msg_pupil_terms, {10, 11, 9, 11, 4, 5, 3, 5});
     print_afocal_terms(msg_field_terms, {22, 23, 21, 23, 16, 17, 15, 17});
@@ -75,6 +84,9 @@ void print_differential_terms() {
 
 void print_listing(int command, const reference_ray_request& r) {
   const ray_record& c = chief_ray;
+  // Every number a failed chief ray would give is printed as 1e20.
+  const bool failed = c.error != 0;
+  const auto traced = [failed](double v) { return failed ? failed_value : v; };
   const int heading = command == 747 ? msg_heading_plain : command == 748 ? msg_heading_differential : msg_heading_redraw;
   lens_services.msg_print(heading);
   if (current_wavelength != 0) lens_services.print_formatted(" (WAVELENGTH %d)", current_wavelength + 1);
@@ -84,27 +96,30 @@ void print_listing(int command, const reference_ray_request& r) {
   print_fields({c.fby, c.fbx});
   print_real_line(c.fbz);
   lens_services.msg_print(msg_pupil);
-  print_fields({r.fyrf, r.fxrf, c.fyrf});
-  print_real_line(c.fxrf);
+  print_fields({r.fyrf, r.fxrf, traced(c.fyrf)});
+  print_real_line(traced(c.fxrf));
   const bool flat_m = std::fabs(c.dir[2]) < 1e-40;
   if (afocal_mode) {
     lens_services.msg_print(msg_slopes);
-    print_fields({flat_m ? 0.0 : c.dir[1] / c.dir[2], flat_m ? 0.0 : c.dir[0] / c.dir[2]});
+    print_fields({traced(flat_m ? 0.0 : c.dir[1] / c.dir[2]), traced(flat_m ? 0.0 : c.dir[0] / c.dir[2])});
   } else {
     lens_services.msg_print(msg_image_point);
     const bool framed = chief_ray_coordinates && c.chief_ray_frame != nullptr;
-    print_fields({framed ? c.chief_ray_frame->origin[1] : c.pos[1], framed ? c.chief_ray_frame->origin[0] : c.pos[0]});
+    print_fields({traced(framed ? c.chief_ray_frame->origin[1] : c.pos[1]),
+                  traced(framed ? c.chief_ray_frame->origin[0] : c.pos[0])});
   }
-  print_fields({c.result[5], c.result[4], c.opl});
+  print_fields({traced(c.result[5]), traced(c.result[4]), traced(c.opl)});
   if (!afocal_mode) {
     const double radius = c.dir[2] < 0 ? -c.ref_sphere_radius : c.ref_sphere_radius;
-    if (std::fabs(c.ref_sphere_radius) < 9.9e7 && ref_sphere_mode != 0)
+    if (failed)
+      print_real_field(failed_value);
+    else if (std::fabs(c.ref_sphere_radius) < 9.9e7 && ref_sphere_mode != 0)
       print_real_field(radius);
     else
       lens_services.msg_print(msg_flat_reference);
   }
   lens_services.print_newline();
-  if (command == 748) print_differential_terms();
+  if (command == 748) print_differential_terms(failed);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ namespace {
 constexpr double degrees = 57.29577951308232;
 constexpr int pref_ray_headings = 65;
 constexpr int msg_global = -3216, msg_local = -3215, msg_final = -3214;
+constexpr int msg_start_global = -3241, msg_start_local = -3242, msg_start_final = -3243;
 constexpr int msg_columns_number_normals = -3220, msg_columns_number = -3221;
 constexpr int msg_columns_normals = -3194, msg_columns = -3195;
 
@@ -75,9 +76,9 @@ void print_direction_line(const double d[3], double incidence, double refraction
 void print_headings(const single_ray_request& r) {
   if (!pref_bool(pref_ray_headings)) return;
   if (r.global)
-    lens_services.msg_print(msg_global, {global_coord_surface});
+    lens_services.msg_print(r.from_start_point ? msg_start_global : msg_global, {global_coord_surface});
   else
-    lens_services.msg_print(msg_local);
+    lens_services.msg_print(r.from_start_point ? msg_start_local : msg_local);
   if (r.wavelength != 0) lens_services.print_formatted(" (WAVELENGTH %d)", r.wavelength + 1);
   lens_services.print_newline();
   print_config_note();
@@ -147,15 +148,23 @@ int single_ray_listing(const single_ray_request& r) {
   print_headings(r);
 
   ray_record ray{};
-  ray.fbx = r.fbx;
-  ray.fby = r.fby;
-  ray.fbz = r.fbz;
-  ray.fxrf = r.fxrf;
-  ray.fyrf = r.fyrf;
   ray.wavelength = r.wavelength;
   ray.mode = 1;
   ray.error = 0;
-  {
+  if (r.from_start_point) {
+    ray.fbx = r.start[0];
+    ray.fby = r.start[1];
+    ray.fbz = r.start[2];
+    ray.fxrf = r.direction[0];
+    ray.fyrf = r.direction[1];
+    ray.start_m = r.direction[2];
+    start_ray_explicit(ray);
+  } else {
+    ray.fbx = r.fbx;
+    ray.fby = r.fby;
+    ray.fbz = r.fbz;
+    ray.fxrf = r.fxrf;
+    ray.fyrf = r.fyrf;
     const entrance_pupil_aiming aiming;
     start_ray(ray, &chief_ray);
   }
@@ -167,14 +176,23 @@ int single_ray_listing(const single_ray_request& r) {
   }
   if (ray.error == 0 && ray.surface >= last) {
     if (pref_bool(pref_ray_headings)) {
-      lens_services.msg_print(msg_final);
+      lens_services.msg_print(r.from_start_point ? msg_start_final : msg_final);
       lens_services.print_blanks(6);
     }
-    print_real_field(r.fby);
-    print_real_field(r.fbx);
-    print_real_field(r.fbz);
-    print_real_field(r.fyrf);
-    print_real_line(r.fxrf);
+    if (r.from_start_point) {
+      print_real_field(r.start[1]);
+      print_real_field(r.start[0]);
+      print_real_field(r.start[2]);
+      print_real_field(r.direction[1]);
+      print_real_field(r.direction[0]);
+      print_real_line(r.direction[2]);
+    } else {
+      print_real_field(r.fby);
+      print_real_field(r.fbx);
+      print_real_field(r.fbz);
+      print_real_field(r.fyrf);
+      print_real_line(r.fxrf);
+    }
   }
   return 0;
 }
