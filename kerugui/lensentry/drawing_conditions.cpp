@@ -37,13 +37,6 @@ enum after_field : int { after_cv = 0, after_av = 1, after_first_surface = 2, af
 
 drawing_conditions_record the_record{};
 
-drawing_ray_set blank_set() {
-  drawing_ray_set set{};
-  set.wavelength = 1;
-  set.y_fan = 1;
-  return set;
-}
-
 std::int32_t* record_int(int command) {
   drawing_conditions_record& dc = *drawing_conditions;
   switch (command) {
@@ -68,19 +61,6 @@ int record_int_default(int command) {
     case cmd_profile_points: return 41;
     default: return 0;
   }
-}
-
-// The ray-set array holds at least n entries; entries from the number in use up to n - 1 are
-// blank when it had to grow. False when it cannot grow (the old array stays).
-bool grow_ray_sets(int n) {
-  drawing_conditions_record& dc = *drawing_conditions;
-  if (n <= dc.ray_sets_allocated) return true;
-  auto* grown = static_cast<drawing_ray_set*>(std::realloc(dc.ray_sets, sizeof(drawing_ray_set) * static_cast<std::size_t>(n)));
-  if (!grown) return false;
-  dc.ray_sets = grown;
-  dc.ray_sets_allocated = n;
-  for (int k = dc.values[6] < 0 ? 0 : dc.values[6]; k < n; ++k) dc.ray_sets[k] = blank_set();
-  return true;
 }
 
 const ccl_value* argument(int i) { return i < ccl_nargs && ccl_args ? ccl_args[i] : nullptr; }
@@ -214,6 +194,24 @@ int reset_drawing_conditions() {
   const drawing_ray_set sets[] = {{0, 0, -1, 1, 0, 3, 1, 0, 1}, {0.7, 0, 0, 0, 0, 0, 1, 0, 1}, {1.0, 0, -1, 1, 0, 3, 1, 0, 1}};
   for (int k = 0; k < default_ray_sets; ++k) dc.ray_sets[k] = sets[k];
   return 0;
+}
+
+drawing_ray_set blank_ray_set() {
+  drawing_ray_set set{};
+  set.wavelength = 1;
+  set.y_fan = 1;
+  return set;
+}
+
+bool grow_ray_sets(int n) {
+  drawing_conditions_record& dc = *drawing_conditions;
+  if (n <= dc.ray_sets_allocated) return true;
+  auto* grown = static_cast<drawing_ray_set*>(std::realloc(dc.ray_sets, sizeof(drawing_ray_set) * static_cast<std::size_t>(n)));
+  if (!grown) return false;
+  dc.ray_sets = grown;
+  dc.ray_sets_allocated = n;
+  for (int k = dc.values[6] < 0 ? 0 : dc.values[6]; k < n; ++k) dc.ray_sets[k] = blank_ray_set();
+  return true;
 }
 
 // Slot 148.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "lens/condition_records.h"
+
 // Installs the lens-entry built-ins into their slots of the built-in table and points the
 // lens database's run-time services (program-state flags, command names) at the run time.
 void register_lensentry_builtins();
@@ -35,6 +37,12 @@ void go_to_surface(int n);
 void reset_lens();
 // The drawing conditions of a new lens, the record made on first use; 0 or -10.
 int reset_drawing_conditions();
+// The drawing's ray-set array holds at least n entries; entries from the number in use up
+// to n - 1 are blank (DLWN 1, DLYF on, all else 0) when it had to grow. False when it
+// cannot grow (the old array stays).
+bool grow_ray_sets(int n);
+// A ray set with the values of an unused one.
+drawing_ray_set blank_ray_set();
 
 // The only operations that move surfaces: every stored surface number follows. The caller
 // checks the capacity (insertion) and that 1 <= n < image surface (deletion).

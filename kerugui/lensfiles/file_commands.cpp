@@ -6,7 +6,6 @@
 
 #include "Platform/CommonDialogs.h"
 #include "ccl/ccl_values.h"
-#include "ccl/choice_lists.h"
 #include "ccl/execute_string.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_services.h"
@@ -14,6 +13,7 @@
 #include "lensentry/entry_support.h"
 #include "lensfiles/file_choice.h"
 #include "lensfiles/file_commands.h"
+#include "lensfiles/file_dialogs.h"
 #include "lensfiles/file_paths.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_files.h"
@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int msg_cancelled = -121;
 constexpr int msg_default_name = -311;
 constexpr int msg_saved_as = -1489;
 constexpr int msg_deleted = -1481;
@@ -55,24 +54,8 @@ void reset_reference_ray() {
 
 // The lens file dialog; the chosen path, or empty after a cancel (message -121 shown).
 std::string choose_lens_file(platform::FileDialogRequest::Mode mode, int title, bool must_exist) {
-  platform::FileDialogRequest request;
-  request.mode = mode;
-  request.title = lens_services.msg_text(title);
-  request.folder = pref_string(pref_current_directory);
-  request.file_name = file_name_part(pref_string(pref_lens_file));
-  request.must_exist = must_exist;
-  ccl_load_list(list_lens_filters);
-  for (int i = 0; i < ccl_list_count; ++i) {
-    const std::string item = ccl_list[i].name ? ccl_list[i].name : "";
-    const auto comma = item.find(',');
-    request.filters.push_back({item.substr(0, comma), comma == std::string::npos ? "*" : item.substr(comma + 1)});
-  }
-  const auto chosen = platform::file_dialog(request);
-  if (!chosen || chosen->path.empty()) {
-    lens_services.msg_box(msg_cancelled, {});
-    return {};
-  }
-  return chosen->path;
+  return ask_file_name({mode, title, list_lens_filters, pref_string(pref_current_directory), pref_string(pref_lens_file),
+                        kind_lens, must_exist});
 }
 
 bool has_default_name(const std::string& lens_file) {
@@ -172,7 +155,7 @@ int file_command() {
     case 299:
     case 300: {
       const classified_file file = classify_file(argument_int(0), argument_int(1), text_of(builtin_argument(2)), text_of(builtin_argument(3)));
-      if (file.kind != kind_lens) return 0;
+      if (file.kind != kind_lens) return save_editor_text_to(file.path, file.kind);
       if (const int status = save_lens_to(file.path, ccl_command == 299)) return status;
       if (ccl_command == 299 && file.absolute) set_pref_string(pref_current_directory, folder_part(file.path).c_str());
       return 0;
@@ -183,6 +166,12 @@ int file_command() {
       lens_services.msg_box(msg_saved_as, file.path.c_str());
       return 0;
     }
+    case 302:
+    case 309:
+    case 312:
+    case 313:
+    case 314:
+    case 318: return editor_file_command();
     case 303: {
       const std::string lens_file = pref_string(pref_lens_file);
       if (has_default_name(lens_file)) return save_lens_as_dialog();

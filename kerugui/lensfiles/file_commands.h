@@ -8,6 +8,12 @@ int list_files_command();
 int new_file_command();
 int revert_lens_command();
 int insert_file_command();
+// The editor's file commands (309, 312-314), a file name into a variable (318) and the lens
+// text into item 133 (302).
+int editor_file_command();
+// Saves the editor's text as a file of the kind: Edit_file, the editor's title and flag 54
+// follow only a save that succeeded. 0 or -9998 (message prepared).
+int save_editor_text_to(const std::string& path, int kind);
 // Saves the lens to path: Lens_file, the recent files (when asked) and the saved sums
 // follow only a save that succeeded. 0 or -9998 (message prepared).
 int save_lens_to(const std::string& path, bool recent);

@@ -46,8 +46,9 @@ std::string folder_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Writes the text into a fresh file beside the target and renames it over the target.
-bool replace_file(const std::string& path, const std::string& text) {
+}  // namespace
+
+bool replace_file_text(const std::string& path, const std::string& text) {
   std::string temp = folder_of(path) + "/.keru-save-XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) return false;
@@ -69,8 +70,6 @@ bool replace_file(const std::string& path, const std::string& text) {
   if (!ok) unlink(temp.c_str());
   return ok;
 }
-
-}  // namespace
 
 std::uint16_t crc16_step(std::uint16_t sum, unsigned char ch) {
   unsigned s = sum ^ (unsigned(ch) << 8);
@@ -105,7 +104,7 @@ std::string lens_output_text() { return output.open ? output.header + output.bod
 int close_lens_output() {
   if (!output.open) return 0;
   const std::string path = output.path;
-  const bool ok = replace_file(path, output.header + output.body);
+  const bool ok = replace_file_text(path, output.header + output.body);
   output = {};
   return ok ? 0 : prepared(msg_cannot_write, path);
 }

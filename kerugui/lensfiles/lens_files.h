@@ -23,7 +23,8 @@ bool lens_modified();
 // The lens as it is now counts as saved (after an open or a save).
 void record_saved_checksums();
 
-// Slot files: an editor's copy of the lens to undo its changes.
+// Slot files: an editor's copy of the lens to undo its changes. A copy that cannot be
+// written turns slot files off for the run (message -1548); the save question stays.
 void save_lens_slot(int slot);
 // mode 0 deletes the slot file; -1 restores and keeps it; any other restores and deletes.
 void restore_lens_slot(int slot, int mode);
@@ -33,6 +34,8 @@ void restore_lens_slot(int slot, int mode);
 int compare_lens_slot(int slot, bool changed_beside_lens = false);
 // The private folder of this process's slot files (made on first use).
 std::string slot_folder();
+// Slot files on again after a failure (tests).
+void reset_slot_files();
 
 // The surface clipboard's text of surfaces first..last: for each, "NXT" and its lens-file
 // rows, every row ended by ';'.

@@ -224,6 +224,7 @@ int read_lens_file(std::string* comment) {
   group_entry_start = start;
   group_entry_kind = kind;
   lens_setup();
+  if (old_lens_syntax) convert_old_ray_sets();
   element_drawing_prune(0);
   return status;
 }

@@ -14,6 +14,9 @@ extern int lens_read_failed_lines;
 // gets the first "// " row after the header.
 int read_lens_file(std::string* comment = nullptr);
 
+// After reading a file of old syntax: the lens drawing's ray sets in the three-set layout.
+void convert_old_ray_sets();
+
 // Whether a line of a lens file may run: lens entry, conditions, VAR and OPE rows, and
 // comments. Anything else in a lens file is a failing line.
 bool lens_file_line_allowed(const std::string& line);

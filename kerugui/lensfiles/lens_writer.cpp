@@ -116,6 +116,17 @@ int write_lens_to_path(const std::string& path, const char* comment) {
   return close_lens_output();
 }
 
+int write_exact_lens_to_path(const std::string& path, const char* comment) {
+  const auto sums = lens_checksum_pass();
+  if (const int status = open_lens_output(path)) return status;
+  exact_numbers = true;
+  save_lens_copy(comment);
+  exact_numbers = false;
+  for (int k = 0; k < 3; ++k) lens_checksums[k] = sums[k];
+  write_lens_header();
+  return close_lens_output();
+}
+
 std::string lens_file_text(const char* comment) {
   open_lens_output("memory");
   save_lens_copy(comment);

@@ -23,6 +23,12 @@ constexpr int msg_discard_changes = -1535;
 constexpr int msg_slots_off = -1548;
 constexpr int flag_slot_restore = 82;
 
+// A slot file that could not be written turns slot files off for the rest of the run; the
+// save-changes question, which Revert_enable also switches, stays.
+bool slot_files_failed = false;
+
+bool slot_files_on() { return pref_bool(pref_revert_enable) && !slot_files_failed; }
+
 std::string slot_path(int slot) { return slot_folder() + "/" + lens_services.msg_text(slot) + ".len"; }
 
 }  // namespace
@@ -67,16 +73,18 @@ std::string slot_folder() {
 }
 
 void save_lens_slot(int slot) {
-  if (!pref_bool(pref_revert_enable)) return;
+  if (!slot_files_on()) return;
   const std::string folder = slot_folder();
-  if (folder.empty() || write_lens_to_path(slot_path(slot), pref_string(pref_lens_file)) != 0) {
-    set_pref_bool(pref_revert_enable, 0);
+  if (folder.empty() || write_exact_lens_to_path(slot_path(slot), pref_string(pref_lens_file)) != 0) {
+    slot_files_failed = true;
     lens_services.msg_box(msg_slots_off, {});
   }
 }
 
+void reset_slot_files() { slot_files_failed = false; }
+
 void restore_lens_slot(int slot, int mode) {
-  if (!pref_bool(pref_revert_enable)) return;
+  if (!slot_files_on()) return;
   const std::string path = slot_path(slot);
   if (mode == 0) {
     unlink(path.c_str());
@@ -104,7 +112,7 @@ namespace {
 
 // True when slot files are off or the lens still has the checksums of the slot's copy.
 bool lens_matches_slot(int slot) {
-  if (!pref_bool(pref_revert_enable)) return true;
+  if (!slot_files_on()) return true;
   std::string line;
   bool too_long = false;
   int sums[3] = {-1, -1, -1};

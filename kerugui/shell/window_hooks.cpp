@@ -48,6 +48,11 @@ void editor_text_changed() {
   if (const platform::Window edit = window_table[editor_slot].child_window) platform::set_control_text(edit, editor_output_text());
 }
 
+std::string editor_text() {
+  const platform::Window edit = window_table[editor_slot].child_window;
+  return edit ? platform::control_text(edit) : editor_output_text();
+}
+
 void show_editor(const char* file_name) {
   editor_text_changed();
   show_window_slot(1, editor_slot);
@@ -64,6 +69,7 @@ void install_window_hooks() {
   textout_hooks.bring_to_front = activate_window_slot;
   textout_hooks.editor_text_changed = editor_text_changed;
   textout_hooks.show_editor = show_editor;
+  textout_hooks.editor_text = editor_text;
   install_command_area_hooks();
   lens_services.queue_window_titles = queue_window_titles;
 }

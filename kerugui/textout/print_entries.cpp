@@ -86,6 +86,12 @@ void append_editor_text(const char* text, int line_end) {
 
 const std::string& editor_output_text() { return editor_output; }
 
+std::string editor_text_without_cr() {
+  std::string text = textout_hooks.editor_text ? textout_hooks.editor_text() : editor_output;
+  std::erase(text, '\r');
+  return text;
+}
+
 void output_to_editor(int mode) {
   if (mode == 2) {
     editor_output.clear();

@@ -58,6 +58,8 @@ struct textout_shell_hooks {
   // The text editor window: its text (editor_output_text()) grew; show it with a file name.
   void (*editor_text_changed)() = nullptr;
   void (*show_editor)(const char* file_name) = nullptr;
+  // The editor window's text as the user left it.
+  std::string (*editor_text)() = nullptr;
 };
 
 extern textout_shell_hooks textout_hooks;
@@ -113,6 +115,9 @@ int print_file_rest(std::FILE* file);
 void output_to_editor(int mode);
 int refresh_output_window();
 const std::string& editor_output_text();
+// The editor's text as the user left it (what was output to it when it has no window),
+// without carriage returns: what a save of the editor writes.
+std::string editor_text_without_cr();
 
 // The output line.
 void output_text(std::string_view text, int interpret);

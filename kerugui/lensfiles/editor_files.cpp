@@ -1,0 +1,152 @@
+// The file commands of the text editor (309, 312-314, 299/300 for text kinds), a file name
+// chosen into a variable (318) and the lens as text in item 133 (302).
+#include <cstring>
+
+#include "ccl/builtin_arguments.h"
+#include "ccl/ccl_flags.h"
+#include "ccl/ccl_values.h"
+#include "ccl/execute_string.h"
+#include "ccl/recompile.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+#include "lens/surface_array.h"
+#include "lensfiles/file_commands.h"
+#include "lensfiles/file_dialogs.h"
+#include "lensfiles/file_paths.h"
+#include "lensfiles/lens_channel.h"
+#include "lensfiles/lens_writer.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr int flag_editor_file_named = 54;
+constexpr int msg_untitled_editor = -421;
+constexpr int msg_cannot_open = -1477;
+constexpr int msg_cannot_write = -1502;
+constexpr int msg_text_saved = -1490;
+constexpr int msg_text_loaded = -1499;
+constexpr int msg_cannot_load = -1584;
+constexpr int msg_title_open_text = -1495;
+constexpr int msg_title_save_text = -1496;
+constexpr int msg_text_choose = -1538;
+constexpr int msg_output_too_large = -367;
+constexpr int list_variable_filters = 552;
+constexpr int list_text_extensions = 1378;
+constexpr int list_text_filters = 1380;
+constexpr int status_refresh_failed = -62;
+constexpr int status_cannot_open_file = -7;
+constexpr std::size_t text_item_limit = 0x7fff;
+
+// The file type chosen last in the editor's dialogs.
+int last_text_file_type = kind_ccl;
+
+int prepared(int message, const std::string& path) {
+  lens_services.msg_format(message, path.c_str());
+  return -9998;
+}
+
+void title_editor(const std::string& title) {
+  if (lens_services.queue_window_titles) lens_services.queue_window_titles(nullptr, title.c_str());
+}
+
+// The type argument of 309 and 313, or the last type when the call gave none.
+int type_argument() {
+  const ccl_value* v = builtin_argument(0);
+  return v && typed_in_call(v) ? argument_int(0) : last_text_file_type;
+}
+
+// The editor's text into path; the message of the save shown.
+int write_editor_text(const std::string& path, int type) {
+  if (!replace_file_text(path, editor_text_without_cr())) return prepared(msg_cannot_write, path);
+  if (type == kind_ccl && pref_bool(pref_ccl_auto_compile)) ccl_classify_source(path.c_str());
+  lens_services.msg_box(msg_text_saved, path.c_str());
+  return 0;
+}
+
+int open_text_file() {
+  const std::string path = ask_file_name({platform::FileDialogRequest::Mode::open, msg_title_open_text, list_text_filters,
+                                          pref_string(pref_current_text_directory), pref_string(pref_edit_file),
+                                          type_argument(), true});
+  if (path.empty()) return 0;
+  last_text_file_type = listed_extension_type(list_text_extensions, path, 0);
+  const int status = print_text_file(path.c_str(), 1);
+  if (status == status_cannot_open_file) return prepared(msg_cannot_open, path);
+  if (status != 0) {
+    // Never leave part of a file in the editor under its name.
+    ccl_flag_clear(flag_editor_file_named);
+    output_to_editor(2);
+    if (refresh_output_window() == 0) title_editor(lens_services.msg_text(msg_untitled_editor));
+    return prepared(msg_cannot_load, path);
+  }
+  set_pref_string(pref_edit_file, path.c_str());
+  set_pref_string(pref_current_text_directory, folder_part(path).c_str());
+  title_editor(file_name_part(path));
+  ccl_flag_set(flag_editor_file_named);
+  lens_services.msg_box(msg_text_loaded, path.c_str());
+  return 0;
+}
+
+int save_text_file() {
+  const bool named = ccl_flag_test(flag_editor_file_named);
+  if (!named || ccl_command == 313) {
+    const int type = ccl_command == 313 ? type_argument() : last_text_file_type;
+    const std::string path = ask_file_name({platform::FileDialogRequest::Mode::save, msg_title_save_text,
+                                            list_text_filters, pref_string(pref_current_text_directory),
+                                            pref_string(pref_edit_file), type, false});
+    if (path.empty()) return 0;
+    last_text_file_type = listed_extension_type(list_text_extensions, path, kind_ccl);
+    set_pref_string(pref_current_text_directory, folder_part(path).c_str());
+    set_pref_string(pref_edit_file, path.c_str());
+  }
+  const std::string path = pref_string(pref_edit_file);
+  if (const int status = write_editor_text(path, listed_extension_type(list_text_extensions, path, 0))) return status;
+  if (!named || ccl_command == 313) {
+    title_editor(file_name_part(path));
+    ccl_flag_set(flag_editor_file_named);
+  }
+  return ccl_command == 314 ? ccl_execute_string("editwin_close", 0) : 0;
+}
+
+int choose_file_name() {
+  ccl_value* variable = builtin_argument_mut(1);
+  if (!is_text(variable) || variable->dim1 < 2) return 0;
+  const bool save = argument_int(0) != 0;
+  const std::string path = ask_file_name({save ? platform::FileDialogRequest::Mode::save : platform::FileDialogRequest::Mode::open,
+                                          save ? msg_title_save_text : msg_title_open_text, list_variable_filters,
+                                          pref_string(pref_current_directory), "", 0, false});
+  if (!path.empty()) store_text(variable, path);
+  return 0;
+}
+
+// The lens file as a save would write it, with Lens_file in its comment row, into item 133.
+// Made in memory: a fixed temporary file name would let another process swap the file.
+int lens_text_item() {
+  const std::string text = lens_file_text(pref_string(pref_lens_file));
+  if (text.size() > text_item_limit) return msg_output_too_large;
+  if (const int status = resize_surface_flags(static_cast<int>(text.size()))) return status;
+  std::memcpy(clear_surface_flags(), text.c_str(), text.size() + 1);
+  return 0;
+}
+
+}  // namespace
+
+int editor_file_command() {
+  switch (ccl_command) {
+    case 302: return lens_text_item();
+    case 309: return open_text_file();
+    case 312:
+    case 313:
+    case 314: return save_text_file();
+    case 318: return choose_file_name();
+    default: return 0;
+  }
+}
+
+int save_editor_text_to(const std::string& path, int kind) {
+  if (const int status = write_editor_text(path, kind)) return status;
+  set_pref_string(pref_edit_file, path.c_str());
+  title_editor(file_name_part(path));
+  ccl_flag_set(flag_editor_file_named);
+  return 0;
+}
