@@ -1,3 +1,4 @@
+#include "Platform/Application.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
 #include "platform_state.h"
@@ -395,6 +396,9 @@ void bring_to_front(Window w)
     if (r->sub_window) {
         if (auto* area = r->sub_window->mdiArea()) area->setActiveSubWindow(r->sub_window);
     }
+    // Headless top-level windows are never on a screen: the offscreen platform cannot
+    // raise them and says so on standard error.
+    if (r->outer->isWindow() && is_headless()) return;
     r->outer->raise();
     if (r->outer->isWindow()) r->outer->activateWindow();
 }

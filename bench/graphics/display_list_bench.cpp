@@ -1,10 +1,15 @@
 // Drawing 100,000 segments in a graphics window: recording them (against converting the
 // same points alone), and replaying the list into a 1000 x 625 canvas (against the
-// platform painter drawing the same pixel runs).
+// platform painter drawing the same pixel runs). After the table the two ratios of the
+// run: recording should stay within 5 times the conversion, replay within 10 times the
+// painter.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 #include <QImage>
@@ -95,12 +100,35 @@ void painter_runs(benchmark::State& state) {
 }
 BENCHMARK(painter_runs)->Unit(benchmark::kMillisecond);
 
+// Keeps the table on the console and remembers each run's time per iteration.
+class ratio_reporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+  }
+  void print_ratio(const char* what, const std::string& ours, const std::string& reference, double limit) const {
+    const auto a = seconds.find(ours);
+    const auto b = seconds.find(reference);
+    if (a == seconds.end() || b == seconds.end() || b->second <= 0) return;
+    const double ratio = a->second / b->second;
+    std::printf("  %-34s %6.2fx (limit %.0fx) %s\n", what, ratio, limit, ratio <= limit ? "ok" : "OVER");
+  }
+  std::map<std::string, double> seconds;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  ratio_reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nSame run, side by side:\n");
+  reporter.print_ratio("record_only / convert_points", "record_only", "convert_points", 5);
+  reporter.print_ratio("replay / painter_runs", "replay", "painter_runs", 10);
+  benchmark::Shutdown();
   return 0;
 }

@@ -18,6 +18,8 @@
 #include "ccl/runtime_host.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
+#include "graphics/slider_sets.h"
+#include "graphics/sliders.h"
 #include "graphics/stroke_font.h"
 #include "lens/glass_commands.h"
 #include "lens/lens_services.h"
@@ -99,6 +101,7 @@ int private_glass_window_builtin() { return run_as_command(745, &private_glass_c
 
 // Graphics windows.
 constexpr int slot_graphics_window = 16;
+constexpr int slot_slider_set = 240;
 constexpr int slot_text_settings = 19;
 constexpr int slot_draw = 20;
 constexpr int slot_polygon = 21;
@@ -199,6 +202,27 @@ int graphics_window_builtin() {
           gfx_select_window(argument_int(0), argument_int(3), argument_int(4), argument_int(1), argument_int(2));
       return r < 0 ? r : 0;
     }
+    case 54: {
+      const int r = slider_define_procedure(argument_int(0), argument_int(1), argument_int(2), text_of(builtin_argument(3)),
+                                            text_of(builtin_argument(4)), argument_double(5), argument_double(6),
+                                            argument_double(7), argument_int(8), text_of(builtin_argument(9)));
+      return r < 0 ? r : 0;
+    }
+    case 55:
+      return slider_set_by_key(argument_int(0), argument_int(1), argument_double(2), argument_double(3),
+                               argument_double(4));
+    case 56:
+      slider_window_arrange();
+      return 0;
+    case 57:
+      slider_hide_all();
+      return 0;
+    case 58: {
+      double value = 0;
+      const int r = slider_value_by_key(argument_int(0), value);
+      ccl_return_double(r == 0 ? value : r);
+      return r;
+    }
     case 27:
     case 28:
     case 29:
@@ -210,7 +234,7 @@ int graphics_window_builtin() {
     case 76:
       break;
     default:
-      // The other codes of the slot (sliders, holding, closing, the pop-up menu) are not here.
+      // The other codes of the slot (the pop-up menu) are not here.
       return not_available_cmd();
   }
   if (drawing_refused()) return status_held;
@@ -258,6 +282,8 @@ int graphics_window_builtin() {
   return 0;
 }
 
+int slider_set_builtin() { return slider_window_reopen(text_of(builtin_argument(0))); }
+
 int text_settings_builtin() { return gfx_text_command(ccl_command, argument_double(0), argument_double(1)); }
 
 int zoom_builtin() {
@@ -295,4 +321,5 @@ void register_graphics_builtins() {
   ccl_builtin_table[slot_polygon] = &polygon_builtin;
   ccl_builtin_table[slot_zoom] = &zoom_builtin;
   ccl_builtin_table[slot_print_window] = &print_window_builtin;
+  ccl_builtin_table[slot_slider_set] = &slider_set_builtin;
 }

@@ -14,6 +14,7 @@
 #include "ccl/runtime_host.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
+#include "graphics/sliders.h"
 #include "numerics/memory.h"
 
 std::array<graphics_window_record, gfx_window_count> gfx_windows;
@@ -157,11 +158,24 @@ void gfx_window_on_size(int n, int width, int height) {
   if (gfx_cur && gfx_output_window >= 1) gfx_compute_pixel_transform(gfx_cur->viewport, gfx_cur->user_window.extra);
 }
 
+namespace {
+
+// While a slider change runs, a window without a mark is only recorded; the change
+// repaints it once at its end.
+void defer_to_slider_repaint(int n) {
+  if (!slider_update_active || gfx_windows[static_cast<size_t>(n)].list_mark >= 0) return;
+  slider_repaint_pending[static_cast<size_t>(n)] = 1;
+  gfx_paint_now = 0;
+}
+
+}  // namespace
+
 platform::DeviceContext* gfx_set_output_window(int n) {
   if (n < 0) gfx_state.pending_count = 0;
   if (n >= gfx_window_count) n = 0;
   if (n > 0 && n == gfx_output_window) {
     gfx_paint_target = gfx_cur->dc;
+    defer_to_slider_repaint(n);
     return gfx_cur->dc;
   }
   if (gfx_cur && gfx_output_window > 0) gfx_end_pending();
@@ -182,6 +196,7 @@ platform::DeviceContext* gfx_set_output_window(int n) {
     gfx_load_text_defaults();
     gfx_paint_target = w.dc;
     ccl_flag_set(flag_output_selected);
+    defer_to_slider_repaint(n);
     return w.dc;
   }
   gfx_output_window = 0;
@@ -315,6 +330,11 @@ int gfx_clear(int a) {
   gfx_gl_delete_lists(w, gfx_output_window);
   apply_transforms(w);
   gfx_load_text_defaults();
+  if (slider_update_active) {
+    // The slider change erases the window once, after its callback has drawn.
+    slider_erase_pending[static_cast<size_t>(gfx_output_window)] = 1;
+    gfx_paint_now = 0;
+  }
   if (!gfx_deferred && (gfx_paint_now || a != 0) && gfx_paint_target) gfx_fill_background(*gfx_paint_target);
   if (a == 1) w.mouse_callback = nullptr;
   gfx_update_ui_state();

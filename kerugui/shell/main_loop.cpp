@@ -61,6 +61,8 @@ void take_clicked_messages() {
   platform::Message m;
   while (platform::peek_message(m, platform::no_window, platform::msg_mouse_first, platform::msg_mouse_last, true)) clicked_messages.push_back(m);
   while (platform::peek_message(m, platform::no_window, platform::msg_command, platform::msg_command, true)) clicked_messages.push_back(m);
+  while (platform::peek_message(m, platform::no_window, platform::msg_vertical_scroll, platform::msg_horizontal_scroll, true))
+    clicked_messages.push_back(m);
 }
 
 void take_message() {

@@ -3,7 +3,9 @@
 #include "Platform/Controls.h"
 #include "Platform/Window.h"
 #include "graphics/gfx_window.h"
+#include "graphics/sliders.h"
 #include "lens/lens_services.h"
+#include "shell/main_loop.h"
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
 #include "textout/text_area.h"
@@ -59,9 +61,21 @@ void show_editor(const char* file_name) {
   queue_window_titles(nullptr, file_name ? file_name : "");
 }
 
+constexpr int slider_slot = 6;
+
+// The slider window is slot 6 of the table: shown and placed as the other slots are.
+void show_slider_slot(platform::Window window, int show) {
+  window_table[slider_slot].window = window;
+  show_window_slot(show, slider_slot);
+}
+
+bool slider_input_busy() { return interaction_active != 0; }
+
 }  // namespace
 
 void install_window_hooks() {
+  slider_window_show_hook = show_slider_slot;
+  slider_input_busy_hook = slider_input_busy;
   textout_hooks.show_window_slot = show_slot;
   textout_hooks.window_shown = slot_shown;
   textout_hooks.set_window_slot_title = title_slot;

@@ -1,0 +1,254 @@
+// Slider sets: up to 32 lens parameters bound to sliders. Loading a set shows one slider
+// per parameter; moving one writes the parameter, sets the lens up and redraws the lens
+// drawing and the chosen plot.
+#include "graphics/slider_sets.h"
+
+#include <array>
+#include <cstdio>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "anagraphics/anagraphics.h"
+#include "ccl/execute_string.h"
+#include "ccl/runtime_host.h"
+#include "graphics/sliders.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_setup.h"
+#include "lens/surface_array.h"
+#include "optimize/opt_internal.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr int first_key = 100;
+constexpr int lens_window = 32;
+constexpr int plot_window = 31;
+constexpr int message_cannot_read = -2458;
+constexpr int message_cannot_write = -2455;
+constexpr int message_saved = -2459;
+constexpr int message_no_parameter = -2436;
+constexpr int status_prepared = -9998;
+constexpr std::uintmax_t file_size_limit = 64 * 1024;
+
+struct slider_set_state {
+  slider_set_settings settings;
+  std::array<variable_record, slider_set_capacity> entries{};
+  std::array<std::string, slider_set_capacity> labels;
+  int count = 2;
+  std::string name;
+};
+slider_set_state set;
+
+bool decentre_type(int type) { return (type >= 13 && type <= 18) || (type >= 115 && type <= 117); }
+
+void clear_entry(int i) {
+  variable_record& v = set.entries[static_cast<size_t>(i)];
+  v = variable_record{};
+  std::strcpy(v.name, "?");
+  set.labels[static_cast<size_t>(i)] = "?";
+}
+
+// Name, label and current value of an entry whose parameter is set.
+void describe_entry(int i) {
+  variable_record& v = set.entries[static_cast<size_t>(i)];
+  const std::string name = variable_type_name(v.type, v.sub_index);
+  std::snprintf(v.name, sizeof v.name, "%s", name.empty() ? "?" : name.c_str());
+  set.labels[static_cast<size_t>(i)] = name.empty() ? "?" : name;
+  v.value = read_variable_value(v.type, v.surface, v.sub_index);
+}
+
+// Why an entry of a file cannot be a slider of the lens in memory; empty when it can.
+std::string entry_fault(const slider_set_file_entry& e) {
+  if (e.type == 0) return {};
+  if (e.surface > image_surface) return "surface " + std::to_string(e.surface) + " is beyond the image";
+  if (e.configuration > num_configurations) return "configuration " + std::to_string(e.configuration) + " does not exist";
+  if (variable_type_name(e.type, e.sub_index).empty()) return "parameter type " + std::to_string(e.type) + " is unknown";
+  if (variable_index_invalid(e.type, e.sub_index, e.surface)) return "sub-index " + std::to_string(e.sub_index) + " is invalid";
+  if (decentre_type(e.type) && !surface_array[e.surface].coordinate_record)
+    return "surface " + std::to_string(e.surface) + " has no decentre";
+  return {};
+}
+
+// The message with the file named, prepared for the report of -9998.
+int prepared(int message, const std::string& subject) {
+  msg_format(message, {subject.c_str()});
+  return status_prepared;
+}
+
+int refuse(const std::string& path, const std::string& reason) { return prepared(message_cannot_read, path + " (" + reason + ")"); }
+
+int run(const std::string& line) { return ccl_execute_string(line.c_str(), 0); }
+
+// The chosen plot's command lines, traced at the plot field first where the plot needs rays.
+int replot() {
+  const int choice = set.settings.plot_choice;
+  if (choice == 13) return run("plf");
+  if (choice == 16) return run("pla wvt");
+  char trace[64];
+  std::snprintf(trace, sizeof trace, "trr %f 0.0 0.0 0.0 0.0", set.settings.plot_field);
+  if (const int status = run(trace); status != 0) return status;
+  if (choice == 12) return run("plr wvt yx 0.0 0.0");
+  if (choice == 15) return run("plo wvt 0.0 0.0");
+  if (const int status = run("spd"); status != 0) return status;
+  return run("pls");
+}
+
+// The lens drawing in window 32 and, from choice 12 on, the plot in window 31.
+int redraw(bool first) {
+  const int choice = set.settings.plot_choice;
+  if (choice < 11) return 0;
+  gfx_select_window(lens_window, 0, 0, 0, 0);
+  gfx_clear(first ? 1 : 0);
+  int status = run(first ? "draw_lens" : "draw_lens pre");
+  if (choice == 11 || status != 0) return status;
+  gfx_select_window(plot_window, 0, 0, 0, 0);
+  gfx_clear(first ? 1 : 0);
+  status = replot();
+  return status;
+}
+
+int user_callback(int type, int surface) {
+  if (!set.settings.user_callback) return 0;
+  char line[64];
+  std::snprintf(line, sizeof line, "Sw_callback(%d,%d,%d)", set.settings.callback_number, type, surface);
+  return run(line);
+}
+
+int on_change(int, int key, double value) {
+  const int e = key - first_key;
+  if (e < 0 || e >= set.count) return 0;
+  variable_record& v = set.entries[static_cast<size_t>(e)];
+  write_variable_value(v, value);
+  if (const int status = lens_setup(); status != 0) return status;
+  if (const int status = user_callback(v.type, v.surface); status != 0) return status;
+  const int kept = gfx_output_window;
+  const int status = redraw(false);
+  if (kept > 0) gfx_select_window(kept, 0, 0, 0, 0);
+  return status;
+}
+
+// A slider spans the parameter's value plus or minus its half-range.
+double half_range(variable_record& v) {
+  if (v.upper_bound != 0) return v.upper_bound;
+  if (v.type == 1 || v.type == 5 || v.type == 6) return 0.1;
+  if (v.type == 2 || v.type == 3 || decentre_type(v.type)) return 10;
+  default_variable_step(v);
+  return axis_nice_scale(1000 * v.step, 1);
+}
+
+}  // namespace
+
+int slider_set_load(const std::string& name) {
+  const std::string path = slider_set_path(ccl_host.private_directory, name);
+  if (path.empty()) return refuse(name, "not a plain file name of at most 63 characters");
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) {
+    set.name = name;
+    return 0;
+  }
+  if (std::filesystem::file_size(path, error) > file_size_limit || error) return refuse(path, "too large");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return prepared(message_cannot_read, path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  slider_set_settings loaded;
+  std::string reason;
+  if (!parse_slider_set(text.str(), loaded, reason)) return refuse(path, reason);
+  for (const slider_set_file_entry& e : loaded.entries)
+    if (const std::string fault = entry_fault(e); !fault.empty()) return refuse(path, fault);
+
+  set.settings = loaded;
+  set.count = static_cast<int>(loaded.entries.size());
+  set.name = name;
+  for (int i = 0; i < slider_set_capacity; ++i) {
+    clear_entry(i);
+    if (i >= set.count) continue;
+    const slider_set_file_entry& e = loaded.entries[static_cast<size_t>(i)];
+    variable_record& v = set.entries[static_cast<size_t>(i)];
+    v.surface = e.surface;
+    v.configuration = e.configuration;
+    v.type = e.type;
+    v.sub_index = e.sub_index;
+    if (v.type != 0) describe_entry(i);
+  }
+  return 0;
+}
+
+int slider_set_save() {
+  const std::string path = slider_set_path(ccl_host.private_directory, set.name);
+  if (path.empty()) return prepared(message_cannot_write, set.name);
+  slider_set_settings out = set.settings;
+  out.entries.clear();
+  for (int i = 0; i < set.count; ++i) {
+    const variable_record& v = set.entries[static_cast<size_t>(i)];
+    out.entries.push_back({static_cast<std::int16_t>(v.surface), static_cast<std::int16_t>(v.configuration),
+                           static_cast<std::int16_t>(v.type), static_cast<std::int16_t>(v.sub_index)});
+  }
+  // Written beside the old file and renamed over it: a failed save leaves the old set.
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  const std::string temporary = path + ".tmp";
+  bool ok = false;
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file << format_slider_set(out);
+    file.flush();
+    ok = static_cast<bool>(file);
+  }
+  if (ok) std::filesystem::rename(temporary, path, error);
+  if (!ok || error) {
+    std::filesystem::remove(temporary, error);
+    return prepared(message_cannot_write, path);
+  }
+  msg_box(message_saved, {set.name.c_str()});
+  return 0;
+}
+
+int slider_set_show() {
+  bool any = false;
+  for (int i = 0; i < set.count; ++i) any = any || set.entries[static_cast<size_t>(i)].type != 0;
+  if (!any) return message_no_parameter;
+  const int kept = gfx_output_window;
+  const int choice = set.settings.plot_choice;
+  if (choice < 12 && num_configurations == 1) gfx_window_close(plot_window);
+  if (choice == 10) gfx_window_close(lens_window);
+  for (int i = 0; i < set.count; ++i) {
+    variable_record& v = set.entries[static_cast<size_t>(i)];
+    if (v.type == 0) continue;
+    char caption[96];
+    if (num_configurations > 1 && v.configuration >= 1)
+      std::snprintf(caption, sizeof caption, "%s %2d (CF %2d)", v.name, v.surface, v.configuration);
+    else
+      std::snprintf(caption, sizeof caption, "%s %2d", v.name, v.surface);
+    const double d = half_range(v);
+    v.upper_bound = d;
+    if (std::abs(d) > 1e-40)
+      slider_define(slider_real_stepped, set.settings.track ? 1 : 0, first_key + i, caption, &on_change, v.value - d,
+                    v.value + d, v.value, 0, "");
+  }
+  // With fewer than 32 entries the procedure hears the type and surface after the last.
+  user_callback(0, 0);
+  slider_window_arrange();
+  const int status = redraw(true);
+  if (kept > 0) gfx_select_window(kept, 0, 0, 0, 0);
+  return status;
+}
+
+int slider_window_reopen(const std::string& name) {
+  if (const int status = slider_set_load(name); status != 0) return status;
+  if (const int status = lens_setup(); status != 0) return status;
+  return slider_set_show();
+}
+
+
+const slider_set_settings& slider_set_current() { return set.settings; }
+int slider_set_entry_count() { return set.count; }
+const variable_record& slider_set_entry(int i) { return set.entries[static_cast<size_t>(i)]; }
+
+void slider_set_reset() {
+  set = slider_set_state{};
+  for (int i = 0; i < slider_set_capacity; ++i) clear_entry(i);
+}
