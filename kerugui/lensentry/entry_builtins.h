@@ -34,6 +34,17 @@ int special_aperture_command();
 int glass_catalog_list();
 int glass_catalog_list2();
 int glass_catalog_list3();
+// The lens spreadsheet's option pop-ups: their choice lists and the choice applied.
+int aperture_option_list();
+int curvature_option_list();
+int image_curvature_option_list();
+int object_curvature_option_list();
+int thickness_option_list();
+int thickness_solve_option_list();
+int object_thickness_option_list();
+int glass_option_list();
+int object_glass_option_list();
+int apply_cell_option_command();
 int surface_listing_command();
 int wavelength_command();
 int list_surfaces_command();

@@ -169,10 +169,10 @@ void set_step(variable_record& v, double step) {
   else if (c.derivative_increment != 0) v.step = c.derivative_increment;
 }
 
-int find_parameter(int surface, int type, int sub_index) {
+int find_parameter(int surface, int configuration, int type, int sub_index) {
   for (int k = 0; k <= last_variable_index; ++k) {
     const variable_record& v = variables[k];
-    if (v.surface == surface && v.configuration == 0 && v.type == type && v.sub_index == sub_index) return k;
+    if (v.surface == surface && v.configuration == configuration && v.type == type && v.sub_index == sub_index) return k;
   }
   return -1;
 }
@@ -192,7 +192,7 @@ int add_variable(const variable_arguments& a) {
     if (a.surface < 0 || a.surface > image_surface) return -2968;
     // A number beyond the next free one is refused: the table stays without gaps.
     if (v < 0 || v > last_variable_index + 1) return opt_no_variable;
-    const int existing = find_parameter(a.surface, type, sub);
+    const int existing = find_parameter(a.surface, a.configuration, type, sub);
     if (a.action == 3 || v > last_variable_index) {
       if (last_variable_index >= variable_capacity - 1) return opt_table_full;
       if (existing >= 0) return opt_already_variable;
@@ -206,7 +206,7 @@ int add_variable(const variable_arguments& a) {
     }
     variable_record& r = variables[v];
     r.surface = a.surface;
-    r.configuration = 0;
+    r.configuration = a.configuration;
     r.type = type;
     r.sub_index = sub;
     r.bound_violation = 0;
