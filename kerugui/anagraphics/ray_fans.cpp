@@ -15,6 +15,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/preferences.h"
+#include "lens/surface_array.h"
 #include "raytrace/ray_trace.h"
 #include "textout/textout.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int missed_reference_sphere = -3210;
 
-enum class abscissa_kind { nominal, slope };
+enum class abscissa_kind { nominal, slope, real_pupil };
 
 // The component each fan shows for a fan kind: 0 DY, 1 DX.
 int tangential_component(int kind) { return kind == 2 || kind == 3 ? 1 : 0; }
@@ -126,6 +127,25 @@ struct fan_plan {
   reference_ray first{};
 };
 
+// With real reference rays the fans run over where each ray crosses the reference surface:
+// its distance from the axis in aperture radii, signed by y (tangential) or x (sagittal), the
+// other coordinate deciding on the axis line. The ray is then traced on and related to the
+// chief ray as trace_ray would.
+double trace_through_reference(ray_record& ray, bool tangential) {
+  start_ray(ray, nullptr);
+  while (ray.error == 0 && ray.surface < reference_surface && ray.surface < image_surface) step_ray_surface(ray);
+  if (ray.error != 0) return 0;
+  const double ap = std::fabs(surface_array[reference_surface].AP);
+  const double x = ray.pos[0], y = ray.pos[1];
+  double r = std::sqrt(x * x + y * y) / (ap < 1e-40 ? 1.0 : ap);
+  const double first = tangential ? y : x, second = tangential ? x : y;
+  const double sign_of = std::fabs(first) > 1e-40 ? first : second;
+  if (r > 1e-40 && sign_of < 0) r = -r;
+  while (ray.error == 0 && ray.surface < image_surface) step_ray_surface(ray);
+  if (ray.error == 0) relate_ray_to_chief_ray_copy(ray, 1);
+  return r;
+}
+
 // Traces one fan of one wavelength into its samples.
 void trace_fan(fan_plan& p, int w, bool tangential, fan_samples& fan, fan_samples* cross) {
   const int count = tangential ? p.n : p.m;
@@ -148,8 +168,10 @@ void trace_fan(fan_plan& p, int w, bool tangential, fan_samples& fan, fan_sample
     const double u = s + i * fan.step;
     ray.fyrf = tangential ? u : (ray_aim_mode != 0 ? chief_ray.pupil_eff[1] : 0.0);
     ray.fxrf = tangential ? (ray_aim_mode != 0 ? chief_ray.pupil_eff[0] : 0.0) : u;
-    trace_ray(ray);
+    if (p.abscissa == abscissa_kind::real_pupil) fan.abscissae[i] = trace_through_reference(ray, tangential);
+    else trace_ray(ray);
     if (ray.error != 0) {
+      if (!fan.abscissae.empty()) fan.abscissae[i] = 0;
       fan.values[i] = p.failure;
       if (cross) cross->values[i] = p.failure;
       continue;
@@ -224,6 +246,7 @@ int plot_ray_fans() {
   if (p.n % 2 == 0) ++p.n;
   p.failure = aperture_check ? failed_sample : 0.0;
   if (cond_htnu && !afocal_mode) p.abscissa = abscissa_kind::slope;
+  else if (ray_aim_mode == 2) p.abscissa = abscissa_kind::real_pupil;
   p.half = chief_ray.fbx == 0 && pupil_symmetry;
   p.m = p.half ? (p.n - 1) / 2 + 1 : p.n;
   if (p.request.code == 801 && p.request.kind == 4) {
@@ -267,7 +290,9 @@ int plot_ray_fans() {
     if (!rising) {
       p.abscissa = abscissa_kind::nominal;
     } else {
-      const double a = p.request.abscissa_scale > 1e-40 ? p.request.abscissa_scale
+      // The real-pupil abscissa is in aperture radii already.
+      const double a = p.abscissa == abscissa_kind::real_pupil ? 1.0
+                       : p.request.abscissa_scale > 1e-40 ? p.request.abscissa_scale
                        : p.largest_abscissa < 1e-40 ? 1.0 : p.largest_abscissa;
       abscissa_scale = a;
       const double q = scale < 1e-40 ? 1.0 : 1 / scale;
@@ -290,7 +315,8 @@ int plot_ray_fans() {
   frame.half_pupil = p.half;
   frame.tangential_kind = p.request.code == 802 ? -1 : tangential_component(p.request.kind);
   frame.sagittal_kind = p.request.code == 802 ? -1 : sagittal_component(p.request.kind);
-  frame.abscissa_scale = abscissa_scale;
+  frame.abscissa_scale = p.abscissa == abscissa_kind::slope ? abscissa_scale : -1;
+  frame.real_pupil = p.abscissa == abscissa_kind::real_pupil;
   frame.cross = p.cross;
   draw_ray_fan_frame(frame);
   if (pref_bool(pref_graphics_labels)) gfx_mark();

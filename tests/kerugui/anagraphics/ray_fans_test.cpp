@@ -59,6 +59,25 @@ TEST_F(ray_fans_test, on_axis_intercepts_follow_the_exact_trace_of_the_singlet) 
   }
 }
 
+// With real reference rays (RAIM 2) the fans run over where the rays cross the stop, in
+// aperture radii: on the singlet, whose stop is its first surface, that is the pupil
+// coordinate itself, and the intercepts are those of the exact trace.
+TEST_F(ray_fans_test, real_reference_rays_plot_over_the_stop_coordinate) {
+  plano_convex_singlet("RAIM 2");
+  ASSERT_EQ(ray_aim_mode, 2);
+  cond_fanr = 11;
+  ASSERT_EQ(run("plr 0 1 0 0 0"), 0) << printed();
+  const double scale = pref_real(pref_graphics_current_scale);
+  const std::vector<decoded_item> marks = items(gfx_item_markers, tangential_window());
+  ASSERT_GE(marks.size(), 6u);
+  for (int j = 0; j < 6; ++j) {
+    const double u = -1 + 0.4 * j;
+    ASSERT_EQ(marks[j].points.size(), 1u);
+    EXPECT_NEAR(marks[j].points[0].x, u, 1e-3);
+    EXPECT_NEAR(marks[j].points[0].y * scale, transverse_aberration(10 * u), 1e-3 * scale) << "pupil " << u;
+  }
+}
+
 TEST_F(ray_fans_test, ray_count_is_raised_to_an_odd_number_of_at_least_seven) {
   plano_convex_singlet();
   struct row {
