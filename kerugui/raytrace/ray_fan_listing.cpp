@@ -48,7 +48,7 @@ chromatic_reference measure_chromatic_reference() {
     trace_chief_ray();
     current_wavelength = wavelength;
   }
-  const ray_record& c = chief_ray;
+  ray_record& c = chief_ray;
   for (int i = 0; i < 3; ++i) {
     ref.c0[i] = c.pos[i];
     ref.d0[i] = c.dir[i];
@@ -57,7 +57,21 @@ chromatic_reference measure_chromatic_reference() {
   ref.l0 = slope(c.dir[1], c.dir[2]);
   ref.r0 = afocal_mode ? 0.0 : c.ref_sphere_radius;
   for (int i = 0; i < 3; ++i) ref.e0[i] = ref.c0[i] - ref.r0 * ref.d0[i];
-  if (!sasd_forbids()) trace_chief_ray();
+  if (!sasd_forbids()) {
+    // The fan rays are related in the first wavelength's chief-ray frame: this chief ray is
+    // traced in lens coordinates and taken into that frame, so its image point keeps its
+    // shift from the first wavelength's.
+    const byte_t coordinates = chief_ray_coordinates;
+    chief_ray_coordinates = 0;
+    trace_chief_ray();
+    chief_ray_coordinates = coordinates;
+    if (coordinates && c.chief_ray_frame != nullptr) {
+      const ref_frame& frame = *c.chief_ray_frame;
+      for (int i = 0; i < 3; ++i) c.pos[i] -= frame.origin[i];
+      ref_frame_rotate(frame, c.pos[0], c.pos[1], c.pos[2]);
+      ref_frame_rotate(frame, c.dir[0], c.dir[1], c.dir[2]);
+    }
+  }
   for (int i = 0; i < 3; ++i) ref.c[i] = c.pos[i];
   ref.kc = c.dir[0];
   ref.lc = c.dir[1];
