@@ -33,6 +33,8 @@ void write_gradient_rows(int s);
 void write_special_aperture_rows(int s);
 void write_tolerance_rows(int s);
 void write_operating_conditions();
+// The lens-drawing conditions that differ from a new lens's, after the lens block.
+void write_drawing_conditions();
 // The spot-diagram settings that differ from a new lens's, after the lens block.
 void write_spot_settings();
 // The element-drawing defaults (system rows) and a surface's element-drawing record.

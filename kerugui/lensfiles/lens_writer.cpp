@@ -56,10 +56,11 @@ void write_system_rows() {
     if (system_notes[i][0]) emit_row(row_text("SNO%d", i + 1) + " \"" + escape_text(system_notes[i]) + "\"");
 }
 
-// After the lens block: the spot and optimization conditions (OPC sum) and the variables (LEN sum).
+// After the lens block: the drawing, spot and optimization conditions (OPC sum) and the variables (LEN sum).
 void write_optimization_rows() {
   const int channel = checksum_channel;
   if (channel != sum_none) checksum_channel = sum_opc;
+  write_drawing_conditions();
   write_spot_settings();
   for (const std::string& row : opt_condition_rows()) emit_row(row);
   if (channel != sum_none) checksum_channel = sum_len;

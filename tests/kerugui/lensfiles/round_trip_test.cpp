@@ -2,6 +2,7 @@
 // and written again, the text is the same byte for byte and the lens the same field by field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -98,6 +99,29 @@ TEST_F(round_trip, QuotedTextsKeepQuotesAndBackslashes) {
     EXPECT_STREQ(lens_designer, "d\\e");
     EXPECT_EQ(std::string(surface(1).group_name).substr(0, 3), "x\\\"");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The lens drawing's settings after the lens block: a row for each that differs from a
+// new lens's, the ray sets by number; read back they give the same file again.
+TEST_F(round_trip, DrawingConditionsComeBack) {
+  type({"LEN NEW \"drawn\"", "ANG 10", "NXT", "GLA N-BK7", "RD 40", "TH 5", "NXT", "RD -40", "TH 60", "NXT", "END"});
+  for (const auto& row : rows()) EXPECT_NE(row.rfind("DL", 0), 0u) << row;  // a new lens's drawing writes nothing
+  type({"DLNF 4", "DLNR 3 7", "DLFP 1 0.5", "DLYF 0 Off", "DLWN 2 3", "DLHR On", "DLAS On", "DLVA 45", "DLSR 100",
+        "DLID 1.5", "DLFS 1"});
+  const std::vector<std::string> expected = {"DLID 1.5", "DLFS 1", "DLVA 45", "DLNF 4", "DLYF  0 Off", "DLFP  1 0.5",
+                                             "DLWN  2 3", "DLNR  3 7", "DLAS On", "DLHR On", "DLSR 100"};
+  std::vector<std::string> written;
+  for (const auto& row : rows())
+    if (row.rfind("DL", 0) == 0) written.push_back(row);
+  EXPECT_EQ(written, expected);
+  const std::string text = lens_text();
+  type({"LEN NEW \"other\"", "END"});
+  ASSERT_EQ(read_path(write_file("drawn.len", text)), 0) << printed();
+  EXPECT_EQ(lens_text(), text);
 }
 
 }  // namespace
