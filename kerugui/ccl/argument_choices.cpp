@@ -182,7 +182,8 @@ const char* skip_item_key(const char* name) {
 int ccl_find_choice(const ccl_value& value) {
   for (int i = 0; i < ccl_list_count; ++i) {
     const char* text = ccl_list[i].text ? ccl_list[i].text : skip_item_key(ccl_list[i].name);
-    if (!text) continue;
+    // A sub-list head ("$" and its length) stands for no value.
+    if (!text || text[0] == '$') continue;
     if (value.type == ccl_type_char && value.dim1 > 0) {
       if (std::strcmp(text, static_cast<const char*>(value.value.p)) == 0) return i;
     } else if (value.type == ccl_type_double) {

@@ -125,9 +125,9 @@ void render_catalog_sheet() {
   close_level_output();
 }
 
-int choose_catalog_glass(int glass) {
+int choose_catalog_glass() {
   const int s = catalog_sheet.surface;
-  if (glass < 0 || glass >= shown_catalog().count) glass = catalog_sheet.cursor_glass;
+  const int glass = catalog_sheet.cursor_glass;
   const bool was_variable = surface_at(s).variable_bits != 0;
   const int status = set_surface_medium(s, medium_catalog_glass, shown_catalog().entries[static_cast<std::size_t>(glass)].name, 0);
   if (status != 0) return status;
@@ -164,7 +164,7 @@ int catalog_glass_sheet_callback(cell_event_record& event) {
     case cell_kind_text: return event.value.p ? ccl_execute_string(static_cast<const char*>(event.value.p), 1) : 0;
     case cell_kind_close: {
       ccl_pop_context();
-      const int status = event.sub_code == 0 ? choose_catalog_glass(event.row) : 0;
+      const int status = event.sub_code == 0 ? choose_catalog_glass() : 0;
       catalog_sheet.order.clear();
       return status;
     }
