@@ -7,6 +7,7 @@
 #include "Platform/DeviceContext.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
+#include "ccl/ccl_flags.h"
 #include "ccl/messages.h"
 #include "graphics/sliders.h"
 #include "lens/lens_constants.h"
@@ -26,6 +27,7 @@ constexpr int value_width = 96;
 constexpr int step_control_width = 14;
 constexpr int step_width = 96;
 constexpr int margin = 4;
+constexpr int flag_slider_window_shown = 6;
 
 platform::Window the_window;
 bool window_shown = false;
@@ -214,6 +216,7 @@ void slider_window_fit(int width, int height) {
 void slider_window_show(bool show) {
   if (!the_window) return;
   window_shown = show;
+  show ? ccl_flag_set(flag_slider_window_shown) : ccl_flag_clear(flag_slider_window_shown);
   if (slider_window_show_hook) {
     slider_window_show_hook(the_window, show ? 1 : 0);
     return;

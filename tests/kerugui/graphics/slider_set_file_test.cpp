@@ -73,7 +73,7 @@ TEST(slider_set_file, WritesWhatItReads) {
   set.entries = {{2, 1, 24, 12}};
   const std::string text = format_slider_set(set);
   EXPECT_EQ(text.substr(0, 6), "15,0.1");
-  EXPECT_NE(text.find(",0,1,1,3,1\n2,1,24,12\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(",0,1,3,1\n2,1,24,12\n"), std::string::npos) << text;
   slider_set_settings again;
   std::string error;
   ASSERT_TRUE(parse_slider_set(text, again, error)) << error;

@@ -200,7 +200,7 @@ TEST_F(sliders, TypedDefinitionsRunTheirProcedure) {
   ASSERT_EQ(ccl_compile_line("slider_define 0 1 42 \"Radius\" \"on_radius\" 0 10 5 0 \"\""), 0);
   EXPECT_EQ(ccl_compile_line("slider_set_by_key 42 0 0 10 2"), 0);
   EXPECT_EQ(value(42), 2);
-  EXPECT_EQ(ccl_compile_line("slider_value 43"), -111);
+  EXPECT_EQ(ccl_compile_line("prt slider_value(43)"), -111);
   EXPECT_EQ(ccl_compile_line("slider_hide_all"), 0);
   EXPECT_EQ(rec(0).key, 0);
 }
