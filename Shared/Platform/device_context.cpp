@@ -1,9 +1,11 @@
 #include "Platform/DeviceContext.h"
 
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QRawFont>
 
 #include <cmath>
 #include <optional>
@@ -13,6 +15,31 @@ namespace platform {
 namespace {
 
 QColor qcolour(Colour c) { return QColor(red_of(c), green_of(c), blue_of(c)); }
+
+// The glyphs of s placed one per cell in a single run, as drawing them one by one places
+// them, at a fraction of the cost. False (nothing drawn) when a character needs another
+// font than f's own or f draws lines of its own, which only the one-by-one drawing does.
+bool draw_in_cells(QPainter& p, const QFont& f, const QString& s, int cell, int baseline)
+{
+    if (f.underline() || f.strikeOut() || f.overline()) return false;
+    const QRawFont raw = QRawFont::fromFont(f);
+    if (!raw.isValid()) return false;
+    const QList<uint> characters = s.toUcs4();
+    const QList<quint32> glyphs = raw.glyphIndexesForString(s);
+    if (glyphs.size() != characters.size()) return false;
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    for (qsizetype k = 0; k < glyphs.size(); ++k) {
+        if (glyphs[k] == 0 && characters[k] != 0) return false;
+        positions.append(QPointF(static_cast<qreal>(k * cell), baseline));
+    }
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    p.drawGlyphRun(QPointF(0, 0), run);
+    return true;
+}
 QRect qrect(Rect r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
 QPen make_qpen(const Pen& p)
@@ -234,6 +261,7 @@ void DeviceContext::text_out(Point at, std::string_view text)
             }
             // Cell by cell, so that layout does not depend on the glyphs installed.
             const int cell = font_->text_width("x");
+            if (draw_in_cells(p, font_->qfont(), s, cell, baseline)) return;
             int x = 0;
             for (char32_t c : s.toUcs4()) {
                 p.drawText(QPoint(x, baseline), QString::fromUcs4(&c, 1));

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <cstring>
+
 namespace platform {
 
 using namespace detail;
@@ -11,6 +13,30 @@ using namespace detail;
 namespace {
 
 QRect client_qrect(const WindowRecord& r) { return QRect(QPoint(0, 0), r.canvas.size()); }
+
+// Moves the pixels that land in `to` by (dx, dy) within the image. A vertical move shifts
+// whole row spans in place, which text areas do for every line they print; other moves go
+// through a copy.
+void move_pixels(QImage& image, const QRect& to, int dx, int dy)
+{
+    const int depth = image.depth();
+    if (dx != 0 || depth % 8 != 0) {
+        const QImage copy = image.copy(to.translated(-dx, -dy));
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(to.topLeft(), copy);
+        return;
+    }
+    const qsizetype offset = static_cast<qsizetype>(to.left()) * (depth / 8);
+    const std::size_t bytes = static_cast<std::size_t>(to.width()) * static_cast<std::size_t>(depth / 8);
+    // Rows that move up are taken from the top down, rows that move down from the bottom up,
+    // so no row is read after it was overwritten.
+    const int first = dy < 0 ? to.top() : to.bottom();
+    const int step = dy < 0 ? 1 : -1;
+    for (int k = 0, y = first; k < to.height(); ++k, y += step) {
+        std::memmove(image.scanLine(y) + offset, image.constScanLine(y - dy) + offset, bytes);
+    }
+}
 
 }  // namespace
 
@@ -96,12 +122,7 @@ void scroll_window(Window w, int dx, int dy, std::optional<Rect> area, std::opti
     const QRect source = area ? to_qrect(*area).intersected(all) : all;
     const QRect limit = (clip ? to_qrect(*clip) : source).intersected(all);
     const QRect moved = source.translated(dx, dy).intersected(limit);
-    if (!moved.isEmpty()) {
-        const QImage copy = rec->canvas.copy(moved.translated(-dx, -dy));
-        QPainter p(&rec->canvas);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(moved.topLeft(), copy);
-    }
+    if (!moved.isEmpty()) move_pixels(rec->canvas, moved, dx, dy);
     // What the move uncovered inside the clip must be painted again; so must the part of
     // the invalid area that moved with the contents.
     const QRegion uncovered = QRegion(limit).subtracted(QRegion(moved));

@@ -1,6 +1,8 @@
 #include "anagraphics/anagraphics.h"
 #include "anagraphics/ray_analysis.h"
 #include "anagraphics/reports.h"
+#include "anagraphics/spot_display.h"
+#include "anagraphics/spread_windows.h"
 #include "anagraphics/wavefront_windows.h"
 #include "ccl/call_machinery.h"
 
@@ -10,9 +12,12 @@ void register_anagraphics_builtins() {
   ccl_builtin_table[224] = &plot_distortion;
   ccl_builtin_table[225] = &plot_lateral_colour;
   ccl_builtin_table[226] = &plot_longitudinal_aberration;
+  ccl_builtin_table[230] = &plot_spread_function_pts;
+  ccl_builtin_table[231] = &plot_spot_display;
   ccl_builtin_table[232] = &plot_pupil_map;
   ccl_builtin_table[233] = &plot_wavefront;
   ccl_builtin_table[234] = &plot_ray_analysis;
+  ccl_builtin_table[235] = &plot_spot_display_ext;
   ccl_builtin_table[238] = &plot_wavefront_ext;
   ccl_builtin_table[241] = &report_grid_maps;
   ccl_builtin_table[243] = &report_wavefront;

@@ -1,6 +1,6 @@
-// The frame of the pupil-map and wavefront windows: header with the field, focus and
-// reference offset, the wavefront statistics of the plotted wavelength, and the square
-// plot window with its box.
+// The frame of the spot, pupil-map and wavefront windows: header with the field, focus and
+// reference offset, the spot or wavefront statistics of the plotted wavelength, and the
+// square plot window with its box.
 #include <cmath>
 #include <span>
 
@@ -8,6 +8,7 @@
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_generation.h"
 #include "analysis/spot_store.h"
+#include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
@@ -72,12 +73,58 @@ void chief_image_point(double& x, double& y) {
   y = framed ? chief_ray.chief_ray_frame->origin[1] : chief_ray.pos[1];
 }
 
+// The spot frame's reference point: the chief ray's image point at the focus shift, plus
+// the spot centroid unless the rays are measured from the chief ray (argument 1 is 1).
+void spot_reference_point(double focus, int wavelength, double& px, double& py) {
+  px = py = 0;
+  if (wavelength < 0) return;
+  chief_image_point(px, py);
+  const double t = focus * chief_frame_cz(), mc = chief_ray.dir[2];
+  const bool slope = std::fabs(mc) > 1e-40;
+  if (slope) px += t * chief_ray.dir[0] / mc, py += t * chief_ray.dir[1] / mc;
+  if (argument_int(0) == 1) return;
+  px += spot_moments[mom_mean_dx] + t * spot_moments[mom_mean_dx_slope];
+  py += spot_moments[mom_mean_dy] + t * spot_moments[mom_mean_dy_slope];
+}
+
+void spot_legend() {
+  if (argument_int(1) != 0) msg_plot(-2295, {wavelength_legend(2).c_str()});
+  else if (afocal_mode) msg_plot(-2385, {"radians"});
+  else if (const std::string unit = lens_unit_label(); !unit.empty()) msg_plot(-2385, {unit.c_str()});
+  else msg_plot(-2384, {number_text(lens_unit_mm, 6).c_str()});
+}
+
+double spread(double second, double cross, double slope2, double t) {
+  const double v = afocal_mode ? slope2 : second + t * (2 * cross + t * slope2);
+  const double s = v > 0 ? std::sqrt(v) : 0;
+  return s < 1e-10 ? 0 : s;
+}
+
+// Scale labels at the box corners and the RMS spot figures at the sides.
+void spot_side_labels(double focus) {
+  set_equal_scale_window(-1.2, 1.2, -1.1, 1.4, 1);
+  const double scale = pref_real(pref_graphics_current_scale);
+  plot_message_at(1, 1, 22, -2309, {number_text(scale, 6).c_str()});
+  plot_message_at(1, -1, 22, -2309, {number_text(-scale, 6).c_str()});
+  const double t = focus * chief_frame_cz();
+  const double sy = spread(spot_moments[mom_var_dy], spot_moments[mom_cov_dy], spot_moments[mom_var_dy_slope], t);
+  const double sx = spread(spot_moments[mom_var_dx], spot_moments[mom_cov_dx], spot_moments[mom_var_dx_slope], t);
+  double r = std::sqrt(sx * sx + sy * sy);
+  if (r < 1e-10) r = 0;
+  const double airy = spot_wavelength_slot(spot_wavelength) ? airy_radius[spot_wavelength] : 0;
+  plot_message_at(-1.525, 0.45, 4, -2382, {number_text(r, 7).c_str()});
+  plot_message_at(-1.525, -0.25, 4, -2383, {number_text(airy, 7).c_str()});
+  plot_message_at(1.525, 0.45, 4, -2390, {number_text(sy, 7).c_str()});
+  plot_message_at(1.525, -0.25, 4, -2391, {number_text(sx, 7).c_str()});
+}
+
 }  // namespace
 
 void draw_analysis_frame(double focus, double dy, double dx, double scale, int wavelength) {
   if (pref_bool(pref_graphics_autoclear)) gfx_clear(1);
   const int code = ccl_command;
   const bool wavefront = code == 814 || code == 815;
+  const bool spot = code == 813;
   const bool map_form = wavefront && wavelength >= 200;
   const int k = map_form ? wavelength - 200 : wavelength;
   const bool labels = pref_bool(pref_graphics_labels);
@@ -92,6 +139,9 @@ void draw_analysis_frame(double focus, double dy, double dx, double scale, int w
       chief_image_point(px, py);
       if (map_form) px += dx, py += dy;
       msg_plot(map_form ? -2300 : -2299, {title.c_str(), k + 1});
+    } else if (spot) {
+      spot_reference_point(focus, wavelength, px, py);
+      msg_plot(-2298, {title.c_str()});
     }
     double d = std::sqrt(px * px + py * py);
     if (d < 1e-10) d = 0;
@@ -99,7 +149,9 @@ void draw_analysis_frame(double focus, double dy, double dx, double scale, int w
                     {number_text(chief_ray.fby, 5).c_str(), number_text(chief_ray.fbx, 5).c_str(), number_text(focus, 6).c_str()});
     plot_message_at(0.875, 0.95, 4, -2303, {number_text(d, 7).c_str()});
     gfx_text_font(4, 0);
-    if (wavefront && !map_form) {
+    if (spot) {
+      spot_legend();
+    } else if (wavefront && !map_form) {
       msg_plot(-2304, {number_text(scale, 6).c_str()});
       plot_message_at(0, 0.88, 23, -2305, {number_text(dx, 7).c_str()});
       gfx_text_font(23, 0);
@@ -111,7 +163,7 @@ void draw_analysis_frame(double focus, double dy, double dx, double scale, int w
       msg_plot(-2307, {number_text(scale, 6).c_str()});
     }
   }
-  const int equal = map_form || code == 823 || code == 825;
+  const int equal = spot || map_form || code == 823 || code == 825;
   set_equal_scale_window(-1.2, 1.2, -1.1, 1.4, equal);
   if (pref_bool(pref_graphics_axes) && !(wavefront && !map_form)) {
     const double s = map_form || code == 823 ? 1.075 : 1.0;
@@ -121,6 +173,7 @@ void draw_analysis_frame(double focus, double dy, double dx, double scale, int w
     gfx_draw(s, -s);
     gfx_draw(-s, -s);
   }
+  if (spot && labels) spot_side_labels(focus);
   if (map_form && labels) {
     set_equal_scale_window(-1.2, 1.2, -1.1, 1.4, 1);
     plot_message_at(-1.525, 0.3, 4, -2386, {number_text(stats.pv, 7).c_str()});

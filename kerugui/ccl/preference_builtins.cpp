@@ -63,7 +63,8 @@ int pref_cmd_set() {
 int pref_cmd_real() {
   if (!valid_index(argument_int(0)) || pref_descriptors[argument_int(0)].kind != pref_kind_real) return status_wrong_kind;
   const element e = chosen_element();
-  return ccl_return_double(pref_real(e.index, e.i, e.j));
+  ccl_return_double(pref_real(e.index, e.i, e.j));
+  return 0;
 }
 
 int pref_cmd_int() {
@@ -76,7 +77,8 @@ int pref_cmd_int() {
 int pref_cmd_bool() {
   const int index = argument_int(0);
   if (!valid_index(index) || !pref_is_switch(index)) return status_wrong_kind;
-  return ccl_return_char(pref_bool(index));
+  ccl_return_char(pref_bool(index));
+  return 0;
 }
 
 int pref_cmd_graphics() {

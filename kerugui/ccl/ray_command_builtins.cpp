@@ -2,11 +2,18 @@
 // here, the listings done by the ray trace.
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
+#include "ccl/ccl_compiler.h"
+#include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
+#include "ccl/definitions.h"
+#include "ccl/pcode_eval.h"
 #include "ccl/text_arguments.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
 #include "raytrace/ray_commands.h"
+#include "raytrace/ray_trace.h"
+
+#include <cstring>
 
 namespace {
 
@@ -44,6 +51,26 @@ int single_ray_builtin() {
 
 bool given(int i) { return typed_in_call(builtin_argument(i)); }
 
+constexpr int flag_window_redraw = 7;
+
+// The Trr_ variables follow the user's reference ray, so the closing command of a stored
+// window command (and of a report line) has the ray to give back. A redraw leaves them be.
+void keep_user_reference_ray() {
+  if (ccl_flag_test(flag_window_redraw)) return;
+  // Settings are kept FBX, FBY, FBZ, FXRF, FYRF; the variables give y before x.
+  const struct {
+    const char* name;
+    int setting;
+  } variables[] = {{"trr_fby", 1}, {"trr_fbx", 0}, {"trr_fbz", 2}, {"trr_fyrf", 4}, {"trr_fxrf", 3}};
+  for (const auto& v : variables) {
+    ccl_variable_ref ref;
+    if (!ccl_find_variable(v.name, false, ref) || !(ref.kind & ccl_var_permanent) || (ref.kind & 3) != ccl_type_double ||
+        ref.dims != 0 || ref.index >= static_cast<int>(ccl_variables.size()))
+      continue;
+    std::memcpy(ccl_variables[static_cast<std::size_t>(ref.index)], &ref_ray_settings[v.setting], sizeof(double));
+  }
+}
+
 // Commands 747, 748 and 750: a given wavelength number outside 1 .. the count means the
 // first wavelength.
 int reference_ray_builtin() {
@@ -58,7 +85,9 @@ int reference_ray_builtin() {
     const int number = argument_int(5);
     r.wavelength = number < 1 || number > num_wavelengths ? 0 : number - 1;
   }
-  return reference_ray_listing(ccl_command, r);
+  const int status = reference_ray_listing(ccl_command, r);
+  keep_user_reference_ray();
+  return status;
 }
 
 int ray_fan_builtin() {

@@ -5,6 +5,8 @@
 void register_shell_builtins();
 // Slot 51: screen metrics, the placement of every window and the slots' button sets.
 void register_window_placement_builtins();
+// Slots 22 and 23: a graphics window's redraw line set and run again, one window or all.
+void register_window_update_builtins();
 
 // Runs a command line through the system shell with its output in "ExecShellCmd.txt" of
 // the private folder; waits up to seconds (0: not at all). 0 finished or not waited for,

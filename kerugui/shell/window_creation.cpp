@@ -81,7 +81,12 @@ std::intptr_t area_procedure(platform::Window w, std::uint32_t code, std::uintpt
     case platform::msg_horizontal_scroll:
       text_area_scroll_msg(slot_of(w), code == platform::msg_vertical_scroll, param);
       return 0;
-    case platform::msg_key_down: text_area_nav_key(static_cast<int>(param), slot_of(w)); return 0;
+    case platform::msg_key_down:
+      // A key that reaches the focused area itself passed no key routing that kept Shift.
+      shift_key_down = platform::shift_down() ? 1 : 0;
+      text_area_nav_key(static_cast<int>(param), slot_of(w));
+      shift_key_down = 0;
+      return 0;
     default:
       if (code >= platform::msg_mouse_first && code <= platform::msg_mouse_last && slot_of(w) == 3) {
         // The mouse in the sheet while a question waits gives up the question.

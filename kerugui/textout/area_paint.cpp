@@ -184,14 +184,34 @@ void text_area_paint(int n, platform::Window w) {
   const int first_row = std::max(0, (r.top - a->top_margin) / std::max(1, a->row_height) - 1);
   const int y1 = a->top_margin + first_row * a->row_height;
   if (r.bottom > y1 && lines_from_top(*a) > 0) repaint_area_rows(a->top_line, y1, r.bottom, 1);
-  if (n == 3) {
-    // The fixed heading lines above the scrolling rows.
-    current_area = &heading_area;
-    for (int row = 0; row < heading_area.visible_rows && row < heading_area.line_count; ++row) {
-      paint_text_row(heading_area.top_margin + row * heading_area.row_height, row, 1);
-    }
-    current_area = a;
-  }
+  if (n == 3) paint_header_rows(std::max(0, r.top / std::max(1, heading_area.row_height)), &painting.dc());
   paint_dc = nullptr;
   if (n == active_area && ccl_flag_test(flag_range_shown)) show_range_frame(0);
+}
+
+void paint_header_rows(int first, platform::DeviceContext* dc) {
+  if (current_area != &text_areas[3] || heading_area.line_count <= 0 || heading_area.capacity <= 0) return;
+  text_area& h = heading_area;
+  platform::DeviceContext* saved_dc = paint_dc;
+  if (dc) paint_dc = dc;
+  current_area = &h;
+  for (int row = std::max(first, 0); row < h.line_count && row < h.visible_rows; ++row) {
+    paint_text_row(h.top_margin + row * h.row_height, row, 1);
+  }
+  if (platform::DeviceContext* target = dc_of(h)) {
+    const int y = h.line_count * h.row_height;
+    clear_rect(*target, 0, y, text_areas[3].line_width_px, (h.visible_rows - h.line_count) * h.row_height);
+  }
+  paint_dc = saved_dc;
+  current_area = &text_areas[3];
+}
+
+void paint_cleared_sheet() {
+  text_area& a = text_areas[3];
+  if (a.window == platform::no_window || a.capacity <= 0) return;
+  text_area* saved = current_area;
+  current_area = &a;
+  paint_header_rows(0, nullptr);
+  repaint_area_rows(a.top_line, 0, 0, 1);
+  current_area = saved;
 }

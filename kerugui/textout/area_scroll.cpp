@@ -4,6 +4,7 @@
 // area's window, and fitting the area to a new client size.
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "Platform/Controls.h"
 #include "Platform/Painting.h"
@@ -67,6 +68,26 @@ int database_column_position() { return cdb.leftmost_column - cdb.table.first_vi
 
 }  // namespace
 
+void move_view_by(text_area& a, int k) {
+  if (k == 0 || a.capacity <= 0) return;
+  current_area = &a;
+  if (std::abs(k) > 1 || full_repaint_scroll || a.window == platform::no_window) {
+    if (a.window == platform::no_window) a.top_line = ring(a, a.top_line + k);
+    else repaint_area_rows(a.top_line + k, 0, 0, 1);
+    return;
+  }
+  a.top_line = ring(a, a.top_line + k);
+  move_rows(a, k > 0);
+  if (k > 0) {
+    // The underline and frames of the row above the last touch the last row.
+    if (a.number == 3) paint_row(a, a.visible_rows - 2);
+    paint_row(a, a.visible_rows - 1);
+  } else {
+    paint_row(a, 0);
+  }
+  platform::update_window(a.window);
+}
+
 int scroll_area_down(int n) {
   text_area& a = scrolled_area();
   current_area = &a;
@@ -75,17 +96,7 @@ int scroll_area_down(int n) {
   const int k = limit_scroll_step(std::min(e - std::min(e, a.visible_rows), n), 1);
   if (k <= 0) return 0;
   if (range_shown(a)) current_cell.screen_row -= k;
-  if (k > 1 || full_repaint_scroll || a.window == platform::no_window) {
-    if (a.window == platform::no_window) a.top_line = ring(a, a.top_line + k);
-    else repaint_area_rows(a.top_line + k, 0, 0, 1);
-  } else {
-    a.top_line = ring(a, a.top_line + 1);
-    move_rows(a, true);
-    // The underline and frames of the row above the last touch the last row.
-    if (a.number == 3) paint_row(a, a.visible_rows - 2);
-    paint_row(a, a.visible_rows - 1);
-    platform::update_window(a.window);
-  }
+  move_view_by(a, k);
   after_scroll_fixup();
   return k;
 }
@@ -98,15 +109,7 @@ int scroll_area_up(int n) {
   const int k = limit_scroll_step(std::min(above, n), -1);
   if (k <= 0) return 0;
   if (range_shown(a)) current_cell.screen_row += k;
-  if (k > 1 || full_repaint_scroll || a.window == platform::no_window) {
-    if (a.window == platform::no_window) a.top_line = ring(a, a.top_line - k);
-    else repaint_area_rows(a.top_line - k, 0, 0, 1);
-  } else {
-    a.top_line = ring(a, a.top_line - 1);
-    move_rows(a, false);
-    paint_row(a, 0);
-    platform::update_window(a.window);
-  }
+  move_view_by(a, -k);
   after_scroll_fixup();
   return k;
 }

@@ -105,6 +105,8 @@ int refresh_output_window() {
   if (output_window == 5) output_window = current_text_window;
   claim_output_line();
   flush_output_line();
+  // A sheet printed into its cleared area was stored, not painted, while it was printed.
+  if (sheet_refresh_state != 0) paint_cleared_sheet();
   refresh_sheet_cursor();
   if (scroll_bars_pending >= 0) update_scroll_bars(scroll_bars_pending);
   return 0;

@@ -10,6 +10,10 @@
 #include "Platform/Geometry.h"
 #include "Platform/Messages.h"
 
+namespace platform {
+class DeviceContext;
+}
+
 constexpr int text_window_capacity = 3999;
 constexpr int heading_area_number = 9999;
 constexpr int heading_capacity = 9;
@@ -91,6 +95,13 @@ void paint_text_row(int y, int slot, int mode);
 void repaint_area_rows(int line_slot, int y_from, int y_to, int mode);
 // The paint message of area n's window.
 void text_area_paint(int n, platform::Window w);
+// The spreadsheet's heading rows first .. filled into dc (the area window's own when null),
+// the empty heading rows cleared; only while area 3 is the current area and has heading
+// lines.
+void paint_header_rows(int first, platform::DeviceContext* dc);
+// The spreadsheet printed anew after it was cleared: heading rows and scrolling rows
+// painted from the top line, the rest of the window cleared.
+void paint_cleared_sheet();
 // Fills area a's window with its background.
 void clear_area_window(text_area& a);
 // Every line of a text window back to the window's own colours.
@@ -105,6 +116,10 @@ int scroll_area_up(int n);
 // while a value click is pending or the active area waits on a question or a detached
 // cell; the cell cursor rides along or moves to a field that stays in view.
 int limit_scroll_step(int n, int direction);
+// Moves area a's view by k lines (positive towards later lines), the cell cursor already
+// settled: one line by moving the window's contents and painting the row that comes in,
+// more by repainting.
+void move_view_by(text_area& a, int k);
 // After a scroll that moved lines: the cell cursor back in step with the view.
 void after_scroll_fixup();
 // Both scroll bars of area n from its view.

@@ -156,7 +156,7 @@ TEST_F(built_commands, TypedNamesFindTheirCommands) {
   const struct {
     const char* line;
     int number;
-  } cases[] = {{"quit", 99},           {"exit", 100},         {"  TRR 0 1", 747}, {"ref_ray_trace", 747},
+  } cases[] = {{"quit", 99},           {"exit", 100},         {"  TRR 0 1", 747}, {"ref_ray_trace", 750},
                {"trace_ref_ray", 747}, {"stp gsca 0", 396},   {"draw_lens x", 853}, {"spd", 776},
                {"spot_diagram", 776},  {"plm", 809},          {"file_save", 303}, {"file_save_as", 304},
                {"open . str_pref(lfil) no", 305}, {"AST", 471}, {"DLID", 506},     {"var", 763},

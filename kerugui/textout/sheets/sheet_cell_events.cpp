@@ -81,12 +81,9 @@ void scroll_into_view(sheet_cell& c) {
   if (c.screen_row >= rows) shift = c.screen_row - rows + 1;
   else if (c.screen_row < 0) shift = c.screen_row;
   if (shift == 0) return;
-  a.top_line = (a.top_line + shift + a.capacity) % a.capacity;
   c.screen_row -= shift;
-  if (a.window != platform::no_window) {
-    select_text_area(active_area);
-    repaint_area_rows(a.top_line, 0, 0, 1);
-  }
+  move_view_by(a, shift);
+  update_scroll_bars(active_area);
 }
 
 // The steps every entry runs after the cell became current (mode 1, 2 or the activation

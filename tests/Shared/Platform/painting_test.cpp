@@ -5,6 +5,8 @@
 #include "test_window.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QString>
 
 using namespace platform;
 
@@ -114,6 +116,62 @@ TEST_F(PaintingTest, ScrollingMovesTheContentsAndInvalidatesWhatItUncovers)
     EXPECT_EQ(canvas_pixel(w, {60, 30}), blue);
     EXPECT_EQ(canvas_pixel(w, {65, 30}), white);
     EXPECT_EQ(invalid_rect(w), (Rect{0, 0, 5, 60}));
+}
+
+TEST_F(PaintingTest, AVerticalScrollMovesEveryRowOfItsAreaAndNothingBesideIt)
+{
+    // Each row of the window a colour of its own, so a row read after it was overwritten
+    // shows.
+    const auto row_colour = [](int y) { return rgb(y * 3, 255 - y * 3, 7); };
+    for (const int dy : {-7, 7, -1, 1}) {
+        const Window w = plain_window(100, 60);
+        DeviceContext& dc = window_dc(w);
+        for (int y = 0; y < 60; ++y) dc.fill_rect({0, y, 100, y + 1}, Brush{false, row_colour(y)});
+        const Rect area{20, 10, 70, 50};
+        scroll_window(w, 0, dy, area, area);
+        for (int y = 0; y < 60; ++y) {
+            const bool moved = y >= area.top && y < area.bottom && y - dy >= area.top && y - dy < area.bottom;
+            const Colour inside = moved ? row_colour(y - dy) : row_colour(y);
+            EXPECT_EQ(canvas_pixel(w, {20, y}), inside) << "dy " << dy << " row " << y;
+            EXPECT_EQ(canvas_pixel(w, {69, y}), inside) << "dy " << dy << " row " << y;
+            EXPECT_EQ(canvas_pixel(w, {19, y}), row_colour(y)) << "dy " << dy << " row " << y;
+            EXPECT_EQ(canvas_pixel(w, {70, y}), row_colour(y)) << "dy " << dy << " row " << y;
+        }
+        destroy_window(w);
+    }
+}
+
+TEST_F(PaintingTest, HeadlessTextStandsOneCharacterPerCellAsIfDrawnOneByOne)
+{
+    ASSERT_TRUE(deterministic_font_metrics());
+    std::string text;
+    for (char c = ' '; c < 127; ++c) text += c;
+    for (const std::string& shown : {text, std::string("x\xc3\xa9\xe2\x84\xab\xe4\xb8\xad y")}) {
+        for (const int height : {12, 16, 23}) {
+            const Font font(cell_font(height));
+            const Window w = plain_window(1200, 40);
+            DeviceContext& dc = window_dc(w);
+            dc.select_font(font);
+            dc.set_text_align(TextAlign::baseline);
+            dc.set_background_mode(BackgroundMode::transparent);
+            dc.set_text_colour(black);
+            dc.text_out({3, 25}, shown);
+            QImage expected(canvas(w).size(), canvas(w).format());
+            expected.fill(Qt::white);
+            {
+                QPainter p(&expected);
+                p.setFont(font.qfont());
+                p.setPen(Qt::black);
+                int x = 3;
+                for (char32_t c : QString::fromStdString(shown).toUcs4()) {
+                    p.drawText(QPoint(x, 25), QString::fromUcs4(&c, 1));
+                    x += font.text_width("x");
+                }
+            }
+            EXPECT_TRUE(canvas(w) == expected) << "cell height " << height << ": " << shown;
+            destroy_window(w);
+        }
+    }
 }
 
 TEST_F(PaintingTest, FocusRectangleVanishesWhenDrawnTwice)

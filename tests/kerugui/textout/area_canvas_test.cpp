@@ -9,6 +9,7 @@
 #include "ccl/ccl_flags.h"
 #include "qt_test_environment.h"
 #include "textout/sheets/sheet_cells.h"
+#include "textout/sheets/sheet_levels.h"
 #include "textout_fixture.h"
 
 namespace {
@@ -204,6 +205,46 @@ TEST_F(area_canvas, SheetRowsDrawRulesUnderlinesAndPushButtons) {
   EXPECT_EQ(platform::canvas_pixel(w, {x0, row_top(3, 1)}), black);
   EXPECT_EQ(platform::canvas_pixel(w, {x0 + 2 * a.char_width + 3, row_top(3, 1) + 4}), black);
   EXPECT_EQ(platform::canvas_pixel(w, {x0 + 2 * a.char_width + 2, row_top(3, 1) - 1}), white);  // highlight edge inside
+}
+
+TEST_F(area_canvas, APrintedSheetIsPaintedBelowItsHeadingRowsWhenTheCommandEnds) {
+  const Window w = area_window(3, 5);
+  ASSERT_EQ(create_text_area(platform::no_window, heading_area_number, heading_capacity, 400, 0), 0);
+  active_area = 3;
+  set_heading_lines(2);
+  clear_text_area(3, 0);
+  print_text("Name@@\n");
+  print_text("Unit@@\n");
+  print_text("row a\n");
+  print_text("row b\n");
+  const text_area& a = text_areas[3];
+  const text_area& h = heading_area;
+  ASSERT_EQ(h.line_count, 2);
+  ASSERT_EQ(a.line_count, 2);
+  // While the sheet prints nothing reaches its window.
+  const int rule_x = 300;
+  const int first_underline = h.top_margin - 4 + h.row_height;
+  const int last_underline = h.top_margin + h.row_height - 4 + h.row_height - 2;
+  EXPECT_EQ(inked(w, 3, 0), 0);
+  EXPECT_EQ(platform::canvas_pixel(w, {rule_x, first_underline}), white);
+  refresh_output_window();
+  EXPECT_GT(inked(w, 3, 0), 10);
+  EXPECT_GT(inked(w, 3, 1), 10);
+  // The first heading row has one rule under it; the last a double one above the sheet.
+  EXPECT_EQ(platform::canvas_pixel(w, {rule_x, first_underline}), black);
+  EXPECT_EQ(platform::canvas_pixel(w, {rule_x, last_underline - 1}), black);
+  EXPECT_EQ(platform::canvas_pixel(w, {rule_x, last_underline}), white);
+  EXPECT_EQ(platform::canvas_pixel(w, {rule_x, last_underline + 1}), black);
+  // A paint message over the heading rows only paints them again, not the rows below.
+  platform::DeviceContext& dc = platform::window_dc(w);
+  dc.fill_rect(platform::rect_of_size(0, 0, 400, a.area_height_px), platform::Brush{false, red});
+  platform::validate(w);
+  platform::invalidate(w, platform::Rect{0, 0, 400, h.row_height}, false);
+  text_area_paint(3, w);
+  EXPECT_EQ(platform::canvas_pixel(w, {rule_x, first_underline}), black);
+  EXPECT_EQ(platform::canvas_pixel(w, {rule_x, row_top(3, 1) + 2}), red);
+  set_heading_lines(0);
+  active_area = 0;
 }
 
 TEST_F(area_canvas, TheCellCursorsFrameFollowsTheFieldKind) {

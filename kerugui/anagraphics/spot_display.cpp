@@ -1,0 +1,199 @@
+// The spot display: every ray of the spot store as a marker at its image-plane position, one
+// pen per wavelength, in the square spot frame with the Airy circle of the evaluation
+// wavelength; and the front end of the spot dialog that turns itself into the listing, the
+// display or the data table.
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "anagraphics/anagraphics.h"
+#include "anagraphics/analysis_window.h"
+#include "anagraphics/plot_frames.h"
+#include "anagraphics/spot_display.h"
+#include "analysis/spot_compute.h"
+#include "analysis/spot_listing.h"
+#include "analysis/spot_settings.h"
+#include "analysis/spot_statistics.h"
+#include "analysis/spot_store.h"
+#include "ccl/builtin_arguments.h"
+#include "ccl/ccl_flags.h"
+#include "graphics/gfx_window.h"
+#include "lens/lens_globals.h"
+#include "lens/preferences.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr int flag_spot_valid = 46;
+constexpr int front_end_row = 817;
+constexpr int listing_command = 780, data_table_command = 791;
+constexpr int circle_points = 361;
+constexpr char title[] = "Spot Display";
+
+struct spot_request {
+  int reference = 0;
+  bool symbols = false;
+  double focus = 0;
+  double scale = 0;
+};
+
+// Reference 0 measures from the centroid, 1 from the chief ray, 2 in image coordinates;
+// anything else is taken as 0.
+int position_mode(int reference) {
+  switch (reference) {
+    case 1: return 1;
+    case 2: return 5;
+    default: return 0;
+  }
+}
+
+double largest_offset(int mode, double focus) {
+  double t = 0;
+  for (int b = 0; b < spot_ray_count; ++b) {
+    double x = 0, y = 0;
+    spot_ray_position(mode, b, x, y, focus);
+    t = std::fmax(t, std::fmax(std::fabs(x), std::fabs(y)));
+  }
+  return t;
+}
+
+bool airy_circle_on() { return spot_settings_in_force().sdsa != 0; }
+
+double evaluation_airy_radius() { return spot_wavelength_slot(spot_wavelength) ? airy_radius[spot_wavelength] : 0; }
+
+void draw_wavelength_markers(const spot_request& r, int mode, double s) {
+  const int points_per_ray = spot_half_pupil ? 2 : 1;
+  std::vector<double> x, y;
+  for (int k = 0; k < spot_wavelength_loop_count() && k < num_wavelengths; ++k) {
+    const int count = spot_counts[k];
+    if (count <= 0) continue;
+    gfx_colour(-1);
+    x.assign(static_cast<std::size_t>(count * points_per_ray), 0);
+    y.assign(x.size(), 0);
+    std::size_t n = 0;
+    for (int i = spot_run_start(k); i < spot_run_start(k) + count; ++i) {
+      double px = 0, py = 0;
+      spot_ray_position(mode, i, px, py, r.focus);
+      x[n] = px / s;
+      y[n++] = py / s;
+      if (spot_half_pupil) {
+        x[n] = -px / s;
+        y[n++] = py / s;
+      }
+    }
+    gfx_markers(x.data(), y.data(), static_cast<int>(n), r.symbols ? wavelength_marker(k + 1) : 0, 1.0);
+  }
+}
+
+// Centred on the plot origin, also in image coordinates; left out beyond the scale.
+void draw_airy_circle(double s) {
+  const double r = evaluation_airy_radius() / s;
+  if (!airy_circle_on() || r > 1) return;
+  std::array<double, circle_points> x{}, y{};
+  for (int i = 0; i < circle_points - 1; ++i) {
+    x[static_cast<std::size_t>(i)] = r * sine_table[i + 90];
+    y[static_cast<std::size_t>(i)] = r * sine_table[i];
+  }
+  x.back() = x.front();
+  y.back() = y.front();
+  gfx_colour(1);
+  gfx_polyline_points(x.data(), y.data(), circle_points, 0);
+}
+
+int draw_spot_display(const spot_request& r, const redraw_plan& redraw) {
+  const int mode = position_mode(r.reference);
+  double s = r.scale;
+  if (s > 1e-40) {
+    set_pref_real(pref_graphics_current_scale, s);
+  } else {
+    double t = largest_offset(mode, r.focus);
+    if (airy_circle_on()) t = std::fmax(t, evaluation_airy_radius());
+    s = axis_nice_scale(t, 1);
+  }
+  draw_analysis_frame(r.focus, 0, 0, s, r.reference == 2 ? -1 : 0);
+  draw_wavelength_markers(r, mode, s);
+  draw_airy_circle(s);
+  store_redraw(redraw, front_end_row, 10,
+               {stored_int(1, 1), stored_int(2, r.reference == 1 ? 1 : 0), stored_int(4, r.symbols ? 1 : 0),
+                stored_double(7, r.focus), stored_double(10, r.scale)},
+               title);
+  return 0;
+}
+
+int spot_display_from_arguments() {
+  const int window = open_analysis_window();
+  if (window != 0) return window;
+  if (const int status = ensure_spot_diagram(); status != 0) return status;
+  const redraw_plan redraw = plan_redraw();
+  spot_request r;
+  r.reference = argument_int(0);
+  r.symbols = argument_int(1) != 0;
+  r.focus = argument_double(2);
+  r.scale = argument_double(3);
+  return draw_spot_display(r, redraw);
+}
+
+// The plain command's arguments: the front end's (numbered from 0) in the given order. The
+// caller keeps the list while the command runs.
+std::vector<ccl_value*> become(int command, std::initializer_list<int> from) {
+  std::vector<ccl_value*> args;
+  for (const int k : from) args.push_back(builtin_argument_mut(k));
+  ccl_command = command;
+  ccl_args = args.data();
+  ccl_nargs = static_cast<int>(args.size());
+  return args;
+}
+
+void set_int(ccl_value* v, int value) {
+  if (!v) return;
+  v->type = ccl_type_int;
+  v->value.i = value;
+}
+
+// Listing kind and reference selector from the dialog's kind L and reference m: -1 measures
+// the reference point from the centroid, -2 takes it as absolute.
+void listing_kind(int l, int m, int& k, int& w) {
+  w = 0;
+  switch (l) {
+    case 0: k = m == 0 ? 0 : 1; break;
+    case 1: k = 2, w = m == 0 ? -1 : -2; break;
+    case 2: k = 3; break;
+    default: k = 4; break;
+  }
+}
+
+}  // namespace
+
+int plot_spot_display() { return spot_display_from_arguments(); }
+
+int plot_spot_display_ext() {
+  if (const int status = ensure_spot_diagram(); status != 0) return status;
+  switch (argument_int(0)) {
+    case 0: {
+      int k = 0, w = 0;
+      listing_kind(argument_int(2), argument_int(1), k, w);
+      set_int(builtin_argument_mut(0), k);
+      set_int(builtin_argument_mut(1), w);
+      if (ccl_value* v = builtin_argument_mut(1)) v->origin = static_cast<int16_t>(k == 2 ? 0 : -1);
+      const nested_drawing_scope scope(false);
+      const auto args = become(listing_command, {0, 1, 7, 8, 4, 5, 6});
+      submit_current_command();
+      return spot_display_command();
+    }
+    case 1: {
+      spot_settings_in_force().sdsa = argument_int(10) != 0 ? 1 : 0;
+      const nested_drawing_scope scope;
+      const auto args = become(spot_display_code, {1, 3, 6, 9});
+      submit_current_command();
+      return spot_display_from_arguments();
+    }
+    case 2: {
+      const nested_drawing_scope scope(false);
+      const auto args = become(data_table_command, {});
+      submit_current_command();
+      return spot_data_table_command();
+    }
+    default:
+      return 0;
+  }
+}
