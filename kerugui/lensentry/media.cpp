@@ -20,7 +20,7 @@ constexpr int msg_glass_variable = -707, msg_glass_table_full = -652, msg_medium
 constexpr int msg_glass_not_found = -555, msg_glass_name = -528, msg_table_indices = -530;
 constexpr int msg_not_table_medium = -607, msg_index_set = -547;
 constexpr int status_not_found = -701;
-constexpr int cmd_glf = 609, cmd_table_index = 610, cmd_second_medium_value = 611;
+constexpr int cmd_glf = 609, cmd_second_medium_value = 611;
 constexpr int max_index_arguments = 22;
 constexpr int first_index_argument = 2;
 constexpr double air_expansion = 236.0;

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr double failed = 1e20;
-constexpr int sasd_off_axis = -3211, missed_reference_sphere = -3210;
+constexpr int missed_reference_sphere = -3210;
 constexpr int msg_title = -3205, msg_x_fan = -3198, msg_y_fan = -3197, msg_fixed = -3202;
 constexpr int msg_intercepts = -3201, msg_opd_first = -3200, msg_opd_other = -3199;
 constexpr int msg_opd_sine_first = -3233, msg_opd_sine_other = -3232, msg_common_columns = -3234;
