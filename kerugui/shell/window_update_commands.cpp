@@ -29,7 +29,7 @@ constexpr int flag_window_redraw = 7;
 constexpr int status_held = -217;
 constexpr int status_no_window = -216;
 constexpr int last_updated_window = 32;
-constexpr std::size_t max_stored_arguments = 24;  // window 33 and the preview are never updated together
+constexpr std::size_t max_stored_arguments = 24;  // as many as a command takes
 
 // n 0 is the current graphics window, or window 1 when none is.
 int window_number(int n) {
@@ -108,7 +108,8 @@ int window_update_commands() {
   }
 }
 
-// Every window with a line that is not held, in turn; a failure does not stop the others.
+// Every window with a line that is not held, in turn (window 33 and the preview never); a
+// failure does not stop the others, and the last status is the result.
 int window_update_all_commands() {
   const int command = ccl_command;
   ccl_value** args = ccl_args;
