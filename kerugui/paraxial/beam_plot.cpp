@@ -1,6 +1,7 @@
 #include "paraxial/beam_plot.h"
 
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <numbers>
 #include <string>
@@ -8,6 +9,7 @@
 #include "anagraphics/analysis_window.h"
 #include "anagraphics/plot_frames.h"
 #include "graphics/gfx_window.h"
+#include "graphics/sliders.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/preferences.h"
@@ -26,8 +28,10 @@ using namespace paraxial_detail;
 using std::numbers::pi;
 
 constexpr int status_no_memory = -10;
-constexpr int slider_window = 32;
+constexpr int plot_window = 32;
 constexpr int msg_title_y = -2134, msg_title_x = -2136;
+constexpr int msg_readout_one = -2138, msg_readout_two = -2137;
+constexpr int position_slider_key = 871;
 constexpr int samples = 101;
 
 struct gap {
@@ -137,6 +141,86 @@ void draw_frame(double length, double scale, bool slider) {
   }
 }
 
+// Where the Position slider's readout is written, in the plot's user coordinates.
+double beam_readout_x = 0, beam_readout_y = 0;
+
+// The marker lines at x and the readout of the radii there; the mark set before keeps the
+// envelope while the slider moves.
+void draw_position_marker(double x, double r1, double r2, bool two) {
+  gfx_colour(2);
+  gfx_move(x, 0);
+  gfx_draw(x, r1);
+  if (two) {
+    gfx_colour(3);
+    gfx_move(x, 0);
+    gfx_draw(x, -r2);
+  }
+  gfx_colour(1);
+  gfx_move(beam_readout_x, beam_readout_y);
+  gfx_text_font(4, 0);
+  char text[80];
+  if (two)
+    std::snprintf(text, sizeof text, "              %8.4f       %8.4f", r1, r2);
+  else
+    std::snprintf(text, sizeof text, "           %8.4f", r1);
+  gfx_text_out(text);
+}
+
+double gaps_length(const std::vector<gap>& gaps) {
+  double length = gaps.empty() ? beam_extra_distance : 0.0;
+  for (const gap& g : gaps) length += g.length;
+  return length;
+}
+
+// The slider reads the envelope arrays of the last plot, with their corrected waist signs.
+int beam_position_slider(int, int, double x) {
+  const int saved = gfx_output_window;
+  if (const int status = gfx_select_window(plot_window, 0, 0, 0, 0); status < 0) {
+    if (saved > 0) gfx_select_window(saved, 0, 0, 0, 0);
+    return status;
+  }
+  const std::vector<gap> gaps = plot_gaps();
+  const bool two = beam_two_solutions != 0;
+  double r1 = 0, r2 = 0;
+  if (!gaps.empty() && !envelope_waist.empty()) {
+    const gap* g = &gaps.back();
+    for (const gap& c : gaps)
+      if (x >= c.start && c.start + c.length > x) {
+        g = &c;
+        break;
+      }
+    const double wle = beam_vacuum_term(beam_record().m_squared) / beam_medium_index(g->surface);
+    const double s = x - g->start;
+    const auto k = static_cast<std::size_t>(g->surface);
+    r1 = radius_at(envelope_waist[k], envelope_waist_distance[k], s, wle);
+    if (two) r2 = radius_at(envelope_waist_second[k], envelope_waist_distance_second[k], s, wle);
+  }
+  gfx_undo_to_mark();
+  draw_position_marker(x, r1, r2, two);
+  gfx_flush(0);
+  if (saved > 0) gfx_select_window(saved, 0, 0, 0, 0);
+  return 0;
+}
+
+// After the envelope in window 32: the Position slider over the plot's length and its readout.
+int add_position_slider(double r1, double r2) {
+  gfx_view_rect w;
+  gfx_window(2, 2, w);
+  const int status = slider_define(slider_real_stepped, 1, position_slider_key, "Position", &beam_position_slider, 0,
+                                   gaps_length(plot_gaps()), 0, 0, "");
+  if (status < 0) return status;
+  slider_window_arrange();
+  beam_readout_x = w.x_min + 0.5 * (w.x_max - w.x_min);
+  beam_readout_y = w.y_min + 0.03 * (w.y_max - w.y_min);
+  const bool two = beam_two_solutions != 0;
+  gfx_colour(1);
+  plot_message_at(beam_readout_x, beam_readout_y, 4, two ? msg_readout_two : msg_readout_one);
+  gfx_mark();
+  draw_position_marker(0, r1, r2, two);
+  gfx_flush(0);
+  return 0;
+}
+
 }  // namespace
 
 void free_beam_envelope() {
@@ -169,8 +253,7 @@ int plot_beam_envelope(double& start_radius, double& start_radius_second) {
   if (two) walk_beam(start[1], t, envelope_waist_second, envelope_waist_distance_second, radius_second);
 
   const std::vector<gap> gaps = plot_gaps();
-  double length = gaps.empty() ? beam_extra_distance : 0.0;
-  for (const gap& g : gaps) length += g.length;
+  const double length = gaps_length(gaps);
   double scale = 0;
   for (int k = beam_start_surface(); k <= image_surface; ++k)
     scale = std::max({scale, radius[k], two ? radius_second[k] : 0.0});
@@ -205,13 +288,13 @@ int draw_beam_plot(bool slider_plot) {
     if (pref_bool(pref_graphics_autoclear)) gfx_clear(1);
     return plot_beam_envelope(r1, r2);
   }
-  // The program has no slider window: the plot in window 32 stays without its Position
-  // slider and readout.
   const int saved = gfx_output_window;
-  int status = gfx_select_window(slider_window, 0, 0, 0, 0);
+  int status = gfx_select_window(plot_window, 0, 0, 0, 0);
   if (status >= 0) {
     gfx_clear(1);
     status = plot_beam_envelope(r1, r2);
+    slider_hide_all();
+    if (status >= 0) status = add_position_slider(r1, r2);
   }
   beam_plot_made = 1;
   if (saved > 0) gfx_select_window(saved, 0, 0, 0, 0);
