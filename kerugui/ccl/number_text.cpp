@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -43,43 +44,20 @@ int leading_integer(const std::string& text) {
 }
 
 std::string decode_escapes(const std::string& text) {
+  // Only the six letter escapes are decoded: a backslash before anything else stays, so a
+  // format naming a path or a regular expression prints as it was typed.
   std::string out;
   out.reserve(text.size());
   for (std::size_t k = 0; k < text.size(); ++k) {
-    if (text[k] != '\\' || k + 1 == text.size()) {
+    const char next = k + 1 < text.size() ? text[k + 1] : '\0';
+    const char* letters = "bfnrtv";
+    const char* codes = "\b\f\n\r\t\v";
+    const char* hit = next ? std::strchr(letters, next) : nullptr;
+    if (text[k] == '\\' && hit) {
+      out += codes[hit - letters];
+      ++k;
+    } else {
       out += text[k];
-      continue;
-    }
-    const char c = text[++k];
-    switch (c) {
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case 'a': out += '\a'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'v': out += '\v'; break;
-      case 'x': {
-        int value = 0;
-        int digits = 0;
-        while (digits < 2 && k + 1 < text.size() && std::isxdigit(static_cast<unsigned char>(text[k + 1]))) {
-          const char h = text[++k];
-          value = value * 16 + (h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
-          ++digits;
-        }
-        out += digits ? static_cast<char>(value) : 'x';
-        break;
-      }
-      default:
-        if (c >= '0' && c <= '7') {
-          int value = c - '0';
-          for (int digits = 1; digits < 3 && k + 1 < text.size() && text[k + 1] >= '0' && text[k + 1] <= '7'; ++digits) {
-            value = value * 8 + (text[++k] - '0');
-          }
-          out += static_cast<char>(value);
-        } else {
-          out += c;
-        }
     }
   }
   return out;

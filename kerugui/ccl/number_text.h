@@ -9,6 +9,6 @@
 double leading_number(const std::string& text);
 // The integer at the start of text after blanks, held within 32 bits; 0 when there is none.
 int leading_integer(const std::string& text);
-// Replaces the backslash escapes of a C string literal by the characters they stand for;
-// an unknown escape stands for the character after the backslash.
+// Replaces the escapes \b \f \n \r \t \v by their control characters; a backslash before
+// any other character is kept.
 std::string decode_escapes(const std::string& text);

@@ -44,6 +44,7 @@ TEST_F(print_builtins, FormatsEachValueByItsConversion) {
       {"printf \"%#o\", 8", "010"},
       {"prt 3, 2.5, \"abc\"", "  3 2.5 abc\n"},
       {"printf \"a\\tb\\n\"", "a\tb\n"},
+      {"printf \"a\\tb\\q\\x41\\101\"", "a\tb\\q\\x41\\101"},
   };
   for (const auto& c : cases) EXPECT_EQ(printed(c.line), c.output) << c.line;
 }
