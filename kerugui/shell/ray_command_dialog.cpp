@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include "ccl/choice_lists.h"
 #include "ccl/command_table.h"
 #include "drawing/conditions_sheet.h"
+#include "lens/preferences.h"
 #include "lensfiles/lens_files.h"
 #include "shell/shell_builtins.h"
 #include "textout/sheets/argument_sheet.h"
@@ -25,7 +27,10 @@ namespace {
 constexpr int slot_ray_cmd_dialog = 89;
 constexpr int command_new_from_template = 307;
 constexpr int command_draw = 856;
-constexpr int command_file_insert = 293, command_file_copy = 296;
+constexpr int command_preference = 259, command_file_insert = 293, command_file_copy = 296;
+// The preference command: index and element arguments, then one value argument per kind.
+constexpr int preference_elements_end = 4, preference_real = 4, preference_int = 5, preference_text = 6,
+              preference_switch = 7;
 constexpr int button_conditions = 2001, button_spot_settings = 2003;
 constexpr int message_settings_button = -413;
 constexpr int prompt_conditions = -713, prompt_spot_settings = -776;
@@ -52,8 +57,34 @@ void empty_text(int a) {
   v->dim1 = 1;
 }
 
+// A preference or element newly chosen shows its current value in its kind's argument.
+void show_preference_value(int a) {
+  if (a < 0 || a >= preference_elements_end || ccl_nargs <= preference_switch) return;
+  if (a == 0) {
+    for (int j = 1; j < preference_elements_end; ++j) ccl_args[j]->value.i = 0;
+  }
+  const void* address = pref_arg_element();
+  if (!address) return;
+  const int index = ccl_args[0]->value.i;
+  if (pref_is_text(index)) {
+    ccl_value& v = *ccl_args[preference_text];
+    auto& buffer = level_saved_args.texts[preference_text];
+    std::snprintf(buffer.data(), buffer.size(), "%s", static_cast<const char*>(address));
+    v.type = ccl_type_char;
+    v.value.p = buffer.data();
+    v.dim1 = static_cast<int16_t>(std::strlen(buffer.data()) + 1);
+  } else if (pref_descriptors[index].kind == pref_kind_real) {
+    std::memcpy(&ccl_args[preference_real]->value.d, address, sizeof(double));
+  } else if (pref_descriptors[index].kind == pref_kind_int) {
+    std::memcpy(&ccl_args[preference_int]->value.i, address, sizeof(std::int32_t));
+  } else {
+    ccl_args[preference_switch]->value.i = *static_cast<const unsigned char*>(address);
+  }
+}
+
 // What a change of argument a implies for the command's other arguments.
 void follow_ups(int a) {
+  if (ccl_command == command_preference) show_preference_value(a);
   if ((ccl_command == command_file_insert || ccl_command == command_file_copy) && a >= 0 && a < 3) {
     empty_text(3);
     if (a < 2) empty_text(2);
