@@ -179,16 +179,26 @@ const char* skip_item_key(const char* name) {
   return p;
 }
 
+int ccl_item_number(int k) {
+  const char* text = ccl_list[k].text;
+  if (!text) return k;
+  while (*text >= 1 && *text <= 31) ++text;
+  return std::atoi(text);
+}
+
 int ccl_find_choice(const ccl_value& value) {
+  const bool is_text = value.type == ccl_type_char && value.dim1 > 0;
+  const int number = value.type == ccl_type_char ? static_cast<signed char>(value.value.c) : value.value.i;
   for (int i = 0; i < ccl_list_count; ++i) {
-    const char* text = ccl_list[i].text ? ccl_list[i].text : skip_item_key(ccl_list[i].name);
+    const char* text = ccl_list[i].text;
     // A sub-list head ("$" and its length) stands for no value.
-    if (!text || text[0] == '$') continue;
-    if (value.type == ccl_type_char && value.dim1 > 0) {
-      if (std::strcmp(text, static_cast<const char*>(value.value.p)) == 0) return i;
+    if (text && text[0] == '$') continue;
+    if (is_text) {
+      const char* shown = text ? text : skip_item_key(ccl_list[i].name);
+      if (shown && value.value.p && std::strcmp(shown, static_cast<const char*>(value.value.p)) == 0) return i;
     } else if (value.type == ccl_type_double) {
-      if (std::atof(text) == value.value.d) return i;
-    } else if (std::atoi(text) == value.value.i) {
+      if (text && std::atof(text) == value.value.d) return i;
+    } else if (ccl_item_number(i) == number) {
       return i;
     }
   }

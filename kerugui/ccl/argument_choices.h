@@ -33,8 +33,13 @@ int ccl_argument_upper_limit(int n);
 // prefix) or null; the item's index, or -1, goes to index.
 const char* resolve_list_choice(const char* name, int* index);
 const char* ccl_read_given_mask(const char* text);
-// The index of the item whose text (or name after its key) equals the value, or -1.
+// The index of the first item equal to the value, or -1: a text by the item's text (or its
+// name after the key), a double by the text's number, an integer or single character by
+// the item's number.
 int ccl_find_choice(const ccl_value& value);
+// The number item k stands for: its text's number after leading control characters, or k
+// for an item without text.
+int ccl_item_number(int k);
 const char* skip_item_key(const char* name);
 // Item n of the current list (numbered by the items' texts when they carry texts, else by
 // position): its display text, or its key (the name when it has none); "?" when there is

@@ -20,6 +20,19 @@ int ccl_resolve_str_pref(char* text);
 // a choice's text, a text (with its limits) or an expression (with its limits).
 int ccl_convert_text_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v);
 
+// One field of a dialog form: argument `argument` of command `command`, a value of kind 1
+// integer, 2 real or 3 text (value.p).
+struct ccl_dialog_field {
+  int command = 0;
+  int argument = 0;
+  int kind = 3;
+  ccl_raw_value value{};
+};
+// Converts a field into the argument's value record (a text into buffer, which holds
+// ccl_string_buffer_size bytes), held against the descriptor's list and limits: 0 or the
+// refusal's status.
+int ccl_get_string_argument(const ccl_dialog_field& field, ccl_value& v, char* buffer);
+
 // A text's length held against the descriptor's limits: 0, -40, or -9998 with message
 // -30 or -29 prepared.
 int ccl_text_limits(const ccl_arg_descriptor* d, const char* text);

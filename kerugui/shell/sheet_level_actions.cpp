@@ -3,6 +3,7 @@
 #include "Platform/Window.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_runtime.h"
+#include "shell/level_dialog_form.h"
 #include "shell/pending_actions.h"
 #include "shell/slot_windows.h"
 #include "shell/main_loop.h"
@@ -121,10 +122,21 @@ int cancel_sheet_level() {
 
 int run_spreadsheet_level_command(cell_event_record& event) {
   ccl_reset_interpreter_state();
+  recall_saved_arguments();
+  if (ccl_dialog_mode < 0 && event.kind == cell_kind_value && event.argument >= 0) {
+    if (const int status = store_saved_argument(event); status != 0) return status;
+  }
   if (event.kind == cell_kind_close && event.sub_code != 1) {
     // The close event goes to the level that closes.
     const cell_callback callback = sheet_levels[sheet_level].callback;
     --sheet_level;
+    if (ccl_dialog_mode < -2) {
+      ++ccl_dialog_mode;
+    } else if (ccl_dialog_mode < 0) {
+      // The level of a command's dialog form: OK runs the command.
+      if (event.sub_code == 0) run_dialog_form_command();
+      ccl_dialog_mode = 0;
+    }
     return call_callback(callback, event);
   }
   return call_callback(sheet_levels[sheet_level].callback, event);

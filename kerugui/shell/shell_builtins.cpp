@@ -202,4 +202,5 @@ void register_shell_builtins() {
   ccl_builtin_table[slot_about] = about_window;
   register_window_placement_builtins();
   register_window_update_builtins();
+  register_ray_command_dialog();
 }

@@ -7,6 +7,8 @@ void register_shell_builtins();
 void register_window_placement_builtins();
 // Slots 22 and 23: a graphics window's redraw line set and run again, one window or all.
 void register_window_update_builtins();
+// Slot 89: the argument sheet of the ray, spot and drawing commands given in dialog form.
+void register_ray_command_dialog();
 
 // Runs a command line through the system shell with its output in "ExecShellCmd.txt" of
 // the private folder; waits up to seconds (0: not at all). 0 finished or not waited for,

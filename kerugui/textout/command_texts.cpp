@@ -54,10 +54,10 @@ int print_command_text(char key1, char key2, int linked) {
   return bit;
 }
 
-void print_level_menu_bar() {
-  if (sheet_level <= 0 || sheet_level > sheet_level_limit) return;
+int print_level_menu_bar() {
+  if (sheet_level <= 0 || sheet_level > sheet_level_limit) return 0;
   const sheet_level_record& level = sheet_levels[static_cast<std::size_t>(sheet_level)];
-  if (level.menu_item_count <= 0) return;
+  if (level.menu_item_count <= 0) return 0;
   print_command_text(']', '\\', 0);
   for (int i = 0; i < level.menu_item_count && i < sheet_menu_item_limit; ++i) {
     claim_output_line();
@@ -67,6 +67,7 @@ void print_level_menu_bar() {
     print_command_text(']', static_cast<char>(i), 0);
   }
   flush_output_line();
+  return 0;
 }
 
 void set_spreadsheet_title(int topic, int title) {

@@ -169,8 +169,8 @@ void clear_message_cache();
 // The record's link bit (128 or 0).
 int print_command_text(char key1, char key2, int linked);
 // The button line of the open spreadsheet level: its header text, then per menu item a
-// push-button field with the item's message and the text after it.
-void print_level_menu_bar();
+// push-button field with the item's message and the text after it; 0.
+int print_level_menu_bar();
 // The spreadsheet's help topic: -1 until the open level sets a title, 8191 no help, 0 the
 // default help, n > 0 topic n.
 extern int sheet_help_topic;
@@ -194,6 +194,10 @@ void submit_command_line(const char* text);
 // The running command (ccl_command with its arguments, omitted ones left out) as a line,
 // and that line submitted as the one the history keeps, in place of the line typed.
 std::string compose_command_text();
+// The same from argument `first` on, reals in full precision with format_number kind
+// `kind`: arguments whose origin is negative are left out, a required choice is written as
+// its item's key, and an argument asked for without prompt (style 2, no choices) ends it.
+std::string compose_command_text_for(int first, int kind);
 void submit_current_command();
 // The submitted line, echoed above the first output of its run.
 const char* pending_command_text();

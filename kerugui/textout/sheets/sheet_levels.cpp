@@ -5,6 +5,8 @@
 #include "textout/sheets/sheet_mouse.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include "ccl/call_machinery.h"
 #include "textout/sheets/sheet_cells.h"
@@ -16,6 +18,7 @@ cell_event_record cell_event;
 std::array<char, 160> entered_text{};
 int cell_callback_running = 0;
 sheet_shell_hooks sheet_hooks;
+level_saved_arguments level_saved_args;
 
 namespace {
 
@@ -25,10 +28,44 @@ sheet_level_record& prepared() { return sheet_levels[std::min(sheet_level + 1, s
 
 int confirm_228() { return msg_confirm(msg_continue); }
 
+// The running command's arguments copied for a level of its dialog form: a text into its
+// own buffer (cut to 255 characters), everything else as it stands.
+void save_dialog_arguments() {
+  level_saved_arguments& saved = level_saved_args;
+  saved.records = {};
+  const int count = std::clamp(ccl_nargs, 0, saved_argument_limit);
+  for (int k = 0; k < count; ++k) {
+    const ccl_value* v = ccl_args ? ccl_args[k] : nullptr;
+    if (!v) continue;
+    ccl_value& copy = saved.records[static_cast<std::size_t>(k)];
+    copy = *v;
+    if (v->type == ccl_type_char && v->dim1 != 0 && v->dim2 == 0) {
+      auto& text = saved.texts[static_cast<std::size_t>(k)];
+      std::snprintf(text.data(), text.size(), "%s", v->value.p ? static_cast<const char*>(v->value.p) : "");
+      copy.value.p = text.data();
+      copy.dim1 = static_cast<int16_t>(std::strlen(text.data()) + 1);
+    }
+  }
+  saved.command = ccl_command;
+  saved.count = count;
+}
+
 }  // namespace
 
 void push_sheet_level(cell_callback callback, int rows, int mode) {
   if (sheet_level >= sheet_level_limit) return;
+  if (sheet_level == 0) {
+    for (int k = 0; k < saved_argument_limit; ++k) {
+      level_saved_args.pointers[static_cast<std::size_t>(k)] = &level_saved_args.records[static_cast<std::size_t>(k)];
+    }
+  }
+  // The dialog form of a command is its level: the argument sheet edits the saved copies.
+  if (ccl_dialog_mode == -1) {
+    save_dialog_arguments();
+    ccl_dialog_mode = -2;
+  } else if (ccl_dialog_mode < -1) {
+    --ccl_dialog_mode;
+  }
   sheet_level_record& next = sheet_levels[sheet_level + 1];
   // The menu arrays keep what they held; only their count starts again.
   next.rows_shown = rows;
@@ -72,7 +109,15 @@ void request_level_action_109() {
   if (sheet_hooks.request_pending_action) sheet_hooks.request_pending_action(pending_redraw_level);
 }
 
+void recall_saved_arguments() {
+  ccl_args = level_saved_args.pointers.data();
+  if (ccl_dialog_mode >= 0) return;
+  ccl_command = level_saved_args.command;
+  ccl_nargs = level_saved_args.count;
+}
+
 void reset_sheet_levels() {
+  level_saved_args = {};
   sheet_levels = {};
   sheet_level = 0;
   cell_event = {};

@@ -63,6 +63,21 @@ extern std::array<char, 160> entered_text;
 // 1 while a cell callback runs: events meanwhile are dropped.
 extern int cell_callback_running;
 
+// The arguments of the command whose level was opened from its dialog form: copies that
+// outlive the command's own argument records, which the level's cells then edit.
+constexpr int saved_argument_limit = 24;
+struct level_saved_arguments {
+  std::array<ccl_value, saved_argument_limit> records{};
+  std::array<ccl_value*, saved_argument_limit> pointers{};
+  std::array<std::array<char, 256>, saved_argument_limit> texts{};
+  int command = -1;
+  int count = 0;
+};
+extern level_saved_arguments level_saved_args;
+// The saved arguments become the run time's argument array; while a dialog form runs
+// (ccl_dialog_mode below 0) also its command and argument count.
+void recall_saved_arguments();
+
 // What the levels need of the shell: queueing a pending action for the main loop.
 struct sheet_shell_hooks {
   void (*request_pending_action)(int code) = nullptr;
@@ -83,7 +98,10 @@ constexpr int pending_redraw_level = 109;
 constexpr int pending_goto_field = 112;
 
 // Prepares the next level with its callback, window rows and mode and asks the main loop
-// to open it after the command; a request beyond 16 levels is dropped.
+// to open it after the command; a request beyond 16 levels is dropped. Called from a
+// command's dialog form (ccl_dialog_mode -1), it first saves the command and its arguments
+// for the level's cells and marks the dialog form as open (-2); a level pushed above such
+// a level lowers the mode once more.
 void push_sheet_level(cell_callback callback, int rows, int mode);
 // The menu items of the level being prepared: pairs of message number and field code.
 void set_level_menu_items(int n, const int* pairs);
