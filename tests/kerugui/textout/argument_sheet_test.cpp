@@ -161,8 +161,15 @@ TEST_F(argument_sheet, RealsTextsAndCharacters) {
 TEST_F(argument_sheet, TheComposedCommandLeavesHiddenArgumentsOutAndNamesChoices) {
   seven_arguments(false);
   sheet();
-  const std::string line = compose_command_text_for(0, 4);
+  std::string line = compose_command_text_for(0, 4);
   EXPECT_EQ(line.substr(line.find(' ')), " 40 m 43 45");
+  // A text reads back as written: its quotes and backslashes are escaped.
+  char text[] = "a\"b\\c";
+  values[3].type = ccl_type_char;
+  values[3].dim1 = static_cast<int16_t>(std::strlen(text) + 1);
+  values[3].value.p = text;
+  line = compose_command_text_for(0, 4);
+  EXPECT_EQ(line.substr(line.find(' ')), " 40 m \"a\\\"b\\\\c\" 45");
 }
 
 TEST_F(argument_sheet, FindChoiceByNumberTextAndKey) {
