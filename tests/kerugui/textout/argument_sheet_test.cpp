@@ -172,6 +172,42 @@ TEST_F(argument_sheet, TheComposedCommandLeavesHiddenArgumentsOutAndNamesChoices
   EXPECT_EQ(line.substr(line.find(' ')), " 40 m \"a\\\"b\\\\c\" 45");
 }
 
+TEST_F(argument_sheet, ALevelOfADialogFormKeepsCopiesOfTheArguments) {
+  static int requested = 0;
+  sheet_hooks.request_pending_action = [](int code) { requested = code; };
+  char text[] = "lens.len";
+  values[2].type = ccl_type_char;
+  values[2].dim1 = 9;
+  values[2].value.p = text;
+  values[0].type = ccl_type_int;
+  values[0].value.i = 12;
+  ccl_dialog_mode = -1;
+  push_sheet_level([](cell_event_record&) { return 0; }, 7, 0);
+  EXPECT_EQ(ccl_dialog_mode, -2);
+  EXPECT_EQ(requested, 108);
+  text[0] = 'X';  // the command's own records go when it returns
+  values[0].value.i = 0;
+  ccl_args = nullptr;
+  ccl_dialog_mode = -2;
+  recall_saved_arguments();
+  EXPECT_EQ(ccl_command, command);
+  EXPECT_EQ(ccl_nargs, 7);
+  EXPECT_EQ(ccl_args[0]->value.i, 12);
+  EXPECT_STREQ(static_cast<const char*>(ccl_args[2]->value.p), "lens.len");
+  EXPECT_EQ(ccl_args[2]->dim1, 9);
+  // A level above it is one more level of the dialog form.
+  sheet_level = 1;
+  push_sheet_level([](cell_event_record&) { return 0; }, 7, 0);
+  EXPECT_EQ(ccl_dialog_mode, -3);
+  // With every level in use the request is dropped, and the dialog form does not stay open.
+  requested = 0;
+  sheet_level = sheet_level_limit;
+  ccl_dialog_mode = -1;
+  push_sheet_level([](cell_event_record&) { return 0; }, 7, 0);
+  EXPECT_EQ(requested, 0);
+  EXPECT_EQ(ccl_dialog_mode, 0);
+}
+
 TEST_F(argument_sheet, FindChoiceByNumberTextAndKey) {
   ccl_list[0] = {"{a}abc", nullptr, 0};
   ccl_list[1] = {"{b}two", "\x01\x03" "12", 0};
