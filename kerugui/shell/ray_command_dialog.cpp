@@ -159,7 +159,8 @@ int ray_cmd_dialog() {
     ccl_args = args;
     ccl_nargs = count;
     ccl_command = command;
-    if (status == ccl_status_cancel) return ccl_status_cancel;
+    // A save that failed keeps the changes unsaved just as a cancelled question does.
+    if (status == ccl_status_cancel || status == ccl_status_prepared) return status;
   }
   const int rows = std::max(ccl_ctable_entry(command), 0);
   push_sheet_level(ray_cmd_dialog_callback, rows, 0);

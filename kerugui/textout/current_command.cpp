@@ -22,6 +22,17 @@ bool is_identifier(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
+// A text in double quotes, its quotes and backslashes escaped, so that the line reads back
+// as the same text.
+std::string quoted(const char* text) {
+  std::string out = "\"";
+  for (const char* p = text ? text : ""; *p; ++p) {
+    if (*p == '"' || *p == '\\') out += '\\';
+    out += *p;
+  }
+  return out + "\"";
+}
+
 // A required choice written as the key of its item (its name when it has none); false when
 // the argument is left out (the "@" head of a list).
 bool choice_text(int n, const ccl_value& v, std::string& out) {
@@ -38,7 +49,7 @@ bool choice_text(int n, const ccl_value& v, std::string& out) {
   }
   for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (k == 0 && ccl_list_count >= 2 && !key.empty() && key[0] == '@') return false;
-  out = is_identifier(key) ? key : "\"" + key + "\"";
+  out = is_identifier(key) ? key : quoted(key.c_str());
   return true;
 }
 
@@ -50,7 +61,7 @@ std::string argument_text(const ccl_value& v, int kind) {
       return format_number(v.value.d, style_full_precision, kind);
     case ccl_type_char:
       if (v.dim1 == 0) return std::to_string(static_cast<signed char>(v.value.c));
-      return v.value.p ? "\"" + std::string(static_cast<const char*>(v.value.p)) + "\"" : std::string("\"\"");
+      return quoted(static_cast<const char*>(v.value.p));
     default:
       return {};
   }

@@ -53,7 +53,11 @@ void save_dialog_arguments() {
 }  // namespace
 
 void push_sheet_level(cell_callback callback, int rows, int mode) {
-  if (sheet_level >= sheet_level_limit) return;
+  if (sheet_level >= sheet_level_limit) {
+    // The dialog form that asked for the level cannot open: the run time leaves its mode.
+    if (ccl_dialog_mode == -1) ccl_dialog_mode = 0;
+    return;
+  }
   if (sheet_level == 0) {
     for (int k = 0; k < saved_argument_limit; ++k) {
       level_saved_args.pointers[static_cast<std::size_t>(k)] = &level_saved_args.records[static_cast<std::size_t>(k)];

@@ -161,8 +161,51 @@ TEST_F(argument_sheet, RealsTextsAndCharacters) {
 TEST_F(argument_sheet, TheComposedCommandLeavesHiddenArgumentsOutAndNamesChoices) {
   seven_arguments(false);
   sheet();
-  const std::string line = compose_command_text_for(0, 4);
+  std::string line = compose_command_text_for(0, 4);
   EXPECT_EQ(line.substr(line.find(' ')), " 40 m 43 45");
+  // A text reads back as written: its quotes and backslashes are escaped.
+  char text[] = "a\"b\\c";
+  values[3].type = ccl_type_char;
+  values[3].dim1 = static_cast<int16_t>(std::strlen(text) + 1);
+  values[3].value.p = text;
+  line = compose_command_text_for(0, 4);
+  EXPECT_EQ(line.substr(line.find(' ')), " 40 m \"a\\\"b\\\\c\" 45");
+}
+
+TEST_F(argument_sheet, ALevelOfADialogFormKeepsCopiesOfTheArguments) {
+  static int requested = 0;
+  sheet_hooks.request_pending_action = [](int code) { requested = code; };
+  char text[] = "lens.len";
+  values[2].type = ccl_type_char;
+  values[2].dim1 = 9;
+  values[2].value.p = text;
+  values[0].type = ccl_type_int;
+  values[0].value.i = 12;
+  ccl_dialog_mode = -1;
+  push_sheet_level([](cell_event_record&) { return 0; }, 7, 0);
+  EXPECT_EQ(ccl_dialog_mode, -2);
+  EXPECT_EQ(requested, 108);
+  text[0] = 'X';  // the command's own records go when it returns
+  values[0].value.i = 0;
+  ccl_args = nullptr;
+  ccl_dialog_mode = -2;
+  recall_saved_arguments();
+  EXPECT_EQ(ccl_command, command);
+  EXPECT_EQ(ccl_nargs, 7);
+  EXPECT_EQ(ccl_args[0]->value.i, 12);
+  EXPECT_STREQ(static_cast<const char*>(ccl_args[2]->value.p), "lens.len");
+  EXPECT_EQ(ccl_args[2]->dim1, 9);
+  // A level above it is one more level of the dialog form.
+  sheet_level = 1;
+  push_sheet_level([](cell_event_record&) { return 0; }, 7, 0);
+  EXPECT_EQ(ccl_dialog_mode, -3);
+  // With every level in use the request is dropped, and the dialog form does not stay open.
+  requested = 0;
+  sheet_level = sheet_level_limit;
+  ccl_dialog_mode = -1;
+  push_sheet_level([](cell_event_record&) { return 0; }, 7, 0);
+  EXPECT_EQ(requested, 0);
+  EXPECT_EQ(ccl_dialog_mode, 0);
 }
 
 TEST_F(argument_sheet, FindChoiceByNumberTextAndKey) {
