@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lens/lens_globals.h"
+#include "lens/lens_services.h"
 #include "lens_entry_fixture.h"
 #include "paraxial/paraxial.h"
 #include "seidel_reference.h"
@@ -98,12 +99,34 @@ TEST_F(paraxial_trace_test, x_section_of_a_round_lens_repeats_the_y_section_scal
   paraxial_trace_state.axial_start_factor = 1;
 }
 
-TEST_F(paraxial_trace_test, lagrange_invariant_holds_in_image_space) {
-  singlet(5);
-  const paraxial_trace_record& st = trace(0);
-  const double n = 1.0;
-  EXPECT_NEAR(n * (st.ubar * st.y - st.u * st.ybar), st.lagrange_invariant, 1e-12);
-  EXPECT_NEAR(st.lagrange_invariant, 5 * five_degrees, 1e-12);
+// Every number the ray listing prints, at full precision.
+std::vector<double> listed_numbers;
+void keep_number(double v) { listed_numbers.push_back(v); }
+
+TEST_F(paraxial_trace_test, lagrange_invariant_is_the_same_at_every_surface_of_the_ray_listing) {
+  // The singlet behind a plane stop 10 in front of it: the chief ray crosses the axis at
+  // the stop, the marginal ray does not, and the invariant mixes both at each surface.
+  type({"LEN NEW \"stop\"", "EBR 5", "ANG 5", "NXT", "TH 10", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT",
+        "RD -50", "TH 40", "PY 0", "END 4"});
+  const auto saved = lens_services.print_number;
+  lens_services.print_number = keep_number;
+  listed_numbers.clear();
+  paraxial_trace_state.listing_kind = 1;
+  paraxial_trace_state.print_enabled = 1;
+  paraxial_trace_state.print_first_surface = 1;
+  paraxial_trace_state.print_last_surface = image_surface;
+  paraxial_trace_state.trace_wavelength = current_wavelength;
+  paraxial_trace(false);
+  lens_services.print_number = saved;
+  // Rows of PY PU PI PYC PUC PIC with the slopes after the surface: n' (PUC PY - PU PYC).
+  const double index_after[] = {1.0, 1.5, 1.0, 1.0};
+  ASSERT_EQ(listed_numbers.size(), 6u * 4);
+  const double h = 5 * five_degrees;  // n u-bar y at the stop: the field angle times the beam
+  for (int s = 0; s < 4; ++s) {
+    const double* row = &listed_numbers[6 * s];
+    EXPECT_NEAR(index_after[s] * (row[4] * row[0] - row[1] * row[3]), h, 1e-12) << "surface " << s + 1;
+  }
+  EXPECT_NEAR(paraxial_trace_state.lagrange_invariant, h, 1e-12);
 }
 
 TEST_F(paraxial_trace_test, moved_stop_obeys_the_stop_shift_equations) {
