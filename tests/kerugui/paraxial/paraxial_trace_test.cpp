@@ -84,6 +84,31 @@ TEST_F(paraxial_trace_test, surface_terms_are_minus_the_textbook_seidel_terms) {
   EXPECT_NEAR(st.aberration_scale * st.sums.sa, ref.total[0] / (2 * ref.u_image), 1e-12);
 }
 
+TEST_F(paraxial_trace_test, colour_terms_are_minus_the_textbook_c1_and_c2) {
+  // Index 1.5 at the first wavelength, 1.51 at the second and 1.49 at the third: the glass
+  // disperses by n2 - n1 = 0.01 and n2 - n3 = 0.02.
+  type({"LEN NEW \"singlet\"", "EBR 5", "ANG 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.51 1.49", "NXT", "RD -50",
+        "TH 40", "PY 0", "END 3"});
+  ASSERT_EQ(num_wavelengths, 3);
+  const paraxial_trace_record& st = trace(2);
+  // Surface terms: the last surface's are kept, the first's are the sums less those.
+  const double* last = st.surface.colour;
+  const double first[4] = {st.colour_sums[0] - last[0], st.colour_sums[1] - last[1], st.colour_sums[2] - last[2],
+                           st.colour_sums[3] - last[3]};
+  const double* terms[2] = {first, last};
+  for (int pair = 0; pair < 2; ++pair) {
+    const double dn = pair == 0 ? 0.01 : 0.02;  // 2-1, then 2-3
+    const seidel_result ref =
+        seidel_sums({{1 / 50.0, 5, 1.5, dn}, {-1 / 50.0, surface(2).TH, 1.0, 0}}, 5, five_degrees, 0);
+    for (int s = 0; s < 2; ++s) {
+      EXPECT_NEAR(terms[s][pair], -ref.C[0][s], 1e-12) << "axial, pair " << pair << ", surface " << s + 1;
+      EXPECT_NEAR(terms[s][pair + 2], -ref.C[1][s], 1e-12) << "lateral, pair " << pair << ", surface " << s + 1;
+    }
+    // The singlet is not achromatic: both colours are there.
+    EXPECT_GT(std::fabs(ref.C[0][0] + ref.C[0][1]), 1e-4);
+  }
+}
+
 TEST_F(paraxial_trace_test, x_section_of_a_round_lens_repeats_the_y_section_scaled_by_its_factors) {
   singlet(5);
   const paraxial_trace_record y = trace(3);
