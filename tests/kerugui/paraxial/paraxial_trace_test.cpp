@@ -204,6 +204,35 @@ TEST_F(paraxial_trace_test, lens_without_field_keeps_fifth_order_finite) {
   EXPECT_EQ(st.fifth.sum_C13, 0.0);
 }
 
+TEST_F(paraxial_trace_test, axial_gradient_gap_to_the_image_takes_the_image_thickness_once) {
+  // A block whose index grows along the axis, n(z) = 1.6 + 0.02 z, 10 long, with the image
+  // plane 3 behind its end (the image surface's thickness, in the same medium). The chief
+  // ray enters at the stop on the front face with n u = tan 5 deg and keeps n u on its way,
+  // so at the image plane it stands tan 5 deg times the integral of dz / n(z) over 0..13
+  // (Simpson's rule) from the axis; the thickness taken twice would integrate to 16.
+  type({"LEN NEW \"block\"", "EBR 5", "ANG 5", "NXT", "TH 10", "GLA N16 1.6 1.6 1.6", "NXT", "TH 3", "END 2"});
+  double none[3] = {0, 0, 0}, linear[3] = {0.02, 0.02, 0.02};
+  grin_record block{};
+  block.kind = 1;
+  block.coefficients[0] = none;
+  block.coefficients[4] = linear;
+  surface(1).grin_record = &block;
+  const paraxial_trace_record& st = trace(0);
+  surface(1).grin_record = nullptr;
+  const auto path = [](double length) {
+    const int steps = 1000;
+    double sum = 0;
+    for (int i = 0; i <= steps; ++i) {
+      const double weight = i == 0 || i == steps ? 1 : (i % 2 ? 4 : 2);
+      sum += weight / (1.6 + 0.02 * length * i / steps);
+    }
+    return sum * length / steps / 3;
+  };
+  EXPECT_NEAR(st.ybar, five_degrees * path(13), 1e-9);
+  EXPECT_GT(std::fabs(five_degrees * (path(16) - path(13))), 1e-3);
+  EXPECT_NEAR(st.ubar, five_degrees / (1.6 + 0.02 * 13), 1e-12);
+}
+
 TEST_F(paraxial_trace_test, concave_mirror_focuses_at_half_its_radius) {
   type({"LEN NEW \"mirror\"", "EBR 5", "ANG 1", "NXT", "RD -100", "TH -40", "RFL", "PY 0", "END 2"});
   const paraxial_trace_record& st = trace(3);
