@@ -290,16 +290,18 @@ int astigmatic_beam_command() {
   while (chief.surface < image_surface && chief.error == 0 && !neighbour_failed()) {
     const int from = chief.surface;
     const bool medium = chief.grin_state >= 1;
-    if (medium) {
-      if (!cross_medium(rays, steps)) {
-        lens_services.msg_print(msg_uneven_steps, {from});
-        lens_services.print_newline();
-        break;
-      }
-    } else {
+    bool even = true;
+    if (medium)
+      even = cross_medium(rays, steps);
+    else
       for (ray_record& r : rays) step_ray_surface(r);
-    }
+    // A ray that failed in the medium is reported as a failure, not as uneven steps.
     if (chief.error != 0 || neighbour_failed()) break;
+    if (!even) {
+      lens_services.msg_print(msg_uneven_steps, {from});
+      lens_services.print_newline();
+      break;
+    }
     if (medium) evaluate_steps(out, steps, from);
     // The row of a surface that opens a gradient medium is the medium's first row: it is
     // printed wherever the range lies.
