@@ -23,6 +23,7 @@ namespace {
 
 constexpr int msg_title = -2116, msg_wavelength = -2108, msg_m_squared = -2157, msg_columns = -2119,
               msg_waist_columns = -2120, msg_no_waist = -2121, msg_infinity = -2159;
+constexpr int msg_uneven_steps = -2126;
 constexpr int status_zero_radius = -2118, status_no_ray_spacing = -2117;
 
 // An object at infinity is traced from a finite object point on the same field angle; the
@@ -122,21 +123,27 @@ struct listing {
   double m_squared;
 };
 
-// The beam at the surface the nine rays stand at; returns the chief-frame status.
-int evaluate_surface(const listing& out, ray_record rays[9]) {
+// Where a listing row stands: its label and whether it is printed; a surface row may
+// start an element's block, a row of a step inside a gradient medium never does.
+struct row_place {
+  int label;
+  bool print;
+  bool surface;
+};
+
+// The beam at the point the nine rays stand at; returns the chief-frame status.
+int evaluate_point(const listing& out, ray_record rays[9], row_place at) {
   ray_record& chief = rays[0];
   const ray_record* const neighbours[8] = {&rays[1], &rays[2], &rays[3], &rays[4],
                                            &rays[5], &rays[6], &rays[7], &rays[8]};
   astig_beam_record& w = astig_beam_work;
   const double n = index_at_ray(chief);
-  const int s = chief.surface;
-  const bool print = s >= out.range.first && s <= out.range.last;
   beam_transfer_matrix(0, n, chief, neighbours, w.transfer_matrix);
   surface_frame_values sv = evaluate_beam_surface_frame(n, out.m_squared);
   if (std::fabs(sv.psi) < 0.25) sv.psi = 0;
-  if (print) {
-    if (starts_element(s)) lens_services.print_newline();
-    lens_services.print_formatted("%3d   ", s);
+  if (at.print) {
+    if (at.surface && starts_element(at.label)) lens_services.print_newline();
+    lens_services.print_formatted("%3d   ", at.label);
     print_real_field(sv.w_y);
     print_real_field(sv.w_x);
     print_real_field(sv.psi);
@@ -146,7 +153,7 @@ int evaluate_surface(const listing& out, ray_record rays[9]) {
   chief_frame_values cv;
   const int status = evaluate_beam_chief_frame(n, out.m_squared, cv);
   if (std::fabs(cv.phi) < 0.25) cv.phi = 0;
-  if (print) {
+  if (at.print) {
     print_real_field(cv.R_y);
     print_real_field(cv.R_x);
     print_real_line(cv.phi);
@@ -161,6 +168,34 @@ int evaluate_surface(const listing& out, ray_record rays[9]) {
   }
   std::copy(&w.transfer_matrix[0][0], &w.transfer_matrix[0][0] + 16, &w.prev_chief_matrix[0][0]);
   return status;
+}
+
+// The nine rays through one gradient medium, each with the states it passes at every full
+// step; false when they do not all take the same number of steps, so that step k of the
+// chief ray has no counterpart among its neighbours.
+using medium_steps = std::array<std::vector<ray_record>, 9>;
+bool cross_medium(ray_record rays[9], medium_steps& steps) {
+  for (int k = 0; k < 9; ++k) {
+    steps[k].clear();
+    grin_step_log = &steps[k];
+    step_ray_surface(rays[k]);
+  }
+  grin_step_log = nullptr;
+  return std::all_of(steps.begin() + 1, steps.end(),
+                     [&steps](const std::vector<ray_record>& s) { return s.size() == steps[0].size(); });
+}
+
+// The rows of the steps inside a medium entered at surface `entry`, labelled by the entry
+// surface plus the step's number. Inside the medium there is no surface to fall on: the
+// footprint row gives the beam's cross-section.
+void evaluate_steps(const listing& out, const medium_steps& steps, int entry) {
+  for (std::size_t j = 0; j < steps[0].size(); ++j) {
+    ray_record at[9];
+    for (int k = 0; k < 9; ++k) at[k] = steps[k][j];
+    std::copy(at[0].dir, at[0].dir + 3, at[0].normal);
+    at[0].normal_len2 = 1.0;
+    evaluate_point(out, at, {entry + static_cast<int>(j) + 1, cond_gprt != 0, false});
+  }
 }
 
 void identity(beam_matrix& m) {
@@ -251,10 +286,28 @@ int astigmatic_beam_command() {
   const auto neighbour_failed = [&rays] {
     return std::any_of(rays + 1, rays + 9, [](const ray_record& r) { return r.error != 0; });
   };
+  medium_steps steps;
   while (chief.surface < image_surface && chief.error == 0 && !neighbour_failed()) {
-    for (ray_record& r : rays) step_ray_surface(r);
+    const int from = chief.surface;
+    const bool medium = chief.grin_state >= 1;
+    bool even = true;
+    if (medium)
+      even = cross_medium(rays, steps);
+    else
+      for (ray_record& r : rays) step_ray_surface(r);
+    // A ray that failed in the medium is reported as a failure, not as uneven steps.
     if (chief.error != 0 || neighbour_failed()) break;
-    status = evaluate_surface(out, rays);
+    if (!even) {
+      lens_services.msg_print(msg_uneven_steps, {from});
+      lens_services.print_newline();
+      break;
+    }
+    if (medium) evaluate_steps(out, steps, from);
+    // The row of a surface that opens a gradient medium is the medium's first row: it is
+    // printed wherever the range lies.
+    const int s = chief.surface;
+    const bool opens_medium = chief.grin_state >= 1;
+    status = evaluate_point(out, rays, {s, (s >= out.range.first && s <= out.range.last) || opens_medium, true});
   }
   if (chief.error != 0) report_chief_failure(chief);
   return status;

@@ -32,8 +32,8 @@ constexpr int msg_image_distance = -2146, msg_to_rear_principal = -2151, msg_len
 constexpr int msg_total_track = -2095, msg_magnification = -2093, msg_to_image = -2091;
 constexpr int msg_pupils = -2147, msg_ep_radius = -2096, msg_ep_distance = -2097, msg_xp_radius = -2098;
 constexpr int msg_to_exit_pupil = -2099, msg_invariant = -2144, msg_petzval = -2032, msg_focal_length = -2101;
-constexpr int msg_spot_settings = -2183, msg_pupil_sampling = -2174, msg_apodization = -2175, msg_apod_uniform = -2176;
-constexpr int msg_apod_gaussian = -2177, msg_apod_none = -2178, msg_gaussian_x = -2179, msg_gaussian_y = -2180;
+constexpr int msg_spot_settings = -2183, msg_pupil_sampling = -2174, msg_apodization = -2175, msg_apod_radii = -2176;
+constexpr int msg_apod_aperture = -2177, msg_apod_none = -2178, msg_apod_na_x = -2179, msg_apod_na_y = -2180;
 constexpr int msg_apod_size_x = -2181, msg_apod_size_y = -2182;
 
 // Heights and angles of the two rays of the system matrix at the last surface.
@@ -98,11 +98,12 @@ void print_spot_settings(const spot_settings_record& spot) {
   field(msg_pupil_sampling, false, spot.grid_divisions);
   lens_services.msg_print(msg_apodization);
   marker(false);
-  lens_services.msg_print(spot.apod_kind == 1 ? msg_apod_uniform : spot.apod_kind == 2 ? msg_apod_gaussian : msg_apod_none);
+  // Kind 1 gives the Gaussian's radii in lens units, kind 2 as object-space apertures.
+  lens_services.msg_print(spot.apod_kind == 1 ? msg_apod_radii : spot.apod_kind == 2 ? msg_apod_aperture : msg_apod_none);
   lens_services.print_newline();
-  const bool gaussian = spot.apod_kind == 2;
-  field(gaussian ? msg_gaussian_x : msg_apod_size_x, false, spot.apod_size_x);
-  line(gaussian ? msg_gaussian_y : msg_apod_size_y, false, spot.apod_size_y);
+  const bool apertures = spot.apod_kind == 2;
+  field(apertures ? msg_apod_na_x : msg_apod_size_x, false, spot.apod_size_x);
+  line(apertures ? msg_apod_na_y : msg_apod_size_y, false, spot.apod_size_y);
 }
 
 }  // namespace

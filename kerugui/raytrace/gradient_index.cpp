@@ -8,6 +8,7 @@ using ray_detail::dot3;
 using ray_detail::index_at;
 
 std::vector<std::array<double, 3>> grin_path_points;
+std::vector<ray_record>* grin_step_log = nullptr;
 
 namespace {
 
@@ -407,6 +408,14 @@ void record_point(ray_record& ray, const double r[3]) {
   ray.result[3] = static_cast<double>(c);
 }
 
+void log_step(const ray_record& ray, const double r[3], const double t[3]) {
+  ray_record& at = grin_step_log->emplace_back(ray);
+  for (int i = 0; i < 3; ++i) {
+    at.pos[i] = r[i];
+    at.dir[i] = t[i] / ray.grin_index;
+  }
+}
+
 // The medium's own apertures (GRCK): false when the point lies outside them.
 bool inside_medium_apertures(const surface_record& g, double x, double y) {
   if (g.ap_check && x * x + y * y > g.AP * g.AP) return false;
@@ -476,6 +485,7 @@ void trace_grin_medium(const surface_record& s, ray_record& ray) {
       } else {
         previous = land.dist;
         if (ray.mode == 3) record_point(ray, r);
+        if (grin_step_log != nullptr) log_step(ray, r, t);
         if (ray.check_apertures && cond_grck && !inside_medium_apertures(g, r[0], r[1])) {
           ray.error = ray_outside_aperture;
           if (ray.mode == 3) ray.result[3] -= 1.0;

@@ -101,6 +101,10 @@ extern std::vector<std::int16_t> surface_sequence;
 extern double saved_grin_index;
 // Points of the last drawing ray (mode 3) inside a gradient medium, in the medium's frame.
 extern std::vector<std::array<double, 3>> grin_path_points;
+// While set, the trace through a gradient medium appends the ray as it stands after each
+// full step inside it (point and direction in the medium's frame, and grin_index); the
+// steps that close in on the next surface are not kept.
+extern std::vector<ray_record>* grin_step_log;
 
 // Where mode-1 failure messages go: message number and surface number. Text output
 // installs its message printer; until then the messages go nowhere.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lens/lens_globals.h"
+#include "lens/lens_services.h"
 #include "lens_entry_fixture.h"
 #include "paraxial/paraxial.h"
 #include "seidel_reference.h"
@@ -83,6 +84,31 @@ TEST_F(paraxial_trace_test, surface_terms_are_minus_the_textbook_seidel_terms) {
   EXPECT_NEAR(st.aberration_scale * st.sums.sa, ref.total[0] / (2 * ref.u_image), 1e-12);
 }
 
+TEST_F(paraxial_trace_test, colour_terms_are_minus_the_textbook_c1_and_c2) {
+  // Index 1.5 at the first wavelength, 1.51 at the second and 1.49 at the third: the glass
+  // disperses by n2 - n1 = 0.01 and n2 - n3 = 0.02.
+  type({"LEN NEW \"singlet\"", "EBR 5", "ANG 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.51 1.49", "NXT", "RD -50",
+        "TH 40", "PY 0", "END 3"});
+  ASSERT_EQ(num_wavelengths, 3);
+  const paraxial_trace_record& st = trace(2);
+  // Surface terms: the last surface's are kept, the first's are the sums less those.
+  const double* last = st.surface.colour;
+  const double first[4] = {st.colour_sums[0] - last[0], st.colour_sums[1] - last[1], st.colour_sums[2] - last[2],
+                           st.colour_sums[3] - last[3]};
+  const double* terms[2] = {first, last};
+  for (int pair = 0; pair < 2; ++pair) {
+    const double dn = pair == 0 ? 0.01 : 0.02;  // 2-1, then 2-3
+    const seidel_result ref =
+        seidel_sums({{1 / 50.0, 5, 1.5, dn}, {-1 / 50.0, surface(2).TH, 1.0, 0}}, 5, five_degrees, 0);
+    for (int s = 0; s < 2; ++s) {
+      EXPECT_NEAR(terms[s][pair], -ref.C[0][s], 1e-12) << "axial, pair " << pair << ", surface " << s + 1;
+      EXPECT_NEAR(terms[s][pair + 2], -ref.C[1][s], 1e-12) << "lateral, pair " << pair << ", surface " << s + 1;
+    }
+    // The singlet is not achromatic: both colours are there.
+    EXPECT_GT(std::fabs(ref.C[0][0] + ref.C[0][1]), 1e-4);
+  }
+}
+
 TEST_F(paraxial_trace_test, x_section_of_a_round_lens_repeats_the_y_section_scaled_by_its_factors) {
   singlet(5);
   const paraxial_trace_record y = trace(3);
@@ -98,12 +124,34 @@ TEST_F(paraxial_trace_test, x_section_of_a_round_lens_repeats_the_y_section_scal
   paraxial_trace_state.axial_start_factor = 1;
 }
 
-TEST_F(paraxial_trace_test, lagrange_invariant_holds_in_image_space) {
-  singlet(5);
-  const paraxial_trace_record& st = trace(0);
-  const double n = 1.0;
-  EXPECT_NEAR(n * (st.ubar * st.y - st.u * st.ybar), st.lagrange_invariant, 1e-12);
-  EXPECT_NEAR(st.lagrange_invariant, 5 * five_degrees, 1e-12);
+// Every number the ray listing prints, at full precision.
+std::vector<double> listed_numbers;
+void keep_number(double v) { listed_numbers.push_back(v); }
+
+TEST_F(paraxial_trace_test, lagrange_invariant_is_the_same_at_every_surface_of_the_ray_listing) {
+  // The singlet behind a plane stop 10 in front of it: the chief ray crosses the axis at
+  // the stop, the marginal ray does not, and the invariant mixes both at each surface.
+  type({"LEN NEW \"stop\"", "EBR 5", "ANG 5", "NXT", "TH 10", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT",
+        "RD -50", "TH 40", "PY 0", "END 4"});
+  const auto saved = lens_services.print_number;
+  lens_services.print_number = keep_number;
+  listed_numbers.clear();
+  paraxial_trace_state.listing_kind = 1;
+  paraxial_trace_state.print_enabled = 1;
+  paraxial_trace_state.print_first_surface = 1;
+  paraxial_trace_state.print_last_surface = image_surface;
+  paraxial_trace_state.trace_wavelength = current_wavelength;
+  paraxial_trace(false);
+  lens_services.print_number = saved;
+  // Rows of PY PU PI PYC PUC PIC with the slopes after the surface: n' (PUC PY - PU PYC).
+  const double index_after[] = {1.0, 1.5, 1.0, 1.0};
+  ASSERT_EQ(listed_numbers.size(), 6u * 4);
+  const double h = 5 * five_degrees;  // n u-bar y at the stop: the field angle times the beam
+  for (int s = 0; s < 4; ++s) {
+    const double* row = &listed_numbers[6 * s];
+    EXPECT_NEAR(index_after[s] * (row[4] * row[0] - row[1] * row[3]), h, 1e-12) << "surface " << s + 1;
+  }
+  EXPECT_NEAR(paraxial_trace_state.lagrange_invariant, h, 1e-12);
 }
 
 TEST_F(paraxial_trace_test, moved_stop_obeys_the_stop_shift_equations) {
@@ -154,6 +202,35 @@ TEST_F(paraxial_trace_test, lens_without_field_keeps_fifth_order_finite) {
   }
   EXPECT_TRUE(std::isfinite(st.fifth.sum_sigma13));
   EXPECT_EQ(st.fifth.sum_C13, 0.0);
+}
+
+TEST_F(paraxial_trace_test, axial_gradient_gap_to_the_image_takes_the_image_thickness_once) {
+  // A block whose index grows along the axis, n(z) = 1.6 + 0.02 z, 10 long, with the image
+  // plane 3 behind its end (the image surface's thickness, in the same medium). The chief
+  // ray enters at the stop on the front face with n u = tan 5 deg and keeps n u on its way,
+  // so at the image plane it stands tan 5 deg times the integral of dz / n(z) over 0..13
+  // (Simpson's rule) from the axis; the thickness taken twice would integrate to 16.
+  type({"LEN NEW \"block\"", "EBR 5", "ANG 5", "NXT", "TH 10", "GLA N16 1.6 1.6 1.6", "NXT", "TH 3", "END 2"});
+  double none[3] = {0, 0, 0}, linear[3] = {0.02, 0.02, 0.02};
+  grin_record block{};
+  block.kind = 1;
+  block.coefficients[0] = none;
+  block.coefficients[4] = linear;
+  surface(1).grin_record = &block;
+  const paraxial_trace_record& st = trace(0);
+  surface(1).grin_record = nullptr;
+  const auto path = [](double length) {
+    const int steps = 1000;
+    double sum = 0;
+    for (int i = 0; i <= steps; ++i) {
+      const double weight = i == 0 || i == steps ? 1 : (i % 2 ? 4 : 2);
+      sum += weight / (1.6 + 0.02 * length * i / steps);
+    }
+    return sum * length / steps / 3;
+  };
+  EXPECT_NEAR(st.ybar, five_degrees * path(13), 1e-9);
+  EXPECT_GT(std::fabs(five_degrees * (path(16) - path(13))), 1e-3);
+  EXPECT_NEAR(st.ubar, five_degrees / (1.6 + 0.02 * 13), 1e-12);
 }
 
 TEST_F(paraxial_trace_test, concave_mirror_focuses_at_half_its_radius) {

@@ -85,7 +85,22 @@ def singlet():
     print("  at the image surface 40 on: w, w0, z, R = %.6f %.6f %.5f %.5f" % from_q(q))
 
 
+def slider_two_solutions(x):
+    """Beam radius 0.2 and waist 0.1 given at the ideal lens f 100: the waist 92.61 after
+    it (first solution) or before it (second); the radii of both x after the lens."""
+    w0, w = 0.1, 0.2
+    zr = math.pi * w0 * w0 / LAMBDA
+    z = zr * math.sqrt((w / w0) ** 2 - 1)
+    radii = []
+    for sign in (1, -1):
+        q = 1 / (1 / q_of_waist(w0, sign * z) - 1 / 100.0)
+        radii.append(from_q(q + x)[0])
+    print("two solutions through f 100, %g after the lens: r1 %.4f r2 %.4f" % (x, radii[0], radii[1]))
+
+
 if __name__ == "__main__":
     completion_cases()
     ideal_lens()
     singlet()
+    for x in (0.0, 6.0):
+        slider_two_solutions(x)
