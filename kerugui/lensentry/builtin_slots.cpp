@@ -38,7 +38,7 @@ void register_lensentry_builtins() {
       {65, &glass_catalog_list},         {66, &glass_option_list},          {68, &object_curvature_option_list},
       {69, &thickness_solve_option_list}, {76, &image_curvature_option_list}, {77, &object_glass_option_list},
       {78, &object_thickness_option_list}, {83, &glass_catalog_list3},      {85, &thickness_option_list},
-      {166, &apply_cell_option_command},
+      {84, &special_data_option_list},   {166, &apply_cell_option_command}, {167, &open_special_data_sheet_command},
       {101, &open_lens_spreadsheet_cmd},  {106, &refresh_lens_spreadsheet},  {120, &surface_listing_command}, {121, &wavelength_command},      {122, &list_surfaces_command},
       {123, &conditions_listing_command}, {124, &lens_listing_command},
       {134, &surface_command_at},      {135, &surface_command_at2},     {136, &surface_glass_at},

@@ -108,6 +108,7 @@ int aperture_choice(int s, int c) {
       stop_surface = s;
       return 0;
     case 5: reference_surface = s; return 0;
+    case 6: return open_special_aperture_sheet(s);
     case 10:
       fix_aperture_pickup(s);
       set_aperture_data(s, 1, 0, r.AP);

@@ -19,6 +19,7 @@
 #include "lensentry/cell_options.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
+#include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_events.h"
 #include "lensfiles/lens_files.h"
 #include "numerics/numerics.h"
@@ -33,7 +34,7 @@ constexpr int topic_catalog_glasses = -1044, msg_catalog_title = -985, msg_catal
 constexpr int field_glass = 0x5260, field_by_name = 609, field_by_nd = 610, field_by_v = 611, field_recompute = 0x6264;
 constexpr int skip_field = 0x8000;
 constexpr int topic_table_glass = -1045, msg_table_title = -987, msg_glass = -576, msg_index_heading = -577,
-              msg_table_prompt = -575, msg_surface = -541, msg_group_surface = -787;
+              msg_table_prompt = -575;
 constexpr int field_glass_name = 0x0FFD, field_index = 2044;
 constexpr int table_glass_slot = -1517;
 constexpr int discard_edits = -1, suspend = 1;
@@ -176,13 +177,6 @@ int catalog_glass_sheet_callback(cell_event_record& event) {
 
 int table_glass_surface = 0;
 int table_sheet_suspended = 0;
-
-void print_surface_heading(int s) {
-  const surface_record& r = surface_at(s);
-  if (r.group_kind == 0) msg_print(msg_surface, {s});
-  else msg_print(msg_group_surface, {s, group_kind_name(r.group_kind, 0)});
-  print_newline();
-}
 
 void render_table_sheet() {
   const int s = table_glass_surface;

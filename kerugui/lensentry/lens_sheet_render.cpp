@@ -317,6 +317,14 @@ double lens_cell_value(int code, int row) {
 
 double lens_object_cell_value(int code) { return lens_cell_value(code, 0); }
 
+void print_surface_heading(int s) {
+  constexpr int msg_surface = -541, msg_group_surface = -787;
+  const surface_record& r = surface_at(s);
+  if (r.group_kind == 0) msg_print(msg_surface, {s});
+  else msg_print(msg_group_surface, {s, group_kind_name(r.group_kind, 0)});
+  print_newline();
+}
+
 void render_lens_sheet() {
   for (int s = 0; s <= image_surface; ++s) std::memset(surface_at(s).marker_bytes, 0, sizeof surface_at(s).marker_bytes);
   set_spreadsheet_title(topic_lens_sheet, msg_sheet_title);

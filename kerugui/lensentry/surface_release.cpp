@@ -47,3 +47,5 @@ void free_surface_data(surface_record& r) {
   r.index_after = r.index_before = r.model_coefficients = nullptr;
   r.catalog_transmission = r.transmission_before = nullptr;
 }
+
+void free_surface_table_data(surface_record& r) { release(r.table_data); }

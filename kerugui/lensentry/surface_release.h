@@ -8,3 +8,5 @@
 void free_surface_data(surface_record& r);
 // Frees the surface's gradient-medium record with its arrays; the pointer is cleared.
 void free_gradient_record(surface_record& r);
+// Frees the surface's profile table; the pointer is cleared.
+void free_surface_table_data(surface_record& r);

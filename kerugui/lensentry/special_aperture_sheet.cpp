@@ -1,0 +1,277 @@
+// The special-aperture sheet of a surface, opened from the aperture pop-up: the entries with
+// their pickup, shape, action, group and coordinates, kept in the undo slot the pop-up took
+// before it gave the surface its first entry. Entries left empty go at the close, so that
+// accepting the sheet without entering anything leaves the surface as it was.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ccl/argument_choices.h"
+#include "ccl/ccl_flags.h"
+#include "ccl/ccl_values.h"
+#include "ccl/execute_string.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lensentry/cell_options.h"
+#include "lensentry/entry_support.h"
+#include "lensentry/lens_sheet.h"
+#include "lensentry/lens_sheet_events.h"
+#include "lensentry/special_editor.h"
+#include "lensfiles/lens_files.h"
+#include "textout/sheets/sheet_levels.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr int undo_slot = -1520;
+constexpr int item_kind = 12 << 11;
+constexpr int field_count = 708, field_group = 1996, field_angle = 1999, field_x1 = 2007;
+constexpr int button_pickup = 2034, button_action = 2038, button_shape = 2040, button_remove = 2039;
+constexpr int descriptor_action = 1270, descriptor_shape = 1272;
+constexpr int msg_title = -833, topic = -1046, msg_entries = -1226, msg_sheet_prompt = -620, msg_remove = -868;
+constexpr int suspend = 1, discard_edits = -1;
+constexpr int most_entries_here = 2, largest_group = 99;
+
+int sheet_surface = 0;
+int sheet_suspended = 0;
+
+surface_record& surface() { return surface_at(sheet_surface); }
+
+int entry_count() { return surface().special_apertures ? surface().special_aperture_count : 0; }
+
+// Fields 1999 to 2007: the angle, then y4, x4, y3, x3, y2, x2, y1, x1.
+double* coordinate(special_aperture& a, int field) {
+  if (field == field_angle) return &a.sa_rotation;
+  const int k = field - field_angle - 1;  // 0 y4, 1 x4, ... 7 x1
+  const int vertex = 3 - k / 2;
+  return k % 2 == 0 ? &a.sa_y[vertex] : &a.sa_x[vertex];
+}
+
+void set_orientation(special_aperture& a) {
+  const double turn = (a.sa_y[1] - a.sa_y[0]) * (a.sa_x[2] - a.sa_x[0]) - (a.sa_x[1] - a.sa_x[0]) * (a.sa_y[2] - a.sa_y[0]);
+  a.sa_turn = turn > 0 ? 1 : 0;
+}
+
+int shape_message(int shape) {
+  static const int messages[] = {-622, -623, -618, -619};
+  return shape >= 1 && shape <= 4 ? messages[shape - 1] : -622;
+}
+
+int action_message(int code) { return code >= 1 && code <= 4 ? -630 - code : -634; }
+
+void coordinate_cell(special_aperture& a, int e, int field, bool cells) {
+  if (cells) begin_output_field(field, e);
+  print_number(*coordinate(a, field));
+}
+
+void entry_rows(int e) {
+  special_aperture& a = surface().special_apertures[e];
+  const bool picked = a.sa_source != 0;
+  print_text("@\n");
+  print_formatted("Ap Id:%3d", e);
+  print_text("   |  ");
+  print_text("Pickup Srf:  ");
+  begin_output_field(item_kind + button_pickup, e);
+  if (!picked) {
+    print_text(" None ");
+    print_text("  |");
+  } else {
+    print_formatted(" %3d  ", a.sa_source);
+    print_text("  |  ");
+    print_formatted("Pickup Ap Id:%3d", a.sa_source_index);
+    print_text("     |");
+  }
+  print_text("@\n");
+  print_blanks(12);
+  print_text("|  Type:   ");
+  if (!picked) begin_output_field(item_kind + button_shape, e);
+  msg_print(shape_message(a.sa_kind));
+  print_text(" |  Action:  ");
+  begin_output_field(item_kind + button_action, e);
+  msg_print(action_message(a.sa_option));
+  print_text(" | Group: ");
+  begin_output_field(field_group, e);
+  print_formatted("%2d", a.sa_group);
+  print_text(" |@\n");
+  const bool cells = !picked;
+  if (a.sa_kind <= 2) {
+    msg_print(-627);
+    print_text("@\n");
+    const int fields[] = {field_x1, field_x1 - 2, field_x1 - 1, field_x1 - 3, field_angle};
+    for (const int f : fields) {
+      print_text("|");
+      coordinate_cell(a, e, f, cells);
+    }
+    print_text("|@\n");
+    return;
+  }
+  const int vertices = a.sa_kind == 4 ? 4 : 3;
+  msg_print(a.sa_kind == 4 ? -628 : -629);
+  print_text("@\n");
+  for (const char* letter : {"X", "Y"}) {
+    print_text(letter);
+    for (int v = 0; v < vertices; ++v) {
+      print_text("|");
+      // x1 is 2007, x2 2005, x3 2003, x4 2001; each y one below its x.
+      coordinate_cell(a, e, field_x1 - 2 * v - (letter[0] == 'Y' ? 1 : 0), cells);
+    }
+    print_text("|@\n");
+  }
+}
+
+void render() {
+  clear_text_area(3, 1);
+  set_spreadsheet_title(topic, msg_title);
+  print_surface_heading(sheet_surface);
+  msg_print(msg_entries);
+  begin_output_field(field_count, sheet_surface);
+  print_formatted(" %2d ", entry_count());
+  print_blanks(2);
+  msg_print_field(item_kind + button_remove, sheet_surface, 0, msg_remove);
+  print_text("@\n");
+  for (int e = 0; e < entry_count(); ++e) entry_rows(e);
+  refresh_output_window();
+  output_window = current_text_window;
+}
+
+bool empty(const special_aperture& a) {
+  for (int k = 0; k < 4; ++k)
+    if (a.sa_x[k] != 0 || a.sa_y[k] != 0) return false;
+  return a.sa_rotation == 0 && a.sa_source == 0 && a.sa_source_index < 0;
+}
+
+void free_entries() {
+  surface_record& r = surface();
+  std::free(r.special_apertures);
+  r.special_apertures = nullptr;
+  r.special_aperture_count = 0;
+  item_dimensions_stale = 1;
+}
+
+int run(const std::string& text) { return ccl_execute_string(text.c_str(), 0); }
+
+// A choice for the entry from a list, its present value marked.
+int choose(int descriptor, int present, int& chosen) {
+  ccl_value v{};
+  v.type = ccl_type_int;
+  v.value.i = present;
+  ccl_select_argument_choice(descriptor, v);
+  ccl_value answer{};
+  if (const int status = ccl_prompt_argument(descriptor, answer); status != 0) return status;
+  chosen = answer.type == ccl_type_double ? static_cast<int>(answer.value.d) : answer.value.i;
+  return 0;
+}
+
+int button(int field, int e) {
+  if (field == button_remove) {
+    free_entries();
+    request_level_action_109();
+    return 0;
+  }
+  if (e < 0 || e >= entry_count()) return 0;
+  special_aperture& a = surface().special_apertures[e];
+  int chosen = 0;
+  switch (field) {
+    case button_shape:
+      if (const int status = choose(descriptor_shape, a.sa_kind, chosen); status != 0) return status;
+      return run("ATP " + std::to_string(e) + " " + std::to_string(chosen));
+    case button_action:
+      if (const int status = choose(descriptor_action, a.sa_option, chosen); status != 0) return status;
+      return run("AAC " + std::to_string(e) + " " + std::to_string(chosen));
+    case button_pickup:
+      if (a.sa_source == 0) return run("APK " + std::to_string(e) + " ?");
+      a.sa_source = 0;
+      a.sa_source_index = -1;
+      return 0;
+    default: return 0;
+  }
+}
+
+int value(int field, int e, double v) {
+  if (field == field_count) {
+    if (entry_count() == 0) return 0;
+    const int n = v < 1 ? 1 : v > most_entries_here ? most_entries_here : static_cast<int>(v);
+    return run("APN " + std::to_string(n));
+  }
+  if (e < 0 || e >= entry_count()) return 0;
+  special_aperture& a = surface().special_apertures[e];
+  if (field == field_group) {
+    if (v >= 0 && v <= largest_group) a.sa_group = static_cast<std::int16_t>(v);
+    return 0;
+  }
+  if (field >= field_angle && field <= field_x1) {
+    *coordinate(a, field) = v;
+    set_orientation(a);
+  }
+  return 0;
+}
+
+int close(int code) {
+  ccl_pop_context();
+  if (code == suspend) {
+    sheet_suspended = 1;
+    return 0;
+  }
+  sheet_suspended = 0;
+  bool all_empty = true;
+  for (int e = 0; e < entry_count(); ++e) all_empty = all_empty && empty(surface().special_apertures[e]);
+  if (all_empty && entry_count() > 0) free_entries();
+  const int status = run_setup();
+  restore_lens_slot(undo_slot, code == discard_edits ? 1 : 0);
+  return status;
+}
+
+int special_aperture_sheet_callback(cell_event_record& event) {
+  const int field = event.field_code & 0x7FF;
+  current_surface = sheet_surface;
+  if (event.kind != cell_kind_close) ccl_push_context(lens_sheet_detail::lens_context);
+  int status = 0;
+  switch (event.kind) {
+    case cell_kind_shown:
+      ccl_flag_set(flag_generated);
+      ccl_push_context(lens_sheet_detail::lens_context);
+      render();
+      return 0;
+    case cell_kind_cancel: return compare_lens_slot(undo_slot);
+    case cell_kind_close: return close(event.sub_code);
+    case cell_kind_entered: {
+      char* text = static_cast<char*>(event.value.p);
+      if (!text) return 0;
+      if (field == field_count) std::snprintf(text, entered_text.size(), "%d", entry_count());
+      else if (event.row >= 0 && event.row < entry_count()) {
+        special_aperture& a = surface().special_apertures[event.row];
+        if (field == field_group) std::snprintf(text, entered_text.size(), "%d", a.sa_group);
+        else if (field >= field_angle && field <= field_x1) write_number_text(text, *coordinate(a, field));
+      }
+      return 0;
+    }
+    case cell_kind_activated: status = button(field, event.row); break;
+    case cell_kind_value: status = value(field, event.row, event.value_type == 1 ? event.value.i : event.value.d); break;
+    case cell_kind_text:
+      if (!event.value.p) return 0;
+      status = ccl_execute_string(static_cast<const char*>(event.value.p), 0);
+      break;
+    default: return 0;
+  }
+  if (status != 0) return status;
+  status = run_setup();
+  render();
+  return status;
+}
+
+}  // namespace
+
+int open_special_aperture_sheet(int s) {
+  if (!sheet_suspended) save_lens_slot(undo_slot);
+  sheet_surface = s;
+  if (surface_at(s).special_aperture_count < 1 || !surface_at(s).special_apertures) {
+    if (const int status = run("APN 1"); status != 0) {
+      restore_lens_slot(undo_slot, 0);
+      return status;
+    }
+  }
+  push_sheet_level(&special_aperture_sheet_callback, 15, 0);
+  msg_prompt(msg_sheet_prompt);
+  return 0;
+}

@@ -1,0 +1,123 @@
+// The protocol of the special-data editors: the undo copy, the redraw after an edit, typed
+// commands and the close, shared by every editor; each editor only supplies its rows and
+// what its fields do.
+
+#include <cstdio>
+
+#include "ccl/ccl_flags.h"
+#include "ccl/ccl_values.h"
+#include "ccl/execute_string.h"
+#include "lens/lens_globals.h"
+#include "lensentry/entry_support.h"
+#include "lensentry/lens_sheet.h"
+#include "lensentry/lens_sheet_events.h"
+#include "lensentry/special_editor.h"
+#include "lensfiles/lens_files.h"
+#include "textout/sheets/sheet_levels.h"
+#include "textout/textout.h"
+
+int editor_surface = 0;
+
+namespace {
+
+constexpr int suspend = 1, discard_edits = -1;
+
+int draw(const special_editor& editor) {
+  clear_text_area(3, 1);
+  set_spreadsheet_title(editor.topic, editor.title);
+  print_surface_heading(editor_surface);
+  editor.rows(editor_surface);
+  const int status = refresh_output_window();
+  output_window = current_text_window;
+  return status;
+}
+
+int display(special_editor& editor) {
+  const bool first = !editor.reopen;
+  if (first && editor.slot != 0) save_lens_slot(editor.slot);
+  // The records an editor makes are made by lens-entry commands, quiet and in the lens context.
+  ccl_flag_set(flag_generated);
+  ccl_push_context(lens_sheet_detail::lens_context);
+  if (editor.prepare) {
+    if (const int status = editor.prepare(editor_surface, first); status != 0) return status;
+  }
+  return draw(editor);
+}
+
+// A failing set-up keeps the edit: its message is the result and the rows are redrawn.
+int after_edit(special_editor& editor, int status) {
+  if (status != 0) return status;
+  status = run_setup();
+  if (editor.prepare) editor.prepare(editor_surface, false);
+  draw(editor);
+  return status;
+}
+
+int close(special_editor& editor, int code) {
+  ccl_pop_context();
+  const int status = editor.cleanup ? editor.cleanup(editor_surface, code) : 0;
+  if (code == suspend) {
+    editor.reopen = true;
+    return status;
+  }
+  editor.reopen = false;
+  restore_lens_slot(editor.slot, code == discard_edits ? 1 : 0);
+  return status;
+}
+
+}  // namespace
+
+int open_special_editor(int (*callback)(cell_event_record&), int rows, int prompt, bool mark_level, int start_code) {
+  editor_surface = current_surface;
+  push_sheet_level(callback, rows, 0);
+  msg_prompt(prompt);
+  if (mark_level) mark_next_level();
+  if (start_code != 0) set_level_start_field(start_code, current_surface);
+  return 0;
+}
+
+int special_editor_event(special_editor& editor, cell_event_record& event) {
+  // Commands the editor runs, and those typed while it is open, act on its surface, in the
+  // lens context.
+  current_surface = editor_surface;
+  if (event.kind != cell_kind_close) ccl_push_context(lens_sheet_detail::lens_context);
+  switch (event.kind) {
+    case cell_kind_shown: return display(editor);
+    case cell_kind_cancel: return compare_lens_slot(editor.slot);
+    case cell_kind_close: return close(editor, event.sub_code);
+    case cell_kind_entered: {
+      char* text = static_cast<char*>(event.value.p);
+      if (!text) return 0;
+      if (editor.entered && editor.entered(editor_surface, event, text)) return 0;
+      write_number_text(text, lens_cell_value(event.field_code & 0x7FF, editor_surface));
+      return 0;
+    }
+    case cell_kind_activated: return editor.activate ? after_edit(editor, editor.activate(editor_surface, event)) : 0;
+    case cell_kind_value: return editor.value ? after_edit(editor, editor.value(editor_surface, event)) : 0;
+    case cell_kind_text: {
+      if (!event.value.p) return 0;
+      ccl_change_mask = 0;
+      const int status = ccl_execute_string(static_cast<const char*>(event.value.p), 1);
+      if (status != 0 || ccl_change_mask == 0) return status;
+      current_surface = editor_surface;
+      return after_edit(editor, 0);
+    }
+    default: return 0;
+  }
+}
+
+void print_editor_value(int field, double value) {
+  begin_output_field(field, editor_surface);
+  print_number(value);
+}
+
+void print_yes_no(int code, bool on) {
+  begin_output_field(code, editor_surface);
+  print_formatted(" %s ", on ? "Yes" : " No");
+}
+
+double event_real(const cell_event_record& event) { return event.value_type == 1 ? event.value.i : event.value.d; }
+
+void write_number_text(char* text, double value) {
+  std::snprintf(text, entered_text.size(), "%s", format_number(value, 2, 0));
+}
