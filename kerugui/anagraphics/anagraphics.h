@@ -1,9 +1,10 @@
 // Analysis graphics: the windows that present an optical analysis (ray fans, field curves,
-// distortion, lateral colour, longitudinal aberration, spot diagrams, spread profiles, pupil and wavefront maps) and the scale and curve routines
+// distortion, lateral colour, longitudinal aberration, spot diagrams, spread profiles, pupil and wavefront maps,
+// energy distributions and transfer functions) and the scale and curve routines
 // other subsystems share with them.
 #pragma once
 
-// Built-in slots 222 to 226, 228, 230 to 236, 238, 241, 243, 244, 247 and 248.
+// Built-in slots 222 to 228, 230 to 238, 241, 243, 244, 247, 248 and 251 to 256.
 void register_anagraphics_builtins();
 
 // The full scale of an axis for data of the given extent. A preset Graphics_scale serves

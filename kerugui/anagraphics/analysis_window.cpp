@@ -33,6 +33,11 @@ redraw_plan plan_redraw() {
   return plan;
 }
 
+void compose_every_argument() {
+  for (int i = 0; i < ccl_nargs; ++i)
+    if (ccl_value* v = builtin_argument_mut(i); v && v->origin < 0) v->origin = 0;
+}
+
 stored_value stored_int(int number, int value) {
   stored_value s{number, {}};
   s.value.type = ccl_type_int;
@@ -50,6 +55,11 @@ stored_value stored_double(int number, double value) {
 }
 
 void store_redraw(const redraw_plan& plan, int row, int count, std::initializer_list<stored_value> values,
+                  const char* title) {
+  store_redraw(plan, row, count, std::vector<stored_value>(values), title);
+}
+
+void store_redraw(const redraw_plan& plan, int row, int count, const std::vector<stored_value>& values,
                   const char* title) {
   if (!plan.store || !gfx_cur) return;
   char settings[200];

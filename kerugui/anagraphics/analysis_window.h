@@ -24,6 +24,10 @@ struct redraw_plan {
   std::string command;
 };
 redraw_plan plan_redraw();
+// A keyword that settles other arguments (tfr, geo, ...) leaves them out of the composed
+// line, which is read back by position: they go back in as values not given, so the stored
+// line puts every value where it belongs.
+void compose_every_argument();
 
 // One argument value of the stored command, numbered from 1.
 struct stored_value {
@@ -37,6 +41,8 @@ stored_value stored_double(int number, double value);
 // window title. Headless, the stored command is also written to standard error as
 // gfx <n> "<title>" <row>/<count>: <text>.
 void store_redraw(const redraw_plan& plan, int row, int count, std::initializer_list<stored_value> values,
+                  const char* title);
+void store_redraw(const redraw_plan& plan, int row, int count, const std::vector<stored_value>& values,
                   const char* title);
 
 // Writes a result into argument i (from 0) when the call passed a variable there.

@@ -1,4 +1,5 @@
 #include "anagraphics/anagraphics.h"
+#include "anagraphics/energy_windows.h"
 #include "anagraphics/ray_analysis.h"
 #include "anagraphics/reports.h"
 #include "anagraphics/spot_display.h"
@@ -12,6 +13,7 @@ void register_anagraphics_builtins() {
   ccl_builtin_table[224] = &plot_distortion;
   ccl_builtin_table[225] = &plot_lateral_colour;
   ccl_builtin_table[226] = &plot_longitudinal_aberration;
+  ccl_builtin_table[227] = &plot_energy_distribution;
   ccl_builtin_table[228] = &plot_spread_function;
   ccl_builtin_table[230] = &plot_spread_function_pts;
   ccl_builtin_table[231] = &plot_spot_display;
@@ -20,10 +22,17 @@ void register_anagraphics_builtins() {
   ccl_builtin_table[234] = &plot_ray_analysis;
   ccl_builtin_table[235] = &plot_spot_display_ext;
   ccl_builtin_table[236] = &plot_spread_function_ext;
+  ccl_builtin_table[237] = &plot_energy_distribution_ext;
   ccl_builtin_table[238] = &plot_wavefront_ext;
   ccl_builtin_table[241] = &report_grid_maps;
   ccl_builtin_table[243] = &report_wavefront;
   ccl_builtin_table[244] = &report_ray_trace;
   ccl_builtin_table[247] = &report_psf;
   ccl_builtin_table[248] = &report_graphics;
+  ccl_builtin_table[251] = &plot_diffraction_energy;
+  ccl_builtin_table[252] = &plot_lsf_ked;
+  ccl_builtin_table[253] = &plot_lsf_ked_geo;
+  ccl_builtin_table[254] = &plot_lsf_ked_diff;
+  ccl_builtin_table[255] = &plot_energy_settings;
+  ccl_builtin_table[256] = &plot_diffraction_energy_ext;
 }

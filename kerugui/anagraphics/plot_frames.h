@@ -74,3 +74,10 @@ void set_field_plot_window();
 // the window x -0.2..1.15, y -0.2..1.3; curves 0 line spread, 1 knife edge, other both.
 void draw_spread_plot_frame(double half_width, double full_scale, double focus, int code, int all_wavelengths,
                             int wavelength, int curves);
+
+// Energy-distribution and transfer-function frame (807, 808, 809, 840, 841) of the running
+// command, with the focus shift as given (through focus: the frequency): the unit box of
+// fractions against the current scale, ticked in fifths (quarters through focus, where the
+// scale runs from minus to plus). A negative first pen of 809 shows pens 1 and 2 and names
+// the axes even without Graphics_labels.
+void draw_energy_plot_frame(double focus);

@@ -1,9 +1,13 @@
-// Frame of the plots over a unit square: spread profiles, line spread and knife edge (half
-// width across, full scale up).
+// Frames of the plots over a unit square: spread profiles, line spread and knife edge (half
+// width across, full scale up); energy distributions and transfer functions (the current
+// scale across, fractions up).
 #include <cmath>
 #include <string>
 
 #include "anagraphics/plot_frames.h"
+#include "analysis/spot_settings.h"
+#include "analysis/spot_store.h"
+#include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "graphics/gfx_window.h"
@@ -109,5 +113,107 @@ void draw_spread_plot_frame(double half_width, double full_scale, double focus, 
     gfx_move(0, 0.5);
     gfx_text_font(164, -90);
     msg_plot(code == 812 ? -2331 : -2414);
+  }
+}
+
+namespace {
+
+// The wavelength number a frame names: the given one, else the spot diagram's.
+int named_wavelength(int argument) {
+  const int a = argument_int(argument);
+  return a != 0 ? a : spot_wavelength + 1;
+}
+
+void energy_title(int code, double focus, int a) {
+  const std::string title = plot_title_text();
+  const bool diffraction = !(std::fabs(spot_opd_pv) > spot_settings_in_force().mtf_pv_limit);
+  switch (code) {
+    case 807:
+      if (argument_int(0) == 0) title_at_left(-2286, {title});
+      else if (argument_int(3) == 1) title_at_left(-2379, {title});
+      else title_at_left(-2313, {title, a});
+      return;
+    case 808: title_at_left(-2413, {title}); return;
+    case 840:
+    case 841: {
+      const bool all = argument_int(0) == 1 && num_wavelengths >= 2;
+      if (all) title_at_left(code == 840 ? -2409 : -2407, {title});
+      else title_at_left(code == 840 ? -2410 : -2408, {title, a});
+      return;
+    }
+    default: break;
+  }
+  const int all = argument_int(1);
+  if (argument_int(0) == 1) {
+    if (all != 0) title_at_left(diffraction ? -2372 : -2374, {title, number_text(focus, diffraction ? 6 : 7)});
+    else title_at_left(diffraction ? -2371 : -2373, {title, number_text(focus, 7), a});
+  } else if (all == 0) {
+    title_at_left(diffraction ? -2285 : -2284, {title, a});
+  } else if (all == 1) {
+    title_at_left(diffraction ? -2312 : -2336, {title});
+  }
+}
+
+}  // namespace
+
+void draw_energy_plot_frame(double focus) {
+  const int code = ccl_command;
+  const bool transfer = code != 807 && code != 808 && code != 840 && code != 841;
+  const bool through_focus = transfer && argument_int(0) == 1;
+  const int a = code == 807   ? named_wavelength(4)
+                : transfer    ? named_wavelength(2)
+                : argument_int(1) != 0 ? argument_int(1) : chief_ray.wavelength + 1;
+  const int given_pen = transfer ? argument_int(7) : 1;
+  const int b = std::max(1, given_pen);
+  const bool force_labels = transfer && given_pen < 0;
+
+  frame_start();
+  const bool labels = pref_bool(pref_graphics_labels) != 0;
+  if (labels) {
+    const std::string fby = number_text(chief_ray.fby, 5), fbx = number_text(chief_ray.fbx, 5),
+                      fbz = number_text(chief_ray.fbz, 5);
+    const message_args field = {fby, fbx, fbz};
+    if (!transfer) {
+      plot_message_at(0.8, 0.9, 4, -2380, {number_text(focus, 6)});
+      plot_message_at(0.8, 0.95, 4, -2276, field);
+    } else {
+      if (b < 9) plot_message_at(0.8, 0.9, 4, -2296, {b, b + 1, 7});
+      else plot_message_at(0.8, 0.9, 4, -2446, {static_cast<char>(96 + b), static_cast<char>(97 + b), 7});
+      if (through_focus) plot_message_at(0.8, 0.95, 4, -2276, field);
+      else plot_message_at(0.8, 0.95, 4, field_focus, {fby, fbx, number_text(focus, 5)});
+    }
+    energy_title(code, focus, a);
+  }
+  box_window();
+  if (!pref_bool(pref_graphics_axes)) return;
+  const int divisions = through_focus ? 4 : 5;
+  unit_box(1.0 / divisions);
+  const double scale = pref_real(pref_graphics_current_scale);
+  for (int i = 0; i <= divisions; ++i) {
+    const double x = through_focus ? 0.5 * (i - 2) * scale : static_cast<double>(i) / divisions * scale;
+    plot_message_at(static_cast<double>(i) / divisions, 0, 26, -2273, {number_text(x, 3)});
+  }
+  const bool named = labels || force_labels;
+  if (named) {
+    if (code == 808 || code == 841) {
+      if (afocal_mode) plot_message_at(0.5, 0, 86, -2411);
+      else plot_message_at(0.5, 0, 86, -2412, {unit_text()});
+    } else if (code == 807 || code == 840) {
+      if (afocal_mode) plot_message_at(0.5, 0, 86, -2289);
+      else plot_message_at(0.5, 0, 86, -2290, {unit_text()});
+    } else if (through_focus) {
+      plot_message_at(0.5, 0, 86, -2369, {unit_text()});
+    } else {
+      plot_message_at(0.5, 0, 86, afocal_mode ? -2287 : -2288);
+    }
+  }
+  for (int i = 0; i <= divisions; ++i) {
+    const double y = static_cast<double>(i) / divisions;
+    plot_message_at(0, y, 38, -2273, {number_text(y, 3)});
+  }
+  if (named) {
+    gfx_move(0, 0.5);
+    gfx_text_font(164, -90);
+    msg_plot(transfer ? -2291 : -2292);
   }
 }

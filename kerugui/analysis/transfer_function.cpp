@@ -124,13 +124,6 @@ double default_frequency(int direction, int cutoff_k, double dz) {
   return f > 1 ? std::floor(f + 0.5) : f;
 }
 
-double default_half_range(double frequency) {
-  double k = std::fabs((differential_ray_data[3] + differential_ray_data[10]) / 2);
-  if (k < 1e-40 || k > 1e40) k = std::fabs(axial_ray_slope);
-  if (k < 1e-40 || k > 1e40) k = 1;
-  return axis_nice_scale(1 / (k * frequency * lens_unit_mm), 3);
-}
-
 void print_direction(int direction) {
   const std::string text = choice_word_upper(direction_descriptor, direction);
   if (!text.empty()) lens_services.print_formatted("%s\n", text.c_str());
@@ -155,6 +148,13 @@ int report(int status, int number) {
 }
 
 }  // namespace
+
+double default_half_range(double frequency) {
+  double k = std::fabs((differential_ray_data[3] + differential_ray_data[10]) / 2);
+  if (k < 1e-40 || k > 1e40) k = std::fabs(axial_ray_slope);
+  if (k < 1e-40 || k > 1e40) k = 1;
+  return axis_nice_scale(1 / (k * frequency * lens_unit_mm), 3);
+}
 
 int geometric_otf(int mode, int direction, int k, double f, double d, double dz, double* values, double* values2) {
   try {

@@ -14,4 +14,8 @@ int geometric_otf(int mode, int direction, int k, double f, double d, double dz,
 int through_focus_otf(bool print, bool all_wavelengths, bool diffraction, int direction, int k, double frequency,
                       double half_range, double step, double* values);
 
+// Half the focus range of a through-focus table at the frequency (cycles per mm): a whole
+// number of depths of focus from the image-space aperture (the paraxial one, else 1).
+double default_half_range(double frequency);
+
 int transfer_function_command();  // slot 206: command 784

@@ -61,6 +61,14 @@ bool read_source_lines(const std::string& path, std::vector<source_line>& lines,
               k += 2;
               continue;
             }
+            // A byte that cannot stand in a line as it is (a line feed among the argument
+            // numbers of a list item) is written \xHH.
+            if (raw.compare(k, 2, "\\x") == 0 && k + 3 < raw.size() && std::isxdigit(static_cast<unsigned char>(raw[k + 2])) &&
+                std::isxdigit(static_cast<unsigned char>(raw[k + 3]))) {
+              word += static_cast<char>(std::stoi(raw.substr(k + 2, 2), nullptr, 16));
+              k += 4;
+              continue;
+            }
             if (raw[k] == '"') {
               closed = true;
               ++k;

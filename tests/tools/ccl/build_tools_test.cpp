@@ -154,6 +154,27 @@ TEST_F(build_tools, BuiltFilesRunInTheRunTime) {
   EXPECT_STREQ(ccl_list[1].text, "255 0 0");
 }
 
+// A list item names the arguments still to be typed after it in bytes, one of which (10) is
+// a line feed: written \xHH it survives the line-based sources, and the choice settles
+// every argument it leaves out.
+TEST_F(build_tools, ByteEscapesInItemTextsSettleLaterArguments) {
+  add_source("a_list_escape.ccl", "list 6 kinds\nitem \"{far}\" \"\\x01\\x0a4\"\nend\n");
+  std::string args = "args=20";
+  for (int i = 1; i < 11; ++i) args += ",21";
+  add_source("escape.ccl", "descriptor 20 kind type=int choices=list:6\ndescriptor 21 value type=int\n"
+                           "command 10 eleven slot=10 " + args + "\n");
+  ASSERT_EQ(build("cli").exit_code, 0) << read_all(log_);
+  ASSERT_EQ(build("ccl").exit_code, 0) << read_all(log_);
+  ccl_host.root_directory = root_;
+  ccl_host.private_directory = root_ + "/private";
+  ccl_host.message_box = [](const char*, const char*) { return 0; };
+  ASSERT_EQ(ccl_load_definitions(0), 0);
+  ccl_builtin_table[10] = &record;
+  EXPECT_EQ(ccl_compile_line("eleven far 9"), 0);
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].args, (std::vector<std::string>{"4", "0", "0", "0", "0", "0", "0", "0", "0", "0", "9"}));
+}
+
 TEST_F(build_tools, ErrorsNameFileAndLineAndExitWith8) {
   ASSERT_EQ(build("cli").exit_code, 0);
   const struct {

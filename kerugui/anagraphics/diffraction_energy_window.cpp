@@ -1,0 +1,102 @@
+// The diffraction energy window: the encircled or ensquared energy of the FFT point-spread
+// grid about its centroid, out to the plot scale; and its settings form.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "anagraphics/anagraphics.h"
+#include "anagraphics/analysis_window.h"
+#include "anagraphics/energy_windows.h"
+#include "anagraphics/plot_frames.h"
+#include "analysis/psf_analysis.h"
+#include "analysis/psf_grid.h"
+#include "analysis/psf_grid_analyses.h"
+#include "ccl/builtin_arguments.h"
+#include "ccl/ccl_flags.h"
+#include "ccl/ccl_values.h"
+#include "graphics/gfx_window.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "numerics/memory.h"
+#include "raytrace/ray_trace.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr int encircled_row = 840, ensquared_row = 841, settings_row = 847;
+constexpr int encircled_listing_row = 792, ensquared_listing_row = 793;
+constexpr int energy_points = 41;
+constexpr char title[] = "Diffraction Energy Distribution";
+
+// Frees the grid on every way out.
+struct grid_holder {
+  double** grid;
+  explicit grid_holder(int n) : grid(alloc_matrix<double>(n, n)) {}
+  ~grid_holder() { free_matrix(grid); }
+  grid_holder(const grid_holder&) = delete;
+  grid_holder& operator=(const grid_holder&) = delete;
+};
+
+}  // namespace
+
+int plot_diffraction_energy() {
+  if (const int window = open_analysis_window(); window != 0) return window;
+  const bool circles = ccl_command == encircled_row;
+  const bool all = argument_int(0) == 1;
+  const bool polychromatic = all && num_wavelengths >= 2;
+  const int number = argument_int(1);
+  const int g = fft_grid_size(argument_int(2));
+  int m = argument_int(3);
+  if (m >= g) m = g / 2;
+  m = std::max(m, 1);
+  const int width_given = argument_int(4);
+  const int w = psf_window(width_given, g);
+  const double scale_given = argument_double(5);
+  const redraw_plan plan = plan_redraw();
+  if (!ccl_flag_test(flag_chief_ray_valid)) {
+    // The trace runs commands of its own: the window's arguments are put back after it.
+    const nested_drawing_scope keep(false);
+    if (const int status = trace_chief_ray(); status != 0) return status;
+  }
+  const int k = !all && number >= 1 && number <= num_wavelengths ? number - 1 : chief_ray.wavelength;
+  const grid_holder held(g);
+  if (!held.grid) return -10;
+  double spacing = 0;
+  int status = 0;
+  {
+    const nested_drawing_scope keep(false);
+    status = build_psf_grid(held.grid, spacing, polychromatic, k, g, m);
+  }
+  if (status == 0) {
+    const double scale = given_or_nice_scale(scale_given, (w - 1) * spacing * (circles ? 0.5 : 1.0), 2);
+    double cx = 0, cy = 0;
+    grid_centroid(held.grid, cx, cy, g, w);
+    std::vector<double> values(energy_points);
+    const auto energy = circles ? &psf_encircled_energy : &psf_ensquared_energy;
+    status = energy(held.grid, values.data(), scale / (energy_points - 1) / spacing, cx, cy, energy_points, g, w, true);
+    if (status == 0) {
+      draw_energy_plot_frame(0);
+      gfx_colour(-1);
+      const int drawn = plot_curves(energy_points, 0.0, 1.0 / (energy_points - 1), 5, 1.0, 0, 1, values.data(), nullptr);
+      status = drawn == 1 ? 0 : drawn;
+    }
+  }
+  std::vector<stored_value> stored = {stored_int(1, circles ? 2 : 3), stored_int(2, polychromatic ? 1 : 0),
+                                      stored_int(4, g), stored_int(5, m), stored_int(6, width_given),
+                                      stored_double(circles ? 7 : 8, scale_given)};
+  if (!polychromatic) stored.push_back(stored_int(3, k + 1));
+  store_redraw(plan, settings_row, circles ? 7 : 8, stored, title);
+  return status;
+}
+
+int plot_diffraction_energy_ext() {
+  const int kind = argument_int(0);
+  if (kind < 0 || kind > 3) return 0;
+  const bool window = kind >= 2;
+  const nested_drawing_scope scope(window);
+  const auto args = window ? rewrite_as(kind == 2 ? encircled_row : ensquared_row, {1, 2, 3, 4, 5, kind == 2 ? 6 : 7})
+                           : rewrite_as(kind == 0 ? encircled_listing_row : ensquared_listing_row,
+                                        {1, 2, 3, 4, 5, 8, 9, 10, 11});
+  submit_current_command();
+  return window ? plot_diffraction_energy() : psf_analysis_command();
+}
