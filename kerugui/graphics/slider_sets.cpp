@@ -121,11 +121,7 @@ int traced_plot(double field, bool& first) {
   return plot_command("pls", first);
 }
 
-// The chosen plot; at three fields in three bands, top to bottom.
-int replot(bool first) {
-  const int choice = set.settings.plot_choice;
-  if (choice == 13) return plot_command("plf", first);
-  if (choice == 16) return plot_command("pla wvt", first);
+int traced_plots(bool first) {
   if (!set.settings.three_fields) return traced_plot(set.settings.plot_field, first);
   const double fields[3] = {1.0, set.lens_decentred ? 0.0 : 0.7, set.lens_decentred ? -1.0 : 0.0};
   int status = 0;
@@ -138,6 +134,19 @@ int replot(bool first) {
   return status;
 }
 
+// The chosen plot; at three fields in three bands, top to bottom. The traces and plots
+// behind a ray-based plot print nothing while a slider moves.
+int replot(bool first) {
+  const int choice = set.settings.plot_choice;
+  if (choice == 13) return plot_command("plf", first);
+  if (choice == 16) return plot_command("pla wvt", first);
+  const byte_t echo = pref_bool(pref_output_enabled);
+  set_pref_bool(pref_output_enabled, 0);
+  const int status = traced_plots(first);
+  set_pref_bool(pref_output_enabled, echo);
+  return status;
+}
+
 // The lens drawing in window 32 and, from choice 12 on, the plot in window 31.
 int redraw(bool first) {
   const int choice = set.settings.plot_choice;
@@ -145,7 +154,10 @@ int redraw(bool first) {
   const drawing_preferences kept;
   gfx_select_window(lens_window, 0, 0, 0, 0);
   gfx_clear(first ? 1 : 0);
-  int status = run(first ? "draw_lens" : "draw_lens pre");
+  // The lens keeps the scale of its first drawing while the sliders move.
+  if (!first) set_pref_real(pref_graphics_scale, set.lens_scale);
+  int status = run("draw_lens");
+  if (first) set.lens_scale = pref_real(pref_graphics_current_scale);
   if (status == 0) status = run("draw_default_rays");
   if (choice == 11 || status != 0) return status;
   gfx_select_window(plot_window, 0, 0, 0, 0);

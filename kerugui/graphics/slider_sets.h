@@ -16,6 +16,7 @@ struct slider_set_state {
   std::string name;
   std::string lens_file;  // the lens file the set was made for
   double kept_scale = 0;  // the plot's scale kept between redraws
+  double lens_scale = 0;  // the lens drawing's, likewise
   bool lens_decentred = false;  // when shown: the three fields reach down to -1
 };
 slider_set_state& slider_set();
