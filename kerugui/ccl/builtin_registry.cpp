@@ -18,6 +18,7 @@
 #include "ccl/runtime_host.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
+#include "graphics/slider_set_sheet.h"
 #include "graphics/slider_sets.h"
 #include "graphics/sliders.h"
 #include "graphics/stroke_font.h"
@@ -101,6 +102,7 @@ int private_glass_window_builtin() { return run_as_command(745, &private_glass_c
 
 // Graphics windows.
 constexpr int slot_graphics_window = 16;
+constexpr int slot_slider_sheet = 239;
 constexpr int slot_slider_set = 240;
 constexpr int slot_text_settings = 19;
 constexpr int slot_draw = 20;
@@ -321,5 +323,7 @@ void register_graphics_builtins() {
   ccl_builtin_table[slot_polygon] = &polygon_builtin;
   ccl_builtin_table[slot_zoom] = &zoom_builtin;
   ccl_builtin_table[slot_print_window] = &print_window_builtin;
+  ccl_builtin_table[slot_slider_sheet] = &slider_window_open;
   ccl_builtin_table[slot_slider_set] = &slider_set_builtin;
+  register_plot_builtins();
 }

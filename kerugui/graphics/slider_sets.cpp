@@ -12,11 +12,16 @@
 #include <sstream>
 
 #include "anagraphics/anagraphics.h"
+#include "ccl/argument_choices.h"
+#include "ccl/builtin_arguments.h"
 #include "ccl/execute_string.h"
+#include "ccl/messages.h"
 #include "ccl/runtime_host.h"
 #include "graphics/sliders.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_setup.h"
+#include "lens/lens_constants.h"
+#include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "optimize/opt_internal.h"
 #include "textout/textout.h"
@@ -30,35 +35,15 @@ constexpr int message_cannot_read = -2458;
 constexpr int message_cannot_write = -2455;
 constexpr int message_saved = -2459;
 constexpr int message_no_parameter = -2436;
+constexpr int message_field = -2358;
 constexpr int status_prepared = -9998;
 constexpr std::uintmax_t file_size_limit = 64 * 1024;
+constexpr int name_descriptor = 737;
 
-struct slider_set_state {
-  slider_set_settings settings;
-  std::array<variable_record, slider_set_capacity> entries{};
-  std::array<std::string, slider_set_capacity> labels;
-  int count = 2;
-  std::string name;
-};
 slider_set_state set;
 
 bool decentre_type(int type) { return (type >= 13 && type <= 18) || (type >= 115 && type <= 117); }
 
-void clear_entry(int i) {
-  variable_record& v = set.entries[static_cast<size_t>(i)];
-  v = variable_record{};
-  std::strcpy(v.name, "?");
-  set.labels[static_cast<size_t>(i)] = "?";
-}
-
-// Name, label and current value of an entry whose parameter is set.
-void describe_entry(int i) {
-  variable_record& v = set.entries[static_cast<size_t>(i)];
-  const std::string name = variable_type_name(v.type, v.sub_index);
-  std::snprintf(v.name, sizeof v.name, "%s", name.empty() ? "?" : name.c_str());
-  set.labels[static_cast<size_t>(i)] = name.empty() ? "?" : name;
-  v.value = read_variable_value(v.type, v.surface, v.sub_index);
-}
 
 // Why an entry of a file cannot be a slider of the lens in memory; empty when it can.
 std::string entry_fault(const slider_set_file_entry& e) {
@@ -80,34 +65,109 @@ int prepared(int message, const std::string& subject) {
 
 int refuse(const std::string& path, const std::string& reason) { return prepared(message_cannot_read, path + " (" + reason + ")"); }
 
+int load(const std::string& name, bool must_exist);
+
 int run(const std::string& line) { return ccl_execute_string(line.c_str(), 0); }
 
-// The chosen plot's command lines, traced at the plot field first where the plot needs rays.
-int replot() {
-  const int choice = set.settings.plot_choice;
-  if (choice == 13) return run("plf");
-  if (choice == 16) return run("pla wvt");
+// The sliders' pictures are drawn without autoclear, labels and axes (the plot turns its
+// axes on) and at the set's own scale; the user's switches come back afterwards.
+class drawing_preferences {
+ public:
+  drawing_preferences()
+      : autoclear_(pref_bool(pref_graphics_autoclear)), labels_(pref_bool(pref_graphics_labels)),
+        axes_(pref_bool(pref_graphics_axes)), scale_(pref_real(pref_graphics_scale)) {
+    set_pref_bool(pref_graphics_autoclear, 0);
+    set_pref_bool(pref_graphics_labels, 0);
+    set_pref_bool(pref_graphics_axes, 0);
+  }
+  ~drawing_preferences() {
+    set_pref_bool(pref_graphics_autoclear, autoclear_);
+    set_pref_bool(pref_graphics_labels, labels_);
+    set_pref_bool(pref_graphics_axes, axes_);
+    set_pref_real(pref_graphics_scale, scale_);
+  }
+  drawing_preferences(const drawing_preferences&) = delete;
+  drawing_preferences& operator=(const drawing_preferences&) = delete;
+
+ private:
+  int autoclear_, labels_, axes_;
+  double scale_;
+};
+
+// Every plot after the first keeps the first plot's scale, so that a change shows as a
+// change of the picture and not of its scale.
+int plot_command(const char* line, bool& first) {
+  if (!first) set_pref_real(pref_graphics_scale, set.kept_scale);
+  const int status = run(line);
+  if (first) set.kept_scale = pref_real(pref_graphics_current_scale);
+  first = false;
+  return status;
+}
+
+// The ray trace at the relative field and the choice's plot of it, labelled with the field.
+int traced_plot(double field, bool& first) {
+  gfx_view_rect unit{0, 1, 0, 1, 0};
+  gfx_window(0, 0, unit);
+  gfx_move(0.05, 0.95);
+  gfx_text_font(3, 0);
+  gfx_text_out(format_message(msg_text(message_field), {format_number(field, 6, 0)}));
   char trace[64];
-  std::snprintf(trace, sizeof trace, "trr %f 0.0 0.0 0.0 0.0", set.settings.plot_field);
+  std::snprintf(trace, sizeof trace, "trr %f 0.0 0.0 0.0 0.0", field);
   if (const int status = run(trace); status != 0) return status;
-  if (choice == 12) return run("plr wvt yx 0.0 0.0");
-  if (choice == 15) return run("plo wvt 0.0 0.0");
+  const int choice = set.settings.plot_choice;
+  if (choice == 12) return plot_command("plr wvt yx 0.0 0.0", first);
+  if (choice == 15) return plot_command("plo wvt 0.0 0.0", first);
   if (const int status = run("spd"); status != 0) return status;
-  return run("pls");
+  return plot_command("pls", first);
+}
+
+int traced_plots(bool first) {
+  if (!set.settings.three_fields) return traced_plot(set.settings.plot_field, first);
+  const double fields[3] = {1.0, set.lens_decentred ? 0.0 : 0.7, set.lens_decentred ? -1.0 : 0.0};
+  int status = 0;
+  for (int band = 0; band < 3; ++band) {
+    gfx_view_rect viewport{0, 1, (2 - band) / 3.0, (3 - band) / 3.0, 0};
+    gfx_window(0, 1, viewport);
+    gfx_colour(1);
+    status = traced_plot(fields[band], first);
+  }
+  return status;
+}
+
+// The chosen plot; at three fields in three bands, top to bottom. The traces and plots
+// behind a ray-based plot print nothing while a slider moves.
+int replot(bool first) {
+  const int choice = set.settings.plot_choice;
+  if (choice == 13) return plot_command("plf", first);
+  if (choice == 16) return plot_command("pla wvt", first);
+  const byte_t echo = pref_bool(pref_output_enabled);
+  set_pref_bool(pref_output_enabled, 0);
+  const int status = traced_plots(first);
+  set_pref_bool(pref_output_enabled, echo);
+  return status;
 }
 
 // The lens drawing in window 32 and, from choice 12 on, the plot in window 31.
 int redraw(bool first) {
   const int choice = set.settings.plot_choice;
   if (choice < 11) return 0;
+  const drawing_preferences kept;
   gfx_select_window(lens_window, 0, 0, 0, 0);
   gfx_clear(first ? 1 : 0);
-  int status = run(first ? "draw_lens" : "draw_lens pre");
+  // The lens keeps the scale of its first drawing while the sliders move.
+  if (!first) set_pref_real(pref_graphics_scale, set.lens_scale);
+  int status = run("draw_lens");
+  if (first) set.lens_scale = pref_real(pref_graphics_current_scale);
+  if (status == 0) status = run("draw_default_rays");
   if (choice == 11 || status != 0) return status;
   gfx_select_window(plot_window, 0, 0, 0, 0);
   gfx_clear(first ? 1 : 0);
-  status = replot();
-  return status;
+  if (choice != 14) set_pref_bool(pref_graphics_axes, 1);
+  if (first) {
+    set.kept_scale = std::fabs(set.settings.plot_scale) > 1e-40 ? set.settings.plot_scale : 0;
+    set_pref_real(pref_graphics_scale, set.kept_scale);
+  }
+  return replot(first && set.kept_scale == 0);
 }
 
 int user_callback(int type, int surface) {
@@ -141,15 +201,50 @@ double half_range(variable_record& v) {
 
 }  // namespace
 
-int slider_set_load(const std::string& name) {
+slider_set_state& slider_set() { return set; }
+
+void slider_set_clear_entry(int i) {
+  variable_record& v = set.entries[static_cast<size_t>(i)];
+  v = variable_record{};
+  std::strcpy(v.name, "?");
+  set.labels[static_cast<size_t>(i)] = "?";
+}
+
+void slider_set_describe_entry(int i) {
+  variable_record& v = set.entries[static_cast<size_t>(i)];
+  const std::string name = variable_type_name(v.type, v.sub_index);
+  std::snprintf(v.name, sizeof v.name, "%s", name.empty() ? "?" : name.c_str());
+  set.labels[static_cast<size_t>(i)] = name.empty() ? "?" : name;
+  v.value = read_variable_value(v.type, v.surface, v.sub_index);
+}
+
+void slider_set_clear_from(int count) {
+  for (int i = count; i < slider_set_capacity; ++i) slider_set_clear_entry(i);
+}
+
+int slider_set_load(const std::string& name) { return load(name, false); }
+
+int slider_set_load_prompted() {
+  ccl_value answer{};
+  if (const int status = ccl_prompt_argument(name_descriptor, answer); status != 0) return status;
+  return load(text_of(&answer), true);
+}
+
+namespace {
+
+// A missing file only names the set (for saving) unless the name was chosen from the files.
+int load(const std::string& name, bool must_exist) {
   const std::string path = slider_set_path(ccl_host.private_directory, name);
   if (path.empty()) return refuse(name, "not a plain file name of at most 63 characters");
   std::error_code error;
-  if (!std::filesystem::exists(path, error)) {
+  if (!must_exist && !std::filesystem::exists(path, error)) {
     set.name = name;
     return 0;
   }
-  if (std::filesystem::file_size(path, error) > file_size_limit || error) return refuse(path, "too large");
+  if (std::filesystem::file_size(path, error) > file_size_limit || error) {
+    if (error) return prepared(message_cannot_read, path);
+    return refuse(path, "too large");
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) return prepared(message_cannot_read, path);
   std::ostringstream text;
@@ -164,7 +259,7 @@ int slider_set_load(const std::string& name) {
   set.count = static_cast<int>(loaded.entries.size());
   set.name = name;
   for (int i = 0; i < slider_set_capacity; ++i) {
-    clear_entry(i);
+    slider_set_clear_entry(i);
     if (i >= set.count) continue;
     const slider_set_file_entry& e = loaded.entries[static_cast<size_t>(i)];
     variable_record& v = set.entries[static_cast<size_t>(i)];
@@ -172,10 +267,12 @@ int slider_set_load(const std::string& name) {
     v.configuration = e.configuration;
     v.type = e.type;
     v.sub_index = e.sub_index;
-    if (v.type != 0) describe_entry(i);
+    if (v.type != 0) slider_set_describe_entry(i);
   }
   return 0;
 }
+
+}  // namespace
 
 int slider_set_save() {
   const std::string path = slider_set_path(ccl_host.private_directory, set.name);
@@ -213,6 +310,8 @@ int slider_set_show() {
   if (!any) return message_no_parameter;
   const int kept = gfx_output_window;
   const int choice = set.settings.plot_choice;
+  set.lens_decentred = false;
+  for (int k = 0; k <= image_surface; ++k) set.lens_decentred = set.lens_decentred || surface_array[k].coordinate_record;
   if (choice < 12 && num_configurations == 1) gfx_window_close(plot_window);
   if (choice == 10) gfx_window_close(lens_window);
   for (int i = 0; i < set.count; ++i) {
@@ -239,6 +338,7 @@ int slider_set_show() {
 
 int slider_window_reopen(const std::string& name) {
   if (const int status = slider_set_load(name); status != 0) return status;
+  set.lens_file = pref_string(pref_lens_file);
   if (const int status = lens_setup(); status != 0) return status;
   return slider_set_show();
 }
@@ -250,5 +350,5 @@ const variable_record& slider_set_entry(int i) { return set.entries[static_cast<
 
 void slider_set_reset() {
   set = slider_set_state{};
-  for (int i = 0; i < slider_set_capacity; ++i) clear_entry(i);
+  slider_set_clear_from(0);
 }

@@ -1,14 +1,37 @@
 #pragma once
 // Slider sets: lens parameters bound to the sliders, kept in slider-set files.
 
+#include <array>
 #include <string>
 
 #include "graphics/slider_set_file.h"
 #include "lens/condition_records.h"
 
+// The one set of the process; the entries below count are in use (type 0: empty).
+struct slider_set_state {
+  slider_set_settings settings;  // its entries vector is used only for the file
+  std::array<variable_record, slider_set_capacity> entries{};
+  std::array<std::string, slider_set_capacity> labels;
+  int count = 2;
+  std::string name;
+  std::string lens_file;  // the lens file the set was made for
+  double kept_scale = 0;  // the plot's scale kept between redraws
+  double lens_scale = 0;  // the lens drawing's, likewise
+  bool lens_decentred = false;  // when shown: the three fields reach down to -1
+};
+slider_set_state& slider_set();
+// Every field 0, name and label "?".
+void slider_set_clear_entry(int i);
+// Name, label and current value from the entry's type, sub-index and surface.
+void slider_set_describe_entry(int i);
+// The entries from count up to 31 cleared.
+void slider_set_clear_from(int count);
+
 // Loads the named set: 0; -9998 with the file named when it cannot be read or is refused
 // (the set then stays as it was). A name without a file is only kept, for saving.
 int slider_set_load(const std::string& name);
+// Asks for the name among the files of sets, then loads it (a missing file is refused).
+int slider_set_load_prompted();
 // Saves the set under its name, atomically: 0 or -9998 naming the file.
 int slider_set_save();
 // One slider per parameter, then the lens drawing and the chosen plot: 0, the last

@@ -19,6 +19,7 @@
 #include "lensfiles/lens_files.h"
 #include "optimize/opt_internal.h"
 #include "optimize/optimize.h"
+#include "optimize/parameter_choice.h"
 #include "optimize/sheet_rows.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr int undo_slot = -1528;
 constexpr int flag_rows_buffered = 16, flag_sheet_open = 32, flag_block_open = 39, flag_variable_block = 41;
-constexpr int type_descriptor = 1463;
 constexpr int read_only = 0x8000, prompted = 0x4000, button = 0x2000, row_selector = 0x6800;
 constexpr int field_value = 4, field_lower = 5, field_upper = 6, field_weight = 7, field_step = 8, field_type = 10,
               field_configuration = 12, field_surface = 13, field_first_bound = 36;
@@ -155,55 +155,14 @@ void remove_empty_rows() {
   item_dimensions_stale = 1;
 }
 
-// The row's surface and configuration as arguments 2 and 3 of a scratch argument vector,
-// where the type list's source finds them; the run time's own arguments come back after.
-class row_type_arguments {
- public:
-  explicit row_type_arguments(const variable_record& r) : command_(ccl_command), nargs_(ccl_nargs), args_(ccl_args) {
-    ccl_args = reset_scratch_arguments();
-    ccl_nargs = 5;
-    ccl_args[2]->type = ccl_args[3]->type = ccl_type_int;
-    ccl_args[2]->value.i = r.surface;
-    ccl_args[3]->value.i = r.configuration;
-  }
-  ~row_type_arguments() {
-    ccl_command = command_;
-    ccl_nargs = nargs_;
-    ccl_args = args_;
-  }
-  row_type_arguments(const row_type_arguments&) = delete;
-  row_type_arguments& operator=(const row_type_arguments&) = delete;
-
- private:
-  int command_, nargs_;
-  ccl_value** args_;
-};
-
 // The type from its name (or by prompt when kind 4) among the types the row's surface
 // offers, checked as a typed variable line is.
 int change_variable_type(int kind, variable_record& r, const char* text) {
-  int code = 0;
-  const row_type_arguments arguments(r);
-  if (kind == cell_kind_activated) {
-    ccl_value answer{};
-    answer.type = ccl_type_int;
-    if (const int status = ccl_prompt_argument(type_descriptor, answer); status != 0) return status;
-    code = answer.type == ccl_type_double ? static_cast<int>(answer.value.d) : answer.value.i;
-  } else {
-    ccl_load_argument_list(type_descriptor);
-    if (ccl_list_count <= 0) return msg_no_list;
-    int index = -1;
-    const char* chosen = resolve_list_choice(text, &index);
-    if (!chosen || index < 0) return msg_no_match;
-    const ccl_list_item& item = ccl_list[index];
-    code = std::atoi(item.text ? item.text : chosen);
-  }
-  int type = code, sub = 0;
-  if (code >= 10001) {
-    type = code / 10000;
-    sub = code % 10000;
-    if (variable_index_invalid(type, sub, r.surface)) return opt_bad_sub_index;
-  }
+  int type = 0, sub = 0;
+  if (const int status = choose_surface_parameter(kind == cell_kind_activated ? nullptr : text, r.surface,
+                                                  r.configuration, msg_no_list, msg_no_match, type, sub);
+      status != 0)
+    return status;
   variable_record candidate = r;
   candidate.type = type;
   candidate.sub_index = sub;

@@ -1,0 +1,45 @@
+// Plots of the command language's own two-dimensional arrays in the current graphics
+// window: contour lines.
+#include <algorithm>
+#include <cstddef>
+
+#include "ccl/array_view.h"
+#include "ccl/builtin_arguments.h"
+#include "ccl/builtin_registry.h"
+#include "ccl/call_machinery.h"
+#include "graphics/contour_plot.h"
+#include "graphics/gfx_window.h"
+
+namespace {
+
+constexpr int slot_contour = 44;
+constexpr int status_no_memory = -10;
+constexpr int status_shape = -99;
+constexpr int status_held = -217;
+constexpr int no_legend = -1;
+
+// Arguments: listed flag, line style per level, decibels, the data [R][C], level count,
+// lowest and highest level, the listed levels, the legend's title message (-1 none).
+int contour_builtin() {
+  const double_array data = double_array_argument(3);
+  if (!data.is_matrix()) return status_shape;
+  const bool listed = argument_int(0) != 0;
+  int count = argument_int(4);
+  const std::span<const double> list = array_argument<const double>(7, ccl_type_double);
+  if (listed) {
+    count = std::min(count < 1 ? 10 : count, static_cast<int>(list.size()));
+    if (count < 1) return status_shape;
+  }
+  gfx_ensure_output_window();
+  if (gfx_cur == nullptr || gfx_cur->held) return status_held;
+  const row_pointers rows = rows_over(data.data, data.rows, data.columns);
+  if (!rows) return status_no_memory;
+  const int legend = argument_int(8);
+  return plot_contour(rows.get(), data.rows, data.columns, count, listed ? 0 : argument_double(5),
+                      listed ? 0 : argument_double(6), argument_int(2) != 0, argument_int(1) != 0, legend != no_legend,
+                      legend, listed, listed ? list.data() : nullptr);
+}
+
+}  // namespace
+
+void register_plot_builtins() { ccl_builtin_table[slot_contour] = &contour_builtin; }

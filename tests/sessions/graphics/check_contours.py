@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Checks the contour lines of a plot file against the analytic level radii.
+
+Usage: check_contours.py file.hgl low high count   (in the run folder)
+
+The plot holds the box of the plot square (-1..1 both ways) and then the level lines of
+exp(-r^2 / 0.5) at count levels equally spaced from high down to low: level L is the circle
+r = sqrt(-0.5 ln L) about the centre. The box gives the plot units of the square; each
+level must be one closed line that keeps to its circle within 2 % of the radius (the
+crossings are interpolated linearly between samples 1/15 apart, and the smoothing curve
+runs just inside the points it is drawn through).
+"""
+import math
+import re
+import sys
+
+
+def lines_of(text):
+    """The pen-down lines of the file as point lists, each starting at its pen-up point."""
+    lines = []
+    for mnemonic, args in re.findall(r"([A-Z]{2})([^A-Z;]*)", text.replace("\r\n", "")):
+        numbers = [float(v) for v in args.split(",") if v.strip()]
+        points = list(zip(numbers[0::2], numbers[1::2]))
+        if mnemonic == "PU" and points:
+            lines.append([points[-1]])
+        elif mnemonic == "PD" and lines:
+            lines[-1].extend(points)
+    # A long line reaches the file in pieces, each starting where the last one ended.
+    joined = []
+    for line in lines:
+        if len(line) < 2:
+            continue
+        if joined and joined[-1][-1] == line[0]:
+            joined[-1].extend(line[1:])
+        else:
+            joined.append(line)
+    return joined
+
+
+def radius(level):
+    return math.sqrt(-0.5 * math.log(level))
+
+
+def main():
+    name, low, high, count = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), int(sys.argv[4])
+    levels = [high - i * (high - low) / (count - 1) for i in range(count)]
+    with open(name, "rb") as f:
+        lines = lines_of(f.read().decode("ascii"))
+    box, curves = lines[0], lines[1:]
+    xs, ys = [p[0] for p in box], [p[1] for p in box]
+    cx, cy = (min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2
+    half = (max(xs) - min(xs)) / 2
+    square = abs((max(xs) - min(xs)) - (max(ys) - min(ys))) <= 1
+    print(f"{name}: box of {len(box)} points, {'square' if square else 'not square'}")
+    found = {}
+    for curve in curves:
+        closed = curve[0] == curve[-1]
+        radii = [math.hypot(x - cx, y - cy) / half for x, y in curve]
+        mean = sum(radii) / len(radii)
+        level = min(levels, key=lambda L: abs(radius(L) - mean))
+        expected = radius(level)
+        worst = max(abs(r - expected) for r in radii) / expected
+        found.setdefault(level, []).append((closed, worst))
+    for level in levels:
+        chains = found.get(level, [])
+        ok = len(chains) == 1 and chains[0][0] and chains[0][1] < 0.02
+        state = "one closed line within 2 %" if ok else f"{len(chains)} lines {chains}"
+        print(f"level {level:.4g}: r {radius(level):.4f}: {state}")
+    if len(curves) != len(levels):
+        print(f"{len(curves)} lines for {len(levels)} levels")
+
+
+main()
