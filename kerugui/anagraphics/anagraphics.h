@@ -3,7 +3,7 @@
 // other subsystems share with them.
 #pragma once
 
-// Built-in slots 222 to 226, 228, 230 to 236, 238, 241, 243, 244, 247 and 248.
+// Built-in slots 222 to 226, 228, 230 to 236, 238, 241 to 244, 247, 248 and 250.
 void register_anagraphics_builtins();
 
 // The full scale of an axis for data of the given extent. A preset Graphics_scale serves
