@@ -25,10 +25,12 @@ void register_anagraphics_builtins() {
   ccl_builtin_table[237] = &plot_energy_distribution_ext;
   ccl_builtin_table[238] = &plot_wavefront_ext;
   ccl_builtin_table[241] = &report_grid_maps;
+  ccl_builtin_table[242] = &report_psf_maps;
   ccl_builtin_table[243] = &report_wavefront;
   ccl_builtin_table[244] = &report_ray_trace;
   ccl_builtin_table[247] = &report_psf;
   ccl_builtin_table[248] = &report_graphics;
+  ccl_builtin_table[250] = &plot_psf_profiles;
   ccl_builtin_table[251] = &plot_diffraction_energy;
   ccl_builtin_table[252] = &plot_lsf_ked;
   ccl_builtin_table[253] = &plot_lsf_ked_geo;

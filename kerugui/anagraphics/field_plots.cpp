@@ -65,8 +65,45 @@ int draw_field_curves(const field_plot& plot, double scale) {
 
 }  // namespace
 
+namespace {
+
+// The ideal image point of field fraction h on a curved image surface: the axial ray's
+// image point moved by h times its field derivative, sent on with the slope it would have
+// without distortion, advanced onto the surface. Percent distance of the real point from
+// it, negative when the real point lies nearer the axis (barrel, as on a plane); false when
+// the ideal ray misses the surface.
+struct axial_image {
+  ray_record ray;  // the axial ray at the image
+  double e, g, s;  // dx/dFBY, dy/dFBY and d(M/N)/dFBY there
+};
+
+bool curved_image_distortion(const axial_image& a, double h, const ray_record& real, double& out) {
+  ray_record ideal = a.ray;
+  const int before = image_surface - 1;
+  ideal.surface = before;
+  ideal.index_in = a.ray.index_prev;
+  ideal.medium_in = a.ray.medium_prev;
+  ideal.error = 0;
+  ideal.pos[0] = h * a.e + a.ray.pos[0];
+  ideal.pos[1] = h * a.g + a.ray.pos[1];
+  ideal.pos[2] = a.ray.pos[2] + surface_array[before].TH + surface_array[image_surface].TH;
+  const double n0 = a.ray.dir[2];
+  angles_to_direction(slope_angle(a.ray.dir[0], n0), slope_angle(n0 * h * a.s + a.ray.dir[1], n0), ideal.dir[0],
+                      ideal.dir[1], ideal.dir[2]);
+  step_ray_surface(ideal);
+  if (ideal.error != 0) return false;
+  const double yi = ideal.pos[1], zi = ideal.pos[2], y = real.pos[1], z = real.pos[2];
+  const double ri2 = yi * yi + zi * zi;
+  out = ri2 > 1e-40 ? 100 * std::hypot(y - yi, z - zi) / std::sqrt(ri2) : 0;
+  if (ri2 > y * y + z * z) out = -out;
+  return true;
+}
+
+}  // namespace
+
 // Percent distortion against the ideal height of the axial ray's field derivative (in
-// angle mode the tangent of the angle). A curved image surface is treated as a plane.
+// angle mode the tangent of the angle); on a curved image surface against the ideal point
+// on that surface.
 int compute_distortion(field_plot& plot) {
   const bool angle_mode = wide_angle_mode && reference_surface > 1 && std::fabs(surface_array[0].TH) > 9.9e7;
   double t = 1;
@@ -75,20 +112,36 @@ int compute_distortion(field_plot& plot) {
     t = std::tan(field_angle);
     if (std::fabs(t) < 1e-40) t = 1;
   }
+  const bool curved = !afocal_mode && surface_array[image_surface].surface_type > 0;
   const wavelength_span span = wavelengths_of(plot.selection);
   const int n = field_sample_count();
   for (int w = span.first; w <= span.last; ++w) {
     std::vector<double> row(static_cast<size_t>(n), 0.0);
-    aim_field_chief_ray(0, w, 6);
+    // Without the axial ray there is no ideal image to measure against: every sample fails.
+    if (aim_field_chief_ray(0, w, 6) != 0 || chief_ray.error != 0) {
+      plot.failed = true;
+      plot.rows.push_back(std::move(row));
+      continue;
+    }
     const double* d = differential_ray_data;
     const double y0_plane = chief_ray.pos[1], m0 = chief_ray.dir[1], n0 = chief_ray.dir[2];
     const double slope_derivative = std::fabs(n0) > 1e-40 ? (d[22] * n0 - m0 * d[23]) / (n0 * n0) : 0.0;
     const double g = afocal_mode ? slope_derivative : d[19];
     const double y0 = afocal_mode ? (std::fabs(n0) > 1e-40 ? m0 / n0 : 0.0) : y0_plane;
+    const axial_image axial{chief_ray, d[18], d[19], slope_derivative};
     for (int k = 0; k < n; ++k) {
       const double h = 1e-4 + static_cast<double>(k) / (n - 1);
       if (aim_field_chief_ray(h, w, 0) != 0) {
         plot.failed = true;
+        continue;
+      }
+      if (curved) {
+        double value = 0;
+        if (!curved_image_distortion(axial, angle_mode ? std::tan(h * field_angle) / t : h, chief_ray, value)) {
+          plot.failed = true;
+          continue;
+        }
+        plot.add(row, k, value);
         continue;
       }
       const double m = angle_mode ? std::tan(h * field_angle) * g / t : h * g;

@@ -18,3 +18,9 @@ int report_graphics();
 // The line report_graphics runs for a procedure name, the values it needs asked for through
 // ask (descriptor number, value to fill; false when cancelled); empty when cancelled.
 std::string report_graphics_line(const std::string& name, bool (*ask)(int descriptor, double& value));
+
+// Built-in slot 242: a row of point-spread panels for a one-page report, per field point the
+// diffraction spread function (FFT or ray phasor sums) as a colour map or perspective; the
+// normaliser, patch width, largest peak and per panel the peak, its position and the
+// centroid come back through the arguments.
+int report_psf_maps();

@@ -1,20 +1,19 @@
 // The spread-function dialog's front end: it becomes the point-spread listing, the ray phasor
-// perspective or the profiles window, with its arguments rearranged into theirs, so the echo
-// and the history show the plain command.
+// or FFT perspective or the profiles window, with its arguments rearranged into theirs, so
+// the echo and the history show the plain command.
 #include "anagraphics/analysis_window.h"
 #include "anagraphics/spread_windows.h"
 #include "analysis/spot_compute.h"
 #include "analysis/spot_store.h"
 #include "analysis/spread_functions.h"
 #include "ccl/builtin_arguments.h"
-#include "ccl/call_machinery.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
 #include "textout/textout.h"
 
 namespace {
 
-constexpr int listing_row = 783, phasor_row = 811, profiles_row = 812;
+constexpr int listing_row = 783, phasor_row = 811, profiles_row = 812, fft_row = 838;
 constexpr int msg_no_spot_rays = -2492;
 constexpr int status_prepared = -9998;
 
@@ -42,7 +41,13 @@ int check_wavelength() {
 int plot_spread_function_ext() {
   const int action = argument_int(0);
   if (action < 0 || action > 2) return 0;
-  if (action == 1 && argument_int(1) != 0) return not_available_cmd();
+  if (action == 1 && argument_int(1) != 0) {
+    // The FFT perspective needs the chief ray only: no spot diagram is traced for it.
+    const nested_drawing_scope scope;
+    const auto args = rewrite_as(fft_row, {8, 3, 4, 13, 14, 11, 12, 15, 9});
+    submit_current_command();
+    return plot_psf_profiles();
+  }
   if (const int status = ensure_spot_diagram(); status != 0) return status;
   if (const int status = check_wavelength(); status != 0) return status;
   switch (action) {

@@ -9,6 +9,7 @@
 
 #include "anagraphics/analysis_window.h"
 #include "anagraphics/grid_painters.h"
+#include "anagraphics/panel_arguments.h"
 #include "anagraphics/plot_frames.h"
 #include "anagraphics/report_state.h"
 #include "anagraphics/wavefront_windows.h"
@@ -39,37 +40,6 @@ struct panel {
   bool failed = false;
 };
 
-// Element k of an array argument of either numeric type; 0 past its end.
-double element(int argument, int k) {
-  const ccl_value* v = builtin_argument(argument);
-  if (!v || v->dim1 <= 0 || !v->value.p || k < 0 || static_cast<std::size_t>(k) >= element_count(v)) return 0;
-  switch (v->type) {
-    case ccl_type_double: return static_cast<const double*>(v->value.p)[k];
-    case ccl_type_int: return static_cast<const std::int32_t*>(v->value.p)[k];
-    case ccl_type_char: return static_cast<const signed char*>(v->value.p)[k];
-    default: return 0;
-  }
-}
-
-void set_element(ccl_value* v, int k, double x) {
-  if (!v || v->dim1 <= 0 || !v->value.p || k < 0 || static_cast<std::size_t>(k) >= element_count(v)) return;
-  if (v->type == ccl_type_double) static_cast<double*>(v->value.p)[k] = x;
-}
-
-void set_value(ccl_value* v, double x) {
-  if (!v || v->dim1 != 0) return;
-  if (v->type == ccl_type_double) v->value.d = x;
-}
-
-void failed_panel() {
-  set_equal_scale_window(-1, 1, -1, 1, 1);
-  gfx_move(0, 0);
-  gfx_text_font(32, 0);
-  gfx_colour(1);
-  gfx_text_size(2, 0, 0);
-  msg_plot(-2295, {"N/A"});
-}
-
 }  // namespace
 
 int report_grid_maps() {
@@ -98,13 +68,13 @@ int report_grid_maps() {
   for (int i = 0; i < p; ++i) {
     panel& q = panels[static_cast<size_t>(i)];
     const int k = p - 1 - i;
-    q.fbx = element(2, k);
-    q.fby = element(3, k);
-    q.display = static_cast<int>(element(4, k));
-    q.vx0 = element(5, k);
-    q.vx1 = element(6, k);
-    q.vy0 = element(7, k);
-    q.vy1 = element(8, k);
+    q.fbx = panel_array_element(2, k);
+    q.fby = panel_array_element(3, k);
+    q.display = static_cast<int>(panel_array_element(4, k));
+    q.vx0 = panel_array_element(5, k);
+    q.vx1 = panel_array_element(6, k);
+    q.vy0 = panel_array_element(7, k);
+    q.vy1 = panel_array_element(8, k);
   }
   double** grid = alloc_matrix<double>(n * p, n);
   if (!grid) {
@@ -137,12 +107,10 @@ int report_grid_maps() {
   int status = 0;
   for (int i = 0; i < p && status == 0; ++i) {
     const panel& q = panels[static_cast<size_t>(i)];
-    gfx_view_rect v{q.vx0, q.vx1, q.vy0, q.vy1, 0};
-    if ((q.vx0 == 0 && q.vx1 == 0) || (q.vy0 == 0 && q.vy1 == 0))
-      v = {0.05 + 0.9 * i / p, 0.05 + 0.9 * (i + 1) / p, 0.55, 1.0, 0};
+    gfx_view_rect v = panel_viewport(q.vx0, q.vx1, q.vy0, q.vy1, i, p);
     gfx_window(1, 1, v);
     if (q.failed) {
-      failed_panel();
+      draw_unavailable_panel();
     } else if (q.display != 0) {
       set_equal_scale_window(-1500, 32220, -2500, 24000, 1);
       status = plot_grid_perspective(1, n, i * n, grid, low, high, u / f, q.aspect, 0);
@@ -168,17 +136,17 @@ int report_grid_maps() {
     // Nothing to hand back: every field point failed.
     const panel& last = panels.back();
     msg_format(msg_no_image, {last.fby, last.fbx, 0.0});
-    for (int k : {10, 11, 12}) set_value(out[static_cast<size_t>(k)], 0);
+    for (int k : {10, 11, 12}) set_panel_result(out[static_cast<size_t>(k)], 0);
     return -9998;
   }
   status = set_pref_real(pref_graphics_current_scale, u);
-  set_value(out[10], u);
-  set_value(out[11], low * f);
-  set_value(out[12], high * f);
+  set_panel_result(out[10], u);
+  set_panel_result(out[11], low * f);
+  set_panel_result(out[12], high * f);
   for (int k = 0; k < p; ++k) {
     const panel& q = panels[static_cast<size_t>(k)];
-    set_element(out[13], k, q.failed ? 0 : (q.high - q.low) * f);
-    set_element(out[14], k, q.failed ? 0 : q.rms);
+    set_panel_result(out[13], k, q.failed ? 0 : (q.high - q.low) * f);
+    set_panel_result(out[14], k, q.failed ? 0 : q.rms);
   }
   return status;
 }

@@ -2,6 +2,7 @@
 // independent traces and closed forms.
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "anagraphics/field_samples.h"
 #include "analysis_plot_fixture.h"
@@ -46,6 +47,48 @@ TEST_F(field_plots_test, distortion_of_the_singlet_matches_the_chief_ray_trace) 
   // A positive singlet with its stop in contact shows a little distortion growing as h^2.
   EXPECT_NEAR(plot.rows[0][10] / plot.rows[0][5], std::pow(1.0001 / 0.5001, 2), 0.05);
   EXPECT_EQ(cond_epxy, 0);
+}
+
+// Where the line through (y, 0) with direction (ty, tz) meets the sphere of radius r whose
+// vertex is at the origin: the (y, z) of the crossing nearer the vertex.
+std::pair<double, double> on_image_sphere(double y, double ty, double tz, double r) {
+  const double b = y * ty - r * tz, c = y * y;
+  const double t = -b + (r > 0 ? -1 : 1) * std::sqrt(b * b - c);
+  return {y + t * ty, t * tz};
+}
+
+TEST_F(field_plots_test, distortion_on_a_curved_image_is_measured_on_the_surface) {
+  // The singlet's image surface bent to radius -20 about its vertex at the paraxial focus.
+  // The ideal ray leaves the vertex plane at h g with the slope h s (g, s the chief ray's
+  // height and slope per unit field near the axis); both it and the real chief ray are
+  // followed onto the sphere, and the sample is their distance over the ideal point's
+  // distance from the vertex, negative when the real point lies nearer.
+  constexpr double r = -20;
+  type({"LEN NEW \"plano-convex\"", "EBR 10", "ANG 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT",
+        "TH 90", "PY 0", "NXT", "RD -20", "END 3"});
+  cond_fanr = 11;
+  field_plot plot;
+  plot.selection = 0;
+  ASSERT_EQ(compute_distortion(plot), 0);
+  EXPECT_FALSE(plot.failed);
+  const std::vector<meridional_surface> lens = {{0, 50, 1.5}, {5, 0, 1.0}};
+  const auto chief = [&](double h) {
+    const double slope = h * tan_field, norm = std::sqrt(1 + slope * slope);
+    return trace_meridional({-slope, -1, slope / norm, 1 / norm}, lens, 1.0, 5 + back_focus);
+  };
+  const meridional_ray near_axis = chief(1e-6);
+  const double g = near_axis.y / 1e-6, s = near_axis.ty / near_axis.tz / 1e-6;
+  for (int k = 0; k < 11; ++k) {
+    const double h = 1e-4 + k / 10.0;
+    const meridional_ray real = chief(h);
+    const auto [y, z] = on_image_sphere(real.y, real.ty, real.tz, r);
+    const double norm = std::sqrt(1 + h * s * h * s);
+    const auto [yi, zi] = on_image_sphere(h * g, h * s / norm, 1 / norm, r);
+    const double ri = std::hypot(yi, zi);
+    double expected = 100 * std::hypot(y - yi, z - zi) / ri;
+    if (ri * ri > y * y + z * z) expected = -expected;
+    EXPECT_NEAR(plot.rows[0][k], expected, 1e-6) << "field " << h;
+  }
 }
 
 TEST_F(field_plots_test, distortion_plot_scale_and_redraw_command) {

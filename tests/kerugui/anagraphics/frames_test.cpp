@@ -99,4 +99,17 @@ TEST_F(frames_test, field_frame_titles_by_code) {
   }
 }
 
+TEST_F(frames_test, curve_legends_show_the_marker_symbols_of_their_curves) {
+  // Field curves mark the tangential curve with symbol 1 and the sagittal one with 2, lateral
+  // colour the primary with 1 and the secondary with 2, the spread profiles the y profile
+  // with 1 and the x profile with 2: each legend draws those symbols beside the names.
+  plano_convex_singlet();
+  draw_field_plot_frame(803, 0);
+  EXPECT_TRUE(has(texts(), "T @1  S @2"));
+  draw_field_plot_frame(805, 0);
+  EXPECT_TRUE(has(texts(), "Prim. @1  Sec. @2"));
+  draw_spread_plot_frame(0.02, 1, 0, 812, 0, 0, 0);
+  EXPECT_TRUE(has(texts(), "Y @1  X @2"));
+}
+
 }  // namespace

@@ -1,0 +1,124 @@
+// The spot display typed as "pls cen spt" (plain dots) on the sphere triplet of the ray-trace
+// benchmark at 0.7 of its 10 degree field, 120 pupil divisions, the spot diagram traced
+// afresh each time: recorded only, and recorded and painted into an off-screen window,
+// against computing the same spot diagram alone in the same run. After the table the two
+// ratios: recording should stay within 1.25 times the computation, painting within 2 times.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "anagraphics/anagraphics.h"
+#include "analysis/analysis_builtins.h"
+#include "analysis/spot_compute.h"
+#include "analysis/spot_settings.h"
+#include "analysis/spot_store.h"
+#include "bench_lens.h"
+#include "ccl/ccl_compiler.h"
+#include "Platform/DeviceContext.h"
+#include "graphics/gfx_window.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "raytrace/ray_trace.h"
+
+namespace {
+
+constexpr char command[] = "pls cen spt 0 0";
+
+bool bring_up() {
+  if (!bring_up_lens_database("spot_display_bench") || alloc_spot_store() != 0) return false;
+  register_analysis_builtins();
+  register_anagraphics_builtins();
+  if (!type_lens({"LEN NEW \"triplet\"", "EBR 5", "ANG 10", "WV 0.58756", "NXT", "RD 21.48", "TH 2",
+                  "GLA G1 1.6204", "NXT", "RD -124.1", "TH 5.26", "NXT", "RD -19.1", "TH 1.25",
+                  "GLA G2 1.62", "NXT", "RD 22", "TH 4.69", "NXT", "RD 328.9", "TH 2.25", "GLA G3 1.6204",
+                  "NXT", "RD -16.7", "TH 43", "END 7"}))
+    return false;
+  ref_ray_settings[1] = 0.7;
+  spot_settings_in_force().grid_divisions = 120;
+  lens_services.ccl_flag_clear(flag_chief_ray_valid);
+  if (trace_chief_ray() != 0) return false;
+  gfx_attach_own_canvas(1, 1000, 625);
+  return gfx_select_window(1, 0, 0, 0, 0) >= 0;
+}
+
+bool ready() {
+  static const bool up = bring_up();
+  return up;
+}
+
+void compute_only(benchmark::State& state) {
+  if (!ready()) return state.SkipWithError("the program state could not be brought up");
+  for (auto _ : state) {
+    lens_services.ccl_flag_clear(flag_spot_valid);
+    if (compute_spot_diagram() != 0) return state.SkipWithError("the spot diagram failed");
+  }
+  state.counters["rays"] = spot_ray_count;
+}
+BENCHMARK(compute_only)->Unit(benchmark::kMillisecond);
+
+void spot_display(benchmark::State& state, bool painted) {
+  if (!ready()) return state.SkipWithError("the program state could not be brought up");
+  std::size_t words = 0;
+  for (auto _ : state) {
+    lens_services.ccl_flag_clear(flag_spot_valid);
+    if (painted) {
+      gfx_paint_now = 1;
+      gfx_deferred = 0;
+    } else {
+      gfx_defer_paint();
+    }
+    if (ccl_compile_line(command) != 0) return state.SkipWithError("the spot display failed");
+    words = static_cast<std::size_t>(gfx_cur->list_end);
+  }
+  state.counters["list_words"] = static_cast<double>(words);
+  // The painted run must have reached the canvas: count the pixels it changed.
+  const QImage& image = gfx_cur->own_canvas->image();
+  const QRgb background = image.pixel(0, image.height() - 1);
+  int lit = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) lit += image.pixel(x, y) != background;
+  state.counters["changed_pixels"] = lit;
+}
+void recorded(benchmark::State& state) { spot_display(state, false); }
+void painted(benchmark::State& state) { spot_display(state, true); }
+BENCHMARK(recorded)->Unit(benchmark::kMillisecond);
+BENCHMARK(painted)->Unit(benchmark::kMillisecond);
+
+// Keeps the table on the console and remembers each run's time per iteration.
+class ratio_reporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+  }
+  void print_ratio(const char* what, const std::string& ours, const std::string& reference, double limit) const {
+    const auto a = seconds.find(ours);
+    const auto b = seconds.find(reference);
+    if (a == seconds.end() || b == seconds.end() || b->second <= 0) return;
+    const double ratio = a->second / b->second;
+    std::printf("  %-30s %6.2fx (limit %.2fx) %s\n", what, ratio, limit, ratio <= limit ? "ok" : "OVER");
+  }
+  std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  ratio_reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nSame run, side by side:\n");
+  reporter.print_ratio("recorded / compute_only", "recorded", "compute_only", 1.25);
+  reporter.print_ratio("painted / compute_only", "painted", "compute_only", 2);
+  benchmark::Shutdown();
+  return 0;
+}
