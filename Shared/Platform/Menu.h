@@ -85,8 +85,10 @@ Menu window_menu(Window w);
 
 // Shows the pop-up at a screen point and waits for the choice; returns the chosen id, 0
 // when the menu was dismissed. With post_command the owner also gets msg_command.
-// Headless, the choice comes from queue_popup_choice; a choice that is not an enabled
-// item of the menu, or no choice queued, dismisses it.
+// Headless, the choice comes from queue_popup_choice, else from the next scripted dialog
+// answer (CommonDialogs.h), the item's shown text, with "/" between a submenu's name and
+// its item ("Copy selection/Copy"); the menu and the choice are written to standard
+// error. A choice that is not an enabled item of the menu, or none, dismisses it.
 std::uint32_t track_popup_menu(Menu m, Window owner, Point screen, bool post_command);
 void queue_popup_choice(std::uint32_t id);
 

@@ -1,5 +1,6 @@
 #include "Platform/Menu.h"
 #include "Platform/Application.h"
+#include "Platform/CommonDialogs.h"
 #include "Platform/Window.h"
 #include "client_host.h"
 #include "platform_state.h"
@@ -13,8 +14,11 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include <cstdio>
 #include <deque>
 #include <map>
+#include <optional>
+#include <string>
 
 namespace platform {
 
@@ -341,6 +345,70 @@ Menu window_menu(Window w)
 
 void queue_popup_choice(std::uint32_t id) { menus().popup_choices.push_back(id); }
 
+namespace {
+
+// An item's text as the user reads it: no mnemonic marks, no shortcut text.
+std::string shown_text(const QAction* a)
+{
+    std::string text = a->text().toStdString();
+    if (const std::size_t tab = text.find('\t'); tab != std::string::npos) text.resize(tab);
+    std::erase(text, '&');
+    return text;
+}
+
+// The menu in one line: items apart by " | ", a greyed one after "!", a checked one after
+// "*", a submenu's items in brackets after its name, a separator as "-".
+std::string listing(const QMenu* menu)
+{
+    std::string line;
+    for (const QAction* a : menu->actions()) {
+        if (!a->isVisible()) continue;
+        if (!line.empty()) line += " | ";
+        if (a->isSeparator()) {
+            line += "-";
+            continue;
+        }
+        if (!a->isEnabled()) line += "!";
+        if (a->isChecked()) line += "*";
+        line += shown_text(a);
+        if (a->menu()) line += " [" + listing(a->menu()) + "]";
+    }
+    return line;
+}
+
+// The enabled item a path of shown texts ("Copy selection/Copy") names, through its submenus.
+std::uint32_t item_by_path(const QMenu* menu, const std::string& path)
+{
+    const std::size_t slash = path.find('/');
+    const std::string first = path.substr(0, slash);
+    for (const QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isEnabled() || !a->isVisible() || shown_text(a) != first) continue;
+        if (a->menu()) return slash == std::string::npos ? 0 : item_by_path(a->menu(), path.substr(slash + 1));
+        if (slash == std::string::npos) return id_of(a);
+    }
+    return 0;
+}
+
+// Headless: a choice queued by id, else the next scripted dialog answer names the item by
+// its shown text. What was offered and taken goes to standard error.
+std::uint32_t scripted_choice(Menu m, const QMenu* menu)
+{
+    if (!menus().popup_choices.empty()) {
+        const std::uint32_t wanted = menus().popup_choices.front();
+        menus().popup_choices.pop_front();
+        QAction* a = find_item(m, wanted, By::command);
+        return a && a->isEnabled() ? wanted : 0;
+    }
+    std::optional<std::string> answer = next_dialog_answer();
+    if (answer && answer->empty()) answer.reset();
+    const std::uint32_t chosen = answer ? item_by_path(menu, *answer) : 0;
+    std::fprintf(stderr, "Pop-up menu: %s -> %s\n", listing(menu).c_str(),
+                 chosen ? answer->c_str() : answer ? ("no item " + *answer).c_str() : "cancelled");
+    return chosen;
+}
+
+}  // namespace
+
 std::uint32_t track_popup_menu(Menu m, Window owner, Point screen, bool post_command)
 {
     MenuRecord* r = menu_record(m);
@@ -348,12 +416,7 @@ std::uint32_t track_popup_menu(Menu m, Window owner, Point screen, bool post_com
     r->owner = owner;
     std::uint32_t chosen = 0;
     if (is_headless()) {
-        if (!menus().popup_choices.empty()) {
-            const std::uint32_t wanted = menus().popup_choices.front();
-            menus().popup_choices.pop_front();
-            QAction* a = find_item(m, wanted, By::command);
-            if (a && a->isEnabled()) chosen = wanted;
-        }
+        chosen = scripted_choice(m, r->popup);
     } else {
         menus().tracking = true;
         QAction* a = r->popup->exec(QPoint(screen.x, screen.y));

@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <optional>
+#include <string>
 
 #include "Platform/Application.h"
+#include "Platform/Clipboard.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Messages.h"
 #include "Platform/Timers.h"
@@ -179,6 +182,25 @@ void start_loop(void (*start_callback)()) {
   }
 }
 
+// What a user would paste, for a session to read back: its lines after "| ".
+void write_clipboard_text() {
+  const std::optional<std::string> text = platform::clipboard_text();
+  if (!text || text->empty()) {
+    std::fprintf(stderr, "clipboard: empty\n");
+    return;
+  }
+  std::fprintf(stderr, "clipboard:\n");
+  std::size_t start = 0;
+  while (start < text->size()) {
+    std::size_t end = text->find('\n', start);
+    if (end == std::string::npos) end = text->size();
+    std::string line = text->substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::fprintf(stderr, "| %s\n", line.c_str());
+    start = end + 1;
+  }
+}
+
 }  // namespace
 
 // Headless sessions press keys and choose menu items through lines that begin with an
@@ -201,6 +223,10 @@ bool injected_input(const std::string& line) {
     if (!line.starts_with(prefix)) continue;
     if (!use_mouse(line.substr(prefix.size()), dragging)) std::fprintf(stderr, "no such point: %s\n", line.c_str() + prefix.size());
     take_clicked_messages();
+    return true;
+  }
+  if (line.starts_with("\x1b" "clipboard")) {
+    write_clipboard_text();
     return true;
   }
   if (line.starts_with(menu)) {

@@ -7,6 +7,7 @@
 #include "shell/pending_actions.h"
 #include "shell/slot_windows.h"
 #include "shell/main_loop.h"
+#include "shell/window_popup_menus.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_mouse.h"
 #include "textout/text_area.h"
@@ -149,6 +150,7 @@ void install_sheet_level_actions() {
   sheet_hooks.clear_message_line = clear_message;
   sheet_hooks.focus_command_line = focus_command_line;
   sheet_hooks.interaction_active = interaction_running;
+  sheet_hooks.sheet_menu = [](int x, int y) { do_sheet_menu_choice(3, x, y); };
   pending_handlers.open_pending_sheet_level = open_pending_sheet_level;
   pending_handlers.close_sheet_level = close_sheet_level;
   pending_handlers.cancel_sheet_level = cancel_sheet_level;

@@ -24,6 +24,7 @@
 #include "shell/slot_windows.h"
 #include "shell/tip_window.h"
 #include "shell/update_check.h"
+#include "shell/window_popup_menus.h"
 #include "textout/textout.h"
 
 namespace {
@@ -108,7 +109,10 @@ int system_commands() {
     // Qt lines up minimized MDI children by itself.
     case 211: return 0;
     case 220: activate_window_slot(3); return 0;
-    case 59: case 62: case 63: case 67: case 68:
+    case 59: do_sheet_menu_choice(3, 0, 0); return 0;
+    case 62: return close_text_window(argument_int(0));
+    case 63: show_text_window_menu(); return 0;
+    case 67: case 68:
     case 205: case 206: case 207: case 208: case 209: case 210:
       return not_available_cmd();
     default: return 0;
@@ -203,4 +207,5 @@ void register_shell_builtins() {
   register_window_placement_builtins();
   register_window_update_builtins();
   register_ray_command_dialog();
+  register_popup_menu_builtins();
 }

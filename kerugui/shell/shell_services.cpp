@@ -23,6 +23,7 @@
 #include "shell/slot_windows.h"
 #include "shell/switch_preferences.h"
 #include "shell/tip_window.h"
+#include "shell/window_popup_menus.h"
 #include "textout/textout.h"
 
 namespace {
@@ -43,6 +44,8 @@ int run_time_box(const char* text, const char* caption) {
 }
 
 int console_prompt(const char* prompt, const char* shown, std::string& answer) {
+  // A window's right-button menu is its question's choice list, shown where the mouse was.
+  if (window_menu_active()) return window_menu_answer(answer) ? 0 : ccl_status_cancel;
   std::string question = prompt ? prompt : "";
   if (shown) question += std::string(" [") + shown + "]";
   return console_answer(question, answer, shown) ? 0 : ccl_status_cancel;

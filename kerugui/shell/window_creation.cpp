@@ -88,6 +88,10 @@ std::intptr_t area_procedure(platform::Window w, std::uint32_t code, std::uintpt
       shift_key_down = 0;
       return 0;
     default:
+      if (code >= platform::msg_mouse_first && code <= platform::msg_mouse_last && (slot_of(w) == 1 || slot_of(w) == 2)) {
+        text_window_mouse(slot_of(w), param, extra, code);
+        return 0;
+      }
       if (code >= platform::msg_mouse_first && code <= platform::msg_mouse_last && slot_of(w) == 3) {
         // The mouse in the sheet while a question waits gives up the question.
         if (interaction_active != 0) cancel_command();

@@ -7,6 +7,7 @@
 #include "lens/lens_services.h"
 #include "shell/main_loop.h"
 #include "shell/slot_windows.h"
+#include "shell/window_popup_menus.h"
 #include "shell/window_table.h"
 #include "textout/text_area.h"
 #include "textout/textout.h"
@@ -22,6 +23,7 @@ int current_mark(int slot) {
 }
 
 void show_slot(int slot) { show_window_slot(1, slot); }
+void hide_slot(int slot) { show_window_slot(0, slot); }
 
 bool slot_shown(int slot) { return window_slot_shown(slot) != 0; }
 
@@ -77,6 +79,8 @@ void install_window_hooks() {
   slider_window_show_hook = show_slider_slot;
   slider_input_busy_hook = slider_input_busy;
   textout_hooks.show_window_slot = show_slot;
+  textout_hooks.hide_window_slot = hide_slot;
+  text_window_menu_hook = do_window_menu_choice;
   textout_hooks.window_shown = slot_shown;
   textout_hooks.set_window_slot_title = title_slot;
   textout_hooks.window_size_for_text = size_for_text;

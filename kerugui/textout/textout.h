@@ -24,6 +24,7 @@
 // - Print with print_text, print_formatted, print_newline, print_number and msg_print; show
 //   a message with msg_box; report a status with msg_report_error.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -36,6 +37,7 @@
 struct textout_shell_hooks {
   // Shows window slot n (1, 2 text windows, 3 spreadsheet and command window).
   void (*show_window_slot)(int slot) = nullptr;
+  void (*hide_window_slot)(int slot) = nullptr;
   bool (*window_shown)(int slot) = nullptr;
   // Sets the title text of a slot; a null text redraws its title with the current-window
   // mark as it now stands.
@@ -91,6 +93,34 @@ void clear_text_area(int n, int mode);
 void clear_text_window();
 void set_text_window_title(const char* text);
 
+// The text window (1 or 2) that the mouse last touched; the window pop-up menu acts on it.
+extern int menu_text_window;
+// Lines of text window n (0 the last made current) to the clipboard: what 0 all, 1 the last
+// output (from the top line shown), 2 the selection; with full precision every recorded
+// number in its stored value. Only the last current window copies 1 and 2; others copy
+// all. Shows message -160; 0.
+int copy_text_window(int n, int what, int full_precision);
+int copy_text_to_clipboard(const std::string& text);
+// Text window n (0 the last made current) on the printer (headless: a PDF file) or, with
+// to_file, into a text file (asked for with ask or without a name); what as for copying,
+// 3 the selection or, without one, the last output in page mode and else all lines. 0 or
+// -9998 after a message.
+int print_text_window(int n, int to_file, int ask, int what, const char* file_name);
+// Hides text window n (0 the menu's) and empties it; the other becomes current. -118 when
+// the other is not shown.
+int close_text_window(int n);
+// The selected lines of window n (0 the menu's) get their own colours back (items 16, 19)
+// or one chosen in the colour dialog (17, 20); the selection then goes. 0.
+int choose_selection_background(int n, int item);
+int choose_selection_text_color(int n, int item);
+// The mouse selection of the text window that takes the output, removed and repainted.
+void clear_text_selection();
+// The mouse messages of text window n (1 or 2): flags and the packed client point as the
+// platform gives them. The right button opens the window's menu through the hook.
+void text_window_mouse(int n, std::uintptr_t flags, std::intptr_t point, std::uint32_t message);
+extern void (*text_window_menu_hook)(int n, int x, int y);
+void reset_text_window_mouse();
+
 // The output file: a copy of every text-window line while the output log is on.
 extern std::FILE* output_file;
 extern std::string log_file_name;
@@ -141,6 +171,11 @@ void text_window_mark(int restore);
 // The value table of text window w (1 or 2): line b counted as the value built-ins do.
 double text_value(int line, int slot);
 int text_value_rows();
+// The number recorded for text window n (1 or 2) at a value row (field code - 1) and slot,
+// as a click or a full-precision copy finds it; 0 outside the table.
+double text_window_value(int n, int row, int slot);
+// The value row from which text window n counts its rows.
+int first_value_row(int n);
 
 // Messages by number.
 // 1 while an OK/Cancel question is shown.

@@ -122,6 +122,8 @@ void reset_text_output() {
   reset_message_prints();
   reset_command_history();
   reset_text_areas();
+  reset_text_window_mouse();
+  menu_text_window = 0;
   cdb_reset();
   reset_sheet_levels();
   sheet_help_topic = -1;

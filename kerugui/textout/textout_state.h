@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <vector>
 
 #include "ccl/ccl_flags.h"
 #include "lens/lens_constants.h"
@@ -25,6 +26,11 @@ inline bool output_page_mode_on() { return pref_bool(pref_output_page_mode) != 0
 inline bool redraw_running() { return ccl_flag_test(flag_window_redraw) != 0; }
 
 bool main_loop_running();
+
+struct text_area;
+// The ring slots of a text window's lines, oldest first: what 0 all, 1 from the top line
+// shown to the newest, 2 the selection (both ends, in ring order; none without one).
+std::vector<int> text_window_line_slots(const text_area& a, int what);
 
 // printf into a string of at most limit - 1 characters, in the C locale.
 std::string c_vformat(std::size_t limit, const char* format, va_list args);

@@ -156,6 +156,13 @@ int text_value_rows() {
   return ((r.current_value_row - r.value_row_base) % rows + rows) % rows + 1;
 }
 
+double text_window_value(int n, int row, int slot) {
+  if ((n != 1 && n != 2) || row < 0 || row >= rows || slot < 0 || slot >= slots) return 0.0;
+  return text_values[(static_cast<std::size_t>(n - 1) * rows + static_cast<std::size_t>(row)) * slots + static_cast<std::size_t>(slot)];
+}
+
+int first_value_row(int n) { return windows[n == 2 ? 1 : 0].value_row_base; }
+
 int text_value_rows_used() { return current_rows().value_rows_used; }
 
 void reset_value_table() {

@@ -88,6 +88,8 @@ struct sheet_shell_hooks {
   void (*focus_command_line)() = nullptr;
   // A modal question waits for its answer.
   int (*interaction_active)() = nullptr;
+  // The spreadsheet's pop-up menu at a client point of its window.
+  void (*sheet_menu)(int x, int y) = nullptr;
 };
 extern sheet_shell_hooks sheet_hooks;
 

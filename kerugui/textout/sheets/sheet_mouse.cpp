@@ -17,7 +17,11 @@ namespace {
 
 constexpr int flag_range_pick = 3;
 constexpr int kind_choice = 10;
+constexpr int kind_push_button = 12;
 constexpr int kind_row_number = 13;
+constexpr int kind_command_button = 14;
+// The shift code a cell activated by the right button carries.
+constexpr int right_button_code = 3;
 constexpr unsigned autoscroll_step_ms = 50;
 constexpr int key_up = 38;
 constexpr int key_down = 40;
@@ -146,13 +150,39 @@ void left_press(bool modified, bool second_click) {
   move_and_act(modified ? 1 : 0);
 }
 
+// The right button: a button cell acts (with the code of the right button); at a level
+// whose mode gives the right button its menu, the clicked cell becomes current and the
+// menu opens there. A row number only becomes current, so that the menu's row commands
+// act on the clicked row. Elsewhere the click only moves the cursor.
+void right_press(int n, int x, int y) {
+  const int kind = field_kind(hit_cell.field_code);
+  const bool range = range_pick();
+  if ((kind == kind_push_button || kind == kind_command_button) && !range) {
+    move_and_act(right_button_code);
+    return;
+  }
+  if (n == 3 && sheet_levels[sheet_level].mode == 1) {
+    if (hit_cell.field_code != 0 && !range && !same_cell(hit_cell, current_cell)) {
+      if (kind == kind_row_number) {
+        if (!settle_and_move()) return;
+      } else {
+        move_and_act(right_button_code);
+      }
+    }
+    if (sheet_hooks.sheet_menu) sheet_hooks.sheet_menu(x, y);
+    return;
+  }
+  if (hit_cell.field_code != 0 && !range && !same_cell(hit_cell, current_cell)) settle_and_move();
+}
+
 }  // namespace
 
 void sheet_mouse(int n, std::uintptr_t flags, std::intptr_t point, std::uint32_t message) {
   if (message == platform::msg_left_up) stop_autoscroll();
   if (mouse_busy || sheet_level == 0 || (n != 3 && n != 4) || n != active_area) return;
   const bool left_press_message = message == platform::msg_left_down || message == platform::msg_left_double;
-  if (!left_press_message && message != platform::msg_mouse_move) return;
+  const bool right_press_message = message == platform::msg_right_down;
+  if (!left_press_message && !right_press_message && message != platform::msg_mouse_move) return;
   // Moving over row numbers with the button held sizes a picked range.
   if (message == platform::msg_mouse_move && !((flags & platform::mouse_left) && range_pick())) return;
   if (cell_callback_running || arg_dialog_open || (left_press_message && autoscroll_direction)) return;
@@ -165,6 +195,10 @@ void sheet_mouse(int n, std::uintptr_t flags, std::intptr_t point, std::uint32_t
     stop_autoscroll();
   }
   hit_test_field(platform::point_x(point), platform::point_y(point), hit_cell);
+  if (right_press_message) {
+    right_press(n, platform::point_x(point), platform::point_y(point));
+    return;
+  }
   if (message == platform::msg_mouse_move) {
     if (field_kind(hit_cell.field_code) != kind_row_number || hit_cell.in_heading) return;
     if (const int d = row_distance(); d != range_extent) stretch_range_to(d);

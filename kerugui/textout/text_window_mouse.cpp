@@ -1,0 +1,170 @@
+// The mouse in the two text windows: dragging selects whole lines, Shift with a release
+// on the pressed line selects up to it, a click on a link opens its help page, a click on
+// a printed number shows the value behind it (and with Ctrl copies it), and the right
+// button opens the window's pop-up menu.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Platform/Messages.h"
+#include "Platform/Timers.h"
+#include "ccl/runtime_host.h"
+#include "ccl/support_ops.h"
+#include "textout/sheets/sheet_cells.h"
+#include "textout/sheets/sheet_mouse.h"
+#include "textout/text_area.h"
+#include "textout/textout.h"
+#include "textout/textout_state.h"
+
+void (*text_window_menu_hook)(int n, int x, int y) = nullptr;
+
+namespace {
+
+constexpr int link_bit = 0x4000;
+constexpr unsigned value_click_ms = 200;
+// A press becomes a drag only past this many pixels.
+constexpr int drag_threshold = 2;
+constexpr int flag_text_window_selection = 22;
+
+int pressed_line = -1;
+int press_x = 0;
+int press_y = 0;
+sheet_cell clicked_field;
+std::uintptr_t click_timer = 0;
+bool click_copy = false;
+int clicked_window = 1;
+
+int ring(const text_area& a, int slot) { return ((slot % a.capacity) + a.capacity) % a.capacity; }
+
+// The ring slot of the line at text height y (from the top margin), limited to lines in use.
+int line_at(const text_area& a, int y) {
+  const int rows = std::max(lines_from_top(a) - 1, 0);
+  return ring(a, a.top_line + std::min(y / std::max(a.row_height, 1), rows));
+}
+
+void repaint(text_area& a) {
+  if (a.window == platform::no_window || a.line_count == 0) return;
+  repaint_area_rows(a.top_line, 0, 0, 1);
+}
+
+void set_selection_flag(const text_area& a) {
+  if (a.sel_anchor >= 0 && a.sel_end >= 0) ccl_flag_set(flag_text_window_selection);
+  else ccl_flag_clear(flag_text_window_selection);
+}
+
+// The value behind the clicked number, 200 ms after the click: "a12 = value" in the
+// message line, the letter naming its place on the line and the number its value row
+// counted from the window's first.
+void show_clicked_value(platform::Window, std::uint32_t, std::uintptr_t, std::uint32_t) {
+  platform::kill_thread_timer(click_timer);
+  click_timer = 0;
+  const int row = clicked_field.field_code - 1;
+  const double value = text_window_value(clicked_window, row, clicked_field.id);
+  const std::string shown = format_number(value, 2, 0);
+  const int line = ((row - first_value_row(clicked_window)) % text_window_capacity + text_window_capacity) % text_window_capacity + 1;
+  char text[96];
+  std::snprintf(text, sizeof text, "%c%d = %s", 'a' + clicked_field.id, line, shown.c_str());
+  if (main_loop_running() && ccl_host.show_message_line) ccl_host.show_message_line(0, text);
+  mouse_busy = false;
+  if (click_copy) copy_text_to_clipboard(shown);
+  click_copy = false;
+}
+
+void left_press(int n, text_area& a, int x, int y, std::uintptr_t flags) {
+  press_x = x - a.left_margin + a.first_column * a.char_width;
+  press_y = y - a.top_margin;
+  if (press_x < 0 || press_y < 0 || a.capacity <= 0) return;
+  if (!(flags & platform::mouse_shift) && a.sel_anchor >= 0) {
+    a.sel_anchor = a.sel_end = -1;
+    set_selection_flag(a);
+    repaint(a);
+  }
+  pressed_line = line_at(a, press_y);
+  select_text_area(n);
+  if (!hit_test_field(x, y, clicked_field)) return;
+  if (clicked_field.field_code & link_bit) {
+    ccl_show_help_topic(clicked_field.field_code & 1 ? 4 : 3, clicked_field.id);
+    return;
+  }
+  // While the value waits to be shown, other clicks and the printing into this window wait.
+  mouse_busy = true;
+  clicked_window = n;
+  click_copy = (flags & platform::mouse_control) != 0;
+  click_timer = platform::set_thread_timer(value_click_ms, show_clicked_value);
+}
+
+void left_release(text_area& a, int y) {
+  if (pressed_line >= 0 && a.capacity > 0 && y - a.top_margin >= 0 && line_at(a, y - a.top_margin) == pressed_line) {
+    if (a.sel_anchor < 0 || a.sel_end < 0) a.sel_anchor = a.top_line;
+    a.sel_end = pressed_line;
+    set_selection_flag(a);
+    repaint(a);
+  }
+  pressed_line = -1;
+}
+
+void drag_to(text_area& a, int x, int y) {
+  const int tx = x - a.left_margin + a.first_column * a.char_width;
+  const int ty = y - a.top_margin;
+  if (tx < 0 || ty < 0 || a.capacity <= 0 || a.line_count == 0) return;
+  const int line = line_at(a, ty);
+  if (a.sel_anchor < 0 || a.sel_end < 0) {
+    if (pressed_line < 0 || (std::abs(tx - press_x) <= drag_threshold && std::abs(ty - press_y) <= drag_threshold)) return;
+    a.sel_anchor = pressed_line;
+    a.sel_end = line;
+    pressed_line = -1;
+  } else if (line != a.sel_end) {
+    a.sel_end = line;
+  } else {
+    return;
+  }
+  set_selection_flag(a);
+  repaint(a);
+}
+
+}  // namespace
+
+void text_window_mouse(int n, std::uintptr_t flags, std::intptr_t point, std::uint32_t message) {
+  if (mouse_busy || (n != 1 && n != 2)) return;
+  const bool shift = (flags & platform::mouse_shift) != 0;
+  switch (message) {
+    case platform::msg_mouse_move:
+    case platform::msg_left_down:
+    case platform::msg_left_double:
+    case platform::msg_right_down:
+      break;
+    case platform::msg_left_up:
+      if (shift) break;
+      pressed_line = -1;
+      return;
+    default: return;
+  }
+  if (n != current_text_window) select_text_window(n);
+  menu_text_window = n;
+  text_area& a = text_areas[n];
+  const int x = platform::point_x(point);
+  const int y = platform::point_y(point);
+  switch (message) {
+    case platform::msg_left_down:
+    case platform::msg_left_double: left_press(n, a, x, y, flags); return;
+    case platform::msg_left_up: left_release(a, y); return;
+    case platform::msg_mouse_move:
+      // Only a held left button selects.
+      if (flags & platform::mouse_left) drag_to(a, x, y);
+      return;
+    case platform::msg_right_down:
+      if (text_window_menu_hook) text_window_menu_hook(n, x, y);
+      return;
+    default: return;
+  }
+}
+
+void reset_text_window_mouse() {
+  if (click_timer) platform::kill_thread_timer(click_timer);
+  click_timer = 0;
+  click_copy = false;
+  pressed_line = -1;
+  mouse_busy = false;
+}

@@ -1,0 +1,141 @@
+// A text window's lines printed on a printer (headless: into a PDF file) or written to a
+// text file: all lines, the last output or the selection.
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/CommonDialogs.h"
+#include "Platform/DeviceContext.h"
+#include "Platform/Printing.h"
+#include "ccl/runtime_host.h"
+#include "lens/lens_constants.h"
+#include "lens/preferences.h"
+#include "textout/text_area.h"
+#include "textout/textout.h"
+#include "textout/textout_state.h"
+
+namespace {
+
+constexpr int message_cancelled = -144;
+constexpr int message_job_failed = -141;
+constexpr int message_printed = -137;
+constexpr int message_written = -136;
+constexpr int message_cannot_open = -129;
+constexpr int status_reported = -9998;
+constexpr int screen_dots_per_inch = 96;
+
+bool has_selection(const text_area& a) { return a.sel_anchor >= 0 && a.sel_end >= 0; }
+
+std::vector<std::string> range_lines(text_area& a, int what) {
+  std::vector<std::string> lines;
+  for (const int slot : text_window_line_slots(a, what)) lines.emplace_back(a.line(slot));
+  return lines;
+}
+
+// The range a request means for the window: only the last current window prints less than
+// all its lines; 2 without a selection and 3 fall back as the menu promises.
+int effective_range(const text_area& a, int n, int what) {
+  if (n != last_text_window) return 0;
+  if (what == 2) return has_selection(a) ? 2 : 0;
+  if (what == 3) return has_selection(a) ? 2 : output_page_mode_on() ? 1 : 0;
+  return what;
+}
+
+platform::PrintSetup& text_print_setup() {
+  static platform::PrintSetup setup;
+  return setup;
+}
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+int write_to_file(int n, const std::vector<std::string>& lines, bool ask, const char* file_name) {
+  std::string path = file_name ? file_name : "";
+  if (ask || path.empty()) {
+    const std::string previous = pref_string(pref_print_file) ? pref_string(pref_print_file) : "";
+    platform::FileDialogRequest request;
+    request.mode = platform::FileDialogRequest::Mode::save;
+    request.title = "Print to file";
+    request.folder = folder_of(previous);
+    request.file_name = previous.substr(previous.find_last_of('/') + 1);
+    request.filters = {{"Text Files (*.TXT)", "*.txt"}};
+    request.default_extension = "txt";
+    request.overwrite_prompt = true;
+    const std::optional<platform::FileDialogResult> chosen = platform::file_dialog(request);
+    if (!chosen) {
+      msg_box(message_cancelled);
+      return 0;
+    }
+    path = chosen->path;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) {
+    msg_format(message_cannot_open, {path});
+    return status_reported;
+  }
+  for (const std::string& line : lines) std::fprintf(f, "%s\n", line.c_str());
+  const bool written = std::fclose(f) == 0;
+  if (!written) {
+    msg_format(message_cannot_open, {path});
+    return status_reported;
+  }
+  msg_box(message_written, {n, path});
+  set_pref_string(pref_print_file, path.c_str());
+  set_pref_int(pref_print_destination, 1);
+  return 0;
+}
+
+// The selection is printed only while the print dialog keeps Selection chosen.
+int print_on_printer(int n, text_area& a, int range, bool ask) {
+  platform::PrintSetup setup = text_print_setup();
+  setup.selection_allowed = setup.selection_only = range == 2;
+  if (ask) {
+    const std::optional<platform::PrintSetup> chosen = platform::print_dialog(platform::no_window, setup);
+    if (!chosen) {
+      msg_box(message_cancelled);
+      return 0;
+    }
+    setup = *chosen;
+    text_print_setup() = setup;
+    if (range == 2 && !setup.selection_only) range = 0;
+  }
+  const std::vector<std::string> lines = range_lines(a, range);
+  platform::PrintJob job(setup, ccl_host.program_title);
+  if (!job.started()) {
+    msg_format(message_job_failed);
+    return status_reported;
+  }
+  job.use_screen_units(screen_dots_per_inch);
+  platform::DeviceContext& dc = job.dc();
+  dc.select_font(platform::stock_font(platform::StockFont::fixed));
+  const int line_height = std::max(dc.text_metrics().height, 1);
+  const int per_page = std::max(job.page_rect().height() / line_height, 1);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0 && i % static_cast<std::size_t>(per_page) == 0 && !job.new_page()) break;
+    if (job.check_abort()) break;
+    dc.text_out({0, static_cast<int>(i % static_cast<std::size_t>(per_page)) * line_height}, lines[i]);
+  }
+  if (job.aborted() || !job.end()) {
+    msg_box(message_cancelled);
+    return 0;
+  }
+  set_pref_int(pref_print_destination, 0);
+  msg_box(message_printed, {n});
+  return 0;
+}
+
+}  // namespace
+
+int print_text_window(int n, int to_file, int ask, int what, const char* file_name) {
+  if (n == 0) n = last_text_window;
+  text_area* a = area_record(n);
+  if (!a || (n != 1 && n != 2) || a->capacity <= 0) return 0;
+  const int range = effective_range(*a, n, what);
+  if (to_file) return write_to_file(n, range_lines(*a, range), ask != 0, file_name);
+  return print_on_printer(n, *a, range, ask != 0);
+}

@@ -1,0 +1,80 @@
+// The pop-up menu built from the current choice list: a title left out, item markers, a
+// "$n" submenu checked by its checked item, and identifiers counted after the title.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/Application.h"
+#include "Platform/CommonDialogs.h"
+#include "ccl/choice_lists.h"
+#include "qt_test_environment.h"
+#include "shell/window_popup_menus.h"
+
+namespace {
+
+struct item {
+  const char* name;
+  const char* text;
+};
+
+void set_list(const std::vector<item>& items) {
+  ccl_list_count = 0;
+  for (const item& i : items) ccl_list[static_cast<std::size_t>(ccl_list_count++)] = {i.name, i.text, 0};
+}
+
+// The menu shown headless with one scripted answer: what it offered and the identifier.
+std::pair<std::string, int> choose(const std::string& answer) {
+  platform::queue_dialog_answer(answer);
+  testing::internal::CaptureStderr();
+  const int id = show_choice_menu(platform::no_window, {10, 10}, 3);
+  return {testing::internal::GetCapturedStderr(), id};
+}
+
+class choice_menu : public PlatformTest {
+ protected:
+  void TearDown() override {
+    ccl_list_count = 0;
+    platform::reset_for_tests();
+  }
+};
+
+TEST_F(choice_menu, TitleMarkersAndSubmenu) {
+  const std::vector<item> items = {
+      {"@Pick one", "0"}, {"{a}Alpha", "1"}, {"Sub", "$2"}, {"{b}~Beta", "2"},
+      {"{c}*Gamma", "3"}, {"{d}-Delta", "4"}, {"{e}!Epsilon", "5"},
+  };
+  const std::string shown = "Pop-up menu: Alpha | *Sub [Beta | *Gamma] | - | Delta | !Epsilon -> ";
+  struct row {
+    const char* answer;
+    int id;  // list position after the title, + 1
+    const char* outcome;
+  };
+  const row rows[] = {
+      {"Alpha", 1, "Alpha"},
+      {"Sub/Gamma", 4, "Sub/Gamma"},
+      {"Delta", 5, "Delta"},
+      {"Epsilon", 0, "no item Epsilon"},  // greyed
+      {"Sub", 0, "no item Sub"},          // a submenu entry is no choice
+      {"", 0, "cancelled"},
+  };
+  for (const row& r : rows) {
+    set_list(items);
+    const auto [written, id] = choose(r.answer);
+    EXPECT_EQ(id, r.id) << r.answer;
+    EXPECT_EQ(written, shown + r.outcome + "\n") << r.answer;
+    EXPECT_EQ(menu_first_item, 1);
+  }
+}
+
+TEST_F(choice_menu, LoneTitleIsAnItem) {
+  set_list({{"@Only", "7"}});
+  const auto [written, id] = choose("@Only");
+  EXPECT_EQ(id, 1);
+  EXPECT_EQ(menu_first_item, 0);
+  set_list({});
+  EXPECT_EQ(show_choice_menu(platform::no_window, {0, 0}, 3), 0) << "an empty list shows nothing";
+}
+
+}  // namespace
