@@ -73,6 +73,9 @@ bool is_window_visible(Window w);
 // show_minimized, show_maximized or show_normal (also for a hidden window).
 ShowCommand window_show_state(Window w);
 bool move_window(Window w, Rect outer);
+// A window that is not on screen (a hidden MDI child, any window of a hidden frame) learns
+// its new size when first shown; this gives it, and its client children, their sizes now.
+void settle_geometry(Window w);
 Rect window_rect(Window w);   // outer rectangle in the parent's (or screen) coordinates
 Rect client_rect(Window w);   // 0, 0, client width, client height
 Point client_to_screen(Window w, Point p);
@@ -80,6 +83,9 @@ Point screen_to_client(Window w, Point p);
 void set_window_title(Window w, const std::string& title);
 std::string window_title(Window w);
 bool enable_window(Window w, bool enable);
+// The close item (system menu and caption button) of an MDI child; other windows keep theirs.
+void enable_close_item(Window w, bool enable);
+bool close_item_enabled(Window w);
 bool is_window_enabled(Window w);
 void bring_to_front(Window w);
 

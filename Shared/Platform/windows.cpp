@@ -9,6 +9,8 @@
 #include <QMdiArea>
 #include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QLayout>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QScreen>
 
@@ -334,6 +336,29 @@ bool move_window(Window w, Rect outer_rect)
     return true;
 }
 
+namespace {
+
+void send_pending_resize(QWidget* widget)
+{
+    if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+        widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent e(widget->size(), QSize());
+        QApplication::sendEvent(widget, &e);
+    }
+    if (QLayout* layout = widget->layout()) layout->activate();
+    for (QObject* child : widget->children()) {
+        auto* c = qobject_cast<QWidget*>(child);
+        if (c && !c->isWindow()) send_pending_resize(c);
+    }
+}
+
+}  // namespace
+
+void settle_geometry(Window w)
+{
+    if (QWidget* outer = outer_of(w)) send_pending_resize(outer);
+}
+
 Rect window_rect(Window w)
 {
     QWidget* outer = outer_of(w);
@@ -372,6 +397,27 @@ std::string window_title(Window w)
 {
     QWidget* outer = outer_of(w);
     return outer ? outer->windowTitle().toStdString() : std::string();
+}
+
+void enable_close_item(Window w, bool enable)
+{
+    WindowRecord* r = record_of(w);
+    if (!r || !r->sub_window) return;
+    QMdiSubWindow* sub = r->sub_window;
+    const Qt::WindowFlags now = sub->windowFlags();
+    const Qt::WindowFlags wanted = enable ? now | Qt::WindowCloseButtonHint : now & ~Qt::WindowCloseButtonHint;
+    if (wanted == now) return;
+    // New window flags hide a widget; it comes back as it was.
+    const bool hidden = sub->isHidden();
+    sub->setWindowFlags(wanted);
+    if (!hidden) sub->show();
+}
+
+bool close_item_enabled(Window w)
+{
+    WindowRecord* r = record_of(w);
+    if (!r || !r->sub_window) return false;
+    return (r->sub_window->windowFlags() & Qt::WindowCloseButtonHint) != 0;
 }
 
 bool enable_window(Window w, bool enable)

@@ -97,6 +97,14 @@ struct gfx_plot_output_record {
   // A write that fell short: the file was closed and the rest dropped; the plot writer
   // reports it.
   bool short_write = false;
+  // The text state last written ("DI", "SR", "ES"; the plotter's defaults after "DF"),
+  // and whether the current text goes out as labels.
+  int direction_run = 0;
+  int direction_rise = 0;
+  double relative_width = 0;
+  double relative_height = 0;
+  double extra_space = 0;
+  bool labels = false;
 };
 extern gfx_plot_output_record plot_output;
 void gfx_hpgl_put(const char* text, int mode);
@@ -105,6 +113,13 @@ void gfx_plot_finish();
 // "SP" and "LT" instructions, written only when the pen or line type changes.
 void gfx_plot_select_pen(int colour);
 void gfx_plot_select_line_type(int style);
+void gfx_hpgl_line_break();
+// For the text about to be plotted with the geometry g (cell w device units wide per glyph
+// unit): labels when the text is upright or turned by a right angle and not slanted, with
+// the direction, size and spacing instructions that changed.
+void gfx_plot_text_state(const gfx_text_geometry& g, double w, int angle, int slant);
+// A label stroke as "PU" to its first cell and "LB" with its characters.
+void gfx_plot_label(const gfx_stroke& s);
 // A run of device points as "PU" and "PD" instructions; a closed run or one with a fill
 // colour becomes a filled polygon when HPGL/2 is on.
 void gfx_plot_run(const gfx_device_point* pts, int m, bool closed);

@@ -136,8 +136,21 @@ int gfx_ensure_output_window();
 // itself, else a window kept off screen. A negative result is a status, a positive one the
 // window slot to bring to the front.
 int gfx_select_window(int n, int x, int y, int w, int h);
+// The shell's side of graphics windows, installed with its windows: selection, the title
+// text (and the caption rebuilt from the record alone), whether a window's slot is shown
+// and hiding it. Without them a window kept off screen is
+// open from its first selection to its close.
 extern int (*gfx_select_window_hook)(int n, int x, int y, int w, int h);
 extern void (*gfx_set_title_hook)(int n, const std::string& title);
+extern void (*gfx_retitle_hook)(int n);
+extern bool (*gfx_window_shown_hook)(int n);
+extern void (*gfx_hide_window_hook)(int n);
+// Whether graphics window n is open (shown on screen, or attached off screen).
+bool gfx_window_open(int n);
+// The display list of window n, allocated when missing: 0, or -10 when memory is short.
+int gfx_window_allocate_list(int n);
+// The window being closed: its paint messages are ignored meanwhile.
+extern int gfx_closing_window;
 // Attaches window n to a canvas of its own (w x h pixels, 0 for the default size) unless it
 // is attached already.
 void gfx_attach_own_canvas(int n, int w, int h);

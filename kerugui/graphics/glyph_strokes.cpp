@@ -167,16 +167,37 @@ void gfx_draw_symbol_glyph(const gfx_text_geometry& g, int n, std::vector<gfx_st
   }
 }
 
-void gfx_draw_text(gfx_text_geometry& g, std::string_view text, std::vector<gfx_stroke>& out) {
+void gfx_draw_text(gfx_text_geometry& g, std::string_view text, std::vector<gfx_stroke>& out, bool labels) {
   int rules = 0;
   gfx_text_geometry frame_start;
   double frame_end_x = 0;
   double frame_end_y = 0;
+  // A plain character joins the label still open (nothing stroked since it began) or
+  // starts one at its own cell.
+  bool label_open = false;
+  const auto character = [&](unsigned char code) {
+    // Plot files stay ASCII: a code beyond it is stroked (as an empty cell).
+    if (!labels || code >= 127) {
+      label_open = false;
+      gfx_draw_word_glyph(g, code, out);
+    } else {
+      if (!label_open) {
+        label_open = true;
+        gfx_stroke label;
+        label.kind = gfx_stroke_kind::label;
+        label.centre = {static_cast<int32_t>(g.pos_x), static_cast<int32_t>(g.pos_y)};
+        out.push_back(std::move(label));
+      }
+      out.back().label += static_cast<char>(code);
+    }
+    advance(g);
+  };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     const bool has_next = i + 1 < text.size();
     const auto d = has_next ? static_cast<unsigned char>(text[i + 1]) : 0;
     if (c == '@') {
+      label_open = false;
       if (!has_next) break;
       ++i;
       if (d >= '0' && d <= '9') {
@@ -192,23 +213,23 @@ void gfx_draw_text(gfx_text_geometry& g, std::string_view text, std::vector<gfx_
       if (!has_next) break;
       ++i;
       if ((d >= '0' && d <= '9') || d == '-') {
+        if (labels) continue;
         gfx_stroke colour;
         colour.kind = gfx_stroke_kind::colour;
         colour.colour = d == '-' ? -1 : d - '0';
         out.push_back(std::move(colour));
       } else {
-        gfx_draw_word_glyph(g, d, out);
-        advance(g);
+        character(d);
       }
     } else if (c == 11) {
+      label_open = false;
       add_rule(device_point(g, rule_x, rule_top), device_point(g, rule_x, rule_bottom), out);
       if (rules++ == 0) frame_start = g;
       frame_end_x = g.pos_x;
       frame_end_y = g.pos_y;
       advance(g);
     } else {
-      gfx_draw_word_glyph(g, c, out);
-      advance(g);
+      character(c);
     }
   }
   if (rules == 0) return;

@@ -5,6 +5,7 @@
 // through its clipping flush.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,7 +35,7 @@ struct gfx_text_geometry {
 // (clockwise on the page), with the advance of char_spacing and the slant in degrees.
 void gfx_set_text_matrix(gfx_text_geometry& g, double w, double h, int angle, int char_spacing, int slant);
 
-enum class gfx_stroke_kind { polyline, circle, colour };
+enum class gfx_stroke_kind { polyline, circle, colour, label };
 
 struct gfx_stroke {
   gfx_stroke_kind kind = gfx_stroke_kind::polyline;
@@ -46,6 +47,7 @@ struct gfx_stroke {
   gfx_device_point centre;  // circle
   int radius = 0;           // circle, in glyph units
   int colour = 0;           // colour escape: the number to map (-1: next automatic colour)
+  std::string label;        // label: plain characters a plotter writes itself from centre
 };
 
 // A run is painted as a filled polygon when a closed-figure mode is on and it ends where
@@ -57,8 +59,10 @@ void gfx_draw_word_glyph(const gfx_text_geometry& g, int code, std::vector<gfx_s
 // Symbol glyph n (0 for "@A") at the geometry's position; missing groups draw nothing.
 void gfx_draw_symbol_glyph(const gfx_text_geometry& g, int n, std::vector<gfx_stroke>& out);
 
-// One line of text with its escapes from the geometry's position, which advances.
-void gfx_draw_text(gfx_text_geometry& g, std::string_view text, std::vector<gfx_stroke>& out);
+// One line of text with its escapes from the geometry's position, which advances. With
+// labels, runs of plain characters become label strokes for a plotter's own characters
+// and colour escapes are dropped; "@" escapes and frame rules are stroked as always.
+void gfx_draw_text(gfx_text_geometry& g, std::string_view text, std::vector<gfx_stroke>& out, bool labels = false);
 
 // Marker kind k >= 1 centred on the device point (px, py): its glyph point at abscissa
 // 22 and height 22 lies on the point. The position is left at the glyph origin.

@@ -82,6 +82,11 @@ void gfx_hpgl_put(const char* text, int mode) {
   }
 }
 
+void gfx_hpgl_line_break() {
+  put('\n');
+  plot_output.column = 0;
+}
+
 void gfx_plot_finish() {
   write_buffer(plot_output.used);
   plot_output.used = 0;

@@ -346,7 +346,7 @@ void gfx_repaint(int a) {
 void gfx_window_on_paint(int n) {
   if (n < 1 || n >= gfx_window_count) return;
   graphics_window_record& w = gfx_windows[static_cast<size_t>(n)];
-  if (!w.list_start || w.window == platform::no_window) {
+  if (!w.list_start || w.window == platform::no_window || n == gfx_closing_window) {
     if (w.window != platform::no_window) platform::validate(w.window);
     return;
   }

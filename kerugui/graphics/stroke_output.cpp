@@ -86,6 +86,9 @@ void gfx_output_strokes(platform::DeviceContext* dc, const std::vector<gfx_strok
       case gfx_stroke_kind::polyline:
         output_run(dc, s);
         break;
+      case gfx_stroke_kind::label:
+        if (plot_file_fd >= 0) gfx_plot_label(s);
+        break;
     }
   }
   if (!strokes.empty()) ccl_flag_set(flag_window_has_picture);
@@ -93,6 +96,6 @@ void gfx_output_strokes(platform::DeviceContext* dc, const std::vector<gfx_strok
 
 void gfx_paint_text_line(platform::DeviceContext* dc, const std::string& line) {
   std::vector<gfx_stroke> strokes;
-  gfx_draw_text(gfx_text_geom, line, strokes);
+  gfx_draw_text(gfx_text_geom, line, strokes, plot_file_fd >= 0 && plot_output.labels);
   gfx_output_strokes(dc, strokes);
 }

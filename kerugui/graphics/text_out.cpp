@@ -126,6 +126,7 @@ void gfx_set_text_geometry_from_settings(const gfx_view_rect& viewport, int equa
     if (A < B && B > 0) ch *= A / B;
   }
   gfx_set_text_matrix(gfx_text_geom, cw, ch, gfx_state.text_angle, gfx_state.char_spacing, gfx_state.text_slant);
+  if (plot_file_fd >= 0) gfx_plot_text_state(gfx_text_geom, cw, gfx_state.text_angle, gfx_state.text_slant);
   const gfx_device_rect& v = gfx_state.view_limits;
   gfx_text_limits = {v.left, v.right + 13 * gfx_text_geom.across_x, v.top, v.bottom - 13 * gfx_text_geom.across_y};
 }

@@ -139,6 +139,9 @@ void gfx_window_attach(int n, int width, int height, platform::Window window, pl
     gfx_set_aspect(0.625);
   }
   gfx_compute_user_transform();
+  // The output window's pending polyline and drawing stay in its own record, never in the
+  // window just attached.
+  if (gfx_output_window > 0 && gfx_output_window != n) gfx_cur = &gfx_windows[static_cast<size_t>(gfx_output_window)];
 }
 
 void gfx_window_detach(int n) {
@@ -147,7 +150,18 @@ void gfx_window_detach(int n) {
   if (n == gfx_output_window) gfx_set_output_window(-1);
   gfx_gl_delete_lists(w, n);
   gfx_free_list(w);
-  w = graphics_window_record{};
+  // A shell window stays, hidden, with its canvas and size for its next opening; a canvas
+  // of our own goes with the picture.
+  graphics_window_record empty;
+  if (!w.own_canvas) {
+    empty.window = w.window;
+    empty.dc = w.dc;
+    empty.width_px = w.width_px;
+    empty.height_px = w.height_px;
+    empty.attached = w.attached;
+  }
+  empty.swap_colours = w.swap_colours;
+  w = std::move(empty);
 }
 
 void gfx_window_on_size(int n, int width, int height) {
@@ -209,6 +223,19 @@ platform::DeviceContext* gfx_set_output_window(int n) {
 
 int (*gfx_select_window_hook)(int n, int x, int y, int w, int h) = nullptr;
 void (*gfx_set_title_hook)(int n, const std::string& title) = nullptr;
+void (*gfx_retitle_hook)(int n) = nullptr;
+bool (*gfx_window_shown_hook)(int n) = nullptr;
+void (*gfx_hide_window_hook)(int n) = nullptr;
+
+bool gfx_window_open(int n) {
+  if (n < 1 || n >= gfx_window_count) return false;
+  return gfx_window_shown_hook ? gfx_window_shown_hook(n) : gfx_windows[static_cast<size_t>(n)].attached;
+}
+
+int gfx_window_allocate_list(int n) {
+  if (n < 1 || n >= gfx_window_count) return 0;
+  return gfx_allocate_list(gfx_windows[static_cast<size_t>(n)]) ? 0 : -10;
+}
 
 int gfx_select_window(int n, int x, int y, int w, int h) {
   if (gfx_select_window_hook) return gfx_select_window_hook(n, x, y, w, h);

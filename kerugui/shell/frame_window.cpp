@@ -4,6 +4,7 @@
 #include "Platform/Menu.h"
 #include "Platform/Shortcuts.h"
 #include "Platform/Window.h"
+#include "shell/graphics_windows.h"
 #include "shell/help_topics.h"
 #include "shell/menu_bar.h"
 #include "shell/pending_actions.h"
@@ -54,6 +55,7 @@ int register_window_classes() {
   update_menu_states(0);
   window_table[0].shown = 1;
   create_slot_windows();
+  install_graphics_windows();
   // Text window 1 and the command window are there from the start; the main loop places
   // and shows them.
   show_window_slot(1, 1);

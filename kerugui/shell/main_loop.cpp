@@ -211,6 +211,12 @@ bool injected_input(const std::string& line) {
   constexpr std::string_view wait = "\x1b" "wait ";
   constexpr std::string_view click = "\x1b" "click ";
   constexpr std::string_view drag = "\x1b" "drag ";
+  constexpr std::string_view windows = "\x1b" "windows";
+  if (line.starts_with(windows)) {
+    std::fputs(describe_shown_windows().c_str(), stdout);
+    std::fflush(stdout);
+    return true;
+  }
   if (line.starts_with(wait)) {
     advance_session_clock(line.substr(wait.size()));
     return true;

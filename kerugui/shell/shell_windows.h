@@ -24,6 +24,9 @@ bool choose_menu_path(const std::string& path);
 // "Shift double cell 3 1", "heading 2 8" or "right window 3 500 10"; false when the words
 // name no point of a window.
 bool use_mouse(const std::string& words, bool drag);
+// The shown graphics windows as the screen has them: one line per slot, its number,
+// caption and client size ("window 8 "Sketch 2 *" 400x250").
+std::string describe_shown_windows();
 // Key messages of the frame go through the help key and its shortcuts first; true when one
 // took the key.
 bool route_frame_key(const platform::Message& m);

@@ -1,5 +1,7 @@
 // Showing, hiding, raising and placing the windows of the slots.
 
+#include <string>
+
 #include "Platform/Controls.h"
 #include "Platform/Window.h"
 #include "ccl/ccl_flags.h"
@@ -17,6 +19,7 @@ constexpr int editor_slot = 5;
 constexpr int command_slot = 3;
 constexpr int flag_editor_shown = 1;
 constexpr int text_window_columns = 80;
+constexpr int first_graphics_slot = 7;
 
 bool is_mdi_child(int slot) { return slot != 4 && slot != 5 && slot != 40 && slot != 0; }
 
@@ -129,4 +132,16 @@ void place_default_windows() {
     platform::move_window(s.window, {s.saved_x, s.saved_y, s.saved_x + s.saved_width, s.saved_y + s.saved_height});
     if (s.shown) platform::show_window(s.window, platform::show_no_activate);
   }
+}
+
+std::string describe_shown_windows() {
+  std::string out;
+  for (int slot = first_graphics_slot; slot < window_slot_count; ++slot) {
+    const window_slot& s = window_table[static_cast<size_t>(slot)];
+    if (!s.shown || !s.window) continue;
+    const platform::Rect client = platform::client_rect(s.window);
+    out += "window " + std::to_string(slot) + " \"" + platform::window_title(s.window) + "\" " +
+           std::to_string(client.width()) + "x" + std::to_string(client.height()) + "\n";
+  }
+  return out;
 }

@@ -5,6 +5,7 @@
 #include "graphics/gfx_window.h"
 #include "graphics/sliders.h"
 #include "lens/lens_services.h"
+#include "shell/graphics_windows.h"
 #include "shell/main_loop.h"
 #include "shell/slot_windows.h"
 #include "shell/window_popup_menus.h"
@@ -93,6 +94,7 @@ void install_window_hooks() {
 }
 
 void reset_slot_windows() {
+  reset_graphics_windows();
   for (window_slot& s : window_table) {
     if (s.window && s.window != window_table[0].window) platform::destroy_window(s.window);
   }

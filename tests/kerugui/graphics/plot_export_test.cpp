@@ -173,3 +173,81 @@ TEST_F(plot_export, PageShareOfAFourWithTenMillimetreMargins) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text settings and a text at the middle of the window, as the plot file has them.
+class plot_labels : public plot_export {
+ protected:
+  std::string plotted(const std::string& text, int angle, int slant) {
+    gfx_text_command(34, angle, slant);
+    gfx_move(0.5, 0.5);
+    gfx_text_out(text);
+    gfx_flush(1);
+    return unbroken();
+  }
+  // The file without its line breaks, which fall by column.
+  std::string unbroken() {
+    std::string file = hpgl();
+    for (size_t at; (at = file.find("\r\n")) != std::string::npos;) file.erase(at, 2);
+    return file;
+  }
+};
+
+constexpr char etx = 3;
+
+}  // namespace
+
+// Default text height 10 in a full viewport: a glyph unit is 0.8 x 10 = 8 device units
+// each way and the plot scale is 10000 / 20480 = 6250 / 12800 = 16000 / 2^15, so a
+// character 24 units wide is trunc(192 x 16000 / 2^15) = 93 plotter units (0.93 % of
+// 10000), 48 units high 187 (2.99 % of 6250), and the advance of 4 x 10 x 8 = 320 units is
+// 156: extra space 156 x 0.66667 / 93 - 1 = 0.12. Turned by a right angle the width runs
+// along y with the same numbers. The middle of the window is (5000, 3125).
+TEST_F(plot_labels, UprightOrRightAngledTextBecomesLabels) {
+  struct label_case {
+    int angle;
+    const char* direction;
+  } cases[] = {{0, "DI1,0;"}, {180, "DI-1,0;"}, {-180, "DI-1,0;"}, {90, "DI0,-1;"}, {-90, "DI0,1;"}};
+  for (const label_case& c : cases) {
+    const std::string file = plotted("AB", c.angle, 0);
+    const size_t state = file.find(std::string(c.direction) + "SR0.93,2.99;ES0.12;");
+    EXPECT_NE(state, std::string::npos) << c.angle << "\n" << file;
+    const size_t label = file.find(std::string("LBAB") + etx + ";", state);
+    EXPECT_NE(label, std::string::npos) << c.angle << "\n" << file;
+    // Nothing of the text is stroked.
+    EXPECT_EQ(file.find("PD", state), std::string::npos) << c.angle << "\n" << file;
+    gfx_clear(1);
+  }
+  EXPECT_NE(plotted("AB", 0, 0).find(std::string("PU5000,3125;LBAB") + etx + ";"), std::string::npos);
+}
+
+TEST_F(plot_labels, SlantedOrObliqueTextIsStroked) {
+  for (const auto& [angle, slant] : {std::pair{30, 0}, std::pair{0, 20}}) {
+    const std::string file = plotted("AB", angle, slant);
+    EXPECT_EQ(file.find("LB"), std::string::npos) << angle << " " << slant << "\n" << file;
+    EXPECT_EQ(file.find("DI"), std::string::npos) << file;
+    EXPECT_NE(file.find("PD"), std::string::npos) << file;
+    gfx_clear(1);
+  }
+}
+
+// A colour escape neither changes the pen nor breaks the label; a stroked "@" glyph closes
+// it and the next characters start a label of their own, after the stroke.
+TEST_F(plot_labels, EscapesInsideLabels) {
+  const std::string file = plotted("A\x0c" "3B@1C", 0, 0);
+  const size_t first = file.find(std::string("LBAB") + etx + ";");
+  ASSERT_NE(first, std::string::npos) << file;
+  const size_t stroke = file.find("PD", first);
+  ASSERT_NE(stroke, std::string::npos) << file;
+  EXPECT_NE(file.find(std::string("LBC") + etx + ";", stroke), std::string::npos) << file;
+  EXPECT_EQ(file.find("SP3"), std::string::npos) << file;
+}
+
+// Each plot file starts from the plotter's defaults: both write their text state.
+TEST_F(plot_labels, EveryFileWritesItsOwnTextState) {
+  const std::string first = plotted("AB", 0, 0);
+  const std::string second = unbroken();
+  EXPECT_NE(first.find("DI1,0;SR0.93,2.99;ES0.12;"), std::string::npos) << first;
+  EXPECT_NE(second.find("DI1,0;SR0.93,2.99;ES0.12;"), std::string::npos) << second;
+}
