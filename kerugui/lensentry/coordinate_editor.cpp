@@ -188,21 +188,19 @@ int prepare(int s, bool first) {
   return 0;
 }
 
-int run(const std::string& text) { return ccl_execute_string(text.c_str(), 0); }
-
 int coordinate_activate(int s, cell_event_record& event) {
   surface_record& r = surface_at(s);
   const decentre_tilt_record* d = r.coordinate_record;
   const int field = event.field_code & 0x7FF;
   if (field != field_return) keep = true;
   switch (field) {
-    case field_order: return run(std::string("DT ") + (d && d->DT >= 0 ? "-1" : "1"));
-    case field_return: return run(r.return_record ? "RCD" : "RCO");
-    case field_bcr: return run(d && d->BCR ? "BCR_OFF" : "BCR");
-    case field_ben: return run(r.BEN ? "BEND_OFF" : "BEN");
-    case field_global: return run("GCOORDOPT");
-    case field_pickup: return run("TDCPKPOPT");
-    case field_undo: return run("TDD");
+    case field_order: return run_entry_text(std::string("DT ") + (d && d->DT >= 0 ? "-1" : "1"));
+    case field_return: return run_entry_text(r.return_record ? "RCD" : "RCO");
+    case field_bcr: return run_entry_text(d && d->BCR ? "BCR_OFF" : "BCR");
+    case field_ben: return run_entry_text(r.BEN ? "BEND_OFF" : "BEN");
+    case field_global: return run_entry_text("GCOORDOPT");
+    case field_pickup: return run_entry_text("TDCPKPOPT");
+    case field_undo: return run_entry_text("TDD");
     default: return 0;
   }
 }
@@ -217,11 +215,11 @@ int coordinate_value(int s, cell_event_record& event) {
   keep = true;
   const double v = event_real(event);
   static const char* const names[] = {"DCX", "DCY", "DCZ", "TLA", "TLB", "TLC"};
-  if (field == field_order) return run(v < 0 ? "DT -1" : "DT 1");
-  if (field == field_return) return run("RCO " + std::to_string(static_cast<int>(v)));
-  if (field >= field_dcx && field <= field_tlc) return run(std::string(names[field - field_dcx]) + " " + format_number(v, 2, 0));
+  if (field == field_order) return run_entry_text(v < 0 ? "DT -1" : "DT 1");
+  if (field == field_return) return run_entry_text("RCO " + std::to_string(static_cast<int>(v)));
+  if (field >= field_dcx && field <= field_tlc) return run_entry_text(std::string(names[field - field_dcx]) + " " + format_number(v, 2, 0));
   if (field >= field_tox && field <= field_toz)
-    return run(std::string(field == field_tox ? "TOX " : field == field_toz ? "TOZ " : "TOY ") + format_number(v, 2, 0));
+    return run_entry_text(std::string(field == field_tox ? "TOX " : field == field_toz ? "TOZ " : "TOY ") + format_number(v, 2, 0));
   return 0;
 }
 

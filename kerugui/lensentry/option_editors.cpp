@@ -21,8 +21,6 @@ namespace {
 
 constexpr int skip = 0x8000, item_kind = 12 << 11;
 
-int run(const std::string& text) { return ccl_execute_string(text.c_str(), 0); }
-
 // Integer fields offered for editing as whole numbers.
 bool integer_text(int s, const cell_event_record& event, char* text) {
   const int field = event.field_code & 0x7FF;
@@ -118,7 +116,7 @@ int choose_drawing_mode(const surface_record& r) {
   ccl_value answer{};
   if (const int status = ccl_prompt_argument(descriptor_drawing_mode, answer); status != 0) return status;
   const int mode = answer.type == ccl_type_double ? static_cast<int>(answer.value.d) : answer.value.i;
-  return run("DRW " + std::to_string(mode));
+  return run_entry_text("DRW " + std::to_string(mode));
 }
 
 int options_activate(int s, cell_event_record& event) {
@@ -221,7 +219,7 @@ int pfl_prepare(int s, bool first) {
     flattened = {r.curvature_kind, r.curvature_source, r.curvature_value, r.curvature_factor, r.CV};
     flattened_here = true;
   }
-  return run("PFL 0");
+  return run_entry_text("PFL 0");
 }
 
 bool pfl_entered(int s, const cell_event_record& event, char* text) {
@@ -232,14 +230,14 @@ bool pfl_entered(int s, const cell_event_record& event, char* text) {
 }
 
 int pfl_activate(int, cell_event_record& event) {
-  return (event.field_code & 0x7FF) == field_delete ? run("DELETE_PFL") : 0;
+  return (event.field_code & 0x7FF) == field_delete ? run_entry_text("DELETE_PFL") : 0;
 }
 
 int pfl_value(int, cell_event_record& event) {
   const int field = event.field_code & 0x7FF;
   if (field != field_pfl && field != field_pfm) return 0;
   keep_pfl = true;
-  return run(std::string(field == field_pfl ? "PFL " : "PFM ") + format_number(event_real(event), 2, 0));
+  return run_entry_text(std::string(field == field_pfl ? "PFL " : "PFM ") + format_number(event_real(event), 2, 0));
 }
 
 // Accepting the editor without values leaves the surface as it was, its curvature too.

@@ -149,8 +149,6 @@ void free_entries() {
   item_dimensions_stale = 1;
 }
 
-int run(const std::string& text) { return ccl_execute_string(text.c_str(), 0); }
-
 // A choice for the entry from a list, its present value marked.
 int choose(int descriptor, int present, int& chosen) {
   ccl_value v{};
@@ -175,12 +173,12 @@ int button(int field, int e) {
   switch (field) {
     case button_shape:
       if (const int status = choose(descriptor_shape, a.sa_kind, chosen); status != 0) return status;
-      return run("ATP " + std::to_string(e) + " " + std::to_string(chosen));
+      return run_entry_text("ATP " + std::to_string(e) + " " + std::to_string(chosen));
     case button_action:
       if (const int status = choose(descriptor_action, a.sa_option, chosen); status != 0) return status;
-      return run("AAC " + std::to_string(e) + " " + std::to_string(chosen));
+      return run_entry_text("AAC " + std::to_string(e) + " " + std::to_string(chosen));
     case button_pickup:
-      if (a.sa_source == 0) return run("APK " + std::to_string(e) + " ?");
+      if (a.sa_source == 0) return run_entry_text("APK " + std::to_string(e) + " ?");
       a.sa_source = 0;
       a.sa_source_index = -1;
       return 0;
@@ -192,7 +190,7 @@ int value(int field, int e, double v) {
   if (field == field_count) {
     if (entry_count() == 0) return 0;
     const int n = v < 1 ? 1 : v > most_entries_here ? most_entries_here : static_cast<int>(v);
-    return run("APN " + std::to_string(n));
+    return run_entry_text("APN " + std::to_string(n));
   }
   if (e < 0 || e >= entry_count()) return 0;
   special_aperture& a = surface().special_apertures[e];
@@ -266,7 +264,7 @@ int open_special_aperture_sheet(int s) {
   if (!sheet_suspended) save_lens_slot(undo_slot);
   sheet_surface = s;
   if (surface_at(s).special_aperture_count < 1 || !surface_at(s).special_apertures) {
-    if (const int status = run("APN 1"); status != 0) {
+    if (const int status = run_entry_text("APN 1"); status != 0) {
       restore_lens_slot(undo_slot, 0);
       return status;
     }

@@ -116,6 +116,11 @@ void print_yes_no(int code, bool on) {
   print_formatted(" %s ", on ? "Yes" : " No");
 }
 
+int run_entry_text(const std::string& text) {
+  ccl_push_context(lens_sheet_detail::lens_context);
+  return ccl_execute_string(text.c_str(), 0);
+}
+
 double event_real(const cell_event_record& event) { return event.value_type == 1 ? event.value.i : event.value.d; }
 
 void write_number_text(char* text, double value) {

@@ -4,6 +4,8 @@
 // that keeps, undoes or suspends the edits.
 #pragma once
 
+#include <string>
+
 struct cell_event_record;
 
 struct special_editor {
@@ -39,6 +41,9 @@ int special_editor_event(special_editor& editor, cell_event_record& event);
 // field showing "Yes" or " No".
 void print_editor_value(int field, double value);
 void print_yes_no(int code, bool on);
+// A lens-entry command line run at the current surface, in the lens context (a prompt
+// answered on the way may have left it).
+int run_entry_text(const std::string& text);
 // The value of a value event as a real.
 double event_real(const cell_event_record& event);
 // The entered-text answer for a real: the standard number style.
