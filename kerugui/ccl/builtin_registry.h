@@ -14,7 +14,7 @@ void register_glass_builtins();
 // Slots 16 (graphics-window codes 27-30, 42-45, 52, 69, 75, 76), 19 (text settings), 20
 // (move, draw, viewport, user window), 21 (point arrays) and 24 (zoom).
 void register_graphics_builtins();
-// Slot 44: contour plots of two-dimensional arrays.
+// Slots 44 and 45: contour and surface plots of two-dimensional arrays.
 void register_plot_builtins();
 // The general built-ins of the language: printing, scripts, strings, mathematics, arrays,
 // linear algebra, splines, FFT, sorting, file slots and formatted reading.
