@@ -4,7 +4,7 @@
 // other subsystems share with them.
 #pragma once
 
-// Built-in slots 222 to 228, 230 to 238, 241 to 244, 247, 248 and 250 to 256.
+// Built-in slots 222 to 238, 241 to 244 and 247 to 256.
 void register_anagraphics_builtins();
 
 // The full scale of an axis for data of the given extent. A preset Graphics_scale serves

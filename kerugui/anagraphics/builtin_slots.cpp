@@ -15,6 +15,7 @@ void register_anagraphics_builtins() {
   ccl_builtin_table[226] = &plot_longitudinal_aberration;
   ccl_builtin_table[227] = &plot_energy_distribution;
   ccl_builtin_table[228] = &plot_spread_function;
+  ccl_builtin_table[229] = &plot_spread_map;
   ccl_builtin_table[230] = &plot_spread_function_pts;
   ccl_builtin_table[231] = &plot_spot_display;
   ccl_builtin_table[232] = &plot_pupil_map;
@@ -30,6 +31,7 @@ void register_anagraphics_builtins() {
   ccl_builtin_table[244] = &report_ray_trace;
   ccl_builtin_table[247] = &report_psf;
   ccl_builtin_table[248] = &report_graphics;
+  ccl_builtin_table[249] = &plot_psf_display;
   ccl_builtin_table[250] = &plot_psf_profiles;
   ccl_builtin_table[251] = &plot_diffraction_energy;
   ccl_builtin_table[252] = &plot_lsf_ked;

@@ -34,6 +34,17 @@ int plot_lsf_ked();
 int plot_lsf_ked_geo();
 int plot_lsf_ked_diff();
 
+// Built-in slot 229, command 448: the spread function about the spot centroid as a map
+// (display 0 or 1, the band scheme) or a perspective (2), drawn into the window as it is;
+// then orientation, all wavelengths, the wavelength number, the width (0: automatic), the
+// samples (raised to even), focus shift, normalisation kind and value. The width (5) and
+// positions 9 to 14 (normalisation, peak, peak x and y, centroid x and y) are written back.
+int plot_spread_map();
+// Built-in slot 249, command 461: a central window of the FFT point spread under the
+// analysis frame: display, orientation, all wavelengths, number, grid, pupil samples,
+// normalisation kind and value, window samples, width; 8 and 10 to 15 written back.
+int plot_psf_display();
+
 // Shared by the window bodies.
 
 // A given scale (at least 1e-40) serves as it stands and becomes the current scale;

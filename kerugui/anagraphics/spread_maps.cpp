@@ -1,0 +1,186 @@
+// The spread map (the ray-phasor spread function sampled about the spot centroid) and the
+// point-spread display (a central window of the FFT point spread) as a colour map or a
+// perspective, with their peak and centroid handed back in the caller's variables.
+#include <algorithm>
+#include <cmath>
+
+#include "anagraphics/anagraphics.h"
+#include "anagraphics/analysis_window.h"
+#include "anagraphics/energy_windows.h"
+#include "anagraphics/grid_painters.h"
+#include "anagraphics/plot_frames.h"
+#include "anagraphics/wavefront_windows.h"
+#include "analysis/psf_grid.h"
+#include "analysis/psf_grid_analyses.h"
+#include "analysis/spot_compute.h"
+#include "analysis/spot_phasor.h"
+#include "analysis/spot_statistics.h"
+#include "analysis/spot_store.h"
+#include "ccl/builtin_arguments.h"
+#include "ccl/ccl_flags.h"
+#include "graphics/gfx_window.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/preferences.h"
+#include "numerics/memory.h"
+#include "raytrace/ray_trace.h"
+
+namespace {
+
+enum display_kind : int { band_scheme_0, band_scheme_1, perspective };
+
+struct grid_holder {
+  double** grid;
+  explicit grid_holder(int n) : grid(alloc_matrix<double>(n, n)) {}
+  ~grid_holder() { free_matrix(grid); }
+  grid_holder(const grid_holder&) = delete;
+  grid_holder& operator=(const grid_holder&) = delete;
+};
+
+// Kind 0 the largest value, 1 the value 1, 2 the given value (1 when it is 0).
+double normalisation(int kind, double given, double largest) {
+  if (kind == 1) return 1;
+  if (kind == 2) return std::fabs(given) < 1e-40 ? 1 : given;
+  return largest;
+}
+
+void arrow(double x0, double y0, double x1, double y1, double hx, double hy, double lx, double ly, int font,
+           const char* label) {
+  gfx_move(x0, y0);
+  gfx_draw(x1, y1);
+  gfx_draw_rel(hx, hy);
+  gfx_move(x1, y1);
+  gfx_draw_rel(x0 == x1 ? -hx : hx, x0 == x1 ? hy : -hy);
+  plot_message_at(lx, ly, font, -2295, {label});
+}
+
+// The picture and, with Graphics_axes, its bar or arrows; 0 or the painter's status.
+int paint(int display, int orientation, int n, double** grid, double g) {
+  const auto map_window = [] { set_equal_scale_window(-1.2, 1.2, -1.1, 1.4, 1); };
+  int status = 0;
+  if (display == band_scheme_0 || display == band_scheme_1) {
+    map_window();
+    status = plot_grid_map(orientation, display, n, 0, grid, 0, g, 0, 0, 0, 1);
+  } else if (display == perspective) {
+    set_perspective_window();
+    status = plot_grid_perspective(orientation, n, 0, grid, 0, g, g / 3, 1, 1);
+  }
+  if (status != 0) return status;
+  if (pref_bool(pref_graphics_axes)) {
+    gfx_colour(1);
+    if (display == perspective) {
+      set_perspective_window();
+      draw_height_bar(g * 0.25);
+      arrow(12000, -1000, 14000, -1000, -500, 200, 14000, -1000, 32, orientation == 1 ? "X" : "Y");
+    } else {
+      map_window();
+      if (orientation == 1) {
+        arrow(-1.65, -0.15, -1.35, -0.15, -0.05, -0.03, -1.5, -0.15, 26, "X");
+        arrow(-1.65, -0.15, -1.65, 0.15, -0.03, -0.05, -1.65, 0, 28, "Y");
+      } else {
+        arrow(-1.65, 0.15, -1.35, 0.15, -0.05, -0.03, -1.5, 0.15, 24, "Y");
+        arrow(-1.65, 0.15, -1.65, -0.15, -0.03, 0.05, -1.65, 0, 28, "X");
+      }
+    }
+  }
+  gfx_flush(0);
+  return 0;
+}
+
+int wavelength_of(int all_argument, int number_argument, bool& combined) {
+  combined = argument_int(all_argument) == 1 && num_wavelengths >= 2;
+  if (argument_int(all_argument) == 1) return chief_ray.wavelength;
+  const int number = argument_int(number_argument);
+  return number >= 1 && number <= num_wavelengths ? number - 1 : chief_ray.wavelength;
+}
+
+}  // namespace
+
+int plot_spread_map() {
+  if (const int window = open_analysis_window(); window != 0) return window;
+  if (const int status = ensure_spot_diagram(); status != 0) return status;
+  const int display = argument_int(0), orientation = argument_int(1);
+  bool combined = false;
+  int k = wavelength_of(2, 3, combined);
+  if (combined) k = pref_int(pref_max_wavelengths) + 1;
+  int n = argument_int(5);
+  n = std::max(2, n + n % 2);
+  const double f = 2.0 / n;
+  double cx = 0, cy = 0, focus = argument_double(6);
+  spot_centroid(k, cy, cx, focus);
+  double e = 0.5 * argument_double(4);
+  if (e == 0) {
+    const double preset = pref_real(pref_graphics_scale);
+    if (std::fabs(preset) >= 1e-40) {
+      e = std::fabs(preset);
+      set_pref_real(pref_graphics_scale, 0);
+    } else {
+      const int airy_k = combined ? spot_wavelength : k;
+      e = axis_nice_scale(5 * (spot_wavelength_slot(airy_k) ? airy_radius[airy_k] : 0), 2);
+    }
+  }
+  e = std::fabs(e);
+  set_pref_real(pref_graphics_current_scale, 2 * e);
+  const grid_holder held(n);
+  if (!held.grid) return -10;
+  double phase = 0;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) held.grid[j][i] = point_intensity(k, false, cx + e * (-1 + i * f), cy + e * (-1 + j * f), focus, phase);
+  const double s = e * f;
+  double gx = 0, gy = 0;
+  grid_centroid(held.grid, gx, gy, n, n - 1);
+  const psf_peak peak = psf_peak_and_widths(held.grid, s, n, n - 1);
+  const double g = normalisation(argument_int(7), argument_double(8), peak.value);
+  if (const int status = paint(display, orientation, n, held.grid, g); status != 0) return status;
+  // The grid's rows run up in y here, so row offsets are the analysis routines' downward ones.
+  const double outputs[][2] = {{4, 2 * e}, {8, g}, {9, peak.value}, {10, peak.x * s}, {11, -peak.y * s},
+                               {12, gx * s}, {13, -gy * s}};
+  for (const auto& [i, v] : outputs) set_output_double(static_cast<int>(i), v);
+  return 0;
+}
+
+int plot_psf_display() {
+  if (const int window = open_analysis_window(); window != 0) return window;
+  if (!ccl_flag_test(flag_chief_ray_valid)) {
+    const nested_drawing_scope keep(false);
+    if (const int status = trace_chief_ray(); status != 0) return status;
+  }
+  const int display = argument_int(0), orientation = argument_int(1);
+  bool combined = false;
+  const int k = wavelength_of(2, 3, combined);
+  const int n = fft_grid_size(argument_int(4));
+  int m = argument_int(5);
+  if (m < 1 || m > n - 1) m = n / 2;
+  int w = psf_window(argument_int(8), n);
+  const grid_holder held(n);
+  if (!held.grid) return -10;
+  double s = 0;
+  {
+    const nested_drawing_scope keep(false);
+    if (const int status = build_psf_grid(held.grid, s, combined, k, n, m); status != 0) return status;
+  }
+  double gx = 0, gy = 0;
+  grid_centroid(held.grid, gx, gy, n, w);
+  const psf_peak peak = psf_peak_and_widths(held.grid, s, n, w);
+  const double width = argument_double(9);
+  if (width > 1e-40 && std::fabs(s) > 1e-40) {
+    w = std::min(w, static_cast<int>(std::floor(std::fabs(width / s) + 0.5)) + 1);
+    if (w % 2 == 0) --w;
+  }
+  const grid_holder window(w);
+  if (!window.grid) return -10;
+  for (int r = 0; r < w; ++r)
+    for (int c = 0; c < w; ++c) window.grid[w - 1 - r][c] = held.grid[n / 2 - w / 2 + r][n / 2 - w / 2 + c];
+  double largest = 0;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) largest = std::max(largest, held.grid[r][c]);
+  const double g = normalisation(argument_int(6), argument_double(7), largest);
+  const double shown = (w - 1) * s;
+  set_pref_real(pref_graphics_current_scale, shown);
+  draw_analysis_frame(0, 0, 0, shown, combined ? k + pref_int(pref_max_wavelengths) : k);
+  if (const int status = paint(display, orientation, w, window.grid, g); status != 0) return status;
+  const double outputs[][2] = {{7, g}, {9, shown}, {10, peak.value}, {11, peak.x * s}, {12, peak.y * s},
+                               {13, gx * s}, {14, gy * s}};
+  for (const auto& [i, v] : outputs) set_output_double(static_cast<int>(i), v);
+  return 0;
+}
