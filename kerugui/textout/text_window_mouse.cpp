@@ -44,9 +44,13 @@ int line_at(const text_area& a, int y) {
   return ring(a, a.top_line + std::min(y / std::max(a.row_height, 1), rows));
 }
 
+// The rows of a's window painted again; the area that takes output stays current.
 void repaint(text_area& a) {
   if (a.window == platform::no_window || a.line_count == 0) return;
+  text_area* const output_area = current_area;
+  current_area = &a;
   repaint_area_rows(a.top_line, 0, 0, 1);
+  current_area = output_area;
 }
 
 void set_selection_flag(const text_area& a) {
@@ -82,8 +86,12 @@ void left_press(int n, text_area& a, int x, int y, std::uintptr_t flags) {
     repaint(a);
   }
   pressed_line = line_at(a, press_y);
-  select_text_area(n);
-  if (!hit_test_field(x, y, clicked_field)) return;
+  // The field is looked up in this window's area; the area that takes output stays.
+  text_area* const output_area = current_area;
+  current_area = &a;
+  const bool on_field = hit_test_field(x, y, clicked_field);
+  current_area = output_area;
+  if (!on_field) return;
   if (clicked_field.field_code & link_bit) {
     ccl_show_help_topic(clicked_field.field_code & 1 ? 4 : 3, clicked_field.id);
     return;
