@@ -118,6 +118,9 @@ public:
     void line_to(Point p);  // the last pixel is not drawn, the next line starts there
     Point position() const { return position_; }
     void polyline(const std::vector<Point>& pts);
+    // Each point as move_to(p), line_to(p + (1, 0)) in one painting: many dots cost one
+    // painter set-up, not one each. The position ends after the last.
+    void dots(const std::vector<Point>& pts);
     void polygon(const std::vector<Point>& pts);  // outline with the pen, filled with the brush
     void rectangle(Rect r);
     void ellipse(Rect r);

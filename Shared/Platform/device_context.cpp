@@ -160,6 +160,17 @@ void DeviceContext::line_to(Point to)
     paint([&](QPainter& p) { p.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y)); });
 }
 
+void DeviceContext::dots(const std::vector<Point>& pts)
+{
+    if (pts.empty()) return;
+    position_ = {pts.back().x + 1, pts.back().y};
+    if (pen_.style == LineStyle::none) return;
+    QVector<QLine> lines;
+    lines.reserve(static_cast<qsizetype>(pts.size()));
+    for (const Point& pt : pts) lines << QLine(pt.x, pt.y, pt.x + 1, pt.y);
+    paint([&](QPainter& p) { p.drawLines(lines); });
+}
+
 void DeviceContext::polyline(const std::vector<Point>& pts)
 {
     if (pts.size() < 2 || pen_.style == LineStyle::none) return;

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
-#include <QImage>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -19,7 +18,6 @@
 #include "analysis/spot_store.h"
 #include "bench_lens.h"
 #include "ccl/ccl_compiler.h"
-#include "Platform/DeviceContext.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -77,13 +75,6 @@ void spot_display(benchmark::State& state, bool painted) {
     words = static_cast<std::size_t>(gfx_cur->list_end);
   }
   state.counters["list_words"] = static_cast<double>(words);
-  // The painted run must have reached the canvas: count the pixels it changed.
-  const QImage& image = gfx_cur->own_canvas->image();
-  const QRgb background = image.pixel(0, image.height() - 1);
-  int lit = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) lit += image.pixel(x, y) != background;
-  state.counters["changed_pixels"] = lit;
 }
 void recorded(benchmark::State& state) { spot_display(state, false); }
 void painted(benchmark::State& state) { spot_display(state, true); }

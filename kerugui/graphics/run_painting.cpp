@@ -141,10 +141,9 @@ void gfx_paint_dots(platform::DeviceContext* dc, const gfx_device_point* pts, in
   }
   if (!dc) return;
   gfx_select_objects(*dc);
-  for (int k = 0; k < m; ++k) {
-    if (equal && gfx_outcode(pts[k]) != 0) continue;
-    const platform::Point p = gfx_device_to_pixel(pts[k]);
-    dc->move_to(p);
-    dc->line_to({p.x + 1, p.y});
-  }
+  std::vector<platform::Point> pixels;
+  pixels.reserve(static_cast<std::size_t>(m));
+  for (int k = 0; k < m; ++k)
+    if (!equal || gfx_outcode(pts[k]) == 0) pixels.push_back(gfx_device_to_pixel(pts[k]));
+  dc->dots(pixels);
 }
