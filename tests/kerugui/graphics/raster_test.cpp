@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "gfx_fixture.h"
 
@@ -49,6 +50,25 @@ TEST_F(raster, TwoPointLineLightsItsEndPixel) {
   const QImage painted = picture().image().copy();
   repaint();
   EXPECT_EQ(picture().image(), painted);
+}
+
+TEST_F(raster, DotsLightOnePixelEach) {
+  // Dots drawn and replayed light exactly their own pixels, also past a run boundary.
+  std::vector<double> x, y;
+  for (int k = 0; k < 250; ++k) {
+    x.push_back(ux(10 + 3 * (k % 50)));
+    y.push_back(uy(20 + 4 * (k / 50)));
+  }
+  gfx_dots(x.data(), y.data(), static_cast<int>(x.size()));
+  gfx_flush(0);
+  for (const bool replayed : {false, true}) {
+    if (replayed) repaint();
+    const platform::Colour ink = gfx_colour_table[1];
+    EXPECT_EQ(lit_pixels(), 250) << replayed;
+    EXPECT_EQ(pixel(10, 20), ink) << replayed;
+    EXPECT_EQ(pixel(157, 36), ink) << replayed;
+    EXPECT_EQ(pixel(11, 20), black) << replayed;
+  }
 }
 
 TEST_F(raster, FillEqualToLineColourLeavesNoOutline) {
