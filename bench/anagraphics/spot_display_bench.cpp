@@ -7,7 +7,6 @@
 
 #include <QGuiApplication>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
+#include "ratio_reporter.h"
 #include "raytrace/ray_trace.h"
 
 namespace {
@@ -80,24 +80,6 @@ void recorded(benchmark::State& state) { spot_display(state, false); }
 void painted(benchmark::State& state) { spot_display(state, true); }
 BENCHMARK(recorded)->Unit(benchmark::kMillisecond);
 BENCHMARK(painted)->Unit(benchmark::kMillisecond);
-
-// Keeps the table on the console and remembers each run's time per iteration.
-class ratio_reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
-  void print_ratio(const char* what, const std::string& ours, const std::string& reference, double limit) const {
-    const auto a = seconds.find(ours);
-    const auto b = seconds.find(reference);
-    if (a == seconds.end() || b == seconds.end() || b->second <= 0) return;
-    const double ratio = a->second / b->second;
-    std::printf("  %-30s %6.2fx (limit %.2fx) %s\n", what, ratio, limit, ratio <= limit ? "ok" : "OVER");
-  }
-  std::map<std::string, double> seconds;
-};
 
 }  // namespace
 

@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 
 #include "Platform/DeviceContext.h"
 #include "graphics/gfx_state.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -99,24 +99,6 @@ void painter_runs(benchmark::State& state) {
     }
 }
 BENCHMARK(painter_runs)->Unit(benchmark::kMillisecond);
-
-// Keeps the table on the console and remembers each run's time per iteration.
-class ratio_reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
-  void print_ratio(const char* what, const std::string& ours, const std::string& reference, double limit) const {
-    const auto a = seconds.find(ours);
-    const auto b = seconds.find(reference);
-    if (a == seconds.end() || b == seconds.end() || b->second <= 0) return;
-    const double ratio = a->second / b->second;
-    std::printf("  %-34s %6.2fx (limit %.0fx) %s\n", what, ratio, limit, ratio <= limit ? "ok" : "OVER");
-  }
-  std::map<std::string, double> seconds;
-};
 
 }  // namespace
 

@@ -1,12 +1,12 @@
 // fft_2d against FFTW on the same grids in the same run; after the table the ratio of the
 // two times is printed for every size and direction.
 #include "numerics/numerics.h"
+#include "ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -63,25 +63,13 @@ BENCHMARK_CAPTURE(BM_fftw, forward, 0)->RangeMultiplier(2)->Range(64, 1024)->Uni
 BENCHMARK_CAPTURE(BM_fft_2d, inverse, 1)->RangeMultiplier(2)->Range(64, 1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_fftw, inverse, 1)->RangeMultiplier(2)->Range(64, 1024)->Unit(benchmark::kMicrosecond);
 
-// Keeps the table on the console and remembers each run's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> seconds;
-};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    ratio_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nfft_2d time / FFTW time (FFTW_MEASURE plans, out of place):\n");
     for (const char* direction : {"forward", "inverse"})
