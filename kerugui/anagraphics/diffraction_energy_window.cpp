@@ -7,6 +7,7 @@
 #include "anagraphics/anagraphics.h"
 #include "anagraphics/analysis_window.h"
 #include "anagraphics/energy_windows.h"
+#include "anagraphics/grid_holder.h"
 #include "anagraphics/plot_frames.h"
 #include "analysis/psf_analysis.h"
 #include "analysis/psf_grid.h"
@@ -17,7 +18,6 @@
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "numerics/memory.h"
 #include "raytrace/ray_trace.h"
 #include "textout/textout.h"
 
@@ -27,15 +27,6 @@ constexpr int encircled_row = 840, ensquared_row = 841, settings_row = 847;
 constexpr int encircled_listing_row = 792, ensquared_listing_row = 793;
 constexpr int energy_points = 41;
 constexpr char title[] = "Diffraction Energy Distribution";
-
-// Frees the grid on every way out.
-struct grid_holder {
-  double** grid;
-  explicit grid_holder(int n) : grid(alloc_matrix<double>(n, n)) {}
-  ~grid_holder() { free_matrix(grid); }
-  grid_holder(const grid_holder&) = delete;
-  grid_holder& operator=(const grid_holder&) = delete;
-};
 
 }  // namespace
 

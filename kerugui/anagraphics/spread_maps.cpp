@@ -7,6 +7,7 @@
 #include "anagraphics/anagraphics.h"
 #include "anagraphics/analysis_window.h"
 #include "anagraphics/energy_windows.h"
+#include "anagraphics/grid_holder.h"
 #include "anagraphics/grid_painters.h"
 #include "anagraphics/plot_frames.h"
 #include "anagraphics/wavefront_windows.h"
@@ -22,20 +23,11 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/preferences.h"
-#include "numerics/memory.h"
 #include "raytrace/ray_trace.h"
 
 namespace {
 
 enum display_kind : int { band_scheme_0, band_scheme_1, perspective };
-
-struct grid_holder {
-  double** grid;
-  explicit grid_holder(int n) : grid(alloc_matrix<double>(n, n)) {}
-  ~grid_holder() { free_matrix(grid); }
-  grid_holder(const grid_holder&) = delete;
-  grid_holder& operator=(const grid_holder&) = delete;
-};
 
 // Kind 0 the largest value, 1 the value 1, 2 the given value (1 when it is 0).
 double normalisation(int kind, double given, double largest) {
