@@ -32,13 +32,14 @@ namespace {
 enum option_command : int {
   cmd_aperture = 623, cmd_curvature = 624, cmd_image_curvature = 626, cmd_thickness = 627,
   cmd_image_thickness = 629, cmd_glass = 630, cmd_object_glass = 631, cmd_decentre_pickup = 633,
-  cmd_global_coordinates = 634,
+  cmd_global_coordinates = 634, cmd_drawing_mode = 635,
 };
 
 constexpr int msg_not_integer = -400, msg_source_not_before = -667, msg_source_mirror = -874,
               msg_mirror_on_object = -665, msg_catalog_name = -1395;
 constexpr int descriptor_source = 1108, descriptor_model_name = 924, descriptor_model_nd = 922,
-              descriptor_model_v = 926, descriptor_model_second_index = 927, descriptor_reference_surface = 1257;
+              descriptor_model_v = 926, descriptor_model_second_index = 927, descriptor_reference_surface = 1257,
+              descriptor_drawing_mode = 1322;
 constexpr int var_curvature = 1, var_thickness = 3, var_index = 5;
 constexpr int no_answer = 1;
 constexpr double tiny = 1e-40;
@@ -288,6 +289,12 @@ int global_coordinates_choice(int s, int c) {
   return surface_at(s).coordinate_record ? run("GCD") : 0;
 }
 
+// DRW takes the mode by its word, the key of the chosen item.
+int drawing_mode_choice(int c) {
+  ccl_load_argument_list(descriptor_drawing_mode);
+  return run(std::string("DRW ") + list_item_key(c));
+}
+
 }  // namespace
 
 void drop_glass_variables(int s) {
@@ -295,7 +302,7 @@ void drop_glass_variables(int s) {
   drop_variable(s, var_index);
 }
 
-// Slot 166, commands 623 to 634: the chosen value of a pop-up.
+// Slot 166, commands 623 to 635: the chosen value of a pop-up.
 int apply_cell_option_command() {
   if (!arg_is_int(0)) {
     lens_services.msg_format(msg_not_integer, {});
@@ -310,6 +317,7 @@ int apply_cell_option_command() {
     case cmd_glass: case cmd_object_glass: return glass_choice(s, c);
     case cmd_decentre_pickup: return decentre_pickup_choice(s, c);
     case cmd_global_coordinates: return global_coordinates_choice(s, c);
+    case cmd_drawing_mode: return drawing_mode_choice(c);
     default: return 0;
   }
 }

@@ -106,17 +106,15 @@ void options_rows(int s) {
   print_text("@\n");
 }
 
-// The drawing mode from its pop-up, as DRW typed at the surface (the image's ON also draws
-// the rays to it).
+// The drawing mode from its pop-up, marked at the surface's mode. The command-language
+// procedure asks for the choice and hands it to DRW, so the image's ON also draws the rays
+// to it as when typed.
 int choose_drawing_mode(const surface_record& r) {
   ccl_value current{};
   current.type = ccl_type_int;
   current.value.i = r.DRW;
   ccl_select_argument_choice(descriptor_drawing_mode, current);
-  ccl_value answer{};
-  if (const int status = ccl_prompt_argument(descriptor_drawing_mode, answer); status != 0) return status;
-  const int mode = answer.type == ccl_type_double ? static_cast<int>(answer.value.d) : answer.value.i;
-  return run_entry_text("DRW " + std::to_string(mode));
+  return run_entry_text("DRWOPT");
 }
 
 int options_activate(int s, cell_event_record& event) {
