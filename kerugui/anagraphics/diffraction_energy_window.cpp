@@ -7,7 +7,6 @@
 #include "anagraphics/anagraphics.h"
 #include "anagraphics/analysis_window.h"
 #include "anagraphics/energy_windows.h"
-#include "anagraphics/grid_holder.h"
 #include "anagraphics/plot_frames.h"
 #include "analysis/psf_analysis.h"
 #include "analysis/psf_grid.h"
@@ -18,6 +17,7 @@
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
+#include "numerics/memory.h"
 #include "raytrace/ray_trace.h"
 #include "textout/textout.h"
 
@@ -50,21 +50,21 @@ int plot_diffraction_energy() {
     if (const int status = trace_chief_ray(); status != 0) return status;
   }
   const int k = !all && number >= 1 && number <= num_wavelengths ? number - 1 : chief_ray.wavelength;
-  const grid_holder held(g);
-  if (!held.grid) return -10;
+  const owned_matrix<double> held(alloc_matrix<double>(g, g));
+  if (!held.m) return -10;
   double spacing = 0;
   int status = 0;
   {
     const nested_drawing_scope keep(false);
-    status = build_psf_grid(held.grid, spacing, polychromatic, k, g, m);
+    status = build_psf_grid(held.m, spacing, polychromatic, k, g, m);
   }
   if (status == 0) {
     const double scale = given_or_nice_scale(scale_given, (w - 1) * spacing * (circles ? 0.5 : 1.0), 2);
     double cx = 0, cy = 0;
-    grid_centroid(held.grid, cx, cy, g, w);
+    grid_centroid(held.m, cx, cy, g, w);
     std::vector<double> values(energy_points);
     const auto energy = circles ? &psf_encircled_energy : &psf_ensquared_energy;
-    status = energy(held.grid, values.data(), scale / (energy_points - 1) / spacing, cx, cy, energy_points, g, w, true);
+    status = energy(held.m, values.data(), scale / (energy_points - 1) / spacing, cx, cy, energy_points, g, w, true);
     if (status == 0) {
       draw_energy_plot_frame(0);
       gfx_colour(-1);

@@ -46,11 +46,6 @@ struct panel {
   double peak = 0, peak_x = 0, peak_y = 0, centroid_x = 0, centroid_y = 0;
 };
 
-struct matrix_owner {
-  double** m = nullptr;
-  ~matrix_owner() { free_matrix(m); }
-};
-
 int reported(int status) {
   if (status == status_prepared) return status;
   msg_format(status);
@@ -167,8 +162,8 @@ int report_psf_maps() {
     q.vy0 = panel_array_element(8, k);
     q.vy1 = panel_array_element(9, k);
   }
-  matrix_owner grid{alloc_matrix<double>(std::max(a, 1) * m, m)};
-  matrix_owner work{fft ? alloc_matrix<double>(f.n, f.n) : nullptr};
+  const owned_matrix<double> grid(alloc_matrix<double>(std::max(a, 1) * m, m));
+  const owned_matrix<double> work(fft ? alloc_matrix<double>(f.n, f.n) : nullptr);
   if (!grid.m || (fft && !work.m)) {
     msg_format(-10);
     return status_prepared;

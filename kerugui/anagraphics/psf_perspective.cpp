@@ -29,11 +29,6 @@ constexpr int msg_no_wavelength = -2492;
 constexpr int status_prepared = -9998;
 constexpr char title[] = "Spread Function";
 
-struct matrix_owner {
-  double** m;
-  ~matrix_owner() { free_matrix(m); }
-};
-
 // The largest sample of the K x K window about the centre.
 double window_peak(double** grid, int n, int k) {
   double peak = 0;
@@ -71,7 +66,7 @@ int plot_psf_profiles() {
 
   double** grid = alloc_matrix<double>(n, n);
   if (!grid) return -10;
-  const matrix_owner owned{grid};
+  const owned_matrix<double> owned(grid);
   if (argument_int(1) == 1) {
     if (ccl_value* v = builtin_argument_mut(2)) v->origin = -1;
   }

@@ -175,10 +175,7 @@ int report_psf() {
   double** grid = alloc_matrix<double>(n, n);
   std::vector<double> energy(energy_points);
   if (!grid) return -10;
-  struct release {
-    double** m;
-    ~release() { free_matrix(m); }
-  } owned{grid};
+  const owned_matrix<double> owned(grid);
 
   if (page.cancelled()) return page.status();
   if (!page.reference_ray(0.0)) return page.status();

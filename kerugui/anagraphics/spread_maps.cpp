@@ -7,7 +7,6 @@
 #include "anagraphics/anagraphics.h"
 #include "anagraphics/analysis_window.h"
 #include "anagraphics/energy_windows.h"
-#include "anagraphics/grid_holder.h"
 #include "anagraphics/grid_painters.h"
 #include "anagraphics/plot_frames.h"
 #include "anagraphics/wavefront_windows.h"
@@ -22,6 +21,7 @@
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
+#include "numerics/memory.h"
 #include "lens/preferences.h"
 #include "raytrace/ray_trace.h"
 
@@ -113,17 +113,17 @@ int plot_spread_map() {
   }
   e = std::fabs(e);
   set_pref_real(pref_graphics_current_scale, 2 * e);
-  const grid_holder held(n);
-  if (!held.grid) return -10;
+  const owned_matrix<double> held(alloc_matrix<double>(n, n));
+  if (!held.m) return -10;
   double phase = 0;
   for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) held.grid[j][i] = point_intensity(k, false, cx + e * (-1 + i * f), cy + e * (-1 + j * f), focus, phase);
+    for (int i = 0; i < n; ++i) held.m[j][i] = point_intensity(k, false, cx + e * (-1 + i * f), cy + e * (-1 + j * f), focus, phase);
   const double s = e * f;
   double gx = 0, gy = 0;
-  grid_centroid(held.grid, gx, gy, n, n - 1);
-  const psf_peak peak = psf_peak_and_widths(held.grid, s, n, n - 1);
+  grid_centroid(held.m, gx, gy, n, n - 1);
+  const psf_peak peak = psf_peak_and_widths(held.m, s, n, n - 1);
   const double g = normalisation(argument_int(7), argument_double(8), peak.value);
-  if (const int status = paint(display, orientation, n, held.grid, g); status != 0) return status;
+  if (const int status = paint(display, orientation, n, held.m, g); status != 0) return status;
   // The grid's rows run up in y here, so row offsets are the analysis routines' downward ones.
   const double outputs[][2] = {{4, 2 * e}, {8, g}, {9, peak.value}, {10, peak.x * s}, {11, -peak.y * s},
                                {12, gx * s}, {13, -gy * s}};
@@ -144,33 +144,33 @@ int plot_psf_display() {
   int m = argument_int(5);
   if (m < 1 || m > n - 1) m = n / 2;
   int w = psf_window(argument_int(8), n);
-  const grid_holder held(n);
-  if (!held.grid) return -10;
+  const owned_matrix<double> held(alloc_matrix<double>(n, n));
+  if (!held.m) return -10;
   double s = 0;
   {
     const nested_drawing_scope keep(false);
-    if (const int status = build_psf_grid(held.grid, s, combined, k, n, m); status != 0) return status;
+    if (const int status = build_psf_grid(held.m, s, combined, k, n, m); status != 0) return status;
   }
   double gx = 0, gy = 0;
-  grid_centroid(held.grid, gx, gy, n, w);
-  const psf_peak peak = psf_peak_and_widths(held.grid, s, n, w);
+  grid_centroid(held.m, gx, gy, n, w);
+  const psf_peak peak = psf_peak_and_widths(held.m, s, n, w);
   const double width = argument_double(9);
   if (width > 1e-40 && std::fabs(s) > 1e-40) {
     w = std::min(w, static_cast<int>(std::floor(std::fabs(width / s) + 0.5)) + 1);
     if (w % 2 == 0) --w;
   }
-  const grid_holder window(w);
-  if (!window.grid) return -10;
+  const owned_matrix<double> window(alloc_matrix<double>(w, w));
+  if (!window.m) return -10;
   for (int r = 0; r < w; ++r)
-    for (int c = 0; c < w; ++c) window.grid[w - 1 - r][c] = held.grid[n / 2 - w / 2 + r][n / 2 - w / 2 + c];
+    for (int c = 0; c < w; ++c) window.m[w - 1 - r][c] = held.m[n / 2 - w / 2 + r][n / 2 - w / 2 + c];
   double largest = 0;
   for (int r = 0; r < n; ++r)
-    for (int c = 0; c < n; ++c) largest = std::max(largest, held.grid[r][c]);
+    for (int c = 0; c < n; ++c) largest = std::max(largest, held.m[r][c]);
   const double g = normalisation(argument_int(6), argument_double(7), largest);
   const double shown = (w - 1) * s;
   set_pref_real(pref_graphics_current_scale, shown);
   draw_analysis_frame(0, 0, 0, shown, combined ? k + pref_int(pref_max_wavelengths) : k);
-  if (const int status = paint(display, orientation, w, window.grid, g); status != 0) return status;
+  if (const int status = paint(display, orientation, w, window.m, g); status != 0) return status;
   const double outputs[][2] = {{7, g}, {9, shown}, {10, peak.value}, {11, peak.x * s}, {12, peak.y * s},
                                {13, gx * s}, {14, gy * s}};
   for (const auto& [i, v] : outputs) set_output_double(static_cast<int>(i), v);

@@ -75,6 +75,17 @@ T** free_matrix(T** m)
     return nullptr;
 }
 
+// Owns a matrix made by alloc_matrix and frees it on every way out of the scope; m is
+// null when memory could not be had.
+template <typename T>
+struct owned_matrix {
+    T** m;
+    explicit owned_matrix(T** matrix) : m(matrix) {}
+    ~owned_matrix() { free_matrix(m); }
+    owned_matrix(const owned_matrix&) = delete;
+    owned_matrix& operator=(const owned_matrix&) = delete;
+};
+
 // A vector of row pointers over the caller's contiguous block; released with mem_free,
 // the block staying the caller's. Null when the vector cannot be had.
 template <typename T>
