@@ -1,9 +1,11 @@
 // The database table: sorting by a text column against std::stable_sort of the same keys,
-// and reading and writing a file against reading its lines alone, each pair in one run.
+// and reading a file, writing it synced and writing it without the sync against reading
+// its lines alone, in one run.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,15 +73,42 @@ void BM_StableSortOfTheSameKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_StableSortOfTheSameKeys)->Unit(benchmark::kMillisecond);
 
-void BM_ReadAndWriteTenThousandRows(benchmark::State& state) {
+// Reading and writing apart: the write renames a synced temporary file over the table, so
+// its time is mostly the disk's; the same text written without the sync shows the rest.
+void BM_ReadTenThousandRows(benchmark::State& state) {
   table_file file(10000);
   for (auto _ : state) {
     cdb.file_name = file.path;
-    if (cdb_read_file() != 0 || cdb_write_file() != 0) state.SkipWithError("table not read or written");
+    if (cdb_read_file() != 0) state.SkipWithError("table not read");
   }
   cdb_reset();
 }
-BENCHMARK(BM_ReadAndWriteTenThousandRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTenThousandRows)->Unit(benchmark::kMillisecond);
+
+void BM_WriteTenThousandRowsSynced(benchmark::State& state) {
+  table_file file(10000);
+  cdb.file_name = file.path;
+  if (cdb_read_file() != 0) state.SkipWithError("table not read");
+  for (auto _ : state) {
+    if (cdb_write_file() != 0) state.SkipWithError("table not written");
+  }
+  cdb_reset();
+}
+BENCHMARK(BM_WriteTenThousandRowsSynced)->Unit(benchmark::kMillisecond);
+
+void BM_WriteTenThousandRowsWithoutSync(benchmark::State& state) {
+  table_file file(10000);
+  cdb.file_name = file.path;
+  if (cdb_read_file() != 0) state.SkipWithError("table not read");
+  for (auto _ : state) {
+    const std::string text = cdb_file_text(cdb.table);
+    std::FILE* out = std::fopen(file.path.c_str(), "wb");
+    if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size()) state.SkipWithError("table not written");
+    if (out) std::fclose(out);
+  }
+  cdb_reset();
+}
+BENCHMARK(BM_WriteTenThousandRowsWithoutSync)->Unit(benchmark::kMillisecond);
 
 void BM_ReadTheLinesAlone(benchmark::State& state) {
   table_file file(10000);

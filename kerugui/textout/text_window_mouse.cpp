@@ -1,7 +1,9 @@
 // The mouse in the two text windows: dragging selects whole lines, Shift with a release
 // on the pressed line selects up to it, a click on a link opens its help page, a click on
 // a printed number shows the value behind it (and with Ctrl copies it), and the right
-// button opens the window's pop-up menu.
+// button opens the window's pop-up menu. A selection dragged to the top or bottom row and
+// held still there scrolls the window a line at a time on a timer, so other messages keep
+// flowing while it runs.
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +29,7 @@ constexpr unsigned value_click_ms = 200;
 // A press becomes a drag only past this many pixels.
 constexpr int drag_threshold = 2;
 constexpr int flag_text_window_selection = 22;
+constexpr unsigned autoscroll_step_ms = 100;
 
 int pressed_line = -1;
 int press_x = 0;
@@ -35,6 +38,10 @@ sheet_cell clicked_field;
 std::uintptr_t click_timer = 0;
 bool click_copy = false;
 int clicked_window = 1;
+// The held-still scrolling: its window, vk_up or vk_down (0 none) and its timer.
+int autoscroll_window = 0;
+int autoscroll_direction = 0;
+std::uintptr_t autoscroll_timer = 0;
 
 int ring(const text_area& a, int slot) { return ((slot % a.capacity) + a.capacity) % a.capacity; }
 
@@ -76,6 +83,40 @@ void show_clicked_value(platform::Window, std::uint32_t, std::uintptr_t, std::ui
   click_copy = false;
 }
 
+void stop_autoscroll() {
+  if (autoscroll_timer) platform::kill_thread_timer(autoscroll_timer);
+  autoscroll_timer = 0;
+  autoscroll_direction = autoscroll_window = 0;
+}
+
+// One line further: the view scrolls and the selection's end follows it into the row that
+// came in. At the first or newest line there is nothing more to scroll.
+void autoscroll_tick(platform::Window, std::uint32_t, std::uintptr_t, std::uint32_t) {
+  text_area& a = text_areas[autoscroll_window];
+  if (a.sel_anchor < 0 || a.sel_end < 0) {
+    stop_autoscroll();
+    return;
+  }
+  const bool down = autoscroll_direction == vk_down;
+  text_area* const output_area = current_area;
+  current_area = &a;
+  const int moved = down ? scroll_area_down(1) : scroll_area_up(1);
+  current_area = output_area;
+  if (moved <= 0) {
+    stop_autoscroll();
+    return;
+  }
+  update_scroll_bars(autoscroll_window);
+  a.sel_end = ring(a, a.sel_end + (down ? 1 : -1));
+  repaint(a);
+}
+
+void start_autoscroll(int n, int direction) {
+  autoscroll_window = n;
+  autoscroll_direction = direction;
+  autoscroll_timer = platform::set_thread_timer(autoscroll_step_ms, autoscroll_tick);
+}
+
 void left_press(int n, text_area& a, int x, int y, std::uintptr_t flags) {
   press_x = x - a.left_margin + a.first_column * a.char_width;
   press_y = y - a.top_margin;
@@ -113,11 +154,14 @@ void left_release(text_area& a, int y) {
   pressed_line = -1;
 }
 
-void drag_to(text_area& a, int x, int y) {
+void drag_to(int n, text_area& a, int x, int y) {
+  // Moving ends the scrolling of a mouse held still; the new place may start it again.
+  stop_autoscroll();
   const int tx = x - a.left_margin + a.first_column * a.char_width;
   const int ty = y - a.top_margin;
   if (tx < 0 || ty < 0 || a.capacity <= 0 || a.line_count == 0) return;
   const int line = line_at(a, ty);
+  bool changed = true;
   if (a.sel_anchor < 0 || a.sel_end < 0) {
     if (pressed_line < 0 || (std::abs(tx - press_x) <= drag_threshold && std::abs(ty - press_y) <= drag_threshold)) return;
     a.sel_anchor = pressed_line;
@@ -126,16 +170,26 @@ void drag_to(text_area& a, int x, int y) {
   } else if (line != a.sel_end) {
     a.sel_end = line;
   } else {
-    return;
+    changed = false;
   }
-  set_selection_flag(a);
-  repaint(a);
+  if (changed) {
+    set_selection_flag(a);
+    repaint(a);
+  }
+  const int row = ty / std::max(a.row_height, 1);
+  const int last_row = std::min(a.visible_rows, lines_from_top(a)) - 1;
+  if (row >= last_row) start_autoscroll(n, vk_down);
+  else if (row == 0) start_autoscroll(n, vk_up);
 }
 
 }  // namespace
 
 void text_window_mouse(int n, std::uintptr_t flags, std::intptr_t point, std::uint32_t message) {
   if (mouse_busy || (n != 1 && n != 2)) return;
+  if (message == platform::msg_right_up) {
+    stop_autoscroll();
+    return;
+  }
   const bool shift = (flags & platform::mouse_shift) != 0;
   switch (message) {
     case platform::msg_mouse_move:
@@ -144,6 +198,7 @@ void text_window_mouse(int n, std::uintptr_t flags, std::intptr_t point, std::ui
     case platform::msg_right_down:
       break;
     case platform::msg_left_up:
+      stop_autoscroll();
       if (shift) break;
       pressed_line = -1;
       return;
@@ -156,20 +211,23 @@ void text_window_mouse(int n, std::uintptr_t flags, std::intptr_t point, std::ui
   const int y = platform::point_y(point);
   switch (message) {
     case platform::msg_left_down:
-    case platform::msg_left_double: left_press(n, a, x, y, flags); return;
+    case platform::msg_left_double:
+      if (!autoscroll_direction) left_press(n, a, x, y, flags);
+      return;
     case platform::msg_left_up: left_release(a, y); return;
     case platform::msg_mouse_move:
       // Only a held left button selects.
-      if (flags & platform::mouse_left) drag_to(a, x, y);
+      if (flags & platform::mouse_left) drag_to(n, a, x, y);
       return;
     case platform::msg_right_down:
-      if (text_window_menu_hook) text_window_menu_hook(n, x, y);
+      if (text_window_menu_hook && !autoscroll_direction) text_window_menu_hook(n, x, y);
       return;
     default: return;
   }
 }
 
 void reset_text_window_mouse() {
+  stop_autoscroll();
   if (click_timer) platform::kill_thread_timer(click_timer);
   click_timer = 0;
   click_copy = false;

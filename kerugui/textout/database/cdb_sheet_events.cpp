@@ -9,6 +9,7 @@
 #include "ccl/execute_string.h"
 #include "textout/database/cdb_commands.h"
 #include "textout/database/cdb_sheet.h"
+#include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
@@ -245,6 +246,12 @@ int cdb_sheet_callback(cell_event_record& event) {
 }
 
 int cdb_sheet_command(int command) {
+  if (command == 222 || command == 223) {
+    // Performed by the main loop after the command, on the picked rows or the current row;
+    // without the sheet there are no rows to pick.
+    if (cdb_sheet_open()) request_cell_action(command == 222 ? 24 : 25, 0);
+    return 0;
+  }
   if (command != 221) return not_available_cmd();
   push_sheet_level(cdb_sheet_callback, 11, 1);
   int j = 0;

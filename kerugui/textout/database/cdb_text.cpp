@@ -1,6 +1,7 @@
 // The pieces of a ".cdb" file's text: column formats, field splitting, the cell
 // texts of data lines and the CRC that tells a changed table from the one read.
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -164,10 +165,25 @@ std::string cdb_row_line(const cdb_table& t, int row) {
   return line;
 }
 
+namespace {
+
+// The polynomial's remainders of every byte, so that a byte costs one look-up instead of
+// eight shifts: the whole file text is summed on every load, save and change test.
+constexpr std::array<uint16_t, 256> crc_table = [] {
+  std::array<uint16_t, 256> table{};
+  for (int n = 0; n < 256; ++n) {
+    uint16_t crc = static_cast<uint16_t>(n << 8);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
+    table[static_cast<std::size_t>(n)] = crc;
+  }
+  return table;
+}();
+
+}  // namespace
+
 uint16_t cdb_crc16(std::string_view bytes, uint16_t crc) {
   for (const char byte : bytes) {
-    crc ^= static_cast<uint16_t>(static_cast<unsigned char>(byte) << 8);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
+    crc = static_cast<uint16_t>((crc << 8) ^ crc_table[((crc >> 8) ^ static_cast<unsigned char>(byte)) & 0xFF]);
   }
   return crc;
 }
