@@ -347,13 +347,11 @@ Window create_control(const ControlSpec& spec)
         if (auto* b = qobject_cast<QAbstractButton*>(widget))
             b->setText(b->text().replace("&", "&&"));
     }
-    // Keys reach an editable combo box through its line edit: the filter sits there alone,
-    // or it would see a key twice when the line edit passes it on to the box.
+    // An editable combo box keeps the focus for its line edit and hands keys on by calling
+    // the line edit directly, past any filter there: the box is where the filter sees them.
     auto* events = new ControlEvents(w, widget);
-    auto* combo = qobject_cast<QComboBox*>(widget);
-    if (combo && combo->lineEdit()) combo->lineEdit()->installEventFilter(events);
-    else widget->installEventFilter(events);
-    if (combo) combo->view()->installEventFilter(events);
+    widget->installEventFilter(events);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) combo->view()->installEventFilter(events);
     widget->setEnabled(!(spec.style & control_disabled));
     widget->setVisible(!(spec.style & control_hidden));
     return w;

@@ -6,9 +6,11 @@
 
 #include "Platform/Application.h"
 #include "Platform/Controls.h"
+#include "Platform/Window.h"
 #include "ccl/ccl_flags.h"
 #include "shell/pending_actions.h"
 #include "shell/main_loop.h"
+#include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
 #include "textout/sheets/sheet_cells.h"
@@ -67,11 +69,11 @@ void enter_command_line() {
   if (interaction_active != 0) {
     line_answer = text;
     line_answer_state = answer_state::given;
-    set_command_line_text("", 0, 0);
+    clear_command_line();
     return;
   }
   if (text.empty() || pending_command) return;
-  set_command_line_text("", 0, 0);
+  clear_command_line();
   if (sheet_enter_typed_line(text.c_str())) return;
   submit_command_line(text.c_str());
   pending_command = text;
@@ -87,7 +89,7 @@ void accept_command_area() {
 }
 
 void cancel_command() {
-  if (interaction_active > 0) set_command_line_text("", 0, 0);
+  if (interaction_active > 0) clear_command_line();
   if (interaction_active != 0) {
     line_answer_state = answer_state::cancelled;
     if (sheet_level > 0) cell_edit_state(0);
@@ -95,7 +97,7 @@ void cancel_command() {
   }
   clear_message_line(0);
   if (sheet_level == 0) {
-    set_command_line_text("", 0, 0);
+    clear_command_line();
     return;
   }
   // An edit or a row-range pick in progress is what Cancel ends first; only then the level.
@@ -104,6 +106,27 @@ void cancel_command() {
   } else {
     cell_edit_state(0);
   }
+}
+
+bool route_command_line_key(const platform::Message& m) {
+  if (m.code != platform::msg_key_down || m.modifiers != platform::modifier_control) return false;
+  if (m.param != platform::key_page_up && m.param != platform::key_page_down) return false;
+  // Ctrl with Page Up and Page Down walks the history into the command line, which takes
+  // the keyboard for the recalled line.
+  if (const platform::Window line = command_line_control()) platform::set_focus(line);
+  if (m.param == platform::key_page_up) recall_older_command();
+  else recall_newer_command();
+  return true;
+}
+
+void keep_command_line_focus() {
+  const platform::Window line = command_line_control();
+  const platform::Window focus = platform::focus_window();
+  if (!line || focus == line) return;
+  // Bringing a text window forward gives it the keyboard; typing goes on in the command
+  // line. The editor and the graphics windows keep it.
+  const int slot = slot_of_window(focus);
+  if (!focus || (slot >= 0 && slot <= 3)) platform::set_focus(line);
 }
 
 int take_command_line_answer(std::string& answer) {

@@ -11,6 +11,7 @@
 #include "Platform/MessageBox.h"
 #include "Platform/Messages.h"
 #include "Platform/Timers.h"
+#include "Platform/Window.h"
 #include "QevGlobals/QevEntryPoint.h"
 #include "SysUtilities/StringUtil.h"
 #include "anagraphics/report_frame.h"
@@ -120,6 +121,7 @@ void run_command_step() {
   }
   commit_history_line();
   pending_command.reset();
+  keep_command_line_focus();
   // Headless, a dialog the line opened takes its scripted answer now that the line is in
   // the history it replaces or drops.
   answer_command_dialog();
@@ -170,6 +172,8 @@ void start_loop(void (*start_callback)()) {
   report_escape_poll = &escape_pressed_or_injected;
   if (std::getenv("KERU_FAKE_CLOCK")) platform::use_fake_clock(1);
   place_default_windows();
+  // Typing goes to the command line from the start.
+  if (const platform::Window line = command_line_control()) platform::set_focus(line);
   for (const int slot : {0, 1, 2, 3}) set_window_slot_title(slot, slot == current_text_window ? 1 : 0);
   pending_handlers.queue_quit_line = queue_quit_line;
   offer_rebuild();
@@ -296,7 +300,7 @@ bool console_answer(const std::string& prompt, std::string& answer, const char* 
       echo_typed_line(message.text);
       answer = trimmed(message.text);
       if (answer.empty()) answer = trimmed(command_line_text(nullptr, nullptr));
-      set_command_line_text("", 0, 0);
+      clear_command_line();
       return true;
     }
     platform::dispatch_message(message);

@@ -55,9 +55,10 @@ int start_and_run(int argc, char** argv) {
   command_line_options = declare_program_options(argc, argv);
   // After the command line: a bad one is refused before any window system is touched.
   platform::Application application(argc, argv);
-  // Typed lines arrive from the terminal from here on (the frame window with its command
-  // line is not built yet): questions of start-up take them as answers.
-  platform::start_console_input();
+  // Headless, typed lines arrive from the terminal from here on (the frame window with its
+  // command line is not built yet): questions of start-up take them as answers. With a
+  // display the command line on screen is the only input.
+  if (platform::is_headless()) platform::start_console_input();
   if (const char* answers = std::getenv("KERU_BOX_ANSWERS")) queue_box_answers(answers);
   choose_ini_file(command_line_options.ini_file);
   if (!read_program_folders()) return 1;

@@ -32,6 +32,9 @@ std::string describe_shown_windows();
 bool route_frame_key(const platform::Message& m);
 // Key messages while a spreadsheet level has the keyboard; true when the sheet took the key.
 bool route_sheet_key(const platform::Message& m);
+// Ctrl+Page Up and Ctrl+Page Down recall the older and newer lines of the history into the
+// command line; true when the key was one of them.
+bool route_command_line_key(const platform::Message& m);
 // Up and Down, with Shift growing the line selection, scroll the current text window
 // while no spreadsheet level has the keyboard; true when the key was taken.
 bool route_area_key(const platform::Message& m);

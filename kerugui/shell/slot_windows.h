@@ -46,6 +46,9 @@ platform::Window prompt_control();
 void enter_command_line();
 void accept_command_area();
 void cancel_command();
+// After a command: the keyboard goes back to the command line when a text or the command
+// window (or nothing) has it.
+void keep_command_line_focus();
 // How the command line ended the running question, taken once: 1 answered (the text in
 // answer), -1 cancelled, 0 not yet.
 int take_command_line_answer(std::string& answer);

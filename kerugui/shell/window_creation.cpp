@@ -190,11 +190,15 @@ void build_command_area(window_slot& s) {
       create_control(ControlKind::combo_box, s.strip_window, id_command_line, {2, 3, 2 + command_line_width, 3 + row_height});
   platform::set_key_filter(line, [](platform::Window, const platform::Message& m) {
     if (m.code != platform::msg_key_down) return false;
-    if (route_help_key(m) || route_sheet_key(m) || route_area_key(m)) return true;
-    if (typing_key(static_cast<int>(m.param))) sheet_typed_line_begins();
-    if (m.param == platform::key_enter) enter_command_line();
-    else if (m.param == platform::key_escape) cancel_command();
-    else return false;
+    if (!route_help_key(m) && !route_sheet_key(m) && !route_command_line_key(m) && !route_area_key(m)) {
+      if (typing_key(static_cast<int>(m.param))) sheet_typed_line_begins();
+      if (m.param == platform::key_enter) enter_command_line();
+      else if (m.param == platform::key_escape) cancel_command();
+      else return false;
+    }
+    // The key came while the main loop waits for a message, and may have left it a command
+    // or an action: an empty message lets it look.
+    platform::post_message(platform::no_window, platform::msg_none);
     return true;
   });
   int x = command_line_width + 6;

@@ -65,8 +65,8 @@ protected:
 
 void type(Window control, const QString& text)
 {
+    // Keys go where the focus is: an editable combo box keeps it for its line edit.
     QWidget* target = qt_widget(control);
-    if (auto* c = qobject_cast<QComboBox*>(target)) target = c->lineEdit();
     for (QChar ch : text) {
         const bool line_end = ch == '\n';
         QKeyEvent down(QEvent::KeyPress, line_end ? Qt::Key_Return : 0, Qt::NoModifier, line_end ? "\r" : QString(ch));
@@ -135,7 +135,7 @@ TEST_F(ControlsTest, HistoryComboKeepsItsLines)
     // Typing and Enter do not add or replace lines; the typed text stays in the edit.
     type(combo, "new line");
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(qobject_cast<QComboBox*>(qt_widget(combo))->lineEdit(), &enter);
+    QApplication::sendEvent(qt_widget(combo), &enter);
     EXPECT_EQ(list_count(combo), 3);
     EXPECT_EQ(control_text(combo), "new line");
     add_history_line(combo, "more", 3);
@@ -263,7 +263,6 @@ TEST_F(ControlsTest, KeyFilterTakesKeysBeforeTheControl)
         });
         type(edit, "axb");
         QWidget* keys = qt_widget(edit);
-        if (auto* c = qobject_cast<QComboBox*>(keys)) keys = c->lineEdit();
         for (int key : {Qt::Key_Tab, Qt::Key_Return}) {
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
             QApplication::sendEvent(keys, &press);
