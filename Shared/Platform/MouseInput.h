@@ -10,7 +10,8 @@
 
 namespace platform {
 
-enum class MouseAction { press, release, double_click, move };
+// wheel_up and wheel_down turn the wheel one notch away from or towards the user.
+enum class MouseAction { press, release, double_click, move, wheel_up, wheel_down };
 enum class MouseButton { none, left, right };
 
 // modifiers: Modifiers held. False when w has no widget or the point lies outside its client.

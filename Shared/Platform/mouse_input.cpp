@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 namespace platform {
 
@@ -59,6 +60,13 @@ bool send_mouse(Window w, Point client, MouseAction action, MouseButton button, 
     QPoint p(client.x, client.y);
     if (!r->widget->rect().contains(p)) return false;
     QWidget* target = widget_under(r->widget, p);
+    if (action == MouseAction::wheel_up || action == MouseAction::wheel_down) {
+        const int notch = action == MouseAction::wheel_up ? 120 : -120;
+        QWheelEvent e(QPointF(p), QPointF(target->mapToGlobal(p)), QPoint(), QPoint(0, notch), Qt::NoButton,
+                      qt_modifiers(modifiers), Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &e);
+        return true;
+    }
     const Qt::MouseButton b = qt_button(button);
     QEvent::Type type = QEvent::MouseMove;
     // The buttons held once the event has happened.
@@ -70,7 +78,9 @@ bool send_mouse(Window w, Point client, MouseAction action, MouseButton button, 
         type = QEvent::MouseButtonRelease;
         held = Qt::NoButton;
         break;
-    case MouseAction::move: break;
+    case MouseAction::move:
+    case MouseAction::wheel_up:
+    case MouseAction::wheel_down: break;
     }
     const Qt::MouseButton changed = action == MouseAction::move ? Qt::NoButton : b;
     QMouseEvent e(type, QPointF(p), QPointF(target->mapToGlobal(p)), changed, held, qt_modifiers(modifiers));

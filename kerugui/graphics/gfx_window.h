@@ -123,6 +123,9 @@ platform::DeviceContext* gfx_set_output_window(int n);
 int gfx_window(int mode, int kind, gfx_view_rect& rect);
 void gfx_zoom(double factor, double x, double y);
 void gfx_pixel_to_user(double px, double py, double& ux, double& uy);
+// Pixel (px, py) of window n as fractions of its whole (unzoomed) picture, y from the top:
+// 0, or -1 when the pixel lies outside the window.
+int gfx_point_to_unit(int n, double px, double py, double& fx, double& fy);
 int gfx_clear(int a);
 // n 0: the output window; the preview window is never held or closed.
 void gfx_window_hold(int on, int n);
@@ -226,6 +229,12 @@ void gfx_text_size(double height, double char_spacing, double line_spacing);
 // The text-setting commands 34 (angle, slant), 35 (font code), 36 (height) and 37
 // (character and line spacing), with their first two arguments.
 int gfx_text_command(int command, double a, double b);
+
+// ---- control labels
+// A message text made fit for a dialog's control label: at signs, line breaks and
+// backslash-digit escapes become blanks, then trailing blanks and one trailing colon go.
+// The number of line breaks it held (a label that ends its row of controls).
+int clean_label_text(std::string& text);
 
 // ---- painting
 void gfx_replay(platform::DeviceContext& dc, int mode);

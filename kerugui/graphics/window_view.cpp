@@ -331,6 +331,23 @@ void gfx_zoom(double factor, double x, double y) {
   gfx_update_ui_state();
 }
 
+int gfx_point_to_unit(int n, double px, double py, double& fx, double& fy) {
+  if (n < 1 || n >= gfx_window_count) return -1;
+  const graphics_window_record& w = gfx_windows[static_cast<size_t>(n)];
+  if (w.width_px <= 0 || w.height_px <= 0) return -1;
+  const double ux = px / w.width_px;
+  const double uy = py / w.height_px;
+  if (ux < 0 || ux > 1 || uy < 0 || uy > 1) return -1;
+  // The view shows 1/Z of the picture; its left (top) edge lies half a view before the
+  // centre, counted in views, and never past either end of the picture.
+  const double z = w.zoom / 1000.0;
+  const double ex = std::clamp(w.zoom_centre_x * z / 10000 - 0.5, 0.0, z - 1);
+  const double ey = std::clamp(w.zoom_centre_y * z / 10000 - 0.5, 0.0, z - 1);
+  fx = (ex + ux) / z;
+  fy = (ey + uy) / z;
+  return 0;
+}
+
 void gfx_pixel_to_user(double px, double py, double& ux, double& uy) {
   const graphics_window_record& w = *gfx_cur;
   const double W = w.width_px, H = w.height_px;

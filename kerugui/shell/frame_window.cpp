@@ -1,6 +1,7 @@
 #include "shell/shell_windows.h"
 
 #include "Platform/Application.h"
+#include "Platform/Controls.h"
 #include "Platform/Menu.h"
 #include "Platform/Shortcuts.h"
 #include "Platform/Window.h"
@@ -10,6 +11,7 @@
 #include "shell/pending_actions.h"
 #include "shell/program_hooks.h"
 #include "shell/slot_windows.h"
+#include "shell/switch_preferences.h"
 #include "shell/window_table.h"
 
 platform::Window main_window;
@@ -17,9 +19,11 @@ platform::Window main_window;
 namespace {
 
 constexpr const char* frame_class = "VovOvo_main";
+constexpr int status_bar_id = 1;
 
 std::intptr_t frame_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
   if (code == platform::msg_command) {
+    if (run_switch_menu_item(platform::low_word(param))) return 0;
     run_menu_command(menu_command_text(platform::low_word(param)));
     return 0;
   }
@@ -52,6 +56,8 @@ void create_main_window() {
 int register_window_classes() {
   if (!main_window) return 0;
   build_menu_bars(main_window, platform::no_window);
+  status_bar_window = platform::create_status_bar(main_window, status_bar_id);
+  show_status_bar();
   update_menu_states(0);
   window_table[0].shown = 1;
   create_slot_windows();

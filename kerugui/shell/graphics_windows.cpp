@@ -139,18 +139,23 @@ std::intptr_t drawing_area_wnd_proc(platform::Window w, std::uint32_t code, std:
       return 0;
     case platform::msg_left_down:
     case platform::msg_right_down:
+    case platform::msg_middle_down:
       // A press in a window that is not current activates it, which makes it current.
-      if (n == autodraw_window) return 0;
-      activate_window_slot(slot);
-      if (n != current_gfx_window && shown(n)) select_graphics_window(n, 0, 0, 0, 0);
+      if (n != autodraw_window && n != current_gfx_window && shown(n)) {
+        activate_window_slot(slot);
+        select_graphics_window(n, 0, 0, 0, 0);
+      }
+      drawing_area_mouse(n, w, code, param, extra);
       return 0;
-    default: return platform::default_window_procedure(w, code, param, extra);
+    default:
+      if (drawing_area_mouse(n, w, code, param, extra)) return 0;
+      return platform::default_window_procedure(w, code, param, extra);
   }
 }
 
 void register_graphics_classes() {
   platform::register_class({graphics_class, graphics_window_wnd_proc});
-  platform::register_class({drawing_class, drawing_area_wnd_proc, platform::class_own_context});
+  platform::register_class({drawing_class, drawing_area_wnd_proc, platform::class_own_context | platform::class_double_clicks});
 }
 
 // The graphics layer's side.
@@ -300,4 +305,5 @@ void reset_graphics_windows() {
   gfx_window_shown_hook = nullptr;
   gfx_hide_window_hook = nullptr;
   current_gfx_window = 0;
+  reset_graphics_mouse();
 }

@@ -2,6 +2,10 @@
 // Graphics windows 1 to 33 on screen: window-table slots 7 to 39, each an MDI child of the
 // frame whose drawing area is the canvas its graphics record paints into.
 
+#include <cstdint>
+
+#include "Platform/Messages.h"
+
 // The window that receives the running command's plots (0 none).
 extern int current_gfx_window;
 
@@ -16,6 +20,20 @@ int select_graphics_window(int n, int x, int y, int w, int h);
 int next_free_gfx_window();
 // Creates the window of slot 7 to 39 with its drawing area attached to the graphics record.
 int create_graphics_window(int slot);
+
+// The right-button menu of graphics window n (the current one), opened at its client point
+// (x, y), and the chosen action carried out.
+void gfx_popup_menu(int n, int x, int y);
+// Runs the current graphics window's stored drawing command again with its stored
+// arguments: its status, -216 with none stored, -217 when the window is held.
+int rerun_window_command();
+// Slot 0 (the menu's item states) and slot 16's menu and re-run codes.
+void register_graphics_popup_builtins();
+
+// The mouse in the drawing area of graphics window n: true when the message was a mouse
+// or wheel message, which it then handled.
+bool drawing_area_mouse(int n, platform::Window area, std::uint32_t code, std::uintptr_t param, std::intptr_t extra);
+void reset_graphics_mouse();
 
 // Registers the window classes and hands the graphics layer the shell's windows.
 void install_graphics_windows();

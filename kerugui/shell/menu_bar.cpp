@@ -8,6 +8,7 @@
 #include "ccl/choice_lists.h"
 #include "ccl/messages.h"
 #include "ccl/name_lookup.h"
+#include "shell/switch_preferences.h"
 #include "textout/textout.h"
 
 std::vector<std::string> menu_command_table;
@@ -29,6 +30,8 @@ namespace {
 
 constexpr int message_frame_menu = -97;
 constexpr int message_window_menu = -98;
+constexpr const char* switch_menu_list = "$menu_window";
+platform::Menu switch_menu_popup;
 constexpr int message_editor_menu = -170;
 constexpr int message_shortcut_list = -225;
 constexpr int message_menu_missing = -87;
@@ -126,6 +129,7 @@ void clear_menu_state() {
   submenu_table.clear();
   top_submenu_count = 0;
   window_menu_index = -1;
+  switch_menu_popup = platform::no_menu;
   ccl_menus_stale = 1;
   menu_bar_enabled = 1;
   menu_command_table.clear();
@@ -201,6 +205,9 @@ void build_menu(platform::Menu menu, int list, int parent, bool is_frame) {
         window_menu_index = index;
       }
       platform::append_submenu(menu, popup, name.shown);
+      // The switch items, which the text windows' system menus would carry, follow the
+      // frame's window menu: this desktop gives child windows no menus of their own.
+      if (parent < 0 && is_frame && entry.text == switch_menu_list) switch_menu_popup = popup;
       later.push_back({popup, sub, index});
       submenu_table.push_back({menu, position, parent});
       ++position;
@@ -230,7 +237,10 @@ void build_menu(platform::Menu menu, int list, int parent, bool is_frame) {
     ++position;
   }
   if (parent < 0) top_submenu_count = static_cast<int>(submenu_table.size());
-  for (const later_submenu& s : later) build_menu(s.popup, s.list, s.index, is_frame);
+  for (const later_submenu& s : later) {
+    build_menu(s.popup, s.list, s.index, is_frame);
+    if (s.popup == switch_menu_popup) add_switch_menu_items(s.popup);
+  }
 }
 
 void add_shortcut_commands(int list) {

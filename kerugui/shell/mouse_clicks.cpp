@@ -1,5 +1,5 @@
 // Headless sessions use the mouse through lines such as "Shift cell 3 1" or "window 3 500
-// 10": the words name the button, the keys held and a point, given as a character cell of
+// 10": the words name the button (or a wheel notch), the keys held and a point, given as a character cell of
 // the spreadsheet (its scrolling rows or its heading lines) or as client pixels of a window
 // slot. The press and release reach the program the way the hand's would.
 
@@ -54,6 +54,7 @@ bool use_mouse(const std::string& words, bool drag) {
   platform::MouseButton button = platform::MouseButton::left;
   bool twice = false;
   bool held = false;
+  std::optional<platform::MouseAction> wheel;
   std::vector<mouse_point> points;
   for (std::string word; in >> word;) {
     if (word == "Shift") modifiers |= platform::modifier_shift;
@@ -61,6 +62,8 @@ bool use_mouse(const std::string& words, bool drag) {
     else if (word == "right") button = platform::MouseButton::right;
     else if (word == "double") twice = true;
     else if (word == "held") held = true;
+    else if (word == "wheel-up") wheel = platform::MouseAction::wheel_up;
+    else if (word == "wheel-down") wheel = platform::MouseAction::wheel_down;
     else if (const auto p = read_point(in, word)) points.push_back(*p);
     else return false;
   }
@@ -68,6 +71,7 @@ bool use_mouse(const std::string& words, bool drag) {
   if (points.size() != (drag ? 2u : 1u)) return false;
   const mouse_point& from = points.front();
   const mouse_point& to = points.back();
+  if (wheel) return send(from, *wheel, button, modifiers);
   bool sent = send(from, MouseAction::press, button, modifiers);
   if (drag) sent = sent && send(to, MouseAction::move, button, modifiers);
   // A held drag keeps the button down: the next click's release lets it go.

@@ -16,6 +16,7 @@
 #include "lensentry/lens_entry.h"
 #include "lensfiles/lens_files.h"
 #include "numerics/numerics.h"
+#include "shell/graphics_windows.h"
 #include "shell/main_loop.h"
 #include "shell/program_arguments.h"
 #include "shell/program_folders.h"
@@ -208,4 +209,5 @@ void register_shell_builtins() {
   register_window_update_builtins();
   register_ray_command_dialog();
   register_popup_menu_builtins();
+  register_graphics_popup_builtins();
 }

@@ -7,6 +7,8 @@ void register_shell_builtins();
 void register_window_placement_builtins();
 // Slots 22 and 23: a graphics window's redraw line set and run again, one window or all.
 void register_window_update_builtins();
+// Runs graphics window n's redraw line (selected, flag 7 up, text output held): its status.
+int run_window_update(int n);
 // Slot 89: the argument sheet of the ray, spot and drawing commands given in dialog form.
 void register_ray_command_dialog();
 

@@ -5,6 +5,7 @@
 #include "Platform/Controls.h"
 #include "Platform/Window.h"
 #include "ccl/ccl_flags.h"
+#include "graphics/gfx_window.h"
 #include "shell/main_loop.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
@@ -141,7 +142,16 @@ std::string describe_shown_windows() {
     if (!s.shown || !s.window) continue;
     const platform::Rect client = platform::client_rect(s.window);
     out += "window " + std::to_string(slot) + " \"" + platform::window_title(s.window) + "\" " +
-           std::to_string(client.width()) + "x" + std::to_string(client.height()) + "\n";
+           std::to_string(client.width()) + "x" + std::to_string(client.height());
+    // A zoomed picture: the zoom (1000 = whole picture) and the view centre in
+    // ten-thousandths of the picture from its top left.
+    const int n = slot - gfx_slot_offset;
+    if (n >= 1 && n < gfx_window_count && gfx_windows[static_cast<size_t>(n)].zoom != 1000) {
+      const graphics_window_record& g = gfx_windows[static_cast<size_t>(n)];
+      out += " zoom " + std::to_string(g.zoom) + " centre " + std::to_string(g.zoom_centre_x) + " " +
+             std::to_string(g.zoom_centre_y);
+    }
+    out += "\n";
   }
   return out;
 }

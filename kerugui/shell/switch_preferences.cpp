@@ -2,8 +2,11 @@
 
 #include <cstdio>
 
+#include "Platform/Window.h"
 #include "ccl/messages.h"
+#include "ccl/runtime_startup.h"
 #include "lens/lens_services.h"
+#include "lens/preferences.h"
 #include "shell/main_loop.h"
 #include "shell/program_folders.h"
 #include "shell/slot_windows.h"
@@ -11,10 +14,13 @@
 
 std::string default_log_file_name;
 int log_file_opened = 0;
+platform::Window status_bar_window;
+int status_bar_switch = 1;
 
 namespace {
 
 constexpr int kind_output_log = 2;
+constexpr int kind_status_bar = 21;
 constexpr int kind_menu_bar = 6;
 constexpr int kind_graphics_toolbar = 20;
 constexpr int message_next_start = -154;
@@ -35,20 +41,79 @@ void manage_log_file(bool on) {
   if (open_output_file(log_file_opened == 0)) log_file_opened = 1;
 }
 
+// The menu holding the switch items, and the guard a toggle sets while the preference
+// setter runs, so that the entry is not set a second time.
+platform::Menu switch_menu;
+int switch_reentry_guard = 0;
+
+void show_check(int entry) {
+  const bool on = text_menu_items[static_cast<std::size_t>(entry)].checked != 0;
+  if (switch_menu) platform::check_item(switch_menu, static_cast<std::uint32_t>(switch_item_base + entry), platform::By::command, on);
+}
+
 }  // namespace
+
+void add_switch_menu_items(platform::Menu menu) {
+  switch_menu = menu;
+  if (!menu || text_menu_item_count <= 0) return;
+  platform::append_separator(menu);
+  for (int i = 0; i < text_menu_item_count; ++i) {
+    text_menu_item& item = text_menu_items[static_cast<std::size_t>(i)];
+    item.checked = pref_bool(item.code) ? 1 : 0;
+    platform::append_item(menu, static_cast<std::uint32_t>(switch_item_base + i), item.name,
+                          item.checked ? static_cast<std::uint32_t>(platform::item_checked) : 0u);
+  }
+}
+
+void toggle_switch_entry(int entry) {
+  if (entry < 0 || entry >= text_menu_item_count) return;
+  text_menu_item& item = text_menu_items[static_cast<std::size_t>(entry)];
+  item.checked = item.checked ? 0 : 1;
+  switch_reentry_guard = 1;
+  set_pref_bool(item.code, item.checked);
+  switch_reentry_guard = 0;
+  show_check(entry);
+}
+
+bool run_switch_menu_item(int id) {
+  const int entry = id - switch_item_base;
+  if (entry < 0 || entry >= text_menu_item_count) return false;
+  toggle_switch_entry(entry);
+  return true;
+}
+
+void set_switch_menu_checks(int guard, int preference, int state) {
+  if (guard) return;
+  for (int i = 0; i < text_menu_item_count; ++i) {
+    text_menu_item& item = text_menu_items[static_cast<std::size_t>(i)];
+    if (item.code != preference) continue;
+    item.checked = state ? 1 : 0;
+    if (main_loop_running) show_check(i);
+  }
+}
+
+void show_status_bar() {
+  if (!status_bar_window) return;
+  platform::show_window(status_bar_window, status_bar_switch ? platform::show_normal : platform::show_hide);
+}
 
 std::string make_log_file_path(const std::string& name, const std::string& private_folder) {
   if (name.empty() || name.front() == '/') return name;
   return private_folder + "/" + name;
 }
 
-void apply_switch_preference(int, int kind, int value) {
+void apply_switch_preference(int preference, int kind, int value) {
+  set_switch_menu_checks(switch_reentry_guard, preference, value);
   switch (kind) {
     case kind_output_log: manage_log_file(value != 0); break;
     case kind_menu_bar:
     case kind_graphics_toolbar:
       // The bars are built once at start: a change waits for the next start.
       if (main_loop_running) show_message_line(0, msg_text(message_next_start));
+      break;
+    case kind_status_bar:
+      status_bar_switch = value != 0 ? 1 : 0;
+      show_status_bar();
       break;
     default: break;
   }
@@ -57,4 +122,8 @@ void apply_switch_preference(int, int kind, int value) {
 void reset_switch_preferences() {
   default_log_file_name.clear();
   log_file_opened = 0;
+  status_bar_window = platform::no_window;
+  status_bar_switch = 1;
+  switch_menu = platform::no_menu;
+  switch_reentry_guard = 0;
 }

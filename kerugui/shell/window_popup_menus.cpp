@@ -18,6 +18,7 @@
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/choice_lists.h"
+#include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
 #include "shell/slot_windows.h"
@@ -31,6 +32,7 @@ int text_menu_active = 0;
 int sheet_menu_active = 0;
 int menu_slot = 0;
 int menu_first_item = 0;
+int gfx_menu_window = 0;
 
 namespace {
 
@@ -52,27 +54,6 @@ constexpr int flag_rows_to_paste = 16;
 constexpr char disabled_item_text[] = "This item is disabled";
 
 bool flag(int n) { return ccl_flag_test(n) != 0; }
-
-void grey_items(std::initializer_list<int> positions) {
-  for (const int i : positions) {
-    if (i < ccl_list_count) ccl_list[i].text = disabled_item_text;
-  }
-}
-
-void remove_items(std::initializer_list<int> positions) {
-  for (const int i : positions) {
-    if (i < ccl_list_count) ccl_list[i].text = nullptr;
-  }
-}
-
-// Items without a text go; the others keep their order.
-void compact_list() {
-  int kept = 0;
-  for (int i = 0; i < ccl_list_count; ++i) {
-    if (ccl_list[i].text) ccl_list[kept++] = ccl_list[i];
-  }
-  ccl_list_count = kept;
-}
 
 // Switch items show their state in the marker after their five-character key.
 std::array<std::string, 4> marked_names;
@@ -174,6 +155,7 @@ std::string answer_name(int i) {
 }
 
 platform::Window menu_owner() {
+  if (gfx_menu_window > 0) return window_table[static_cast<std::size_t>(gfx_menu_window + gfx_slot_offset)].child_window;
   const int area = sheet_menu_active ? 3 : menu_text_window == 2 ? 2 : 1;
   return text_areas[area].window;
 }
@@ -200,6 +182,27 @@ void report(int status) {
 }
 
 }  // namespace
+
+void grey_items(std::initializer_list<int> positions) {
+  for (const int i : positions) {
+    if (i < ccl_list_count) ccl_list[i].text = disabled_item_text;
+  }
+}
+
+void remove_items(std::initializer_list<int> positions) {
+  for (const int i : positions) {
+    if (i < ccl_list_count) ccl_list[i].text = nullptr;
+  }
+}
+
+// Items without a text go; the others keep their order.
+void compact_list() {
+  int kept = 0;
+  for (int i = 0; i < ccl_list_count; ++i) {
+    if (ccl_list[i].text) ccl_list[kept++] = ccl_list[i];
+  }
+  ccl_list_count = kept;
+}
 
 int show_choice_menu(platform::Window owner, platform::Point screen, int) {
   if (ccl_list_count == 0) return 0;
@@ -240,7 +243,7 @@ int show_choice_menu(platform::Window owner, platform::Point screen, int) {
   return static_cast<int>(chosen);
 }
 
-bool window_menu_active() { return (text_menu_active || sheet_menu_active) && ccl_list_count > 0; }
+bool window_menu_active() { return (text_menu_active || sheet_menu_active || gfx_menu_window > 0) && ccl_list_count > 0; }
 
 bool window_menu_answer(std::string& answer) {
   const platform::Window owner = menu_owner();

@@ -3,6 +3,7 @@
 // built from the current choice list: item markers, titles and "$n" submenus, the item
 // states the two list sources (built-in slots 1 and 2) set, and what a chosen item does.
 
+#include <initializer_list>
 #include <string>
 
 #include "Platform/Geometry.h"
@@ -14,6 +15,8 @@ extern platform::Point menu_point;
 extern int text_menu_active;
 extern int sheet_menu_active;
 extern int menu_slot;
+// The graphics window whose right-button menu is asked (0 none).
+extern int gfx_menu_window;
 // 1 when the list's first item is a title the menu leaves out.
 extern int menu_first_item;
 
@@ -37,3 +40,10 @@ void show_text_window_menu();
 
 // Built-in slots 1 and 2: the item lists of the two menus with their states.
 void register_popup_menu_builtins();
+
+// What the list sources do to ccl_list: a greyed item shows "This item is disabled" and
+// cannot be chosen; a removed item goes when the list is compacted, the others keeping
+// their order.
+void grey_items(std::initializer_list<int> positions);
+void remove_items(std::initializer_list<int> positions);
+void compact_list();

@@ -133,6 +133,8 @@ int window_update_all_commands() {
 
 }  // namespace
 
+int run_window_update(int n) { return run_update(n); }
+
 void register_window_update_builtins() {
   ccl_builtin_table[slot_window_update] = window_update_commands;
   ccl_builtin_table[slot_window_update_all] = window_update_all_commands;

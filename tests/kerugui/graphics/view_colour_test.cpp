@@ -219,3 +219,44 @@ TEST_F(view_and_colour, ShortPlotWriteIsKeptForTheWriter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pixel of the window as a fraction of the whole picture: the view shows 1/Z of it,
+// centred on the zoom centre but never past the picture's edges.
+TEST_F(view_and_colour, PixelsMapToFractionsOfTheWholePicture) {
+  gfx_move(0.2, 0.2);
+  gfx_draw(0.8, 0.8);
+  gfx_flush(0);
+  const int n = gfx_output_window;
+  const double w = gfx_cur->width_px, h = gfx_cur->height_px;
+  struct row {
+    const char* what;
+    double factor, cx, cy;  // the zoom asked for, its centre (-1 keeps it)
+    double px, py;          // pixel as fractions of the window
+    double fx, fy;
+  };
+  const row rows[] = {
+      {"the centre of an unzoomed window", 0, -1, -1, 0.5, 0.5, 0.5, 0.5},
+      {"a corner of an unzoomed window", 0, -1, -1, 0, 1, 0, 1},
+      // Z = 2 about the centre: the view starts a quarter in, (0.25 + 0.5 * 0.5).
+      {"twice about the centre", 2, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5},
+      {"its top left corner", 1, -1, -1, 0, 0, 0.25, 0.25},
+      // Centre (0.1, top 0.1) at Z = 2 would start before the picture: the view starts at 0.
+      {"a view held inside the picture", 1, 0.1, 0.9, 0, 0, 0, 0},
+      {"its bottom right", 1, -1, -1, 1, 1, 0.5, 0.5},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    gfx_zoom(r.factor, r.cx, r.cy);
+    double fx = -1, fy = -1;
+    ASSERT_EQ(gfx_point_to_unit(n, r.px * w, r.py * h, fx, fy), 0);
+    EXPECT_NEAR(fx, r.fx, 1e-9);
+    EXPECT_NEAR(fy, r.fy, 1e-9);
+  }
+  double fx = 0, fy = 0;
+  EXPECT_EQ(gfx_point_to_unit(n, w + 1, 0, fx, fy), -1);
+  EXPECT_EQ(gfx_point_to_unit(n, 0, -1, fx, fy), -1);
+}
+
+}  // namespace
