@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "ccl/argument_choices.h"
-#include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/execute_string.h"
 #include "drawing/conditions_sheet.h"
@@ -459,10 +458,6 @@ int open_drawing_conditions_sheet() {
   mark_next_level();
   msg_prompt(msg_sheet_prompt);
   return 0;
-}
-
-int condition_sheet_command() {
-  return argument_int(0) == 0 ? open_drawing_conditions_sheet() : 0;
 }
 
 void reset_drawing_conditions_sheet() {

@@ -9,8 +9,5 @@ void print_drawing_conditions_sheet();
 int drawing_conditions_callback(cell_event_record& event);
 // Opens the sheet as the next level, the bundle count + 9 rows high.
 int open_drawing_conditions_sheet();
-// Built-in slot 153: k = 0 opens the drawing-conditions sheet; the condition sheets of other
-// subsystems do not exist yet, so other values do nothing.
-int condition_sheet_command();
 // The sheet's state back to a fresh process (tests).
 void reset_drawing_conditions_sheet();

@@ -13,7 +13,6 @@ int draw_default_rays_command() { return draw_default_rays(); }
 void register_drawing_builtins() {
   lens_drawing_alloc();
   register_element_builtins();
-  ccl_builtin_table[153] = &condition_sheet_command;
   ccl_builtin_table[262] = &run_draw_lens;
   ccl_builtin_table[263] = &draw_rays_command;
   ccl_builtin_table[264] = &draw_lens_by_kind;

@@ -10,6 +10,7 @@
 #include "lensentry/entry_builtins.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
+#include "lensentry/lens_sub_sheets.h"
 #include "lensentry/media.h"
 
 namespace {
@@ -50,7 +51,7 @@ void register_lensentry_builtins() {
       {164, &model_glass_command},     {165, &nearest_catalog_glass_command},     {168, &pickup_command},          {169, &surface_solve_options_command},
       {170, &second_curvature_command}, {171, &decenter_tilt_command}, {172, &group_entry_command},    {173, &surface_drawing_command}, {174, &aspheric_coefficient_command},
       {175, &gradient_medium_command}, {176, &special_aperture_command},
-      {177, &surface_pfl_command},
+      {177, &surface_pfl_command},     {153, &open_lens_sheet_command}, {154, &open_wavelengths_spreadsheet},
   };
   for (const auto& s : slots) ccl_builtin_table[s.slot] = s.builtin;
 }

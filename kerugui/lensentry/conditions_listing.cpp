@@ -205,7 +205,9 @@ void list_operating_conditions() {
   l.text(-1661, lens_designer);
   l.end();
   l.label(-1660);
-  lens_services.print_formatted("\\10%s", unit_name());
+  // Blanks apart from the name: the blank notation would swallow a unit's leading digits.
+  lens_services.print_blanks(10);
+  lens_services.print_formatted("%s", unit_name());
   l.end();
   l.text(-1750, ccl_host.program_title.c_str());
   l.end();

@@ -31,6 +31,10 @@ int close_open_lens_entry();
 // made) or puts the kept copy back and drops it (restore non-zero).
 int save_restore_wavelengths(int restore);
 
+// Before a temperature change: 1 to go on; 0 when the user keeps the solves (curvature,
+// thickness and aperture) that the thermal expansion would spoil, else they become fixed.
+int confirm_temperature_change();
+
 // Makes surface n current as the at-surface commands do (nothing beyond the capacity).
 void go_to_surface(int n);
 // Every default of a new lens, then the site's "opc_init" procedure when one is defined.

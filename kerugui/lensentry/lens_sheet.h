@@ -36,6 +36,8 @@ int redraw_lens_and_notify(int a, int b, int c);
 void render_lens_sheet();
 // The heading line of the sheets and editors of one surface: its number, and its group's kind.
 void print_surface_heading(int s);
+// A number cell of the sheets: the field, then the value as the standard number.
+void print_value_cell(int code, int id, double value);
 // The number behind a cell; 0 for codes without one.
 double lens_cell_value(int code, int row);
 double lens_object_cell_value(int code);

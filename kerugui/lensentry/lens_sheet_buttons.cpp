@@ -10,6 +10,7 @@
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet_events.h"
+#include "lensentry/lens_sub_sheets.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
@@ -20,6 +21,7 @@ namespace {
 constexpr int flag_special_done = 74;
 constexpr int msg_dissolve_group = -869, msg_group_kept = -870, msg_no_groups = -1316;
 constexpr int descriptor_optimization = 784;
+constexpr int msg_system_data_elsewhere = -1373;
 
 // The command-language pop-up of each option button.
 const char* option_popup(int code) {
@@ -98,7 +100,14 @@ int button_event(cell_event_record& event) {
       toggle_lens_drawing();
       return common_tail(0, code, false);
     case 69: return optimization_button();
+    case 67:
+      if (current_configuration == 1) return ccl_execute_string("condition_sheet 6", 0);
+      lens_services.msg_box(msg_system_data_elsewhere, {});
+      return common_tail(0, code, true);
+    case 493: return ccl_execute_string("condition_sheet 7", 0);
+    case 494: return common_tail(choose_standard_wavelength(event.row), code, true);
     case 762: return ccl_execute_string("variables_sheet 0", 0);
+    case 2029: return ccl_execute_string("wavelengths_sheet", 0);
     case 2030: return ccl_execute_string("setup_sheet", 0);
     default: return 0;
   }

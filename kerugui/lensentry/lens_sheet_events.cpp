@@ -23,6 +23,7 @@
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_events.h"
+#include "lensentry/lens_sub_sheets.h"
 #include "lensfiles/lens_files.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
@@ -40,8 +41,7 @@ using namespace lens_sheet_detail;
 namespace {
 
 constexpr int undo_slot = -1506;
-constexpr int msg_prompt_lens = -505, msg_sheet_closed = -506, msg_not_here = -665, msg_no_glass = -1416,
-              msg_wavelength_range = -893, msg_wavelength_positive = -519;
+constexpr int msg_prompt_lens = -505, msg_sheet_closed = -506, msg_not_here = -665, msg_no_glass = -1416;
 constexpr int flag_range_pick = 3, flag_sheet_open = 12, flag_group_row = 15, flag_sheet_generated = 31, flag_special_done = 74,
               flag_paste_running = 59;
 constexpr int field_wavelength = 494, field_surface_number = 0x6800;
@@ -217,16 +217,6 @@ int glass_entry(const char* text) {
   return status;
 }
 
-void wavelength_entry(int row, double v) {
-  if (v > 0) {
-    if (row >= 0 && row < num_wavelengths) wavelength_table[row].wavelength = v;
-    if (v < 0.24 || v > 2.4) msg_box(msg_wavelength_range);
-  } else {
-    msg_box(msg_wavelength_positive);
-  }
-  glass_table_changed = 1;
-  item_dimensions_stale = 1;
-}
 
 double or_default(double v, double fallback) { return std::fabs(v) < tiny ? fallback : v; }
 
@@ -249,7 +239,7 @@ int value_entry(const cell_event_record& event, bool& tail, bool& setup) {
       return 0;
     case 1: set_curvature_data(s, event.sub_code == 1 ? 7 : 0, 0, 0.0, 1.0, radius_to_curvature(v)); return 0;
     case 10: set_curvature_data(s, event.sub_code == 1 ? 7 : 0, 0, 0.0, 1.0, v); return 0;
-    case 494: wavelength_entry(event.row, v); return 0;
+    case 494: enter_wavelength_value(event.row, v); return 0;
     case 475:
       object_height = std::fabs(v) <= tiny ? -1e14 : v;
       field_spec = 0;

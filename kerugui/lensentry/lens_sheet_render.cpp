@@ -26,11 +26,6 @@ constexpr double degrees = 57.29577951308232;
 
 void field(int code, int id) { begin_output_field(code, id); }
 
-void value_cell(int code, int id, double value) {
-  field(code, id);
-  print_number(value);
-}
-
 // Letters placed in four columns: (4 - n) / 2 blanks first, one more when n is odd.
 void print_marker_column(const std::string& letters) {
   const std::string m = letters.substr(0, 4);
@@ -103,25 +98,25 @@ void system_line() {
                    {-1382, 0x01E3, image_na},          {-1384, 0x01E4, f_number}};
   if (aperture_spec <= 4) {
     msg_print(apertures[aperture_spec].message);
-    value_cell(apertures[aperture_spec].code, 0, apertures[aperture_spec].value);
+    print_value_cell(apertures[aperture_spec].code, 0, apertures[aperture_spec].value);
   }
   print_text("|");
   if (field_spec == 0) {
     msg_print(-1306);
-    value_cell(0x01DB, 0, object_height);
+    print_value_cell(0x01DB, 0, object_height);
   } else if (field_spec == 1) {
     double angle = lens_object_cell_value(476);
     if (angle > 90) angle -= 180;
     else if (angle < -90) angle += 180;
     msg_print(-1304);
-    value_cell(0x01DC, 0, angle);
+    print_value_cell(0x01DC, 0, angle);
   } else if (field_spec == 2) {
     msg_print(-1385);
-    value_cell(0x01DD, 0, gaussian_image_height);
+    print_value_cell(0x01DD, 0, gaussian_image_height);
   }
   print_text("|");
   msg_print(msg_wavelength);
-  value_cell(0x41EE, 0, num_wavelengths > 0 ? wavelength_table[0].wavelength : 0.0);
+  print_value_cell(0x41EE, 0, num_wavelengths > 0 ? wavelength_table[0].wavelength : 0.0);
   print_newline();
 }
 
@@ -316,6 +311,11 @@ double lens_cell_value(int code, int row) {
 }
 
 double lens_object_cell_value(int code) { return lens_cell_value(code, 0); }
+
+void print_value_cell(int code, int id, double value) {
+  begin_output_field(code, id);
+  print_number(value);
+}
 
 void print_surface_heading(int s) {
   constexpr int msg_surface = -541, msg_group_surface = -787;

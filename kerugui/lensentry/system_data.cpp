@@ -88,7 +88,8 @@ int aperture_value(int command, double v) {
   }
 }
 
-// 1 to go on; 0 when the user keeps the solves the thermal expansion would spoil.
+}  // namespace
+
 int confirm_temperature_change() {
   bool solves = false;
   for (int s = 1; s <= image_surface; ++s) {
@@ -105,6 +106,8 @@ int confirm_temperature_change() {
   }
   return 1;
 }
+
+namespace {
 
 void set_temperature(double v) {
   if (reading_lens_file) {

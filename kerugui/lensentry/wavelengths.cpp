@@ -26,9 +26,10 @@ double default_wavelength() {
   return w > 0 && w <= 100 ? w : fallback_wavelength;
 }
 
-// A table glass with real indices belongs to the wavelengths it was given at (the set-up
-// marks a table glass it has resolved as kind 6).
-bool table_glass_with_indices() {
+}  // namespace
+
+// The set-up marks a table glass it has resolved as kind 6.
+bool wavelengths_held_by_table_glass() {
   for (int s = 1; s <= image_surface; ++s) {
     const surface_record& r = surface_at(s);
     if (r.medium_kind != medium_table_unresolved && r.medium_kind != medium_table_resolved) continue;
@@ -40,6 +41,8 @@ bool table_glass_with_indices() {
   return false;
 }
 
+namespace {
+
 void print_column(int message, bool weights) {
   lens_services.msg_print(message, {});
   for (int k = 0; k < num_wavelengths; ++k) {
@@ -50,7 +53,7 @@ void print_column(int message, bool weights) {
 }
 
 int replace_set() {
-  if (!flag(flag_entry_open) && !flag(flag_setup_suppressed) && table_glass_with_indices()) {
+  if (!flag(flag_entry_open) && !flag(flag_setup_suppressed) && wavelengths_held_by_table_glass()) {
     lens_services.msg_box(msg_table_glass_indices, {});
     return 1;
   }

@@ -1,0 +1,102 @@
+// The system-notes sheet: the lens's first five note lines as text cells of 80 characters,
+// kept in an undo slot while it is open; and the built-in that opens the lens-level sheets
+// by number.
+
+#include <cstdio>
+#include <string>
+
+#include "ccl/ccl_values.h"
+#include "ccl/execute_string.h"
+#include "drawing/conditions_sheet.h"
+#include "lens/lens_globals.h"
+#include "lensentry/entry_support.h"
+#include "lensentry/lens_sub_sheets.h"
+#include "lensfiles/lens_files.h"
+#include "textout/sheets/sheet_levels.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr int undo_slot = -1522;
+constexpr int msg_prompt_sheet = -747, msg_title = -983, topic = -1040, msg_line_length = -748;
+constexpr int field_note = 493, note_cell_code = 0x09ED;
+constexpr int notes_shown = 5, note_width = 80;
+constexpr int discard_edits = -1, suspend = 1;
+
+int sheet_suspended = 0;
+
+bool note_row(int id) { return id >= 1 && id <= notes_shown; }
+
+void render() {
+  clear_text_area(3, 1);
+  set_spreadsheet_title(topic, msg_title);
+  msg_print(msg_line_length, {note_width});
+  print_text("@\n");
+  for (int n = 1; n <= notes_shown; ++n) {
+    begin_output_field(note_cell_code, n);
+    print_padded(system_notes[n - 1], note_width, 0);
+    print_text("@\n");
+  }
+  refresh_output_window();
+  output_window = current_text_window;
+}
+
+int system_notes_sheet_callback(cell_event_record& event) {
+  int status = 0;
+  switch (event.kind) {
+    case cell_kind_shown:
+      if (!sheet_suspended) save_lens_slot(undo_slot);
+      sheet_suspended = 0;
+      render();
+      return 0;
+    case cell_kind_close:
+      if (event.sub_code == suspend) {
+        sheet_suspended = 1;
+        return 0;
+      }
+      sheet_suspended = 0;
+      restore_lens_slot(undo_slot, event.sub_code == discard_edits ? 1 : 0);
+      return 0;
+    case cell_kind_cancel: return compare_lens_slot(undo_slot);
+    case cell_kind_entered: {
+      char* text = static_cast<char*>(event.value.p);
+      if (text && event.field_code == field_note && note_row(event.row))
+        std::snprintf(text, entered_text.size(), "%s", system_notes[event.row - 1]);
+      return 0;
+    }
+    case cell_kind_value: {
+      if (event.field_code != field_note || !note_row(event.row) || event.value_type != 3) return 0;
+      std::string note(entered_text.data());
+      note.resize(note_width, ' ');
+      copy_field(system_notes[event.row - 1], system_note_capacity, note);
+      break;
+    }
+    case cell_kind_text:
+      if (!event.value.p) return 0;
+      status = ccl_execute_string(static_cast<const char*>(event.value.p), 0);
+      break;
+    default: return 0;
+  }
+  if (status != 0) return status;
+  status = run_setup();
+  render();
+  return status;
+}
+
+}  // namespace
+
+int open_system_notes_sheet() {
+  push_sheet_level(&system_notes_sheet_callback, 6, 0);
+  msg_prompt(msg_prompt_sheet);
+  return 0;
+}
+
+int open_lens_sheet_command() {
+  switch (argument_int(0)) {
+    case 0: return open_drawing_conditions_sheet();
+    case 4: return ccl_execute_string("spot_settings", 0);
+    case 6: return open_system_data_sheet();
+    case 7: return open_system_notes_sheet();
+    default: return 0;
+  }
+}
