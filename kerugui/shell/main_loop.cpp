@@ -21,6 +21,7 @@
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
 #include "optimize/dls_arrays.h"
+#include "shell/dialog_box.h"
 #include "shell/menu_bar.h"
 #include "shell/pending_actions.h"
 #include "shell/shell_windows.h"
@@ -123,6 +124,7 @@ void run_command_step() {
   // Headless, a dialog the line opened takes its scripted answer now that the line is in
   // the history it replaces or drops.
   answer_command_dialog();
+  answer_dialog_box();
   if (ccl_dialog_mode == 10) ccl_dialog_mode = -1;
   else if (ccl_dialog_mode > 0) ccl_dialog_mode = 0;
 }
