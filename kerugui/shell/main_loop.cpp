@@ -26,6 +26,7 @@
 #include "shell/pending_actions.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
+#include "shell/status_bar.h"
 #include "shell/program_init.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/textout.h"
@@ -233,6 +234,12 @@ bool injected_input(const std::string& line) {
     take_clicked_messages();
     return true;
   }
+  if (line.starts_with("\x1b" "status")) {
+    std::string shown = "status:";
+    for (const std::string& text : status_bar_texts()) shown += (shown.size() > 7 ? " | " : " ") + text;
+    std::fprintf(stderr, "%s\n", shown.c_str());
+    return true;
+  }
   if (line.starts_with("\x1b" "clipboard")) {
     write_clipboard_text();
     return true;
@@ -259,6 +266,7 @@ void main_loop_pass() {
       ccl_recompile_kind = recompile_none;
     }
     perform_pending_action();
+    refresh_status_bar();
   });
 }
 
