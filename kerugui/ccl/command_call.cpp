@@ -14,6 +14,7 @@
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_compiler.h"
 #include "ccl/ccl_flags.h"
+#include "ccl/command_dialog.h"
 #include "ccl/command_table.h"
 #include "ccl/definitions.h"
 #include "ccl/messages.h"
@@ -46,6 +47,11 @@ int run_hook(int status, bool& flag) {
   return ccl_hook_status;
 }
 
+// One dialog at a time: a dialog form asked for while one is shown runs as typed.
+bool dialog_window_open() {
+  return command_dialog_window || (ccl_host.dialog_box_shown && ccl_host.dialog_box_shown());
+}
+
 // The dialog form when one is wanted and possible, else the C slot; then the hook.
 int dispatch(int n) {
   const ccl_command_row& row = ccl_command_rows[n];
@@ -53,7 +59,7 @@ int dispatch(int n) {
   const bool dialog_wanted = ccl_dialog_mode > 0 || (ccl_dialog_mode == 0 && ccl_dialog_once == 1);
   int status = 0;
   if (dialog_wanted && row.dialog_slot >= 0 && row.dialog_slot < ccl_builtin_slot_count &&
-      ccl_builtin_table[row.dialog_slot] && ccl_ctable_entry(n) >= 0) {
+      ccl_builtin_table[row.dialog_slot] && ccl_ctable_entry(n) >= 0 && !dialog_window_open()) {
     ccl_dialog_once = 0;
     ccl_dialog_mode = -1;
     status = ccl_builtin_table[row.dialog_slot]();

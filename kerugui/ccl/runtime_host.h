@@ -54,6 +54,8 @@ struct ccl_runtime_host {
   // Opens the command-argument dialog for a procedure row (open_command_dialog); without
   // it a procedure asked for its dialog form ends as cancelled.
   int (*open_command_dialog)(int row) = nullptr;
+  // The run-time dialog box is on screen: no further dialog form opens meanwhile.
+  bool (*dialog_box_shown)() = nullptr;
   // The command history's newest line, replaced or dropped by the command-argument dialog.
   void (*replace_last_history_line)(const char* text) = nullptr;
   void (*drop_last_history_line)() = nullptr;

@@ -22,10 +22,12 @@
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
 #include "optimize/dls_arrays.h"
+#include "shell/dialog_box.h"
 #include "shell/menu_bar.h"
 #include "shell/pending_actions.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
+#include "shell/status_bar.h"
 #include "shell/program_init.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/textout.h"
@@ -125,6 +127,7 @@ void run_command_step() {
   // Headless, a dialog the line opened takes its scripted answer now that the line is in
   // the history it replaces or drops.
   answer_command_dialog();
+  answer_dialog_box();
   if (ccl_dialog_mode == 10) ccl_dialog_mode = -1;
   else if (ccl_dialog_mode > 0) ccl_dialog_mode = 0;
 }
@@ -235,6 +238,12 @@ bool injected_input(const std::string& line) {
     take_clicked_messages();
     return true;
   }
+  if (line.starts_with("\x1b" "status")) {
+    std::string shown = "status:";
+    for (const std::string& text : status_bar_texts()) shown += (shown.size() > 7 ? " | " : " ") + text;
+    std::fprintf(stderr, "%s\n", shown.c_str());
+    return true;
+  }
   if (line.starts_with("\x1b" "clipboard")) {
     write_clipboard_text();
     return true;
@@ -261,6 +270,7 @@ void main_loop_pass() {
       ccl_recompile_kind = recompile_none;
     }
     perform_pending_action();
+    refresh_status_bar();
   });
 }
 

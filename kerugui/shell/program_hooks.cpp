@@ -3,8 +3,9 @@
 #include "lens/lens_items.h"
 #include "lens/preferences.h"
 #include "shell/exit_hook.h"
+#include "shell/status_texts.h"
 
 const program_hook_record program_hooks = {
     "22.2", "KERU", "ke", app_exit_hook, set_pref_bool, pref_value_address, lens_item_address,
-    ccl_computed_variable, nullptr,
+    ccl_computed_variable, status_bar_callback,
 };

@@ -14,7 +14,7 @@ struct program_hook_record {
   void* (*pref_value_hook)(int code, std::int32_t* kind);
   void* (*lens_item_hook)(int code, int first, int second);
   void* (*computed_variable_hook)(int code);
-  // Fills up to 16 status-bar fields; returns how many. Null: no status-bar texts yet.
+  // Fills the 16 status-bar fields; returns the number of the last one filled.
   int (*status_bar_hook)(char (*fields)[128]);
 };
 

@@ -3,6 +3,7 @@
 #include "Platform/Window.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_runtime.h"
+#include "shell/dialog_box.h"
 #include "shell/level_dialog_form.h"
 #include "shell/pending_actions.h"
 #include "shell/slot_windows.h"
@@ -151,6 +152,7 @@ void install_sheet_level_actions() {
   sheet_hooks.focus_command_line = focus_command_line;
   sheet_hooks.interaction_active = interaction_running;
   sheet_hooks.sheet_menu = [](int x, int y) { do_sheet_menu_choice(3, x, y); };
+  sheet_hooks.show_dialog_box = show_dialog_box;
   pending_handlers.open_pending_sheet_level = open_pending_sheet_level;
   pending_handlers.close_sheet_level = close_sheet_level;
   pending_handlers.cancel_sheet_level = cancel_sheet_level;

@@ -16,6 +16,7 @@
 #include "lensentry/lens_entry.h"
 #include "lensfiles/lens_files.h"
 #include "numerics/numerics.h"
+#include "shell/current_folders.h"
 #include "shell/graphics_windows.h"
 #include "shell/main_loop.h"
 #include "shell/program_arguments.h"
@@ -38,6 +39,7 @@ constexpr int slot_help = 52;
 constexpr int slot_start_lens = 96;
 constexpr int slot_about = 102;
 constexpr int slot_check_updates = 103;
+constexpr int slot_current_directories = 113;
 
 constexpr int message_shell_timeout = -358;
 constexpr int message_shell_failed = -356;
@@ -204,6 +206,7 @@ void register_shell_builtins() {
   ccl_builtin_table[slot_help] = help_command;
   ccl_builtin_table[slot_start_lens] = start_lens_command;
   ccl_builtin_table[slot_check_updates] = check_updates_command;
+  ccl_builtin_table[slot_current_directories] = show_current_directories;
   ccl_builtin_table[slot_about] = about_window;
   register_window_placement_builtins();
   register_window_update_builtins();

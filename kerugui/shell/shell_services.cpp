@@ -7,6 +7,7 @@
 
 #include "Platform/Application.h"
 #include "Platform/MessageBox.h"
+#include "Platform/Window.h"
 #include "ccl/ccl_runtime.h"
 #include "ccl/command_dialog.h"
 #include "SysUtilities/PathUtil.h"
@@ -14,6 +15,7 @@
 #include "graphics/gfx_window.h"
 #include "graphics/stroke_font.h"
 #include "lens/lens_services.h"
+#include "shell/dialog_box.h"
 #include "shell/help_topics.h"
 #include "shell/main_loop.h"
 #include "shell/menu_bar.h"
@@ -90,6 +92,7 @@ void install_shell_services() {
   ccl_host.interaction_active = &interaction_active;
   ccl_host.rebuild_menu_bar = rebuild_menu_bar;
   ccl_host.open_command_dialog = open_command_dialog;
+  ccl_host.dialog_box_shown = [] { return dialog_box_window && platform::is_window_visible(dialog_box_window); };
   ccl_host.replace_last_history_line = replace_last_history_line;
   ccl_host.drop_last_history_line = drop_last_history_line;
   ccl_host.load_stroke_font = gfx_load_stroke_font;

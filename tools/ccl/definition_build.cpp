@@ -352,6 +352,22 @@ void definition_reader::name(const source_line& l) {
   pending_args_.emplace_back(l, std::vector<uint16_t>{static_cast<uint16_t>(0x8000 | number)});
 }
 
+// A command-table key: two characters, each a character as it stands or \xHH (an argument
+// index or a choice position is a byte, not a digit).
+static std::string key_bytes(const std::string& key) {
+  std::string bytes;
+  for (std::size_t k = 0; k < key.size();) {
+    if (key.compare(k, 2, "\\x") == 0 && k + 3 < key.size() && std::isxdigit(static_cast<unsigned char>(key[k + 2])) &&
+        std::isxdigit(static_cast<unsigned char>(key[k + 3]))) {
+      bytes += static_cast<char>(std::stoi(key.substr(k + 2, 2), nullptr, 16));
+      k += 4;
+    } else {
+      bytes += key[k++];
+    }
+  }
+  return bytes;
+}
+
 void definition_reader::table(const source_line& l) {
   long number = 0;
   if (l.words.size() < 2 || !parse_int(l.words[1], 0, max_command, number)) {
@@ -370,8 +386,8 @@ void definition_reader::table(const source_line& l) {
       else r.count = static_cast<int>(value);
     } else if (key == "flag") {
       r.flag = true;
-    } else if (key.size() == 2) {
-      r.texts.emplace_back(key, text);
+    } else if (const std::string bytes = key_bytes(key); bytes.size() == 2) {
+      r.texts.emplace_back(bytes, text);
     } else {
       errors_.add(l, "table entries are count=N, flag or two-letter keys");
     }

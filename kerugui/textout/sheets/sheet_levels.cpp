@@ -67,6 +67,8 @@ void push_sheet_level(cell_callback callback, int rows, int mode) {
   if (ccl_dialog_mode == -1) {
     save_dialog_arguments();
     ccl_dialog_mode = -2;
+    // A command whose record names a dialog shows it in place of the level.
+    if (sheet_hooks.show_dialog_box && sheet_hooks.show_dialog_box(callback)) return;
   } else if (ccl_dialog_mode < -1) {
     --ccl_dialog_mode;
   }

@@ -90,6 +90,8 @@ struct sheet_shell_hooks {
   int (*interaction_active)() = nullptr;
   // The spreadsheet's pop-up menu at a client point of its window.
   void (*sheet_menu)(int x, int y) = nullptr;
+  // The run-time dialog box of a command in dialog form: false when it has none.
+  bool (*show_dialog_box)(cell_callback callback) = nullptr;
 };
 extern sheet_shell_hooks sheet_hooks;
 

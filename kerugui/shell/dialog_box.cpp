@@ -1,0 +1,558 @@
+#include "shell/dialog_box.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "Platform/Application.h"
+#include "Platform/CommonDialogs.h"
+#include "Platform/Controls.h"
+#include "Platform/DeviceContext.h"
+#include "Platform/Window.h"
+#include "ccl/argument_choices.h"
+#include "ccl/ccl_compiler.h"
+#include "ccl/ccl_flags.h"
+#include "ccl/choice_lists.h"
+#include "ccl/command_table.h"
+#include "ccl/execute_string.h"
+#include "ccl/messages.h"
+#include "ccl/name_lookup.h"
+#include "lens/lens_services.h"
+#include "shell/dialog_box_focus.h"
+#include "shell/dialog_box_layout.h"
+#include "textout/textout.h"
+#include "shell/help_topics.h"
+#include "shell/level_dialog_form.h"
+#include "shell/shell_windows.h"
+
+platform::Window dialog_box_window;
+
+namespace {
+
+constexpr int flag_dialog_open = 23;
+constexpr int message_ok = -58, message_cancel = -39, message_help = -98;
+constexpr int message_command_name = -245;
+constexpr int cell_kind_dialog_ok = 19;
+constexpr int help_by_context = 1;
+constexpr int field_text_limit = 128;
+constexpr char key_arguments = '\\', key_after = ']', key_head = '[', key_ok_text = '^';
+
+struct box_state {
+  cell_callback callback = nullptr;
+  std::vector<dialog_argument> args;
+  dialog_layout layout;
+  int focus = 0;
+  int extra_pressed = 0;
+};
+box_state box;
+
+std::optional<std::string> keyed_text(int command, int first, int second) {
+  ccl_ctable_entry(command);
+  const char* text = command_text_by_key(static_cast<char>(first), static_cast<char>(second));
+  if (!text) return std::nullopt;
+  return std::string(text);
+}
+
+dialog_value_kind kind_of(const ccl_value& v) {
+  if (v.type == ccl_type_double) return dialog_value_kind::real;
+  if (v.type == ccl_type_char) return v.dim1 > 0 ? dialog_value_kind::text : dialog_value_kind::character;
+  return dialog_value_kind::integer;
+}
+
+// The saved arguments of the command in dialog form, with their descriptors' lists and the
+// texts of the command's record.
+std::vector<dialog_argument> gather_arguments() {
+  recall_saved_arguments();
+  const int command = ccl_command;
+  std::vector<dialog_argument> args(static_cast<std::size_t>(std::max(ccl_nargs, 0)));
+  for (int k = 0; k < ccl_nargs; ++k) {
+    dialog_argument& a = args[static_cast<std::size_t>(k)];
+    const ccl_value& v = *ccl_args[k];
+    a.kind = kind_of(v);
+    a.integer = a.kind == dialog_value_kind::character ? static_cast<signed char>(v.value.c) : v.value.i;
+    a.real = a.kind == dialog_value_kind::real ? v.value.d : 0.0;
+    if (a.kind == dialog_value_kind::text && v.value.p) a.text = static_cast<const char*>(v.value.p);
+    const int n = ccl_command_arg_descriptor(command, k);
+    if (n < 0 || n >= static_cast<int>(ccl_arg_descriptors.size())) continue;
+    const ccl_arg_descriptor& d = ccl_arg_descriptors[static_cast<std::size_t>(n)];
+    a.ends_dialog = d.prompt_style == 2 && (d.selection & 0xE000) == 0;
+    a.text_width = ccl_argument_upper_limit(n);
+    a.list_kind = ccl_argument_list_kind(n);
+    if (a.list_kind != 0) {
+      ccl_load_argument_list(n);
+      for (int i = 0; i < ccl_list_count; ++i) {
+        const ccl_list_item& item = ccl_list[static_cast<std::size_t>(i)];
+        dialog_choice c;
+        c.shown = skip_item_key(item.name ? item.name : "");
+        c.has_text = item.text != nullptr;
+        c.text = item.text ? item.text : "";
+        a.choices.push_back(c);
+      }
+    }
+    a.label_before = keyed_text(command, k, key_arguments);
+    a.label_after = keyed_text(command, k, key_after);
+    for (std::size_t i = 0; i < a.choices.size(); ++i) {
+      a.choices[i].extra = keyed_text(command, k, static_cast<int>(i)).value_or("");
+    }
+  }
+  recall_saved_arguments();
+  return args;
+}
+
+// The arguments' enabled states go to their flags words, which the composed line reads.
+void store_flags() {
+  recall_saved_arguments();
+  for (std::size_t k = 0; k < box.args.size() && static_cast<int>(k) < ccl_nargs; ++k) {
+    ccl_args[k]->origin = static_cast<int16_t>(box.args[k].disabled ? -1 : 0);
+  }
+}
+
+platform::Window control(int id) { return platform::control_of(dialog_box_window, id); }
+
+const dialog_control* layout_control(int id) {
+  for (const dialog_control& c : box.layout.controls) {
+    if (c.id == id) return &c;
+  }
+  return nullptr;
+}
+
+int argument_of(int id) { return id < dialog_id_group ? id / 100 : -1; }
+
+dialog_focus_state focus_state() {
+  dialog_focus_state s;
+  for (const dialog_argument& a : box.args) {
+    s.controls.push_back(-1);
+    s.enabled.push_back(!a.disabled);
+  }
+  for (const dialog_control& c : box.layout.controls) {
+    if (c.id == dialog_id_extra1) s.extra[0] = true;
+    if (c.id == dialog_id_extra2) s.extra[1] = true;
+    if (c.argument < 0 || c.id >= dialog_id_group) continue;
+    int& slot = s.controls[static_cast<std::size_t>(c.argument)];
+    const bool checked_radio = c.kind == dialog_control_kind::radio && platform::is_checked(control(c.id));
+    if (slot < 0 || checked_radio) slot = c.id;
+  }
+  return s;
+}
+
+void set_focus_to(int id) {
+  box.focus = id;
+  if (const platform::Window w = control(id)) platform::set_focus(w);
+}
+
+// The field shows the argument's stored value, fully selected.
+void show_value(int k, const std::string& typed) {
+  recall_saved_arguments();
+  const ccl_value& v = *ccl_args[k];
+  char text[300];
+  switch (kind_of(v)) {
+    case dialog_value_kind::integer:
+      std::snprintf(text, sizeof text, "%5d", v.value.i);
+      break;
+    case dialog_value_kind::character:
+      std::snprintf(text, sizeof text, "%3d", static_cast<int>(static_cast<signed char>(v.value.c)));
+      break;
+    case dialog_value_kind::text:
+      std::snprintf(text, sizeof text, "%s", v.value.p ? static_cast<const char*>(v.value.p) : "");
+      break;
+    case dialog_value_kind::real: {
+      // The normal format only when it is the value; else the typed text stays.
+      std::string shown = format_number(v.value.d, 0, 0);
+      shown.erase(0, std::min(shown.find_first_not_of(' '), shown.size()));
+      std::snprintf(text, sizeof text, "%s", std::strtod(shown.c_str(), nullptr) == v.value.d ? shown.c_str() : typed.c_str());
+      break;
+    }
+  }
+  const platform::Window field = control(100 * k);
+  platform::set_control_text(field, text);
+  platform::set_edit_selection(field, 0, -1);
+}
+
+// Disables what the arguments' flags switch off; a list or radio group enabled again shows
+// its current choice.
+void settle_and_show() {
+  const std::vector<bool> was = [] {
+    std::vector<bool> v;
+    for (const dialog_argument& a : box.args) v.push_back(a.disabled);
+    return v;
+  }();
+  settle_dialog_choices(box.args);
+  store_flags();
+  for (const dialog_control& c : box.layout.controls) {
+    if (c.argument < 0) continue;
+    const dialog_argument& a = box.args[static_cast<std::size_t>(c.argument)];
+    if (a.disabled == was[static_cast<std::size_t>(c.argument)]) continue;
+    const platform::Window w = control(c.id);
+    platform::enable_window(w, !a.disabled);
+    if (a.disabled) continue;
+    if (c.kind == dialog_control_kind::radio) platform::set_checked(w, c.id == 100 * c.argument + a.current);
+    if (c.kind == dialog_control_kind::drop_down) {
+      for (std::size_t i = 0; i < c.items.size(); ++i) {
+        if (c.items[i].second == dialog_choice_value(a.choices[static_cast<std::size_t>(a.current)], a.current)) {
+          platform::set_list_selection(w, static_cast<int>(i));
+        }
+      }
+    }
+  }
+}
+
+// A chosen value of an argument with a list: stored, then the dependencies settle again.
+void store_choice(int k, int value, const std::string& text) {
+  recall_saved_arguments();
+  cell_event_record event;
+  event.argument = k;
+  dialog_argument& a = box.args[static_cast<std::size_t>(k)];
+  std::array<char, ccl_string_buffer_size> buffer{};
+  if (a.kind == dialog_value_kind::text) {
+    std::snprintf(buffer.data(), buffer.size(), "%s", text.c_str());
+    event.value_type = 3;
+    event.value.p = buffer.data();
+  } else if (a.kind == dialog_value_kind::real) {
+    return;
+  } else {
+    event.value_type = 1;
+    event.value.i = a.kind == dialog_value_kind::character ? static_cast<signed char>(value & 0xFF) : value;
+  }
+  if (store_saved_argument(event) != 0) return;
+  a.integer = event.value.i;
+  if (a.kind == dialog_value_kind::text) a.text = text;
+  settle_and_show();
+}
+
+void choose_radio(int id) {
+  const int k = argument_of(id);
+  for (const dialog_control& c : box.layout.controls) {
+    if (c.kind == dialog_control_kind::radio && c.argument == k) platform::set_checked(control(c.id), c.id == id);
+  }
+  const dialog_argument& a = box.args[static_cast<std::size_t>(k)];
+  const int position = id - 100 * k;
+  if (position < 0 || position >= static_cast<int>(a.choices.size())) return;
+  const int value = dialog_choice_value(a.choices[static_cast<std::size_t>(position)], position);
+  if (value == a.integer) return;
+  store_choice(k, value, a.choices[static_cast<std::size_t>(position)].shown);
+}
+
+void choose_list_item(int k) {
+  const platform::Window list = control(100 * k);
+  const int i = platform::list_selection(list);
+  if (i < 0) return;
+  store_choice(k, static_cast<int>(platform::list_item_data(list, i)), platform::list_item(list, i).substr(1));
+}
+
+void clear_box() {
+  ccl_flag_clear(flag_dialog_open);
+  if (dialog_box_window) {
+    for (const dialog_control& c : box.layout.controls) platform::destroy_window(control(c.id));
+    platform::show_window(dialog_box_window, platform::show_hide);
+  }
+  const cell_callback callback = box.callback;
+  box = box_state{};
+  box.callback = callback;
+}
+
+bool swallowed(const platform::Message& m, std::initializer_list<int> keys) {
+  return std::find(keys.begin(), keys.end(), static_cast<int>(m.param)) != keys.end();
+}
+
+// Keys of every control: Tab moves the focus; the rest by the kind of control.
+bool control_key(platform::Window w, const platform::Message& m) {
+  const int id = platform::control_id(w);
+  const bool down = m.code == platform::msg_key_down;
+  const dialog_control* c = layout_control(id);
+  if (!c) return false;
+  if (m.param == platform::key_tab) {
+    if (down) set_focus_to(dialog_next_focus(focus_state(), id, (m.modifiers & platform::modifier_shift) == 0));
+    return true;
+  }
+  switch (c->kind) {
+    case dialog_control_kind::field: {
+      if (!swallowed(m, {platform::key_enter, platform::key_escape})) return false;
+      if (!down) return true;
+      const auto [start, end] = platform::edit_selection(w);
+      const bool whole = start == 0 && end > start;
+      if (whole) dialog_box_press(m.param == platform::key_enter ? dialog_id_ok : dialog_id_cancel);
+      else if (m.param == platform::key_enter) dialog_box_commit(c->argument, platform::control_text(w));
+      else show_value(c->argument, platform::control_text(w));
+      return true;
+    }
+    case dialog_control_kind::drop_down:
+      if (!swallowed(m, {platform::key_enter, platform::key_escape}) || platform::is_list_shown(w)) return false;
+      if (down) dialog_box_press(m.param == platform::key_enter ? dialog_id_ok : dialog_id_cancel);
+      return true;
+    case dialog_control_kind::radio:
+    case dialog_control_kind::button:
+    case dialog_control_kind::default_button: {
+      using namespace platform;
+      if (!swallowed(m, {key_enter, key_escape, key_space, key_left, key_up, key_right, key_down})) return false;
+      if (!down) return true;
+      if (m.param == key_escape) {
+        dialog_box_press(dialog_id_cancel);
+      } else if (m.param == key_space || (m.param == key_enter && id >= dialog_id_cancel)) {
+        if (c->kind == dialog_control_kind::radio) choose_radio(id);
+        else dialog_box_press(id);
+      } else if (m.param == key_enter) {
+        dialog_box_press(dialog_id_ok);
+      } else if (c->kind == dialog_control_kind::radio) {
+        // The focus moves round the group; the check mark stays.
+        std::vector<int> group;
+        for (const dialog_control& r : box.layout.controls) {
+          if (r.kind == dialog_control_kind::radio && r.argument == c->argument) group.push_back(r.id);
+        }
+        const auto at = std::find(group.begin(), group.end(), id) - group.begin();
+        const int n = static_cast<int>(group.size());
+        const int step = m.param == key_right || m.param == key_down ? 1 : n - 1;
+        set_focus_to(group[static_cast<std::size_t>((at + step) % n)]);
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+std::intptr_t dialog_box_proc(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
+  if (code == platform::msg_close) {
+    dialog_box_press(dialog_id_cancel);
+    return 0;
+  }
+  if (code != platform::msg_command) return platform::default_window_procedure(w, code, param, extra);
+  const int id = platform::low_word(param);
+  const int note = platform::high_word(param);
+  const dialog_control* c = layout_control(id);
+  if (!c) return 0;
+  if (note == platform::notify_focus_gained) box.focus = id;
+  switch (c->kind) {
+    case dialog_control_kind::radio:
+      if (note == platform::notify_clicked) choose_radio(id);
+      break;
+    case dialog_control_kind::drop_down:
+      if (note == platform::notify_selection_changed) choose_list_item(c->argument);
+      break;
+    case dialog_control_kind::field:
+      if (note == platform::notify_focus_lost && dialog_box_window) dialog_box_commit(c->argument, platform::control_text(control(id)));
+      break;
+    case dialog_control_kind::button:
+    case dialog_control_kind::default_button:
+      if (note == platform::notify_clicked) dialog_box_press(id);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+platform::ControlKind platform_kind(dialog_control_kind k) {
+  switch (k) {
+    case dialog_control_kind::label: return platform::ControlKind::static_text;
+    case dialog_control_kind::group_box: return platform::ControlKind::group_box;
+    case dialog_control_kind::field: return platform::ControlKind::edit;
+    case dialog_control_kind::drop_down: return platform::ControlKind::drop_down_list;
+    case dialog_control_kind::radio: return platform::ControlKind::radio_button;
+    case dialog_control_kind::default_button: return platform::ControlKind::default_button;
+    case dialog_control_kind::button: break;
+  }
+  return platform::ControlKind::push_button;
+}
+
+void create_controls() {
+  const platform::Font font = platform::stock_font(platform::StockFont::gui);
+  for (const dialog_control& c : box.layout.controls) {
+    std::uint32_t style = c.disabled ? platform::control_disabled : 0;
+    if (c.kind == dialog_control_kind::label || c.kind == dialog_control_kind::group_box) style |= platform::control_no_prefix;
+    if (c.kind == dialog_control_kind::radio) style |= platform::control_manual_check;
+    if (c.kind == dialog_control_kind::field) style |= platform::control_border;
+    const platform::Window w = platform::create_control({platform_kind(c.kind), dialog_box_window, c.id, c.text, c.rect, style});
+    platform::set_control_font(w, font);
+    if (c.kind == dialog_control_kind::drop_down) {
+      for (const auto& [text, value] : c.items) platform::set_list_item_data(w, platform::add_list_item(w, text), value);
+      platform::set_list_selection(w, c.selected);
+    }
+    if (c.kind == dialog_control_kind::radio) platform::set_checked(w, c.checked);
+    if (c.kind != dialog_control_kind::label && c.kind != dialog_control_kind::group_box) platform::set_key_filter(w, control_key);
+  }
+}
+
+}  // namespace
+
+bool show_dialog_box(cell_callback callback) {
+  recall_saved_arguments();
+  const int command = ccl_command;
+  std::optional<std::string> title = keyed_text(command, key_head, key_arguments);
+  if (!title) return false;
+  clean_label_text(*title);
+  ccl_flag_set(flag_dialog_open);
+  box = box_state{};
+  box.callback = callback;
+  box.args = gather_arguments();
+  settle_dialog_choices(box.args);
+  store_flags();
+  dialog_texts texts;
+  texts.extra_buttons = keyed_text(command, key_head, key_after).value_or("");
+  texts.ok = msg_text(message_ok);
+  texts.cancel = msg_text(message_cancel);
+  texts.help = msg_text(message_help);
+  const platform::Font font = platform::stock_font(platform::StockFont::gui);
+  const platform::TextMetrics tm = font.metrics();
+  dialog_metrics m;
+  m.char_width = tm.average_char_width;
+  m.char_height = tm.height;
+  m.edge = platform::system_metric(platform::SystemMetric::edge);
+  m.scroll_width = platform::system_metric(platform::SystemMetric::scroll_bar_width);
+  m.extent = [&font](const std::string& s) { return font.text_width(s); };
+  box.layout = layout_dialog(box.args, texts, m);
+  const int frame = platform::system_metric(platform::SystemMetric::frame);
+  const int width = box.layout.client_width + 2 * frame;
+  const int height = box.layout.client_height + platform::system_metric(platform::SystemMetric::caption) + 2 * frame;
+  // Centred on the MDI client, never beyond its top-left corner.
+  const platform::Rect area = platform::mdi_client_rect(main_window);
+  const platform::Point origin = platform::mdi_client_origin(main_window);
+  const platform::Rect outer = platform::rect_of_size(origin.x + std::max(0, (area.width() - width) / 2),
+                                                      origin.y + std::max(0, (area.height() - height) / 2), width, height);
+  if (!dialog_box_window) {
+    platform::register_class({"VovOvo_dbox", dialog_box_proc, platform::class_no_close, platform::rgb(240, 240, 240)});
+    dialog_box_window = platform::create_window({"VovOvo_dbox", *title, 0, outer, main_window});
+  } else {
+    platform::move_window(dialog_box_window, outer);
+    platform::set_window_title(dialog_box_window, *title);
+  }
+  create_controls();
+  platform::show_window(dialog_box_window, platform::show_normal);
+  set_focus_to(box.layout.focus_id);
+  return true;
+}
+
+int dialog_box_commit(int k, const std::string& typed) {
+  if (k < 0 || k >= static_cast<int>(box.args.size())) return 0;
+  dialog_argument& a = box.args[static_cast<std::size_t>(k)];
+  if (a.ends_dialog || (a.list_kind >= 2 && !a.choices.empty())) return 0;
+  const std::string text = typed.substr(0, field_text_limit);
+  recall_saved_arguments();
+  cell_event_record event;
+  event.argument = k;
+  std::array<char, ccl_string_buffer_size> buffer{};
+  if (a.kind == dialog_value_kind::integer || a.kind == dialog_value_kind::real) {
+    std::string word = text;
+    word.erase(0, std::min(word.find_first_not_of(' '), word.size()));
+    word.erase(word.find_last_not_of(' ') + 1);
+    if (!word.empty() && ccl_find_command(word.c_str()) >= 0) {
+      show_value(k, text);
+      lens_services.msg_box(message_command_name, {});
+      return message_command_name;
+    }
+    // One expression, never statements: a field cannot run commands.
+    ccl_operand result;
+    const int status = ccl_compile_and_run(2, text.c_str(), result, 0);
+    recall_saved_arguments();
+    if (status == 0) {
+      const bool real = result.type == ccl_type_double;
+      if (a.kind == dialog_value_kind::integer) {
+        event.value_type = 1;
+        event.value.i = real ? static_cast<int32_t>(std::trunc(result.value.d)) : result.value.i;
+      } else {
+        event.value_type = 2;
+        event.value.d = real ? result.value.d : result.value.i;
+      }
+      store_saved_argument(event);
+    }
+  } else {
+    std::snprintf(buffer.data(), buffer.size(), "%s", text.c_str());
+    event.value_type = 3;
+    event.value.p = buffer.data();
+    store_saved_argument(event);
+  }
+  recall_saved_arguments();
+  a.integer = ccl_args[k]->value.i;
+  show_value(k, text);
+  return 0;
+}
+
+void dialog_box_press(int id) {
+  if (!dialog_box_window || !platform::is_window_visible(dialog_box_window)) return;
+  const int command = (recall_saved_arguments(), ccl_command);
+  if (id == dialog_id_ok) {
+    if (const std::optional<std::string> text = keyed_text(command, key_ok_text, key_arguments); text && box.callback) {
+      cell_event_record event;
+      event.kind = cell_kind_dialog_ok;
+      std::snprintf(entered_text.data(), entered_text.size(), "%s", text->c_str());
+      event.value.p = entered_text.data();
+      cell_callback_running = 1;
+      box.callback(event);
+      cell_callback_running = 0;
+    }
+    recall_saved_arguments();
+    run_dialog_form_command();
+    ccl_dialog_mode = 0;
+    clear_box();
+  } else if (id == dialog_id_cancel) {
+    ccl_dialog_mode = 0;
+    clear_box();
+  } else if (id == dialog_id_help) {
+    const int context = std::atoi(keyed_text(command, key_head, key_head).value_or("0").c_str());
+    if (context != 0) show_help_topic(help_by_context, context);
+  } else if (id == dialog_id_extra1 || id == dialog_id_extra2) {
+    const int b = id - dialog_id_extra1;
+    box.extra_pressed |= 1 << b;
+    const std::string line = box.layout.extra_command[b];
+    ccl_execute_string(line.c_str(), 0);
+  }
+}
+
+void answer_dialog_box() {
+  if (!dialog_box_window || !platform::is_window_visible(dialog_box_window) || !platform::is_headless() ||
+      platform::pending_dialog_answers() == 0) {
+    return;
+  }
+  const std::optional<std::string> answer = platform::next_dialog_answer();
+  if (!answer) return;
+  std::fprintf(stderr, "%s: dialog -> %s\n", platform::window_title(dialog_box_window).c_str(), answer->c_str());
+  std::size_t start = 0;
+  while (start <= answer->size() && platform::is_window_visible(dialog_box_window)) {
+    const std::size_t end = std::min(answer->find(',', start), answer->size());
+    const std::string part = answer->substr(start, end - start);
+    start = end + 1;
+    const std::size_t equals = part.find('=');
+    if (equals == std::string::npos) {
+      if (part == "tab" || part == "backtab") {
+        set_focus_to(dialog_next_focus(focus_state(), box.focus, part == "tab"));
+        const platform::Window w = control(box.focus);
+        std::fprintf(stderr, "focus -> %d %s\n", box.focus, w ? platform::control_text(w).c_str() : "");
+      } else {
+        dialog_box_press(part == "ok" ? dialog_id_ok : part == "help" ? dialog_id_help : dialog_id_cancel);
+      }
+      continue;
+    }
+    const int k = std::atoi(part.substr(0, equals).c_str());
+    if (k < 0 || k >= static_cast<int>(box.args.size())) continue;
+    const std::string text = part.substr(equals + 1);
+    if (box.args[static_cast<std::size_t>(k)].disabled) {
+      std::fprintf(stderr, "argument %d is switched off\n", k);
+      continue;
+    }
+    for (const dialog_control& c : box.layout.controls) {
+      if (c.argument != k) continue;
+      box.focus = c.id;
+      if (c.kind == dialog_control_kind::field) {
+        platform::set_control_text(control(c.id), text);
+        dialog_box_commit(k, text);
+      } else if (c.kind == dialog_control_kind::drop_down) {
+        const platform::Window list = control(c.id);
+        platform::set_list_selection(list, platform::find_list_item(list, " " + text));
+        choose_list_item(k);
+      } else if (c.kind == dialog_control_kind::radio && c.text == text) {
+        choose_radio(c.id);
+      } else {
+        continue;
+      }
+      break;
+    }
+  }
+}
+
+void reset_dialog_box() {
+  if (dialog_box_window) platform::destroy_window(dialog_box_window);
+  dialog_box_window = platform::no_window;
+  box = box_state{};
+}

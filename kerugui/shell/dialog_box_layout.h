@@ -1,0 +1,96 @@
+#pragma once
+// The layout of the run-time dialog box: the controls of a command's arguments (fields,
+// drop-down lists, radio groups and their labels), the extra buttons and the three standard
+// buttons, placed in client pixels from the dialog font's metrics. Pure: the window that
+// shows it is dialog_box.cpp.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Geometry.h"
+
+enum class dialog_value_kind { integer, character, text, real };
+
+// One item of an argument's choice list as the dialog offers it.
+struct dialog_choice {
+  std::string shown;      // the item's name after its key
+  std::string text;       // the item's text (number and enable bytes); empty without one
+  bool has_text = false;
+  std::string extra;      // the command text appended to its radio label, when present
+};
+
+struct dialog_argument {
+  dialog_value_kind kind = dialog_value_kind::integer;
+  int integer = 0;   // integer and character values
+  double real = 0.0;
+  std::string text;  // text value
+  bool disabled = false;
+  int list_kind = 0;  // 0 none, 1 numbered optional, 2 numbered required, 3 and 4 built-in
+  std::vector<dialog_choice> choices;
+  int text_width = 0;  // the descriptor's width for a text argument
+  std::optional<std::string> label_before, label_after;
+  bool ends_dialog = false;  // prompted only (style 2 without a choice source): no controls
+  int current = -1;          // the current choice's list index, set by settle_dialog_choices
+};
+
+struct dialog_texts {
+  std::string extra_buttons;  // "label;command" optionally "~label;command"
+  std::string ok = "OK", cancel = "Cancel", help = "Help";
+};
+
+struct dialog_metrics {
+  int char_width = 7;    // the dialog font's average character width (acw)
+  int char_height = 16;  // its height (H)
+  int edge = 2;          // an edit's sunken border, each side
+  int scroll_width = 16;
+  std::function<int(const std::string&)> extent;  // a text's width in pixels
+};
+
+enum class dialog_control_kind { label, group_box, field, drop_down, radio, button, default_button };
+
+struct dialog_control {
+  dialog_control_kind kind = dialog_control_kind::label;
+  int id = 0;
+  int argument = -1;  // the argument the control belongs to, -1 for the buttons
+  platform::Rect rect;
+  std::string text;
+  bool disabled = false;
+  bool checked = false;
+  std::vector<std::pair<std::string, int>> items;  // a drop-down list's texts and values
+  int selected = -1;                               // its current item
+};
+
+struct dialog_layout {
+  std::vector<dialog_control> controls;
+  int client_width = 0;
+  int client_height = 0;
+  std::string extra_command[2];
+  int focus_id = 0;  // the first argument's control (a radio group: its checked button)
+};
+
+constexpr int dialog_id_group = 30000, dialog_id_label_after = 40000;
+constexpr int dialog_id_ok = 50001, dialog_id_cancel = 50002, dialog_id_help = 50003;
+constexpr int dialog_id_extra1 = 50004, dialog_id_extra2 = 50005;
+
+// Blanks '@', line ends and backslash-digit escapes and trims trailing blanks; returns the
+// number of line ends (a label with one ends its row).
+int clean_label_text(std::string& text);
+// A choice's value: the number after its leading control characters (0 without digits),
+// its list position without a text.
+int dialog_choice_value(const dialog_choice& c, int position);
+// The shown text of a real field: the normal number format when it reads back as the same
+// value, else the round-trip format.
+std::string dialog_real_text(double v);
+// The current choice of each argument with a list and the arguments its enable bytes leave
+// enabled: every argument enabled first, then each choice switches off the later arguments
+// its bytes do not name.
+void settle_dialog_choices(std::vector<dialog_argument>& args);
+// Whether argument a shows as a radio group (a required numbered list of fewer than ten
+// items with a known value).
+bool dialog_radio_group(const dialog_argument& a);
+// The first choice left out of a list: a heading "@..." of a list of two or more.
+int dialog_first_shown(const dialog_argument& a);
+
+dialog_layout layout_dialog(const std::vector<dialog_argument>& args, const dialog_texts& texts, const dialog_metrics& m);
