@@ -7,43 +7,21 @@
 
 #include <QGuiApplication>
 #include <cstdio>
-#include <string>
-#include <vector>
 
-#include "anagraphics/anagraphics.h"
-#include "analysis/analysis_builtins.h"
 #include "analysis/spot_compute.h"
-#include "analysis/spot_settings.h"
 #include "analysis/spot_store.h"
-#include "bench_lens.h"
 #include "ccl/ccl_compiler.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
 #include "lens/lens_services.h"
 #include "ratio_reporter.h"
-#include "raytrace/ray_trace.h"
+#include "triplet_window.h"
 
 namespace {
 
 constexpr char command[] = "pls cen spt 0 0";
 
-bool bring_up() {
-  if (!bring_up_lens_database("spot_display_bench") || alloc_spot_store() != 0) return false;
-  register_analysis_builtins();
-  register_anagraphics_builtins();
-  if (!type_lens({"LEN NEW \"triplet\"", "EBR 5", "ANG 10", "WV 0.58756", "NXT", "RD 21.48", "TH 2",
-                  "GLA G1 1.6204", "NXT", "RD -124.1", "TH 5.26", "NXT", "RD -19.1", "TH 1.25",
-                  "GLA G2 1.62", "NXT", "RD 22", "TH 4.69", "NXT", "RD 328.9", "TH 2.25", "GLA G3 1.6204",
-                  "NXT", "RD -16.7", "TH 43", "END 7"}))
-    return false;
-  ref_ray_settings[1] = 0.7;
-  spot_settings_in_force().grid_divisions = 120;
-  lens_services.ccl_flag_clear(flag_chief_ray_valid);
-  if (trace_chief_ray() != 0) return false;
-  gfx_attach_own_canvas(1, 1000, 625);
-  return gfx_select_window(1, 0, 0, 0, 0) >= 0;
-}
+bool bring_up() { return bring_up_triplet_window("spot_display_bench", 0.7, 120); }
 
 bool ready() {
   static const bool up = bring_up();
@@ -75,6 +53,8 @@ void spot_display(benchmark::State& state, bool painted) {
     words = static_cast<std::size_t>(gfx_cur->list_end);
   }
   state.counters["list_words"] = static_cast<double>(words);
+  // Painting must reach the canvas, or the painted time measures nothing.
+  if (painted) state.counters["pixels"] = static_cast<double>(painted_pixels());
 }
 void recorded(benchmark::State& state) { spot_display(state, false); }
 void painted(benchmark::State& state) { spot_display(state, true); }

@@ -4,8 +4,17 @@
 // other subsystems share with them.
 #pragma once
 
-// Built-in slots 222 to 238, 241 to 244 and 247 to 256.
+// Built-in slots 222 to 238, 241 to 256, and the list sources 67 and 79 to 82.
 void register_anagraphics_builtins();
+
+// List sources: descriptor 656's, 1043's, 1046's and 1052's lists, offering in 657, 1044,
+// 1047 and 1053 the item reading 1; descriptor 1048's list, cut to its first item for an
+// afocal system.
+int fill_choice_lists_656_657();
+int fill_choice_lists_1043_1044();
+int fill_choice_lists_1046_1047();
+int fill_choice_lists_1052_1053();
+int fill_choice_list_1048();
 
 // The full scale of an axis for data of the given extent. A preset Graphics_scale serves
 // one plot (mode 10 neither uses nor clears it); otherwise the mantissa is rounded up to

@@ -8,6 +8,11 @@
 #include "ccl/call_machinery.h"
 
 void register_anagraphics_builtins() {
+  ccl_builtin_table[67] = &fill_choice_lists_656_657;
+  ccl_builtin_table[79] = &fill_choice_lists_1043_1044;
+  ccl_builtin_table[80] = &fill_choice_lists_1046_1047;
+  ccl_builtin_table[81] = &fill_choice_list_1048;
+  ccl_builtin_table[82] = &fill_choice_lists_1052_1053;
   ccl_builtin_table[222] = &plot_ray_fans;
   ccl_builtin_table[223] = &plot_field_curves;
   ccl_builtin_table[224] = &plot_distortion;

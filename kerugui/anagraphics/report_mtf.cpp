@@ -20,24 +20,32 @@
 
 namespace {
 
+constexpr int command_report_mtf = 835;
+
 struct arguments {
   bool through_focus = false;
   double frequency = 0, range = 0;
   int points = 21;
 };
 
+// Rows 833 and 834 are the through-focus form (frequency, range, points); the frequency
+// form takes the largest frequency and the points. The report_mtf row names the form first
+// (frq or tfo) and then takes the three values of the through-focus rows.
 arguments read_arguments() {
   arguments a;
-  // An afocal system has no focus to go through: both rows draw against frequency.
-  a.through_focus = (ccl_command == 833 || ccl_command == 834) && !afocal_mode;
-  a.frequency = argument_double(0);
+  const bool chosen = ccl_command == command_report_mtf;
+  const int first = chosen ? 1 : 0;
+  const bool asked = chosen ? argument_int(0) == 1 : ccl_command == 833 || ccl_command == 834;
+  // An afocal system has no focus to go through: every row draws against frequency.
+  a.through_focus = asked && !afocal_mode;
+  a.frequency = argument_double(first);
   int points = 0;
   if (a.through_focus) {
-    a.range = argument_double(1);
-    points = argument_int(2);
+    a.range = argument_double(first + 1);
+    points = argument_int(first + 2);
     if (a.frequency < 1e-40) a.frequency = spot_settings_in_force().mtf_frequency;
   } else {
-    points = argument_int(1);
+    points = argument_int(chosen ? first + 2 : first + 1);
   }
   if (points >= 2) a.points = points;
   return a;

@@ -32,19 +32,11 @@ void set_double(ccl_value* v, double value) {
   v->origin = 0;
 }
 
-// Loads the list of one descriptor and offers its item of value 1 first in another.
-int list_with_first_choice(int list_descriptor, int offering_descriptor) {
-  ccl_load_argument_list(list_descriptor);
-  ccl_value one{};
-  set_int(&one, 1);
-  return ccl_select_argument_choice(offering_descriptor, one);
-}
-
 }  // namespace
 
-int fill_choice_lists_799_800() { return list_with_first_choice(799, 800); }
+int fill_choice_lists_799_800() { return ccl_list_selecting_one(799, 800); }
 
-int fill_choice_lists_411_412() { return list_with_first_choice(411, 412); }
+int fill_choice_lists_411_412() { return ccl_list_selecting_one(411, 412); }
 
 int fill_choice_list_806() {
   ccl_load_argument_list(806);

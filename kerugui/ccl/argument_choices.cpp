@@ -302,6 +302,14 @@ int ccl_select_argument_choice(int n, ccl_value& v) {
   return 0;
 }
 
+int ccl_list_selecting_one(int list_descriptor, int selecting_descriptor) {
+  ccl_load_argument_list(list_descriptor);
+  ccl_value one{};
+  one.type = ccl_type_int;
+  one.value.i = 1;
+  return ccl_select_argument_choice(selecting_descriptor, one);
+}
+
 int ccl_argument_upper_limit(int n) {
   const ccl_arg_descriptor* d = descriptor_at(n);
   if (!d || d->upper_limit == 0) return 0;

@@ -27,6 +27,9 @@ int ccl_argument_list_kind(int n);
 int ccl_prompt_argument(int n, ccl_value& v);
 // Fills the list and marks the item equal to the value in the descriptor's selection word.
 int ccl_select_argument_choice(int n, ccl_value& v);
+// A list source's whole work: the current list becomes the first descriptor's, and the
+// second selects the item of it whose text reads as 1 (its first item when none does).
+int ccl_list_selecting_one(int list_descriptor, int selecting_descriptor);
 // The integer value of the descriptor's upper-limit word (0 without one).
 int ccl_argument_upper_limit(int n);
 // Finds a typed name in the current list: the chosen text (after any given-argument

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "anagraphics/plot_frames.h"
+#include "analysis/analysis_builtins.h"
+#include "analysis/spot_store.h"
 #include "analysis_plot_fixture.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
@@ -43,7 +45,8 @@ TEST_F(frames_test, spread_frame_header_names_the_lens_and_the_field) {
   draw_spread_plot_frame(0.02, 1, 0.5, 842, 0, 0, 2);
   const std::vector<std::string> t = texts();
   EXPECT_TRUE(has_part(t, "convex - geometric LSF and knife edge"));
-  EXPECT_TRUE(has_part(t, "LSF Y 1  LSF X 2  KED Y 3"));
+  // The legends draw the curves' marker symbols ("@n"), not their numbers.
+  EXPECT_TRUE(has_part(t, "LSF Y @1  LSF X @2  KED Y @3"));
   EXPECT_TRUE(has(t, "FIELD 0 0  FOCUS 0.5"));
   EXPECT_TRUE(has(t, "POSITION (mm)"));
   EXPECT_TRUE(has(t, "RELATIVE INTENSITY"));
@@ -110,6 +113,27 @@ TEST_F(frames_test, curve_legends_show_the_marker_symbols_of_their_curves) {
   EXPECT_TRUE(has(texts(), "Prim. @1  Sec. @2"));
   draw_spread_plot_frame(0.02, 1, 0, 812, 0, 0, 0);
   EXPECT_TRUE(has(texts(), "Y @1  X @2"));
+  // The line spread and knife edge name markers 1 to 4.
+  struct row {
+    int curves;
+    const char* legend;
+  };
+  for (const row& r : {row{0, "LSF Y @1  LSF X @2"}, row{1, "KED Y @3  KED X @4"}}) {
+    draw_spread_plot_frame(0.02, 1, 0, 842, 0, 0, r.curves);
+    EXPECT_TRUE(has(texts(), r.legend)) << r.curves;
+  }
+  // The transfer function's y, x and aberration-free markers: digits below 9, letters from it.
+  register_analysis_builtins();
+  if (spot_counts == nullptr) ASSERT_EQ(alloc_spot_store(), 0);
+  struct transfer_row {
+    const char* line;
+    const char* legend;
+  };
+  for (const transfer_row& r : {transfer_row{"plm tfr mon 1 0.0 150 3 21 Yes", "Y @3  X @4  ideal @7"},
+                                transfer_row{"plm tfr mon 1 0.0 150 10 21 Yes", "Y @j  X @k  ideal @7"}}) {
+    ASSERT_EQ(run(r.line), 0) << printed();
+    EXPECT_TRUE(has(texts(), r.legend)) << r.line;
+  }
 }
 
 }  // namespace

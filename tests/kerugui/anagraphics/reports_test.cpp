@@ -184,7 +184,7 @@ TEST_F(report_test, switches_come_back_after_every_ending) {
                             {"Esc then Cancel, ray trace", "report_ray_trace 1", true, 0},
                             {"normal end, spot diagram", "report_spot_diagram 0", false, 0},
                             {"Esc then Cancel, spot diagram", "report_spot_diagram 0.05", true, 0},
-                            {"normal end, MTF", "report_mtf 0.0 21", false, 0},
+                            {"normal end, MTF", "report_mtf frq 0.0 0.0 21", false, 0},
                             {"Esc then Cancel, through-focus MTF", "mtf_report 30 0 11", true, 0}};
   for (const ending& e : endings) {
     report_escape_poll = e.escape ? [] { return true; } : [] { return false; };
@@ -215,7 +215,7 @@ TEST_F(report_test, mtf_report_kind_follows_the_axial_opd_against_the_limit) {
   };
   for (const row& r : {row{1000, "DIFFRACTION"}, row{0.05, "GEOMETRICAL"}}) {
     spot_settings_in_force().mtf_pv_limit = r.limit;
-    ASSERT_EQ(run("report_mtf 0.0 0"), 0) << printed();
+    ASSERT_EQ(run("report_mtf frq 0.0 0.0 0"), 0) << printed();
     const std::vector<std::string> t = texts();
     const auto type = std::find(t.begin(), t.end(), "MTF TYPE");
     ASSERT_NE(type, t.end());

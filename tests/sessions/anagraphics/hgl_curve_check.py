@@ -14,6 +14,14 @@ left side is a curve, and its abscissa is the fraction of the scale given.
       Moved defocus towards the mirror, the rays fill a disc evenly (they are spread
       evenly over the pupil, and a ray from height h meets the plane at defocus h / (f - sag)
       from the axis, nearly in proportion): the encircled energy is (r / R)^2 up to R.
+  airy file.hgl scale wavelength_um rim_height focal_distance tolerance
+      At focus the diffraction encircled energy of the Airy pattern,
+      1 - J0(x)^2 - J1(x)^2 with x = 2 pi NA r / wavelength (the Bessel functions summed
+      from their series).
+  lsf file.hgl scale wavelength_um rim_height focal_distance tolerance
+      At focus the line spread of the Airy pattern, the cosine transform of the clear
+      pupil's MTF, L(u) = int MTF(f / fc) cos(2 pi f u) df over 0..fc, divided by L(0);
+      the abscissa runs from -scale to scale.
 """
 import math
 import re
@@ -52,6 +60,40 @@ def mtf(v):
     return 2 / math.pi * (math.acos(v) - v * math.sqrt(1 - v * v))
 
 
+def bessel(n, x):
+    term = (x / 2) ** n / math.factorial(n)
+    total, k = term, 0
+    while abs(term) > 1e-17 * max(1.0, abs(total)) or k < 5:
+        k += 1
+        term *= -(x / 2) ** 2 / (k * (k + n))
+        total += term
+    return total
+
+
+def airy_energy(x):
+    return 1 - bessel(0, x) ** 2 - bessel(1, x) ** 2
+
+
+def airy_line_spread(cutoff):
+    steps = 2000
+    h = cutoff / steps
+
+    def at(u):
+        # Simpson's rule over the MTF's support.
+        total = 0.0
+        for i in range(steps + 1):
+            w = 1 if i in (0, steps) else (4 if i % 2 else 2)
+            total += w * mtf(i * h / cutoff) * math.cos(2 * math.pi * i * h * u)
+        return total * h / 3
+
+    peak = at(0.0)
+    return lambda u: at(u) / peak
+
+
+def numerical_aperture(rim, focal):
+    return rim / math.hypot(rim, focal - rim * rim / (4 * focal))
+
+
 def disc_fraction(r, radius):
     return min(1.0, (r / radius) ** 2)
 
@@ -70,9 +112,22 @@ def main():
     verticals.sort(reverse=True)
     (_, xa, bottom, top), (_, xb, _, _) = verticals[0], verticals[1]
     left, right = min(xa, xb), max(xa, xb)
-    if kind == "mtf":
+    tolerance = 0.01
+    if kind in ("airy", "lsf"):
+        wavelength, rim, focal, tolerance = map(float, sys.argv[4:8])
+        na = numerical_aperture(rim, focal)
+        if kind == "airy":
+            expected = lambda r: airy_energy(2 * math.pi * na * r / (wavelength * 1e-3))
+            what = f"NA {na:.5f}, 1 - J0^2 - J1^2"
+        else:
+            spread = airy_line_spread(2 * na / (wavelength * 1e-3))
+            half = scale
+            expected = lambda x: spread(x - half)
+            scale *= 2
+            what = f"NA {na:.5f}, Airy line spread"
+    elif kind == "mtf":
         wavelength, rim, focal = map(float, sys.argv[4:7])
-        na = rim / math.hypot(rim, focal - rim * rim / (4 * focal))
+        na = numerical_aperture(rim, focal)
         cutoff = 2 * na / (wavelength * 1e-3)
         expected, what = (lambda f: mtf(f / cutoff)), f"cut-off {cutoff:.1f} c/mm, aberration-free MTF"
     else:
@@ -84,7 +139,8 @@ def main():
     for line in curves:
         for x, y in line:
             worst = max(worst, abs((y - bottom) / (top - bottom) - expected((x - left) / (right - left) * scale)))
-    print(f"{name}: {len(curves)} curves, {what}: " + ("all within 0.01" if worst <= 0.01 else f"off by {worst:.4f}"))
+    verdict = f"all within {tolerance:g}" if worst <= tolerance else f"off by {worst:.4f}"
+    print(f"{name}: {len(curves)} curves, {what}: {verdict}")
 
 
 main()

@@ -1,0 +1,106 @@
+// The transfer-function window typed as "plm tfr mon" (21 frequencies to 100 cycles/mm,
+// diffraction, with the aberration-free reference curve) on the sphere triplet of the
+// ray-trace benchmark at 0.7 of its 10 degree field, the spot diagram traced afresh each
+// time: recorded only, and recorded and painted into an off-screen window, against the
+// same spot diagram and the four curve computations alone (reference x and y, measured y
+// and x) in the same run. After the table the two ratios: recording should stay within
+// 1.1 times the computations, painting within 1.2 times.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <vector>
+
+#include "analysis/diffraction_otf.h"
+#include "analysis/spot_compute.h"
+#include "analysis/spot_settings.h"
+#include "analysis/spot_statistics.h"
+#include "analysis/spot_store.h"
+#include "ccl/ccl_compiler.h"
+#include "graphics/gfx_window.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "ratio_reporter.h"
+#include "triplet_window.h"
+
+namespace {
+
+constexpr char command[] = "plm tfr mon 1 0.0 100 1 21 Yes";
+constexpr int frequencies = 21;
+constexpr double scale = 100;
+
+bool ready() {
+  static const bool up = bring_up_triplet_window("transfer_plot_bench", 0.7, 32);
+  return up;
+}
+
+// What the window computes before it draws: the spot diagram, then the modulus along x
+// and y of the clear pupil and of the lens about the centroid.
+int curves() {
+  if (const int status = compute_spot_diagram(); status != 0) return status;
+  const double d = scale / (frequencies - 1);
+  std::vector<double> values(frequencies + 1), second(frequencies + 1);
+  double y = 0, x = 0, cutoff = 0;
+  spot_centroid(spot_wavelength, y, x, 0);
+  otf_ideal_pupil = true;
+  for (int direction : {0, 1})
+    if (const int s = diffraction_otf_wavelength(otf_modulus, direction, spot_wavelength, scale, d, 0, 0, 0,
+                                                 values.data(), second.data(), cutoff);
+        s != 0) {
+      otf_ideal_pupil = false;
+      return s;
+    }
+  otf_ideal_pupil = false;
+  for (int direction : {1, 0})
+    if (const int s = diffraction_otf_wavelength(otf_modulus, direction, spot_wavelength, scale, d, y, x, 0,
+                                                 values.data(), second.data(), cutoff);
+        s != 0)
+      return s;
+  return 0;
+}
+
+void compute_only(benchmark::State& state) {
+  if (!ready()) return state.SkipWithError("the program state could not be brought up");
+  for (auto _ : state) {
+    lens_services.ccl_flag_clear(flag_spot_valid);
+    if (curves() != 0) return state.SkipWithError("the transfer function failed");
+  }
+  state.counters["rays"] = spot_ray_count;
+}
+BENCHMARK(compute_only)->Unit(benchmark::kMillisecond);
+
+void transfer_plot(benchmark::State& state, bool painted) {
+  if (!ready()) return state.SkipWithError("the program state could not be brought up");
+  for (auto _ : state) {
+    lens_services.ccl_flag_clear(flag_spot_valid);
+    if (painted) {
+      gfx_paint_now = 1;
+      gfx_deferred = 0;
+    } else {
+      gfx_defer_paint();
+    }
+    if (ccl_compile_line(command) != 0) return state.SkipWithError("the transfer-function window failed");
+  }
+  state.counters["list_words"] = static_cast<double>(gfx_cur->list_end);
+  if (painted) state.counters["pixels"] = static_cast<double>(painted_pixels());
+}
+void recorded(benchmark::State& state) { transfer_plot(state, false); }
+void painted(benchmark::State& state) { transfer_plot(state, true); }
+BENCHMARK(recorded)->Unit(benchmark::kMillisecond);
+BENCHMARK(painted)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  ratio_reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nSame run, side by side:\n");
+  reporter.print_ratio("recorded / compute_only", "recorded", "compute_only", 1.1);
+  reporter.print_ratio("painted / compute_only", "painted", "compute_only", 1.2);
+  benchmark::Shutdown();
+  return 0;
+}

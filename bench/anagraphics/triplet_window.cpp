@@ -1,0 +1,43 @@
+#include "triplet_window.h"
+
+#include <QImage>
+
+#include "Platform/DeviceContext.h"
+#include "anagraphics/anagraphics.h"
+#include "analysis/analysis_builtins.h"
+#include "analysis/spot_settings.h"
+#include "analysis/spot_store.h"
+#include "bench_lens.h"
+#include "graphics/gfx_window.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_services.h"
+#include "raytrace/ray_trace.h"
+
+bool bring_up_triplet_window(const char* name, double field_fraction, double divisions) {
+  if (!bring_up_lens_database(name) || alloc_spot_store() != 0) return false;
+  register_analysis_builtins();
+  register_anagraphics_builtins();
+  if (!type_lens({"LEN NEW \"triplet\"", "EBR 5", "ANG 10", "WV 0.58756", "NXT", "RD 21.48", "TH 2",
+                  "GLA G1 1.6204", "NXT", "RD -124.1", "TH 5.26", "NXT", "RD -19.1", "TH 1.25",
+                  "GLA G2 1.62", "NXT", "RD 22", "TH 4.69", "NXT", "RD 328.9", "TH 2.25", "GLA G3 1.6204",
+                  "NXT", "RD -16.7", "TH 43", "END 7"}))
+    return false;
+  ref_ray_settings[1] = field_fraction;
+  spot_settings_in_force().grid_divisions = divisions;
+  lens_services.ccl_flag_clear(flag_chief_ray_valid);
+  if (trace_chief_ray() != 0) return false;
+  gfx_attach_own_canvas(1, 1000, 625);
+  return gfx_select_window(1, 0, 0, 0, 0) >= 0;
+}
+
+long painted_pixels() {
+  const graphics_window_record& w = gfx_windows[1];
+  if (!w.own_canvas) return 0;
+  const QImage& image = w.own_canvas->image();
+  const QRgb background = image.pixel(0, 0);
+  long count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != background) ++count;
+  return count;
+}
