@@ -11,6 +11,7 @@
 #include "shell/pending_actions.h"
 #include "shell/program_hooks.h"
 #include "shell/slot_windows.h"
+#include "shell/status_bar.h"
 #include "shell/switch_preferences.h"
 #include "shell/window_table.h"
 
@@ -56,7 +57,7 @@ void create_main_window() {
 int register_window_classes() {
   if (!main_window) return 0;
   build_menu_bars(main_window, platform::no_window);
-  status_bar_window = platform::create_status_bar(main_window, status_bar_id);
+  status_bar = platform::create_status_bar(main_window, status_bar_id);
   show_status_bar();
   update_menu_states(0);
   window_table[0].shown = 1;

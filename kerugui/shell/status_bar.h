@@ -25,7 +25,7 @@ std::vector<int> status_part_edges(const std::array<std::string, status_bar_fiel
                                    const std::function<int(const std::string&)>& width, int gap, int extra, int client_right,
                                    std::vector<std::string>& shown);
 
-// The bar of the frame, made on the first update.
+// The bar of the frame, made with the frame (or on the first update where there is none yet).
 extern platform::Window status_bar;
 // Shows the texts when they changed; true when the bar was redrawn.
 bool update_status_bar(int count, const std::array<std::string, status_bar_fields>& texts);

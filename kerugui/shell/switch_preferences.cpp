@@ -10,12 +10,11 @@
 #include "shell/main_loop.h"
 #include "shell/program_folders.h"
 #include "shell/slot_windows.h"
+#include "shell/status_bar.h"
 #include "textout/textout.h"
 
 std::string default_log_file_name;
 int log_file_opened = 0;
-platform::Window status_bar_window;
-int status_bar_switch = 1;
 
 namespace {
 
@@ -93,8 +92,8 @@ void set_switch_menu_checks(int guard, int preference, int state) {
 }
 
 void show_status_bar() {
-  if (!status_bar_window) return;
-  platform::show_window(status_bar_window, status_bar_switch ? platform::show_normal : platform::show_hide);
+  if (!status_bar) return;
+  platform::show_window(status_bar, pref_bool(pref_show_status_bar) ? platform::show_normal : platform::show_hide);
 }
 
 std::string make_log_file_path(const std::string& name, const std::string& private_folder) {
@@ -111,10 +110,7 @@ void apply_switch_preference(int preference, int kind, int value) {
       // The bars are built once at start: a change waits for the next start.
       if (main_loop_running) show_message_line(0, msg_text(message_next_start));
       break;
-    case kind_status_bar:
-      status_bar_switch = value != 0 ? 1 : 0;
-      show_status_bar();
-      break;
+    case kind_status_bar: show_status_bar(); break;
     default: break;
   }
 }
@@ -122,8 +118,6 @@ void apply_switch_preference(int preference, int kind, int value) {
 void reset_switch_preferences() {
   default_log_file_name.clear();
   log_file_opened = 0;
-  status_bar_window = platform::no_window;
-  status_bar_switch = 1;
   switch_menu = platform::no_menu;
   switch_reentry_guard = 0;
 }

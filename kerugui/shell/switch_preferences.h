@@ -29,8 +29,6 @@ bool run_switch_menu_item(int id);
 void set_switch_menu_checks(int guard, int preference, int state);
 
 // The frame's status bar, shown while Show_status_bar is on.
-extern platform::Window status_bar_window;
-extern int status_bar_switch;
 void show_status_bar();
 
 void reset_switch_preferences();

@@ -63,7 +63,6 @@ TEST_F(switch_menu, ItemsFollowTheirSwitches) {
     r.act();
     EXPECT_EQ(pref_bool(pref_debug_mode) != 0, r.debug);
     EXPECT_EQ(pref_bool(pref_show_status_bar) != 0, r.status_bar);
-    EXPECT_EQ(status_bar_switch != 0, r.status_bar);
     EXPECT_EQ(checked(0), r.debug);
     EXPECT_EQ(checked(1), r.status_bar);
   }
