@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Geometry.h"
 #include "Platform/GlContext.h"
 #include "Platform/Messages.h"
 #include "ccl/ccl_values.h"
@@ -148,6 +149,18 @@ extern void (*gfx_set_title_hook)(int n, const std::string& title);
 extern void (*gfx_retitle_hook)(int n);
 extern bool (*gfx_window_shown_hook)(int n);
 extern void (*gfx_hide_window_hook)(int n);
+// The frame's client area, and placing graphics window n (0: the slider window) at an outer
+// rectangle in it without activating it: the shell's, installed with its windows.
+extern platform::Rect (*gfx_frame_client_hook)();
+extern void (*gfx_place_window_hook)(int n, const platform::Rect& outer);
+// Windows a and b (b 0: none) side by side in the middle of the frame's client, the slider
+// window below them, as wide as both; the layout's first four integers are margins.
+struct gfx_slider_layout {
+  platform::Rect a, b, sliders;
+};
+gfx_slider_layout gfx_slider_layout_for(const platform::Rect& frame_client, int slider_height, const int32_t layout[6],
+                                        bool beside);
+void place_windows_with_sliders(int a, int b);
 // Whether graphics window n is open (shown on screen, or attached off screen).
 bool gfx_window_open(int n);
 // The display list of window n, allocated when missing: 0, or -10 when memory is short.

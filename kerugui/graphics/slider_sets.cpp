@@ -328,11 +328,15 @@ int slider_set_show() {
       slider_define(slider_real_stepped, set.settings.track ? 1 : 0, first_key + i, caption, &on_change, v.value - d,
                     v.value + d, v.value, 0, "");
   }
-  // With fewer than 32 entries the procedure hears the type and surface after the last.
-  user_callback(0, 0);
+  // The procedure hears the last entry with a parameter, never the empty one after it.
+  const variable_record* last = nullptr;
+  for (int i = 0; i < set.count; ++i)
+    if (set.entries[static_cast<size_t>(i)].type != 0) last = &set.entries[static_cast<size_t>(i)];
+  user_callback(last->type, last->surface);
   slider_window_arrange();
   const int status = redraw(true);
   if (kept > 0) gfx_select_window(kept, 0, 0, 0, 0);
+  if (choice >= 11 && choice <= 16) place_windows_with_sliders(lens_window, choice >= 12 ? plot_window : 0);
   return status;
 }
 

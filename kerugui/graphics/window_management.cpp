@@ -1,11 +1,14 @@
-// Holding and closing graphics windows: a held window keeps its picture against drawing and
-// clearing; closing hides a window and returns its record to the empty state, hands the
-// output to another open window, and the last open window stays.
+// Holding, closing and placing graphics windows: a held window keeps its picture against
+// drawing and clearing; closing hides a window and returns its record to the empty state,
+// hands the output to another open window, and the last open window stays.
 
+#include "Platform/Window.h"
 #include "graphics/gfx_state.h"
 #include "graphics/sliders.h"
 
 int gfx_closing_window = 0;
+platform::Rect (*gfx_frame_client_hook)() = nullptr;
+void (*gfx_place_window_hook)(int n, const platform::Rect& outer) = nullptr;
 
 namespace {
 
@@ -43,4 +46,31 @@ void gfx_window_close(int n) {
   if (gfx_set_title_hook) gfx_set_title_hook(n, "");
   if (next > 0) gfx_select_window(next, 0, 0, 0, 0);
   gfx_update_ui_state();
+}
+
+gfx_slider_layout gfx_slider_layout_for(const platform::Rect& frame_client, int slider_height, const int32_t layout[6],
+                                        bool beside) {
+  const int w = frame_client.width() - layout[0] - layout[2];
+  const int h = frame_client.height() - layout[1] - layout[3];
+  const int half = static_cast<int>(0.5 * w);
+  const int c = static_cast<int>(0.4 * h);
+  const int x = w / 2 - half / 2;
+  const int y = h / 2 - c / 2;
+  const int width = beside ? half / 2 : half;
+  gfx_slider_layout out;
+  out.a = platform::rect_of_size(x, y, width, c - slider_height);
+  out.b = platform::rect_of_size(x + half / 2, y, width, c - slider_height);
+  out.sliders = platform::rect_of_size(x, y + c - slider_height, half, slider_height);
+  return out;
+}
+
+void place_windows_with_sliders(int a, int b) {
+  if (!gfx_frame_client_hook || !gfx_place_window_hook) return;
+  int32_t layout[6];
+  gfx_layout_get(layout);
+  const int slider_height = platform::client_rect(slider_window()).height();
+  const gfx_slider_layout l = gfx_slider_layout_for(gfx_frame_client_hook(), slider_height, layout, b != 0);
+  gfx_place_window_hook(a, l.a);
+  if (b != 0) gfx_place_window_hook(b, l.b);
+  gfx_place_window_hook(0, l.sliders);
 }

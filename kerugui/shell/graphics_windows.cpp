@@ -23,6 +23,7 @@ constexpr const char* graphics_class = "VovOvo_gfx";
 constexpr const char* drawing_class = "VovOvo_draw";
 
 constexpr int command_slot = 3;
+constexpr int slider_slot = 6;
 constexpr int autodraw_window = 33;  // shown for a moment by commands; never in menus
 constexpr int autodraw_slot = autodraw_window + gfx_slot_offset;
 constexpr int last_menu_window = 32;
@@ -175,6 +176,24 @@ void hide_hook(int n) {
   update_close_items();
 }
 
+platform::Rect frame_client_hook() { return platform::mdi_client_rect(main_window); }
+
+// Graphics windows sit in the frame's client; the slider window is a window of its own, placed
+// over the same point of the screen.
+void place_window_hook(int n, const platform::Rect& outer) {
+  if (n == 0) {
+    const platform::Window sliders = window_table[slider_slot].window;
+    if (!sliders) return;
+    const platform::Point origin = platform::mdi_client_origin(main_window);
+    platform::move_window(sliders, platform::rect_of_size(origin.x + outer.left, origin.y + outer.top, outer.width(),
+                                                          outer.height()));
+    return;
+  }
+  if (n < 1 || n > last_menu_window || !slot_record(n).window) return;
+  platform::move_window(slot_record(n).window, outer);
+  platform::settle_geometry(slot_record(n).window);
+}
+
 // Step 4 of the selection: a new client size and a new top-left corner.
 void apply_geometry(int n, int x, int y, int w, int h) {
   const window_slot& s = slot_record(n);
@@ -290,6 +309,8 @@ void install_graphics_windows() {
   gfx_retitle_hook = retitle_hook;
   gfx_window_shown_hook = shown_hook;
   gfx_hide_window_hook = hide_hook;
+  gfx_frame_client_hook = frame_client_hook;
+  gfx_place_window_hook = place_window_hook;
 }
 
 void reset_graphics_windows() {
@@ -304,6 +325,8 @@ void reset_graphics_windows() {
   gfx_retitle_hook = nullptr;
   gfx_window_shown_hook = nullptr;
   gfx_hide_window_hook = nullptr;
+  gfx_frame_client_hook = nullptr;
+  gfx_place_window_hook = nullptr;
   current_gfx_window = 0;
   reset_graphics_mouse();
 }

@@ -207,3 +207,38 @@ TEST_F(sliders, TypedDefinitionsRunTheirProcedure) {
 
 }  // namespace
 
+
+namespace {
+
+// Two windows over the slider window in the middle of the frame: half the client's width,
+// 40 % of its height, the slider window's height taken from the windows'.
+TEST(slider_layout, WindowsBesideEachOtherOverTheSliders) {
+  struct layout_case {
+    const char* what;
+    platform::Rect frame;
+    int slider_height;
+    std::array<int32_t, 6> margins;
+    bool beside;
+    platform::Rect a, b, sliders;
+  };
+  const layout_case cases[] = {
+      {"two windows", {0, 0, 1000, 800}, 100, {0, 0, 0, 0, 0, 0}, true,
+       {250, 240, 500, 460}, {500, 240, 750, 460}, {250, 460, 750, 560}},
+      {"one window takes the whole width", {0, 0, 1000, 800}, 100, {0, 0, 0, 0, 0, 0}, false,
+       {250, 240, 750, 460}, {500, 240, 1000, 460}, {250, 460, 750, 560}},
+      // w = 900, h = 750: half 450, c 300, x = 450 - 225, y = 375 - 150.
+      {"margins shrink the client", {0, 0, 1000, 800}, 50, {60, 20, 40, 30, 0, 0}, true,
+       {225, 225, 450, 475}, {450, 225, 675, 475}, {225, 475, 675, 525}},
+  };
+  for (const layout_case& c : cases) {
+    const gfx_slider_layout l = gfx_slider_layout_for(c.frame, c.slider_height, c.margins.data(), c.beside);
+    auto same = [](const platform::Rect& x, const platform::Rect& y) {
+      return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
+    };
+    EXPECT_TRUE(same(l.a, c.a)) << c.what;
+    if (c.beside) EXPECT_TRUE(same(l.b, c.b)) << c.what;
+    EXPECT_TRUE(same(l.sliders, c.sliders)) << c.what;
+  }
+}
+
+}  // namespace
