@@ -18,6 +18,7 @@
 #include "ccl/runtime_host.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
+#include "graphics/movies.h"
 #include "graphics/slider_set_sheet.h"
 #include "graphics/slider_sets.h"
 #include "graphics/sliders.h"
@@ -108,6 +109,9 @@ constexpr int slot_text_settings = 19;
 constexpr int slot_draw = 20;
 constexpr int slot_polygon = 21;
 constexpr int slot_zoom = 24;
+constexpr int slot_movie = 26;
+constexpr int slot_bitmap_series = 27;
+constexpr int slot_movie_step = 28;
 constexpr int slot_print_window = 114;
 constexpr int command_print_graphics = 320;
 constexpr int status_held = -217;
@@ -322,6 +326,9 @@ void register_graphics_builtins() {
   ccl_builtin_table[slot_draw] = &draw_builtin;
   ccl_builtin_table[slot_polygon] = &polygon_builtin;
   ccl_builtin_table[slot_zoom] = &zoom_builtin;
+  ccl_builtin_table[slot_movie] = &movie_command;
+  ccl_builtin_table[slot_bitmap_series] = &bitmap_series_command;
+  ccl_builtin_table[slot_movie_step] = &movie_step_command;
   ccl_builtin_table[slot_print_window] = &print_window_builtin;
   ccl_builtin_table[slot_slider_sheet] = &slider_window_open;
   ccl_builtin_table[slot_slider_set] = &slider_set_builtin;

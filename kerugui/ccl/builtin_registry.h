@@ -12,7 +12,7 @@ void register_ray_command_builtins();
 void register_glass_builtins();
 
 // Slots 16 (graphics-window codes 27-30, 42-45, 52, 69, 75, 76), 19 (text settings), 20
-// (move, draw, viewport, user window), 21 (point arrays) and 24 (zoom).
+// (move, draw, viewport, user window), 21 (point arrays), 24 (zoom) and 26-28 (movies).
 void register_graphics_builtins();
 // Slots 44 and 45: contour and surface plots of two-dimensional arrays.
 void register_plot_builtins();

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "graphics/gfx_state.h"
+
 namespace {
 
 int payload_words(int code, int value) {
@@ -50,6 +52,20 @@ const char* gfx_item_name(int code) {
     case gfx_item_gl_list: return "gl_list";
     default: return "damaged";
   }
+}
+
+bool gfx_list_well_formed(const std::int16_t* words, std::size_t n) {
+  std::size_t at = 0;
+  while (at < n && words[at] != 0) {
+    const int word = words[at++];
+    const int code = word & 0x7800;
+    const int value = word & 0x7FF;
+    // The sign bit belongs to no item, code 0 is only the terminator, 0x7800 is unused.
+    if (word < 0 || code == 0 || code > gfx_item_gl_list) return false;
+    if (code == gfx_item_polyline && value > gfx_pending_capacity) return false;
+    at += static_cast<std::size_t>(payload_words(code, value));
+  }
+  return at + 1 == n;
 }
 
 std::vector<gfx_list_item> gfx_list_items(const graphics_window_record& w) {

@@ -14,6 +14,7 @@
 #include "ccl/runtime_host.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
+#include "graphics/movies.h"
 #include "graphics/sliders.h"
 #include "numerics/memory.h"
 
@@ -396,4 +397,5 @@ void gfx_reset_subsystem() {
   hpgl2_enabled = true;
   gfx_plot_rotated = false;
   wmf_kind = gfx_export_placeable_wmf;
+  movie_reset();
 }
