@@ -94,6 +94,9 @@ void set_edit_selection(Window edit, int start, int end);
 void replace_edit_selection(Window edit, const std::string& text);
 bool edit_can_undo(Window edit);
 void clear_edit_undo(Window edit);
+void undo_edit(Window edit);
+// Scrolls a multi-line edit so that the line holding the caret is the first one shown.
+void scroll_edit_caret_line_to_top(Window edit);
 // Tab stops of a multi-line edit, in dialog units (4 to the average character width).
 void set_edit_tab_stops(Window edit, int dialog_units);
 

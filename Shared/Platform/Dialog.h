@@ -49,7 +49,8 @@ Window create_dialog(const DialogTemplate& t, Window owner, DialogProcedure proc
 // A modal dialog: the owner is disabled while it runs; returns the code given to
 // end_dialog (the Cancel id when the program quits meanwhile). Headless, when a dialog
 // answer is queued (CommonDialogs.h) the dialog takes it once it is up: "ok", "cancel"
-// (or an empty answer) or a button's id, pressed as the user would.
+// (or an empty answer) or a button's id, pressed as the user would; leading "id=text|"
+// parts first put text into the fields of those ids ("1006=abc|ok").
 int run_dialog(const DialogTemplate& t, Window owner, DialogProcedure procedure);
 // Ends a modal dialog with the code; hides a modeless one.
 void end_dialog(Window dialog, int code);

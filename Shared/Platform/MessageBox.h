@@ -44,6 +44,9 @@ void set_scripted_answer_source(std::function<int(std::uint32_t id)> source);
 int suppressible_dialog(const std::string& text, const std::string& caption,
                         const std::string& check_text, Point centre);
 
+// The warning sound. Headless "Beep." goes to standard error instead.
+void beep();
+
 // Every button of a set, in the order shown.
 std::vector<int> answers_of(Buttons b);
 

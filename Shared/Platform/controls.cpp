@@ -488,6 +488,18 @@ void clear_edit_undo(Window edit)
     }
 }
 
+void undo_edit(Window edit)
+{
+    if (auto* e = line_edit(edit)) e->undo();
+    else if (auto* e = as<QPlainTextEdit>(edit)) e->undo();
+}
+
+void scroll_edit_caret_line_to_top(Window edit)
+{
+    // Without wrapping a plain text edit scrolls by whole lines: the bar's value is the top line.
+    if (auto* e = as<QPlainTextEdit>(edit)) e->verticalScrollBar()->setValue(e->textCursor().blockNumber());
+}
+
 void set_edit_tab_stops(Window edit, int dialog_units)
 {
     if (auto* e = as<QPlainTextEdit>(edit))

@@ -125,17 +125,37 @@ std::string trimmed(std::string s)
     return s.substr(first, last - first + 1);
 }
 
-void press_scripted(Window w, const std::string& answer)
+// Leading "id=text|" parts of an answer fill fields before the button is pressed.
+std::string fill_scripted_fields(Window w, std::string answer)
+{
+    for (std::size_t bar = answer.find('|'); bar != std::string::npos; bar = answer.find('|')) {
+        const std::string part = answer.substr(0, bar);
+        const std::size_t equal = part.find('=');
+        int id = 0;
+        if (equal == std::string::npos ||
+            std::from_chars(part.data(), part.data() + equal, id).ec != std::errc() || !control_of(w, id))
+            break;
+        set_item_text(w, id, part.substr(equal + 1));
+        answer.erase(0, bar + 1);
+    }
+    return answer;
+}
+
+void press_scripted(Window w, const std::string& script)
 {
     const DialogRecord* d = dialog_record(w);
+    const std::string answer = fill_scripted_fields(w, script);
     int id = d->cancel_id;
     if (answer == "ok") id = d->ok_id;
     else if (int n = 0; std::from_chars(answer.data(), answer.data() + answer.size(), n).ec == std::errc() && n > 0)
         id = n;
-    std::fprintf(stderr, "%s: dialog -> %s\n", window_title(w).c_str(), answer.empty() ? "cancel" : answer.c_str());
+    std::fprintf(stderr, "%s: dialog -> %s\n", window_title(w).c_str(), script.empty() ? "cancel" : script.c_str());
     std::fflush(stderr);
-    if (const Window button = control_of(w, id)) notify_parent(button, notify_clicked);
-    else post_message(w, msg_command, static_cast<std::uintptr_t>(id));
+    // Pressed at once: a posted press would queue behind typed lines, which the dialog's
+    // loop would take and drop.
+    const Window button = control_of(w, id);
+    send_message(w, msg_command, static_cast<std::uintptr_t>(static_cast<std::uint16_t>(id)),
+                 button ? static_cast<std::intptr_t>(button.id) : 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "Platform/Application.h"
 #include "platform_state.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -162,6 +163,16 @@ int suppressible_dialog(const std::string& text, const std::string& caption,
     dialog.move(centre.x - dialog.width() / 2, centre.y - dialog.height() / 2);
     const int result = dialog.exec();
     return result == QDialog::Accepted && check->isChecked() ? 1 : 0;
+}
+
+void beep()
+{
+    if (is_headless()) {
+        std::fprintf(stderr, "Beep.\n");
+        std::fflush(stderr);
+        return;
+    }
+    QApplication::beep();
 }
 
 }  // namespace platform

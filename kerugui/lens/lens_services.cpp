@@ -102,7 +102,6 @@ double stand_in_class_default(int kind, int cls) {
   return std::nan("");
 }
 double stand_in_element_default(int, int) { return std::nan(""); }
-void stand_in_editor(const char*) {}
 void stand_in_apply_switch(int, int, int) {}
 void stand_in_titles(const char*, const char*) {}
 void stand_in_recent(const char*, int) {}
@@ -122,7 +121,6 @@ constexpr lens_service_table stand_ins = {
     stand_in_record_number_field,
     stand_in_format_number, stand_in_flag_test, stand_in_flag_set, stand_in_flag_clear,
     stand_in_command_name, stand_in_verbose, stand_in_arg_int, stand_in_arg_real,
-    stand_in_editor,
     stand_in_apply_switch, stand_in_titles, stand_in_recent, stand_in_separator,
     &tip_counter_value, stand_in_empty, stand_in_empty, stand_in_empty, stand_in_layout_set, stand_in_layout_get,
     stand_in_colour_cycle, stand_in_pen_width, stand_in_diameter_class,

@@ -72,7 +72,6 @@ struct lens_service_table {
   // Argument i of the current built-in as an integer (0 when absent).
   std::int32_t (*ccl_arg_int)(int i);
   double (*ccl_arg_real)(int i);
-  void (*set_editor_command)(const char* text);
 
   // Shell.
   void (*apply_switch_preference)(int index, int switch_number, int value);

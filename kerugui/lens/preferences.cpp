@@ -152,8 +152,6 @@ void apply_text_side_effects(int index, const char* textv) {
       copy_into(static_cast<char*>(row.address), row.dim1,
                 std::string(textv) + " -D _KERU_RELEASE_PREFERENCE_ -D OPENGL_GRAPHICS");
     }
-  } else if (index == pref_text_editor) {
-    lens_services.set_editor_command(textv);
   }
 }
 

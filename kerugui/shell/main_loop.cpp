@@ -23,6 +23,7 @@
 #include "lens/preferences.h"
 #include "optimize/dls_arrays.h"
 #include "shell/dialog_box.h"
+#include "shell/editor_commands.h"
 #include "shell/menu_bar.h"
 #include "shell/pending_actions.h"
 #include "shell/shell_windows.h"
@@ -123,6 +124,10 @@ void run_command_step() {
   }
   commit_history_line();
   pending_command.reset();
+  if (run_editor_selection != 0) {
+    run_editor_selection = 0;
+    if (std::string selected = editor_selected_text(); !selected.empty()) pending_command = std::move(selected);
+  }
   keep_command_line_focus();
   // Headless, a dialog the line opened takes its scripted answer now that the line is in
   // the history it replaces or drops.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "Platform/MessageBox.h"
 #include "Platform/Process.h"
 #include "Platform/Timers.h"
 #include "ccl/builtin_arguments.h"
@@ -17,6 +18,7 @@
 #include "lensfiles/lens_files.h"
 #include "numerics/numerics.h"
 #include "shell/current_folders.h"
+#include "shell/editor_commands.h"
 #include "shell/graphics_windows.h"
 #include "shell/main_loop.h"
 #include "shell/program_arguments.h"
@@ -75,7 +77,7 @@ int system_commands() {
     case 99:
     case 100: return quit_program();
     case 104: ccl_hook_procedure[0] = '\0'; return 0;
-    case 108: return 0;
+    case 108: platform::beep(); return 0;
     case 114:
       if (ccl_call_depth < 2) amo_report_error(message_call_depth);
       return 0;
@@ -115,9 +117,14 @@ int system_commands() {
     case 59: do_sheet_menu_choice(3, 0, 0); return 0;
     case 62: return close_text_window(argument_int(0));
     case 63: show_text_window_menu(); return 0;
-    case 67: case 68:
-    case 205: case 206: case 207: case 208: case 209: case 210:
-      return not_available_cmd();
+    case 67: return open_text_editor();
+    case 68: return print_text_window(print_editor, 0, 1, 0, nullptr);
+    case 205:
+    case 206:
+    case 207: return copy_text_window(0, ccl_command - 205, argument_int(0) != 0);
+    case 208:
+    case 209:
+    case 210: return not_available_cmd();
     default: return 0;
   }
 }
@@ -209,6 +216,7 @@ void register_shell_builtins() {
   ccl_builtin_table[slot_current_directories] = show_current_directories;
   ccl_builtin_table[slot_about] = about_window;
   register_window_placement_builtins();
+  register_editor_builtins();
   register_window_update_builtins();
   register_ray_command_dialog();
   register_popup_menu_builtins();

@@ -58,6 +58,28 @@ std::string editor_text() {
   return edit ? platform::control_text(edit) : editor_output_text();
 }
 
+std::pair<int, int> editor_selected_lines() {
+  const platform::Window edit = window_table[editor_slot].child_window;
+  if (!edit) return {-1, -1};
+  const std::pair<int, int> s = platform::edit_selection(edit);
+  if (s.first == s.second) return {-1, -1};
+  const std::string text = platform::control_text(edit);
+  // Positions count characters; every line feed is one, whatever came before it.
+  int first = 0;
+  int last = 0;
+  int position = 0;
+  for (std::size_t i = 0; i < text.size() && position < s.second; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) == 0x80) continue;
+    if (c == '\n') {
+      if (position < s.first) ++first;
+      ++last;
+    }
+    position += c >= 0xF0 ? 2 : 1;
+  }
+  return {first, last};
+}
+
 void show_editor(const char* file_name) {
   editor_text_changed();
   show_window_slot(1, editor_slot);
@@ -89,6 +111,7 @@ void install_window_hooks() {
   textout_hooks.editor_text_changed = editor_text_changed;
   textout_hooks.show_editor = show_editor;
   textout_hooks.editor_text = editor_text;
+  textout_hooks.editor_selected_lines = editor_selected_lines;
   install_command_area_hooks();
   lens_services.queue_window_titles = queue_window_titles;
 }

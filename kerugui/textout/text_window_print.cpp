@@ -22,6 +22,9 @@ namespace {
 constexpr int message_cancelled = -144;
 constexpr int message_job_failed = -141;
 constexpr int message_printed = -137;
+constexpr int message_editor_printed = -212;
+constexpr std::size_t editor_line_limit = 252;
+constexpr int editor_tab_width = 4;
 constexpr int message_written = -136;
 constexpr int message_cannot_open = -129;
 constexpr int status_reported = -9998;
@@ -52,6 +55,29 @@ platform::PrintSetup& text_print_setup() {
 std::string folder_of(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The editor's lines as printed: tabs expanded to every fourth column, each line cut at
+// 252 characters; first..last (-1: to the end) of them.
+std::vector<std::string> editor_lines(int first, int last) {
+  const std::string text = editor_text_without_cr();
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (int index = 0; start <= text.size(); ++index) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (index >= first && (last < 0 || index <= last)) {
+      std::string line;
+      for (std::size_t i = start; i < end && line.size() < editor_line_limit; ++i) {
+        if (text[i] != '\t') line += text[i];
+        else line.append(editor_tab_width - line.size() % editor_tab_width, ' ');
+      }
+      lines.push_back(line.substr(0, editor_line_limit));
+    }
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+  return lines;
 }
 
 int write_to_file(int n, const std::vector<std::string>& lines, bool ask, const char* file_name) {
@@ -91,8 +117,11 @@ int write_to_file(int n, const std::vector<std::string>& lines, bool ask, const 
 }
 
 // The selection is printed only while the print dialog keeps Selection chosen.
-int print_on_printer(int n, text_area& a, int range, bool ask) {
+int print_on_printer(int n, text_area* a, int range, bool ask) {
   platform::PrintSetup setup = text_print_setup();
+  const std::pair<int, int> editor_selection =
+      a || !textout_hooks.editor_selected_lines ? std::pair{-1, -1} : textout_hooks.editor_selected_lines();
+  if (!a && editor_selection.first >= 0) range = 2;
   setup.selection_allowed = setup.selection_only = range == 2;
   if (ask) {
     const std::optional<platform::PrintSetup> chosen = platform::print_dialog(platform::no_window, setup);
@@ -104,7 +133,9 @@ int print_on_printer(int n, text_area& a, int range, bool ask) {
     text_print_setup() = setup;
     if (range == 2 && !setup.selection_only) range = 0;
   }
-  const std::vector<std::string> lines = range_lines(a, range);
+  const std::vector<std::string> lines = a                ? range_lines(*a, range)
+                                         : range == 2 ? editor_lines(editor_selection.first, editor_selection.second)
+                                                      : editor_lines(0, -1);
   platform::PrintJob job(setup, ccl_host.program_title);
   if (!job.started()) {
     msg_format(message_job_failed);
@@ -125,17 +156,22 @@ int print_on_printer(int n, text_area& a, int range, bool ask) {
     return 0;
   }
   set_pref_int(pref_print_destination, 0);
-  msg_box(message_printed, {n});
+  if (a) msg_box(message_printed, {n});
+  else msg_box(message_editor_printed);
   return 0;
 }
 
 }  // namespace
 
 int print_text_window(int n, int to_file, int ask, int what, const char* file_name) {
+  if (n == print_editor) {
+    if (to_file) return write_to_file(n, editor_lines(0, -1), ask != 0, file_name);
+    return print_on_printer(n, nullptr, 0, ask != 0);
+  }
   if (n == 0) n = last_text_window;
   text_area* a = area_record(n);
   if (!a || (n != 1 && n != 2) || a->capacity <= 0) return 0;
   const int range = effective_range(*a, n, what);
   if (to_file) return write_to_file(n, range_lines(*a, range), ask != 0, file_name);
-  return print_on_printer(n, *a, range, ask != 0);
+  return print_on_printer(n, a, range, ask != 0);
 }

@@ -62,6 +62,8 @@ struct textout_shell_hooks {
   void (*show_editor)(const char* file_name) = nullptr;
   // The editor window's text as the user left it.
   std::string (*editor_text)() = nullptr;
+  // The first and last line that the editor's selection touches; nothing selected: {-1, -1}.
+  std::pair<int, int> (*editor_selected_lines)() = nullptr;
 };
 
 extern textout_shell_hooks textout_hooks;
@@ -101,7 +103,9 @@ extern int menu_text_window;
 // all. Shows message -160; 0.
 int copy_text_window(int n, int what, int full_precision);
 int copy_text_to_clipboard(const std::string& text);
-// Text window n (0 the last made current) on the printer (headless: a PDF file) or, with
+// The window number that prints the text editor's lines.
+constexpr int print_editor = 5;
+// Text window n (0 the last made current, print_editor the editor) on the printer (headless: a PDF file) or, with
 // to_file, into a text file (asked for with ask or without a name); what as for copying,
 // 3 the selection or, without one, the last output in page mode and else all lines. 0 or
 // -9998 after a message.

@@ -173,6 +173,21 @@ TEST_F(DialogTest, HeadlessScriptPressesOkOrCancel)
     EXPECT_EQ(kept->kind, 303);
 }
 
+TEST_F(DialogTest, HeadlessScriptFillsFieldsBeforePressing)
+{
+    queue_dialog_answers("100=12|200=0.5|ok;100=13|cancel");
+    testing::internal::CaptureStderr();
+    const auto filled = edit_values({7, 0.25, 303}, [](Window, int) {});
+    const auto cancelled = edit_values({7, 0.25, 303}, [](Window, int) {});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Trace: dialog -> 100=12|200=0.5|ok\nTrace: dialog -> 100=13|cancel\n");
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(filled->surfaces, 12);
+    EXPECT_EQ(filled->wavelength, 0.5);
+    EXPECT_EQ(filled->kind, 303);
+    EXPECT_FALSE(cancelled);
+}
+
 TEST_F(DialogTest, ButtonIdsOfTheTemplateEndTheDialog)
 {
     DialogTemplate t;
