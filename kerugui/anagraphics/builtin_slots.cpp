@@ -29,6 +29,8 @@ void register_anagraphics_builtins() {
   ccl_builtin_table[242] = &report_psf_maps;
   ccl_builtin_table[243] = &report_wavefront;
   ccl_builtin_table[244] = &report_ray_trace;
+  ccl_builtin_table[245] = &report_spot_diagram;
+  ccl_builtin_table[246] = &report_mtf;
   ccl_builtin_table[247] = &report_psf;
   ccl_builtin_table[248] = &report_graphics;
   ccl_builtin_table[249] = &plot_psf_display;

@@ -1,5 +1,6 @@
 #include "anagraphics/report_frame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -118,6 +119,15 @@ std::string short_unit_text() {
 std::string field_value_text(double fraction) {
   if (object_at_infinity()) return number_text(field_angle_degrees(fraction), 6) + "deg";
   return number_text(fraction * object_height, 6) + " " + short_unit_text();
+}
+
+std::string report_wavelengths_text() {
+  std::string text;
+  const int n = std::min<int>(num_wavelengths, 3);
+  for (int k = 0; k < n; ++k)
+    text += (k == 0 ? "WV" : n == 2 ? "  WV" : " WV") + std::to_string(k + 1) + ": " +
+            number_text(wavelength_table[k].wavelength, 6);
+  return text;
 }
 
 std::string report_title(const char* title) {

@@ -33,6 +33,9 @@ int lens_unit_index();
 // A label value: "%sdeg" with the angle, or "%s %s" with the object height and the unit.
 std::string field_value_text(double fraction);
 
+// "WV1: %s", "WV1: %s  WV2: %s" or "WV1: %s WV2: %s WV3: %s" with the first wavelengths.
+std::string report_wavelengths_text();
+
 // The report's title format with " - CFG n" from configuration 2 on.
 std::string report_title(const char* title);
 

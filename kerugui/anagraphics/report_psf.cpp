@@ -113,14 +113,6 @@ std::string patch_size_text(double size) {
   return "IMAGE PATCH SIZE: " + s + " " + units[u];
 }
 
-std::string wavelengths_text() {
-  std::string text;
-  const int n = std::min<int>(num_wavelengths, 3);
-  for (int k = 0; k < n; ++k)
-    text += (k == 0 ? "WV" : n == 2 ? "  WV" : " WV") + std::to_string(k + 1) + ": " +
-            number_text(wavelength_table[k].wavelength, 6);
-  return text;
-}
 
 }  // namespace
 
@@ -235,7 +227,7 @@ int report_psf() {
   if (page.labels()) {
     report_text(0.2, 0.07, 0.6, 4, patch_size_text((axis_h - 1) * dx0));
     report_text(0.2, 0.04, 0.6, 4, "WAVELENGTHS (microns)");
-    report_text(0.2, 0.01, 0.6, 4, wavelengths_text());
+    report_text(0.2, 0.01, 0.6, 4, report_wavelengths_text());
   }
   return status;
 }

@@ -7,6 +7,10 @@
 int report_wavefront();
 // Built-in slot 244: the ray trace report.
 int report_ray_trace();
+// Built-in slot 245: the spot diagram report.
+int report_spot_diagram();
+// Built-in slot 246: the MTF report, against frequency or (rows 833, 834) through focus.
+int report_mtf();
 // Built-in slot 247: the PSF report.
 int report_psf();
 // The hidden-line view of the h x h patch about the centre of an n x n point-spread grid of

@@ -3,6 +3,7 @@
 // lines report_graphics builds for the report procedures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -180,7 +181,11 @@ TEST_F(report_test, switches_come_back_after_every_ending) {
   const ending endings[] = {{"normal end, wavefront", "report_wavefront 1 0 0", false, 1},
                             {"Esc then Cancel, wavefront", "report_wavefront 1 0 0", true, 0},
                             {"normal end, ray trace", "report_ray_trace 0", false, 0},
-                            {"Esc then Cancel, ray trace", "report_ray_trace 1", true, 0}};
+                            {"Esc then Cancel, ray trace", "report_ray_trace 1", true, 0},
+                            {"normal end, spot diagram", "report_spot_diagram 0", false, 0},
+                            {"Esc then Cancel, spot diagram", "report_spot_diagram 0.05", true, 0},
+                            {"normal end, MTF", "report_mtf 0.0 21", false, 0},
+                            {"Esc then Cancel, through-focus MTF", "mtf_report 30 0 11", true, 0}};
   for (const ending& e : endings) {
     report_escape_poll = e.escape ? [] { return true; } : [] { return false; };
     textout_hooks.confirm = [](const char*) { return false; };
@@ -197,6 +202,28 @@ TEST_F(report_test, switches_come_back_after_every_ending) {
   report_escape_poll = poll;
   textout_hooks.confirm = confirm;
   set_pref_bool(pref_check_escape, 0);
+}
+
+// The report decides the kind once, from the on-axis P-V (0.106 waves for this defocus)
+// against the user's limit, and leaves the limit as it found it.
+TEST_F(report_test, mtf_report_kind_follows_the_axial_opd_against_the_limit) {
+  defocused_paraboloid();
+  set_pref_bool(pref_graphics_labels, 1);
+  struct row {
+    double limit;
+    const char* kind;
+  };
+  for (const row& r : {row{1000, "DIFFRACTION"}, row{0.05, "GEOMETRICAL"}}) {
+    spot_settings_in_force().mtf_pv_limit = r.limit;
+    ASSERT_EQ(run("report_mtf 0.0 0"), 0) << printed();
+    const std::vector<std::string> t = texts();
+    const auto type = std::find(t.begin(), t.end(), "MTF TYPE");
+    ASSERT_NE(type, t.end());
+    ASSERT_NE(type + 1, t.end());
+    EXPECT_EQ(*(type + 1), r.kind) << r.limit;
+    EXPECT_EQ(spot_settings_in_force().mtf_pv_limit, r.limit);
+  }
+  spot_settings_in_force().mtf_pv_limit = 1000;
 }
 
 TEST_F(report_test, title_names_the_configuration_and_labels_off_leave_only_the_frame) {
