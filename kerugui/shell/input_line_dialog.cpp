@@ -73,16 +73,18 @@ std::string trim_input_line(const std::string& line) {
 
 bool input_line_dialog(const std::string& prompt, const std::string& shown, std::string& answer) {
   std::string line = shown.substr(0, input_line_limit);
-  // Headless, the next dialog answer is what the user types into the box (an empty one
-  // cancels); the box itself is still built and closed by its OK button.
+  // Headless, typed lines wait in the queue that a modal box's loop would drain: the next
+  // dialog answer is what the user types into the box (an empty one cancels it), and no
+  // answer takes the text shown, as OK would.
   if (platform::is_headless()) {
     const std::optional<std::string> typed = platform::next_dialog_answer();
     if (typed && typed->empty()) {
       std::fprintf(stderr, "Input box: %s -> cancelled\n", prompt.c_str());
       return false;
     }
-    if (typed) line = typed->substr(0, input_line_limit);
-    platform::queue_dialog_answer("ok");
+    answer = trim_input_line(typed ? typed->substr(0, input_line_limit) : line);
+    std::fprintf(stderr, "Input box: %s -> %s\n", prompt.c_str(), answer.c_str());
+    return true;
   }
   const asking_point point = interaction_point();
   platform::DialogTemplate box;
@@ -108,11 +110,7 @@ bool input_line_dialog(const std::string& prompt, const std::string& shown, std:
         }
         return 0;
       });
-  if (result != platform::id_ok) {
-    if (platform::is_headless()) std::fprintf(stderr, "Input box: %s -> cancelled\n", prompt.c_str());
-    return false;
-  }
+  if (result != platform::id_ok) return false;
   answer = trim_input_line(line);
-  if (platform::is_headless()) std::fprintf(stderr, "Input box: %s -> %s\n", prompt.c_str(), answer.c_str());
   return true;
 }
