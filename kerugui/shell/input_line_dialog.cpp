@@ -1,6 +1,6 @@
 // The one-line input box: a question without a choice list that comes while a window's
-// menu or a cell's event is being handled is answered in a small box at the point of the
-// interaction, since the command line belongs to the command that is waiting.
+// menu is being handled is answered in a small box at the point of the interaction, since
+// the command line belongs to the command that is waiting.
 
 #include "shell/input_line_dialog.h"
 
@@ -58,7 +58,7 @@ platform::Rect box_rect(const asking_point& p) {
 }  // namespace
 
 bool input_box_wanted() {
-  return ccl_list_count == 0 && (gfx_menu_window > 0 || text_menu_active || sheet_menu_active || detached_cell_code != 0);
+  return ccl_list_count == 0 && (gfx_menu_window > 0 || text_menu_active);
 }
 
 std::string trim_input_line(const std::string& line) {

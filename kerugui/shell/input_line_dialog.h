@@ -1,10 +1,10 @@
 #pragma once
-// The one-line input box that answers a question asked while a window's menu or a cell's
-// event is being handled.
+// The one-line input box that answers a question asked while a window's menu is being
+// handled.
 
 #include <string>
 
-// A question without a choice list while a window's menu request or a cell event runs.
+// A question without a choice list while a graphics or text window's menu request runs.
 bool input_box_wanted();
 // Runs the box with the prompt and the text shown (the default); true with the trimmed
 // line in answer on OK, false on Cancel.
