@@ -153,7 +153,11 @@ void gfx_popup_menu(int n, int x, int y) {
   gfx_menu_window = n;
   menu_point = {x, y};
   ccl_value chosen{};
-  if (ccl_prompt_argument(descriptor_menu, chosen) == 0) run_item(n, chosen.value.i, {x, y});
+  if (ccl_prompt_argument(descriptor_menu, chosen) == 0) {
+    // The menu is answered: a question the action asks brings its own list, or none.
+    ccl_list_count = 0;
+    run_item(n, chosen.value.i, {x, y});
+  }
   activate_window_slot(n + gfx_slot_offset);
   gfx_menu_window = 0;
   menu_point = {};

@@ -17,6 +17,7 @@
 #include "lens/lens_services.h"
 #include "shell/dialog_box.h"
 #include "shell/help_topics.h"
+#include "shell/input_line_dialog.h"
 #include "shell/main_loop.h"
 #include "shell/menu_bar.h"
 #include "shell/program_folders.h"
@@ -48,6 +49,7 @@ int run_time_box(const char* text, const char* caption) {
 int console_prompt(const char* prompt, const char* shown, std::string& answer) {
   // A window's right-button menu is its question's choice list, shown where the mouse was.
   if (window_menu_active()) return window_menu_answer(answer) ? 0 : ccl_status_cancel;
+  if (input_box_wanted()) return input_line_dialog(prompt ? prompt : "", shown ? shown : "", answer) ? 0 : ccl_status_cancel;
   std::string question = prompt ? prompt : "";
   if (shown) question += std::string(" [") + shown + "]";
   return console_answer(question, answer, shown) ? 0 : ccl_status_cancel;

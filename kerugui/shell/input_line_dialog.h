@@ -1,0 +1,14 @@
+#pragma once
+// The one-line input box that answers a question asked while a window's menu is being
+// handled.
+
+#include <string>
+
+// A question without a choice list while a graphics or text window's menu request runs.
+bool input_box_wanted();
+// Runs the box with the prompt and the text shown (the default); true with the trimmed
+// line in answer on OK, false on Cancel.
+bool input_line_dialog(const std::string& prompt, const std::string& shown, std::string& answer);
+// The answer in the line: blanks and control characters around it and one pair of double
+// quotes taken off (a closing quote after a backslash stays).
+std::string trim_input_line(const std::string& line);
