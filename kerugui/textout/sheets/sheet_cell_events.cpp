@@ -395,10 +395,8 @@ void sheet_key_event(int code) {
   e.value.p = entered_text.data();
   e.kind = cell_kind_activated;
   bool text_event = false;
-  // A line typed while rows are picked, or on a cell without a value (a row number), is
-  // the level's to run; on a value cell only a changed proposal is.
-  if (code == sheet_code_text && (range_pick() || current_cell.value_type == 0 ||
-                                  std::strcmp(entered_text.data(), cell_command_text.data()) != 0)) {
+  if (code == sheet_code_text && !range_pick() && current_cell.value_type != 0 &&
+      std::strcmp(entered_text.data(), cell_command_text.data()) != 0) {
     e.kind = cell_kind_text;
     text_event = true;
   }
