@@ -43,13 +43,10 @@ void spot_display(benchmark::State& state, bool painted) {
   std::size_t words = 0;
   for (auto _ : state) {
     lens_services.ccl_flag_clear(flag_spot_valid);
-    if (painted) {
-      gfx_paint_now = 1;
-      gfx_deferred = 0;
-    } else {
-      gfx_defer_paint();
-    }
     if (ccl_compile_line(command) != 0) return state.SkipWithError("the spot display failed");
+    // The command clears the window and so draws with painting deferred; the program
+    // paints the picture when the window is flushed, as command 30 does.
+    if (painted) gfx_flush(1);
     words = static_cast<std::size_t>(gfx_cur->list_end);
   }
   state.counters["list_words"] = static_cast<double>(words);

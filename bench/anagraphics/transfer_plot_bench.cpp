@@ -74,13 +74,10 @@ void transfer_plot(benchmark::State& state, bool painted) {
   if (!ready()) return state.SkipWithError("the program state could not be brought up");
   for (auto _ : state) {
     lens_services.ccl_flag_clear(flag_spot_valid);
-    if (painted) {
-      gfx_paint_now = 1;
-      gfx_deferred = 0;
-    } else {
-      gfx_defer_paint();
-    }
     if (ccl_compile_line(command) != 0) return state.SkipWithError("the transfer-function window failed");
+    // The command clears the window and so draws with painting deferred; the program
+    // paints the picture when the window is flushed, as command 30 does.
+    if (painted) gfx_flush(1);
   }
   state.counters["list_words"] = static_cast<double>(gfx_cur->list_end);
   if (painted) state.counters["pixels"] = static_cast<double>(painted_pixels());

@@ -1,6 +1,7 @@
 #include "triplet_window.h"
 
 #include <QImage>
+#include <string>
 
 #include "Platform/DeviceContext.h"
 #include "anagraphics/anagraphics.h"
@@ -8,6 +9,7 @@
 #include "analysis/spot_settings.h"
 #include "analysis/spot_store.h"
 #include "bench_lens.h"
+#include "graphics/gfx_state.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_services.h"
@@ -26,6 +28,8 @@ bool bring_up_triplet_window(const char* name, double field_fraction, double div
   spot_settings_in_force().grid_divisions = divisions;
   lens_services.ccl_flag_clear(flag_chief_ray_valid);
   if (trace_chief_ray() != 0) return false;
+  // The program's colours on black: without a palette every pen paints in black.
+  create_graphics_palette(std::string(lens_services.public_directory()) + "/ccl/palette.txt", false);
   gfx_attach_own_canvas(1, 1000, 625);
   return gfx_select_window(1, 0, 0, 0, 0) >= 0;
 }
@@ -34,7 +38,8 @@ long painted_pixels() {
   const graphics_window_record& w = gfx_windows[1];
   if (!w.own_canvas) return 0;
   const QImage& image = w.own_canvas->image();
-  const QRgb background = image.pixel(0, 0);
+  const platform::Colour paper = gfx_colour_table[0];
+  const QRgb background = qRgb(platform::red_of(paper), platform::green_of(paper), platform::blue_of(paper));
   long count = 0;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)

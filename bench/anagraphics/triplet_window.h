@@ -4,5 +4,5 @@
 #pragma once
 
 bool bring_up_triplet_window(const char* name, double field_fraction, double divisions);
-// Pixels of window 1's canvas that differ from its corner: what painting reached.
+// Pixels of window 1's canvas off the background colour: what painting reached.
 long painted_pixels();
