@@ -5,16 +5,11 @@
 // ratios: recording should stay within 1.25 times the computation, painting within 2 times.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-#include <cstdio>
 
 #include "analysis/spot_compute.h"
 #include "analysis/spot_store.h"
-#include "ccl/ccl_compiler.h"
-#include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_services.h"
-#include "ratio_reporter.h"
 #include "triplet_window.h"
 
 namespace {
@@ -38,37 +33,11 @@ void compute_only(benchmark::State& state) {
 }
 BENCHMARK(compute_only)->Unit(benchmark::kMillisecond);
 
-void spot_display(benchmark::State& state, bool painted) {
-  if (!ready()) return state.SkipWithError("the program state could not be brought up");
-  std::size_t words = 0;
-  for (auto _ : state) {
-    lens_services.ccl_flag_clear(flag_spot_valid);
-    if (ccl_compile_line(command) != 0) return state.SkipWithError("the spot display failed");
-    // The command clears the window and so draws with painting deferred; the program
-    // paints the picture when the window is flushed, as command 30 does.
-    if (painted) gfx_flush(1);
-    words = static_cast<std::size_t>(gfx_cur->list_end);
-  }
-  state.counters["list_words"] = static_cast<double>(words);
-  // Painting must reach the canvas, or the painted time measures nothing.
-  if (painted) state.counters["pixels"] = static_cast<double>(painted_pixels());
-}
-void recorded(benchmark::State& state) { spot_display(state, false); }
-void painted(benchmark::State& state) { spot_display(state, true); }
+void recorded(benchmark::State& state) { time_window_command(state, ready(), command, false); }
+void painted(benchmark::State& state) { time_window_command(state, ready(), command, true); }
 BENCHMARK(recorded)->Unit(benchmark::kMillisecond);
 BENCHMARK(painted)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  ratio_reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nSame run, side by side:\n");
-  reporter.print_ratio("recorded / compute_only", "recorded", "compute_only", 1.25);
-  reporter.print_ratio("painted / compute_only", "painted", "compute_only", 2);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return run_window_benchmarks(argc, argv, 1.25, 2); }

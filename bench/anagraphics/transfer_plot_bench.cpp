@@ -7,8 +7,6 @@
 // 1.1 times the computations, painting within 1.2 times.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-#include <cstdio>
 #include <vector>
 
 #include "analysis/diffraction_otf.h"
@@ -16,12 +14,9 @@
 #include "analysis/spot_settings.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
-#include "ccl/ccl_compiler.h"
-#include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
-#include "ratio_reporter.h"
 #include "triplet_window.h"
 
 namespace {
@@ -70,34 +65,11 @@ void compute_only(benchmark::State& state) {
 }
 BENCHMARK(compute_only)->Unit(benchmark::kMillisecond);
 
-void transfer_plot(benchmark::State& state, bool painted) {
-  if (!ready()) return state.SkipWithError("the program state could not be brought up");
-  for (auto _ : state) {
-    lens_services.ccl_flag_clear(flag_spot_valid);
-    if (ccl_compile_line(command) != 0) return state.SkipWithError("the transfer-function window failed");
-    // The command clears the window and so draws with painting deferred; the program
-    // paints the picture when the window is flushed, as command 30 does.
-    if (painted) gfx_flush(1);
-  }
-  state.counters["list_words"] = static_cast<double>(gfx_cur->list_end);
-  if (painted) state.counters["pixels"] = static_cast<double>(painted_pixels());
-}
-void recorded(benchmark::State& state) { transfer_plot(state, false); }
-void painted(benchmark::State& state) { transfer_plot(state, true); }
+void recorded(benchmark::State& state) { time_window_command(state, ready(), command, false); }
+void painted(benchmark::State& state) { time_window_command(state, ready(), command, true); }
 BENCHMARK(recorded)->Unit(benchmark::kMillisecond);
 BENCHMARK(painted)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  ratio_reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nSame run, side by side:\n");
-  reporter.print_ratio("recorded / compute_only", "recorded", "compute_only", 1.1);
-  reporter.print_ratio("painted / compute_only", "painted", "compute_only", 1.2);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return run_window_benchmarks(argc, argv, 1.1, 1.2); }

@@ -1,6 +1,8 @@
 #include "triplet_window.h"
 
+#include <QGuiApplication>
 #include <QImage>
+#include <cstdio>
 #include <string>
 
 #include "Platform/DeviceContext.h"
@@ -9,10 +11,12 @@
 #include "analysis/spot_settings.h"
 #include "analysis/spot_store.h"
 #include "bench_lens.h"
+#include "ccl/ccl_compiler.h"
 #include "graphics/gfx_state.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_services.h"
+#include "ratio_reporter.h"
 #include "raytrace/ray_trace.h"
 
 bool bring_up_triplet_window(const char* name, double field_fraction, double divisions) {
@@ -45,4 +49,31 @@ long painted_pixels() {
     for (int x = 0; x < image.width(); ++x)
       if (image.pixel(x, y) != background) ++count;
   return count;
+}
+
+void time_window_command(benchmark::State& state, bool ready, const char* command, bool painted) {
+  if (!ready) return state.SkipWithError("the program state could not be brought up");
+  for (auto _ : state) {
+    lens_services.ccl_flag_clear(flag_spot_valid);
+    if (ccl_compile_line(command) != 0) return state.SkipWithError("the window command failed");
+    // The command clears the window and so draws with painting deferred; the program
+    // paints the picture when the window is flushed, as command 30 does.
+    if (painted) gfx_flush(1);
+  }
+  state.counters["list_words"] = static_cast<double>(gfx_cur->list_end);
+  // Painting must reach the canvas, or the painted time measures nothing.
+  if (painted) state.counters["pixels"] = static_cast<double>(painted_pixels());
+}
+
+int run_window_benchmarks(int argc, char** argv, double recorded_limit, double painted_limit) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  ratio_reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nSame run, side by side:\n");
+  reporter.print_ratio("recorded / compute_only", "recorded", "compute_only", recorded_limit);
+  reporter.print_ratio("painted / compute_only", "painted", "compute_only", painted_limit);
+  benchmark::Shutdown();
+  return 0;
 }

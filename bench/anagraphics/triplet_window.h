@@ -3,6 +3,16 @@
 // field, and graphics window 1 drawn into an off-screen canvas.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 bool bring_up_triplet_window(const char* name, double field_fraction, double divisions);
 // Pixels of window 1's canvas off the background colour: what painting reached.
 long painted_pixels();
+
+// Times a typed window command as the program runs it, the spot diagram traced afresh each
+// time: recorded into the display list, or, when painted, also flushed onto the canvas.
+// Counts the list's words and, painted, the lit pixels.
+void time_window_command(benchmark::State& state, bool ready, const char* command, bool painted);
+// Runs the registered benchmarks on the offscreen platform and prints "recorded" and
+// "painted" against "compute_only" with their limits.
+int run_window_benchmarks(int argc, char** argv, double recorded_limit, double painted_limit);
