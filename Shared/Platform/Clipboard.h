@@ -9,6 +9,8 @@
 
 namespace platform {
 
+class Bitmap;
+
 constexpr const char* surface_clipboard_format_name = "KERU Surface Data";
 
 // The same name gives the same format number, from 0xC000 on.
@@ -22,5 +24,13 @@ bool set_clipboard_data(std::uint32_t format, const std::vector<std::uint8_t>& b
 std::optional<std::vector<std::uint8_t>> clipboard_data(std::uint32_t format);
 bool clipboard_has(std::uint32_t format);
 void clear_clipboard();
+
+// Pictures: metafile bytes under their MIME type, and bitmaps.
+constexpr const char* metafile_mime = "image/x-wmf";
+constexpr const char* enhanced_metafile_mime = "image/x-emf";
+bool set_clipboard_mime(const std::string& mime, const std::vector<std::uint8_t>& bytes);
+std::optional<std::vector<std::uint8_t>> clipboard_mime(const std::string& mime);
+bool set_clipboard_image(const Bitmap& picture);
+std::optional<Bitmap> clipboard_image();
 
 }  // namespace platform

@@ -1,5 +1,8 @@
 #include "Platform/Clipboard.h"
+#include "Platform/DeviceContext.h"
 #include "platform_state.h"
+
+#include <QImage>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -100,6 +103,46 @@ bool clipboard_has(std::uint32_t format)
     QClipboard* b = board();
     const QMimeData* data = b && !type.isEmpty() ? b->mimeData() : nullptr;
     return data && data->hasFormat(type);
+}
+
+bool set_clipboard_mime(const std::string& mime, const std::vector<std::uint8_t>& bytes)
+{
+    QClipboard* b = board();
+    if (!b) return false;
+    auto* data = new QMimeData;
+    data->setData(QString::fromStdString(mime),
+                  QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    b->setMimeData(data);
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> clipboard_mime(const std::string& mime)
+{
+    QClipboard* b = board();
+    const QMimeData* data = b ? b->mimeData() : nullptr;
+    const QString type = QString::fromStdString(mime);
+    if (!data || !data->hasFormat(type)) return std::nullopt;
+    const QByteArray bytes = data->data(type);
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+bool set_clipboard_image(const Bitmap& picture)
+{
+    QClipboard* b = board();
+    if (!b || picture.empty()) return false;
+    b->setImage(picture.image());
+    return true;
+}
+
+std::optional<Bitmap> clipboard_image()
+{
+    QClipboard* b = board();
+    const QMimeData* data = b ? b->mimeData() : nullptr;
+    if (!data || !data->hasImage()) return std::nullopt;
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    Bitmap out(image.width(), image.height());
+    out.image() = image.convertToFormat(QImage::Format_RGB32);
+    return out;
 }
 
 void clear_clipboard()

@@ -2,18 +2,21 @@
 // same points alone), and replaying the list into a 1000 x 625 canvas (against the
 // platform painter drawing the same pixel runs). After the table the two ratios of the
 // run: recording should stay within 5 times the conversion, replay within 10 times the
-// painter.
+// painter. Then the same list written as an HPGL plot file, against replaying it into the
+// canvas: within 2 times.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <QImage>
 
 #include "Platform/DeviceContext.h"
+#include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
 #include "ratio_reporter.h"
 
@@ -81,6 +84,22 @@ void replay(benchmark::State& state) {
 }
 BENCHMARK(replay)->Unit(benchmark::kMillisecond);
 
+// The plot file goes to the temporary folder; writing it includes opening and closing it.
+void hpgl_export(benchmark::State& state) {
+  make_points();
+  window_setup w;
+  gfx_defer_paint();
+  w.draw_all();
+  gfx_paint_now = 1;
+  gfx_deferred = 0;
+  const char* folder = std::getenv("TMPDIR");
+  const std::string name = std::string(folder && *folder ? folder : "/tmp") + "/keru_bench_plot.hgl";
+  for (auto _ : state)
+    if (gfx_write_hpgl(name) != 0) state.SkipWithError("plot file not written");
+  std::remove(name.c_str());
+}
+BENCHMARK(hpgl_export)->Unit(benchmark::kMillisecond);
+
 void painter_runs(benchmark::State& state) {
   make_points();
   window_setup w;
@@ -111,6 +130,7 @@ int main(int argc, char** argv) {
   std::printf("\nSame run, side by side:\n");
   reporter.print_ratio("record_only / convert_points", "record_only", "convert_points", 5);
   reporter.print_ratio("replay / painter_runs", "replay", "painter_runs", 10);
+  reporter.print_ratio("hpgl_export / replay", "hpgl_export", "replay", 2);
   benchmark::Shutdown();
   return 0;
 }

@@ -43,6 +43,24 @@ int gfx_write_bmp(const std::string& file_name);
 int gfx_write_rle(const std::string& file_name);
 int gfx_write_png(const std::string& file_name);
 
+// Metafiles: kind 0 a Windows metafile, 1 the same placeable, 2 an enhanced metafile, 3 (no
+// name) the window's bitmap; without a name the picture goes to the clipboard (a window
+// with OpenGL lists always as a bitmap). 0; -107 without a window; -9998 with the message
+// prepared (file not written, clipboard not available).
+int gfx_metafile(const std::string& file_name, int kind);
+// The picture's size A x B (half the device half-sizes), the pen share p and the mapping
+// of a metafile of the kind; the frame (hundredths of a millimetre) of enhanced ones.
+struct gfx_metafile_geometry {
+  int a = 0, b = 0, p = 0;
+  platform::Point window_origin, window_extent, viewport_extent;
+  platform::Rect frame;
+};
+gfx_metafile_geometry gfx_metafile_layout(int kind);
+// The metafile's records for kind 0 (also 1) or 2, header first, without a placeable header.
+std::vector<std::uint8_t> gfx_metafile_bytes(int kind);
+// Preference Graphics_emf_sizing: enhanced metafiles 150 mm wide.
+extern bool gfx_emf_sizing;
+
 // The bitmap file's bytes for a picture of palette indexes (rows top down, width each).
 std::vector<std::uint8_t> gfx_dib_bytes(const std::vector<std::uint8_t>& indexes, int width, int height,
                                         bool run_length);

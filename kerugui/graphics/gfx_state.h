@@ -82,6 +82,8 @@ extern int gfx_current_colour;
 extern int gdi_selected_colour;
 extern int gfx_selected_style;
 extern int gfx_selected_fill;
+// Pen width of replays onto another device (a metafile); 0 the screen's thin pen.
+extern int gfx_device_pen_width;
 
 // Plot-file output.
 extern int plot_file_fd;

@@ -232,9 +232,9 @@ int gfx_export_file(const std::string& file_name, gfx_export_kind kind) {
     case gfx_export_bmp: status = gfx_write_bmp(file_name); break;
     case gfx_export_rle: status = gfx_write_rle(file_name); break;
     case gfx_export_png: status = gfx_write_png(file_name); break;
-    case gfx_export_wmf:
-    case gfx_export_placeable_wmf:
-    case gfx_export_emf: status = not_available_cmd(); break;
+    case gfx_export_wmf: status = gfx_metafile(file_name, 0); break;
+    case gfx_export_placeable_wmf: status = gfx_metafile(file_name, 1); break;
+    case gfx_export_emf: status = gfx_metafile(file_name, 2); break;
     case gfx_export_none: break;
   }
   if (status != 0) return status;

@@ -2,6 +2,7 @@
 // one-pixel pen leaves it out), or a filled polygon without outline when fill and line
 // colour agree; in a plot file the same run as HPGL.
 
+#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -50,9 +51,12 @@ void gfx_plot_run(const gfx_device_point* pts, int m, bool closed) {
     gfx_hpgl_put("PM0", 3);
   }
   gfx_hpgl_put("PD", 1);
+  // Long runs are most of a plot file's text: the pairs are formatted without printf.
   for (int i = 1; i < m; ++i) {
     const gfx_int_pair p = gfx_device_to_plot(pts[i]);
-    std::snprintf(text, sizeof text, "%d,%d", p.x, p.y);
+    char* end = std::to_chars(text, text + 20, p.x).ptr;
+    *end++ = ',';
+    *std::to_chars(end, end + 20, p.y).ptr = '\0';
     gfx_hpgl_put(text, i == m - 1 ? 3 : 2);
   }
   if (polygon) gfx_hpgl_put("PM2;FP;EP", 3);
@@ -81,7 +85,7 @@ void gfx_select_objects(platform::DeviceContext& dc) {
     dc.select_brush(i == 0 ? platform::hollow_brush : platform::Brush{false, black});
     return;
   }
-  dc.select_pen(platform::Pen{static_cast<platform::LineStyle>(gfx_selected_style), 0, index_colour(i)});
+  dc.select_pen(platform::Pen{static_cast<platform::LineStyle>(gfx_selected_style), gfx_device_pen_width, index_colour(i)});
   if (gfx_selected_fill == 0) {
     dc.select_brush(platform::hollow_brush);
   } else {

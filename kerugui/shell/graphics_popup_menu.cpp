@@ -118,8 +118,7 @@ void run_item(int n, int chosen, platform::Point point) {
     case item_unzoom: gfx_zoom(0, -1, -1); break;
     case item_zoom_at_point: zoom_at_point(n, point); break;
     case item_print: report_box(gfx_print(0, 0, "")); break;
-    // The picture goes to the clipboard as a metafile, which this system does not write yet.
-    case item_copy: report_box(not_available_cmd()); break;
+    case item_copy: report_box(gfx_metafile("", 2)); break;
     case item_export: report_box(gfx_print(1, 1, "")); break;
     case item_hold:
     case item_release: gfx_window_hold(chosen == item_hold, n); break;

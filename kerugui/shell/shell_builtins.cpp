@@ -122,9 +122,10 @@ int system_commands() {
     case 205:
     case 206:
     case 207: return copy_text_window(0, ccl_command - 205, argument_int(0) != 0);
-    case 208:
-    case 209:
-    case 210: return not_available_cmd();
+    case 208: return not_available_cmd();
+    // The current graphics window to the clipboard: an enhanced metafile, or a bitmap.
+    case 209: return gfx_metafile("", 2);
+    case 210: return gfx_metafile("", 3);
     default: return 0;
   }
 }
