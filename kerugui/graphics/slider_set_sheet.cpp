@@ -327,6 +327,7 @@ int shown() {
 int closing(int sub_code) {
   for (int i = 0; i < set().count; ++i)
     if (entry(i).type != 0 && entry(i).surface > image_surface) slider_set_clear_entry(i);
+  slider_set_raise_configurations();
   remove_unused_decentres();
   int status = lens_setup();
   if (status != 0) status = setup_failed(status);

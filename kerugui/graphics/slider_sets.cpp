@@ -3,6 +3,7 @@
 // drawing and the chosen plot.
 #include "graphics/slider_sets.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <sstream>
 
 #include "anagraphics/anagraphics.h"
+#include "anagraphics/plot_frames.h"
 #include "ccl/argument_choices.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/execute_string.h"
@@ -36,6 +38,7 @@ constexpr int message_cannot_write = -2455;
 constexpr int message_saved = -2459;
 constexpr int message_no_parameter = -2436;
 constexpr int message_field = -2358;
+constexpr int message_configuration = -2454;
 constexpr int status_prepared = -9998;
 constexpr std::uintmax_t file_size_limit = 64 * 1024;
 constexpr int name_descriptor = 737;
@@ -49,7 +52,9 @@ bool decentre_type(int type) { return (type >= 13 && type <= 18) || (type >= 115
 std::string entry_fault(const slider_set_file_entry& e) {
   if (e.type == 0) return {};
   if (e.surface > image_surface) return "surface " + std::to_string(e.surface) + " is beyond the image";
-  if (e.configuration > num_configurations) return "configuration " + std::to_string(e.configuration) + " does not exist";
+  if (e.configuration < 0 || e.configuration > slider_set_configuration_limit)
+    return "configuration " + std::to_string(e.configuration) + " is not 0 to " +
+           std::to_string(slider_set_configuration_limit);
   if (variable_type_name(e.type, e.sub_index).empty()) return "parameter type " + std::to_string(e.type) + " is unknown";
   if (variable_index_invalid(e.type, e.sub_index, e.surface)) return "sub-index " + std::to_string(e.sub_index) + " is invalid";
   if (decentre_type(e.type) && !surface_array[e.surface].coordinate_record)
@@ -147,27 +152,62 @@ int replot(bool first) {
   return status;
 }
 
-// The lens drawing in window 32 and, from choice 12 on, the plot in window 31.
-int redraw(bool first) {
+// Configuration c's lens window: 32, then 31, 30 ... with the lens alone, or 30, 28 ...
+// when each lens has its plot in the window below it.
+int lens_window_of(int c) { return lens_window - (c - 1) * (set.settings.plot_choice == 11 ? 1 : 2); }
+
+// With several configurations each picture names its configuration.
+void label_configuration(int n, int c) {
+  if (num_configurations < 2) return;
+  gfx_view_rect unit{0, 1, 0, 1, 0};
+  gfx_window(0, 0, unit);
+  gfx_colour(1);
+  gfx_move(0.02, 0.05);
+  gfx_text_font(9, 0);
+  msg_plot(message_configuration, {c});
+  if (n == lens_window_of(c) && gfx_set_title_hook) gfx_set_title_hook(n, "CFG " + std::to_string(c));
+}
+
+// Configuration c's lens drawing and, from choice 12 on, its plot in the window below.
+int redraw_configuration(int c, bool first) {
   const int choice = set.settings.plot_choice;
-  if (choice < 11) return 0;
-  const drawing_preferences kept;
-  gfx_select_window(lens_window, 0, 0, 0, 0);
+  const int n = lens_window_of(c);
+  gfx_select_window(n, 0, 0, 0, 0);
   gfx_clear(first ? 1 : 0);
   // The lens keeps the scale of its first drawing while the sliders move.
-  if (!first) set_pref_real(pref_graphics_scale, set.lens_scale);
+  if (!first) set_pref_real(pref_graphics_scale, set.lens_scales[static_cast<size_t>(c)]);
   int status = run("draw_lens");
-  if (first) set.lens_scale = pref_real(pref_graphics_current_scale);
+  if (first) set.lens_scales[static_cast<size_t>(c)] = pref_real(pref_graphics_current_scale);
   if (status == 0) status = run("draw_default_rays");
+  label_configuration(n, c);
   if (choice == 11 || status != 0) return status;
-  gfx_select_window(plot_window, 0, 0, 0, 0);
+  gfx_select_window(n - 1, 0, 0, 0, 0);
   gfx_clear(first ? 1 : 0);
   if (choice != 14) set_pref_bool(pref_graphics_axes, 1);
-  if (first) {
+  // Every plot keeps the scale of the first configuration's first plot.
+  const bool first_plot = first && c == 1;
+  if (first_plot) {
     set.kept_scale = std::fabs(set.settings.plot_scale) > 1e-40 ? set.settings.plot_scale : 0;
     set_pref_real(pref_graphics_scale, set.kept_scale);
   }
-  return replot(first && set.kept_scale == 0);
+  status = replot(first_plot && set.kept_scale == 0);
+  label_configuration(n - 1, c);
+  return status;
+}
+
+// Each configuration in turn (a lens here draws the same in all of them), then the first.
+int redraw(bool first) {
+  if (set.settings.plot_choice < 11) return 0;
+  const drawing_preferences kept;
+  const int count = std::min<int>(num_configurations, slider_set_configuration_limit);
+  if (first || static_cast<int>(set.lens_scales.size()) <= count) set.lens_scales.assign(static_cast<size_t>(count) + 1, 0);
+  int status = 0;
+  for (int c = 1; c <= count && status == 0; ++c) {
+    current_configuration = c;
+    status = redraw_configuration(c, first);
+  }
+  current_configuration = 1;
+  return status;
 }
 
 int user_callback(int type, int surface) {
@@ -181,7 +221,9 @@ int on_change(int, int key, double value) {
   const int e = key - first_key;
   if (e < 0 || e >= set.count) return 0;
   variable_record& v = set.entries[static_cast<size_t>(e)];
+  if (v.configuration >= 1) current_configuration = v.configuration;
   write_variable_value(v, value);
+  current_configuration = 1;
   if (const int status = lens_setup(); status != 0) return status;
   if (const int status = user_callback(v.type, v.surface); status != 0) return status;
   const int kept = gfx_output_window;
@@ -336,7 +378,9 @@ int slider_set_show() {
   slider_window_arrange();
   const int status = redraw(true);
   if (kept > 0) gfx_select_window(kept, 0, 0, 0, 0);
-  if (choice >= 11 && choice <= 16) place_windows_with_sliders(lens_window, choice >= 12 ? plot_window : 0);
+  // Beside the first lens window: its plot, or the second configuration's lens.
+  const bool other = choice >= 12 || num_configurations > 1;
+  if (choice >= 11 && choice <= 16) place_windows_with_sliders(lens_window, other ? plot_window : 0);
   return status;
 }
 
@@ -344,7 +388,16 @@ int slider_window_reopen(const std::string& name) {
   if (const int status = slider_set_load(name); status != 0) return status;
   set.lens_file = pref_string(pref_lens_file);
   if (const int status = lens_setup(); status != 0) return status;
+  slider_set_raise_configurations();
   return slider_set_show();
+}
+
+void slider_set_raise_configurations() {
+  for (int i = 0; i < set.count; ++i) {
+    const variable_record& v = set.entries[static_cast<size_t>(i)];
+    if (v.type != 0) num_configurations = std::max<std::int32_t>(num_configurations, v.configuration);
+  }
+  num_configurations = std::min<std::int32_t>(num_configurations, slider_set_configuration_limit);
 }
 
 

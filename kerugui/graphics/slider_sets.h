@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "graphics/slider_set_file.h"
 #include "lens/condition_records.h"
@@ -16,7 +17,8 @@ struct slider_set_state {
   std::string name;
   std::string lens_file;  // the lens file the set was made for
   double kept_scale = 0;  // the plot's scale kept between redraws
-  double lens_scale = 0;  // the lens drawing's, likewise
+  // The lens drawing's scale, likewise, one per configuration (index 0 unused).
+  std::vector<double> lens_scales;
   bool lens_decentred = false;  // when shown: the three fields reach down to -1
 };
 slider_set_state& slider_set();
@@ -26,6 +28,10 @@ void slider_set_clear_entry(int i);
 void slider_set_describe_entry(int i);
 // The entries from count up to 31 cleared.
 void slider_set_clear_from(int count);
+// Raises the lens's configuration count to the highest configuration a used entry names.
+void slider_set_raise_configurations();
+// The most configurations a set draws: a lens window and a plot window below it for each.
+constexpr int slider_set_configuration_limit = 16;
 
 // Loads the named set: 0; -9998 with the file named when it cannot be read or is refused
 // (the set then stays as it was). A name without a file is only kept, for saving.
