@@ -14,6 +14,8 @@
 #include "Platform/GlContext.h"
 #include "Platform/Messages.h"
 #include "ccl/ccl_values.h"
+#include "textout/browse_list.h"
+#include "textout/sheets/sheet_levels.h"
 
 namespace platform {
 class Bitmap;
@@ -171,22 +173,23 @@ extern int gfx_closing_window;
 // is attached already.
 void gfx_attach_own_canvas(int n, int w, int h);
 
-// ---- the preview window: while the user browses a list of candidates (stock lenses),
-// drawing goes to window 34 and the list's events reach one callback.
-struct browse_event {
-  int kind = 0;  // 1 click in the picture, 3 row chosen, 4 row opened, 7 browsing ends
-  int row = -1;
-  double x = 0, y = 0;
-};
-using browse_callback_fn = int (*)(const browse_event& event);
+// ---- the preview window (graphics window 34): while the user browses a list of candidates
+// (stock lenses), drawing goes to window 34, the candidates are the rows of the browse list
+// beside it, and the list's events and clicks in the picture reach one callback.
 extern int preview_mode;
-// Starts browsing: window 34 titled and made the output window, the callback registered.
-// While browsing runs a second begin changes nothing.
-void preview_window_begin(const std::string& title, browse_callback_fn callback);
-// Ends browsing: the output window of before comes back and the callback hears kind 7.
+// Starts browsing: the window shown and titled, the picture cleared, the browse list
+// emptied for the caller's rows (row 0 highlighted), the callback registered and, with a
+// level callback, the spreadsheet level of the browse list opened (rows and mode as
+// push_sheet_level takes them). While browsing runs a second begin changes nothing.
+void preview_window_begin(const std::string& title, browse_callback_fn click_callback, cell_callback level_callback,
+                          int level_rows = 0, int level_mode = 0);
+// Ends browsing: the print target and the graphics window of before come back.
 void preview_window_end();
-// Hands an event of the list to the registered callback: its status, 0 without one.
-int preview_browse(const browse_event& event);
+// A left click at client pixel (x, y) of the picture: the callback hears it as kind 1 in
+// user coordinates; a refusal is reported.
+void preview_window_on_click(int x, int y);
+// The shell's side: shows the preview window in front (creating it on first use).
+extern void (*gfx_show_preview_hook)();
 
 // ---- display list
 int gfx_dl_ensure(int n);

@@ -30,10 +30,9 @@ constexpr int first_sort_label = -451;   // -451..-453 for keys 12, 13, 11
 constexpr int field_central_focal_length = 101;  // 101..104 the four windows
 constexpr int field_part_name = 105;
 constexpr int field_catalog = 106;
-constexpr int field_list_row = 120;
 constexpr int kind_text = 3 << 11;
 constexpr int kind_button = 4 << 11;
-constexpr int dialog_rows = 14;
+constexpr int dialog_rows = 6;
 constexpr double window_limit = 10000;
 
 std::int32_t* window_value(int field) {
@@ -97,16 +96,20 @@ void print_dialog() {
                 lens_catalog.selected >= 0 ? lens_catalog.entries[static_cast<std::size_t>(lens_catalog.selected)].part_name : "");
   print_text(part);
   print_text("\n");
-  // The matching lenses, the selected one marked; choosing a row previews it.
-  const std::vector<std::string> rows = catalog_list_rows();
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    const bool selected = lens_catalog.shown[r] == lens_catalog.selected;
-    begin_output_field(field_list_row | kind_button, static_cast<int>(r));
-    print_text(((selected ? "> " : "  ") + rows[r]).c_str());
-    print_text("\n");
-  }
   refresh_output_window();
   output_window = current_text_window;
+}
+
+// The matching lenses as the rows of the browse list, the selected one highlighted.
+void print_list_rows() {
+  const int kept_output = output_window;
+  const std::vector<std::string> rows = catalog_list_rows();
+  const auto at = std::find(lens_catalog.shown.begin(), lens_catalog.shown.end(), lens_catalog.selected);
+  const int row = lens_catalog.selected >= 0 && at != lens_catalog.shown.end() ? static_cast<int>(at - lens_catalog.shown.begin()) : -1;
+  select_list_row(static_cast<int>(rows.size()), std::max(row, 0));
+  for (const std::string& text : rows) print_text_line(text.c_str());
+  if (row < 0) select_list_row(0, -1);
+  output_window = kept_output;
 }
 
 void windows_to_display() {
@@ -120,6 +123,7 @@ void preview_selection() {
 
 void refresh_list() {
   rebuild_catalog_list();
+  print_list_rows();
   preview_selection();
 }
 
@@ -148,6 +152,7 @@ int choose_part(const char* typed) {
   lens_catalog.sort_key = sort_by_part;
   rebuild_catalog_list();
   lens_catalog.selected = i;
+  print_list_rows();
   show_catalog_lens();
   return 0;
 }
@@ -161,39 +166,27 @@ int enter_window(int field, double value) {
   return 0;
 }
 
-int button_event(int field, int row) {
+int button_event(int field) {
   if (field >= 1 && field <= 3) {
     lens_catalog.type_selection = field;
     refresh_list();
   } else if (field == sort_by_part || field == sort_by_focal_length || field == sort_by_diameter) {
     lens_catalog.sort_key = field;
     sort_catalog_list();
+    print_list_rows();
     if (lens_catalog.shown.empty()) clear_catalog_preview();
   } else if (field == field_catalog) {
     return ccl_execute_string("select_lens_catalog", 0);
-  } else if (field == field_list_row) {
-    return preview_browse(browse_event{3, row});
   }
   return 0;
 }
 
-void end_dialog() {
-  close_catalog_records();
-  lens_catalog.dialog_open = false;
-  preview_window_end();
-}
-
+// Accepting inserts the lens previewed last; the browse list's close (kind 7) that follows
+// ends the dialog.
 int close_event(int sub_code) {
-  // Closed only to let another level open over it: it comes back as it was.
-  if (sub_code == 1) return 0;
   const int entry = lens_catalog.selected;
-  if (sub_code != 0 || entry < 0) {
-    end_dialog();
-    return 0;
-  }
-  const int status = insert_catalog_lens(entry, lens_sheet_suspended != 0);
-  end_dialog();
-  return status;
+  if (sub_code != 0 || entry < 0) return 0;
+  return insert_catalog_lens(entry, lens_sheet_suspended != 0);
 }
 
 int field_text(cell_event_record& event, int field) {
@@ -214,10 +207,16 @@ int value_event(const cell_event_record& event, int field) {
 }
 
 int list_event(const browse_event& event) {
-  if (event.kind == 7) return 0;
+  if (event.kind == browse_kind_closed) {
+    close_catalog_records();
+    lens_catalog.dialog_open = false;
+    return 0;
+  }
+  if (event.kind != browse_kind_selected && event.kind != browse_kind_chosen) return 0;
   if (event.row < 0 || event.row >= static_cast<int>(lens_catalog.shown.size())) return 0;
   lens_catalog.selected = lens_catalog.shown[static_cast<std::size_t>(event.row)];
   show_catalog_lens();
+  if (lens_catalog.dialog_open) print_dialog();
   return 0;
 }
 
@@ -232,7 +231,7 @@ int catalog_dialog_callback(cell_event_record& event) {
       windows_to_display();
       break;
     case cell_kind_entered: return field_text(event, field);
-    case cell_kind_activated: status = button_event(field, event.row); break;
+    case cell_kind_activated: status = button_event(field); break;
     case cell_kind_value: status = value_event(event, field); break;
     case cell_kind_text: return event.value.p ? ccl_execute_string(static_cast<const char*>(event.value.p), 0) : 0;
     case cell_kind_close: return close_event(event.sub_code);
@@ -247,11 +246,10 @@ int show_catalog_lens_list() {
     close_catalog_records();
     return msg_no_catalog;
   }
-  preview_window_begin(lens_services.msg_text(msg_list_title), &list_event);
-  if (!lens_catalog.dialog_open) {
-    push_sheet_level(&catalog_dialog_callback, dialog_rows, 1);
-    set_level_start_field(field_part_name | kind_text, 0);
-  }
+  const bool opens = !lens_catalog.dialog_open;
+  preview_window_begin(lens_services.msg_text(msg_list_title), &list_event, opens ? &catalog_dialog_callback : nullptr,
+                       dialog_rows, 1);
+  if (opens) set_level_start_field(field_part_name | kind_text, 0);
   lens_catalog.selected = -1;
   windows_to_display();
   refresh_list();

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "ccl/runtime_host.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_services.h"
 #include "lensfiles/stock_lens_catalog.h"
@@ -15,7 +14,7 @@
 
 namespace {
 
-constexpr int msg_status = -428;
+constexpr int msg_lens_status = -428;
 constexpr int msg_no_lens = -429;
 constexpr int msg_ten_units = -430;
 constexpr int most_previewed = 10;
@@ -122,10 +121,6 @@ void draw_profile(const std::vector<preview_surface>& table, double diameter) {
   gfx_flush(0);
 }
 
-void show_status(const std::string& text) {
-  if (ccl_host.show_message_line) ccl_host.show_message_line(0, text.c_str());
-}
-
 bool preview_drawable() {
   if (!preview_mode) return false;
   gfx_set_output_window(gfx_preview_window);
@@ -140,9 +135,8 @@ void show_catalog_lens() {
     return;
   }
   const catalog_lens_entry& e = lens_catalog.entries[static_cast<std::size_t>(lens_catalog.selected)];
-  show_status(format_message(lens_services.msg_text(msg_status),
-                             {vendor_text(e.part_name).c_str(), e.part_name, e.diameter / 1000.0, e.focal_length / 1000.0,
-                              e.third_value / 1000.0}));
+  msg_status(msg_lens_status, {vendor_text(e.part_name).c_str(), e.part_name, e.diameter / 1000.0, e.focal_length / 1000.0,
+                               e.third_value / 1000.0});
   std::string record;
   if (!read_catalog_record(lens_catalog.selected, record)) return;
   const std::vector<preview_surface> table = preview_surfaces(record, e.diameter / 2000.0);
@@ -153,5 +147,5 @@ void show_catalog_lens() {
 void clear_catalog_preview() {
   lens_catalog.previewed_surfaces = 0;
   if (preview_drawable()) gfx_flush(0);
-  show_status(lens_services.msg_text(msg_no_lens));
+  msg_status(msg_no_lens);
 }

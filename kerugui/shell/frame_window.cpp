@@ -63,6 +63,7 @@ int register_window_classes() {
   window_table[0].shown = 1;
   create_slot_windows();
   install_graphics_windows();
+  install_preview_window();
   // Text window 1 and the command window are there from the start; the main loop places
   // and shows them.
   show_window_slot(1, 1);

@@ -37,4 +37,7 @@ void reset_graphics_mouse();
 
 // Registers the window classes and hands the graphics layer the shell's windows.
 void install_graphics_windows();
+// The floating preview window (slot 40, graphics window 34) for browsing: made and shown
+// when browsing begins, its status line fed by the browse list.
+void install_preview_window();
 void reset_graphics_windows();

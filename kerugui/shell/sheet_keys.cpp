@@ -12,6 +12,7 @@
 #include "shell/pending_actions.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
+#include "textout/browse_list.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/text_area.h"
 #include "textout/textout.h"
@@ -69,8 +70,10 @@ bool route_sheet_key(const platform::Message& m) {
   if (route_range_key(key, shift, control)) return true;
   const bool cell = current_cell.field_code != 0;
   if (const int code = arrow_code(key); code != 0 && !control) {
-    // While a value is typed in the command line the arrows edit it there.
-    if (cell_edit_active < 0) return false;
+    // While a value is typed in the command line the arrows edit it there, but for the
+    // browse list's up and down.
+    const bool list_key = (code == vk_up || code == vk_down) && browse_list_has_keyboard();
+    if (cell_edit_active < 0 && !list_key) return false;
     sheet_navigate_key(code);
     return true;
   }

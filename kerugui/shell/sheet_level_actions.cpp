@@ -9,6 +9,7 @@
 #include "shell/slot_windows.h"
 #include "shell/main_loop.h"
 #include "shell/window_popup_menus.h"
+#include "textout/browse_list.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_mouse.h"
 #include "textout/text_area.h"
@@ -139,7 +140,10 @@ int run_spreadsheet_level_command(cell_event_record& event) {
       if (event.sub_code == 0) run_dialog_form_command();
       ccl_dialog_mode = 0;
     }
-    return call_callback(callback, event);
+    const int result = call_callback(callback, event);
+    // The browse list was the level that closed: the preview window goes with it.
+    end_browse_list();
+    return result;
   }
   return call_callback(sheet_levels[sheet_level].callback, event);
 }

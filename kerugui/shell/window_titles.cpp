@@ -21,6 +21,7 @@ constexpr int message_held = -218;
 constexpr int editor_slot = 5;
 constexpr int command_slot = 3;
 constexpr int autodraw_slot = 39;
+constexpr int preview_slot = 40;
 
 std::optional<std::string> queued_frame_title;
 std::optional<std::string> queued_editor_title;
@@ -43,7 +44,7 @@ std::string numbered_caption(int slot) {
   } else if (slot == 1 || slot == 2) {
     caption = std::string(msg_text(message_text)) + " " + std::to_string(slot);
   }
-  if (!s.title.empty()) caption += " - " + s.title;
+  if (!s.title.empty()) caption += caption.empty() ? s.title : " - " + s.title;
   if (graphics_slot(slot) && gfx_windows[static_cast<size_t>(slot - gfx_slot_offset)].held) caption += msg_text(message_held);
   return caption;
 }
@@ -64,7 +65,8 @@ void set_window_slot_title(int slot, int mark) {
   } else if (slot != command_slot) {
     caption = numbered_caption(slot);
   }
-  if (mark && slot != 0 && slot != command_slot && !s.title.starts_with('@')) caption += " *";
+  // The preview window is never the current graphics window of the menus: it takes no mark.
+  if (mark && slot != 0 && slot != command_slot && slot != preview_slot && !s.title.starts_with('@')) caption += " *";
   platform::set_window_title(s.window, caption);
 }
 

@@ -7,6 +7,7 @@
 
 #include "Platform/DeviceContext.h"
 #include "Platform/Painting.h"
+#include "textout/browse_list.h"
 #include "textout/text_area.h"
 #include "textout/text_area_paint.h"
 #include "textout/textout.h"
@@ -78,6 +79,15 @@ void draw_with_links(platform::DeviceContext& dc, text_area& a, int y, int slot,
 
 void paint_window_row(platform::DeviceContext& dc, text_area& a, int y, int slot, int mode) {
   const std::string_view text = a.line(slot);
+  if (a.number == 0 && slot == list_row) {
+    // The browse list's highlighted row: inverse over the whole line.
+    clear_rect(dc, a.left_margin - a.first_column * a.char_width, y, a.line_length * a.char_width, a.char_height);
+    dc.set_background_mode(platform::BackgroundMode::opaque);
+    draw_text(dc, a, y, 0, text, sys_back_colour, sys_text_colour);
+    dc.set_background_colour(sys_back_colour);
+    dc.set_text_colour(sys_text_colour);
+    return;
+  }
   if (!text.empty()) {
     const bool coloured = !a.backgrounds.empty();
     platform::Colour back = coloured ? a.backgrounds[slot] : sys_back_colour;

@@ -165,7 +165,7 @@ void end_output_line() {
   close_field();
   const bool text_window = o == 1 || o == 2;
   const bool shown = output_text_on() && output_enabled_on() && !redraw_running();
-  if (main_loop_running() && (o > 2 || shown)) add_area_line(o, field_map_length, output_line, output_line_fields);
+  if (main_loop_running() && (o > 2 || o == 0 || shown)) add_area_line(o, field_map_length, output_line, output_line_fields);
   if (text_window && shown && textout_hooks.console_output) textout_hooks.console_output(output_line);
   output_column = 0;
   field_map_length = 0;

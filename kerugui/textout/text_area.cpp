@@ -94,7 +94,7 @@ int lines_from_top(const text_area& a) {
 }
 
 void add_area_line(int n, int field_bytes, const char* text, const unsigned char* fields) {
-  if (n < 1 || n > 4) return;
+  if (n < 0 || n > 4) return;
   if ((n == 1 || n == 2) && textout_hooks.bring_to_front) textout_hooks.bring_to_front(n);
   select_text_area(n);
   text_area* r = current_area;

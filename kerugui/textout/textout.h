@@ -57,6 +57,8 @@ struct textout_shell_hooks {
   void (*history_list_changed)() = nullptr;
   // The prompt line beside the command line.
   void (*show_prompt_text)(const char* text) = nullptr;
+  // The preview window's status line.
+  void (*show_status_text)(const char* text) = nullptr;
   // The text editor window: its text (editor_output_text()) grew; show it with a file name.
   void (*editor_text_changed)() = nullptr;
   void (*show_editor)(const char* file_name) = nullptr;

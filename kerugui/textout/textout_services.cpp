@@ -14,6 +14,7 @@
 #include "textout/database/cdb_table.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/text_area.h"
+#include "textout/browse_list.h"
 #include "textout/textout.h"
 #include "textout/textout_state.h"
 
@@ -126,5 +127,6 @@ void reset_text_output() {
   menu_text_window = 0;
   cdb_reset();
   reset_sheet_levels();
+  reset_browse_list();
   sheet_help_topic = -1;
 }

@@ -376,7 +376,18 @@ void cell_hold_repeat(bool from_timer) {
 }
 
 void stop_held_key() {
-  if (held_timer) platform::kill_thread_timer(held_timer);
-  held_timer = 0;
+  stop_held_key_timer();
   held_key = 0;
 }
+
+void stop_held_key_timer() {
+  if (held_timer) platform::kill_thread_timer(held_timer);
+  held_timer = 0;
+}
+
+void start_held_key_timer(unsigned milliseconds, platform::TimerCallback procedure) {
+  stop_held_key_timer();
+  held_timer = platform::set_thread_timer(milliseconds, procedure);
+}
+
+bool held_key_timer_running() { return held_timer != 0; }

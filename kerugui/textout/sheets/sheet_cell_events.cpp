@@ -8,6 +8,7 @@
 
 #include "Platform/Timers.h"
 #include "ccl/ccl_flags.h"
+#include "textout/browse_list.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/text_area.h"
@@ -288,6 +289,8 @@ void finish_event() {
 
 void stop_cell_timers() { stop_entered_timer(); }
 
+bool cell_entered_timer_running() { return entered_timer != 0; }
+
 void forget_sheet_cells() {
   stop_entered_timer();
   stop_held_key();
@@ -473,6 +476,11 @@ void sheet_key_event(int code) {
 void sheet_navigate_key(int key) {
   if (cell_edit_active > 0) {
     cell_edit_key(key);
+    return;
+  }
+  // While the browse list is open its rows take the up and down keys.
+  if ((key == vk_up || key == vk_down) && browse_list_has_keyboard()) {
+    browse_list_key(key);
     return;
   }
   if (cell_edit_active < 0 || key_busy) return;

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "Platform/Timers.h"
 #include "ccl/ccl_values.h"
 
 struct text_area;
@@ -120,6 +121,11 @@ void commit_cell_edit(int shift);
 // The held mouse button's step; from_timer is false for the call that starts it.
 void cell_hold_repeat(bool from_timer);
 void stop_held_key();
+// The held key's timer, which the browse list's drag scrolling shares.
+void stop_held_key_timer();
+void start_held_key_timer(unsigned milliseconds, platform::TimerCallback procedure);
+bool held_key_timer_running();
+bool cell_entered_timer_running();
 // The entry value back in the live value (or the entry text), nothing changed.
 void restore_entry_value();
 void draw_current_cell(int mode);

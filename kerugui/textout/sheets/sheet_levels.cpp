@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "ccl/call_machinery.h"
+#include "textout/browse_list.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/textout.h"
 
@@ -53,6 +54,13 @@ void save_dialog_arguments() {
 }  // namespace
 
 void push_sheet_level(cell_callback callback, int rows, int mode) {
+  // The browse list holds the top level only while nothing opens over it.
+  if (browse_list_has_keyboard()) {
+    cell_edit_active = 0;
+    end_browse_list();
+    --sheet_level;
+    if (ccl_dialog_mode < -2) ++ccl_dialog_mode;
+  }
   if (sheet_level >= sheet_level_limit) {
     // The dialog form that asked for the level cannot open: the run time leaves its mode.
     if (ccl_dialog_mode == -1) ccl_dialog_mode = 0;

@@ -46,6 +46,7 @@ class catalog_dialog : public lens_files_test {
                                     ",3,TSTACK,80,25.4,70\n0," + std::to_string(singlet.size()) +
                                     ",2,TAC13-030,30,12.7,26\n");
     ASSERT_EQ(open_lens_catalog("t"), 0);
+    preview_end_hook = preview_window_end;
   }
   void TearDown() override {
     preview_window_end();
@@ -75,7 +76,7 @@ class catalog_dialog : public lens_files_test {
 };
 
 TEST_F(catalog_dialog, PreviewDrawsTheSagOfEachSurface) {
-  preview_window_begin("Stock Lenses", nullptr);
+  preview_window_begin("Stock Lenses", nullptr, nullptr);
   lens_catalog.selected = find_catalog_part("TPX13-050");
   show_catalog_lens();
   const auto profiles = surface_profiles();
@@ -98,7 +99,7 @@ TEST_F(catalog_dialog, PreviewDrawsTheSagOfEachSurface) {
 }
 
 TEST_F(catalog_dialog, LongRecordPreviewsItsFirstTenSurfaces) {
-  preview_window_begin("Stock Lenses", nullptr);
+  preview_window_begin("Stock Lenses", nullptr, nullptr);
   lens_catalog.selected = find_catalog_part("TSTACK");
   show_catalog_lens();
   EXPECT_EQ(surface_profiles().size(), 10u);
@@ -107,7 +108,7 @@ TEST_F(catalog_dialog, LongRecordPreviewsItsFirstTenSurfaces) {
 
 TEST_F(catalog_dialog, PreviewEndsWithTheOutputWindowOfBefore) {
   gfx_select_window(3, 0, 0, 0, 0);
-  preview_window_begin("Stock Lenses", nullptr);
+  preview_window_begin("Stock Lenses", nullptr, nullptr);
   EXPECT_EQ(gfx_output_window, gfx_preview_window);
   preview_window_end();
   EXPECT_EQ(gfx_output_window, 3);
@@ -144,6 +145,8 @@ TEST_F(catalog_dialog, FieldsAndButtonsRebuildTheList) {
   cell_event_record close;
   close.kind = cell_kind_close;
   ASSERT_EQ(catalog_dialog_callback(close), 0);
+  // The shell's dispatch closes the browse list after the level's close event.
+  end_browse_list();
   EXPECT_EQ(image_surface, image);
   EXPECT_FALSE(lens_catalog.dialog_open);
   EXPECT_EQ(preview_mode, 0);

@@ -1,0 +1,195 @@
+// The floating preview window (window slot 40): the picture of graphics window 34 with the
+// status line under it, the browse list's rows (text area 0) beside them, and OK, Cancel and
+// Help below. It is made the first time browsing shows it, and hidden when browsing ends.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Platform/Application.h"
+#include "Platform/Controls.h"
+#include "Platform/Painting.h"
+#include "Platform/Window.h"
+#include "graphics/gfx_window.h"
+#include "shell/graphics_windows.h"
+#include "shell/help_topics.h"
+#include "shell/shell_windows.h"
+#include "shell/slot_windows.h"
+#include "shell/window_table.h"
+#include "textout/browse_list.h"
+#include "textout/text_area.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr const char* preview_class = "VovOvo_gftxt";
+constexpr const char* picture_class = "VovOvo_gmtdr";
+constexpr const char* list_class = "VovOvo_gmtsc";
+constexpr const char* strip_class = "VovOvo_pvst";
+constexpr int preview_slot = 40;
+constexpr int list_area = 0;
+constexpr int spreadsheet_slot = 3;
+
+// The list holds 4000 rows, 16 shown, 15 columns wide; the status line 3 text lines.
+constexpr int list_capacity = 4000;
+constexpr int list_rows = 16;
+constexpr int list_columns = 15;
+constexpr int status_lines = 3;
+constexpr int window_width = 500;
+constexpr int button_strip_height = 24;
+enum control_id { id_status = 1019, id_ok = 1020, id_cancel = 1021, id_help = 1022 };
+
+window_slot& slot() { return window_table[preview_slot]; }
+
+std::intptr_t preview_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
+  switch (code) {
+    case platform::msg_create: platform::set_user_data(w, preview_slot + 1); return 0;
+    // Closing the window gives up the browsing, as Cancel does.
+    case platform::msg_close: cancel_command(); return 0;
+    default: return platform::default_window_procedure(w, code, param, extra);
+  }
+}
+
+std::intptr_t picture_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
+  switch (code) {
+    case platform::msg_create: platform::set_user_data(w, preview_slot + 1); return 0;
+    case platform::msg_erase_background: return 0;
+    case platform::msg_paint: gfx_window_on_paint(gfx_preview_window); return 0;
+    case platform::msg_left_down: preview_window_on_click(platform::point_x(extra), platform::point_y(extra)); return 0;
+    default: return platform::default_window_procedure(w, code, param, extra);
+  }
+}
+
+std::intptr_t list_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
+  switch (code) {
+    case platform::msg_create: platform::set_user_data(w, preview_slot + 1); return 0;
+    case platform::msg_paint: text_area_paint(list_area, w); return 0;
+    case platform::msg_vertical_scroll:
+    case platform::msg_horizontal_scroll:
+      text_area_scroll_msg(list_area, code == platform::msg_vertical_scroll, param);
+      return 0;
+    default:
+      if (code >= platform::msg_mouse_first && code <= platform::msg_mouse_last) {
+        browse_list_mouse(param, extra, code);
+        return 0;
+      }
+      return platform::default_window_procedure(w, code, param, extra);
+  }
+}
+
+std::intptr_t strip_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
+  if (code == platform::msg_create) {
+    platform::set_user_data(w, preview_slot + 1);
+    return 0;
+  }
+  if (code == platform::msg_command) {
+    const int id = platform::low_word(param);
+    if (id == id_ok) accept_command_area();
+    else if (id == id_cancel) cancel_command();
+    else if (id == id_help) command_area_help();
+    return 0;
+  }
+  return platform::default_window_procedure(w, code, param, extra);
+}
+
+platform::Window create_child(const char* class_name, platform::Window parent, platform::Rect r, std::uint32_t style = 0) {
+  platform::CreateParams p;
+  p.class_name = class_name;
+  p.style = platform::style_child | platform::style_visible | style;
+  p.parent = parent;
+  p.rect = r;
+  return platform::create_window(p);
+}
+
+platform::Window create_control(platform::ControlKind kind, platform::Window parent, int id, platform::Rect r,
+                                const char* text = "") {
+  platform::ControlSpec spec;
+  spec.kind = kind;
+  spec.parent = parent;
+  spec.id = id;
+  spec.rect = r;
+  spec.text = text;
+  spec.style = kind == platform::ControlKind::static_text ? platform::control_no_prefix : 0;
+  return platform::create_control(spec);
+}
+
+// The picture and its status line on the left, the list pane on the right, the buttons
+// below both.
+bool create_preview_window() {
+  platform::register_class({preview_class, preview_procedure});
+  platform::register_class({picture_class, picture_procedure, platform::class_own_context});
+  platform::register_class({list_class, list_procedure, platform::class_redraw_on_resize | platform::class_double_clicks});
+  platform::register_class({strip_class, strip_procedure, 0, platform::rgb(240, 240, 240)});
+  window_slot& s = slot();
+  platform::CreateParams p;
+  p.class_name = preview_class;
+  p.title = " ";
+  p.style = platform::style_popup;
+  p.parent = main_window;
+  p.rect = {0, 0, 100, 100};
+  s.window = platform::create_window(p);
+  s.shown = 0;
+  if (!s.window) return false;
+  const text_area probe{};
+  const int bar = platform::system_metric(platform::SystemMetric::scroll_bar_width);
+  const int border = platform::system_metric(platform::SystemMetric::edge);
+  const int height = list_rows * (probe.row_height + 1) + 2 * border + 4;
+  const int list_width = list_columns * probe.char_width + bar + 2 * border + 4;
+  const int status_height = status_lines * probe.row_height + 6;
+  const int picture_width = window_width - list_width;
+  const int picture_height = height - status_height;
+  s.child_window = create_child(picture_class, s.window, platform::rect_of_size(0, 0, picture_width, picture_height));
+  s.aux_window = create_control(platform::ControlKind::static_text, s.window, id_status,
+                                platform::rect_of_size(1, picture_height + 3, picture_width - 2, status_height - 3));
+  const platform::Window list = create_child(list_class, s.window, platform::rect_of_size(picture_width, 0, list_width, height));
+  const platform::Rect list_client = platform::client_rect(list);
+  if (create_text_area(list, list_area, list_capacity, list_client.width(), list_client.height()) != 0) return false;
+  s.strip_window = create_child(strip_class, s.window, platform::rect_of_size(0, height, window_width, button_strip_height));
+  int x = 2;
+  for (const auto& [id, text] : {std::pair{id_ok, "OK"}, std::pair{id_cancel, "Cancel"}, std::pair{id_help, "Help"}}) {
+    create_control(platform::ControlKind::push_button, s.strip_window, id, platform::rect_of_size(x, 3, 56, 19), text);
+    x += 58;
+  }
+  gfx_window_attach(gfx_preview_window, picture_width, picture_height, s.child_window, &platform::window_dc(s.child_window));
+  platform::invalidate(s.child_window);
+  // The outer size fits the client; the preview window is not resized by hand.
+  const platform::Rect outer = platform::window_rect(s.window);
+  const platform::Rect inner = platform::client_rect(s.window);
+  const int outer_width = window_width + outer.width() - inner.width();
+  const int outer_height = height + button_strip_height + outer.height() - inner.height();
+  s.min_width = s.max_width = outer_width;
+  s.min_height = s.max_height = outer_height;
+  platform::move_window(s.window, platform::rect_of_size(outer.left, outer.top, outer_width, outer_height));
+  return true;
+}
+
+// First placement: just below the spreadsheet, 4 pixels left of its edge.
+void place_below_spreadsheet() {
+  window_slot& s = slot();
+  if (s.saved_x != 0 || s.saved_y != 0) return;
+  const platform::Window sheet = window_table[spreadsheet_slot].child_window;
+  if (!sheet) return;
+  const platform::Rect below = platform::window_rect(sheet);
+  const platform::Rect outer = platform::window_rect(s.window);
+  platform::move_window(s.window, platform::rect_of_size(below.left - 4, below.bottom, outer.width(), outer.height()));
+}
+
+void show_preview() {
+  if (!slot().window && !create_preview_window()) return;
+  place_below_spreadsheet();
+  show_window_slot(1, preview_slot);
+}
+
+void show_status(const char* text) {
+  const std::string line = text ? text : "";
+  // Headless, the terminal is where the status line is read.
+  if (platform::is_headless() && !line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+  if (slot().aux_window) platform::set_control_text(slot().aux_window, line);
+}
+
+}  // namespace
+
+void install_preview_window() {
+  gfx_show_preview_hook = show_preview;
+  preview_end_hook = preview_window_end;
+  textout_hooks.show_status_text = show_status;
+}
