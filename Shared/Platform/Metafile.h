@@ -14,6 +14,8 @@ class QPaintDevice;
 
 namespace platform {
 
+class Bitmap;
+
 enum class MetafileKind { windows, enhanced };
 
 struct MetafileSetup {
@@ -41,6 +43,8 @@ public:
     Metafile& operator=(const Metafile&) = delete;
 
     QPaintDevice* device();
+    // A bitmap stretched over the rectangle (logical units).
+    void stretch_bitmap(Rect dest, const Bitmap& picture);
     // A logical palette, selected and realised: the colours the picture uses.
     void select_palette(const std::vector<Colour>& colours);
     // Ends the metafile (no drawing after this) and gives its bytes, header first.

@@ -1,5 +1,7 @@
 #include "Platform/Metafile.h"
 
+#include "Platform/DeviceContext.h"
+
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -823,6 +825,11 @@ Metafile::Metafile(const MetafileSetup& setup) : recorder_(std::make_unique<Reco
 Metafile::~Metafile() = default;
 
 QPaintDevice* Metafile::device() { return recorder_->device.get(); }
+
+void Metafile::stretch_bitmap(Rect dest, const Bitmap& picture)
+{
+    if (!recorder_->finished) recorder_->image(QRect(dest.left, dest.top, dest.width(), dest.height()), picture.image());
+}
 
 void Metafile::select_palette(const std::vector<Colour>& colours) { recorder_->palette(colours); }
 

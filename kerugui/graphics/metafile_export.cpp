@@ -116,21 +116,30 @@ std::vector<std::uint8_t> gfx_metafile_bytes(int kind) {
   const int saved_width = w.width_px;
   const int saved_height = w.height_px;
   const int saved_pen = gfx_device_pen_width;
-  w.width_px = g.a;
-  w.height_px = g.b;
-  gfx_device_pen_width = g.p < 4 ? 1 : g.p / 4;
+  // OpenGL cannot draw at the metafile's size: a window with OpenGL lists goes in as one
+  // bitmap of its picture at a quarter of that size, stretched over all of it.
+  const bool bitmap = w.gl_list_count > 0;
+  w.width_px = bitmap ? std::max(1, g.a / 4) : g.a;
+  w.height_px = bitmap ? std::max(1, g.b / 4) : g.b;
+  gfx_device_pen_width = bitmap ? 0 : g.p < 4 ? 1 : g.p / 4;
   gfx_compute_pixel_transform(w.viewport, w.user_window.extra);
-  {
+  const int paint_now = gfx_paint_now;
+  gfx_paint_now = 1;
+  if (bitmap) {
+    platform::Bitmap picture(w.width_px, w.height_px);
+    platform::DeviceContext dc(static_cast<QPaintDevice*>(&picture.image()));
+    gfx_fill_background(dc);
+    gfx_replay(dc, 0);
+    metafile.stretch_bitmap({0, 0, g.a, g.b}, picture);
+  } else {
     platform::DeviceContext dc(metafile.device());
     dc.select_pen(platform::Pen{platform::LineStyle::none, 0, 0});
     dc.select_brush(platform::hollow_brush);
     if (gfx_white_background == w.swap_colours)
       dc.fill_rect({0, 0, g.a, g.b}, platform::Brush{false, platform::rgb(0, 0, 0)});
-    const int paint_now = gfx_paint_now;
-    gfx_paint_now = 1;
     gfx_replay(dc, 0);
-    gfx_paint_now = paint_now;
   }
+  gfx_paint_now = paint_now;
   gfx_device_pen_width = saved_pen;
   w.width_px = saved_width;
   w.height_px = saved_height;

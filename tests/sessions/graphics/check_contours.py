@@ -9,6 +9,9 @@ r = sqrt(-0.5 ln L) about the centre. The box gives the plot units of the square
 level must be one closed line that keeps to its circle within 2 % of the radius (the
 crossings are interpolated linearly between samples 1/15 apart, and the smoothing curve
 runs just inside the points it is drawn through).
+
+A plot with a legend has, left of the box, one short sample line per level, top to bottom
+at equal steps, each followed by its label: the level as C's "% -7.4g" would print it.
 """
 import math
 import re
@@ -18,7 +21,8 @@ import sys
 def lines_of(text):
     """The pen-down lines of the file as point lists, each starting at its pen-up point."""
     lines = []
-    for mnemonic, args in re.findall(r"([A-Z]{2})([^A-Z;]*)", text.replace("\r\n", "")):
+    drawn = re.sub(r"LB[^\x03]*\x03", "", text.replace("\r\n", ""))
+    for mnemonic, args in re.findall(r"([A-Z]{2})([^A-Z;]*)", drawn):
         numbers = [float(v) for v in args.split(",") if v.strip()]
         points = list(zip(numbers[0::2], numbers[1::2]))
         if mnemonic == "PU" and points:
@@ -45,9 +49,13 @@ def main():
     name, low, high, count = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), int(sys.argv[4])
     levels = [high - i * (high - low) / (count - 1) for i in range(count)]
     with open(name, "rb") as f:
-        lines = lines_of(f.read().decode("ascii"))
+        text = f.read().decode("ascii")
+    lines = lines_of(text)
     box, curves = lines[0], lines[1:]
     xs, ys = [p[0] for p in box], [p[1] for p in box]
+    samples = [c for c in curves if max(x for x, _ in c) < min(xs)]
+    curves = [c for c in curves if c not in samples]
+    labels = re.findall(r"LB([^\x03]*)\x03", text)
     cx, cy = (min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2
     half = (max(xs) - min(xs)) / 2
     square = abs((max(xs) - min(xs)) - (max(ys) - min(ys))) <= 1
@@ -68,6 +76,13 @@ def main():
         print(f"level {level:.4g}: r {radius(level):.4f}: {state}")
     if len(curves) != len(levels):
         print(f"{len(curves)} lines for {len(levels)} levels")
+    if samples or labels:
+        expected = ["% -7.4g" % level for level in levels]
+        heights = [c[0][1] for c in samples]
+        steps = {round(a - b) for a, b in zip(heights, heights[1:])}
+        even = len(samples) == len(levels) and len(steps) == 1 and steps.pop() > 0
+        print(f"legend: {len(samples)} samples{' at equal steps down' if even else ''}, labels "
+              + ("as printed by % -7.4g" if labels == expected else f"{labels} for {expected}"))
 
 
 main()

@@ -5,7 +5,7 @@ Usage: check_metafiles.py file...   (in the run folder)
 
 Windows metafiles (with or without the 22-byte placeable header) and enhanced metafiles:
 the header fields, the record sizes adding up to the file, the placeable checksum, the
-mapping records, and the polylines. The polylines are compared with the picture of
+mapping records, the bitmaps of enhanced metafiles, and the polylines. The polylines are compared with the picture of
 metafile_export.session worked out by hand (below).
 """
 import struct
@@ -35,6 +35,8 @@ EXPECTED = [
 
 
 def compare(name, polylines):
+    if not polylines:
+        return
     if polylines == EXPECTED:
         print(f"{name}: polylines match the hand calculation")
     else:
@@ -126,6 +128,21 @@ def check_emf(name, data):
         elif rtype in (9, 10, 11):
             x, y = struct.unpack_from("<ii", body)
             mapping.append({9: "window extent", 10: "origin", 11: "viewport extent"}[rtype] + f" ({x}, {y})")
+        elif rtype == 81:
+            x, y, _, _, cx, cy = struct.unpack_from("<6i", body, 16)
+            off_bmi, _, _, _, _, _, dx, dy = struct.unpack_from("<8I", body, 40)
+            width, height, _, bits = struct.unpack_from("<iiHH", body, off_bmi - 8 + 4)
+            off_bits = struct.unpack_from("<I", body, 48)[0] - 8
+            stride = (width * 3 + 3) // 4 * 4
+            counts = {}
+            for row in range(height):
+                line = body[off_bits + row * stride:off_bits + row * stride + 3 * width]
+                for k in range(0, len(line), 3):
+                    pixel = (line[k + 2], line[k + 1], line[k])
+                    counts[pixel] = counts.get(pixel, 0) + 1
+            common = [c for c, _ in sorted(counts.items(), key=lambda kv: -kv[1])[:2]]
+            print(f"{name}: bitmap {width}x{height}, {bits} bits, stretched over {dx}x{dy} at ({x}, {y}), "
+                  f"main colours {common}")
         elif rtype == 87:
             n = struct.unpack_from("<I", body, 16)[0]
             pts = struct.unpack_from(f"<{2 * n}h", body, 20)
