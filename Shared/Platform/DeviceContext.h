@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -155,6 +156,9 @@ public:
 
 private:
     template <class F> void paint(F&& draw);
+    // Sets single pixels straight into an image when that is what painting would do;
+    // false (nothing done) when only a painter can.
+    bool set_image_pixels(std::span<const Point> pts, Colour c);
     QPaintDevice* device_;
     Pen pen_;
     Brush brush_;

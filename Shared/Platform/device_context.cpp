@@ -7,6 +7,7 @@
 #include <QPolygon>
 #include <QRawFont>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -114,6 +115,28 @@ template <class F> void DeviceContext::paint(F&& draw)
     if (on_draw_) on_draw_();
 }
 
+bool DeviceContext::set_image_pixels(std::span<const Point> pts, Colour c)
+{
+    // What the painter's one-pixel pen sets for each point, without its set-up and
+    // rasteriser (a thousand times a dot's own cost): only a plain copy into an opaque
+    // image no open painter or painting region holds.
+    QImage* img = as_image(device_);
+    if (!img || img->isNull() || held_ || paint_region_ || raster_op_ != RasterOp::copy || img->format() != QImage::Format_RGB32)
+        return false;
+    Rect bounds{0, 0, img->width(), img->height()};
+    if (clip_) {
+        bounds.left = std::max(bounds.left, clip_->left);
+        bounds.top = std::max(bounds.top, clip_->top);
+        bounds.right = std::min(bounds.right, clip_->right);
+        bounds.bottom = std::min(bounds.bottom, clip_->bottom);
+    }
+    const QRgb value = qRgb(red_of(c), green_of(c), blue_of(c));
+    for (const Point& p : pts)
+        if (bounds.contains(p)) reinterpret_cast<QRgb*>(img->scanLine(p.y))[p.x] = value;
+    if (on_draw_) on_draw_();
+    return true;
+}
+
 Pen DeviceContext::select_pen(const Pen& p) { return std::exchange(pen_, p); }
 Brush DeviceContext::select_brush(const Brush& b) { return std::exchange(brush_, b); }
 Font DeviceContext::select_font(const Font& f)
@@ -165,6 +188,7 @@ void DeviceContext::dots(const std::vector<Point>& pts)
     if (pts.empty()) return;
     position_ = {pts.back().x + 1, pts.back().y};
     if (pen_.style == LineStyle::none) return;
+    if (pen_.style == LineStyle::solid && pen_.width <= 1 && set_image_pixels(pts, pen_.colour)) return;
     QVector<QLine> lines;
     lines.reserve(static_cast<qsizetype>(pts.size()));
     for (const Point& pt : pts) lines << QLine(pt.x, pt.y, pt.x + 1, pt.y);
@@ -208,6 +232,7 @@ void DeviceContext::pattern_fill(Rect r) { fill_rect(r, brush_); }
 
 void DeviceContext::set_pixel(Point pt, Colour c)
 {
+    if (set_image_pixels(std::span<const Point>(&pt, 1), c)) return;
     paint([&](QPainter& p) { p.fillRect(QRect(pt.x, pt.y, 1, 1), qcolour(c)); });
 }
 

@@ -47,21 +47,27 @@ int position_mode(int reference) {
   }
 }
 
-double largest_offset(int mode, double focus) {
-  double t = 0;
-  for (int b = 0; b < spot_ray_count; ++b) {
-    double x = 0, y = 0;
-    spot_ray_position(mode, b, x, y, focus);
-    t = std::fmax(t, std::fmax(std::fabs(x), std::fabs(y)));
+// Every ray's position as the plot measures it, worked out once for the scale and the
+// markers.
+struct ray_positions {
+  std::vector<double> x, y;
+  ray_positions(int mode, double focus)
+      : x(static_cast<std::size_t>(spot_ray_count)), y(static_cast<std::size_t>(spot_ray_count)) {
+    for (int b = 0; b < spot_ray_count; ++b)
+      spot_ray_position(mode, b, x[static_cast<std::size_t>(b)], y[static_cast<std::size_t>(b)], focus);
   }
-  return t;
-}
+  double largest_offset() const {
+    double t = 0;
+    for (std::size_t b = 0; b < x.size(); ++b) t = std::fmax(t, std::fmax(std::fabs(x[b]), std::fabs(y[b])));
+    return t;
+  }
+};
 
 bool airy_circle_on() { return spot_settings_in_force().sdsa != 0; }
 
 double evaluation_airy_radius() { return spot_wavelength_slot(spot_wavelength) ? airy_radius[spot_wavelength] : 0; }
 
-void draw_wavelength_markers(const spot_request& r, int mode, double s) {
+void draw_wavelength_markers(const spot_request& r, const ray_positions& p, double s) {
   const int points_per_ray = spot_half_pupil ? 2 : 1;
   std::vector<double> x, y;
   for (int k = 0; k < spot_wavelength_loop_count() && k < num_wavelengths; ++k) {
@@ -72,8 +78,7 @@ void draw_wavelength_markers(const spot_request& r, int mode, double s) {
     y.assign(x.size(), 0);
     std::size_t n = 0;
     for (int i = spot_run_start(k); i < spot_run_start(k) + count; ++i) {
-      double px = 0, py = 0;
-      spot_ray_position(mode, i, px, py, r.focus);
+      const double px = p.x[static_cast<std::size_t>(i)], py = p.y[static_cast<std::size_t>(i)];
       x[n] = px / s;
       y[n++] = py / s;
       if (spot_half_pupil) {
@@ -101,17 +106,17 @@ void draw_airy_circle(double s) {
 }
 
 int draw_spot_display(const spot_request& r, const redraw_plan& redraw) {
-  const int mode = position_mode(r.reference);
+  const ray_positions positions(position_mode(r.reference), r.focus);
   double s = r.scale;
   if (s > 1e-40) {
     set_pref_real(pref_graphics_current_scale, s);
   } else {
-    double t = largest_offset(mode, r.focus);
+    double t = positions.largest_offset();
     if (airy_circle_on()) t = std::fmax(t, evaluation_airy_radius());
     s = axis_nice_scale(t, 1);
   }
   draw_analysis_frame(r.focus, 0, 0, s, r.reference == 2 ? -1 : 0);
-  draw_wavelength_markers(r, mode, s);
+  draw_wavelength_markers(r, positions, s);
   draw_airy_circle(s);
   store_redraw(redraw, front_end_row, 10,
                {stored_int(1, 1), stored_int(2, r.reference == 1 ? 1 : 0), stored_int(4, r.symbols ? 1 : 0),

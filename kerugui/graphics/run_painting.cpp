@@ -31,6 +31,7 @@ bool preview() { return gfx_output_window == gfx_preview_window; }
 
 int reduced_fill(int fill) { return fill == 0 ? 0 : (fill - 1) % gfx_colour_count + 1; }
 
+// One buffer for every run painted: a picture paints thousands of runs.
 std::vector<platform::Point>& pixel_buffer() {
   static std::vector<platform::Point> pixels;
   return pixels;
@@ -96,7 +97,8 @@ void gfx_select_objects(platform::DeviceContext& dc) {
 void gfx_paint_pixel_polygon(platform::DeviceContext* dc, const platform::Point* pts, int m) {
   if (!dc || m < 2) return;
   gfx_select_objects(*dc);
-  std::vector<platform::Point> run(pts, pts + m);
+  std::vector<platform::Point>& run = pixel_buffer();
+  run.assign(pts, pts + m);
   if (gfx_selected_fill != 0) {
     if (gfx_selected_fill == gfx_cur->colour) dc->select_pen(platform::Pen{platform::LineStyle::none, 0, 0});
     dc->polygon(run);
@@ -145,8 +147,8 @@ void gfx_paint_dots(platform::DeviceContext* dc, const gfx_device_point* pts, in
   }
   if (!dc) return;
   gfx_select_objects(*dc);
-  std::vector<platform::Point> pixels;
-  pixels.reserve(static_cast<std::size_t>(m));
+  std::vector<platform::Point>& pixels = pixel_buffer();
+  pixels.clear();
   for (int k = 0; k < m; ++k)
     if (!equal || gfx_outcode(pts[k]) == 0) pixels.push_back(gfx_device_to_pixel(pts[k]));
   dc->dots(pixels);

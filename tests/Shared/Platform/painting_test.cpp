@@ -218,6 +218,39 @@ TEST_F(PaintingTest, ClipRectangleLimitsDrawing)
     EXPECT_EQ(canvas_pixel(w, {50, 5}), white);
 }
 
+// Dots and single pixels go straight into an image; the painter's one-pixel lines and
+// 1x1 fills are the reference, pixel for pixel, at the edges, beyond them and with a clip.
+TEST_F(PaintingTest, DotsAndPixelsSetWhatThePainterSets)
+{
+    const std::vector<Point> points = {{0, 0},   {39, 29}, {38, 29}, {39, 0},  {0, 29},   {-1, 5},  {40, 5},
+                                       {5, -1},  {5, 30},  {-9, -9}, {9, 10},  {10, 10},  {19, 19}, {20, 20},
+                                       {25, 12}, {10, 9},  {30, 21}, {-100000, 3}, {3, 100000}};
+    for (const bool clipped : {false, true}) {
+        QImage fast(40, 30, QImage::Format_RGB32), slow(40, 30, QImage::Format_RGB32);
+        fast.fill(Qt::white);
+        slow.fill(Qt::white);
+        DeviceContext a(&fast), b(&slow);
+        for (DeviceContext* dc : {&a, &b}) {
+            dc->select_pen({LineStyle::solid, 0, red});
+            if (clipped) dc->set_clip(Rect{10, 10, 20, 20});
+        }
+        a.dots(points);
+        for (const Point& p : points) {
+            b.move_to(p);
+            b.line_to({p.x + 1, p.y});
+        }
+        QPainter painter(&slow);
+        if (clipped) painter.setClipRect(QRect(10, 10, 10, 10));
+        for (const Point& p : points) {
+            a.set_pixel({p.x + 1, p.y + 1}, blue);
+            painter.fillRect(QRect(p.x + 1, p.y + 1, 1, 1), QColor(0, 0, 255));
+        }
+        painter.end();
+        EXPECT_EQ(fast, slow) << "clipped " << clipped;
+        EXPECT_EQ(a.position(), (Point{4, 100000}));
+    }
+}
+
 TEST_F(PaintingTest, HeadlessFontsHaveFixedCellMetrics)
 {
     ASSERT_TRUE(deterministic_font_metrics());

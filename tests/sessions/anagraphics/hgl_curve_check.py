@@ -30,6 +30,8 @@ import sys
 
 def polylines(text):
     lines, current, pen = [], [], (0, 0)
+    # Labels run to their terminator and may hold anything.
+    text = re.sub(r"LB[^\x03]*\x03", "", text)
     for command, params in re.findall(r"([A-Z]{2})([^;A-Z]*)", text):
         numbers = [float(v) for v in params.split(",") if v.strip() and re.fullmatch(r"[-+\d.]+", v.strip())]
         points = list(zip(numbers[0::2], numbers[1::2]))
@@ -98,20 +100,36 @@ def disc_fraction(r, radius):
     return min(1.0, (r / radius) ** 2)
 
 
-def main():
-    kind, name, scale = sys.argv[1], sys.argv[2], float(sys.argv[3])
+def read_plot(name):
+    """The polylines of the file and its plot box: left, right, bottom, top."""
     with open(name, encoding="ascii") as f:
         drawn = polylines(f.read().replace("\r\n", ""))
     xs = [x for line in drawn for x, _ in line]
+    x_min, x_max = min(xs), max(xs)
     verticals = []
     for line in drawn:
         for (x0, y0), (x1, y1) in zip(line, line[1:]):
             # The viewport's own border lies on the plot's edges.
-            if x0 == x1 and y0 != y1 and min(xs) < x0 < max(xs):
+            if x0 == x1 and y0 != y1 and x_min < x0 < x_max:
                 verticals.append((abs(y1 - y0), x0, min(y0, y1), max(y0, y1)))
     verticals.sort(reverse=True)
     (_, xa, bottom, top), (_, xb, _, _) = verticals[0], verticals[1]
-    left, right = min(xa, xb), max(xa, xb)
+    return drawn, (min(xa, xb), max(xa, xb), bottom, top)
+
+
+def plot_curves(drawn, box):
+    return [line for line in drawn if len(line) >= 30 and abs(line[0][0] - box[0]) < 2]
+
+
+def worst_deviation(curves, box, scale, expected):
+    left, right, bottom, top = box
+    return max(abs((y - bottom) / (top - bottom) - expected((x - left) / (right - left) * scale))
+               for line in curves for x, y in line)
+
+
+def main():
+    kind, name, scale = sys.argv[1], sys.argv[2], float(sys.argv[3])
+    drawn, box = read_plot(name)
     tolerance = 0.01
     if kind in ("airy", "lsf"):
         wavelength, rim, focal, tolerance = map(float, sys.argv[4:8])
@@ -134,13 +152,11 @@ def main():
         rim, focal, defocus = map(float, sys.argv[4:7])
         radius = defocus * rim / (focal - rim * rim / (4 * focal))
         expected, what = (lambda r: disc_fraction(r, radius)), f"disc radius {radius:.5f}, (r/R)^2"
-    curves = [line for line in drawn if len(line) >= 30 and abs(line[0][0] - left) < 2]
-    worst = 0.0
-    for line in curves:
-        for x, y in line:
-            worst = max(worst, abs((y - bottom) / (top - bottom) - expected((x - left) / (right - left) * scale)))
+    curves = plot_curves(drawn, box)
+    worst = worst_deviation(curves, box, scale, expected)
     verdict = f"all within {tolerance:g}" if worst <= tolerance else f"off by {worst:.4f}"
     print(f"{name}: {len(curves)} curves, {what}: {verdict}")
 
 
-main()
+if __name__ == "__main__":
+    main()

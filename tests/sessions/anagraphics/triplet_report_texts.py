@@ -14,11 +14,19 @@ paraxial focus of the first).
   mtf file.hgl title frequency_points_kind
       The page's title, the transfer-function kind, and the legend's wavelengths and
       weights as the session typed them.
+  marking file.hgl spt|sym
+      Dots (a pen put down where it was lifted) draw the spots of the spt form; the sym form
+      draws symbols and no dot.
+  reference with.hgl without.hgl scale_c_per_mm wavelength_number
+      The curve the transfer-function window draws only when asked for the aberration-free
+      reference, on the axis: the modulation of a clear circular pupil,
+      (2/pi)(acos v - v sqrt(1 - v^2)), v = f / fc, fc = 2 NA / wavelength.
 """
 import math
 import re
 import sys
 
+import hgl_curve_check as h
 import triplet_psf as t
 
 WAVELENGTHS = [0.4861, 0.5876, 0.6563]
@@ -98,8 +106,32 @@ def mtf(name, title, kind):
     print("wavelengths and weights as typed" if legend == typed else f"legend {legend}")
 
 
+def marking(name, form):
+    with open(name, encoding="ascii") as f:
+        drawn = h.polylines(f.read().replace("\r\n", ""))
+    dots = sum(1 for line in drawn if len(line) == 2 and line[0] == line[1])
+    print(f"{form}: {'dots' if dots else 'no dots'}")
+
+
+def reference(with_name, without_name, scale, number):
+    drawn, box = h.read_plot(with_name)
+    without, _ = h.read_plot(without_name)
+    added = [line for line in h.plot_curves(drawn, box) if line not in without]
+    if not added:
+        print("no reference curve")
+        return
+    cutoff = 2 * rim_na(number - 1) / (WAVELENGTHS[number - 1] * 1e-3)
+    worst = h.worst_deviation(added, box, scale, lambda f: h.mtf(f / cutoff))
+    print(f"{len(added)} reference curve, cut-off {cutoff:.0f} c/mm: "
+          f"{'within 0.01' if worst <= 0.01 else f'off by {worst:.4f}'} of the aberration-free MTF")
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "spot":
         spot(sys.argv[2], int(sys.argv[3]), float(sys.argv[4]) if len(sys.argv) > 4 else None)
+    elif sys.argv[1] == "marking":
+        marking(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "reference":
+        reference(sys.argv[2], sys.argv[3], float(sys.argv[4]), int(sys.argv[5]))
     else:
         mtf(sys.argv[2], sys.argv[3], sys.argv[4])
