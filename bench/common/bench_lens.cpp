@@ -55,9 +55,10 @@ bool type_lens(std::initializer_list<const char*> lines) {
   return lens_setup() == 0;
 }
 
-int run_lens_benchmarks(int argc, char** argv) {
+int run_lens_benchmarks(int argc, char** argv, benchmark::BenchmarkReporter* reporter) {
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  if (reporter) benchmark::RunSpecifiedBenchmarks(reporter);
+  else benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (!private_root.empty()) fs::remove_all(private_root);
   return 0;

@@ -12,5 +12,10 @@ bool bring_up_lens_database(const char* tag);
 // Compiles each line as typed and sets the lens up; false at the first line that fails.
 bool type_lens(std::initializer_list<const char*> lines);
 
-// Runs the benchmarks the program registered, then removes the private folder.
-int run_lens_benchmarks(int argc, char** argv);
+namespace benchmark {
+class BenchmarkReporter;
+}
+
+// Runs the benchmarks the program registered (through reporter when given), then removes
+// the private folder.
+int run_lens_benchmarks(int argc, char** argv, benchmark::BenchmarkReporter* reporter = nullptr);

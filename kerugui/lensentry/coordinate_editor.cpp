@@ -256,7 +256,7 @@ int coordinate_cleanup(int s, int) {
   return run_setup();
 }
 
-special_editor coordinate_editor{-1518, -739, -1003, -1326, prepare, coordinate_rows, coordinate_entered, coordinate_activate, coordinate_value, coordinate_cleanup, false};
+special_editor coordinate_editor{sheet_undo_copy{-1518}, -739, -1003, -1326, prepare, coordinate_rows, coordinate_entered, coordinate_activate, coordinate_value, coordinate_cleanup};
 
 int coordinate_callback(cell_event_record& event) { return special_editor_event(coordinate_editor, event); }
 

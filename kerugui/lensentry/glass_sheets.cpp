@@ -21,7 +21,7 @@
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_events.h"
-#include "lensfiles/lens_files.h"
+#include "lensentry/sheet_undo.h"
 #include "numerics/numerics.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
@@ -36,8 +36,6 @@ constexpr int skip_field = 0x8000;
 constexpr int topic_table_glass = -1045, msg_table_title = -987, msg_glass = -576, msg_index_heading = -577,
               msg_table_prompt = -575;
 constexpr int field_glass_name = 0x0FFD, field_index = 2044;
-constexpr int table_glass_slot = -1517;
-constexpr int discard_edits = -1, suspend = 1;
 constexpr double tiny = 1e-40;
 constexpr double standard_lines[3] = {0.58756, 0.48613, 0.65627};
 
@@ -176,7 +174,7 @@ int catalog_glass_sheet_callback(cell_event_record& event) {
 // ---- the table-glass sheet
 
 int table_glass_surface = 0;
-int table_sheet_suspended = 0;
+sheet_undo_copy table_undo{-1517};
 
 void render_table_sheet() {
   const int s = table_glass_surface;
@@ -227,7 +225,7 @@ int table_glass_sheet_callback(cell_event_record& event) {
       ccl_push_context(lens_sheet_detail::lens_context);
       render_table_sheet();
       return 0;
-    case cell_kind_cancel: return compare_lens_slot(table_glass_slot);
+    case cell_kind_cancel: return table_undo.differs();
     case cell_kind_entered:
       if (event.value.p && field == field_index && event.row >= 1 && event.row <= num_wavelengths)
         std::snprintf(static_cast<char*>(event.value.p), entered_text.size(), "%s", format_number(surface_at(s).index_after[event.row - 1], 2, 0));
@@ -249,18 +247,11 @@ int table_glass_sheet_callback(cell_event_record& event) {
       break;
     case cell_kind_close:
       ccl_pop_context();
-      if (event.sub_code == suspend) {
-        table_sheet_suspended = 1;
-        return 0;
-      }
-      table_sheet_suspended = 0;
-      restore_lens_slot(table_glass_slot, event.sub_code == discard_edits ? 1 : 0);
+      table_undo.close(event.sub_code);
       return 0;
     default: return 0;
   }
-  if (status == 0) status = run_setup();
-  render_table_sheet();
-  return status;
+  return setup_and_redraw(status, render_table_sheet);
 }
 
 }  // namespace
@@ -276,10 +267,10 @@ int open_catalog_glass_sheet(int s, int k) {
 }
 
 int open_table_glass_sheet(int s) {
-  if (!table_sheet_suspended) save_lens_slot(table_glass_slot);
+  table_undo.take();
   table_glass_surface = s;
   if (const int status = make_table_glass(s); status != 0) {
-    restore_lens_slot(table_glass_slot, 1);
+    table_undo.release(-1);
     return status;
   }
   if (const int status = run_setup(); status != 0) return status;

@@ -10,7 +10,6 @@
 #include "lensentry/lens_entry.h"
 #include "lensentry/special_editor.h"
 #include "lensentry/surface_release.h"
-#include "lensfiles/lens_files.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
@@ -21,7 +20,6 @@ constexpr int field_step = 687, field_coefficient = 688, field_delete = 2041, co
 constexpr int wavelength_dependent = 2;
 const char* const keywords[] = {"ARG", "GDT WOD", "AEG", "SPH", "MXF", "LBG", "USR", "SNS", "TAP", "SEL", "GRD", "UGR", "GRM"};
 
-int kind_of(int s) { return surface_at(s).grin_record ? surface_at(s).grin_record->kind : 0; }
 
 bool per_wavelength(int kind) { return kind != 7 && kind != 11 && kind != 12 && kind != 13; }
 
@@ -90,7 +88,7 @@ int gradient_cleanup(int s, int) {
   return 0;
 }
 
-special_editor gradient_editor{undo_slot, -744, -1048, -1336, gradient_prepare, gradient_rows, gradient_entered, gradient_activate, gradient_value, gradient_cleanup, false};
+special_editor gradient_editor{sheet_undo_copy{undo_slot}, -744, -1048, -1336, gradient_prepare, gradient_rows, gradient_entered, gradient_activate, gradient_value, gradient_cleanup};
 
 int gradient_callback(cell_event_record& event) { return special_editor_event(gradient_editor, event); }
 
@@ -110,14 +108,14 @@ int rows_for(const grin_record& g) {
 // that copy.
 int open_gradient_editor() {
   const int s = current_surface;
-  if (!gradient_editor.reopen) save_lens_slot(undo_slot);
+  gradient_editor.undo.take();
   if (!surface_at(s).grin_record) {
     const int status = gradient_prepare(s, true);
     if (status != 0 || !surface_at(s).grin_record) {
-      restore_lens_slot(undo_slot, 0);
+      gradient_editor.undo.release(0);
       return status;
     }
   }
-  gradient_editor.reopen = true;
+  gradient_editor.undo.hold();
   return open_special_editor(&gradient_callback, rows_for(*surface_at(s).grin_record), gradient_editor.prompt, false);
 }

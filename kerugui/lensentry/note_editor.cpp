@@ -66,7 +66,7 @@ int note_cleanup(int s, int) {
   return 0;
 }
 
-special_editor note_editor{-1545, -867, -1001, -1323, nullptr, note_rows, note_entered, note_activate, note_value, note_cleanup, false};
+special_editor note_editor{sheet_undo_copy{-1545}, -867, -1001, -1323, nullptr, note_rows, note_entered, note_activate, note_value, note_cleanup};
 
 int note_callback(cell_event_record& event) { return special_editor_event(note_editor, event); }
 

@@ -17,24 +17,22 @@
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_events.h"
+#include "lensentry/sheet_undo.h"
 #include "lensentry/special_editor.h"
-#include "lensfiles/lens_files.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {
 
-constexpr int undo_slot = -1520;
 constexpr int item_kind = 12 << 11;
 constexpr int field_count = 708, field_group = 1996, field_angle = 1999, field_x1 = 2007;
 constexpr int button_pickup = 2034, button_action = 2038, button_shape = 2040, button_remove = 2039;
 constexpr int descriptor_action = 1270, descriptor_shape = 1272;
 constexpr int msg_title = -833, topic = -1046, msg_entries = -1226, msg_sheet_prompt = -620, msg_remove = -868;
-constexpr int suspend = 1, discard_edits = -1;
 constexpr int most_entries_here = 2, largest_group = 99;
 
 int sheet_surface = 0;
-int sheet_suspended = 0;
+sheet_undo_copy undo{-1520};
 
 surface_record& surface() { return surface_at(sheet_surface); }
 
@@ -207,16 +205,12 @@ int value(int field, int e, double v) {
 
 int close(int code) {
   ccl_pop_context();
-  if (code == suspend) {
-    sheet_suspended = 1;
-    return 0;
-  }
-  sheet_suspended = 0;
+  if (undo.suspends(code)) return 0;
   bool all_empty = true;
   for (int e = 0; e < entry_count(); ++e) all_empty = all_empty && empty(surface().special_apertures[e]);
   if (all_empty && entry_count() > 0) free_entries();
   const int status = run_setup();
-  restore_lens_slot(undo_slot, code == discard_edits ? 1 : 0);
+  undo.release(code);
   return status;
 }
 
@@ -231,7 +225,7 @@ int special_aperture_sheet_callback(cell_event_record& event) {
       ccl_push_context(lens_sheet_detail::lens_context);
       render();
       return 0;
-    case cell_kind_cancel: return compare_lens_slot(undo_slot);
+    case cell_kind_cancel: return undo.differs();
     case cell_kind_close: return close(event.sub_code);
     case cell_kind_entered: {
       char* text = static_cast<char*>(event.value.p);
@@ -252,20 +246,17 @@ int special_aperture_sheet_callback(cell_event_record& event) {
       break;
     default: return 0;
   }
-  if (status != 0) return status;
-  status = run_setup();
-  render();
-  return status;
+  return setup_and_redraw(status, render);
 }
 
 }  // namespace
 
 int open_special_aperture_sheet(int s) {
-  if (!sheet_suspended) save_lens_slot(undo_slot);
+  undo.take();
   sheet_surface = s;
   if (surface_at(s).special_aperture_count < 1 || !surface_at(s).special_apertures) {
     if (const int status = run_entry_text("APN 1"); status != 0) {
-      restore_lens_slot(undo_slot, 0);
+      undo.release(0);
       return status;
     }
   }

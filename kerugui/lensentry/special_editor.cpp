@@ -12,15 +12,12 @@
 #include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_events.h"
 #include "lensentry/special_editor.h"
-#include "lensfiles/lens_files.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 int editor_surface = 0;
 
 namespace {
-
-constexpr int suspend = 1, discard_edits = -1;
 
 int draw(const special_editor& editor) {
   clear_text_area(3, 1);
@@ -33,8 +30,7 @@ int draw(const special_editor& editor) {
 }
 
 int display(special_editor& editor) {
-  const bool first = !editor.reopen;
-  if (first && editor.slot != 0) save_lens_slot(editor.slot);
+  const bool first = editor.undo.take();
   // The records an editor makes are made by lens-entry commands, quiet and in the lens context.
   ccl_flag_set(flag_generated);
   ccl_push_context(lens_sheet_detail::lens_context);
@@ -46,22 +42,16 @@ int display(special_editor& editor) {
 
 // A failing set-up keeps the edit: its message is the result and the rows are redrawn.
 int after_edit(special_editor& editor, int status) {
-  if (status != 0) return status;
-  status = run_setup();
-  if (editor.prepare) editor.prepare(editor_surface, false);
-  draw(editor);
-  return status;
+  return setup_and_redraw(status, [&editor] {
+    if (editor.prepare) editor.prepare(editor_surface, false);
+    draw(editor);
+  });
 }
 
 int close(special_editor& editor, int code) {
   ccl_pop_context();
   const int status = editor.cleanup ? editor.cleanup(editor_surface, code) : 0;
-  if (code == suspend) {
-    editor.reopen = true;
-    return status;
-  }
-  editor.reopen = false;
-  restore_lens_slot(editor.slot, code == discard_edits ? 1 : 0);
+  editor.undo.close(code);
   return status;
 }
 
@@ -83,7 +73,7 @@ int special_editor_event(special_editor& editor, cell_event_record& event) {
   if (event.kind != cell_kind_close) ccl_push_context(lens_sheet_detail::lens_context);
   switch (event.kind) {
     case cell_kind_shown: return display(editor);
-    case cell_kind_cancel: return compare_lens_slot(editor.slot);
+    case cell_kind_cancel: return editor.undo.differs();
     case cell_kind_close: return close(editor, event.sub_code);
     case cell_kind_entered: {
       char* text = static_cast<char*>(event.value.p);

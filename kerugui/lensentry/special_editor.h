@@ -6,10 +6,12 @@
 
 #include <string>
 
+#include "lensentry/sheet_undo.h"
+
 struct cell_event_record;
 
 struct special_editor {
-  int slot;    // undo slot file (message number)
+  sheet_undo_copy undo;  // in the editor's own slot file (message number)
   int title;   // title message
   int topic;   // help topic message
   int prompt;  // prompt message
@@ -25,7 +27,6 @@ struct special_editor {
   int (*value)(int s, cell_event_record& event);     // event 5
   // Event 7, before the slot file is kept, restored or deleted.
   int (*cleanup)(int s, int close_code);
-  bool reopen;  // last closed with code 1: the next display keeps the undo copy
 };
 
 // The surface the open editor edits.

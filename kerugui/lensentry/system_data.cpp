@@ -109,19 +109,21 @@ int confirm_temperature_change() {
 
 namespace {
 
-void set_temperature(double v) {
+// False when the user kept the solves: the command then changes and echoes nothing.
+bool set_temperature(double v) {
   if (reading_lens_file) {
     previous_temperature = v;
     thermal_pending = 0;
     lens_temperature = v;
     indices_changed = 1;
-    return;
+    return true;
   }
-  if (!flag(flag_generated) && confirm_temperature_change() == 0) return;
+  if (!flag(flag_generated) && confirm_temperature_change() == 0) return false;
   previous_temperature = lens_temperature;
   thermal_pending = static_cast<byte_t>(argument_int(1) != 0);
   lens_temperature = v;
   indices_changed = 1;
+  return true;
 }
 
 // 0 done, 1 refused (shown already, nothing more to do).
@@ -138,7 +140,9 @@ int real_command(int command, double v) {
       echo_entry_real("%s ", command, std::fabs(v) <= tiny ? zero_field_echo : v);
       return 0;
     case cmd_gih: gaussian_image_height = std::fabs(v) <= tiny ? 1 : v; field_spec = 2; break;
-    case cmd_tem: set_temperature(v); break;
+    case cmd_tem:
+      if (!set_temperature(v)) return 1;
+      break;
     case cmd_pre: air_pressure = v; indices_changed = 1; break;
     case cmd_ebr: ebr_setting = v; aperture_spec = 0; break;
     case cmd_nao: case cmd_puk: case cmd_nap: case cmd_fno:

@@ -15,13 +15,13 @@
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sub_sheets.h"
-#include "lensfiles/lens_files.h"
+#include "lensentry/sheet_undo.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {
 
-constexpr int undo_slot = -1523;
+sheet_undo_copy undo{-1523};
 constexpr int msg_prompt_sheet = -850, msg_title = -852, topic = -1041, msg_heading = -854;
 constexpr int flag_sheet_open = 57;
 constexpr int button = 12 << 11, number_cell = 0, unit_number_cell = 8 << 11, text_cell = 1 << 11, skip = 0x8000;
@@ -33,10 +33,8 @@ enum field : int {
 constexpr int descriptor_units = 786, descriptor_amo = 282, descriptor_reference_sphere = 1496,
               descriptor_ray_aiming = 921, descriptor_aperture_check = 306;
 constexpr int extended_aperture_aiming = 4;
-constexpr int discard_edits = -1, suspend = 1;
+constexpr int discard_edits = -1;
 constexpr double tiny = 1e-40;
-
-int sheet_suspended = 0;
 
 struct named_unit {
   double mm;
@@ -285,21 +283,16 @@ int system_data_sheet_callback(cell_event_record& event) {
   bool setup = true;
   switch (event.kind) {
     case cell_kind_shown:
-      if (!sheet_suspended) save_lens_slot(undo_slot);
-      sheet_suspended = 0;
+      undo.take();
       ccl_flag_set(flag_sheet_open);
       render();
       return 0;
     case cell_kind_close:
-      if (event.sub_code == suspend) {
-        sheet_suspended = 1;
-        return 0;
-      }
-      sheet_suspended = 0;
+      if (undo.suspends(event.sub_code)) return 0;
       if (event.sub_code == discard_edits) ccl_flag_clear(flag_sheet_open);
-      restore_lens_slot(undo_slot, event.sub_code == discard_edits ? 1 : 0);
+      undo.release(event.sub_code);
       return 0;
-    case cell_kind_cancel: return compare_lens_slot(undo_slot);
+    case cell_kind_cancel: return undo.differs();
     case cell_kind_entered: entered_event(event); return 0;
     case cell_kind_activated: setup = button_event(event); break;
     case cell_kind_value: setup = value_event(event); break;
@@ -310,10 +303,10 @@ int system_data_sheet_callback(cell_event_record& event) {
       break;
     default: return 0;
   }
-  const int status = setup ? run_setup() : 0;
   tolerance_tables_stale = 1;
+  if (setup) return setup_and_redraw(0, render);
   render();
-  return status;
+  return 0;
 }
 
 }  // namespace

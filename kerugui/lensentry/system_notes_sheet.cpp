@@ -11,20 +11,17 @@
 #include "lens/lens_globals.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_sub_sheets.h"
-#include "lensfiles/lens_files.h"
+#include "lensentry/sheet_undo.h"
+#include "optimize/opt_conditions_sheet.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {
 
-constexpr int undo_slot = -1522;
+sheet_undo_copy undo{-1522};
 constexpr int msg_prompt_sheet = -747, msg_title = -983, topic = -1040, msg_line_length = -748;
 constexpr int field_note = 493, note_cell_code = 0x09ED;
 constexpr int notes_shown = 5, note_width = 80;
-constexpr int discard_edits = -1, suspend = 1;
-
-int sheet_suspended = 0;
-
 bool note_row(int id) { return id >= 1 && id <= notes_shown; }
 
 void render() {
@@ -45,19 +42,11 @@ int system_notes_sheet_callback(cell_event_record& event) {
   int status = 0;
   switch (event.kind) {
     case cell_kind_shown:
-      if (!sheet_suspended) save_lens_slot(undo_slot);
-      sheet_suspended = 0;
+      undo.take();
       render();
       return 0;
-    case cell_kind_close:
-      if (event.sub_code == suspend) {
-        sheet_suspended = 1;
-        return 0;
-      }
-      sheet_suspended = 0;
-      restore_lens_slot(undo_slot, event.sub_code == discard_edits ? 1 : 0);
-      return 0;
-    case cell_kind_cancel: return compare_lens_slot(undo_slot);
+    case cell_kind_close: undo.close(event.sub_code); return 0;
+    case cell_kind_cancel: return undo.differs();
     case cell_kind_entered: {
       char* text = static_cast<char*>(event.value.p);
       if (text && event.field_code == field_note && note_row(event.row))
@@ -77,10 +66,7 @@ int system_notes_sheet_callback(cell_event_record& event) {
       break;
     default: return 0;
   }
-  if (status != 0) return status;
-  status = run_setup();
-  render();
-  return status;
+  return setup_and_redraw(status, render);
 }
 
 }  // namespace
@@ -94,6 +80,7 @@ int open_system_notes_sheet() {
 int open_lens_sheet_command() {
   switch (argument_int(0)) {
     case 0: return open_drawing_conditions_sheet();
+    case 3: return open_optimization_conditions_sheet();
     case 4: return ccl_execute_string("spot_settings", 0);
     case 6: return open_system_data_sheet();
     case 7: return open_system_notes_sheet();

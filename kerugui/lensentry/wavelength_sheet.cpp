@@ -20,13 +20,12 @@
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sub_sheets.h"
-#include "lensfiles/lens_files.h"
+#include "lensentry/sheet_undo.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {
 
-constexpr int undo_slot = -1512;
 constexpr int msg_prompt_sheet = -518, msg_title = -849, topic = -1039, msg_heading = -539;
 constexpr int msg_held_by_table_glass = -573, msg_wavelength_range = -893, msg_wavelength_positive = -519,
               msg_negative_weight = -520, msg_last_wavelength = -522, msg_wavelength_count = -524;
@@ -35,12 +34,12 @@ constexpr int flag_clipboard = 16, flag_sheet_open = 65;
 constexpr int field_wavelength = 494, field_weight = 495, field_current = 2025, field_row_number = 0x6800;
 constexpr int value_cell_code = 0x41EE;
 constexpr int row_insert = 1, row_delete = 2, row_reverse = 12, row_cut = 13, row_copy = 14, row_paste = 15;
-constexpr int discard_edits = -1, suspend = 1;
+constexpr int discard_edits = -1;
 constexpr int descriptor_standard_lines = 1502;
 constexpr double e_line = 0.546074;
 constexpr double fallback_wavelength = 0.58756;
 
-int sheet_suspended = 0;
+sheet_undo_copy undo{-1512};
 // The lens slot does not hold which wavelength is current; a discarding close puts it back.
 int current_at_open = 0;
 std::vector<wavelength_entry> clipboard;
@@ -211,11 +210,7 @@ int entered_event(const cell_event_record& event) {
 }
 
 int open_event() {
-  if (!sheet_suspended) {
-    save_lens_slot(undo_slot);
-    current_at_open = current_wavelength;
-  }
-  sheet_suspended = 0;
+  if (undo.take()) current_at_open = current_wavelength;
   render();
   ccl_flag_set(flag_sheet_open);
   ccl_flag_clear(flag_clipboard);
@@ -227,13 +222,7 @@ int close_event(int code) {
   clipboard.clear();
   // Gradient media keep coefficients per wavelength: they follow the new table.
   refit_gradient_media(false);
-  if (code == suspend) {
-    sheet_suspended = 1;
-  } else {
-    sheet_suspended = 0;
-    restore_lens_slot(undo_slot, code == discard_edits ? 1 : 0);
-    if (code == discard_edits && current_at_open < num_wavelengths) current_wavelength = current_at_open;
-  }
+  if (!undo.close(code) && code == discard_edits && current_at_open < num_wavelengths) current_wavelength = current_at_open;
   ccl_flag_clear(flag_sheet_open);
   return 0;
 }
@@ -271,7 +260,7 @@ int wavelength_sheet_callback(cell_event_record& event) {
   switch (event.kind) {
     case cell_kind_shown: return open_event();
     case cell_kind_close: return close_event(event.sub_code);
-    case cell_kind_cancel: return compare_lens_slot(undo_slot);
+    case cell_kind_cancel: return undo.differs();
     case cell_kind_entered: return entered_event(event);
     case cell_kind_activated: status = button_event(event); break;
     case cell_kind_value: status = value_event(event); break;
@@ -287,10 +276,7 @@ int wavelength_sheet_callback(cell_event_record& event) {
       break;
     default: return 0;
   }
-  if (status != 0) return status;
-  status = run_setup();
-  render();
-  return status;
+  return setup_and_redraw(status, render);
 }
 
 int open_wavelengths_spreadsheet() {
