@@ -27,6 +27,7 @@
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/tip_window.h"
+#include "shell/dde_server.h"
 #include "shell/update_check.h"
 #include "shell/window_popup_menus.h"
 #include "textout/textout.h"
@@ -125,6 +126,7 @@ int system_commands() {
     case 208:
     case 209:
     case 210: return not_available_cmd();
+    case 998: return dde_server_command();
     default: return 0;
   }
 }
