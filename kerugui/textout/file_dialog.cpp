@@ -78,7 +78,6 @@ std::variant<platform::FileDialogRequest, int> file_dialog_request(const file_pr
   r.folder = p.folder;
   r.file_name = after_last_slash(p.file);
   r.default_extension = default_extension(*type_name);
-  r.overwrite_prompt = true;
   r.must_exist = mode != file_dialog_save;
   if (mode == file_dialog_erase) r.ok_label = "Erase";
   // The extension of the kind a filter stands for; the folder buttons and the default
