@@ -87,5 +87,9 @@ void queue_dialog_answers(const std::string& setting);
 std::size_t pending_dialog_answers();
 // The next queued answer, for a dialog of the program's own that reads its answers itself.
 std::optional<std::string> next_dialog_answer();
+// A dialog that does not wait for its answer (a modeless one) takes only an answer meant
+// for it: "<name>:<answer>" at the front of the queue gives <answer>; anything else stays
+// for the dialogs that wait.
+std::optional<std::string> take_dialog_answer_for(const std::string& name);
 
 }  // namespace platform

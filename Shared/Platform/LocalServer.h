@@ -1,18 +1,28 @@
 // Requests from other processes of the same user to the running program, in place of the
 // desktop's data exchange and of a message broadcast to every program: one local socket
-// per running program, in a folder only its user can enter. A request is a verb line
-// "<VERB> <length>\n" followed by length bytes of UTF-8; the answer is one line, "OK " and
-// a result, or "ERROR " and a reason. The verbs:
-//   EXECUTE  bracketed commands, "[Open("a b", c)][Close]", run by the registered commands;
+// per running program, in a folder only its user can enter. A connection is a
+// conversation: requests one after the other, each a verb line "<VERB> <length>\n"
+// followed by length bytes of UTF-8, each answered by one line, "OK " and a result, or
+// "ERROR " and a reason (line breaks in a result become blanks). The verbs:
+//   CONNECT  a topic's name: the topic of the requests that follow;
+//   REQUEST  an item's name: its data;
+//   POKE     an item's name, a line break, then the data handed to the item;
+//   EXECUTE  bracketed commands, "[Open("a b", c)][Close]", run by the commands registered
+//            for the topic; "[Result(name)]" makes item name of the topic hold the result
+//            text of the commands that follow (or the fault that stopped them) until it is
+//            requested once;
 //   PRINT    text to print: posted to the target window as print_request_message(), as
 //            a sender inside the program would send it.
-// Connections from another user are closed unread.
+// Every list answered is text, its entries apart by one tab. The topic "System" is always
+// there, with the items "Topics", "SysItems", "Formats" and "TopicItemList". Connections
+// from another user (the kernel's peer credentials) are closed unread.
 #pragma once
 
 #include "Platform/Messages.h"
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <string>
 #include <variant>
 #include <vector>
@@ -40,7 +50,27 @@ struct ExecuteCall {
 std::variant<std::vector<ExecuteCall>, std::string> parse_execute(const std::string& text,
                                                                   const std::vector<ExecuteCommandSpec>& known);
 
-void add_execute_command(ExecuteCommandSpec command);
+// What an item answers to a request (nothing: the request fails) and takes from a poke
+// (false: refused).
+using ItemRequest = std::function<std::optional<std::string>(const std::string& topic, const std::string& item)>;
+using ItemPoke = std::function<bool(const std::string& topic, const std::string& item, const std::string& data)>;
+
+// Topics and their items live until removed, also while the server is stopped. Names
+// compare without regard to case; adding an existing name updates it. A standard topic
+// carries the items "TopicItemList" and "Formats"; its handlers serve items it does not
+// have only when it is not standard.
+void add_topic(const std::string& name, ItemRequest request = {}, ItemPoke poke = {}, bool standard = false);
+bool remove_topic(const std::string& name);
+// With match_length > 0 the item answers for every name whose first match_length
+// characters are its own. A missing topic is made, as a standard one.
+void add_item(const std::string& topic, const std::string& name, ItemRequest request, ItemPoke poke = {},
+              int match_length = 0);
+bool remove_item(const std::string& topic, const std::string& name);
+// A missing topic is made, as a standard one; every topic with commands also knows Result.
+void add_execute_command(const std::string& topic, ExecuteCommandSpec command);
+bool remove_execute_command(const std::string& topic, const std::string& name);
+// The names of the topic's items (empty for an unknown topic), newest first.
+std::vector<std::string> topic_items(const std::string& topic);
 
 // The per-user folder of the sockets ($XDG_RUNTIME_DIR/keru, else /tmp/keru-<uid>), made
 // with user-only permissions; empty when it exists with others' access or another owner.
@@ -61,5 +91,9 @@ std::uint32_t print_request_message();
 // (without its line end). Nothing when no instance listens or it does not answer in time.
 std::optional<std::string> send_local_request(const std::string& program_name, const std::string& verb,
                                               const std::string& payload, int timeout_ms = 5000);
+// A conversation: the requests in order on one connection, their answers as far as they came.
+std::vector<std::string> send_local_requests(const std::string& program_name,
+                                             const std::vector<std::pair<std::string, std::string>>& requests,
+                                             int timeout_ms = 5000);
 
 }  // namespace platform

@@ -201,6 +201,15 @@ void queue_dialog_answer(const std::string& answer) { answers().push_back(answer
 
 std::optional<std::string> next_dialog_answer() { return detail::take_dialog_answer(); }
 
+std::optional<std::string> take_dialog_answer_for(const std::string& name)
+{
+    const std::string prefix = name + ":";
+    if (answers().empty() || answers().front().rfind(prefix, 0) != 0) return std::nullopt;
+    std::string answer = answers().front().substr(prefix.size());
+    answers().pop_front();
+    return answer;
+}
+
 void queue_dialog_answers(const std::string& setting)
 {
     std::size_t start = 0;

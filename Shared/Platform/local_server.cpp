@@ -6,7 +6,9 @@
 #include <QLocalSocket>
 #include <QPointer>
 
+#include <algorithm>
 #include <cctype>
+#include <memory>
 #include <charconv>
 #include <cstdlib>
 #include <sys/socket.h>
@@ -21,11 +23,32 @@ namespace {
 
 constexpr std::size_t max_request_bytes = 64 * 1024;
 
+struct Item {
+    std::string name;
+    ItemRequest request;
+    ItemPoke poke;
+    int match_length = 0;
+    // A conversation's result item: its text, given once and then the item goes.
+    std::shared_ptr<std::string> result;
+};
+
+struct Topic {
+    std::string name;
+    ItemRequest request;
+    ItemPoke poke;
+    bool standard = false;
+    std::vector<Item> items;  // oldest first; listed newest first
+    std::vector<ExecuteCommandSpec> commands;
+};
+
 struct ServerState {
     QPointer<QLocalServer> server;
     Window target;
-    std::vector<ExecuteCommandSpec> commands;
+    std::vector<Topic> topics;  // oldest first; listed newest first
 };
+
+constexpr const char* system_topic = "System";
+constexpr std::size_t max_item_name = 128;
 
 ServerState& server_state()
 {
@@ -38,6 +61,95 @@ bool same_name(const std::string& a, const std::string& b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
+}
+
+Topic* find_topic(const std::string& name)
+{
+    for (Topic& t : server_state().topics)
+        if (same_name(t.name, name)) return &t;
+    return nullptr;
+}
+
+Item* find_item(Topic& topic, const std::string& name)
+{
+    for (Item& i : topic.items)
+        if (same_name(i.name, name)) return &i;
+    return nullptr;
+}
+
+// The item that answers for a requested name: its own name, or the first match_length
+// characters of it.
+Item* matching_item(Topic& topic, const std::string& name)
+{
+    if (Item* exact = find_item(topic, name)) return exact;
+    for (Item& i : topic.items) {
+        const auto n = static_cast<std::size_t>(i.match_length);
+        if (n > 0 && name.size() >= n && i.name.size() >= n && same_name(i.name.substr(0, n), name.substr(0, n)))
+            return &i;
+    }
+    return nullptr;
+}
+
+std::string tab_list(const std::vector<std::string>& entries)
+{
+    std::string text;
+    for (const std::string& e : entries) text += (text.empty() ? "" : "\t") + e;
+    return text;
+}
+
+std::vector<std::string> item_names(const Topic& topic)
+{
+    std::vector<std::string> names;
+    for (auto i = topic.items.rbegin(); i != topic.items.rend(); ++i) names.push_back(i->name);
+    return names;
+}
+
+// Every item answers in text, the one format of the server.
+std::optional<std::string> formats_item(const std::string&, const std::string&) { return std::string("TEXT"); }
+
+Topic& make_topic(const std::string& name, bool standard);
+
+void put_item(Topic& topic, Item item)
+{
+    if (Item* old = find_item(topic, item.name)) {
+        *old = std::move(item);
+        return;
+    }
+    topic.items.push_back(std::move(item));
+}
+
+Topic& make_topic(const std::string& name, bool standard)
+{
+    Topic* topic = find_topic(name);
+    if (!topic) {
+        server_state().topics.push_back(Topic{name, {}, {}, standard, {}, {}});
+        topic = &server_state().topics.back();
+    }
+    topic->standard = topic->standard || standard;
+    if (topic->standard) {
+        put_item(*topic, {"TopicItemList", [](const std::string& t, const std::string&) -> std::optional<std::string> {
+                              const Topic* found = find_topic(t);
+                              return found ? std::optional(tab_list(item_names(*found))) : std::nullopt;
+                          }, {}, 0, nullptr});
+        put_item(*topic, {"Formats", formats_item, {}, 0, nullptr});
+    }
+    return *topic;
+}
+
+void add_system_topic()
+{
+    Topic& system = make_topic(system_topic, true);
+    put_item(system, {"Topics", [](const std::string&, const std::string&) -> std::optional<std::string> {
+                          std::vector<std::string> names;
+                          for (auto t = server_state().topics.rbegin(); t != server_state().topics.rend(); ++t)
+                              names.push_back(t->name);
+                          return tab_list(names);
+                      }, {}, 0, nullptr});
+    put_item(system, {"SysItems", [](const std::string& t, const std::string&) -> std::optional<std::string> {
+                          const Topic* found = find_topic(t);
+                          return found ? std::optional(tab_list(item_names(*found))) : std::nullopt;
+                      }, {}, 0, nullptr});
+    put_item(system, {"Formats", formats_item, {}, 0, nullptr});
 }
 
 class Reader {
@@ -105,25 +217,157 @@ private:
     std::size_t i_ = 0;
 };
 
-std::string execute(const std::string& text)
+// One bracketed command from the reader's position, or the fault that stops the string.
+std::variant<ExecuteCall, std::string> parse_next(Reader& r, const std::vector<ExecuteCommandSpec>& known)
 {
-    const auto parsed = parse_execute(text, server_state().commands);
-    if (const auto* error = std::get_if<std::string>(&parsed)) return "ERROR " + *error;
-    std::string result;
-    for (const ExecuteCall& call : std::get<std::vector<ExecuteCall>>(parsed)) {
-        result.clear();
-        for (const ExecuteCommandSpec& c : server_state().commands) {
-            if (c.name != call.name) continue;
-            if (!c.run || !c.run(call.arguments, result)) return "ERROR " + call.name + " failed";
-            break;
+    if (!r.take('[')) return std::string("Missing '['");
+    const std::string name = r.name();
+    const ExecuteCommandSpec* spec = nullptr;
+    for (const ExecuteCommandSpec& k : known)
+        if (!name.empty() && same_name(k.name, name)) spec = &k;
+    if (!spec) return std::string("Invalid Command");
+    ExecuteCall call{spec->name, {}};
+    if (r.take('(') && !r.take(')')) {
+        for (;;) {
+            call.arguments.push_back(r.argument());
+            if (r.take(',')) continue;
+            if (r.take(')')) break;
+            return std::string("Missing ')'");
         }
     }
-    return "OK " + result;
+    if (!r.take(']')) return std::string("Missing ']'");
+    const int n = static_cast<int>(call.arguments.size());
+    if (n < spec->minimum) return std::string("Too few arguments");
+    if (n > spec->maximum) return std::string("Too many arguments");
+    r.skip_blanks();
+    return call;
 }
 
-std::string answer(const std::string& verb, const std::string& payload)
+constexpr const char* result_command = "Result";
+
+// The commands a topic's execute strings may name: its own and Result.
+std::vector<ExecuteCommandSpec> known_commands(const Topic& topic)
 {
-    if (verb == "EXECUTE") return execute(payload);
+    std::vector<ExecuteCommandSpec> known = topic.commands;
+    known.push_back({result_command, 1, 1, nullptr});
+    return known;
+}
+
+// What one connection keeps between its requests.
+class Conversation : public QObject {
+public:
+    using QObject::QObject;
+    ~Conversation() override { drop_result_item(); }
+    QByteArray bytes;
+    std::string topic;
+    std::string result_item;
+    std::shared_ptr<std::string> result;
+
+    void drop_result_item()
+    {
+        if (result_item.empty()) return;
+        if (Topic* t = find_topic(topic))
+            if (Item* i = find_item(*t, result_item); i && i->result == result) remove_item(topic, result_item);
+        result_item.clear();
+        result.reset();
+    }
+    void make_result_item(Topic& t, const std::string& name)
+    {
+        drop_result_item();
+        result = std::make_shared<std::string>();
+        result_item = name;
+        put_item(t, {name, {}, {}, 0, result});
+    }
+    void set_result(const std::string& text)
+    {
+        if (result) *result = text;
+    }
+};
+
+std::string execute(Conversation& c, const std::string& text)
+{
+    Topic* topic = find_topic(c.topic);
+    if (!topic) return "ERROR no topic connected";
+    const std::vector<ExecuteCommandSpec> known = known_commands(*topic);
+    Reader r(text);
+    r.skip_blanks();
+    std::string last;
+    while (!r.at_end()) {
+        auto step = parse_next(r, known);
+        if (const auto* error = std::get_if<std::string>(&step)) {
+            c.set_result(*error);
+            return "ERROR " + *error;
+        }
+        const ExecuteCall call = std::get<ExecuteCall>(std::move(step));
+        if (call.name == result_command) {
+            c.make_result_item(*topic, call.arguments[0]);
+            continue;
+        }
+        // The command may change the registrations: run a copy of it.
+        ExecuteCommandSpec spec;
+        for (const ExecuteCommandSpec& k : topic->commands)
+            if (k.name == call.name) spec = k;
+        std::string result;
+        const bool done = spec.run && spec.run(call.arguments, result);
+        c.set_result(result);
+        last = result;
+        if (!done) return "ERROR " + call.name + " failed";
+        topic = find_topic(c.topic);
+        if (!topic) return "OK " + last;
+    }
+    return "OK " + last;
+}
+
+std::string request(Conversation& c, const std::string& name)
+{
+    Topic* topic = find_topic(c.topic);
+    if (!topic) return "ERROR no topic connected";
+    if (name.size() > max_item_name) return "ERROR item name too long";
+    if (Item* item = matching_item(*topic, name)) {
+        if (item->result) {
+            const std::string data = *item->result;
+            if (same_name(c.result_item, item->name)) {
+                c.drop_result_item();
+            } else {
+                remove_item(topic->name, item->name);
+            }
+            return "OK " + data;
+        }
+        const std::optional<std::string> data = item->request ? item->request(topic->name, name) : std::nullopt;
+        return data ? "OK " + *data : "ERROR " + name + " has no data";
+    }
+    if (!topic->standard && topic->request)
+        if (const auto data = topic->request(topic->name, name)) return "OK " + *data;
+    return "ERROR no item " + name;
+}
+
+std::string poke(Conversation& c, const std::string& payload)
+{
+    Topic* topic = find_topic(c.topic);
+    if (!topic) return "ERROR no topic connected";
+    const auto line_end = payload.find('\n');
+    const std::string name = payload.substr(0, line_end);
+    const std::string data = line_end == std::string::npos ? std::string() : payload.substr(line_end + 1);
+    if (name.size() > max_item_name) return "ERROR item name too long";
+    ItemPoke handler;
+    if (Item* item = matching_item(*topic, name)) handler = item->poke ? item->poke : topic->poke;
+    else if (!topic->standard) handler = topic->poke;
+    if (!handler) return "ERROR " + name + " takes no data";
+    return handler(topic->name, name, data) ? "OK " : "ERROR " + name + " refused the data";
+}
+
+std::string answer(Conversation& c, const std::string& verb, const std::string& payload)
+{
+    if (verb == "CONNECT") {
+        const Topic* topic = find_topic(payload);
+        if (!topic) return "ERROR no topic " + payload;
+        c.drop_result_item();
+        c.topic = topic->name;
+        return "OK ";
+    }
+    if (verb == "REQUEST") return request(c, payload);
+    if (verb == "POKE") return poke(c, payload);
+    if (verb == "EXECUTE") return execute(c, payload);
     if (verb == "PRINT") {
         if (!is_window(server_state().target)) return "ERROR no window takes print requests";
         post_message(server_state().target, print_request_message(), 0, 0, payload);
@@ -149,48 +393,43 @@ bool peer_is_this_user(QLocalSocket* socket)
     return cred.uid == getuid();
 }
 
-// What a connection has received so far; it goes with its socket.
-class Received : public QObject {
-public:
-    using QObject::QObject;
-    QByteArray bytes;
-};
-
 void serve(QLocalSocket* socket)
 {
-    QByteArray& buffer = (new Received(socket))->bytes;
+    auto* conversation = new Conversation(socket);
     QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, &buffer] {
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, conversation] {
+        QByteArray& buffer = conversation->bytes;
         buffer += socket->readAll();
-        const qsizetype line_end = buffer.indexOf('\n');
-        if (line_end < 0) {
-            if (static_cast<std::size_t>(buffer.size()) > 64) socket->abort();
-            return;
-        }
-        const std::string header = buffer.left(line_end).toStdString();
-        const auto blank = header.find(' ');
-        std::size_t length = 0;
-        const char* digits = header.data() + (blank == std::string::npos ? header.size() : blank + 1);
-        const auto [end, ec] = std::from_chars(digits, header.data() + header.size(), length);
         auto reply = [socket](const std::string& line) {
             socket->write(QByteArray::fromStdString(single_line(line) + "\n"));
             socket->flush();
         };
-        if (blank == std::string::npos || ec != std::errc() || end != header.data() + header.size()) {
-            reply("ERROR malformed request");
-            socket->disconnectFromServer();
-            return;
+        for (;;) {
+            const qsizetype line_end = buffer.indexOf('\n');
+            if (line_end < 0) {
+                if (static_cast<std::size_t>(buffer.size()) > 64) socket->abort();
+                return;
+            }
+            const std::string header = buffer.left(line_end).toStdString();
+            const auto blank = header.find(' ');
+            std::size_t length = 0;
+            const char* digits = header.data() + (blank == std::string::npos ? header.size() : blank + 1);
+            const auto [end, ec] = std::from_chars(digits, header.data() + header.size(), length);
+            if (blank == std::string::npos || ec != std::errc() || end != header.data() + header.size()) {
+                reply("ERROR malformed request");
+                socket->disconnectFromServer();
+                return;
+            }
+            if (length > max_request_bytes) {
+                reply("ERROR request too long");
+                socket->disconnectFromServer();
+                return;
+            }
+            if (static_cast<std::size_t>(buffer.size() - line_end - 1) < length) return;
+            const std::string payload = buffer.mid(line_end + 1, static_cast<qsizetype>(length)).toStdString();
+            buffer.remove(0, line_end + 1 + static_cast<qsizetype>(length));
+            reply(answer(*conversation, header.substr(0, blank), payload));
         }
-        if (length > max_request_bytes) {
-            reply("ERROR request too long");
-            socket->disconnectFromServer();
-            return;
-        }
-        if (static_cast<std::size_t>(buffer.size() - line_end - 1) < length) return;
-        const std::string payload = buffer.mid(line_end + 1, static_cast<qsizetype>(length)).toStdString();
-        buffer.clear();
-        reply(answer(header.substr(0, blank), payload));
-        socket->disconnectFromServer();
     });
 }
 
@@ -228,40 +467,70 @@ std::variant<std::vector<ExecuteCall>, std::string> parse_execute(const std::str
     Reader r(text);
     r.skip_blanks();
     while (!r.at_end()) {
-        if (!r.take('[')) return std::string("Missing '['");
-        const std::string name = r.name();
-        const ExecuteCommandSpec* spec = nullptr;
-        for (const ExecuteCommandSpec& k : known)
-            if (!name.empty() && same_name(k.name, name)) spec = &k;
-        if (!spec) return std::string("Invalid Command");
-        ExecuteCall call{spec->name, {}};
-        if (r.take('(') && !r.take(')')) {
-            for (;;) {
-                call.arguments.push_back(r.argument());
-                if (r.take(',')) continue;
-                if (r.take(')')) break;
-                return std::string("Missing ')'");
-            }
-        }
-        if (!r.take(']')) return std::string("Missing ']'");
-        const int n = static_cast<int>(call.arguments.size());
-        if (n < spec->minimum) return std::string("Too few arguments");
-        if (n > spec->maximum) return std::string("Too many arguments");
-        calls.push_back(std::move(call));
-        r.skip_blanks();
+        auto step = parse_next(r, known);
+        if (auto* error = std::get_if<std::string>(&step)) return std::move(*error);
+        calls.push_back(std::get<ExecuteCall>(std::move(step)));
     }
     return calls;
 }
 
-void add_execute_command(ExecuteCommandSpec command)
+void add_topic(const std::string& name, ItemRequest request, ItemPoke poke, bool standard)
 {
-    auto& commands = server_state().commands;
+    Topic& topic = make_topic(name, standard);
+    topic.request = std::move(request);
+    topic.poke = std::move(poke);
+}
+
+bool remove_topic(const std::string& name)
+{
+    auto& topics = server_state().topics;
+    const auto it = std::find_if(topics.begin(), topics.end(), [&](const Topic& t) { return same_name(t.name, name); });
+    if (it == topics.end()) return false;
+    topics.erase(it);
+    return true;
+}
+
+void add_item(const std::string& topic, const std::string& name, ItemRequest request, ItemPoke poke, int match_length)
+{
+    put_item(make_topic(topic, true), {name, std::move(request), std::move(poke), std::max(match_length, 0), nullptr});
+}
+
+bool remove_item(const std::string& topic, const std::string& name)
+{
+    Topic* t = find_topic(topic);
+    if (!t) return false;
+    const auto it = std::find_if(t->items.begin(), t->items.end(), [&](const Item& i) { return same_name(i.name, name); });
+    if (it == t->items.end()) return false;
+    t->items.erase(it);
+    return true;
+}
+
+void add_execute_command(const std::string& topic, ExecuteCommandSpec command)
+{
+    auto& commands = make_topic(topic, true).commands;
     for (ExecuteCommandSpec& c : commands)
         if (same_name(c.name, command.name)) {
             c = std::move(command);
             return;
         }
     commands.push_back(std::move(command));
+}
+
+bool remove_execute_command(const std::string& topic, const std::string& name)
+{
+    Topic* t = find_topic(topic);
+    if (!t) return false;
+    const auto it = std::find_if(t->commands.begin(), t->commands.end(),
+                                 [&](const ExecuteCommandSpec& c) { return same_name(c.name, name); });
+    if (it == t->commands.end()) return false;
+    t->commands.erase(it);
+    return true;
+}
+
+std::vector<std::string> topic_items(const std::string& topic)
+{
+    const Topic* t = find_topic(topic);
+    return t ? item_names(*t) : std::vector<std::string>{};
 }
 
 std::string local_socket_folder()
@@ -298,6 +567,8 @@ bool start_local_server(const std::string& program_name, Window target)
         delete server;
         return false;
     }
+    // Read and write for the user alone, as a private file would be.
+    ::chmod(path.c_str(), 0600);
     QObject::connect(server, &QLocalServer::newConnection, server, [server] {
         while (QLocalSocket* socket = server->nextPendingConnection()) {
             if (!peer_is_this_user(socket)) {
@@ -310,6 +581,7 @@ bool start_local_server(const std::string& program_name, Window target)
     });
     server_state().server = server;
     server_state().target = target;
+    add_system_topic();
     return true;
 }
 
@@ -344,6 +616,31 @@ std::optional<std::string> send_local_request(const std::string& program_name, c
         reply += socket.readAll();
     }
     return reply.left(reply.indexOf('\n')).toStdString();
+}
+
+std::vector<std::string> send_local_requests(const std::string& program_name,
+                                             const std::vector<std::pair<std::string, std::string>>& requests,
+                                             int timeout_ms)
+{
+    std::vector<std::string> answers;
+    const std::string path = local_socket_path(program_name);
+    if (path.empty()) return answers;
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(path));
+    if (!socket.waitForConnected(timeout_ms)) return answers;
+    QByteArray received;
+    for (const auto& [verb, payload] : requests) {
+        socket.write(QByteArray::fromStdString(verb + " " + std::to_string(payload.size()) + "\n" + payload));
+        if (!socket.waitForBytesWritten(timeout_ms)) return answers;
+        while (!received.contains('\n')) {
+            if (!socket.waitForReadyRead(timeout_ms)) return answers;
+            received += socket.readAll();
+        }
+        const qsizetype end = received.indexOf('\n');
+        answers.push_back(received.left(end).toStdString());
+        received.remove(0, end + 1);
+    }
+    return answers;
 }
 
 }  // namespace platform

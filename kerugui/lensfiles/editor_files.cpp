@@ -33,7 +33,9 @@ constexpr int msg_text_choose = -1538;
 constexpr int msg_output_too_large = -367;
 constexpr int list_variable_filters = 552;
 constexpr int list_text_extensions = 1378;
+constexpr int list_text_types = 1379;
 constexpr int list_text_filters = 1380;
+constexpr int list_variable_types = 551;
 constexpr int status_refresh_failed = -62;
 constexpr int status_cannot_open_file = -7;
 constexpr std::size_t text_item_limit = 0x7fff;
@@ -65,10 +67,11 @@ int write_editor_text(const std::string& path, int type) {
 }
 
 int open_text_file() {
-  const std::string path = ask_file_name({platform::FileDialogRequest::Mode::open, msg_title_open_text, list_text_filters,
-                                          pref_string(pref_current_text_directory), pref_string(pref_edit_file),
-                                          type_argument(), true});
-  if (path.empty()) return 0;
+  file_prompt prompt{type_argument(), file_dialog_open, list_text_types, list_text_filters,
+                     lens_services.msg_text(msg_title_open_text), pref_string(pref_current_text_directory),
+                     pref_string(pref_edit_file), true};
+  if (const int status = ask_file_name(prompt)) return file_command_status(status);
+  const std::string path = prompt.file;
   last_text_file_type = listed_extension_type(list_text_extensions, path, 0);
   const int status = print_text_file(path.c_str(), 1);
   if (status == status_cannot_open_file) return prepared(msg_cannot_open, path);
@@ -91,10 +94,11 @@ int save_text_file() {
   const bool named = ccl_flag_test(flag_editor_file_named);
   if (!named || ccl_command == 313) {
     const int type = ccl_command == 313 ? type_argument() : last_text_file_type;
-    const std::string path = ask_file_name({platform::FileDialogRequest::Mode::save, msg_title_save_text,
-                                            list_text_filters, pref_string(pref_current_text_directory),
-                                            pref_string(pref_edit_file), type, false});
-    if (path.empty()) return 0;
+    file_prompt prompt{type, file_dialog_save, list_text_types, list_text_filters,
+                       lens_services.msg_text(msg_title_save_text), pref_string(pref_current_text_directory),
+                       pref_string(pref_edit_file), true};
+    if (const int status = ask_file_name(prompt)) return file_command_status(status);
+    const std::string path = prompt.file;
     last_text_file_type = listed_extension_type(list_text_extensions, path, kind_ccl);
     set_pref_string(pref_current_text_directory, folder_part(path).c_str());
     set_pref_string(pref_edit_file, path.c_str());
@@ -112,10 +116,11 @@ int choose_file_name() {
   ccl_value* variable = builtin_argument_mut(1);
   if (!is_text(variable) || variable->dim1 < 2) return 0;
   const bool save = argument_int(0) != 0;
-  const std::string path = ask_file_name({save ? platform::FileDialogRequest::Mode::save : platform::FileDialogRequest::Mode::open,
-                                          save ? msg_title_save_text : msg_title_open_text, list_variable_filters,
-                                          pref_string(pref_current_directory), "", 0, false});
-  if (!path.empty()) store_text(variable, path);
+  file_prompt prompt{kind_as_written, save ? file_dialog_save : file_dialog_open, list_variable_types,
+                     list_variable_filters, lens_services.msg_text(save ? msg_title_save_text : msg_title_open_text),
+                     pref_string(pref_current_directory), "", false};
+  if (const int status = ask_file_name(prompt)) return file_command_status(status);
+  store_text(variable, prompt.file);
   return 0;
 }
 

@@ -41,6 +41,7 @@ constexpr int msg_title_delete = -1501;
 constexpr int msg_text_choose = -1538;
 constexpr int msg_text_save = -1539;
 constexpr int msg_text_delete = -1540;
+constexpr int list_lens_types = 778;
 constexpr int list_lens_filters = 779;
 
 int prepared(int message, const std::string& path) {
@@ -52,10 +53,13 @@ void reset_reference_ray() {
   for (double& v : ref_ray_settings) v = 0.0;
 }
 
-// The lens file dialog; the chosen path, or empty after a cancel (message -121 shown).
-std::string choose_lens_file(platform::FileDialogRequest::Mode mode, int title, bool must_exist) {
-  return ask_file_name({mode, title, list_lens_filters, pref_string(pref_current_directory), pref_string(pref_lens_file),
-                        kind_lens, must_exist});
+// The lens file dialog: 0 with the chosen path, else a status for ask_file_name's callers.
+int choose_lens_file(int mode, int title, std::string& path) {
+  file_prompt prompt{kind_lens, mode, list_lens_types, list_lens_filters, lens_services.msg_text(title),
+                     pref_string(pref_current_directory), pref_string(pref_lens_file), true};
+  const int status = ask_file_name(prompt);
+  if (status == 0) path = prompt.file;
+  return status;
 }
 
 bool has_default_name(const std::string& lens_file) {
@@ -65,8 +69,8 @@ bool has_default_name(const std::string& lens_file) {
 }
 
 int save_lens_as_dialog() {
-  std::string path = choose_lens_file(platform::FileDialogRequest::Mode::save, msg_title_save_as, false);
-  if (path.empty()) return 0;
+  std::string path;
+  if (const int status = choose_lens_file(file_dialog_save, msg_title_save_as, path)) return file_command_status(status);
   if (pref_bool(pref_ker_lens_file_extension)) {
     const std::string name = file_name_part(path);
     const auto dot = name.rfind('.');
@@ -197,14 +201,14 @@ int file_command() {
     case 308: {
       int stop = 0;
       if (stopped_by_save_question(stop)) return stop;
-      const std::string path = choose_lens_file(platform::FileDialogRequest::Mode::open, msg_title_open, true);
-      if (path.empty()) return 0;
+      std::string path;
+      if (const int status = choose_lens_file(file_dialog_open, msg_title_open, path)) return file_command_status(status);
       if (const int status = open_lens_from(path, true, true)) return status;
       return 0;
     }
     case 315: {
-      const std::string path = choose_lens_file(platform::FileDialogRequest::Mode::open, msg_title_delete, true);
-      if (path.empty()) return 0;
+      std::string path;
+      if (const int status = choose_lens_file(file_dialog_erase, msg_title_delete, path)) return file_command_status(status);
       set_pref_string(pref_current_directory, folder_part(path).c_str());
       return delete_checked(path);
     }

@@ -5,10 +5,12 @@
 #include "Platform/Menu.h"
 #include "Platform/Shortcuts.h"
 #include "Platform/Window.h"
+#include "shell/dde_server.h"
 #include "shell/graphics_windows.h"
 #include "shell/help_topics.h"
 #include "shell/menu_bar.h"
 #include "shell/pending_actions.h"
+#include "shell/sheet_capture.h"
 #include "shell/program_hooks.h"
 #include "shell/slot_windows.h"
 #include "shell/status_bar.h"
@@ -32,6 +34,7 @@ std::intptr_t frame_procedure(platform::Window w, std::uint32_t code, std::uintp
     pending_action = action_quit;
     return 0;
   }
+  if (handle_print_request(code, extra)) return 0;
   return platform::default_window_procedure(w, code, param, extra);
 }
 
@@ -74,7 +77,7 @@ int register_window_classes() {
 }
 
 bool route_frame_key(const platform::Message& m) {
-  return main_window && (route_help_key(m) || match_shortcut(main_window, frame_shortcuts, m) != 0);
+  return main_window && (route_help_key(m) || route_capture_key(m) || match_shortcut(main_window, frame_shortcuts, m) != 0);
 }
 
 bool press_key(const std::string& key) {

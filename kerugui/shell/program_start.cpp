@@ -9,6 +9,7 @@
 #include "Platform/Application.h"
 #include "Platform/MessageBox.h"
 #include "QevGlobals/QevEntryPoint.h"
+#include "shell/dde_server.h"
 #include "SysUtilities/FileUtility.h"
 #include "SysUtilities/PathUtil.h"
 #include "SysUtilities/StringUtil.h"
@@ -80,6 +81,8 @@ int start_and_run(int argc, char** argv) {
   install_builtins();
   register_window_classes();
   main_loop(startup_update_check);
+  // The socket goes with the program: nobody may find it and wait for answers.
+  stop_dde_server();
   return 1;
 }
 

@@ -27,6 +27,7 @@
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/tip_window.h"
+#include "shell/dde_server.h"
 #include "shell/update_check.h"
 #include "shell/window_popup_menus.h"
 #include "textout/textout.h"
@@ -126,6 +127,7 @@ int system_commands() {
     // The current graphics window to the clipboard: an enhanced metafile, or a bitmap.
     case 209: return gfx_metafile("", 2);
     case 210: return gfx_metafile("", 3);
+    case 998: return dde_server_command();
     default: return 0;
   }
 }

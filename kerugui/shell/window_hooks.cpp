@@ -7,6 +7,7 @@
 #include "lens/lens_services.h"
 #include "shell/graphics_windows.h"
 #include "shell/main_loop.h"
+#include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/window_popup_menus.h"
 #include "shell/window_table.h"
@@ -112,6 +113,7 @@ void install_window_hooks() {
   textout_hooks.show_editor = show_editor;
   textout_hooks.editor_text = editor_text;
   textout_hooks.editor_selected_lines = editor_selected_lines;
+  textout_hooks.frame_window = [] { return main_window; };
   install_command_area_hooks();
   lens_services.queue_window_titles = queue_window_titles;
 }

@@ -15,6 +15,7 @@
 #include "lens/preferences.h"
 #include "textout/text_area.h"
 #include "textout/textout.h"
+#include "textout/print_cancel_dialog.h"
 #include "textout/textout_state.h"
 
 namespace {
@@ -136,20 +137,29 @@ int print_on_printer(int n, text_area* a, int range, bool ask) {
   const std::vector<std::string> lines = a                ? range_lines(*a, range)
                                          : range == 2 ? editor_lines(editor_selection.first, editor_selection.second)
                                                       : editor_lines(0, -1);
+  if (lines.empty()) return 0;
+  print_cancel_dialog cancel(textout_hooks.frame_window ? textout_hooks.frame_window() : platform::no_window,
+                             ccl_host.program_title);
   platform::PrintJob job(setup, ccl_host.program_title);
   if (!job.started()) {
     msg_format(message_job_failed);
     return status_reported;
   }
+  job.set_abort_check([&cancel] { return cancel.cancelled(); });
   job.use_screen_units(screen_dots_per_inch);
   platform::DeviceContext& dc = job.dc();
   dc.select_font(platform::stock_font(platform::StockFont::fixed));
+  const int per_page = lines_per_page(job.page_rect().height(), dc.text_metrics().height);
+  const int pages = page_count(static_cast<int>(lines.size()), per_page);
   const int line_height = std::max(dc.text_metrics().height, 1);
-  const int per_page = std::max(job.page_rect().height() / line_height, 1);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0 && i % static_cast<std::size_t>(per_page) == 0 && !job.new_page()) break;
+    const int row = static_cast<int>(i % static_cast<std::size_t>(per_page));
+    if (row == 0) {
+      cancel.show_page(static_cast<int>(i) / per_page + 1, pages);
+      if (i > 0 && !job.new_page()) break;
+    }
     if (job.check_abort()) break;
-    dc.text_out({0, static_cast<int>(i % static_cast<std::size_t>(per_page)) * line_height}, lines[i]);
+    dc.text_out({0, row * line_height}, lines[i]);
   }
   if (job.aborted() || !job.end()) {
     msg_box(message_cancelled);
@@ -162,6 +172,10 @@ int print_on_printer(int n, text_area* a, int range, bool ask) {
 }
 
 }  // namespace
+
+int lines_per_page(int page_height, int line_height) { return std::max(page_height / std::max(line_height, 1), 1); }
+
+int page_count(int lines, int per_page) { return (lines + per_page - 1) / per_page; }
 
 int print_text_window(int n, int to_file, int ask, int what, const char* file_name) {
   if (n == print_editor) {

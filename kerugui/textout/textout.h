@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Messages.h"
 #include "lens/lens_services.h"
 
 // ---------------------------------------------------------------------------------------
@@ -66,6 +67,8 @@ struct textout_shell_hooks {
   std::string (*editor_text)() = nullptr;
   // The first and last line that the editor's selection touches; nothing selected: {-1, -1}.
   std::pair<int, int> (*editor_selected_lines)() = nullptr;
+  // The main frame, which a print job's cancel dialog disables while pages are produced.
+  platform::Window (*frame_window)() = nullptr;
 };
 
 extern textout_shell_hooks textout_hooks;
@@ -112,6 +115,10 @@ constexpr int print_editor = 5;
 // 3 the selection or, without one, the last output in page mode and else all lines. 0 or
 // -9998 after a message.
 int print_text_window(int n, int to_file, int ask, int what, const char* file_name);
+// Printed pages: how many lines of a height fit a page's printable height (at least one),
+// and the pages that many lines take.
+int lines_per_page(int page_height, int line_height);
+int page_count(int lines, int per_page);
 // Hides text window n (0 the menu's) and empties it; the other becomes current. -118 when
 // the other is not shown.
 int close_text_window(int n);

@@ -39,6 +39,7 @@ class Session:
         self.listings = []           # folders whose entries are shown after the run
         self.ini_checks = []         # (section, key) shown after the run
         self.scripts = []            # checks beside the session run after it, with arguments
+        self.clients = []            # (typed lines before it, script and arguments) run meanwhile
         self.typed = []
         self.expected = []           # (text, significant digits or None)
 
@@ -94,6 +95,8 @@ def parse(path):
                     session.listings.append(rest)
                 elif word == "after-script":
                     session.scripts.append(shlex.split(rest))
+                elif word == "client":
+                    session.clients.append((len(session.typed), shlex.split(rest)))
                 elif word == "own-folder":
                     session.own_folder = True
                 elif word == "after-ini":
@@ -213,6 +216,32 @@ def serve(folder):
     return f"http://127.0.0.1:{server.server_address[1]}"
 
 
+def run_with_clients(session, command, typed, root, environment, folder):
+    """The program with its typed lines held back at each client: the client runs, talking
+    to the program, and the lines after it follow once it has ended. The clients' output
+    comes after the program's."""
+    program = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, cwd=root, env=environment, text=True)
+    chunks = []
+    reader = threading.Thread(target=lambda: chunks.append(program.stdout.read()))
+    reader.start()
+    written = 0
+    client_output = ""
+    for position, script in session.clients:
+        program.stdin.write("".join(typed[written:position]))
+        program.stdin.flush()
+        written = position
+        client = subprocess.run([sys.executable, os.path.join(folder, script[0])] + script[1:],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=root, env=environment,
+                                text=True, timeout=60)
+        client_output += client.stdout
+    program.stdin.write("".join(typed[written:]))
+    program.stdin.close()
+    program.wait(timeout=120)
+    reader.join()
+    return subprocess.CompletedProcess(command, program.returncode, "".join(chunks)), client_output
+
+
 def main():
     program, session_path = sys.argv[1], os.path.abspath(sys.argv[2])
     session = parse(session_path)
@@ -253,10 +282,16 @@ def main():
         os.chmod(root, 0o700)
         arguments = [a.replace("{root}", root) for a in session.arguments]
         executable = program_folder(program, root) if session.own_folder else program
-        typed = "".join(l.replace("{root}", root) + "\n" for l in session.typed)
-        run = subprocess.run([executable] + arguments, input=typed,
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=root, env=environment,
-                             text=True, timeout=120)
+        typed = [l.replace("{root}", root) + "\n" for l in session.typed]
+        if session.clients:
+            run, client_output = run_with_clients(session, [executable] + arguments, typed, root, environment,
+                                                  os.path.dirname(session_path))
+        else:
+            run = subprocess.run([executable] + arguments, input="".join(typed),
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=root, env=environment,
+                                 text=True, timeout=120)
+            client_output = ""
+        run.stdout += client_output
         ini = os.path.join(config, MAKER_FOLDER, INI_NAME)
         for section, key in session.ini_checks:
             value = ini_value(ini, section, key)

@@ -9,6 +9,7 @@
 #include "ccl/execute_string.h"
 #include "textout/database/cdb_commands.h"
 #include "textout/database/cdb_sheet.h"
+#include "textout/file_dialog.h"
 #include "textout/textout.h"
 
 namespace {
@@ -19,7 +20,11 @@ constexpr const char* template_name = "_dbtemplate.cdb";
 constexpr const char* default_callback = "dbcb_default";
 constexpr int msg_cannot_open = -7;
 constexpr int msg_cannot_write = -92;
-constexpr int msg_files = -124;
+constexpr int database_kind = 4;
+constexpr int descriptor_open_types = 124;
+constexpr int descriptor_save_types = 125;
+constexpr int descriptor_open_filters = 126;
+constexpr int descriptor_save_filters = 127;
 constexpr int msg_sheet_title = -260;
 constexpr int msg_open_title = -263;
 constexpr int msg_save_title = -264;
@@ -138,17 +143,15 @@ int run_user_procedure(int action) {
 }  // namespace
 
 int cdb_choose_file(bool save, const std::string& folder, const std::string& file_name, std::string& path) {
-  platform::FileDialogRequest request;
-  request.mode = save ? platform::FileDialogRequest::Mode::save : platform::FileDialogRequest::Mode::open;
-  request.title = message_text(save ? msg_save_title : msg_open_title);
-  request.folder = folder;
-  request.file_name = file_name;
-  request.filters = {{message_text(msg_files) + " (*.cdb)", "*.cdb"}};
-  request.default_extension = "cdb";
-  request.must_exist = !save;
-  const std::optional<platform::FileDialogResult> chosen = platform::file_dialog(request);
-  if (!chosen || chosen->path.empty()) return ccl_status_cancel;
-  path = chosen->path;
+  file_prompt prompt{database_kind, save ? file_dialog_save : file_dialog_open,
+                     save ? descriptor_save_types : descriptor_open_types,
+                     save ? descriptor_save_filters : descriptor_open_filters,
+                     message_text(save ? msg_save_title : msg_open_title), folder, file_name, false};
+  const int status = file_dialog(prompt);
+  if (status == file_dialog_cancelled) return ccl_status_cancel;
+  if (status == file_dialog_template_refused) ccl_error_subject = template_name;
+  if (status != 0) return status;
+  path = prompt.file;
   return 0;
 }
 
@@ -189,10 +192,6 @@ int cdb_save_as_command() {
   if (!cdb_loaded()) return 0;
   std::string path;
   if (const int status = choose_file(platform::FileDialogRequest::Mode::save, path); status != 0) return status;
-  if (base_name(path) == template_name) {
-    ccl_error_subject = template_name;
-    return cdb_is_template;
-  }
   const std::string previous = cdb.file_name;
   cdb.file_name = path;
   if (const int status = save_table(); status != 0) {

@@ -69,19 +69,25 @@ protected:
         target = create_window({"printer", "KERU", 0, rect_of_size(0, 0, 100, 100)});
     }
     // A client on a thread of its own, as another process would be; the loop serves it.
-    std::optional<std::string> request(const std::string& verb, const std::string& payload)
+    std::vector<std::string> conversation(const std::vector<std::pair<std::string, std::string>>& requests)
     {
-        std::promise<std::optional<std::string>> promise;
-        auto answer = promise.get_future();
+        std::promise<std::vector<std::string>> promise;
+        auto answers = promise.get_future();
         std::thread client([&, this] {
-            promise.set_value(send_local_request(name, verb, payload));
-            post_message(no_window, msg_user);  // wakes the loop once the answer is in
+            promise.set_value(send_local_requests(name, requests));
+            post_message(no_window, msg_user);  // wakes the loop once the answers are in
         });
         Message m;
-        while (answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready && get_message(m))
+        while (answers.wait_for(std::chrono::seconds(0)) != std::future_status::ready && get_message(m))
             dispatch_message(m);
         client.join();
-        return answer.get();
+        return answers.get();
+    }
+    std::optional<std::string> request(const std::string& verb, const std::string& payload)
+    {
+        const std::vector<std::string> answers = conversation({{verb, payload}});
+        if (answers.empty()) return std::nullopt;
+        return answers[0];
     }
     std::string name;
     Window target;
@@ -108,20 +114,71 @@ TEST_F(LocalServerTest, PrintTextArrivesAsAMessage)
     EXPECT_EQ(printed[0], "Lens data\nSurface 1\n");
 }
 
-TEST_F(LocalServerTest, ExecuteRunsRegisteredCommandsAndReportsFaults)
+TEST_F(LocalServerTest, ExecuteRunsTheTopicsCommandsAndReportsFaultsInTheResultItem)
 {
     std::vector<std::string> opened;
-    add_execute_command({"Open", 1, 1, [&opened](const std::vector<std::string>& a, std::string& result) {
-                             opened.push_back(a[0]);
-                             result = "opened " + a[0];
-                             return a[0] != "bad";
-                         }});
+    add_execute_command("Lens", {"Open", 1, 2, [&opened](const std::vector<std::string>& a, std::string& result) {
+                                     opened.push_back(a[0]);
+                                     result = "opened " + a[0];
+                                     return a[0] != "bad";
+                                 }});
+    add_topic("Other");
     ASSERT_TRUE(start_local_server(name, target));
-    EXPECT_EQ(request("EXECUTE", "[Open(\"a lens\")]"), "OK opened a lens");
-    EXPECT_EQ(request("EXECUTE", "[Open(bad)][Open(never)]"), "ERROR Open failed");
-    EXPECT_EQ(request("EXECUTE", "[Open(a, b)]"), "ERROR Too many arguments");
-    EXPECT_EQ(request("DELETE", "/"), "ERROR unknown request");
+    using Calls = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(conversation(Calls{{"EXECUTE", "[Open(x)]"}}), (std::vector<std::string>{"ERROR no topic connected"}));
+    EXPECT_EQ(conversation(Calls{{"CONNECT", "Other"}, {"EXECUTE", "[Open(x)]"}}),
+              (std::vector<std::string>{"OK ", "ERROR Invalid Command"}))
+        << "commands run only in the topic they were registered for";
+    EXPECT_EQ(conversation(Calls{{"CONNECT", "lens"},
+                                 {"EXECUTE", "[Open(\"a lens\")]"},
+                                 {"EXECUTE", "[Result(answer)][Open(a, b, c)]"},
+                                 {"REQUEST", "answer"},
+                                 {"REQUEST", "answer"},
+                                 {"EXECUTE", "[Result(answer)][Open(bad)][Open(never)]"},
+                                 {"REQUEST", "ANSWER"},
+                                 {"EXECUTE", "[Result(a)][Result(b)]"},
+                                 {"REQUEST", "a"},
+                                 {"CONNECT", "Lens"},
+                                 {"REQUEST", "b"}}),
+              (std::vector<std::string>{"OK ", "OK opened a lens", "ERROR Too many arguments", "OK Too many arguments",
+                                        "ERROR no item answer", "ERROR Open failed", "OK opened bad",
+                                        "OK ", "ERROR no item a", "OK ", "ERROR no item b"}))
+        << "a result item is read once; a second Result or another connect replaces it";
     EXPECT_EQ(opened, (std::vector<std::string>{"a lens", "bad"}));
+}
+
+TEST_F(LocalServerTest, SystemTopicListsTopicsItemsAndFormats)
+{
+    add_item("Lens", "Surfaces", [](const std::string&, const std::string&) { return std::optional<std::string>("5"); });
+    add_item("Lens", "Surface", [](const std::string&, const std::string& item) { return std::optional<std::string>(item); },
+             {}, 7);
+    std::string poked;
+    add_topic("Notes", [](const std::string&, const std::string& item) { return std::optional<std::string>("note " + item); },
+              [&poked](const std::string&, const std::string& item, const std::string& data) {
+                  poked = item + "=" + data;
+                  return data != "refuse";
+              });
+    ASSERT_TRUE(start_local_server(name, target));
+    using Calls = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(conversation(Calls{{"CONNECT", "System"},
+                                 {"REQUEST", "Topics"},
+                                 {"REQUEST", "SysItems"},
+                                 {"REQUEST", "Formats"},
+                                 {"CONNECT", "Lens"},
+                                 {"REQUEST", "TopicItemList"},
+                                 {"REQUEST", "Surfaces"},
+                                 {"REQUEST", "Surface12"},
+                                 {"REQUEST", "Sur"},
+                                 {"CONNECT", "Notes"},
+                                 {"REQUEST", "anything"},
+                                 {"POKE", "colour\nred"},
+                                 {"POKE", "colour\nrefuse"},
+                                 {"CONNECT", "Nowhere"}}),
+              (std::vector<std::string>{"OK ", "OK System\tNotes\tLens", "OK SysItems\tTopics\tFormats\tTopicItemList",
+                                        "OK TEXT", "OK ", "OK Surface\tSurfaces\tFormats\tTopicItemList", "OK 5",
+                                        "OK Surface12", "ERROR no item Sur", "OK ", "OK note anything", "OK ",
+                                        "ERROR colour refused the data", "ERROR no topic Nowhere"}));
+    EXPECT_EQ(poked, "colour=refuse");
 }
 
 TEST_F(LocalServerTest, SecondInstanceFindsTheFirstListening)

@@ -1,0 +1,70 @@
+#include "shell/dde_server.h"
+
+#include <string>
+#include <vector>
+
+#include "Platform/LocalServer.h"
+#include "ccl/builtin_arguments.h"
+#include "lens/lens_constants.h"
+#include "lens/preferences.h"
+#include "shell/main_loop.h"
+#include "shell/shell_windows.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr const char* server_name = "kerugui";
+constexpr const char* lens_topic = "Lens";
+constexpr int message_listening = -3990;
+constexpr int message_stopped = -3991;
+constexpr int message_cannot_listen = -3992;
+constexpr int status_reported = -9998;
+
+// A line from outside runs as a typed one, after the command running now; never inside a
+// question that waits for the user's answer.
+bool run_line(const std::vector<std::string>& arguments, std::string& result) {
+  if (interaction_active != 0) {
+    result = "busy";
+    return false;
+  }
+  platform::post_message(platform::no_window, platform::msg_console_line, 0, 0, arguments[0]);
+  return true;
+}
+
+void register_topics() {
+  platform::add_execute_command(lens_topic, {"Run", 1, 1, run_line});
+  platform::add_item(lens_topic, "LensFile", [](const std::string&, const std::string&) {
+    const char* file = pref_string(pref_lens_file);
+    return std::optional<std::string>(file ? file : "");
+  });
+}
+
+}  // namespace
+
+int dde_server_command() {
+  if (argument_int(0) == 0) {
+    if (platform::is_local_server_running()) {
+      stop_dde_server();
+      msg_box(message_stopped);
+    }
+    return 0;
+  }
+  if (platform::is_local_server_running()) return 0;
+  register_topics();
+  const std::string socket = platform::local_socket_path(server_name);
+  if (!platform::start_local_server(server_name, main_window)) {
+    msg_format(message_cannot_listen, {socket});
+    return status_reported;
+  }
+  msg_box(message_listening, {socket});
+  return 0;
+}
+
+bool handle_print_request(std::uint32_t code, std::intptr_t text) {
+  if (code != platform::print_request_message()) return false;
+  if (text) print_text(reinterpret_cast<const char*>(text));
+  refresh_output_window();
+  return true;
+}
+
+void stop_dde_server() { platform::stop_local_server(); }
