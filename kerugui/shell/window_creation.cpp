@@ -9,6 +9,7 @@
 #include "shell/help_topics.h"
 #include "shell/list_window.h"
 #include "shell/main_loop.h"
+#include "shell/message_line.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
@@ -35,7 +36,7 @@ constexpr int button_width = 56;
 constexpr int row_height = 24;
 constexpr int command_strip_height = 2 * row_height + 8;
 
-enum control_id { id_ok = 1, id_cancel = 2, id_help = 9, id_command_line = 1004, id_prompt = 1005, id_message = 1006,
+enum control_id { id_ok = 1, id_cancel = 2, id_help = 9, id_command_line = 1004, id_prompt = 1005,
                   id_editor = 1011 };
 
 int slot_of(platform::Window w) {
@@ -106,6 +107,10 @@ std::intptr_t area_procedure(platform::Window w, std::uint32_t code, std::uintpt
 std::intptr_t strip_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
   if (code == platform::msg_create) {
     platform::set_user_data(w, creating_slot + 1);
+    return 0;
+  }
+  if (code == platform::msg_horizontal_scroll && message_scroll_bar && static_cast<std::uint32_t>(extra) == message_scroll_bar.id) {
+    scroll_message_line(param & 0xFFFF);
     return 0;
   }
   if (code == platform::msg_command) {
@@ -197,8 +202,8 @@ void build_command_area(window_slot& s) {
   const int y = 3 + row_height + 2;
   create_control(ControlKind::static_text, s.strip_window, id_prompt, {2, y, 2 + command_line_width / 2, y + row_height},
                  platform::control_no_prefix);
-  s.message_line = create_control(ControlKind::static_text, s.strip_window, id_message,
-                                  {4 + command_line_width / 2, y, x, y + row_height}, platform::control_no_prefix);
+  build_message_line(s.strip_window, {4 + command_line_width / 2, y, x, y + row_height});
+  s.message_line = window_table[0].message_line;
   s.min_width = x + 2 * platform::system_metric(platform::SystemMetric::frame);
 }
 
