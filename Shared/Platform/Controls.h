@@ -114,6 +114,11 @@ void set_list_item_data(Window list, int index, std::intptr_t data);
 std::intptr_t list_item_data(Window list, int index);
 int list_selection(Window list);
 void set_list_selection(Window list, int index);
+// A list box's first shown row, scrolled there (clamped to what can scroll), and the
+// height of its rows in pixels.
+int list_top_index(Window list);
+void set_list_top_index(Window list, int index);
+int list_row_height(Window list);
 void show_list(Window combo, bool show);
 bool is_list_shown(Window combo);
 // A history line of a combo box: the line moves to the top (an equal earlier line goes),

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QMimeData>
 #include <QMainWindow>
@@ -240,6 +241,8 @@ QWidget* make_list(Window w, const ControlSpec& spec, QWidget* parent)
 {
     if (spec.kind == ControlKind::list_box) {
         auto* l = new QListWidget(parent);
+        // Whole rows scroll, so that the scroll position is the first shown row.
+        l->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
         QObject::connect(l, &QListWidget::currentRowChanged, l, [w] { notify(w, notify_selection_changed); });
         QObject::connect(l, &QListWidget::itemDoubleClicked, l, [w] { notify(w, notify_double_clicked); });
         return l;
@@ -617,6 +620,30 @@ void set_list_selection(Window list, int index)
     if (index >= list_count(list)) index = -1;
     if (auto* c = as<QComboBox>(list)) c->setCurrentIndex(index);
     else if (auto* l = as<QListWidget>(list)) l->setCurrentRow(index);
+}
+
+int list_top_index(Window list)
+{
+    auto* l = as<QListWidget>(list);
+    return l ? l->verticalScrollBar()->value() : 0;
+}
+
+void set_list_top_index(Window list, int index)
+{
+    auto* l = as<QListWidget>(list);
+    if (!l) return;
+    Quiet quiet;
+    // A list filled just now lays its rows out later; the scroll range needs them now.
+    l->doItemsLayout();
+    l->verticalScrollBar()->setValue(index);
+}
+
+int list_row_height(Window list)
+{
+    auto* l = as<QListWidget>(list);
+    if (!l) return 0;
+    const int row = l->count() > 0 ? l->sizeHintForRow(0) : -1;
+    return row > 0 ? row : QFontMetrics(l->font()).height();
 }
 
 void show_list(Window combo, bool show)

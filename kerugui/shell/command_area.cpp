@@ -47,23 +47,6 @@ void show_prompt_line(const char* text) {
   if (const platform::Window prompt = prompt_control()) platform::set_control_text(prompt, text ? text : "");
 }
 
-void show_message_line(int, const char* text) {
-  // Headless, the terminal is where the message line is read.
-  if (platform::is_headless()) std::fprintf(stderr, "%s\n", text ? text : "");
-  window_slot& s = window_table[0];
-  if (!s.message_line) return;
-  s.message_line_shown = 1;
-  platform::set_control_text(s.message_line, text ? text : "");
-}
-
-void clear_message_line(int slot) {
-  if (slot < 0 || slot >= window_slot_count) return;
-  window_slot& s = window_table[static_cast<size_t>(slot)];
-  if (!s.message_line_shown) return;
-  s.message_line_shown = 0;
-  if (s.message_line) platform::set_control_text(s.message_line, " ");
-}
-
 void enter_command_line() {
   const std::string text = command_line_text(nullptr, nullptr).substr(0, 255);
   if (interaction_active != 0) {

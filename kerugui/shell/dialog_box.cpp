@@ -20,6 +20,7 @@
 #include "ccl/execute_string.h"
 #include "ccl/messages.h"
 #include "ccl/name_lookup.h"
+#include "graphics/gfx_window.h"
 #include "lens/lens_services.h"
 #include "shell/dialog_box_focus.h"
 #include "shell/dialog_box_layout.h"

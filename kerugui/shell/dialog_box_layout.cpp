@@ -1,10 +1,10 @@
 #include "shell/dialog_box_layout.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
+#include "graphics/gfx_window.h"
 #include "textout/textout.h"
 
 namespace {
@@ -59,24 +59,6 @@ struct cursor {
 };
 
 }  // namespace
-
-int clean_label_text(std::string& text) {
-  int lines = 0;
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    char& c = text[k];
-    if (c == '\n') {
-      ++lines;
-      c = ' ';
-    } else if (c == '\r' || c == '@') {
-      c = ' ';
-    } else if (c == '\\' && k + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[k + 1]))) {
-      c = ' ';
-      text[++k] = ' ';
-    }
-  }
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return lines;
-}
 
 int dialog_choice_value(const dialog_choice& c, int position) {
   if (!c.has_text) return position;

@@ -74,9 +74,6 @@ constexpr int dialog_id_group = 30000, dialog_id_label_after = 40000;
 constexpr int dialog_id_ok = 50001, dialog_id_cancel = 50002, dialog_id_help = 50003;
 constexpr int dialog_id_extra1 = 50004, dialog_id_extra2 = 50005;
 
-// Blanks '@', line ends and backslash-digit escapes and trims trailing blanks; returns the
-// number of line ends (a label with one ends its row).
-int clean_label_text(std::string& text);
 // A choice's value: the number after its leading control characters (0 without digits),
 // its list position without a text.
 int dialog_choice_value(const dialog_choice& c, int position);

@@ -8,6 +8,7 @@
 #include "shell/dde_server.h"
 #include "shell/graphics_windows.h"
 #include "shell/help_topics.h"
+#include "shell/list_window.h"
 #include "shell/menu_bar.h"
 #include "shell/pending_actions.h"
 #include "shell/sheet_capture.h"
@@ -88,7 +89,7 @@ bool press_key(const std::string& key) {
   m.code = (shortcut->modifiers & platform::modifier_alt) ? platform::msg_system_key_down : platform::msg_key_down;
   m.param = shortcut->key;
   m.modifiers = shortcut->modifiers;
-  if (!route_frame_key(m) && !route_sheet_key(m) && !route_command_line_key(m) && !route_area_key(m)) {
+  if (!route_frame_key(m) && !route_list_key(m) && !route_sheet_key(m) && !route_command_line_key(m) && !route_area_key(m)) {
     // Enter and Escape reach the command line as they would from the keyboard.
     if (m.param == platform::key_enter && m.modifiers == 0) enter_command_line();
     else if (m.param == platform::key_escape && (m.modifiers & ~platform::modifier_shift) == 0) cancel_command();

@@ -310,15 +310,22 @@ bool console_answer(const std::string& prompt, std::string& answer, const char* 
       platform::post_quit(0);
       return false;
     }
-    if (message.code == platform::msg_console_line && injected_input(message.text)) continue;
-    if (message.code == platform::msg_console_line) {
+    const bool injected = message.code == platform::msg_console_line && injected_input(message.text);
+    if (!injected && message.code == platform::msg_console_line) {
       echo_typed_line(message.text);
       answer = trimmed(message.text);
       if (answer.empty()) answer = trimmed(command_line_text(nullptr, nullptr));
       clear_command_line();
       return true;
     }
-    platform::dispatch_message(message);
+    if (!injected) platform::dispatch_message(message);
+    // A click waits in its own queue; while a question waits it is handed out at once.
+    while (!clicked_messages.empty()) {
+      const platform::Message clicked = clicked_messages.front();
+      clicked_messages.pop_front();
+      platform::dispatch_message(clicked);
+    }
+    // An injected key or click may have answered the question.
     if (const int outcome = take_command_line_answer(answer); outcome != 0) {
       answer = trimmed(answer);
       return outcome > 0;

@@ -18,6 +18,7 @@
 #include "shell/dialog_box.h"
 #include "shell/help_topics.h"
 #include "shell/input_line_dialog.h"
+#include "shell/list_window.h"
 #include "shell/main_loop.h"
 #include "shell/menu_bar.h"
 #include "shell/program_folders.h"
@@ -52,6 +53,7 @@ int console_prompt(const char* prompt, const char* shown, std::string& answer) {
   if (input_box_wanted()) return input_line_dialog(prompt ? prompt : "", shown ? shown : "", answer) ? 0 : ccl_status_cancel;
   std::string question = prompt ? prompt : "";
   if (shown) question += std::string(" [") + shown + "]";
+  if (list_window_wanted()) return list_window_answer(question, shown, answer) ? 0 : ccl_status_cancel;
   return console_answer(question, answer, shown) ? 0 : ccl_status_cancel;
 }
 

@@ -6,6 +6,7 @@
 #include "Platform/Window.h"
 #include "ccl/ccl_flags.h"
 #include "graphics/gfx_window.h"
+#include "shell/list_window.h"
 #include "shell/main_loop.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
@@ -16,6 +17,7 @@ int active_slot = 0;
 
 namespace {
 
+constexpr int list_slot = 4;
 constexpr int editor_slot = 5;
 constexpr int command_slot = 3;
 constexpr int flag_editor_shown = 1;
@@ -35,6 +37,14 @@ void remember_position(int slot) {
   if (!main_loop_running) return;
   if (!s.window || platform::window_show_state(s.window) != platform::show_normal) return;
   platform::Rect r = platform::window_rect(s.window);
+  if (slot == list_slot && s.shown) {
+    // The list opens just below the command line, at its left edge.
+    if (const platform::Window line = command_line_control()) {
+      const platform::Point at = platform::client_to_screen(line, {0, platform::client_rect(line).height()});
+      r = {at.x, at.y, at.x + r.width(), at.y + r.height()};
+      platform::move_window(s.window, r);
+    }
+  }
   if (!is_mdi_child(slot)) {
     const platform::Rect screen = platform::screen_rect();
     if (r.left < 0 || r.top < 0 || r.left >= screen.right - 20 || r.top >= screen.bottom - 20) {
@@ -153,5 +163,5 @@ std::string describe_shown_windows() {
     }
     out += "\n";
   }
-  return out;
+  return out + describe_list_window();
 }

@@ -7,7 +7,9 @@
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
 #include "shell/help_topics.h"
+#include "shell/list_window.h"
 #include "shell/main_loop.h"
+#include "shell/message_line.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
@@ -34,8 +36,8 @@ constexpr int button_width = 56;
 constexpr int row_height = 24;
 constexpr int command_strip_height = 2 * row_height + 8;
 
-enum control_id { id_ok = 1, id_cancel = 2, id_help = 9, id_command_line = 1004, id_prompt = 1005, id_message = 1006,
-                  id_list = 1010, id_editor = 1011 };
+enum control_id { id_ok = 1, id_cancel = 2, id_help = 9, id_command_line = 1004, id_prompt = 1005,
+                  id_editor = 1011 };
 
 int slot_of(platform::Window w) {
   const int slot = slot_of_window(w);
@@ -107,6 +109,10 @@ std::intptr_t strip_procedure(platform::Window w, std::uint32_t code, std::uintp
     platform::set_user_data(w, creating_slot + 1);
     return 0;
   }
+  if (code == platform::msg_horizontal_scroll && message_scroll_bar && static_cast<std::uint32_t>(extra) == message_scroll_bar.id) {
+    scroll_message_line(param & 0xFFFF);
+    return 0;
+  }
   if (code == platform::msg_command) {
     const int id = platform::low_word(param);
     if (id == id_ok) accept_command_area();
@@ -115,20 +121,6 @@ std::intptr_t strip_procedure(platform::Window w, std::uint32_t code, std::uintp
     return 0;
   }
   return platform::default_window_procedure(w, code, param, extra);
-}
-
-std::intptr_t list_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
-  switch (code) {
-    case platform::msg_create: platform::set_user_data(w, 4 + 1); return 0;
-    case platform::msg_size: {
-      if (const platform::Window list = window_table[4].aux_window) {
-        platform::move_window(list, {0, 0, platform::point_x(extra), platform::point_y(extra)});
-      }
-      return 0;
-    }
-    case platform::msg_close: show_window_slot(0, 4); return 0;
-    default: return platform::default_window_procedure(w, code, param, extra);
-  }
 }
 
 std::intptr_t editor_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
@@ -148,7 +140,7 @@ std::intptr_t editor_procedure(platform::Window w, std::uint32_t code, std::uint
 void register_slot_classes() {
   platform::register_class({text_class, text_window_procedure});
   platform::register_class({command_class, text_window_procedure, platform::class_no_close});
-  platform::register_class({list_class, list_procedure});
+  platform::register_class({list_class, list_window_procedure});
   platform::register_class({editor_class, editor_procedure});
   platform::register_class({area_class, area_procedure, platform::class_redraw_on_resize | platform::class_double_clicks});
   platform::register_class({strip_class, strip_procedure, 0, platform::rgb(240, 240, 240)});
@@ -190,7 +182,7 @@ void build_command_area(window_slot& s) {
       create_control(ControlKind::combo_box, s.strip_window, id_command_line, {2, 3, 2 + command_line_width, 3 + row_height});
   platform::set_key_filter(line, [](platform::Window, const platform::Message& m) {
     if (m.code != platform::msg_key_down) return false;
-    if (!route_help_key(m) && !route_sheet_key(m) && !route_command_line_key(m) && !route_area_key(m)) {
+    if (!route_help_key(m) && !route_list_key(m) && !route_sheet_key(m) && !route_command_line_key(m) && !route_area_key(m)) {
       if (typing_key(static_cast<int>(m.param))) sheet_typed_line_begins();
       if (m.param == platform::key_enter) enter_command_line();
       else if (m.param == platform::key_escape) cancel_command();
@@ -210,8 +202,8 @@ void build_command_area(window_slot& s) {
   const int y = 3 + row_height + 2;
   create_control(ControlKind::static_text, s.strip_window, id_prompt, {2, y, 2 + command_line_width / 2, y + row_height},
                  platform::control_no_prefix);
-  s.message_line = create_control(ControlKind::static_text, s.strip_window, id_message,
-                                  {4 + command_line_width / 2, y, x, y + row_height}, platform::control_no_prefix);
+  build_message_line(s.strip_window, {4 + command_line_width / 2, y, x, y + row_height});
+  s.message_line = window_table[0].message_line;
   s.min_width = x + 2 * platform::system_metric(platform::SystemMetric::frame);
 }
 
@@ -255,7 +247,7 @@ bool create_window_slot(int slot, const std::string& text) {
     create_text_area(s.child_window, 3, text_window_capacity, below.width(), below.height());
     create_text_area(platform::no_window, heading_area_number, heading_capacity, below.width(), 0);
   } else if (slot == 4) {
-    s.aux_window = create_control(platform::ControlKind::list_box, s.window, id_list, client);
+    build_list_window();
   } else if (slot == 5) {
     s.child_window = create_control(platform::ControlKind::multiline_edit, s.window, id_editor, client);
   }

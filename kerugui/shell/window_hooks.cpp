@@ -8,6 +8,7 @@
 #include "shell/graphics_windows.h"
 #include "shell/main_loop.h"
 #include "shell/shell_windows.h"
+#include "shell/message_line.h"
 #include "shell/slot_windows.h"
 #include "shell/window_popup_menus.h"
 #include "shell/window_table.h"
@@ -127,4 +128,5 @@ void reset_slot_windows() {
   reset_window_titles();
   creating_slot = 0;
   active_slot = 0;
+  reset_message_line();
 }

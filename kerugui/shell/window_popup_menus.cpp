@@ -21,6 +21,7 @@
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
+#include "shell/list_window.h"
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
 #include "textout/sheets/sheet_cells.h"
@@ -31,7 +32,6 @@ platform::Point menu_point{};
 int text_menu_active = 0;
 int sheet_menu_active = 0;
 int menu_slot = 0;
-int menu_first_item = 0;
 int gfx_menu_window = 0;
 
 namespace {
@@ -143,16 +143,7 @@ item_look look_of(int i) {
   return look;
 }
 
-std::uint32_t identifier(int i) { return static_cast<std::uint32_t>(i - menu_first_item + 1); }
-
-// The name that, typed as the answer, chooses item i of the list.
-std::string answer_name(int i) {
-  const char* name = ccl_list[i].name ? ccl_list[i].name : "";
-  if (name[0] == '{') {
-    if (const char* close = std::strchr(name, '}')) return std::string(name + 1, close);
-  }
-  return name;
-}
+std::uint32_t identifier(int i) { return static_cast<std::uint32_t>(i - list_first_item + 1); }
 
 platform::Window menu_owner() {
   if (gfx_menu_window > 0) return window_table[static_cast<std::size_t>(gfx_menu_window + gfx_slot_offset)].child_window;
@@ -206,7 +197,7 @@ void compact_list() {
 
 int show_choice_menu(platform::Window owner, platform::Point screen, int) {
   if (ccl_list_count == 0) return 0;
-  menu_first_item = ccl_list_count >= 2 && ccl_list[0].name && ccl_list[0].name[0] == '@' ? 1 : 0;
+  choice_list_first_item();
   const platform::Menu popup = platform::create_popup_menu();
   struct submenu {
     platform::Menu menu;
@@ -215,7 +206,7 @@ int show_choice_menu(platform::Window owner, platform::Point screen, int) {
     int count;
   };
   std::vector<submenu> submenus;
-  for (int i = menu_first_item; i < ccl_list_count;) {
+  for (int i = list_first_item; i < ccl_list_count;) {
     const item_look look = look_of(i);
     if (look.separator && platform::item_count(popup) > 0) platform::append_separator(popup);
     if (look.submenu > 0) {
@@ -249,7 +240,7 @@ bool window_menu_answer(std::string& answer) {
   const platform::Window owner = menu_owner();
   const int chosen = show_choice_menu(owner, platform::client_to_screen(owner, menu_point), 3);
   if (chosen <= 0) return false;
-  answer = answer_name(chosen - 1 + menu_first_item);
+  answer = choice_command_text(chosen - 1 + list_first_item);
   return true;
 }
 

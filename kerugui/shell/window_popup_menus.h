@@ -17,8 +17,6 @@ extern int sheet_menu_active;
 extern int menu_slot;
 // The graphics window whose right-button menu is asked (0 none).
 extern int gfx_menu_window;
-// 1 when the list's first item is a title the menu leaves out.
-extern int menu_first_item;
 
 // ccl_list as a pop-up menu at a screen point, owned by window: the chosen item's
 // identifier (its position after a left-out title, + 1), 0 when none was chosen.

@@ -114,7 +114,9 @@ def parse(path):
 
 def write_ini(path, master, session, root):
     shutil.copyfile(master, path)
-    entries = [("Program", "Private_directory", os.path.join(root, "private"))]
+    # Errors stay on the message line, as a batch run wants them, unless a session asks
+    # for the warning box.
+    entries = [("Program", "Private_directory", os.path.join(root, "private")), ("Program", "No_error_boxes", "On")]
     entries += [(s, k, v.replace("{root}", root)) for s, k, v in session.ini_entries]
     sections = {}
     order = []

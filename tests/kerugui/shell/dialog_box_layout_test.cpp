@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/gfx_window.h"
 #include "shell/dialog_box_focus.h"
 #include "shell/dialog_box_layout.h"
 
@@ -183,7 +184,8 @@ TEST(DialogBoxLayout, ExtraButtons) {
 }
 
 TEST(DialogBoxLayout, LabelsEndRows) {
-  std::string text = "Size\\1 @x\n";
+  // The graphics layer's label cleaner serves the dialog: a trailing colon goes too.
+  std::string text = "Size\\1 @x:\n";
   EXPECT_EQ(clean_label_text(text), 1);
   EXPECT_EQ(text, "Size    x");
   dialog_argument a = integer(1), b = integer(2);

@@ -10,6 +10,7 @@
 #include "Platform/CommonDialogs.h"
 #include "ccl/choice_lists.h"
 #include "qt_test_environment.h"
+#include "shell/list_window.h"
 #include "shell/window_popup_menus.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST_F(choice_menu, TitleMarkersAndSubmenu) {
     const auto [written, id] = choose(r.answer);
     EXPECT_EQ(id, r.id) << r.answer;
     EXPECT_EQ(written, shown + r.outcome + "\n") << r.answer;
-    EXPECT_EQ(menu_first_item, 1);
+    EXPECT_EQ(list_first_item, 1);
   }
 }
 
@@ -72,7 +73,7 @@ TEST_F(choice_menu, LoneTitleIsAnItem) {
   set_list({{"@Only", "7"}});
   const auto [written, id] = choose("@Only");
   EXPECT_EQ(id, 1);
-  EXPECT_EQ(menu_first_item, 0);
+  EXPECT_EQ(list_first_item, 0);
   set_list({});
   EXPECT_EQ(show_choice_menu(platform::no_window, {0, 0}, 3), 0) << "an empty list shows nothing";
 }
