@@ -47,11 +47,6 @@ int effective_range(const text_area& a, int n, int what) {
   return what;
 }
 
-platform::PrintSetup& text_print_setup() {
-  static platform::PrintSetup setup;
-  return setup;
-}
-
 std::string folder_of(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -162,6 +157,11 @@ int print_on_printer(int n, text_area* a, int range, bool ask) {
 }
 
 }  // namespace
+
+platform::PrintSetup& text_print_setup() {
+  static platform::PrintSetup setup;
+  return setup;
+}
 
 int print_text_window(int n, int to_file, int ask, int what, const char* file_name) {
   if (n == print_editor) {

@@ -32,6 +32,10 @@
 
 #include "lens/lens_services.h"
 
+namespace platform {
+struct PrintSetup;
+}
+
 // ---------------------------------------------------------------------------------------
 // The shell's side. Every entry may stay null.
 struct textout_shell_hooks {
@@ -110,6 +114,8 @@ constexpr int print_editor = 5;
 // 3 the selection or, without one, the last output in page mode and else all lines. 0 or
 // -9998 after a message.
 int print_text_window(int n, int to_file, int ask, int what, const char* file_name);
+// The text printer as the printer set-up left it, used by every print without the dialog.
+platform::PrintSetup& text_print_setup();
 // Hides text window n (0 the menu's) and empties it; the other becomes current. -118 when
 // the other is not shown.
 int close_text_window(int n);
