@@ -201,10 +201,10 @@ int lay_out(int slot) {
   int x = 0;
   int row_top = first_top;
   int tallest = 0;
-  bool any_set = false;
+  // Sets that are named but hold no buttons leave no strip: the window keeps its client.
+  bool any_button = false;
   for (const std::int8_t byte : s.tool_slots) {
     if (byte == 0) break;
-    any_set = true;
     if (byte < 0) {
       x = 0;
       row_top += tallest + row_gap;
@@ -213,6 +213,7 @@ int lay_out(int slot) {
     const auto [first, end] = button_set_range[static_cast<std::size_t>(std::abs(static_cast<int>(byte)))];
     for (int index = first; index < end; ++index) {
       const tool_button& b = button_table[static_cast<std::size_t>(index)];
+      any_button = true;
       if (!s.strip_window) s.strip_window = create_strip_window(slot);
       const int width = std::abs(b.width);
       tallest = std::max(tallest, b.height);
@@ -227,7 +228,7 @@ int lay_out(int slot) {
       ++tool_button_count;
     }
   }
-  s.strip_height = any_set ? row_top + tallest + 1 : 0;
+  s.strip_height = any_button ? row_top + tallest + 1 : 0;
   const platform::Rect client = platform::client_rect(s.window);
   if (s.strip_window) platform::move_window(s.strip_window, {0, 0, client.width(), s.strip_height});
   platform::send_message(s.window, platform::msg_size, platform::size_restored, platform::pack_point(client.width(), client.height()));
