@@ -8,6 +8,10 @@
 
 #include "Platform/Geometry.h"
 
+namespace platform {
+struct PrintSetup;
+}
+
 // Export kinds: what a file name's extension chooses.
 enum gfx_export_kind : int {
   gfx_export_hpgl = 0,
@@ -74,6 +78,8 @@ struct gfx_page_fit {
 };
 gfx_page_fit gfx_print_page_fit(int width_mm, int height_mm, const platform::Rect& margins, int scale);
 
+// The graphics printer as the printer set-up left it, used by every print without the dialog.
+platform::PrintSetup& gfx_print_setup();
 // to_file 1 writes a file (named, or asked for), 0 prints (after the print dialog when ask).
 int gfx_print(int to_file, int ask, const std::string& file_name);
 // The picture of the current window in a file of the kind.

@@ -112,18 +112,9 @@ int ask_and_export() {
   return gfx_export_file(path, chosen);
 }
 
-platform::PrintSetup& print_setup() {
-  static platform::PrintSetup setup = [] {
-    platform::PrintSetup s;
-    s.margins = {1000, 1000, 1000, 1000};
-    return s;
-  }();
-  return setup;
-}
-
 int print_window(int ask) {
   set_plot_output(gfx_plot_file_name(), 0);
-  platform::PrintSetup setup = print_setup();
+  platform::PrintSetup setup = gfx_print_setup();
   if (ask) {
     const std::optional<platform::PrintSetup> chosen = platform::print_dialog(platform::no_window, setup);
     if (!chosen) {
@@ -131,7 +122,7 @@ int print_window(int ask) {
       return 0;
     }
     setup = *chosen;
-    print_setup() = setup;
+    gfx_print_setup() = setup;
   }
   graphics_window_record& w = *gfx_cur;
   const bool black_background = gfx_white_background == w.swap_colours;
@@ -196,6 +187,15 @@ int print_window(int ask) {
 }
 
 }  // namespace
+
+platform::PrintSetup& gfx_print_setup() {
+  static platform::PrintSetup setup = [] {
+    platform::PrintSetup s;
+    s.margins = {1000, 1000, 1000, 1000};
+    return s;
+  }();
+  return setup;
+}
 
 std::string gfx_plot_file_name() {
   const auto* file = static_cast<const char*>(ccl_app_variables[item_plot_file].address);

@@ -27,6 +27,7 @@
 #include "textout/textout.h"
 #include "shell/help_topics.h"
 #include "shell/level_dialog_form.h"
+#include "shell/pending_actions.h"
 #include "shell/shell_windows.h"
 
 platform::Window dialog_box_window;
@@ -46,7 +47,8 @@ struct box_state {
   std::vector<dialog_argument> args;
   dialog_layout layout;
   int focus = 0;
-  int extra_pressed = 0;
+  int extra_pressed = 0;  // bit 0: extra button 1 was pressed, bit 1: extra button 2
+  int level = 0;          // the spreadsheet level open when the dialog was built
 };
 box_state box;
 
@@ -243,8 +245,35 @@ void choose_list_item(int k) {
   store_choice(k, static_cast<int>(platform::list_item_data(list, i)), platform::list_item(list, i).substr(1));
 }
 
+// An extra button is usable while the availability rule of the command its line names
+// holds; a line that names no command, or a command without a rule, always is.
+bool extra_command_available(const std::string& line) {
+  const int command = ccl_find_command(line.c_str());
+  if (command < 0 || (command & ccl_function_id) || command >= static_cast<int>(ccl_command_rows.size())) return true;
+  const int rule = ccl_command_rows[static_cast<std::size_t>(command)].rule;
+  return rule >= ccl_no_rule || ccl_check_rule(rule) == 0;
+}
+
+// After a level closed, a button that becomes usable again may be pressed anew.
+void test_extra_buttons(bool level_closed) {
+  for (int b = 0; b < 2; ++b) {
+    const platform::Window w = control(dialog_id_extra1 + b);
+    if (!w) continue;
+    const bool usable = extra_command_available(box.layout.extra_command[b]);
+    if (level_closed && usable && !platform::is_window_enabled(w)) box.extra_pressed &= ~(1 << b);
+    platform::enable_window(w, usable);
+  }
+}
+
+// The levels that the extra buttons' commands opened close with the dialog.
+void close_extra_levels() {
+  if (box.extra_pressed == 3 && sheet_level == box.level + 2) pending_action = action_close_levels + 2;
+  else if ((box.extra_pressed == 1 || box.extra_pressed == 2) && sheet_level == box.level + 1) pending_action = action_close_level;
+}
+
 void clear_box() {
   ccl_flag_clear(flag_dialog_open);
+  close_extra_levels();
   if (dialog_box_window) {
     for (const dialog_control& c : box.layout.controls) platform::destroy_window(control(c.id));
     platform::show_window(dialog_box_window, platform::show_hide);
@@ -387,6 +416,7 @@ bool show_dialog_box(cell_callback callback) {
   ccl_flag_set(flag_dialog_open);
   box = box_state{};
   box.callback = callback;
+  box.level = sheet_level;
   box.args = gather_arguments();
   settle_dialog_choices(box.args);
   store_flags();
@@ -420,9 +450,16 @@ bool show_dialog_box(cell_callback callback) {
     platform::set_window_title(dialog_box_window, *title);
   }
   create_controls();
+  test_extra_buttons(false);
   platform::show_window(dialog_box_window, platform::show_normal);
   set_focus_to(box.layout.focus_id);
   return true;
+}
+
+void dialog_box_level_changed(bool opened) {
+  if (!dialog_box_window || !platform::is_window_visible(dialog_box_window)) return;
+  if (opened && box.extra_pressed == 0) return;
+  test_extra_buttons(!opened);
 }
 
 int dialog_box_commit(int k, const std::string& typed) {
@@ -498,6 +535,7 @@ void dialog_box_press(int id) {
     box.extra_pressed |= 1 << b;
     const std::string line = box.layout.extra_command[b];
     ccl_execute_string(line.c_str(), 0);
+    if (!extra_command_available(line)) platform::enable_window(control(id), false);
   }
 }
 

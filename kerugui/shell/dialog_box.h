@@ -17,6 +17,10 @@ extern platform::Window dialog_box_window;
 bool show_dialog_box(cell_callback callback);
 // A value typed into argument k's field, as Enter takes it: 0, or the message shown.
 int dialog_box_commit(int k, const std::string& text);
+// A spreadsheet level opened or closed while the dialog is shown: the extra buttons follow
+// their commands' availability rules, and one whose command becomes available again after
+// a level closed counts as not pressed.
+void dialog_box_level_changed(bool opened);
 // Presses a button of the dialog by its id (OK, Cancel, Help, the extra buttons).
 void dialog_box_press(int id);
 // Headless: applies the next scripted dialog answer to the open dialog box, a

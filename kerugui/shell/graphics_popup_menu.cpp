@@ -16,6 +16,7 @@
 #include "shell/graphics_windows.h"
 #include "shell/shell_builtins.h"
 #include "shell/slot_windows.h"
+#include "shell/tool_buttons.h"
 #include "shell/window_popup_menus.h"
 #include "shell/window_table.h"
 #include "textout/textout.h"
@@ -92,6 +93,7 @@ void set_tool_sets(int n, bool shown) {
   auto& bytes = window_table[static_cast<std::size_t>(n + gfx_slot_offset)].tool_slots;
   bytes.fill(0);
   if (shown) bytes[0] = tool_button_set;
+  if (build_tool_buttons(n + gfx_slot_offset) != 0) msg_report_error(-10);
   ccl_menus_stale = 1;
 }
 

@@ -13,7 +13,9 @@
 #include "graphics/gfx_window.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
+#include "shell/tool_buttons.h"
 #include "shell/window_table.h"
+#include "textout/textout.h"
 
 int current_gfx_window = 0;
 
@@ -249,6 +251,7 @@ int create_graphics_window(int slot) {
   platform::move_window(s.window, platform::rect_of_size(s.saved_x, s.saved_y, s.saved_width, s.saved_height));
   platform::settle_geometry(s.window);
   set_window_slot_title(slot, 0);
+  if (build_tool_buttons(slot) != 0) msg_report_error(-10);
   return 0;
 }
 

@@ -28,6 +28,7 @@
 #include "shell/pending_actions.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
+#include "shell/tool_buttons.h"
 #include "shell/status_bar.h"
 #include "shell/program_init.h"
 #include "textout/sheets/sheet_cells.h"
@@ -180,6 +181,7 @@ void start_loop(void (*start_callback)()) {
   report_escape_poll = &escape_pressed_or_injected;
   if (std::getenv("KERU_FAKE_CLOCK")) platform::use_fake_clock(1);
   place_default_windows();
+  rebuild_all_tool_buttons();
   // Typing goes to the command line from the start.
   if (const platform::Window line = command_line_control()) platform::set_focus(line);
   for (const int slot : {0, 1, 2, 3}) set_window_slot_title(slot, slot == current_text_window ? 1 : 0);
@@ -247,6 +249,10 @@ bool injected_input(const std::string& line) {
     std::string shown = "status:";
     for (const std::string& text : status_bar_texts()) shown += (shown.size() > 7 ? " | " : " ") + text;
     std::fprintf(stderr, "%s\n", shown.c_str());
+    return true;
+  }
+  if (line.starts_with("\x1b" "buttons")) {
+    describe_tool_buttons();
     return true;
   }
   if (line.starts_with("\x1b" "clipboard")) {

@@ -9,6 +9,7 @@
 #include "ccl/messages.h"
 #include "ccl/name_lookup.h"
 #include "shell/switch_preferences.h"
+#include "shell/tool_buttons.h"
 #include "textout/textout.h"
 
 std::vector<std::string> menu_command_table;
@@ -274,6 +275,7 @@ void rebuild_menu_bar() {
     return;
   }
   build_bars();
+  rebuild_all_tool_buttons();
 }
 
 void update_recent_file_menu(const char* file_name, int slot) {

@@ -1,4 +1,5 @@
 #include "ccl/ccl_flags.h"
+#include "shell/button_bar.h"
 #include "shell/main_loop.h"
 #include "shell/menu_bar.h"
 
@@ -50,6 +51,7 @@ void refresh_from_rules() {
     }
     r.enabled_count = shown_bit;
   }
+  refresh_button_states();
   ccl_menus_stale = 0;
   menu_bar_enabled = 1;
 }

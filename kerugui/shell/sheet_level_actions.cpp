@@ -88,6 +88,7 @@ void open_pending_sheet_level() {
     return;
   }
   prepare_level_display();
+  dialog_box_level_changed(true);
 }
 
 void close_sheet_level() {
@@ -110,10 +111,12 @@ void close_sheet_level() {
     sheet_refresh_state = 0;
     if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, " ");
     refresh_output_window();
+    dialog_box_level_changed(false);
     return;
   }
   --sheet_level;
   prepare_level_display();
+  dialog_box_level_changed(false);
 }
 
 int cancel_sheet_level() {

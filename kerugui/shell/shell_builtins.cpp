@@ -21,6 +21,7 @@
 #include "shell/editor_commands.h"
 #include "shell/graphics_windows.h"
 #include "shell/main_loop.h"
+#include "shell/printer_setup.h"
 #include "shell/program_arguments.h"
 #include "shell/program_folders.h"
 #include "shell/program_hooks.h"
@@ -43,6 +44,7 @@ constexpr int slot_start_lens = 96;
 constexpr int slot_about = 102;
 constexpr int slot_check_updates = 103;
 constexpr int slot_current_directories = 113;
+constexpr int slot_printer_setup = 115;
 
 constexpr int message_shell_timeout = -358;
 constexpr int message_shell_failed = -356;
@@ -217,6 +219,7 @@ void register_shell_builtins() {
   ccl_builtin_table[slot_start_lens] = start_lens_command;
   ccl_builtin_table[slot_check_updates] = check_updates_command;
   ccl_builtin_table[slot_current_directories] = show_current_directories;
+  ccl_builtin_table[slot_printer_setup] = printer_setup_command;
   ccl_builtin_table[slot_about] = about_window;
   register_window_placement_builtins();
   register_editor_builtins();

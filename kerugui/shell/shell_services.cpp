@@ -15,6 +15,7 @@
 #include "graphics/gfx_window.h"
 #include "graphics/stroke_font.h"
 #include "lens/lens_services.h"
+#include "shell/button_bar.h"
 #include "shell/dialog_box.h"
 #include "shell/help_topics.h"
 #include "shell/input_line_dialog.h"
@@ -120,6 +121,7 @@ void install_shell_services() {
   install_sheet_level_actions();
   gfx_install_services();
   install_help();
+  install_button_bar();
 }
 
 void close_splash() {}

@@ -18,6 +18,9 @@ int create_slot_windows();
 // Creates the window of one slot (1 to 5) and returns whether it exists.
 bool create_window_slot(int slot, const std::string& text);
 
+// The button strip at the top of a slot's window, empty until its buttons are laid out.
+platform::Window create_strip_window(int slot);
+
 // Outer size of a text window for columns x rows characters of w x h pixels; columns and
 // rows are clamped (0..128, 0..50) and written back.
 platform::Point window_size_for_text(int w, int h, int& columns, int& rows);

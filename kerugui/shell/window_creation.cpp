@@ -12,6 +12,7 @@
 #include "shell/message_line.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
+#include "shell/tool_buttons.h"
 #include "shell/window_table.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_mouse.h"
@@ -113,6 +114,7 @@ std::intptr_t strip_procedure(platform::Window w, std::uint32_t code, std::uintp
     scroll_message_line(param & 0xFFFF);
     return 0;
   }
+  if (tool_strip_message(slot_of(w), code, param, extra)) return 0;
   if (code == platform::msg_command) {
     const int id = platform::low_word(param);
     if (id == id_ok) accept_command_area();
@@ -272,6 +274,12 @@ platform::Point window_size_for_text(int w, int h, int& columns, int& rows) {
   const platform::Rect screen = platform::screen_rect();
   const int height = std::min(bar + (h + 1) * rows + 4, screen.height() + platform::system_metric(platform::SystemMetric::caption));
   return {width, height};
+}
+
+platform::Window create_strip_window(int slot) {
+  creating_slot = slot;
+  const window_slot& s = window_table[static_cast<size_t>(slot)];
+  return create_child(strip_class, s.window, {0, 0, platform::client_rect(s.window).width(), 0});
 }
 
 platform::Window command_line_control() {

@@ -13,7 +13,9 @@
 #include "shell/shell_builtins.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
+#include "shell/tool_buttons.h"
 #include "shell/window_table.h"
+#include "textout/textout.h"
 
 namespace {
 
@@ -140,6 +142,7 @@ int window_options() {
     if (set) {
       if (!exists || row[0] == 0) continue;
       for (int i = 0; i < 8; ++i) set_window_slot_byte(slot, i, row[i + 1]);
+      if (build_tool_buttons(slot) != 0) msg_box(-10);
       continue;
     }
     row[0] = 0;

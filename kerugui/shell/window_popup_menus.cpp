@@ -23,6 +23,7 @@
 #include "lens/preferences.h"
 #include "shell/list_window.h"
 #include "shell/slot_windows.h"
+#include "shell/tool_buttons.h"
 #include "shell/window_table.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/text_area.h"
@@ -164,6 +165,7 @@ void set_tool_strip(bool shown) {
   auto& bytes = window_table[static_cast<std::size_t>(menu_text_window)].tool_slots;
   bytes.fill(0);
   if (shown) bytes[0] = 2;
+  if (build_tool_buttons(menu_text_window) != 0) msg_report_error(-10);
   ccl_menus_stale = 1;
 }
 

@@ -48,11 +48,6 @@ int effective_range(const text_area& a, int n, int what) {
   return what;
 }
 
-platform::PrintSetup& text_print_setup() {
-  static platform::PrintSetup setup;
-  return setup;
-}
-
 std::string folder_of(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -176,6 +171,10 @@ int print_on_printer(int n, text_area* a, int range, bool ask) {
 int lines_per_page(int page_height, int line_height) { return std::max(page_height / std::max(line_height, 1), 1); }
 
 int page_count(int lines, int per_page) { return (lines + per_page - 1) / per_page; }
+platform::PrintSetup& text_print_setup() {
+  static platform::PrintSetup setup;
+  return setup;
+}
 
 int print_text_window(int n, int to_file, int ask, int what, const char* file_name) {
   if (n == print_editor) {

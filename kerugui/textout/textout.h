@@ -33,6 +33,10 @@
 #include "Platform/Messages.h"
 #include "lens/lens_services.h"
 
+namespace platform {
+struct PrintSetup;
+}
+
 // ---------------------------------------------------------------------------------------
 // The shell's side. Every entry may stay null.
 struct textout_shell_hooks {
@@ -119,6 +123,8 @@ int print_text_window(int n, int to_file, int ask, int what, const char* file_na
 // and the pages that many lines take.
 int lines_per_page(int page_height, int line_height);
 int page_count(int lines, int per_page);
+// The text printer as the printer set-up left it, used by every print without the dialog.
+platform::PrintSetup& text_print_setup();
 // Hides text window n (0 the menu's) and empties it; the other becomes current. -118 when
 // the other is not shown.
 int close_text_window(int n);

@@ -1,0 +1,122 @@
+#include "shell/button_bar.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "Platform/Controls.h"
+#include "Platform/Window.h"
+#include "ccl/ccl_flags.h"
+#include "ccl/ccl_values.h"
+#include "ccl/name_lookup.h"
+#include "ccl/runtime_host.h"
+#include "shell/menu_bar.h"
+#include "shell/tool_buttons.h"
+#include "textout/sheets/sheet_levels.h"
+
+std::array<slot_button_bar, window_slot_count> button_bars;
+
+namespace {
+
+constexpr int status_no_memory = -10;
+// The slots whose buttons the greying pass visits: the frame, the text windows, the
+// command window and the graphics windows.
+constexpr int last_text_slot = 3;
+constexpr int first_graphics_slot = 7;
+
+bool valid_slot(int slot) { return slot >= 0 && slot < window_slot_count; }
+
+int reset_bar(slot_button_bar& bar) {
+  for (int i = 0; i < bar.button_count && i < static_cast<int>(bar.buttons.size()); ++i) {
+    button_item& item = bar.buttons[static_cast<std::size_t>(i)];
+    if (!item.button) continue;
+    platform::set_tooltip(item.button, "");
+    platform::destroy_window(item.button);
+    item.button = item.strip = platform::no_window;
+    item.command_text = -1;
+  }
+  for (button_item& item : bar.buttons) item.command_number = -1;
+  bar.button_count = 0;
+  bar.button_text.clear();
+  bar.button_text_next = 0;
+  try {
+    bar.button_text.resize(button_text_step);
+  } catch (const std::bad_alloc&) {
+    return status_no_memory;
+  }
+  return 0;
+}
+
+int append(slot_button_bar& bar, platform::Window button, platform::Window strip, const char* text, int command_number) {
+  const std::size_t length = std::strlen(text) + 1;
+  try {
+    if (bar.button_count >= static_cast<int>(bar.buttons.size())) bar.buttons.resize(bar.buttons.size() + button_records_step);
+    while (bar.button_text_next + length > bar.button_text.size()) bar.button_text.resize(bar.button_text.size() + button_text_step);
+  } catch (const std::bad_alloc&) {
+    return status_no_memory;
+  }
+  std::memcpy(bar.button_text.data() + bar.button_text_next, text, length);
+  button_item& item = bar.buttons[static_cast<std::size_t>(bar.button_count)];
+  item.command_text = static_cast<int>(bar.button_text_next);
+  bar.button_text_next += length;
+  item.button = button;
+  item.strip = strip;
+  item.rule = static_cast<std::uint8_t>(ccl_command_line_rule(text));
+  item.enabled = ccl_check_rule(item.rule) == 0 ? 1 : 0;
+  item.command_number = command_number;
+  ++bar.button_count;
+  return 0;
+}
+
+bool slot_item(int slot, int index, ccl_slot_item_ref& out) {
+  if (!valid_slot(slot)) return false;
+  slot_button_bar& bar = button_bars[static_cast<std::size_t>(slot)];
+  if (index < 0 || index >= bar.button_count) return false;
+  button_item& item = bar.buttons[static_cast<std::size_t>(index)];
+  out.window = item.button ? reinterpret_cast<void*>(item.button.id) : nullptr;
+  out.last_enabled = &item.enabled;
+  out.rule = item.rule;
+  return true;
+}
+
+}  // namespace
+
+int set_button_item(int mode, int slot, platform::Window button, platform::Window strip, const char* text,
+                    int command_number) {
+  if (!valid_slot(slot)) return 0;
+  slot_button_bar& bar = button_bars[static_cast<std::size_t>(slot)];
+  if (mode == -1) return reset_bar(bar);
+  return append(bar, button, strip, text ? text : "", command_number);
+}
+
+const char* button_command_text(int slot, int index) {
+  if (!valid_slot(slot)) return nullptr;
+  const slot_button_bar& bar = button_bars[static_cast<std::size_t>(slot)];
+  if (index < 0 || index >= bar.button_count) return nullptr;
+  const int offset = bar.buttons[static_cast<std::size_t>(index)].command_text;
+  return offset < 0 ? nullptr : bar.button_text.data() + offset;
+}
+
+void run_button_command(int slot, int id) {
+  const int index = id - first_button_id;
+  const char* text = button_command_text(slot, index);
+  if (!text || !button_bars[static_cast<std::size_t>(slot)].buttons[static_cast<std::size_t>(index)].enabled) return;
+  run_menu_command(text);
+  ccl_dialog_mode = sheet_level > 0 ? 1 : 0;
+}
+
+void refresh_button_states() {
+  for (int slot = 0; slot < window_slot_count; ++slot) {
+    if (slot > last_text_slot && slot < first_graphics_slot) continue;
+    const slot_button_bar& bar = button_bars[static_cast<std::size_t>(slot)];
+    for (int i = 0; i < bar.button_count; ++i) {
+      unsigned char enabled = 0;
+      if (!ccl_menu_item_state(slot, i, &enabled)) continue;
+      const platform::Window button = bar.buttons[static_cast<std::size_t>(i)].button;
+      platform::enable_window(button, enabled != 0);
+      tool_button_state_changed(button, enabled != 0);
+    }
+  }
+}
+
+void install_button_bar() { ccl_host.window_slot_item = slot_item; }

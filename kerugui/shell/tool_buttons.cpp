@@ -1,0 +1,330 @@
+#include "shell/tool_buttons.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <list>
+#include <new>
+
+#include "Platform/Controls.h"
+#include "Platform/Painting.h"
+#include "Platform/Window.h"
+#include "ccl/choice_lists.h"
+#include "ccl/messages.h"
+#include "ccl/name_lookup.h"
+#include "ccl/runtime_host.h"
+#include "shell/bmp_decode.h"
+#include "shell/button_bar.h"
+#include "shell/slot_windows.h"
+#include "shell/window_table.h"
+#include "textout/textout.h"
+
+std::vector<tool_button> button_table;
+std::array<std::pair<int, int>, button_set_count> button_set_range;
+std::vector<std::string> tooltip_first;
+std::vector<std::string> tooltip_second;
+int tool_button_count = 0;
+
+namespace {
+
+constexpr int message_set_prefix = -128;
+constexpr int message_bitmap_refused = -3671;
+constexpr int status_no_memory = -10;
+constexpr int label_height = 14;
+constexpr int small_button_height = 15;  // lower pictures make buttons of their own size
+constexpr int picture_border = 4;
+constexpr int first_graphics_slot = 7;
+constexpr int last_graphics_slot = 39;
+constexpr platform::Colour button_face = platform::rgb(240, 240, 240);
+constexpr platform::Colour button_text = platform::rgb(0, 0, 0);
+
+struct cached_bitmap {
+  std::string name;
+  platform::Bitmap bitmap{1, 1};
+  bool usable = false;  // a refused or missing file is remembered too, so it is reported once
+};
+// Newest first, kept until the program ends.
+std::list<cached_bitmap> button_bitmap_cache;
+
+bool has_strip(int slot) { return slot == 1 || slot == 2 || (slot >= first_graphics_slot && slot <= last_graphics_slot); }
+
+platform::Bitmap to_bitmap(const decoded_bitmap& d) {
+  platform::Bitmap b(d.width, d.height);
+  for (int y = 0; y < d.height; ++y)
+    for (int x = 0; x < d.width; ++x)
+      b.image().setPixel(x, y, 0xFF000000u | d.pixels[static_cast<std::size_t>(y) * d.width + x]);
+  return b;
+}
+
+// The embossed look of a button whose command is not available: every pixel lightened
+// towards the button face by its darkness.
+platform::Bitmap greyed_copy(const platform::Bitmap& b) {
+  platform::Bitmap g = b;
+  QImage& image = g.image();
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      const int luminance = (qRed(p) * 30 + qGreen(p) * 59 + qBlue(p) * 11) / 100;
+      const int v = 128 + luminance / 2;
+      image.setPixel(x, y, qRgb(v, v, v));
+    }
+  return g;
+}
+
+std::string read_file(const std::string& path, bool& found) {
+  std::ifstream f(path, std::ios::binary);
+  found = static_cast<bool>(f);
+  return found ? std::string(std::istreambuf_iterator<char>(f), {}) : std::string();
+}
+
+cached_bitmap load_uncached(const std::string& name) {
+  cached_bitmap entry{name};
+  if (name.size() > button_bitmap_name_limit) {
+    msg_print(message_bitmap_refused, {name, "the name is longer than 47 characters"});
+    return entry;
+  }
+  bool found = false;
+  const std::string path = ccl_host.root_directory + "/bin/bma/" + name + ".bmp";
+  const std::string bytes = read_file(path, found);
+  if (!found) return entry;
+  decoded_bitmap decoded;
+  const std::string why = decode_bmp(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), decoded);
+  if (!why.empty()) {
+    msg_print(message_bitmap_refused, {name, why});
+    return entry;
+  }
+  entry.bitmap = to_bitmap(decoded);
+  entry.usable = true;
+  return entry;
+}
+
+// A button without a picture shows its name in the GUI font.
+platform::Bitmap label_bitmap(const std::string& name) {
+  const platform::Font font = platform::stock_font(platform::StockFont::gui);
+  platform::Bitmap probe(1, 1);
+  int width = 0;
+  {
+    platform::DeviceContext dc(&probe.image());
+    dc.select_font(font);
+    width = dc.text_width(name) + picture_border;
+  }
+  platform::Bitmap b(width, label_height, button_face);
+  platform::DeviceContext dc(&b.image());
+  dc.select_font(font);
+  dc.set_text_colour(button_text);
+  dc.set_background_mode(platform::BackgroundMode::transparent);
+  dc.text_out({2, 1}, name);
+  return b;
+}
+
+// One item of a set: "[-]name[,tooltip]" and its command line.
+tool_button make_button(const std::string& item_name, const std::string& command) {
+  tool_button b;
+  const std::size_t comma = item_name.find(',');
+  std::string name = item_name.substr(0, comma);
+  const bool right_group = !name.empty() && name[0] == '-';
+  if (right_group) name.erase(0, 1);
+  platform::Bitmap picture(1, 1);
+  if (load_button_bitmap(name, picture)) {
+    b.bitmap = picture;
+    const bool small = picture.height() < small_button_height;
+    b.width = picture.width() + (small ? 0 : picture_border);
+    b.height = picture.height() + (small ? 0 : picture_border);
+  } else {
+    b.bitmap = label_bitmap(name);
+    b.width = b.bitmap.width();
+    b.height = b.bitmap.height();
+  }
+  b.greyed = greyed_copy(b.bitmap);
+  if (right_group) b.width = -b.width;
+  if (comma != std::string::npos) {
+    const std::string tip = item_name.substr(comma + 1);
+    const std::size_t split = tip.find("~~");
+    if (split == std::string::npos) {
+      b.label = tip;
+    } else {
+      b.tooltip = static_cast<int>(tooltip_first.size());
+      tooltip_first.push_back(tip.substr(0, split));
+      tooltip_second.push_back(tip.substr(split + 2));
+    }
+  }
+  b.command = command;
+  return b;
+}
+
+void reload_sets() {
+  tool_button_count = std::abs(tool_button_count);
+  for (int slot = 0; slot < window_slot_count; ++slot) {
+    if (button_bars[static_cast<std::size_t>(slot)].button_count > 0) set_button_item(-1, slot, {}, {}, nullptr, -1);
+  }
+  button_table.clear();
+  tooltip_first.clear();
+  tooltip_second.clear();
+  tool_button_count = 0;
+  button_set_range.fill({0, 0});
+  const std::string prefix = msg_text(message_set_prefix);
+  for (int set = 1; set < button_set_count; ++set) {
+    const int list = ccl_find_list((prefix + std::to_string(set)).c_str(), 0);
+    if (list < 0) continue;
+    ccl_load_list(list);
+    const int first = static_cast<int>(button_table.size());
+    for (int i = 0; i < ccl_list_count; ++i) {
+      const char* name = ccl_list[static_cast<std::size_t>(i)].name ? ccl_list[static_cast<std::size_t>(i)].name : "";
+      const char* text = ccl_list[static_cast<std::size_t>(i)].text ? ccl_list[static_cast<std::size_t>(i)].text : name;
+      button_table.push_back(make_button(name, text));
+    }
+    button_set_range[static_cast<std::size_t>(set)] = {first, static_cast<int>(button_table.size())};
+  }
+}
+
+platform::Window create_button(const window_slot& s, int index, platform::Rect r, int id) {
+  platform::ControlSpec spec;
+  spec.kind = platform::ControlKind::owner_drawn_button;
+  spec.parent = s.strip_window;
+  spec.id = id;
+  spec.rect = r;
+  const platform::Window button = platform::create_control(spec);
+  platform::set_user_data(button, index + 1);
+  const tool_button& b = button_table[static_cast<std::size_t>(index)];
+  if (b.tooltip < 0) platform::set_tooltip(button, b.label);
+  return button;
+}
+
+int lay_out(int slot) {
+  window_slot& s = window_table[static_cast<std::size_t>(slot)];
+  const int first_top = 1;
+  const int row_gap = slot == 1 || slot == 2 ? 2 : 0;
+  int x = 0;
+  int row_top = first_top;
+  int tallest = 0;
+  // Sets that are named but hold no buttons leave no strip: the window keeps its client.
+  bool any_button = false;
+  for (const std::int8_t byte : s.tool_slots) {
+    if (byte == 0) break;
+    if (byte < 0) {
+      x = 0;
+      row_top += tallest + row_gap;
+      tallest = 0;
+    }
+    const auto [first, end] = button_set_range[static_cast<std::size_t>(std::abs(static_cast<int>(byte)))];
+    for (int index = first; index < end; ++index) {
+      const tool_button& b = button_table[static_cast<std::size_t>(index)];
+      any_button = true;
+      if (!s.strip_window) s.strip_window = create_strip_window(slot);
+      const int width = std::abs(b.width);
+      tallest = std::max(tallest, b.height);
+      const int id = button_bars[static_cast<std::size_t>(slot)].button_count + first_button_id;
+      const platform::Rect r = platform::rect_of_size(x, row_top + tallest - b.height, width, b.height);
+      const platform::Window button = create_button(s, index, r, id);
+      if (const int status = set_button_item(0, slot, button, s.strip_window, b.command.c_str(), index); status != 0) return status;
+      const bool enabled = button_bars[static_cast<std::size_t>(slot)].buttons[static_cast<std::size_t>(id - first_button_id)].enabled != 0;
+      platform::enable_window(button, enabled);
+      tool_button_state_changed(button, enabled);
+      x += width + (b.height < small_button_height ? 1 : 0);
+      ++tool_button_count;
+    }
+  }
+  s.strip_height = any_button ? row_top + tallest + 1 : 0;
+  const platform::Rect client = platform::client_rect(s.window);
+  if (s.strip_window) platform::move_window(s.strip_window, {0, 0, client.width(), s.strip_height});
+  platform::send_message(s.window, platform::msg_size, platform::size_restored, platform::pack_point(client.width(), client.height()));
+  return 0;
+}
+
+void draw_button(const platform::DrawItem& item) {
+  const int index = static_cast<int>(platform::user_data(item.control)) - 1;
+  if (index < 0 || index >= static_cast<int>(button_table.size())) return;
+  const tool_button& b = button_table[static_cast<std::size_t>(index)];
+  const platform::Bitmap& picture = item.disabled ? b.greyed : b.bitmap;
+  item.dc->fill_rect(item.rect, platform::Brush{false, button_face});
+  const int shift = item.pressed ? 1 : 0;
+  item.dc->draw_bitmap(picture, {(item.rect.width() - picture.width()) / 2 + shift, (item.rect.height() - picture.height()) / 2 + shift});
+}
+
+}  // namespace
+
+bool load_button_bitmap(const std::string& name, platform::Bitmap& out) {
+  auto found = std::find_if(button_bitmap_cache.begin(), button_bitmap_cache.end(),
+                            [&](const cached_bitmap& c) { return c.name == name; });
+  if (found == button_bitmap_cache.end()) {
+    button_bitmap_cache.push_front(load_uncached(name));
+    found = button_bitmap_cache.begin();
+  }
+  out = found->usable ? found->bitmap : platform::Bitmap(1, 1);
+  return found->usable;
+}
+
+int build_tool_buttons(int slot) {
+  if (!has_strip(slot) || !window_table[static_cast<std::size_t>(slot)].window) return 0;
+  try {
+    if (tool_button_count <= 0) reload_sets();
+    if (button_bars[static_cast<std::size_t>(slot)].button_count > 0 || button_bars[static_cast<std::size_t>(slot)].button_text.empty()) {
+      if (const int status = set_button_item(-1, slot, {}, {}, nullptr, -1); status != 0) return status;
+    }
+    return lay_out(slot);
+  } catch (const std::bad_alloc&) {
+    return status_no_memory;
+  }
+}
+
+void rebuild_all_tool_buttons() {
+  tool_button_count = -std::abs(tool_button_count);
+  for (int slot = 0; slot < window_slot_count; ++slot) {
+    if (!has_strip(slot) || !window_table[static_cast<std::size_t>(slot)].window) continue;
+    if (const int status = build_tool_buttons(slot); status != 0) msg_report_error(status);
+  }
+}
+
+const char* tooltip_text(int index, int state) {
+  if (index < 0 || index >= static_cast<int>(tooltip_first.size())) return nullptr;
+  return (state ? tooltip_first : tooltip_second)[static_cast<std::size_t>(index)].c_str();
+}
+
+bool tool_strip_message(int slot, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
+  if (code == platform::msg_draw_item && static_cast<int>(param) >= first_button_id) {
+    draw_button(*reinterpret_cast<const platform::DrawItem*>(extra));
+    return true;
+  }
+  if (code == platform::msg_command && platform::low_word(param) >= first_button_id) {
+    run_button_command(slot, platform::low_word(param));
+    return true;
+  }
+  return false;
+}
+
+void tool_button_state_changed(platform::Window button, bool enabled) {
+  const int index = static_cast<int>(platform::user_data(button)) - 1;
+  if (index < 0 || index >= static_cast<int>(button_table.size())) return;
+  const tool_button& b = button_table[static_cast<std::size_t>(index)];
+  if (b.tooltip >= 0) platform::set_tooltip(button, tooltip_text(b.tooltip, enabled ? 1 : 0));
+  platform::invalidate(button);
+}
+
+void describe_tool_buttons() {
+  for (int slot = 0; slot < window_slot_count; ++slot) {
+    const slot_button_bar& bar = button_bars[static_cast<std::size_t>(slot)];
+    if (bar.button_count == 0) continue;
+    std::fprintf(stderr, "buttons of window %d: strip height %d, %d of %zu records\n", slot,
+                 window_table[static_cast<std::size_t>(slot)].strip_height, bar.button_count, bar.buttons.size());
+    for (int i = 0; i < bar.button_count; ++i) {
+      const button_item& item = bar.buttons[static_cast<std::size_t>(i)];
+      const platform::Rect r = platform::window_rect(item.button);
+      std::fprintf(stderr, "  %d: %d,%d %dx%d %s \"%s\" -> %s\n", i + first_button_id, r.left, r.top, r.width(), r.height(),
+                   item.enabled ? "enabled" : "greyed", platform::tooltip(item.button).c_str(), button_command_text(slot, i));
+    }
+  }
+}
+
+void reset_tool_buttons() {
+  for (int slot = 0; slot < window_slot_count; ++slot) button_bars[static_cast<std::size_t>(slot)] = {};
+  button_table.clear();
+  tooltip_first.clear();
+  tooltip_second.clear();
+  button_set_range.fill({0, 0});
+  tool_button_count = 0;
+  button_bitmap_cache.clear();
+}
