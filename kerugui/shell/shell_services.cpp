@@ -20,6 +20,7 @@
 #include "shell/input_line_dialog.h"
 #include "shell/main_loop.h"
 #include "shell/menu_bar.h"
+#include "shell/modal_interaction.h"
 #include "shell/program_folders.h"
 #include "shell/program_hooks.h"
 #include "shell/sheet_level_actions.h"
@@ -46,13 +47,11 @@ int run_time_box(const char* text, const char* caption) {
   return platform::message_box(platform::no_window, text, caption, {platform::Buttons::ok, platform::Icon::error, 0});
 }
 
-int console_prompt(const char* prompt, const char* shown, std::string& answer) {
+int console_prompt(const char* prompt, const char* shown, std::string& answer, int flags) {
   // A window's right-button menu is its question's choice list, shown where the mouse was.
   if (window_menu_active()) return window_menu_answer(answer) ? 0 : ccl_status_cancel;
   if (input_box_wanted()) return input_line_dialog(prompt ? prompt : "", shown ? shown : "", answer) ? 0 : ccl_status_cancel;
-  std::string question = prompt ? prompt : "";
-  if (shown) question += std::string(" [") + shown + "]";
-  return console_answer(question, answer, shown) ? 0 : ccl_status_cancel;
+  return modal_interaction_loop(prompt ? prompt : "", &answer, shown, flags) == 0 ? 0 : ccl_status_cancel;
 }
 
 bool confirm_box(const char* text) { return confirm_question(text ? text : ""); }
