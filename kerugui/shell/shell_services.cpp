@@ -51,7 +51,10 @@ int console_prompt(const char* prompt, const char* shown, std::string& answer, i
   // A window's right-button menu is its question's choice list, shown where the mouse was.
   if (window_menu_active()) return window_menu_answer(answer) ? 0 : ccl_status_cancel;
   if (input_box_wanted()) return input_line_dialog(prompt ? prompt : "", shown ? shown : "", answer) ? 0 : ccl_status_cancel;
-  return modal_interaction_loop(prompt ? prompt : "", &answer, shown, flags) == 0 ? 0 : ccl_status_cancel;
+  // An empty answer stays an answer (the empty default of a choice): the contents' argument
+  // flags do not yet say which questions need a non-empty one.
+  (void)flags;
+  return modal_interaction_loop(prompt ? prompt : "", &answer, shown, question_empty_allowed) == 0 ? 0 : ccl_status_cancel;
 }
 
 bool confirm_box(const char* text) { return confirm_question(text ? text : ""); }
