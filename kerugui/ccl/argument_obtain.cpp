@@ -16,7 +16,7 @@
 #include "lens/lens_items.h"
 #include "lens/preferences.h"
 
-int (*ccl_prompt_function)(const char* prompt, const char* shown, std::string& answer) = nullptr;
+int (*ccl_prompt_function)(const char* prompt, const char* shown, std::string& answer, int flags) = nullptr;
 
 namespace {
 
@@ -232,7 +232,7 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
   const std::string prompt = ccl_argument_label(d);
   for (;;) {
     std::string answer;
-    status = ccl_prompt_function ? ccl_prompt_function(prompt.c_str(), show_default ? shown.c_str() : nullptr, answer)
+    status = ccl_prompt_function ? ccl_prompt_function(prompt.c_str(), show_default ? shown.c_str() : nullptr, answer, d->flags)
                                  : ccl_status_cancel;
     if (status != 0) break;
     if (show_default && answer == shown) break;

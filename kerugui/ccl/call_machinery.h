@@ -29,9 +29,10 @@ int ccl_store_argument(const ccl_arg_descriptor* d, const ccl_operand& x, ccl_va
 int ccl_run_command(int command);
 int ccl_load_function_code(int row);
 
-// Asks the user for an argument (prompt text, default shown or null); fills answer and
-// returns 0, or -9999 when cancelled. Without a prompt function every ask is cancelled.
-extern int (*ccl_prompt_function)(const char* prompt, const char* shown, std::string& answer);
+// Asks the user for an argument (prompt text, default shown or null, the descriptor's flags:
+// 8 takes an empty answer unless 2 makes it required); fills answer and returns 0, or -9999
+// when cancelled. Without a prompt function every ask is cancelled.
+extern int (*ccl_prompt_function)(const char* prompt, const char* shown, std::string& answer, int flags);
 int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v);
 // The prompt of an argument: its label text, or its name in message -23 (-24 for a choice).
 std::string ccl_argument_label(const ccl_arg_descriptor* d);

@@ -221,7 +221,7 @@ int read_lens_file(std::string* comment) {
 
   // A row that lacks an argument fails; it never asks the user for one.
   const auto prompt = ccl_prompt_function;
-  ccl_prompt_function = [](const char*, const char*, std::string&) { return ccl_status_cancel; };
+  ccl_prompt_function = [](const char*, const char*, std::string&, int) { return ccl_status_cancel; };
   int status = run_lines(comment);
   close_lens_input();
   if (status != 0) {

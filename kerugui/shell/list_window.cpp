@@ -12,6 +12,7 @@
 #include "ccl/choice_lists.h"
 #include "ccl/messages.h"
 #include "shell/main_loop.h"
+#include "shell/modal_interaction.h"
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
 #include "textout/textout.h"
@@ -254,9 +255,9 @@ int open_choice_list(const char* shown) {
   return k;
 }
 
-bool list_window_answer(const std::string& question, const char* shown, std::string& answer) {
+bool list_window_answer(const std::string& prompt, const char* shown, std::string& answer, int flags) {
   open_choice_list(shown);
-  const bool answered = console_answer(question, answer, shown);
+  const bool answered = modal_interaction_loop(prompt, &answer, shown, flags) == 0;
   show_choice_list(0);
   return answered;
 }

@@ -46,16 +46,14 @@ constexpr int message_out_of_date = -165;
 constexpr int message_start_procedure = -72;
 constexpr int message_startup_command = -244;
 
+}  // namespace
+
 void echo_typed_line(const std::string& line) {
   if (shell_output.echo_line) shell_output.echo_line(line);
   else platform::console_output("> " + line);
 }
 
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
+namespace {
 
 // The input ended: a quit was queued. Nothing can answer a question any more, so an
 // exit that the exit hook refused then ends the program all the same.
@@ -296,46 +294,11 @@ bool confirm_question(const std::string& text) {
   return platform::message_box(platform::no_window, text, "KERU", style) == platform::answer_ok;
 }
 
-bool console_answer(const std::string& prompt, std::string& answer, const char* default_answer) {
-  std::fprintf(stderr, "%s\n", prompt.c_str());
-  const int outer_interaction = interaction_active;
-  interaction_active = 1;
-  const std::string shown = default_answer ? default_answer : "";
-  show_prompt_line(prompt.c_str());
-  set_command_line_text(shown.c_str(), 0, static_cast<int>(shown.size()));
-  struct restore {
-    int value;
-    ~restore() {
-      interaction_active = value;
-      show_prompt_line("");
-    }
-  } restore_interaction{outer_interaction};
-  for (;;) {
-    platform::Message message;
-    if (!platform::get_message(message)) {
-      platform::post_quit(0);
-      return false;
-    }
-    const bool injected = message.code == platform::msg_console_line && injected_input(message.text);
-    if (!injected && message.code == platform::msg_console_line) {
-      echo_typed_line(message.text);
-      answer = trimmed(message.text);
-      if (answer.empty()) answer = trimmed(command_line_text(nullptr, nullptr));
-      clear_command_line();
-      return true;
-    }
-    if (!injected) platform::dispatch_message(message);
-    // A click waits in its own queue; while a question waits it is handed out at once.
-    while (!clicked_messages.empty()) {
-      const platform::Message clicked = clicked_messages.front();
-      clicked_messages.pop_front();
-      platform::dispatch_message(clicked);
-    }
-    // An injected key or click may have answered the question.
-    if (const int outcome = take_command_line_answer(answer); outcome != 0) {
-      answer = trimmed(answer);
-      return outcome > 0;
-    }
+void dispatch_clicked_messages() {
+  while (!clicked_messages.empty()) {
+    const platform::Message clicked = clicked_messages.front();
+    clicked_messages.pop_front();
+    platform::dispatch_message(clicked);
   }
 }
 

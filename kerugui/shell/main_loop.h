@@ -31,14 +31,15 @@ extern shell_output_hooks shell_output;
 // answer, else its default button (OK), so a batch run never waits.
 bool confirm_question(const std::string& text);
 
-// A question: the prompt goes to the terminal and beside the command line, the default
-// answer (may be null) into the command line. The answer is the next typed line, trimmed;
-// an empty typed line takes what the command line holds, as Enter there would. False when
-// the question was cancelled or input ended.
-bool console_answer(const std::string& prompt, std::string& answer, const char* default_answer = nullptr);
+// A typed line as the transcript shows it, before it runs or answers a question.
+void echo_typed_line(const std::string& line);
 
 // Headless sessions press keys and choose menu items through input lines that begin with
 // an escape character and "key " or "menu "; true when the line was one of those.
 bool injected_input(const std::string& line);
+
+// A session's clicks wait in a queue of their own; a question that waits hands them out at
+// once, since one of them may answer it.
+void dispatch_clicked_messages();
 
 void reset_main_loop();

@@ -7,12 +7,15 @@
 
 #include "Platform/DeviceContext.h"
 #include "textout/sheets/sheet_cells.h"
+#include "textout/sheets/sheet_levels.h"
 #include "textout/text_area.h"
 #include "textout/text_area_paint.h"
 
 namespace {
 
 constexpr int skip_bit = 0x8000;
+// A code of the skip bit alone marks a blank spacer, never framed.
+constexpr int spacer_code = 0x8000;
 constexpr int radio_off = 4, radio_on = 6, plain_row = 10, button_first = 12, button_last = 14;
 
 struct row_geometry {
@@ -32,6 +35,8 @@ void draw_line(platform::DeviceContext& dc, platform::Colour colour, platform::P
 
 void draw_decorations(platform::DeviceContext& dc, text_area& a, int y, int slot, int pass) {
   const unsigned char* map = a.field_map(slot);
+  // A form-like level (marked when it was opened) frames every field of its rows.
+  const bool frame_every_field = sheet_levels[static_cast<std::size_t>(sheet_level)].flag_word != 0;
   for (int k = 0; k + field_descriptor_bytes <= map[0]; k += field_descriptor_bytes) {
     const unsigned char* d = map + 1 + k;
     const int code = d[0] << 8 | d[1];
@@ -61,8 +66,12 @@ void draw_decorations(platform::DeviceContext& dc, text_area& a, int y, int slot
       dc.polyline({{x0 + w + 2, y}, {x0 + w + 2, y + a.char_height}, {x0 + 1, y + a.char_height}});
       dc.select_pen(previous);
     }
-    if (pass == 1 && ((kind == plain_row && start == 0) || is_button(kind))) {
-      frame_box(dc, platform::rect_of_size(x0, y - 2, w + 4, a.char_height + 4), skipped ? sheet_face_colour : sheet_text_colour);
+    if (pass != 1) continue;
+    const platform::Colour frame = skipped ? sheet_face_colour : sheet_text_colour;
+    if ((kind == plain_row && start == 0) || is_button(kind)) {
+      frame_box(dc, platform::rect_of_size(x0, y - 2, w + 4, a.char_height + 4), frame);
+    } else if (frame_every_field && code != spacer_code) {
+      frame_box(dc, platform::rect_of_size(x0 + 1, y - 1, w + 2, a.char_height + 2), frame);
     }
   }
 }

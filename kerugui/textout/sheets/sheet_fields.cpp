@@ -155,7 +155,7 @@ bool hit_test_field(int x, int y, sheet_cell& cell) {
   if (offset % a.row_height >= a.char_height + 3) return false;
   const int k = order_of_slot(a, a.top_line) + row;
   const bool active = &a == &heading_area || a.number == active_area;
-  const bool snap = active && sheet_levels[sheet_level].no_snap == 0;
+  const bool snap = active && sheet_levels[sheet_level].flag_word == 0;
   const auto f = field_at_column(a, k, column, snap);
   if (!f) return false;
   fill_cell(a, k, *f, std::max(column, f->start), cell);

@@ -85,7 +85,7 @@ void push_sheet_level(cell_callback callback, int rows, int mode) {
   next.rows_shown = rows;
   next.heading_lines = 0;
   next.menu_item_count = 0;
-  next.no_snap = 0;
+  next.flag_word = 0;
   next.mode = mode;
   next.cursor_code = 0;
   next.cursor_id = 0;
@@ -110,7 +110,7 @@ void set_heading_lines(int n) {
   show_heading_lines(sheet_levels[sheet_level].heading_lines);
 }
 
-void mark_next_level() { prepared().no_snap = 1; }
+void mark_next_level() { prepared().flag_word = 1; }
 
 void set_level_prompt(const char* text) { prepared().prompt = std::string(text ? text : "").substr(0, sheet_prompt_length); }
 

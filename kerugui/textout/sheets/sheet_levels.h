@@ -38,7 +38,9 @@ struct sheet_level_record {
   int rows_shown = 0;
   int heading_lines = 0;
   int menu_item_count = 0;
-  int no_snap = 0;
+  // Set by mark_next_level for a form-like level: every field of its rows is framed, and a
+  // click beside a field does not select the field to its right.
+  int flag_word = 0;
   int mode = 0;
   int cursor_code = 0;
   int cursor_id = 0;

@@ -77,7 +77,7 @@ TEST_F(argument_defaults, TextFromComputedVariable) {
 // A prompt-source word naming a permanent variable asks with that variable's text.
 TEST_F(argument_defaults, PromptTextFromPermanentVariable) {
   static std::string asked;
-  ccl_prompt_function = [](const char* prompt, const char*, std::string&) {
+  ccl_prompt_function = [](const char* prompt, const char*, std::string&, int) {
     asked = prompt;
     return ccl_status_cancel;
   };
@@ -95,7 +95,7 @@ TEST_F(argument_defaults, PromptTextFromPermanentVariable) {
 TEST_F(argument_defaults, RealDefaultShownInStandardStyle) {
   static std::string offered;
   ccl_host.format_number_full = [](double x) { return "<" + std::to_string(static_cast<int>(4 * x)) + ">"; };
-  ccl_prompt_function = [](const char*, const char* shown, std::string&) {
+  ccl_prompt_function = [](const char*, const char* shown, std::string&, int) {
     offered = shown ? shown : "";
     return ccl_status_cancel;
   };

@@ -32,7 +32,7 @@ TEST_F(calls_run, EmptyLineRunsTheUnderscoreCommand) {
 
 TEST_F(calls_run, ArgumentsByValueDefaultAndPrompt) {
   load_language();
-  ccl_prompt_function = [](const char*, const char*, std::string& answer) {
+  ccl_prompt_function = [](const char*, const char*, std::string& answer, int) {
     answer = "2 + 3";
     return 0;
   };

@@ -109,7 +109,7 @@ TEST_F(print_builtins, InputPromptsThroughTheVariablesKind) {
   EXPECT_EQ(run("input(&matrix_a, \"never\")"), -188);
   EXPECT_EQ(run("input(&work_doubles, \"never\")"), -188);
   static std::string asked;
-  ccl_prompt_function = [](const char* prompt, const char*, std::string& answer) {
+  ccl_prompt_function = [](const char* prompt, const char*, std::string& answer, int) {
     asked = prompt;
     answer = "42.5";
     return 0;
@@ -117,7 +117,7 @@ TEST_F(print_builtins, InputPromptsThroughTheVariablesKind) {
   ASSERT_EQ(run("input(&result_double, \"Value for %d:\", 3)"), 0);
   EXPECT_EQ(result_double(), 42.5);
   EXPECT_NE(asked.find("Value for 3:"), std::string::npos) << asked;
-  ccl_prompt_function = [](const char*, const char*, std::string& answer) {
+  ccl_prompt_function = [](const char*, const char*, std::string& answer, int) {
     answer = "abc";
     return 0;
   };

@@ -7,11 +7,14 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +22,9 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
+#include "Platform/Controls.h"
 #include "Platform/DeviceContext.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
@@ -50,8 +55,11 @@ std::string prepare_run_folder() {
   std::string line;
   while (std::getline(in, line)) {
     if (line.starts_with("Private_directory=") || line.starts_with("Public_directory=")) continue;
+    if (line.starts_with("Output_echo=")) continue;
     ini << line << "\n";
     if (line == "[Program]") {
+      // The outcome of a question is echoed into the text window.
+      ini << "Output_echo=On\n";
       ini << "Private_directory=" << (root / "private").string() << "\n";
       ini << "Public_directory=" << (fs::path(KERU_BIN_DIR) / "public").string() << "\n";
     }
@@ -73,9 +81,11 @@ QLineEdit* command_line_edit() {
 void type_keys(QWidget* target, const std::string& text) {
   for (const char c : text) {
     const QString character(QChar::fromLatin1(c));
-    QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, character);
+    // Letters and digits come with their key's code, as from a keyboard.
+    const int key = std::isalnum(static_cast<unsigned char>(c)) ? std::toupper(static_cast<unsigned char>(c)) : 0;
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, character);
     QCoreApplication::sendEvent(target, &down);
-    QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, character);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, character);
     QCoreApplication::sendEvent(target, &up);
   }
 }
@@ -101,6 +111,13 @@ struct screen_run {
   int printed_row_ink = -1;
   std::string recalled;
   std::string after_escape;
+  // A question asked while a command runs, answered in the command line.
+  std::string question_prompt;
+  bool question_keys_reach_line = false;
+  std::string answer_typed;
+  std::vector<std::string> answered_lines;
+  std::vector<std::string> cancelled_lines;
+  bool exit_box_answered = false;
 };
 screen_run seen;
 
@@ -110,6 +127,14 @@ int dark_pixels(const QImage& image) {
     for (int x = 0; x < image.width(); ++x)
       if (qGray(image.pixel(x, y)) < 100) ++n;
   return n;
+}
+
+// The lines text window 1 holds from the k-th on.
+std::vector<std::string> lines_from(int k) {
+  const text_area& a = text_areas[1];
+  std::vector<std::string> lines;
+  for (; k < a.line_count; ++k) lines.emplace_back(text_areas[1].line((a.first_line + k) % a.capacity));
+  return lines;
 }
 
 int text_window_ink() {
@@ -130,10 +155,21 @@ int row_ink(const text_area& a, int slot) {
 void drive() {
   static int step = 0;
   static int passes = 0;
-  if (!main_loop_running || pending_command || interaction_active) return;
+  static int lines_before = 0;
+  // Leaving the program asks whether to save the changed lens: No.
+  if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+    seen.exit_box_answered = true;
+    box->done(QMessageBox::No);
+    return;
+  }
+  if (!main_loop_running) return;
+  // A command waits for its answer in the command line, or the program waits for a line.
+  const bool asking = pending_command && interaction_active != 0;
+  if (pending_command && !asking) return;
   QLineEdit* line = command_line_edit();
   if (!line) return;
   QWidget* combo = platform::qt_widget(command_line_control());
+  QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : combo;
   switch (step) {
     case 0:
       seen.command_window_visible = platform::qt_widget(window_table[3].window)->isVisible();
@@ -146,10 +182,8 @@ void drive() {
       return;
     case 1: {
       // Each key goes to the widget with the focus, as the window system hands it out.
-      QWidget* keys = QApplication::focusWidget();
-      if (!keys && ++passes < 100) return;
-      seen.keys_reach = keys ? keys->metaObject()->className() : "";
-      if (!keys) keys = combo;
+      if (!QApplication::focusWidget() && ++passes < 100) return;
+      seen.keys_reach = QApplication::focusWidget() ? keys->metaObject()->className() : "";
       type_keys(keys, "printf \"typed at the keys\\n\"");
       seen.typed_text = line->text().toStdString();
       press(keys, Qt::Key_Return);
@@ -170,16 +204,53 @@ void drive() {
         }
       }
       // Ctrl+Page Up brings the line back into the command line, Esc empties it again.
-      QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : combo;
       press(keys, Qt::Key_PageUp, Qt::ControlModifier);
       seen.recalled = line->text().toStdString();
       press(keys, Qt::Key_Escape);
       seen.after_escape = line->text().toStdString();
+      type_keys(keys, "LEN NEW \"asked\"");
+      press(keys, Qt::Key_Return);
+      ++step;
+      return;
+    }
+    case 3:
+      // The radius asks for its value while the command runs.
+      lines_before = text_areas[1].line_count;
+      type_keys(keys, "RD");
+      press(keys, Qt::Key_Return);
+      ++step;
+      return;
+    case 4: {
+      if (!asking) return;
+      seen.question_prompt = platform::control_text(prompt_control());
+      seen.question_keys_reach_line = keys == combo;
+      type_keys(keys, "12");
+      seen.answer_typed = line->text().toStdString();
+      press(keys, Qt::Key_Return);
+      ++step;
+      return;
+    }
+    case 5:
+      if (asking) return;
+      seen.answered_lines = lines_from(lines_before);
+      lines_before = text_areas[1].line_count;
+      type_keys(keys, "RD");
+      press(keys, Qt::Key_Return);
+      ++step;
+      return;
+    case 6:
+      if (!asking) return;
+      type_keys(keys, "99");
+      press(keys, Qt::Key_Escape);
+      ++step;
+      return;
+    case 7:
+      if (asking) return;
+      seen.cancelled_lines = lines_from(lines_before);
       ++step;
       // The frame's close box ends the program.
       platform::post_message(main_window, platform::msg_close);
       return;
-    }
     default: return;
   }
 }
@@ -212,6 +283,14 @@ TEST(command_window_on_screen, KeysTypedIntoTheCommandLineRunTheLineAndPaintItsO
   EXPECT_GT(seen.printed_row_ink, 20);
   EXPECT_EQ(seen.recalled, "printf \"typed at the keys\\n\"");
   EXPECT_EQ(seen.after_escape, "");
+  // The question shows its prompt beside the command line and takes the typed answer.
+  EXPECT_EQ(seen.question_prompt, "value: ");
+  EXPECT_TRUE(seen.question_keys_reach_line);
+  EXPECT_EQ(seen.answer_typed, "12");
+  EXPECT_EQ(seen.answered_lines, (std::vector<std::string>{"", ">> RD", "<< value: ", ">> 12", "RD     12.000000"}));
+  // Esc cancels it: the outcome echoed is the Cancel text and the radius is not set.
+  EXPECT_EQ(seen.cancelled_lines, (std::vector<std::string>{"", ">> RD", "<< value: ", ">> Cancel"}));
+  EXPECT_TRUE(seen.exit_box_answered);
   std::filesystem::remove_all(root);
 }
 

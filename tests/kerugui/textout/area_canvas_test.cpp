@@ -289,4 +289,37 @@ TEST_F(area_canvas, TheCellCursorsFrameFollowsTheFieldKind) {
   cell_edit_active = 0;
 }
 
+TEST_F(area_canvas, AMarkedLevelFramesEveryFieldOfItsRows) {
+  const Window w = area_window(3, 4);
+  output_window = 3;
+  // A value field, a skipped field and a blank spacer on one row, no cell current.
+  print_text("  ");
+  begin_output_field(3, 7);
+  print_text("12345");
+  print_text(" ");
+  begin_output_field(0x8000 | 3, 8);
+  print_text("678");
+  print_text(" ");
+  begin_output_field(0x8000, 0);
+  print_text("   ");
+  print_text("\n");
+  refresh_output_window();
+  const text_area& a = text_areas[3];
+  const Colour face = platform::rgb(240, 240, 240);
+  // A frame one pixel inside the cursor's box: its top edge 1 pixel above the row's text,
+  // its left edge 1 pixel left of the field's first column.
+  const auto top_edge = [&](int column) { return platform::canvas_pixel(w, {a.left_margin + column * a.char_width + 2, row_top(3, 0) - 1}); };
+  const auto left_edge = [&](int column) { return platform::canvas_pixel(w, {a.left_margin + column * a.char_width - 1, row_top(3, 0) + 4}); };
+  for (const int marked : {0, 1}) {
+    sheet_levels[sheet_level].flag_word = marked;
+    repaint_area_rows(a.top_line, 0, 0, 1);
+    EXPECT_EQ(top_edge(2), marked ? black : white) << marked;
+    EXPECT_EQ(left_edge(2), marked ? black : white) << marked;
+    // The skipped field is framed in the face colour, the spacer not at all.
+    EXPECT_EQ(top_edge(8), marked ? face : white) << marked;
+    EXPECT_EQ(top_edge(13), white) << marked;
+  }
+  sheet_levels[sheet_level].flag_word = 0;
+}
+
 }  // namespace

@@ -382,7 +382,7 @@ TEST_F(sheet_cells_test, a_pixel_finds_the_field_under_it_or_after_its_label) {
     EXPECT_EQ(hit.in_heading, c.row < 0 ? 1 : 0);
   }
   // A level that asked for no snapping takes only clicks on the fields themselves.
-  sheet_levels[sheet_level].no_snap = 1;
+  sheet_levels[sheet_level].flag_word = 1;
   sheet_cell hit;
   select_text_area(3);
   EXPECT_FALSE(hit_test_field(sheet.left_margin + 8 + 3, sheet.top_margin + sheet.row_height + 8, hit));
