@@ -357,7 +357,8 @@ std::string shown_text(const QAction* a)
 }
 
 // The menu in one line: items apart by " | ", a greyed one after "!", a checked one after
-// "*", a submenu's items in brackets after its name, a separator as "-".
+// "*", " <picture>" after an item shown with a picture, a submenu's items in brackets after
+// its name, a separator as "-".
 std::string listing(const QMenu* menu)
 {
     std::string line;
@@ -371,6 +372,7 @@ std::string listing(const QMenu* menu)
         if (!a->isEnabled()) line += "!";
         if (a->isChecked()) line += "*";
         line += shown_text(a);
+        if (!a->icon().isNull()) line += " <picture>";
         if (a->menu()) line += " [" + listing(a->menu()) + "]";
     }
     return line;

@@ -183,6 +183,7 @@ void ccl_load_list(int n) {
     ccl_list[i].name = reinterpret_cast<const char*>(record + amo_get_u16be(record + 2 + 2 * i));
     ccl_list[i].text = reinterpret_cast<const char*>(record + amo_get_u16be(record + 2 + 2 * (items + i)));
     ccl_list[i].mark = 0;
+    ccl_list[i].inline_text[0] = 0;
   }
 }
 

@@ -12,6 +12,9 @@ struct ccl_list_item {
   const char* name = nullptr;
   const char* text = nullptr;  // null when a built-in left it; readers then use the name
   unsigned char mark = 0;
+  // A short text the menus show beside the item, as the picture of that name where one
+  // exists (the special-data menu tags the kinds entered by their commands "Prm").
+  std::array<char, 8> inline_text{};
 };
 
 constexpr int ccl_list_capacity = 1500;

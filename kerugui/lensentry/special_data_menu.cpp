@@ -1,10 +1,12 @@
 // The special-data menu of the lens spreadsheet's rows: the menu list of the command-language
 // definitions cut to the kinds the current surface can take, each kind marked as present
-// ("*") or absent ("~") in the sixth character of its name, and the sub-menu heads counted
+// ("*") or absent ("~") in the sixth character of its name, the kinds that have no editor of
+// their own (their command's help opens instead) tagged "Prm", and the sub-menu heads counted
 // anew. The menu's positions are what the special-data command receives.
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "ccl/choice_lists.h"
@@ -23,7 +25,10 @@ constexpr double tiny = 1e-40;
 struct menu_entry {
   std::string name;
   std::string value;  // empty: removed
+  bool by_command = false;  // no editor of its own: tagged "Prm"
 };
+
+constexpr char command_tag[] = "Prm";
 
 // The menu as last built; the current choice list points into it until the next one.
 std::array<menu_entry, menu_size> menu;
@@ -61,7 +66,22 @@ void load_menu() {
     const ccl_list_item& item = ccl_list[static_cast<std::size_t>(p)];
     e.name = p < menu_count && item.name ? item.name : "";
     e.value = p < menu_count && item.text ? item.text : "";
+    e.by_command = false;
   }
+}
+
+// The kinds entered by their commands, whose entries open the command's help.
+void tag_command_kinds(bool table) {
+  auto tag = [](int first, int last) {
+    for (int p = first; p <= last; ++p) menu[static_cast<std::size_t>(p)].by_command = true;
+  };
+  tag(3, 4);
+  tag(11, 23);
+  if (!table) tag(25, 26);
+  tag(29, 37);
+  tag(39, 39);
+  tag(41, 55);
+  tag(57, 59);
 }
 
 void settle_entries(int s) {
@@ -157,6 +177,7 @@ void settle_entries(int s) {
   settle_head(38, 39, 51);
   settle_head(56, 57, 58);
   if (kept(24)) settle_head(24, 25, 26);
+  tag_command_kinds(table >= 0);
 }
 
 // The kept entries move up over the removed ones, in their order.
@@ -165,7 +186,9 @@ void publish_menu() {
   for (int p = 0; p < menu_count; ++p) {
     const menu_entry& e = menu[static_cast<std::size_t>(p)];
     if (e.value.empty()) continue;
-    ccl_list[static_cast<std::size_t>(ccl_list_count++)] = {e.name.c_str(), e.value.c_str(), 0};
+    ccl_list_item& item = ccl_list[static_cast<std::size_t>(ccl_list_count++)];
+    item = {e.name.c_str(), e.value.c_str(), 0};
+    if (e.by_command) std::memcpy(item.inline_text.data(), command_tag, sizeof command_tag);
   }
   // The list no longer is the list file's record: the next load reads it anew.
   ccl_list_loaded = -1;

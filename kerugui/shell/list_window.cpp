@@ -174,7 +174,9 @@ void show_choice_list(int show) {
   std::size_t widest = 0;
   for (int i = choice_list_first_item(); i < ccl_list_count; ++i) {
     if (sublist_head(i)) continue;
-    const std::string name = skip_item_key(ccl_list[i].name ? ccl_list[i].name : "");
+    std::string name = skip_item_key(ccl_list[i].name ? ccl_list[i].name : "");
+    // A list box shows no pictures: the item's inline text follows its name.
+    if (ccl_list[i].inline_text[0]) name = name + "  " + ccl_list[i].inline_text.data();
     platform::add_list_item(box, name);
     row_items.push_back(i);
     widest = std::max(widest, name.size());

@@ -123,6 +123,7 @@ struct item_look {
   std::uint32_t flags = 0;
   bool separator = false;
   int submenu = 0;  // items of the submenu it opens
+  const char* picture = nullptr;  // the item's inline text: a picture's name, or none
 };
 
 item_look look_of(int i) {
@@ -139,12 +140,22 @@ item_look look_of(int i) {
     ++shown;
   }
   look.text = shown;
+  if (item.inline_text[0]) look.picture = item.inline_text.data();
   if (item.text == disabled_item_text) look.flags |= platform::item_grey;
   else if (item.text && item.text[0] == '$') look.submenu = std::max(0, std::atoi(item.text + 1));
   return look;
 }
 
 std::uint32_t identifier(int i) { return static_cast<std::uint32_t>(i - list_first_item + 1); }
+
+// An item appended with its picture, when the picture of its inline text's name exists.
+void append_look(platform::Menu menu, int i, const item_look& look) {
+  platform::append_item(menu, identifier(i), look.text, look.flags);
+  platform::Bitmap picture(1, 1);
+  if (look.picture && load_button_bitmap(look.picture, picture)) {
+    platform::set_item_bitmap(menu, identifier(i), platform::By::command, picture);
+  }
+}
 
 platform::Window menu_owner() {
   if (gfx_menu_window > 0) return window_table[static_cast<std::size_t>(gfx_menu_window + gfx_slot_offset)].child_window;
@@ -218,7 +229,7 @@ int show_choice_menu(platform::Window owner, platform::Point screen, int) {
       i += look.submenu + 1;
       continue;
     }
-    platform::append_item(popup, identifier(i), look.text, look.flags);
+    append_look(popup, i, look);
     ++i;
   }
   for (const submenu& s : submenus) {
@@ -226,7 +237,7 @@ int show_choice_menu(platform::Window owner, platform::Point screen, int) {
     for (int i = s.first; i < s.first + s.count; ++i) {
       const item_look look = look_of(i);
       if (look.separator && i > s.first) platform::append_separator(s.menu);
-      platform::append_item(s.menu, identifier(i), look.text, look.flags);
+      append_look(s.menu, i, look);
       checked = checked || (look.flags & platform::item_checked);
     }
     if (checked) platform::check_item(popup, static_cast<std::uint32_t>(s.entry), platform::By::position, true);

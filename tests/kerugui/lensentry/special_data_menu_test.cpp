@@ -1,6 +1,6 @@
 // The special-data menu of a surface: which kinds it offers, how each is marked (present "*",
-// absent "~") and how many entries each sub-menu head announces, for surfaces typed with
-// the data that decides it.
+// absent "~"), which carry the inline text "Prm" (no editor of their own) and how many
+// entries each sub-menu head announces, for surfaces typed with the data that decides it.
 #include <map>
 #include <string>
 #include <vector>
@@ -15,16 +15,20 @@ namespace {
 using special_data_menu = lens_entry_test;
 
 // The menu of surface s: each kept entry's value (its position, or "$k" for a head, keyed
-// by the head's tag) with the mark in its name.
-std::map<std::string, char> menu_of(int s) {
+// by the head's tag) with the mark in its name; the inline text of every kept entry by
+// position ("prm" + position for an entry, "prm" + tag for a head).
+std::map<std::string, char> menu_of(int s, std::map<std::string, std::string>* inline_texts = nullptr) {
   current_surface = s;
   special_data_option_list();
   std::map<std::string, char> entries;
   for (int i = 0; i < ccl_list_count; ++i) {
-    const std::string name = ccl_list[static_cast<std::size_t>(i)].name;
-    const std::string value = ccl_list[static_cast<std::size_t>(i)].text;
-    if (value[0] == '$') entries[name.substr(1, 3)] = static_cast<char>('0' + std::stoi(value.substr(1)));
+    const ccl_list_item& item = ccl_list[static_cast<std::size_t>(i)];
+    const std::string name = item.name;
+    const std::string value = item.text;
+    const bool head = value[0] == '$';
+    if (head) entries[name.substr(1, 3)] = static_cast<char>('0' + std::stoi(value.substr(1)));
     else entries[value] = name.size() > 5 ? name[5] : '?';
+    if (inline_texts) (*inline_texts)[head ? name.substr(1, 3) : value] = item.inline_text.data();
   }
   return entries;
 }
@@ -75,6 +79,46 @@ TEST_F(special_data_menu, EachSurfaceOffersTheKindsItCanTake) {
     }
     EXPECT_EQ(heads, c.heads) << "surface " << c.surface;
   }
+}
+
+// The kinds entered by their own commands carry "Prm" through the compaction, whatever
+// moved them up; kinds with an editor and the heads carry nothing.
+TEST_F(special_data_menu, KindsWithoutAnEditorCarryPrm) {
+  type({"LEN NEW \"menu\"", "NXT", "RD 50", "TH 5", "GLA N-BK7", "NXT", "TH 10", "GDT WOD", "NXT", "TH 10",
+        "GDT ARG", "NXT", "TH 10", "NXT", "END"});
+  const struct {
+    int surface;
+    std::vector<std::string> tagged;    // every kept entry with "Prm", in position order
+    std::vector<std::string> untagged;  // kept entries and heads without it
+  } cases[] = {
+      {1, {"3", "4", "11", "23", "25", "26", "29", "30", "36", "37", "39", "41", "42x", "51", "52", "53", "54", "57x", "58", "59"},
+       {"0", "2", "6", "7", "9", "10", "28", "40", "opg", "shp", "prf", "dif", "gdt", "usd"}},
+      // Gradient kind 2 (WOD) has the editor: it stays untagged, the other gradient kinds go.
+      {2, {"11", "25", "29", "30", "52", "53", "58", "59", "39x", "41x", "54x", "57x"}, {"0", "2", "6", "9", "10", "40", "gdt"}},
+      // Gradient kind 1 (ARG) is entered by its command.
+      {3, {"39", "52", "53", "58", "40x"}, {"0", "2", "6", "9", "10", "gdt"}},
+  };
+  for (const auto& c : cases) {
+    std::map<std::string, std::string> texts;
+    menu_of(c.surface, &texts);
+    for (const std::string& key : c.tagged) {
+      // "x": the entry is not offered on that surface (so it carries nothing either).
+      if (key.back() == 'x') {
+        EXPECT_EQ(texts.count(key.substr(0, key.size() - 1)), 0u) << "surface " << c.surface << " entry " << key;
+        continue;
+      }
+      ASSERT_EQ(texts.count(key), 1u) << "surface " << c.surface << " entry " << key;
+      EXPECT_EQ(texts[key], "Prm") << "surface " << c.surface << " entry " << key;
+    }
+    for (const std::string& key : c.untagged) {
+      ASSERT_EQ(texts.count(key), 1u) << "surface " << c.surface << " entry " << key;
+      EXPECT_EQ(texts[key], "") << "surface " << c.surface << " entry " << key;
+    }
+  }
+  // A list loaded after the menu from the list file carries no stale inline text.
+  menu_of(1);
+  ccl_load_list(93);
+  for (int i = 0; i < ccl_list_count; ++i) EXPECT_EQ(ccl_list[static_cast<std::size_t>(i)].inline_text[0], 0) << i;
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The pop-up menu built from the current choice list: a title left out, item markers, a
-// "$n" submenu checked by its checked item, and identifiers counted after the title.
+// "$n" submenu checked by its checked item, identifiers counted after the title, and the
+// picture an item's inline text names.
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "Platform/Application.h"
 #include "Platform/CommonDialogs.h"
 #include "ccl/choice_lists.h"
+#include "ccl/runtime_host.h"
 #include "qt_test_environment.h"
 #include "shell/list_window.h"
 #include "shell/window_popup_menus.h"
@@ -76,6 +80,20 @@ TEST_F(choice_menu, LoneTitleIsAnItem) {
   EXPECT_EQ(list_first_item, 0);
   set_list({});
   EXPECT_EQ(show_choice_menu(platform::no_window, {0, 0}, 3), 0) << "an empty list shows nothing";
+}
+
+// The special-data menu tags its kinds entered by command "Prm": the shipped picture of that
+// name stands beside them, in a submenu too; an inline text naming no picture shows none.
+TEST_F(choice_menu, InlineTextShowsItsPicture) {
+  ccl_host.root_directory = std::string(KERU_SOURCE_DIR) + "/public";
+  set_list({{"{not}~Surface note", "0"}, {"{shp} Shape", "$2"}, {"{con}~Conic", "9"}, {"{asr}~Asphere", "11"},
+            {"{xyz}~Other", "12"}});
+  std::memcpy(ccl_list[3].inline_text.data(), "Prm", 4);
+  std::memcpy(ccl_list[4].inline_text.data(), "Nopic", 6);
+  const auto [written, id] = choose("Shape/Asphere");
+  EXPECT_EQ(written, "Pop-up menu: Surface note | Shape [Conic | Asphere <picture>] | Other -> Shape/Asphere\n");
+  EXPECT_EQ(id, 4);
+  ccl_host.root_directory.clear();
 }
 
 }  // namespace
