@@ -21,6 +21,7 @@
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_events.h"
+#include "lensfiles/lens_insertion.h"
 #include "lensfiles/stock_lens_catalog.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
@@ -133,6 +134,10 @@ int row_command_event(cell_event_record& event) {
     go_to_surface(std::max(event.row, 1));
     show_catalog_lens_list();
     return 0;
+  }
+  if (kind == 18) {
+    go_to_surface(std::max(event.row, 1));
+    return common_tail(insert_lens_file(), event.field_code, true);
   }
   int first = 0, last = 0;
   row_range(event, first, last);

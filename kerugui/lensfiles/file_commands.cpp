@@ -41,8 +41,6 @@ constexpr int msg_title_delete = -1501;
 constexpr int msg_text_choose = -1538;
 constexpr int msg_text_save = -1539;
 constexpr int msg_text_delete = -1540;
-constexpr int list_lens_types = 778;
-constexpr int list_lens_filters = 779;
 
 int prepared(int message, const std::string& path) {
   lens_services.msg_format(message, path.c_str());
@@ -51,15 +49,6 @@ int prepared(int message, const std::string& path) {
 
 void reset_reference_ray() {
   for (double& v : ref_ray_settings) v = 0.0;
-}
-
-// The lens file dialog: 0 with the chosen path, else a status for ask_file_name's callers.
-int choose_lens_file(int mode, int title, std::string& path) {
-  file_prompt prompt{kind_lens, mode, list_lens_types, list_lens_filters, lens_services.msg_text(title),
-                     pref_string(pref_current_directory), pref_string(pref_lens_file), true};
-  const int status = ask_file_name(prompt);
-  if (status == 0) path = prompt.file;
-  return status;
 }
 
 bool has_default_name(const std::string& lens_file) {

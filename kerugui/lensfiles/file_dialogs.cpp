@@ -3,16 +3,28 @@
 #include <cstdlib>
 
 #include "ccl/choice_lists.h"
+#include "lens/lens_constants.h"
 #include "lens/lens_services.h"
+#include "lens/preferences.h"
 #include "lensfiles/file_paths.h"
 
 namespace {
+constexpr int list_lens_types = 778;
+constexpr int list_lens_filters = 779;
 const char* item_text(int i) { return ccl_list[i].text ? ccl_list[i].text : (ccl_list[i].name ? ccl_list[i].name : ""); }
 }  // namespace
 
 int ask_file_name(file_prompt& prompt) {
   const int status = file_dialog(prompt);
   if (status == file_dialog_cancelled) lens_services.msg_box(file_dialog_cancelled, {});
+  return status;
+}
+
+int choose_lens_file(int mode, int title, std::string& path) {
+  file_prompt prompt{kind_lens, mode, list_lens_types, list_lens_filters, lens_services.msg_text(title),
+                     pref_string(pref_current_directory), pref_string(pref_lens_file), true};
+  const int status = ask_file_name(prompt);
+  if (status == 0) path = prompt.file;
   return status;
 }
 

@@ -9,6 +9,9 @@
 // file_dialog_cancelled returned (the commands then end quietly, with 0); any other status
 // of file_dialog as it came.
 int ask_file_name(file_prompt& prompt);
+// The lens file dialog (a file_dialog_mode) with the title of that message, opened on the
+// current folder and the lens file: 0 with the chosen path, else ask_file_name's status.
+int choose_lens_file(int mode, int title, std::string& path);
 // What a command returns after ask_file_name failed.
 inline int file_command_status(int status) { return status == file_dialog_cancelled ? 0 : status; }
 

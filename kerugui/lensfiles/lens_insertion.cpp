@@ -13,6 +13,7 @@
 #include "lens/preferences.h"
 #include "lensentry/lens_entry.h"
 #include "lensfiles/file_commands.h"
+#include "lensfiles/file_dialogs.h"
 #include "lensfiles/file_paths.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_insertion.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr int msg_not_lens_file = -1579;
 constexpr int msg_too_many_surfaces = -474;
 constexpr int msg_inserted = -1491;
+constexpr int msg_title_insert = -1547;
 
 bool inserting_surfaces = false;
 
@@ -92,6 +94,30 @@ int filter_inserted_lens_line(const std::string& line, int first_surface) {
   return ccl_execute_string(line.c_str(), 0);
 }
 
+namespace {
+
+// Every line of the open lens input through the filter, as surfaces numbered from first. A
+// refused line ends the insertion: its message is shown, the surfaces inserted so far are
+// closed off as the file's end would, and -9998 is returned.
+int filter_open_lens(const std::string& path, int first) {
+  inserting_surfaces = false;
+  std::string line;
+  bool too_long = false;
+  while (read_lens_line(line, too_long)) {
+    const int result = too_long ? -9999 : filter_inserted_lens_line(line, first);
+    if (result == 0) continue;
+    if (result != -9998 && result != -9999) lens_services.msg_format(result, {});
+    if (result == -9999) lens_services.msg_format(-1477, path.c_str());
+    if (inserting_surfaces) filter_inserted_lens_line("END", first);
+    close_lens_input();
+    return -9998;
+  }
+  close_lens_input();
+  return 0;
+}
+
+}  // namespace
+
 int insert_file_command() {
   const classified_file file = classify_file(argument_int(0), argument_int(1), text_of(builtin_argument(2)), text_of(builtin_argument(3)));
   if (const int status = open_lens_input(file.path)) return status;
@@ -109,22 +135,9 @@ int insert_file_command() {
   ccl_flag_set(59);
   insertion_base_surface = first - 1;
   set_pref_bool(pref_output_enabled, ccl_off);
-  inserting_surfaces = false;
   // The rows are lens rows (GLA N-BK7 is a glass, not an expression) whatever was typed last.
   const bool pushed = ccl_push_context('L') == 0;
-  int status = 0;
-  std::string line;
-  bool too_long = false;
-  while (read_lens_line(line, too_long)) {
-    const int result = too_long ? -9999 : filter_inserted_lens_line(line, first);
-    if (result == 0) continue;
-    if (result != -9998 && result != -9999) lens_services.msg_format(result, {});
-    if (result == -9999) lens_services.msg_format(-1477, file.path.c_str());
-    if (inserting_surfaces) filter_inserted_lens_line("END", first);
-    status = -9998;
-    break;
-  }
-  close_lens_input();
+  const int status = filter_open_lens(file.path, first);
   insertion_base_surface = 0;
   ccl_flag_clear(59);
   const int end = ccl_execute_string("END", 0);
@@ -133,4 +146,27 @@ int insert_file_command() {
   set_pref_bool(pref_output_enabled, echo);
   if (status == 0 && end == 0) lens_services.msg_box(msg_inserted, file.path.c_str());
   return status != 0 ? status : end;
+}
+
+int insert_lens_file() {
+  std::string path;
+  if (const int status = choose_lens_file(file_dialog_open, msg_title_insert, path)) return file_command_status(status);
+  if (const int status = open_lens_input(path)) return status;
+  const int first = current_surface;
+  const byte_t echo = pref_bool(pref_output_enabled);
+  ccl_flag_set(30);
+  ccl_flag_set(59);
+  insertion_base_surface = first - 1;
+  set_pref_bool(pref_output_enabled, ccl_off);
+  const bool pushed = ccl_push_context('L') == 0;
+  int status = filter_open_lens(path, first);
+  ccl_flag_clear(30);
+  ccl_flag_clear(59);
+  insertion_base_surface = 0;
+  if (pushed) ccl_pop_context();
+  if (status == 0) status = move_group_thickness_to_decenter();
+  if (status == 0) status = run_setup();
+  if (status == 0) lens_services.msg_box(msg_inserted, path.c_str());
+  set_pref_bool(pref_output_enabled, echo);
+  return status;
 }
