@@ -28,6 +28,10 @@ struct FolderButton {
     std::function<std::string(int filter_index)> folder;
 };
 
+// What help is asked for in a file dialog: its Help button was pressed, or F1 was pressed
+// over the first or the second folder button, over the Help button or over another control.
+enum class FileDialogHelp { button_pressed, first_folder_button, second_folder_button, help_button, other_control };
+
 struct FileDialogRequest {
     enum class Mode { open, save };
     Mode mode = Mode::open;
@@ -45,6 +49,8 @@ struct FileDialogRequest {
     std::vector<FolderButton> folder_buttons;
     // Called when the user picks another file type; gives the default extension to use.
     std::function<std::string(int filter_index)> on_type_change;
+    // Set: the dialog has a Help button, and help asked for in the dialog comes here.
+    std::function<void(FileDialogHelp)> on_help;
 };
 
 struct FileDialogResult {
@@ -74,14 +80,17 @@ std::optional<PrintSetup> page_setup_dialog(Window owner, const PrintSetup& setu
 std::optional<Colour> colour_dialog(Window owner, Colour initial, std::array<Colour, 16>& custom);
 
 // A font chooser; fixed_pitch offers fixed-pitch faces only. The title may name the role.
+// With on_help the chooser has a Help button that calls it.
 std::optional<FontSpec> font_dialog(Window owner, const FontSpec& initial, const std::string& title,
-                                    bool fixed_pitch);
+                                    bool fixed_pitch, const std::function<void()>& on_help = {});
 
 // Headless answers, used in order by whichever dialog comes next:
 //   file dialogs: the path, optionally followed by '|' and the filter index;
 //   print and page set-up: "ok", or "file=<pdf path>";
 //   colour: "r,g,b"; font: "<face>,<height>".
-// An empty answer cancels. A start-up setting gives several, separated by ';'.
+// An empty answer cancels. While a dialog with help waits, "?help" presses its Help button
+// and "?F1 <label>" presses F1 over the control so labelled (without '&'); the dialog then
+// takes the next answer. A start-up setting gives several, separated by ';'.
 void queue_dialog_answer(const std::string& answer);
 void queue_dialog_answers(const std::string& setting);
 std::size_t pending_dialog_answers();

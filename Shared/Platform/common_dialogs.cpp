@@ -5,6 +5,7 @@
 #include "platform_state.h"
 
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <charconv>
 #include <cstdio>
@@ -64,6 +66,42 @@ std::vector<int> numbers_of(const std::string& text)
 
 QWidget* owner_widget(Window owner) { return outer_widget(owner); }
 
+// A help request among the scripted answers: the label of the control F1 is pressed over,
+// empty for a press of the Help button; nothing for any other answer.
+std::optional<std::string> help_answer(const std::string& answer)
+{
+    if (answer == "?help") return std::string();
+    if (answer.rfind("?F1 ", 0) == 0) return answer.substr(4);
+    return std::nullopt;
+}
+
+std::string without_mnemonic(std::string label)
+{
+    std::erase(label, '&');
+    return label;
+}
+
+FileDialogHelp help_over_label(const FileDialogRequest& r, const std::string& label)
+{
+    if (label == "Help") return FileDialogHelp::help_button;
+    for (std::size_t i = 0; i < r.folder_buttons.size() && i < 2; ++i)
+        if (without_mnemonic(r.folder_buttons[i].label) == label)
+            return i == 0 ? FileDialogHelp::first_folder_button : FileDialogHelp::second_folder_button;
+    return FileDialogHelp::other_control;
+}
+
+// Runs the help a scripted answer asks for; false when the answer is no help request.
+bool scripted_help(const std::string& caption, const std::string& answer, const std::function<void()>& pressed,
+                   const std::function<void(const std::string&)>& over_label)
+{
+    const auto label = help_answer(answer);
+    if (!label) return false;
+    if (!pressed) std::fprintf(stderr, "%s: no help\n", caption.c_str());
+    else if (label->empty()) pressed();
+    else over_label(*label);
+    return true;
+}
+
 bool has_extension(const std::string& path)
 {
     const std::string name = std::filesystem::path(path).filename().string();
@@ -83,6 +121,10 @@ std::optional<FileDialogResult> scripted_file_dialog(const FileDialogRequest& r)
     for (;;) {
         const auto answer = next_answer(r.title, asked);
         if (!answer) return std::nullopt;
+        if (scripted_help(r.title, *answer,
+                          r.on_help ? std::function<void()>([&r] { r.on_help(FileDialogHelp::button_pressed); }) : nullptr,
+                          [&r](const std::string& label) { r.on_help(help_over_label(r, label)); }))
+            continue;
         FileDialogResult result;
         result.filter_index = r.filter_index;
         result.path = *answer;
@@ -130,16 +172,37 @@ std::optional<FileDialogResult> shown_file_dialog(const FileDialogRequest& r)
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&] {
             dialog.setDefaultSuffix(QString::fromStdString(r.on_type_change(current_index())));
         });
+    std::vector<QPushButton*> folder_buttons;
+    QPushButton* help_button = nullptr;
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
         const int row = grid->rowCount();
         int column = 0;
         for (const FolderButton& b : r.folder_buttons) {
             auto* button = new QPushButton(QString::fromStdString(b.label), &dialog);
             grid->addWidget(button, row, column++);
+            folder_buttons.push_back(button);
             QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &b, current_index] {
                 dialog.setDirectory(QString::fromStdString(b.folder(current_index())));
             });
         }
+        if (r.on_help) {
+            help_button = new QPushButton(QObject::tr("Help"), &dialog);
+            grid->addWidget(help_button, row, column++);
+            QObject::connect(help_button, &QPushButton::clicked, &dialog,
+                             [&r] { r.on_help(FileDialogHelp::button_pressed); });
+        }
+    }
+    if (r.on_help) {
+        // F1 asks for the help of the control that has the focus.
+        auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), &dialog);
+        QObject::connect(f1, &QShortcut::activated, &dialog, [&] {
+            const QWidget* focus = dialog.focusWidget();
+            FileDialogHelp about = FileDialogHelp::other_control;
+            if (focus && focus == help_button) about = FileDialogHelp::help_button;
+            else if (!folder_buttons.empty() && focus == folder_buttons[0]) about = FileDialogHelp::first_folder_button;
+            else if (folder_buttons.size() > 1 && focus == folder_buttons[1]) about = FileDialogHelp::second_folder_button;
+            r.on_help(about);
+        });
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return FileDialogResult{dialog.selectedFiles().front().toStdString(), std::max(current_index(), 1)};
@@ -273,11 +336,14 @@ std::optional<Colour> colour_dialog(Window owner, Colour initial, std::array<Col
     return rgb(chosen.red(), chosen.green(), chosen.blue());
 }
 
-std::optional<FontSpec> font_dialog(Window owner, const FontSpec& initial, const std::string& title, bool fixed_pitch)
+std::optional<FontSpec> font_dialog(Window owner, const FontSpec& initial, const std::string& title, bool fixed_pitch,
+                                    const std::function<void()>& on_help)
 {
     FontSpec spec = initial;
     if (is_headless()) {
-        const auto answer = next_answer(title, "font");
+        auto answer = next_answer(title, "font");
+        while (answer && scripted_help(title, *answer, on_help, [&](const std::string&) { on_help(); }))
+            answer = next_answer(title, "font");
         if (!answer) return std::nullopt;
         const auto comma = answer->rfind(',');
         const std::vector<int> size = comma == std::string::npos ? std::vector<int>{} : numbers_of(answer->substr(comma + 1));
@@ -287,12 +353,18 @@ std::optional<FontSpec> font_dialog(Window owner, const FontSpec& initial, const
         spec.fixed_pitch = fixed_pitch;
         return spec;
     }
-    QFontDialog::FontDialogOptions options;
+    QFontDialog dialog(Font(initial).qfont(), owner_widget(owner));
+    dialog.setWindowTitle(QString::fromStdString(title));
+    // The desktop's own chooser cannot take the Help button.
+    QFontDialog::FontDialogOptions options = QFontDialog::DontUseNativeDialog;
     if (fixed_pitch) options |= QFontDialog::MonospacedFonts;
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, Font(initial).qfont(), owner_widget(owner),
-                                              QString::fromStdString(title), options);
-    if (!ok) return std::nullopt;
+    dialog.setOptions(options);
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>(); buttons && on_help) {
+        buttons->addButton(QDialogButtonBox::Help);
+        QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dialog, [&on_help] { on_help(); });
+    }
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QFont chosen = dialog.selectedFont();
     spec.face = chosen.family().toStdString();
     const int pixels = chosen.pixelSize() > 0 ? chosen.pixelSize()
                                               : static_cast<int>(chosen.pointSizeF() * 96.0 / 72.0 + 0.5);

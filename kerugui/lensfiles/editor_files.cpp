@@ -67,7 +67,7 @@ int write_editor_text(const std::string& path, int type) {
 }
 
 int open_text_file() {
-  file_prompt prompt{type_argument(), file_dialog_open, list_text_types, list_text_filters,
+  file_prompt prompt{type_argument(), file_dialog_open | file_dialog_of_editor, list_text_types, list_text_filters,
                      lens_services.msg_text(msg_title_open_text), pref_string(pref_current_text_directory),
                      pref_string(pref_edit_file), true};
   if (const int status = ask_file_name(prompt)) return file_command_status(status);
@@ -94,7 +94,7 @@ int save_text_file() {
   const bool named = ccl_flag_test(flag_editor_file_named);
   if (!named || ccl_command == 313) {
     const int type = ccl_command == 313 ? type_argument() : last_text_file_type;
-    file_prompt prompt{type, file_dialog_save, list_text_types, list_text_filters,
+    file_prompt prompt{type, file_dialog_save | file_dialog_of_editor, list_text_types, list_text_filters,
                        lens_services.msg_text(msg_title_save_text), pref_string(pref_current_text_directory),
                        pref_string(pref_edit_file), true};
     if (const int status = ask_file_name(prompt)) return file_command_status(status);

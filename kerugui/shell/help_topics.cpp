@@ -56,7 +56,10 @@ int show_sheet_topic() {
     const int context = default_sheet_context();
     return context != 0 ? show_help_topic(1, context) : 0;
   }
-  // A level that named no topic still offers the contents.
+  // A topic of the context map opens as that context; any other positive topic is the
+  // page of its title message. A level that named no topic still offers the contents.
+  if (sheet_help_topic > 0 && !platform::help_context_file(sheet_help_topic).empty())
+    return show_help_topic(1, sheet_help_topic);
   return show_help_topic(sheet_help_topic > 0 ? 4 : 0, sheet_help_topic);
 }
 

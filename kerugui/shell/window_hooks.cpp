@@ -115,6 +115,9 @@ void install_window_hooks() {
   textout_hooks.editor_text = editor_text;
   textout_hooks.editor_selected_lines = editor_selected_lines;
   textout_hooks.frame_window = [] { return main_window; };
+  textout_hooks.slot_window = [](int slot) {
+    return slot >= 0 && slot < window_slot_count ? window_table[static_cast<std::size_t>(slot)].window : platform::no_window;
+  };
   install_command_area_hooks();
   lens_services.queue_window_titles = queue_window_titles;
 }

@@ -72,7 +72,13 @@ int print_level_menu_bar() {
 
 void set_spreadsheet_title(int topic, int title) {
   if (sheet_help_topic >= 0) return;
-  if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, msg_lookup(title, nullptr));
+  const char* text = msg_lookup(title, nullptr);
+  set_spreadsheet_title_text(topic, text ? text : "");
+}
+
+void set_spreadsheet_title_text(int topic, const std::string& title) {
+  if (sheet_help_topic >= 0) return;
+  if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, title.c_str());
   sheet_help_topic = topic < 0 ? -topic : topic == 0 ? no_help_topic : 0;
 }
 

@@ -6,6 +6,8 @@
 
 #include "ccl/argument_choices.h"
 #include "ccl/choice_lists.h"
+#include "Platform/Window.h"
+#include "ccl/runtime_host.h"
 #include "lens/lens_services.h"
 #include "textout/textout.h"
 
@@ -14,6 +16,9 @@ namespace {
 constexpr int message_dialog_error = -123;
 constexpr int status_reported = -9998;
 constexpr const char* database_template = "_dbtemplate.cdb";
+constexpr int editor_slot = 5;
+constexpr int help_context_kind = 1;
+constexpr int help_contents_kind = 0;
 
 struct listed_kind {
   std::string name;
@@ -56,6 +61,45 @@ std::string after_last_slash(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The help page of a request: the dialog's page for the Help button, the page of each
+// folder button and of the Help button for F1 over them, the contents for other controls.
+void show_dialog_help(platform::FileDialogHelp about) {
+  if (!ccl_host.show_help_topic) return;
+  using help = platform::FileDialogHelp;
+  switch (about) {
+    case help::button_pressed: ccl_host.show_help_topic(help_context_kind, 501); break;
+    case help::first_folder_button: ccl_host.show_help_topic(help_context_kind, 502); break;
+    case help::second_folder_button: ccl_host.show_help_topic(help_context_kind, 503); break;
+    case help::help_button: ccl_host.show_help_topic(help_context_kind, 504); break;
+    case help::other_control: ccl_host.show_help_topic(help_contents_kind, 0); break;
+  }
+}
+
+bool owned_by_editor(const file_prompt& p) { return (p.mode & file_dialog_of_editor) != 0; }
+
+platform::Window dialog_owner(const file_prompt& p) {
+  if (owned_by_editor(p)) return textout_hooks.slot_window ? textout_hooks.slot_window(editor_slot) : platform::no_window;
+  return textout_hooks.frame_window ? textout_hooks.frame_window() : platform::no_window;
+}
+
+// While the editor owns the dialog, the main window takes no input; it is enabled again
+// however the dialog ends.
+class main_window_disabled {
+ public:
+  explicit main_window_disabled(bool disable)
+      : frame_(disable && textout_hooks.frame_window ? textout_hooks.frame_window() : platform::no_window) {
+    if (frame_ != platform::no_window) platform::enable_window(frame_, false);
+  }
+  ~main_window_disabled() {
+    if (frame_ != platform::no_window) platform::enable_window(frame_, true);
+  }
+  main_window_disabled(const main_window_disabled&) = delete;
+  main_window_disabled& operator=(const main_window_disabled&) = delete;
+
+ private:
+  platform::Window frame_;
+};
+
 }  // namespace
 
 std::variant<platform::FileDialogRequest, int> file_dialog_request(const file_prompt& p) {
@@ -74,6 +118,8 @@ std::variant<platform::FileDialogRequest, int> file_dialog_request(const file_pr
   if (r.filter_index == 0) return reported(2);
   const int mode = p.mode & 3;
   r.mode = mode == file_dialog_save ? platform::FileDialogRequest::Mode::save : platform::FileDialogRequest::Mode::open;
+  r.owner = dialog_owner(p);
+  r.on_help = show_dialog_help;
   r.title = p.title;
   r.folder = p.folder;
   r.file_name = after_last_slash(p.file);
@@ -104,7 +150,11 @@ int file_dialog(file_prompt& p) {
   auto request = file_dialog_request(p);
   if (const int* status = std::get_if<int>(&request)) return *status;
   const platform::FileDialogRequest& r = std::get<platform::FileDialogRequest>(request);
-  const std::optional<platform::FileDialogResult> chosen = platform::file_dialog(r);
+  std::optional<platform::FileDialogResult> chosen;
+  {
+    const main_window_disabled frame_off(owned_by_editor(p));
+    chosen = platform::file_dialog(r);
+  }
   if (!chosen || chosen->path.empty()) return file_dialog_cancelled;
   if (r.mode == platform::FileDialogRequest::Mode::save && chosen->path.find(database_template) != std::string::npos)
     return file_dialog_template_refused;

@@ -73,6 +73,8 @@ struct textout_shell_hooks {
   std::pair<int, int> (*editor_selected_lines)() = nullptr;
   // The main frame, which a print job's cancel dialog disables while pages are produced.
   platform::Window (*frame_window)() = nullptr;
+  // The window of a window slot (the editor's is slot 5), no_window without one.
+  platform::Window (*slot_window)(int slot) = nullptr;
 };
 
 extern textout_shell_hooks textout_hooks;
@@ -231,6 +233,8 @@ extern int sheet_help_topic;
 // Titles the spreadsheet with message `title` once per level: a negative topic is the help
 // topic negated, 0 none, a positive one the default help.
 void set_spreadsheet_title(int topic, int title);
+// The same with the title's text, for a title formatted with its arguments.
+void set_spreadsheet_title_text(int topic, const std::string& title);
 // A database file named by the user: backslashes become slashes (in name); a name from the
 // root is taken as it is (1), any other lies in the private folder's "cdb" (0).
 int cdb_path(std::string& name, std::string& out);

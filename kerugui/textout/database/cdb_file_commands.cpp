@@ -55,10 +55,7 @@ std::string message_text(int n) {
 }
 
 void set_sheet_title() {
-  if (textout_hooks.set_window_slot_title) {
-    const std::string title = format_message(message_text(msg_sheet_title), {message_arg(base_name(cdb.file_name))});
-    textout_hooks.set_window_slot_title(3, title.c_str());
-  }
+  if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, cdb_sheet_title().c_str());
 }
 
 int choose_file(platform::FileDialogRequest::Mode mode, std::string& path) {
@@ -141,6 +138,10 @@ int run_user_procedure(int action) {
 }
 
 }  // namespace
+
+std::string cdb_sheet_title() {
+  return format_message(message_text(msg_sheet_title), {message_arg(base_name(cdb.file_name))});
+}
 
 int cdb_choose_file(bool save, const std::string& folder, const std::string& file_name, std::string& path) {
   file_prompt prompt{database_kind, save ? file_dialog_save : file_dialog_open,

@@ -17,6 +17,7 @@ constexpr int button_code = 0x601E;
 constexpr int menu_code = 0x6032;
 constexpr int heading_code = 0x6046;
 constexpr int row_number_code = 0x6828;
+constexpr int help_topic_database_table = -513;
 
 std::string shown_text(const std::string& shown_format, const std::string& text) {
   char out[512];
@@ -57,6 +58,7 @@ void cdb_sheet_display() {
   const bool button_line = t.button_count() != 0 || !t.end_text.empty();
   // The button line and the column names stay in view while the rows scroll.
   set_heading_lines(button_line ? 2 : 1);
+  set_spreadsheet_title_text(help_topic_database_table, cdb_sheet_title());
   if (button_line) print_button_line(t);
 
   // The columns shown whole, then the room left for a cut one.
