@@ -210,7 +210,7 @@ void paint_owed_rows(text_area& a) {
   text_area* saved = current_area;
   platform::DeviceContext* saved_paint_dc = std::exchange(paint_dc, nullptr);
   current_area = &a;
-  for (int row = first; row <= a.owed_last_row; ++row) {
+  for (int row = first; row <= a.owed_last_row && row < a.visible_rows; ++row) {
     paint_text_row(a.top_margin + row * a.row_height, (a.owed_top_line + row) % a.capacity, 1);
   }
   current_area = saved;
