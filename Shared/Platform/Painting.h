@@ -7,6 +7,7 @@
 #include "Platform/Geometry.h"
 #include "Platform/Messages.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,16 @@ void update_window(Window w);
 
 // The window's own context: draws straight into the canvas, outside any painting.
 DeviceContext& window_dc(Window w);
+
+// Drawing a window owes its canvas and has put off, as a window system puts off painting
+// until the window is shown: `finish` runs once before anything reads, moves, shows or
+// draws into the canvas through the layer (window_dc, a painting, a scroll, a picture of
+// the window) and when the message loop has nothing else to do. A later call replaces a
+// finish that has not run. Code that draws outside paint messages batches its work so and
+// is never seen half done.
+void defer_drawing(Window w, std::function<void()> finish);
+// Runs the window's put-off drawing now, if there is any.
+void finish_drawing(Window w);
 
 // For a class_own_context window the painting's context starts with the selections of
 // the window's own; otherwise with the defaults.

@@ -160,6 +160,9 @@ bool get_message(Message& out)
     for (;;) {
         if (qApp) QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (take_any(out, no_window, 0, 0, true)) return out.code != msg_quit;
+        // Nothing else to do: drawing put off until now reaches the canvases, and the
+        // screen follows on the next turn.
+        finish_all_deferred();
         if (!qApp) {
             // Without an application only other threads can post: look again shortly.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

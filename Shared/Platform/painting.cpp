@@ -40,6 +40,38 @@ void move_pixels(QImage& image, const QRect& to, int dx, int dy)
 
 }  // namespace
 
+namespace detail {
+
+void finish_deferred(WindowRecord& r)
+{
+    if (!r.deferred_drawing) return;
+    // Taken out first: the drawing itself goes through window_dc and scroll_window.
+    const std::function<void()> finish = std::move(r.deferred_drawing);
+    r.deferred_drawing = nullptr;
+    finish();
+}
+
+void finish_all_deferred()
+{
+    std::vector<Window> owing;
+    for (auto& [id, r] : state().windows)
+        if (r->deferred_drawing && !r->destroying) owing.push_back(r->handle);
+    for (Window w : owing) finish_drawing(w);
+}
+
+}  // namespace detail
+
+void defer_drawing(Window w, std::function<void()> finish)
+{
+    WindowRecord* rec = record_of(w);
+    if (rec && !rec->destroying) rec->deferred_drawing = std::move(finish);
+}
+
+void finish_drawing(Window w)
+{
+    if (WindowRecord* rec = record_of(w)) finish_deferred(*rec);
+}
+
 void invalidate(Window w, std::optional<Rect> r, bool erase)
 {
     WindowRecord* rec = record_of(w);
@@ -77,6 +109,7 @@ DeviceContext& window_dc(Window w)
     static DeviceContext nowhere(nullptr);
     WindowRecord* rec = record_of(w);
     if (!rec) return nowhere;
+    finish_deferred(*rec);
     if (!rec->own_dc) {
         rec->own_dc = std::make_unique<DeviceContext>(&rec->canvas);
         rec->own_dc->set_on_draw([w] {
@@ -91,6 +124,7 @@ Painting::Painting(Window w) : window_(w)
     WindowRecord* rec = record_of(w);
     dc_ = std::make_unique<DeviceContext>(rec ? &rec->canvas : nullptr);
     if (!rec) return;
+    finish_deferred(*rec);
     dc_->set_on_draw([w] {
         if (WindowRecord* r = record_of(w)) refresh_screen(*r);
     });
@@ -118,6 +152,7 @@ void scroll_window(Window w, int dx, int dy, std::optional<Rect> area, std::opti
 {
     WindowRecord* rec = record_of(w);
     if (!rec) return;
+    finish_deferred(*rec);
     const QRect all = client_qrect(*rec);
     const QRect source = area ? to_qrect(*area).intersected(all) : all;
     const QRect limit = (clip ? to_qrect(*clip) : source).intersected(all);
@@ -138,7 +173,9 @@ const QImage& canvas(Window w)
 {
     static const QImage none;
     WindowRecord* rec = record_of(w);
-    return rec ? rec->canvas : none;
+    if (!rec) return none;
+    finish_deferred(*rec);
+    return rec->canvas;
 }
 
 QImage& canvas_for_drawing(Window w)
@@ -146,6 +183,7 @@ QImage& canvas_for_drawing(Window w)
     static QImage none;
     WindowRecord* rec = record_of(w);
     if (!rec) return none;
+    finish_deferred(*rec);
     refresh_screen(*rec);
     return rec->canvas;
 }
@@ -153,12 +191,14 @@ QImage& canvas_for_drawing(Window w)
 bool save_canvas_png(Window w, const std::string& file)
 {
     WindowRecord* rec = record_of(w);
+    if (rec) finish_deferred(*rec);
     return rec && rec->canvas.save(QString::fromStdString(file), "PNG");
 }
 
 Colour canvas_pixel(Window w, Point p)
 {
     WindowRecord* rec = record_of(w);
+    if (rec) finish_deferred(*rec);
     if (!rec || !rec->canvas.valid(p.x, p.y)) return 0;
     const QRgb c = rec->canvas.pixel(p.x, p.y);
     return rgb(qRed(c), qGreen(c), qBlue(c));
@@ -167,6 +207,7 @@ Colour canvas_pixel(Window w, Point p)
 Bitmap grab_window(Window w, bool with_frame)
 {
     WindowRecord* rec = record_of(w);
+    if (rec) finish_deferred(*rec);
     QWidget* shown = rec ? (with_frame ? rec->outer.data() : rec->widget.data()) : nullptr;
     if (!shown) return Bitmap(1, 1);
     if (!with_frame) {

@@ -43,6 +43,7 @@ struct WindowRecord {
     QRegion invalid;
     bool erase_pending = false;
     std::unique_ptr<DeviceContext> own_dc;
+    std::function<void()> deferred_drawing;  // see defer_drawing
     bool destroying = false;
     bool is_control = false;
     int control_id = 0;
@@ -85,6 +86,10 @@ WindowRecord* find_widget(const QWidget* widget);
 // Fills new canvas area with the class background and keeps what was drawn before.
 void resize_canvas(WindowRecord& r, int width, int height);
 void refresh_screen(WindowRecord& r);
+// Runs what the window's code put off drawing (defer_drawing), before its canvas is used.
+void finish_deferred(WindowRecord& r);
+// The same for every window: the message loop has nothing else to do.
+void finish_all_deferred();
 // Creates the Qt side of a window; called by create_window.
 void build_widgets(WindowRecord& r, const CreateParams& p);
 void stamp(Message& m);

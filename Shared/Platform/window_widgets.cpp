@@ -138,6 +138,7 @@ void WindowWidget::paintEvent(QPaintEvent* e)
 {
     WindowRecord* r = record_of(handle_);
     if (!r) return;
+    finish_deferred(*r);
     QPainter p(this);
     p.setClipRegion(e->region());
     p.drawImage(0, 0, r->canvas);

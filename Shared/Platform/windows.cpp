@@ -85,6 +85,7 @@ void resize_canvas(WindowRecord& r, int width, int height)
     height = std::max(height, 1);
     const QSize old = r.canvas.size();
     if (old == QSize(width, height)) return;
+    finish_deferred(r);
     QImage grown(width, height, QImage::Format_RGB32);
     const Colour bg = r.window_class.background;
     grown.fill(QColor(red_of(bg), green_of(bg), blue_of(bg)));
@@ -217,6 +218,7 @@ bool destroy_window(Window w)
     WindowRecord* r = record_of(w);
     if (!r || r->destroying) return false;
     r->destroying = true;
+    r->deferred_drawing = nullptr;
     send_message(w, msg_destroy);
     std::vector<Window> children;
     for (auto& [id, c] : state().windows)

@@ -1,9 +1,12 @@
-// Painting the rows of the text areas into their windows' canvases. Rows are painted one at
-// a time as lines arrive or scroll in, outside paint messages; a paint message repaints
-// only the rows it covers.
+// Painting the rows of the text areas into their windows' canvases, outside paint messages.
+// Lines printed to a text window are owed to it and paid together when the window is next
+// shown, read or drawn into: one move of the contents for every line that scrolled and
+// the rows still in view, so a command that prints thousands of lines paints a window's
+// worth. A paint message repaints only the rows it covers.
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "Platform/DeviceContext.h"
 #include "Platform/Painting.h"
@@ -89,6 +92,10 @@ void paint_window_row(platform::DeviceContext& dc, text_area& a, int y, int slot
     return;
   }
   if (!text.empty()) {
+    // The pixel rows between the text and the next row belong to this row: cleared before
+    // the text, whose glyphs may reach into them, so that a row shows what its own line
+    // draws however often a line was painted there before.
+    clear_rect(dc, 0, y + a.char_height, a.line_width_px, a.row_height - a.char_height);
     const bool coloured = !a.backgrounds.empty();
     platform::Colour back = coloured ? a.backgrounds[slot] : sys_back_colour;
     platform::Colour fore = coloured ? a.foregrounds[slot] : sys_text_colour;
@@ -155,23 +162,59 @@ void scroll_area_to_end(text_area& a) {
   current_area = saved;
 }
 
-void paint_added_line(text_area& a, int slot, int e, bool scroll_up, bool new_page) {
+void paint_added_line(text_area& a, int e, bool scroll_up, bool new_page) {
   if (a.window == platform::no_window) return;
-  platform::DeviceContext& dc = platform::window_dc(a.window);
-  if (new_page) clear_rect(dc, 0, 0, a.line_width_px, a.area_height_px);
+  if (new_page) {
+    a.owed_clear = true;
+    a.owed_scroll = 0;
+    a.owed_first_row = -1;
+  }
   if (scroll_up) {
+    // The rows owed so far move up with the contents; one that leaves the view is not painted.
+    ++a.owed_scroll;
+    if (a.owed_first_row >= 0) {
+      a.owed_first_row = std::max(a.owed_first_row - 1, 0);
+      if (--a.owed_last_row < 0) a.owed_first_row = -1;
+    }
+  }
+  if (e >= 0 && a.owed_first_row < 0) {
+    a.owed_first_row = e;
+    a.owed_last_row = e;
+  } else if (e >= 0) {
+    a.owed_first_row = std::min(a.owed_first_row, e);
+    a.owed_last_row = std::max(a.owed_last_row, e);
+  }
+  a.owed_top_line = a.top_line;
+  if (a.number == 1 || a.number == 2) {
+    platform::defer_drawing(a.window, [n = a.number] { paint_owed_rows(text_areas[n]); });
+  } else {
+    paint_owed_rows(a);
+  }
+}
+
+void paint_owed_rows(text_area& a) {
+  const bool clear = std::exchange(a.owed_clear, false);
+  const int scroll = std::exchange(a.owed_scroll, 0);
+  const int first = std::exchange(a.owed_first_row, -1);
+  if (a.window == platform::no_window || a.capacity <= 0 || (!clear && scroll == 0 && first < 0)) return;
+  platform::DeviceContext& dc = platform::window_dc(a.window);
+  if (clear) clear_rect(dc, 0, 0, a.line_width_px, a.area_height_px);
+  if (scroll > 0) {
     const bool sheet = a.number == 3 || a.number == 4;
     const platform::Rect rows{0, a.top_margin - (sheet ? 2 : 0), a.line_width_px, a.area_height_px};
-    platform::scroll_window(a.window, 0, -a.row_height, rows, rows);
-    // The uncovered strip is the row painted next.
-    platform::validate(a.window, platform::Rect{0, a.area_height_px - a.row_height, a.line_width_px, a.area_height_px});
+    platform::scroll_window(a.window, 0, -scroll * a.row_height, rows, rows);
+    // The uncovered strip is painted next.
+    platform::validate(a.window, platform::Rect{0, a.area_height_px - scroll * a.row_height, a.line_width_px, a.area_height_px});
   }
-  if (e >= 0) {
-    text_area* saved = current_area;
-    current_area = &a;
-    paint_text_row(a.top_margin + e * a.row_height, slot, 1);
-    current_area = saved;
+  if (first < 0) return;
+  text_area* saved = current_area;
+  platform::DeviceContext* saved_paint_dc = std::exchange(paint_dc, nullptr);
+  current_area = &a;
+  for (int row = first; row <= a.owed_last_row && row < a.visible_rows; ++row) {
+    paint_text_row(a.top_margin + row * a.row_height, (a.owed_top_line + row) % a.capacity, 1);
   }
+  current_area = saved;
+  paint_dc = saved_paint_dc;
 }
 
 void clear_area_window(text_area& a) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <locale.h>
 
+#include "Platform/Painting.h"
 #include "ccl/runtime_host.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/text_area.h"
@@ -109,6 +110,8 @@ int refresh_output_window() {
   if (sheet_refresh_state != 0) paint_cleared_sheet();
   refresh_sheet_cursor();
   if (scroll_bars_pending >= 0) update_scroll_bars(scroll_bars_pending);
+  // The command's lines reach the text windows' canvases before it is done.
+  for (int n : {1, 2}) platform::finish_drawing(text_areas[n].window);
   return 0;
 }
 

@@ -163,7 +163,7 @@ void add_area_line(int n, int field_bytes, const char* text, const unsigned char
     r->top_line = slot;
     text_window_switched = false;
   }
-  paint_added_line(*r, slot, e, scroll_up, new_page);
+  paint_added_line(*r, e, scroll_up, new_page);
 }
 
 void reset_text_areas() {

@@ -42,6 +42,15 @@ struct text_area {
   int widest_line = 0;
   int sel_anchor = -1;
   int sel_end = -1;
+  // Painting of printed lines owed to the window (text windows put it off until the window
+  // is next shown, read or drawn into): a clear of the client first (a new page), rows the
+  // contents move up, then view rows owed_first_row .. owed_last_row (none when
+  // owed_first_row < 0) showing the slots from owed_top_line on.
+  bool owed_clear = false;
+  int owed_scroll = 0;
+  int owed_first_row = -1;
+  int owed_last_row = -1;
+  int owed_top_line = 0;
   platform::Window window = platform::no_window;
   // Lines of output_line_size bytes and field maps of field_map_size bytes, one per slot.
   std::vector<char> texts;
@@ -84,9 +93,13 @@ void add_area_line(int n, int field_bytes, const char* text, const unsigned char
 int lines_from_top(const text_area& a);
 // Makes the newest line the last visible row (the user had scrolled back).
 void scroll_area_to_end(text_area& a);
-// Paints a line just stored in slot at row e (none when e < 0): the rows below the first
-// move up one row first when scroll_up is set; a new page clears the area first.
-void paint_added_line(text_area& a, int slot, int e, bool scroll_up, bool new_page);
+// A line just stored shows at view row e (none when e < 0): the rows below the first move
+// up one row first when scroll_up is set; a new page clears the area first. Text windows
+// owe this painting to their window, all lines of a batch paid at once with one move of
+// the contents; other areas paint it at once.
+void paint_added_line(text_area& a, int e, bool scroll_up, bool new_page);
+// Paints what area a owes its window.
+void paint_owed_rows(text_area& a);
 // Paints the row at pixel y of the current area with the line in ring slot `slot`; a
 // non-zero mode clears the rest of the row.
 void paint_text_row(int y, int slot, int mode);

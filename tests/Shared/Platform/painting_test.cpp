@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QString>
 
+#include <functional>
+#include <string>
+
 using namespace platform;
 
 namespace {
@@ -116,6 +119,62 @@ TEST_F(PaintingTest, ScrollingMovesTheContentsAndInvalidatesWhatItUncovers)
     EXPECT_EQ(canvas_pixel(w, {60, 30}), blue);
     EXPECT_EQ(canvas_pixel(w, {65, 30}), white);
     EXPECT_EQ(invalid_rect(w), (Rect{0, 0, 5, 60}));
+}
+
+TEST_F(PaintingTest, PutOffDrawingRunsOnceBeforeTheCanvasIsUsed)
+{
+    const struct {
+        const char* use;
+        std::function<void(Window)> act;
+    } uses[] = {
+        {"pixel", [](Window w) { canvas_pixel(w, {5, 5}); }},
+        {"canvas", [](Window w) { canvas(w); }},
+        {"window_dc", [](Window w) { window_dc(w); }},
+        {"painting",
+         [](Window w) {
+             validate(w);
+             invalidate(w, Rect{0, 0, 10, 10});
+             const Painting p(w);
+         }},
+        {"picture", [](Window w) { grab_window(w, false); }},
+        // The move carries the line drawn before it.
+        {"scroll", [](Window w) { scroll_window(w, 0, -10); }},
+    };
+    for (const auto& u : uses) {
+        const Window w = plain_window(100, 60);
+        int runs = 0;
+        defer_drawing(w, [w, &runs] {
+            ++runs;
+            window_dc(w).fill_rect({0, 30, 100, 31}, Brush{false, red});
+        });
+        u.act(w);
+        u.act(w);
+        EXPECT_EQ(runs, 1) << u.use;
+        EXPECT_EQ(canvas_pixel(w, {5, u.use == std::string("scroll") ? 10 : 30}), red) << u.use;
+        destroy_window(w);
+    }
+}
+
+TEST_F(PaintingTest, PutOffDrawingRunsWhenTheLoopIsIdleAndDiesWithItsWindow)
+{
+    const Window w = plain_window();
+    bool ran = false;
+    // Its invalidation is the next message, taken after the loop found nothing else to do.
+    defer_drawing(w, [w, &ran] {
+        ran = true;
+        invalidate(w);
+    });
+    Message m;
+    ASSERT_TRUE(get_message(m));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(m.code, msg_paint);
+    validate(w);
+
+    ran = false;
+    defer_drawing(w, [&ran] { ran = true; });
+    destroy_window(w);
+    finish_drawing(w);
+    EXPECT_FALSE(ran);
 }
 
 TEST_F(PaintingTest, AVerticalScrollMovesEveryRowOfItsAreaAndNothingBesideIt)

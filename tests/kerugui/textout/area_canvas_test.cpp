@@ -3,6 +3,10 @@
 // keys and the line selection, sheet rows with their rules and buttons, and the cell
 // cursor's frames.
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "Platform/Controls.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
@@ -85,6 +89,71 @@ TEST_F(area_canvas, ALineBeyondTheLastRowMovesTheRowsAndPaintsOnlyTheNewOne) {
   EXPECT_EQ(platform::canvas_pixel(w, {300, y}), white);
   EXPECT_EQ(shown(1, 0), "line 2");
   EXPECT_EQ(shown(1, rows_shown - 1), "line 6");
+  EXPECT_GT(inked(w, 1, rows_shown - 1), 10);
+}
+
+TEST_F(area_canvas, LinesPaintedTogetherLeaveThePictureOfLinesPaintedOneByOne) {
+  // Lines printed to a text window are owed to it and painted when the window is next used,
+  // with one move of the contents for all that scrolled; whoever looks sees what painting
+  // each line at once would have left.
+  const struct {
+    const char* name;
+    std::function<void(const std::function<void(int, int)>& print)> steps;
+  } cases[] = {
+      {"lines fill the empty window and two scroll", [](const auto& print) { print(1, 7); }},
+      {"more lines than rows scroll at once",
+       [](const auto& print) {
+         print(1, 3);
+         print(4, 40);
+       }},
+      {"a view scrolled back comes to the end first",
+       [](const auto& print) {
+         print(1, 12);
+         text_area_scroll_msg(1, true, platform::scroll_page_up);
+         print(13, 15);
+       }},
+      {"page mode starts a page at a switch and fills it",
+       [](const auto& print) {
+         set_pref_bool(pref_output_page_mode, 1);
+         text_window_switched = true;
+         print(1, 3);
+         text_window_switched = true;
+         print(10, 16);
+       }},
+  };
+  for (const auto& c : cases) {
+    std::vector<Colour> pictures[2];
+    for (const bool one_by_one : {true, false}) {
+      set_pref_bool(pref_output_page_mode, 0);
+      const Window w = area_window(1, rows_shown);
+      bool owed = false;
+      c.steps([&](int from, int to) {
+        for (int k = from; k <= to; ++k) {
+          // Descenders and rules reach the edges of their cells.
+          print_formatted("gjpqy_| %d\n", k);
+          owed = owed || text_areas[1].owed_first_row >= 0;
+          if (one_by_one) platform::finish_drawing(w);
+        }
+      });
+      EXPECT_TRUE(owed) << c.name;
+      const platform::Rect client = platform::client_rect(w);
+      for (int y = 0; y < client.height(); ++y) {
+        for (int x = 0; x < client.width(); ++x) pictures[one_by_one].push_back(platform::canvas_pixel(w, {x, y}));
+      }
+      platform::destroy_window(w);
+    }
+    EXPECT_GT(std::count(pictures[0].begin(), pictures[0].end(), black), 100) << c.name;
+    EXPECT_TRUE(pictures[0] == pictures[1]) << c.name;
+  }
+}
+
+TEST_F(area_canvas, ACommandsLinesReachTheWindowWhenItEnds) {
+  const Window w = area_window(1, rows_shown);
+  print_lines(1, 12);
+  EXPECT_GE(text_areas[1].owed_first_row, 0);
+  refresh_output_window();
+  EXPECT_LT(text_areas[1].owed_first_row, 0);
+  EXPECT_EQ(text_areas[1].owed_scroll, 0);
   EXPECT_GT(inked(w, 1, rows_shown - 1), 10);
 }
 
