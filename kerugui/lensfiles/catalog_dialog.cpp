@@ -17,6 +17,7 @@
 #include "lensentry/lens_sheet.h"
 #include "lensfiles/stock_lens_catalog.h"
 #include "textout/sheets/sheet_levels.h"
+#include "textout/text_area.h"
 #include "textout/textout.h"
 
 namespace {
@@ -74,7 +75,7 @@ void number_field(const char* label, int field) {
 }
 
 void print_dialog() {
-  clear_text_area(3, 1);
+  clear_text_area(level_area(), 1);
   print_text("Lens Types:  ");
   for (int t = 1; t <= 3; ++t) button(t, first_type_label - (t - 1), lens_catalog.type_selection == t);
   print_text("\nSort By:     ");

@@ -1,7 +1,7 @@
 // Headless sessions use the mouse through lines such as "Shift cell 3 1" or "window 3 500
-// 10": the words name the button (or a wheel notch), the keys held and a point, given as a character cell of
-// the spreadsheet (its scrolling rows or its heading lines) or of the browse list, or as
-// client pixels of a window slot. The press and release reach the program the way the hand's would.
+// 10": the words name the button (or a wheel notch), the keys held and a point, given as a
+// character cell of the spreadsheet (its scrolling rows or its heading lines), of the browse
+// list or of the preview window's sheet pane, or as client pixels of a window slot. The press and release reach the program the way the hand's would.
 
 #include <optional>
 #include <sstream>
@@ -29,7 +29,7 @@ std::optional<mouse_point> cell_point(const text_area& a, platform::Window windo
 }
 
 // "cell ROW COLUMN", "heading ROW COLUMN", "list ROW COLUMN" (the preview window's browse
-// list) or "window SLOT X Y" from the stream.
+// list), "pane ROW COLUMN" (its sheet pane) or "window SLOT X Y" from the stream.
 std::optional<mouse_point> read_point(std::istringstream& in, const std::string& kind) {
   int a = 0, b = 0, c = 0;
   if (kind == "window") {
@@ -41,6 +41,7 @@ std::optional<mouse_point> read_point(std::istringstream& in, const std::string&
   if (kind == "cell") return cell_point(text_areas[3], sheet, a, b);
   if (kind == "heading") return cell_point(heading_area, sheet, a, b);
   if (kind == "list") return cell_point(text_areas[0], text_areas[0].window, a, b);
+  if (kind == "pane") return cell_point(text_areas[4], text_areas[4].window, a, b);
   return std::nullopt;
 }
 

@@ -1,6 +1,8 @@
 // The floating preview window (window slot 40): the picture of graphics window 34 with the
-// status line under it, the browse list's rows (text area 0) beside them, and OK, Cancel and
-// Help below. It is made the first time browsing shows it, and hidden when browsing ends.
+// status line under it, the browse list's rows (text area 0) beside them, OK, Cancel and
+// Help below, and at the bottom the sheet pane (text area 4) where the level that browses
+// shows its fields, so that the spreadsheet keeps what it showed. It is made the first time
+// browsing shows it, and hidden when browsing ends.
 
 #include <algorithm>
 #include <cstdio>
@@ -25,16 +27,21 @@ constexpr const char* preview_class = "VovOvo_gftxt";
 constexpr const char* picture_class = "VovOvo_gmtdr";
 constexpr const char* list_class = "VovOvo_gmtsc";
 constexpr const char* strip_class = "VovOvo_pvst";
+// The sheet pane's class is the one of every sheet and text area, registered with slot 1's.
+constexpr const char* pane_class = "VovOvo_tarea";
 constexpr int preview_slot = 40;
 constexpr int list_area = 0;
+constexpr int pane_area = 4;
 constexpr int spreadsheet_slot = 3;
 
-// The list holds 4000 rows, 16 shown, 15 columns wide; the status line 3 text lines.
+// The list holds 4000 rows, 16 shown, 15 columns wide; the status line 3 text lines; the
+// sheet pane 5 lines of 60 columns.
 constexpr int list_capacity = 4000;
 constexpr int list_rows = 16;
 constexpr int list_columns = 15;
 constexpr int status_lines = 3;
-constexpr int window_width = 500;
+constexpr int pane_lines = 5;
+constexpr int pane_columns = 60;
 constexpr int button_strip_height = 24;
 enum control_id { id_status = 1019, id_ok = 1020, id_cancel = 1021, id_help = 1022 };
 
@@ -113,13 +120,14 @@ platform::Window create_control(platform::ControlKind kind, platform::Window par
 }
 
 // The picture and its status line on the left, the list pane on the right, the buttons
-// below both.
+// below both and the sheet pane below the buttons, as wide as the window.
 bool create_preview_window() {
   platform::register_class({preview_class, preview_procedure});
   platform::register_class({picture_class, picture_procedure, platform::class_own_context});
   platform::register_class({list_class, list_procedure, platform::class_redraw_on_resize | platform::class_double_clicks});
   platform::register_class({strip_class, strip_procedure, 0, platform::rgb(240, 240, 240)});
   window_slot& s = slot();
+  creating_slot = preview_slot;
   platform::CreateParams p;
   p.class_name = preview_class;
   p.title = " ";
@@ -129,13 +137,18 @@ bool create_preview_window() {
   s.window = platform::create_window(p);
   s.shown = 0;
   if (!s.window) return false;
+  // The sheet pane's record first: its margins and row height give the window its width.
+  if (create_text_area(platform::no_window, pane_area, pane_lines, 0, 0) != 0) return false;
+  const text_area& pane = text_areas[pane_area];
+  const int width = pane_columns * pane.char_width + 2 * pane.left_margin;
+  const int pane_height = pane_lines * pane.row_height + 2 * pane.top_margin;
   const text_area probe{};
   const int bar = platform::system_metric(platform::SystemMetric::scroll_bar_width);
   const int border = platform::system_metric(platform::SystemMetric::edge);
   const int height = list_rows * (probe.row_height + 1) + 2 * border + 4;
   const int list_width = list_columns * probe.char_width + bar + 2 * border + 4;
   const int status_height = status_lines * probe.row_height + 6;
-  const int picture_width = window_width - list_width;
+  const int picture_width = width - list_width;
   const int picture_height = height - status_height;
   s.child_window = create_child(picture_class, s.window, platform::rect_of_size(0, 0, picture_width, picture_height));
   s.aux_window = create_control(platform::ControlKind::static_text, s.window, id_status,
@@ -143,19 +156,23 @@ bool create_preview_window() {
   const platform::Window list = create_child(list_class, s.window, platform::rect_of_size(picture_width, 0, list_width, height));
   const platform::Rect list_client = platform::client_rect(list);
   if (create_text_area(list, list_area, list_capacity, list_client.width(), list_client.height()) != 0) return false;
-  s.strip_window = create_child(strip_class, s.window, platform::rect_of_size(0, height, window_width, button_strip_height));
+  s.strip_window = create_child(strip_class, s.window, platform::rect_of_size(0, height, width, button_strip_height));
   int x = 2;
   for (const auto& [id, text] : {std::pair{id_ok, "OK"}, std::pair{id_cancel, "Cancel"}, std::pair{id_help, "Help"}}) {
     create_control(platform::ControlKind::push_button, s.strip_window, id, platform::rect_of_size(x, 3, 56, 19), text);
     x += 58;
   }
+  const platform::Window pane_window =
+      create_child(pane_class, s.window, platform::rect_of_size(0, height + button_strip_height, width, pane_height));
+  const platform::Rect pane_client = platform::client_rect(pane_window);
+  if (create_text_area(pane_window, pane_area, pane_lines, pane_client.width(), pane_client.height()) != 0) return false;
   gfx_window_attach(gfx_preview_window, picture_width, picture_height, s.child_window, &platform::window_dc(s.child_window));
   platform::invalidate(s.child_window);
   // The outer size fits the client; the preview window is not resized by hand.
   const platform::Rect outer = platform::window_rect(s.window);
   const platform::Rect inner = platform::client_rect(s.window);
-  const int outer_width = window_width + outer.width() - inner.width();
-  const int outer_height = height + button_strip_height + outer.height() - inner.height();
+  const int outer_width = width + outer.width() - inner.width();
+  const int outer_height = height + button_strip_height + pane_height + outer.height() - inner.height();
   s.min_width = s.max_width = outer_width;
   s.min_height = s.max_height = outer_height;
   platform::move_window(s.window, platform::rect_of_size(outer.left, outer.top, outer_width, outer_height));

@@ -30,14 +30,15 @@ int call_callback(cell_callback callback, cell_event_record& event) {
   return result;
 }
 
-// Shows level record n: the area cleared, the level counted, its callback told to draw;
-// then the cursor goes to the level's saved field.
+// Shows the next level record: the area cleared, the level counted, its callback told to
+// draw; then the cursor goes to the level's saved field. The level of the browse list draws
+// in the preview window's sheet pane, and the spreadsheet keeps the level below it.
 void prepare_level_display() {
   forget_sheet_cells();
-  clear_text_area(3, 0);
-  active_area = 3;
+  active_area = browse_active ? 4 : 3;
+  clear_text_area(active_area, 0);
   ++sheet_level;
-  show_heading_lines(sheet_levels[sheet_level].heading_lines);
+  if (active_area == 3) show_heading_lines(sheet_levels[sheet_level].heading_lines);
   pending_action = 0;
   if (sheet_level < sheet_level_limit) sheet_levels[sheet_level + 1].prompt.clear();
   sheet_refresh_state = 1;

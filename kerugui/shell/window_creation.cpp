@@ -30,6 +30,7 @@ constexpr const char* editor_class = "VovOvo_edit";
 constexpr const char* area_class = "VovOvo_tarea";
 constexpr const char* strip_class = "VovOvo_stat";
 
+constexpr int preview_slot = 40;
 constexpr int max_text_columns = 128;
 constexpr int max_text_rows = 50;
 constexpr int command_line_width = 480;
@@ -71,34 +72,41 @@ std::intptr_t text_window_procedure(platform::Window w, std::uint32_t code, std:
   }
 }
 
+// The area a window of this class shows: its slot's, but the preview window's (slot 40)
+// sheet pane is area 4.
+int area_of(platform::Window w) {
+  const int slot = slot_of(w);
+  return slot == preview_slot ? 4 : slot;
+}
+
 std::intptr_t area_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
+  const int n = area_of(w);
   switch (code) {
     case platform::msg_create: platform::set_user_data(w, creating_slot + 1); return 0;
     case platform::msg_size: {
-      const int slot = slot_of(w);
-      if (text_area* a = area_record(slot); a && a->window == w) text_area_resize(slot, platform::point_x(extra), platform::point_y(extra));
+      if (text_area* a = area_record(n); a && a->window == w) text_area_resize(n, platform::point_x(extra), platform::point_y(extra));
       return 0;
     }
-    case platform::msg_paint: text_area_paint(slot_of(w), w); return 0;
+    case platform::msg_paint: text_area_paint(n, w); return 0;
     case platform::msg_vertical_scroll:
     case platform::msg_horizontal_scroll:
-      text_area_scroll_msg(slot_of(w), code == platform::msg_vertical_scroll, param);
+      text_area_scroll_msg(n, code == platform::msg_vertical_scroll, param);
       return 0;
     case platform::msg_key_down:
       // A key that reaches the focused area itself passed no key routing that kept Shift.
       shift_key_down = platform::shift_down() ? 1 : 0;
-      text_area_nav_key(static_cast<int>(param), slot_of(w));
+      text_area_nav_key(static_cast<int>(param), n);
       shift_key_down = 0;
       return 0;
     default:
-      if (code >= platform::msg_mouse_first && code <= platform::msg_mouse_last && (slot_of(w) == 1 || slot_of(w) == 2)) {
-        text_window_mouse(slot_of(w), param, extra, code);
+      if (code >= platform::msg_mouse_first && code <= platform::msg_mouse_last && (n == 1 || n == 2)) {
+        text_window_mouse(n, param, extra, code);
         return 0;
       }
-      if (code >= platform::msg_mouse_first && code <= platform::msg_mouse_last && slot_of(w) == 3) {
-        // The mouse in the sheet while a question waits gives up the question.
+      if (code >= platform::msg_mouse_first && code <= platform::msg_mouse_last && (n == 3 || n == 4)) {
+        // The mouse in a sheet while a question waits gives up the question.
         if (interaction_active != 0) cancel_command();
-        else sheet_mouse(3, param, extra, code);
+        else sheet_mouse(n, param, extra, code);
         return 0;
       }
       return platform::default_window_procedure(w, code, param, extra);

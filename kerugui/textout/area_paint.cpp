@@ -260,7 +260,7 @@ void paint_header_rows(int first, platform::DeviceContext* dc) {
 }
 
 void paint_cleared_sheet() {
-  text_area& a = text_areas[3];
+  text_area& a = text_areas[level_area()];
   if (a.window == platform::no_window || a.capacity <= 0) return;
   text_area* saved = current_area;
   current_area = &a;

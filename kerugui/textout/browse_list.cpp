@@ -143,7 +143,7 @@ void highlight_list_row(int n) {
   update_scroll_bars(list_area);
 }
 
-bool browse_list_has_keyboard() { return browse_active != 0 && sheet_level > 0; }
+bool browse_list_has_keyboard() { return browse_active != 0 && sheet_level > 0 && active_area == 4; }
 
 void browse_list_key(int key) {
   if (key_busy || held_key_timer_running() || cell_entered_timer_running()) return;

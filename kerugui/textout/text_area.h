@@ -1,6 +1,6 @@
 #pragma once
 // Text areas: 0 the browse-list rows, 1 and 2 the text windows, 3 the spreadsheet, 4 the
-// list area, and the heading area (the spreadsheet's fixed header rows, area 9999). Each
+// preview window's sheet pane, and the heading area (the spreadsheet's fixed header rows, area 9999). Each
 // keeps a ring of lines with their field maps; the shell creates an area over a window of
 // its slot, and the area paints itself into that window's canvas.
 
@@ -71,6 +71,9 @@ extern text_area heading_area;
 extern text_area* current_area;
 // The area that holds the cell cursor (3 or 4), 0 when none.
 extern int active_area;
+// The area a level prints its cells into: the preview window's sheet pane while the
+// browse list's level is on top, else the spreadsheet.
+inline int level_area() { return active_area == 4 ? 4 : 3; }
 // The area whose scroll bars are to follow its view after the command, -1 none.
 extern int scroll_bars_pending;
 // The next one-line scroll repaints every row (the cell cursor is being placed anew).
@@ -112,8 +115,9 @@ void text_area_paint(int n, platform::Window w);
 // the empty heading rows cleared; only while area 3 is the current area and has heading
 // lines.
 void paint_header_rows(int first, platform::DeviceContext* dc);
-// The spreadsheet printed anew after it was cleared: heading rows and scrolling rows
-// painted from the top line, the rest of the window cleared.
+// The level's area printed anew after it was cleared: the spreadsheet's heading rows and
+// scrolling rows (or the sheet pane's rows) painted from the top line, the rest of the
+// window cleared.
 void paint_cleared_sheet();
 // Fills area a's window with its background.
 void clear_area_window(text_area& a);

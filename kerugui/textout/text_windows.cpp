@@ -78,7 +78,7 @@ void clear_text_area(int n, int mode) {
   }
   if (mode < 0) return;
   // The cursor's field is looked up again in what is printed next.
-  if (n == 3 && sheet_refresh_state == 0) sheet_refresh_state = 2;
+  if ((n == 3 || n == 4) && sheet_refresh_state == 0) sheet_refresh_state = 2;
   empty_ring(*a);
   if (n == 3) empty_ring(heading_area);
   if (mode == 0) {

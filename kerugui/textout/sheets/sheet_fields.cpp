@@ -48,7 +48,7 @@ void fill_cell(text_area& a, int k, const field& f, int caret, sheet_cell& c) {
 
 int middle_column() { return (current_cell.start_column + current_cell.end_column) / 2; }
 
-text_area& active_record() { return *area_record(active_area == 4 ? 4 : 3); }
+text_area& active_record() { return text_areas[level_area()]; }
 
 bool headings_shown() { return active_area == 3 && heading_area.visible_rows > 0 && heading_area.line_count > 0; }
 

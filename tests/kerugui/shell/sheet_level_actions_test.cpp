@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "../textout/textout_fixture.h"
 #include "shell/pending_actions.h"
 #include "shell/sheet_level_actions.h"
+#include "textout/browse_list.h"
+#include "textout/text_area.h"
 #include "textout/textout.h"
 
 namespace {
@@ -108,6 +111,45 @@ TEST_F(sheet_levels_test, ClosingTheTopLevelRedrawsTheOneBelow) {
   perform_pending_action();
   EXPECT_EQ(sheet_level, 1);
   EXPECT_EQ(seen(), (std::vector<std::string>{"2 k7/0", "1 k8/0"}));
+}
+
+// The level draws "<tag>" into the area it is given when it is shown.
+template <int tag>
+int drawer(cell_event_record& e) {
+  seen().push_back(std::to_string(tag) + " k" + std::to_string(e.kind) + "/" + std::to_string(e.sub_code));
+  if (e.kind == cell_kind_shown) {
+    print_text_line(("level " + std::to_string(tag)).c_str());
+    refresh_output_window();
+  }
+  return 0;
+}
+
+TEST_F(sheet_levels_test, TheBrowseListsLevelDrawsInThePaneAndLeavesTheSpreadsheetToTheLevelBelow) {
+  start_print_layer();
+  install_sheet_level_actions();
+  ASSERT_EQ(create_text_area(platform::no_window, 4, 5, 488, 121), 0);
+  open_level(drawer<1>);
+  EXPECT_EQ(active_area, 3);
+  // The preview window starts browsing: its level opens over the sheet.
+  browse_active = 1;
+  open_level(drawer<2>);
+  EXPECT_EQ(sheet_level, 2);
+  EXPECT_EQ(active_area, 4);
+  EXPECT_EQ(area_lines(4), std::vector<std::string>{"level 2"});
+  EXPECT_EQ(area_lines(3), std::vector<std::string>{"level 1"});
+  EXPECT_TRUE(browse_list_has_keyboard());
+  // Closing the browse level ends browsing and gives the keyboard back to the sheet,
+  // which draws the level below again.
+  seen().clear();
+  pending_action = action_close_level;
+  perform_pending_action();
+  EXPECT_EQ(sheet_level, 1);
+  EXPECT_EQ(browse_active, 0);
+  EXPECT_EQ(active_area, 3);
+  EXPECT_FALSE(browse_list_has_keyboard());
+  EXPECT_EQ(seen(), (std::vector<std::string>{"2 k7/0", "1 k8/0"}));
+  EXPECT_EQ(area_lines(3), std::vector<std::string>{"level 1"});
+  stop_print_layer();
 }
 
 }  // namespace

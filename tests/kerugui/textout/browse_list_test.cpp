@@ -94,8 +94,10 @@ TEST_F(browse_list_test, the_highlighted_row_stands_in_the_middle_of_the_view) {
 
 TEST_F(browse_list_test, five_quick_downs_report_the_fifth_row_once) {
   fill(10, -1);
+  // The list's level is on top: its sheet pane has the keyboard.
   browse_active = 1;
   sheet_level = 1;
+  active_area = 4;
   for (int k = 0; k < 5; ++k) {
     sheet_navigate_key(vk_down);
     advance(50);
@@ -183,6 +185,7 @@ TEST_F(browse_list_test, a_level_opened_over_the_list_closes_it_first) {
   fill(4, 1);
   sheet_level = 2;
   browse_active = 1;
+  active_area = 4;
   push_sheet_level([](cell_event_record&) { return 0; }, 5, 0);
   EXPECT_EQ(sheet_level, 1);
   EXPECT_EQ(browse_active, 0);
