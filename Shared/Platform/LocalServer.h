@@ -12,7 +12,13 @@
 //            text of the commands that follow (or the fault that stopped them) until it is
 //            requested once;
 //   PRINT    text to print: posted to the target window as print_request_message(), as
-//            a sender inside the program would send it.
+//            a sender inside the program would send it;
+//   ADVSTART an item's name: from now on every poke that changes the item (from another
+//            program: this one knows its own changes) sends this conversation a line
+//            "ADVISE <item>", a tab and the item's new data, after the poke's answer;
+//   ADVSTOP  an item's name: ends that;
+//   WILDCONNECT  "service", a tab, "topic", either empty for any: the pairs of the
+//            program's name and its topics that match, each written "service|topic".
 // Every list answered is text, its entries apart by one tab. The topic "System" is always
 // there, with the items "Topics", "SysItems", "Formats" and "TopicItemList". Connections
 // from another user (the kernel's peer credentials) are closed unread.

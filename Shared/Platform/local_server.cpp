@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <charconv>
 #include <cstdlib>
 #include <sys/socket.h>
@@ -44,6 +46,7 @@ struct Topic {
 struct ServerState {
     QPointer<QLocalServer> server;
     Window target;
+    std::string service;        // the program name the server answers wild connects for
     std::vector<Topic> topics;  // oldest first; listed newest first
 };
 
@@ -256,12 +259,18 @@ std::vector<ExecuteCommandSpec> known_commands(const Topic& topic)
 // What one connection keeps between its requests.
 class Conversation : public QObject {
 public:
-    using QObject::QObject;
+    Conversation(QLocalSocket* s, pid_t p) : QObject(s), socket(s), peer(p) {}
     ~Conversation() override { drop_result_item(); }
+    QLocalSocket* socket;
+    pid_t peer;  // the client's process: a poke of this process itself advises nobody
     QByteArray bytes;
     std::string topic;
     std::string result_item;
     std::shared_ptr<std::string> result;
+    // (topic, item) pairs whose new data this client is sent after every poke of them.
+    std::vector<std::pair<std::string, std::string>> advise_loops;
+    // The item a poke of this request changed, advised once the poke has been answered.
+    std::optional<std::pair<std::string, std::string>> advise_due;
 
     void drop_result_item()
     {
@@ -283,6 +292,13 @@ public:
         if (result) *result = text;
     }
 };
+
+std::vector<QPointer<Conversation>>& conversations()
+{
+    static std::vector<QPointer<Conversation>> all;
+    std::erase_if(all, [](const QPointer<Conversation>& c) { return c.isNull(); });
+    return all;
+}
 
 std::string execute(Conversation& c, const std::string& text)
 {
@@ -341,6 +357,72 @@ std::string request(Conversation& c, const std::string& name)
     return "ERROR no item " + name;
 }
 
+// Whether requests of the name get data from a handler (result items answer only once and
+// have nothing to advise).
+bool item_served(Topic& topic, const std::string& name)
+{
+    if (Item* item = matching_item(topic, name)) return static_cast<bool>(item->request);
+    return !topic.standard && topic.request;
+}
+
+std::string advise_start(Conversation& c, const std::string& name)
+{
+    Topic* topic = find_topic(c.topic);
+    if (!topic) return "ERROR no topic connected";
+    if (name.size() > max_item_name) return "ERROR item name too long";
+    if (!item_served(*topic, name)) return "ERROR no item " + name;
+    const auto loop = std::make_pair(topic->name, name);
+    const bool running = std::any_of(c.advise_loops.begin(), c.advise_loops.end(), [&](const auto& l) {
+        return same_name(l.first, loop.first) && same_name(l.second, loop.second);
+    });
+    if (!running) c.advise_loops.push_back(loop);
+    return "OK ";
+}
+
+std::string advise_stop(Conversation& c, const std::string& name)
+{
+    const auto before = c.advise_loops.size();
+    std::erase_if(c.advise_loops, [&](const auto& l) { return same_name(l.first, c.topic) && same_name(l.second, name); });
+    return c.advise_loops.size() < before ? "OK " : "ERROR no advise loop on " + name;
+}
+
+// Every conversation advising the item gets its data as it is now, on a line of its own:
+// "ADVISE <item>", a tab, and the data.
+void post_advise(const std::string& topic_name, const std::string& name)
+{
+    for (const QPointer<Conversation>& c : conversations()) {
+        for (const auto& [topic, item] : c->advise_loops) {
+            if (!same_name(topic, topic_name) || !same_name(item, name)) continue;
+            Topic* t = find_topic(topic);
+            if (!t || !item_served(*t, item)) continue;
+            Item* found = matching_item(*t, item);
+            const std::optional<std::string> data = found ? found->request(t->name, item) : t->request(t->name, item);
+            if (!data) continue;
+            std::string line = "ADVISE " + item + "\t" + *data;
+            for (char& ch : line)
+                if (ch == '\n' || ch == '\r') ch = ' ';
+            c->socket->write(QByteArray::fromStdString(line + "\n"));
+            c->socket->flush();
+        }
+    }
+}
+
+// The (service, topic) pairs a wild connect names: "service\ttopic", either part empty for
+// any; each pair written "service|topic", newest topic first.
+std::string wild_connect(const std::string& payload)
+{
+    const auto tab = payload.find('\t');
+    const std::string service = payload.substr(0, tab);
+    const std::string topic = tab == std::string::npos ? std::string() : payload.substr(tab + 1);
+    const ServerState& s = server_state();
+    std::vector<std::string> pairs;
+    if (service.empty() || same_name(service, s.service)) {
+        for (auto t = s.topics.rbegin(); t != s.topics.rend(); ++t)
+            if (topic.empty() || same_name(t->name, topic)) pairs.push_back(s.service + "|" + t->name);
+    }
+    return pairs.empty() ? "ERROR no service and topic match" : "OK " + tab_list(pairs);
+}
+
 std::string poke(Conversation& c, const std::string& payload)
 {
     Topic* topic = find_topic(c.topic);
@@ -353,7 +435,10 @@ std::string poke(Conversation& c, const std::string& payload)
     if (Item* item = matching_item(*topic, name)) handler = item->poke ? item->poke : topic->poke;
     else if (!topic->standard) handler = topic->poke;
     if (!handler) return "ERROR " + name + " takes no data";
-    return handler(topic->name, name, data) ? "OK " : "ERROR " + name + " refused the data";
+    if (!handler(topic->name, name, data)) return "ERROR " + name + " refused the data";
+    // The program talking to itself already knows what it changed.
+    if (c.peer != getpid()) c.advise_due = std::make_pair(topic->name, name);
+    return "OK ";
 }
 
 std::string answer(Conversation& c, const std::string& verb, const std::string& payload)
@@ -365,7 +450,10 @@ std::string answer(Conversation& c, const std::string& verb, const std::string& 
         c.topic = topic->name;
         return "OK ";
     }
+    if (verb == "WILDCONNECT") return wild_connect(payload);
     if (verb == "REQUEST") return request(c, payload);
+    if (verb == "ADVSTART") return advise_start(c, payload);
+    if (verb == "ADVSTOP") return advise_stop(c, payload);
     if (verb == "POKE") return poke(c, payload);
     if (verb == "EXECUTE") return execute(c, payload);
     if (verb == "PRINT") {
@@ -383,19 +471,22 @@ std::string single_line(std::string s)
     return s;
 }
 
-// The peer must run as this user; where the system cannot tell, nobody is trusted.
-bool peer_is_this_user(QLocalSocket* socket)
+// The peer's process when it runs as this user; where the system cannot tell, nobody is
+// trusted.
+std::optional<pid_t> peer_of_this_user(QLocalSocket* socket)
 {
     ucred cred{};
     socklen_t length = sizeof cred;
     const int fd = static_cast<int>(socket->socketDescriptor());
-    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0) return false;
-    return cred.uid == getuid();
+    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0) return std::nullopt;
+    if (cred.uid != getuid()) return std::nullopt;
+    return cred.pid;
 }
 
-void serve(QLocalSocket* socket)
+void serve(QLocalSocket* socket, pid_t peer)
 {
-    auto* conversation = new Conversation(socket);
+    auto* conversation = new Conversation(socket, peer);
+    conversations().push_back(conversation);
     QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, conversation] {
         QByteArray& buffer = conversation->bytes;
@@ -429,6 +520,7 @@ void serve(QLocalSocket* socket)
             const std::string payload = buffer.mid(line_end + 1, static_cast<qsizetype>(length)).toStdString();
             buffer.remove(0, line_end + 1 + static_cast<qsizetype>(length));
             reply(answer(*conversation, header.substr(0, blank), payload));
+            if (const auto due = std::exchange(conversation->advise_due, std::nullopt)) post_advise(due->first, due->second);
         }
     });
 }
@@ -571,16 +663,18 @@ bool start_local_server(const std::string& program_name, Window target)
     ::chmod(path.c_str(), 0600);
     QObject::connect(server, &QLocalServer::newConnection, server, [server] {
         while (QLocalSocket* socket = server->nextPendingConnection()) {
-            if (!peer_is_this_user(socket)) {
+            const std::optional<pid_t> peer = peer_of_this_user(socket);
+            if (!peer) {
                 socket->abort();
                 socket->deleteLater();
                 continue;
             }
-            serve(socket);
+            serve(socket, *peer);
         }
     });
     server_state().server = server;
     server_state().target = target;
+    server_state().service = program_name;
     add_system_topic();
     return true;
 }

@@ -1,10 +1,13 @@
 #include "shell/dde_server.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Platform/LocalServer.h"
 #include "ccl/builtin_arguments.h"
+#include "ccl/ccl_values.h"
+#include "lens/lens_globals.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
 #include "shell/main_loop.h"
@@ -31,12 +34,28 @@ bool run_line(const std::vector<std::string>& arguments, std::string& result) {
   return true;
 }
 
+// The lens title as the title command would set it, refused while a command runs (it
+// would see its lens change under it) and when it does not fit or holds a line break.
+bool poke_title(const std::string&, const std::string&, const std::string& data) {
+  if (interaction_active != 0 || ccl_call_depth > 0 || ccl_run_nesting > 0) return false;
+  if (data.size() >= lens_title_capacity) return false;
+  for (const char c : data) {
+    if (static_cast<unsigned char>(c) < ' ') return false;
+  }
+  std::memcpy(lens_title, data.c_str(), data.size() + 1);
+  std::memcpy(lens_title_copy, lens_title, sizeof lens_title);
+  return true;
+}
+
 void register_topics() {
   platform::add_execute_command(lens_topic, {"Run", 1, 1, run_line});
   platform::add_item(lens_topic, "LensFile", [](const std::string&, const std::string&) {
     const char* file = pref_string(pref_lens_file);
     return std::optional<std::string>(file ? file : "");
   });
+  platform::add_item(
+      lens_topic, "Title", [](const std::string&, const std::string&) { return std::optional<std::string>(lens_title); },
+      poke_title);
 }
 
 }  // namespace

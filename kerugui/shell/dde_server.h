@@ -2,7 +2,8 @@
 // The program's answer to requests of the user's other programs over its local socket
 // (Platform/LocalServer.h). Nothing listens until the user starts it (`dde_server On`).
 // Topic "Lens": execute string [Run(line)] runs a command line as if typed, the item
-// "LensFile" gives the current lens file; PRINT text is printed in the current output window.
+// "LensFile" gives the current lens file, "Title" the lens title, which a poke sets (and
+// programs advising it are sent); PRINT text is printed in the current output window.
 
 #include <cstdint>
 

@@ -181,6 +181,55 @@ TEST_F(LocalServerTest, SystemTopicListsTopicsItemsAndFormats)
     EXPECT_EQ(poked, "colour=refuse");
 }
 
+TEST_F(LocalServerTest, WildConnectListsTheServiceAndTopicPairsThatMatch)
+{
+    add_topic("Lens");
+    ASSERT_TRUE(start_local_server(name, target));
+    const std::string lens = name + "|Lens", system = name + "|System";
+    const struct {
+        std::string payload;
+        std::string expected;
+    } cases[] = {
+        {"\t", "OK " + system + "\t" + lens},
+        {"", "OK " + system + "\t" + lens},
+        {name + "\t", "OK " + system + "\t" + lens},
+        {"\tlens", "OK " + lens},
+        {name + "\tSYSTEM", "OK " + system},
+        {"\tNowhere", "ERROR no service and topic match"},
+        {"another\t", "ERROR no service and topic match"},
+        {"another\tLens", "ERROR no service and topic match"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(request("WILDCONNECT", c.payload), c.expected) << c.payload;
+}
+
+TEST_F(LocalServerTest, AdviseLoopsStartAndStopButThisProgramsOwnPokesAdviseNobody)
+{
+    std::string colour = "red";
+    add_topic("Notes", [&colour](const std::string&, const std::string&) { return std::optional<std::string>(colour); },
+              [&colour](const std::string&, const std::string&, const std::string& data) {
+                  colour = data;
+                  return true;
+              });
+    add_item("Lens", "Surfaces", [](const std::string&, const std::string&) { return std::optional<std::string>("5"); });
+    ASSERT_TRUE(start_local_server(name, target));
+    using Calls = std::vector<std::pair<std::string, std::string>>;
+    // A line "ADVISE ..." sent after the poke would be read as the answer of the request
+    // after it.
+    EXPECT_EQ(conversation(Calls{{"ADVSTART", "colour"},
+                                 {"CONNECT", "Notes"},
+                                 {"ADVSTART", "colour"},
+                                 {"ADVSTART", "colour"},
+                                 {"POKE", "colour\nblue"},
+                                 {"REQUEST", "colour"},
+                                 {"ADVSTOP", "COLOUR"},
+                                 {"ADVSTOP", "colour"},
+                                 {"CONNECT", "Lens"},
+                                 {"ADVSTART", "Surfaces"},
+                                 {"ADVSTART", "Missing"}}),
+              (std::vector<std::string>{"ERROR no topic connected", "OK ", "OK ", "OK ", "OK ", "OK blue", "OK ",
+                                        "ERROR no advise loop on colour", "OK ", "OK ", "ERROR no item Missing"}));
+}
+
 TEST_F(LocalServerTest, SecondInstanceFindsTheFirstListening)
 {
     {
