@@ -108,6 +108,9 @@ void mdi_tile(Window frame);
 Rect screen_rect();  // the available desktop area
 // The client of the frame's MDI area: 0, 0, width, height.
 Rect mdi_client_rect(Window frame);
+// Puts the child window strip across the top of the frame's client, height pixels high,
+// with the MDI area below it; a height of 0 hides the strip and gives the area its room.
+void set_frame_strip(Window frame, Window strip, int height);
 // Where the MDI client's top-left corner lies on the screen.
 Point mdi_client_origin(Window frame);
 

@@ -39,6 +39,7 @@ struct WindowRecord {
     QPointer<QWidget> outer;          // what is moved and shown: widget, sub-window or frame
     QPointer<QMdiSubWindow> sub_window;
     QPointer<QMdiArea> mdi_area;      // MDI frames only
+    QPointer<QWidget> frame_strip;    // MDI frames: the strip above the MDI area, if any
     QImage canvas;
     QRegion invalid;
     bool erase_pending = false;

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QLayout>
+#include <QVBoxLayout>
 #include <QResizeEvent>
 #include <QPainter>
 #include <QScreen>
@@ -112,8 +113,14 @@ void build_widgets(WindowRecord& r, const CreateParams& p)
     const QRect geometry = to_qrect(p.rect);
     if (p.style & style_mdi_frame) {
         auto* frame = new FrameWidget(r.handle);
-        auto* area = new QMdiArea(frame);
-        frame->setCentralWidget(area);
+        // The MDI area shares the client with a strip of buttons above it (set_frame_strip).
+        auto* client = new QWidget(frame);
+        auto* column = new QVBoxLayout(client);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto* area = new QMdiArea(client);
+        column->addWidget(area);
+        frame->setCentralWidget(client);
         const Window handle = r.handle;
         QObject::connect(area, &QMdiArea::subWindowActivated,
                          [handle](QMdiSubWindow* sub) { on_sub_window_activated(handle, sub); });
@@ -521,10 +528,26 @@ Rect mdi_client_rect(Window frame)
     if (!f->outer->isVisible()) {
         auto* frame = qobject_cast<QMainWindow*>(f->outer);
         const int bar = frame && frame->menuWidget() ? frame->menuWidget()->sizeHint().height() : 0;
-        return Rect{0, 0, f->outer->width(), f->outer->height() - bar};
+        const int strip = f->frame_strip && !f->frame_strip->isHidden() ? f->frame_strip->height() : 0;
+        return Rect{0, 0, f->outer->width(), f->outer->height() - bar - strip};
     }
     const QSize size = f->mdi_area->viewport()->size();
     return Rect{0, 0, size.width(), size.height()};
+}
+
+void set_frame_strip(Window frame, Window strip, int height)
+{
+    WindowRecord* f = record_of(frame);
+    QWidget* s = widget_of(strip);
+    if (!f || !f->mdi_area || !s) return;
+    auto* column = qobject_cast<QVBoxLayout*>(f->mdi_area->parentWidget()->layout());
+    if (!column) return;
+    if (f->frame_strip != s) {
+        column->insertWidget(0, s);
+        f->frame_strip = s;
+    }
+    s->setFixedHeight(std::max(height, 0));
+    s->setHidden(height <= 0);
 }
 
 Point mdi_client_origin(Window frame)

@@ -78,6 +78,11 @@ void build_message_line(platform::Window strip, const platform::Rect& r) {
   message_scroll_bar = platform::create_control(spec);
 }
 
+void move_message_line(const platform::Rect& r) {
+  room = r;
+  place_message_line(wider_than(message_text_1, usable_width()) || wider_than(message_text_2, usable_width()));
+}
+
 void show_message_line(int kind, const char* given) {
   const std::string text = given ? given : "";
   int slot = message_line_slot;

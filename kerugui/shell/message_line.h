@@ -20,6 +20,8 @@ extern platform::Window message_scroll_bar;
 
 // Creates the message line and its scroll bar in the command strip, in the room r.
 void build_message_line(platform::Window strip, const platform::Rect& r);
+// The line's room moved (tool buttons took the left of the command strip).
+void move_message_line(const platform::Rect& r);
 // A line-left or line-right step of the message scroll bar (ScrollCode).
 void scroll_message_line(std::uintptr_t code);
 void reset_message_line();

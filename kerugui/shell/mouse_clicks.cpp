@@ -34,7 +34,10 @@ std::optional<mouse_point> read_point(std::istringstream& in, const std::string&
   int a = 0, b = 0, c = 0;
   if (kind == "window") {
     if (!(in >> a >> b >> c) || a < 0 || a >= static_cast<int>(window_table.size())) return std::nullopt;
-    return mouse_point{window_table[static_cast<size_t>(a)].window, {b, c}};
+    const window_slot& s = window_table[static_cast<size_t>(a)];
+    // The frame's client begins below its menu bar, with its button strip.
+    if (a == 0 && s.strip_window && s.strip_height > 0 && c < s.strip_height) return mouse_point{s.strip_window, {b, c}};
+    return mouse_point{s.window, {b, c}};
   }
   if (!(in >> a >> b)) return std::nullopt;
   const platform::Window sheet = text_areas[3].window;

@@ -20,6 +20,12 @@ bool create_window_slot(int slot, const std::string& text);
 
 // The button strip at the top of a slot's window, empty until its buttons are laid out.
 platform::Window create_strip_window(int slot);
+// The command area of the command strip (command line, OK, Cancel, Help, prompt and
+// message line): its width and height with no tool buttons beside it, and its placement
+// left pixels from the strip's left edge, right of the window's tool buttons.
+int command_area_width();
+int command_area_height();
+void place_command_area(int left);
 
 // Outer size of a text window for columns x rows characters of w x h pixels; columns and
 // rows are clamped (0..128, 0..50) and written back.

@@ -12,6 +12,7 @@
 #include "shell/program_folders.h"
 #include "shell/slot_windows.h"
 #include "shell/status_bar.h"
+#include "shell/tool_buttons.h"
 #include "textout/textout.h"
 
 std::string default_log_file_name;
@@ -22,6 +23,7 @@ namespace {
 constexpr int kind_output_log = 2;
 constexpr int kind_status_bar = 21;
 constexpr int kind_menu_bar = 6;
+constexpr int kind_toolbar = 7;
 constexpr int kind_graphics_toolbar = 20;
 constexpr int message_next_start = -154;
 
@@ -112,6 +114,10 @@ void apply_switch_preference(int preference, int kind, int value) {
       if (main_loop_running) show_message_line(0, msg_text(message_next_start));
       break;
     case kind_status_bar: show_status_bar(); break;
+    // The frame's strip comes and goes with the switch at once.
+    case kind_toolbar:
+      if (build_tool_buttons(0) != 0) msg_report_error(-10);
+      break;
     default: break;
   }
 }

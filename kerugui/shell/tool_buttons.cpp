@@ -17,6 +17,8 @@
 #include "ccl/messages.h"
 #include "ccl/name_lookup.h"
 #include "ccl/runtime_host.h"
+#include "lens/lens_constants.h"
+#include "lens/preferences.h"
 #include "shell/bmp_decode.h"
 #include "shell/button_bar.h"
 #include "shell/slot_windows.h"
@@ -37,6 +39,9 @@ constexpr int status_no_memory = -10;
 constexpr int label_height = 14;
 constexpr int small_button_height = 15;  // lower pictures make buttons of their own size
 constexpr int picture_border = 4;
+constexpr int frame_slot = 0;
+constexpr int command_slot = 3;
+constexpr int command_area_gap = 4;  // between the command area and the buttons beside it
 constexpr int first_graphics_slot = 7;
 constexpr int last_graphics_slot = 39;
 constexpr platform::Colour button_face = platform::rgb(240, 240, 240);
@@ -50,7 +55,7 @@ struct cached_bitmap {
 // Newest first, kept until the program ends.
 std::list<cached_bitmap> button_bitmap_cache;
 
-bool has_strip(int slot) { return slot == 1 || slot == 2 || (slot >= first_graphics_slot && slot <= last_graphics_slot); }
+bool has_strip(int slot) { return (slot >= frame_slot && slot <= command_slot) || (slot >= first_graphics_slot && slot <= last_graphics_slot); }
 
 platform::Bitmap to_bitmap(const decoded_bitmap& d) {
   platform::Bitmap b(d.width, d.height);
@@ -194,27 +199,59 @@ platform::Window create_button(const window_slot& s, int index, platform::Rect r
   return button;
 }
 
+// The command window's buttons flank its command area: the widest row of ordinary buttons
+// sets the room left of it; "-" buttons go right of it.
+int command_area_left(const window_slot& s) {
+  int widest = 0;
+  int row = 0;
+  for (const std::int8_t byte : s.tool_slots) {
+    if (byte == 0) break;
+    if (byte < 0) row = 0;
+    const auto [first, end] = button_set_range[static_cast<std::size_t>(std::abs(static_cast<int>(byte)))];
+    for (int index = first; index < end; ++index) {
+      const tool_button& b = button_table[static_cast<std::size_t>(index)];
+      if (b.width >= 0) row += b.width + (b.height < small_button_height ? 1 : 0);
+    }
+    widest = std::max(widest, row);
+  }
+  return widest > 0 ? widest + command_area_gap : 0;
+}
+
 int lay_out(int slot) {
   window_slot& s = window_table[static_cast<std::size_t>(slot)];
-  const int first_top = 1;
-  const int row_gap = slot == 1 || slot == 2 ? 2 : 0;
+  const bool frame = slot == frame_slot;
+  const bool command = slot == command_slot;
+  // The frame's strip follows the tool-strip switch; the other windows' follow their sets.
+  const bool wanted = !frame || pref_bool(pref_show_toolbar);
+  const int first_top = frame ? 3 : command ? 2 : 1;
+  const int row_gap = slot == 1 || slot == 2 ? 2 : command ? -1 : 0;
+  const int left = command ? command_area_left(s) : 0;
+  const int right_group = left + (command ? command_area_width() + command_area_gap : 0);
   int x = 0;
   int row_top = first_top;
   int tallest = 0;
+  int rightmost = 0;
   // Sets that are named but hold no buttons leave no strip: the window keeps its client.
   bool any_button = false;
   for (const std::int8_t byte : s.tool_slots) {
-    if (byte == 0) break;
+    if (byte == 0 || !wanted) break;
+    // A new row begins below the last one that holds buttons.
     if (byte < 0) {
       x = 0;
-      row_top += tallest + row_gap;
+      if (tallest > 0) row_top += tallest + row_gap;
       tallest = 0;
     }
+    bool right_of_area = false;
     const auto [first, end] = button_set_range[static_cast<std::size_t>(std::abs(static_cast<int>(byte)))];
     for (int index = first; index < end; ++index) {
       const tool_button& b = button_table[static_cast<std::size_t>(index)];
       any_button = true;
       if (!s.strip_window) s.strip_window = create_strip_window(slot);
+      // A second set with "-" buttons in the row goes on after the first one's.
+      if (command && b.width < 0 && !right_of_area) {
+        x = std::max(x, right_group);
+        right_of_area = true;
+      }
       const int width = std::abs(b.width);
       tallest = std::max(tallest, b.height);
       const int id = button_bars[static_cast<std::size_t>(slot)].button_count + first_button_id;
@@ -225,10 +262,34 @@ int lay_out(int slot) {
       platform::enable_window(button, enabled);
       tool_button_state_changed(button, enabled);
       x += width + (b.height < small_button_height ? 1 : 0);
+      rightmost = std::max(rightmost, x);
       ++tool_button_count;
     }
   }
-  s.strip_height = any_button ? row_top + tallest + 1 : 0;
+  int height = any_button ? row_top + tallest + 1 : 0;
+  if (frame && any_button) height += 1;
+  const int old_height = s.strip_height;
+  if (command) {
+    height = std::max(any_button ? height + 3 : 0, command_area_height());
+    place_command_area(left);
+  }
+  s.strip_height = height;
+  if (frame) {
+    if (s.strip_window) platform::set_frame_strip(s.window, s.strip_window, height);
+    return 0;
+  }
+  if (command) {
+    // The command window keeps its spreadsheet's room (it grows by what the strip grew)
+    // and is wide enough for the buttons right of its command area.
+    const int frame_width = 2 * platform::system_metric(platform::SystemMetric::frame);
+    s.min_width = std::max(rightmost, left + command_area_width()) + frame_width;
+    const platform::Rect outer = platform::window_rect(s.window);
+    const int wide = std::max(outer.width(), s.min_width);
+    if (height != old_height || wide != outer.width()) {
+      platform::move_window(s.window, {outer.left, outer.top, outer.left + wide, outer.bottom + height - old_height});
+      platform::settle_geometry(s.window);
+    }
+  }
   const platform::Rect client = platform::client_rect(s.window);
   if (s.strip_window) platform::move_window(s.strip_window, {0, 0, client.width(), s.strip_height});
   platform::send_message(s.window, platform::msg_size, platform::size_restored, platform::pack_point(client.width(), client.height()));
@@ -285,11 +346,16 @@ const char* tooltip_text(int index, int state) {
 }
 
 bool tool_strip_message(int slot, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
-  if (code == platform::msg_draw_item && static_cast<int>(param) >= first_button_id) {
+  // The command strip's own controls have ids of their own beside the buttons'.
+  const auto is_button = [slot](int id) {
+    return slot >= 0 && slot < window_slot_count && id >= first_button_id &&
+           id < first_button_id + button_bars[static_cast<std::size_t>(slot)].button_count;
+  };
+  if (code == platform::msg_draw_item && is_button(static_cast<int>(param))) {
     draw_button(*reinterpret_cast<const platform::DrawItem*>(extra));
     return true;
   }
-  if (code == platform::msg_command && platform::low_word(param) >= first_button_id) {
+  if (code == platform::msg_command && is_button(platform::low_word(param))) {
     run_button_command(slot, platform::low_word(param));
     return true;
   }

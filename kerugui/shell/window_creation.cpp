@@ -2,6 +2,8 @@
 // 1 and 2, the command window with its command area, the list window and the editor.
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "Platform/Controls.h"
 #include "Platform/Painting.h"
@@ -40,6 +42,12 @@ constexpr int command_strip_height = 2 * row_height + 8;
 
 enum control_id { id_ok = 1, id_cancel = 2, id_help = 9, id_command_line = 1004, id_prompt = 1005,
                   id_editor = 1011 };
+
+// The command area's controls where they stand with no tool buttons at their left, and its
+// width.
+std::vector<std::pair<platform::Window, platform::Rect>> command_area_controls;
+platform::Rect message_room;
+int command_area_right = 0;
 
 int slot_of(platform::Window w) {
   const int slot = slot_of_window(w);
@@ -188,8 +196,10 @@ void build_command_area(window_slot& s) {
   using platform::ControlKind;
   s.strip_height = command_strip_height;
   s.strip_window = create_child(strip_class, s.window, {0, 0, command_line_width + 3 * button_width + 16, s.strip_height});
-  const platform::Window line =
-      create_control(ControlKind::combo_box, s.strip_window, id_command_line, {2, 3, 2 + command_line_width, 3 + row_height});
+  command_area_controls.clear();
+  const platform::Rect line_rect{2, 3, 2 + command_line_width, 3 + row_height};
+  const platform::Window line = create_control(ControlKind::combo_box, s.strip_window, id_command_line, line_rect);
+  command_area_controls.emplace_back(line, line_rect);
   platform::set_key_filter(line, [](platform::Window, const platform::Message& m) {
     if (m.code != platform::msg_key_down) return false;
     if (!route_help_key(m) && !route_list_key(m) && !route_sheet_key(m) && !route_command_line_key(m) && !route_area_key(m)) {
@@ -205,15 +215,20 @@ void build_command_area(window_slot& s) {
   });
   int x = command_line_width + 6;
   for (const auto& [id, text] : {std::pair{id_ok, "OK"}, std::pair{id_cancel, "Cancel"}, std::pair{id_help, "Help"}}) {
-    const platform::Window button = create_control(ControlKind::push_button, s.strip_window, id, {x, 3, x + button_width, 3 + row_height});
+    const platform::Rect r{x, 3, x + button_width, 3 + row_height};
+    const platform::Window button = create_control(ControlKind::push_button, s.strip_window, id, r);
     platform::set_control_text(button, text);
+    command_area_controls.emplace_back(button, r);
     x += button_width + 2;
   }
   const int y = 3 + row_height + 2;
-  create_control(ControlKind::static_text, s.strip_window, id_prompt, {2, y, 2 + command_line_width / 2, y + row_height},
-                 platform::control_no_prefix);
-  build_message_line(s.strip_window, {4 + command_line_width / 2, y, x, y + row_height});
+  const platform::Rect prompt_rect{2, y, 2 + command_line_width / 2, y + row_height};
+  command_area_controls.emplace_back(
+      create_control(ControlKind::static_text, s.strip_window, id_prompt, prompt_rect, platform::control_no_prefix), prompt_rect);
+  message_room = {4 + command_line_width / 2, y, x, y + row_height};
+  build_message_line(s.strip_window, message_room);
   s.message_line = window_table[0].message_line;
+  command_area_right = x;
   s.min_width = x + 2 * platform::system_metric(platform::SystemMetric::frame);
 }
 
@@ -288,6 +303,16 @@ platform::Window create_strip_window(int slot) {
   creating_slot = slot;
   const window_slot& s = window_table[static_cast<size_t>(slot)];
   return create_child(strip_class, s.window, {0, 0, platform::client_rect(s.window).width(), 0});
+}
+
+int command_area_width() { return command_area_right; }
+int command_area_height() { return command_strip_height; }
+
+void place_command_area(int left) {
+  for (const auto& [control, r] : command_area_controls) {
+    platform::move_window(control, {r.left + left, r.top, r.right + left, r.bottom});
+  }
+  move_message_line({message_room.left + left, message_room.top, message_room.right + left, message_room.bottom});
 }
 
 platform::Window command_line_control() {

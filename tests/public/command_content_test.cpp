@@ -312,7 +312,7 @@ TEST_F(built_commands, ListsTheProgramLoadsByNumberOrName) {
 // Menu, shortcut and button items run command texts; a text naming no command would fail
 // only when the user picks the item.
 TEST_F(built_commands, MenuAndButtonItemsRunExistingCommands) {
-  std::vector<std::pair<std::string, int>> pending = {{"main_menu", 1}, {"editor_menu", 1}, {"shortcuts", 0}, {"buttons4", 0}, {"buttons7", 0}};
+  std::vector<std::pair<std::string, int>> pending = {{"main_menu", 1}, {"editor_menu", 1}, {"shortcuts", 0}, {"buttons8", 0}, {"buttons7", 0}};
   int items = 0;
   while (!pending.empty()) {
     const auto [name, menu] = pending.back();
@@ -599,7 +599,7 @@ TEST_F(built_commands, KeywordMessagesNameExistingCommandsAndLists) {
   for (int n : {-71, -227, -235, -236, -237, -225})
     EXPECT_GE(ccl_find_list(text(n).c_str(), 0), 0) << "message " << n << " names list " << text(n);
   for (int n : {-97, -170}) EXPECT_GE(ccl_find_list(text(n).c_str(), 1), 0) << "message " << n << " names menu " << text(n);
-  EXPECT_GE(ccl_find_list((text(-128) + "4").c_str(), 0), 0) << "button set 4";
+  EXPECT_GE(ccl_find_list((text(-128) + "8").c_str(), 0), 0) << "button set 8";
 }
 
 }  // namespace
