@@ -73,6 +73,9 @@ bool is_window_visible(Window w);
 // show_minimized, show_maximized or show_normal (also for a hidden window).
 ShowCommand window_show_state(Window w);
 bool move_window(Window w, Rect outer);
+// The sizes the user may drag the window's frame to, in move_window's terms: equal limits
+// fix its size; move_window keeps within them too.
+void set_size_limits(Window w, Point least, Point most);
 // A window that is not on screen (a hidden MDI child, any window of a hidden frame) learns
 // its new size when first shown; this gives it, and its client children, their sizes now.
 void settle_geometry(Window w);

@@ -22,6 +22,17 @@ bool env_set(const char* name)
     return v && *v;
 }
 
+QtMessageHandler qt_messages = nullptr;
+
+// Without a window manager (the offscreen platform) size limits cannot be handed on, and Qt
+// says so at every change; the widgets keep their limits all the same.
+void pass_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text == QLatin1String("This plugin does not support propagateSizeHints()")) return;
+    if (qt_messages) qt_messages(type, context, text);
+    else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
 }  // namespace
 
 bool is_headless()
@@ -38,6 +49,8 @@ Application::Application(int& argc, char** argv)
 {
     if (is_headless()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     app_ = std::make_unique<QApplication>(argc, argv);
+    if (const QtMessageHandler before = qInstallMessageHandler(pass_qt_message); before != pass_qt_message)
+        qt_messages = before;
     // Numbers in files and on screen are read and written in the C locale, whatever Qt
     // took from the environment.
     std::setlocale(LC_NUMERIC, "C");

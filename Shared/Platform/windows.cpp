@@ -345,6 +345,14 @@ bool move_window(Window w, Rect outer_rect)
     return true;
 }
 
+void set_size_limits(Window w, Point least, Point most)
+{
+    QWidget* outer = outer_of(w);
+    if (!outer) return;
+    outer->setMinimumSize(std::max(least.x, 0), std::max(least.y, 0));
+    outer->setMaximumSize(std::max(most.x, least.x), std::max(most.y, least.y));
+}
+
 namespace {
 
 void send_pending_resize(QWidget* widget)

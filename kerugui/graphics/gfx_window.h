@@ -144,7 +144,7 @@ int gfx_ensure_output_window();
 int gfx_select_window(int n, int x, int y, int w, int h);
 // The shell's side of graphics windows, installed with its windows: selection, the title
 // text (and the caption rebuilt from the record alone), whether a window's slot is shown
-// and hiding it. Without them a window kept off screen is
+// (0: the slider window's) and hiding it. Without them a window kept off screen is
 // open from its first selection to its close.
 extern int (*gfx_select_window_hook)(int n, int x, int y, int w, int h);
 extern void (*gfx_set_title_hook)(int n, const std::string& title);

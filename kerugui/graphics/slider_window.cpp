@@ -9,6 +9,7 @@
 #include "Platform/Window.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/messages.h"
+#include "graphics/gfx_window.h"
 #include "graphics/sliders.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
@@ -140,7 +141,8 @@ platform::Window slider_window() {
   return the_window;
 }
 
-bool slider_window_shown() { return window_shown; }
+// Once the shell keeps the window as its slot 6, the slot's shown flag is the one answer.
+bool slider_window_shown() { return gfx_window_shown_hook ? gfx_window_shown_hook(0) : window_shown; }
 
 int slider_panel_height() { return panel_height; }
 

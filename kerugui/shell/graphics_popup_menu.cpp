@@ -1,18 +1,21 @@
 // The right-button menu of a graphics window: a choice question whose list (list 89) the
 // list source greys and thins for the current window, and the window action its answer
-// names. Also re-running the drawing command a window keeps with its arguments.
+// names. Also re-running the drawing command a window keeps with its arguments, and the
+// questions which graphics window opens next and which are shown.
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
 #include "ccl/argument_choices.h"
+#include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/choice_lists.h"
 #include "ccl/definitions.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_window.h"
+#include "graphics/sliders.h"
 #include "shell/graphics_windows.h"
 #include "shell/shell_builtins.h"
 #include "shell/slot_windows.h"
@@ -27,6 +30,9 @@ constexpr int slot_popup_choices = 0;
 constexpr int slot_graphics_window = 16;
 constexpr int command_popup_menu = 60;
 constexpr int command_rerun = 80;
+constexpr int command_next_free_window = 79;
+constexpr int command_window_shown = 81;
+constexpr int command_slider_window_shown = 82;
 constexpr int descriptor_menu = 88;
 constexpr int descriptor_items = 89;
 
@@ -131,7 +137,8 @@ void run_item(int n, int chosen, platform::Point point) {
   }
 }
 
-// Slot 16's codes that belong to the shell; the others go to the graphics layer's built-in.
+// Slot 16's codes that belong to the shell (the pop-up menu, the re-run and the questions
+// about the window table); the others go to the graphics layer's built-in.
 ccl_builtin graphics_window_codes = nullptr;
 
 int graphics_window_command() {
@@ -144,6 +151,14 @@ int graphics_window_command() {
       return 0;
     }
     case command_rerun: return rerun_window_command();
+    case command_next_free_window: {
+      // All 32 taken is the command's failure, so a line opening "a new window" stops there.
+      const int n = next_free_gfx_window();
+      ccl_return_int(n);
+      return n < 0 ? n : 0;
+    }
+    case command_window_shown: ccl_return_int(gfx_window_shown(argument_int(0))); return 0;
+    case command_slider_window_shown: ccl_return_int(slider_window_shown() ? 1 : 0); return 0;
     default: return graphics_window_codes ? graphics_window_codes() : not_available_cmd();
   }
 }

@@ -305,6 +305,10 @@ int next_free_gfx_window() {
   return status_no_free_window;
 }
 
+int gfx_window_shown(int n) {
+  return n < 1 || n == gfx_output_window ? window_slot_shown(slot_number(n)) : 0;
+}
+
 void install_graphics_windows() {
   register_graphics_classes();
   gfx_select_window_hook = select_hook;

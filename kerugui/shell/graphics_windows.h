@@ -18,6 +18,9 @@ int select_graphics_window(int n, int x, int y, int w, int h);
 // The window after the highest shown one of 1 to 32; when window 32 is shown the lowest
 // one not shown; -219 when all 32 are shown.
 int next_free_gfx_window();
+// Whether window n is on screen, asked only of the output window: 0 for any other. Below 1
+// it names the slot n + 6 itself, so 0 asks after the slider window.
+int gfx_window_shown(int n);
 // Creates the window of slot 7 to 39 with its drawing area attached to the graphics record.
 int create_graphics_window(int slot);
 

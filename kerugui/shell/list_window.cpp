@@ -187,11 +187,15 @@ void show_choice_list(int show) {
   if (rows > most_rows_shown) width += platform::system_metric(platform::SystemMetric::scroll_bar_width);
   width = std::max(width, least_width);
   const int height = std::min(rows, most_rows_shown) * platform::list_row_height(box) + 2;
-  // The window keeps the size of its list: it cannot be resized.
-  s.min_width = s.max_width = width;
-  s.min_height = s.max_height = height;
+  // The list box is the client; the window around it keeps that size: it cannot be resized.
+  platform::settle_geometry(s.window);
   const platform::Rect at = platform::window_rect(s.window);
-  platform::move_window(s.window, {at.left, at.top, at.left + width, at.top + height});
+  const platform::Rect client = platform::client_rect(s.window);
+  s.min_width = s.max_width = width + at.width() - client.width();
+  s.min_height = s.max_height = height + at.height() - client.height();
+  platform::set_size_limits(s.window, {s.min_width, s.min_height}, {s.max_width, s.max_height});
+  platform::move_window(s.window, platform::rect_of_size(at.left, at.top, s.min_width, s.min_height));
+  platform::settle_geometry(s.window);
   platform::set_list_selection(box, rows > 0 ? 0 : -1);
   show_window_slot(1, list_slot);
 }
@@ -282,6 +286,8 @@ std::string describe_list_window() {
                     " rows, top " + std::to_string(platform::list_top_index(box) + 1);
   const int selected = platform::list_selection(box);
   out += ", selected " + (selected >= 0 ? std::to_string(selected + 1) + " " + platform::list_item(box, selected) : "none");
+  const platform::Rect client = platform::client_rect(slot().window);
+  out += ", " + std::to_string(client.width()) + "x" + std::to_string(client.height());
   out += ", command line \"" + command_line_text(nullptr, nullptr) + "\"\n";
   return out;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <string>
 #include <vector>
 
@@ -158,20 +160,45 @@ TEST_F(list_window, TitleAndSublistHeadsAreNoRows) {
   EXPECT_EQ(answer, "a");
 }
 
-TEST_F(list_window, ThirtyRowsAtMostWithAScrollBarBeyond) {
-  // Names wide enough that the width is theirs, not the least width.
-  set_numbered_list(30, "a rather long item name ");
-  show_choice_list(1);
-  const platform::Rect thirty = platform::window_rect(window_table[4].window);
-  set_numbered_list(31, "a rather long item name ");
-  show_choice_list(1);
-  const platform::Rect thirty_one = platform::window_rect(window_table[4].window);
-  EXPECT_EQ(thirty_one.height(), thirty.height());
-  EXPECT_EQ(thirty.height(), 30 * platform::list_row_height(box()) + 2);
-  EXPECT_EQ(thirty_one.width() - thirty.width(), platform::system_metric(platform::SystemMetric::scroll_bar_width));
-  set_numbered_list(2);
-  show_choice_list(1);
-  EXPECT_EQ(platform::window_rect(window_table[4].window).width(), 100);  // the narrowest
+TEST_F(list_window, SizedToItsWidestRowAndThirtyRowsAndNotResizable) {
+  // The fixed font of headless runs is 13 pixels high and (13 x 3 + 2) / 5 = 8 wide; the
+  // width is (widest + 1) x 8, plus the scroll bar beyond 30 rows, at least 100.
+  const int bar = platform::system_metric(platform::SystemMetric::scroll_bar_width);
+  struct size_case {
+    int items;
+    const char* stem;
+    int width;
+    int shown_rows;
+  };
+  const size_case cases[] = {
+      {30, "a rather long item name ", (26 + 1) * 8, 30},        // "... name 30": 26 characters
+      {31, "a rather long item name ", (26 + 1) * 8 + bar, 30},  // a scroll bar, still 30 rows
+      {2, "item", 100, 2},                                        // (5 + 1) x 8 = 48: the narrowest
+      {12, "x", 100, 12},
+  };
+  const platform::Window w = window_table[4].window;
+  for (const size_case& c : cases) {
+    set_numbered_list(c.items, c.stem);
+    show_choice_list(1);
+    const platform::Rect client = platform::client_rect(w);
+    const int height = c.shown_rows * platform::list_row_height(box()) + 2;
+    EXPECT_EQ(client.width(), c.width) << c.items;
+    EXPECT_EQ(client.height(), height) << c.items;
+    EXPECT_EQ(platform::window_rect(box()).width(), c.width) << c.items;
+    // The tracking sizes are the window's own: the frame cannot drag it to another size.
+    const window_slot& s = window_table[4];
+    EXPECT_EQ(s.min_width, s.max_width);
+    EXPECT_EQ(s.min_height, s.max_height);
+    EXPECT_EQ(s.min_width, platform::window_rect(w).width());
+    const QWidget* outer = platform::qt_widget(w)->window();
+    EXPECT_EQ(outer->minimumSize(), outer->maximumSize()) << c.items;
+    const platform::Rect at = platform::window_rect(w);
+    platform::move_window(w, platform::rect_of_size(at.left, at.top, at.width() + 50, at.height() + 40));
+    platform::settle_geometry(w);
+    EXPECT_EQ(platform::client_rect(w).width(), c.width) << c.items;
+    EXPECT_EQ(platform::client_rect(w).height(), height) << c.items;
+    show_choice_list(0);
+  }
 }
 
 }  // namespace
