@@ -1,10 +1,11 @@
 // The transfer-function window typed as "plm tfr mon" (21 frequencies to 100 cycles/mm,
 // diffraction, with the aberration-free reference curve) on the sphere triplet of the
 // ray-trace benchmark at 0.7 of its 10 degree field, the spot diagram traced afresh each
-// time: recorded only, and recorded and painted into an off-screen window, against the
-// same spot diagram and the four curve computations alone (reference x and y, measured y
-// and x) in the same run. After the table the two ratios: recording should stay within
-// 1.1 times the computations, painting within 1.2 times.
+// time: recorded, and recorded and flushed into an off-screen window, against the same spot
+// diagram and the three curve computations the window makes (the clear pupil's along x,
+// whose y curve mirrors it on this round pupil, then the lens's along y and x) alone in
+// the same run. After the table the two ratios: recording should stay within 1.1 times the
+// computations, painting within 1.2 times.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -30,8 +31,9 @@ bool ready() {
   return up;
 }
 
-// What the window computes before it draws: the spot diagram, then the modulus along x
-// and y of the clear pupil and of the lens about the centroid.
+// What the window computes before it draws: the spot diagram, then the modulus of the
+// clear pupil along x (the window takes its y curve from it) and of the lens along y and x
+// about the centroid.
 int curves() {
   if (const int status = compute_spot_diagram(); status != 0) return status;
   const double d = scale / (frequencies - 1);
@@ -39,14 +41,10 @@ int curves() {
   double y = 0, x = 0, cutoff = 0;
   spot_centroid(spot_wavelength, y, x, 0);
   otf_ideal_pupil = true;
-  for (int direction : {0, 1})
-    if (const int s = diffraction_otf_wavelength(otf_modulus, direction, spot_wavelength, scale, d, 0, 0, 0,
-                                                 values.data(), second.data(), cutoff);
-        s != 0) {
-      otf_ideal_pupil = false;
-      return s;
-    }
+  const int clear = diffraction_otf_wavelength(otf_modulus, 0, spot_wavelength, scale, d, 0, 0, 0, values.data(),
+                                               second.data(), cutoff);
   otf_ideal_pupil = false;
+  if (clear != 0) return clear;
   for (int direction : {1, 0})
     if (const int s = diffraction_otf_wavelength(otf_modulus, direction, spot_wavelength, scale, d, y, x, 0,
                                                  values.data(), second.data(), cutoff);

@@ -56,8 +56,8 @@ void time_window_command(benchmark::State& state, bool ready, const char* comman
   for (auto _ : state) {
     lens_services.ccl_flag_clear(flag_spot_valid);
     if (ccl_compile_line(command) != 0) return state.SkipWithError("the window command failed");
-    // The command clears the window and so draws with painting deferred; the program
-    // paints the picture when the window is flushed, as command 30 does.
+    // The command paints into the canvas as it records, as the program does; painted,
+    // the window is then flushed as command 30 does, which paints it again from its list.
     if (painted) gfx_flush(1);
   }
   state.counters["list_words"] = static_cast<double>(gfx_cur->list_end);

@@ -10,7 +10,8 @@ bool bring_up_triplet_window(const char* name, double field_fraction, double div
 long painted_pixels();
 
 // Times a typed window command as the program runs it, the spot diagram traced afresh each
-// time: recorded into the display list, or, when painted, also flushed onto the canvas.
+// time: recorded into the display list (and painted on the way, as the program draws), or,
+// when painted, the window also flushed, which paints it again from its list.
 // Counts the list's words and, painted, the lit pixels.
 void time_window_command(benchmark::State& state, bool ready, const char* command, bool painted);
 // Runs the registered benchmarks on the offscreen platform and prints "recorded" and

@@ -151,6 +151,11 @@ void gfx_paint_dots(platform::DeviceContext* dc, const gfx_device_point* pts, in
 void gfx_select_objects(platform::DeviceContext& dc);
 void gfx_paint_pixel_polygon(platform::DeviceContext* dc, const platform::Point* pts, int m);
 void gfx_fill_background(platform::DeviceContext& dc);
+// The platform painter can come back with the upper halves of the vector registers in use,
+// and until they are cleared every scalar floating-point instruction after it runs slowly
+// (a spot diagram traced after a painted frame took 1.7 times as long). Called after each
+// call that may have painted through it.
+void gfx_painter_returned();
 platform::Colour gfx_background_colour();
 // Output of glyph strokes: clipped ones through the flush without recording.
 void gfx_output_strokes(platform::DeviceContext* dc, const std::vector<gfx_stroke>& strokes);

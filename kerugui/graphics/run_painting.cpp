@@ -72,7 +72,17 @@ platform::Colour gfx_background_colour() {
 void gfx_fill_background(platform::DeviceContext& dc) {
   if (!gfx_cur) return;
   dc.fill_rect({0, 0, gfx_cur->width_px, gfx_cur->height_px}, platform::Brush{false, gfx_background_colour()});
+  gfx_painter_returned();
   gdi_selected_colour = -1;
+}
+
+void gfx_painter_returned() {
+#if defined(__x86_64__) || defined(__i386__)
+  // Clears the upper halves of the vector registers; the instruction needs AVX.
+  if (__builtin_cpu_supports("avx"))
+    asm volatile("vzeroupper" ::: "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",
+                 "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+#endif
 }
 
 void gfx_select_objects(platform::DeviceContext& dc) {
@@ -102,10 +112,11 @@ void gfx_paint_pixel_polygon(platform::DeviceContext* dc, const platform::Point*
   if (gfx_selected_fill != 0) {
     if (gfx_selected_fill == gfx_cur->colour) dc->select_pen(platform::Pen{platform::LineStyle::none, 0, 0});
     dc->polygon(run);
-    return;
+  } else {
+    dc->polyline(run);
+    dc->set_pixel(run.back(), preview() ? black : index_colour(effective_index(gfx_cur->colour)));
   }
-  dc->polyline(run);
-  dc->set_pixel(run.back(), preview() ? black : index_colour(effective_index(gfx_cur->colour)));
+  gfx_painter_returned();
 }
 
 void gfx_paint_run(platform::DeviceContext* dc) {
@@ -127,10 +138,11 @@ void gfx_paint_run(platform::DeviceContext* dc) {
     if (gfx_selected_fill == 0 && !preview()) dc->select_brush(platform::Brush{false, index_colour(i)});
     if (gfx_selected_fill == gfx_cur->colour) dc->select_pen(platform::Pen{platform::LineStyle::none, 0, 0});
     dc->polygon(pixels);
-    return;
+  } else {
+    dc->polyline(pixels);
+    dc->set_pixel(pixels.back(), preview() ? black : index_colour(i));
   }
-  dc->polyline(pixels);
-  dc->set_pixel(pixels.back(), preview() ? black : index_colour(i));
+  gfx_painter_returned();
 }
 
 void gfx_paint_dots(platform::DeviceContext* dc, const gfx_device_point* pts, int m) {
@@ -152,4 +164,5 @@ void gfx_paint_dots(platform::DeviceContext* dc, const gfx_device_point* pts, in
   for (int k = 0; k < m; ++k)
     if (!equal || gfx_outcode(pts[k]) == 0) pixels.push_back(gfx_device_to_pixel(pts[k]));
   dc->dots(pixels);
+  gfx_painter_returned();
 }

@@ -61,6 +61,7 @@ void output_circle(platform::DeviceContext* dc, const gfx_stroke& s) {
     gfx_select_objects(*dc);
     if (gfx_selected_fill == 0) dc->select_brush(platform::hollow_brush);
     dc->ellipse({box.left, box.top, box.right + 1, box.bottom + 1});
+    gfx_painter_returned();
     return;
   }
   gfx_stroke polygon = s;

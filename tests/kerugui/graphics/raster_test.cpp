@@ -1,9 +1,16 @@
 // Pictures painted into an off-screen canvas: end pixels, filled polygons, swapped
-// colours, undo to a mark, markers and text, and an OpenGL list composited in list order.
+// colours, undo to a mark, markers and text, an OpenGL list composited in list order, and
+// the vector registers left clear by painting.
 
 #include <GL/gl.h>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "gfx_fixture.h"
@@ -147,6 +154,44 @@ TEST_F(raster, FillViewportOutlinesTheViewport) {
   gfx_fill_viewport();
   EXPECT_EQ(pixel(500, 156), gfx_colour_table[1]);
   EXPECT_EQ(pixel(500, 300), black);
+}
+
+// Whether the upper halves of the vector registers are in use, where the processor says.
+std::optional<bool> vector_upper_halves_in_use() {
+#if defined(__x86_64__)
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid_count(0xD, 1, &a, &b, &c, &d) || (a & 4) == 0) return std::nullopt;
+  unsigned lo = 0, hi = 0;
+  asm volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(1));
+  return (lo & 4) != 0;
+#else
+  return std::nullopt;
+#endif
+}
+
+TEST_F(raster, PaintingLeavesTheVectorRegistersUpperHalvesClear) {
+  // The platform painter can come back with them in use; left so, every scalar
+  // floating-point instruction of the program runs slowly until something clears them.
+  if (!vector_upper_halves_in_use()) GTEST_SKIP() << "the processor does not report it";
+  const double x[] = {0.1, 0.9, 0.9, 0.1, 0.1};
+  const double y[] = {0.1, 0.1, 0.8, 0.8, 0.1};
+  const std::vector<std::pair<const char*, std::function<void()>>> paintings = {
+      {"clear", [] { gfx_clear(1); }},
+      {"line", [&] { gfx_polyline_points(x, y, 5, 0); }},
+      {"filled polygon", [&] { gfx_polyline_points(x, y, 5, 3); }},
+      {"viewport fill", [] { gfx_fill_viewport(); }},
+      {"dots", [&] { gfx_dots(x, y, 5); }},
+      {"text", [] {
+         gfx_move(0.2, 0.5);
+         gfx_text_out("Keru");
+       }},
+      {"replay", [] { gfx_replay(*gfx_cur->dc, 0); }},
+  };
+  for (const auto& [name, paint] : paintings) {
+    paint();
+    EXPECT_FALSE(*vector_upper_halves_in_use()) << name;
+  }
+  EXPECT_GT(lit_pixels(), 0);
 }
 
 TEST_F(raster, OpenGlListsPaintInListOrder) {
