@@ -289,6 +289,86 @@ TEST_F(area_canvas, TheCellCursorsFrameFollowsTheFieldKind) {
   cell_edit_active = 0;
 }
 
+// The command line a test types into: its text and caret.
+std::string typed_line;
+int typed_caret = 0;
+
+TEST_F(area_canvas, TheCommandLineShowsInsideTheCellItsValueIsTypedFor) {
+  const Window w = area_window(3, 4);
+  active_area = 3;
+  output_window = 3;
+  const auto saved_hook = textout_hooks.command_edit_text;
+  textout_hooks.command_edit_text = [](int* start, int* end) {
+    if (start) *start = typed_caret;
+    if (end) *end = typed_caret;
+    return typed_line;
+  };
+  // An 8-column value cell from column 2, a field right after it.
+  print_text("  ");
+  begin_output_field(3, 7);
+  print_text("    1.25");
+  begin_output_field(3, 8);
+  print_text("99");
+  print_text("\n");
+  refresh_output_window();
+  cursor_cell.field_code = 3;
+  cursor_cell.id = 7;
+  ASSERT_TRUE(find_field());
+  current_cell = cursor_cell;
+  current_cell.value_type = 2;
+  cell_edit_active = -1;
+  const text_area& a = text_areas[3];
+  // 'c' a character in the column, '_' only the caret's underscore, ' ' nothing; column 8
+  // is the next field's first.
+  const auto marks = [&] {
+    std::string m;
+    for (int k = 0; k <= 8; ++k) {
+      int upper = 0, lower = 0;
+      const int left = a.left_margin + (2 + k) * a.char_width;
+      for (int y = row_top(3, 0); y < row_top(3, 0) + a.char_height; ++y)
+        for (int x = left; x < left + a.char_width; ++x)
+          if (platform::canvas_pixel(w, {x, y}) != white) (y < row_top(3, 0) + a.char_height * 3 / 4 ? upper : lower) += 1;
+      m += upper ? 'c' : lower ? '_' : ' ';
+    }
+    return m;
+  };
+  const struct {
+    const char* line;
+    int caret;
+    int offset_before;
+    int first_shown;
+    const char* shown;
+  } cases[] = {
+      {"75", 2, 0, 0, "cc_     c"},
+      // The caret at the end of 20 characters: the last 7 and the "_" in the last column.
+      {"abcdefghijklmnopqrst", 20, 0, 13, "ccccccc_c"},
+      // Back at the start of that line: the cell shows from the caret on.
+      {"abcdefghijklmnopqrst", 5, 13, 5, "ccccccccc"},
+      {"0123456789", 10, 0, 3, "ccccccc_c"},
+      // A shorter line after an edit fills the cell from its start again.
+      {"abc", 1, 5, 0, "ccc     c"},
+      {"", 0, 0, 0, "_       c"},
+  };
+  for (const auto& c : cases) {
+    typed_line = c.line;
+    typed_caret = c.caret;
+    cell_edit_offset = c.offset_before;
+    draw_cell_edit_text();
+    EXPECT_EQ(cell_edit_offset, c.first_shown) << c.line << " " << c.caret;
+    EXPECT_EQ(marks(), c.shown) << c.line << " " << c.caret;
+    // A repaint of the row shows the same.
+    repaint_area_rows(a.top_line, 0, 0, 1);
+    EXPECT_EQ(marks(), c.shown) << c.line << " " << c.caret;
+  }
+  // Entered anew, the cell shows its own value inverse again.
+  cell_edit_active = 0;
+  repaint_area_rows(a.top_line, 0, 0, 1);
+  EXPECT_EQ(marks(), "ccccccccc");
+  textout_hooks.command_edit_text = saved_hook;
+  current_cell = cursor_cell = {};
+  active_area = 0;
+}
+
 TEST_F(area_canvas, AMarkedLevelFramesEveryFieldOfItsRows) {
   const Window w = area_window(3, 4);
   output_window = 3;
