@@ -103,6 +103,7 @@ void paint_cell_edit_text(platform::DeviceContext& dc, const text_area& a) {
   shown.resize(static_cast<std::size_t>(width), ' ');
   const int x = a.left_margin + (current_cell.start_column - a.first_column) * a.char_width;
   const int y = a.top_margin + current_cell.screen_row * a.row_height;
+  dc.set_text_align(platform::TextAlign::baseline);
   dc.set_background_mode(platform::BackgroundMode::opaque);
   dc.set_background_colour(sheet_back_colour);
   dc.set_text_colour(sheet_text_colour);

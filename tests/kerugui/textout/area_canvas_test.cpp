@@ -318,19 +318,27 @@ TEST_F(area_canvas, TheCommandLineShowsInsideTheCellItsValueIsTypedFor) {
   current_cell.value_type = 2;
   cell_edit_active = -1;
   const text_area& a = text_areas[3];
-  // 'c' a character in the column, '_' only the caret's underscore, ' ' nothing; column 8
-  // is the next field's first.
-  const auto marks = [&] {
-    std::string m;
-    for (int k = 0; k <= 8; ++k) {
-      int upper = 0, lower = 0;
-      const int left = a.left_margin + (2 + k) * a.char_width;
-      for (int y = row_top(3, 0); y < row_top(3, 0) + a.char_height; ++y)
-        for (int x = left; x < left + a.char_width; ++x)
-          if (platform::canvas_pixel(w, {x, y}) != white) (y < row_top(3, 0) + a.char_height * 3 / 4 ? upper : lower) += 1;
-      m += upper ? 'c' : lower ? '_' : ' ';
-    }
-    return m;
+  // The cell as it should look, drawn apart: the expected characters from the left of the
+  // cell, "_" under the caret's column.
+  const Window reference = platform::create_window({"area", "Reference", platform::style_visible, platform::rect_of_size(0, 0, 400, 100)});
+  const int x = a.left_margin + 2 * a.char_width;
+  const int y = row_top(3, 0);
+  const auto expected = [&](const std::string& text, int caret_column) {
+    platform::DeviceContext& dc = platform::window_dc(reference);
+    dc.fill_rect(platform::rect_of_size(0, 0, 400, 100), platform::Brush{false, white});
+    dc.set_text_align(platform::TextAlign::baseline);
+    dc.set_background_mode(platform::BackgroundMode::opaque);
+    dc.text_out({x, y + a.baseline}, text + std::string(8 - text.size(), ' '));
+    dc.set_background_mode(platform::BackgroundMode::transparent);
+    dc.text_out({x + caret_column * a.char_width, y + a.baseline}, "_");
+    dc.set_background_mode(platform::BackgroundMode::opaque);
+  };
+  // Pixels of the cell's box that differ from the reference.
+  const auto differing = [&] {
+    int n = 0;
+    for (int py = y; py < y + a.char_height; ++py)
+      for (int px = x; px < x + 8 * a.char_width; ++px) n += platform::canvas_pixel(w, {px, py}) != platform::canvas_pixel(reference, {px, py});
+    return n;
   };
   const struct {
     const char* line;
@@ -338,32 +346,36 @@ TEST_F(area_canvas, TheCommandLineShowsInsideTheCellItsValueIsTypedFor) {
     int offset_before;
     int first_shown;
     const char* shown;
+    int caret_column;
   } cases[] = {
-      {"75", 2, 0, 0, "cc_     c"},
-      // The caret at the end of 20 characters: the last 7 and the "_" in the last column.
-      {"abcdefghijklmnopqrst", 20, 0, 13, "ccccccc_c"},
-      // Back at the start of that line: the cell shows from the caret on.
-      {"abcdefghijklmnopqrst", 5, 13, 5, "ccccccccc"},
-      {"0123456789", 10, 0, 3, "ccccccc_c"},
+      {"75", 2, 0, 0, "75", 2},
+      // The caret at the end of 20 characters: the last 7, the "_" in the last column.
+      {"abcdefghijklmnopqrst", 20, 0, 13, "nopqrst", 7},
+      // Back near the start of that line: the cell shows from the caret on.
+      {"abcdefghijklmnopqrst", 5, 13, 5, "fghijklm", 0},
+      {"0123456789", 10, 0, 3, "3456789", 7},
       // A shorter line after an edit fills the cell from its start again.
-      {"abc", 1, 5, 0, "ccc     c"},
-      {"", 0, 0, 0, "_       c"},
+      {"abc", 1, 5, 0, "abc", 1},
+      {"", 0, 0, 0, "", 0},
   };
   for (const auto& c : cases) {
     typed_line = c.line;
     typed_caret = c.caret;
     cell_edit_offset = c.offset_before;
+    expected(c.shown, c.caret_column);
     draw_cell_edit_text();
     EXPECT_EQ(cell_edit_offset, c.first_shown) << c.line << " " << c.caret;
-    EXPECT_EQ(marks(), c.shown) << c.line << " " << c.caret;
+    EXPECT_EQ(differing(), 0) << c.line << " " << c.caret;
     // A repaint of the row shows the same.
     repaint_area_rows(a.top_line, 0, 0, 1);
-    EXPECT_EQ(marks(), c.shown) << c.line << " " << c.caret;
+    EXPECT_EQ(differing(), 0) << c.line << " " << c.caret;
   }
   // Entered anew, the cell shows its own value inverse again.
   cell_edit_active = 0;
   repaint_area_rows(a.top_line, 0, 0, 1);
-  EXPECT_EQ(marks(), "ccccccccc");
+  EXPECT_GT(differing(), 8 * a.char_height / 2);
+  EXPECT_EQ(platform::canvas_pixel(w, {x + 1, y + 1}), black);
+  platform::destroy_window(reference);
   textout_hooks.command_edit_text = saved_hook;
   current_cell = cursor_cell = {};
   active_area = 0;
