@@ -32,6 +32,7 @@
 #include "shell/status_bar.h"
 #include "shell/program_init.h"
 #include "textout/sheets/sheet_cells.h"
+#include "textout/text_area.h"
 #include "textout/textout.h"
 
 int main_loop_running = 0;
@@ -134,6 +135,15 @@ void run_command_step() {
   answer_dialog_box();
   if (ccl_dialog_mode == 10) ccl_dialog_mode = -1;
   else if (ccl_dialog_mode > 0) ccl_dialog_mode = 0;
+}
+
+// The message changed the command line while the current cell's value is typed there: the
+// cell shows the new text. Drawn here, after the edit control took the key, and not in the
+// key's filter, which runs before the text changes.
+void redraw_cell_edit_text() {
+  if (command_line_edited == 0) return;
+  command_line_edited = 0;
+  if (cell_edit_active < 0) draw_cell_edit_text();
 }
 
 void queue_quit_line() { pending_command = msg_text(message_quit_line); }
@@ -272,6 +282,7 @@ void main_loop_pass() {
     if (!pending_command) {
       update_menu_states(1);
       take_message();
+      redraw_cell_edit_text();
     }
     if (pending_command) run_command_step();
     if (ccl_recompile_kind != recompile_none) {

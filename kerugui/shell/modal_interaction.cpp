@@ -93,6 +93,8 @@ int modal_interaction_loop(const std::string& prompt, std::string* answer, const
     interaction_active = 1;
   }
   interaction_active = outer_interaction;
+  // What was typed answered the question; it is no cell's edit text.
+  command_line_edited = 0;
   clear_prompt_line();
   if (result != 0) echo_outcome(msg_text(message_cancel));
   else if (!answer) echo_outcome(msg_text(message_ok));

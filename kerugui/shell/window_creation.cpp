@@ -130,6 +130,11 @@ std::intptr_t strip_procedure(platform::Window w, std::uint32_t code, std::uintp
     scroll_message_line(param & 0xFFFF);
     return 0;
   }
+  // The command line's id lies among the tool buttons' ids: its notices are looked at first.
+  if (code == platform::msg_command && platform::low_word(param) == id_command_line) {
+    if ((param >> 16) == platform::notify_changed) mark_command_line_edited();
+    return 0;
+  }
   if (tool_strip_message(slot_of(w), code, param, extra)) return 0;
   if (code == platform::msg_command) {
     const int id = platform::low_word(param);
@@ -184,10 +189,16 @@ platform::Window create_control(platform::ControlKind kind, platform::Window par
   return platform::create_control(spec);
 }
 
-// Keys that change the command line's text: typing there takes over a cell's edit.
+// Keys that change the command line's text: typing there takes over a cell's edit. Home
+// and End take the cell's value into the command line too, to edit it there.
 bool typing_key(int key) {
   return key == platform::key_backspace || key == platform::key_delete || key == platform::key_space ||
-         (key >= '0' && key <= 'Z') || key >= 0xBA;
+         key == platform::key_home || key == platform::key_end || (key >= '0' && key <= 'Z') || key >= 0xBA;
+}
+
+// Keys that move the caret without changing the text, which the edit text in a cell shows.
+bool caret_key(int key) {
+  return key == platform::key_left || key == platform::key_right || key == platform::key_home || key == platform::key_end;
 }
 
 // The command area: the command line with OK, Cancel and Help beside it, the prompt and
@@ -204,9 +215,18 @@ void build_command_area(window_slot& s) {
     if (m.code != platform::msg_key_down) return false;
     if (!route_help_key(m) && !route_list_key(m) && !route_sheet_key(m) && !route_command_line_key(m) && !route_area_key(m)) {
       if (typing_key(static_cast<int>(m.param))) sheet_typed_line_begins();
-      if (m.param == platform::key_enter) enter_command_line();
-      else if (m.param == platform::key_escape) cancel_command();
-      else return false;
+      if (m.param == platform::key_enter) {
+        enter_command_line();
+      } else if (m.param == platform::key_escape) {
+        cancel_command();
+      } else {
+        // The edit control moves the caret after this filter; the main loop then looks.
+        if (caret_key(static_cast<int>(m.param))) {
+          mark_command_line_edited();
+          platform::post_message(platform::no_window, platform::msg_none);
+        }
+        return false;
+      }
     }
     // The key came while the main loop waits for a message, and may have left it a command
     // or an action: an empty message lets it look.

@@ -85,6 +85,35 @@ platform::DeviceContext& record_dc(const text_area& a) {
   return platform::window_dc(&a == &heading_area ? text_areas[3].window : a.window);
 }
 
+// The command line's text from cell_edit_offset on, cut or padded to the cell, "_" at the
+// caret; the offset follows the caret so that it stays inside the cell.
+void paint_cell_edit_text(platform::DeviceContext& dc, const text_area& a) {
+  if (!textout_hooks.command_edit_text) return;
+  if (sheet_hooks.interaction_active && sheet_hooks.interaction_active() != 0) return;
+  int caret = 0;
+  const std::string line = textout_hooks.command_edit_text(&caret, nullptr);
+  const int width = std::max(current_cell.width, 1);
+  caret = std::clamp(caret, 0, static_cast<int>(line.size()));
+  int first = std::min(cell_edit_offset, caret);
+  if (caret - first - width + 1 > 0) first = caret - width + 1;
+  // A short tail fills the cell from further left, but never so far that the caret's "_"
+  // would fall beyond the cell onto the next field.
+  while (first > 0 && static_cast<int>(line.size()) - first < width && caret - first < width - 1) --first;
+  std::string shown = line.substr(static_cast<std::size_t>(std::min<int>(first, static_cast<int>(line.size()))));
+  shown.resize(static_cast<std::size_t>(width), ' ');
+  const int x = a.left_margin + (current_cell.start_column - a.first_column) * a.char_width;
+  const int y = a.top_margin + current_cell.screen_row * a.row_height;
+  dc.set_text_align(platform::TextAlign::baseline);
+  dc.set_background_mode(platform::BackgroundMode::opaque);
+  dc.set_background_colour(sheet_back_colour);
+  dc.set_text_colour(sheet_text_colour);
+  dc.text_out({x, y + a.baseline}, shown);
+  dc.set_background_mode(platform::BackgroundMode::transparent);
+  dc.text_out({x + (caret - first) * a.char_width, y + a.baseline}, "_");
+  dc.set_background_mode(platform::BackgroundMode::opaque);
+  cell_edit_offset = first;
+}
+
 }  // namespace
 
 void paint_cell_mark(platform::DeviceContext& dc, text_area& a, int mode) {
@@ -97,6 +126,9 @@ void paint_cell_mark(platform::DeviceContext& dc, text_area& a, int mode) {
     if (cell_edit_active < 0) {
       dc.fill_rect(platform::rect_of_size(x, y, c.width * a.char_width, a.char_height),
                    platform::Brush{false, k == kind_push_face ? sheet_face_colour : sheet_back_colour});
+      // The value being typed in the command line stays in its cell through every repaint
+      // of the row, until the cell is entered anew or left.
+      if (c.value_type != 0) paint_cell_edit_text(dc, a);
     } else if (k != kind_push_face) {
       const std::string text = cell_characters(c);
       dc.set_background_mode(platform::BackgroundMode::opaque);
@@ -123,28 +155,8 @@ void paint_current_cell(int mode) {
 
 void draw_cell_edit_text() {
   text_area* a = cursor_record();
-  if (!a || current_cell.value_type == 0 || !textout_hooks.command_edit_text) return;
-  if (sheet_hooks.interaction_active && sheet_hooks.interaction_active() != 0) return;
-  int caret = 0;
-  const std::string line = textout_hooks.command_edit_text(&caret, nullptr);
-  const int width = std::max(current_cell.width, 1);
-  caret = std::clamp(caret, 0, static_cast<int>(line.size()));
-  int first = std::min(cell_edit_offset, caret);
-  if (caret - first - width + 1 > 0) first = caret - width + 1;
-  while (first > 0 && static_cast<int>(line.size()) - first < width) --first;
-  std::string shown = line.substr(static_cast<std::size_t>(std::min<int>(first, static_cast<int>(line.size()))));
-  shown.resize(static_cast<std::size_t>(width), ' ');
-  platform::DeviceContext& dc = record_dc(*a);
-  const int x = a->left_margin + (current_cell.start_column - a->first_column) * a->char_width;
-  const int y = a->top_margin + current_cell.screen_row * a->row_height;
-  dc.set_background_mode(platform::BackgroundMode::opaque);
-  dc.set_background_colour(sheet_back_colour);
-  dc.set_text_colour(sheet_text_colour);
-  dc.text_out({x, y + a->baseline}, shown);
-  dc.set_background_mode(platform::BackgroundMode::transparent);
-  dc.text_out({x + (caret - first) * a->char_width, y + a->baseline}, "_");
-  dc.set_background_mode(platform::BackgroundMode::opaque);
-  cell_edit_offset = first;
+  if (!a || current_cell.value_type == 0) return;
+  paint_cell_edit_text(record_dc(*a), *a);
 }
 
 void show_range_frame(int erase) {

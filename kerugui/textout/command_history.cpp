@@ -7,6 +7,7 @@
 
 #include "ccl/ccl_compiler.h"
 #include "ccl/runtime_host.h"
+#include "textout/sheets/sheet_cells.h"
 #include "textout/textout.h"
 #include "textout/textout_state.h"
 
@@ -64,6 +65,13 @@ void set_edit(const std::string& text, int s, int e) {
 void show_recalled(const std::string& text, int position) {
   set_edit(text, 0, static_cast<int>(text.size()));
   recall_position = position;
+}
+
+// A recalled line on a current cell is typed for it: the cell's edit gives way to it.
+void recalled_into_cell() {
+  if ((ccl_host.interaction_active && *ccl_host.interaction_active != 0) || current_cell.field_code == 0) return;
+  sheet_typed_line_begins();
+  command_line_edited = 1;
 }
 
 void activate_command_window() {
@@ -171,6 +179,7 @@ void recall_older_command() {
     const int older = (recall_position + history_size - 1) % history_size;
     show_recalled(history[older], older);
   }
+  recalled_into_cell();
 }
 
 void recall_newer_command() {
@@ -182,7 +191,10 @@ void recall_newer_command() {
     const int newer = (recall_position + 1) % history_size;
     show_recalled(history[newer], newer);
   }
+  recalled_into_cell();
 }
+
+void mark_command_line_edited() { command_line_edited = 1; }
 
 void set_command_line(const char* text) {
   const std::string t = text ? text : "";

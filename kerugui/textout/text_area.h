@@ -148,10 +148,12 @@ void text_area_scroll_msg(int n, bool vertical, std::uintptr_t param);
 void text_area_resize(int n, int width, int height);
 
 // The cell cursor drawn over its row: mode 0 the cell's value (inverse, the caret shown as
-// one normal character while it is edited in place), > 0 value and frame, < 0 the frame.
+// one normal character while it is edited in place; while the value is typed in the
+// command line, the command line's text), > 0 value and frame, < 0 the frame.
 void paint_current_cell(int mode);
 // The command line's text shown inside the edited cell with "_" at the caret; the first
-// character shown is kept in cell_edit_offset.
+// character shown is kept in cell_edit_offset. The main loop calls it after each change of
+// the command line while the cell's value is typed there.
 extern int cell_edit_offset;
 void draw_cell_edit_text();
 // The thin frame around the row range (erase 0), or the rows under it painted again.

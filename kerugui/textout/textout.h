@@ -271,7 +271,10 @@ void append_prompted_arguments(const char* text, int quoted);
 const char* input_line_buffer();
 void set_input_line(const char* text);
 bool is_quit_command(const char* line);
+// Set by every change of the command line's text or caret; the main loop redraws the
+// edit text of the cell whose value is typed there and clears it.
 extern int command_line_edited;
+void mark_command_line_edited();
 extern int shift_key_down;
 // The stored lines, newest first (what the drop-down list shows).
 std::vector<std::string> command_history_lines();

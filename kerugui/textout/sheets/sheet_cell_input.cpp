@@ -12,6 +12,7 @@
 #include "ccl/text_arguments.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
+#include "textout/text_area.h"
 #include "textout/textout.h"
 
 namespace {
@@ -141,6 +142,8 @@ bool sheet_enter_typed_line(const char* text) {
       cell_edit_state(0);
       return true;
     }
+    // The line goes; the cell shows the emptied command line until the level answers.
+    draw_cell_edit_text();
   } else if (cell_edit_active == 0) {
     const bool number = current_cell.value_type == 1 || current_cell.value_type == 2;
     if ((number && current_cell.field_code != 0) || !*text) return true;

@@ -34,6 +34,8 @@
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
+#include "textout/sheets/sheet_cells.h"
+#include "textout/sheets/sheet_levels.h"
 #include "textout/text_area.h"
 
 namespace fs = std::filesystem;
@@ -97,6 +99,38 @@ void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoMod
   QCoreApplication::sendEvent(target, &up);
 }
 
+// Dark pixels of one character column of a sheet cell: in the upper three quarters of the
+// character cell (letters and digits) and in the lowest quarter (where "_" lies).
+struct column_ink {
+  int upper = 0;
+  int lower = 0;
+  bool operator==(const column_ink&) const = default;
+};
+
+std::vector<column_ink> cell_columns(const sheet_cell& c) {
+  const text_area& a = c.in_heading ? heading_area : text_areas[3];
+  const QImage image = platform::grab_window(text_areas[3].window, false).image();
+  std::vector<column_ink> columns(static_cast<std::size_t>(std::max(c.width, 0)));
+  const int top = a.top_margin + c.screen_row * a.row_height;
+  for (int k = 0; k < c.width; ++k) {
+    const int left = a.left_margin + (c.start_column + k - a.first_column) * a.char_width;
+    for (int y = top; y < top + a.char_height; ++y) {
+      for (int x = left; x < left + a.char_width; ++x) {
+        if (!image.valid(x, y) || qGray(image.pixel(x, y)) >= 100) continue;
+        (y < top + a.char_height * 3 / 4 ? columns[k].upper : columns[k].lower) += 1;
+      }
+    }
+  }
+  return columns;
+}
+
+// Which columns hold a character ('c'), only an underscore ('_') or nothing (' ').
+std::string column_marks(const std::vector<column_ink>& columns) {
+  std::string marks;
+  for (const column_ink& c : columns) marks += c.upper > 0 ? 'c' : c.lower > 0 ? '_' : ' ';
+  return marks;
+}
+
 // What the steps of the run saw, checked after the program ended.
 struct screen_run {
   bool command_window_visible = false;
@@ -118,6 +152,13 @@ struct screen_run {
   std::vector<std::string> answered_lines;
   std::vector<std::string> cancelled_lines;
   bool exit_box_answered = false;
+  // A cell's value typed in the command line, shown in the cell.
+  sheet_cell edited_cell;
+  std::vector<column_ink> typed_into_cell;
+  std::vector<column_ink> caret_moved_left;
+  std::vector<column_ink> after_repaint;
+  std::string entered_cell_text;
+  std::vector<column_ink> entered_cell;
 };
 screen_run seen;
 
@@ -247,6 +288,52 @@ void drive() {
     case 7:
       if (asking) return;
       seen.cancelled_lines = lines_from(lines_before);
+      // The lens spreadsheet, in a command window the user made tall enough to show it.
+      platform::move_window(window_table[3].window, {0, 0, 760, 520});
+      type_keys(keys, "new_lens 0, 1, 0, \"\"");
+      press(keys, Qt::Key_Return);
+      passes = 0;
+      ++step;
+      return;
+    case 8:
+      if (sheet_level == 0 && ++passes < 100) return;
+      // Down twice: the thickness of surface 1.
+      press(keys, Qt::Key_Down);
+      press(keys, Qt::Key_Down);
+      passes = 0;
+      ++step;
+      return;
+    case 9:
+      // The cell's entered notice puts its value into the command line after 200 ms.
+      if (++passes < 20) return;
+      seen.edited_cell = current_cell;
+      type_keys(keys, "12");
+      passes = 0;
+      ++step;
+      return;
+    case 10:
+      // A key sent from here wakes the main loop only with the next event: a few ticks.
+      if (++passes < 3) return;
+      seen.typed_into_cell = cell_columns(seen.edited_cell);
+      press(keys, Qt::Key_Left);
+      passes = 0;
+      ++step;
+      return;
+    case 11:
+      if (++passes < 3) return;
+      seen.caret_moved_left = cell_columns(seen.edited_cell);
+      // The window is uncovered: its paint message paints the rows again.
+      platform::invalidate(text_areas[3].window);
+      platform::update_window(text_areas[3].window);
+      seen.after_repaint = cell_columns(seen.edited_cell);
+      press(keys, Qt::Key_Return);
+      passes = 0;
+      ++step;
+      return;
+    case 12:
+      if (cell_edit_active != 0 && ++passes < 100) return;
+      seen.entered_cell_text = std::string(current_cell.text, static_cast<std::size_t>(current_cell.width));
+      seen.entered_cell = cell_columns(current_cell);
       ++step;
       // The frame's close box ends the program.
       platform::post_message(main_window, platform::msg_close);
@@ -290,6 +377,23 @@ TEST(command_window_on_screen, KeysTypedIntoTheCommandLineRunTheLineAndPaintItsO
   EXPECT_EQ(seen.answered_lines, (std::vector<std::string>{"", ">> RD", "<< value: ", ">> 12", "RD     12.000000"}));
   // Esc cancels it: the outcome echoed is the Cancel text and the radius is not set.
   EXPECT_EQ(seen.cancelled_lines, (std::vector<std::string>{"", ">> RD", "<< value: ", ">> Cancel"}));
+  // On the thickness cell (11 columns) the typed "12" shows in the cell with the caret
+  // after it; Left puts the caret under the "2"; a repaint of the window keeps it all.
+  // (The screen font may be proportional: a glyph can reach a pixel or two into the next
+  // column, so the "_" is told by the ink it adds below the characters.)
+  ASSERT_EQ(seen.edited_cell.width, 11);
+  EXPECT_EQ(column_marks(seen.typed_into_cell).substr(0, 2), "cc");
+  EXPECT_EQ(column_marks(seen.typed_into_cell).substr(3), "        ");
+  constexpr int underscore = 5;  // pixels a "_" adds below the characters
+  EXPECT_GE(seen.typed_into_cell[2].lower, underscore);
+  EXPECT_EQ(column_marks(seen.caret_moved_left).substr(3), "        ");
+  EXPECT_GE(seen.caret_moved_left[1].lower, seen.typed_into_cell[1].lower + underscore);
+  EXPECT_LE(seen.caret_moved_left[2].lower, seen.typed_into_cell[2].lower - underscore);
+  EXPECT_EQ(seen.after_repaint, seen.caret_moved_left);
+  // Enter hands the value to the sheet, which takes it and enters the cell again: its value
+  // shown inverse, every column dark.
+  EXPECT_EQ(seen.entered_cell_text.find("12.0"), seen.entered_cell_text.find_first_not_of(' '));
+  EXPECT_EQ(column_marks(seen.entered_cell), "ccccccccccc");
   EXPECT_TRUE(seen.exit_box_answered);
   std::filesystem::remove_all(root);
 }

@@ -358,6 +358,98 @@ TEST_F(area_canvas, TheCellCursorsFrameFollowsTheFieldKind) {
   cell_edit_active = 0;
 }
 
+// The command line a test types into: its text and caret.
+std::string typed_line;
+int typed_caret = 0;
+
+TEST_F(area_canvas, TheCommandLineShowsInsideTheCellItsValueIsTypedFor) {
+  const Window w = area_window(3, 4);
+  active_area = 3;
+  output_window = 3;
+  const auto saved_hook = textout_hooks.command_edit_text;
+  textout_hooks.command_edit_text = [](int* start, int* end) {
+    if (start) *start = typed_caret;
+    if (end) *end = typed_caret;
+    return typed_line;
+  };
+  // An 8-column value cell from column 2, a field right after it.
+  print_text("  ");
+  begin_output_field(3, 7);
+  print_text("    1.25");
+  begin_output_field(3, 8);
+  print_text("99");
+  print_text("\n");
+  refresh_output_window();
+  cursor_cell.field_code = 3;
+  cursor_cell.id = 7;
+  ASSERT_TRUE(find_field());
+  current_cell = cursor_cell;
+  current_cell.value_type = 2;
+  cell_edit_active = -1;
+  const text_area& a = text_areas[3];
+  // The cell as it should look, drawn apart: the expected characters from the left of the
+  // cell, "_" under the caret's column.
+  const Window reference = platform::create_window({"area", "Reference", platform::style_visible, platform::rect_of_size(0, 0, 400, 100)});
+  const int x = a.left_margin + 2 * a.char_width;
+  const int y = row_top(3, 0);
+  const auto expected = [&](const std::string& text, int caret_column) {
+    platform::DeviceContext& dc = platform::window_dc(reference);
+    dc.fill_rect(platform::rect_of_size(0, 0, 400, 100), platform::Brush{false, white});
+    dc.set_text_align(platform::TextAlign::baseline);
+    dc.set_background_mode(platform::BackgroundMode::opaque);
+    dc.text_out({x, y + a.baseline}, text + std::string(8 - text.size(), ' '));
+    dc.set_background_mode(platform::BackgroundMode::transparent);
+    dc.text_out({x + caret_column * a.char_width, y + a.baseline}, "_");
+    dc.set_background_mode(platform::BackgroundMode::opaque);
+  };
+  // Pixels of the cell's box that differ from the reference.
+  const auto differing = [&] {
+    int n = 0;
+    for (int py = y; py < y + a.char_height; ++py)
+      for (int px = x; px < x + 8 * a.char_width; ++px) n += platform::canvas_pixel(w, {px, py}) != platform::canvas_pixel(reference, {px, py});
+    return n;
+  };
+  const struct {
+    const char* line;
+    int caret;
+    int offset_before;
+    int first_shown;
+    const char* shown;
+    int caret_column;
+  } cases[] = {
+      {"75", 2, 0, 0, "75", 2},
+      // The caret at the end of 20 characters: the last 7, the "_" in the last column.
+      {"abcdefghijklmnopqrst", 20, 0, 13, "nopqrst", 7},
+      // Back near the start of that line: the cell shows from the caret on.
+      {"abcdefghijklmnopqrst", 5, 13, 5, "fghijklm", 0},
+      {"0123456789", 10, 0, 3, "3456789", 7},
+      // A shorter line after an edit fills the cell from its start again.
+      {"abc", 1, 5, 0, "abc", 1},
+      {"", 0, 0, 0, "", 0},
+  };
+  for (const auto& c : cases) {
+    typed_line = c.line;
+    typed_caret = c.caret;
+    cell_edit_offset = c.offset_before;
+    expected(c.shown, c.caret_column);
+    draw_cell_edit_text();
+    EXPECT_EQ(cell_edit_offset, c.first_shown) << c.line << " " << c.caret;
+    EXPECT_EQ(differing(), 0) << c.line << " " << c.caret;
+    // A repaint of the row shows the same.
+    repaint_area_rows(a.top_line, 0, 0, 1);
+    EXPECT_EQ(differing(), 0) << c.line << " " << c.caret;
+  }
+  // Entered anew, the cell shows its own value inverse again.
+  cell_edit_active = 0;
+  repaint_area_rows(a.top_line, 0, 0, 1);
+  EXPECT_GT(differing(), 8 * a.char_height / 2);
+  EXPECT_EQ(platform::canvas_pixel(w, {x + 1, y + 1}), black);
+  platform::destroy_window(reference);
+  textout_hooks.command_edit_text = saved_hook;
+  current_cell = cursor_cell = {};
+  active_area = 0;
+}
+
 TEST_F(area_canvas, AMarkedLevelFramesEveryFieldOfItsRows) {
   const Window w = area_window(3, 4);
   output_window = 3;

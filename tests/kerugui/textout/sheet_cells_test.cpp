@@ -143,6 +143,76 @@ TEST_F(sheet_cells_test, vertical_moves_keep_the_column_and_skip_a_line_without_
   EXPECT_EQ(current_cell.id, 2);
 }
 
+// The arrows from a cell, or with no cell current, to the field they mean: up and down keep
+// the middle column of the cell, and a field right under it two lines away wins over a
+// misaligned one on the line between.
+TEST_F(sheet_cells_test, arrows_find_the_field_in_their_direction) {
+  resize_text_area(text_areas[3], 600, 400);
+  const int between = number_field + 7;
+  sheet_line(0, {{number_field, "  1"}, {number_field + 1, "  2"}});  // |  1|  2
+  print_text(" |");                                                     //  |x
+  begin_output_field(between, 1);
+  print_text("x");
+  print_newline();
+  sheet_line(2, {{number_field, "  5"}, {number_field + 1, "  6"}});
+  refresh_output_window();
+  const struct {
+    int from_code, from_id;  // code 0: no cell current
+    int key;
+    int code, id;            // code 0: no field that way
+  } cases[] = {
+      {number_field + 1, 0, vk_down, number_field + 1, 2},  // two lines down, right under it
+      {number_field, 0, vk_down, between, 1},                // the line between holds its column
+      {number_field, 2, vk_up, between, 1},
+      {number_field + 1, 2, vk_down, 0, 0},                  // nothing below the newest line
+      {number_field, 2, vk_right, number_field + 1, 2},
+      {0, 0, vk_left, number_field + 1, 2},                  // the last field of the last visible line
+      {0, 0, vk_up, number_field + 1, 2},
+      {0, 0, vk_right, number_field, 0},                     // the first field
+  };
+  for (const auto& c : cases) {
+    if (c.from_code != 0) enter(c.from_code, c.from_id);
+    else current_cell = {};
+    cursor_cell = {};
+    EXPECT_EQ(move_cursor_by_key(c.key, 3), c.code != 0) << c.from_code << "/" << c.from_id << " key " << c.key;
+    EXPECT_EQ(cursor_cell.field_code, c.code) << c.from_code << "/" << c.from_id << " key " << c.key;
+    if (c.code != 0) EXPECT_EQ(cursor_cell.id, c.id) << c.from_code << "/" << c.from_id << " key " << c.key;
+  }
+}
+
+// A click in a text window: its rows (17 pixels, the text 16) have no gap, and a click
+// beside a number selects nothing, as only the sheet with the cursor takes a label for
+// the field after it.
+TEST_F(sheet_cells_test, a_pixel_of_a_text_window_finds_only_the_field_under_it) {
+  text_area& w = text_areas[1];
+  resize_text_area(w, 600, 400);
+  output_window = 1;
+  print_text(" W: ");
+  begin_output_field(5, 1);
+  print_text("42");
+  print_newline();
+  ASSERT_EQ(w.row_height, w.char_height + 1);
+  const struct {
+    int column, pixel_in_row;
+    int code;
+  } cases[] = {
+      {4, 0, 5},
+      {5, 16, 5},  // the row's last pixel row
+      {2, 8, 0},   // the label: no field
+      {6, 8, 0},   // beyond the line's text
+  };
+  for (const auto& c : cases) {
+    select_text_area(1);
+    sheet_cell hit;
+    hit_test_field(w.left_margin + c.column * w.char_width + 3, w.top_margin + c.pixel_in_row, hit);
+    EXPECT_EQ(hit.field_code, c.code) << "column " << c.column << " pixel " << c.pixel_in_row;
+  }
+  // Below the last line.
+  sheet_cell below;
+  EXPECT_FALSE(hit_test_field(w.left_margin + 4 * w.char_width + 3, w.top_margin + w.row_height + 2, below));
+  output_window = current_text_window;
+}
+
 // A digit under the caret stepped up in place, the number keeping its printed form.
 struct spin_case {
   const char* shown;
