@@ -13,15 +13,7 @@ namespace {
 constexpr int flag_range_pick = 3;
 constexpr int mode_silent = 4;
 
-}  // namespace
-
-void request_cell_action(int kind, int sub_code) {
-  if (kind != 0) {
-    requested_cell_action = kind;
-    requested_cell_sub_code = sub_code;
-    if (sheet_hooks.request_pending_action) sheet_hooks.request_pending_action(pending_goto_field);
-    return;
-  }
+void perform_requested_action() {
   if (requested_cell_action == 0 || sheet_level == 0 || !area_record(active_area)) return;
   select_text_area(active_area);
   const bool picking = ccl_flag_test(flag_range_pick) != 0;
@@ -53,4 +45,19 @@ void request_cell_action(int kind, int sub_code) {
   enter_cursor_cell(mode_silent);
   current_cell.activation_flag = 1;
   if (!cell_callback_running && !arg_dialog_open) sheet_key_event(sheet_code_activate);
+}
+
+}  // namespace
+
+void request_cell_action(int kind, int sub_code) {
+  if (kind != 0) {
+    requested_cell_action = kind;
+    requested_cell_sub_code = sub_code;
+    if (sheet_hooks.request_pending_action) sheet_hooks.request_pending_action(pending_goto_field);
+    return;
+  }
+  perform_requested_action();
+  // A request lives until this run only. A cell with a value takes none but the menu kinds,
+  // and a request it left must not act on the next row number activated instead.
+  requested_cell_action = requested_cell_sub_code = 0;
 }
