@@ -87,7 +87,8 @@ std::optional<FontSpec> font_dialog(Window owner, const FontSpec& initial, const
 // Headless answers, used in order by whichever dialog comes next:
 //   file dialogs: the path, optionally followed by '|' and the filter index;
 //   print and page set-up: "ok", or "file=<pdf path>";
-//   colour: "r,g,b"; font: "<face>,<height>".
+//   colour: "r,g,b"; font: "<face>,<height>" (standard error names the font it starts from
+//   in the same form, unless that is a stock font without a face).
 // An empty answer cancels. While a dialog with help waits, "?help" presses its Help button
 // and "?F1 <label>" presses F1 over the control so labelled (without '&'); the dialog then
 // takes the next answer. A start-up setting gives several, separated by ';'.

@@ -17,6 +17,7 @@
 #include <QShortcut>
 
 #include <charconv>
+#include <cstdlib>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -341,9 +342,13 @@ std::optional<FontSpec> font_dialog(Window owner, const FontSpec& initial, const
 {
     FontSpec spec = initial;
     if (is_headless()) {
-        auto answer = next_answer(title, "font");
+        // The font the chooser starts from, in the answers' form, unless it is a stock one.
+        const std::string asked = initial.face.empty()
+                                      ? std::string("font")
+                                      : "font from " + initial.face + "," + std::to_string(std::abs(initial.height));
+        auto answer = next_answer(title, asked);
         while (answer && scripted_help(title, *answer, on_help, [&](const std::string&) { on_help(); }))
-            answer = next_answer(title, "font");
+            answer = next_answer(title, asked);
         if (!answer) return std::nullopt;
         const auto comma = answer->rfind(',');
         const std::vector<int> size = comma == std::string::npos ? std::vector<int>{} : numbers_of(answer->substr(comma + 1));

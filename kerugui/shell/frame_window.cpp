@@ -7,6 +7,7 @@
 #include "Platform/Window.h"
 #include "shell/dde_server.h"
 #include "shell/graphics_windows.h"
+#include "shell/font_choice.h"
 #include "shell/help_topics.h"
 #include "shell/list_window.h"
 #include "shell/menu_bar.h"
@@ -65,6 +66,7 @@ int register_window_classes() {
   show_status_bar();
   update_menu_states(0);
   window_table[0].shown = 1;
+  load_program_fonts();
   create_slot_windows();
   install_graphics_windows();
   install_preview_window();

@@ -10,6 +10,7 @@
 #include "ccl/messages.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
+#include "shell/font_choice.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
@@ -30,7 +31,7 @@ constexpr int scroll_bar_id = 19;
 // Where the message line may write: the room it was given, one text line high.
 platform::Rect room;
 
-platform::Font strip_font() { return platform::stock_font(platform::StockFont::gui); }
+platform::Font strip_font() { return control_font(); }
 int thumb_width() { return platform::system_metric(platform::SystemMetric::scroll_bar_width); }
 int line_height() { return strip_font().metrics().height; }
 // The width a line may take before it scrolls.
@@ -72,6 +73,7 @@ void build_message_line(platform::Window strip, const platform::Rect& r) {
   spec.rect = r;
   spec.style = platform::control_no_prefix;
   window_table[0].message_line = platform::create_control(spec);
+  use_control_font(window_table[0].message_line);
   spec.kind = platform::ControlKind::horizontal_scroll_bar;
   spec.id = scroll_bar_id;
   spec.style = platform::control_hidden;

@@ -19,6 +19,7 @@
 #include "numerics/numerics.h"
 #include "shell/current_folders.h"
 #include "shell/editor_commands.h"
+#include "shell/font_choice.h"
 #include "shell/graphics_windows.h"
 #include "shell/main_loop.h"
 #include "shell/printer_setup.h"
@@ -125,7 +126,7 @@ int system_commands() {
     case 205:
     case 206:
     case 207: return copy_text_window(0, ccl_command - 205, argument_int(0) != 0);
-    case 208: return not_available_cmd();
+    case 208: return choose_font_report();
     // The current graphics window to the clipboard: an enhanced metafile, or a bitmap.
     case 209: return gfx_metafile("", 2);
     case 210: return gfx_metafile("", 3);

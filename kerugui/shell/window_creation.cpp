@@ -11,6 +11,7 @@
 #include "shell/help_topics.h"
 #include "shell/list_window.h"
 #include "shell/main_loop.h"
+#include "shell/font_choice.h"
 #include "shell/message_line.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
@@ -211,6 +212,7 @@ void build_command_area(window_slot& s) {
   const platform::Rect line_rect{2, 3, 2 + command_line_width, 3 + row_height};
   const platform::Window line = create_control(ControlKind::combo_box, s.strip_window, id_command_line, line_rect);
   command_area_controls.emplace_back(line, line_rect);
+  use_text_font(line);
   platform::set_key_filter(line, [](platform::Window, const platform::Message& m) {
     if (m.code != platform::msg_key_down) return false;
     if (!route_help_key(m) && !route_list_key(m) && !route_sheet_key(m) && !route_command_line_key(m) && !route_area_key(m)) {
@@ -295,6 +297,7 @@ bool create_window_slot(int slot, const std::string& text) {
     build_list_window();
   } else if (slot == 5) {
     s.child_window = create_control(platform::ControlKind::multiline_edit, s.window, id_editor, client);
+    use_text_font(s.child_window);
   }
   return true;
 }

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+
+#include "Platform/DeviceContext.h"
+#include "Platform/Painting.h"
 
 #include "textout/sheets/sheet_mouse.h"
 #include "textout/textout.h"
@@ -32,6 +36,18 @@ int field_map_bytes(int n) {
   return 241;
 }
 
+std::optional<platform::FontSpec> area_font;
+
+// The area draws in the chosen font, its cells as large as the font's characters.
+void use_area_font(text_area& a) {
+  const platform::Font font(*area_font);
+  const platform::TextMetrics m = font.metrics();
+  a.char_width = std::max(1, m.average_char_width);
+  a.char_height = std::max(1, m.height);
+  a.baseline = m.ascent;
+  if (a.window != platform::no_window) platform::window_dc(a.window).select_font(font);
+}
+
 }  // namespace
 
 text_area* area_record(int n) {
@@ -51,6 +67,7 @@ int create_text_area(platform::Window window, int n, int capacity, int width, in
   const bool sheet = n == 3 || n == 4 || n == heading_area_number;
   a->left_margin = sheet ? 4 : 2;
   a->top_margin = sheet ? 3 : 2;
+  if (area_font) use_area_font(*a);
   a->row_height = a->char_height + (sheet ? 7 : 1);
   a->texts.assign(static_cast<std::size_t>(capacity) * output_line_size, '\0');
   a->field_maps.assign(static_cast<std::size_t>(capacity) * static_cast<std::size_t>(a->field_map_size), 0);
@@ -177,4 +194,8 @@ void reset_text_areas() {
   mouse_busy = false;
   detached_cell_code = 0;
   last_text_window = 1;
+}
+
+void set_text_area_font(const platform::FontSpec* spec) {
+  area_font = spec ? std::optional<platform::FontSpec>(*spec) : std::nullopt;
 }

@@ -11,6 +11,10 @@
 #include "Platform/Messages.h"
 
 namespace platform {
+struct FontSpec;
+}
+
+namespace platform {
 class DeviceContext;
 }
 
@@ -87,6 +91,9 @@ extern int detached_cell_code;
 // Builds the record of area n (0-4, or 9999) over a window (no_window: not painted) with
 // capacity lines and a client of width x height pixels. 0 or -10.
 int create_text_area(platform::Window window, int n, int capacity, int width, int height);
+// The font of the areas made from here on, with the cell size it gives; null: the areas'
+// own 8 x 16 cells in the window's font.
+void set_text_area_font(const platform::FontSpec* spec);
 // The record of area n (heading_area for 9999), or null.
 text_area* area_record(int n);
 void select_text_area(int n);
