@@ -151,6 +151,7 @@ public:
     // While set, drawing goes through this open painter instead of one per operation: a
     // printer's document ends when its painter does.
     void set_painter(QPainter* painter) { held_ = painter; }
+    QPainter* painter() const { return held_; }
     // Called after every drawing operation (a window canvas then refreshes the screen).
     void set_on_draw(std::function<void()> f) { on_draw_ = std::move(f); }
 
@@ -173,6 +174,22 @@ private:
     Point position_;
     std::function<void()> on_draw_;
     QPainter* held_ = nullptr;
+};
+
+// Holds one painter open on a context's device while it lives: a run of drawing operations
+// (a row of cells with their frames and rules) then pays for one painter set-up, not one
+// each, and draws the same pixels. Nothing else may paint the device meanwhile. Inert on a
+// context that already draws through a held painter or has no device.
+class PainterHold {
+public:
+    explicit PainterHold(DeviceContext& dc);
+    ~PainterHold();
+    PainterHold(const PainterHold&) = delete;
+    PainterHold& operator=(const PainterHold&) = delete;
+
+private:
+    DeviceContext& dc_;
+    std::unique_ptr<QPainter> painter_;
 };
 
 // An off-screen picture: pictures loaded from files, memory bitmaps, frame buffers.

@@ -115,6 +115,21 @@ template <class F> void DeviceContext::paint(F&& draw)
     if (on_draw_) on_draw_();
 }
 
+PainterHold::PainterHold(DeviceContext& dc) : dc_(dc)
+{
+    QPaintDevice* device = dc.device();
+    if (dc.painter() || !device || device->width() <= 0 || device->paintingActive()) return;
+    painter_ = std::make_unique<QPainter>(device);
+    dc.set_painter(painter_.get());
+}
+
+PainterHold::~PainterHold()
+{
+    if (!painter_) return;
+    dc_.set_painter(nullptr);
+    painter_->end();
+}
+
 bool DeviceContext::set_image_pixels(std::span<const Point> pts, Colour c)
 {
     // What the painter's one-pixel pen sets for each point, without its set-up and

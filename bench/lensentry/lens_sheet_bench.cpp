@@ -59,6 +59,9 @@ bool open_sheet() {
   for (int n = 1; n <= 3; ++n)
     if (create_text_area(window, n, text_window_capacity, client.width(), client.height()) != 0) return false;
   reset_lens_sheet();
+  // The shell makes a shown level's area the active one: its rows are then stored as they
+  // are printed and painted once, when the output window is refreshed.
+  active_area = 3;
   cell_event_record shown{};
   shown.kind = cell_kind_shown;
   return lens_sheet_callback(shown) == 0;

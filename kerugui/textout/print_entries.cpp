@@ -56,12 +56,19 @@ void print_line_text(const std::string& text, int interpret) {
 bool main_loop_running() { return ccl_host.main_loop_running && ccl_host.main_loop_running(); }
 
 std::string c_vformat(std::size_t limit, const char* format, va_list args) {
+  // Formatted on the stack where it fits: a cell's few characters then cost no zeroed
+  // buffer of the whole limit on the heap.
+  char on_stack[print_buffer_size];
+  std::string on_heap;
+  char* buffer = on_stack;
+  if (limit > sizeof on_stack) {
+    on_heap.resize(limit);
+    buffer = on_heap.data();
+  }
   const locale_t previous = uselocale(c_locale());
-  std::string text(limit, '\0');
-  const int length = std::vsnprintf(text.data(), limit, format, args);
+  const int length = std::vsnprintf(buffer, limit, format, args);
   uselocale(previous);
-  text.resize(length < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(length), limit - 1));
-  return text;
+  return std::string(buffer, length < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(length), limit - 1));
 }
 
 bool print_entry_to_line(const char* text_for_editor) {

@@ -88,6 +88,8 @@ void frame_box(platform::DeviceContext& dc, platform::Rect r, platform::Colour c
 }
 
 void paint_sheet_row(platform::DeviceContext& dc, text_area& a, int y, int slot, int mode) {
+  // A row draws some thirty rules, fills and texts: one painter for all of them.
+  const platform::PainterHold hold(dc);
   const int width = text_areas[3].line_width_px > 0 && &a == &heading_area ? text_areas[3].line_width_px : a.line_width_px;
   dc.fill_rect(platform::rect_of_size(0, y - 3, width, a.row_height), platform::Brush{false, sheet_back_colour});
   const int row = a.row_height > 0 ? (y - a.top_margin) / a.row_height : 0;
