@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ccl/amo_access.h"
+#include "ccl/ccl_flags.h"
 #include "ccl/choice_lists.h"
 #include "ccl/definitions.h"
 #include "ccl/messages.h"
@@ -138,6 +139,13 @@ int ccl_find_list(const char* name, int menu) {
   if (word == 0) return -1;
   const bool is_menu = word & 0x4000;
   return is_menu == (menu != 0) ? number : -1;
+}
+
+bool ccl_command_text_available(const char* line) {
+  const int command = line ? ccl_find_command(line) : -1;
+  if (command < 0 || (command & ccl_function_id) || command >= static_cast<int>(ccl_command_rows.size())) return true;
+  const int rule = ccl_command_rows[static_cast<std::size_t>(command)].rule;
+  return rule >= no_rule || ccl_check_rule(rule) == 0;
 }
 
 int ccl_command_line_rule(const char* line) {

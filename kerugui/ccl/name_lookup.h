@@ -18,4 +18,8 @@ const char* command_full_name(int id);
 const char* command_abbreviation(int id);
 int ccl_find_list(const char* name, int menu);
 int ccl_command_line_rule(const char* line);
+// Whether the command a line begins with may run now: a line naming no command, a
+// function or a command without an availability rule always may; otherwise its rule
+// decides.
+bool ccl_command_text_available(const char* line);
 void ccl_reset_name_lookup();

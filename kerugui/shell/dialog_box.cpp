@@ -28,12 +28,14 @@
 #include "shell/help_topics.h"
 #include "shell/level_dialog_form.h"
 #include "shell/pending_actions.h"
+#include "shell/window_table.h"
 #include "shell/shell_windows.h"
 
 platform::Window dialog_box_window;
 
 namespace {
 
+constexpr int command_slot = 3;  // the spreadsheet and command window
 constexpr int flag_dialog_open = 23;
 constexpr int message_ok = -58, message_cancel = -39, message_help = -98;
 constexpr int message_command_name = -245;
@@ -245,21 +247,12 @@ void choose_list_item(int k) {
   store_choice(k, static_cast<int>(platform::list_item_data(list, i)), platform::list_item(list, i).substr(1));
 }
 
-// An extra button is usable while the availability rule of the command its line names
-// holds; a line that names no command, or a command without a rule, always is.
-bool extra_command_available(const std::string& line) {
-  const int command = ccl_find_command(line.c_str());
-  if (command < 0 || (command & ccl_function_id) || command >= static_cast<int>(ccl_command_rows.size())) return true;
-  const int rule = ccl_command_rows[static_cast<std::size_t>(command)].rule;
-  return rule >= ccl_no_rule || ccl_check_rule(rule) == 0;
-}
-
 // After a level closed, a button that becomes usable again may be pressed anew.
 void test_extra_buttons(bool level_closed) {
   for (int b = 0; b < 2; ++b) {
     const platform::Window w = control(dialog_id_extra1 + b);
     if (!w) continue;
-    const bool usable = extra_command_available(box.layout.extra_command[b]);
+    const bool usable = ccl_command_text_available(box.layout.extra_command[b].c_str());
     if (level_closed && usable && !platform::is_window_enabled(w)) box.extra_pressed &= ~(1 << b);
     platform::enable_window(w, usable);
   }
@@ -459,6 +452,16 @@ bool show_dialog_box(cell_callback callback) {
 void dialog_box_level_changed(bool opened) {
   if (!dialog_box_window || !platform::is_window_visible(dialog_box_window)) return;
   if (opened && box.extra_pressed == 0) return;
+  if (opened && window_table[command_slot].window) {
+    // The level an extra button opened shows in the spreadsheet window: the dialog must not
+    // hide it.
+    const platform::Point origin = platform::mdi_client_origin(main_window);
+    platform::Rect sheet = platform::window_rect(window_table[command_slot].window);
+    sheet = platform::rect_of_size(sheet.left + origin.x, sheet.top + origin.y, sheet.width(), sheet.height());
+    const platform::Rect dialog = platform::window_rect(dialog_box_window);
+    const platform::Rect placed = dialog_beside_sheet(dialog, sheet, platform::screen_rect());
+    if (!(placed == dialog)) platform::move_window(dialog_box_window, placed);
+  }
   test_extra_buttons(!opened);
 }
 
@@ -535,7 +538,7 @@ void dialog_box_press(int id) {
     box.extra_pressed |= 1 << b;
     const std::string line = box.layout.extra_command[b];
     ccl_execute_string(line.c_str(), 0);
-    if (!extra_command_available(line)) platform::enable_window(control(id), false);
+    if (!ccl_command_text_available(line.c_str())) platform::enable_window(control(id), false);
   }
 }
 

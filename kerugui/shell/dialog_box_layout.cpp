@@ -276,3 +276,10 @@ dialog_layout layout_dialog(const std::vector<dialog_argument>& args, const dial
   if (out.focus_id == 0) out.focus_id = dialog_id_ok;
   return out;
 }
+
+platform::Rect dialog_beside_sheet(const platform::Rect& dialog, const platform::Rect& sheet, const platform::Rect& work) {
+  const bool overlaps = dialog.left < sheet.right && sheet.left < dialog.right && dialog.top < sheet.bottom && sheet.top < dialog.bottom;
+  if (!overlaps) return dialog;
+  const int left = sheet.left - work.left > work.right - sheet.right ? sheet.left - dialog.width() : sheet.right;
+  return platform::rect_of_size(left, sheet.top, dialog.width(), dialog.height());
+}

@@ -90,4 +90,10 @@ bool dialog_radio_group(const dialog_argument& a);
 // The first choice left out of a list: a heading "@..." of a list of two or more.
 int dialog_first_shown(const dialog_argument& a);
 
+// Where the dialog goes when a level opened by one of its extra buttons shows in the
+// spreadsheet window (all in screen pixels): a dialog over the spreadsheet window moves
+// beside it, its top at the window's top, on the side with more of the work area (left
+// when the left room is the larger); a dialog clear of the window stays.
+platform::Rect dialog_beside_sheet(const platform::Rect& dialog, const platform::Rect& sheet, const platform::Rect& work);
+
 dialog_layout layout_dialog(const std::vector<dialog_argument>& args, const dialog_texts& texts, const dialog_metrics& m);

@@ -346,6 +346,29 @@ TEST_F(built_commands, RulesFollowTheirFlags) {
   EXPECT_NE(ccl_check_rule(undo), 0);
 }
 
+// A dialog's extra button, a menu item or a button is usable while the command its line
+// names may run: lines that name no command, or a command without a rule, always are.
+TEST_F(built_commands, CommandTextsAreAvailableByTheirCommandsRules) {
+  ccl_eval_all_rules();
+  const struct {
+    const char* line;
+    bool with_undo;  // program-state flag 11: the editor can undo
+    bool expected;
+  } cases[] = {
+      {"", false, true},
+      {"no_such_command 1", false, true},
+      {"editor_undo", false, false},
+      {"editor_undo", true, true},
+      {"  editor_undo 1, 2", false, false},
+      {"prt 1", false, true},
+  };
+  for (const auto& c : cases) {
+    if (c.with_undo) ccl_flag_set(11);
+    EXPECT_EQ(ccl_command_text_available(c.line), c.expected) << c.line << (c.with_undo ? " (can undo)" : "");
+    ccl_flag_clear(11);
+  }
+}
+
 // What a built-in receives from a command line: its command number and its arguments as
 // texts.
 struct received {

@@ -227,3 +227,27 @@ TEST(DialogBoxFocus, TabOrder) {
 }
 
 }  // namespace
+
+// A level opened by an extra button shows in the spreadsheet window: a 200 x 100 dialog
+// over it moves beside it, top at the window's top, on the side with more room.
+TEST(DialogBoxPlacement, BesideTheSpreadsheetWindowOnItsRoomierSide) {
+  const platform::Rect work{0, 0, 1000, 800};
+  const struct {
+    platform::Rect sheet;
+    platform::Rect dialog;
+    platform::Rect expected;
+  } cases[] = {
+      // 100 pixels left of the window, 300 right of it: to the right.
+      {{100, 50, 700, 400}, {300, 200, 500, 300}, {700, 50, 900, 150}},
+      // 500 left, 100 right: to the left, its right edge at the window's left edge.
+      {{500, 80, 900, 400}, {600, 100, 800, 200}, {300, 80, 500, 180}},
+      // Equal rooms: to the right.
+      {{200, 0, 800, 300}, {300, 100, 500, 200}, {800, 0, 1000, 100}},
+      // Touching the window's edge is not over it: the dialog stays.
+      {{100, 50, 700, 400}, {700, 50, 900, 150}, {700, 50, 900, 150}},
+      {{100, 50, 700, 400}, {300, 400, 500, 500}, {300, 400, 500, 500}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dialog_beside_sheet(c.dialog, c.sheet, work), c.expected) << c.sheet.left << "," << c.dialog.left;
+  }
+}
