@@ -77,7 +77,7 @@ void gfx_fill_background(platform::DeviceContext& dc) {
 }
 
 void gfx_painter_returned() {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
   // Clears the upper halves of the vector registers; the instruction needs AVX.
   if (__builtin_cpu_supports("avx"))
     asm volatile("vzeroupper" ::: "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",
