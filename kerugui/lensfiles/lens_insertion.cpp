@@ -26,6 +26,7 @@ namespace {
 constexpr int msg_not_lens_file = -1579;
 constexpr int msg_too_many_surfaces = -474;
 constexpr int msg_inserted = -1491;
+constexpr int msg_no_lens = -429;
 constexpr int msg_title_insert = -1547;
 
 bool inserting_surfaces = false;
@@ -153,6 +154,7 @@ int insert_lens_file() {
   if (const int status = choose_lens_file(file_dialog_open, msg_title_insert, path)) return file_command_status(status);
   if (const int status = open_lens_input(path)) return status;
   const int first = current_surface;
+  const int surfaces_before = image_surface;
   const byte_t echo = pref_bool(pref_output_enabled);
   ccl_flag_set(30);
   ccl_flag_set(59);
@@ -164,6 +166,12 @@ int insert_lens_file() {
   ccl_flag_clear(59);
   insertion_base_surface = 0;
   if (pushed) ccl_pop_context();
+  // A file without surface lines inserts nothing: saying it was inserted would report a
+  // failure as success.
+  if (status == 0 && image_surface == surfaces_before) {
+    lens_services.msg_format(msg_no_lens, {});
+    status = -9998;
+  }
   if (status == 0) status = move_group_thickness_to_decenter();
   if (status == 0) status = run_setup();
   if (status == 0) lens_services.msg_box(msg_inserted, path.c_str());
