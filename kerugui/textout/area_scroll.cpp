@@ -93,11 +93,11 @@ int scroll_area_down(int n) {
   current_area = &a;
   if (a.capacity <= 0) return 0;
   const int e = lines_from_top(a);
-  const int k = limit_scroll_step(std::min(e - std::min(e, a.visible_rows), n), 1);
+  const int k = prepare_scroll(std::min(e - std::min(e, a.visible_rows), n), 1);
   if (k <= 0) return 0;
   if (range_shown(a)) current_cell.screen_row -= k;
   move_view_by(a, k);
-  after_scroll_fixup();
+  finish_scroll();
   return k;
 }
 
@@ -106,11 +106,11 @@ int scroll_area_up(int n) {
   current_area = &a;
   if (a.capacity <= 0 || a.line_count == 0) return 0;
   const int above = ring(a, a.top_line - a.first_line);
-  const int k = limit_scroll_step(std::min(above, n), -1);
+  const int k = prepare_scroll(std::min(above, n), -1);
   if (k <= 0) return 0;
   if (range_shown(a)) current_cell.screen_row += k;
   move_view_by(a, -k);
-  after_scroll_fixup();
+  finish_scroll();
   return k;
 }
 

@@ -36,7 +36,7 @@ int cut_at_cell(text_area& a, int direction) {
   const int n = direction > 0 ? current_cell.screen_row : a.visible_rows - 1 - current_cell.screen_row;
   scroll_bars_pending = a.number;
   if (n <= 0) {
-    if (scroll_cell_state < 0) after_scroll_fixup();
+    if (scroll_cell_state < 0) finish_scroll();
     return 0;
   }
   if (scroll_cell_state < 0) {
@@ -48,7 +48,7 @@ int cut_at_cell(text_area& a, int direction) {
 
 }  // namespace
 
-int limit_scroll_step(int n, int direction) {
+int prepare_scroll(int n, int direction) {
   scroll_cell_state = 0;
   text_area& a = current_area == &heading_area ? text_areas[3] : *current_area;
   if (n <= 0 || a.visible_rows < 2) return 0;
@@ -74,7 +74,7 @@ int limit_scroll_step(int n, int direction) {
   return n;
 }
 
-void after_scroll_fixup() {
+void finish_scroll() {
   const int state = scroll_cell_state;
   scroll_cell_state = 0;
   if (state > 0) {

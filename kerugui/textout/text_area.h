@@ -139,13 +139,13 @@ int scroll_area_up(int n);
 // How many of n lines the current area may scroll (direction 1 later, -1 earlier): none
 // while a value click is pending or the active area waits on a question or a detached
 // cell; the cell cursor rides along or moves to a field that stays in view.
-int limit_scroll_step(int n, int direction);
+int prepare_scroll(int n, int direction);
 // Moves area a's view by k lines (positive towards later lines), the cell cursor already
 // settled: one line by moving the window's contents and painting the row that comes in,
 // more by repainting.
 void move_view_by(text_area& a, int k);
 // After a scroll that moved lines: the cell cursor back in step with the view.
-void after_scroll_fixup();
+void finish_scroll();
 // Both scroll bars of area n from its view.
 void update_scroll_bars(int n);
 // A scroll bar's action in area n's window: param is the action code with the thumb

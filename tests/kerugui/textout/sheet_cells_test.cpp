@@ -457,3 +457,79 @@ TEST_F(sheet_cells_test, a_pixel_finds_the_field_under_it_or_after_its_label) {
   select_text_area(3);
   EXPECT_FALSE(hit_test_field(sheet.left_margin + 8 + 3, sheet.top_margin + sheet.row_height + 8, hit));
 }
+
+// The cell cursor while the sheet scrolls. Ten lines with one cell each (id = line) and
+// R = 4 rows shown. With the cell on row r, a scroll by n towards later lines keeps it when
+// r >= n (it lands on row r - n); towards earlier lines when r <= R - 1 - n (row r + n).
+// Otherwise the cursor walks line by line in the scroll's direction until that holds, and
+// a cell being edited stops the scroll with the cell on the edge row: n = r downwards,
+// n = R - 1 - r upwards.
+struct scroll_case {
+  const char* what;
+  int top, line, n, direction;
+  bool editing, interaction, detached, other_area_active;
+  int moved, cell_line, cell_row;
+  bool entered;
+};
+
+TEST_F(sheet_cells_test, scrolling_keeps_the_cell_cursor_on_a_cell_in_view) {
+  constexpr int rows = 4;
+  const scroll_case cases[] = {
+      // r = 3 >= n = 2: carried to row 3 - 2 = 1.
+      {"carried down", 0, 3, 2, 1, false, false, false, false, 2, 3, 1, false},
+      // r = 1 <= 4 - 1 - 2 = 1: carried to row 1 + 2 = 3.
+      {"carried up", 4, 5, 2, -1, false, false, false, false, 2, 5, 3, false},
+      // r = 0 < 2: lines 1 (row 1) then 2 (row 2 >= 2); it ends on row 2 - 2 = 0.
+      {"walked down", 0, 0, 2, 1, false, false, false, false, 2, 2, 0, true},
+      // r = 3 > 1: lines 6 (row 2) then 5 (row 1 <= 1); it ends on row 1 + 2 = 3.
+      {"walked up", 4, 7, 2, -1, false, false, false, false, 2, 5, 3, true},
+      // Edited, r = 1 < n = 3: cut to n = 1, the cell on row 0.
+      {"edit cuts down", 0, 1, 3, 1, true, false, false, false, 1, 1, 0, false},
+      // Edited, r = 2 > 4 - 1 - 2 = 1: cut to n = 4 - 1 - 2 = 1, the cell on row 3.
+      {"edit cuts up", 4, 6, 2, -1, true, false, false, false, 1, 6, 3, false},
+      // Edited on the top row: n = r = 0, nothing scrolls.
+      {"edit on the edge", 0, 0, 2, 1, true, false, false, false, 0, 0, 0, false},
+      {"interaction refuses", 0, 3, 2, 1, false, true, false, false, 0, 3, 3, false},
+      {"detached cell refuses", 0, 3, 2, 1, false, false, true, false, 0, 3, 3, false},
+      // Another area is active: the sheet scrolls by n and its cell is left alone.
+      {"not the active area", 0, 0, 2, 1, false, false, false, true, 2, 0, 0, false},
+  };
+  for (const scroll_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_text_area(3, 0);
+    for (int k = 0; k < 10; ++k) sheet_line(k, {{number_field, " " + std::to_string(k)}});
+    refresh_output_window();
+    text_area& a = *area_record(3);
+    a.visible_rows = rows;
+    a.area_height_px = a.top_margin + rows * a.row_height;
+    a.top_line = c.top;
+    enter(number_field, c.line);
+    ASSERT_EQ(current_cell.screen_row, c.line - c.top);
+    advance(1000);
+    seen().clear();
+    cell_edit_active = c.editing ? 1 : 0;
+    sheet_hooks.interaction_active = c.interaction ? +[] { return 1; } : nullptr;
+    detached_cell_code = c.detached ? number_field : 0;
+    active_area = c.other_area_active ? 1 : 3;
+    scroll_bars_pending = -1;
+
+    select_text_area(3);
+    const int moved = c.direction > 0 ? scroll_area_down(c.n) : scroll_area_up(c.n);
+
+    EXPECT_EQ(moved, c.moved);
+    EXPECT_EQ(a.top_line, c.top + c.direction * c.moved);
+    EXPECT_EQ(current_cell.field_code, number_field);
+    EXPECT_EQ(current_cell.id, c.cell_line);
+    EXPECT_EQ(current_cell.screen_row, c.cell_row);
+    const bool limited = c.editing || c.interaction || c.detached;
+    EXPECT_EQ(scroll_bars_pending, limited ? 3 : -1);
+    advance(200);
+    const bool announced = !seen().empty() && seen().back().kind == cell_kind_entered && seen().back().field == number_field;
+    EXPECT_EQ(announced, c.entered);
+
+    cell_edit_active = 0;
+    sheet_hooks.interaction_active = nullptr;
+    detached_cell_code = 0;
+    active_area = 3;
+  }
+}
