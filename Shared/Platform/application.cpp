@@ -56,10 +56,16 @@ Application::Application(int& argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     if (const char* answers = std::getenv("KERU_DIALOG_ANSWERS"); answers && is_headless())
         queue_dialog_answers(answers);
+    detail::interface_begins();
+    // An exit() that skips this object's destructor still ends the application for the
+    // other threads before Qt's own statics go.
+    static const bool at_exit = std::atexit([] { detail::interface_ends(); }) == 0;
+    (void)at_exit;
 }
 
 Application::~Application()
 {
+    detail::interface_ends();
     reset_for_tests();
 }
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace platform {
@@ -116,8 +117,45 @@ void stamp(Message& m)
     m.cursor = {p.x(), p.y()};
 }
 
+namespace {
+
+// The console reader posts from its own thread and may do so while the interface thread
+// tears Qt down at exit: what it asks of Qt happens under this lock, and not at all once the
+// application has begun to end.
+std::mutex interface_mutex;
+enum class interface_life { unknown, running, ended } interface_state = interface_life::unknown;
+std::thread::id interface_thread_id;
+
+}  // namespace
+
+void interface_begins()
+{
+    std::lock_guard lock(interface_mutex);
+    interface_state = interface_life::running;
+    interface_thread_id = std::this_thread::get_id();
+}
+
+void interface_ends()
+{
+    std::lock_guard lock(interface_mutex);
+    interface_state = interface_life::ended;
+}
+
+bool on_interface_thread()
+{
+    std::lock_guard lock(interface_mutex);
+    switch (interface_state) {
+    case interface_life::running: return std::this_thread::get_id() == interface_thread_id;
+    case interface_life::ended: return false;
+    case interface_life::unknown: break;
+    }
+    return !qApp || QThread::currentThread() == qApp->thread();
+}
+
 void wake_loop()
 {
+    std::lock_guard lock(interface_mutex);
+    if (interface_state == interface_life::ended) return;
     if (auto* d = QAbstractEventDispatcher::instance(qApp ? qApp->thread() : nullptr)) d->wakeUp();
 }
 
@@ -133,7 +171,7 @@ void post_message(Window w, std::uint32_t code, std::uintptr_t param, std::intpt
     m.extra = extra;
     m.text = std::move(text);
     m.time = tick_count();
-    const bool interface_thread = !qApp || QThread::currentThread() == qApp->thread();
+    const bool interface_thread = on_interface_thread();
     if (interface_thread) m.modifiers = modifiers_down();
     {
         std::lock_guard lock(state().queue_mutex);

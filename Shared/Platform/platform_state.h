@@ -94,7 +94,15 @@ void finish_all_deferred();
 // Creates the Qt side of a window; called by create_window.
 void build_widgets(WindowRecord& r, const CreateParams& p);
 void stamp(Message& m);
+// Wakes the interface thread's loop; safe from any thread, and does nothing once the
+// application has begun to end.
 void wake_loop();
+// Whether the calling thread is the interface thread (true without an application).
+bool on_interface_thread();
+// The application's life as other threads see it: from here on they may wake its loop,
+// and from the end on they no longer touch Qt.
+void interface_begins();
+void interface_ends();
 // Discards every window, timer and queued message (tests start from nothing).
 void reset_windows();
 // The same for the layer's other facilities.
