@@ -73,8 +73,10 @@ struct PrintSetup {
     Rect margins{1000, 1600, 1000, 1600};
 };
 
-std::optional<PrintSetup> print_dialog(Window owner, const PrintSetup& setup);
-std::optional<PrintSetup> page_setup_dialog(Window owner, const PrintSetup& setup);
+// With on_help the dialog has a Help button that calls it; the dialog stays open.
+std::optional<PrintSetup> print_dialog(Window owner, const PrintSetup& setup, const std::function<void()>& on_help = {});
+std::optional<PrintSetup> page_setup_dialog(Window owner, const PrintSetup& setup,
+                                            const std::function<void()>& on_help = {});
 
 // The 16 custom colours stay with the caller between uses.
 std::optional<Colour> colour_dialog(Window owner, Colour initial, std::array<Colour, 16>& custom);

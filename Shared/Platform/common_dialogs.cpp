@@ -103,6 +103,22 @@ bool scripted_help(const std::string& caption, const std::string& answer, const 
     return true;
 }
 
+// A Help button beside the dialog's own buttons; a press keeps the dialog open. A dialog
+// without a button box gets the button at the end of its layout.
+void add_help_button(QDialog& dialog, const std::function<void()>& on_help)
+{
+    if (!on_help) return;
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        buttons->addButton(QDialogButtonBox::Help);
+        QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dialog, [on_help] { on_help(); });
+        return;
+    }
+    auto* button = new QPushButton(QDialogButtonBox::tr("Help"), &dialog);
+    button->setAutoDefault(false);
+    if (dialog.layout()) dialog.layout()->addWidget(button);
+    QObject::connect(button, &QPushButton::clicked, &dialog, [on_help] { on_help(); });
+}
+
 bool has_extension(const std::string& path)
 {
     const std::string name = std::filesystem::path(path).filename().string();
@@ -236,9 +252,11 @@ PrintSetup from_printer(PrintSetup s, const QPrinter& p)
     return s;
 }
 
-std::optional<PrintSetup> scripted_print(const char* asked, const PrintSetup& setup)
+std::optional<PrintSetup> scripted_print(const char* asked, const PrintSetup& setup, const std::function<void()>& on_help)
 {
-    const auto answer = next_answer("Print", asked);
+    auto answer = next_answer("Print", asked);
+    while (answer && scripted_help("Print", *answer, on_help, [&](const std::string&) { on_help(); }))
+        answer = next_answer("Print", asked);
     if (!answer) return std::nullopt;
     PrintSetup s = setup;
     if (answer->rfind("file=", 0) == 0) s.output_file = answer->substr(5);
@@ -292,24 +310,26 @@ std::optional<FileDialogResult> file_dialog(const FileDialogRequest& request)
     return is_headless() ? scripted_file_dialog(request) : shown_file_dialog(request);
 }
 
-std::optional<PrintSetup> print_dialog(Window owner, const PrintSetup& setup)
+std::optional<PrintSetup> print_dialog(Window owner, const PrintSetup& setup, const std::function<void()>& on_help)
 {
-    if (is_headless()) return scripted_print("print", setup);
+    if (is_headless()) return scripted_print("print", setup, on_help);
     QPrinter printer;
     to_printer(setup, printer);
     QPrintDialog dialog(&printer, owner_widget(owner));
     dialog.setOption(QAbstractPrintDialog::PrintSelection, setup.selection_allowed);
     if (setup.selection_only && setup.selection_allowed) dialog.setPrintRange(QAbstractPrintDialog::Selection);
+    add_help_button(dialog, on_help);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return from_printer(setup, printer);
 }
 
-std::optional<PrintSetup> page_setup_dialog(Window owner, const PrintSetup& setup)
+std::optional<PrintSetup> page_setup_dialog(Window owner, const PrintSetup& setup, const std::function<void()>& on_help)
 {
-    if (is_headless()) return scripted_print("page set-up", setup);
+    if (is_headless()) return scripted_print("page set-up", setup, on_help);
     QPrinter printer;
     to_printer(setup, printer);
     QPageSetupDialog dialog(&printer, owner_widget(owner));
+    add_help_button(dialog, on_help);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return from_printer(setup, printer);
 }
@@ -364,10 +384,7 @@ std::optional<FontSpec> font_dialog(Window owner, const FontSpec& initial, const
     QFontDialog::FontDialogOptions options = QFontDialog::DontUseNativeDialog;
     if (fixed_pitch) options |= QFontDialog::MonospacedFonts;
     dialog.setOptions(options);
-    if (auto* buttons = dialog.findChild<QDialogButtonBox*>(); buttons && on_help) {
-        buttons->addButton(QDialogButtonBox::Help);
-        QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dialog, [&on_help] { on_help(); });
-    }
+    add_help_button(dialog, on_help);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QFont chosen = dialog.selectedFont();
     spec.face = chosen.family().toStdString();

@@ -26,6 +26,7 @@
 #include "lens/glass_commands.h"
 #include "lens/lens_services.h"
 #include "raytrace/ray_trace.h"
+#include "textout/textout.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ constexpr int slot_bitmap_series = 27;
 constexpr int slot_movie_step = 28;
 constexpr int slot_print_window = 114;
 constexpr int command_print_graphics = 320;
+constexpr int print_selection_or_output = 3;
 constexpr int status_held = -217;
 constexpr int flag_output_selected = 0;
 
@@ -298,11 +300,13 @@ int zoom_builtin() {
   return 0;
 }
 
-// Prints or exports the graphics window (which keeps the file and destination it used
-// for the next start). The text window's print (319) is not here.
+// Prints or writes the last current text window (319: the selection, else the last output
+// in page mode, else all lines) or prints or exports the graphics window (320); each keeps
+// the file and destination it used for the next start.
 int print_window_builtin() {
-  if (ccl_command != command_print_graphics) return not_available_cmd();
-  return gfx_print(argument_int(0), argument_int(1), text_of(builtin_argument(2)));
+  const std::string file = text_of(builtin_argument(2));
+  if (ccl_command == command_print_graphics) return gfx_print(argument_int(0), argument_int(1), file);
+  return print_text_window(0, argument_int(0), argument_int(1), print_selection_or_output, file.c_str());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_items.h"
 #include "lens/lens_services.h"
+#include "textout/printer_dialogs.h"
 
 int wmf_kind = gfx_export_placeable_wmf;
 
@@ -116,7 +117,7 @@ int print_window(int ask) {
   set_plot_output(gfx_plot_file_name(), 0);
   platform::PrintSetup setup = gfx_print_setup();
   if (ask) {
-    const std::optional<platform::PrintSetup> chosen = platform::print_dialog(platform::no_window, setup);
+    const std::optional<platform::PrintSetup> chosen = ask_print(setup);
     if (!chosen) {
       lens_services.msg_print(message_cancelled);
       return 0;

@@ -8,12 +8,12 @@
 #include "graphics/gfx_export.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
-#include "shell/shell_windows.h"
+#include "textout/printer_dialogs.h"
 #include "textout/textout.h"
 
 int printer_setup_command() {
   platform::PrintSetup& setup = argument_int(0) != 0 ? gfx_print_setup() : text_print_setup();
-  const std::optional<platform::PrintSetup> chosen = platform::print_dialog(main_window, setup);
+  const std::optional<platform::PrintSetup> chosen = ask_page_setup(setup);
   if (!chosen) return 0;
   // The choice of pages and of the selection belongs to each print, not to the printer.
   const bool selection_allowed = setup.selection_allowed;

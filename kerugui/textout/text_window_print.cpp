@@ -16,6 +16,7 @@
 #include "textout/text_area.h"
 #include "textout/textout.h"
 #include "textout/print_cancel_dialog.h"
+#include "textout/printer_dialogs.h"
 #include "textout/textout_state.h"
 
 namespace {
@@ -120,7 +121,7 @@ int print_on_printer(int n, text_area* a, int range, bool ask) {
   if (!a && editor_selection.first >= 0) range = 2;
   setup.selection_allowed = setup.selection_only = range == 2;
   if (ask) {
-    const std::optional<platform::PrintSetup> chosen = platform::print_dialog(platform::no_window, setup);
+    const std::optional<platform::PrintSetup> chosen = ask_print(setup);
     if (!chosen) {
       msg_box(message_cancelled);
       return 0;

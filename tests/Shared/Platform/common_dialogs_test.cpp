@@ -117,4 +117,31 @@ TEST_F(CommonDialogsTest, ColourFontAndPrintAnswers)
     EXPECT_EQ(pending_dialog_answers(), 0u);
 }
 
+// "?help" presses the Help button: the dialog's help runs and the dialog goes on to take
+// its answer; a dialog without help says so and goes on too.
+TEST_F(CommonDialogsTest, HelpInPrintDialogsKeepsThemOpen)
+{
+    using Dialog = std::optional<PrintSetup> (*)(Window, const PrintSetup&, const std::function<void()>&);
+    const struct {
+        Dialog dialog;
+        const char* asked;
+    } dialogs[] = {{&print_dialog, "Print: print"}, {&page_setup_dialog, "Print: page set-up"}};
+    for (const auto& d : dialogs) {
+        int helped = 0;
+        queue_dialog_answers("?help;?help;file=/tmp/help.pdf;?help;");
+        testing::internal::CaptureStderr();
+        const auto chosen = d.dialog(no_window, PrintSetup{}, [&helped] { ++helped; });
+        const auto cancelled = d.dialog(no_window, PrintSetup{}, {});
+        const std::string shown = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(chosen) << d.asked;
+        EXPECT_EQ(chosen->output_file, "/tmp/help.pdf");
+        EXPECT_EQ(helped, 2) << d.asked;
+        EXPECT_FALSE(cancelled) << d.asked;
+        EXPECT_NE(shown.find(std::string(d.asked) + " -> ?help\nPrint: no help\n" + d.asked + " -> cancelled"),
+                  std::string::npos)
+            << shown;
+        EXPECT_EQ(pending_dialog_answers(), 0u);
+    }
+}
+
 }  // namespace
