@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string>
 
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -15,6 +16,26 @@ namespace {
 
 constexpr int message_help_keyword = -68;
 constexpr int flag_row_range_shown = 3;
+// The dialog request a preset leaves when the command is to run as given, without its
+// dialog.
+constexpr int dialog_request_used = 3;
+
+// Runs the preset part of a menu text as a line of its own, before the command, and
+// returns the dialog request it left (-1 without a preset part). What it would show is
+// captured instead of printed, and the request it set is put back: the whole text, preset
+// part and all, still runs as the command line afterwards.
+int run_preset_part(const char* text) {
+  const std::string part = ccl_preset_part(text);
+  if (part.empty()) return -1;
+  const unsigned char saved_request = ccl_dialog_once;
+  const unsigned char saved_capture = ccl_show_suppressed;
+  ccl_show_suppressed = 1;
+  ccl_execute_string(part.c_str(), 0);
+  ccl_show_suppressed = saved_capture;
+  const int left = ccl_dialog_once;
+  ccl_dialog_once = saved_request;
+  return left;
+}
 
 }  // namespace
 
@@ -35,7 +56,13 @@ void run_menu_command(const char* text) {
   }
   // A modal question is waiting for its answer: the command would run inside it.
   if (interaction_active) return;
-  if (ccl_dialog_mode >= 0) ccl_dialog_mode = 2;
+  // The menu asks the command for its dialog unless a dialog form is running already. The
+  // preset runs without that request, so that a procedure it calls runs instead of opening
+  // its own dialog in the command's place.
+  const bool no_dialog_form = ccl_dialog_mode >= 0;
+  if (no_dialog_form) ccl_dialog_mode = 0;
+  const int left = run_preset_part(text);
+  if (no_dialog_form && ccl_dialog_mode >= 0) ccl_dialog_mode = left == dialog_request_used ? 0 : 2;
   if (needs_cell_commit(text)) pending_action = action_sheet_event;
   submit_command_line(text);
   pending_command = text;

@@ -85,4 +85,29 @@ TEST_F(name_lookup, RuleOfACommandLine) {
   EXPECT_EQ(ccl_command_line_rule("nothing"), 255);
 }
 
+// The preset part of a menu text: from the keyword (message -238) up to the first ";" after
+// it, found in any case within the first 255 characters, returned as the text has it.
+TEST_F(name_lookup, PresetPartOfAMenuText) {
+  write_messages(true, "rtmsgs.amo", {{-238, 0, "dialog_once"}});
+  ASSERT_EQ(amo_load_messages(), 0);
+  const std::string pad(240, ' ');
+  const std::pair<std::string, std::string> cases[] = {
+      {"dialog_o", ""},                                   // shorter than the keyword
+      {"dialog_once", ""},                                // the keyword alone
+      {"dialog_once = 3 trace", ""},                      // no ";" after it
+      {"trace; dialog_once = 3", ""},                     // the ";" before it does not count
+      {"dialog_once = 3; trace 1", "dialog_once = 3"},
+      {"Dialog_Once = 3, Title = \"A\"; Trace", "Dialog_Once = 3, Title = \"A\""},
+      {"x = 1; dialog_once=3;trace", "dialog_once=3"},    // the part starts at the keyword
+      {pad + "dialog_once=3;" + std::string(46, 'x'), "dialog_once=3"},  // ";" at 253
+      {pad + "dialog_once = 3;" + std::string(44, 'x'), ""},  // ";" at 255: cut off
+      {std::string(250, ' ') + "dialog_once = 3;" + std::string(34, 'x'), ""},  // keyword cut
+  };
+  for (const auto& [text, part] : cases) EXPECT_EQ(ccl_preset_part(text.c_str()), part) << "[" << text << "]";
+  EXPECT_EQ(ccl_preset_part(nullptr), "");
+  // The rule is the command's after the preset part.
+  EXPECT_EQ(ccl_command_line_rule("DIALOG_ONCE = 3; trace 1"), 17);
+  EXPECT_EQ(ccl_command_line_rule("dialog_once = 3;"), 255);
+}
+
 }  // namespace
