@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string>
 
+#include "Platform/MessageBox.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/definitions.h"
@@ -10,6 +11,7 @@
 #include "shell/main_loop.h"
 #include "shell/menu_bar.h"
 #include "shell/pending_actions.h"
+#include "textout/sheets/sheet_cells.h"
 #include "textout/textout.h"
 
 namespace {
@@ -40,7 +42,7 @@ int run_preset_part(const char* text) {
 }  // namespace
 
 int needs_cell_commit(const char* text) {
-  if (!ccl_flag_test(flag_row_range_shown)) return 0;
+  if (current_cell.field_code == 0 && !ccl_flag_test(flag_row_range_shown)) return 0;
   const int command = ccl_find_command(text);
   if (command < 0 || (command & ccl_function_id)) return 1;
   if (command >= static_cast<int>(ccl_command_rows.size())) return 1;
@@ -55,7 +57,12 @@ void run_menu_command(const char* text) {
     return;
   }
   // A modal question is waiting for its answer: the command would run inside it.
-  if (interaction_active) return;
+  if (interaction_active) {
+    platform::beep();
+    return;
+  }
+  // The cell being edited keeps what it had: the menu's command is not its value.
+  if (current_cell.field_code != 0 && cell_edit_active != 0) cell_edit_state(0);
   // The menu asks the command for its dialog unless a dialog form is running already. The
   // preset runs without that request, so that a procedure it calls runs instead of opening
   // its own dialog in the command's place.
@@ -64,6 +71,7 @@ void run_menu_command(const char* text) {
   const int left = run_preset_part(text);
   if (no_dialog_form && ccl_dialog_mode >= 0) ccl_dialog_mode = left == dialog_request_used ? 0 : 2;
   if (needs_cell_commit(text)) pending_action = action_sheet_event;
+  else if (ccl_flag_test(flag_row_range_shown)) cell_edit_state(0);
   submit_command_line(text);
   pending_command = text;
   if (textout_hooks.set_command_edit) textout_hooks.set_command_edit("", 0, 0);
