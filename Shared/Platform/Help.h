@@ -15,7 +15,8 @@ std::string help_folder();
 // Each shows the viewer with the topic and returns false (showing nothing new) when the
 // topic's file does not exist in the folder or the number is not mapped. A topic is a path
 // inside the folder ("cmda/aperture.htm"), optionally with "#" and an anchor; names that
-// would leave the folder are refused. The contents are the folder's "index.html".
+// would leave the folder are refused. The contents are the folder's "index.html". Opened
+// while a modal dialog waits, the viewer takes input beside it and stays open after it.
 bool show_help_topic(const std::string& topic);
 bool show_help_context(int context);
 bool show_help_contents();

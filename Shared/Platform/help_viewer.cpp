@@ -1,6 +1,8 @@
 #include "Platform/Help.h"
 #include "platform_state.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTextBrowser>
@@ -40,6 +42,25 @@ std::optional<std::filesystem::path> topic_path(const std::string& file)
     return path;
 }
 
+// Help asked for in a modal dialog must be readable while the dialog waits: a window
+// outside the dialog would take no input. The viewer becomes a window of the dialog and,
+// when the dialog ends, a window of its own again, still showing its page.
+void follow_modal_dialog(QTextBrowser* viewer)
+{
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || viewer->parentWidget() == dialog) return;
+    const QRect placed = viewer->geometry();
+    viewer->setParent(dialog, Qt::Window);
+    viewer->setGeometry(placed);
+    QObject::connect(dialog, &QDialog::finished, viewer, [viewer] {
+        const QRect at = viewer->geometry();
+        const bool shown = viewer->isVisible();
+        viewer->setParent(nullptr, Qt::Window);
+        viewer->setGeometry(at);
+        if (shown) viewer->show();
+    }, Qt::SingleShotConnection);
+}
+
 }  // namespace
 
 namespace detail {
@@ -74,6 +95,7 @@ bool show_help_topic(const std::string& topic)
     h.viewer->setSource(url);
     h.file = file;
     h.viewer->setWindowTitle(h.viewer->documentTitle());
+    follow_modal_dialog(h.viewer);
     h.viewer->show();
     h.viewer->raise();
     return true;

@@ -369,6 +369,12 @@ static std::string key_bytes(const std::string& key) {
 }
 
 void definition_reader::table(const source_line& l) {
+  // The run time reads the command table of the public folder only; a private record would
+  // be dropped without a word.
+  if (private_file_) {
+    errors_.add(l, "table records belong in the public sources: a private build writes no command table");
+    return;
+  }
   long number = 0;
   if (l.words.size() < 2 || !parse_int(l.words[1], 0, max_command, number)) {
     errors_.add(l, "table needs a command number");

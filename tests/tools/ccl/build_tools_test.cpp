@@ -378,11 +378,14 @@ TEST_F(build_tools, PrivateBuildKeepsThePublicCommands) {
   EXPECT_EQ(ccl_compile_line("ray_trace_benchmark 10"), 0);
 
   // Private rows that take a public number or name are refused, naming the private file.
-  std::ofstream(private_root + "/ccl/clash.ccl") << "procedure 0 other\nend\ncommand 7777 quit\n";
+  // A command-table record, which only the public build writes, is refused too.
+  std::ofstream(private_root + "/ccl/clash.ccl") << "procedure 0 other\nend\ncommand 7777 quit\ntable 4000 count=1\n";
   const tool_run clash = run_tool("ccl", {"-a", "ke", "-p", "-r", public_root, "-u", private_root}, log_);
   EXPECT_EQ(clash.exit_code, 8);
   EXPECT_NE(clash.output.find("clash.ccl:1: procedure 0 is declared twice"), std::string::npos) << clash.output;
   EXPECT_NE(clash.output.find("clash.ccl:3: name 'quit' is declared twice"), std::string::npos) << clash.output;
+  EXPECT_NE(clash.output.find("clash.ccl:4: table records belong in the public sources"), std::string::npos)
+      << clash.output;
 }
 
 TEST_F(build_tools, ProcedureBodiesCompileLikeTypedLines) {
