@@ -30,6 +30,7 @@
 #include "shell/switch_preferences.h"
 #include "shell/tip_window.h"
 #include "shell/window_popup_menus.h"
+#include "textout/sheets/sheet_cells.h"
 #include "textout/textout.h"
 
 namespace {
@@ -49,9 +50,18 @@ int run_time_box(const char* text, const char* caption) {
   return platform::message_box(platform::no_window, text, caption, {platform::Buttons::ok, platform::Icon::error, 0});
 }
 
+int cell_question_outcome(bool answered) {
+  sheet_cursor_show(0);
+  return answered ? 0 : ccl_status_cancel;
+}
+
 int console_prompt(const char* prompt, const char* shown, std::string& answer, int flags) {
   // A window's right-button menu is its question's choice list, shown where the mouse was.
   if (window_menu_active()) return window_menu_answer(answer) ? 0 : ccl_status_cancel;
+  // A question of a cell's activation is asked at the cell: a short choice list as a menu
+  // there, a text in the input box; the cell cursor then shows again.
+  if (cell_choice_wanted()) return cell_question_outcome(cell_choice_answer(answer));
+  if (input_box_at_cell()) return cell_question_outcome(input_line_dialog(prompt ? prompt : "", shown ? shown : "", answer));
   if (input_box_wanted()) return input_line_dialog(prompt ? prompt : "", shown ? shown : "", answer) ? 0 : ccl_status_cancel;
   // An empty answer stays an answer (the empty default of a choice): the contents' argument
   // flags do not yet say which questions need a non-empty one.
