@@ -24,7 +24,6 @@
 #include "lens/preferences.h"
 #include "shell/list_window.h"
 #include "shell/sheet_level_actions.h"
-#include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/tool_buttons.h"
 #include "shell/window_table.h"
@@ -41,10 +40,11 @@ int gfx_menu_window = 0;
 namespace {
 
 constexpr int slot_text_menu_states = 1;
+constexpr int slot_sheet_menu_states = 2;
 constexpr int command_slot = 3;
 constexpr int preview_slot = 40;
+// A cell's choice list of this many rows or more shows in the list window.
 constexpr int most_cell_menu_rows = 31;
-constexpr int slot_sheet_menu_states = 2;
 constexpr int descriptor_text_menu = 90;
 constexpr int descriptor_text_items = 91;
 constexpr int descriptor_sheet_menu = 92;
@@ -275,7 +275,6 @@ bool cell_choice_wanted() {
 }
 
 bool cell_choice_answer(std::string& answer) {
-  if (platform::mdi_active_child(main_window) != window_table[command_slot].window) activate_window_slot(command_slot);
   // The cell is detached while its level handles it, but it keeps its place on the screen.
   const text_area* area = area_record(current_cell.in_heading ? heading_area_number : level_area());
   const platform::Point at = cell_client_point(current_cell);
