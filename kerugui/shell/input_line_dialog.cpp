@@ -1,6 +1,6 @@
 // The one-line input box: a question without a choice list that comes while a window's
-// menu is being handled is answered in a small box at the point of the interaction, since
-// the command line belongs to the command that is waiting.
+// menu or a cell's activation is being handled is answered in a small box at the point of
+// the interaction, since the command line belongs to the command that is waiting.
 
 #include "shell/input_line_dialog.h"
 
@@ -14,9 +14,11 @@
 #include "ccl/choice_lists.h"
 #include "graphics/gfx_window.h"
 #include "shell/program_hooks.h"
+#include "shell/sheet_level_actions.h"
 #include "shell/shell_windows.h"
 #include "shell/window_popup_menus.h"
 #include "shell/window_table.h"
+#include "textout/sheets/sheet_cells.h"
 #include "textout/text_area.h"
 #include "textout/textout.h"
 
@@ -37,6 +39,10 @@ asking_point interaction_point() {
     return {window_table[static_cast<std::size_t>(gfx_menu_window + gfx_slot_offset)].child_window, menu_point};
   }
   if (text_menu_active) return {text_areas[menu_text_window == 2 ? 2 : 1].window, menu_point};
+  if (text_event_running) {
+    const text_area* area = area_record(current_cell.in_heading ? heading_area_number : level_area());
+    return {area ? area->window : main_window, cell_client_point(current_cell)};
+  }
   return {main_window, {}};
 }
 
@@ -58,8 +64,10 @@ platform::Rect box_rect(const asking_point& p) {
 }  // namespace
 
 bool input_box_wanted() {
-  return ccl_list_count == 0 && (gfx_menu_window > 0 || text_menu_active);
+  return ccl_list_count == 0 && (gfx_menu_window > 0 || text_menu_active || text_event_running);
 }
+
+bool input_box_at_cell() { return input_box_wanted() && gfx_menu_window <= 0 && !text_menu_active; }
 
 std::string trim_input_line(const std::string& line) {
   std::size_t first = 0;

@@ -59,6 +59,12 @@ void echo_outcome(const std::string& text) {
 
 }  // namespace
 
+void bring_command_window_forward() {
+  // Activating it again when it is in front already would hand the keyboard to the window
+  // rather than to its command line.
+  if (platform::mdi_active_child(main_window) != window_table[command_slot].window) activate_window_slot(command_slot);
+}
+
 int modal_interaction_loop(const std::string& prompt, std::string* answer, const char* default_answer, int flags) {
   const int outer_interaction = interaction_active;
   if (interaction_active == 0) interaction_active = 1;
@@ -70,9 +76,7 @@ int modal_interaction_loop(const std::string& prompt, std::string* answer, const
     std::fprintf(stderr, "%s%s%s%s\n", prompt.c_str(), default_answer ? " [" : "", default_answer ? default_answer : "",
                  default_answer ? "]" : "");
   }
-  // The command window comes forward unless it is in front already: activating it again
-  // would hand the keyboard to the window rather than to its command line.
-  if (platform::mdi_active_child(main_window) != window_table[command_slot].window) activate_window_slot(command_slot);
+  bring_command_window_forward();
   if (const platform::Window line = command_line_control()) platform::set_focus(line);
   show_prompt_text(prompt.c_str());
   const std::string shown = default_answer ? default_answer : "";

@@ -11,6 +11,8 @@ constexpr int question_empty_allowed = 8;
 constexpr int question_required = 2;
 constexpr int question_cancelled = -9999;
 
+// The command window, whose line a question belongs to, in front of the other windows.
+void bring_command_window_forward();
 // Shows the prompt beside the command line and the default answer (may be null) in it,
 // then takes messages until Enter gives the answer or Esc or Cancel ends the question.
 // Returns 0 with the trimmed answer in *answer (a null answer: the answer is not wanted),

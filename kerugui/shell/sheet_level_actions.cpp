@@ -15,6 +15,8 @@
 #include "textout/text_area.h"
 #include "textout/textout.h"
 
+int text_event_running = 0;
+
 namespace {
 
 constexpr int close_code = 0x1000;
@@ -149,7 +151,13 @@ int run_spreadsheet_level_command(cell_event_record& event) {
     end_browse_list();
     return result;
   }
-  return call_callback(sheet_levels[sheet_level].callback, event);
+  // An event a callback sends on to the level while it handles an activation does not end
+  // the activation's questions at the cell.
+  const int outer = text_event_running;
+  text_event_running = event.kind == cell_kind_activated ? 1 : 0;
+  const int result = call_callback(sheet_levels[sheet_level].callback, event);
+  text_event_running = outer;
+  return result;
 }
 
 void install_sheet_level_actions() {

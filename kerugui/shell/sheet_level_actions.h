@@ -12,6 +12,9 @@ void close_sheet_level();
 int cancel_sheet_level();
 // Hands a cell event to the current level's callback: its result.
 int run_spreadsheet_level_command(cell_event_record& event);
+// 1 while a level's callback handles a cell's activation (a button, a choice cell): a
+// question it asks is put at the cell, a choice as a pop-up menu, a text in the input box.
+extern int text_event_running;
 // Sends a sheet event code to the current level: 8 shown, 0x1000 + n closed with
 // sub-code n - 1.
 void send_sheet_event(int code);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
 #include "shell/list_window.h"
+#include "shell/sheet_level_actions.h"
 #include "shell/slot_windows.h"
 #include "shell/tool_buttons.h"
 #include "shell/window_table.h"
@@ -39,6 +41,10 @@ namespace {
 
 constexpr int slot_text_menu_states = 1;
 constexpr int slot_sheet_menu_states = 2;
+constexpr int command_slot = 3;
+constexpr int preview_slot = 40;
+// A cell's choice list of this many rows or more shows in the list window.
+constexpr int most_cell_menu_rows = 31;
 constexpr int descriptor_text_menu = 90;
 constexpr int descriptor_text_items = 91;
 constexpr int descriptor_sheet_menu = 92;
@@ -252,6 +258,30 @@ bool window_menu_active() { return (text_menu_active || sheet_menu_active || gfx
 bool window_menu_answer(std::string& answer) {
   const platform::Window owner = menu_owner();
   const int chosen = show_choice_menu(owner, platform::client_to_screen(owner, menu_point), 3);
+  if (chosen <= 0) return false;
+  answer = choice_command_text(chosen - 1 + list_first_item);
+  return true;
+}
+
+bool cell_choice_wanted() {
+  if (!text_event_running || ccl_list_count == 0) return false;
+  int rows = 0;
+  for (int i = choice_list_first_item(); i < ccl_list_count; ++i) {
+    const char* text = ccl_list[i].text;
+    const bool opens_submenu = text && text[0] == '$' && std::isdigit(static_cast<unsigned char>(text[1]));
+    rows += opens_submenu ? std::atoi(text + 1) : 1;
+  }
+  return rows < most_cell_menu_rows;
+}
+
+bool cell_choice_answer(std::string& answer) {
+  // The cell is detached while its level handles it, but it keeps its place on the screen.
+  const text_area* area = area_record(current_cell.in_heading ? heading_area_number : level_area());
+  const platform::Point at = cell_client_point(current_cell);
+  const platform::Point screen = area && area->window ? platform::client_to_screen(area->window, at) : at;
+  // The browse list's level asks in the preview window, which then owns the menu.
+  const int owner_slot = active_area == 4 ? preview_slot : command_slot;
+  const int chosen = show_choice_menu(window_table[static_cast<std::size_t>(owner_slot)].window, screen, 1);
   if (chosen <= 0) return false;
   answer = choice_command_text(chosen - 1 + list_first_item);
   return true;

@@ -27,6 +27,12 @@ int show_choice_menu(platform::Window owner, platform::Point screen, int mode);
 bool window_menu_active();
 bool window_menu_answer(std::string& answer);
 
+// A choice a cell's activation asks, in a list short enough for a menu (under 31 rows, a
+// "$n" item counting n), is a pop-up menu at the cell: the chosen item's name in answer,
+// false when the menu was dismissed. Longer lists go to the list window.
+bool cell_choice_wanted();
+bool cell_choice_answer(std::string& answer);
+
 // The text-window menu of window slot `slot` opened at its client point (x, y), and the
 // chosen item carried out on menu_text_window.
 void do_window_menu_choice(int slot, int x, int y);

@@ -252,6 +252,12 @@ void draw_current_cell(int) {
   current_area = previous;
 }
 
+platform::Point cell_client_point(const sheet_cell& c) {
+  const text_area* a = area_record(c.in_heading ? heading_area_number : level_area());
+  if (!a) return {};
+  return {a->left_margin + (c.start_column - a->first_column) * a->char_width, a->top_margin + c.screen_row * a->row_height};
+}
+
 void restore_entry_value() {
   sheet_cell& c = current_cell;
   if (c.value_type == 2 && c.width == number_width) c.number_style = 0;

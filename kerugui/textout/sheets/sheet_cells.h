@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "Platform/Geometry.h"
 #include "Platform/Timers.h"
 #include "ccl/ccl_values.h"
 
@@ -129,6 +130,9 @@ bool cell_entered_timer_running();
 // The entry value back in the live value (or the entry text), nothing changed.
 void restore_entry_value();
 void draw_current_cell(int mode);
+// The client point of a cell's first character in the window of its area (the heading
+// lines or the level's area): where a question asked at the cell puts its menu.
+platform::Point cell_client_point(const sheet_cell& c);
 
 // A line typed while a level waits for a cell's value (pending action 106): taken as the
 // cell's value or text, or handed to the level as a text (107). False when the line is a

@@ -15,6 +15,7 @@
 #include "ccl/runtime_host.h"
 #include "qt_test_environment.h"
 #include "shell/list_window.h"
+#include "shell/sheet_level_actions.h"
 #include "shell/window_popup_menus.h"
 
 namespace {
@@ -94,6 +95,42 @@ TEST_F(choice_menu, InlineTextShowsItsPicture) {
   EXPECT_EQ(written, "Pop-up menu: Surface note | Shape [Conic | Asphere <picture>] | Other -> Shape/Asphere\n");
   EXPECT_EQ(id, 4);
   ccl_host.root_directory.clear();
+}
+
+// A cell's activation asks a choice as a menu at the cell while the list has fewer than 31
+// rows, a "$n" item counting n rows and a title none; longer lists keep the list window.
+TEST_F(choice_menu, CellMenuOnlyForListsUnder31Rows) {
+  struct row {
+    int plain;         // items of one row each
+    const char* sub;   // a submenu item's text, or none
+    bool title;
+    bool activation;   // asked while a cell's activation runs
+    bool menu;
+  };
+  const row rows[] = {
+      {30, nullptr, false, true, true},
+      {31, nullptr, false, true, false},
+      {30, nullptr, true, true, true},   // the title is no row
+      {24, "$6", false, true, true},     // 24 + 6 submenu rows
+      {25, "$6", false, true, false},    // 25 + 6
+      {2, nullptr, false, false, false}, // no activation: asked in the command line
+  };
+  std::vector<std::string> names;
+  for (const row& r : rows) {
+    std::vector<item> items;
+    names.clear();
+    names.reserve(40);
+    if (r.title) items.push_back({"@Title", "0"});
+    if (r.sub) items.push_back({"Sub", r.sub});
+    for (int k = 0; k < r.plain; ++k) {
+      names.push_back("Item " + std::to_string(k));
+      items.push_back({names.back().c_str(), "1"});
+    }
+    set_list(items);
+    text_event_running = r.activation ? 1 : 0;
+    EXPECT_EQ(cell_choice_wanted(), r.menu) << r.plain << (r.sub ? r.sub : "") << (r.title ? " title" : "");
+  }
+  text_event_running = 0;
 }
 
 }  // namespace

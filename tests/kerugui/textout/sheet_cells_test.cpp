@@ -458,6 +458,61 @@ TEST_F(sheet_cells_test, a_pixel_finds_the_field_under_it_or_after_its_label) {
   EXPECT_FALSE(hit_test_field(sheet.left_margin + 8 + 3, sheet.top_margin + sheet.row_height + 8, hit));
 }
 
+// A question asked at a cell opens its menu at the cell's first character: from the first
+// shown column and the grid top (below the heading lines) for a body cell, from the top of
+// the window for a heading cell. The point, one pixel in, must hit that same cell.
+TEST_F(sheet_cells_test, a_cell_point_is_its_first_character_on_the_screen) {
+  ASSERT_EQ(create_text_area(platform::no_window, heading_area_number, heading_capacity, 600, 0), 0);
+  resize_text_area(text_areas[3], 600, 400);
+  clear_text_area(3, 0);
+  set_heading_lines(1);
+  const int heading_code = 0x6000 + 70;
+  print_text("      ");
+  begin_output_field(heading_code, 7);
+  print_text("Name ");
+  print_newline();
+  sheet_line(0, {{number_field, "     1"}, {number_field + 1, "     2"}});  // |     1|     2
+  sheet_line(1, {{number_field, "     3"}, {number_field + 1, "     4"}});
+  refresh_output_window();
+  text_area& sheet = text_areas[3];
+  // Scrolled three columns to the right.
+  sheet.first_column = heading_area.first_column = 3;
+  ASSERT_EQ(sheet.char_width, 8);
+  ASSERT_EQ(sheet.left_margin, 4);
+  ASSERT_EQ(sheet.row_height, 23);
+  ASSERT_EQ(sheet.top_margin, 25);  // one heading row of 23 and 2 pixels
+  ASSERT_EQ(heading_area.top_margin, 3);
+  const struct {
+    int code, id;
+    int x, y;
+  } cases[] = {
+      // Line 1's second value starts at column 8: 4 + (8 - 3) * 8 = 44; row 1: 25 + 23 = 48.
+      {number_field + 1, 1, 44, 48},
+      // Line 0's first value at column 1: 4 + (1 - 3) * 8 = -12, left of the view; row 0.
+      {number_field, 0, -12, 25},
+      // The heading field from column 6: 4 + (6 - 3) * 8 = 28, the heading's own top 3.
+      {heading_code, 7, 28, 3},
+  };
+  for (const auto& c : cases) {
+    cursor_cell = {};
+    cursor_cell.field_code = c.code;
+    cursor_cell.id = c.id;
+    ASSERT_TRUE(find_field()) << c.code;
+    // The scroll into view the cursor may do is not what this checks.
+    sheet.first_column = heading_area.first_column = 3;
+    const platform::Point at = cell_client_point(cursor_cell);
+    EXPECT_EQ(at.x, c.x) << c.code;
+    EXPECT_EQ(at.y, c.y) << c.code;
+    if (at.x < sheet.left_margin) continue;
+    select_text_area(3);
+    sheet_cell hit;
+    ASSERT_TRUE(hit_test_field(at.x + 1, at.y + 1, hit)) << c.code;
+    EXPECT_EQ(hit.field_code, c.code);
+    EXPECT_EQ(hit.id, c.id);
+    EXPECT_EQ(hit.caret_column, cursor_cell.start_column);
+  }
+}
+
 // The cell cursor while the sheet scrolls. Ten lines with one cell each (id = line) and
 // R = 4 rows shown. With the cell on row r, a scroll by n towards later lines keeps it when
 // r >= n (it lands on row r - n); towards earlier lines when r <= R - 1 - n (row r + n).
