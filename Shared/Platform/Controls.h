@@ -84,6 +84,7 @@ struct DrawItem {
     bool pressed = false;
     bool focused = false;
     bool disabled = false;
+    bool hot = false;  // the mouse is over it
 };
 
 // Edits. Positions count characters from 0 (a character beyond the basic plane counts

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 class QWidget;
 
@@ -76,6 +77,8 @@ bool move_window(Window w, Rect outer);
 // The sizes the user may drag the window's frame to, in move_window's terms: equal limits
 // fix its size; move_window keeps within them too.
 void set_size_limits(Window w, Point least, Point most);
+// The limits in force: least and most.
+std::pair<Point, Point> size_limits(Window w);
 // A window that is not on screen (a hidden MDI child, any window of a hidden frame) learns
 // its new size when first shown; this gives it, and its client children, their sizes now.
 void settle_geometry(Window w);

@@ -65,6 +65,17 @@ public:
     OwnerDrawnButton(Window handle, QWidget* parent) : QPushButton(parent), handle_(handle) {}
 
 protected:
+    // The owner may draw the button raised under the mouse.
+    void enterEvent(QEnterEvent* e) override
+    {
+        QPushButton::enterEvent(e);
+        update();
+    }
+    void leaveEvent(QEvent* e) override
+    {
+        QPushButton::leaveEvent(e);
+        update();
+    }
     void paintEvent(QPaintEvent*) override
     {
         WindowRecord* r = record_of(handle_);
@@ -74,7 +85,7 @@ protected:
         {
             DeviceContext dc(&picture);
             DrawItem item{handle_, r->control_id, &dc, Rect{0, 0, width(), height()},
-                          isDown(), hasFocus(), !isEnabled()};
+                          isDown(), hasFocus(), !isEnabled(), underMouse()};
             send_message(r->parent, msg_draw_item, static_cast<std::uintptr_t>(r->control_id),
                          reinterpret_cast<std::intptr_t>(&item));
         }

@@ -353,6 +353,15 @@ void set_size_limits(Window w, Point least, Point most)
     outer->setMaximumSize(std::max(most.x, least.x), std::max(most.y, least.y));
 }
 
+std::pair<Point, Point> size_limits(Window w)
+{
+    QWidget* outer = outer_of(w);
+    if (!outer) return {};
+    const QSize least = outer->minimumSize();
+    const QSize most = outer->maximumSize();
+    return {{least.width(), least.height()}, {most.width(), most.height()}};
+}
+
 namespace {
 
 void send_pending_resize(QWidget* widget)

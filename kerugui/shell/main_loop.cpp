@@ -234,6 +234,7 @@ bool injected_input(const std::string& line) {
   constexpr std::string_view click = "\x1b" "click ";
   constexpr std::string_view drag = "\x1b" "drag ";
   constexpr std::string_view windows = "\x1b" "windows";
+  constexpr std::string_view buttons = "\x1b" "buttons";
   if (line.starts_with(windows)) {
     std::fputs(describe_shown_windows().c_str(), stdout);
     std::fflush(stdout);
@@ -259,8 +260,10 @@ bool injected_input(const std::string& line) {
     std::fprintf(stderr, "%s\n", shown.c_str());
     return true;
   }
-  if (line.starts_with("\x1b" "buttons")) {
-    describe_tool_buttons();
+  if (line.starts_with(buttons)) {
+    const std::string slot = line.substr(buttons.size());
+    if (slot.find_first_not_of(' ') == std::string::npos) describe_tool_buttons();
+    else describe_window_buttons(std::atoi(slot.c_str()));
     return true;
   }
   if (line.starts_with("\x1b" "clipboard")) {

@@ -5,15 +5,18 @@
 // browsing shows it, and hidden when browsing ends.
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "Platform/Application.h"
 #include "Platform/Controls.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
+#include "ccl/messages.h"
 #include "graphics/gfx_window.h"
 #include "shell/graphics_windows.h"
 #include "shell/help_topics.h"
+#include "shell/picture_buttons.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
@@ -44,6 +47,18 @@ constexpr int pane_lines = 5;
 constexpr int pane_columns = 60;
 constexpr int button_strip_height = 24;
 enum control_id { id_status = 1019, id_ok = 1020, id_cancel = 1021, id_help = 1022 };
+// OK, Cancel and Help: a row of pictures 20 x 19; a button whose picture is missing shows
+// its text, 56 wide.
+constexpr int picture_width = 20;
+constexpr int label_width = 56;
+constexpr int button_height = 19;
+struct strip_button {
+  control_id id;
+  const char* picture;
+  int tooltip;  // message number
+};
+constexpr std::array<strip_button, 3> strip_buttons{
+    {{id_ok, "OK", -201}, {id_cancel, "CANCEL", -202}, {id_help, "HELP", -203}}};
 
 window_slot& slot() { return window_table[preview_slot]; }
 
@@ -88,6 +103,10 @@ std::intptr_t strip_procedure(platform::Window w, std::uint32_t code, std::uintp
     platform::set_user_data(w, preview_slot + 1);
     return 0;
   }
+  if (code == platform::msg_draw_item) {
+    draw_picture_button(extra);
+    return 0;
+  }
   if (code == platform::msg_command) {
     const int id = platform::low_word(param);
     if (id == id_ok) accept_command_area();
@@ -96,6 +115,17 @@ std::intptr_t strip_procedure(platform::Window w, std::uint32_t code, std::uintp
     return 0;
   }
   return platform::default_window_procedure(w, code, param, extra);
+}
+
+void build_strip_buttons(platform::Window strip) {
+  int x = 2;
+  for (const strip_button& b : strip_buttons) {
+    const std::string tooltip = msg_text(b.tooltip);
+    const button_picture face = load_button_picture(b.picture, tooltip);
+    const int width = face.file.empty() ? label_width : picture_width;
+    create_picture_button(strip, b.id, platform::rect_of_size(x, 3, width, button_height), face, tooltip);
+    x += width + (face.file.empty() ? 2 : 0);
+  }
 }
 
 platform::Window create_child(const char* class_name, platform::Window parent, platform::Rect r, std::uint32_t style = 0) {
@@ -157,11 +187,7 @@ bool create_preview_window() {
   const platform::Rect list_client = platform::client_rect(list);
   if (create_text_area(list, list_area, list_capacity, list_client.width(), list_client.height()) != 0) return false;
   s.strip_window = create_child(strip_class, s.window, platform::rect_of_size(0, height, width, button_strip_height));
-  int x = 2;
-  for (const auto& [id, text] : {std::pair{id_ok, "OK"}, std::pair{id_cancel, "Cancel"}, std::pair{id_help, "Help"}}) {
-    create_control(platform::ControlKind::push_button, s.strip_window, id, platform::rect_of_size(x, 3, 56, 19), text);
-    x += 58;
-  }
+  build_strip_buttons(s.strip_window);
   const platform::Window pane_window =
       create_child(pane_class, s.window, platform::rect_of_size(0, height + button_strip_height, width, pane_height));
   const platform::Rect pane_client = platform::client_rect(pane_window);
@@ -175,6 +201,7 @@ bool create_preview_window() {
   const int outer_height = height + button_strip_height + pane_height + outer.height() - inner.height();
   s.min_width = s.max_width = outer_width;
   s.min_height = s.max_height = outer_height;
+  platform::set_size_limits(s.window, {s.min_width, s.min_height}, {s.max_width, s.max_height});
   platform::move_window(s.window, platform::rect_of_size(outer.left, outer.top, outer_width, outer_height));
   return true;
 }

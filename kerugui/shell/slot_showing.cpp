@@ -153,6 +153,8 @@ std::string describe_shown_windows() {
     const platform::Rect client = platform::client_rect(s.window);
     out += "window " + std::to_string(slot) + " \"" + platform::window_title(s.window) + "\" " +
            std::to_string(client.width()) + "x" + std::to_string(client.height());
+    // A window the user cannot resize: equal least and most sizes.
+    if (const auto [least, most] = platform::size_limits(s.window); least == most) out += " fixed";
     // A zoomed picture: the zoom (1000 = whole picture) and the view centre in
     // ten-thousandths of the picture from its top left.
     const int n = slot - gfx_slot_offset;

@@ -21,6 +21,7 @@
 #include "lens/preferences.h"
 #include "shell/bmp_decode.h"
 #include "shell/button_bar.h"
+#include "shell/picture_buttons.h"
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
 #include "textout/textout.h"
@@ -107,25 +108,6 @@ cached_bitmap load_uncached(const std::string& name) {
   return entry;
 }
 
-// A button without a picture shows its name in the GUI font.
-platform::Bitmap label_bitmap(const std::string& name) {
-  const platform::Font font = platform::stock_font(platform::StockFont::gui);
-  platform::Bitmap probe(1, 1);
-  int width = 0;
-  {
-    platform::DeviceContext dc(&probe.image());
-    dc.select_font(font);
-    width = dc.text_width(name) + picture_border;
-  }
-  platform::Bitmap b(width, label_height, button_face);
-  platform::DeviceContext dc(&b.image());
-  dc.select_font(font);
-  dc.set_text_colour(button_text);
-  dc.set_background_mode(platform::BackgroundMode::transparent);
-  dc.text_out({2, 1}, name);
-  return b;
-}
-
 // One item of a set: "[-]name[,tooltip]" and its command line.
 tool_button make_button(const std::string& item_name, const std::string& command) {
   tool_button b;
@@ -140,7 +122,7 @@ tool_button make_button(const std::string& item_name, const std::string& command
     b.width = picture.width() + (small ? 0 : picture_border);
     b.height = picture.height() + (small ? 0 : picture_border);
   } else {
-    b.bitmap = label_bitmap(name);
+    b.bitmap = button_label_bitmap(name);
     b.width = b.bitmap.width();
     b.height = b.bitmap.height();
   }
@@ -308,6 +290,24 @@ void draw_button(const platform::DrawItem& item) {
 
 }  // namespace
 
+platform::Bitmap button_label_bitmap(const std::string& name) {
+  const platform::Font font = platform::stock_font(platform::StockFont::gui);
+  platform::Bitmap probe(1, 1);
+  int width = 0;
+  {
+    platform::DeviceContext dc(&probe.image());
+    dc.select_font(font);
+    width = dc.text_width(name) + picture_border;
+  }
+  platform::Bitmap b(width, label_height, button_face);
+  platform::DeviceContext dc(&b.image());
+  dc.select_font(font);
+  dc.set_text_colour(button_text);
+  dc.set_background_mode(platform::BackgroundMode::transparent);
+  dc.text_out({2, 1}, name);
+  return b;
+}
+
 bool load_button_bitmap(const std::string& name, platform::Bitmap& out) {
   auto found = std::find_if(button_bitmap_cache.begin(), button_bitmap_cache.end(),
                             [&](const cached_bitmap& c) { return c.name == name; });
@@ -370,19 +370,38 @@ void tool_button_state_changed(platform::Window button, bool enabled) {
   platform::invalidate(button);
 }
 
+namespace {
+
+void describe_bar_buttons(int slot) {
+  const slot_button_bar& bar = button_bars[static_cast<std::size_t>(slot)];
+  for (int i = 0; i < bar.button_count; ++i) {
+    const button_item& item = bar.buttons[static_cast<std::size_t>(i)];
+    const platform::Rect r = platform::window_rect(item.button);
+    std::fprintf(stderr, "  %d: %d,%d %dx%d %s \"%s\" -> %s\n", i + first_button_id, r.left, r.top, r.width(), r.height(),
+                 item.enabled ? "enabled" : "greyed", platform::tooltip(item.button).c_str(), button_command_text(slot, i));
+  }
+}
+
+}  // namespace
+
 void describe_tool_buttons() {
   for (int slot = 0; slot < window_slot_count; ++slot) {
     const slot_button_bar& bar = button_bars[static_cast<std::size_t>(slot)];
     if (bar.button_count == 0) continue;
     std::fprintf(stderr, "buttons of window %d: strip height %d, %d of %zu records\n", slot,
                  window_table[static_cast<std::size_t>(slot)].strip_height, bar.button_count, bar.buttons.size());
-    for (int i = 0; i < bar.button_count; ++i) {
-      const button_item& item = bar.buttons[static_cast<std::size_t>(i)];
-      const platform::Rect r = platform::window_rect(item.button);
-      std::fprintf(stderr, "  %d: %d,%d %dx%d %s \"%s\" -> %s\n", i + first_button_id, r.left, r.top, r.width(), r.height(),
-                   item.enabled ? "enabled" : "greyed", platform::tooltip(item.button).c_str(), button_command_text(slot, i));
-    }
+    describe_bar_buttons(slot);
   }
+}
+
+void describe_window_buttons(int slot) {
+  if (slot < 0 || slot >= window_slot_count) {
+    std::fprintf(stderr, "no window slot %d\n", slot);
+    return;
+  }
+  std::fprintf(stderr, "buttons of window %d:\n", slot);
+  describe_bar_buttons(slot);
+  if (const platform::Window strip = window_table[static_cast<std::size_t>(slot)].strip_window) describe_picture_buttons(strip);
 }
 
 void reset_tool_buttons() {

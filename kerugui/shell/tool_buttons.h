@@ -40,6 +40,9 @@ extern int tool_button_count;
 // missing, or is refused with a message: a name over 47 characters, or a file whose
 // headers do not match its bytes.
 bool load_button_bitmap(const std::string& name, platform::Bitmap& out);
+// What a button without a picture shows: its name in the GUI font on the button face, 14
+// pixels high.
+platform::Bitmap button_label_bitmap(const std::string& name);
 
 // (Re)creates the button rows of a text or graphics window's strip from its option bytes;
 // 0, or -10 when memory runs out.
@@ -54,7 +57,10 @@ bool tool_strip_message(int slot, std::uint32_t code, std::uintptr_t param, std:
 // A button's availability changed: its tooltip follows.
 void tool_button_state_changed(platform::Window button, bool enabled);
 
-// For sessions: every window's buttons, one line each, on standard error.
+// For sessions: every window's tool buttons, one line each, on standard error.
 void describe_tool_buttons();
+// For sessions: all buttons of one window's strip, its tool buttons as above, then the
+// shell's own (OK, Cancel, Help) with their pictures.
+void describe_window_buttons(int slot);
 
 void reset_tool_buttons();

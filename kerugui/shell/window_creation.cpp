@@ -2,17 +2,20 @@
 // 1 and 2, the command window with its command area, the list window and the editor.
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
 #include "Platform/Controls.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
+#include "ccl/messages.h"
 #include "shell/help_topics.h"
 #include "shell/list_window.h"
 #include "shell/main_loop.h"
 #include "shell/font_choice.h"
 #include "shell/message_line.h"
+#include "shell/picture_buttons.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/tool_buttons.h"
@@ -36,13 +39,25 @@ constexpr const char* strip_class = "VovOvo_stat";
 constexpr int preview_slot = 40;
 constexpr int max_text_columns = 128;
 constexpr int max_text_rows = 50;
-constexpr int command_line_width = 480;
-constexpr int button_width = 56;
+// The command area: the command line over the prompt and the message line, and right of
+// them OK, Cancel and Help one below the other.
+constexpr int command_area_span = 660;
+constexpr int prompt_width = 240;
 constexpr int row_height = 24;
 constexpr int command_strip_height = 2 * row_height + 8;
+constexpr int buttons_top = 2;
+constexpr int button_gap = 1;
 
-enum control_id { id_ok = 1, id_cancel = 2, id_help = 9, id_command_line = 1004, id_prompt = 1005,
+enum control_id { id_ok = 16, id_cancel = 17, id_help = 18, id_command_line = 1004, id_prompt = 1005,
                   id_editor = 1011 };
+
+struct strip_button {
+  control_id id;
+  const char* picture;
+  int tooltip;  // message number
+};
+constexpr std::array<strip_button, 3> strip_buttons{
+    {{id_ok, "OK", -222}, {id_cancel, "CANCEL", -223}, {id_help, "HELP", -224}}};
 
 // The command area's controls where they stand with no tool buttons at their left, and its
 // width.
@@ -58,7 +73,10 @@ int slot_of(platform::Window w) {
 // The client child below the strip fills the rest of the window.
 void lay_out_client(int slot, int width, int height) {
   window_slot& s = window_table[static_cast<size_t>(slot)];
-  if (s.strip_window) platform::move_window(s.strip_window, {0, 0, width, s.strip_height});
+  // The command strip keeps the whole command area, OK, Cancel and Help at its right end,
+  // within reach while the window is narrower (before it takes its first placement).
+  const int strip_width = slot == 3 ? std::max(width, s.min_width - 2 * platform::system_metric(platform::SystemMetric::frame)) : width;
+  if (s.strip_window) platform::move_window(s.strip_window, {0, 0, strip_width, s.strip_height});
   if (s.child_window) platform::move_window(s.child_window, {0, s.strip_height, width, height});
 }
 
@@ -137,11 +155,19 @@ std::intptr_t strip_procedure(platform::Window w, std::uint32_t code, std::uintp
     return 0;
   }
   if (tool_strip_message(slot_of(w), code, param, extra)) return 0;
+  if (code == platform::msg_draw_item) {
+    draw_picture_button(extra);
+    return 0;
+  }
   if (code == platform::msg_command) {
     const int id = platform::low_word(param);
     if (id == id_ok) accept_command_area();
     else if (id == id_cancel) cancel_command();
     else if (id == id_help) command_area_help();
+    // The keys go on to the command line, not to the button pressed.
+    if (id == id_ok || id == id_cancel || id == id_help) {
+      if (const platform::Window line = command_line_control()) platform::set_focus(line);
+    }
     return 0;
   }
   return platform::default_window_procedure(w, code, param, extra);
@@ -202,14 +228,31 @@ bool caret_key(int key) {
   return key == platform::key_left || key == platform::key_right || key == platform::key_home || key == platform::key_end;
 }
 
-// The command area: the command line with OK, Cancel and Help beside it, the prompt and
-// the message line below.
+// OK, Cancel and Help in a column at the right end of the command area, as high as the
+// strip allows: their pictures decide their size.
+int build_command_buttons(platform::Window strip) {
+  std::vector<button_picture> faces;
+  for (const strip_button& b : strip_buttons) faces.push_back(load_button_picture(b.picture, msg_text(b.tooltip)));
+  const int most_height = (command_strip_height - buttons_top - 2 * button_gap - 1) / 3;
+  const platform::Point size = picture_button_size(faces, most_height);
+  const int left = command_area_span - 2 - size.x;
+  for (std::size_t k = 0; k < strip_buttons.size(); ++k) {
+    const platform::Rect r = platform::rect_of_size(left, buttons_top + static_cast<int>(k) * (size.y + button_gap), size.x, size.y);
+    const platform::Window button = create_picture_button(strip, strip_buttons[k].id, r, faces[k], msg_text(strip_buttons[k].tooltip));
+    command_area_controls.emplace_back(button, r);
+  }
+  return left;
+}
+
+// The command area: the command line with the prompt and the message line below it, and
+// OK, Cancel and Help right of them.
 void build_command_area(window_slot& s) {
   using platform::ControlKind;
   s.strip_height = command_strip_height;
-  s.strip_window = create_child(strip_class, s.window, {0, 0, command_line_width + 3 * button_width + 16, s.strip_height});
+  s.strip_window = create_child(strip_class, s.window, {0, 0, command_area_span, s.strip_height});
   command_area_controls.clear();
-  const platform::Rect line_rect{2, 3, 2 + command_line_width, 3 + row_height};
+  const int buttons_left = build_command_buttons(s.strip_window);
+  const platform::Rect line_rect{2, 3, buttons_left - 4, 3 + row_height};
   const platform::Window line = create_control(ControlKind::combo_box, s.strip_window, id_command_line, line_rect);
   command_area_controls.emplace_back(line, line_rect);
   use_text_font(line);
@@ -235,23 +278,15 @@ void build_command_area(window_slot& s) {
     platform::post_message(platform::no_window, platform::msg_none);
     return true;
   });
-  int x = command_line_width + 6;
-  for (const auto& [id, text] : {std::pair{id_ok, "OK"}, std::pair{id_cancel, "Cancel"}, std::pair{id_help, "Help"}}) {
-    const platform::Rect r{x, 3, x + button_width, 3 + row_height};
-    const platform::Window button = create_control(ControlKind::push_button, s.strip_window, id, r);
-    platform::set_control_text(button, text);
-    command_area_controls.emplace_back(button, r);
-    x += button_width + 2;
-  }
   const int y = 3 + row_height + 2;
-  const platform::Rect prompt_rect{2, y, 2 + command_line_width / 2, y + row_height};
+  const platform::Rect prompt_rect{2, y, 2 + prompt_width, y + row_height};
   command_area_controls.emplace_back(
       create_control(ControlKind::static_text, s.strip_window, id_prompt, prompt_rect, platform::control_no_prefix), prompt_rect);
-  message_room = {4 + command_line_width / 2, y, x, y + row_height};
+  message_room = {4 + prompt_width, y, buttons_left - 4, y + row_height};
   build_message_line(s.strip_window, message_room);
   s.message_line = window_table[0].message_line;
-  command_area_right = x;
-  s.min_width = x + 2 * platform::system_metric(platform::SystemMetric::frame);
+  command_area_right = command_area_span;
+  s.min_width = command_area_span + 2 * platform::system_metric(platform::SystemMetric::frame);
 }
 
 platform::Window create_slot_window(int slot, const std::string& text) {

@@ -1,6 +1,7 @@
 // The workbench with a display (Qt's offscreen platform standing in for the screen): the
 // command window and text window 1 are on screen, keys typed into the command line run
-// the line as a session's line runs, and its output is painted into text window 1.
+// the line as a session's line runs, and its output is painted into text window 1. The
+// command area's OK button shows the picture of its file.
 
 #include <QApplication>
 #include <QComboBox>
@@ -159,6 +160,10 @@ struct screen_run {
   std::vector<column_ink> after_repaint;
   std::string entered_cell_text;
   std::vector<column_ink> entered_cell;
+  // The OK button on screen against its picture file, read by Qt's own reader.
+  std::string ok_tooltip;
+  int ok_picture_pixels = 0;
+  int ok_pixels_differing = -1;
 };
 screen_run seen;
 
@@ -191,6 +196,24 @@ int row_ink(const text_area& a, int slot) {
   return dark_pixels(band);
 }
 
+// The OK button's pixels where its picture lies, centred in the button, compared with the
+// picture file; the count of pixels that differ goes to seen.
+void look_at_ok_button() {
+  const platform::Window ok = platform::control_of(window_table[3].strip_window, 16);
+  seen.ok_tooltip = platform::tooltip(ok);
+  const QImage picture(QString::fromStdString((fs::path(KERU_BIN_DIR) / "public/bin/bma/OK.bmp").string()));
+  // What the widget paints on the screen.
+  const QImage shown = platform::qt_widget(ok)->grab().toImage();
+  if (picture.isNull() || shown.isNull()) return;
+  const int left = (shown.width() - picture.width()) / 2;
+  const int top = (shown.height() - picture.height()) / 2;
+  seen.ok_picture_pixels = picture.width() * picture.height();
+  seen.ok_pixels_differing = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      if ((shown.pixel(left + x, top + y) & 0xFFFFFFu) != (picture.pixel(x, y) & 0xFFFFFFu)) ++seen.ok_pixels_differing;
+}
+
 // The hand on the keyboard: one step each time the timer fires, once the program waits for
 // input in its main loop.
 void drive() {
@@ -217,6 +240,7 @@ void drive() {
       seen.text_window_visible = platform::qt_widget(window_table[1].window)->isVisible();
       seen.command_line_focused = platform::focus_window() == command_line_control() && combo->window()->focusWidget() == combo;
       seen.dark_pixels_before = text_window_ink();
+      look_at_ok_button();
       // The window system gives the frame the keyboard.
       combo->window()->activateWindow();
       ++step;
@@ -360,6 +384,9 @@ TEST(command_window_on_screen, KeysTypedIntoTheCommandLineRunTheLineAndPaintItsO
   EXPECT_TRUE(seen.command_window_visible);
   EXPECT_TRUE(seen.text_window_visible);
   EXPECT_TRUE(seen.command_line_focused);
+  EXPECT_EQ(seen.ok_tooltip, "OK");
+  EXPECT_EQ(seen.ok_picture_pixels, 16 * 13);
+  EXPECT_EQ(seen.ok_pixels_differing, 0);
   EXPECT_EQ(seen.keys_reach, "QComboBox");
   EXPECT_EQ(seen.typed_text, "printf \"typed at the keys\\n\"");
   EXPECT_EQ(seen.text_after_enter, "");

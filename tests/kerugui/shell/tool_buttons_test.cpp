@@ -1,9 +1,13 @@
 // Tool buttons: bitmap files checked against their bytes before a pixel is read, the
 // per-window button records that grow by 25 and keep their command texts readable when
-// the text pool moves, and picture names the cache refuses.
+// the text pool moves, and picture names the cache refuses. The shell's own OK, Cancel and
+// Help buttons: their pictures, and their text when a picture file is missing or damaged.
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +17,10 @@
 #include "ccl/runtime_host.h"
 #include "qt_test_environment.h"
 #include "shell/bmp_decode.h"
+#include "Platform/Controls.h"
+#include "Platform/Window.h"
 #include "shell/button_bar.h"
+#include "shell/picture_buttons.h"
 #include "shell/tool_buttons.h"
 
 namespace {
@@ -161,6 +168,64 @@ TEST_F(button_records, PictureNamesAndFiles) {
   EXPECT_FALSE(load_button_bitmap("missing", picture));
   std::filesystem::remove_all(root);
   EXPECT_TRUE(load_button_bitmap(name47, picture)) << "pictures are cached";
+  ccl_host.root_directory.clear();
+}
+
+TEST_F(button_records, ShellButtonsShowTheirTextWithoutAUsablePicture) {
+  const std::filesystem::path root = scratch_folder() + "shell_buttons_root";
+  std::filesystem::create_directories(root / "bin/bma");
+  const auto write = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(root / "bin/bma" / (name + ".bmp"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  write("OK", bitmap_file(16, 13, 24));
+  std::vector<std::uint8_t> damaged = bitmap_file(16, 13, 24);
+  put32(damaged, 18, 1000);  // wider than the file's pixel rows
+  write("CANCEL", damaged);
+  write("BIG", bitmap_file(30, 30, 24));
+  ccl_host.root_directory = root.string();
+  const button_picture ok = load_button_picture("OK", "OK");
+  const button_picture cancel = load_button_picture("CANCEL", "Cancel");
+  const button_picture help = load_button_picture("HELP", "Help");
+  const button_picture big = load_button_picture("BIG", "Big");
+  EXPECT_EQ(ok.file, "OK.bmp");
+  EXPECT_EQ(ok.picture.width(), 16);
+  EXPECT_EQ(cancel.file, "") << "a damaged picture is not drawn";
+  EXPECT_EQ(help.file, "") << "nor a missing one";
+  EXPECT_EQ(cancel.picture.height(), 14) << "the text as a label instead";
+  EXPECT_GT(cancel.picture.width(), help.picture.width());
+  // The size of a group: the largest picture + 4 (at most the room's height); a text needs
+  // its width + 4; without any picture 40 x 17.
+  const int cancel_room = cancel.picture.width() + 4;
+  struct row {
+    std::vector<button_picture> faces;
+    int most_height;
+    platform::Point size;
+  };
+  const row rows[] = {
+      {{ok}, 17, {20, 17}},
+      {{ok, big}, 17, {34, 17}},
+      {{ok, big}, 40, {34, 34}},
+      {{ok, cancel, help}, 17, {std::max(20, cancel_room), 17}},
+      {{help}, 17, {40, 17}},
+      {{cancel, help}, 17, {std::max(40, cancel_room), 17}},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(picture_button_size(r.faces, r.most_height), r.size) << r.faces.size() << " faces, room " << r.most_height;
+  }
+  // Drawn centred on the button face: the picture's lower left pixel (red) lands 2 pixels
+  // in from the left and 2 above the bottom of a 20 x 17 button.
+  platform::register_class({"test_strip", platform::default_window_procedure});
+  const platform::Window strip = platform::create_window({"test_strip", "", 0, {0, 0, 100, 60}});
+  const platform::Window button = create_picture_button(strip, 16, platform::rect_of_size(2, 2, 20, 17), ok, "OK");
+  EXPECT_EQ(platform::tooltip(button), "OK");
+  platform::Bitmap canvas(20, 17);
+  platform::DeviceContext dc(&canvas.image());
+  platform::DrawItem item{button, 16, &dc, {0, 0, 20, 17}};
+  draw_picture_button(reinterpret_cast<std::intptr_t>(&item));
+  EXPECT_EQ(canvas.image().pixel(2, 14) & 0xFFFFFFu, 0xFF0000u);
+  EXPECT_EQ(canvas.image().pixel(0, 0) & 0xFFFFFFu, 0xF0F0F0u) << "the face colour around it";
+  std::filesystem::remove_all(root);
   ccl_host.root_directory.clear();
 }
 
