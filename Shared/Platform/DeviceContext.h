@@ -88,6 +88,7 @@ enum class BackgroundMode { opaque, transparent };
 enum class RasterOp { copy, exclusive_or, invert };
 
 class Bitmap;
+struct PixelTarget;
 
 class DeviceContext {
 public:
@@ -157,6 +158,9 @@ public:
 
 private:
     template <class F> void paint(F&& draw);
+    // Where one-pixel pens of colour c may set pixels straight into the image, as painting
+    // would; false when only a painter can.
+    bool direct_pixels(PixelTarget& target, Colour c) const;
     // Sets single pixels straight into an image when that is what painting would do;
     // false (nothing done) when only a painter can.
     bool set_image_pixels(std::span<const Point> pts, Colour c);

@@ -1,4 +1,5 @@
 #include "Platform/DeviceContext.h"
+#include "Platform/pixel_lines.h"
 
 #include <QGlyphRun>
 #include <QImage>
@@ -130,24 +131,36 @@ PainterHold::~PainterHold()
     painter_->end();
 }
 
-bool DeviceContext::set_image_pixels(std::span<const Point> pts, Colour c)
+bool DeviceContext::direct_pixels(PixelTarget& target, Colour c) const
 {
-    // What the painter's one-pixel pen sets for each point, without its set-up and
-    // rasteriser (a thousand times a dot's own cost): only a plain copy into an opaque
-    // image no open painter or painting region holds.
+    // Only a plain copy into an opaque image no open painter or painting region holds:
+    // there one-pixel pens set exactly the pixel's colour and nothing else.
     QImage* img = as_image(device_);
     if (!img || img->isNull() || held_ || paint_region_ || raster_op_ != RasterOp::copy || img->format() != QImage::Format_RGB32)
         return false;
     Rect bounds{0, 0, img->width(), img->height()};
     if (clip_) {
-        bounds.left = std::max(bounds.left, clip_->left);
-        bounds.top = std::max(bounds.top, clip_->top);
-        bounds.right = std::min(bounds.right, clip_->right);
-        bounds.bottom = std::min(bounds.bottom, clip_->bottom);
+        // The painter takes a clip given right to left or bottom to top as its mirror.
+        const auto [left, right] = std::minmax(clip_->left, clip_->right);
+        const auto [top, bottom] = std::minmax(clip_->top, clip_->bottom);
+        bounds.left = std::max(bounds.left, left);
+        bounds.top = std::max(bounds.top, top);
+        bounds.right = std::min(bounds.right, right);
+        bounds.bottom = std::min(bounds.bottom, bottom);
     }
-    const QRgb value = qRgb(red_of(c), green_of(c), blue_of(c));
+    target = {reinterpret_cast<std::uint32_t*>(img->bits()), static_cast<int>(img->bytesPerLine() / 4), img->width(), img->height(),
+              bounds, qRgb(red_of(c), green_of(c), blue_of(c))};
+    return true;
+}
+
+bool DeviceContext::set_image_pixels(std::span<const Point> pts, Colour c)
+{
+    // What the painter's one-pixel pen sets for each point, without its set-up and
+    // rasteriser (a thousand times a dot's own cost).
+    PixelTarget t;
+    if (!direct_pixels(t, c)) return false;
     for (const Point& p : pts)
-        if (bounds.contains(p)) reinterpret_cast<QRgb*>(img->scanLine(p.y))[p.x] = value;
+        if (t.bounds.contains(p)) t.bits[static_cast<long>(p.y) * t.words_per_line + p.x] = t.value;
     if (on_draw_) on_draw_();
     return true;
 }
@@ -213,6 +226,13 @@ void DeviceContext::dots(const std::vector<Point>& pts)
 void DeviceContext::polyline(const std::vector<Point>& pts)
 {
     if (pts.size() < 2 || pen_.style == LineStyle::none) return;
+    PixelTarget t;
+    if (pen_.style == LineStyle::solid && pen_.width <= 1 && direct_pixels(t, pen_.colour) &&
+        t.width <= largest_pixel_line_image && t.height <= largest_pixel_line_image) {
+        stroke_polyline(t, pts);
+        if (on_draw_) on_draw_();
+        return;
+    }
     QPolygon poly;
     for (const Point& pt : pts) poly << QPoint(pt.x, pt.y);
     paint([&](QPainter& p) { p.drawPolyline(poly); });

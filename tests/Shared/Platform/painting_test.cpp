@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <random>
 #include <string>
 
 using namespace platform;
@@ -307,6 +308,71 @@ TEST_F(PaintingTest, DotsAndPixelsSetWhatThePainterSets)
         painter.end();
         EXPECT_EQ(fast, slow) << "clipped " << clipped;
         EXPECT_EQ(a.position(), (Point{4, 100000}));
+    }
+}
+
+// One-pixel solid polylines are set straight into the image; the painter's own polyline is
+// the reference, pixel for pixel: along the axes, sloped, turning back on themselves, closed,
+// with repeated points, running far beyond the image and under a clip, then a seeded sweep
+// of short and long runs.
+TEST_F(PaintingTest, PolylinesSetWhatThePainterSets)
+{
+    struct Case {
+        const char* what;
+        std::vector<Point> points;
+        std::optional<Rect> clip;
+    };
+    std::vector<Case> cases = {
+        {"horizontal both ways", {{2, 3}, {37, 3}, {5, 3}}, {}},
+        {"vertical both ways", {{4, 1}, {4, 28}, {4, 6}}, {}},
+        {"rectangle outline", {{1, 1}, {38, 1}, {38, 28}, {1, 28}, {1, 1}}, {}},
+        {"frame on the edges", {{0, 29}, {39, 29}, {39, 0}, {0, 0}, {0, 29}}, {}},
+        {"shallow and steep", {{0, 0}, {39, 7}, {31, 29}, {30, 0}}, {}},
+        {"diagonals", {{0, 0}, {29, 29}, {39, 19}, {10, 19}, {0, 29}}, {}},
+        {"zigzag turning back", {{5, 5}, {25, 6}, {6, 7}, {26, 9}, {26, 2}, {27, 20}}, {}},
+        {"repeated points", {{3, 3}, {3, 3}, {9, 4}, {9, 4}, {9, 12}}, {}},
+        {"single steps", {{10, 10}, {11, 11}, {12, 11}, {12, 12}, {11, 13}, {10, 12}}, {}},
+        {"far beyond the image", {{-100000, 15}, {100000, 16}, {20, -100000}, {21, 100000}}, {}},
+        {"ends just outside", {{-1, -1}, {40, 30}, {-1, 30}, {40, -1}}, {}},
+        {"clipped", {{0, 0}, {39, 29}, {0, 29}, {39, 0}, {0, 0}}, Rect{8, 6, 30, 22}},
+        {"clip beyond the image", {{2, 2}, {37, 27}, {2, 27}}, Rect{-5, -5, 20, 50}},
+        {"clip given right to left", {{0, 0}, {39, 29}, {0, 29}, {39, 0}}, Rect{30, 22, 8, 6}},
+    };
+    std::mt19937 random(33);
+    const auto coordinate = [&](int size) { return static_cast<int>(random() % static_cast<unsigned>(size + 20)) - 10; };
+    for (int k = 0; k < 400; ++k) {
+        Case c{"random", {}, {}};
+        const int n = 2 + static_cast<int>(random() % 7);
+        for (int i = 0; i < n; ++i) {
+            Point p{coordinate(40), coordinate(30)};
+            if (k % 2 && i > 0) p = {c.points.back().x + coordinate(0) / 3, c.points.back().y + coordinate(0) / 3};
+            c.points.push_back(p);
+        }
+        if (k % 5 == 0) c.points.push_back(c.points.front());
+        if (k % 7 == 0) c.clip = Rect{coordinate(20), coordinate(15), 20 + coordinate(20), 15 + coordinate(15)};
+        cases.push_back(c);
+    }
+    int index = 0;
+    for (const Case& c : cases) {
+        QImage fast(40, 30, QImage::Format_RGB32), slow(40, 30, QImage::Format_RGB32);
+        fast.fill(Qt::white);
+        slow.fill(Qt::white);
+        DeviceContext dc(&fast);
+        dc.select_pen({LineStyle::solid, 1, red});
+        dc.set_clip(c.clip);
+        dc.polyline(c.points);
+        QPainter painter(&slow);
+        QPen pen(QColor(255, 0, 0));
+        pen.setWidth(0);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        if (c.clip) painter.setClipRect(QRect(c.clip->left, c.clip->top, c.clip->width(), c.clip->height()));
+        QPolygon line;
+        for (const Point& p : c.points) line << QPoint(p.x, p.y);
+        painter.drawPolyline(line);
+        painter.end();
+        EXPECT_EQ(fast, slow) << c.what << " (case " << index << ")";
+        ++index;
     }
 }
 
