@@ -1,5 +1,6 @@
 #include "Platform/pixel_lines.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <utility>
@@ -156,17 +157,35 @@ private:
         }
         heading_ = heading;
         last_straight_ = straight;
-        do {
-            const Pixel p = at(vertical, a, b >> 16);
-            put(p.x, p.y);
-            b += inc;
-        } while (++a < a_end);
+        // At least one pixel, even when the corner rules have emptied the run.
+        draw<vertical>(a, std::max(a + 1, a_end), b, inc);
         last_ = last;
     }
 
-    void put(int x, int y)
+    // Pixels a .. a_end - 1 along the longer axis, the other at b in 16.16 stepping by inc;
+    // the run is first cut to the bounds along its longer axis.
+    template <bool vertical> void draw(int a, int a_end, int b, int inc)
     {
-        if (t_.bounds.contains({x, y})) t_.bits[static_cast<long>(y) * t_.words_per_line + x] = t_.value;
+        const Rect& r = t_.bounds;
+        const int skip = std::clamp((vertical ? r.top : r.left) - a, 0, a_end - a);
+        a += skip;
+        b += skip * inc;
+        a_end = std::min(a_end, vertical ? r.bottom : r.right);
+        const int lo = vertical ? r.left : r.top, hi = vertical ? r.right : r.bottom;
+        const long line = t_.words_per_line;
+        if (inc == 0) {
+            const int m = b >> 16;
+            if (m < lo || m >= hi || a >= a_end) return;
+            if (vertical)
+                for (std::uint32_t* p = t_.bits + a * line + m; a < a_end; ++a, p += line) *p = t_.value;
+            else
+                std::fill(t_.bits + m * line + a, t_.bits + m * line + a_end, t_.value);
+            return;
+        }
+        for (; a < a_end; ++a, b += inc) {
+            const int m = b >> 16;
+            if (m >= lo && m < hi) t_.bits[vertical ? a * line + m : m * line + a] = t_.value;
+        }
     }
 
     const PixelTarget& t_;
