@@ -169,7 +169,7 @@ void print_sheet() {
 
 void redraw(bool clear) {
   if (clear) clear_text_area(3, 1);
-  if (sheet_level > 0) sheet_levels[static_cast<size_t>(sheet_level)].rows_shown = set().count + 7;
+  set_level_rows(set().count + 7);
   print_sheet();
   refresh_output_window();
   output_window = current_text_window;

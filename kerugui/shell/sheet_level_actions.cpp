@@ -7,6 +7,7 @@
 #include "shell/level_dialog_form.h"
 #include "shell/pending_actions.h"
 #include "shell/slot_windows.h"
+#include "shell/spreadsheet_window.h"
 #include "shell/main_loop.h"
 #include "shell/window_popup_menus.h"
 #include "textout/browse_list.h"
@@ -38,6 +39,7 @@ int call_callback(cell_callback callback, cell_event_record& event) {
 void prepare_level_display() {
   forget_sheet_cells();
   active_area = browse_active ? 4 : 3;
+  if (active_area == 3) show_spreadsheet_level_window(sheet_levels[sheet_level + 1].rows_shown, sheet_levels[sheet_level + 1].mode);
   clear_text_area(active_area, 0);
   ++sheet_level;
   if (active_area == 3) show_heading_lines(sheet_levels[sheet_level].heading_lines);
@@ -107,10 +109,7 @@ void close_sheet_level() {
     forget_sheet_cells();
     show_heading_lines(0);
     active_area = 0;
-    clear_text_area(3, 0);
-    // Clearing made the sheet the output target; what commands print goes to the text
-    // window again.
-    output_window = current_text_window;
+    close_spreadsheet_window();
     sheet_refresh_state = 0;
     if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, " ");
     refresh_output_window();
@@ -169,6 +168,7 @@ void install_sheet_level_actions() {
   sheet_hooks.interaction_active = interaction_running;
   sheet_hooks.sheet_menu = [](int x, int y) { do_sheet_menu_choice(3, x, y); };
   sheet_hooks.show_dialog_box = show_dialog_box;
+  sheet_hooks.size_window = size_spreadsheet_window;
   pending_handlers.open_pending_sheet_level = open_pending_sheet_level;
   pending_handlers.close_sheet_level = close_sheet_level;
   pending_handlers.cancel_sheet_level = cancel_sheet_level;

@@ -10,6 +10,7 @@
 #include "shell/main_loop.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
+#include "shell/spreadsheet_window.h"
 #include "shell/window_table.h"
 #include "textout/text_area.h"
 
@@ -74,7 +75,7 @@ void default_placement(int slot) {
       set_window_slot_rect(slot, 0, y, size.x + 2 * frame_border(), 40 * slot + mdi.height() - y);
       break;
     }
-    case 3: set_window_slot_rect(slot, 0, 0, s.min_width, C + S + 7); break;
+    case 3: set_window_slot_rect(slot, 0, 0, s.min_width, command_window_shrunk_height()); break;
     case 4: set_window_slot_rect(slot, 0, C + S + 7, 200, 150); break;
     case 5: set_window_slot_rect(slot, W / 4, S + 10, W / 2, H - S - 40); break;
     case 6: set_window_slot_rect(slot, W - 210, H / 2, 340, 100); break;
@@ -126,7 +127,7 @@ void show_window_slot(int show, int slot) {
   if (slot == command_slot) {
     // The command window is never hidden: it shrinks to its command line.
     const platform::Rect r = platform::window_rect(s.window);
-    platform::move_window(s.window, {r.left, r.top, r.left + s.min_width, r.top + caption() + s.strip_height + 7});
+    platform::move_window(s.window, platform::rect_of_size(r.left, r.top, s.min_width, command_window_shrunk_height()));
     if (const platform::Window line = command_line_control()) platform::set_focus(line);
     return;
   }
@@ -165,5 +166,5 @@ std::string describe_shown_windows() {
     }
     out += "\n";
   }
-  return out + describe_list_window();
+  return out + describe_command_window() + describe_list_window();
 }

@@ -82,9 +82,15 @@ int create_text_area(platform::Window window, int n, int capacity, int width, in
 void resize_text_area(text_area& a, int width, int height) {
   a.line_width_px = width;
   a.area_height_px = height;
-  a.visible_rows = std::max(0, (height - a.top_margin) / a.row_height);
-  // Below fixed heading lines one body row always shows.
-  if (&a == &text_areas[3] && heading_area.visible_rows > 0) a.visible_rows = std::clamp(a.visible_rows, 1, a.capacity);
+  if (&a == &text_areas[3]) {
+    // The spreadsheet counts the row its bottom edge cuts (whose lower pixels are only the
+    // gap below the characters); scrolling leaves that row out where it does not show.
+    a.visible_rows = std::clamp((height - a.top_margin + 4) / a.row_height + 1, 0, std::max(a.capacity, 0));
+    // Below fixed heading lines one body row always shows.
+    if (heading_area.visible_rows > 0) a.visible_rows = std::clamp(a.visible_rows, 1, a.capacity);
+  } else {
+    a.visible_rows = std::max(0, (height - a.top_margin) / a.row_height);
+  }
   a.visible_columns = std::max(0, (width - a.left_margin) / a.char_width);
 }
 

@@ -123,6 +123,15 @@ void request_level_action_109() {
   if (sheet_hooks.request_pending_action) sheet_hooks.request_pending_action(pending_redraw_level);
 }
 
+int set_level_rows(int rows) {
+  if (sheet_level == 0) return 0;
+  sheet_level_record& level = sheet_levels[static_cast<std::size_t>(sheet_level)];
+  level.rows_shown = rows;
+  // The browse list's level shows in the preview window, not in the spreadsheet's.
+  if (!browse_active && sheet_hooks.size_window) sheet_hooks.size_window(rows, level.mode);
+  return 0;
+}
+
 void recall_saved_arguments() {
   ccl_args = level_saved_args.pointers.data();
   if (ccl_dialog_mode >= 0) return;

@@ -94,6 +94,8 @@ struct sheet_shell_hooks {
   void (*sheet_menu)(int x, int y) = nullptr;
   // The run-time dialog box of a command in dialog form: false when it has none.
   bool (*show_dialog_box)(cell_callback callback) = nullptr;
+  // The spreadsheet window sized for a number of rows with a level's mode word.
+  void (*size_window)(int rows, int mode) = nullptr;
 };
 extern sheet_shell_hooks sheet_hooks;
 
@@ -118,6 +120,9 @@ void set_level_prompt(const char* text);
 // Where the cursor of the level being prepared starts.
 void set_level_start_field(int code, int id);
 void request_level_action_109();
+// The current level's rows (0 stands for 2), the spreadsheet window sized for them at once;
+// 0, also with no level open (nothing changes then).
+int set_level_rows(int rows);
 // Everything back to no level (tests and start-up).
 void reset_sheet_levels();
 // Built-in slot 53: OK or Cancel with message -228.

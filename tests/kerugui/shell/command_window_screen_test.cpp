@@ -153,6 +153,10 @@ struct screen_run {
   std::vector<std::string> answered_lines;
   std::vector<std::string> cancelled_lines;
   bool exit_box_answered = false;
+  // The lens spreadsheet's rows and the pixels its area got on screen.
+  int sheet_rows = 0;
+  int sheet_row_height = 0;
+  int sheet_area_height = 0;
   // A cell's value typed in the command line, shown in the cell.
   sheet_cell edited_cell;
   std::vector<column_ink> typed_into_cell;
@@ -312,8 +316,7 @@ void drive() {
     case 7:
       if (asking) return;
       seen.cancelled_lines = lines_from(lines_before);
-      // The lens spreadsheet, in a command window the user made tall enough to show it.
-      platform::move_window(window_table[3].window, {0, 0, 760, 520});
+      // The lens spreadsheet: the command window grows to show its rows.
       type_keys(keys, "new_lens 0, 1, 0, \"\"");
       press(keys, Qt::Key_Return);
       passes = 0;
@@ -321,6 +324,11 @@ void drive() {
       return;
     case 8:
       if (sheet_level == 0 && ++passes < 100) return;
+      seen.sheet_rows = sheet_levels[1].rows_shown;
+      seen.sheet_row_height = text_areas[3].row_height;
+      seen.sheet_area_height = platform::qt_widget(text_areas[3].window)->isVisible()
+                                   ? platform::qt_widget(text_areas[3].window)->height()
+                                   : 0;
       // Down twice: the thickness of surface 1.
       press(keys, Qt::Key_Down);
       press(keys, Qt::Key_Down);
@@ -404,6 +412,11 @@ TEST(command_window_on_screen, KeysTypedIntoTheCommandLineRunTheLineAndPaintItsO
   EXPECT_EQ(seen.answered_lines, (std::vector<std::string>{"", ">> RD", "<< value: ", ">> 12", "RD     12.000000"}));
   // Esc cancels it: the outcome echoed is the Cancel text and the radius is not set.
   EXPECT_EQ(seen.cancelled_lines, (std::vector<std::string>{"", ">> RD", "<< value: ", ">> Cancel"}));
+  // The new lens (three surfaces) opens its sheet with 9 rows, and the command window
+  // grows below its command area by 9 rows' pixels.
+  EXPECT_EQ(seen.sheet_rows, 9);
+  EXPECT_GT(seen.sheet_row_height, 0);
+  EXPECT_EQ(seen.sheet_area_height, 9 * seen.sheet_row_height);
   // On the thickness cell (11 columns) the typed "12" shows in the cell with the caret
   // after it; Left puts the caret under the "2"; a repaint of the window keeps it all.
   // (The screen font may be proportional: a glyph can reach a pixel or two into the next

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../textout/textout_fixture.h"
+#include "ccl/ccl_flags.h"
 #include "shell/pending_actions.h"
 #include "shell/sheet_level_actions.h"
 #include "textout/browse_list.h"
@@ -111,6 +112,32 @@ TEST_F(sheet_levels_test, ClosingTheTopLevelRedrawsTheOneBelow) {
   perform_pending_action();
   EXPECT_EQ(sheet_level, 1);
   EXPECT_EQ(seen(), (std::vector<std::string>{"2 k7/0", "1 k8/0"}));
+}
+
+// Flag 2 stands while any level is shown, flag 17 follows the mode word of the level shown;
+// a level's new row count is kept for its next showing.
+TEST_F(sheet_levels_test, TheShownLevelsModeWordAndRowsDriveTheSpreadsheetFlags) {
+  ccl_reset_flags();
+  EXPECT_EQ(set_level_rows(12), 0);
+  EXPECT_EQ(sheet_levels[0].rows_shown, 0);
+  open_level(recorder<1>);  // mode 1
+  EXPECT_EQ(ccl_flag_test(2), 1);
+  EXPECT_EQ(ccl_flag_test(17), 1);
+  push_sheet_level(recorder<2>, 4, 0);
+  perform_pending_action();
+  EXPECT_EQ(ccl_flag_test(2), 1);
+  EXPECT_EQ(ccl_flag_test(17), 0);
+  EXPECT_EQ(set_level_rows(6), 0);
+  EXPECT_EQ(sheet_levels[2].rows_shown, 6);
+  // Back to the level of mode 1.
+  pending_action = action_close_level;
+  perform_pending_action();
+  EXPECT_EQ(ccl_flag_test(17), 1);
+  pending_action = action_close_level;
+  perform_pending_action();
+  ASSERT_EQ(sheet_level, 0);
+  EXPECT_EQ(ccl_flag_test(2), 0);
+  EXPECT_EQ(ccl_flag_test(17), 0);
 }
 
 // The level draws "<tag>" into the area it is given when it is shown.

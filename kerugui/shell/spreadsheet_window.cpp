@@ -1,0 +1,117 @@
+// The command window (slot 3) sized for the spreadsheet level it shows.
+
+#include "shell/spreadsheet_window.h"
+
+#include <algorithm>
+
+#include "Platform/Controls.h"
+#include "Platform/Window.h"
+#include "ccl/ccl_flags.h"
+#include "shell/shell_windows.h"
+#include "shell/slot_windows.h"
+#include "shell/window_table.h"
+#include "textout/text_area.h"
+#include "textout/textout.h"
+
+namespace {
+
+constexpr int command_slot = 3;
+constexpr int sheet_area = 3;
+constexpr int flag_spreadsheet_shown = 2;
+constexpr int flag_sheet_mode_one = 17;
+// A level that names no row count shows two rows.
+constexpr int default_rows = 2;
+
+window_slot& command_window() { return window_table[command_slot]; }
+
+void set_mode_flag(int mode) {
+  if (mode == 1) ccl_flag_set(flag_sheet_mode_one);
+  else ccl_flag_clear(flag_sheet_mode_one);
+}
+
+// The window at its new height and its `min_width`, where it stands; the sheet area below
+// the command area learns its size at once and counts its rows again.
+void fit_window(int rows, bool resizing) {
+  window_slot& s = command_window();
+  if (!s.window) return;
+  platform::settle_geometry(s.window);
+  const platform::Rect at = platform::window_rect(s.window);
+  const platform::Rect client = platform::client_rect(s.window);
+  spreadsheet_window_measures m;
+  m.strip_height = s.strip_height;
+  m.row_height = text_areas[sheet_area].row_height;
+  m.frame_height = at.height() - client.height();
+  m.mdi_client_height = platform::mdi_client_rect(main_window).height();
+  const int height = spreadsheet_window_height(rows, resizing, m);
+  platform::move_window(s.window, platform::rect_of_size(at.left, at.top, s.min_width, height));
+  platform::settle_geometry(s.window);
+  if (s.child_window) {
+    const platform::Rect area = platform::client_rect(s.child_window);
+    text_area_resize(sheet_area, area.width(), area.height());
+  }
+}
+
+}  // namespace
+
+int spreadsheet_window_height(int rows, bool resizing, const spreadsheet_window_measures& m) {
+  const int shown = rows == 0 ? default_rows : rows;
+  const int client = m.strip_height + shown * m.row_height - (resizing ? 2 : 0);
+  const int most = m.mdi_client_height - m.row_height;
+  return std::min(client + m.frame_height, most);
+}
+
+void open_spreadsheet_window(int rows, int mode) {
+  ccl_flag_set(flag_spreadsheet_shown);
+  set_mode_flag(mode);
+  fit_window(rows, false);
+  window_slot& s = command_window();
+  if (s.child_window) platform::show_window(s.child_window, platform::show_normal);
+  show_window_slot(1, command_slot);
+  activate_window_slot(command_slot);
+}
+
+void size_spreadsheet_window(int rows, int mode) {
+  set_mode_flag(mode);
+  fit_window(rows, true);
+  activate_window_slot(command_slot);
+}
+
+void show_spreadsheet_level_window(int rows, int mode) {
+  if (!ccl_flag_test(flag_spreadsheet_shown)) {
+    open_spreadsheet_window(rows, mode);
+    return;
+  }
+  const window_slot& s = command_window();
+  if (s.window && platform::window_show_state(s.window) == platform::show_maximized) {
+    platform::show_window(s.window, platform::show_normal);
+  }
+  size_spreadsheet_window(rows, mode);
+}
+
+void close_spreadsheet_window() {
+  ccl_flag_clear(flag_spreadsheet_shown);
+  ccl_flag_clear(flag_sheet_mode_one);
+  clear_text_area(sheet_area, 0);
+  window_slot& s = command_window();
+  if (s.child_window) platform::show_window(s.child_window, platform::show_hide);
+  show_window_slot(0, command_slot);
+  if (s.window) platform::settle_geometry(s.window);
+  // Clearing made the sheet the output target; what commands print goes to the text
+  // window again.
+  output_window = current_text_window;
+}
+
+int command_window_shrunk_height() {
+  return platform::system_metric(platform::SystemMetric::caption) + command_window().strip_height + 7;
+}
+
+std::string describe_command_window() {
+  const window_slot& s = command_window();
+  if (!s.window) return {};
+  const platform::Rect at = platform::window_rect(s.window);
+  if (!ccl_flag_test(flag_spreadsheet_shown) && at.height() == command_window_shrunk_height()) return {};
+  const platform::Rect client = platform::client_rect(s.window);
+  const text_area& a = text_areas[sheet_area];
+  return "command window " + std::to_string(client.width()) + "x" + std::to_string(client.height()) + ", sheet area " +
+         std::to_string(a.area_height_px) + " pixels, " + std::to_string(a.visible_rows) + " rows\n";
+}
