@@ -148,6 +148,18 @@ bool ccl_command_text_available(const char* line) {
   return rule >= no_rule || ccl_check_rule(rule) == 0;
 }
 
+std::string ccl_preset_part(const char* text) {
+  const std::string& keyword = keyword_before_command();
+  if (!text || keyword.empty() || std::strlen(text) <= keyword.size()) return {};
+  std::string work(text, strnlen(text, rule_line_buffer - 1));
+  for (char& c : work) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::size_t at = work.find(keyword);
+  if (at == std::string::npos) return {};
+  const std::size_t semicolon = work.find(';', at);
+  if (semicolon == std::string::npos) return {};
+  return work.substr(at, semicolon - at);
+}
+
 int ccl_command_line_rule(const char* line) {
   if (!line) return no_rule;
   // The work buffer of the original holds 255 characters; a longer line is cut there.
