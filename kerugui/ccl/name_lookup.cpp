@@ -14,7 +14,7 @@ namespace {
 constexpr int no_rule = 255;
 constexpr int message_skipped_keyword = -238;
 constexpr std::size_t cached_keyword_length = 27;
-constexpr std::size_t rule_line_buffer = 256;
+constexpr std::size_t text_copy_length = 255;
 
 char command_name_buffer[ccl_max_name_length + 1];
 std::string skipped_keyword;
@@ -93,6 +93,24 @@ const std::string& keyword_before_command() {
   return skipped_keyword;
 }
 
+// Menu and button texts are searched in a lower-cased copy of at most 255 characters; a
+// longer text is cut there.
+std::string lower_case_copy(const char* text) {
+  std::string work(text, strnlen(text, text_copy_length));
+  for (char& c : work) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return work;
+}
+
+// Where the keyword begins in such a copy and where the first ";" after it stands.
+bool find_preset_part(const std::string& work, std::size_t& at, std::size_t& semicolon) {
+  const std::string& keyword = keyword_before_command();
+  if (keyword.empty() || work.size() <= keyword.size()) return false;
+  at = work.find(keyword);
+  if (at == std::string::npos) return false;
+  semicolon = work.find(';', at + keyword.size());
+  return semicolon != std::string::npos;
+}
+
 }  // namespace
 
 bool ccl_name_index_usable(const std::vector<unsigned char>& index) {
@@ -149,31 +167,22 @@ bool ccl_command_text_available(const char* line) {
 }
 
 std::string ccl_preset_part(const char* text) {
-  const std::string& keyword = keyword_before_command();
-  if (!text || keyword.empty() || std::strlen(text) <= keyword.size()) return {};
-  std::string work(text, strnlen(text, rule_line_buffer - 1));
-  for (char& c : work) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const std::size_t at = work.find(keyword);
-  if (at == std::string::npos) return {};
-  const std::size_t semicolon = work.find(';', at);
-  if (semicolon == std::string::npos) return {};
-  return work.substr(at, semicolon - at);
+  if (!text) return {};
+  const std::string work = lower_case_copy(text);
+  std::size_t at = 0;
+  std::size_t semicolon = 0;
+  if (!find_preset_part(work, at, semicolon)) return {};
+  // Same offsets in the text itself: a quoted text in the part keeps its case.
+  return std::string(text + at, semicolon - at);
 }
 
 int ccl_command_line_rule(const char* line) {
   if (!line) return no_rule;
-  // The work buffer of the original holds 255 characters; a longer line is cut there.
-  std::string work(line, strnlen(line, rule_line_buffer - 1));
-  for (char& c : work) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string work = lower_case_copy(line);
   std::size_t start = 0;
-  const std::string& keyword = keyword_before_command();
-  if (!keyword.empty()) {
-    const std::size_t at = work.find(keyword);
-    if (at != std::string::npos) {
-      const std::size_t semicolon = work.find(';', at);
-      if (semicolon != std::string::npos && semicolon + 1 < work.size()) start = semicolon + 1;
-    }
-  }
+  std::size_t at = 0;
+  std::size_t semicolon = 0;
+  if (find_preset_part(work, at, semicolon) && semicolon + 1 < work.size()) start = semicolon + 1;
   std::size_t gw = work.find("gwx", start);
   if (gw == std::string::npos) gw = work.find("gwe", start);
   if (gw != std::string::npos && gw + 3 < work.size() && (work[gw + 3] == ' ' || work[gw + 3] == '(')) {

@@ -17,11 +17,12 @@ const char* command_title_name(int id);
 const char* command_full_name(int id);
 const char* command_abbreviation(int id);
 int ccl_find_list(const char* name, int menu);
-int ccl_command_line_rule(const char* line);
-// The part of a menu or button text that runs before its command: in the text's lower-cased
-// copy (at most 255 characters), from the keyword of message -238 up to the first ";"
-// after it. Empty for a text no longer than the keyword, or without the keyword or the ";".
+// The preset part of a menu or button text: from the keyword of message -238 up to the
+// first ";" after it, as the text has it. The keyword is found in any case within the first
+// 255 characters; the result is empty when the text holds no keyword with a ";" after it.
 std::string ccl_preset_part(const char* text);
+// The availability rule of the command a line begins with, after its preset part.
+int ccl_command_line_rule(const char* line);
 // Whether the command a line begins with may run now: a line naming no command, a
 // function or a command without an availability rule always may; otherwise its rule
 // decides.
