@@ -39,6 +39,12 @@ constexpr unsigned char dialog_at_button = 2;
 constexpr int last_text_slot = 3;
 constexpr int first_graphics_slot = 7;
 
+struct byte_restorer {
+  unsigned char& byte;
+  const unsigned char saved = byte;
+  ~byte_restorer() { byte = saved; }
+};
+
 bool valid_slot(int slot) { return slot >= 0 && slot < window_slot_count; }
 
 int reset_bar(slot_button_bar& bar) {
@@ -128,14 +134,16 @@ int run_button_command_line(int slot, int id) {
   if (!item.enabled) return 0;
   const std::string preset = ccl_preset_part(text);
   if (preset.empty()) return 0;
-  // The preset only says how the command is to ask: what it would show is not shown.
-  const unsigned char dialog_once = ccl_dialog_once;
-  const unsigned char show_suppressed = ccl_show_suppressed;
-  ccl_show_suppressed = 1;
-  ccl_compile_line(preset.c_str());
-  ccl_show_suppressed = show_suppressed;
-  const unsigned char left = ccl_dialog_once;
-  ccl_dialog_once = dialog_once;
+  // The preset only says how the command is to ask: what it would show is not shown, and
+  // both bytes are back as they were even when the line fails.
+  unsigned char left = 0;
+  {
+    const byte_restorer show_suppressed{ccl_show_suppressed};
+    const byte_restorer dialog_once{ccl_dialog_once};
+    ccl_show_suppressed = 1;
+    ccl_compile_line(preset.c_str());
+    left = ccl_dialog_once;
+  }
   if (left != dialog_at_button) return 0;
   run_menu_command(text);
   ccl_dialog_mode = sheet_level > 0 ? 1 : 0;
