@@ -53,6 +53,7 @@ enum Notification : std::uint16_t {
     notify_list_closed = 5,
     notify_focus_gained = 6,
     notify_focus_lost = 7,
+    notify_pressed = 8,  // an owner-drawn button went down (its click follows on release)
 };
 
 struct ControlSpec {

@@ -214,7 +214,10 @@ QWidget* make_button(Window w, const ControlSpec& spec, QWidget* parent)
         button = b;
         break;
     }
-    case ControlKind::owner_drawn_button: button = new OwnerDrawnButton(w, parent); break;
+    case ControlKind::owner_drawn_button:
+        button = new OwnerDrawnButton(w, parent);
+        QObject::connect(button, &QAbstractButton::pressed, button, [w] { notify(w, notify_pressed); });
+        break;
     case ControlKind::radio_button: {
         auto* b = manual ? new ManualRadio(text, parent) : new QRadioButton(text, parent);
         b->setAutoExclusive(false);

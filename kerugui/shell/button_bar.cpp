@@ -5,24 +5,45 @@
 #include <string>
 
 #include "Platform/Controls.h"
+#include "Platform/Painting.h"
 #include "Platform/Window.h"
+#include "ccl/ccl_compiler.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
+#include "ccl/choice_lists.h"
+#include "ccl/messages.h"
 #include "ccl/name_lookup.h"
 #include "ccl/runtime_host.h"
+#include "shell/list_window.h"
 #include "shell/menu_bar.h"
+#include "shell/slot_windows.h"
 #include "shell/tool_buttons.h"
+#include "shell/window_popup_menus.h"
 #include "textout/sheets/sheet_levels.h"
 
 std::array<slot_button_bar, window_slot_count> button_bars;
+int interaction_mode = 0;
+platform::Window pressed_button_window;
 
 namespace {
 
 constexpr int status_no_memory = -10;
+// The lists that choose the button sets of the frame, the current text window and the
+// current graphics window are named by messages -235, -236 and -237.
+constexpr int message_first_set_list = -235;
+constexpr int set_list_count = 3;
+// What a preset part leaves in dialog_once to have its command ask at the button.
+constexpr unsigned char dialog_at_button = 2;
 // The slots whose buttons the greying pass visits: the frame, the text windows, the
 // command window and the graphics windows.
 constexpr int last_text_slot = 3;
 constexpr int first_graphics_slot = 7;
+
+struct byte_restorer {
+  unsigned char& byte;
+  const unsigned char saved = byte;
+  ~byte_restorer() { byte = saved; }
+};
 
 bool valid_slot(int slot) { return slot >= 0 && slot < window_slot_count; }
 
@@ -103,6 +124,77 @@ void run_button_command(int slot, int id) {
   if (!text || !button_bars[static_cast<std::size_t>(slot)].buttons[static_cast<std::size_t>(index)].enabled) return;
   run_menu_command(text);
   ccl_dialog_mode = sheet_level > 0 ? 1 : 0;
+}
+
+int run_button_command_line(int slot, int id) {
+  const int index = id - first_button_id;
+  const char* text = button_command_text(slot, index);
+  if (!text) return 0;
+  const button_item& item = button_bars[static_cast<std::size_t>(slot)].buttons[static_cast<std::size_t>(index)];
+  if (!item.enabled) return 0;
+  const std::string preset = ccl_preset_part(text);
+  if (preset.empty()) return 0;
+  // The preset only says how the command is to ask: what it would show is not shown, and
+  // both bytes are back as they were even when the line fails.
+  unsigned char left = 0;
+  {
+    const byte_restorer show_suppressed{ccl_show_suppressed};
+    const byte_restorer dialog_once{ccl_dialog_once};
+    ccl_show_suppressed = 1;
+    ccl_compile_line(preset.c_str());
+    left = ccl_dialog_once;
+  }
+  if (left != dialog_at_button) return 0;
+  run_menu_command(text);
+  ccl_dialog_mode = sheet_level > 0 ? 1 : 0;
+  interaction_mode = interaction_button_bar;
+  pressed_button_window = item.button;
+  const platform::Rect r = platform::window_rect(item.button);
+  menu_point = {r.left, r.bottom};
+  return id;
+}
+
+void release_pressed_button() {
+  if (!pressed_button_window) return;
+  // The button may have gone with its strip's rebuild, which the command itself can ask for.
+  if (platform::is_window(pressed_button_window)) platform::invalidate(pressed_button_window);
+  pressed_button_window = platform::no_window;
+  if (const platform::Window line = command_line_control()) platform::set_focus(line);
+}
+
+void close_bar_question() {
+  if (interaction_mode != interaction_button_bar && !pressed_button_window) return;
+  release_pressed_button();
+  interaction_mode = 0;
+  ccl_dialog_once = 0;
+}
+
+namespace {
+
+// 1, 2 or 3 for the list of messages -235 to -237 when it is the one loaded, else 0.
+int loaded_set_list() {
+  if (ccl_list_loaded < 0) return 0;
+  for (int k = 0; k < set_list_count; ++k) {
+    if (ccl_find_list(msg_text(message_first_set_list - k), 0) == ccl_list_loaded) return k + 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool bar_question_wanted() { return interaction_mode == interaction_button_bar && ccl_list_count > 0 && loaded_set_list() > 0; }
+
+bool bar_question_answer(std::string& answer) {
+  tool_slot_mark_items(loaded_set_list());
+  const platform::Window strip = pressed_button_window && platform::is_window(pressed_button_window)
+                                     ? platform::parent_window(pressed_button_window)
+                                     : window_table[0].window;
+  const int chosen = show_choice_menu(strip, platform::client_to_screen(strip, menu_point), 1);
+  menu_point = {};
+  close_bar_question();
+  if (chosen <= 0) return false;
+  answer = choice_command_text(chosen - 1 + list_first_item);
+  return true;
 }
 
 void refresh_button_states() {

@@ -8,6 +8,7 @@
 #include "Platform/Controls.h"
 #include "Platform/Window.h"
 #include "ccl/ccl_flags.h"
+#include "shell/button_bar.h"
 #include "shell/pending_actions.h"
 #include "shell/main_loop.h"
 #include "shell/shell_windows.h"
@@ -76,6 +77,7 @@ void cancel_command() {
   if (interaction_active != 0) {
     line_answer_state = answer_state::cancelled;
     if (sheet_level > 0) cell_edit_state(0);
+    close_bar_question();
     return;
   }
   clear_message_line(0);

@@ -22,6 +22,7 @@
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
 #include "optimize/dls_arrays.h"
+#include "shell/button_bar.h"
 #include "shell/dialog_box.h"
 #include "shell/editor_commands.h"
 #include "shell/menu_bar.h"
@@ -124,6 +125,8 @@ void run_command_step() {
   }
   commit_history_line();
   pending_command.reset();
+  // A command started from a button bar that ended without asking leaves its button pushed.
+  close_bar_question();
   if (run_editor_selection != 0) {
     run_editor_selection = 0;
     if (std::string selected = editor_selected_text(); !selected.empty()) pending_command = std::move(selected);

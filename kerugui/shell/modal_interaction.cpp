@@ -12,6 +12,7 @@
 #include "ccl/messages.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
+#include "shell/button_bar.h"
 #include "shell/input_line_dialog.h"
 #include "shell/main_loop.h"
 #include "shell/shell_windows.h"
@@ -104,5 +105,6 @@ int modal_interaction_loop(const std::string& prompt, std::string* answer, const
   else if (!answer) echo_outcome(msg_text(message_ok));
   else echo_outcome(given);
   if (result == 0 && answer) *answer = given;
+  close_bar_question();
   return result;
 }

@@ -65,6 +65,7 @@ int console_prompt(const char* prompt, const char* shown, std::string& answer, i
   if (window_menu_active()) return window_menu_answer(answer) ? 0 : ccl_status_cancel;
   if (cell_choice_wanted() || input_box_at_cell()) return ask_at_cell(prompt, shown, answer);
   if (input_box_wanted()) return input_line_dialog(prompt ? prompt : "", shown ? shown : "", answer) ? 0 : ccl_status_cancel;
+  if (bar_question_wanted()) return bar_question_answer(answer) ? 0 : ccl_status_cancel;
   // An empty answer stays an answer (the empty default of a choice): the contents' argument
   // flags do not yet say which questions need a non-empty one.
   (void)flags;

@@ -13,15 +13,19 @@
 #include "Platform/Controls.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
+#include "ccl/argument_choices.h"
 #include "ccl/choice_lists.h"
 #include "ccl/messages.h"
 #include "ccl/name_lookup.h"
 #include "ccl/runtime_host.h"
+#include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
 #include "shell/bmp_decode.h"
 #include "shell/button_bar.h"
 #include "shell/picture_buttons.h"
+#include "shell/graphics_windows.h"
+#include "shell/main_loop.h"
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
 #include "textout/textout.h"
@@ -55,6 +59,13 @@ struct cached_bitmap {
 };
 // Newest first, kept until the program ends.
 std::list<cached_bitmap> button_bitmap_cache;
+
+// The button whose press started its command: the click that ends the same press runs
+// nothing more. The next press of any button forgets it.
+platform::Window started_by_press;
+
+// Item names marked by tool_slot_mark_items, which the current list points to.
+std::vector<std::string> marked_item_names;
 
 bool has_strip(int slot) { return (slot >= frame_slot && slot <= command_slot) || (slot >= first_graphics_slot && slot <= last_graphics_slot); }
 
@@ -284,7 +295,8 @@ void draw_button(const platform::DrawItem& item) {
   const tool_button& b = button_table[static_cast<std::size_t>(index)];
   const platform::Bitmap& picture = item.disabled ? b.greyed : b.bitmap;
   item.dc->fill_rect(item.rect, platform::Brush{false, button_face});
-  const int shift = item.pressed ? 1 : 0;
+  // A button whose press started its command stays pushed while the command asks.
+  const int shift = item.pressed || item.control == pressed_button_window ? 1 : 0;
   item.dc->draw_bitmap(picture, {(item.rect.width() - picture.width()) / 2 + shift, (item.rect.height() - picture.height()) / 2 + shift});
 }
 
@@ -356,10 +368,48 @@ bool tool_strip_message(int slot, std::uint32_t code, std::uintptr_t param, std:
     return true;
   }
   if (code == platform::msg_command && is_button(platform::low_word(param))) {
-    run_button_command(slot, platform::low_word(param));
+    const int id = platform::low_word(param);
+    const platform::Window button = button_bars[static_cast<std::size_t>(slot)].buttons[static_cast<std::size_t>(id - first_button_id)].button;
+    // A notice from a button since destroyed (its strip was rebuilt) is not the new one's.
+    if (static_cast<std::uint32_t>(extra) != button.id) return true;
+    if ((param >> 16) == platform::notify_pressed) {
+      started_by_press = platform::no_window;
+      if (interaction_active == 0 && run_button_command_line(slot, id) != 0) started_by_press = button;
+      return true;
+    }
+    if ((param >> 16) != platform::notify_clicked) return true;
+    if (button == started_by_press) {
+      started_by_press = platform::no_window;
+      return true;
+    }
+    run_button_command(slot, id);
     return true;
   }
   return false;
+}
+
+void tool_slot_mark_items(int kind) {
+  int slot = frame_slot;
+  if (kind == 2) slot = current_text_window;
+  else if (kind == 3) slot = current_gfx_window + gfx_slot_offset;
+  if (slot < 0 || slot >= window_slot_count) return;
+  const auto& bytes = window_table[static_cast<std::size_t>(slot)].tool_slots;
+  // The sets after a 0 byte are not shown (the layout stops there): they are not checked.
+  const auto shown_end = std::find(bytes.begin(), bytes.end(), 0);
+  std::vector<std::string> names(static_cast<std::size_t>(ccl_list_count));
+  for (int i = 0; i < ccl_list_count; ++i) {
+    std::string& name = names[static_cast<std::size_t>(i)];
+    name = ccl_list[static_cast<std::size_t>(i)].name ? ccl_list[static_cast<std::size_t>(i)].name : "";
+    // A name too short to hold the mark is left as it is.
+    if (name.size() < 6) continue;
+    const int set = ccl_item_number(i);
+    const bool shown = std::any_of(bytes.begin(), shown_end, [set](std::int8_t b) { return std::abs(static_cast<int>(b)) == set; });
+    name[5] = shown ? '*' : '~';
+  }
+  marked_item_names = std::move(names);
+  for (int i = 0; i < ccl_list_count; ++i) ccl_list[static_cast<std::size_t>(i)].name = marked_item_names[static_cast<std::size_t>(i)].c_str();
+  // The list's record keeps its own names: loading it again shows them unmarked.
+  ccl_list_loaded = -1;
 }
 
 void tool_button_state_changed(platform::Window button, bool enabled) {
@@ -412,4 +462,7 @@ void reset_tool_buttons() {
   button_set_range.fill({0, 0});
   tool_button_count = 0;
   button_bitmap_cache.clear();
+  started_by_press = platform::no_window;
+  pressed_button_window = platform::no_window;
+  interaction_mode = 0;
 }

@@ -8,20 +8,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "ccl/choice_lists.h"
 #include "ccl/runtime_host.h"
+#include "graphics/gfx_window.h"
 #include "qt_test_environment.h"
 #include "shell/bmp_decode.h"
 #include "Platform/Controls.h"
 #include "Platform/Window.h"
 #include "shell/button_bar.h"
 #include "shell/picture_buttons.h"
+#include "shell/graphics_windows.h"
 #include "shell/tool_buttons.h"
+#include "shell/window_table.h"
+#include "textout/textout.h"
 
 namespace {
 
@@ -227,6 +233,50 @@ TEST_F(button_records, ShellButtonsShowTheirTextWithoutAUsablePicture) {
   EXPECT_EQ(canvas.image().pixel(0, 0) & 0xFFFFFFu, 0xF0F0F0u) << "the face colour around it";
   std::filesystem::remove_all(root);
   ccl_host.root_directory.clear();
+}
+
+// The pop-up that chooses a window's button sets checks the sets the window shows: the
+// window's option bytes are compared without their sign (a negative byte only starts a new
+// row) up to the first 0, after which the window shows nothing, and the window is the
+// frame, the current text window or the current graphics window's slot by kind.
+TEST(tool_slot_marks, SetsTheWindowShowsAreChecked) {
+  struct item {
+    const char* name;
+    const char* text;
+  };
+  const item items[] = {
+      {"{s07}~Pictures", "7"}, {"{s08}*Lens files", "8"}, {"{s09}~Button sets", "9"}, {"{s00}~None", "0"}, {"{x}", "8"},
+  };
+  struct marks {
+    int kind;
+    int slot;
+    std::array<std::int8_t, 8> bytes;
+    const char* expected[5];
+  };
+  const int text_window = current_text_window;
+  const int gfx_window = current_gfx_window;
+  current_text_window = 2;
+  current_gfx_window = 3;
+  const marks cases[] = {
+      {1, 0, {9, -7, 0}, {"{s07}*Pictures", "{s08}~Lens files", "{s09}*Button sets", "{s00}~None", "{x}"}},
+      {0, 0, {8}, {"{s07}~Pictures", "{s08}*Lens files", "{s09}~Button sets", "{s00}~None", "{x}"}},
+      {2, 2, {-8, 7}, {"{s07}*Pictures", "{s08}*Lens files", "{s09}~Button sets", "{s00}~None", "{x}"}},
+      {3, 3 + gfx_slot_offset, {0, 9}, {"{s07}~Pictures", "{s08}~Lens files", "{s09}~Button sets", "{s00}~None", "{x}"}},
+      {3, 3 + gfx_slot_offset, {9, 0}, {"{s07}~Pictures", "{s08}~Lens files", "{s09}*Button sets", "{s00}~None", "{x}"}},
+  };
+  for (const marks& c : cases) {
+    for (std::size_t i = 0; i < std::size(items); ++i) ccl_list[i] = {items[i].name, items[i].text};
+    ccl_list_count = static_cast<int>(std::size(items));
+    ccl_list_loaded = 1605;
+    window_table[static_cast<std::size_t>(c.slot)].tool_slots = c.bytes;
+    tool_slot_mark_items(c.kind);
+    for (std::size_t i = 0; i < std::size(items); ++i) EXPECT_STREQ(ccl_list[i].name, c.expected[i]) << "kind " << c.kind << " item " << i;
+    EXPECT_EQ(ccl_list_loaded, -1) << "the list's record keeps its names unmarked for the next load";
+    window_table[static_cast<std::size_t>(c.slot)].tool_slots = {};
+  }
+  ccl_list_count = 0;
+  current_text_window = text_window;
+  current_gfx_window = gfx_window;
 }
 
 TEST(tooltips, TwoTextsByState) {
