@@ -1,6 +1,6 @@
 // Reading a ".cdb" file, or importing a plain delimited text file, into a table. The
-// table is built apart and handed over only when the whole file was read, so a file that
-// fails or a prompt that is cancelled leaves the previous table as it was.
+// table is built apart and replaces the previous one only once nothing can fail any more,
+// so a file that fails or a prompt that is cancelled leaves the previous table as it was.
 
 #include <algorithm>
 #include <cstdio>
@@ -192,10 +192,6 @@ std::string with_cdb_extension(std::string path) {
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ".cdb";
   return path.substr(0, dot + 1) + "cdb";
 }
-
-}  // namespace
-
-namespace {
 
 // The table of a file's text; imported tells a plain delimited text from a ".cdb" file.
 // Once nothing but the rows is left, which cannot fail, accepted runs (when given): the

@@ -33,7 +33,9 @@ bool write_atomically(const std::string& path, const std::string& text) {
   std::string temporary = path + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return false;
-  bool written = fchmod(fd, 0644) == 0;
+  // Readable by others as a file made the usual way; where modes do not apply, no matter.
+  static_cast<void>(fchmod(fd, 0644));
+  bool written = true;
   for (std::size_t at = 0; written && at < text.size();) {
     const ssize_t n = write(fd, text.data() + at, text.size() - at);
     if (n < 0 && errno == EINTR) continue;
