@@ -13,10 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz_write("table.cdb", data, size);
   cdb_table table;
   if (cdb_read_table(path, table) == 0) {
-    const std::string text = cdb_file_text(table);
-    cdb_crc16(text);
     cdb_table again;
-    cdb_read_table(fuzz_write("again.cdb", text), again);
+    cdb_read_table(fuzz_write("again.cdb", cdb_file_text(table)), again);
   }
   cdb_reset();
   return 0;

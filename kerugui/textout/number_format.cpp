@@ -1,8 +1,11 @@
 // The one formatter of numbers as text: fixed or exponential by magnitude, aligned columns
 // for listings, or the shortest faithful text for command lines. Always in the C locale.
 
+#include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <locale.h>
@@ -82,9 +85,102 @@ void blank_trailing_zeros() {
   while (n > 1 && number_text[n - 1] == '0' && number_text[n - 2] != '.') number_text[--n] = ' ';
 }
 
+constexpr uint64_t power_of_ten(int p) { return p == 0 ? 1 : 10 * power_of_ten(p - 1); }
+
+// Drops trailing zeros of the digits after the point in [point + 1, end), keeping one.
+char* drop_trailing_zeros(char* point, char* end) {
+  while (end - 1 > point + 1 && end[-1] == '0') --end;
+  return end;
+}
+
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// "%.Pf" of a finite x with 0 < |x| < 2^17 and P from 11 to 13, rounded as printf rounds: the exact binary
+// value times 10^P, the remainder compared with one half, ties to even. P is a constant so
+// that the divisions by its powers of ten become multiplications.
+template <int P>
+char* write_fixed(double x, char* out) {
+  static_assert(P >= 11 && P <= 13);
+  constexpr uint64_t scale = power_of_ten(P);
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  if (bits >> 63) *out++ = '-';
+  const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7FF);  // x = mantissa / 2^shift
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * scale;
+  uint64_t q = static_cast<uint64_t>(scaled >> shift);
+  const unsigned __int128 rest = scaled - (static_cast<unsigned __int128>(q) << shift);
+  const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+  if (rest > half || (rest == half && (q & 1))) ++q;
+  out = std::to_chars(out, out + 8, static_cast<uint32_t>(q / scale)).ptr;
+  char* point = out;
+  *out++ = '.';
+  // The digits after the point: the last eight as two groups of four, apart from the
+  // leading ones, so that the divisions do not wait on each other.
+  const uint64_t digits = q % scale;
+  const auto four = [](char* at, uint32_t n) {
+    std::memcpy(at, digit_pairs + 2 * (n / 100), 2);
+    std::memcpy(at + 2, digit_pairs + 2 * (n % 100), 2);
+  };
+  const uint32_t head = static_cast<uint32_t>(digits / 100000000);
+  const uint32_t tail = static_cast<uint32_t>(digits % 100000000);
+  if constexpr (P == 13) {
+    out[0] = static_cast<char>('0' + head / 10000);
+    four(out + 1, head % 10000);
+  } else if constexpr (P == 12) {
+    four(out, head);
+  } else {
+    out[0] = static_cast<char>('0' + head / 100);
+    std::memcpy(out + 1, digit_pairs + 2 * (head % 100), 2);
+  }
+  four(out + P - 8, tail / 10000);
+  four(out + P - 4, tail % 10000);
+  // Trailing zeros of the last eight digits at once: the highest byte of the word is the
+  // last digit.
+  static_assert(std::endian::native == std::endian::little);
+  uint64_t word;
+  std::memcpy(&word, out + P - 8, sizeof word);
+  const uint64_t nonzero = word ^ 0x3030303030303030u;
+  if (nonzero != 0) return out + P - __builtin_clzll(nonzero) / 8;
+  return drop_trailing_zeros(point, out + P - 8);
+}
+
 }  // namespace
 
+char* write_full_precision(double x, char* out) {
+  const double a = std::fabs(x);
+  if (!std::isfinite(x)) {
+    if (std::signbit(x)) *out++ = '-';
+    std::memcpy(out, std::isnan(x) ? "nan" : "inf", 3);
+    return out + 3;
+  }
+  const fixed_range r = range_of(2);
+  if (a > r.high || (a > 0 && a < r.low)) {
+    // "%.10e" without the zeros before the exponent beyond one digit after the point.
+    char* end = std::to_chars(out, out + full_precision_size, x, std::chars_format::scientific, 10).ptr;
+    char* e = static_cast<char*>(std::memchr(out, 'e', static_cast<std::size_t>(end - out)));
+    char* kept = drop_trailing_zeros(static_cast<char*>(std::memchr(out, '.', static_cast<std::size_t>(e - out))), e);
+    std::memmove(kept, e, static_cast<std::size_t>(end - e));
+    return kept + (end - e);
+  }
+  if (a == 0) {
+    const char* zero = std::signbit(x) ? "-0.0" : "0.0";
+    const std::size_t n = std::strlen(zero);
+    std::memcpy(out, zero, n);
+    return out + n;
+  }
+  if (a > 10000) return write_fixed<11>(x, out);
+  return a > 1000 ? write_fixed<12>(x, out) : write_fixed<13>(x, out);
+}
+
 const char* format_number(double x, int style, int kind) {
+  if (style == 2 && kind == 0) {
+    *write_full_precision(x, number_text) = '\0';
+    return number_text;
+  }
   static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
   char format[16];
   choose_format(x, style, kind, format, sizeof format);

@@ -183,6 +183,10 @@ void begin_argument_field(int code, int item, int argument);
 // p; kinds: 0 automatic, 1 exponential, 2 fixed, 3 "%.16e", 4 round trip. The result is
 // valid until the next call.
 const char* format_number(double x, int style, int kind);
+// Style 2 kind 0 written at out, which holds at least full_precision_size bytes; the end of
+// the text (no terminator). Byte for byte what printf gives, without its cost per number.
+constexpr int full_precision_size = 32;
+char* write_full_precision(double x, char* out);
 void print_number(double x);
 void print_number_exp(double x);
 void print_number_styled(double x, int style, int kind, int record);

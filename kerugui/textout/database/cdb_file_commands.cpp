@@ -62,12 +62,6 @@ int choose_file(platform::FileDialogRequest::Mode mode, std::string& path) {
   return cdb_choose_file(mode == platform::FileDialogRequest::Mode::save, database_folder(), base_name(cdb.file_name), path);
 }
 
-// Writes the table where cdb.file_name says; after success the table counts as unchanged.
-int save_table() {
-  if (const int status = cdb_write_file(); status != 0) return status;
-  cdb.crc_at_load = cdb.crc;
-  return 0;
-}
 
 // The change question before another table replaces this one: 0 to go on, else a status.
 int settle_changes() {
@@ -186,7 +180,7 @@ int cdb_open_file(const char* path) {
 int cdb_save_command() {
   if (!cdb_loaded()) return 0;
   if (base_name(cdb.file_name) == template_name) return cdb_save_as_command();
-  return save_table();
+  return cdb_write_file();
 }
 
 int cdb_save_as_command() {
@@ -195,7 +189,7 @@ int cdb_save_as_command() {
   if (const int status = choose_file(platform::FileDialogRequest::Mode::save, path); status != 0) return status;
   const std::string previous = cdb.file_name;
   cdb.file_name = path;
-  if (const int status = save_table(); status != 0) {
+  if (const int status = cdb_write_file(); status != 0) {
     cdb.file_name = previous;
     return status;
   }

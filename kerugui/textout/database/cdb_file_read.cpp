@@ -1,10 +1,11 @@
 // Reading a ".cdb" file, or importing a plain delimited text file, into a table. The
-// table is built apart and handed over only when the whole file was read, so a file that
-// fails or a prompt that is cancelled leaves the previous table as it was.
+// table is built apart and replaces the previous one only once nothing can fail any more,
+// so a file that fails or a prompt that is cancelled leaves the previous table as it was.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <sys/stat.h>
 
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -18,17 +19,43 @@ constexpr int descriptor_import_delimiter = 105;
 constexpr int msg_cannot_open = -7;
 constexpr int msg_damaged = -8;
 
+// The file's text, read whole, handed out line by line.
 struct line_reader {
-  std::ifstream in;
-  // The next line without its line end (a last line without one keeps every character).
-  bool next(std::string& line) {
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::string text;
+  std::size_t at = 0;
+  bool bad = false;
+  bool open(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    struct stat status;
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode)) text.reserve(static_cast<std::size_t>(status.st_size) + 1);
+    char block[65536];
+    std::size_t n;
+    while ((n = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, n);
+    bad = std::ferror(file) != 0;
+    std::fclose(file);
     return true;
   }
-  void rewind() {
-    in.clear();
-    in.seekg(0);
+  // The next line without its line end (a last line without one keeps every character).
+  bool next(std::string_view& line) {
+    if (at >= text.size()) return false;
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    line = std::string_view(text).substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return true;
+  }
+  bool next(std::string& line) {
+    std::string_view view;
+    if (!next(view)) return false;
+    line = view;
+    return true;
+  }
+  void rewind() { at = 0; }
+  std::size_t lines_left() const {
+    std::size_t n = at < text.size() && text.back() != '\n';
+    for (const char* p = text.data() + at; (p = static_cast<const char*>(std::memchr(p, '\n', text.size() - (p - text.data())))); ++p) ++n;
+    return n;
   }
 };
 
@@ -37,22 +64,24 @@ int refuse(const std::string& path, int message = msg_damaged) {
   return ccl_status_prepared;
 }
 
-std::string trimmed(const std::string& field) {
-  const std::size_t last = field.find_last_not_of(" \t");
-  if (last == std::string::npos) return {};
-  return field.substr(field.find_first_not_of(" \t"), last - field.find_first_not_of(" \t") + 1);
+// Without leading and trailing blanks and tabs.
+std::string_view trimmed(std::string_view field) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::size_t first = 0, end = field.size();
+  while (end > 0 && blank(field[end - 1])) --end;
+  while (first < end && blank(field[first])) ++first;
+  return field.substr(first, end - first);
 }
 
 cdb_row zero_row(const cdb_table& t) { return cdb_row(t.columns.size()); }
 
-void fill_row(const cdb_table& t, const std::vector<std::string>& fields, cdb_row& row) {
-  row.assign(t.columns.size(), {});
+void fill_row(const cdb_table& t, const std::vector<std::string_view>& fields, cdb_row& row) {
   for (std::size_t c = 0; c < t.columns.size() && c < fields.size(); ++c) {
-    const std::string value = trimmed(fields[c]);
+    const std::string_view value = trimmed(fields[c]);
     switch (t.columns[c].type) {
       case cdb_real: row[c].d = cdb_parse_real(value); break;
       case cdb_integer: row[c].i = cdb_parse_int(value); break;
-      default: row[c].s = value.substr(0, t.columns[c].width);
+      default: row[c].s = value.substr(0, static_cast<std::size_t>(t.columns[c].width));
     }
   }
 }
@@ -164,14 +193,13 @@ std::string with_cdb_extension(std::string path) {
   return path.substr(0, dot + 1) + "cdb";
 }
 
-}  // namespace
-
-int cdb_read_table(const std::string& path, cdb_table& result) {
-  line_reader file;
-  file.in.open(path, std::ios::binary);
-  if (!file.in) return refuse(path, msg_cannot_open);
+// The table of a file's text; imported tells a plain delimited text from a ".cdb" file.
+// Once nothing but the rows is left, which cannot fail, accepted runs (when given): the
+// caller can let go of what the table replaces before the rows take their memory.
+int read_table(line_reader& file, const std::string& path, cdb_table& result, bool& imported,
+               void (*accepted)() = nullptr) {
   std::string line;
-  if (!file.next(line)) return refuse(path, file.in.bad() ? msg_damaged : msg_cannot_open);
+  if (!file.next(line)) return refuse(path, msg_cannot_open);
 
   cdb_table t;
   std::string headings;
@@ -188,13 +216,19 @@ int cdb_read_table(const std::string& path, cdb_table& result) {
     if (!file.next(headings)) return refuse(path);
   } else if (const int status = import_text_file(file, path, t, headings, has_headings); status != 0) {
     return status;
+  } else {
+    imported = true;
   }
   name_columns(t, headings, has_headings);
 
-  while (file.next(line)) {
-    if (t.row_count() >= cdb_max_rows) return refuse(path);
-    t.rows.emplace_back();
-    fill_row(t, cdb_split_line(line, t.field_delimiter), t.rows.back());
+  const std::size_t rows = file.lines_left();
+  if (rows > static_cast<std::size_t>(cdb_max_rows)) return refuse(path);
+  if (accepted) accepted();
+  t.rows.reserve(std::max<std::size_t>(rows, 1));
+  std::vector<std::string_view> fields;
+  for (std::string_view data; file.next(data);) {
+    cdb_split_fields(data, t.field_delimiter, fields);
+    fill_row(t, fields, t.rows.emplace_back(t.columns.size()));
   }
   if (t.rows.empty()) t.rows.push_back(zero_row(t));
   if (t.shown_rows == 0 || t.shown_rows > t.row_count()) t.shown_rows = t.row_count();
@@ -202,16 +236,45 @@ int cdb_read_table(const std::string& path, cdb_table& result) {
   return 0;
 }
 
-int cdb_read_file() {
+int open_and_read(const std::string& path, line_reader& file, cdb_table& result, bool& imported,
+                  void (*accepted)() = nullptr) {
+  if (!file.open(path)) return refuse(path, msg_cannot_open);
+  if (file.bad) return refuse(path, msg_damaged);
+  return read_table(file, path, result, imported, accepted);
+}
+
+}  // namespace
+
+int cdb_read_table(const std::string& path, cdb_table& result) {
+  line_reader file;
+  bool imported = false;
+  return open_and_read(path, file, result, imported);
+}
+
+std::string cdb_text_as_read(std::string file_text) {
+  line_reader file{std::move(file_text)};
   cdb_table t;
-  if (const int status = cdb_read_table(cdb.file_name, t); status != 0) return status;
-  cdb_release_table();
+  bool imported = false;
+  if (read_table(file, cdb.file_name, t, imported) != 0 || imported) return {};
+  return cdb_file_text(t);
+}
+
+int cdb_read_file() {
+  line_reader file;
+  cdb_table t;
+  bool imported = false;
+  // The previous table goes only once the new one cannot fail, before its rows are built:
+  // a failed read leaves it, and a large table does not need twice its memory.
+  if (const int status = open_and_read(cdb.file_name, file, t, imported, cdb_release_table); status != 0) return status;
   cdb.table = std::move(t);
   cdb_refresh_shown_columns(cdb.table, true);
   cdb.file_name = with_cdb_extension(cdb.file_name);
   cdb.status = cdb_status_loaded | (cdb.table.callback_on ? cdb_status_callback : 0) |
                (cdb.table.locked ? cdb_status_locked : 0) | (cdb.status & cdb_status_sheet_open);
   ccl_flag_set(cdb_flag_loaded);
-  cdb.crc_at_load = cdb_compute_crc();
+  // A ".cdb" file's own bytes stand for the table until a change test finds them different
+  // (see cdb_table_changed); an imported text never looks like what the table writes.
+  cdb.saved_text_is_file = !imported;
+  cdb.saved_text = imported ? cdb_file_text(cdb.table) : std::move(file.text);
   return 0;
 }

@@ -1,8 +1,9 @@
-// Writing a table as a ".cdb" file, and the CRC of that text by which a changed table is
-// told from the one read or saved.
+// Writing a table as a ".cdb" file, and the change test against the text last read or
+// saved.
 
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ccl/ccl_values.h"
@@ -26,27 +27,24 @@ std::string header_line(const cdb_table& t) {
   return line;
 }
 
-// Writes the text to a new file beside the target and renames it over the target, so that
-// a failed write leaves the old file whole.
+// Writes the whole text to a new file beside the target, syncs it and renames it over the
+// target, so that a failed write leaves the old file whole.
 bool write_atomically(const std::string& path, const std::string& text) {
   std::string temporary = path + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return false;
-  std::FILE* file = fdopen(fd, "wb");
-  if (!file) {
-    close(fd);
-    std::remove(temporary.c_str());
-    return false;
+  // Readable by others as a file made the usual way; where modes do not apply, no matter.
+  static_cast<void>(fchmod(fd, 0644));
+  bool written = true;
+  for (std::size_t at = 0; written && at < text.size();) {
+    const ssize_t n = write(fd, text.data() + at, text.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    written = n > 0;
+    if (written) at += static_cast<std::size_t>(n);
   }
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0 &&
-                       fsync(fileno(file)) == 0;
-  const bool closed = std::fclose(file) == 0;
-  std::error_code error;
-  if (written && closed) {
-    std::filesystem::permissions(temporary, std::filesystem::perms(0644), error);
-    std::filesystem::rename(temporary, path, error);
-    if (!error) return true;
-  }
+  written = written && fsync(fd) == 0;
+  const bool closed = close(fd) == 0;
+  if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
   std::remove(temporary.c_str());
   return false;
 }
@@ -58,13 +56,17 @@ std::string cdb_file_text(const cdb_table& t) {
   const char d = t.field_delimiter;
   for (const cdb_column& column : t.columns) {
     if (column.choices.empty()) continue;
-    text += column.choices[0] == d ? column.choices.substr(1) : column.choices;
+    text.append(column.choices, column.choices[0] == d ? 1 : 0);
     text += '\n';
   }
   text += t.callback_name;
   text += d;
-  for (const std::string& label : t.button_labels) text += label + d;
-  text += t.end_text + '\n';
+  for (const std::string& label : t.button_labels) {
+    text += label;
+    text += d;
+  }
+  text += t.end_text;
+  text += '\n';
   if (!t.columns.empty()) {
     for (int c = 0; c < t.column_count(); ++c) {
       if (c > 0) text += d;
@@ -72,21 +74,40 @@ std::string cdb_file_text(const cdb_table& t) {
     }
     text += '\n';
   }
-  for (int r = 0; r < t.row_count(); ++r) text += cdb_row_line(t, r) + '\n';
+  // The rows into room made once for all of them.
+  std::size_t bound = 0;
+  for (int r = 0; r < t.row_count(); ++r) bound += cdb_row_size_bound(t, r) + 1;
+  const std::size_t start = text.size();
+  text.resize(start + bound);
+  char* at = text.data() + start;
+  for (int r = 0; r < t.row_count(); ++r) {
+    at = cdb_write_row_line(at, t, r);
+    *at++ = '\n';
+  }
+  text.resize(static_cast<std::size_t>(at - text.data()));
   return text;
 }
 
-uint16_t cdb_compute_crc() {
-  cdb.crc = cdb_crc16(cdb_file_text(cdb.table));
-  return cdb.crc;
+bool cdb_table_changed() {
+  if (!cdb_loaded()) return false;
+  const std::string text = cdb_file_text(cdb.table);
+  // Writing the very bytes the file was read from would save nothing, whatever form they
+  // were in. Otherwise a file not in the writer's form (other number texts, blanks, CRLF)
+  // is judged by what the table read from it writes, found once.
+  if (text == cdb.saved_text) return false;
+  if (!cdb.saved_text_is_file) return true;
+  cdb.saved_text = cdb_text_as_read(std::move(cdb.saved_text));
+  cdb.saved_text_is_file = false;
+  return text != cdb.saved_text;
 }
 
-bool cdb_table_changed() { return cdb_loaded() && cdb_compute_crc() != cdb.crc_at_load; }
-
 int cdb_write_file() {
-  const std::string text = cdb_file_text(cdb.table);
-  cdb.crc = cdb_crc16(text);
-  if (write_atomically(cdb.file_name, text)) return 0;
+  std::string text = cdb_file_text(cdb.table);
+  if (write_atomically(cdb.file_name, text)) {
+    cdb.saved_text = std::move(text);
+    cdb.saved_text_is_file = false;
+    return 0;
+  }
   msg_format(msg_cannot_write, {message_arg(cdb.file_name)});
   return ccl_status_prepared;
 }

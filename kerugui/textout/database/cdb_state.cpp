@@ -96,6 +96,8 @@ void cdb_refresh_shown_columns(cdb_table& t, bool set_current) {
 
 void cdb_release_table() {
   cdb.table = cdb_table{};
+  cdb.saved_text = std::string();
+  cdb.saved_text_is_file = false;
   cdb_clear_row_clipboard();
   cdb_clear_column_clipboard();
   cdb.status &= ~cdb_status_loaded;

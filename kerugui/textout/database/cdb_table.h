@@ -102,8 +102,12 @@ struct cdb_state {
   std::string file_name;
   std::string folder;
   int status = 0;
-  uint16_t crc = 0;
-  uint16_t crc_at_load = 0;
+  // The table has changed when it would write a text other than this one: the text
+  // itself, not a sum of it, so that no change can pass for none. After a save, the text
+  // written; after a read, the file's own bytes (saved_text_is_file) until a change test
+  // needs what the table as read writes, which it puts in their place.
+  std::string saved_text;
+  bool saved_text_is_file = false;
   int leftmost_column = 0;
   int end_column = 1;
   int current_column = 0;
@@ -139,14 +143,17 @@ std::string cdb_text_format(int width);
 void cdb_make_real_formats(cdb_column& column, int width, int precision);
 // Splits a line (without its line end) into fields at the delimiter and the double quote.
 std::vector<std::string> cdb_split_line(std::string_view line, char delimiter);
+// The same as views into the line, in a vector the caller keeps from line to line.
+void cdb_split_fields(std::string_view line, char delimiter, std::vector<std::string_view>& fields);
 // The cells of a data line: a real by format_number style 2, an integer with "%d".
 std::string cdb_value_text(const cdb_column& column, const cdb_value& value);
 // A value through a conversion the header grammar checked (%d, %f, %e or %s), in the C
 // locale.
 std::string cdb_format_value(const std::string& format, const cdb_column& column, const cdb_value& v);
 std::string cdb_row_line(const cdb_table& t, int row);
-// CRC-16/XMODEM of bytes, continued from crc.
-uint16_t cdb_crc16(std::string_view bytes, uint16_t crc = 0);
+// The same written at out, which has room for cdb_row_size_bound characters; the end.
+std::size_t cdb_row_size_bound(const cdb_table& t, int row);
+char* cdb_write_row_line(char* out, const cdb_table& t, int row);
 // A name for column i: A..Z, then AA, AB, ...
 std::string cdb_letter_name(int i);
 // True when the text can be written without quoting under delimiter d.
@@ -165,11 +172,12 @@ int cdb_read_file();
 int cdb_read_table(const std::string& path, cdb_table& t);
 // The whole text a table writes.
 std::string cdb_file_text(const cdb_table& t);
-// Writes the table to cdb.file_name through a temporary file beside it; 0 or -9998.
+// Writes the table to cdb.file_name through a temporary file beside it, synced before it
+// replaces the file; 0 (the text written becomes cdb.saved_text) or -9998.
 int cdb_write_file();
-// The CRC of what the table would write now, kept in cdb.crc.
-uint16_t cdb_compute_crc();
 bool cdb_table_changed();
+// What the table read from a ".cdb" file's text writes; empty when the text is no ".cdb" file.
+std::string cdb_text_as_read(std::string file_text);
 void cdb_refresh_shown_columns(cdb_table& t, bool set_current);
 void cdb_release_table();
 bool cdb_loaded();

@@ -1,7 +1,8 @@
-// The pieces of a ".cdb" file's text: column formats, field splitting, the cell
-// texts of data lines and the CRC that tells a changed table from the one read.
+// The pieces of a ".cdb" file's text: column formats, field splitting, the number texts
+// of cells and the cell texts of data lines.
 
-#include <array>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,19 +25,6 @@ bool read_number(std::string_view s, std::size_t& at, int& value) {
   value = 0;
   while (at < s.size() && s[at] >= '0' && s[at] <= '9' && at - start < 4) value = value * 10 + (s[at++] - '0');
   return at > start && (at == s.size() || s[at] < '0' || s[at] > '9');
-}
-
-// An empty field between two delimiters (or before a leading one) gets a marker, so that
-// splitting, which takes runs of separators as one, still counts it.
-std::string mark_empty_fields(std::string_view line, char delimiter) {
-  std::string marked;
-  marked.reserve(line.size() + 8);
-  if (!line.empty() && line[0] == delimiter) marked += empty_field_marker;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (i > 0 && line[i] == delimiter && line[i - 1] == delimiter) marked += empty_field_marker;
-    marked += line[i];
-  }
-  return marked;
 }
 
 }  // namespace
@@ -122,20 +110,31 @@ std::string cdb_column_spec(const cdb_column& column) {
   return spec;
 }
 
-std::vector<std::string> cdb_split_line(std::string_view line, char delimiter) {
-  const std::string marked = mark_empty_fields(line, delimiter);
-  std::vector<std::string> fields;
+void cdb_split_fields(std::string_view line, char delimiter, std::vector<std::string_view>& fields) {
+  fields.clear();
+  // An empty field is one between two delimiters or before a leading one; when the
+  // delimiter is the marker character itself, nothing marks empty fields.
+  const bool marks = delimiter != empty_field_marker;
+  const std::size_t n = line.size();
   std::size_t i = 0;
-  const auto separator = [&](char c) { return c == delimiter || c == '"'; };
-  while (i < marked.size()) {
-    while (i < marked.size() && separator(marked[i])) ++i;
+  while (i < n) {
+    const char c = line[i];
+    if (c == delimiter || c == '"') {
+      if (marks && c == delimiter && (i == 0 || line[i - 1] == delimiter)) fields.emplace_back();
+      ++i;
+      continue;
+    }
     const std::size_t start = i;
-    while (i < marked.size() && !separator(marked[i])) ++i;
-    if (i == start) break;
-    const std::string_view field(marked.data() + start, i - start);
-    fields.emplace_back(field == std::string_view(&empty_field_marker, 1) ? std::string_view() : field);
+    while (i < n && line[i] != delimiter && line[i] != '"') ++i;
+    const std::string_view field = line.substr(start, i - start);
+    fields.push_back(field == std::string_view(&empty_field_marker, 1) ? std::string_view() : field);
   }
-  return fields;
+}
+
+std::vector<std::string> cdb_split_line(std::string_view line, char delimiter) {
+  std::vector<std::string_view> views;
+  cdb_split_fields(line, delimiter, views);
+  return {views.begin(), views.end()};
 }
 
 std::string cdb_format_value(const std::string& format, const cdb_column& column, const cdb_value& v) {
@@ -148,44 +147,49 @@ std::string cdb_format_value(const std::string& format, const cdb_column& column
   return text;
 }
 
-std::string cdb_value_text(const cdb_column& column, const cdb_value& value) {
-  switch (column.type) {
-    case cdb_integer: return std::to_string(value.i);
-    case cdb_real: return format_number(value.d, 2, 0);
-    default: return value.s;
-  }
-}
-
-std::string cdb_row_line(const cdb_table& t, int row) {
-  std::string line;
-  for (int c = 0; c < t.column_count(); ++c) {
-    if (c > 0) line += t.field_delimiter;
-    line += cdb_value_text(t.columns[c], t.rows[row][c]);
-  }
-  return line;
-}
-
 namespace {
 
-// The polynomial's remainders of every byte, so that a byte costs one look-up instead of
-// eight shifts: the whole file text is summed on every load, save and change test.
-constexpr std::array<uint16_t, 256> crc_table = [] {
-  std::array<uint16_t, 256> table{};
-  for (int n = 0; n < 256; ++n) {
-    uint16_t crc = static_cast<uint16_t>(n << 8);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
-    table[static_cast<std::size_t>(n)] = crc;
+// The most characters a value of the column writes.
+std::size_t value_size_bound(const cdb_column& column, const cdb_value& value) {
+  return column.type == cdb_integer ? 11 : column.type == cdb_real ? full_precision_size : value.s.size();
+}
+
+char* write_value(char* out, const cdb_column& column, const cdb_value& value) {
+  switch (column.type) {
+    case cdb_integer: return std::to_chars(out, out + 11, value.i).ptr;
+    case cdb_real: return write_full_precision(value.d, out);
+    default: return std::copy(value.s.begin(), value.s.end(), out);
   }
-  return table;
-}();
+}
 
 }  // namespace
 
-uint16_t cdb_crc16(std::string_view bytes, uint16_t crc) {
-  for (const char byte : bytes) {
-    crc = static_cast<uint16_t>((crc << 8) ^ crc_table[((crc >> 8) ^ static_cast<unsigned char>(byte)) & 0xFF]);
+std::string cdb_value_text(const cdb_column& column, const cdb_value& value) {
+  std::string text(value_size_bound(column, value), '\0');
+  text.resize(static_cast<std::size_t>(write_value(text.data(), column, value) - text.data()));
+  return text;
+}
+
+std::size_t cdb_row_size_bound(const cdb_table& t, int row) {
+  const cdb_row& values = t.rows[row];
+  std::size_t bound = values.size();
+  for (int c = 0; c < t.column_count(); ++c) bound += value_size_bound(t.columns[c], values[c]);
+  return bound;
+}
+
+char* cdb_write_row_line(char* out, const cdb_table& t, int row) {
+  const cdb_row& values = t.rows[row];
+  for (int c = 0; c < t.column_count(); ++c) {
+    if (c > 0) *out++ = t.field_delimiter;
+    out = write_value(out, t.columns[c], values[c]);
   }
-  return crc;
+  return out;
+}
+
+std::string cdb_row_line(const cdb_table& t, int row) {
+  std::string line(cdb_row_size_bound(t, row), '\0');
+  line.resize(static_cast<std::size_t>(cdb_write_row_line(line.data(), t, row) - line.data()));
+  return line;
 }
 
 std::string cdb_letter_name(int i) {
@@ -203,7 +207,59 @@ std::string cdb_lowered(std::string text) {
   return text;
 }
 
+namespace {
+
+// A plain decimal: an optional "-", then digits with at most one point, 19 digits at most.
+struct plain_decimal {
+  uint64_t digits = 0;  // all of them as one integer
+  int decimals = 0;     // how many follow the point
+  bool negative = false;
+  bool point = false;
+  bool valid = false;
+};
+
+plain_decimal read_plain_decimal(std::string_view text) {
+  plain_decimal d;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  d.negative = p != end && *p == '-';
+  p += d.negative;
+  uint64_t m = 0;
+  int count = 0, decimals = 0;
+  bool point = false;
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - '0';
+    if (digit <= 9) {
+      m = m * 10 + digit;
+      ++count;
+      decimals += point;
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      return d;
+    }
+  }
+  d.digits = m;
+  d.decimals = decimals;
+  d.point = point;
+  d.valid = count > 0 && count <= 19;
+  return d;
+}
+
+}  // namespace
+
+// The number texts the writer makes, and most others, are plain decimals read here at
+// once; anything else (exponents, a sign "+", hexadecimal, trailing text) goes to strtod
+// and strtoll, which give the same values for plain decimals too.
 double cdb_parse_real(std::string_view text) {
+  // Both the digits below 2^53 and 10^22 are exact doubles, so their quotient is rounded
+  // once, to the double nearest the text, which is what strtod gives.
+  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (const plain_decimal d = read_plain_decimal(text); d.valid && d.digits <= uint64_t{1} << 53 && d.decimals <= 22) {
+    const double x = static_cast<double>(d.digits) / powers[d.decimals];
+    return d.negative ? -x : x;
+  }
   const std::string s(text);
   const locale_t previous = uselocale(c_locale());
   const double x = std::strtod(s.c_str(), nullptr);
@@ -212,7 +268,11 @@ double cdb_parse_real(std::string_view text) {
 }
 
 int32_t cdb_parse_int(std::string_view text) {
-  const std::string s(text);
-  const long long n = std::strtoll(s.c_str(), nullptr, 10);
+  long long n;
+  if (const plain_decimal d = read_plain_decimal(text); d.valid && !d.point && d.digits <= uint64_t{1} << 32) {
+    n = d.negative ? -static_cast<long long>(d.digits) : static_cast<long long>(d.digits);
+  } else {
+    n = std::strtoll(std::string(text).c_str(), nullptr, 10);
+  }
   return static_cast<int32_t>(n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : n);
 }

@@ -2,9 +2,12 @@
 // full-precision style and the round trip, in the C locale whatever the process uses.
 
 #include <clocale>
+#include <limits>
+#include <random>
 
 #include "../comma_locale.h"
 
+#include "printf_full_precision.h"
 #include "textout_fixture.h"
 
 namespace {
@@ -59,6 +62,53 @@ TEST_F(number_formats, ACommaLocaleChangesNothing) {
   ASSERT_EQ(*std::localeconv()->decimal_point, ',');
   check_table();
   std::setlocale(LC_ALL, "C");
+}
+
+// The full-precision style is worked out without printf; it must give printf's texts byte
+// for byte: every magnitude on both sides of each switch of precision or notation, halfway
+// cases that round to even, and texts a file holds read back as numbers.
+TEST_F(number_formats, FullPrecisionIsPrintfsTextByteForByte) {
+  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.1, 1e-5, 99999.999999, 1000, 10000, 1e5, 1e300, 5e-324,
+                                std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                                -std::numeric_limits<double>::quiet_NaN()};
+  for (const double edge : {1e-5, 1000.0, 10000.0, 99999.999999, 1.0, 512.0, 1024.0, 65536.0}) {
+    double below = edge, above = edge;
+    for (int k = 0; k < 4; ++k) {
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, 1e300);
+      values.insert(values.end(), {below, above, -below, -above});
+    }
+  }
+  // Exactly halfway between two texts: j / 2^14 has 14 decimals, one more than the 13
+  // written below 1000 (0.00006103515625 keeps its even 2, 3 / 2^14 rounds up to ...688);
+  // 100000000005 is halfway at eleven digits in the exponential form.
+  for (int j = 1; j < 2000; j += 2) values.push_back(j / 16384.0);
+  for (int j = 1; j < 2000; j += 2) values.push_back(1024 + j / 4096.0);  // 12 decimals halfway
+  for (double tie = 100000000005; tie < 1e12; tie += 1e10) values.push_back(tie);
+  std::mt19937_64 random(20);
+  std::uniform_real_distribution<double> exponent(-9, 9);
+  for (int k = 0; k < 100000; ++k) {
+    const double x = std::pow(10.0, exponent(random)) * (random() % 2 ? 1 : -1);
+    values.push_back(x);
+    // The same size as a short decimal text, as most table values are.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", static_cast<int>(random() % 8), x);
+    values.push_back(std::strtod(text, nullptr));
+  }
+  int mismatches = 0;
+  for (const double x : values) {
+    const std::string expected = full_precision_by_printf(x);
+    char written[full_precision_size];
+    const std::string fast(written, write_full_precision(x, written));
+    if (fast != expected && ++mismatches <= 10) {
+      ADD_FAILURE() << std::hexfloat << x << ": " << fast << " against " << expected;
+    }
+    if (mismatches == 0) {
+      EXPECT_STREQ(format_number(x, 2, 0), expected.c_str());
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST_F(number_formats, AHugeNumberInAPrecisionStyleIsCutToTheBuffer) {

@@ -1,14 +1,19 @@
-// The ".cdb" file: column formats, field splitting, reading, writing back byte for
-// byte, the CRC, imports of plain delimited text, and files that are refused whole.
+// The ".cdb" file: column formats, field splitting, number texts, reading, writing back
+// byte for byte, the change test, imports of plain delimited text, and files that are
+// refused whole.
 
 #include <array>
+#include <cmath>
+#include <cstring>
+#include <random>
 
 #include "database_fixture.h"
+#include "printf_full_precision.h"
 
 namespace {
 
-// CRC-16/XMODEM by a lookup table, built apart from the program's bitwise loop.
-uint16_t xmodem_by_table(const std::string& bytes) {
+// CRC-16/XMODEM, the 16-bit sum a change test could use instead of the text itself.
+uint16_t xmodem(const std::string& bytes) {
   static const std::array<uint16_t, 256> table = [] {
     std::array<uint16_t, 256> t{};
     for (int n = 0; n < 256; ++n) {
@@ -24,15 +29,6 @@ uint16_t xmodem_by_table(const std::string& bytes) {
 }
 
 using file_format = database_test;
-
-TEST(cdb_crc, MatchesTheStandardCheckValueAndATableDrivenCrc) {
-  EXPECT_EQ(cdb_crc16("123456789"), 0x31C3);
-  for (const std::string& text : std::vector<std::string>{"", "a", ",=lb....cdb3%-12s\n", std::string(300, '\xff')}) {
-    EXPECT_EQ(cdb_crc16(text), xmodem_by_table(text)) << text;
-  }
-  // Continuing a CRC over a second piece equals the CRC of the whole.
-  EXPECT_EQ(cdb_crc16("6789", cdb_crc16("12345")), 0x31C3);
-}
 
 TEST(cdb_column_spec, GrammarAndTheRecordsItGives) {
   const struct {
@@ -98,6 +94,69 @@ TEST(cdb_split, FieldsAtDelimitersAndQuotes) {
   EXPECT_EQ(cdb_split_line("a;;b", ';'), (fields{"a", "", "b"}));
 }
 
+// Splitting as the format describes it: a marker (code 1) before a leading delimiter and
+// between two delimiters, then runs of separators taken as one, a field that is the marker
+// standing for an empty one; the program splits without building the marked line.
+std::vector<std::string> split_by_markers(const std::string& line, char delimiter) {
+  std::string marked;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == delimiter && (i == 0 || line[i - 1] == delimiter)) marked += '\1';
+    marked += line[i];
+  }
+  std::vector<std::string> fields;
+  std::string field;
+  for (const char c : marked + delimiter) {
+    if (c != delimiter && c != '"') {
+      field += c;
+    } else if (!field.empty()) {
+      fields.push_back(field == "\1" ? "" : field);
+      field.clear();
+    }
+  }
+  return fields;
+}
+
+TEST(cdb_split, AgreesWithTheMarkedLineOnRandomLines) {
+  std::mt19937 random(7);
+  const std::string alphabet = ",;\"\1a b";
+  for (const char delimiter : {',', ';', '"', '\1'}) {
+    for (int k = 0; k < 3000; ++k) {
+      std::string line;
+      for (int n = static_cast<int>(random() % 12); n > 0; --n) line += alphabet[random() % alphabet.size()];
+      EXPECT_EQ(cdb_split_line(line, delimiter), split_by_markers(line, delimiter)) << int(delimiter) << " [" << line << "]";
+    }
+  }
+}
+
+// Numbers are read without strtod where a text is a plain decimal; every text must still
+// give strtod's and strtoll's value, bit for bit.
+TEST(cdb_numbers, TextsReadAsStrtodAndStrtollReadThem) {
+  std::vector<std::string> texts = {"0", "-0", "-0.0", "5.", ".5", "-.5", "007", "12.50", "1e5", "1E-3", "+5", "0x1A",
+                                    "0x1p3", "inf", "-nan", "1e400", "1e-400", "4.9e-324", "-", ".", "", "1,5",
+                                    "12abc", "9007199254740993", "9007199254740992.5", "123456789012345678901",
+                                    "0.1234567890123456789", "2147483647", "2147483648", "-2147483648",
+                                    "-2147483649", "99999999999", "4294967296", "-4294967297", "1.5.2", "--1"};
+  std::mt19937_64 random(11);
+  for (int k = 0; k < 20000; ++k) {
+    // Decimals of every length up to 20 digits, the point anywhere.
+    std::string digits;
+    for (int n = 1 + static_cast<int>(random() % 20); n > 0; --n) digits += static_cast<char>('0' + random() % 10);
+    digits.insert(random() % (digits.size() + 1), ".");
+    texts.push_back((random() % 2 ? "-" : "") + digits);
+  }
+  for (const std::string& text : texts) {
+    const double expected = std::strtod(text.c_str(), nullptr);
+    const double read = cdb_parse_real(text);
+    if (std::isnan(expected)) {
+      EXPECT_TRUE(std::isnan(read) && std::signbit(read) == std::signbit(expected)) << text;
+    } else {
+      EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text << ": " << read << " against " << expected;
+    }
+    const long long whole = std::strtoll(text.c_str(), nullptr, 10);
+    EXPECT_EQ(cdb_parse_int(text), static_cast<int32_t>(std::clamp<long long>(whole, INT32_MIN, INT32_MAX))) << text;
+  }
+}
+
 TEST_F(file_format, TheThreeColumnExampleReadsAndWritesBackByteForByte) {
   const std::string text = fixture("three_columns.cdb");
   ASSERT_EQ(load(text), 0);
@@ -129,7 +188,7 @@ TEST_F(file_format, TheThreeColumnExampleReadsAndWritesBackByteForByte) {
   EXPECT_EQ(read(cdb.file_name), text);
 }
 
-TEST_F(file_format, EveryChangeTheFileCanShowChangesTheCrc) {
+TEST_F(file_format, EveryChangeTheFileCanShowIsAChange) {
   const std::string text = fixture("three_columns.cdb");
   const std::vector<void (*)(cdb_table&)> changes = {
       [](cdb_table& t) { t.rows[0][0].s = "L0"; },
@@ -147,6 +206,111 @@ TEST_F(file_format, EveryChangeTheFileCanShowChangesTheCrc) {
   }
   ASSERT_EQ(load(text), 0);
   cdb.leftmost_column = 2;  // the sheet's position is no change
+  EXPECT_FALSE(cdb_table_changed());
+}
+
+// A 16-bit sum of the text would call this change none ("Doublet 3" and "DoubNaT 3" give
+// the same CRC-16/XMODEM over the whole file), and closing would drop it unasked.
+TEST_F(file_format, AChangeWhoseTextSumsAlikeIsStillAChange) {
+  const std::string text = fixture("three_columns.cdb");
+  std::string changed = text;
+  changed.replace(changed.find("Doublet 3"), 9, "DoubNaT 3");
+  ASSERT_EQ(xmodem(text), xmodem(changed));
+  ASSERT_EQ(load(text), 0);
+  cdb.table.rows[2][0].s = "DoubNaT 3";
+  ASSERT_EQ(cdb_file_text(cdb.table), changed);
+  EXPECT_TRUE(cdb_table_changed());
+}
+
+// A file not in the writer's form: numbers written otherwise, blanks around values, CRLF
+// line ends and no newline at the end. Unchanged it asks nothing; a change counts, and
+// undoing it counts as none; after a save the text saved is what counts.
+TEST_F(file_format, AFileInAnotherFormIsJudgedByWhatItsTableWrites) {
+  const std::string text = ",=......cdb0%5d%8.2f%-6s\r\nA,,,,,,,,,,,\r\nN,X,T\r\n007, 12.50 ,ab\r\n-3,1e2,c";
+  ASSERT_EQ(load(text), 0);
+  EXPECT_FALSE(cdb_table_changed());
+  EXPECT_FALSE(cdb_table_changed());  // asked again, once the table's own text is known
+  cdb.table.rows[0][1].d = 12.75;
+  EXPECT_TRUE(cdb_table_changed());
+  cdb.table.rows[0][1].d = 12.5;
+  EXPECT_FALSE(cdb_table_changed());
+
+  // The table's own text as the file: the same, whichever way it is reached.
+  const std::string own = cdb_file_text(cdb.table);
+  EXPECT_EQ(own, ",=......cdb2%5d%8.2f%-6s\nA,,,,,,,,,,,\nN,X,T\n7,12.5,ab\n-3,100.0,c\n");
+  ASSERT_EQ(load(own), 0);
+  EXPECT_FALSE(cdb_table_changed());
+  cdb.table.rows[1][2].s = "d";
+  EXPECT_TRUE(cdb_table_changed());
+  ASSERT_EQ(cdb_write_file(), 0);
+  EXPECT_FALSE(cdb_table_changed());
+  EXPECT_EQ(read(cdb.file_name), cdb_file_text(cdb.table));
+}
+
+// The first line where two texts differ, both versions; empty when they are the same.
+std::string first_difference(const std::string& a, const std::string& b) {
+  std::istringstream in_a(a), in_b(b);
+  std::string line_a, line_b;
+  for (int n = 1;; ++n) {
+    const bool more_a = static_cast<bool>(std::getline(in_a, line_a));
+    const bool more_b = static_cast<bool>(std::getline(in_b, line_b));
+    if (!more_a && !more_b) return a == b ? "" : "the line ends";
+    if (more_a != more_b || line_a != line_b) return "line " + std::to_string(n) + ": " + line_a + " | " + line_b;
+  }
+}
+
+// A table of every kind of column format, filled with random values, written, read back
+// and written again: each data line is printf's "%d" and full-precision texts joined by
+// the delimiter, the second text is the first byte for byte, and the values read back are
+// strtod's and strtol's values of the texts.
+TEST_F(file_format, RandomTablesOfEveryFormatMakeTheRoundTrip) {
+  const std::vector<std::string> specs = {"%5d",    "%-8d",   "% 6d",   "%12.4f", "%h10.8f", "%-9.2f",
+                                          "% 7.3f", "%1.0f",  "%-12s",  "%k5s",   "%hk3d",   "%20.13f"};
+  std::string header = ",=lb....cdb400";
+  std::string names;
+  for (std::size_t c = 0; c < specs.size(); ++c) {
+    header += specs[c];
+    names += (c ? "," : "") + std::string("C") + std::to_string(c);
+  }
+  std::mt19937_64 random(3);
+  std::uniform_real_distribution<double> exponent(-7, 7);
+  std::string text = header + "\n,,,,,,,,,,,\n" + names + "\n";
+  std::vector<std::vector<std::string>> expected_fields;
+  for (int r = 0; r < 400; ++r) {
+    std::vector<std::string> fields;
+    for (const std::string& spec : specs) {
+      char field[64];
+      if (spec.back() == 'd') {
+        std::snprintf(field, sizeof field, "%d", static_cast<int32_t>(random()));
+      } else if (spec.back() == 'f') {
+        const double x = std::pow(10.0, exponent(random)) * (random() % 2 ? 1 : -1);
+        std::snprintf(field, sizeof field, "%s", full_precision_by_printf(x).c_str());
+      } else {
+        const int width = spec == "%k5s" ? 5 : 12;
+        std::string word;
+        for (int n = static_cast<int>(random() % (width + 1)); n > 0; --n) word += static_cast<char>('a' + random() % 26);
+        std::snprintf(field, sizeof field, "%s", word.c_str());
+      }
+      fields.emplace_back(field);
+    }
+    for (std::size_t c = 0; c < fields.size(); ++c) text += (c ? "," : "") + fields[c];
+    text += "\n";
+    expected_fields.push_back(fields);
+  }
+  ASSERT_EQ(load(text), 0);
+  const std::string written = cdb_file_text(cdb.table);
+  EXPECT_EQ(first_difference(written, text), "");
+  for (int r = 0; r < cdb.table.row_count(); ++r) {
+    for (std::size_t c = 0; c < specs.size(); ++c) {
+      const std::string& field = expected_fields[r][c];
+      const cdb_value& v = cdb.table.rows[r][c];
+      if (specs[c].back() == 'd') EXPECT_EQ(v.i, std::strtol(field.c_str(), nullptr, 10)) << field;
+      else if (specs[c].back() == 'f') EXPECT_EQ(v.d, std::strtod(field.c_str(), nullptr)) << field;
+      else EXPECT_EQ(v.s, field);
+    }
+  }
+  ASSERT_EQ(load(written, "again.cdb"), 0);
+  EXPECT_EQ(first_difference(cdb_file_text(cdb.table), text), "");
   EXPECT_FALSE(cdb_table_changed());
 }
 
