@@ -7,7 +7,6 @@
 #include "Platform/Controls.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
-#include "ccl/ccl_compiler.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/choice_lists.h"
@@ -38,12 +37,6 @@ constexpr unsigned char dialog_at_button = 2;
 // command window and the graphics windows.
 constexpr int last_text_slot = 3;
 constexpr int first_graphics_slot = 7;
-
-struct byte_restorer {
-  unsigned char& byte;
-  const unsigned char saved = byte;
-  ~byte_restorer() { byte = saved; }
-};
 
 bool valid_slot(int slot) { return slot >= 0 && slot < window_slot_count; }
 
@@ -132,20 +125,9 @@ int run_button_command_line(int slot, int id) {
   if (!text) return 0;
   const button_item& item = button_bars[static_cast<std::size_t>(slot)].buttons[static_cast<std::size_t>(index)];
   if (!item.enabled) return 0;
-  const std::string preset = ccl_preset_part(text);
-  if (preset.empty()) return 0;
-  // The preset only says how the command is to ask: what it would show is not shown, and
-  // both bytes are back as they were even when the line fails.
-  unsigned char left = 0;
-  {
-    const byte_restorer show_suppressed{ccl_show_suppressed};
-    const byte_restorer dialog_once{ccl_dialog_once};
-    ccl_show_suppressed = 1;
-    ccl_compile_line(preset.c_str());
-    left = ccl_dialog_once;
-  }
+  const int left = run_preset_part(text);
   if (left != dialog_at_button) return 0;
-  run_menu_command(text);
+  run_menu_command(text, left);
   ccl_dialog_mode = sheet_level > 0 ? 1 : 0;
   interaction_mode = interaction_button_bar;
   pressed_button_window = item.button;

@@ -88,8 +88,16 @@ void update_menu_states(int state);
 // The command text of a menu command id (editor shortcut commands above 1000 included);
 // null for an id that has none.
 const char* menu_command_text(int id);
-// Hands a menu command text to the main loop as the next command line.
-void run_menu_command(const char* text);
+// Runs the preset part of a menu or button text (from the keyword of message -238 up to
+// its ";") as a line of its own before the command: what it would show is not shown, and
+// the dialog request and the show switch are back as they were afterwards, even when the
+// line fails. Returns the dialog request the part left, or no_preset_part.
+constexpr int no_preset_part = -1;
+int run_preset_part(const char* text);
+// Hands a menu command text to the main loop as the next command line, its preset part run
+// first; a caller that ran the part already passes what it left.
+constexpr int preset_not_run = -2;
+void run_menu_command(const char* text, int preset_left = preset_not_run);
 int needs_cell_commit(const char* text);
 
 // The greying record of a menu item whose command has an availability rule.

@@ -22,24 +22,23 @@ constexpr int flag_row_range_shown = 3;
 // dialog.
 constexpr int dialog_request_used = 3;
 
-// Runs the preset part of a menu text as a line of its own, before the command, and
-// returns the dialog request it left (-1 without a preset part). What it would show is
-// captured instead of printed, and the request it set is put back: the whole text, preset
-// part and all, still runs as the command line afterwards.
-int run_preset_part(const char* text) {
-  const std::string part = ccl_preset_part(text);
-  if (part.empty()) return -1;
-  const unsigned char saved_request = ccl_dialog_once;
-  const unsigned char saved_capture = ccl_show_suppressed;
-  ccl_show_suppressed = 1;
-  ccl_execute_string(part.c_str(), 0);
-  ccl_show_suppressed = saved_capture;
-  const int left = ccl_dialog_once;
-  ccl_dialog_once = saved_request;
-  return left;
-}
+struct byte_restorer {
+  unsigned char& byte;
+  const unsigned char saved = byte;
+  ~byte_restorer() { byte = saved; }
+};
 
 }  // namespace
+
+int run_preset_part(const char* text) {
+  const std::string part = ccl_preset_part(text);
+  if (part.empty()) return no_preset_part;
+  const byte_restorer show_suppressed{ccl_show_suppressed};
+  const byte_restorer dialog_once{ccl_dialog_once};
+  ccl_show_suppressed = 1;
+  ccl_execute_string(part.c_str(), 0);
+  return ccl_dialog_once;
+}
 
 int needs_cell_commit(const char* text) {
   if (current_cell.field_code == 0 && !ccl_flag_test(flag_row_range_shown)) return 0;
@@ -49,7 +48,7 @@ int needs_cell_commit(const char* text) {
   return ccl_command_rows[command].dialog_slot < 0 ? 1 : 0;
 }
 
-void run_menu_command(const char* text) {
+void run_menu_command(const char* text, int preset_left) {
   if (!text || !*text) return;
   const char* help = msg_text(message_help_keyword);
   if (*help && std::strncmp(text, help, std::strlen(help)) == 0) {
@@ -68,7 +67,7 @@ void run_menu_command(const char* text) {
   // its own dialog in the command's place.
   const bool no_dialog_form = ccl_dialog_mode >= 0;
   if (no_dialog_form) ccl_dialog_mode = 0;
-  const int left = run_preset_part(text);
+  const int left = preset_left == preset_not_run ? run_preset_part(text) : preset_left;
   if (no_dialog_form && ccl_dialog_mode >= 0) ccl_dialog_mode = left == dialog_request_used ? 0 : 2;
   if (needs_cell_commit(text)) pending_action = action_sheet_event;
   else if (ccl_flag_test(flag_row_range_shown)) cell_edit_state(0);
