@@ -159,7 +159,8 @@ std::intptr_t strip_procedure(platform::Window w, std::uint32_t code, std::uintp
     draw_picture_button(extra);
     return 0;
   }
-  if (code == platform::msg_command) {
+  // A button acts on its click; going down only shows it pushed.
+  if (code == platform::msg_command && (param >> 16) == platform::notify_clicked) {
     const int id = platform::low_word(param);
     if (id == id_ok) accept_command_area();
     else if (id == id_cancel) cancel_command();

@@ -185,10 +185,11 @@ TEST_F(built_commands, InputPromptAndMenuDescriptorsHaveTheirShapes) {
   EXPECT_EQ(ccl_arg_descriptors[92].choice_source, 0x2000 | 2);
   EXPECT_EQ(ccl_arg_descriptors[93].choice_source, 0x4000 | 93);
   // The commands whose argument dialog is the ray-command dialog have a table record,
-  // without which the dialog form never runs.
+  // without which the dialog form never runs; its count is the sheet's rows, one for each
+  // argument at least.
   for (int n : {816, 817, 856}) {
     EXPECT_EQ(ccl_command_rows[n].dialog_slot, 89) << n;
-    EXPECT_EQ(ccl_ctable_entry(n), ccl_command_rows[n].arg_count) << n;
+    EXPECT_GE(ccl_ctable_entry(n), ccl_command_rows[n].arg_count) << n;
   }
 }
 
@@ -312,7 +313,7 @@ TEST_F(built_commands, ListsTheProgramLoadsByNumberOrName) {
 // Menu, shortcut and button items run command texts; a text naming no command would fail
 // only when the user picks the item.
 TEST_F(built_commands, MenuAndButtonItemsRunExistingCommands) {
-  std::vector<std::pair<std::string, int>> pending = {{"main_menu", 1}, {"editor_menu", 1}, {"shortcuts", 0}, {"buttons8", 0}, {"buttons7", 0}};
+  std::vector<std::pair<std::string, int>> pending = {{"main_menu", 1}, {"editor_menu", 1}, {"shortcuts", 0}, {"buttons8", 0}, {"buttons7", 0}, {"buttons12", 0}};
   int items = 0;
   while (!pending.empty()) {
     const auto [name, menu] = pending.back();
@@ -326,7 +327,10 @@ TEST_F(built_commands, MenuAndButtonItemsRunExistingCommands) {
       if (text[0] == '$') {
         pending.emplace_back(text.substr(1), 1);
       } else {
-        EXPECT_GE(ccl_find_command(text.c_str()), 0) << name << ": " << label << " runs " << text;
+        // A preset part ("dialog_once = 3; draw") runs before the command it ends with.
+        const std::size_t preset_end = text.rfind(';');
+        const std::string command = preset_end == std::string::npos ? text : text.substr(text.find_first_not_of(' ', preset_end + 1));
+        EXPECT_GE(ccl_find_command(command.c_str()), 0) << name << ": " << label << " runs " << text;
       }
       ++items;
     }

@@ -52,7 +52,8 @@ class area_canvas : public PlatformTest {
     const Window w = platform::create_window({"area", "Area", platform::style_visible, platform::rect_of_size(0, 0, 400, top + rows * row)});
     const platform::Rect client = platform::client_rect(w);
     EXPECT_EQ(create_text_area(w, n, text_window_capacity, client.width(), client.height()), 0);
-    EXPECT_EQ(area_record(n)->visible_rows, rows);
+    // The spreadsheet also counts the row its bottom edge cuts.
+    EXPECT_EQ(area_record(n)->visible_rows, n == 3 ? rows + 1 : rows);
     return w;
   }
   static int row_top(int n, int row) {
