@@ -11,6 +11,7 @@
 #include "ccl/call_machinery.h"
 #include "textout/browse_list.h"
 #include "textout/sheets/sheet_cells.h"
+#include "textout/text_area.h"
 #include "textout/textout.h"
 
 std::array<sheet_level_record, sheet_level_limit + 1> sheet_levels;
@@ -79,6 +80,11 @@ void push_sheet_level(cell_callback callback, int rows, int mode) {
     if (sheet_hooks.show_dialog_box && sheet_hooks.show_dialog_box(callback)) return;
   } else if (ccl_dialog_mode < -1) {
     --ccl_dialog_mode;
+  }
+  if (sheet_level > 0) {
+    // The level below comes back as tall as it is now, whatever the user made of its window.
+    sheet_level_record& open = sheet_levels[static_cast<std::size_t>(sheet_level)];
+    open.rows_shown = text_areas[3].visible_rows + open.heading_lines - 1;
   }
   sheet_level_record& next = sheet_levels[sheet_level + 1];
   // The menu arrays keep what they held; only their count starts again.

@@ -123,7 +123,12 @@ TEST_F(sheet_levels_test, TheShownLevelsModeWordAndRowsDriveTheSpreadsheetFlags)
   open_level(recorder<1>);  // mode 1
   EXPECT_EQ(ccl_flag_test(2), 1);
   EXPECT_EQ(ccl_flag_test(17), 1);
+  // The level below keeps the rows it shows when another opens: 5 body rows (the last one
+  // cut by the window's edge) under 2 heading lines are 6 rows of the window.
+  text_areas[3].visible_rows = 5;
+  sheet_levels[1].heading_lines = 2;
   push_sheet_level(recorder<2>, 4, 0);
+  EXPECT_EQ(sheet_levels[1].rows_shown, 6);
   perform_pending_action();
   EXPECT_EQ(ccl_flag_test(2), 1);
   EXPECT_EQ(ccl_flag_test(17), 0);
