@@ -92,7 +92,7 @@ extern bool hpgl2_enabled;
 extern int gfx_plot_pen;
 extern int gfx_plot_line_type;
 struct gfx_plot_output_record {
-  std::array<char, 512> buffer{};
+  std::array<char, 65536> buffer{};  // few writes: each is a call into the system
   int used = 0;
   int column = 0;
   char open_command[3] = {0, 0, 0};

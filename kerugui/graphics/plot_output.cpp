@@ -2,6 +2,7 @@
 // on the next line under its command again ("PD" ...). Plot files end their lines with
 // CR-LF, as plotters and the programs reading them expect.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -39,15 +40,32 @@ void put(char c) {
   put_byte(c);
 }
 
-void put_text(const char* text) {
-  for (const char* p = text; *p; ++p) put(*p);
-  plot_output.column += static_cast<int>(std::strlen(text));
+void put_text(const char* text, std::size_t n) {
+  plot_output.column += static_cast<int>(n);
+  if (std::memchr(text, '\n', n)) {
+    for (const char* p = text; *p; ++p) put(*p);
+    return;
+  }
+  // Most texts hold no line end: they go into the buffer whole.
+  const std::size_t capacity = plot_output.buffer.size();
+  for (std::size_t done = 0; done < n && plot_file_fd >= 0;) {
+    if (plot_output.used == static_cast<int>(capacity)) {
+      write_buffer(plot_output.used);
+      plot_output.used = 0;
+      continue;
+    }
+    const std::size_t k = std::min(n - done, capacity - static_cast<std::size_t>(plot_output.used));
+    std::memcpy(plot_output.buffer.data() + plot_output.used, text + done, k);
+    plot_output.used += static_cast<int>(k);
+    done += k;
+  }
 }
 
 }  // namespace
 
 void gfx_hpgl_put(const char* text, int mode) {
   if (!text || !*text) return;
+  const std::size_t len = std::strlen(text);
   if (mode == 1) {
     if (plot_output.column > 62) {
       put('\n');
@@ -56,7 +74,7 @@ void gfx_hpgl_put(const char* text, int mode) {
     plot_output.open_command[0] = text[0];
     plot_output.open_command[1] = text[1];
   }
-  put_text(text);
+  put_text(text, len);
   if (mode == 2) {
     if (plot_output.column <= 64) {
       put(',');
@@ -69,7 +87,6 @@ void gfx_hpgl_put(const char* text, int mode) {
       plot_output.column = 2;
     }
   } else if (mode == 3) {
-    const size_t len = std::strlen(text);
     if (text[len - 1] == '\n') return;
     if (text[len - 1] != ';') {
       put(';');
