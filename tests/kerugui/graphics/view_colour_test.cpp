@@ -214,6 +214,7 @@ TEST_F(view_and_colour, ShortPlotWriteIsKeptForTheWriter) {
   signal(SIGPIPE, SIG_IGN);
   plot_file_fd = pipe_fds[1];
   for (int i = 0; i < 200; ++i) gfx_hpgl_put("PD1,1", 3);
+  gfx_plot_finish();
   EXPECT_EQ(plot_file_fd, -1);
   EXPECT_TRUE(plot_output.short_write);
 }
