@@ -6,43 +6,37 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "Platform/Application.h"
 #include "Platform/CommonDialogs.h"
 #include "Platform/Controls.h"
-#include "Platform/Dialog.h"
 #include "Platform/Window.h"
 #include "ccl/argument_choices.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/choice_lists.h"
+#include "ccl/dialog_window.h"
 #include "ccl/execute_string.h"
 #include "ccl/messages.h"
 #include "ccl/name_lookup.h"
 #include "ccl/runtime_host.h"
 #include "ccl/text_arguments.h"
 #include "lens/lens_services.h"
+#include "textout/sheets/sheet_levels.h"
 
 platform::Window command_dialog_window;
+platform::Window (*command_dialog_frame)() = nullptr;
 
 namespace {
 
 constexpr int flag_dialog_open = 23;
-constexpr int id_label = 40000;
-constexpr int id_ok = 50001;
-constexpr int id_cancel = 50002;
-constexpr int id_help = 50003;
 constexpr int message_no_command_name = -245;
 constexpr int message_ok = -58;
 constexpr int message_cancel = -39;
 constexpr int message_help = -98;
-constexpr int widest_text_field = 60;
-
-// Dialog units: four to the average character width w, eight to the height h; g = h / 4.
-constexpr int w = 4;
-constexpr int h = 8;
-constexpr int g = 2;
-constexpr int margin = 5;
+constexpr int message_extra_buttons = -227;
+constexpr const char* window_class = "VovOvo_CCLdbox";
 
 struct dialog_state {
   int row = -1;
@@ -50,8 +44,12 @@ struct dialog_state {
   std::vector<std::array<char, ccl_string_buffer_size>> texts;
   std::vector<int> descriptors;
   std::vector<bool> listed;  // shown as a drop-down list of its choices
+  dialog_layout layout;
+  std::string answer_rest;  // headless: what waits for a level an extra button opened
 };
 dialog_state state;
+// The one window of the dialog, kept hidden between openings.
+platform::Window dialog_window;
 
 const ccl_arg_descriptor* descriptor_of(int index) {
   return index >= 2 && index < static_cast<int>(ccl_arg_descriptors.size()) ? &ccl_arg_descriptors[index] : nullptr;
@@ -79,50 +77,45 @@ bool identifier(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
-std::string shown_choice(int i) {
-  std::string text = skip_item_key(ccl_list[i].name ? ccl_list[i].name : "");
-  if (const auto line_end = text.find('\n'); line_end != std::string::npos) text.resize(line_end);
-  return " " + text;
-}
-
 // A first item named "@..." heads a list of two or more and is not offered.
 int first_offered(int count) {
   return count >= 2 && ccl_list[0].name && skip_item_key(ccl_list[0].name)[0] == '@' ? 1 : 0;
 }
 
-void add_control(platform::DialogTemplate& t, platform::ControlKind kind, int id, std::string text, platform::Rect r,
-                 std::uint32_t style = 0) {
-  t.items.push_back({kind, id, std::move(text), r, style});
-}
+platform::Window control(int id) { return platform::control_of(command_dialog_window, id); }
 
-std::intptr_t dialog_procedure(platform::Window, std::uint32_t code, std::uintptr_t param, std::intptr_t) {
-  if (code != platform::msg_command) return 0;
-  const int id = platform::low_word(param);
-  if (id == id_ok || id == id_cancel) {
-    close_command_dialog(id == id_ok ? 1 : 0);
-    return 1;
-  }
-  return id == id_help ? 1 : 0;
+struct extra_windows {
+  platform::Window w[2];
+};
+extra_windows extra_buttons() { return {{control(dialog_id_extra1), control(dialog_id_extra2)}}; }
+
+// The text a field shows for its stored value.
+std::string value_text(const ccl_value& v) {
+  char text[32];
+  if (v.type == ccl_type_double) return dialog_real_text(v.value.d);
+  if (is_text(v)) return v.value.p ? static_cast<const char*>(v.value.p) : "";
+  if (v.type == ccl_type_char) std::snprintf(text, sizeof text, "%3d", static_cast<int>(static_cast<signed char>(v.value.c)));
+  else std::snprintf(text, sizeof text, "%5d", v.value.i);
+  return text;
 }
 
 // Reads argument k's control into its value: a text naming a command is refused with
 // message -245 and the field shows the value again; a text that does not convert keeps the
 // value as it was.
 void take_control(int k) {
-  const platform::Window dialog = command_dialog_window;
   const ccl_arg_descriptor* d = descriptor_of(state.descriptors[k]);
   std::string text;
   if (state.listed[k]) {
-    const int chosen = platform::list_selection(platform::control_of(dialog, 100 * k));
+    const int chosen = platform::list_selection(control(100 * k));
     ccl_load_descriptor_list(d);
     const int item = chosen + first_offered(ccl_list_count);
     if (chosen < 0 || item >= ccl_list_count) return;
     text = choice_key(ccl_list[item].name);
   } else {
-    text = platform::item_text(dialog, 100 * k);
+    text = platform::control_text(control(100 * k));
     if (ccl_find_command(text.c_str()) >= 0) {
       lens_services.msg_box(message_no_command_name, {});
-      platform::set_item_text(dialog, 100 * k, dialog_field_layout(state.values[k], 0).text);
+      platform::set_control_text(control(100 * k), value_text(state.values[k]));
       return;
     }
     ccl_load_descriptor_list(d);
@@ -139,89 +132,122 @@ void take_control(int k) {
   state.values[k] = v;
 }
 
-void build_window(const ccl_function_row& row) {
-  platform::DialogTemplate t;
-  std::string title = command_title_name(ccl_function_id + state.row) ? command_title_name(ccl_function_id + state.row) : "";
-  if (!title.empty()) title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
-  t.title = title;
-  t.ok_id = id_ok;
-  t.cancel_id = id_cancel;
-  t.help_id = id_help;
-  int y = 4 * h / 5;
-  int widest = 0;
-  for (int k = 0; k < row.arg_count; ++k) {
-    const ccl_arg_descriptor* d = descriptor_of(state.descriptors[k]);
-    ccl_load_descriptor_list(d);
-    int x = margin;
-    const std::uint32_t off = state.values[k].origin < 0 ? platform::control_disabled : 0;
-    if (state.listed[k]) {
-      const int first = first_offered(ccl_list_count);
-      int longest = 0;
-      for (int i = first; i < ccl_list_count; ++i) longest = std::max<int>(longest, static_cast<int>(shown_choice(i).size()));
-      const int width = (longest + 2) * w + 2 * w;
-      add_control(t, platform::ControlKind::drop_down_list, 100 * k, "", {x, y, x + width, y + 10 * h}, off);
-      x += width + w;
-    } else {
-      const dialog_field f = dialog_field_layout(state.values[k], ccl_argument_upper_limit(state.descriptors[k]));
-      add_control(t, platform::ControlKind::edit, 100 * k, f.text, {x, y, x + f.width * w, y + h + 2}, off | platform::control_border);
-      x += f.advance * w;
-    }
-    const std::string label = ccl_argument_label(d);
-    const int label_width = static_cast<int>(label.size()) * w;
-    add_control(t, platform::ControlKind::static_text, id_label + k, label, {x, y + 1, x + label_width, y + 1 + h},
-                platform::control_no_prefix | off);
-    widest = std::max(widest, x + label_width + 2 * w);
-    y += 4 * g + h;
+// The extra buttons of the procedure: the item named as the procedure in the list that
+// message -227 names.
+std::string extra_button_text(int r) {
+  const char* name = command_abbreviation(ccl_function_id + r);
+  const int list = ccl_find_list(msg_text(message_extra_buttons), 0);
+  if (!name || list < 0) return {};
+  ccl_load_list(list);
+  for (int i = 0; i < ccl_list_count; ++i) {
+    if (ccl_list[i].name && std::strcmp(ccl_list[i].name, name) == 0) return ccl_list[i].text ? ccl_list[i].text : "";
   }
-  const int width = std::max(widest, 36 * w + 1);
-  y += h / 2;
-  const int x0 = (width - 36 * w) / 2;
-  add_control(t, platform::ControlKind::default_button, id_ok, msg_text(message_ok), {x0, y, x0 + 12 * w, y + 7 * g});
-  add_control(t, platform::ControlKind::push_button, id_cancel, msg_text(message_cancel),
-              {x0 + 12 * w + 6, y, x0 + 24 * w + 6, y + 7 * g});
-  add_control(t, platform::ControlKind::push_button, id_help, msg_text(message_help),
-              {x0 + 24 * w + 12, y, x0 + 36 * w + 12, y + 7 * g});
-  t.rect = {0, 0, width + 12, y + 7 * g + 5};
-  command_dialog_window = platform::create_dialog(t, platform::no_window, dialog_procedure);
-  for (int k = 0; k < row.arg_count; ++k) {
-    if (!state.listed[k]) continue;
-    ccl_load_descriptor_list(descriptor_of(state.descriptors[k]));
-    const platform::Window list = platform::control_of(command_dialog_window, 100 * k);
-    const int first = first_offered(ccl_list_count);
-    for (int i = first; i < ccl_list_count; ++i) platform::add_list_item(list, shown_choice(i));
-    const int current = ccl_find_choice(state.values[k]);
-    if (current >= first) platform::set_list_selection(list, current - first);
-  }
+  return {};
 }
 
+// The arguments as the layout takes them: each value, its choices and its label, which
+// ends the argument's row.
+std::vector<dialog_argument> layout_arguments(const ccl_function_row& row) {
+  std::vector<dialog_argument> args(static_cast<std::size_t>(row.arg_count));
+  for (int k = 0; k < row.arg_count; ++k) {
+    dialog_argument& a = args[static_cast<std::size_t>(k)];
+    const ccl_value& v = state.values[k];
+    if (v.type == ccl_type_double) a.kind = dialog_value_kind::real;
+    else if (is_text(v)) a.kind = dialog_value_kind::text;
+    else a.kind = v.type == ccl_type_char ? dialog_value_kind::character : dialog_value_kind::integer;
+    a.integer = a.kind == dialog_value_kind::character ? static_cast<signed char>(v.value.c) : v.value.i;
+    a.real = a.kind == dialog_value_kind::real ? v.value.d : 0.0;
+    if (a.kind == dialog_value_kind::text && v.value.p) a.text = static_cast<const char*>(v.value.p);
+    a.disabled = v.origin < 0;
+    a.text_width = ccl_argument_upper_limit(state.descriptors[k]);
+    const ccl_arg_descriptor* d = descriptor_of(state.descriptors[k]);
+    ccl_load_descriptor_list(d);
+    if (state.listed[k]) {
+      // Built-in kind: a drop-down list whatever its length.
+      a.list_kind = 3;
+      for (int i = 0; i < ccl_list_count; ++i) {
+        const ccl_list_item& item = ccl_list[i];
+        a.choices.push_back({skip_item_key(item.name ? item.name : ""), item.text ? item.text : "", item.text != nullptr, ""});
+      }
+      a.current = ccl_find_choice(v);
+    }
+    a.label_after = ccl_argument_label(d) + "\n";
+  }
+  return args;
+}
+
+// The controls go with the opening; the window stays for the next one, hidden.
 void clear_state() {
+  if (command_dialog_window) {
+    for (const dialog_control& c : state.layout.controls) platform::destroy_window(control(c.id));
+    platform::show_window(command_dialog_window, platform::show_hide);
+  }
   state = dialog_state{};
-  if (command_dialog_window) platform::destroy_window(command_dialog_window);
   command_dialog_window = platform::no_window;
 }
 
-}  // namespace
-
-dialog_field dialog_field_layout(const ccl_value& v, int upper_limit) {
-  char text[32];
-  if (v.type == ccl_type_double) return {14, 15, number_text(v.value.d)};
-  if (is_text(v)) {
-    int width = std::max(14, upper_limit);
-    // A field as long as the longest text a descriptor allows would not fit the screen.
-    width = std::min(width, widest_text_field);
-    return {width, width + 1, v.value.p ? static_cast<const char*>(v.value.p) : ""};
-  }
-  if (v.type == ccl_type_char) {
-    std::snprintf(text, sizeof text, "%5d", static_cast<int>(static_cast<signed char>(v.value.c)));
-    return {7, 8, text};
-  }
-  if (std::abs(static_cast<long>(v.value.i)) >= 10000) {
-    std::snprintf(text, sizeof text, "%8d", v.value.i);
-    return {12, 13, text};
-  }
-  std::snprintf(text, sizeof text, "%5d", v.value.i);
-  return {7, 8, text};
+// Enter and Esc answer the dialog as its OK and Cancel (a list that is dropped down takes
+// them itself); Enter on the other buttons presses them.
+bool dialog_key(platform::Window w, const platform::Message& m) {
+  if (m.param != platform::key_enter && m.param != platform::key_escape) return false;
+  const int id = platform::control_id(w);
+  const dialog_control* c = nullptr;
+  for (const dialog_control& d : state.layout.controls) c = d.id == id ? &d : c;
+  if (!c || (c->kind == dialog_control_kind::drop_down && platform::is_list_shown(w))) return false;
+  if (m.code != platform::msg_key_down) return true;
+  if (m.param == platform::key_escape) close_command_dialog(0);
+  else if (id == dialog_id_extra1 || id == dialog_id_extra2) press_extra_button(state.layout.extra, id - dialog_id_extra1, w);
+  else if (id != dialog_id_help) close_command_dialog(id == dialog_id_cancel ? 0 : 1);
+  return true;
 }
+
+std::intptr_t dialog_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
+  if (code == platform::msg_close) {
+    close_command_dialog(0);
+    return 0;
+  }
+  // Coming back to the dialog: what the extra buttons' commands may do has changed.
+  if (code == platform::msg_activate && param != 0 && command_dialog_window) {
+    test_extra_buttons(state.layout.extra, extra_buttons().w, false);
+  }
+  if (code != platform::msg_command) return platform::default_window_procedure(w, code, param, extra);
+  if (platform::high_word(param) != platform::notify_clicked) return 0;
+  const int id = platform::low_word(param);
+  if (id == dialog_id_ok || id == dialog_id_cancel) close_command_dialog(id == dialog_id_ok ? 1 : 0);
+  else if (id == dialog_id_extra1 || id == dialog_id_extra2) press_extra_button(state.layout.extra, id - dialog_id_extra1, control(id));
+  return 0;
+}
+
+void build_window(const ccl_function_row& row) {
+  std::string title = command_title_name(ccl_function_id + state.row) ? command_title_name(ccl_function_id + state.row) : "";
+  if (!title.empty()) title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+  dialog_texts texts;
+  texts.extra_buttons = extra_button_text(state.row);
+  texts.ok = msg_text(message_ok);
+  texts.cancel = msg_text(message_cancel);
+  texts.help = msg_text(message_help);
+  dialog_metrics m = gui_dialog_metrics();
+  m.wide_digits = 8;
+  m.wide_width = 12;
+  state.layout = layout_dialog(layout_arguments(row), texts, m);
+  state.layout.extra.level = sheet_level;
+  const platform::Window frame = command_dialog_frame ? command_dialog_frame() : platform::no_window;
+  const platform::Rect outer = centred_dialog_rect(state.layout, frame);
+  if (!dialog_window) {
+    platform::register_class({window_class, dialog_procedure, platform::class_no_close, platform::rgb(240, 240, 240)});
+    dialog_window = platform::create_window({window_class, title, 0, outer, frame});
+  } else {
+    platform::move_window(dialog_window, outer);
+    platform::set_window_title(dialog_window, title);
+  }
+  command_dialog_window = dialog_window;
+  create_dialog_controls(command_dialog_window, state.layout, dialog_key);
+  test_extra_buttons(state.layout.extra, extra_buttons().w, false);
+  platform::show_window(command_dialog_window, platform::show_normal);
+  if (const platform::Window first = control(state.layout.focus_id)) platform::set_focus(first);
+}
+
+}  // namespace
 
 int compose_dialog_command(int r, const std::vector<ccl_value>& values, std::string& line) {
   const ccl_function_row& row = ccl_function_rows[r];
@@ -298,7 +324,10 @@ int open_command_dialog(int r) {
 void close_command_dialog(int run) {
   if (!command_dialog_window) return;
   ccl_flag_clear(flag_dialog_open);
+  // The levels the extra buttons opened end with the dialog.
+  close_extra_button_levels(state.layout.extra);
   if (!run) {
+    ccl_dialog_mode = 0;
     if (ccl_host.drop_last_history_line) ccl_host.drop_last_history_line();
     clear_state();
     return;
@@ -315,27 +344,63 @@ void close_command_dialog(int run) {
   ccl_execute_string(line.c_str(), 0);
 }
 
-void answer_command_dialog() {
-  if (!command_dialog_window || !platform::is_headless() || platform::pending_dialog_answers() == 0) return;
-  const std::optional<std::string> answer = platform::next_dialog_answer();
-  if (!answer) return;
-  std::fprintf(stderr, "%s: dialog -> %s\n", platform::window_title(command_dialog_window).c_str(), answer->c_str());
+bool command_dialog_level_changed(bool opened, const platform::Rect* sheet) {
+  if (!command_dialog_window) return false;
+  return extra_buttons_follow_level(state.layout.extra, command_dialog_window, extra_buttons().w, opened, sheet);
+}
+
+namespace {
+
+// Applies the parts of an answer in order until the dialog closes or an extra button
+// opens what the rest must wait for.
+void apply_answer(const std::string& answer) {
   std::size_t start = 0;
-  while (start <= answer->size() && command_dialog_window) {
-    const std::size_t end = std::min(answer->find(',', start), answer->size());
-    const std::string part = answer->substr(start, end - start);
+  while (start <= answer.size() && command_dialog_window) {
+    const std::size_t end = std::min(answer.find(',', start), answer.size());
+    const std::string part = answer.substr(start, end - start);
     start = end + 1;
     if (const auto equals = part.find('='); equals != std::string::npos) {
       const int k = std::atoi(part.substr(0, equals).c_str());
       if (k < 0 || k >= static_cast<int>(state.values.size())) continue;
       const std::string text = part.substr(equals + 1);
-      const platform::Window control = platform::control_of(command_dialog_window, 100 * k);
-      if (state.listed[k]) platform::set_list_selection(control, platform::find_list_item(control, " " + text));
-      else platform::set_control_text(control, text);
+      const platform::Window c = control(100 * k);
+      if (state.listed[k]) platform::set_list_selection(c, platform::find_list_item(c, " " + text));
+      else platform::set_control_text(c, text);
+    } else if (part == "extra1" || part == "extra2") {
+      const int b = part == "extra1" ? 0 : 1;
+      const platform::Window button = control(dialog_id_extra1 + b);
+      if (!button || !platform::is_window_enabled(button)) {
+        std::fprintf(stderr, "no usable extra button %d\n", b + 1);
+        continue;
+      }
+      press_extra_button(state.layout.extra, b, button);
+      if (start <= answer.size()) state.answer_rest = answer.substr(start);
+      return;
     } else {
       close_command_dialog(part == "ok" ? 1 : 0);
     }
   }
 }
 
-void reset_command_dialog() { clear_state(); }
+}  // namespace
+
+void answer_command_dialog() {
+  if (!command_dialog_window || !platform::is_headless() || platform::pending_dialog_answers() == 0) return;
+  const std::optional<std::string> answer = platform::next_dialog_answer();
+  if (!answer) return;
+  std::fprintf(stderr, "%s: dialog -> %s\n", platform::window_title(command_dialog_window).c_str(), answer->c_str());
+  apply_answer(*answer);
+}
+
+void resume_command_dialog_answer() {
+  if (!command_dialog_window || state.answer_rest.empty()) return;
+  const std::string rest = std::exchange(state.answer_rest, {});
+  std::fprintf(stderr, "%s: dialog -> %s\n", platform::window_title(command_dialog_window).c_str(), rest.c_str());
+  apply_answer(rest);
+}
+
+void reset_command_dialog() {
+  clear_state();
+  if (dialog_window) platform::destroy_window(dialog_window);
+  dialog_window = platform::no_window;
+}

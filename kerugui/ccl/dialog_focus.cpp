@@ -1,6 +1,6 @@
-#include "shell/dialog_box_focus.h"
+#include "ccl/dialog_focus.h"
 
-#include "shell/dialog_box_layout.h"
+#include "ccl/dialog_layout.h"
 
 namespace {
 
