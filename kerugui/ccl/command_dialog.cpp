@@ -16,6 +16,7 @@
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/choice_lists.h"
+#include "ccl/dialog_focus.h"
 #include "ccl/dialog_window.h"
 #include "ccl/execute_string.h"
 #include "ccl/messages.h"
@@ -43,9 +44,11 @@ struct dialog_state {
   std::vector<ccl_value> values;
   std::vector<std::array<char, ccl_string_buffer_size>> texts;
   std::vector<int> descriptors;
-  std::vector<bool> listed;  // shown as a drop-down list of its choices
+  std::vector<bool> listed;  // shown with its choices: a drop-down list or radio buttons
+  std::vector<dialog_argument> args;  // as laid out; disabled follows the switches
   dialog_layout layout;
   std::string answer_rest;  // headless: what waits for a level an extra button opened
+  int focus = 0;            // the control that has the focus
 };
 dialog_state state;
 // The one window of the dialog, kept hidden between openings.
@@ -99,6 +102,30 @@ std::string value_text(const ccl_value& v) {
   return text;
 }
 
+// The list position argument k's control has chosen: its checked radio button, or the
+// selected item of its drop-down list (a hidden first item not counted there); -1 for none.
+int chosen_item(int k) {
+  bool radio = false;
+  for (const dialog_control& c : state.layout.controls) {
+    if (c.kind != dialog_control_kind::radio || c.argument != k) continue;
+    radio = true;
+    if (platform::is_checked(control(c.id))) return c.id - 100 * k;
+  }
+  if (radio) return -1;
+  const int chosen = platform::list_selection(control(100 * k));
+  ccl_load_descriptor_list(descriptor_of(state.descriptors[k]));
+  return chosen < 0 ? -1 : chosen + first_offered(ccl_list_count);
+}
+
+// A label made of a prompt: "Enter" and "Select" go, the first letter is a capital.
+std::string label_from_prompt(std::string text) {
+  if (text.size() > 4 && text.rfind("Enter", 0) == 0) text.erase(0, std::min<std::size_t>(6, text.size()));
+  else if (text.size() > 4 && text.rfind("Select", 0) == 0) text.erase(0, std::min<std::size_t>(7, text.size()));
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  if (!text.empty() && text.back() == ':') text.pop_back();
+  return text;
+}
+
 // Reads argument k's control into its value: a text naming a command is refused with
 // message -245 and the field shows the value again; a text that does not convert keeps the
 // value as it was.
@@ -106,10 +133,9 @@ void take_control(int k) {
   const ccl_arg_descriptor* d = descriptor_of(state.descriptors[k]);
   std::string text;
   if (state.listed[k]) {
-    const int chosen = platform::list_selection(control(100 * k));
+    const int item = chosen_item(k);
     ccl_load_descriptor_list(d);
-    const int item = chosen + first_offered(ccl_list_count);
-    if (chosen < 0 || item >= ccl_list_count) return;
+    if (item < 0 || item >= ccl_list_count) return;
     text = choice_key(ccl_list[item].name);
   } else {
     text = platform::control_text(control(100 * k));
@@ -145,6 +171,20 @@ std::string extra_button_text(int r) {
   return {};
 }
 
+// The rows of a radio group: all its buttons in one, or the columns that the number of
+// items and the widest label give; a row ends with a line break in the last label.
+void end_radio_rows(dialog_argument& a) {
+  const dialog_metrics m = gui_dialog_metrics();
+  const int m_items = static_cast<int>(a.choices.size());
+  int widest = 0;
+  for (int i = dialog_first_shown(a); i < m_items; ++i) widest = std::max(widest, m.extent(a.choices[static_cast<std::size_t>(i)].shown));
+  const int columns = dialog_radio_columns(m_items, widest, platform::screen_rect().width());
+  for (int i = std::max(1, dialog_first_shown(a)); i < m_items; ++i) {
+    if (i == m_items - 1 || (columns > 0 && (i + 1) % columns == 0)) a.choices[static_cast<std::size_t>(i)].shown += "\n";
+  }
+  if (m_items == 1) a.choices[0].shown += "\n";
+}
+
 // The arguments as the layout takes them: each value, its choices and its label, which
 // ends the argument's row.
 std::vector<dialog_argument> layout_arguments(const ccl_function_row& row) {
@@ -162,16 +202,27 @@ std::vector<dialog_argument> layout_arguments(const ccl_function_row& row) {
     a.text_width = ccl_argument_upper_limit(state.descriptors[k]);
     const ccl_arg_descriptor* d = descriptor_of(state.descriptors[k]);
     ccl_load_descriptor_list(d);
+    const std::string label = label_from_prompt(ccl_argument_label(d));
     if (state.listed[k]) {
-      // Built-in kind: a drop-down list whatever its length.
-      a.list_kind = 3;
+      const bool integral = a.kind == dialog_value_kind::integer || a.kind == dialog_value_kind::character;
+      // Nine choices or fewer of a fixed list show all at once; a list a command fills may
+      // change its length from one opening to the next, and stays a drop-down list.
+      const bool radio = integral && !ccl_list_from_command && ccl_list_count <= 9;
+      a.list_kind = radio ? 2 : 3;
       for (int i = 0; i < ccl_list_count; ++i) {
         const ccl_list_item& item = ccl_list[i];
-        a.choices.push_back({skip_item_key(item.name ? item.name : ""), item.text ? item.text : "", item.text != nullptr, ""});
+        std::string shown = skip_item_key(item.name ? item.name : "");
+        if (radio) shown = label_from_prompt(shown);
+        a.choices.push_back({shown, item.text ? item.text : "", item.text != nullptr, ""});
       }
       a.current = ccl_find_choice(v);
+      if (radio) {
+        a.label_before = label;
+        end_radio_rows(a);
+        continue;
+      }
     }
-    a.label_after = ccl_argument_label(d) + "\n";
+    a.label_after = label + "\n";
   }
   return args;
 }
@@ -186,16 +237,88 @@ void clear_state() {
   command_dialog_window = platform::no_window;
 }
 
-// Enter and Esc answer the dialog as its OK and Cancel (a list that is dropped down takes
-// them itself); Enter on the other buttons presses them.
+// The arguments that the current choices switch off: a choice whose item text begins with
+// byte 1 keeps on only the later arguments whose numbers follow it.
+void settle_switches() {
+  for (ccl_value& v : state.values) v.origin = 0;
+  const int n = static_cast<int>(state.values.size());
+  const int given = ccl_given_mask;
+  for (int k = 0; k < n; ++k) {
+    if (!state.listed[k] || state.values[k].origin < 0) continue;
+    ccl_load_descriptor_list(descriptor_of(state.descriptors[k]));
+    const int i = ccl_find_choice(state.values[k]);
+    if (i < 0 || !ccl_list[i].text || ccl_list[i].text[0] != 1) continue;
+    ccl_read_given_mask(ccl_list[i].text);
+    const int named = ~ccl_given_mask;
+    for (int later = k + 1; later < n; ++later) {
+      if (later >= 31 || !(named & (1 << later))) state.values[later].origin = -1;
+    }
+  }
+  ccl_given_mask = given;
+  for (int k = 0; k < n && k < static_cast<int>(state.args.size()); ++k) state.args[k].disabled = state.values[k].origin < 0;
+}
+
+// After a changed value: the switches settle again and each argument's controls follow.
+void show_switches() {
+  settle_switches();
+  for (const dialog_control& c : state.layout.controls) {
+    if (c.argument < 0) continue;
+    platform::enable_window(control(c.id), !state.args[static_cast<std::size_t>(c.argument)].disabled);
+  }
+}
+
+void choose_radio(int id) {
+  const int k = id / 100;
+  for (const dialog_control& c : state.layout.controls) {
+    if (c.kind == dialog_control_kind::radio && c.argument == k) platform::set_checked(control(c.id), c.id == id);
+  }
+  take_control(k);
+  show_switches();
+}
+
+void set_focus_to(int id) {
+  state.focus = id;
+  if (const platform::Window w = control(id)) platform::set_focus(w);
+}
+
+int next_focus(int id, bool forward) {
+  const dialog_focus_state s = dialog_focus_of(state.layout, state.args, [](int c) { return platform::is_checked(control(c)); });
+  return dialog_next_focus(s, id, forward);
+}
+
+// Tab and Shift+Tab walk the focus order; Enter and Esc answer the dialog as its OK and
+// Cancel (a list that is dropped down takes them itself), Enter on the other buttons
+// presses them; the arrows move round a radio group.
 bool dialog_key(platform::Window w, const platform::Message& m) {
-  if (m.param != platform::key_enter && m.param != platform::key_escape) return false;
-  const int id = platform::control_id(w);
+  using namespace platform;
+  const int id = control_id(w);
   const dialog_control* c = nullptr;
   for (const dialog_control& d : state.layout.controls) c = d.id == id ? &d : c;
-  if (!c || (c->kind == dialog_control_kind::drop_down && platform::is_list_shown(w))) return false;
-  if (m.code != platform::msg_key_down) return true;
-  if (m.param == platform::key_escape) close_command_dialog(0);
+  if (!c) return false;
+  const bool down = m.code == msg_key_down;
+  if (m.param == key_tab) {
+    if (down) set_focus_to(next_focus(id, (m.modifiers & modifier_shift) == 0));
+    return true;
+  }
+  if (c->kind == dialog_control_kind::radio && (m.param == key_left || m.param == key_up || m.param == key_right || m.param == key_down)) {
+    std::vector<int> group;
+    for (const dialog_control& r : state.layout.controls) {
+      if (r.kind == dialog_control_kind::radio && r.argument == c->argument) group.push_back(r.id);
+    }
+    const auto at = std::find(group.begin(), group.end(), id) - group.begin();
+    const int n = static_cast<int>(group.size());
+    const int step = m.param == key_right || m.param == key_down ? 1 : n - 1;
+    if (down) set_focus_to(group[static_cast<std::size_t>((at + step) % n)]);
+    return true;
+  }
+  if (c->kind == dialog_control_kind::radio && m.param == key_space) {
+    if (down) choose_radio(id);
+    return true;
+  }
+  if (m.param != key_enter && m.param != key_escape) return false;
+  if (c->kind == dialog_control_kind::drop_down && is_list_shown(w)) return false;
+  if (!down) return true;
+  if (m.param == key_escape) close_command_dialog(0);
   else if (id == dialog_id_extra1 || id == dialog_id_extra2) press_extra_button(state.layout.extra, id - dialog_id_extra1, w);
   else if (id != dialog_id_help) close_command_dialog(id == dialog_id_cancel ? 0 : 1);
   return true;
@@ -211,10 +334,21 @@ std::intptr_t dialog_procedure(platform::Window w, std::uint32_t code, std::uint
     test_extra_buttons(state.layout.extra, extra_buttons().w, false);
   }
   if (code != platform::msg_command) return platform::default_window_procedure(w, code, param, extra);
-  if (platform::high_word(param) != platform::notify_clicked) return 0;
+  const int note = platform::high_word(param);
   const int id = platform::low_word(param);
-  if (id == dialog_id_ok || id == dialog_id_cancel) close_command_dialog(id == dialog_id_ok ? 1 : 0);
-  else if (id == dialog_id_extra1 || id == dialog_id_extra2) press_extra_button(state.layout.extra, id - dialog_id_extra1, control(id));
+  const dialog_control* c = nullptr;
+  for (const dialog_control& d : state.layout.controls) c = d.id == id ? &d : c;
+  if (!c) return 0;
+  if (note == platform::notify_focus_gained) state.focus = id;
+  if (c->kind == dialog_control_kind::radio && note == platform::notify_clicked) {
+    choose_radio(id);
+  } else if (c->kind == dialog_control_kind::drop_down && note == platform::notify_selection_changed) {
+    take_control(c->argument);
+    show_switches();
+  } else if (note == platform::notify_clicked) {
+    if (id == dialog_id_ok || id == dialog_id_cancel) close_command_dialog(id == dialog_id_ok ? 1 : 0);
+    else if (id == dialog_id_extra1 || id == dialog_id_extra2) press_extra_button(state.layout.extra, id - dialog_id_extra1, control(id));
+  }
   return 0;
 }
 
@@ -229,7 +363,8 @@ void build_window(const ccl_function_row& row) {
   dialog_metrics m = gui_dialog_metrics();
   m.wide_digits = 8;
   m.wide_width = 12;
-  state.layout = layout_dialog(layout_arguments(row), texts, m);
+  state.args = layout_arguments(row);
+  state.layout = layout_dialog(state.args, texts, m);
   state.layout.extra.level = sheet_level;
   const platform::Window frame = command_dialog_frame ? command_dialog_frame() : platform::no_window;
   const platform::Rect outer = centred_dialog_rect(state.layout, frame);
@@ -244,7 +379,7 @@ void build_window(const ccl_function_row& row) {
   create_dialog_controls(command_dialog_window, state.layout, dialog_key);
   test_extra_buttons(state.layout.extra, extra_buttons().w, false);
   platform::show_window(command_dialog_window, platform::show_normal);
-  if (const platform::Window first = control(state.layout.focus_id)) platform::set_focus(first);
+  set_focus_to(state.layout.focus_id);
 }
 
 }  // namespace
@@ -317,6 +452,7 @@ int open_command_dialog(int r) {
     state.listed[k] = ccl_argument_list_kind(index) != 0 && ccl_list_count > 0;
   }
   ccl_flag_set(flag_dialog_open);
+  settle_switches();
   build_window(row);
   return 0;
 }
@@ -363,9 +499,31 @@ void apply_answer(const std::string& answer) {
       const int k = std::atoi(part.substr(0, equals).c_str());
       if (k < 0 || k >= static_cast<int>(state.values.size())) continue;
       const std::string text = part.substr(equals + 1);
-      const platform::Window c = control(100 * k);
-      if (state.listed[k]) platform::set_list_selection(c, platform::find_list_item(c, " " + text));
-      else platform::set_control_text(c, text);
+      if (state.values[k].origin < 0) {
+        std::fprintf(stderr, "argument %d is switched off\n", k);
+        continue;
+      }
+      for (const dialog_control& c : state.layout.controls) {
+        if (c.argument != k || c.kind == dialog_control_kind::label || c.kind == dialog_control_kind::group_box) continue;
+        state.focus = c.id;
+        if (c.kind == dialog_control_kind::field) {
+          platform::set_control_text(control(c.id), text);
+        } else if (c.kind == dialog_control_kind::drop_down) {
+          platform::set_list_selection(control(c.id), platform::find_list_item(control(c.id), " " + text));
+          take_control(k);
+          show_switches();
+        } else if (c.kind == dialog_control_kind::radio && c.text == text) {
+          set_focus_to(c.id);
+          choose_radio(c.id);
+        } else {
+          continue;
+        }
+        break;
+      }
+    } else if (part == "tab" || part == "backtab") {
+      set_focus_to(next_focus(state.focus, part == "tab"));
+      const platform::Window w = control(state.focus);
+      std::fprintf(stderr, "focus -> %d %s\n", state.focus, w ? platform::control_text(w).c_str() : "");
     } else if (part == "extra1" || part == "extra2") {
       const int b = part == "extra1" ? 0 : 1;
       const platform::Window button = control(dialog_id_extra1 + b);

@@ -82,6 +82,19 @@ bool dialog_radio_group(const dialog_argument& a) {
   return a.list_kind == 2 && known_value(a) && a.choices.size() < 10;
 }
 
+int dialog_radio_columns(int m, int widest, int screen_width) {
+  const int third = screen_width / 3;
+  switch (m) {
+    case 4: return 4 * widest < third ? 0 : 2;
+    case 5: return 5 * widest < third ? 0 : 3;
+    case 6:
+    case 9: return 3;
+    case 7: return 4 * widest < third ? 4 : 3;
+    case 8: return 4 * widest < third ? 4 : 2;
+    default: return 0;
+  }
+}
+
 int dialog_first_shown(const dialog_argument& a) {
   return a.choices.size() >= 2 && !a.choices[0].shown.empty() && a.choices[0].shown[0] == '@' ? 1 : 0;
 }

@@ -93,6 +93,11 @@ void settle_dialog_choices(std::vector<dialog_argument>& args);
 // Whether argument a shows as a radio group (a required numbered list of fewer than ten
 // items with a known value).
 bool dialog_radio_group(const dialog_argument& a);
+// The columns of a radio group of the command-argument dialog: m items (a hidden first one
+// counted), the widest shown label `widest` pixels, on a screen `screen_width` pixels wide;
+// 0 for all in one row. Labels that four (five) times over would fill a third of the
+// screen go in fewer columns.
+int dialog_radio_columns(int m, int widest, int screen_width);
 // The first choice left out of a list: a heading "@..." of a list of two or more.
 int dialog_first_shown(const dialog_argument& a);
 

@@ -123,20 +123,7 @@ const dialog_control* layout_control(int id) {
 int argument_of(int id) { return id < dialog_id_group ? id / 100 : -1; }
 
 dialog_focus_state focus_state() {
-  dialog_focus_state s;
-  for (const dialog_argument& a : box.args) {
-    s.controls.push_back(-1);
-    s.enabled.push_back(!a.disabled);
-  }
-  for (const dialog_control& c : box.layout.controls) {
-    if (c.id == dialog_id_extra1) s.extra[0] = true;
-    if (c.id == dialog_id_extra2) s.extra[1] = true;
-    if (c.argument < 0 || c.id >= dialog_id_group) continue;
-    int& slot = s.controls[static_cast<std::size_t>(c.argument)];
-    const bool checked_radio = c.kind == dialog_control_kind::radio && platform::is_checked(control(c.id));
-    if (slot < 0 || checked_radio) slot = c.id;
-  }
-  return s;
+  return dialog_focus_of(box.layout, box.args, [](int id) { return platform::is_checked(control(id)); });
 }
 
 void set_focus_to(int id) {

@@ -156,6 +156,54 @@ TEST(DialogBoxLayout, TwoLineEndsMakeEqualColumns) {
   EXPECT_EQ(r1.top, r2.top);
 }
 
+// The command-argument dialog's radio groups: every button in one row while the labels are
+// narrow, else columns by the number of items (s, a third of a 1200-pixel screen, is 400).
+TEST(ArgumentDialogLayout, RadioColumnsByCountAndWidth) {
+  const struct {
+    int m, widest, columns;
+  } cases[] = {
+      {1, 500, 0}, {3, 500, 0},
+      {4, 99, 0},  {4, 100, 2},  // 4 x 99 = 396 < 400; 4 x 100 is not below it
+      {5, 79, 0},  {5, 80, 3},   // 5 x 79 = 395; 5 x 80 = 400
+      {6, 10, 3},  {9, 10, 3},
+      {7, 99, 4},  {7, 100, 3},
+      {8, 99, 4},  {8, 100, 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dialog_radio_columns(c.m, c.widest, 1200), c.columns) << c.m << " " << c.widest;
+}
+
+// Four wide labels in two columns, as the command-argument dialog hands them over: the
+// group's caption is the argument's label, and a line break ends each row of buttons.
+TEST(ArgumentDialogLayout, FourWideRadioLabelsInTwoColumns) {
+  dialog_argument a = integer(2);
+  a.list_kind = 2;
+  a.label_before = "Kind";
+  a.choices = {{"Label number A", "0", true, ""},
+               {"Label number B\n", "1", true, ""},
+               {"Label number C", "2", true, ""},
+               {"Label number D\n", "3", true, ""}};
+  a.current = 2;
+  dialog_argument next = integer(7);
+  next.label_after = "Count\n";
+  const dialog_layout l = layout_dialog({a, next}, {}, metrics());
+  // Labels are 14 x 7 = 98 wide: buttons 98 + 4 acw = 126 wide, one line (16) high. The
+  // group starts at (10, 4H/5 = 12), its first row 5q = 20 lower at 32; a button stands 5
+  // right of its slot, the second column's slot 98 + 6 acw = 140 right of the first.
+  EXPECT_EQ(find(l, 0).rect, platform::rect_of_size(15, 32, 126, 16));
+  EXPECT_EQ(find(l, 1).rect, platform::rect_of_size(155, 32, 126, 16));
+  EXPECT_EQ(find(l, 2).rect, platform::rect_of_size(15, 52, 126, 16));
+  EXPECT_EQ(find(l, 3).rect, platform::rect_of_size(155, 52, 126, 16));
+  EXPECT_TRUE(find(l, 2).checked);
+  // Right edge: slot 150 + 98 + 6 acw = 290 (beyond 10 + "Kind" 28 + 4 acw = 66); the box is
+  // 290 - 2 acw = 276 wide and (2 rows + 1) x 5q + q = 64 high.
+  EXPECT_EQ(find(l, dialog_id_group).rect, platform::rect_of_size(10, 12, 276, 64));
+  EXPECT_EQ(find(l, dialog_id_group).text, "Kind");
+  // The next argument 8q below the top of the last row of buttons: 52 + 32 = 84.
+  EXPECT_EQ(find(l, 100).rect.top, 84);
+  // The widest row, the group's 290, is the dialog's inner width: 290 + 24.
+  EXPECT_EQ(l.client_width, 290 + 24);
+}
+
 TEST(DialogBoxLayout, EnableBytesKeepOnlyTheNamedLaterArguments) {
   std::vector<dialog_argument> args(6, integer(0));
   args[0].list_kind = 2;
