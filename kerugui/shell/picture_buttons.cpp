@@ -7,6 +7,8 @@
 #include "Platform/Controls.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
+#include "shell/help_topics.h"
+#include "shell/slot_windows.h"
 #include "shell/tool_buttons.h"
 
 namespace {
@@ -45,6 +47,14 @@ void draw_frame(platform::DeviceContext& dc, platform::Rect r, bool pushed) {
 }
 
 }  // namespace
+
+bool run_strip_button(const strip_button_row& row, int id) {
+  if (id == row[0].id) accept_command_area();
+  else if (id == row[1].id) cancel_command();
+  else if (id == row[2].id) command_area_help();
+  else return false;
+  return true;
+}
 
 button_picture load_button_picture(const std::string& picture, const std::string& text) {
   button_picture face;

@@ -4,6 +4,7 @@
 // (a user may replace them), or its text when that file is missing or refused, with its
 // text as tooltip. The picture is kept with the button (its user data names it).
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +12,20 @@
 #include "Platform/DeviceContext.h"
 #include "Platform/Geometry.h"
 #include "Platform/Messages.h"
+
+// One of a strip's OK, Cancel and Help: its control id, its picture's file name in bin/bma
+// and the message that gives its tooltip.
+struct strip_button {
+  int id;
+  const char* picture;
+  int tooltip;  // message number
+};
+// A strip's three, in the order OK, Cancel, Help.
+using strip_button_row = std::array<strip_button, 3>;
+
+// The click of one of the row's buttons: OK accepts the command area, Cancel cancels the
+// command, Help opens the command area's help. True when id is one of them.
+bool run_strip_button(const strip_button_row& row, int id);
 
 struct button_picture {
   platform::Bitmap picture{1, 1};

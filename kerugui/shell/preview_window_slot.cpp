@@ -5,7 +5,6 @@
 // browsing shows it, and hidden when browsing ends.
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 
 #include "Platform/Application.h"
@@ -15,7 +14,6 @@
 #include "ccl/messages.h"
 #include "graphics/gfx_window.h"
 #include "shell/graphics_windows.h"
-#include "shell/help_topics.h"
 #include "shell/picture_buttons.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
@@ -52,13 +50,7 @@ enum control_id { id_status = 1019, id_ok = 1020, id_cancel = 1021, id_help = 10
 constexpr int picture_width = 20;
 constexpr int label_width = 56;
 constexpr int button_height = 19;
-struct strip_button {
-  control_id id;
-  const char* picture;
-  int tooltip;  // message number
-};
-constexpr std::array<strip_button, 3> strip_buttons{
-    {{id_ok, "OK", -201}, {id_cancel, "CANCEL", -202}, {id_help, "HELP", -203}}};
+constexpr strip_button_row strip_buttons{{{id_ok, "OK", -201}, {id_cancel, "CANCEL", -202}, {id_help, "HELP", -203}}};
 
 window_slot& slot() { return window_table[preview_slot]; }
 
@@ -109,10 +101,7 @@ std::intptr_t strip_procedure(platform::Window w, std::uint32_t code, std::uintp
   }
   // A button acts on its click; going down only shows it pushed.
   if (code == platform::msg_command && (param >> 16) == platform::notify_clicked) {
-    const int id = platform::low_word(param);
-    if (id == id_ok) accept_command_area();
-    else if (id == id_cancel) cancel_command();
-    else if (id == id_help) command_area_help();
+    run_strip_button(strip_buttons, platform::low_word(param));
     return 0;
   }
   return platform::default_window_procedure(w, code, param, extra);

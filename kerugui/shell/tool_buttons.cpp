@@ -49,6 +49,7 @@ constexpr int command_slot = 3;
 constexpr int command_area_gap = 4;  // between the command area and the buttons beside it
 constexpr int first_graphics_slot = 7;
 constexpr int last_graphics_slot = 39;
+constexpr int last_menu_window = 32;  // window 33 is drawn into by commands for a moment only
 constexpr platform::Colour button_face = platform::rgb(240, 240, 240);
 constexpr platform::Colour button_text = platform::rgb(0, 0, 0);
 
@@ -357,6 +358,24 @@ const char* tooltip_text(int index, int state) {
   return (state ? tooltip_first : tooltip_second)[static_cast<std::size_t>(index)].c_str();
 }
 
+namespace {
+
+// A press in a text or graphics window's strip makes that window current, as a press in its
+// client does: what the button runs (a question of the window's button sets, a drawing)
+// acts on the window the button belongs to.
+void make_strip_window_current(int slot) {
+  const int n = slot - gfx_slot_offset;
+  if (slot == 1 || slot == 2) {
+    activate_window_slot(slot);
+    if (slot != current_text_window) select_text_window(slot);
+  } else if (slot >= first_graphics_slot && n <= last_menu_window) {
+    activate_window_slot(slot);
+    if (n != current_gfx_window) select_graphics_window(n, 0, 0, 0, 0);
+  }
+}
+
+}  // namespace
+
 bool tool_strip_message(int slot, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
   // The command strip's own controls have ids of their own beside the buttons'.
   const auto is_button = [slot](int id) {
@@ -374,7 +393,9 @@ bool tool_strip_message(int slot, std::uint32_t code, std::uintptr_t param, std:
     if (static_cast<std::uint32_t>(extra) != button.id) return true;
     if ((param >> 16) == platform::notify_pressed) {
       started_by_press = platform::no_window;
-      if (interaction_active == 0 && run_button_command_line(slot, id) != 0) started_by_press = button;
+      if (interaction_active != 0) return true;
+      make_strip_window_current(slot);
+      if (run_button_command_line(slot, id) != 0) started_by_press = button;
       return true;
     }
     if ((param >> 16) != platform::notify_clicked) return true;
@@ -388,12 +409,18 @@ bool tool_strip_message(int slot, std::uint32_t code, std::uintptr_t param, std:
   return false;
 }
 
-void tool_slot_mark_items(int kind) {
+int button_sets_slot(int kind) {
   int slot = frame_slot;
   if (kind == 2) slot = current_text_window;
   else if (kind == 3) slot = current_gfx_window + gfx_slot_offset;
-  if (slot < 0 || slot >= window_slot_count) return;
-  const auto& bytes = window_table[static_cast<std::size_t>(slot)].tool_slots;
+  return has_strip(slot) ? slot : -1;
+}
+
+void tool_slot_mark_items(int kind) {
+  const int slot = button_sets_slot(kind);
+  // While no graphics window is current no set counts as shown.
+  const std::array<std::int8_t, 8> none{};
+  const auto& bytes = slot >= 0 ? window_table[static_cast<std::size_t>(slot)].tool_slots : none;
   // The sets after a 0 byte are not shown (the layout stops there): they are not checked.
   const auto shown_end = std::find(bytes.begin(), bytes.end(), 0);
   std::vector<std::string> names(static_cast<std::size_t>(ccl_list_count));

@@ -52,13 +52,17 @@ void rebuild_all_tool_buttons();
 // The tooltip of a "~~" button: the first text while state is set, else the second; null
 // for an index outside the tables.
 const char* tooltip_text(int index, int state);
-// Marks the items of the current choice list that name button sets a window shows: kind 2
-// the current text window, 3 the current graphics window, any other the frame. The sixth
-// character of each item's name becomes "*" when the number of its text is one of the
-// window's option bytes before the first 0 (without their sign), else "~".
+// The window slot whose button sets a kind names: 2 the current text window, 3 the current
+// graphics window, any other the frame; -1 while no graphics window is current.
+int button_sets_slot(int kind);
+// Marks the items of the current choice list that name button sets the window of the kind
+// shows (button_sets_slot). The sixth character of each item's name becomes "*" when the
+// number of its text is one of the window's option bytes before the first 0 (without
+// their sign), else "~".
 void tool_slot_mark_items(int kind);
-// The strip procedure's part: paints a button, starts a pressed one's command when it asks
-// at the button, and runs a clicked one. True when taken.
+// The strip procedure's part: paints a button, makes a text or graphics window current on
+// a press in its strip and starts the pressed button's command when it asks at the button,
+// and runs a clicked one. True when taken.
 bool tool_strip_message(int slot, std::uint32_t code, std::uintptr_t param, std::intptr_t extra);
 // A button's availability changed: its tooltip follows.
 void tool_button_state_changed(platform::Window button, bool enabled);

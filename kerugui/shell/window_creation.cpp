@@ -2,7 +2,6 @@
 // 1 and 2, the command window with its command area, the list window and the editor.
 
 #include <algorithm>
-#include <array>
 #include <utility>
 #include <vector>
 
@@ -51,13 +50,7 @@ constexpr int button_gap = 1;
 enum control_id { id_ok = 16, id_cancel = 17, id_help = 18, id_command_line = 1004, id_prompt = 1005,
                   id_editor = 1011 };
 
-struct strip_button {
-  control_id id;
-  const char* picture;
-  int tooltip;  // message number
-};
-constexpr std::array<strip_button, 3> strip_buttons{
-    {{id_ok, "OK", -222}, {id_cancel, "CANCEL", -223}, {id_help, "HELP", -224}}};
+constexpr strip_button_row strip_buttons{{{id_ok, "OK", -222}, {id_cancel, "CANCEL", -223}, {id_help, "HELP", -224}}};
 
 // The command area's controls where they stand with no tool buttons at their left, and its
 // width.
@@ -161,12 +154,8 @@ std::intptr_t strip_procedure(platform::Window w, std::uint32_t code, std::uintp
   }
   // A button acts on its click; going down only shows it pushed.
   if (code == platform::msg_command && (param >> 16) == platform::notify_clicked) {
-    const int id = platform::low_word(param);
-    if (id == id_ok) accept_command_area();
-    else if (id == id_cancel) cancel_command();
-    else if (id == id_help) command_area_help();
     // The keys go on to the command line, not to the button pressed.
-    if (id == id_ok || id == id_cancel || id == id_help) {
+    if (run_strip_button(strip_buttons, platform::low_word(param))) {
       if (const platform::Window line = command_line_control()) platform::set_focus(line);
     }
     return 0;

@@ -1,5 +1,6 @@
 // Procedures save and restore a screen layout: the screen metrics, the placement of every
-// slot's window and the button sets named by each slot's option bytes.
+// slot's window and the button sets named by each slot's option bytes, and which slot the
+// frame's, the current text window's and the current graphics window's sets belong to.
 
 #include <cstdint>
 
@@ -158,6 +159,7 @@ int window_placement_commands() {
     case 213: return screen_metrics();
     case 214: return window_placement();
     case 215: return window_options();
+    case 217: ccl_return_int(button_sets_slot(argument_int(0))); return 0;
     default: return 0;
   }
 }

@@ -249,6 +249,7 @@ TEST(tool_slot_marks, SetsTheWindowShowsAreChecked) {
   };
   struct marks {
     int kind;
+    int gfx_window;  // the current graphics window
     int slot;
     std::array<std::int8_t, 8> bytes;
     const char* expected[5];
@@ -256,18 +257,21 @@ TEST(tool_slot_marks, SetsTheWindowShowsAreChecked) {
   const int text_window = current_text_window;
   const int gfx_window = current_gfx_window;
   current_text_window = 2;
-  current_gfx_window = 3;
+  // With no graphics window current (0) the slot before the graphics windows' (the
+  // sliders') is not taken for one: nothing is checked.
   const marks cases[] = {
-      {1, 0, {9, -7, 0}, {"{s07}*Pictures", "{s08}~Lens files", "{s09}*Button sets", "{s00}~None", "{x}"}},
-      {0, 0, {8}, {"{s07}~Pictures", "{s08}*Lens files", "{s09}~Button sets", "{s00}~None", "{x}"}},
-      {2, 2, {-8, 7}, {"{s07}*Pictures", "{s08}*Lens files", "{s09}~Button sets", "{s00}~None", "{x}"}},
-      {3, 3 + gfx_slot_offset, {0, 9}, {"{s07}~Pictures", "{s08}~Lens files", "{s09}~Button sets", "{s00}~None", "{x}"}},
-      {3, 3 + gfx_slot_offset, {9, 0}, {"{s07}~Pictures", "{s08}~Lens files", "{s09}*Button sets", "{s00}~None", "{x}"}},
+      {1, 3, 0, {9, -7, 0}, {"{s07}*Pictures", "{s08}~Lens files", "{s09}*Button sets", "{s00}~None", "{x}"}},
+      {0, 3, 0, {8}, {"{s07}~Pictures", "{s08}*Lens files", "{s09}~Button sets", "{s00}~None", "{x}"}},
+      {2, 3, 2, {-8, 7}, {"{s07}*Pictures", "{s08}*Lens files", "{s09}~Button sets", "{s00}~None", "{x}"}},
+      {3, 3, 3 + gfx_slot_offset, {0, 9}, {"{s07}~Pictures", "{s08}~Lens files", "{s09}~Button sets", "{s00}~None", "{x}"}},
+      {3, 3, 3 + gfx_slot_offset, {9, 0}, {"{s07}~Pictures", "{s08}~Lens files", "{s09}*Button sets", "{s00}~None", "{x}"}},
+      {3, 0, gfx_slot_offset, {8, 9}, {"{s07}~Pictures", "{s08}~Lens files", "{s09}~Button sets", "{s00}~None", "{x}"}},
   };
   for (const marks& c : cases) {
     for (std::size_t i = 0; i < std::size(items); ++i) ccl_list[i] = {items[i].name, items[i].text};
     ccl_list_count = static_cast<int>(std::size(items));
     ccl_list_loaded = 1605;
+    current_gfx_window = c.gfx_window;
     window_table[static_cast<std::size_t>(c.slot)].tool_slots = c.bytes;
     tool_slot_mark_items(c.kind);
     for (std::size_t i = 0; i < std::size(items); ++i) EXPECT_STREQ(ccl_list[i].name, c.expected[i]) << "kind " << c.kind << " item " << i;
