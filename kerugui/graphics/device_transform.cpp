@@ -170,8 +170,10 @@ platform::Point gfx_device_to_pixel(gfx_device_point p) {
   return {static_cast<int>(x), static_cast<int>(y)};
 }
 
-gfx_int_pair gfx_device_to_plot(gfx_device_point p) {
-  const double x = (gfx_state.plot_offset.x + static_cast<double>(gfx_state.base_scale.x) * p.x) / 32768;
-  const double y = (gfx_state.plot_offset.y + static_cast<double>(gfx_state.base_scale.y) * p.y) / 32768;
-  return {static_cast<int32_t>(x), gfx_state.plot_extent.y - static_cast<int32_t>(y)};
+gfx_plot_transform gfx_current_plot_transform() {
+  const gfx_state_record& s = gfx_state;
+  return {static_cast<double>(s.plot_offset.x), static_cast<double>(s.plot_offset.y),
+          static_cast<double>(s.base_scale.x), static_cast<double>(s.base_scale.y), s.plot_extent.y};
 }
+
+gfx_int_pair gfx_device_to_plot(gfx_device_point p) { return gfx_current_plot_transform()(p); }

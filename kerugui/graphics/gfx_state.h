@@ -125,6 +125,9 @@ void gfx_plot_label(const gfx_stroke& s);
 // A run of device points as "PU" and "PD" instructions; a closed run or one with a fill
 // colour becomes a filled polygon when HPGL/2 is on.
 void gfx_plot_run(const gfx_device_point* pts, int m, bool closed);
+// The coordinate pairs of the "PD" instruction just put, broken into lines as gfx_hpgl_put
+// breaks them pair by pair; the last pair ends the instruction.
+void gfx_plot_pen_down_pairs(const gfx_device_point* pts, int n);
 
 // Transforms and clipping.
 gfx_device_point gfx_user_to_device(double ux, double uy);
@@ -133,6 +136,16 @@ void gfx_zoom_offsets(double& g, double& h, double& l);
 int gfx_outcode(gfx_device_point p);
 platform::Point gfx_device_to_pixel(gfx_device_point p);
 gfx_int_pair gfx_device_to_plot(gfx_device_point p);
+// The same conversion taken once for a long run of points.
+struct gfx_plot_transform {
+  double offset_x, offset_y, scale_x, scale_y;
+  int32_t extent_y;
+  gfx_int_pair operator()(gfx_device_point p) const {
+    return {static_cast<int32_t>((offset_x + scale_x * p.x) / 32768),
+            extent_y - static_cast<int32_t>((offset_y + scale_y * p.y) / 32768)};
+  }
+};
+gfx_plot_transform gfx_current_plot_transform();
 
 // Pending polyline.
 void gfx_flush_pending(platform::DeviceContext* dc, int n);

@@ -3,6 +3,8 @@
 // CR-LF, as plotters and the programs reading them expect.
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -61,7 +63,99 @@ void put_text(const char* text, std::size_t n) {
   }
 }
 
+// Whether `bytes` more fit in the buffer, written out first when they do not; false once a
+// short write dropped the rest of the plot.
+bool reserve(int bytes) {
+  if (plot_file_fd >= 0 && static_cast<int>(plot_output.buffer.size()) - plot_output.used < bytes) {
+    write_buffer(plot_output.used);
+    plot_output.used = 0;
+  }
+  return plot_file_fd >= 0;
+}
+
+constexpr auto digit_pairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes v in decimal and returns the end. Plot coordinates mostly have four digits.
+char* put_decimal(char* out, int32_t v) {
+  uint32_t u = static_cast<uint32_t>(v);
+  if (v < 0) {
+    *out++ = '-';
+    u = 0u - u;
+  }
+  int digits = u < 10 ? 1 : u < 100 ? 2 : u < 1000 ? 3 : u < 10000 ? 4 : 5;
+  for (uint32_t bound = 100000; digits < 10 && u >= bound; bound *= 10) ++digits;
+  char* const end = out + digits;
+  char* p = end;
+  while (u >= 100) {
+    const size_t two = 2 * (u % 100);
+    u /= 100;
+    p -= 2;
+    p[0] = digit_pairs[two];
+    p[1] = digit_pairs[two + 1];
+  }
+  if (u >= 10) {
+    p[-2] = digit_pairs[2 * u];
+    p[-1] = digit_pairs[2 * u + 1];
+  } else {
+    p[-1] = static_cast<char>('0' + u);
+  }
+  return end;
+}
+
 }  // namespace
+
+// Long runs are most of a plot file's text, so their pairs are converted and written
+// straight into the buffer, room for a run's pairs taken at once.
+void gfx_plot_pen_down_pairs(const gfx_device_point* pts, int n) {
+  // "-2147483648,-2147483648" with ";", CR-LF and the command again.
+  constexpr int pair_room = 28;
+  constexpr int pairs_at_once = 1024;
+  const gfx_plot_transform to_plot = gfx_current_plot_transform();
+  const char command[2] = {plot_output.open_command[0], plot_output.open_command[1]};
+  int column = plot_output.column;
+  for (int start = 0; start < n; start += pairs_at_once) {
+    const int stop = std::min(n, start + pairs_at_once);
+    if (!reserve((stop - start) * pair_room)) return;
+    char* out = plot_output.buffer.data() + plot_output.used;
+    for (int i = start; i < stop; ++i) {
+      const gfx_int_pair p = to_plot(pts[i]);
+      char* const pair = out;
+      out = put_decimal(out, p.x);
+      *out++ = ',';
+      out = put_decimal(out, p.y);
+      column += static_cast<int>(out - pair);
+      if (i < n - 1) {
+        if (column <= 64) {
+          *out++ = ',';
+          ++column;
+        } else {
+          // The instruction ends with the line and goes on under its command.
+          std::memcpy(out, ";\r\n", 3);
+          out[3] = command[0];
+          out[4] = command[1];
+          out += 5;
+          column = 2;
+        }
+      } else {
+        *out++ = ';';
+        if (++column > 62) {
+          std::memcpy(out, "\r\n", 2);
+          out += 2;
+          column = 0;
+        }
+      }
+    }
+    plot_output.used = static_cast<int>(out - plot_output.buffer.data());
+  }
+  plot_output.column = column;
+}
 
 void gfx_hpgl_put(const char* text, int mode) {
   if (!text || !*text) return;

@@ -2,7 +2,6 @@
 // one-pixel pen leaves it out), or a filled polygon without outline when fill and line
 // colour agree; in a plot file the same run as HPGL.
 
-#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -52,14 +51,7 @@ void gfx_plot_run(const gfx_device_point* pts, int m, bool closed) {
     gfx_hpgl_put("PM0", 3);
   }
   gfx_hpgl_put("PD", 1);
-  // Long runs are most of a plot file's text: the pairs are formatted without printf.
-  for (int i = 1; i < m; ++i) {
-    const gfx_int_pair p = gfx_device_to_plot(pts[i]);
-    char* end = std::to_chars(text, text + 20, p.x).ptr;
-    *end++ = ',';
-    *std::to_chars(end, end + 20, p.y).ptr = '\0';
-    gfx_hpgl_put(text, i == m - 1 ? 3 : 2);
-  }
+  gfx_plot_pen_down_pairs(pts + 1, m - 1);
   if (polygon) gfx_hpgl_put("PM2;FP;EP", 3);
 }
 

@@ -23,8 +23,22 @@ void open_lens_spreadsheet();
 // The sheet as the next spreadsheet level, rows rows high, with its prompt.
 void open_lens_sheet_level(int rows);
 int lens_sheet_callback(cell_event_record& event);
-// Redraws the open sheet after a change made elsewhere (nothing while it is not shown).
-void refresh_lens_views(int with_catalog);
+// Redraws the open sheet after a change made elsewhere (nothing while it is not shown);
+// with_catalog then opens the stock-lens list as well and returns its status.
+int refresh_lens_views(int with_catalog);
+// The sheet's height for the lens: 9 rows up to two surfaces, else the image surface + 5.
+int lens_sheet_rows();
+// The sheet's first cursor cell for the lens: the entrance beam radius for an object at
+// infinity, else the object-space NA.
+int lens_sheet_first_field();
+// A command replacing the whole lens while the sheet is open (a lens file read, a new
+// lens): first the sheet steps aside, keeping the old lens in a slot of its own and leaving
+// its context; then either it takes the new lens (the new undo copy, the rows for its
+// surfaces, the cursor on the given cell once the sheet is printed again) or the old lens
+// comes back from that slot. Both enter the sheet's context again.
+void lens_sheet_step_aside();
+void lens_sheet_take_new_lens(int cursor_code, int cursor_id);
+void lens_sheet_restore_old_lens();
 // Built-in slot 101: the row commands 273-284 go to the open sheet as row events.
 int open_lens_spreadsheet_cmd();
 // Built-in slot 106.

@@ -25,6 +25,7 @@
 #include "lensentry/lens_sheet_events.h"
 #include "lensentry/lens_sub_sheets.h"
 #include "lensfiles/lens_files.h"
+#include "lensfiles/stock_lens_catalog.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
@@ -366,13 +367,14 @@ int lens_sheet_callback(cell_event_record& event) {
   }
 }
 
-void refresh_lens_views(int) {
-  if (ccl_flag_test(flag_paste_running) || !lens_sheet_active) return;
+int refresh_lens_views(int with_catalog) {
+  if (ccl_flag_test(flag_paste_running) || !lens_sheet_active) return 0;
   if (cond_cbk != 0) {
     ccl_push_context(lens_context);
     notify(1, 3);
   }
   draw_sheet();
+  return with_catalog ? show_catalog_lens_list() : 0;
 }
 
 int refresh_lens_spreadsheet() {

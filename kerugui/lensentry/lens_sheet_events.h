@@ -16,6 +16,10 @@ bool surface_range(const cell_event_record& event, int& first, int& last);
 // status returns at once.
 int common_tail(int status, int field_code, bool setup);
 void draw_sheet();
+// The sheet's command-language context and flags 12 and 31, left while a command runs
+// outside the sheet and entered again after it.
+void leave_sheet_context();
+void enter_sheet_context();
 
 int button_event(cell_event_record& event);
 int typed_command_event(const cell_event_record& event);

@@ -10,21 +10,15 @@
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
 #include "ccl/name_lookup.h"
-#include "drawing/element_record.h"
-#include "graphics/gfx_window.h"
 #include "lens/lens_globals.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_events.h"
-#include "lensfiles/lens_files.h"
 #include "textout/sheets/sheet_levels.h"
 
 namespace lens_sheet_detail {
 
 namespace {
-
-constexpr int undo_slot = -1506, whole_lens_slot = -1566;
-constexpr int flag_sheet_open = 12, flag_sheet_generated = 31;
 
 bool replaces_whole_lens(int c) { return c == 305 || c == 308 || c == 316 || c == 879 || c == 880; }
 
@@ -46,33 +40,12 @@ int word_count(const std::string& t) {
   return n;
 }
 
-void leave_sheet_context() {
-  ccl_pop_context();
-  ccl_flag_clear(flag_sheet_open);
-  ccl_flag_clear(flag_sheet_generated);
-}
-
-void enter_sheet_context() {
-  ccl_flag_set(flag_sheet_generated);
-  ccl_flag_set(flag_sheet_open);
-  ccl_push_context(lens_context);
-}
-
-// A new lens from a file or a revert: the sheet steps aside while it runs.
+// A new lens from a file or a revert: the sheet steps aside while it runs and is laid out
+// for the new lens afterwards; a failure leaves the old lens and the sheet as they were.
 int run_whole_lens_command(const char* t) {
-  save_lens_slot(whole_lens_slot);
-  sheet_selection_first = sheet_selection_last = 0;
-  leave_sheet_context();
-  gfx_window_close(lens_drawing_window);
-  element_drawing_prune(0);
-  end_group_entry();
-  if (ccl_execute_string(t, 0) == 0) {
-    restore_lens_slot(whole_lens_slot, 0);
-    save_lens_slot(undo_slot);
-  } else {
-    restore_lens_slot(whole_lens_slot, 1);
-  }
-  enter_sheet_context();
+  lens_sheet_step_aside();
+  if (ccl_execute_string(t, 0) == 0) lens_sheet_take_new_lens(lens_sheet_first_field(), 0);
+  else lens_sheet_restore_old_lens();
   return common_tail(0, 0, false);
 }
 

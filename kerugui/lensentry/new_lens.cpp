@@ -1,7 +1,6 @@
 // A new lens: every default in one place, then the site's own defaults from the procedure
 // "opc_init" when the definitions hold one.
 
-#include <cmath>
 #include <cstring>
 
 #include "analysis/spot_settings.h"
@@ -107,8 +106,7 @@ int new_lens_command() {
     if (!flag(flag_new_lens)) return msg_no_lens;
     current_surface = 0;
   }
-  open_lens_sheet_level(make_new || image_surface < 3 ? 9 : image_surface + 5);
-  constexpr double distant_object = 9.9e7;
-  set_level_start_field(std::fabs(surface_at(0).TH) > distant_object ? 480 : 481, 0);
+  open_lens_sheet_level(make_new ? 9 : lens_sheet_rows());
+  set_level_start_field(lens_sheet_first_field(), 0);
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "lens/surface_array.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
+#include "lensentry/lens_sheet.h"
 #include "lensfiles/file_commands.h"
 #include "lensfiles/file_paths.h"
 #include "textout/textout.h"
@@ -29,6 +30,7 @@ constexpr int msg_new_lens_title = -300;
 constexpr int msg_untitled_editor = -421;
 constexpr int msg_invalid_name = -1476;
 constexpr int note_capacity = 81;
+constexpr int field_surface_number = 0x6800;
 
 std::string new_lens_path(const std::string& given) {
   std::string name = given;
@@ -88,6 +90,10 @@ int new_lens_file() {
   if (surfaces < 0 || surfaces + 1 > surface_limit()) return refuse_outside(surfaces + 1, 1, surface_limit());
   int stop = 0;
   if (stopped_by_save_question(stop)) return stop;
+  // An open sheet takes the new lens in its place; the old lens waits in a slot until the
+  // new one is made. A name or count refused above has left the sheet as it was.
+  const bool in_sheet = lens_sheet_open != 0;
+  if (in_sheet) lens_sheet_step_aside();
   reset_lens();
   image_surface = surfaces + 1;
   update_item_dimensions();
@@ -101,9 +107,17 @@ int new_lens_file() {
     new_lens_catalog_efl = argument_double(4);
   }
   if (kind == 2) {
-    if (const int status = make_perfect_lens(argument_double(3), argument_double(4), argument_double(5))) return status;
+    if (const int status = make_perfect_lens(argument_double(3), argument_double(4), argument_double(5))) {
+      if (in_sheet) lens_sheet_restore_old_lens();
+      return status;
+    }
   }
   lens_setup();
+  if (in_sheet) {
+    // A lens to fill from the catalog starts on its one surface's row, the list open.
+    lens_sheet_take_new_lens(kind == 1 ? field_surface_number : lens_sheet_first_field(), kind == 1 ? 1 : 0);
+    return refresh_lens_views(kind == 1);
+  }
   char command[128];
   std::snprintf(command, sizeof command, "new_lens 0 %d %d \"%s\"", pref_bool(pref_spreadsheet_curvature_mode) ? 0 : 1,
                 surfaces, lens_services.msg_text(msg_new_lens_title));

@@ -173,7 +173,6 @@ bool bar_question_answer(std::string& answer) {
                                      : window_table[0].window;
   const int chosen = show_choice_menu(strip, platform::client_to_screen(strip, menu_point), 1);
   menu_point = {};
-  close_bar_question();
   if (chosen <= 0) return false;
   answer = choice_command_text(chosen - 1 + list_first_item);
   return true;

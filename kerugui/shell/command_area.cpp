@@ -11,6 +11,7 @@
 #include "shell/button_bar.h"
 #include "shell/pending_actions.h"
 #include "shell/main_loop.h"
+#include "shell/modal_interaction.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
@@ -73,11 +74,9 @@ void accept_command_area() {
 }
 
 void cancel_command() {
-  if (interaction_active > 0) clear_command_line();
   if (interaction_active != 0) {
+    cancel_question();
     line_answer_state = answer_state::cancelled;
-    if (sheet_level > 0) cell_edit_state(0);
-    close_bar_question();
     return;
   }
   clear_message_line(0);

@@ -12,7 +12,6 @@
 #include "ccl/choice_lists.h"
 #include "ccl/messages.h"
 #include "shell/main_loop.h"
-#include "shell/modal_interaction.h"
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
 #include "textout/textout.h"
@@ -259,13 +258,6 @@ int open_choice_list(const char* shown) {
   if (const platform::Window line = command_line_control()) platform::set_focus(line);
   chosen_list_item = shown && *shown ? k : 0;
   return k;
-}
-
-bool list_window_answer(const std::string& prompt, const char* shown, std::string& answer, int flags) {
-  open_choice_list(shown);
-  const bool answered = modal_interaction_loop(prompt, &answer, shown, flags) == 0;
-  show_choice_list(0);
-  return answered;
 }
 
 bool route_list_key(const platform::Message& m) {

@@ -45,10 +45,6 @@ bool list_window_wanted();
 // selected and, in a long list, brought into the middle third of the view; the command
 // window in front. Returns that row (0 for a list without rows).
 int open_choice_list(const char* shown);
-// Asks the question (the question loop's prompt and flags) with the list window shown over
-// the choices, default row from shown (first row without one); true with the answer, false
-// when cancelled.
-bool list_window_answer(const std::string& prompt, const char* shown, std::string& answer, int flags);
 // Keys while the list window is up: arrows and page keys step the choice, in the list box
 // Enter answers and Esc cancels; true when the key was taken.
 bool route_list_key(const platform::Message& m);

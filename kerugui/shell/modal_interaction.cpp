@@ -1,6 +1,8 @@
 // The nested loop of a question: the command that asked waits inside it, the windows keep
-// working, and the command line's Enter or Esc (or, headless, the next typed line or an
-// injected Esc) ends it.
+// working, and the answer comes from wherever the question was put: a pop-up menu at a
+// window's point, at a cell or under a bar button, the one-line input box, the list window
+// or the command line (headless, the next typed line or an injected Esc). Every kind of
+// question ends the same way.
 
 #include "shell/modal_interaction.h"
 
@@ -9,15 +11,20 @@
 #include "Platform/Application.h"
 #include "Platform/Messages.h"
 #include "Platform/Window.h"
+#include "ccl/ccl_values.h"
 #include "ccl/messages.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
 #include "shell/button_bar.h"
 #include "shell/input_line_dialog.h"
+#include "shell/list_window.h"
 #include "shell/main_loop.h"
+#include "shell/sheet_level_actions.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
+#include "shell/window_popup_menus.h"
 #include "shell/window_table.h"
+#include "textout/sheets/sheet_cells.h"
 #include "textout/textout.h"
 
 namespace {
@@ -25,6 +32,18 @@ namespace {
 constexpr int command_slot = 3;
 constexpr int message_ok = -58;
 constexpr int message_cancel = -39;
+
+// Where the question is put, in the order in which the situations claim it.
+enum class asked_in { window_menu, bar_menu, cell_menu, input_box, list_window, command_line };
+
+asked_in where_asked() {
+  if (window_menu_active()) return asked_in::window_menu;
+  if (bar_question_wanted()) return asked_in::bar_menu;
+  if (cell_choice_wanted()) return asked_in::cell_menu;
+  if (input_box_wanted()) return asked_in::input_box;
+  if (list_window_wanted()) return asked_in::list_window;
+  return asked_in::command_line;
+}
 
 // Waits for the command line to end the question: 1 answered (the line in typed), -1
 // cancelled, 0 when the input ended.
@@ -51,6 +70,54 @@ int wait_for_line(std::string& typed) {
   }
 }
 
+// The answer typed into the command line, the list window (when shown) stepping it:
+// 0 with the trimmed answer in given, or question_cancelled.
+int typed_answer(const std::string& prompt, bool answer_wanted, const char* default_answer, bool empty_allowed,
+                 std::string& given) {
+  if (platform::is_headless()) {
+    std::fprintf(stderr, "%s%s%s%s\n", prompt.c_str(), default_answer ? " [" : "", default_answer ? default_answer : "",
+                 default_answer ? "]" : "");
+  }
+  bring_command_window_forward();
+  if (const platform::Window line = command_line_control()) platform::set_focus(line);
+  show_prompt_text(prompt.c_str());
+  const std::string shown = default_answer ? default_answer : "";
+  set_command_line_text(shown.c_str(), 0, static_cast<int>(shown.size()));
+  for (;;) {
+    std::string typed;
+    if (wait_for_line(typed) <= 0) return question_cancelled;
+    given = trim_input_line(typed);
+    if (!answer_wanted || !given.empty() || empty_allowed) return 0;
+    // A required answer was left empty: the question stands.
+    interaction_active = 1;
+  }
+}
+
+// A pop-up menu's choice: 0 with the chosen item's command text in given, or
+// question_cancelled when it was dismissed.
+int menu_answer(asked_in where, const std::string& prompt, std::string& given) {
+  show_prompt_text(prompt.c_str());
+  bool chosen = false;
+  switch (where) {
+    case asked_in::window_menu: chosen = window_menu_answer(given); break;
+    case asked_in::bar_menu: chosen = bar_question_answer(given); break;
+    default:
+      bring_command_window_forward();
+      chosen = cell_choice_answer(given);
+      break;
+  }
+  return chosen ? 0 : question_cancelled;
+}
+
+// The one-line input box; its OK leaves the command line empty as an answered typed
+// question would.
+int box_answer(const std::string& prompt, const char* default_answer, std::string& given) {
+  if (input_box_at_cell()) bring_command_window_forward();
+  if (!input_line_dialog(prompt, default_answer ? default_answer : "", given)) return question_cancelled;
+  clear_command_line();
+  return 0;
+}
+
 // The outcome goes into the text window after ">> " when the output echo is on and the
 // output goes to the window the user looks at.
 void echo_outcome(const std::string& text) {
@@ -66,6 +133,12 @@ void bring_command_window_forward() {
   if (platform::mdi_active_child(main_window) != window_table[command_slot].window) activate_window_slot(command_slot);
 }
 
+void cancel_question() {
+  if (interaction_active > 0) clear_command_line();
+  if (sheet_level > 0) cell_edit_state(0);
+  ccl_dialog_once = 0;
+}
+
 int modal_interaction_loop(const std::string& prompt, std::string* answer, const char* default_answer, int flags) {
   const int outer_interaction = interaction_active;
   if (interaction_active == 0) interaction_active = 1;
@@ -73,38 +146,42 @@ int modal_interaction_loop(const std::string& prompt, std::string* answer, const
   platform::Message stale;
   while (platform::peek_message(stale, platform::no_window, platform::msg_key_first, platform::msg_key_last, true)) {
   }
-  if (platform::is_headless()) {
-    std::fprintf(stderr, "%s%s%s%s\n", prompt.c_str(), default_answer ? " [" : "", default_answer ? default_answer : "",
-                 default_answer ? "]" : "");
-  }
-  bring_command_window_forward();
-  if (const platform::Window line = command_line_control()) platform::set_focus(line);
-  show_prompt_text(prompt.c_str());
-  const std::string shown = default_answer ? default_answer : "";
-  set_command_line_text(shown.c_str(), 0, static_cast<int>(shown.size()));
+  const asked_in where = where_asked();
+  // The cell's cursor comes back after a question at the cell, unless a bar button asked.
+  const bool at_cell = interaction_mode != interaction_button_bar &&
+                       (where == asked_in::cell_menu || (where == asked_in::input_box && input_box_at_cell()));
   const bool empty_allowed = (flags & question_empty_allowed) && !(flags & question_required);
-  int result = question_cancelled;
   std::string given;
-  for (;;) {
-    std::string typed;
-    const int outcome = wait_for_line(typed);
-    if (outcome <= 0) break;
-    given = trim_input_line(typed);
-    if (!answer || !given.empty() || empty_allowed) {
-      result = 0;
+  int result = question_cancelled;
+  switch (where) {
+    case asked_in::command_line:
+      result = typed_answer(prompt, answer != nullptr, default_answer, empty_allowed, given);
       break;
-    }
-    // A required answer was left empty: the question stands.
-    interaction_active = 1;
+    case asked_in::list_window:
+      open_choice_list(default_answer);
+      result = typed_answer(prompt, answer != nullptr, default_answer, empty_allowed, given);
+      show_choice_list(0);
+      break;
+    case asked_in::input_box:
+      result = box_answer(prompt, default_answer, given);
+      break;
+    default:
+      result = menu_answer(where, prompt, given);
+      break;
   }
+  // A dismissed pop-up or box is the question's Cancel; Esc in the command line has done it.
+  if (result != 0 && (where != asked_in::command_line && where != asked_in::list_window)) cancel_question();
   interaction_active = outer_interaction;
-  // What was typed answered the question; it is no cell's edit text.
-  command_line_edited = 0;
   clear_prompt_line();
   if (result != 0) echo_outcome(msg_text(message_cancel));
   else if (!answer) echo_outcome(msg_text(message_ok));
   else echo_outcome(given);
-  if (result == 0 && answer) *answer = given;
+  if (at_cell) sheet_cursor_show(0);
+  // What was typed answered the question; it is no cell's edit text.
+  command_line_edited = 0;
   close_bar_question();
+  // The level handling a cell's activation counts the questions it has asked.
+  if (text_event_running) ++text_event_running;
+  if (result == 0 && answer && (!given.empty() || empty_allowed)) *answer = given;
   return result;
 }

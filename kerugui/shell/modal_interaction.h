@@ -13,8 +13,16 @@ constexpr int question_cancelled = -9999;
 
 // The command window, whose line a question belongs to, in front of the other windows.
 void bring_command_window_forward();
-// Shows the prompt beside the command line and the default answer (may be null) in it,
-// then takes messages until Enter gives the answer or Esc or Cancel ends the question.
-// Returns 0 with the trimmed answer in *answer (a null answer: the answer is not wanted),
-// or question_cancelled. With the output echo on, the outcome is echoed after ">> ".
+// What cancelling a running question undoes: the typed answer, a cell's edit and a
+// pending dialog_once.
+void cancel_question();
+// Asks the question where the situation puts it: a window's right-button menu, a bar
+// button's pop-up, a pop-up at the activated cell (short lists), the input box (no list,
+// while a window's menu or a cell's activation runs), the list window (other lists) or the
+// command line, which gets the default answer (may be null). Menus and the command line
+// show the prompt on the prompt line while they wait. Returns 0 with the trimmed answer in
+// *answer (a null answer: the answer is not wanted), or question_cancelled. Every kind
+// ends alike: the prompt cleared, the outcome echoed after ">> " with the output echo on,
+// the cell's cursor back after a question at the cell, button-bar mode over, and a cell
+// activation's question count raised.
 int modal_interaction_loop(const std::string& prompt, std::string* answer, const char* default_answer, int flags);

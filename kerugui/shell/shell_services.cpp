@@ -18,8 +18,6 @@
 #include "shell/button_bar.h"
 #include "shell/dialog_box.h"
 #include "shell/help_topics.h"
-#include "shell/input_line_dialog.h"
-#include "shell/list_window.h"
 #include "shell/main_loop.h"
 #include "shell/menu_bar.h"
 #include "shell/modal_interaction.h"
@@ -30,8 +28,6 @@
 #include "shell/slot_windows.h"
 #include "shell/switch_preferences.h"
 #include "shell/tip_window.h"
-#include "shell/window_popup_menus.h"
-#include "textout/sheets/sheet_cells.h"
 #include "textout/textout.h"
 
 namespace {
@@ -51,28 +47,12 @@ int run_time_box(const char* text, const char* caption) {
   return platform::message_box(platform::no_window, text, caption, {platform::Buttons::ok, platform::Icon::error, 0});
 }
 
-// A question of a cell's activation is asked at the cell: a short choice list as a menu
-// there, a text in the input box; the cell cursor then shows again.
-int ask_at_cell(const char* prompt, const char* shown, std::string& answer) {
-  bring_command_window_forward();
-  const bool answered = cell_choice_wanted() ? cell_choice_answer(answer)
-                                             : input_line_dialog(prompt ? prompt : "", shown ? shown : "", answer);
-  sheet_cursor_show(0);
-  return answered ? 0 : ccl_status_cancel;
-}
-
+// Every question a command asks goes through the one question loop, which puts it where
+// the situation wants it.
 int console_prompt(const char* prompt, const char* shown, std::string& answer, int flags) {
-  // A window's right-button menu is its question's choice list, shown where the mouse was.
-  if (window_menu_active()) return window_menu_answer(answer) ? 0 : ccl_status_cancel;
-  if (cell_choice_wanted() || input_box_at_cell()) return ask_at_cell(prompt, shown, answer);
-  if (input_box_wanted()) return input_line_dialog(prompt ? prompt : "", shown ? shown : "", answer) ? 0 : ccl_status_cancel;
-  if (bar_question_wanted()) return bar_question_answer(answer) ? 0 : ccl_status_cancel;
   // An empty answer stays an answer (the empty default of a choice): the contents' argument
   // flags do not yet say which questions need a non-empty one.
   (void)flags;
-  if (list_window_wanted()) {
-    return list_window_answer(prompt ? prompt : "", shown, answer, question_empty_allowed) ? 0 : ccl_status_cancel;
-  }
   return modal_interaction_loop(prompt ? prompt : "", &answer, shown, question_empty_allowed) == 0 ? 0 : ccl_status_cancel;
 }
 

@@ -125,6 +125,17 @@ void set_level_start_field(int code, int id) {
   prepared().cursor_id = id;
 }
 
+void set_level_fields(int code, int id, int activate) {
+  if (sheet_level == 0) return;
+  sheet_level_record& level = sheet_levels[static_cast<std::size_t>(sheet_level)];
+  level.cursor_code = code;
+  level.cursor_id = id;
+  activate_on_arrival = activate;
+  // The sheet printed next is laid out anew: the cursor is placed from the level's field,
+  // not kept where it stood.
+  sheet_refresh_state = 1;
+}
+
 void request_level_action_109() {
   if (sheet_hooks.request_pending_action) sheet_hooks.request_pending_action(pending_redraw_level);
 }

@@ -120,6 +120,10 @@ void mark_next_level();
 void set_level_prompt(const char* text);
 // Where the cursor of the level being prepared starts.
 void set_level_start_field(int code, int id);
+// Where the cursor of the open level goes when its sheet is printed again: the level's
+// saved field becomes (code, id), looked up at the next paint as after an opening; with
+// activate set a row-number field there is activated on arrival. Nothing without a level.
+void set_level_fields(int code, int id, int activate);
 void request_level_action_109();
 // Asks the main loop to close the top `count` levels after the command.
 void request_level_action(int count);

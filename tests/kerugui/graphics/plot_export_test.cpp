@@ -1,10 +1,17 @@
 // Plot files and pictures of a graphics window: the HPGL header by the picture's shape and
 // the switches, pens and fills in the body, bitmap layouts and their run-length form, the
-// export kind of a file name, and the printed page's share.
+// export kind of a file name, and the printed page's share. The pen-down pairs written
+// straight into the plot buffer against the same pairs put one by one.
 
+#include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <limits>
+#include <random>
 #include <sstream>
+#include <unistd.h>
 
 #include "gfx_fixture.h"
 #include "graphics/gfx_export.h"
@@ -96,6 +103,101 @@ TEST_F(plot_export, LongPolylinesGoOnUnderPenDown) {
   EXPECT_GE(continued, 2) << file;
   // Style 1 (dashes) is line type 2.
   EXPECT_NE(file.find("LT2;"), std::string::npos) << file;
+}
+
+// The body's plot output as a file's text.
+std::string plotted(const std::string& name, const std::function<void()>& body) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  EXPECT_GE(fd, 0) << name;
+  plot_output = gfx_plot_output_record{};
+  plot_file_fd = fd;
+  body();
+  gfx_plot_finish();
+  if (plot_file_fd >= 0) ::close(plot_file_fd);
+  plot_file_fd = -1;
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct pen_down_run {
+  int column;  // where the line stands before "PD"
+  std::vector<gfx_device_point> points;
+};
+
+// Each run as "PD" and its pairs: by the buffer writer, and pair by pair through
+// gfx_hpgl_put formatted by printf, as every plot file was written before.
+void expect_same_pairs(const std::string& name, const std::vector<pen_down_run>& runs) {
+  const auto start = [](const pen_down_run& run) {
+    gfx_hpgl_line_break();
+    if (run.column > 0) gfx_hpgl_put(std::string(static_cast<size_t>(run.column), 'X').c_str(), 0);
+    gfx_hpgl_put("PD", 1);
+  };
+  const std::string fast = plotted(name + "_fast.hgl", [&] {
+    for (const pen_down_run& run : runs) {
+      start(run);
+      gfx_plot_pen_down_pairs(run.points.data(), static_cast<int>(run.points.size()));
+    }
+  });
+  const std::string one_by_one = plotted(name + "_one_by_one.hgl", [&] {
+    for (const pen_down_run& run : runs) {
+      start(run);
+      for (size_t i = 0; i < run.points.size(); ++i) {
+        const gfx_int_pair p = gfx_device_to_plot(run.points[i]);
+        char text[32];
+        std::snprintf(text, sizeof text, "%d,%d", p.x, p.y);
+        gfx_hpgl_put(text, i + 1 == run.points.size() ? 3 : 2);
+      }
+    }
+  });
+  ASSERT_FALSE(one_by_one.empty());
+  const auto differ = std::mismatch(fast.begin(), fast.end(), one_by_one.begin(), one_by_one.end());
+  const auto at = static_cast<size_t>(differ.first - fast.begin());
+  EXPECT_EQ(fast.size(), one_by_one.size());
+  EXPECT_EQ(at, fast.size()) << "first difference at byte " << at << ":\n"
+                             << fast.substr(at > 40 ? at - 40 : 0, 80) << "\nagainst\n"
+                             << one_by_one.substr(at > 40 ? at - 40 : 0, 80);
+}
+
+TEST_F(plot_export, PenDownPairsAsPutOneByOne) {
+  // Device units as plot units (y turned): every digit count, both signs, the int limits.
+  gfx_state.plot_offset = {0, 0};
+  gfx_state.base_scale = {32768, 32768};
+  gfx_state.plot_extent = {0, 0};
+  constexpr int32_t largest = std::numeric_limits<int32_t>::max();
+  const int32_t values[] = {0,      1,       -1,       9,        10,        -10,        99,        100,
+                            999,    1000,    -1000,    9999,     10000,     10080,      -10080,    99999,
+                            100000, 999999,  1000000,  9999999,  10000000,  99999999,   100000000, 999999999,
+                            1000000000, -1000000000, largest, -largest};
+  std::vector<pen_down_run> table;
+  for (int column : {0, 1, 40, 55, 62, 63, 64, 65, 70}) {
+    pen_down_run run{column, {}};
+    for (int32_t x : values)
+      for (int32_t y : values) run.points.push_back({x, y});
+    table.push_back(run);
+    table.push_back({column, {{values[static_cast<size_t>(column) % std::size(values)], 5}}});
+  }
+  table.push_back({0, {{std::numeric_limits<int32_t>::min(), 0}}});
+  expect_same_pairs(temp_name(""), table);
+
+  // A plotted window's transform over the list's whole range of words about the centre,
+  // runs from one pair to past what the writer takes at once; more than the buffer holds.
+  gfx_state.plot_extent = {10000, 6250};
+  gfx_compute_pixel_transform(gfx_cur->viewport, 0);
+  std::mt19937 random(31);
+  std::uniform_int_distribution<int> word(-32768, 32767);
+  std::uniform_int_distribution<int> length(1, 300);
+  std::uniform_int_distribution<int> column(0, 70);
+  std::vector<pen_down_run> runs;
+  for (int k = 0; k < 400; ++k) {
+    pen_down_run run{column(random), {}};
+    const int n = k % 100 == 0 ? 3000 : length(random);
+    for (int i = 0; i < n; ++i)
+      run.points.push_back({word(random) + gfx_state.centre_x, word(random) + gfx_state.centre_y});
+    runs.push_back(std::move(run));
+  }
+  expect_same_pairs(temp_name("_random"), runs);
 }
 
 TEST_F(plot_export, PlotFileThatCannotBeCreatedIsNamed) {

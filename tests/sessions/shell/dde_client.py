@@ -20,6 +20,11 @@ while True:
             sys.exit("nobody listens at " + path)
         time.sleep(0.05)
 
+# The socket can be reached a moment before the program narrows its mode from the 700 it
+# was made with (its folder is private all along): the final mode is what counts.
+settle = time.monotonic() + 5
+while stat.S_IMODE(os.stat(path).st_mode) != 0o600 and time.monotonic() < settle:
+    time.sleep(0.02)
 print(f"folder mode {stat.S_IMODE(os.stat(folder).st_mode):o}, socket mode {stat.S_IMODE(os.stat(path).st_mode):o}")
 received = b""
 

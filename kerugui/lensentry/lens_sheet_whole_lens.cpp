@@ -1,0 +1,76 @@
+// A command that replaces the whole lens while the lens spreadsheet is open: the sheet
+// steps aside with the old lens kept in a slot of its own, and afterwards either takes the
+// new lens (resized for its surfaces, the new lens its undo copy) or gets the old one back.
+
+#include <cmath>
+
+#include "ccl/ccl_flags.h"
+#include "ccl/ccl_values.h"
+#include "drawing/element_record.h"
+#include "graphics/gfx_window.h"
+#include "lens/lens_globals.h"
+#include "lensentry/entry_support.h"
+#include "lensentry/lens_entry.h"
+#include "lensentry/lens_sheet.h"
+#include "lensentry/lens_sheet_events.h"
+#include "lensfiles/lens_files.h"
+#include "textout/sheets/sheet_levels.h"
+
+namespace {
+
+constexpr int undo_slot = -1506, whole_lens_slot = -1566;
+constexpr int flag_sheet_open = 12, flag_sheet_generated = 31;
+constexpr int field_entrance_beam = 480, field_object_na = 481;
+constexpr double distant_object = 9.9e7;
+
+}  // namespace
+
+namespace lens_sheet_detail {
+
+void leave_sheet_context() {
+  ccl_pop_context();
+  ccl_flag_clear(flag_sheet_open);
+  ccl_flag_clear(flag_sheet_generated);
+}
+
+void enter_sheet_context() {
+  ccl_flag_set(flag_sheet_generated);
+  ccl_flag_set(flag_sheet_open);
+  ccl_push_context(lens_context);
+}
+
+}  // namespace lens_sheet_detail
+
+using namespace lens_sheet_detail;
+
+int lens_sheet_rows() { return image_surface < 3 ? 9 : image_surface + 5; }
+
+int lens_sheet_first_field() {
+  return std::fabs(surface_at(0).TH) > distant_object ? field_entrance_beam : field_object_na;
+}
+
+void lens_sheet_step_aside() {
+  save_lens_slot(whole_lens_slot);
+  sheet_selection_first = sheet_selection_last = 0;
+  leave_sheet_context();
+  gfx_window_close(lens_drawing_window);
+  element_drawing_prune(0);
+  end_group_entry();
+}
+
+void lens_sheet_take_new_lens(int cursor_code, int cursor_id) {
+  restore_lens_slot(whole_lens_slot, 0);
+  save_lens_slot(undo_slot);
+  // A level laid over the sheet keeps its own rows and cursor; the sheet's come with the
+  // next opening.
+  if (lens_sheet_active) {
+    set_level_rows(lens_sheet_rows());
+    set_level_fields(cursor_code, cursor_id, 0);
+  }
+  enter_sheet_context();
+}
+
+void lens_sheet_restore_old_lens() {
+  restore_lens_slot(whole_lens_slot, 1);
+  enter_sheet_context();
+}
