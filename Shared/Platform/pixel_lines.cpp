@@ -182,6 +182,14 @@ private:
                 std::fill(t_.bits + m * line + a, t_.bits + m * line + a_end, t_.value);
             return;
         }
+        if (a >= a_end) return;
+        // The minor position only grows or only shrinks: with both ends inside the bounds
+        // every pixel is.
+        const int m_first = b >> 16, m_last = (b + (a_end - a - 1) * inc) >> 16;
+        if (std::min(m_first, m_last) >= lo && std::max(m_first, m_last) < hi) {
+            for (; a < a_end; ++a, b += inc) t_.bits[vertical ? a * line + (b >> 16) : (b >> 16) * line + a] = t_.value;
+            return;
+        }
         for (; a < a_end; ++a, b += inc) {
             const int m = b >> 16;
             if (m >= lo && m < hi) t_.bits[vertical ? a * line + m : m * line + a] = t_.value;

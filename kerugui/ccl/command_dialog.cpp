@@ -6,52 +6,53 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "Platform/Application.h"
 #include "Platform/CommonDialogs.h"
 #include "Platform/Controls.h"
-#include "Platform/Dialog.h"
 #include "Platform/Window.h"
 #include "ccl/argument_choices.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/choice_lists.h"
+#include "ccl/dialog_focus.h"
+#include "ccl/dialog_window.h"
 #include "ccl/execute_string.h"
 #include "ccl/messages.h"
 #include "ccl/name_lookup.h"
 #include "ccl/runtime_host.h"
 #include "ccl/text_arguments.h"
 #include "lens/lens_services.h"
+#include "textout/sheets/sheet_levels.h"
 
 platform::Window command_dialog_window;
+platform::Window (*command_dialog_frame)() = nullptr;
 
 namespace {
 
 constexpr int flag_dialog_open = 23;
-constexpr int id_label = 40000;
-constexpr int id_ok = 50001;
-constexpr int id_cancel = 50002;
-constexpr int id_help = 50003;
 constexpr int message_no_command_name = -245;
 constexpr int message_ok = -58;
 constexpr int message_cancel = -39;
 constexpr int message_help = -98;
-constexpr int widest_text_field = 60;
-
-// Dialog units: four to the average character width w, eight to the height h; g = h / 4.
-constexpr int w = 4;
-constexpr int h = 8;
-constexpr int g = 2;
-constexpr int margin = 5;
+constexpr int message_extra_buttons = -227;
+constexpr const char* window_class = "VovOvo_CCLdbox";
 
 struct dialog_state {
   int row = -1;
   std::vector<ccl_value> values;
   std::vector<std::array<char, ccl_string_buffer_size>> texts;
   std::vector<int> descriptors;
-  std::vector<bool> listed;  // shown as a drop-down list of its choices
+  std::vector<bool> listed;  // shown with its choices: a drop-down list or radio buttons
+  std::vector<dialog_argument> args;  // as laid out; disabled follows the switches
+  dialog_layout layout;
+  std::string answer_rest;  // headless: what waits for a level an extra button opened
+  int focus = 0;            // the control that has the focus
 };
 dialog_state state;
+// The one window of the dialog, kept hidden between openings.
+platform::Window dialog_window;
 
 const ccl_arg_descriptor* descriptor_of(int index) {
   return index >= 2 && index < static_cast<int>(ccl_arg_descriptors.size()) ? &ccl_arg_descriptors[index] : nullptr;
@@ -79,50 +80,68 @@ bool identifier(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
-std::string shown_choice(int i) {
-  std::string text = skip_item_key(ccl_list[i].name ? ccl_list[i].name : "");
-  if (const auto line_end = text.find('\n'); line_end != std::string::npos) text.resize(line_end);
-  return " " + text;
-}
-
 // A first item named "@..." heads a list of two or more and is not offered.
 int first_offered(int count) {
   return count >= 2 && ccl_list[0].name && skip_item_key(ccl_list[0].name)[0] == '@' ? 1 : 0;
 }
 
-void add_control(platform::DialogTemplate& t, platform::ControlKind kind, int id, std::string text, platform::Rect r,
-                 std::uint32_t style = 0) {
-  t.items.push_back({kind, id, std::move(text), r, style});
+platform::Window control(int id) { return platform::control_of(command_dialog_window, id); }
+
+struct extra_windows {
+  platform::Window w[2];
+};
+extra_windows extra_buttons() { return {{control(dialog_id_extra1), control(dialog_id_extra2)}}; }
+
+// The text a field shows for its stored value.
+std::string value_text(const ccl_value& v) {
+  char text[32];
+  if (v.type == ccl_type_double) return dialog_real_text(v.value.d);
+  if (is_text(v)) return v.value.p ? static_cast<const char*>(v.value.p) : "";
+  if (v.type == ccl_type_char) std::snprintf(text, sizeof text, "%3d", static_cast<int>(static_cast<signed char>(v.value.c)));
+  else std::snprintf(text, sizeof text, "%5d", v.value.i);
+  return text;
 }
 
-std::intptr_t dialog_procedure(platform::Window, std::uint32_t code, std::uintptr_t param, std::intptr_t) {
-  if (code != platform::msg_command) return 0;
-  const int id = platform::low_word(param);
-  if (id == id_ok || id == id_cancel) {
-    close_command_dialog(id == id_ok ? 1 : 0);
-    return 1;
+// The list position argument k's control has chosen: its checked radio button, or the
+// selected item of its drop-down list (a hidden first item not counted there); -1 for none.
+int chosen_item(int k) {
+  bool radio = false;
+  for (const dialog_control& c : state.layout.controls) {
+    if (c.kind != dialog_control_kind::radio || c.argument != k) continue;
+    radio = true;
+    if (platform::is_checked(control(c.id))) return c.id - 100 * k;
   }
-  return id == id_help ? 1 : 0;
+  if (radio) return -1;
+  const int chosen = platform::list_selection(control(100 * k));
+  ccl_load_descriptor_list(descriptor_of(state.descriptors[k]));
+  return chosen < 0 ? -1 : chosen + first_offered(ccl_list_count);
+}
+
+// A label made of a prompt: "Enter" and "Select" go, the first letter is a capital.
+std::string label_from_prompt(std::string text) {
+  if (text.size() > 4 && text.rfind("Enter", 0) == 0) text.erase(0, std::min<std::size_t>(6, text.size()));
+  else if (text.size() > 4 && text.rfind("Select", 0) == 0) text.erase(0, std::min<std::size_t>(7, text.size()));
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  if (!text.empty() && text.back() == ':') text.pop_back();
+  return text;
 }
 
 // Reads argument k's control into its value: a text naming a command is refused with
 // message -245 and the field shows the value again; a text that does not convert keeps the
 // value as it was.
 void take_control(int k) {
-  const platform::Window dialog = command_dialog_window;
   const ccl_arg_descriptor* d = descriptor_of(state.descriptors[k]);
   std::string text;
   if (state.listed[k]) {
-    const int chosen = platform::list_selection(platform::control_of(dialog, 100 * k));
+    const int item = chosen_item(k);
     ccl_load_descriptor_list(d);
-    const int item = chosen + first_offered(ccl_list_count);
-    if (chosen < 0 || item >= ccl_list_count) return;
+    if (item < 0 || item >= ccl_list_count) return;
     text = choice_key(ccl_list[item].name);
   } else {
-    text = platform::item_text(dialog, 100 * k);
+    text = platform::control_text(control(100 * k));
     if (ccl_find_command(text.c_str()) >= 0) {
       lens_services.msg_box(message_no_command_name, {});
-      platform::set_item_text(dialog, 100 * k, dialog_field_layout(state.values[k], 0).text);
+      platform::set_control_text(control(100 * k), value_text(state.values[k]));
       return;
     }
     ccl_load_descriptor_list(d);
@@ -139,89 +158,231 @@ void take_control(int k) {
   state.values[k] = v;
 }
 
-void build_window(const ccl_function_row& row) {
-  platform::DialogTemplate t;
-  std::string title = command_title_name(ccl_function_id + state.row) ? command_title_name(ccl_function_id + state.row) : "";
-  if (!title.empty()) title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
-  t.title = title;
-  t.ok_id = id_ok;
-  t.cancel_id = id_cancel;
-  t.help_id = id_help;
-  int y = 4 * h / 5;
-  int widest = 0;
-  for (int k = 0; k < row.arg_count; ++k) {
-    const ccl_arg_descriptor* d = descriptor_of(state.descriptors[k]);
-    ccl_load_descriptor_list(d);
-    int x = margin;
-    const std::uint32_t off = state.values[k].origin < 0 ? platform::control_disabled : 0;
-    if (state.listed[k]) {
-      const int first = first_offered(ccl_list_count);
-      int longest = 0;
-      for (int i = first; i < ccl_list_count; ++i) longest = std::max<int>(longest, static_cast<int>(shown_choice(i).size()));
-      const int width = (longest + 2) * w + 2 * w;
-      add_control(t, platform::ControlKind::drop_down_list, 100 * k, "", {x, y, x + width, y + 10 * h}, off);
-      x += width + w;
-    } else {
-      const dialog_field f = dialog_field_layout(state.values[k], ccl_argument_upper_limit(state.descriptors[k]));
-      add_control(t, platform::ControlKind::edit, 100 * k, f.text, {x, y, x + f.width * w, y + h + 2}, off | platform::control_border);
-      x += f.advance * w;
-    }
-    const std::string label = ccl_argument_label(d);
-    const int label_width = static_cast<int>(label.size()) * w;
-    add_control(t, platform::ControlKind::static_text, id_label + k, label, {x, y + 1, x + label_width, y + 1 + h},
-                platform::control_no_prefix | off);
-    widest = std::max(widest, x + label_width + 2 * w);
-    y += 4 * g + h;
+// The extra buttons of the procedure: the item named as the procedure in the list that
+// message -227 names.
+std::string extra_button_text(int r) {
+  const char* name = command_abbreviation(ccl_function_id + r);
+  const int list = ccl_find_list(msg_text(message_extra_buttons), 0);
+  if (!name || list < 0) return {};
+  ccl_load_list(list);
+  for (int i = 0; i < ccl_list_count; ++i) {
+    if (ccl_list[i].name && std::strcmp(ccl_list[i].name, name) == 0) return ccl_list[i].text ? ccl_list[i].text : "";
   }
-  const int width = std::max(widest, 36 * w + 1);
-  y += h / 2;
-  const int x0 = (width - 36 * w) / 2;
-  add_control(t, platform::ControlKind::default_button, id_ok, msg_text(message_ok), {x0, y, x0 + 12 * w, y + 7 * g});
-  add_control(t, platform::ControlKind::push_button, id_cancel, msg_text(message_cancel),
-              {x0 + 12 * w + 6, y, x0 + 24 * w + 6, y + 7 * g});
-  add_control(t, platform::ControlKind::push_button, id_help, msg_text(message_help),
-              {x0 + 24 * w + 12, y, x0 + 36 * w + 12, y + 7 * g});
-  t.rect = {0, 0, width + 12, y + 7 * g + 5};
-  command_dialog_window = platform::create_dialog(t, platform::no_window, dialog_procedure);
-  for (int k = 0; k < row.arg_count; ++k) {
-    if (!state.listed[k]) continue;
-    ccl_load_descriptor_list(descriptor_of(state.descriptors[k]));
-    const platform::Window list = platform::control_of(command_dialog_window, 100 * k);
-    const int first = first_offered(ccl_list_count);
-    for (int i = first; i < ccl_list_count; ++i) platform::add_list_item(list, shown_choice(i));
-    const int current = ccl_find_choice(state.values[k]);
-    if (current >= first) platform::set_list_selection(list, current - first);
-  }
+  return {};
 }
 
+// The rows of a radio group: all its buttons in one, or the columns that the number of
+// items and the widest label give; a row ends with a line break in the last label.
+void end_radio_rows(dialog_argument& a) {
+  const dialog_metrics m = gui_dialog_metrics();
+  const int m_items = static_cast<int>(a.choices.size());
+  int widest = 0;
+  for (int i = dialog_first_shown(a); i < m_items; ++i) widest = std::max(widest, m.extent(a.choices[static_cast<std::size_t>(i)].shown));
+  const int columns = dialog_radio_columns(m_items, widest, platform::screen_rect().width());
+  for (int i = std::max(1, dialog_first_shown(a)); i < m_items; ++i) {
+    if (i == m_items - 1 || (columns > 0 && (i + 1) % columns == 0)) a.choices[static_cast<std::size_t>(i)].shown += "\n";
+  }
+  if (m_items == 1) a.choices[0].shown += "\n";
+}
+
+// The arguments as the layout takes them: each value, its choices and its label, which
+// ends the argument's row.
+std::vector<dialog_argument> layout_arguments(const ccl_function_row& row) {
+  std::vector<dialog_argument> args(static_cast<std::size_t>(row.arg_count));
+  for (int k = 0; k < row.arg_count; ++k) {
+    dialog_argument& a = args[static_cast<std::size_t>(k)];
+    const ccl_value& v = state.values[k];
+    if (v.type == ccl_type_double) a.kind = dialog_value_kind::real;
+    else if (is_text(v)) a.kind = dialog_value_kind::text;
+    else a.kind = v.type == ccl_type_char ? dialog_value_kind::character : dialog_value_kind::integer;
+    a.integer = a.kind == dialog_value_kind::character ? static_cast<signed char>(v.value.c) : v.value.i;
+    a.real = a.kind == dialog_value_kind::real ? v.value.d : 0.0;
+    if (a.kind == dialog_value_kind::text && v.value.p) a.text = static_cast<const char*>(v.value.p);
+    a.disabled = v.origin < 0;
+    a.text_width = ccl_argument_upper_limit(state.descriptors[k]);
+    const ccl_arg_descriptor* d = descriptor_of(state.descriptors[k]);
+    ccl_load_descriptor_list(d);
+    const std::string label = label_from_prompt(ccl_argument_label(d));
+    if (state.listed[k]) {
+      const bool integral = a.kind == dialog_value_kind::integer || a.kind == dialog_value_kind::character;
+      // Nine choices or fewer of a fixed list show all at once; a list a command fills may
+      // change its length from one opening to the next, and stays a drop-down list.
+      const bool radio = integral && !ccl_list_from_command && ccl_list_count <= 9;
+      a.list_kind = radio ? 2 : 3;
+      for (int i = 0; i < ccl_list_count; ++i) {
+        const ccl_list_item& item = ccl_list[i];
+        std::string shown = skip_item_key(item.name ? item.name : "");
+        if (radio) shown = label_from_prompt(shown);
+        a.choices.push_back({shown, item.text ? item.text : "", item.text != nullptr, ""});
+      }
+      a.current = ccl_find_choice(v);
+      if (radio) {
+        a.label_before = label;
+        end_radio_rows(a);
+        continue;
+      }
+    }
+    a.label_after = label + "\n";
+  }
+  return args;
+}
+
+// The controls go with the opening; the window stays for the next one, hidden.
 void clear_state() {
+  if (command_dialog_window) {
+    for (const dialog_control& c : state.layout.controls) platform::destroy_window(control(c.id));
+    platform::show_window(command_dialog_window, platform::show_hide);
+  }
   state = dialog_state{};
-  if (command_dialog_window) platform::destroy_window(command_dialog_window);
   command_dialog_window = platform::no_window;
 }
 
-}  // namespace
-
-dialog_field dialog_field_layout(const ccl_value& v, int upper_limit) {
-  char text[32];
-  if (v.type == ccl_type_double) return {14, 15, number_text(v.value.d)};
-  if (is_text(v)) {
-    int width = std::max(14, upper_limit);
-    // A field as long as the longest text a descriptor allows would not fit the screen.
-    width = std::min(width, widest_text_field);
-    return {width, width + 1, v.value.p ? static_cast<const char*>(v.value.p) : ""};
+// The arguments that the current choices switch off: a choice whose item text begins with
+// byte 1 keeps on only the later arguments whose numbers follow it.
+void settle_switches() {
+  for (ccl_value& v : state.values) v.origin = 0;
+  const int n = static_cast<int>(state.values.size());
+  const int given = ccl_given_mask;
+  for (int k = 0; k < n; ++k) {
+    if (!state.listed[k] || state.values[k].origin < 0) continue;
+    ccl_load_descriptor_list(descriptor_of(state.descriptors[k]));
+    const int i = ccl_find_choice(state.values[k]);
+    if (i < 0 || !ccl_list[i].text || ccl_list[i].text[0] != 1) continue;
+    ccl_read_given_mask(ccl_list[i].text);
+    const int named = ~ccl_given_mask;
+    for (int later = k + 1; later < n; ++later) {
+      if (later >= 31 || !(named & (1 << later))) state.values[later].origin = -1;
+    }
   }
-  if (v.type == ccl_type_char) {
-    std::snprintf(text, sizeof text, "%5d", static_cast<int>(static_cast<signed char>(v.value.c)));
-    return {7, 8, text};
-  }
-  if (std::abs(static_cast<long>(v.value.i)) >= 10000) {
-    std::snprintf(text, sizeof text, "%8d", v.value.i);
-    return {12, 13, text};
-  }
-  std::snprintf(text, sizeof text, "%5d", v.value.i);
-  return {7, 8, text};
+  ccl_given_mask = given;
+  for (int k = 0; k < n && k < static_cast<int>(state.args.size()); ++k) state.args[k].disabled = state.values[k].origin < 0;
 }
+
+// After a changed value: the switches settle again and each argument's controls follow.
+void show_switches() {
+  settle_switches();
+  for (const dialog_control& c : state.layout.controls) {
+    if (c.argument < 0) continue;
+    platform::enable_window(control(c.id), !state.args[static_cast<std::size_t>(c.argument)].disabled);
+  }
+}
+
+void choose_radio(int id) {
+  const int k = id / 100;
+  for (const dialog_control& c : state.layout.controls) {
+    if (c.kind == dialog_control_kind::radio && c.argument == k) platform::set_checked(control(c.id), c.id == id);
+  }
+  take_control(k);
+  show_switches();
+}
+
+void set_focus_to(int id) {
+  state.focus = id;
+  if (const platform::Window w = control(id)) platform::set_focus(w);
+}
+
+int next_focus(int id, bool forward) {
+  const dialog_focus_state s = dialog_focus_of(state.layout, state.args, [](int c) { return platform::is_checked(control(c)); });
+  return dialog_next_focus(s, id, forward);
+}
+
+// Tab and Shift+Tab walk the focus order; Enter and Esc answer the dialog as its OK and
+// Cancel (a list that is dropped down takes them itself), Enter on the other buttons
+// presses them; the arrows move round a radio group.
+bool dialog_key(platform::Window w, const platform::Message& m) {
+  using namespace platform;
+  const int id = control_id(w);
+  const dialog_control* c = nullptr;
+  for (const dialog_control& d : state.layout.controls) c = d.id == id ? &d : c;
+  if (!c) return false;
+  const bool down = m.code == msg_key_down;
+  if (m.param == key_tab) {
+    if (down) set_focus_to(next_focus(id, (m.modifiers & modifier_shift) == 0));
+    return true;
+  }
+  if (c->kind == dialog_control_kind::radio && (m.param == key_left || m.param == key_up || m.param == key_right || m.param == key_down)) {
+    std::vector<int> group;
+    for (const dialog_control& r : state.layout.controls) {
+      if (r.kind == dialog_control_kind::radio && r.argument == c->argument) group.push_back(r.id);
+    }
+    const auto at = std::find(group.begin(), group.end(), id) - group.begin();
+    const int n = static_cast<int>(group.size());
+    const int step = m.param == key_right || m.param == key_down ? 1 : n - 1;
+    if (down) set_focus_to(group[static_cast<std::size_t>((at + step) % n)]);
+    return true;
+  }
+  if (c->kind == dialog_control_kind::radio && m.param == key_space) {
+    if (down) choose_radio(id);
+    return true;
+  }
+  if (m.param != key_enter && m.param != key_escape) return false;
+  if (c->kind == dialog_control_kind::drop_down && is_list_shown(w)) return false;
+  if (!down) return true;
+  if (m.param == key_escape) close_command_dialog(0);
+  else if (id == dialog_id_extra1 || id == dialog_id_extra2) press_extra_button(state.layout.extra, id - dialog_id_extra1, w);
+  else if (id != dialog_id_help) close_command_dialog(id == dialog_id_cancel ? 0 : 1);
+  return true;
+}
+
+std::intptr_t dialog_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
+  if (code == platform::msg_close) {
+    close_command_dialog(0);
+    return 0;
+  }
+  // Coming back to the dialog: what the extra buttons' commands may do has changed.
+  if (code == platform::msg_activate && param != 0 && command_dialog_window) {
+    test_extra_buttons(state.layout.extra, extra_buttons().w, false);
+  }
+  if (code != platform::msg_command) return platform::default_window_procedure(w, code, param, extra);
+  const int note = platform::high_word(param);
+  const int id = platform::low_word(param);
+  const dialog_control* c = nullptr;
+  for (const dialog_control& d : state.layout.controls) c = d.id == id ? &d : c;
+  if (!c) return 0;
+  if (note == platform::notify_focus_gained) state.focus = id;
+  if (c->kind == dialog_control_kind::radio && note == platform::notify_clicked) {
+    choose_radio(id);
+  } else if (c->kind == dialog_control_kind::drop_down && note == platform::notify_selection_changed) {
+    take_control(c->argument);
+    show_switches();
+  } else if (note == platform::notify_clicked) {
+    if (id == dialog_id_ok || id == dialog_id_cancel) close_command_dialog(id == dialog_id_ok ? 1 : 0);
+    else if (id == dialog_id_extra1 || id == dialog_id_extra2) press_extra_button(state.layout.extra, id - dialog_id_extra1, control(id));
+  }
+  return 0;
+}
+
+void build_window(const ccl_function_row& row) {
+  std::string title = command_title_name(ccl_function_id + state.row) ? command_title_name(ccl_function_id + state.row) : "";
+  if (!title.empty()) title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+  dialog_texts texts;
+  texts.extra_buttons = extra_button_text(state.row);
+  texts.ok = msg_text(message_ok);
+  texts.cancel = msg_text(message_cancel);
+  texts.help = msg_text(message_help);
+  dialog_metrics m = gui_dialog_metrics();
+  m.wide_digits = 8;
+  m.wide_width = 12;
+  state.args = layout_arguments(row);
+  state.layout = layout_dialog(state.args, texts, m);
+  state.layout.extra.level = sheet_level;
+  const platform::Window frame = command_dialog_frame ? command_dialog_frame() : platform::no_window;
+  const platform::Rect outer = centred_dialog_rect(state.layout, frame);
+  if (!dialog_window) {
+    platform::register_class({window_class, dialog_procedure, platform::class_no_close, platform::rgb(240, 240, 240)});
+    dialog_window = platform::create_window({window_class, title, 0, outer, frame});
+  } else {
+    platform::move_window(dialog_window, outer);
+    platform::set_window_title(dialog_window, title);
+  }
+  command_dialog_window = dialog_window;
+  create_dialog_controls(command_dialog_window, state.layout, dialog_key);
+  test_extra_buttons(state.layout.extra, extra_buttons().w, false);
+  platform::show_window(command_dialog_window, platform::show_normal);
+  set_focus_to(state.layout.focus_id);
+}
+
+}  // namespace
 
 int compose_dialog_command(int r, const std::vector<ccl_value>& values, std::string& line) {
   const ccl_function_row& row = ccl_function_rows[r];
@@ -291,6 +452,7 @@ int open_command_dialog(int r) {
     state.listed[k] = ccl_argument_list_kind(index) != 0 && ccl_list_count > 0;
   }
   ccl_flag_set(flag_dialog_open);
+  settle_switches();
   build_window(row);
   return 0;
 }
@@ -298,7 +460,10 @@ int open_command_dialog(int r) {
 void close_command_dialog(int run) {
   if (!command_dialog_window) return;
   ccl_flag_clear(flag_dialog_open);
+  // The levels the extra buttons opened end with the dialog.
+  close_extra_button_levels(state.layout.extra);
   if (!run) {
+    ccl_dialog_mode = 0;
     if (ccl_host.drop_last_history_line) ccl_host.drop_last_history_line();
     clear_state();
     return;
@@ -315,27 +480,85 @@ void close_command_dialog(int run) {
   ccl_execute_string(line.c_str(), 0);
 }
 
-void answer_command_dialog() {
-  if (!command_dialog_window || !platform::is_headless() || platform::pending_dialog_answers() == 0) return;
-  const std::optional<std::string> answer = platform::next_dialog_answer();
-  if (!answer) return;
-  std::fprintf(stderr, "%s: dialog -> %s\n", platform::window_title(command_dialog_window).c_str(), answer->c_str());
+bool command_dialog_level_changed(bool opened, const platform::Rect* sheet) {
+  if (!command_dialog_window) return false;
+  return extra_buttons_follow_level(state.layout.extra, command_dialog_window, extra_buttons().w, opened, sheet);
+}
+
+namespace {
+
+// Applies the parts of an answer in order until the dialog closes or an extra button
+// opens what the rest must wait for.
+void apply_answer(const std::string& answer) {
   std::size_t start = 0;
-  while (start <= answer->size() && command_dialog_window) {
-    const std::size_t end = std::min(answer->find(',', start), answer->size());
-    const std::string part = answer->substr(start, end - start);
+  while (start <= answer.size() && command_dialog_window) {
+    const std::size_t end = std::min(answer.find(',', start), answer.size());
+    const std::string part = answer.substr(start, end - start);
     start = end + 1;
     if (const auto equals = part.find('='); equals != std::string::npos) {
       const int k = std::atoi(part.substr(0, equals).c_str());
       if (k < 0 || k >= static_cast<int>(state.values.size())) continue;
       const std::string text = part.substr(equals + 1);
-      const platform::Window control = platform::control_of(command_dialog_window, 100 * k);
-      if (state.listed[k]) platform::set_list_selection(control, platform::find_list_item(control, " " + text));
-      else platform::set_control_text(control, text);
+      if (state.values[k].origin < 0) {
+        std::fprintf(stderr, "argument %d is switched off\n", k);
+        continue;
+      }
+      for (const dialog_control& c : state.layout.controls) {
+        if (c.argument != k || c.kind == dialog_control_kind::label || c.kind == dialog_control_kind::group_box) continue;
+        state.focus = c.id;
+        if (c.kind == dialog_control_kind::field) {
+          platform::set_control_text(control(c.id), text);
+        } else if (c.kind == dialog_control_kind::drop_down) {
+          platform::set_list_selection(control(c.id), platform::find_list_item(control(c.id), " " + text));
+          take_control(k);
+          show_switches();
+        } else if (c.kind == dialog_control_kind::radio && c.text == text) {
+          set_focus_to(c.id);
+          choose_radio(c.id);
+        } else {
+          continue;
+        }
+        break;
+      }
+    } else if (part == "tab" || part == "backtab") {
+      set_focus_to(next_focus(state.focus, part == "tab"));
+      const platform::Window w = control(state.focus);
+      std::fprintf(stderr, "focus -> %d %s\n", state.focus, w ? platform::control_text(w).c_str() : "");
+    } else if (part == "extra1" || part == "extra2") {
+      const int b = part == "extra1" ? 0 : 1;
+      const platform::Window button = control(dialog_id_extra1 + b);
+      if (!button || !platform::is_window_enabled(button)) {
+        std::fprintf(stderr, "no usable extra button %d\n", b + 1);
+        continue;
+      }
+      press_extra_button(state.layout.extra, b, button);
+      if (start <= answer.size()) state.answer_rest = answer.substr(start);
+      return;
     } else {
       close_command_dialog(part == "ok" ? 1 : 0);
     }
   }
 }
 
-void reset_command_dialog() { clear_state(); }
+}  // namespace
+
+void answer_command_dialog() {
+  if (!command_dialog_window || !platform::is_headless() || platform::pending_dialog_answers() == 0) return;
+  const std::optional<std::string> answer = platform::next_dialog_answer();
+  if (!answer) return;
+  std::fprintf(stderr, "%s: dialog -> %s\n", platform::window_title(command_dialog_window).c_str(), answer->c_str());
+  apply_answer(*answer);
+}
+
+void resume_command_dialog_answer() {
+  if (!command_dialog_window || state.answer_rest.empty()) return;
+  const std::string rest = std::exchange(state.answer_rest, {});
+  std::fprintf(stderr, "%s: dialog -> %s\n", platform::window_title(command_dialog_window).c_str(), rest.c_str());
+  apply_answer(rest);
+}
+
+void reset_command_dialog() {
+  clear_state();
+  if (dialog_window) platform::destroy_window(dialog_window);
+  dialog_window = platform::no_window;
+}

@@ -22,20 +22,18 @@
 #include "ccl/name_lookup.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_services.h"
-#include "shell/dialog_box_focus.h"
-#include "shell/dialog_box_layout.h"
+#include "ccl/dialog_focus.h"
+#include "ccl/dialog_layout.h"
+#include "ccl/dialog_window.h"
 #include "textout/textout.h"
 #include "shell/help_topics.h"
 #include "shell/level_dialog_form.h"
-#include "shell/pending_actions.h"
-#include "shell/window_table.h"
 #include "shell/shell_windows.h"
 
 platform::Window dialog_box_window;
 
 namespace {
 
-constexpr int command_slot = 3;  // the spreadsheet and command window
 constexpr int flag_dialog_open = 23;
 constexpr int message_ok = -58, message_cancel = -39, message_help = -98;
 constexpr int message_command_name = -245;
@@ -49,8 +47,6 @@ struct box_state {
   std::vector<dialog_argument> args;
   dialog_layout layout;
   int focus = 0;
-  int extra_pressed = 0;  // bit 0: extra button 1 was pressed, bit 1: extra button 2
-  int level = 0;          // the spreadsheet level open when the dialog was built
 };
 box_state box;
 
@@ -127,20 +123,7 @@ const dialog_control* layout_control(int id) {
 int argument_of(int id) { return id < dialog_id_group ? id / 100 : -1; }
 
 dialog_focus_state focus_state() {
-  dialog_focus_state s;
-  for (const dialog_argument& a : box.args) {
-    s.controls.push_back(-1);
-    s.enabled.push_back(!a.disabled);
-  }
-  for (const dialog_control& c : box.layout.controls) {
-    if (c.id == dialog_id_extra1) s.extra[0] = true;
-    if (c.id == dialog_id_extra2) s.extra[1] = true;
-    if (c.argument < 0 || c.id >= dialog_id_group) continue;
-    int& slot = s.controls[static_cast<std::size_t>(c.argument)];
-    const bool checked_radio = c.kind == dialog_control_kind::radio && platform::is_checked(control(c.id));
-    if (slot < 0 || checked_radio) slot = c.id;
-  }
-  return s;
+  return dialog_focus_of(box.layout, box.args, [](int id) { return platform::is_checked(control(id)); });
 }
 
 void set_focus_to(int id) {
@@ -247,26 +230,14 @@ void choose_list_item(int k) {
   store_choice(k, static_cast<int>(platform::list_item_data(list, i)), platform::list_item(list, i).substr(1));
 }
 
-// After a level closed, a button that becomes usable again may be pressed anew.
-void test_extra_buttons(bool level_closed) {
-  for (int b = 0; b < 2; ++b) {
-    const platform::Window w = control(dialog_id_extra1 + b);
-    if (!w) continue;
-    const bool usable = ccl_command_text_available(box.layout.extra_command[b].c_str());
-    if (level_closed && usable && !platform::is_window_enabled(w)) box.extra_pressed &= ~(1 << b);
-    platform::enable_window(w, usable);
-  }
-}
-
-// The levels that the extra buttons' commands opened close with the dialog.
-void close_extra_levels() {
-  if (box.extra_pressed == 3 && sheet_level == box.level + 2) pending_action = action_close_levels + 2;
-  else if ((box.extra_pressed == 1 || box.extra_pressed == 2) && sheet_level == box.level + 1) pending_action = action_close_level;
-}
+struct extra_windows {
+  platform::Window w[2];
+};
+extra_windows extra_buttons() { return {{control(dialog_id_extra1), control(dialog_id_extra2)}}; }
 
 void clear_box() {
   ccl_flag_clear(flag_dialog_open);
-  close_extra_levels();
+  close_extra_button_levels(box.layout.extra);
   if (dialog_box_window) {
     for (const dialog_control& c : box.layout.controls) platform::destroy_window(control(c.id));
     platform::show_window(dialog_box_window, platform::show_hide);
@@ -367,37 +338,6 @@ std::intptr_t dialog_box_proc(platform::Window w, std::uint32_t code, std::uintp
   return 0;
 }
 
-platform::ControlKind platform_kind(dialog_control_kind k) {
-  switch (k) {
-    case dialog_control_kind::label: return platform::ControlKind::static_text;
-    case dialog_control_kind::group_box: return platform::ControlKind::group_box;
-    case dialog_control_kind::field: return platform::ControlKind::edit;
-    case dialog_control_kind::drop_down: return platform::ControlKind::drop_down_list;
-    case dialog_control_kind::radio: return platform::ControlKind::radio_button;
-    case dialog_control_kind::default_button: return platform::ControlKind::default_button;
-    case dialog_control_kind::button: break;
-  }
-  return platform::ControlKind::push_button;
-}
-
-void create_controls() {
-  const platform::Font font = platform::stock_font(platform::StockFont::gui);
-  for (const dialog_control& c : box.layout.controls) {
-    std::uint32_t style = c.disabled ? platform::control_disabled : 0;
-    if (c.kind == dialog_control_kind::label || c.kind == dialog_control_kind::group_box) style |= platform::control_no_prefix;
-    if (c.kind == dialog_control_kind::radio) style |= platform::control_manual_check;
-    if (c.kind == dialog_control_kind::field) style |= platform::control_border;
-    const platform::Window w = platform::create_control({platform_kind(c.kind), dialog_box_window, c.id, c.text, c.rect, style});
-    platform::set_control_font(w, font);
-    if (c.kind == dialog_control_kind::drop_down) {
-      for (const auto& [text, value] : c.items) platform::set_list_item_data(w, platform::add_list_item(w, text), value);
-      platform::set_list_selection(w, c.selected);
-    }
-    if (c.kind == dialog_control_kind::radio) platform::set_checked(w, c.checked);
-    if (c.kind != dialog_control_kind::label && c.kind != dialog_control_kind::group_box) platform::set_key_filter(w, control_key);
-  }
-}
-
 }  // namespace
 
 bool show_dialog_box(cell_callback callback) {
@@ -409,7 +349,6 @@ bool show_dialog_box(cell_callback callback) {
   ccl_flag_set(flag_dialog_open);
   box = box_state{};
   box.callback = callback;
-  box.level = sheet_level;
   box.args = gather_arguments();
   settle_dialog_choices(box.args);
   store_flags();
@@ -418,23 +357,9 @@ bool show_dialog_box(cell_callback callback) {
   texts.ok = msg_text(message_ok);
   texts.cancel = msg_text(message_cancel);
   texts.help = msg_text(message_help);
-  const platform::Font font = platform::stock_font(platform::StockFont::gui);
-  const platform::TextMetrics tm = font.metrics();
-  dialog_metrics m;
-  m.char_width = tm.average_char_width;
-  m.char_height = tm.height;
-  m.edge = platform::system_metric(platform::SystemMetric::edge);
-  m.scroll_width = platform::system_metric(platform::SystemMetric::scroll_bar_width);
-  m.extent = [&font](const std::string& s) { return font.text_width(s); };
-  box.layout = layout_dialog(box.args, texts, m);
-  const int frame = platform::system_metric(platform::SystemMetric::frame);
-  const int width = box.layout.client_width + 2 * frame;
-  const int height = box.layout.client_height + platform::system_metric(platform::SystemMetric::caption) + 2 * frame;
-  // Centred on the MDI client, never beyond its top-left corner.
-  const platform::Rect area = platform::mdi_client_rect(main_window);
-  const platform::Point origin = platform::mdi_client_origin(main_window);
-  const platform::Rect outer = platform::rect_of_size(origin.x + std::max(0, (area.width() - width) / 2),
-                                                      origin.y + std::max(0, (area.height() - height) / 2), width, height);
+  box.layout = layout_dialog(box.args, texts, gui_dialog_metrics());
+  box.layout.extra.level = sheet_level;
+  const platform::Rect outer = centred_dialog_rect(box.layout, main_window);
   if (!dialog_box_window) {
     platform::register_class({"VovOvo_dbox", dialog_box_proc, platform::class_no_close, platform::rgb(240, 240, 240)});
     dialog_box_window = platform::create_window({"VovOvo_dbox", *title, 0, outer, main_window});
@@ -442,27 +367,15 @@ bool show_dialog_box(cell_callback callback) {
     platform::move_window(dialog_box_window, outer);
     platform::set_window_title(dialog_box_window, *title);
   }
-  create_controls();
-  test_extra_buttons(false);
+  create_dialog_controls(dialog_box_window, box.layout, control_key);
+  test_extra_buttons(box.layout.extra, extra_buttons().w, false);
   platform::show_window(dialog_box_window, platform::show_normal);
   set_focus_to(box.layout.focus_id);
   return true;
 }
 
-void dialog_box_level_changed(bool opened) {
-  if (!dialog_box_window || !platform::is_window_visible(dialog_box_window)) return;
-  if (opened && box.extra_pressed == 0) return;
-  if (opened && window_table[command_slot].window) {
-    // The level an extra button opened shows in the spreadsheet window: the dialog must not
-    // hide it.
-    const platform::Point origin = platform::mdi_client_origin(main_window);
-    platform::Rect sheet = platform::window_rect(window_table[command_slot].window);
-    sheet = platform::rect_of_size(sheet.left + origin.x, sheet.top + origin.y, sheet.width(), sheet.height());
-    const platform::Rect dialog = platform::window_rect(dialog_box_window);
-    const platform::Rect placed = dialog_beside_sheet(dialog, sheet, platform::screen_rect());
-    if (!(placed == dialog)) platform::move_window(dialog_box_window, placed);
-  }
-  test_extra_buttons(!opened);
+void dialog_box_level_changed(bool opened, const platform::Rect* sheet) {
+  extra_buttons_follow_level(box.layout.extra, dialog_box_window, extra_buttons().w, opened, sheet);
 }
 
 int dialog_box_commit(int k, const std::string& typed) {
@@ -534,11 +447,7 @@ void dialog_box_press(int id) {
     const int context = std::atoi(keyed_text(command, key_head, key_head).value_or("0").c_str());
     if (context != 0) show_help_topic(help_by_context, context);
   } else if (id == dialog_id_extra1 || id == dialog_id_extra2) {
-    const int b = id - dialog_id_extra1;
-    box.extra_pressed |= 1 << b;
-    const std::string line = box.layout.extra_command[b];
-    ccl_execute_string(line.c_str(), 0);
-    if (!ccl_command_text_available(line.c_str())) platform::enable_window(control(id), false);
+    press_extra_button(box.layout.extra, id - dialog_id_extra1, control(id));
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The run-time dialog box: a command given in dialog form whose command-table record names
-// a dialog title shows one modeless window of its arguments (dialog_box_layout.h) instead
+// a dialog title shows one modeless window of its arguments (ccl/dialog_layout.h) instead
 // of its argument sheet. Fields take one expression each; OK runs the command with the
 // edited arguments and keeps the full line in the history, Cancel and the close box run
 // nothing.
@@ -19,8 +19,9 @@ bool show_dialog_box(cell_callback callback);
 int dialog_box_commit(int k, const std::string& text);
 // A spreadsheet level opened or closed while the dialog is shown: the extra buttons follow
 // their commands' availability rules, and one whose command becomes available again after
-// a level closed counts as not pressed.
-void dialog_box_level_changed(bool opened);
+// a level closed counts as not pressed; a level that a button opened shows beside the
+// dialog (sheet: the spreadsheet window's rectangle, null without one).
+void dialog_box_level_changed(bool opened, const platform::Rect* sheet);
 // Presses a button of the dialog by its id (OK, Cancel, Help, the extra buttons).
 void dialog_box_press(int id);
 // Headless: applies the next scripted dialog answer to the open dialog box, a

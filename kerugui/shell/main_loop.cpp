@@ -90,7 +90,12 @@ void take_message() {
     pending_action = action_quit;
     return;
   }
-  if (message.code == platform::msg_console_line && injected_input(message.text)) return;
+  if (message.code == platform::msg_console_line && injected_input(message.text)) {
+    // Headless, the rest of an answer of the command-argument dialog that waited for the
+    // level an extra button opened: the session has looked at that level now.
+    resume_command_dialog_answer();
+    return;
+  }
   if (message.code == platform::msg_console_line) {
     echo_typed_line(message.text);
     // A typed line ends at Enter in the command line: with a cell current it may only end

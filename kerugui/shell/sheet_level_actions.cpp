@@ -1,14 +1,19 @@
 #include "shell/sheet_level_actions.h"
 
+#include <optional>
+
 #include "Platform/Window.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_runtime.h"
+#include "ccl/command_dialog.h"
 #include "shell/dialog_box.h"
 #include "shell/level_dialog_form.h"
 #include "shell/pending_actions.h"
 #include "shell/slot_windows.h"
 #include "shell/spreadsheet_window.h"
 #include "shell/main_loop.h"
+#include "shell/shell_windows.h"
+#include "shell/window_table.h"
 #include "shell/window_popup_menus.h"
 #include "textout/browse_list.h"
 #include "textout/sheets/sheet_cells.h"
@@ -21,6 +26,7 @@ int text_event_running = 0;
 namespace {
 
 constexpr int close_code = 0x1000;
+constexpr int command_slot = 3;  // the spreadsheet and command window
 constexpr int flag_range_pick = 3;
 
 cell_event_record cancel_cell_event;
@@ -79,7 +85,28 @@ void focus_command_line() {
   if (const platform::Window line = command_line_control()) platform::set_focus(line);
 }
 
+// The dialogs that stay open while levels come and go follow them: a level that one of
+// their extra buttons opened shows in the spreadsheet window, which they must not hide. The
+// spreadsheet is then the window to work in, with the typing in the command line.
+void dialogs_follow_level(bool opened) {
+  const std::optional<platform::Rect> sheet = spreadsheet_rect_in_frame();
+  const platform::Rect* shown = sheet ? &*sheet : nullptr;
+  dialog_box_level_changed(opened, shown);
+  if (command_dialog_level_changed(opened, shown)) {
+    activate_window_slot(command_slot);
+    focus_command_line();
+  }
+}
+
 }  // namespace
+
+std::optional<platform::Rect> spreadsheet_rect_in_frame() {
+  const platform::Window sheet = window_table[command_slot].window;
+  if (!sheet) return std::nullopt;
+  const platform::Point origin = platform::mdi_client_origin(main_window);
+  const platform::Rect r = platform::window_rect(sheet);
+  return platform::rect_of_size(r.left + origin.x, r.top + origin.y, r.width(), r.height());
+}
 
 void send_sheet_event(int code) {
   if (sheet_level == 0) return;
@@ -93,7 +120,7 @@ void open_pending_sheet_level() {
     return;
   }
   prepare_level_display();
-  dialog_box_level_changed(true);
+  dialogs_follow_level(true);
 }
 
 void close_sheet_level() {
@@ -113,12 +140,12 @@ void close_sheet_level() {
     sheet_refresh_state = 0;
     if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, " ");
     refresh_output_window();
-    dialog_box_level_changed(false);
+    dialogs_follow_level(false);
     return;
   }
   --sheet_level;
   prepare_level_display();
-  dialog_box_level_changed(false);
+  dialogs_follow_level(false);
 }
 
 int cancel_sheet_level() {

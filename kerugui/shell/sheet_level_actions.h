@@ -2,6 +2,9 @@
 // The shell's side of spreadsheet levels: opening and closing them between commands, and
 // the one dispatch through which every cell event reaches the current level's callback.
 
+#include <optional>
+
+#include "Platform/Geometry.h"
 #include "textout/sheets/sheet_levels.h"
 
 // Pending action 108: shows the level that push_sheet_level prepared.
@@ -18,5 +21,8 @@ extern int text_event_running;
 // Sends a sheet event code to the current level: 8 shown, 0x1000 + n closed with
 // sub-code n - 1.
 void send_sheet_event(int code);
+// The spreadsheet window's outer rectangle in the coordinates of the frame's own windows
+// (the dialogs of arguments); none before the window exists.
+std::optional<platform::Rect> spreadsheet_rect_in_frame();
 // Connects the levels to the main loop's pending actions.
 void install_sheet_level_actions();

@@ -24,6 +24,7 @@
 #include "shell/program_folders.h"
 #include "shell/program_hooks.h"
 #include "shell/sheet_level_actions.h"
+#include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/switch_preferences.h"
 #include "shell/tip_window.h"
@@ -94,6 +95,7 @@ void install_shell_services() {
   ccl_host.interaction_active = &interaction_active;
   ccl_host.rebuild_menu_bar = rebuild_menu_bar;
   ccl_host.open_command_dialog = open_command_dialog;
+  command_dialog_frame = [] { return main_window; };
   ccl_host.dialog_box_shown = [] { return dialog_box_window && platform::is_window_visible(dialog_box_window); };
   ccl_host.replace_last_history_line = replace_last_history_line;
   ccl_host.drop_last_history_line = drop_last_history_line;

@@ -1,13 +1,17 @@
 // Showing, hiding, raising and placing the windows of the slots.
 
+#include <optional>
 #include <string>
 
 #include "Platform/Controls.h"
 #include "Platform/Window.h"
 #include "ccl/ccl_flags.h"
+#include "ccl/command_dialog.h"
 #include "graphics/gfx_window.h"
+#include "shell/dialog_box.h"
 #include "shell/list_window.h"
 #include "shell/main_loop.h"
+#include "shell/sheet_level_actions.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/spreadsheet_window.h"
@@ -146,6 +150,27 @@ void place_default_windows() {
   }
 }
 
+namespace {
+
+std::string rect_text(const platform::Rect& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height());
+}
+
+// A shown dialog of arguments, where it stands beside the spreadsheet window (both in the
+// frame's coordinates).
+std::string describe_argument_dialogs() {
+  std::string out;
+  for (const platform::Window dialog : {command_dialog_window, dialog_box_window}) {
+    if (!dialog || !platform::is_window_visible(dialog)) continue;
+    out += "dialog \"" + platform::window_title(dialog) + "\" at " + rect_text(platform::window_rect(dialog));
+    if (const std::optional<platform::Rect> sheet = spreadsheet_rect_in_frame()) out += ", spreadsheet window at " + rect_text(*sheet);
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string describe_shown_windows() {
   std::string out;
   for (int slot = first_graphics_slot; slot < window_slot_count; ++slot) {
@@ -166,5 +191,5 @@ std::string describe_shown_windows() {
     }
     out += "\n";
   }
-  return out + describe_command_window() + describe_list_window();
+  return out + describe_command_window() + describe_list_window() + describe_argument_dialogs();
 }

@@ -140,6 +140,10 @@ void request_level_action_109() {
   if (sheet_hooks.request_pending_action) sheet_hooks.request_pending_action(pending_redraw_level);
 }
 
+void request_level_action(int count) {
+  if (sheet_hooks.request_pending_action) sheet_hooks.request_pending_action(pending_close_levels + count);
+}
+
 int set_level_rows(int rows) {
   if (sheet_level == 0) return 0;
   sheet_level_record& level = sheet_levels[static_cast<std::size_t>(sheet_level)];

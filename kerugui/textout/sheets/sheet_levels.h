@@ -104,6 +104,7 @@ constexpr int pending_cell_text = 107;
 constexpr int pending_open_level = 108;
 constexpr int pending_redraw_level = 109;
 constexpr int pending_goto_field = 112;
+constexpr int pending_close_levels = 116;  // + the number of levels
 
 // Prepares the next level with its callback, window rows and mode and asks the main loop
 // to open it after the command; a request beyond 16 levels is dropped. Called from a
@@ -124,6 +125,8 @@ void set_level_start_field(int code, int id);
 // activate set a row-number field there is activated on arrival. Nothing without a level.
 void set_level_fields(int code, int id, int activate);
 void request_level_action_109();
+// Asks the main loop to close the top `count` levels after the command.
+void request_level_action(int count);
 // The current level's rows (0 stands for 2), the spreadsheet window sized for them at once;
 // 0, also with no level open (nothing changes then).
 int set_level_rows(int rows);

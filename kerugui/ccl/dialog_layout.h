@@ -1,8 +1,8 @@
 #pragma once
-// The layout of the run-time dialog box: the controls of a command's arguments (fields,
-// drop-down lists, radio groups and their labels), the extra buttons and the three standard
-// buttons, placed in client pixels from the dialog font's metrics. Pure: the window that
-// shows it is dialog_box.cpp.
+// The layout of a dialog of arguments (the run-time dialog box of a command, the
+// command-argument dialog of a procedure): the controls of the arguments (fields, drop-down
+// lists, radio groups and their labels), the extra buttons and the three standard buttons,
+// placed in client pixels from the dialog font's metrics. Pure: dialog_window.h shows it.
 
 #include <functional>
 #include <optional>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Geometry.h"
+#include "ccl/dialog_extra_buttons.h"
 
 enum class dialog_value_kind { integer, character, text, real };
 
@@ -45,6 +46,11 @@ struct dialog_metrics {
   int char_height = 16;  // its height (H)
   int edge = 2;          // an edit's sunken border, each side
   int scroll_width = 16;
+  // An integer field of a value above 9999: the digits it is printed in and its width in
+  // acw (the field advances one acw more). The run-time dialog box prints "%7d" in 10 acw,
+  // the command-argument dialog "%8d" in 12.
+  int wide_digits = 7;
+  int wide_width = 10;
   std::function<int(const std::string&)> extent;  // a text's width in pixels
 };
 
@@ -66,7 +72,7 @@ struct dialog_layout {
   std::vector<dialog_control> controls;
   int client_width = 0;
   int client_height = 0;
-  std::string extra_command[2];
+  dialog_extra_buttons extra;
   int focus_id = 0;  // the first argument's control (a radio group: its checked button)
 };
 
@@ -87,13 +93,12 @@ void settle_dialog_choices(std::vector<dialog_argument>& args);
 // Whether argument a shows as a radio group (a required numbered list of fewer than ten
 // items with a known value).
 bool dialog_radio_group(const dialog_argument& a);
+// The columns of a radio group of the command-argument dialog: m items (a hidden first one
+// counted), the widest shown label `widest` pixels, on a screen `screen_width` pixels wide;
+// 0 for all in one row. Labels that four (five) times over would fill a third of the
+// screen go in fewer columns.
+int dialog_radio_columns(int m, int widest, int screen_width);
 // The first choice left out of a list: a heading "@..." of a list of two or more.
 int dialog_first_shown(const dialog_argument& a);
-
-// Where the dialog goes when a level opened by one of its extra buttons shows in the
-// spreadsheet window (all in screen pixels): a dialog over the spreadsheet window moves
-// beside it, its top at the window's top, on the side with more of the work area (left
-// when the left room is the larger); a dialog clear of the window stays.
-platform::Rect dialog_beside_sheet(const platform::Rect& dialog, const platform::Rect& sheet, const platform::Rect& work);
 
 dialog_layout layout_dialog(const std::vector<dialog_argument>& args, const dialog_texts& texts, const dialog_metrics& m);

@@ -1,6 +1,4 @@
-#include "shell/dialog_box_focus.h"
-
-#include "shell/dialog_box_layout.h"
+#include "ccl/dialog_focus.h"
 
 namespace {
 
@@ -56,4 +54,21 @@ int dialog_next_focus(const dialog_focus_state& s, int id, bool forward) {
     found = find_argument(s, argument_of(id) - 1, -1);
   }
   return found >= 0 ? found : dialog_id_help;
+}
+
+dialog_focus_state dialog_focus_of(const dialog_layout& layout, const std::vector<dialog_argument>& args,
+                                   const std::function<bool(int id)>& checked) {
+  dialog_focus_state s;
+  for (const dialog_argument& a : args) {
+    s.controls.push_back(-1);
+    s.enabled.push_back(!a.disabled);
+  }
+  for (const dialog_control& c : layout.controls) {
+    if (c.id == dialog_id_extra1) s.extra[0] = true;
+    if (c.id == dialog_id_extra2) s.extra[1] = true;
+    if (c.argument < 0 || c.id >= dialog_id_group || c.argument >= static_cast<int>(args.size())) continue;
+    int& slot = s.controls[static_cast<std::size_t>(c.argument)];
+    if (slot < 0 || (c.kind == dialog_control_kind::radio && checked(c.id))) slot = c.id;
+  }
+  return s;
 }

@@ -1,5 +1,6 @@
-// The run-time dialog box's layout in pixels with fixed font metrics (7-pixel characters,
-// 16-pixel lines, so q = 4), the choices' enable bytes and the Tab order.
+// The layout of the dialogs of arguments in pixels with fixed font metrics (7-pixel
+// characters, 16-pixel lines, so q = 4), the choices' enable bytes, the Tab order and the
+// extra buttons.
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,9 @@
 #include <vector>
 
 #include "graphics/gfx_window.h"
-#include "shell/dialog_box_focus.h"
-#include "shell/dialog_box_layout.h"
+#include "textout/sheets/sheet_levels.h"
+#include "ccl/dialog_focus.h"
+#include "ccl/dialog_layout.h"
 
 namespace {
 
@@ -90,6 +92,17 @@ TEST(DialogBoxLayout, FieldsByKind) {
     EXPECT_EQ(f.rect.width(), r.width) << r.text;
     EXPECT_EQ(f.rect.height(), 16 + 4);
   }
+  // The command-argument dialog prints a wide integer in 8 digits in a field of 12 acw; its
+  // label follows one acw further on, at 10 + 13 acw = 101.
+  dialog_metrics argument_dialog = metrics();
+  argument_dialog.wide_digits = 8;
+  argument_dialog.wide_width = 12;
+  dialog_argument wide = integer(12345);
+  wide.label_after = "Count\n";
+  const dialog_layout l = layout_dialog({wide}, {}, argument_dialog);
+  EXPECT_EQ(find(l, 0).text, "   12345");
+  EXPECT_EQ(find(l, 0).rect.width(), 12 * 7);
+  EXPECT_EQ(find(l, dialog_id_label_after).rect.left, 10 + 13 * 7);
 }
 
 TEST(DialogBoxLayout, RealFieldKeepsEveryDigitItNeeds) {
@@ -143,6 +156,54 @@ TEST(DialogBoxLayout, TwoLineEndsMakeEqualColumns) {
   EXPECT_EQ(r1.top, r2.top);
 }
 
+// The command-argument dialog's radio groups: every button in one row while the labels are
+// narrow, else columns by the number of items (s, a third of a 1200-pixel screen, is 400).
+TEST(ArgumentDialogLayout, RadioColumnsByCountAndWidth) {
+  const struct {
+    int m, widest, columns;
+  } cases[] = {
+      {1, 500, 0}, {3, 500, 0},
+      {4, 99, 0},  {4, 100, 2},  // 4 x 99 = 396 < 400; 4 x 100 is not below it
+      {5, 79, 0},  {5, 80, 3},   // 5 x 79 = 395; 5 x 80 = 400
+      {6, 10, 3},  {9, 10, 3},
+      {7, 99, 4},  {7, 100, 3},
+      {8, 99, 4},  {8, 100, 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dialog_radio_columns(c.m, c.widest, 1200), c.columns) << c.m << " " << c.widest;
+}
+
+// Four wide labels in two columns, as the command-argument dialog hands them over: the
+// group's caption is the argument's label, and a line break ends each row of buttons.
+TEST(ArgumentDialogLayout, FourWideRadioLabelsInTwoColumns) {
+  dialog_argument a = integer(2);
+  a.list_kind = 2;
+  a.label_before = "Kind";
+  a.choices = {{"Label number A", "0", true, ""},
+               {"Label number B\n", "1", true, ""},
+               {"Label number C", "2", true, ""},
+               {"Label number D\n", "3", true, ""}};
+  a.current = 2;
+  dialog_argument next = integer(7);
+  next.label_after = "Count\n";
+  const dialog_layout l = layout_dialog({a, next}, {}, metrics());
+  // Labels are 14 x 7 = 98 wide: buttons 98 + 4 acw = 126 wide, one line (16) high. The
+  // group starts at (10, 4H/5 = 12), its first row 5q = 20 lower at 32; a button stands 5
+  // right of its slot, the second column's slot 98 + 6 acw = 140 right of the first.
+  EXPECT_EQ(find(l, 0).rect, platform::rect_of_size(15, 32, 126, 16));
+  EXPECT_EQ(find(l, 1).rect, platform::rect_of_size(155, 32, 126, 16));
+  EXPECT_EQ(find(l, 2).rect, platform::rect_of_size(15, 52, 126, 16));
+  EXPECT_EQ(find(l, 3).rect, platform::rect_of_size(155, 52, 126, 16));
+  EXPECT_TRUE(find(l, 2).checked);
+  // Right edge: slot 150 + 98 + 6 acw = 290 (beyond 10 + "Kind" 28 + 4 acw = 66); the box is
+  // 290 - 2 acw = 276 wide and (2 rows + 1) x 5q + q = 64 high.
+  EXPECT_EQ(find(l, dialog_id_group).rect, platform::rect_of_size(10, 12, 276, 64));
+  EXPECT_EQ(find(l, dialog_id_group).text, "Kind");
+  // The next argument 8q below the top of the last row of buttons: 52 + 32 = 84.
+  EXPECT_EQ(find(l, 100).rect.top, 84);
+  // The widest row, the group's 290, is the dialog's inner width: 290 + 24.
+  EXPECT_EQ(l.client_width, 290 + 24);
+}
+
 TEST(DialogBoxLayout, EnableBytesKeepOnlyTheNamedLaterArguments) {
   std::vector<dialog_argument> args(6, integer(0));
   args[0].list_kind = 2;
@@ -169,7 +230,7 @@ TEST(DialogBoxLayout, ExtraButtons) {
   const dialog_layout l1 = layout_dialog({}, one, metrics());
   // 254 wide: ((254 - 70) / 2, 12), the label's extent + 24 wide; OK then 8q + H/2 lower.
   EXPECT_EQ(find(l1, dialog_id_extra1).rect, platform::rect_of_size(92, 12, 94, 28));
-  EXPECT_EQ(l1.extra_command[0], "show_conditions");
+  EXPECT_EQ(l1.extra.command[0], "show_conditions");
   EXPECT_EQ(find(l1, dialog_id_ok).rect.top, 12 + 32 + 8);
   dialog_texts two;
   two.extra_buttons = "A;first~Longer label;second";
@@ -177,10 +238,59 @@ TEST(DialogBoxLayout, ExtraButtons) {
   // w = 84: the width 254 stays (not below 2w + 60); x1 = (254 - 168 - 36) / 2 = 25.
   EXPECT_EQ(find(l2, dialog_id_extra1).rect, platform::rect_of_size(25, 12, 108, 28));
   EXPECT_EQ(find(l2, dialog_id_extra2).rect, platform::rect_of_size(25 + 84 + 36, 12, 108, 28));
-  EXPECT_EQ(l2.extra_command[1], "second");
+  EXPECT_EQ(l2.extra.command[1], "second");
   dialog_texts wide;
   wide.extra_buttons = "A label of twenty ch;x~B;y";
-  EXPECT_EQ(layout_dialog({}, wide, metrics()).client_width, 2 * 140 + 62 + 24);
+  // w = 140: 254 < 2w + 60 = 340 raises the width to 2w + 62 = 342 (client 342 + 24); the
+  // first button at (342 - (280 + 48) + 12) / 2 = 13, the second 36 + 140 right of it.
+  const dialog_layout l3 = layout_dialog({}, wide, metrics());
+  EXPECT_EQ(l3.client_width, 2 * 140 + 62 + 24);
+  EXPECT_EQ(find(l3, dialog_id_extra1).rect, platform::rect_of_size(13, 12, 164, 28));
+  EXPECT_EQ(find(l3, dialog_id_extra2).rect, platform::rect_of_size(13 + 176, 12, 164, 28));
+  // Only the second pair well formed: one button, centred, with the second's id.
+  dialog_texts second;
+  second.extra_buttons = "no command~Sheet;open_sheet";
+  const dialog_layout l4 = layout_dialog({}, second, metrics());
+  EXPECT_EQ(count(l4, dialog_control_kind::button), 3);
+  EXPECT_EQ(find(l4, dialog_id_extra2).rect, platform::rect_of_size((254 - 35) / 2, 12, 35 + 24, 28));
+}
+
+// A button runs its command as written: a command cut to fit would run something else,
+// so one longer than 255 characters gives no button.
+TEST(DialogExtraButtons, CommandsLongerThanTheLimitAreRefused) {
+  const std::string fits(255, 'x'), too_long(256, 'x');
+  const dialog_extra_buttons b = parse_extra_buttons("A;" + fits + "~B;" + too_long);
+  EXPECT_TRUE(b.present[0]);
+  EXPECT_EQ(b.command[0], fits);
+  EXPECT_FALSE(b.present[1]);
+  EXPECT_FALSE(parse_extra_buttons("label only").present[0]);
+}
+
+int requested_action = 0;
+
+// The levels the buttons opened close with the dialog, when they are all still open: one
+// by pending action 109, two by the action that closes that many (116 + 2).
+TEST(DialogExtraButtons, ClosingTheDialogClosesTheLevelsItsButtonsOpened) {
+  const struct {
+    int used, level_at_open, level_now, action;
+  } cases[] = {
+      {0, 0, 0, 0},    {1, 0, 1, 109}, {2, 1, 2, 109}, {3, 0, 2, 118},
+      {3, 0, 1, 0},    // one of the two levels was closed already: nothing is guessed
+      {1, 0, 0, 0},    // the user closed the level before the dialog
+      {1, 0, 2, 0},    // a level the button did not open is on top
+  };
+  sheet_hooks.request_pending_action = [](int code) { requested_action = code; };
+  for (const auto& c : cases) {
+    dialog_extra_buttons b;
+    b.used = c.used;
+    b.level = c.level_at_open;
+    sheet_level = c.level_now;
+    requested_action = 0;
+    close_extra_button_levels(b);
+    EXPECT_EQ(requested_action, c.action) << c.used << " " << c.level_at_open << " " << c.level_now;
+  }
+  sheet_level = 0;
+  sheet_hooks = {};
 }
 
 TEST(DialogBoxLayout, LabelsEndRows) {

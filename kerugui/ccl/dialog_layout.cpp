@@ -1,4 +1,4 @@
-#include "shell/dialog_box_layout.h"
+#include "ccl/dialog_layout.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,7 +28,7 @@ struct field_shape {
   std::string text;
 };
 
-field_shape field_of(const dialog_argument& a) {
+field_shape field_of(const dialog_argument& a, const dialog_metrics& m) {
   char text[32];
   switch (a.kind) {
     case dialog_value_kind::real:
@@ -45,9 +45,12 @@ field_shape field_of(const dialog_argument& a) {
     case dialog_value_kind::integer:
       break;
   }
-  const bool wide = std::abs(static_cast<long>(a.integer)) > 9999;
-  std::snprintf(text, sizeof text, wide ? "%7d" : "%5d", a.integer);
-  return {wide ? 10 : 7, wide ? 11 : 8, text};
+  if (std::abs(static_cast<long>(a.integer)) > 9999) {
+    std::snprintf(text, sizeof text, "%*d", m.wide_digits, a.integer);
+    return {m.wide_width, m.wide_width + 1, text};
+  }
+  std::snprintf(text, sizeof text, "%5d", a.integer);
+  return {7, 8, text};
 }
 
 // The walk over the rows: where the next control goes and how far the dialog reaches.
@@ -77,6 +80,19 @@ std::string dialog_real_text(double v) {
 
 bool dialog_radio_group(const dialog_argument& a) {
   return a.list_kind == 2 && known_value(a) && a.choices.size() < 10;
+}
+
+int dialog_radio_columns(int m, int widest, int screen_width) {
+  const int third = screen_width / 3;
+  switch (m) {
+    case 4: return 4 * widest < third ? 0 : 2;
+    case 5: return 5 * widest < third ? 0 : 3;
+    case 6:
+    case 9: return 3;
+    case 7: return 4 * widest < third ? 4 : 3;
+    case 8: return 4 * widest < third ? 4 : 2;
+    default: return 0;
+  }
 }
 
 int dialog_first_shown(const dialog_argument& a) {
@@ -228,7 +244,7 @@ dialog_layout layout_dialog(const std::vector<dialog_argument>& args, const dial
       list.rect = rect_of_size(c.x, c.y, width, 10 * h);
       c.x += width + acw;
     } else {
-      const field_shape f = field_of(a);
+      const field_shape f = field_of(a, m);
       add(dialog_control_kind::field, 100 * i, i, rect_of_size(c.x, c.y, f.width * acw, h + 2 * m.edge), f.text, a.disabled);
       c.x += f.advance * acw;
     }
@@ -240,32 +256,14 @@ dialog_layout layout_dialog(const std::vector<dialog_argument>& args, const dial
   // The least width comes first: extra buttons centred on a narrower dialog would start
   // left of it.
   int width = c.widest < 36 * acw ? 36 * acw + 2 : c.widest;
-  // Extra buttons: "label;command", a second pair after '~'.
-  const std::string& extra = texts.extra_buttons;
-  const std::size_t tilde = extra.find('~');
-  const std::string parts[2] = {extra.substr(0, tilde), tilde == std::string::npos ? "" : extra.substr(tilde + 1)};
-  std::string extra_labels[2];
-  bool present[2] = {false, false};
-  for (int b = 0; b < 2; ++b) {
-    const std::size_t semicolon = parts[b].find(';');
-    if (semicolon == std::string::npos) continue;
-    present[b] = true;
-    extra_labels[b] = parts[b].substr(0, semicolon);
-    out.extra_command[b] = parts[b].substr(semicolon + 1);
+  out.extra = parse_extra_buttons(texts.extra_buttons);
+  platform::Rect extra[2];
+  if (place_extra_buttons(out.extra, m.extent, q, c.y, width, extra)) {
+    for (int b = 0; b < 2; ++b) {
+      if (out.extra.present[b]) add(dialog_control_kind::button, dialog_id_extra1 + b, -1, extra[b], out.extra.label[b], false);
+    }
+    c.y += 8 * q;
   }
-  if (present[0] && present[1]) {
-    const int w = std::max(m.extent(extra_labels[0]), m.extent(extra_labels[1]));
-    if (width < 2 * w + 60) width = 2 * w + 62;
-    const int x1 = (width - 2 * w - 36) / 2;
-    add(dialog_control_kind::button, dialog_id_extra1, -1, rect_of_size(x1, c.y, w + 24, 7 * q), extra_labels[0], false);
-    add(dialog_control_kind::button, dialog_id_extra2, -1, rect_of_size(x1 + w + 36, c.y, w + 24, 7 * q), extra_labels[1], false);
-  } else if (present[0] || present[1]) {
-    const int b = present[0] ? 0 : 1;
-    const int e = m.extent(extra_labels[b]);
-    add(dialog_control_kind::button, dialog_id_extra1 + b, -1, rect_of_size((width - e) / 2, c.y, e + 24, 7 * q), extra_labels[b],
-        false);
-  }
-  if (present[0] || present[1]) c.y += 8 * q;
   c.y += h / 2;
   const int x0 = (width - 36 * acw) / 2;
   add(dialog_control_kind::default_button, dialog_id_ok, -1, rect_of_size(x0, c.y, 12 * acw, 7 * q), texts.ok, false);
@@ -275,11 +273,4 @@ dialog_layout layout_dialog(const std::vector<dialog_argument>& args, const dial
   out.client_height = c.y + 7 * q + 10;
   if (out.focus_id == 0) out.focus_id = dialog_id_ok;
   return out;
-}
-
-platform::Rect dialog_beside_sheet(const platform::Rect& dialog, const platform::Rect& sheet, const platform::Rect& work) {
-  const bool overlaps = dialog.left < sheet.right && sheet.left < dialog.right && dialog.top < sheet.bottom && sheet.top < dialog.bottom;
-  if (!overlaps) return dialog;
-  const int left = sheet.left - work.left > work.right - sheet.right ? sheet.left - dialog.width() : sheet.right;
-  return platform::rect_of_size(left, sheet.top, dialog.width(), dialog.height());
 }

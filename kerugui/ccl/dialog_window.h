@@ -1,0 +1,15 @@
+#pragma once
+// The window of a dialog laid out by dialog_layout.h: the dialog font's metrics the layout
+// is computed with, the place of the window and its controls.
+
+#include "Platform/Controls.h"
+#include "ccl/dialog_layout.h"
+
+// The metrics of the default interface font, with which the controls are drawn.
+dialog_metrics gui_dialog_metrics();
+// The outer rectangle of a dialog window whose client area holds the layout: centred on the
+// frame's MDI client, never beyond its top-left corner.
+platform::Rect centred_dialog_rect(const dialog_layout& layout, platform::Window frame);
+// Creates the layout's controls in the dialog; every control that takes the focus gets the
+// key filter.
+void create_dialog_controls(platform::Window dialog, const dialog_layout& layout, const platform::KeyFilter& keys);
