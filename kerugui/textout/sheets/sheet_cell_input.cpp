@@ -7,6 +7,7 @@
 
 #include "ccl/ccl_compiler.h"
 #include "ccl/ccl_flags.h"
+#include "ccl/definitions.h"
 #include "ccl/messages.h"
 #include "ccl/name_lookup.h"
 #include "ccl/text_arguments.h"
@@ -115,7 +116,11 @@ bool sheet_cell_input(const char* text) {
     if (ccl_dialog_mode > 0) {
       char word[48] = {};
       std::sscanf(text, " %47[A-Za-z0-9_]", word);
-      ccl_dialog_mode = ccl_dialog_mode >= 2 && word[0] && ccl_find_command(word) >= 0 ? 10 : 0;
+      // Only a procedure keeps the request through the level, which then runs it: its call
+      // opens the argument dialog. A built-in command ends no dialog form, so a kept request
+      // would stay behind, and every later line typed at a cell would be read as a formula.
+      const int id = word[0] ? ccl_find_command(word) : -1;
+      ccl_dialog_mode = ccl_dialog_mode >= 2 && id >= 0 && (id & ccl_function_id) ? 10 : 0;
     }
     hand_to_level(text);
     return true;
