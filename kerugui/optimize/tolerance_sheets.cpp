@@ -469,7 +469,7 @@ int sheet_event(bool surface, cell_event_record& event) {
     case 15: paste_rows(k, event); break;
     default: break;
   }
-  if (layout_changed) set_level_start_field(code_surface, 1);
+  if (layout_changed) set_level_fields(code_surface, 1, 0);
   const int drawn = redraw(surface);
   return status != 0 ? status : drawn;
 }
