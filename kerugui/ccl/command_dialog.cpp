@@ -49,6 +49,7 @@ struct dialog_state {
   dialog_layout layout;
   std::string answer_rest;  // headless: what waits for a level an extra button opened
   int focus = 0;            // the control that has the focus
+  std::uint64_t history_mark = 0;  // the history line of the call that opened the dialog
 };
 dialog_state state;
 // The one window of the dialog, kept hidden between openings.
@@ -426,6 +427,7 @@ int open_command_dialog(int r) {
   if (r < 0 || r >= static_cast<int>(ccl_function_rows.size())) return 0;
   const ccl_function_row row = ccl_function_rows[r];
   state.row = r;
+  if (ccl_host.claim_pending_history_line) state.history_mark = ccl_host.claim_pending_history_line();
   state.values.resize(row.arg_count);
   state.texts.resize(row.arg_count);
   state.descriptors.resize(row.arg_count);
@@ -462,9 +464,10 @@ void close_command_dialog(int run) {
   ccl_flag_clear(flag_dialog_open);
   // The levels the extra buttons opened end with the dialog.
   close_extra_button_levels(state.layout.extra);
+  const std::uint64_t mark = state.history_mark;
   if (!run) {
     ccl_dialog_mode = 0;
-    if (ccl_host.drop_last_history_line) ccl_host.drop_last_history_line();
+    if (ccl_host.drop_history_line) ccl_host.drop_history_line(mark);
     clear_state();
     return;
   }
@@ -474,7 +477,7 @@ void close_command_dialog(int run) {
   const int status = compose_dialog_command(row, state.values, line);
   clear_state();
   if (status != 0 || line.empty()) return;
-  if (ccl_host.replace_last_history_line) ccl_host.replace_last_history_line(line.c_str());
+  if (ccl_host.replace_history_line) ccl_host.replace_history_line(mark, line.c_str());
   // The composed line is the call the user would have typed: it runs as one.
   ccl_dialog_mode = 0;
   ccl_execute_string(line.c_str(), 0);
@@ -534,6 +537,10 @@ void apply_answer(const std::string& answer) {
       press_extra_button(state.layout.extra, b, button);
       if (start <= answer.size()) state.answer_rest = answer.substr(start);
       return;
+    } else if (part == "wait") {
+      // The dialog stays open while the session types lines; the rest comes after them.
+      if (start <= answer.size()) state.answer_rest = answer.substr(start);
+      return;
     } else {
       close_command_dialog(part == "ok" ? 1 : 0);
     }
@@ -544,6 +551,8 @@ void apply_answer(const std::string& answer) {
 
 void answer_command_dialog() {
   if (!command_dialog_window || !platform::is_headless() || platform::pending_dialog_answers() == 0) return;
+  // An answer waiting to go on keeps the dialog's place: the next answer is another dialog's.
+  if (!state.answer_rest.empty()) return;
   const std::optional<std::string> answer = platform::next_dialog_answer();
   if (!answer) return;
   std::fprintf(stderr, "%s: dialog -> %s\n", platform::window_title(command_dialog_window).c_str(), answer->c_str());

@@ -56,9 +56,11 @@ struct ccl_runtime_host {
   int (*open_command_dialog)(int row) = nullptr;
   // The run-time dialog box is on screen: no further dialog form opens meanwhile.
   bool (*dialog_box_shown)() = nullptr;
-  // The command history's newest line, replaced or dropped by the command-argument dialog.
-  void (*replace_last_history_line)(const char* text) = nullptr;
-  void (*drop_last_history_line)() = nullptr;
+  // The command-argument dialog marks the history line of the call that opened it and
+  // replaces or drops that line when it closes, newer lines typed meanwhile untouched.
+  std::uint64_t (*claim_pending_history_line)() = nullptr;
+  void (*replace_history_line)(std::uint64_t mark, const char* text) = nullptr;
+  void (*drop_history_line)(std::uint64_t mark) = nullptr;
   // The menu bars again after the menu sources were rebuilt.
   void (*rebuild_menu_bar)() = nullptr;
 };

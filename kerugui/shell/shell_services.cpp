@@ -97,8 +97,9 @@ void install_shell_services() {
   ccl_host.open_command_dialog = open_command_dialog;
   command_dialog_frame = [] { return main_window; };
   ccl_host.dialog_box_shown = [] { return dialog_box_window && platform::is_window_visible(dialog_box_window); };
-  ccl_host.replace_last_history_line = replace_last_history_line;
-  ccl_host.drop_last_history_line = drop_last_history_line;
+  ccl_host.claim_pending_history_line = claim_pending_history_line;
+  ccl_host.replace_history_line = replace_history_line;
+  ccl_host.drop_history_line = drop_history_line;
   ccl_host.load_stroke_font = gfx_load_stroke_font;
   ccl_prompt_function = console_prompt;
   ccl_tool_folder = ConvertToMultibyte(GetModuleDirectory());

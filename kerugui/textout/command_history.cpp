@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "ccl/ccl_compiler.h"
 #include "ccl/runtime_host.h"
@@ -29,6 +31,12 @@ constexpr int key_delete = 127;
 constexpr int key_blank = 32;
 
 std::string history[history_size];
+// Each stored line's mark: a number never given twice, so that a line can be found again
+// after newer lines pushed it along the ring.
+std::uint64_t history_mark[history_size] = {};
+std::uint64_t next_mark = 1;
+// The mark the pending line takes when it is stored (0: none claimed yet).
+std::uint64_t claimed_mark = 0;
 int history_start = 0;
 int history_count = 0;
 int recall_position = -1;
@@ -40,6 +48,17 @@ int prompt_line_state = 0;
 std::string prompt_copy;
 
 bool is_blank(char c) { return static_cast<signed char>(c) <= 32; }
+
+int ring_index(int k) { return (history_start + k) % history_size; }
+
+// The position (0 = oldest) of the line with this mark, or -1 once it left the ring.
+int find_mark(std::uint64_t mark) {
+  if (mark == 0) return -1;
+  for (int k = 0; k < history_count; ++k) {
+    if (history_mark[ring_index(k)] == mark) return k;
+  }
+  return -1;
+}
 
 int newest_index() { return (history_start + history_count - 1) % history_size; }
 
@@ -106,6 +125,7 @@ const char* pending_command_text() { return pending_line.c_str(); }
 
 void commit_history_line() {
   if (echo_pending == 0) return;
+  const std::uint64_t mark = std::exchange(claimed_mark, 0);
   std::string line = pending_line;
   trim_question_mark(line);
   if (line.empty()) {
@@ -127,6 +147,7 @@ void commit_history_line() {
       history_start = (history_start + 1) % history_size;
     }
     history[newest_index()] = line;
+    history_mark[newest_index()] = mark != 0 ? mark : next_mark++;
     history_changed();
   }
   echo_pending = 0;
@@ -138,15 +159,29 @@ std::vector<std::string> command_history_lines() {
   return lines;
 }
 
-void replace_last_history_line(const char* text) {
-  if (history_count == 0) return;
-  history[newest_index()].assign(text ? text : "", text ? strnlen(text, line_limit) : 0);
+std::uint64_t claim_pending_history_line() {
+  if (echo_pending == 0) return 0;
+  if (claimed_mark == 0) claimed_mark = next_mark++;
+  return claimed_mark;
+}
+
+void replace_history_line(std::uint64_t mark, const char* text) {
+  const int k = find_mark(mark);
+  if (k < 0) return;
+  history[ring_index(k)].assign(text ? text : "", text ? strnlen(text, line_limit) : 0);
   history_changed();
 }
 
-void drop_last_history_line() {
-  if (history_count == 0) return;
+void drop_history_line(std::uint64_t mark) {
+  const int k = find_mark(mark);
+  if (k < 0) return;
+  for (int j = k; j + 1 < history_count; ++j) {
+    history[ring_index(j)] = std::move(history[ring_index(j + 1)]);
+    history_mark[ring_index(j)] = history_mark[ring_index(j + 1)];
+  }
   --history_count;
+  // A recalled position past the dropped line would now point one line off.
+  recall_position = -1;
   history_changed();
 }
 
@@ -155,6 +190,7 @@ void clear_command_history() {
   recall_position = -1;
   history_start = 0;
   history_count = 0;
+  claimed_mark = 0;
   echo_pending = 0;
   history_changed();
 }
@@ -325,6 +361,7 @@ void restore_prompt_line() {
 
 void reset_command_history() {
   for (auto& line : history) line.clear();
+  claimed_mark = 0;
   history_start = 0;
   history_count = 0;
   recall_position = -1;

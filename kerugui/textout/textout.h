@@ -264,8 +264,13 @@ void submit_current_command();
 // The submitted line, echoed above the first output of its run.
 const char* pending_command_text();
 void commit_history_line();
-void replace_last_history_line(const char* text);
-void drop_last_history_line();
+// A mark of the history line the pending line becomes when stored (0 when no line is
+// pending; a pending repeat of the newest line stores nothing, so its mark finds nothing).
+// The line keeps its mark while newer lines come; replacing or dropping by a mark that left
+// the ring does nothing.
+std::uint64_t claim_pending_history_line();
+void replace_history_line(std::uint64_t mark, const char* text);
+void drop_history_line(std::uint64_t mark);
 void recall_older_command();
 void recall_newer_command();
 void set_command_line(const char* text);

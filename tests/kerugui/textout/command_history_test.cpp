@@ -80,6 +80,57 @@ TEST_F(command_line, TheFortyFirstLineRemovesTheOldestOnlyWhenStored) {
   EXPECT_EQ(history().front(), "line 41");
 }
 
+TEST_F(command_line, AMarkedLineIsReplacedOrDroppedWhereverItNowIs) {
+  // A call whose line is marked while it runs (as the argument dialog does), then `later`
+  // lines typed while the mark is held; the marked line is then replaced or dropped.
+  const struct {
+    const char* name;
+    const char* call;
+    int later;  // lines typed after the call
+    std::vector<std::string> replaced;  // newest first; the call's line as "X"
+    std::vector<std::string> dropped;
+  } cases[] = {
+      {"newest", "proc", 0, {"X", "before"}, {"before"}},
+      {"middle", "proc", 2, {"later 2", "later 1", "X", "before"}, {"later 2", "later 1", "before"}},
+      {"repeat stores no line", "before", 1, {"later 1", "before"}, {"later 1", "before"}},
+  };
+  for (const bool replace : {true, false}) {
+    for (const auto& c : cases) {
+      clear_command_history();
+      enter("before");
+      submit_command_line(c.call);
+      const std::uint64_t mark = claim_pending_history_line();
+      EXPECT_NE(mark, 0u) << c.name;
+      EXPECT_EQ(claim_pending_history_line(), mark) << c.name;  // one line, one mark
+      commit_history_line();
+      for (int k = 1; k <= c.later; ++k) enter("later " + std::to_string(k));
+      if (replace) {
+        replace_history_line(mark, "X");
+        EXPECT_EQ(history(), c.replaced) << c.name;
+      } else {
+        drop_history_line(mark);
+        EXPECT_EQ(history(), c.dropped) << c.name;
+      }
+    }
+  }
+  // Nothing pending: no mark. A line pushed out of the ring is neither replaced nor
+  // dropped, and nothing else is touched in its place.
+  EXPECT_EQ(claim_pending_history_line(), 0u);
+  clear_command_history();
+  submit_command_line("proc");
+  const std::uint64_t mark = claim_pending_history_line();
+  commit_history_line();
+  for (int k = 1; k <= 40; ++k) enter("later " + std::to_string(k));
+  const auto full = history();
+  replace_history_line(mark, "X");
+  drop_history_line(mark);
+  EXPECT_EQ(history(), full);
+  // A later line is not given the mark of the dropped one.
+  enter("new");
+  drop_history_line(mark);
+  EXPECT_EQ(history().front(), "new");
+}
+
 TEST_F(command_line, RecallWalksTheHistoryAndRestoresTheTypedText) {
   recall_older_command();
   EXPECT_EQ(edit.text, "");  // an empty history does nothing
