@@ -1,5 +1,6 @@
 #include "Platform/Application.h"
 #include "Platform/CommonDialogs.h"
+#include "Platform/Cursor.h"
 #include "Platform/Messages.h"
 #include "platform_state.h"
 
@@ -96,6 +97,7 @@ void reset_for_tests()
     detail::reset_windows();
     detail::reset_menus();
     detail::reset_clipboard();
+    show_wait_cursor(false);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "ccl/execute_string.h"
 
 #include "ccl/ccl_runtime.h"
+#include "ccl/runtime_host.h"
 
 int ccl_execute_string(const char* text, int mask) {
   if (ccl_run_nesting == 0) ccl_shown_type = 0;
@@ -9,6 +10,7 @@ int ccl_execute_string(const char* text, int mask) {
   if (ccl_dialog_mode > 0) ccl_dialog_mode = 0;
   const int saved_filter = ccl_change_filter;
   ccl_change_filter = mask < 0 ? 0 : mask;
+  if (ccl_host.set_cursor_busy) ccl_host.set_cursor_busy(1);
   int status = 0;
   if (ccl_compile_depth < 2) {
     // The line reports its own failure and leaves ccl_error at -9999.

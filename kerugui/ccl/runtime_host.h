@@ -61,6 +61,8 @@ struct ccl_runtime_host {
   std::uint64_t (*claim_pending_history_line)() = nullptr;
   void (*replace_history_line)(std::uint64_t mark, const char* text) = nullptr;
   void (*drop_history_line)(std::uint64_t mark) = nullptr;
+  // The hourglass (1) or the arrow (0) over the program's windows.
+  void (*set_cursor_busy)(int on) = nullptr;
   // The menu bars again after the menu sources were rebuilt.
   void (*rebuild_menu_bar)() = nullptr;
 };

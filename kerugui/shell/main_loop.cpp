@@ -22,6 +22,7 @@
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
 #include "optimize/dls_arrays.h"
+#include "shell/busy_cursor.h"
 #include "shell/button_bar.h"
 #include "shell/dialog_box.h"
 #include "shell/editor_commands.h"
@@ -112,6 +113,7 @@ void take_message() {
 }
 
 void run_command_step() {
+  set_busy_cursor();
   const std::string line = *pending_command;
   text_window_switched = true;
   const bool ran = QevRunEntryPoint(ConvertMultibytetoW(line), [&line] {
@@ -292,6 +294,7 @@ void main_loop_pass() {
     apply_queued_titles();
     if (!pending_command) {
       update_menu_states(1);
+      restore_arrow_cursor();
       take_message();
       redraw_cell_edit_text();
     }

@@ -15,6 +15,7 @@
 #include "ccl/messages.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
+#include "shell/busy_cursor.h"
 #include "shell/button_bar.h"
 #include "shell/input_line_dialog.h"
 #include "shell/list_window.h"
@@ -147,6 +148,8 @@ int modal_interaction_loop(const std::string& prompt, std::string* answer, const
   while (platform::peek_message(stale, platform::no_window, platform::msg_key_first, platform::msg_key_last, true)) {
   }
   const asked_in where = where_asked();
+  // The user answers with the mouse as well: the hourglass of the asking command gives way.
+  restore_arrow_cursor();
   // The cell's cursor comes back after a question at the cell, unless a bar button asked.
   const bool at_cell = interaction_mode != interaction_button_bar &&
                        (where == asked_in::cell_menu || (where == asked_in::input_box && input_box_at_cell()));
@@ -176,6 +179,8 @@ int modal_interaction_loop(const std::string& prompt, std::string* answer, const
   if (result != 0) echo_outcome(msg_text(message_cancel));
   else if (!answer) echo_outcome(msg_text(message_ok));
   else echo_outcome(given);
+  // The command that asked goes on working.
+  set_busy_cursor();
   if (at_cell) sheet_cursor_show(0);
   // What was typed answered the question; it is no cell's edit text.
   command_line_edited = 0;

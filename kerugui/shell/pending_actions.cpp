@@ -1,5 +1,7 @@
 #include "shell/pending_actions.h"
 
+#include "shell/busy_cursor.h"
+
 int pending_action = 0;
 int level_action_count = 0;
 pending_action_handlers pending_handlers;
@@ -62,7 +64,7 @@ void perform_pending_action() {
   const int code = pending_action;
   if (code == action_sheet_event || code == action_sheet_input || code == action_goto_field) {
     if (pending_action == action_sheet_input) {
-      call(pending_handlers.set_busy_cursor);
+      set_busy_cursor();
       call(pending_handlers.sheet_event, static_cast<int>(action_sheet_input));
     }
     if (pending_action == action_goto_field) call(pending_handlers.goto_sheet_field);

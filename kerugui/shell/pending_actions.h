@@ -33,7 +33,6 @@ struct pending_action_handlers {
   int (*current_sheet_level)() = nullptr;
   void (*show_editor)() = nullptr;
   void (*goto_sheet_field)() = nullptr;
-  void (*set_busy_cursor)() = nullptr;
   // Places the quit command line for the next pass.
   void (*queue_quit_line)() = nullptr;
   // Cleared at the end of every pass that found an action.

@@ -15,6 +15,7 @@
 #include "graphics/gfx_window.h"
 #include "graphics/stroke_font.h"
 #include "lens/lens_services.h"
+#include "shell/busy_cursor.h"
 #include "shell/button_bar.h"
 #include "shell/dialog_box.h"
 #include "shell/help_topics.h"
@@ -99,6 +100,7 @@ void install_shell_services() {
   ccl_host.dialog_box_shown = [] { return dialog_box_window && platform::is_window_visible(dialog_box_window); };
   ccl_host.claim_pending_history_line = claim_pending_history_line;
   ccl_host.replace_history_line = replace_history_line;
+  ccl_host.set_cursor_busy = set_cursor_busy;
   ccl_host.drop_history_line = drop_history_line;
   ccl_host.load_stroke_font = gfx_load_stroke_font;
   ccl_prompt_function = console_prompt;
