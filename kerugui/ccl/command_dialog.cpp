@@ -302,14 +302,7 @@ bool dialog_key(platform::Window w, const platform::Message& m) {
     return true;
   }
   if (c->kind == dialog_control_kind::radio && (m.param == key_left || m.param == key_up || m.param == key_right || m.param == key_down)) {
-    std::vector<int> group;
-    for (const dialog_control& r : state.layout.controls) {
-      if (r.kind == dialog_control_kind::radio && r.argument == c->argument) group.push_back(r.id);
-    }
-    const auto at = std::find(group.begin(), group.end(), id) - group.begin();
-    const int n = static_cast<int>(group.size());
-    const int step = m.param == key_right || m.param == key_down ? 1 : n - 1;
-    if (down) set_focus_to(group[static_cast<std::size_t>((at + step) % n)]);
+    if (down) set_focus_to(dialog_radio_neighbour(state.layout, *c, m.param == key_right || m.param == key_down));
     return true;
   }
   if (c->kind == dialog_control_kind::radio && m.param == key_space) {

@@ -1,5 +1,7 @@
 #include "ccl/dialog_focus.h"
 
+#include <algorithm>
+
 namespace {
 
 int argument_of(int id) { return id < dialog_id_ok ? id / 100 : -1; }
@@ -71,4 +73,14 @@ dialog_focus_state dialog_focus_of(const dialog_layout& layout, const std::vecto
     if (slot < 0 || (c.kind == dialog_control_kind::radio && checked(c.id))) slot = c.id;
   }
   return s;
+}
+
+int dialog_radio_neighbour(const dialog_layout& layout, const dialog_control& c, bool forward) {
+  std::vector<int> group;
+  for (const dialog_control& r : layout.controls) {
+    if (r.kind == dialog_control_kind::radio && r.argument == c.argument) group.push_back(r.id);
+  }
+  const auto at = std::find(group.begin(), group.end(), c.id) - group.begin();
+  const int n = static_cast<int>(group.size());
+  return group[static_cast<std::size_t>((at + (forward ? 1 : n - 1)) % n)];
 }

@@ -16,6 +16,8 @@ struct dialog_focus_state {
 
 // The id that takes the focus after (forward) or before the control with this id.
 int dialog_next_focus(const dialog_focus_state& s, int id, bool forward);
+// The radio button after (forward) or before radio button c in its group, wrapping round.
+int dialog_radio_neighbour(const dialog_layout& layout, const dialog_control& c, bool forward);
 // The focus state of a laid-out dialog: a radio group is entered at its checked button
 // (checked tells whether the button of that id is checked now).
 dialog_focus_state dialog_focus_of(const dialog_layout& layout, const std::vector<dialog_argument>& args,

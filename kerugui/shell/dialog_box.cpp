@@ -291,14 +291,7 @@ bool control_key(platform::Window w, const platform::Message& m) {
         dialog_box_press(dialog_id_ok);
       } else if (c->kind == dialog_control_kind::radio) {
         // The focus moves round the group; the check mark stays.
-        std::vector<int> group;
-        for (const dialog_control& r : box.layout.controls) {
-          if (r.kind == dialog_control_kind::radio && r.argument == c->argument) group.push_back(r.id);
-        }
-        const auto at = std::find(group.begin(), group.end(), id) - group.begin();
-        const int n = static_cast<int>(group.size());
-        const int step = m.param == key_right || m.param == key_down ? 1 : n - 1;
-        set_focus_to(group[static_cast<std::size_t>((at + step) % n)]);
+        set_focus_to(dialog_radio_neighbour(box.layout, *c, m.param == key_right || m.param == key_down));
       }
       return true;
     }
