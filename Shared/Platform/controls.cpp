@@ -1,3 +1,4 @@
+#include "Platform/Application.h"
 #include "Platform/Controls.h"
 #include "Platform/Window.h"
 #include "client_host.h"
@@ -171,10 +172,11 @@ public:
         }
         case QEvent::FocusIn:
             if (focus_window() != handle_) set_focus(handle_);
-            notify_parent(handle_, notify_focus_gained);
+            // Headless, set_focus reports the change.
+            if (!is_headless()) notify_parent(handle_, notify_focus_gained);
             return false;
         case QEvent::FocusOut:
-            notify_parent(handle_, notify_focus_lost);
+            if (!is_headless()) notify_parent(handle_, notify_focus_lost);
             return false;
         default:
             return false;

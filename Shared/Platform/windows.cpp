@@ -1,4 +1,5 @@
 #include "Platform/Application.h"
+#include "Platform/Controls.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
 #include "platform_state.h"
@@ -483,6 +484,12 @@ Window set_focus(Window w)
     if (before != w && record_of(before)) send_message(before, msg_kill_focus);
     if (QWidget* widget = widget_of(w)) widget->setFocus();
     if (before != w && w) send_message(w, msg_set_focus);
+    // Headless windows are never active, so Qt reports no focus changes: the parents of
+    // the controls hear of them here instead, in the order a screen would give them.
+    if (before != w && is_headless()) {
+        if (const WindowRecord* r = record_of(before); r && r->is_control) detail::notify_parent(before, notify_focus_lost);
+        if (const WindowRecord* r = record_of(w); r && r->is_control) detail::notify_parent(w, notify_focus_gained);
+    }
     return before;
 }
 

@@ -22,6 +22,7 @@
 #include "ccl/messages.h"
 #include "ccl/name_lookup.h"
 #include "ccl/runtime_host.h"
+#include "ccl/support_ops.h"
 #include "ccl/text_arguments.h"
 #include "lens/lens_services.h"
 #include "textout/sheets/sheet_levels.h"
@@ -38,6 +39,10 @@ constexpr int message_cancel = -39;
 constexpr int message_help = -98;
 constexpr int message_extra_buttons = -227;
 constexpr const char* window_class = "VovOvo_CCLdbox";
+// What of a field is read: longer texts are cut there.
+constexpr std::size_t field_text_limit = 127;
+// The help request for the page of a command by its number.
+constexpr int help_command_page = 3;
 
 struct dialog_state {
   int row = -1;
@@ -127,36 +132,56 @@ std::string label_from_prompt(std::string text) {
   return text;
 }
 
-// Reads argument k's control into its value: a text naming a command is refused with
-// message -245 and the field shows the value again; a text that does not convert keeps the
-// value as it was.
-void take_control(int k) {
-  const ccl_arg_descriptor* d = descriptor_of(state.descriptors[k]);
-  std::string text;
-  if (state.listed[k]) {
-    const int item = chosen_item(k);
-    ccl_load_descriptor_list(d);
-    if (item < 0 || item >= ccl_list_count) return;
-    text = choice_key(ccl_list[item].name);
-  } else {
-    text = platform::control_text(control(100 * k));
-    if (ccl_find_command(text.c_str()) >= 0) {
-      lens_services.msg_box(message_no_command_name, {});
-      platform::set_control_text(control(100 * k), value_text(state.values[k]));
-      return;
-    }
-    ccl_load_descriptor_list(d);
-  }
+// Converts a text into argument k's value; a text that does not convert leaves the value as
+// it was. True when the value changed.
+bool store_text(int k, const std::string& text) {
+  const std::string before = value_text(state.values[k]);
+  ccl_load_descriptor_list(descriptor_of(state.descriptors[k]));
   std::snprintf(ccl_field_buffer.data(), ccl_field_buffer.size(), "%s", text.c_str());
   ccl_value v = state.values[k];
   std::array<char, ccl_string_buffer_size> buffer{};
-  if (ccl_convert_text_argument(d, buffer.data(), v) != 0) return;
+  // A text that does not convert is not reported: the field shows the value it keeps.
+  const quiet_reports quiet;
+  if (ccl_convert_text_argument(descriptor_of(state.descriptors[k]), buffer.data(), v) != 0) return false;
   if (is_text(v)) {
     std::snprintf(state.texts[k].data(), ccl_string_buffer_size, "%s", static_cast<const char*>(v.value.p));
     v.value.p = state.texts[k].data();
   }
   v.origin = state.values[k].origin;
   state.values[k] = v;
+  return value_text(v) != before;
+}
+
+// The field of argument k shows its stored value again, all of it selected when `select`.
+void show_value(int k, bool select) {
+  const platform::Window field = control(100 * k);
+  platform::set_control_text(field, value_text(state.values[k]));
+  if (select) platform::set_edit_selection(field, 0, -1);
+}
+
+// Takes what is typed into argument k's field: a text naming a command is refused with
+// message -245, one that does not convert keeps the value silently; either way the field
+// then shows the stored value. True when the value changed.
+bool take_field(int k, bool select) {
+  std::string text = platform::control_text(control(100 * k));
+  if (text.size() > field_text_limit) text.resize(field_text_limit);
+  if (ccl_find_command(text.c_str()) >= 0) {
+    show_value(k, select);
+    lens_services.msg_box(message_no_command_name, {});
+    return false;
+  }
+  const bool changed = store_text(k, text);
+  show_value(k, select);
+  return changed;
+}
+
+// Reads argument k's control into its value: the chosen item of its list, or its field.
+bool take_control(int k) {
+  if (!state.listed[k]) return take_field(k, false);
+  const int item = chosen_item(k);
+  ccl_load_descriptor_list(descriptor_of(state.descriptors[k]));
+  if (item < 0 || item >= ccl_list_count) return false;
+  return store_text(k, choice_key(ccl_list[item].name));
 }
 
 // The extra buttons of the procedure: the item named as the procedure in the list that
@@ -273,8 +298,29 @@ void choose_radio(int id) {
   for (const dialog_control& c : state.layout.controls) {
     if (c.kind == dialog_control_kind::radio && c.argument == k) platform::set_checked(control(c.id), c.id == id);
   }
-  take_control(k);
-  show_switches();
+  if (take_control(k)) show_switches();
+}
+
+// A field the focus leaves takes its text, unless its list, filled again (a command may
+// fill it), now offers choices.
+void leave_field(int k) {
+  if (const int status = ccl_load_descriptor_list(descriptor_of(state.descriptors[k])); status != 0) {
+    amo_report_error(status);
+    return;
+  }
+  if (ccl_list_count == 0 && take_field(k, false)) show_switches();
+}
+
+// Help: the procedure's page in the help folder; a page that cannot be shown is reported.
+void show_procedure_help() {
+  if (const int status = ccl_show_help_topic(help_command_page, ccl_function_id + state.row); status != 0) amo_report_error(status);
+}
+
+// A button pressed: clicked, or Enter or Space on it.
+void press_button(int id) {
+  if (id == dialog_id_ok || id == dialog_id_cancel) close_command_dialog(id == dialog_id_ok ? 1 : 0);
+  else if (id == dialog_id_help) show_procedure_help();
+  else if (id == dialog_id_extra1 || id == dialog_id_extra2) press_extra_button(state.layout.extra, id - dialog_id_extra1, control(id));
 }
 
 void set_focus_to(int id) {
@@ -288,8 +334,9 @@ int next_focus(int id, bool forward) {
 }
 
 // Tab and Shift+Tab walk the focus order; Enter and Esc answer the dialog as its OK and
-// Cancel (a list that is dropped down takes them itself), Enter on the other buttons
-// presses them; the arrows move round a radio group.
+// Cancel (a list that is dropped down takes them itself, a field while the user types in
+// it), Enter on Cancel, Help and the extra buttons presses them; the arrows move round a
+// radio group.
 bool dialog_key(platform::Window w, const platform::Message& m) {
   using namespace platform;
   const int id = control_id(w);
@@ -312,9 +359,17 @@ bool dialog_key(platform::Window w, const platform::Message& m) {
   if (m.param != key_enter && m.param != key_escape) return false;
   if (c->kind == dialog_control_kind::drop_down && is_list_shown(w)) return false;
   if (!down) return true;
-  if (m.param == key_escape) close_command_dialog(0);
-  else if (id == dialog_id_extra1 || id == dialog_id_extra2) press_extra_button(state.layout.extra, id - dialog_id_extra1, w);
-  else if (id != dialog_id_help) close_command_dialog(id == dialog_id_cancel ? 0 : 1);
+  const bool enter = m.param == key_enter;
+  if (c->kind == dialog_control_kind::field && !dialog_field_answers(w)) {
+    // Enter takes the typed text, Esc gives the stored value back; either leaves the whole
+    // text selected, so that pressing the key again answers the dialog.
+    if (!enter) show_value(c->argument, true);
+    else if (take_field(c->argument, true)) show_switches();
+  } else if (!enter) {
+    close_command_dialog(0);
+  } else {
+    press_button(id >= dialog_id_cancel ? id : dialog_id_ok);
+  }
   return true;
 }
 
@@ -332,16 +387,18 @@ std::intptr_t dialog_procedure(platform::Window w, std::uint32_t code, std::uint
   const int id = platform::low_word(param);
   const dialog_control* c = nullptr;
   for (const dialog_control& d : state.layout.controls) c = d.id == id ? &d : c;
-  if (!c) return 0;
+  // Notices are posted: one of a control of an earlier opening under the same id is not
+  // about this one.
+  if (!c || control(id).id != static_cast<std::uint32_t>(extra)) return 0;
   if (note == platform::notify_focus_gained) state.focus = id;
-  if (c->kind == dialog_control_kind::radio && note == platform::notify_clicked) {
+  if (c->kind == dialog_control_kind::field && note == platform::notify_focus_lost) {
+    leave_field(c->argument);
+  } else if (c->kind == dialog_control_kind::radio && note == platform::notify_clicked) {
     choose_radio(id);
   } else if (c->kind == dialog_control_kind::drop_down && note == platform::notify_selection_changed) {
-    take_control(c->argument);
-    show_switches();
+    if (take_control(c->argument)) show_switches();
   } else if (note == platform::notify_clicked) {
-    if (id == dialog_id_ok || id == dialog_id_cancel) close_command_dialog(id == dialog_id_ok ? 1 : 0);
-    else if (id == dialog_id_extra1 || id == dialog_id_extra2) press_extra_button(state.layout.extra, id - dialog_id_extra1, control(id));
+    press_button(id);
   }
   return 0;
 }
@@ -483,11 +540,40 @@ bool command_dialog_level_changed(bool opened, const platform::Rect* sheet) {
 
 namespace {
 
+// Enter or Esc pressed in the control that has the focus, as the keyboard would; while the
+// dialog stays open, what the control then shows is written (and whether all of a field's
+// text is selected).
+void press_field_key(const std::string& key) {
+  const platform::Window w = control(state.focus);
+  if (!w) return;
+  platform::Message m;
+  m.window = w;
+  m.code = platform::msg_key_down;
+  m.param = key == "enter" ? platform::key_enter : platform::key_escape;
+  dialog_key(w, m);
+  if (!command_dialog_window) return;
+  const platform::Window now = control(state.focus);
+  if (!now) return;
+  std::fprintf(stderr, "%s -> %d \"%s\"%s\n", key.c_str(), state.focus, platform::control_text(now).c_str(),
+               dialog_field_answers(now) ? " selected" : "");
+}
+
+// The notices the controls posted (a field that lost the focus), taken before the next part
+// of an answer as a user's next key would find them taken: the session's typed lines wait
+// in the queue ahead of them.
+void take_posted_notices() {
+  platform::Message m;
+  while (command_dialog_window && platform::peek_message(m, command_dialog_window, platform::msg_command, platform::msg_command, true)) {
+    platform::dispatch_message(m);
+  }
+}
+
 // Applies the parts of an answer in order until the dialog closes or an extra button
 // opens what the rest must wait for.
 void apply_answer(const std::string& answer) {
   std::size_t start = 0;
   while (start <= answer.size() && command_dialog_window) {
+    take_posted_notices();
     const std::size_t end = std::min(answer.find(',', start), answer.size());
     const std::string part = answer.substr(start, end - start);
     start = end + 1;
@@ -503,11 +589,12 @@ void apply_answer(const std::string& answer) {
         if (c.argument != k || c.kind == dialog_control_kind::label || c.kind == dialog_control_kind::group_box) continue;
         state.focus = c.id;
         if (c.kind == dialog_control_kind::field) {
+          // Typing goes where the focus is: the field the focus leaves takes its text.
+          set_focus_to(c.id);
           platform::set_control_text(control(c.id), text);
         } else if (c.kind == dialog_control_kind::drop_down) {
           platform::set_list_selection(control(c.id), platform::find_list_item(control(c.id), " " + text));
-          take_control(k);
-          show_switches();
+          if (take_control(k)) show_switches();
         } else if (c.kind == dialog_control_kind::radio && c.text == text) {
           set_focus_to(c.id);
           choose_radio(c.id);
@@ -520,6 +607,10 @@ void apply_answer(const std::string& answer) {
       set_focus_to(next_focus(state.focus, part == "tab"));
       const platform::Window w = control(state.focus);
       std::fprintf(stderr, "focus -> %d %s\n", state.focus, w ? platform::control_text(w).c_str() : "");
+    } else if (part == "enter" || part == "esc") {
+      press_field_key(part);
+    } else if (part == "help") {
+      press_button(dialog_id_help);
     } else if (part == "extra1" || part == "extra2") {
       const int b = part == "extra1" ? 0 : 1;
       const platform::Window button = control(dialog_id_extra1 + b);

@@ -227,7 +227,7 @@ dialog_layout layout_dialog(const std::vector<dialog_argument>& args, const dial
         }
       }
       c.widest = std::max(c.widest, right);
-      if (i == 0 && out.focus_id == 0 && a.choices.size() > static_cast<std::size_t>(first)) out.focus_id = 100 * i + first;
+      if (i == 0 && out.focus_id < 0 && a.choices.size() > static_cast<std::size_t>(first)) out.focus_id = 100 * i + first;
       continue;
     }
     if (a.label_before) label(*a.label_before, dialog_id_group + i, i, 3, 2 * acw, 6 * q, a.disabled);
@@ -271,6 +271,6 @@ dialog_layout layout_dialog(const std::vector<dialog_argument>& args, const dial
   add(dialog_control_kind::button, dialog_id_help, -1, rect_of_size(x0 + 24 * acw + 24, c.y, 12 * acw, 7 * q), texts.help, false);
   out.client_width = width + 24;
   out.client_height = c.y + 7 * q + 10;
-  if (out.focus_id == 0) out.focus_id = dialog_id_ok;
+  if (out.focus_id < 0) out.focus_id = dialog_id_ok;
   return out;
 }

@@ -73,7 +73,9 @@ struct dialog_layout {
   int client_width = 0;
   int client_height = 0;
   dialog_extra_buttons extra;
-  int focus_id = 0;  // the first argument's control (a radio group: its checked button)
+  // The first argument's control (a radio group: its checked button), else OK; -1 while
+  // the layout is made (0 is the id of a field of argument 0).
+  int focus_id = -1;
 };
 
 constexpr int dialog_id_group = 30000, dialog_id_label_after = 40000;

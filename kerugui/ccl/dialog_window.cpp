@@ -61,3 +61,8 @@ void create_dialog_controls(platform::Window dialog, const dialog_layout& layout
     if (c.kind != dialog_control_kind::label && c.kind != dialog_control_kind::group_box) platform::set_key_filter(w, keys);
   }
 }
+
+bool dialog_field_answers(platform::Window field) {
+  const auto [start, end] = platform::edit_selection(field);
+  return start == 0 && end > start;
+}

@@ -13,3 +13,7 @@ platform::Rect centred_dialog_rect(const dialog_layout& layout, platform::Window
 // Creates the layout's controls in the dialog; every control that takes the focus gets the
 // key filter.
 void create_dialog_controls(platform::Window dialog, const dialog_layout& layout, const platform::KeyFilter& keys);
+// Enter and Esc in a field answer the dialog (OK, Cancel) when a non-empty selection
+// begins at the field's first character, as after a value was taken or restored; while the
+// user types they act on the field.
+bool dialog_field_answers(platform::Window field);

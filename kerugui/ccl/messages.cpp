@@ -27,6 +27,7 @@ namespace {
 constexpr int fallback_level = 2;
 constexpr int message_argument_prefix = -83;
 constexpr std::size_t report_text_limit = 248;  // bytes after the prefix, terminator included
+int quiet_depth = 0;
 
 // Opens one candidate message file; N when it is usable, 0 otherwise (closed then). A
 // header of another build sets wrong_build.
@@ -45,6 +46,7 @@ int open_candidate(bool is_public, const char* name, amo_handle& file, bool& wro
 }
 
 void show_report(int level, const std::string& text) {
+  if (quiet_depth > 0) return;
   const bool main_loop = ccl_host.main_loop_running && ccl_host.main_loop_running();
   if (main_loop && ccl_host.show_message_line) {
     ccl_host.show_message_line(level, text.c_str());
@@ -217,6 +219,9 @@ void amo_report_error(int code) {
   ccl_error_subject.clear();
   error_source_name.clear();
 }
+
+quiet_reports::quiet_reports() { ++quiet_depth; }
+quiet_reports::~quiet_reports() { --quiet_depth; }
 
 void ccl_reset_messages() {
   amo_close_messages();

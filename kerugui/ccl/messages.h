@@ -30,6 +30,14 @@ void amo_close_messages();
 // fallback text. The level (severity) goes to level when given: 2 for the fallback.
 const char* msg_text(int n, int* level = nullptr);
 void amo_report_error(int code);
+// While one lives, failure reports are not shown: a caller that only tries a text, and keeps
+// what it had when the text fails, says nothing.
+struct quiet_reports {
+  quiet_reports();
+  ~quiet_reports();
+  quiet_reports(const quiet_reports&) = delete;
+  quiet_reports& operator=(const quiet_reports&) = delete;
+};
 
 // Formats a message text the way reports do: with four zeros when its first conversion
 // stands after the first character and has a width, otherwise with subject for every text

@@ -265,9 +265,7 @@ bool control_key(platform::Window w, const platform::Message& m) {
     case dialog_control_kind::field: {
       if (!swallowed(m, {platform::key_enter, platform::key_escape})) return false;
       if (!down) return true;
-      const auto [start, end] = platform::edit_selection(w);
-      const bool whole = start == 0 && end > start;
-      if (whole) dialog_box_press(m.param == platform::key_enter ? dialog_id_ok : dialog_id_cancel);
+      if (dialog_field_answers(w)) dialog_box_press(m.param == platform::key_enter ? dialog_id_ok : dialog_id_cancel);
       else if (m.param == platform::key_enter) dialog_box_commit(c->argument, platform::control_text(w));
       else show_value(c->argument, platform::control_text(w));
       return true;

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Writes one help page per command of the command-language sources, and the list of all
-commands, into the help folder.
+"""Writes one help page per command and per procedure (but the hidden ones) of the
+command-language sources, and the list of them all, into the help folder.
 
-A command's page holds the comment lines written above its declaration, its number, its
-other names and its arguments (name, type, whether it must be given). Pages lie in
-"cmd<first letter>/<name>.htm", where the program's help requests look for them; a command
-with two names gets a page under each."""
+A page holds the comment lines written above the declaration, the command's number or the
+procedure's row, the other names and the arguments (name, type, whether it must be given).
+Pages lie in "cmd<first letter>/<name>.htm" with the name in lower case, as the program
+looks names up; a command with two names gets a page under each."""
 
 import argparse
 import html
@@ -17,8 +17,9 @@ TYPE_WORDS = {"int": "integer", "double": "number", "text": "text", "char": "cha
 
 
 class Command:
-    def __init__(self, number, name, notes, args):
+    def __init__(self, number, name, notes, args, procedure=False):
         self.number = number
+        self.procedure = procedure
         self.name = name
         self.notes = notes
         self.args = args
@@ -28,6 +29,7 @@ class Command:
 def read_sources(folder):
     descriptors = {}
     commands = {}
+    procedures = []
     aliases = []
     for file in sorted(os.listdir(folder)):
         if not file.lower().endswith(".ccl"):
@@ -51,6 +53,12 @@ def read_sources(folder):
                     args = [a for a in options.get("args", "").split(",") if a]
                     commands[words[1]] = Command(int(words[1]), words[2], notes, args)
                     notes = []
+                elif words[0] == "procedure" and len(words) >= 3:
+                    options = dict(w.split("=", 1) if "=" in w else (w, "") for w in words[3:])
+                    args = [a for a in options.get("args", "").split(",") if a]
+                    if "hidden" not in options:
+                        procedures.append(Command(int(words[1]), words[2], notes, args, procedure=True))
+                    notes = []
                 elif words[0] == "name" and len(words) >= 3:
                     aliases.append((words[1], words[2]))
                 elif words[0] not in ("descriptor",):
@@ -58,7 +66,7 @@ def read_sources(folder):
     for alias, number in aliases:
         if number in commands:
             commands[number].aliases.append(alias)
-    return descriptors, list(commands.values())
+    return descriptors, list(commands.values()) + procedures
 
 
 def argument_rows(command, descriptors):
@@ -79,8 +87,9 @@ def page_text(command, name, descriptors):
              "<h1>%s</h1>" % html.escape(name)]
     if command.notes:
         parts.append("<p>%s</p>" % html.escape(" ".join(command.notes)))
-    parts.append("<p>Command number %d.%s</p>" %
-                 (command.number, " Also named %s." % ", ".join(html.escape(n) for n in others) if others else ""))
+    parts.append("<p>%s %d.%s</p>" %
+                 ("Procedure row" if command.procedure else "Command number", command.number,
+                  " Also named %s." % ", ".join(html.escape(n) for n in others) if others else ""))
     rows = argument_rows(command, descriptors)
     if rows:
         parts.append("<h2>Arguments, in order</h2>")
@@ -122,7 +131,7 @@ def main():
         for name in [command.name] + command.aliases:
             if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", name):
                 sys.exit("a command name that cannot be a file name: " + name)
-            page = "cmd%s/%s.htm" % (name[0], name)
+            page = "cmd%s/%s.htm" % (name[0].lower(), name.lower())
             write_if_changed(os.path.join(options.help_folder, page), page_text(command, name, descriptors))
             listing.append((name.lower(), name, page))
     listing.sort()

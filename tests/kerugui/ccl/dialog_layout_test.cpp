@@ -105,6 +105,13 @@ TEST(DialogBoxLayout, FieldsByKind) {
   EXPECT_EQ(find(l, dialog_id_label_after).rect.left, 10 + 13 * 7);
 }
 
+// The focus starts in argument 0's control, whose id is 0 when it is a field; a dialog
+// without arguments starts on OK.
+TEST(DialogBoxLayout, FocusStartsInArgumentZerosField) {
+  EXPECT_EQ(layout_dialog({integer(5), integer(6)}, {}, metrics()).focus_id, 0);
+  EXPECT_EQ(layout_dialog({}, {}, metrics()).focus_id, dialog_id_ok);
+}
+
 TEST(DialogBoxLayout, RealFieldKeepsEveryDigitItNeeds) {
   const double v = 0.1 + 0.2;  // 0.30000000000000004: six decimals would read back as 0.3
   const std::string text = dialog_real_text(v);
