@@ -398,8 +398,11 @@ void sheet_key_event(int code) {
   e.value.p = entered_text.data();
   e.kind = cell_kind_activated;
   bool text_event = false;
-  if (code == sheet_code_text && !range_pick() && current_cell.value_type != 0 &&
-      std::strcmp(entered_text.data(), cell_command_text.data()) != 0) {
+  // A line typed while rows are picked, or on a cell without a value (a row number, a
+  // button), is the level's to run: activating the cell instead would drop the line. On a
+  // value cell only a changed proposal is; the proposal itself just activates the cell.
+  if (code == sheet_code_text && (range_pick() || current_cell.value_type == 0 ||
+                                  std::strcmp(entered_text.data(), cell_command_text.data()) != 0)) {
     e.kind = cell_kind_text;
     text_event = true;
   }
@@ -432,7 +435,14 @@ void sheet_key_event(int code) {
     if (range_pick()) {
       detached_cell_code = 0;
       if (const int status = call_level(e); status != 0) msg_report_error(status);
-      if (!range_pick() && area_cursor_key(vk_right)) enter_cursor_cell(2);
+      if (!range_pick()) {
+        // The level ended the pick, usually by printing its sheet again: the cursor goes on
+        // to the next field after the picked row's number, as found in the new print.
+        cursor_cell = current_cell;
+        cursor_cell.field_code = range_field_code;
+        if (find_field()) current_cell = cursor_cell;
+        if (area_cursor_key(vk_right)) enter_cursor_cell(2);
+      }
     } else {
       call_with_relocation(e);
     }

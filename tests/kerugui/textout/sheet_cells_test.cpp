@@ -392,6 +392,69 @@ TEST_F(sheet_cells_test, a_requested_row_command_carries_the_picked_range) {
   sheet_levels[1].callback = record;
 }
 
+// A line typed for the current cell (pending action 107): on a row number, picked or not,
+// the level gets it as a command to run, at that row; a value cell hands on only a text
+// other than the one it proposed (the proposal itself just ends the edit). A level that prints its sheet again while rows are
+// picked ends the pick, and the cursor goes on to the picked row's next field.
+TEST_F(sheet_cells_test, a_typed_line_reaches_the_level_as_a_command_on_a_row_number) {
+  static constexpr int row_number = 0x6828;  // kind 13
+  struct typed_case {
+    int code;
+    bool pick, reprint;
+    const char* proposed;
+    int kind;  // 0: nothing reaches the level
+  };
+  const typed_case cases[] = {
+      {row_number, false, false, "", cell_kind_text},
+      {row_number, true, false, "", cell_kind_text},
+      {row_number, true, true, "", cell_kind_text},
+      {number_field, false, false, "", cell_kind_text},
+      {number_field, false, false, "TH 25", 0},
+  };
+  static bool reprint = false;
+  static const auto print_sheet = [] {
+    clear_text_area(3, 0);
+    for (int row = 0; row < 3; ++row) sheet_line(row, {{row_number, "  " + std::to_string(row + 1)}, {number_field, " 10"}});
+    refresh_output_window();
+  };
+  for (const typed_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "field " << c.code << (c.pick ? ", picked" : "") << (c.reprint ? ", reprinted" : ""));
+    forget_sheet_cells();
+    print_sheet();
+    reprint = c.reprint;
+    sheet_levels[1].callback = [](cell_event_record& e) {
+      record(e);
+      if (e.kind == cell_kind_text && reprint) print_sheet();
+      return 0;
+    };
+    enter(c.code, 1);
+    if (c.pick) {
+      commit_cell_edit(0);
+      sheet_key_event(sheet_code_activate);
+      ASSERT_NE(ccl_flag_test(3), 0);
+    }
+    seen().clear();
+    std::snprintf(cell_command_text.data(), cell_command_text.size(), "%s", c.proposed);
+    std::snprintf(entered_text.data(), entered_text.size(), "%s", "TH 25");
+    sheet_key_event(sheet_code_text);
+    if (c.kind == 0) {
+      EXPECT_TRUE(seen().empty());
+      continue;
+    }
+    ASSERT_FALSE(seen().empty());
+    EXPECT_EQ(seen()[0].kind, c.kind);
+    EXPECT_EQ(seen()[0].row, 1);
+    EXPECT_EQ(seen()[0].text, "TH 25");
+    if (c.code != row_number) continue;
+    EXPECT_EQ(ccl_flag_test(3) != 0, c.pick && !c.reprint) << "a typed line starts no pick";
+    if (c.reprint) {
+      EXPECT_EQ(current_cell.field_code, number_field) << "the cursor goes on from the row number";
+      EXPECT_EQ(current_cell.id, 1);
+    }
+  }
+  sheet_levels[1].callback = record;
+}
+
 // A click's pixel on the sheet: the field under it, or the value field a click on its label
 // means. Rows are 23 pixels (16 of text, 3 more of its band, a 4-pixel gap), characters 8
 // wide after a 4-pixel margin; the scrolling rows start below one fixed heading line.
