@@ -6,6 +6,7 @@
 #include "Platform/Geometry.h"
 #include "Platform/Messages.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -157,7 +158,18 @@ public:
     void set_on_draw(std::function<void()> f) { on_draw_ = std::move(f); }
 
 private:
-    template <class F> void paint(F&& draw);
+    struct KnownFill;
+    // Draws through a painter; touched(tiles) marks what the drawing may have set, and
+    // drawings that pass nothing leave the whole image unknown.
+    template <class F, class T = std::nullptr_t> void paint(F&& draw, T&& touched = nullptr);
+    // Whether the image holds only the colour this context last filled it with, outside
+    // the tiles marked since: nothing else has written to it meanwhile.
+    bool fill_known() const;
+    // After a write that began with fill_known() as known: marks it, or forgets the fill.
+    template <class T> void note_write(bool known, T&& touched);
+    // Fills an image whole with c straight into its pixels, and only the tiles written
+    // since when it already was; false (nothing done) when only a painter may fill r.
+    bool fill_whole_image(Rect r, Colour c);
     // Where one-pixel pens of colour c may set pixels straight into the image, as painting
     // would; false when only a painter can.
     bool direct_pixels(PixelTarget& target, Colour c) const;
@@ -178,6 +190,7 @@ private:
     Point position_;
     std::function<void()> on_draw_;
     QPainter* held_ = nullptr;
+    std::unique_ptr<KnownFill> fill_;
 };
 
 // Holds one painter open on a context's device while it lives: a run of drawing operations

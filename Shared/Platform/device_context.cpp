@@ -1,4 +1,5 @@
 #include "Platform/DeviceContext.h"
+#include "Platform/dirty_tiles.h"
 #include "Platform/pixel_lines.h"
 
 #include <QGlyphRun>
@@ -10,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <optional>
+#include <type_traits>
 
 namespace platform {
 
@@ -83,6 +86,26 @@ QImage* as_image(QPaintDevice* d)
     return d && d->devType() == QInternal::Image ? static_cast<QImage*>(d) : nullptr;
 }
 
+// How far beyond its points a pen may set pixels: a wide pen's round ends and mitred
+// corners reach out by about its width.
+int pen_reach(const Pen& p) { return p.width <= 1 ? 2 : 2 * p.width + 2; }
+
+Rect widened(Rect r, int by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+
+// Each segment on its own: the box of a whole curve across a plot would mark the plot.
+void mark_path(DirtyTiles& tiles, std::span<const Point> pts, int by)
+{
+    if (pts.size() == 1) tiles.mark_segment(pts[0], pts[0], by);
+    for (size_t i = 1; i < pts.size(); ++i) tiles.mark_segment(pts[i - 1], pts[i], by);
+}
+
+Rect bounding(std::span<const Point> pts, int by)
+{
+    Rect r{pts[0].x, pts[0].y, pts[0].x + 1, pts[0].y + 1};
+    for (const Point& p : pts) r = {std::min(r.left, p.x), std::min(r.top, p.y), std::max(r.right, p.x + 1), std::max(r.bottom, p.y + 1)};
+    return widened(r, by);
+}
+
 }  // namespace
 
 DeviceContext::DeviceContext(QPaintDevice* device)
@@ -90,11 +113,68 @@ DeviceContext::DeviceContext(QPaintDevice* device)
 {
 }
 
+struct DeviceContext::KnownFill {
+    Colour colour;
+    long long key;  // the image's cache key after this context's last write
+    DirtyTiles tiles;
+};
+
 DeviceContext::~DeviceContext() = default;
 
-template <class F> void DeviceContext::paint(F&& draw)
+bool DeviceContext::fill_known() const
+{
+    const QImage* img = fill_ ? as_image(device_) : nullptr;
+    return img && img->cacheKey() == fill_->key;
+}
+
+template <class T> void DeviceContext::note_write(bool known, T&& touched)
+{
+    if (!fill_) return;
+    if constexpr (std::is_same_v<std::decay_t<T>, std::nullptr_t>) {
+        fill_.reset();
+    } else {
+        // Any write through the image's pixels changes its key: one that did not come
+        // from here shows as a key this context did not leave.
+        if (!known) {
+            fill_.reset();
+            return;
+        }
+        touched(fill_->tiles);
+        fill_->key = as_image(device_)->cacheKey();
+    }
+}
+
+bool DeviceContext::fill_whole_image(Rect r, Colour c)
+{
+    const QImage* img = as_image(device_);
+    if (!img || r.left > 0 || r.top > 0 || r.right < img->width() || r.bottom < img->height()) return false;
+    const bool known = fill_known() && fill_->colour == c;
+    PixelTarget t;
+    if (!direct_pixels(t, c) || t.bounds != Rect{0, 0, t.width, t.height}) return false;
+    // The C library's wide-character fill stores 32-bit words many at a time; a plain loop
+    // stores them one by one.
+    static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+    const auto fill = [&t](Rect part) {
+        for (int y = part.top; y < part.bottom; ++y)
+            std::wmemset(reinterpret_cast<wchar_t*>(t.bits + static_cast<long>(y) * t.words_per_line + part.left),
+                         static_cast<wchar_t>(t.value), static_cast<size_t>(part.width()));
+    };
+    if (known) {
+        fill_->tiles.for_each_run(fill);
+        fill_->tiles.clear();
+    } else {
+        fill(Rect{0, 0, t.width, t.height});
+        fill_ = std::make_unique<KnownFill>(KnownFill{c, 0, DirtyTiles(t.width, t.height)});
+    }
+    fill_->key = img->cacheKey();
+    if (on_draw_) on_draw_();
+    return true;
+}
+
+template <class F, class T> void DeviceContext::paint(F&& draw, T&& touched)
 {
     if (!device_ || device_->width() <= 0) return;
+    const bool known = fill_known();
     std::optional<QPainter> own;
     QPainter* p = held_;
     if (p) p->save();
@@ -113,6 +193,7 @@ template <class F> void DeviceContext::paint(F&& draw)
     draw(*p);
     if (held_) p->restore();
     else p->end();
+    note_write(known, touched);
     if (on_draw_) on_draw_();
 }
 
@@ -157,10 +238,14 @@ bool DeviceContext::set_image_pixels(std::span<const Point> pts, Colour c)
 {
     // What the painter's one-pixel pen sets for each point, without its set-up and
     // rasteriser (a thousand times a dot's own cost).
+    const bool known = fill_known();
     PixelTarget t;
     if (!direct_pixels(t, c)) return false;
     for (const Point& p : pts)
         if (t.bounds.contains(p)) t.bits[static_cast<long>(p.y) * t.words_per_line + p.x] = t.value;
+    note_write(known, [&](DirtyTiles& tiles) {
+        for (const Point& p : pts) tiles.mark_segment(p, p, 0);
+    });
     if (on_draw_) on_draw_();
     return true;
 }
@@ -208,7 +293,8 @@ void DeviceContext::line_to(Point to)
     const Point from = position_;
     position_ = to;
     if (pen_.style == LineStyle::none) return;
-    paint([&](QPainter& p) { p.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y)); });
+    paint([&](QPainter& p) { p.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y)); },
+          [&](DirtyTiles& tiles) { tiles.mark_segment(from, to, pen_reach(pen_)); });
 }
 
 void DeviceContext::dots(const std::vector<Point>& pts)
@@ -220,22 +306,26 @@ void DeviceContext::dots(const std::vector<Point>& pts)
     QVector<QLine> lines;
     lines.reserve(static_cast<qsizetype>(pts.size()));
     for (const Point& pt : pts) lines << QLine(pt.x, pt.y, pt.x + 1, pt.y);
-    paint([&](QPainter& p) { p.drawLines(lines); });
+    paint([&](QPainter& p) { p.drawLines(lines); }, [&](DirtyTiles& tiles) {
+        for (const Point& pt : pts) tiles.mark_segment(pt, {pt.x + 1, pt.y}, pen_reach(pen_));
+    });
 }
 
 void DeviceContext::polyline(const std::vector<Point>& pts)
 {
     if (pts.size() < 2 || pen_.style == LineStyle::none) return;
+    const bool known = fill_known();
     PixelTarget t;
     if (pen_.style == LineStyle::solid && pen_.width <= 1 && direct_pixels(t, pen_.colour) &&
         t.width <= largest_pixel_line_image && t.height <= largest_pixel_line_image) {
         stroke_polyline(t, pts);
+        note_write(known, [&](DirtyTiles& tiles) { mark_path(tiles, pts, 2); });
         if (on_draw_) on_draw_();
         return;
     }
     QPolygon poly;
     for (const Point& pt : pts) poly << QPoint(pt.x, pt.y);
-    paint([&](QPainter& p) { p.drawPolyline(poly); });
+    paint([&](QPainter& p) { p.drawPolyline(poly); }, [&](DirtyTiles& tiles) { mark_path(tiles, pts, pen_reach(pen_)); });
 }
 
 void DeviceContext::polygon(const std::vector<Point>& pts)
@@ -243,24 +333,27 @@ void DeviceContext::polygon(const std::vector<Point>& pts)
     if (pts.size() < 2) return;
     QPolygon poly;
     for (const Point& pt : pts) poly << QPoint(pt.x, pt.y);
-    paint([&](QPainter& p) { p.drawPolygon(poly, Qt::OddEvenFill); });
+    paint([&](QPainter& p) { p.drawPolygon(poly, Qt::OddEvenFill); },
+          [&](DirtyTiles& tiles) { tiles.mark(bounding(pts, pen_reach(pen_))); });
 }
 
 void DeviceContext::rectangle(Rect r)
 {
     // The outline lies inside the rectangle, right and bottom edges excluded.
-    paint([&](QPainter& p) { p.drawRect(QRect(r.left, r.top, r.width() - 1, r.height() - 1)); });
+    paint([&](QPainter& p) { p.drawRect(QRect(r.left, r.top, r.width() - 1, r.height() - 1)); },
+          [&](DirtyTiles& tiles) { tiles.mark(widened(r, pen_reach(pen_))); });
 }
 
 void DeviceContext::ellipse(Rect r)
 {
-    paint([&](QPainter& p) { p.drawEllipse(QRect(r.left, r.top, r.width() - 1, r.height() - 1)); });
+    paint([&](QPainter& p) { p.drawEllipse(QRect(r.left, r.top, r.width() - 1, r.height() - 1)); },
+          [&](DirtyTiles& tiles) { tiles.mark(widened(r, pen_reach(pen_))); });
 }
 
 void DeviceContext::fill_rect(Rect r, const Brush& b)
 {
-    if (b.hollow || r.empty()) return;
-    paint([&](QPainter& p) { p.fillRect(qrect(r), qcolour(b.colour)); });
+    if (b.hollow || r.empty() || fill_whole_image(r, b.colour)) return;
+    paint([&](QPainter& p) { p.fillRect(qrect(r), qcolour(b.colour)); }, [&](DirtyTiles& tiles) { tiles.mark(r); });
 }
 
 void DeviceContext::pattern_fill(Rect r) { fill_rect(r, brush_); }
@@ -268,7 +361,8 @@ void DeviceContext::pattern_fill(Rect r) { fill_rect(r, brush_); }
 void DeviceContext::set_pixel(Point pt, Colour c)
 {
     if (set_image_pixels(std::span<const Point>(&pt, 1), c)) return;
-    paint([&](QPainter& p) { p.fillRect(QRect(pt.x, pt.y, 1, 1), qcolour(c)); });
+    paint([&](QPainter& p) { p.fillRect(QRect(pt.x, pt.y, 1, 1), qcolour(c)); },
+          [&](DirtyTiles& tiles) { tiles.mark_segment(pt, pt, 0); });
 }
 
 Colour DeviceContext::pixel(Point p) const
@@ -283,6 +377,7 @@ void DeviceContext::focus_rect(Rect r)
 {
     QImage* img = as_image(device_);
     if (!img || r.empty()) return;
+    const bool known = fill_known();
     // Every other pixel of the border, inverted; drawn twice it is gone.
     auto flip = [&](int x, int y) {
         if (!img->valid(x, y)) return;
@@ -302,6 +397,7 @@ void DeviceContext::focus_rect(Rect r)
         flip(r.left, y);
         if (r.right - 1 != r.left) flip(r.right - 1, y);
     }
+    note_write(known, [&](DirtyTiles& tiles) { tiles.mark(r); });
     if (on_draw_) on_draw_();
 }
 
@@ -343,7 +439,8 @@ void DeviceContext::text_out(Point at, std::string_view text)
 
 void DeviceContext::draw_bitmap(const Bitmap& b, Point at)
 {
-    paint([&](QPainter& p) { p.drawImage(QPoint(at.x, at.y), b.image()); });
+    paint([&](QPainter& p) { p.drawImage(QPoint(at.x, at.y), b.image()); },
+          [&](DirtyTiles& tiles) { tiles.mark(rect_of_size(at.x, at.y, b.width(), b.height())); });
 }
 
 void DeviceContext::blit(Rect dest, const Bitmap& src, Point origin, RasterOp op)
@@ -351,7 +448,7 @@ void DeviceContext::blit(Rect dest, const Bitmap& src, Point origin, RasterOp op
     const RasterOp before = std::exchange(raster_op_, op);
     paint([&](QPainter& p) {
         p.drawImage(qrect(dest), src.image(), QRect(origin.x, origin.y, dest.width(), dest.height()));
-    });
+    }, [&](DirtyTiles& tiles) { tiles.mark(dest); });
     raster_op_ = before;
 }
 
@@ -362,7 +459,8 @@ void DeviceContext::blit(Rect dest, const DeviceContext& src, Point origin, Rast
     // Copy first: source and destination may be the same canvas.
     const QImage part = img->copy(origin.x, origin.y, dest.width(), dest.height());
     const RasterOp before = std::exchange(raster_op_, op);
-    paint([&](QPainter& p) { p.drawImage(QPoint(dest.left, dest.top), part); });
+    paint([&](QPainter& p) { p.drawImage(QPoint(dest.left, dest.top), part); },
+          [&](DirtyTiles& tiles) { tiles.mark(rect_of_size(dest.left, dest.top, part.width(), part.height())); });
     raster_op_ = before;
 }
 

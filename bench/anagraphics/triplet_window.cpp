@@ -70,6 +70,9 @@ int run_window_benchmarks(int argc, char** argv, double recorded_limit, double p
   QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   ratio_reporter reporter;
+  // Without a display the program traces each window command on standard error; a user's
+  // program with one does not, and a terminal's time is not the command's.
+  if (!std::freopen("/dev/null", "w", stderr)) std::printf("standard error stays open: each run also traces\n");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nSame run, side by side:\n");
   reporter.print_ratio("recorded / compute_only", "recorded", "compute_only", recorded_limit);

@@ -1,4 +1,5 @@
 #include "Platform/DeviceContext.h"
+#include "Platform/dirty_tiles.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
 #include "qt_test_environment.h"
@@ -543,6 +544,107 @@ TEST_F(PaintingTest, GrabbedWindowsShowTheClientOrTheWholeChild)
     const Bitmap whole = grab_window(child, true);
     EXPECT_EQ(whole.width(), window_rect(child).width());
     EXPECT_GT(whole.height(), client.height()) << "the caption is in the picture";
+}
+
+}  // namespace
+
+namespace {
+
+// Refilling a canvas whole in the colour it was last filled with rewrites only what was
+// drawn since: whatever drew, and through whatever path, none of it may survive.
+TEST_F(PaintingTest, RefillingAnImageWholeLeavesNothingOfWhatWasDrawnSince)
+{
+    using draw = std::function<void(Bitmap&, DeviceContext&)>;
+    const Rect whole{0, 0, 300, 200};
+    const struct {
+        const char* what;
+        draw drawing;
+    } cases[] = {
+        {"a one-pixel polyline across the image", [](Bitmap&, DeviceContext& dc) {
+             dc.select_pen({LineStyle::solid, 1, red});
+             dc.polyline({{-20, 5}, {150, 190}, {310, 3}, {299, 199}});
+         }},
+        {"a wide dashed polyline", [](Bitmap&, DeviceContext& dc) {
+             dc.select_pen({LineStyle::dash, 7, red});
+             dc.polyline({{10, 10}, {280, 180}, {20, 190}});
+         }},
+        {"a wide line", [](Bitmap&, DeviceContext& dc) {
+             dc.select_pen({LineStyle::solid, 9, blue});
+             dc.move_to({5, 100});
+             dc.line_to({295, 130});
+         }},
+        {"dots, a pixel, a filled rectangle, an ellipse and a polygon", [](Bitmap&, DeviceContext& dc) {
+             dc.select_pen({LineStyle::solid, 3, red});
+             dc.select_brush({false, blue});
+             dc.dots({{1, 1}, {298, 198}, {150, 100}});
+             dc.set_pixel({63, 7}, white);
+             dc.fill_rect({60, 60, 140, 90}, Brush{false, white});
+             dc.ellipse({200, 20, 280, 80});
+             dc.rectangle({20, 120, 90, 190});
+             dc.polygon({{100, 150}, {250, 199}, {299, 120}});
+         }},
+        {"text through the painter", [](Bitmap&, DeviceContext& dc) {
+             dc.set_text_colour(white);
+             dc.text_out({40, 40}, "Transfer function");
+         }},
+        {"a bitmap and a copy of the canvas onto itself", [](Bitmap&, DeviceContext& dc) {
+             Bitmap patch(30, 20, white);
+             dc.draw_bitmap(patch, {250, 170});
+             dc.blit({0, 0, 30, 20}, dc, {250, 170});
+         }},
+        {"an inverted focus rectangle", [](Bitmap&, DeviceContext& dc) { dc.focus_rect({100, 20, 180, 60}); }},
+        {"pixels set by hand in the image", [](Bitmap& b, DeviceContext&) { b.image().setPixel(170, 130, 0xffffffff); }},
+        {"another context on the same image", [](Bitmap& b, DeviceContext&) {
+             DeviceContext other(&b.image());
+             other.fill_rect({0, 0, 300, 200}, Brush{false, white});
+         }},
+        {"a painter of its own", [](Bitmap& b, DeviceContext&) {
+             QPainter p(&b.image());
+             p.fillRect(QRect(120, 80, 40, 30), Qt::white);
+         }},
+    };
+    for (const auto& c : cases) {
+        Bitmap canvas(300, 200, white);
+        DeviceContext dc(&canvas.image());
+        for (const Colour paper : {black, black, white}) {
+            dc.fill_rect(whole, Brush{false, black});
+            c.drawing(canvas, dc);
+            // A second round between fills must not hide the first.
+            dc.fill_rect(whole, Brush{false, black});
+            dc.select_pen({LineStyle::solid, 1, red});
+            dc.polyline({{10, 190}, {40, 170}});
+            dc.fill_rect(whole, Brush{false, paper});
+            int left = 0;
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 300; ++x) left += dc.pixel({x, y}) != paper;
+            EXPECT_EQ(left, 0) << c.what << " on " << (paper == black ? "black" : "white");
+        }
+    }
+}
+
+// What a refill rewrites: the tiles near what was drawn, not the box of a long line.
+TEST_F(PaintingTest, DirtyTilesFollowTheLinesDrawn)
+{
+    const struct {
+        Point a, b;
+        long most;  // pixels a refill may rewrite
+    } cases[] = {
+        {{0, 100}, {999, 100}, 1000L * 8},          // one band
+        {{500, 0}, {500, 624}, 16L * 625 * 2},      // one or two columns of tiles
+        {{0, 624}, {999, 0}, 1000L * 625 / 8},      // a diagonal across a plot, far less than its box
+        {{-50, 300}, {1200, 300}, 1000L * 8},       // cut to the image
+    };
+    for (const auto& c : cases) {
+        DirtyTiles tiles(1000, 625);
+        tiles.mark_segment(c.a, c.b, 2);
+        long area = 0;
+        tiles.for_each_run([&](Rect r) {
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= 1000 && r.bottom <= 625);
+            area += static_cast<long>(r.width()) * r.height();
+        });
+        EXPECT_GT(area, 0);
+        EXPECT_LE(area, c.most) << c.a.x << "," << c.a.y << " to " << c.b.x << "," << c.b.y;
+    }
 }
 
 }  // namespace
