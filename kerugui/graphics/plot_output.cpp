@@ -3,7 +3,7 @@
 // CR-LF, as plotters and the programs reading them expect.
 
 #include <algorithm>
-#include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -73,42 +73,6 @@ bool reserve(int bytes) {
   return plot_file_fd >= 0;
 }
 
-constexpr auto digit_pairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
-// Writes v in decimal and returns the end. Plot coordinates mostly have four digits.
-char* put_decimal(char* out, int32_t v) {
-  uint32_t u = static_cast<uint32_t>(v);
-  if (v < 0) {
-    *out++ = '-';
-    u = 0u - u;
-  }
-  int digits = u < 10 ? 1 : u < 100 ? 2 : u < 1000 ? 3 : u < 10000 ? 4 : 5;
-  for (uint32_t bound = 100000; digits < 10 && u >= bound; bound *= 10) ++digits;
-  char* const end = out + digits;
-  char* p = end;
-  while (u >= 100) {
-    const size_t two = 2 * (u % 100);
-    u /= 100;
-    p -= 2;
-    p[0] = digit_pairs[two];
-    p[1] = digit_pairs[two + 1];
-  }
-  if (u >= 10) {
-    p[-2] = digit_pairs[2 * u];
-    p[-1] = digit_pairs[2 * u + 1];
-  } else {
-    p[-1] = static_cast<char>('0' + u);
-  }
-  return end;
-}
-
 }  // namespace
 
 // Long runs are most of a plot file's text, so their pairs are converted and written
@@ -127,9 +91,9 @@ void gfx_plot_pen_down_pairs(const gfx_device_point* pts, int n) {
     for (int i = start; i < stop; ++i) {
       const gfx_int_pair p = to_plot(pts[i]);
       char* const pair = out;
-      out = put_decimal(out, p.x);
+      out = std::to_chars(out, out + 11, p.x).ptr;
       *out++ = ',';
-      out = put_decimal(out, p.y);
+      out = std::to_chars(out, out + 11, p.y).ptr;
       column += static_cast<int>(out - pair);
       if (i < n - 1) {
         if (column <= 64) {

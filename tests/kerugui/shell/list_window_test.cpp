@@ -14,7 +14,7 @@
 #include "ccl/choice_lists.h"
 #include "ccl/runtime_host.h"
 #include "lens/preferences.h"
-#include "qt_test_environment.h"
+#include "shell_windows_fixture.h"
 #include "shell/list_window.h"
 #include "shell/main_loop.h"
 #include "shell/shell_windows.h"
@@ -39,15 +39,10 @@ void set_numbered_list(int n, const std::string& stem = "item") {
   for (int k = 0; k < n; ++k) ccl_list[static_cast<std::size_t>(k)] = {names[k].c_str(), texts[k].c_str(), 0};
 }
 
-class list_window : public PlatformTest {
+class list_window : public shell_windows_test {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    reset_text_output();
-    ASSERT_EQ(pref_store_layout(), 0);
-    ccl_host.main_loop_running = [] { return true; };
-    create_main_window();
-    ASSERT_EQ(create_slot_windows(), 0);
+    shell_windows_test::SetUp();
     main_loop_running = 1;
     interaction_active = 1;
   }
@@ -56,10 +51,7 @@ class list_window : public PlatformTest {
     main_loop_running = 0;
     chosen_list_item = 0;
     ccl_list_count = 0;
-    reset_shell_windows();
-    reset_text_output();
-    free_pref_store();
-    PlatformTest::TearDown();
+    shell_windows_test::TearDown();
   }
   static platform::Window box() { return window_table[4].aux_window; }
   static int top_row() { return platform::list_top_index(box()) + 1; }

@@ -12,7 +12,7 @@
 #include "ccl/runtime_host.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
-#include "qt_test_environment.h"
+#include "shell_windows_fixture.h"
 #include "shell/message_line.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
@@ -21,22 +21,11 @@
 
 namespace {
 
-class message_line : public PlatformTest {
+class message_line : public shell_windows_test {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    reset_text_output();
-    ASSERT_EQ(pref_store_layout(), 0);
+    shell_windows_test::SetUp();
     set_pref_bool(pref_no_error_boxes, 1);
-    ccl_host.main_loop_running = [] { return true; };
-    create_main_window();
-    ASSERT_EQ(create_slot_windows(), 0);
-  }
-  void TearDown() override {
-    reset_shell_windows();
-    reset_text_output();
-    free_pref_store();
-    PlatformTest::TearDown();
   }
   static std::string shown() { return platform::control_text(window_table[0].message_line); }
   // Shown in its strip (the windows around it are not on screen in a test).

@@ -9,7 +9,7 @@
 #include "Platform/CommonDialogs.h"
 #include "ccl/runtime_host.h"
 #include "lens/preferences.h"
-#include "qt_test_environment.h"
+#include "shell_windows_fixture.h"
 #include "shell/button_bar.h"
 #include "shell/main_loop.h"
 #include "shell/modal_interaction.h"
@@ -21,16 +21,11 @@
 
 namespace {
 
-class question : public PlatformTest {
+class question : public shell_windows_test {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    reset_text_output();
-    ASSERT_EQ(pref_store_layout(), 0);
-    ccl_host.main_loop_running = [] { return true; };
+    shell_windows_test::SetUp();
     ccl_host.interaction_active = &interaction_active;
-    create_main_window();
-    ASSERT_EQ(create_slot_windows(), 0);
     main_loop_running = 1;
   }
   void TearDown() override {
@@ -38,10 +33,7 @@ class question : public PlatformTest {
     text_menu_active = 0;
     interaction_mode = 0;
     main_loop_running = 0;
-    reset_shell_windows();
-    reset_text_output();
-    free_pref_store();
-    PlatformTest::TearDown();
+    shell_windows_test::TearDown();
   }
   // The box answered with typed (empty: cancelled); the answer starts as "kept".
   static std::pair<int, std::string> ask(const std::string& typed) {

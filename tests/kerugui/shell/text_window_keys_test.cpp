@@ -9,8 +9,8 @@
 #include "Platform/Window.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
-#include "qt_test_environment.h"
 #include "ccl/runtime_host.h"
+#include "shell_windows_fixture.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
@@ -19,23 +19,12 @@
 
 namespace {
 
-class focused_text_window : public PlatformTest {
+class focused_text_window : public shell_windows_test {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    reset_text_output();
-    ASSERT_EQ(pref_store_layout(), 0);
+    shell_windows_test::SetUp();
     set_pref_bool(pref_output_text, 1);
     set_pref_bool(pref_output_enabled, 1);
-    ccl_host.main_loop_running = [] { return true; };
-    create_main_window();
-    ASSERT_EQ(create_slot_windows(), 0);
-  }
-  void TearDown() override {
-    reset_shell_windows();
-    reset_text_output();
-    free_pref_store();
-    PlatformTest::TearDown();
   }
   static void press(QWidget* target, int qt_key, Qt::KeyboardModifiers modifiers) {
     QKeyEvent down(QEvent::KeyPress, qt_key, modifiers);
