@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 #include <utility>
 
 #include "Platform/Application.h"
@@ -540,16 +542,16 @@ bool command_dialog_level_changed(bool opened, const platform::Rect* sheet) {
 
 namespace {
 
-// Enter or Esc pressed in the control that has the focus, as the keyboard would; while the
-// dialog stays open, what the control then shows is written (and whether all of a field's
-// text is selected).
-void press_field_key(const std::string& key) {
+// A key pressed in the control that has the focus, as the keyboard would (Enter, Esc, the
+// arrows round a radio group, Space); while the dialog stays open, what the focused control
+// then shows is written (and whether all of a field's text is selected).
+void press_key(const std::string& key, std::uint32_t code) {
   const platform::Window w = control(state.focus);
   if (!w) return;
   platform::Message m;
   m.window = w;
   m.code = platform::msg_key_down;
-  m.param = key == "enter" ? platform::key_enter : platform::key_escape;
+  m.param = code;
   dialog_key(w, m);
   if (!command_dialog_window) return;
   const platform::Window now = control(state.focus);
@@ -567,6 +569,10 @@ void take_posted_notices() {
     platform::dispatch_message(m);
   }
 }
+
+const std::map<std::string, std::uint32_t> named_keys = {
+    {"enter", platform::key_enter}, {"esc", platform::key_escape}, {"left", platform::key_left},
+    {"right", platform::key_right}, {"space", platform::key_space}};
 
 // Applies the parts of an answer in order until the dialog closes or an extra button
 // opens what the rest must wait for.
@@ -607,8 +613,8 @@ void apply_answer(const std::string& answer) {
       set_focus_to(next_focus(state.focus, part == "tab"));
       const platform::Window w = control(state.focus);
       std::fprintf(stderr, "focus -> %d %s\n", state.focus, w ? platform::control_text(w).c_str() : "");
-    } else if (part == "enter" || part == "esc") {
-      press_field_key(part);
+    } else if (const auto key = named_keys.find(part); key != named_keys.end()) {
+      press_key(part, key->second);
     } else if (part == "help") {
       press_button(dialog_id_help);
     } else if (part == "extra1" || part == "extra2") {

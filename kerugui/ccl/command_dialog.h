@@ -28,10 +28,10 @@ void close_command_dialog(int run);
 bool command_dialog_level_changed(bool opened, const platform::Rect* sheet);
 // Headless: when the dialog is open and a scripted dialog answer waits, applies it. The
 // answer is a ','-separated list: "k=text" types text into argument k's field (or chooses
-// the item of that name in its list), "enter" and "esc" press that key in the control with
-// the focus, "help" presses Help, "extra1" and "extra2" press an extra button (the
-// rest of the answer waits for the level the button opens: it is applied at the next line
-// of the session), then "ok" or "cancel" closes the dialog.
+// the item of that name in its list), "enter", "esc", "left", "right" and "space" press
+// that key in the control with the focus, "help" presses Help, "extra1" and "extra2" press
+// an extra button (the rest of the answer waits for the level the button opens: it is
+// applied at the next line of the session), then "ok" or "cancel" closes the dialog.
 void answer_command_dialog();
 // Headless: the rest of an answer that waited for a level an extra button opened.
 void resume_command_dialog_answer();
