@@ -8,15 +8,14 @@ must agree with the design values the lens's notes name, and with the numbers th
 printed for the same file in the sample-lens session, so the session's transcript is
 checked against this trace rather than against the program itself.
 
-Usage: sample_lenses_check.py <repository root>
+Usage: sample_lenses_check.py
 """
 import math
 import os
 import re
-import sys
 import unittest
 
-ROOT = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 LENS_FOLDER = os.path.join(ROOT, "public", "len")
 CATALOG_FOLDER = os.path.join(ROOT, "public", "bin", "glc")
 SESSION = os.path.join(ROOT, "tests", "sessions", "lensfiles", "sample_lenses.session")
