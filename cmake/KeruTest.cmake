@@ -9,6 +9,14 @@ function(keru_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # A test's own code is thin glue around the libraries it checks, yet optimising it with full
+  # debug info took most of the build's compile time; GoogleTest's headers and the standard
+  # ones nearly every test includes are parsed once per program.
+  target_compile_options(${name} PRIVATE -O0 -g1)
+  target_precompile_headers(${name} PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <cmath> <cstring> <filesystem> <fstream> <functional> <map> <memory>
+    <sstream> <string> <vector>)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                                            BUILD_RPATH "${KERU_BIN_DIR}")
   target_compile_definitions(${name} PRIVATE
