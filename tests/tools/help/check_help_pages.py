@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""Checks the commands' help pages: every command and procedure that is not hidden has a
+page whose sections are all filled (what it does; each argument's meaning and unit; what
+you see; an example; related commands) and which shows no internal number, and every
+page's example runs without an error on a sample lens. The examples run in a few headless
+runs of the program side by side, each example followed by a marker line and the sample
+lens opened afresh.
+
+Usage: check_help_pages.py --program kerugui --sources public/ccl --pages hlp --lens x.len
+       [--allow-missing N] [--runs N]
+"""
+import argparse
+import concurrent.futures
+import html
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
+sys.path.insert(0, os.path.join(ROOT, "tools", "help"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "sessions"))
+import command_sources  # noqa: E402
+import run_session  # noqa: E402
+
+SECTIONS = ("does", "arguments", "shows", "example", "related")
+# Internal numbers: a slot, message, list, descriptor or other record named with its
+# number, a negative message number, or the command's own number.
+INTERNAL = re.compile(r"\b(slot|message|list|descriptor|listing[ _]kind|kind|item|field|flag|appvar|pvar|"
+                      r"row|event|constant|command number|procedure row)s?\s+-?\d+|(?<![\w.])-\d{3,}\b", re.I)
+MARK = "@@ help example %d"
+OPEN_SAMPLE = "open lens current . sample.len no"
+
+
+def section_texts(page):
+    """The text of each section of a page, by its id; the example's typed lines apart."""
+    sections = {}
+    parts = re.split(r"<h2 id=\"(\w+)\">[^<]*</h2>", page)
+    for key, body in zip(parts[1::2], parts[2::2]):
+        sections[key] = body
+    example = re.search(r"<pre class=\"example\">(.*?)</pre>", page, re.S)
+    lines = html.unescape(example.group(1)).split("\n") if example else []
+    return sections, [l for l in lines if l.strip()]
+
+
+def plain(text):
+    return html.unescape(re.sub(r"<[^>]*>", " ", text))
+
+
+def page_problems(page):
+    """What is missing from a page or should not be on it."""
+    sections, example = section_texts(page)
+    problems = []
+    for key in SECTIONS:
+        if key not in sections or not plain(sections[key]).strip():
+            problems.append("no " + key)
+    if example == [] and "example" in sections:
+        problems.append("an empty example")
+    if "arguments" in sections:
+        for row in re.findall(r"<tr>(.*?)</tr>", sections["arguments"], re.S):
+            cells = dict(re.findall(r"<td class=\"(\w+)\">(.*?)</td>", row, re.S))
+            for cell in ("meaning", "unit"):
+                if cells and not plain(cells.get(cell, "")).strip():
+                    problems.append("an argument without its %s (%s)" % (cell, plain(cells.get("name", ""))))
+    shown = re.sub(r"<pre class=\"example\">.*?</pre>", "", page, flags=re.S)
+    for piece in re.split(r"<[^>]*>", shown):
+        for match in INTERNAL.finditer(html.unescape(piece)):
+            problems.append("an internal number: " + match.group(0))
+    return problems, example
+
+
+def run_examples(program, lens, examples):
+    """Runs (name, lines) examples in one program run; returns the names that failed with why."""
+    typed = [OPEN_SAMPLE]
+    for index, (_, lines) in enumerate(examples):
+        typed += lines + ['printf("%s\\n")' % (MARK % index), OPEN_SAMPLE]
+    master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
+    session = run_session.Session()
+    session.ini_entries = [("Program", "Current_directory", "{root}"), ("Program", "No_error_boxes", "Off")]
+    with tempfile.TemporaryDirectory(prefix="keru-help-") as root:
+        config = os.path.join(root, "config")
+        os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
+        run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME),
+                              os.path.join(master, run_session.INI_NAME), session, root)
+        shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
+        shutil.copy(lens, os.path.join(root, "sample.len"))
+        environment = dict(os.environ)
+        environment.update({"XDG_CONFIG_HOME": config, "XDG_RUNTIME_DIR": root, "TMPDIR": root,
+                            "HOME": root, "KERU_HEADLESS": "1", "KERU_FAKE_CLOCK": "1",
+                            "QT_QPA_PLATFORM": "offscreen", "LC_ALL": "C.UTF-8", "KERU_BOX_ANSWERS": ""})
+        environment.pop("KERU_DIALOG_ANSWERS", None)
+        os.chmod(root, 0o700)
+        run = subprocess.run([program], input="\n".join(typed) + "\n", stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, cwd=root, env=environment, text=True,
+                             errors="replace", timeout=600)
+    output = run.stdout.splitlines()
+    failed = []
+    start = 0
+    for index, (name, lines) in enumerate(examples):
+        mark = MARK % index
+        try:
+            end = output.index(mark, start)
+        except ValueError:
+            failed.append((name, "its example did not finish (it asked for more, or the program ended)"))
+            continue
+        errors = [l for l in output[start:end] if l.startswith("Warning: ")]
+        if errors:
+            failed.append((name, errors[0]))
+        start = end + 1
+    return failed
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--sources", required=True)
+    parser.add_argument("--pages", required=True)
+    parser.add_argument("--lens", required=True)
+    parser.add_argument("--allow-missing", type=int, default=0)
+    parser.add_argument("--runs", type=int, default=4)
+    options = parser.parse_args()
+    sources = command_sources.read_sources(options.sources)
+    missing = {}
+    wrong = []
+    examples = []
+    for command in sources.commands:
+        for name in [command.name] + command.aliases:
+            path = os.path.join(options.pages, "cmd%s" % name[0].lower(), name.lower() + ".htm")
+            if not os.path.exists(path):
+                wrong.append("%s: no page" % name)
+                continue
+            with open(path, encoding="utf-8") as page:
+                problems, example = page_problems(page.read())
+            for problem in problems:
+                if problem.startswith("an internal number"):
+                    wrong.append("%s: %s" % (name, problem))
+                else:
+                    missing.setdefault(command.area, set()).add(name)
+            if example and name == command.name:
+                examples.append((name, example))
+    runs = max(1, min(options.runs, len(examples)))
+    batches = [examples[i::runs] for i in range(runs)]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=runs) as pool:
+        results = pool.map(lambda batch: run_examples(options.program, options.lens, batch), batches)
+        for failed in results:
+            wrong += ["%s: example fails: %s" % f for f in failed]
+    count = sum(len(names) for names in missing.values())
+    for area in sorted(missing):
+        print("%s: %d pages with a section missing: %s" % (area, len(missing[area]), " ".join(sorted(missing[area]))))
+    for problem in wrong:
+        print(problem)
+    print("%d examples run, %d pages with a section missing (%d allowed), %d problems" %
+          (len(examples), count, options.allow_missing, len(wrong)))
+    return 1 if wrong or count > options.allow_missing else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
