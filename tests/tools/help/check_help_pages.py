@@ -33,6 +33,9 @@ INTERNAL = re.compile(r"\b(slot|message|list|descriptor|listing[ _]kind|kind|ite
                       r"row|event|constant|command number|procedure row)s?\s+-?\d+|(?<![\w.])-\d{3,}\b", re.I)
 MARK = "@@ help example %d"
 OPEN_SAMPLE = "open lens current . sample.len no"
+# A spreadsheet that an example opened is left without its edits, as Shift+Esc does, so
+# that the lines after it are commands again.
+LEAVE_SHEET = "\x1bkey Shift+Esc"
 
 
 def section_texts(page):
@@ -76,7 +79,7 @@ def run_examples(program, lens, examples):
     """Runs (name, lines) examples in one program run; returns the names that failed with why."""
     typed = [OPEN_SAMPLE]
     for index, (_, lines) in enumerate(examples):
-        typed += lines + ['printf("%s\\n")' % (MARK % index), OPEN_SAMPLE]
+        typed += lines + [LEAVE_SHEET, 'printf("%s\\n")' % (MARK % index), OPEN_SAMPLE]
     master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
     session = run_session.Session()
     session.ini_entries = [("Program", "Current_directory", "{root}"), ("Program", "No_error_boxes", "Off")]
@@ -96,6 +99,9 @@ def run_examples(program, lens, examples):
         run = subprocess.run([program], input="\n".join(typed) + "\n", stdout=subprocess.PIPE,
                              stderr=subprocess.STDOUT, cwd=root, env=environment, text=True,
                              errors="replace", timeout=600)
+    if os.environ.get("KERU_HELP_TRANSCRIPT"):
+        with open(os.environ["KERU_HELP_TRANSCRIPT"] + str(id(examples)), "w", encoding="utf-8") as out:
+            out.write(run.stdout)
     output = run.stdout.splitlines()
     failed = []
     start = 0
@@ -106,9 +112,10 @@ def run_examples(program, lens, examples):
         except ValueError:
             failed.append((name, "its example did not finish (it asked for more, or the program ended)"))
             continue
-        errors = [l for l in output[start:end] if l.startswith("Warning: ")]
+        segment = output[start:end]
+        errors = [i for i, l in enumerate(segment) if l.startswith("Warning: ")]
         if errors:
-            failed.append((name, errors[0]))
+            failed.append((name, " ".join(segment[errors[0]:errors[0] + 2])))
         start = end + 1
     return failed
 
@@ -121,6 +128,7 @@ def main():
     parser.add_argument("--lens", required=True)
     parser.add_argument("--allow-missing", type=int, default=0)
     parser.add_argument("--runs", type=int, default=4)
+    parser.add_argument("--verbose", action="store_true", help="name each missing part")
     options = parser.parse_args()
     sources = command_sources.read_sources(options.sources)
     missing = {}
@@ -139,6 +147,8 @@ def main():
                     wrong.append("%s: %s" % (name, problem))
                 else:
                     missing.setdefault(command.area, set()).add(name)
+                    if options.verbose:
+                        print("%s: %s" % (name, problem))
             if example and name == command.name:
                 examples.append((name, example))
     runs = max(1, min(options.runs, len(examples)))
