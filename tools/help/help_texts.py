@@ -29,6 +29,7 @@ class Text:
         self.does = ""
         self.shows = ""
         self.examples = []
+        self.expect = ""
         self.related = []
         self.args = {}
 
@@ -106,6 +107,9 @@ def read_file(path, texts):
                 last = more
             elif key == "example":
                 block.examples.append(value)
+                last = None
+            elif key == "expect":
+                block.expect = value
                 last = None
             elif key == "related":
                 block.related += [w for w in re.split(r"[\s,]+", value) if w]

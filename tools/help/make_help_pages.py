@@ -155,7 +155,11 @@ def page_text(command, name, sources, texts, known):
         parts.append("<h2 id=\"example\">Example</h2>")
         parts.append("<p>Typed in the command line with the sample Cooke triplet open:</p>")
         parts.append("<pre class=\"example\">%s</pre>" % html.escape("\n".join(text.examples)))
-    related = [r for r in (text.related if text else []) if r.lower() in known and r != name]
+        if text.expect:
+            parts.append("<p>It answers with the message <span class=\"expect\">%s</span></p>" %
+                         html.escape(text.expect))
+    related = [r for r in ([command.name] if name != command.name else []) + (text.related if text else [])
+               if r.lower() in known and r != name]
     if related:
         parts.append("<h2 id=\"related\">Related commands</h2>")
         parts.append("<p>%s</p>" % ", ".join("<a href=\"%s\">%s</a>" % (page_link(r), html.escape(r))

@@ -2,7 +2,8 @@
 """Checks the commands' help pages: every command and procedure that is not hidden has a
 page whose sections are all filled (what it does; each argument's meaning and unit; what
 you see; an example; related commands) and which shows no internal number, and every
-page's example runs without an error on a sample lens. The examples run in a few headless
+page's example runs without an error on a sample lens (or, where the page says the command
+answers with a message, gives that message). The examples run in a few headless
 runs of the program side by side, each example followed by a marker line and the sample
 lens opened afresh.
 
@@ -46,7 +47,8 @@ def section_texts(page):
         sections[key] = body
     example = re.search(r"<pre class=\"example\">(.*?)</pre>", page, re.S)
     lines = html.unescape(example.group(1)).split("\n") if example else []
-    return sections, [l for l in lines if l.strip()]
+    expect = re.search(r"<span class=\"expect\">(.*?)</span>", page, re.S)
+    return sections, [l for l in lines if l.strip()], html.unescape(expect.group(1)) if expect else ""
 
 
 def plain(text):
@@ -55,7 +57,7 @@ def plain(text):
 
 def page_problems(page):
     """What is missing from a page or should not be on it."""
-    sections, example = section_texts(page)
+    sections, example, expect = section_texts(page)
     problems = []
     for key in SECTIONS:
         if key not in sections or not plain(sections[key]).strip():
@@ -72,13 +74,13 @@ def page_problems(page):
     for piece in re.split(r"<[^>]*>", shown):
         for match in INTERNAL.finditer(html.unescape(piece)):
             problems.append("an internal number: " + match.group(0))
-    return problems, example
+    return problems, (example, expect)
 
 
 def run_examples(program, lens, examples):
-    """Runs (name, lines) examples in one program run; returns the names that failed with why."""
+    """Runs (name, lines, expected message) examples in one program run; returns the names that failed with why."""
     typed = [OPEN_SAMPLE]
-    for index, (_, lines) in enumerate(examples):
+    for index, (_, lines, _) in enumerate(examples):
         typed += lines + [LEAVE_SHEET, 'printf("%s\\n")' % (MARK % index), OPEN_SAMPLE]
     master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
     session = run_session.Session()
@@ -105,7 +107,7 @@ def run_examples(program, lens, examples):
     output = run.stdout.splitlines()
     failed = []
     start = 0
-    for index, (name, lines) in enumerate(examples):
+    for index, (name, lines, expect) in enumerate(examples):
         mark = MARK % index
         try:
             end = output.index(mark, start)
@@ -114,8 +116,11 @@ def run_examples(program, lens, examples):
             continue
         segment = output[start:end]
         errors = [i for i, l in enumerate(segment) if l.startswith("Warning: ")]
-        if errors:
-            failed.append((name, " ".join(segment[errors[0]:errors[0] + 2])))
+        said = " ".join(segment[errors[0]:errors[0] + 2]) if errors else ""
+        if expect and expect not in said:
+            failed.append((name, "expected the message %r, got %r" % (expect, said)))
+        elif errors and not expect:
+            failed.append((name, said))
         start = end + 1
     return failed
 
@@ -149,8 +154,8 @@ def main():
                     missing.setdefault(command.area, set()).add(name)
                     if options.verbose:
                         print("%s: %s" % (name, problem))
-            if example and name == command.name:
-                examples.append((name, example))
+            if example[0] and name == command.name:
+                examples.append((name,) + example)
     runs = max(1, min(options.runs, len(examples)))
     batches = [examples[i::runs] for i in range(runs)]
     with concurrent.futures.ThreadPoolExecutor(max_workers=runs) as pool:
