@@ -30,6 +30,8 @@ class Text:
         self.shows = ""
         self.examples = []
         self.expect = ""
+        self.ends = False
+        self.dialog = ""
         self.related = []
         self.args = {}
 
@@ -107,6 +109,12 @@ def read_file(path, texts):
                 last = more
             elif key == "example":
                 block.examples.append(value)
+                last = None
+            elif key == "dialog":
+                block.dialog = value
+                last = None
+            elif key == "ends":
+                block.ends = value == "yes"
                 last = None
             elif key == "expect":
                 block.expect = value

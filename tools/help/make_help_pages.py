@@ -155,6 +155,11 @@ def page_text(command, name, sources, texts, known):
         parts.append("<h2 id=\"example\">Example</h2>")
         parts.append("<p>Typed in the command line with the sample Cooke triplet open:</p>")
         parts.append("<pre class=\"example\">%s</pre>" % html.escape("\n".join(text.examples)))
+        if text.dialog:
+            parts.append("<p>In the dialog that opens, press <span class=\"dialog\">%s</span>.</p>" %
+                         html.escape(text.dialog))
+        if text.ends:
+            parts.append("<p class=\"ends\">The program ends after this line.</p>")
         if text.expect:
             parts.append("<p>It answers with the message <span class=\"expect\">%s</span></p>" %
                          html.escape(text.expect))

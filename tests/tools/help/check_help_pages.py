@@ -37,6 +37,12 @@ OPEN_SAMPLE = "open lens current . sample.len no"
 # A spreadsheet that an example opened is left without its edits, as Shift+Esc does, so
 # that the lines after it are commands again.
 LEAVE_SHEET = "\x1bkey Shift+Esc"
+# The expectation of an example after which the program ends: it runs alone and the
+# program must end with exit code 0.
+ENDS = "(the program ends)"
+# The expectation of an example whose dialog takes the answer after it; it runs alone, with
+# that answer.
+DIALOG = "(dialog) "
 
 
 def section_texts(page):
@@ -48,7 +54,11 @@ def section_texts(page):
     example = re.search(r"<pre class=\"example\">(.*?)</pre>", page, re.S)
     lines = html.unescape(example.group(1)).split("\n") if example else []
     expect = re.search(r"<span class=\"expect\">(.*?)</span>", page, re.S)
-    return sections, [l for l in lines if l.strip()], html.unescape(expect.group(1)) if expect else ""
+    expect = html.unescape(expect.group(1)) if expect else ENDS if "<p class=\"ends\">" in page else ""
+    dialog = re.search(r"<span class=\"dialog\">(.*?)</span>", page, re.S)
+    if dialog:
+        expect = DIALOG + html.unescape(dialog.group(1))
+    return sections, [l for l in lines if l.strip()], expect
 
 
 def plain(text):
@@ -77,11 +87,9 @@ def page_problems(page):
     return problems, (example, expect)
 
 
-def run_examples(program, lens, examples):
-    """Runs (name, lines, expected message) examples in one program run; returns the names that failed with why."""
-    typed = [OPEN_SAMPLE]
-    for index, (_, lines, _) in enumerate(examples):
-        typed += lines + [LEAVE_SHEET, 'printf("%s\\n")' % (MARK % index), OPEN_SAMPLE]
+def run_program(program, lens, typed, dialog=""):
+    """The program's transcript and exit code for the typed lines, run headless in a fresh
+    folder with the sample lens beside it."""
     master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
     session = run_session.Session()
     session.ini_entries = [("Program", "Current_directory", "{root}"), ("Program", "No_error_boxes", "Off")]
@@ -97,23 +105,53 @@ def run_examples(program, lens, examples):
                             "HOME": root, "KERU_HEADLESS": "1", "KERU_FAKE_CLOCK": "1",
                             "QT_QPA_PLATFORM": "offscreen", "LC_ALL": "C.UTF-8", "KERU_BOX_ANSWERS": ""})
         environment.pop("KERU_DIALOG_ANSWERS", None)
+        if dialog:
+            environment["KERU_DIALOG_ANSWERS"] = dialog
         os.chmod(root, 0o700)
-        run = subprocess.run([program], input="\n".join(typed) + "\n", stdout=subprocess.PIPE,
-                             stderr=subprocess.STDOUT, cwd=root, env=environment, text=True,
-                             errors="replace", timeout=600)
+        try:
+            run = subprocess.run([program], input="\n".join(typed) + "\n", stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, cwd=root, env=environment, text=True,
+                                 errors="replace", timeout=300)
+        except subprocess.TimeoutExpired as expired:
+            return (expired.stdout or b"").decode("utf-8", "replace") if isinstance(expired.stdout, bytes) \
+                else (expired.stdout or ""), None
     if os.environ.get("KERU_HELP_TRANSCRIPT"):
-        with open(os.environ["KERU_HELP_TRANSCRIPT"] + str(id(examples)), "w", encoding="utf-8") as out:
+        with open(os.environ["KERU_HELP_TRANSCRIPT"] + str(id(typed)), "w", encoding="utf-8") as out:
             out.write(run.stdout)
-    output = run.stdout.splitlines()
+    return run.stdout, run.returncode
+
+
+def run_examples(program, lens, examples):
+    """Runs (name, lines, expected message) examples in one program run; returns the names
+    that failed with why. An example after which the rest did not run (it asked for more, or
+    ended the program) fails, and the rest run again in a new run."""
+    if examples and examples[0][2] == ENDS:
+        output, code = run_program(program, lens, [OPEN_SAMPLE] + examples[0][1])
+        errors = [l for l in output.splitlines() if l.startswith("Warning: ")]
+        # Exit code 1 is the main loop's ordinary end.
+        if code != 1 or errors:
+            return [(examples[0][0], "expected the program to end, got exit code %s %s" % (code, " ".join(errors)))]
+        return []
+    if examples and examples[0][2].startswith(DIALOG):
+        answer = examples[0][2][len(DIALOG):]
+        output, _ = run_program(program, lens, [OPEN_SAMPLE] + examples[0][1] + ['printf("%s\\n")' % (MARK % 0)], answer)
+        output = output.splitlines()
+        errors = [l for l in output if l.startswith("Warning: ")]
+        if errors or not any(l.endswith(MARK % 0) for l in output):
+            return [(examples[0][0], "its example with the dialog answer %r failed: %s" % (answer, " ".join(errors)))]
+        return []
+    typed = [OPEN_SAMPLE]
+    for index, (_, lines, _) in enumerate(examples):
+        typed += lines + [LEAVE_SHEET, 'printf("%s\\n")' % (MARK % index), OPEN_SAMPLE]
+    output = run_program(program, lens, typed)[0].splitlines()
     failed = []
     start = 0
     for index, (name, lines, expect) in enumerate(examples):
-        mark = MARK % index
-        try:
-            end = output.index(mark, start)
-        except ValueError:
+        # A line that printed no line end ends in the marker.
+        end = next((i for i in range(start, len(output)) if output[i].endswith(MARK % index)), None)
+        if end is None:
             failed.append((name, "its example did not finish (it asked for more, or the program ended)"))
-            continue
+            return failed + run_examples(program, lens, examples[index + 1:]) if index + 1 < len(examples) else failed
         segment = output[start:end]
         errors = [i for i, l in enumerate(segment) if l.startswith("Warning: ")]
         said = " ".join(segment[errors[0]:errors[0] + 2]) if errors else ""
@@ -156,8 +194,10 @@ def main():
                         print("%s: %s" % (name, problem))
             if example[0] and name == command.name:
                 examples.append((name,) + example)
+    ending = [e for e in examples if e[2] == ENDS or e[2].startswith(DIALOG)]
+    examples = [e for e in examples if e not in ending]
     runs = max(1, min(options.runs, len(examples)))
-    batches = [examples[i::runs] for i in range(runs)]
+    batches = [examples[i::runs] for i in range(runs)] + [[e] for e in ending]
     with concurrent.futures.ThreadPoolExecutor(max_workers=runs) as pool:
         results = pool.map(lambda batch: run_examples(options.program, options.lens, batch), batches)
         for failed in results:
@@ -167,6 +207,7 @@ def main():
         print("%s: %d pages with a section missing: %s" % (area, len(missing[area]), " ".join(sorted(missing[area]))))
     for problem in wrong:
         print(problem)
+    examples += ending
     print("%d examples run, %d pages with a section missing (%d allowed), %d problems" %
           (len(examples), count, options.allow_missing, len(wrong)))
     return 1 if wrong or count > options.allow_missing else 0
