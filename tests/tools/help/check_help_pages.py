@@ -8,7 +8,7 @@ runs of the program side by side, each example followed by a marker line and the
 lens opened afresh.
 
 Usage: check_help_pages.py --program kerugui --sources public/ccl --pages hlp --lens x.len
-       [--allow-missing N] [--runs N]
+       [--runs N] [--verbose]
 """
 import argparse
 import concurrent.futures
@@ -169,7 +169,6 @@ def main():
     parser.add_argument("--sources", required=True)
     parser.add_argument("--pages", required=True)
     parser.add_argument("--lens", required=True)
-    parser.add_argument("--allow-missing", type=int, default=0)
     parser.add_argument("--runs", type=int, default=4)
     parser.add_argument("--verbose", action="store_true", help="name each missing part")
     options = parser.parse_args()
@@ -208,9 +207,8 @@ def main():
     for problem in wrong:
         print(problem)
     examples += ending
-    print("%d examples run, %d pages with a section missing (%d allowed), %d problems" %
-          (len(examples), count, options.allow_missing, len(wrong)))
-    return 1 if wrong or count > options.allow_missing else 0
+    print("%d examples run, %d pages with a section missing, %d problems" % (len(examples), count, len(wrong)))
+    return 1 if wrong or count else 0
 
 
 if __name__ == "__main__":
