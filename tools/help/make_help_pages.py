@@ -138,8 +138,9 @@ def page_text(command, name, sources, texts, known):
         parts.append("<p>Typed in this order after the name: <code>%s</code>. An argument in "
                      "brackets may be left out where it has a default.</p>" %
                      html.escape(synopsis(name, rows)))
-        parts.append("<table border=\"1\" cellspacing=\"0\"><tr><th>Argument</th><th>Meaning</th>"
-                     "<th>Unit</th><th>Default</th><th>Choices</th></tr>")
+        parts.append("<table border=\"1\" cellspacing=\"0\" width=\"100%\"><tr><th width=\"15%\">Argument</th>"
+                     "<th width=\"40%\">Meaning</th><th width=\"12%\">Unit</th><th width=\"15%\">Default</th>"
+                     "<th width=\"18%\">Choices</th></tr>")
         for shown, kind, meaning, unit, default, choices in rows:
             cells = [shown, meaning + (" (%s)" % kind if meaning else ""), unit, default, choices or "any " + kind]
             parts.append("<tr>%s</tr>" % "".join(
@@ -190,7 +191,9 @@ def contents_text(template, commands, texts):
                  (page_link(c.name, False), html.escape(c.name),
                   html.escape(first_sentence(texts.commands[c.name].does))) for c in members]
         groups.append("<h3 id=\"%s\">%s</h3>\n<ul>\n%s\n</ul>" % (key, html.escape(title), "\n".join(items)))
-    return template.replace(CONTENTS_MARK, "\n".join(groups))
+    shown = [(key, title) for key, title in help_texts.TASKS if "<h3 id=\"%s\">" % key in "".join(groups)]
+    tasks = "<p>%s</p>" % " | ".join("<a href=\"#%s\">%s</a>" % (key, html.escape(title)) for key, title in shown)
+    return template.replace(CONTENTS_MARK, tasks + "\n" + "\n".join(groups))
 
 
 def write_if_changed(path, text):
