@@ -33,7 +33,10 @@ SECTIONS = ("does", "arguments", "shows", "example", "related")
 INTERNAL = re.compile(r"\b(slot|message|list|descriptor|listing[ _]kind|kind|item|field|flag|appvar|pvar|"
                       r"row|event|constant|command number|procedure row)s?\s+-?\d+|(?<![\w.])-\d{3,}\b", re.I)
 MARK = "@@ help example %d"
-OPEN_SAMPLE = "open lens current . sample.len no"
+# The sample lens lies in the current folder under the name it has in the public folder's
+# lens folder, which is a new user's current folder, so the examples read as a user types them.
+SAMPLE_NAME = "cooke_triplet.len"
+OPEN_SAMPLE = "open lens current . %s no" % SAMPLE_NAME
 # A spreadsheet that an example opened is left without its edits, as Shift+Esc does, so
 # that the lines after it are commands again.
 LEAVE_SHEET = "\x1bkey Shift+Esc"
@@ -99,7 +102,7 @@ def run_program(program, lens, typed, dialog=""):
         run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME),
                               os.path.join(master, run_session.INI_NAME), session, root)
         shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
-        shutil.copy(lens, os.path.join(root, "sample.len"))
+        shutil.copy(lens, os.path.join(root, SAMPLE_NAME))
         environment = dict(os.environ)
         environment.update({"XDG_CONFIG_HOME": config, "XDG_RUNTIME_DIR": root, "TMPDIR": root,
                             "HOME": root, "KERU_HEADLESS": "1", "KERU_FAKE_CLOCK": "1",
