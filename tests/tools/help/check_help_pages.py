@@ -9,6 +9,8 @@ lens opened afresh.
 
 Usage: check_help_pages.py --program kerugui --sources public/ccl --pages hlp --lens x.len
        [--runs N] [--verbose]
+With KERU_HELP_TRANSCRIPT=prefix set, each run's transcript is written to a file of that
+prefix, to see what an example printed.
 """
 import argparse
 import concurrent.futures
@@ -41,7 +43,7 @@ OPEN_SAMPLE = "open lens current . %s no" % SAMPLE_NAME
 # that the lines after it are commands again.
 LEAVE_SHEET = "\x1bkey Shift+Esc"
 # The expectation of an example after which the program ends: it runs alone and the
-# program must end with exit code 0.
+# program must end as its main loop does (exit code 1), without an error.
 ENDS = "(the program ends)"
 # The expectation of an example whose dialog takes the answer after it; it runs alone, with
 # that answer.
@@ -114,7 +116,7 @@ def run_program(program, lens, typed, dialog=""):
         try:
             run = subprocess.run([program], input="\n".join(typed) + "\n", stdout=subprocess.PIPE,
                                  stderr=subprocess.STDOUT, cwd=root, env=environment, text=True,
-                                 errors="replace", timeout=300)
+                                 errors="replace", timeout=120)
         except subprocess.TimeoutExpired as expired:
             return (expired.stdout or b"").decode("utf-8", "replace") if isinstance(expired.stdout, bytes) \
                 else (expired.stdout or ""), None
@@ -196,10 +198,10 @@ def main():
                         print("%s: %s" % (name, problem))
             if example[0] and name == command.name:
                 examples.append((name,) + example)
-    ending = [e for e in examples if e[2] == ENDS or e[2].startswith(DIALOG)]
-    examples = [e for e in examples if e not in ending]
+    alone = [e for e in examples if e[2] == ENDS or e[2].startswith(DIALOG)]
+    examples = [e for e in examples if e not in alone]
     runs = max(1, min(options.runs, len(examples)))
-    batches = [examples[i::runs] for i in range(runs)] + [[e] for e in ending]
+    batches = [examples[i::runs] for i in range(runs)] + [[e] for e in alone]
     with concurrent.futures.ThreadPoolExecutor(max_workers=runs) as pool:
         results = pool.map(lambda batch: run_examples(options.program, options.lens, batch), batches)
         for failed in results:
@@ -209,7 +211,7 @@ def main():
         print("%s: %d pages with a section missing: %s" % (area, len(missing[area]), " ".join(sorted(missing[area]))))
     for problem in wrong:
         print(problem)
-    examples += ending
+    examples += alone
     print("%d examples run, %d pages with a section missing, %d problems" % (len(examples), count, len(wrong)))
     return 1 if wrong or count else 0
 
