@@ -39,9 +39,10 @@ MARK = "@@ help example %d"
 # lens folder, which is a new user's current folder, so the examples read as a user types them.
 SAMPLE_NAME = "cooke_triplet.len"
 OPEN_SAMPLE = "open lens current . %s no" % SAMPLE_NAME
-# A spreadsheet that an example opened is left without its edits, as Shift+Esc does, so
-# that the lines after it are commands again.
-LEAVE_SHEET = "\x1bkey Shift+Esc"
+# After each example: a spreadsheet it opened is left without its edits, as Shift+Esc does,
+# so that the lines after it are commands again, and a database table it opened is closed,
+# so that the next example starts without one.
+CLEAN_UP = ["\x1bkey Shift+Esc", "db_close 1"]
 # The expectation of an example after which the program ends: it runs alone and the
 # program must end as its main loop does (exit code 1), without an error.
 ENDS = "(the program ends)"
@@ -147,7 +148,7 @@ def run_examples(program, lens, examples):
         return []
     typed = [OPEN_SAMPLE]
     for index, (_, lines, _) in enumerate(examples):
-        typed += lines + [LEAVE_SHEET, 'printf("%s\\n")' % (MARK % index), OPEN_SAMPLE]
+        typed += lines + CLEAN_UP + ['printf("%s\\n")' % (MARK % index), OPEN_SAMPLE]
     output = run_program(program, lens, typed)[0].splitlines()
     failed = []
     start = 0
