@@ -101,8 +101,8 @@ int system_commands() {
       ccl_compile_args = options && options->origin == 0 ? text_of(builtin_argument(2)) : ccl_compile_options();
       return 0;
     }
-    case 142: return ccl_return_double(rand_uniform(argument_int(0)));
-    case 143: return ccl_return_double(rand_gauss(argument_int(0)));
+    case 142: ccl_return_double(rand_uniform(argument_int(0))); return 0;
+    case 143: ccl_return_double(rand_gauss(argument_int(0))); return 0;
     case 164: ccl_return_int(0); return 0;
     case 165:
     case 166: ccl_return_int(argument_extent(ccl_command == 165)); return 0;

@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""Checks the commands' help pages: every command and procedure that is not hidden has a
+page whose sections are all filled (what it does; each argument's meaning and unit; what
+you see; an example; related commands) and which shows no internal number, and every
+page's example runs without an error on a sample lens (or, where the page says the command
+answers with a message, gives that message). The examples run in a few headless
+runs of the program side by side, each example followed by a marker line and the sample
+lens opened afresh.
+
+Usage: check_help_pages.py --program kerugui --sources public/ccl --pages hlp --lens x.len
+       [--runs N] [--verbose]
+With KERU_HELP_TRANSCRIPT=prefix set, each run's transcript is written to a file of that
+prefix, to see what an example printed.
+"""
+import argparse
+import concurrent.futures
+import html
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
+sys.path.insert(0, os.path.join(ROOT, "tools", "help"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "sessions"))
+import command_sources  # noqa: E402
+import run_session  # noqa: E402
+
+SECTIONS = ("does", "arguments", "shows", "example", "related")
+# Internal numbers: a slot, message, list, descriptor or other record named with its
+# number, a negative message number, or the command's own number.
+INTERNAL = re.compile(r"\b(slot|message|list|descriptor|listing[ _]kind|kind|item|field|flag|appvar|pvar|"
+                      r"row|event|constant|command number|procedure row)s?\s+-?\d+|(?<![\w.])-\d{3,}\b", re.I)
+MARK = "@@ help example %d"
+# The sample lens lies in the current folder under the name it has in the public folder's
+# lens folder, which is a new user's current folder, so the examples read as a user types them.
+SAMPLE_NAME = "cooke_triplet.len"
+OPEN_SAMPLE = "open lens current . %s no" % SAMPLE_NAME
+# After each example: a spreadsheet it opened is left without its edits, as Shift+Esc does,
+# so that the lines after it are commands again, and a database table it opened is closed,
+# so that the next example starts without one.
+CLEAN_UP = ["\x1bkey Shift+Esc", "db_close 1"]
+# The expectation of an example after which the program ends: it runs alone and the
+# program must end as its main loop does (exit code 1), without an error.
+ENDS = "(the program ends)"
+# The expectation of an example whose dialog takes the answer after it; it runs alone, with
+# that answer.
+DIALOG = "(dialog) "
+
+
+def section_texts(page):
+    """The text of each section of a page, by its id; the example's typed lines apart."""
+    sections = {}
+    parts = re.split(r"<h2 id=\"(\w+)\">[^<]*</h2>", page)
+    for key, body in zip(parts[1::2], parts[2::2]):
+        sections[key] = body
+    example = re.search(r"<pre class=\"example\">(.*?)</pre>", page, re.S)
+    lines = html.unescape(example.group(1)).split("\n") if example else []
+    expect = re.search(r"<span class=\"expect\">(.*?)</span>", page, re.S)
+    expect = html.unescape(expect.group(1)) if expect else ENDS if "<p class=\"ends\">" in page else ""
+    dialog = re.search(r"<span class=\"dialog\">(.*?)</span>", page, re.S)
+    if dialog:
+        expect = DIALOG + html.unescape(dialog.group(1))
+    return sections, [l for l in lines if l.strip()], expect
+
+
+def plain(text):
+    return html.unescape(re.sub(r"<[^>]*>", " ", text))
+
+
+def page_problems(page):
+    """What is missing from a page or should not be on it."""
+    sections, example, expect = section_texts(page)
+    problems = []
+    for key in SECTIONS:
+        if key not in sections or not plain(sections[key]).strip():
+            problems.append("no " + key)
+    if example == [] and "example" in sections:
+        problems.append("an empty example")
+    if "arguments" in sections:
+        for row in re.findall(r"<tr>(.*?)</tr>", sections["arguments"], re.S):
+            cells = dict(re.findall(r"<td class=\"(\w+)\">(.*?)</td>", row, re.S))
+            for cell in ("meaning", "unit"):
+                if cells and not plain(cells.get(cell, "")).strip():
+                    problems.append("an argument without its %s (%s)" % (cell, plain(cells.get("name", ""))))
+    shown = re.sub(r"<pre class=\"example\">.*?</pre>", "", page, flags=re.S)
+    for piece in re.split(r"<[^>]*>", shown):
+        for match in INTERNAL.finditer(html.unescape(piece)):
+            problems.append("an internal number: " + match.group(0))
+    return problems, (example, expect)
+
+
+def run_program(program, lens, typed, dialog=""):
+    """The program's transcript and exit code for the typed lines, run headless in a fresh
+    folder with the sample lens beside it."""
+    master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
+    session = run_session.Session()
+    session.ini_entries = [("Program", "Current_directory", "{root}"), ("Program", "No_error_boxes", "Off")]
+    with tempfile.TemporaryDirectory(prefix="keru-help-") as root:
+        config = os.path.join(root, "config")
+        os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
+        run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME),
+                              os.path.join(master, run_session.INI_NAME), session, root)
+        shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
+        shutil.copy(lens, os.path.join(root, SAMPLE_NAME))
+        environment = dict(os.environ)
+        environment.update({"XDG_CONFIG_HOME": config, "XDG_RUNTIME_DIR": root, "TMPDIR": root,
+                            "HOME": root, "KERU_HEADLESS": "1", "KERU_FAKE_CLOCK": "1",
+                            "QT_QPA_PLATFORM": "offscreen", "LC_ALL": "C.UTF-8", "KERU_BOX_ANSWERS": ""})
+        environment.pop("KERU_DIALOG_ANSWERS", None)
+        if dialog:
+            environment["KERU_DIALOG_ANSWERS"] = dialog
+        os.chmod(root, 0o700)
+        try:
+            run = subprocess.run([program], input="\n".join(typed) + "\n", stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, cwd=root, env=environment, text=True,
+                                 errors="replace", timeout=120)
+        except subprocess.TimeoutExpired as expired:
+            return (expired.stdout or b"").decode("utf-8", "replace") if isinstance(expired.stdout, bytes) \
+                else (expired.stdout or ""), None
+    if os.environ.get("KERU_HELP_TRANSCRIPT"):
+        with open(os.environ["KERU_HELP_TRANSCRIPT"] + str(id(typed)), "w", encoding="utf-8") as out:
+            out.write(run.stdout)
+    return run.stdout, run.returncode
+
+
+def run_examples(program, lens, examples):
+    """Runs (name, lines, expected message) examples in one program run; returns the names
+    that failed with why. An example after which the rest did not run (it asked for more, or
+    ended the program) fails, and the rest run again in a new run."""
+    if examples and examples[0][2] == ENDS:
+        output, code = run_program(program, lens, [OPEN_SAMPLE] + examples[0][1])
+        errors = [l for l in output.splitlines() if l.startswith("Warning: ")]
+        # Exit code 1 is the main loop's ordinary end.
+        if code != 1 or errors:
+            return [(examples[0][0], "expected the program to end, got exit code %s %s" % (code, " ".join(errors)))]
+        return []
+    if examples and examples[0][2].startswith(DIALOG):
+        answer = examples[0][2][len(DIALOG):]
+        output, _ = run_program(program, lens, [OPEN_SAMPLE] + examples[0][1] + ['printf("%s\\n")' % (MARK % 0)], answer)
+        output = output.splitlines()
+        errors = [l for l in output if l.startswith("Warning: ")]
+        if errors or not any(l.endswith(MARK % 0) for l in output):
+            return [(examples[0][0], "its example with the dialog answer %r failed: %s" % (answer, " ".join(errors)))]
+        return []
+    typed = [OPEN_SAMPLE]
+    for index, (_, lines, _) in enumerate(examples):
+        typed += lines + CLEAN_UP + ['printf("%s\\n")' % (MARK % index), OPEN_SAMPLE]
+    output = run_program(program, lens, typed)[0].splitlines()
+    failed = []
+    start = 0
+    for index, (name, lines, expect) in enumerate(examples):
+        # A line that printed no line end ends in the marker.
+        end = next((i for i in range(start, len(output)) if output[i].endswith(MARK % index)), None)
+        if end is None:
+            failed.append((name, "its example did not finish (it asked for more, or the program ended)"))
+            return failed + run_examples(program, lens, examples[index + 1:]) if index + 1 < len(examples) else failed
+        segment = output[start:end]
+        errors = [i for i, l in enumerate(segment) if l.startswith("Warning: ")]
+        said = " ".join(segment[errors[0]:errors[0] + 2]) if errors else ""
+        if expect and expect not in said:
+            failed.append((name, "expected the message %r, got %r" % (expect, said)))
+        elif errors and not expect:
+            failed.append((name, said))
+        start = end + 1
+    return failed
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--sources", required=True)
+    parser.add_argument("--pages", required=True)
+    parser.add_argument("--lens", required=True)
+    parser.add_argument("--runs", type=int, default=4)
+    parser.add_argument("--verbose", action="store_true", help="name each missing part")
+    options = parser.parse_args()
+    sources = command_sources.read_sources(options.sources)
+    missing = {}
+    wrong = []
+    examples = []
+    for command in sources.commands:
+        for name in [command.name] + command.aliases:
+            path = os.path.join(options.pages, "cmd%s" % name[0].lower(), name.lower() + ".htm")
+            if not os.path.exists(path):
+                wrong.append("%s: no page" % name)
+                continue
+            with open(path, encoding="utf-8") as page:
+                problems, example = page_problems(page.read())
+            for problem in problems:
+                if problem.startswith("an internal number"):
+                    wrong.append("%s: %s" % (name, problem))
+                else:
+                    missing.setdefault(command.area, set()).add(name)
+                    if options.verbose:
+                        print("%s: %s" % (name, problem))
+            if example[0] and name == command.name:
+                examples.append((name,) + example)
+    alone = [e for e in examples if e[2] == ENDS or e[2].startswith(DIALOG)]
+    examples = [e for e in examples if e not in alone]
+    runs = max(1, min(options.runs, len(examples)))
+    batches = [examples[i::runs] for i in range(runs)] + [[e] for e in alone]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=runs) as pool:
+        results = pool.map(lambda batch: run_examples(options.program, options.lens, batch), batches)
+        for failed in results:
+            wrong += ["%s: example fails: %s" % f for f in failed]
+    count = sum(len(names) for names in missing.values())
+    for area in sorted(missing):
+        print("%s: %d pages with a section missing: %s" % (area, len(missing[area]), " ".join(sorted(missing[area]))))
+    for problem in wrong:
+        print(problem)
+    examples += alone
+    print("%d examples run, %d pages with a section missing, %d problems" % (len(examples), count, len(wrong)))
+    return 1 if wrong or count else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

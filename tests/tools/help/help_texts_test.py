@@ -1,0 +1,54 @@
+"""The reader of the help texts: what it takes from a file, and the clear error it gives for
+each kind of bad line, so that a broken text stops the build instead of a page going blank."""
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "help"))
+import help_texts  # noqa: E402
+
+
+def read(*files):
+    with tempfile.TemporaryDirectory() as folder:
+        for name, text in files:
+            with open(os.path.join(folder, name), "w", encoding="utf-8") as out:
+                out.write(text)
+        return help_texts.read_texts(folder)
+
+
+class ReadTexts(unittest.TestCase):
+    def test_fields_continuations_and_argument_lookup(self):
+        texts = read(("common.hlp", "[*]\narg first: the first surface\n"),
+                     ("area.hlp", "task: rays\n[*]\narg value: a ray's value | mm\n"
+                                  "[trr]\ndoes: Traces\n  the reference ray.\nexample: trr 1\nexample: trr 0\n"
+                                  "related: ray, plr\nexpect: nothing\ndialog: cancel\nends: yes\n"
+                                  "arg value: its own | deg | 1 | a, b\n[ray]\ntask: spots\ndoes: x\n"))
+        self.assertEqual(texts.problems, [])
+        trr = texts.commands["trr"]
+        self.assertEqual((trr.task, trr.does, trr.examples, trr.related), ("rays", "Traces the reference ray.",
+                                                                           ["trr 1", "trr 0"], ["ray", "plr"]))
+        self.assertEqual((trr.expect, trr.dialog, trr.ends), ("nothing", "cancel", True))
+        self.assertEqual(texts.commands["ray"].task, "spots")
+        self.assertEqual(help_texts.argument_text(texts, "trr", "value"), ["its own", "deg", "1", "a, b"])
+        self.assertEqual(help_texts.argument_text(texts, "ray", "value"), ["a ray's value", "mm", "", ""])
+        self.assertEqual(help_texts.argument_text(texts, "ray", "first"), ["the first surface", "", "", ""])
+        self.assertIsNone(help_texts.argument_text(texts, "ray", "last"))
+
+    def test_bad_lines_are_named_with_their_place(self):
+        cases = [
+            ("task: rays\n  stray\n", "area.hlp:2: a continuation line without a field"),
+            ("task: rays\nno colon here\n", "area.hlp:2: a line without a field name"),
+            ("task: rays\n[trr]\nwhen: now\n", "area.hlp:3: unknown field when"),
+            ("task: rays\ndoes: outside\n", "area.hlp:2: does outside a command's block"),
+            ("task: rays\n[trr]\n[trr]\n", "area.hlp:3: trr has a text already"),
+            ("task: nowhere\n[trr]\n", "area.hlp: trr has no known task ('nowhere')"),
+            ("arg value: early\n", "area.hlp:1: an argument outside a block"),
+        ]
+        for text, problem in cases:
+            with self.subTest(problem=problem):
+                self.assertIn(problem, read(("area.hlp", text)).problems)
+
+
+if __name__ == "__main__":
+    unittest.main()
