@@ -10,6 +10,7 @@
 #include "ccl/call_machinery.h"
 #include "ccl/choice_lists.h"
 #include "ccl/ccl_flags.h"
+#include "ccl/prompted_answers.h"
 #include "ccl/runtime_host.h"
 #include "ccl/text_arguments.h"
 #include "ccl/messages.h"
@@ -17,6 +18,7 @@
 #include "lens/preferences.h"
 
 int (*ccl_prompt_function)(const char* prompt, const char* shown, std::string& answer, int flags) = nullptr;
+void (*ccl_keep_prompted_answer)(const char* text, int quoted) = nullptr;
 
 namespace {
 
@@ -171,6 +173,11 @@ std::string shown_number(const ccl_value& v, double x) {
   return text;
 }
 
+void keep_answer_in_history(const ccl_arg_descriptor* d, const std::string& answer) {
+  constexpr int flag_quoted = 8;
+  if (ccl_keep_prompted_answer) ccl_keep_prompted_answer(answer.c_str(), d->flags & flag_quoted);
+}
+
 }  // namespace
 
 std::string ccl_argument_label(const ccl_arg_descriptor* d) {
@@ -235,10 +242,14 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
     status = ccl_prompt_function ? ccl_prompt_function(prompt.c_str(), show_default ? shown.c_str() : nullptr, answer, d->flags)
                                  : ccl_status_cancel;
     if (status != 0) break;
-    if (show_default && answer == shown) break;
+    if (show_default && answer == shown) {
+      keep_answer_in_history(d, answer);
+      break;
+    }
     v.dim2 = 0;
     std::snprintf(ccl_field_buffer.data(), ccl_field_buffer.size(), "%s", answer.c_str());
     status = ccl_convert_text_argument(d, buffer, v);
+    if (status == 0) keep_answer_in_history(d, answer);
     if (status == 0 || status == ccl_status_cancel || status == -10) break;
     if (!(ccl_host.main_loop_running && ccl_host.main_loop_running())) break;
     amo_report_error(status);

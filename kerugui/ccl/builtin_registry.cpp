@@ -18,6 +18,7 @@
 #include "ccl/runtime_host.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
+#include "graphics/window_controls.h"
 #include "graphics/movies.h"
 #include "graphics/slider_set_sheet.h"
 #include "graphics/slider_sets.h"
@@ -202,6 +203,12 @@ int graphics_window_builtin() {
       ccl_return_char(held ? 1 : 0);
       return 0;
     }
+    case 53:
+      gfx_set_mouse_procedure(text_of(builtin_argument(0)));
+      return 0;
+    case 73:
+      if (gfx_toggle_colours_hook) gfx_toggle_colours_hook(argument_int(0));
+      return 0;
     case 74:
       gfx_window_close(argument_int(0));
       return 0;

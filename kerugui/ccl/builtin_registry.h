@@ -11,7 +11,7 @@ void register_ray_command_builtins();
 // Slots 178 (catalog listing and lookup), 180 and 181 (editing the private catalog).
 void register_glass_builtins();
 
-// Slots 16 (graphics-window codes 27-30, 42-45, 52, 69, 75, 76), 19 (text settings), 20
+// Slots 16 (graphics-window codes 27-30, 42-45, 52-58, 69-76), 19 (text settings), 20
 // (move, draw, viewport, user window), 21 (point arrays), 24 (zoom) and 26-28 (movies).
 void register_graphics_builtins();
 // Slots 44 and 45: contour and surface plots of two-dimensional arrays.
@@ -19,6 +19,9 @@ void register_plot_builtins();
 // The general built-ins of the language: printing, scripts, strings, mathematics, arrays,
 // linear algebra, splines, FFT, sorting, file slots and formatted reading.
 void register_general_builtins();
-// Preferences: slots 87 (set), 88 (graphics group), 91-93 (read), 104 and 105 (status-bar
-// fields).
+// Preferences: slots 87 (set), 88 (graphics group), 90 (show), 91-93 (read), 104 and 105
+// (status-bar fields).
 void register_preference_builtins();
+// Slots 94 (lens set-up), 97-99 and 107 (lens texts into their items) and 108 (special-data
+// counts of a surface).
+void register_lens_data_builtins();

@@ -347,7 +347,11 @@ int compile_arguments(const callee& c, const std::string& call_name) {
     if (free_count && ended) break;
     given = i + 1;
     if (ended || ccl_token_class == ccl_tok_query || (ccl_token_class == ccl_tok_binary && ccl_token_value == 'n')) {
-      if (!ended && ccl_token_class == ccl_tok_query) query = true;
+      // The "?" argument is asked for too: its answer goes into the history with the rest.
+      if (!ended && ccl_token_class == ccl_tok_query) {
+        query = true;
+        if (prompted_argument_count >= 0) ++prompted_argument_count;
+      }
       const ccl_arg_descriptor* d = descriptor_index >= 2 && descriptor_index < static_cast<int>(ccl_arg_descriptors.size())
                                         ? &ccl_arg_descriptors[descriptor_index]
                                         : nullptr;

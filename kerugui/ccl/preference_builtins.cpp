@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "ccl/choice_lists.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/builtin_registry.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_values.h"
 #include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
 #include "lens/lens_services.h"
 #include "lens/preferences.h"
 
@@ -15,6 +17,7 @@ namespace {
 
 constexpr int slot_set = 87;
 constexpr int slot_graphics = 88;
+constexpr int slot_show = 90;
 constexpr int slot_real = 91;
 constexpr int slot_int = 92;
 constexpr int slot_bool = 93;
@@ -24,6 +27,10 @@ constexpr int slot_status_field_pairs = 105;
 constexpr int status_set_refused = -400;
 constexpr int status_wrong_kind = -414;
 constexpr int status_field_count = 16;
+constexpr int message_preference_line = -411;
+constexpr int message_test_glasses_loaded = -479;
+constexpr int list_preference_names = 1067;
+constexpr int list_switch_states = 339;
 
 // The element an index, i, j argument set names: [i][j] from arguments 1 and 2 for a
 // numeric row with a second dimension, [i] from argument 3 for any other row with a first.
@@ -56,8 +63,35 @@ int pref_cmd_set() {
   else if (pref_descriptors[e.index].kind == pref_kind_real) status = set_pref_real(e.index, argument_double(4), e.i, e.j);
   else if (pref_descriptors[e.index].kind == pref_kind_int) status = set_pref_int(e.index, argument_int(5), e.i, e.j);
   else return status_set_refused;
+  if (status == 0 && e.index == pref_test_glass_file && test_glass_count > 0) {
+    lens_services.msg_box(message_test_glasses_loaded, pref_string(e.index), test_glass_count);
+  }
   if (status == ccl_status_prepared || status == 0) return status;
   return status_set_refused;
+}
+
+// Item n of a choice list by its shown name; empty when the list is shorter.
+std::string list_item_name(int list, int n) {
+  ccl_load_list(list);
+  return n >= 0 && n < ccl_list_count && ccl_list[n].name ? ccl_list[n].name : "";
+}
+
+// name[i][j] = value, with an index shown for each dimension the row uses.
+int pref_cmd_show() {
+  if (!valid_index(argument_int(0))) return 0;
+  const element e = chosen_element();
+  const pref_descriptor& d = pref_descriptors[e.index];
+  const bool numeric = d.kind == pref_kind_int || d.kind == pref_kind_real;
+  std::string line = list_item_name(list_preference_names, e.index);
+  if (numeric && d.dim2 != 0) line += "[" + std::to_string(e.i) + "][" + std::to_string(e.j) + "]";
+  else if ((numeric && d.dim1 != 0) || (pref_is_text(e.index) && d.dim2 != 0)) line += "[" + std::to_string(e.i) + "]";
+  line += " = ";
+  if (pref_is_switch(e.index)) line += list_item_name(list_switch_states, pref_bool(e.index) ? 0 : 1);
+  else if (pref_is_text(e.index)) line += pref_string(e.index, e.i);
+  else if (d.kind == pref_kind_real) line += lens_services.format_number(pref_real(e.index, e.i, e.j), 2, 0);
+  else line += std::to_string(pref_int(e.index, e.i, e.j));
+  lens_services.msg_box(message_preference_line, line);
+  return 0;
 }
 
 int pref_cmd_real() {
@@ -131,6 +165,7 @@ int pref_cmd_status_field_pairs() {
 void register_preference_builtins() {
   ccl_builtin_table[slot_set] = pref_cmd_set;
   ccl_builtin_table[slot_graphics] = pref_cmd_graphics;
+  ccl_builtin_table[slot_show] = pref_cmd_show;
   ccl_builtin_table[slot_real] = pref_cmd_real;
   ccl_builtin_table[slot_int] = pref_cmd_int;
   ccl_builtin_table[slot_bool] = pref_cmd_bool;

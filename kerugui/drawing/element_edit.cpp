@@ -5,6 +5,7 @@
 
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
+#include "ccl/text_arguments.h"
 #include "drawing/element_drawings.h"
 #include "drawing/element_record.h"
 #include "drawing/element_renderer.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int msg_no_memory = -508, msg_not_element = -927;
 constexpr int command_draw = 583;
+constexpr int status_below_limit = -20, status_above_limit = -48;
 
 // The editor reports its refusals in a box; the command itself succeeds.
 int report(int status, int n) {
@@ -27,6 +29,9 @@ int report(int status, int n) {
 
 int element_drawing_edit() {
   const int n = argument_int(0);
+  // A surface the lens does not have is a wrong number, not a surface of the wrong kind.
+  if (n < 0) return ccl_refuse_with_limit(status_below_limit, 0);
+  if (n > image_surface) return ccl_refuse_with_limit(status_above_limit, image_surface);
   if (ccl_command != command_draw) return element_drawing_edit_surface(n);
   if (const int status = element_drawing_prepare(n)) return report(status, n);
   return draw_element_drawing(n);

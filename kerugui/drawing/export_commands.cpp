@@ -98,11 +98,14 @@ std::string export_file_dialog(const export_kind& kind, const std::string& folde
 }  // namespace
 
 // The path a typed name or the dialog gives for export kind 0 (DXF), 1 (IGES) or 2 (STEP);
-// empty when there is nothing to write.
+// empty when the dialog ended without a file.
 std::string export_file_path(int kind, bool ask, const std::string& name) {
   const std::string folder = pref_string(pref_current_directory);
   if (ask) return export_file_dialog(export_kinds[kind], folder);
-  if (!name.empty() && name.front() == '/') return name;
+  // An empty name is the folder itself, which no file can be written as: the command fails
+  // rather than end as if the user had cancelled.
+  if (name.empty()) return (folder.empty() ? std::string(".") : folder) + "/";
+  if (name.front() == '/') return name;
   if (folder.empty()) return name;
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }

@@ -63,6 +63,9 @@ void print_catalog_header(int c)
 {
     glass_msg_print(message_catalog_header, upper(glass_catalog_names[static_cast<size_t>(c)]),
                     static_cast<int>(glass_catalogs[static_cast<size_t>(c)].count));
+    // The header has a line of its own: a glass after it would run into it, and a glass with
+    // nine coefficients would not fit the rest of the line.
+    glass_print("\n");
 }
 
 void print_coefficients(const glass_table_entry& record)

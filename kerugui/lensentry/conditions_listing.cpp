@@ -96,9 +96,8 @@ void list_drawing_conditions() {
   l.integer(-1701, d.values[6]);
   l.choice(-1753, pick(d.after[0], {{1, -1754}, {2, -1755}}, -1756));
   l.end();
-  // DLHR is on in a new lens: its stored state 0 is "on".
   l.on_off(-1771, d.flags[0] != 0);
-  l.on_off(-1772, d.flags[1] == 0);
+  l.on_off(-1772, d.flags[1] != 0);
   l.end();
   l.integer(-1943, d.more_flags[0]);
   l.integer(-1944, d.more_flags[1]);

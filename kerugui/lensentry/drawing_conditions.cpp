@@ -2,6 +2,7 @@
 // that set a field or put it back to its default, each echoing itself.
 
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "ccl/argument_choices.h"
@@ -114,6 +115,10 @@ int record_command(int command) {
   int v = to_default ? record_int_default(command) : argument_int(1);
   if (command == cmd_first_surface || command == cmd_last_surface) v = v < 1 || v >= image_surface ? 0 : v;
   if (command == cmd_profile_points && v < 2) v = 2;
+  // A negative count of ray sets would leave none in use, as the sheet's cell refuses too.
+  if (command == cmd_ray_sets && given) {
+    if (const int refused = refuse_outside(v, 0, std::numeric_limits<int>::max())) return refused;
+  }
   int status = 0;
   if (to_default || given) {
     if (command == cmd_ray_sets) {

@@ -210,6 +210,7 @@ int group_range_command() {
       return refuse(msg_not_group_start, s);
     }
     dissolve_group(s);
+    echo_entry_int("%s ", ccl_command, s);
     tolerance_tables_stale = 1;
     return setup_unless_typed();
   }

@@ -11,8 +11,6 @@ int aberration_listing_command();    // slot 129
 
 // 0, or the refusal of a surface number outside 0 .. image surface.
 int check_listing_range(int first, int last);
-// 0, or the refusal of a wavelength number outside 0 .. the count (0: the current one).
-int check_wavelength_number(int number);
 
 // Makes a 1-based wavelength number current for one command and restores the previous one.
 class wavelength_for_command {

@@ -46,8 +46,7 @@ int check_listing_range(int first, int last) {
   return refuse_outside(last, 0, image_surface);
 }
 
-int check_wavelength_number(int number) { return refuse_outside(number, 0, num_wavelengths); }
-
+// A number outside 1 to the count (0, or one above the count) keeps the current wavelength.
 wavelength_for_command::wavelength_for_command(int number) : saved_(current_wavelength) {
   if (number >= 1 && number <= num_wavelengths) current_wavelength = number - 1;
 }
@@ -67,7 +66,6 @@ int paraxial_trace_listing() {
   if (!all) {
     if (int r = check_listing_range(first, last)) return r;
   }
-  if (int r = check_wavelength_number(wavelength_number)) return r;
 
   const int lowest = ray_trace ? 0 : 1;
   if (all) {
@@ -118,7 +116,6 @@ int paraxial_constants_command() {
   if (ccl_command == cmd_paraxial_value) return paraxial_value_function();
   const bool x_section = argument_int(0) != 0;
   const int wavelength_number = argument_int(3);
-  if (int r = check_wavelength_number(wavelength_number)) return r;
   st.axial_start_factor = x_section ? start_factor(argument_double(1)) : 1.0;
   st.chief_start_factor = x_section ? start_factor(argument_double(2)) : 1.0;
   const wavelength_for_command wavelength(wavelength_number);

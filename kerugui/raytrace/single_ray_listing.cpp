@@ -9,6 +9,7 @@
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "raytrace/ray_commands.h"
+#include "raytrace/ray_internal.h"
 #include "raytrace/ray_trace.h"
 #include "raytrace/surface_geometry.h"
 
@@ -173,6 +174,13 @@ int single_ray_listing(const single_ray_request& r) {
     step_ray_surface(ray);
     if (ray.error != 0) break;
     if (ray.surface >= first) print_surface_lines(r, ray);
+  }
+  // The listing ends where the ray failed, with the reason. The tracer's own mode-1 report
+  // stays off, because the batch trace and the pupil-edge search trace mode-1 rays that are
+  // meant to fail.
+  if (ray.error != 0 && !ray_errors_quiet) {
+    lens_services.msg_print(ray.error, {ray_detail::reported_surface(ray)});
+    lens_services.print_newline();
   }
   if (ray.error == 0 && ray.surface >= last) {
     if (pref_bool(pref_ray_headings)) {

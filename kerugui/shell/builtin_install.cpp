@@ -13,6 +13,7 @@
 
 void install_builtins() {
   register_preference_builtins();
+  register_lens_data_builtins();
   register_raytrace_builtins();
   register_glass_builtins();
   register_general_builtins();

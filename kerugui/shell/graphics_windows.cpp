@@ -11,6 +11,7 @@
 #include "Platform/Window.h"
 #include "ccl/ccl_flags.h"
 #include "graphics/gfx_window.h"
+#include "graphics/window_controls.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/tool_buttons.h"
@@ -316,6 +317,7 @@ void install_graphics_windows() {
   gfx_retitle_hook = retitle_hook;
   gfx_window_shown_hook = shown_hook;
   gfx_hide_window_hook = hide_hook;
+  gfx_toggle_colours_hook = toggle_graphics_window_flag;
   gfx_frame_client_hook = frame_client_hook;
   gfx_place_window_hook = place_window_hook;
 }
@@ -332,6 +334,7 @@ void reset_graphics_windows() {
   gfx_retitle_hook = nullptr;
   gfx_window_shown_hook = nullptr;
   gfx_hide_window_hook = nullptr;
+  gfx_toggle_colours_hook = nullptr;
   gfx_frame_client_hook = nullptr;
   gfx_place_window_hook = nullptr;
   current_gfx_window = 0;

@@ -313,7 +313,19 @@ void main_loop(void (*start_callback)()) {
   while (main_loop_running) main_loop_pass();
 }
 
+namespace {
+int auto_confirm_mode = 0;
+}  // namespace
+
+void set_auto_confirm_mode(int mode) {
+  if (mode >= 0 && mode <= 3) auto_confirm_mode = mode;
+}
+
 bool confirm_question(const std::string& text) {
+  if (auto_confirm_mode != 0) {
+    print_formatted("%s: Auto complete confirm(%d)\n\n", text.c_str(), auto_confirm_mode);
+    return auto_confirm_mode == 1;
+  }
   if (shell_output.confirm) return shell_output.confirm(text);
   const platform::BoxStyle style{platform::Buttons::ok_cancel, platform::Icon::question, 0};
   return platform::message_box(platform::no_window, text, "KERU", style) == platform::answer_ok;
@@ -334,4 +346,5 @@ void reset_main_loop() {
   interaction_active = 0;
   pending_command.reset();
   shell_output = {};
+  auto_confirm_mode = 0;
 }

@@ -41,6 +41,7 @@ constexpr int slot_execute = 18;
 constexpr int slot_timer = 33;
 constexpr int slot_extension = 35;
 constexpr int slot_help = 52;
+constexpr int slot_auto_confirm = 95;
 constexpr int slot_start_lens = 96;
 constexpr int slot_about = 102;
 constexpr int slot_check_updates = 103;
@@ -177,6 +178,11 @@ int extension_commands() {
 
 int help_command() { return ccl_show_help_topic(argument_int(0), 0); }
 
+int auto_confirm_cmd() {
+  if (ccl_nargs >= 1) set_auto_confirm_mode(argument_int(0));
+  return 0;
+}
+
 // The first lens and the start-up command: the -S text, else the default start-up
 // procedure when one is defined.
 int start_lens_command() {
@@ -217,6 +223,7 @@ void register_shell_builtins() {
   ccl_builtin_table[slot_timer] = timer_commands;
   ccl_builtin_table[slot_extension] = extension_commands;
   ccl_builtin_table[slot_help] = help_command;
+  ccl_builtin_table[slot_auto_confirm] = auto_confirm_cmd;
   ccl_builtin_table[slot_start_lens] = start_lens_command;
   ccl_builtin_table[slot_check_updates] = check_updates_command;
   ccl_builtin_table[slot_current_directories] = show_current_directories;

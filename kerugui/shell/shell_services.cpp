@@ -8,6 +8,7 @@
 #include "Platform/Application.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Window.h"
+#include "ccl/builtin_arguments.h"
 #include "ccl/ccl_runtime.h"
 #include "ccl/command_dialog.h"
 #include "SysUtilities/PathUtil.h"
@@ -112,6 +113,8 @@ void install_shell_services() {
   lens_services.msg_text = message_text;
   lens_services.tip_counter = &start_tip_number;
   lens_services.ccl_flag_test = flag_test;
+  lens_services.ccl_arg_int = argument_int;
+  lens_services.ccl_arg_real = argument_double;
   lens_services.ccl_flag_set = ccl_flag_set;
   lens_services.ccl_flag_clear = ccl_flag_clear;
   lens_services.set_compiler_verbose = set_compiler_verbose;

@@ -99,8 +99,12 @@ int window_update_commands() {
       set_update_line(n, text_of(builtin_argument(1)));
       return run_update(n);
     }
-    case 78:
-      return run_update(window_number(argument_int(0)));
+    case 78: {
+      // A window that is not on screen has nothing to redraw: say so rather than do nothing.
+      const int n = window_number(argument_int(0));
+      if (!gfx_window_open(n)) return status_no_window;
+      return run_update(n);
+    }
     case 111:
       return ccl_execute_string(text_of(builtin_argument(0)).c_str(), 0);
     default:

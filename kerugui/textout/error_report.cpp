@@ -28,7 +28,9 @@ bool debug_mode_on() { return pref_bool(pref_debug_mode) != 0; }
 
 std::string report_header() {
   if (ccl_compiling) {
-    if (ccl_error_subject.size() > token_limit) ccl_error_subject.resize(token_limit);
+    // The token is cut, not the subject: a name the compiler did not know is shown as the
+    // subject, whole up to the reporter's own limit.
+    if (ccl_token.size() > token_limit) ccl_token.resize(token_limit);
     if (compile_line_number != 0) {
       return format_message(msg_lookup(msg_compile_error_at, nullptr), {compile_line_number, compile_source_name});
     }

@@ -117,6 +117,9 @@ int refresh_output_window() {
   if (sheet_refresh_state != 0) paint_cleared_sheet();
   refresh_sheet_cursor();
   if (scroll_bars_pending >= 0) update_scroll_bars(scroll_bars_pending);
+  // The sheet or editor had the output for this command only; what follows (a command typed
+  // on a cell, a listing) belongs in the text window again.
+  output_window = current_text_window;
   // The command's lines reach the text windows' canvases before it is done.
   for (int n : {1, 2}) platform::finish_drawing(text_areas[n].window);
   return 0;

@@ -184,8 +184,13 @@ int print_text_window(int n, int to_file, int ask, int what, const char* file_na
   }
   if (n == 0) n = last_text_window;
   text_area* a = area_record(n);
-  if (!a || (n != 1 && n != 2) || a->capacity <= 0) return 0;
+  if (!a || (n != 1 && n != 2) || a->capacity <= 0 || a->line_count == 0) return 0;
+  if (textout_hooks.window_shown && !textout_hooks.window_shown(n)) return 0;
   const int range = effective_range(*a, n, what);
-  if (to_file) return write_to_file(n, range_lines(*a, range), ask != 0, file_name);
+  // A range with nothing in it (the last output when the view is past the newest line)
+  // writes no file either.
+  const std::vector<std::string> lines = range_lines(*a, range);
+  if (lines.empty()) return 0;
+  if (to_file) return write_to_file(n, lines, ask != 0, file_name);
   return print_on_printer(n, a, range, ask != 0);
 }

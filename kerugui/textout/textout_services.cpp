@@ -10,6 +10,7 @@
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_values.h"
 #include "ccl/messages.h"
+#include "ccl/prompted_answers.h"
 #include "ccl/runtime_host.h"
 #include "textout/database/cdb_table.h"
 #include "textout/sheets/sheet_levels.h"
@@ -102,6 +103,7 @@ void connect_text_output() {
   ccl_host.report_command_status = report_command_status;
   ccl_host.prepared_message = prepared_message;
   ccl_host.submit_current_command = submit_current_command;
+  ccl_keep_prompted_answer = append_prompted_arguments;
   ccl_host.format_number_full = format_number_full;
   if (platform::is_headless()) textout_hooks.console_output = console_line;
 }

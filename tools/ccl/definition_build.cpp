@@ -10,6 +10,7 @@
 
 #include "ccl/ccl_runtime.h"
 #include "ccl/ccl_scanner.h"
+#include "ccl/messages.h"
 #include "lens/lens_items.h"
 
 namespace {
@@ -690,6 +691,19 @@ void declare_locals(procedure_source& p, tool_errors& errors) {
   p.body = std::move(rest);
 }
 
+// ": " and the text of message status with the token as its subject, as the program would
+// report it; nothing when no message file is at hand (the first public build).
+std::string status_text(int status, const std::string& token) {
+  static const bool loaded = [] {
+    const quiet_reports quiet;
+    return amo_load_messages() == 0;
+  }();
+  if (!loaded) return "";
+  const char* text = msg_text(status);
+  if (text == msg_fallback_text) return "";
+  return ": " + msg_format_text(text, token);
+}
+
 bool compile_procedure(procedure_source& p, amo_code_procedure& out, tool_errors& errors) {
   declare_locals(p, errors);
   std::vector<int32_t> values;
@@ -725,7 +739,8 @@ bool compile_procedure(procedure_source& p, amo_code_procedure& out, tool_errors
       at = p.body[index];
     }
     const std::string token = ccl_token_class == ccl_tok_name ? ccl_name_copy : ccl_token;
-    errors.add(at, "error " + std::to_string(status) + " in procedure " + p.head.words[2] + " near '" + token + "'");
+    errors.add(at, "error " + std::to_string(status) + " in procedure " + p.head.words[2] + " near '" + token + "'" +
+                       status_text(status, token));
     return false;
   }
   out.code.assign(ccl_code_buffer.begin(), ccl_code_buffer.begin() + ccl_emit_pc);

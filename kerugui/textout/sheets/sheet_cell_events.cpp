@@ -9,6 +9,7 @@
 #include "Platform/Timers.h"
 #include "ccl/ccl_flags.h"
 #include "textout/browse_list.h"
+#include "textout/database/cdb_sheet.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/text_area.h"
@@ -501,8 +502,12 @@ void sheet_navigate_key(int key) {
       unfocus_current_cell();
       enter_cursor_cell(1);
     }
-  } else if (current_cell.field_code != 0 && current_cell.value_type != 0) {
-    cursor_cell = current_cell;
+  } else {
+    if (current_cell.field_code != 0 && current_cell.value_type != 0) cursor_cell = current_cell;
+    // No field that way: Left and Right move the database sheet sideways by a column instead,
+    // so that the columns beyond its 74 characters can be reached by keys.
+    const bool sideways = key == vk_left || key == vk_right;
+    if (sideways && !current_cell.in_heading && cdb_sheet_open()) text_area_nav_key(key, active_area);
   }
   key_busy = 0;
 }

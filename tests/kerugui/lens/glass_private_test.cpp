@@ -193,19 +193,20 @@ TEST_F(private_catalog_suite, listing_and_lookup)
     for (int i = 0; i < 15; ++i) ASSERT_EQ(private_glass_cmd(edit(0, 0, "P" + std::to_string(10 + i), {2.25})), 0);
     reset_glass_output();
     glass_catalog_cmd({0, private_catalog_index, 1, 1, std::string()});
+    // The header ends its own line; fifteen names take three lines of seven.
     const std::string names = glass_output_text();
-    EXPECT_EQ(std::count(names.begin(), names.end(), '\n'), 3);
+    EXPECT_EQ(std::count(names.begin(), names.end(), '\n'), 4);
     EXPECT_TRUE(glass_output_has(-1422));
 
     reset_glass_output();
     glass_catalog_cmd({1, private_catalog_index, 3, 5, std::string()});
     const std::string range = glass_output_text();
-    EXPECT_EQ(range.substr(0, 14), "  3 P12       ");
-    EXPECT_EQ(std::count(range.begin(), range.end(), '\n'), 3);
+    EXPECT_EQ(range.substr(0, 15), "\n  3 P12       ");
+    EXPECT_EQ(std::count(range.begin(), range.end(), '\n'), 4);
     reset_glass_output();
     glass_catalog_cmd({1, private_catalog_index, 14, 3, std::string()});
     const std::string to_end = glass_output_text();
-    EXPECT_EQ(std::count(to_end.begin(), to_end.end(), '\n'), 2);
+    EXPECT_EQ(std::count(to_end.begin(), to_end.end(), '\n'), 3);
 
     // The private catalog is searched before the public ones.
     ASSERT_EQ(private_glass_cmd(edit(0, 0, "shared", {2.4})), 0);
