@@ -25,9 +25,9 @@ struct BoxStyle {
     Buttons buttons = Buttons::ok;
     Icon icon = Icon::none;
     int default_index = 0;  // which button is the default: 0 the first
-    // A question whose "yes" (or OK) loses data: deletes, overwrites or discards. Asked
-    // with no one to answer it (headless, nothing scripted), it takes the safe answer,
-    // Cancel when the box has one, else No, whatever its default button.
+    // A question whose "yes" (or OK) loses data: deletes, overwrites or discards. Its safe
+    // answer (Cancel when the box has one, else No) is the default on screen, and the answer
+    // taken when no one is there to give one (headless, nothing scripted).
     bool loses_data = false;
 };
 

@@ -139,7 +139,8 @@ int message_box(Window owner, const std::string& text, const std::string& captio
     QMessageBox::StandardButtons buttons;
     for (int a : answers) buttons |= qt_button(a);
     box.setStandardButtons(buttons);
-    box.setDefaultButton(qt_button(fallback));
+    // Enter must not lose data: such a question defaults to its safe answer on screen too.
+    box.setDefaultButton(qt_button(style.loses_data ? safe_answer(answers) : fallback));
     const int pressed = box.exec();
     for (int a : answers)
         if (pressed == qt_button(a)) return a;
