@@ -1,6 +1,7 @@
 // Message boxes with the button sets and icons the workbench uses, and the dialog that
 // asks whether a message should be shown again. Headless, a box prints to standard error
-// and answers with the scripted answer of its id, else with its default button.
+// and answers with the scripted answer of its id, else with its default button (a box
+// that would lose data with its safe answer).
 #pragma once
 
 #include "Platform/Messages.h"
@@ -24,6 +25,10 @@ struct BoxStyle {
     Buttons buttons = Buttons::ok;
     Icon icon = Icon::none;
     int default_index = 0;  // which button is the default: 0 the first
+    // A question whose "yes" (or OK) loses data: deletes, overwrites or discards. Its safe
+    // answer (Cancel when the box has one, else No) is the default on screen, and the answer
+    // taken when no one is there to give one (headless, nothing scripted).
+    bool loses_data = false;
 };
 
 // The style words the workbench's code passes around: buttons in bits 0-3, icon in

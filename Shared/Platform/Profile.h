@@ -24,6 +24,13 @@ long read_profile_int(const std::string& file, const std::string& section,
 // deleting a key of a section or file that does not exist succeeds and changes nothing.
 bool write_profile_string(const std::string& file, const std::string& section,
                           const std::string& key, const std::optional<std::string>& value);
+struct ProfileEntry {
+    std::string section;
+    std::string key;
+    std::optional<std::string> value;
+};
+// Writes (or deletes) every entry as write_profile_string does, saving the file once.
+bool write_profile_strings(const std::string& file, const std::vector<ProfileEntry>& entries);
 // Removes a whole section.
 bool delete_profile_section(const std::string& file, const std::string& section);
 std::vector<std::string> profile_section_names(const std::string& file);

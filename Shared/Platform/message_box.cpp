@@ -56,6 +56,14 @@ QWidget* owner_widget(Window owner)
     return r ? r->outer.data() : nullptr;
 }
 
+int safe_answer(const std::vector<int>& answers)
+{
+    for (int preferred : {answer_cancel, answer_no})
+        for (int a : answers)
+            if (a == preferred) return a;
+    return answers.back();
+}
+
 }  // namespace
 
 std::vector<int> answers_of(Buttons b)
@@ -106,7 +114,7 @@ int message_box(Window owner, const std::string& text, const std::string& captio
                                      ? static_cast<std::size_t>(style.default_index)
                                      : 0];
     if (is_headless()) {
-        int answer = fallback;
+        int answer = style.loses_data ? safe_answer(answers) : fallback;
         if (scripted_source()) {
             const int scripted = scripted_source()(id);
             if (scripted > 0) answer = scripted;
@@ -131,7 +139,8 @@ int message_box(Window owner, const std::string& text, const std::string& captio
     QMessageBox::StandardButtons buttons;
     for (int a : answers) buttons |= qt_button(a);
     box.setStandardButtons(buttons);
-    box.setDefaultButton(qt_button(fallback));
+    // Enter must not lose data: such a question defaults to its safe answer on screen too.
+    box.setDefaultButton(qt_button(style.loses_data ? safe_answer(answers) : fallback));
     const int pressed = box.exec();
     for (int a : answers)
         if (pressed == qt_button(a)) return a;

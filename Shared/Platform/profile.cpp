@@ -1,4 +1,5 @@
 #include "Platform/Profile.h"
+#include "Platform/SaveFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -110,15 +111,9 @@ struct Document {
 
     bool save(const std::string& file) const
     {
-        const std::string temp = file + ".tmp";
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            if (!out) return false;
-            if (byte_order_mark) out << "\xEF\xBB\xBF";
-            for (const auto& l : lines) out << l << '\n';
-            if (!out.flush()) return false;
-        }
-        return std::rename(temp.c_str(), file.c_str()) == 0;
+        std::string text = byte_order_mark ? "\xEF\xBB\xBF" : "";
+        for (const auto& l : lines) text += l + '\n';
+        return save_file(file, text);
     }
 
     static std::optional<std::string> section_name(const std::string& line)
@@ -194,30 +189,40 @@ long read_profile_int(const std::string& file, const std::string& section, const
     return std::strtol(hex ? text + 2 : text, nullptr, hex ? 16 : 10);
 }
 
+bool write_profile_strings(const std::string& file, const std::vector<ProfileEntry>& entries)
+{
+    Document d = Document::load(file);
+    bool changed = false;
+    for (const ProfileEntry& e : entries) {
+        auto sec = d.section(e.section);
+        const std::size_t line = d.key_line(sec, e.key);
+        if (!e.value) {
+            if (line == std::string::npos) continue;
+            d.lines.erase(d.lines.begin() + static_cast<std::ptrdiff_t>(line));
+            changed = true;
+            continue;
+        }
+        changed = true;
+        const std::string text = e.key + "=" + *e.value;
+        if (line != std::string::npos) {
+            d.lines[line] = text;
+        } else if (sec.first == std::string::npos) {
+            d.lines.push_back("[" + e.section + "]");
+            d.lines.push_back(text);
+        } else {
+            // After the section's last entry, before the blank lines that separate it.
+            std::size_t at = sec.second;
+            while (at > sec.first && trim(d.lines[at - 1]).empty()) --at;
+            d.lines.insert(d.lines.begin() + static_cast<std::ptrdiff_t>(at), text);
+        }
+    }
+    return !changed || d.save(file);
+}
+
 bool write_profile_string(const std::string& file, const std::string& section,
                           const std::string& key, const std::optional<std::string>& value)
 {
-    Document d = Document::load(file);
-    auto sec = d.section(section);
-    const std::size_t line = d.key_line(sec, key);
-    if (!value) {
-        if (line == std::string::npos) return true;
-        d.lines.erase(d.lines.begin() + static_cast<std::ptrdiff_t>(line));
-        return d.save(file);
-    }
-    const std::string text = key + "=" + *value;
-    if (line != std::string::npos) {
-        d.lines[line] = text;
-    } else if (sec.first == std::string::npos) {
-        d.lines.push_back("[" + section + "]");
-        d.lines.push_back(text);
-    } else {
-        // After the section's last entry, before the blank lines that separate it.
-        std::size_t at = sec.second;
-        while (at > sec.first && trim(d.lines[at - 1]).empty()) --at;
-        d.lines.insert(d.lines.begin() + static_cast<std::ptrdiff_t>(at), text);
-    }
-    return d.save(file);
+    return write_profile_strings(file, {{section, key, value}});
 }
 
 bool delete_profile_section(const std::string& file, const std::string& section)

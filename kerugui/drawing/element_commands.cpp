@@ -18,6 +18,7 @@
 #include "lens/condition_records.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
+#include "textout/loss_question.h"
 #include "lens/surface_array.h"
 
 namespace {
@@ -172,7 +173,7 @@ int element_drawing_create() {
 }
 
 int element_drawing_delete_all() {
-  if (lens_services.msg_confirm(msg_delete_all) != 0) return 0;
+  if (msg_confirm_loss(msg_delete_all) != 0) return 0;
   element_drawing_prune(1);
   return 0;
 }

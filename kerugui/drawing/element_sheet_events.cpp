@@ -14,6 +14,7 @@
 #include "drawing/element_summary.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
+#include "textout/loss_question.h"
 #include "lens/surface_array.h"
 #include "lensfiles/lens_files.h"
 #include "textout/textout.h"
@@ -131,7 +132,7 @@ int delete_element() {
   const element_surface_summary* s = current_element.sides;
   char surfaces[32];
   std::snprintf(surfaces, sizeof surfaces, "%d - %d", s[0].surface, s[1].surface);
-  if (lens_services.msg_confirm(msg_delete, {surfaces}) != 0) {
+  if (msg_confirm_loss(msg_delete, {surfaces}) != 0) {
     lens_services.msg_box(msg_nothing_deleted, {});
     return 0;
   }

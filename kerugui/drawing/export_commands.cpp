@@ -4,15 +4,8 @@
 // A file appears only when all of it was made and every byte reached the disk: it is
 // written beside the target and renamed over it.
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstdio>
-#include <cstring>
 #include <string>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "ccl/builtin_arguments.h"
 #include "ccl/argument_choices.h"
@@ -22,10 +15,12 @@
 #include "drawing/iges_writer.h"
 #include "drawing/step_exporter.h"
 #include "lens/c_locale_scope.h"
+#include "lens/current_folder.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_services.h"
 #include "lens/preferences.h"
 #include "Platform/CommonDialogs.h"
+#include "Platform/SaveFile.h"
 #include "raytrace/surface_geometry.h"
 
 namespace {
@@ -100,36 +95,12 @@ std::string export_file_dialog(const export_kind& kind, const std::string& folde
 // The path a typed name or the dialog gives for export kind 0 (DXF), 1 (IGES) or 2 (STEP);
 // empty when the dialog ended without a file.
 std::string export_file_path(int kind, bool ask, const std::string& name) {
-  const std::string folder = pref_string(pref_current_directory);
+  const std::string folder = current_folder(folder_kind::lens);
   if (ask) return export_file_dialog(export_kinds[kind], folder);
   // An empty name is the folder itself, which no file can be written as: the command fails
   // rather than end as if the user had cancelled.
   if (name.empty()) return (folder.empty() ? std::string(".") : folder) + "/";
-  if (name.front() == '/') return name;
-  if (folder.empty()) return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-// Writes text to path through a temporary file beside it; false (nothing left) on failure.
-bool write_file_atomically(const std::string& path, const std::string& text) {
-  if (path.empty() || path.back() == '/') return false;
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  const mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0;
-  for (std::size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  ok = fsync(fd) == 0 && ok;
-  ok = close(fd) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temporary.c_str());
-  return ok;
+  return path_in_folder(folder, name);
 }
 
 int export_dxf_command() {
@@ -152,7 +123,7 @@ int export_dxf_command() {
   if (hidden_line) set_cad_coordinate_mode(saved_cv);
   if (status != 0) return status;
   if (failed) return msg_drawing_failed;
-  if (!write_file_atomically(path, text)) return msg_cannot_open;
+  if (!platform::save_file(path, text)) return msg_cannot_open;
   lens_services.print_formatted("DXF file saved as\n%s\n\n", path.c_str());
   return 0;
 }
@@ -182,7 +153,7 @@ int export_iges_command() {
     lens_services.msg_box(msg_iges_store_full);
     return 0;
   }
-  if (!write_file_atomically(path, text)) return msg_cannot_open;
+  if (!platform::save_file(path, text)) return msg_cannot_open;
   lens_services.print_formatted("IGES file saved as\n%s\n\n", path.c_str());
   return 0;
 }
@@ -194,7 +165,7 @@ int export_step_command() {
   update_global_coordinates(-1);
   std::string text;
   step_exporter().write(text, path);
-  if (!write_file_atomically(path, text)) return msg_cannot_open;
+  if (!platform::save_file(path, text)) return msg_cannot_open;
   lens_services.print_formatted("STEP file saved as\n%s\n\n", path.c_str());
   return 0;
 }

@@ -3,12 +3,13 @@
 // and a PNG of the same pixels.
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 #include <unordered_map>
 
 #include <QImage>
 
 #include "Platform/DeviceContext.h"
+#include "Platform/SaveFile.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
 
@@ -88,13 +89,6 @@ void encode_row(const std::uint8_t* row, int width, std::vector<std::uint8_t>& o
   }
 }
 
-bool write_file(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  std::FILE* f = std::fopen(name.c_str(), "wb");
-  if (!f) return false;
-  const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && whole;
-}
-
 // The window's pixels as palette indexes, rows top down; empty without a canvas.
 std::vector<std::uint8_t> window_indexes(const graphics_window_record& w) {
   std::vector<std::uint8_t> out;
@@ -164,7 +158,7 @@ int gfx_write_dib_file(const std::string& file_name, int mode) {
   const graphics_window_record& w = *gfx_cur;
   const std::vector<std::uint8_t> bytes = gfx_dib_bytes(window_indexes(w), w.width_px, w.height_px, mode == 2);
   if (mode == 0) return 0;
-  if (!write_file(file_name, bytes)) return gfx_report_prepared(message_cannot_open, file_name);
+  if (!platform::save_file(file_name, std::string(bytes.begin(), bytes.end()))) return gfx_report_prepared(message_cannot_open, file_name);
   return 0;
 }
 

@@ -5,12 +5,11 @@
 #include <QImage>
 
 #include <algorithm>
-#include <cstdio>
-#include <unistd.h>
 
 #include "Platform/Clipboard.h"
 #include "Platform/DeviceContext.h"
 #include "Platform/Metafile.h"
+#include "Platform/SaveFile.h"
 #include "ccl/runtime_host.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
@@ -28,18 +27,11 @@ constexpr int message_no_clipboard = -159;
 constexpr int twips_per_inch = 1440;
 constexpr int hundredths_mm_per_inch = 2540;
 
-// Written beside the file and renamed over it: a failed write leaves the old file.
 bool write_whole(const std::string& name, const std::vector<std::uint8_t>& head,
                  const std::vector<std::uint8_t>& body) {
-  const std::string part = name + ".part";
-  std::FILE* f = std::fopen(part.c_str(), "wb");
-  if (!f) return false;
-  bool whole = std::fwrite(head.data(), 1, head.size(), f) == head.size();
-  whole = whole && std::fwrite(body.data(), 1, body.size(), f) == body.size();
-  whole = std::fclose(f) == 0 && whole;
-  if (whole && std::rename(part.c_str(), name.c_str()) == 0) return true;
-  ::unlink(part.c_str());
-  return false;
+  std::string bytes(head.begin(), head.end());
+  bytes.append(body.begin(), body.end());
+  return platform::save_file(name, bytes);
 }
 
 std::vector<platform::Colour> palette_colours() {

@@ -8,11 +8,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Platform/Messages.h"
+#include "Platform/SaveFile.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -39,6 +41,8 @@ constexpr int bitmap_digits = 6;
 
 struct movie_recording {
   std::FILE* stream = nullptr;
+  // While a movie is written: its file, which replaces the old one when the stream closes.
+  std::unique_ptr<platform::FileSave> save;
   int count = 0;
   std::string path;  // of the last attempt, for the reports
 } recording;
@@ -58,24 +62,49 @@ void close_stream(std::FILE*& f) {
   f = nullptr;
 }
 
+// Closes the shared stream; a movie being written replaces its file now. False when that
+// failed (the old file then stays).
+bool close_recording() {
+  bool saved = true;
+  if (recording.save) {
+    saved = recording.save->commit();
+    recording.save.reset();
+    recording.stream = nullptr;
+  }
+  close_stream(recording.stream);
+  return saved;
+}
+
 // Flag 8 follows the open movies.
 void update_movie_flag() {
   recording.stream || stepper.stream ? ccl_flag_set(flag_movie_open) : ccl_flag_clear(flag_movie_open);
 }
 
 // A movie lies in "bin/mov" of the private folder, then of the root folder; a name without
-// '.' gets ".mov". Creating makes the private folder's "bin/mov" when it is missing.
-std::FILE* open_movie(const std::string& name, const char* mode, std::string& path) {
-  const bool creating = mode[0] == 'w';
-  const std::string file = name.find('.') == std::string::npos ? name + ".mov" : name;
+// '.' gets ".mov".
+std::string movie_file_name(const std::string& name) { return name.find('.') == std::string::npos ? name + ".mov" : name; }
+
+std::FILE* open_movie(const std::string& name, std::string& path) {
   for (const std::string& folder : {ccl_host.private_directory, ccl_host.root_directory}) {
     if (folder.empty()) continue;
-    path = folder + "/bin/mov/" + file;
-    if (creating) {
-      std::error_code error;
-      std::filesystem::create_directories(folder + "/bin/mov", error);
-    }
-    if (std::FILE* f = std::fopen(path.c_str(), mode)) return f;
+    path = folder + "/bin/mov/" + movie_file_name(name);
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) return f;
+  }
+  return nullptr;
+}
+
+// Starts writing a movie as the shared stream, in the private folder's "bin/mov" (made
+// when it is missing), else the root folder's.
+std::FILE* create_movie(const std::string& name) {
+  close_recording();
+  for (const std::string& folder : {ccl_host.private_directory, ccl_host.root_directory}) {
+    if (folder.empty()) continue;
+    recording.path = folder + "/bin/mov/" + movie_file_name(name);
+    std::error_code error;
+    std::filesystem::create_directories(folder + "/bin/mov", error);
+    recording.save = std::make_unique<platform::FileSave>(recording.path);
+    if ((recording.stream = recording.save->stream())) return recording.stream;
+    recording.save.reset();
   }
   return nullptr;
 }
@@ -110,8 +139,8 @@ std::string bitmap_base(const std::string& movie_path) {
 // Plays a movie in the current window; with bitmaps every frame shown is also written as a
 // bitmap file.
 int play(const std::string& name, int mode, int delay, int repeats, bool confirm, bool bitmaps) {
-  close_stream(recording.stream);
-  recording.stream = open_movie(name, "rb", recording.path);
+  if (!close_recording()) return message_write_failed;
+  recording.stream = open_movie(name, recording.path);
   if (!recording.stream) return message_cannot_open;
   movie_frames frames;
   int status = movie_read_frames(recording.stream, frames);
@@ -150,7 +179,7 @@ int play(const std::string& name, int mode, int delay, int repeats, bool confirm
 
 // The end of every code: the shared stream closes unless the code keeps it open.
 int finish(int status, bool keep_open) {
-  if (!keep_open) close_stream(recording.stream);
+  if (!keep_open && !close_recording() && status == 0) status = message_write_failed;
   update_movie_flag();
   return reported(status, recording.path);
 }
@@ -171,8 +200,7 @@ int record_by_command(const std::string& name, const std::string& command, int n
     msg_format(message_text_too_long, {static_cast<int>(record_line_limit)});
     return -9998;
   }
-  recording.stream = open_movie(name, "wb", recording.path);
-  if (!recording.stream) return message_cannot_open;
+  if (!create_movie(name)) return message_cannot_open;
   recording.count = 0;
   int status = movie_write_count(recording.stream, n);
   for (int i = 1; i <= n && status == 0; ++i) {
@@ -195,10 +223,8 @@ int record_by_command(const std::string& name, const std::string& command, int n
 int movie_command() {
   switch (ccl_command) {
     case 83: {
-      close_stream(recording.stream);
       recording.count = 0;
-      recording.stream = open_movie(text_of(builtin_argument(0)), "w+b", recording.path);
-      if (!recording.stream) return finish(message_cannot_open, false);
+      if (!create_movie(text_of(builtin_argument(0)))) return finish(message_cannot_open, false);
       const int status = movie_write_count(recording.stream, 0);
       return finish(status, status == 0);
     }
@@ -218,7 +244,6 @@ int movie_command() {
     case 87:
       return finish(0, false);
     case 88: {
-      close_stream(recording.stream);
       return finish(record_by_command(text_of(builtin_argument(0)), text_of(builtin_argument(1)), argument_int(2)),
                     false);
     }
@@ -237,7 +262,7 @@ int movie_step_command() {
       close_stream(stepper.stream);
       stepper = movie_stepper{};
       std::string path;
-      stepper.stream = open_movie(text_of(builtin_argument(0)), "rb", path);
+      stepper.stream = open_movie(text_of(builtin_argument(0)), path);
       stepper.path = path;
       int status = stepper.stream ? movie_read_frames(stepper.stream, stepper.frames) : message_cannot_open;
       if (status == 0 && movie_reserve(stepper.frames) != 0) status = message_damaged;
@@ -288,6 +313,9 @@ int movie_step_command() {
 }
 
 void movie_reset() {
+  // A movie left unfinished is dropped: its old file stays.
+  if (recording.save) recording.stream = nullptr;
+  recording.save.reset();
   close_stream(recording.stream);
   close_stream(stepper.stream);
   recording = movie_recording{};

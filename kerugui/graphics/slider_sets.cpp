@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Platform/SaveFile.h"
 #include "anagraphics/anagraphics.h"
 #include "anagraphics/plot_frames.h"
 #include "ccl/argument_choices.h"
@@ -326,22 +327,9 @@ int slider_set_save() {
     out.entries.push_back({static_cast<std::int16_t>(v.surface), static_cast<std::int16_t>(v.configuration),
                            static_cast<std::int16_t>(v.type), static_cast<std::int16_t>(v.sub_index)});
   }
-  // Written beside the old file and renamed over it: a failed save leaves the old set.
-  std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-  const std::string temporary = path + ".tmp";
-  bool ok = false;
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file << format_slider_set(out);
-    file.flush();
-    ok = static_cast<bool>(file);
-  }
-  if (ok) std::filesystem::rename(temporary, path, error);
-  if (!ok || error) {
-    std::filesystem::remove(temporary, error);
-    return prepared(message_cannot_write, path);
-  }
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+  if (!platform::save_file(path, format_slider_set(out))) return prepared(message_cannot_write, path);
   msg_box(message_saved, {set.name.c_str()});
   return 0;
 }

@@ -1,3 +1,4 @@
+#include "Platform/SaveFile.h"
 #include "lens/c_locale_scope.h"
 #include "lens/dispersion_formulas.h"
 #include "lens/glass_catalog.h"
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -303,12 +303,9 @@ int write_private_catalog(const glass_catalog_entry* entries, glass_table_entry*
 {
     // The catalog is written beside the old one and renamed over it, so a failed write
     // never leaves a truncated catalog behind.
-    const std::string temporary = private_catalog_path + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "w");
-    if (file == nullptr) return 3;
     c_locale_scope c_locale;
-    bool ok = std::fprintf(file, "%s %5d Private\n", program_version_text, count) > 0;
-    for (int32_t i = 0; i < count && ok; ++i) {
+    std::string text = format_glass_message("%s %5d Private\n", program_version_text, count);
+    for (int32_t i = 0; i < count; ++i) {
         const glass_catalog_entry& e = entries[i];
         glass_table_entry& r = records[i];
         std::string line = format_glass_message("%-10s %.6f %.2f %.2f %.1f %.1f %.3f %.2f %.0f %5d %s %c", e.name, e.nd,
@@ -350,18 +347,9 @@ int write_private_catalog(const glass_catalog_entry* entries, glass_table_entry*
         line += format_glass_message(" %d %d", r.absorption_kind, pairs);
         for (int p = 0; p < pairs; ++p)
             line += format_glass_message(" %f %f", r.transmission_wavelengths[p], r.transmission_values[p]);
-        line += "\n";
-        ok = std::fputs(line.c_str(), file) >= 0;
+        text += line + "\n";
     }
-    ok = std::fflush(file) == 0 && ok;
-    ok = ::fsync(fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok) ok = std::rename(temporary.c_str(), private_catalog_path.c_str()) == 0;
-    if (!ok) {
-        std::remove(temporary.c_str());
-        return 3;
-    }
-    return 0;
+    return platform::save_file(private_catalog_path, text) ? 0 : 3;
 }
 
 namespace {

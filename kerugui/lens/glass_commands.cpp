@@ -11,6 +11,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -22,7 +24,7 @@ constexpr int message_glass_deleted = -1424;
 constexpr int message_empty_name = -1425;
 constexpr int message_private_full = -1426;
 constexpr int message_glass_saved = -1427;
-constexpr int message_catalog_unwritable = -1415;
+constexpr int message_catalog_unwritable = -1428;
 constexpr int message_out_of_range = -1435;
 constexpr int command_failed = -9998;
 
@@ -145,9 +147,12 @@ private_glasses read_private_glasses()
 }
 
 // Rewrites the private catalog and reloads its index; on failure the old file stays
-// loaded and open, and the failure is reported.
+// loaded and open, and the failure is reported. The first glass of a new private folder
+// makes the catalog's folder.
 bool rewrite_private_catalog(private_glasses& all)
 {
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(private_catalog_path).parent_path(), ignored);
     if (write_private_catalog(all.entries.data(), all.records.data(), static_cast<int32_t>(all.entries.size())) != 0) {
         glass_msg_prepare(message_catalog_unwritable, private_catalog_path);
         return false;

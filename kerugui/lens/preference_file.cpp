@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "lens/current_folder.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
@@ -160,6 +162,7 @@ constexpr capacity_bound capacity_bounds[] = {
 };
 
 constexpr int window_slots = 41;
+constexpr int msg_cannot_write_ini = -1419;
 constexpr int text_read_limit = 1023;
 constexpr int real_read_limit = 63;
 
@@ -218,8 +221,11 @@ int read_numbers(const std::string& text, long* values, int n) {
   return count;
 }
 
+// What write_preferences collects, written to the file in one save.
+std::vector<platform::ProfileEntry> written_entries;
+
 void write_value(const char* section, const char* key, const std::string& value) {
-  platform::write_profile_string(ini_file, section, key, value);
+  written_entries.push_back({section, key, value});
 }
 
 std::string int_text(long value) { return std::to_string(value); }
@@ -261,9 +267,9 @@ void read_plain_key(const pref_key& k) {
   } else {
     std::string value = read_text(k.section, k.key, k.default_text);
     if (k.index == pref_version_number) value = program_version_text;
-    if ((k.index == pref_current_directory || k.index == pref_current_text_directory) &&
-        !value.empty() && !reachable_folder(value)) {
-      value.clear();
+    if ((k.index == pref_current_directory || k.index == pref_current_text_directory) && !value.empty()) {
+      // Kept absolute, so that no later name depends on the program's working folder.
+      value = reachable_folder(value) ? path_in_folder("", value) : std::string();
     }
     set_pref_string(k.index, value.c_str());
   }
@@ -389,10 +395,13 @@ void read_preferences(const char* ini_path) {
 
 void write_preferences(const char* ini_path) {
   if (!ini_path || !*ini_path) return;
-  ini_file = ini_path;
   set_pref_int_plain(pref_startup_tip_number, *lens_services.tip_counter);
+  written_entries.clear();
   for (const pref_key& k : plain_keys) write_value(k.section, k.key, written_value(k));
   write_composite_keys();
-  platform::write_profile_string(ini_file, P, "FixedFont", std::nullopt);
-  ini_file.clear();
+  written_entries.push_back({P, "FixedFont", std::nullopt});
+  // The program goes on (or ends) all the same; the user learns that the settings were
+  // not kept.
+  if (!platform::write_profile_strings(ini_path, written_entries)) lens_services.msg_box(msg_cannot_write_ini, {ini_path});
+  written_entries.clear();
 }

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <system_error>
 
@@ -138,11 +137,6 @@ void apply_text_side_effects(int index, const char* textv) {
     } else {
       lens_services.queue_window_titles(lens_services.msg_text(msg_no_lens_file_title), nullptr);
       lens_services.ccl_flag_clear(flag_lens_file_named);
-    }
-  } else if (index == pref_current_directory || index == pref_current_text_directory) {
-    if (*textv) {
-      std::error_code ec;
-      std::filesystem::current_path(textv, ec);
     }
   } else if (index >= pref_mru_file_1 && index <= pref_mru_file_20) {
     lens_services.update_recent_file_menu(recent_file_menu_text(textv), index - pref_mru_file_1);

@@ -17,7 +17,7 @@ namespace {
 
 enum command_number : int { cmd_asp = 938, cmd_as = 939, cmd_asa = 940, cmd_asd = 943, cmd_cns = 944, cmd_cny = 945, cmd_cnx = 946 };
 
-constexpr int msg_no_coefficients = -596, msg_not_on_surface = -665;
+constexpr int msg_no_such_coefficient = -597, msg_coefficient_names = -594, msg_not_on_surface = -665;
 constexpr int max_terms = 32767;
 
 std::string formatted(const char* format, int n) {
@@ -64,6 +64,19 @@ int named_index(const asphere_record& a, int command, int number) {
   for (int i = 0; i < a.nominal_count; ++i)
     if (asphere_coefficient_name(a, i) == name) return i;
   return -1;
+}
+
+// A coefficient name the surface's asphere does not take: the names it does take, when it
+// has any.
+void report_unknown_coefficient(const asphere_record* a) {
+  const std::string first = a && a->nominal_count > 0 ? asphere_coefficient_name(*a, 0) : std::string();
+  const std::string last = a && a->nominal_count > 0 ? asphere_coefficient_name(*a, a->nominal_count - 1) : std::string();
+  const char* word = a ? asphere_kind_word(a->asphere_kind) : nullptr;
+  if (word && !first.empty() && !last.empty())
+    lens_services.msg_print(msg_coefficient_names, {word, first.c_str(), last.c_str()});
+  else
+    lens_services.msg_print(msg_no_such_coefficient, {});
+  lens_services.print_newline();
 }
 
 int create(int s) {
@@ -156,8 +169,7 @@ int asphere_row_command() {
       const bool cone = ccl_command >= cmd_cns;
       const int i = !a ? -1 : cone ? cone_index(*a, ccl_command) : named_index(*a, ccl_command, argument_int(0));
       if (i < 0) {
-        lens_services.msg_print(msg_no_coefficients, {a ? int(a->asphere_kind) : 0});
-        lens_services.print_newline();
+        report_unknown_coefficient(a);
         return 0;
       }
       const double v = argument_double(cone ? 0 : 1);

@@ -75,9 +75,11 @@ std::string value_line_text() {
 }
 
 // Runs the inner command at the surface with entry opened around it; the set-up follows a
-// successful inner command.
+// successful inner command. A surface the lens cannot hold is refused: the command must not
+// land on whatever surface happens to be current.
 template <typename Inner>
 int at_surface(int surface, bool composed, Inner inner) {
+  if (const int refused = refuse_outside(surface, 0, surface_limit())) return refused;
   const bool entry_was_open = flag(flag_entry_open);
   const bool at_was_set = flag(flag_at_surface);
   ccl_flag_set(flag_entry_open);
@@ -85,7 +87,7 @@ int at_surface(int surface, bool composed, Inner inner) {
   const int depth = ccl_context_depth;
   ccl_push_context(lens_context);
   if (!flag(flag_generated)) lens_services.print_newline();
-  if (surface >= 0 && surface <= surface_limit()) go_to_surface(surface);
+  go_to_surface(surface);
   const int status = inner();
   end_group_entry();
   if (ccl_context_depth > depth) ccl_pop_context();

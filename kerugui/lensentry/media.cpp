@@ -1,9 +1,11 @@
 // Media: the one routine that assigns a medium to a surface, the glass command and the
 // per-wavelength edits of table and model glasses.
 
+#include <array>
 #include <cstring>
 #include <string>
 
+#include "ccl/argument_choices.h"
 #include "ccl/ccl_values.h"
 #include "lens/glass_catalog.h"
 #include "lens/glass_table.h"
@@ -24,6 +26,7 @@ constexpr int cmd_glf = 609, cmd_second_medium_value = 611;
 constexpr int max_index_arguments = 22;
 constexpr int first_index_argument = 2;
 constexpr double air_expansion = 236.0;
+constexpr int prompt_first_index = 922, prompt_second_index = 926, prompt_second_of_two = 927;
 
 }  // namespace
 
@@ -37,9 +40,24 @@ int find_table_entry(const char* name) {
 
 namespace {
 
+// A model glass needs its indices at the first two wavelengths: those the running command
+// did not give are asked for. 0, or the status of a cancelled question with nothing asked
+// kept, so that a glass without values never reaches the lens.
+int ask_model_indices(std::array<double, 2>& asked) {
+  for (int w = 0; w < 2 && w < num_wavelengths; ++w) {
+    if (arg_supplied(first_index_argument + w)) continue;
+    const int descriptor = w == 0 ? prompt_first_index : num_wavelengths == 2 ? prompt_second_of_two : prompt_second_index;
+    ccl_value v{};
+    v.type = ccl_type_double;
+    if (const int status = ccl_prompt_argument(descriptor, v)) return status;
+    asked[static_cast<std::size_t>(w)] = v.type == ccl_type_int ? v.value.i : v.value.d;
+  }
+  return 0;
+}
+
 // The glass-table entry of a table or model medium, with its lists filled from the running
-// command's index arguments; 0 or -9998.
-int fill_table_entry(int s, bool model) {
+// command's index arguments and, for a model glass, the indices asked for; 0 or -9998.
+int fill_table_entry(int s, bool model, const std::array<double, 2>& asked) {
   const char* name = surface_at(s).glass_name;
   int k = find_table_entry(name);
   if (k < 0) {
@@ -63,6 +81,7 @@ int fill_table_entry(int s, bool model) {
       index = arg_is_real(a) || arg_is_int(a) ? argument_double(a) : 1.0;
     } else if (w == 0 || (model && w <= 2)) {
       wavelength = wavelength_table[w].wavelength;
+      if (model && w < 2) index = asked[static_cast<std::size_t>(w)];
     }
   }
   e.indices.assign(e.model_values.begin(), e.model_values.end());
@@ -89,12 +108,16 @@ void print_glass_name(const char* name) { print_message_line(msg_glass_name, {na
 int set_surface_medium(int s, int kind, const char* name, int source) {
   int found = 0;
   if (!flag(flag_generated) && find_surface_variable(s, 5, found)) return refuse(msg_glass_variable, s);
+  std::array<double, 2> asked{};
+  if (kind == medium_model_glass) {
+    if (const int status = ask_model_indices(asked)) return status;
+  }
   surface_record& r = surface_at(s);
   copy_field(r.glass_name, sizeof r.glass_name, glass_field(name ? name : ""));
   r.medium_kind = static_cast<byte_t>(kind);
   r.glass_source = static_cast<std::int16_t>(source);
   if (kind == medium_table_unresolved || kind == medium_model_glass) {
-    const int status = fill_table_entry(s, kind == medium_model_glass);
+    const int status = fill_table_entry(s, kind == medium_model_glass, asked);
     if (status != 0) return status;
   }
   switch (kind) {
@@ -163,15 +186,17 @@ int glass_command() {
 int model_glass_command() {
   const int s = current_surface;
   quiet_when_generated quiet;
-  const int k = find_table_entry(surface_at(s).glass_name);
-  if (k < 0) {
-    print_message_line(msg_glass_not_found, {surface_at(s).glass_name});
-    return status_not_found;
-  }
+  // A surface of a catalog glass or air has no indices of its own to set: it is told so,
+  // rather than that its glass was not found.
   const int kind = surface_at(s).medium_kind;
   if (ccl_command == cmd_second_medium_value || (kind != medium_table_unresolved && kind != medium_table_resolved)) {
     print_message_line(msg_not_table_medium, {});
     return 0;
+  }
+  const int k = find_table_entry(surface_at(s).glass_name);
+  if (k < 0) {
+    print_message_line(msg_glass_not_found, {surface_at(s).glass_name});
+    return status_not_found;
   }
   if (!arg_is_int(0) || !arg_is_real(1)) return 1;
   const int n = argument_int(0);

@@ -1,6 +1,7 @@
 // The file commands, stock-lens catalogs, ray-data files and file listings in their
 // built-in slots, and the start-up lens.
 #include "ccl/call_machinery.h"
+#include "lens/current_folder.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
 #include "lensfiles/file_commands.h"
@@ -26,7 +27,9 @@ void register_lensfiles_builtins() {
   ccl_builtin_table[112] = &revert_lens_command;
 }
 
-int open_startup_lens(const std::string& path) {
+int open_startup_lens(const std::string& name) {
+  // A relative name on the program's command line counts from where the program started.
+  const std::string path = path_in_folder("", name);
   if (const int status = open_lens_from(path, false, false)) return status;
   set_pref_string(pref_current_directory, folder_part(path).c_str());
   return 0;

@@ -2,6 +2,7 @@
 // chosen into a variable (318) and the lens as text in item 133 (302).
 #include <cstring>
 
+#include "Platform/SaveFile.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -60,7 +61,7 @@ int type_argument() {
 
 // The editor's text into path; the message of the save shown.
 int write_editor_text(const std::string& path, int type) {
-  if (!replace_file_text(path, editor_text_without_cr())) return prepared(msg_cannot_write, path);
+  if (!platform::save_file(path, editor_text_without_cr())) return prepared(msg_cannot_write, path);
   if (type == kind_ccl && pref_bool(pref_ccl_auto_compile)) ccl_classify_source(path.c_str());
   lens_services.msg_box(msg_text_saved, path.c_str());
   return 0;

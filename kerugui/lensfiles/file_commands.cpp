@@ -21,6 +21,7 @@
 #include "lensfiles/lens_state.h"
 #include "lensfiles/lens_writer.h"
 #include "raytrace/ray_trace.h"
+#include "textout/loss_question.h"
 #include "textout/textout.h"
 
 namespace {
@@ -29,6 +30,8 @@ constexpr int msg_default_name = -311;
 constexpr int msg_saved_as = -1489;
 constexpr int msg_deleted = -1481;
 constexpr int msg_cannot_delete = -1486;
+constexpr int msg_delete_question = -1488;
+constexpr int msg_invalid_name = -1476;
 constexpr int msg_folder_access = -1479;
 constexpr int msg_folder_exists = -1480;
 constexpr int msg_folder_not_made = -1478;
@@ -51,12 +54,6 @@ void reset_reference_ray() {
   for (double& v : ref_ray_settings) v = 0.0;
 }
 
-bool has_default_name(const std::string& lens_file) {
-  const std::string name = file_name_part(lens_file);
-  const std::string untitled = lens_services.msg_text(msg_default_name);
-  return lens_file.empty() || (name.rfind(untitled, 0) == 0 && (name.size() == untitled.size() || name[untitled.size()] == '.'));
-}
-
 int save_lens_as_dialog() {
   std::string path;
   if (const int status = choose_lens_file(file_dialog_save, msg_title_save_as, path)) return file_command_status(status);
@@ -71,12 +68,42 @@ int save_lens_as_dialog() {
   return 0;
 }
 
-int delete_checked(const std::string& path) {
+bool deletable(const std::string& path) {
   struct stat info;
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || unlink(path.c_str()) != 0)
-    return prepared(msg_cannot_delete, path);
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int delete_checked(const std::string& path) {
+  if (!deletable(path) || unlink(path.c_str()) != 0) return prepared(msg_cannot_delete, path);
   lens_services.msg_box(msg_deleted, path.c_str());
   return 0;
+}
+
+// The file named by the arguments kind, location, sub-folder and name of commands 295,
+// 296, 299, 300, 305 and 306; false with -1476 prepared when the name cannot stand for a file.
+bool named_file(classified_file& file, int& status) {
+  const std::string name = text_of(builtin_argument(3));
+  if (!valid_file_name(name)) {
+    status = prepared(msg_invalid_name, name);
+    return false;
+  }
+  file = classify_file(argument_int(0), argument_int(1), text_of(builtin_argument(2)), name);
+  return true;
+}
+
+// Typed by the user on the command line, as opposed to run by a procedure or a file: a
+// typed line runs as one string at the top level; lens files, procedures and scripts run
+// their commands deeper.
+bool typed_by_user() { return ccl_run_nesting <= 1 && ccl_call_depth <= 1; }
+
+// Command 296. Typed, it asks first; a procedure that deletes has asked in its own way.
+int delete_named_file() {
+  classified_file file;
+  int status = 0;
+  if (!named_file(file, status)) return status;
+  if (!deletable(file.path)) return prepared(msg_cannot_delete, file.path);
+  if (typed_by_user() && msg_confirm_loss(msg_delete_question, {file.path}) != 0) return 0;
+  return delete_checked(file.path);
 }
 
 int make_folder_command() {
@@ -102,6 +129,12 @@ int remove_folder_command() {
 }
 
 }  // namespace
+
+bool has_default_name(const std::string& lens_file) {
+  const std::string name = file_name_part(lens_file);
+  const std::string untitled = lens_services.msg_text(msg_default_name);
+  return lens_file.empty() || (name.rfind(untitled, 0) == 0 && (name.size() == untitled.size() || name[untitled.size()] == '.'));
+}
 
 bool stopped_by_save_question(int& status) {
   const int answer = check_lens_saved();
@@ -139,22 +172,26 @@ int file_command() {
     case 293: return insert_file_command();
     case 294: return list_files_command();
     case 295: {
-      const classified_file file = classify_file(argument_int(0), argument_int(1), text_of(builtin_argument(2)), text_of(builtin_argument(3)));
+      classified_file file;
+      if (int status = 0; !named_file(file, status)) return status;
       return print_text_file(file.path.c_str(), 0) == 0 ? 0 : prepared(-1477, file.path);
     }
-    case 296: return delete_checked(classify_file(argument_int(0), argument_int(1), text_of(builtin_argument(2)), text_of(builtin_argument(3))).path);
+    case 296: return delete_named_file();
     case 297: return make_folder_command();
     case 298: return remove_folder_command();
     case 299:
     case 300: {
-      const classified_file file = classify_file(argument_int(0), argument_int(1), text_of(builtin_argument(2)), text_of(builtin_argument(3)));
+      classified_file file;
+      if (int status = 0; !named_file(file, status)) return status;
       if (file.kind != kind_lens) return save_editor_text_to(file.path, file.kind);
       if (const int status = save_lens_to(file.path, ccl_command == 299)) return status;
       if (ccl_command == 299 && file.absolute) set_pref_string(pref_current_directory, folder_part(file.path).c_str());
       return 0;
     }
     case 301: {
-      const classified_file file = classify_file(kind_lens, 2, "", text_of(builtin_argument(0)));
+      const std::string name = text_of(builtin_argument(0));
+      if (!valid_file_name(name)) return prepared(msg_invalid_name, name);
+      const classified_file file = classify_file(kind_lens, 2, "", name);
       if (const int status = write_lens_to_path(file.path, nullptr)) return status;
       lens_services.msg_box(msg_saved_as, file.path.c_str());
       return 0;
@@ -174,7 +211,8 @@ int file_command() {
     case 305:
     case 306: {
       const int hint = argument_int(0);
-      const classified_file file = classify_file(hint, argument_int(1), text_of(builtin_argument(2)), text_of(builtin_argument(3)));
+      classified_file file;
+      if (int status = 0; !named_file(file, status)) return status;
       if (file.kind == kind_database) return 0;
       if (file.kind != kind_lens) {
         const int status = print_text_file(file.path.c_str(), 1);

@@ -19,6 +19,8 @@ int save_editor_text_to(const std::string& path, int kind);
 int save_lens_to(const std::string& path, bool recent);
 // Reads the lens file at path; Lens_file, recent files and saved sums follow success.
 int open_lens_from(const std::string& path, bool recent, bool keep_folder);
+// The lens has no file of its own yet: Lens_file is empty or still the default name.
+bool has_default_name(const std::string& lens_file);
 // The save-changes question before the lens is replaced: true when the command stops
 // (cancelled, or the save failed), with the status it returns.
 bool stopped_by_save_question(int& status);

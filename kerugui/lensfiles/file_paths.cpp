@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ccl/choice_lists.h"
+#include "lens/current_folder.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_services.h"
 #include "lens/preferences.h"
@@ -47,11 +48,15 @@ std::string file_name_part(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool valid_file_name(const std::string& name) {
+  const std::string last = file_name_part(name);
+  return !last.empty() && last != "." && last != "..";
+}
+
 std::string location_folder(int location, int kind, const std::string& sub_folder) {
   std::string folder;
   if (location == 2) {
-    folder = pref_string(kind == 0 || kind == kind_lens ? pref_current_directory : pref_current_text_directory);
-    if (folder.empty()) folder = ".";
+    folder = current_folder(kind == 0 || kind == kind_lens ? folder_kind::lens : folder_kind::text);
   } else {
     folder = location == 1 ? lens_services.private_directory() : lens_services.public_directory();
     static const char* const kind_folders[] = {nullptr, nullptr, "ccl", "scp", "cdb"};
@@ -80,6 +85,6 @@ classified_file classify_file(int kind_hint, int location, const std::string& su
     if (kind_hint != kind_as_written) file += "." + default_extension(kind_hint);
   }
   result.absolute = !file.empty() && file[0] == '/';
-  result.path = result.absolute ? file : join(location_folder(location, result.kind, sub_folder), file);
+  result.path = path_in_folder(result.absolute ? "" : location_folder(location, result.kind, sub_folder), file);
   return result;
 }

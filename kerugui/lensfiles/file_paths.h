@@ -6,7 +6,7 @@
 // File kinds of the file commands.
 enum file_kind : int { kind_lens = 1, kind_ccl = 2, kind_script = 3, kind_database = 4, kind_as_written = 5 };
 
-// The folder of a location (1 private, 2 current, else public) for a kind, with the
+// The folder of a location (1 private, 2 the current folder of the kind, else public) for a kind, with the
 // sub-folder appended unless it is empty or ".".
 std::string location_folder(int location, int kind, const std::string& sub_folder);
 
@@ -16,8 +16,11 @@ struct classified_file {
   bool absolute = false;
 };
 // A name as a path: the kind from its extension (list 550), a default extension added
-// when it has none, a relative name placed in the location's folder.
+// when it has none, a relative name placed in the location's folder; the path is absolute.
 classified_file classify_file(int kind_hint, int location, const std::string& sub_folder, const std::string& name);
+
+// A name that can stand for a file: its last part is neither empty nor "." or "..".
+bool valid_file_name(const std::string& name);
 
 // The folder part of a path ("." for a bare name), and the name after the last slash.
 std::string folder_part(const std::string& path);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Platform/SaveFile.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_services.h"
 #include "lens/preferences.h"
@@ -39,37 +40,7 @@ int prepared(int message, const std::string& path) {
   return -9998;
 }
 
-// The folder part of a path, "." when it has none.
-std::string folder_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
-
-bool replace_file_text(const std::string& path, const std::string& text) {
-  std::string temp = folder_of(path) + "/.keru-save-XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  std::FILE* f = fdopen(fd, "w");
-  if (!f) {
-    close(fd);
-    unlink(temp.c_str());
-    return false;
-  }
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = !std::ferror(f) && ok;
-  ok = std::fclose(f) == 0 && ok;
-  // A new file gets the usual permissions of the user's files, not mkstemp's 0600.
-  const mode_t mask = umask(0);
-  umask(mask);
-  ok = ok && chmod(temp.c_str(), 0666 & ~mask) == 0;
-  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
-}
 
 std::uint16_t crc16_step(std::uint16_t sum, unsigned char ch) {
   unsigned s = sum ^ (unsigned(ch) << 8);
@@ -104,7 +75,7 @@ std::string lens_output_text() { return output.open ? output.header + output.bod
 int close_lens_output() {
   if (!output.open) return 0;
   const std::string path = output.path;
-  const bool ok = replace_file_text(path, output.header + output.body);
+  const bool ok = platform::save_file(path, output.header + output.body);
   output = {};
   return ok ? 0 : prepared(msg_cannot_write, path);
 }

@@ -22,10 +22,6 @@ constexpr std::size_t lens_line_limit = 254;
 // CRC-16/XMODEM of one byte.
 std::uint16_t crc16_step(std::uint16_t sum, unsigned char ch);
 
-// Writes text into a fresh file beside path and renames it over path, so that a failed
-// write leaves the old file as it was. False when anything failed.
-bool replace_file_text(const std::string& path, const std::string& text);
-
 // Opens the output for a file at path. The rows collect in memory and reach the disk only
 // at close_lens_output, through a temporary file beside the target renamed over it, so a
 // failed save leaves the old file as it was. 0, or -9998 with -1502 prepared.

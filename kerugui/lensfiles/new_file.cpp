@@ -7,6 +7,7 @@
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
+#include "lens/current_folder.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
@@ -33,11 +34,7 @@ constexpr int note_capacity = 81;
 constexpr int field_surface_number = 0x6800;
 
 std::string new_lens_path(const std::string& given) {
-  std::string name = given;
-  if (!name.empty() && name[0] != '/') {
-    std::string folder = pref_string(pref_current_directory);
-    name = (folder.empty() ? std::string(".") : folder) + "/" + name;
-  }
+  std::string name = path_in_folder(current_folder(folder_kind::lens), given);
   if (file_name_part(name).find('.') == std::string::npos)
     name += pref_bool(pref_ker_lens_file_extension) ? ".ker" : ".len";
   return name;
@@ -80,7 +77,7 @@ int make_perfect_lens(double f, double m, double c) {
 
 int new_lens_file() {
   const std::string given = text_of(builtin_argument(0));
-  if (given.empty() || given.back() == '/') {
+  if (!valid_file_name(given)) {
     lens_services.msg_format(msg_invalid_name, given.c_str());
     return -9998;
   }

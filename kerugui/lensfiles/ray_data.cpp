@@ -12,6 +12,7 @@
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
+#include "lens/current_folder.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/preferences.h"
@@ -84,9 +85,7 @@ bool database_name(const std::string& path) {
 // A bare name is looked for in the folder the file commands use, not wherever the
 // process happens to stand.
 std::string in_current_folder(const std::string& path) {
-  const char* folder = pref_string(pref_current_directory);
-  if (path.empty() || path[0] == '/' || !folder || !*folder) return path;
-  return std::string(folder) + "/" + path;
+  return path.empty() ? path : path_in_folder(current_folder(folder_kind::lens), path);
 }
 
 void update_open_flag() {

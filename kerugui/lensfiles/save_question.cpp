@@ -33,8 +33,8 @@ std::string slot_path(int slot) { return slot_folder() + "/" + lens_services.msg
 
 }  // namespace
 
-int ask_yes_no_cancel(int message) {
-  const platform::BoxStyle style{platform::Buttons::yes_no_cancel, platform::Icon::question, 0};
+int ask_yes_no_cancel(int message, bool yes_loses_data) {
+  const platform::BoxStyle style{platform::Buttons::yes_no_cancel, platform::Icon::question, 0, yes_loses_data};
   const int answer = platform::message_box(platform::no_window, lens_services.msg_text(message), "KERU", style);
   if (answer == platform::answer_yes) return 0;
   if (answer == platform::answer_no) return 1;
@@ -44,7 +44,7 @@ int ask_yes_no_cancel(int message) {
 int check_lens_saved() {
   if (!pref_bool(pref_revert_enable)) return 1;
   if (!lens_modified()) return 0;
-  const int answer = ask_yes_no_cancel(msg_save_changes);
+  const int answer = ask_yes_no_cancel(msg_save_changes, false);
   if (answer != 0) return answer;
   const int status = ccl_execute_string(pref_string(pref_lens_file)[0] ? "file_save" : "file_save_as", 0);
   if (status == 0) return lens_modified() ? -9999 : 0;  // still changed: the dialog was cancelled
@@ -128,5 +128,5 @@ bool lens_matches_slot(int slot) {
 
 int compare_lens_slot(int slot, bool changed_beside_lens) {
   if (!changed_beside_lens && lens_matches_slot(slot)) return 1;
-  return ask_yes_no_cancel(msg_discard_changes);
+  return ask_yes_no_cancel(msg_discard_changes, true);
 }

@@ -8,7 +8,7 @@
 #include "Platform/Controls.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
-#include "lensfiles/lens_channel.h"
+#include "Platform/SaveFile.h"
 #include "shell/font_file.h"
 #include "shell/help_topics.h"
 #include "shell/shell_windows.h"
@@ -93,7 +93,7 @@ int choose_font_report() {
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   // Written whole or not at all: a half-written file would cost the next start its fonts.
-  const bool written = replace_file_text(path, std::string(bytes.begin(), bytes.end()));
+  const bool written = platform::save_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (pref_bool(pref_debug_mode)) {
     report_font("\n Fixed-width:\n", *fixed);
     report_font("\nVariable-width:\n", *variable);

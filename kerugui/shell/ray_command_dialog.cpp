@@ -27,7 +27,7 @@ namespace {
 constexpr int slot_ray_cmd_dialog = 89;
 constexpr int command_new_from_template = 307;
 constexpr int command_draw = 856;
-constexpr int command_preference = 259, command_file_insert = 293, command_file_copy = 296;
+constexpr int command_preference = 259, command_file_insert = 293, command_file_delete = 296;
 // The preference command: index and element arguments, then one value argument per kind.
 constexpr int preference_elements_end = 4, preference_real = 4, preference_int = 5, preference_text = 6,
               preference_switch = 7;
@@ -85,7 +85,7 @@ void show_preference_value(int a) {
 // What a change of argument a implies for the command's other arguments.
 void follow_ups(int a) {
   if (ccl_command == command_preference) show_preference_value(a);
-  if ((ccl_command == command_file_insert || ccl_command == command_file_copy) && a >= 0 && a < 3) {
+  if ((ccl_command == command_file_insert || ccl_command == command_file_delete) && a >= 0 && a < 3) {
     empty_text(3);
     if (a < 2) empty_text(2);
   }

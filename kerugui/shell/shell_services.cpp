@@ -30,6 +30,7 @@
 #include "shell/slot_windows.h"
 #include "shell/switch_preferences.h"
 #include "shell/tip_window.h"
+#include "textout/loss_question.h"
 #include "textout/textout.h"
 
 namespace {
@@ -59,6 +60,11 @@ int console_prompt(const char* prompt, const char* shown, std::string& answer, i
 }
 
 bool confirm_box(const char* text) { return confirm_question(text ? text : ""); }
+
+bool confirm_loss(const char* text) {
+  const platform::BoxStyle style{platform::Buttons::ok_cancel, platform::Icon::question, 0, true};
+  return platform::message_box(platform::no_window, text ? text : "", "KERU", style) == platform::answer_ok;
+}
 
 const char* ini_path() { return ini_file_path.c_str(); }
 const char* public_folder() { return public_directory.c_str(); }
@@ -122,6 +128,7 @@ void install_shell_services() {
   default_log_file_name = std::string(program_hooks.app_prefix) + "log.txt";
   connect_text_output();
   textout_hooks.confirm = confirm_box;
+  confirm_loss_box = confirm_loss;
   install_window_hooks();
   install_sheet_level_actions();
   gfx_install_services();

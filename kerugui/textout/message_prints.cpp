@@ -13,6 +13,7 @@
 #include "ccl/messages.h"
 #include "ccl/runtime_host.h"
 #include "ccl/support_ops.h"
+#include "textout/loss_question.h"
 #include "textout/textout.h"
 #include "textout/textout_state.h"
 
@@ -169,14 +170,26 @@ void show_box_printf(const char* format, ...) {
   show_in_message_line(0, text);
 }
 
-int msg_confirm(int n, message_args args) {
+namespace {
+
+int confirm_with(bool (*ask)(const char*), int n, message_args args) {
   message_box_active = 1;
   std::string text = message_text(n == 0 ? continue_question : n, args);
   if (text.find('\n') == std::string::npos) text += msg_lookup(continue_question, nullptr);
   msg_buffer = cut(text, message_buffer_size);
-  const bool ok = !textout_hooks.confirm || textout_hooks.confirm(msg_buffer.c_str());
+  const bool ok = !ask || ask(msg_buffer.c_str());
   message_box_active = 0;
   return ok ? 0 : ccl_status_cancel;
+}
+
+}  // namespace
+
+bool (*confirm_loss_box)(const char* text) = nullptr;
+
+int msg_confirm(int n, message_args args) { return confirm_with(textout_hooks.confirm, n, args); }
+
+int msg_confirm_loss(int n, message_args args) {
+  return confirm_with(confirm_loss_box ? confirm_loss_box : textout_hooks.confirm, n, args);
 }
 
 void msg_prompt(int n, message_args args) {

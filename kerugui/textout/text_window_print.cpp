@@ -10,6 +10,7 @@
 #include "Platform/CommonDialogs.h"
 #include "Platform/DeviceContext.h"
 #include "Platform/Printing.h"
+#include "Platform/SaveFile.h"
 #include "ccl/runtime_host.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
@@ -96,14 +97,9 @@ int write_to_file(int n, const std::vector<std::string>& lines, bool ask, const 
     }
     path = chosen->path;
   }
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) {
-    msg_format(message_cannot_open, {path});
-    return status_reported;
-  }
-  for (const std::string& line : lines) std::fprintf(f, "%s\n", line.c_str());
-  const bool written = std::fclose(f) == 0;
-  if (!written) {
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  if (!platform::save_file(path, text)) {
     msg_format(message_cannot_open, {path});
     return status_reported;
   }

@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "textout/database/cdb_commands.h"
+#include "textout/loss_question.h"
 #include "textout/textout.h"
 
 bool cdb_sort_case_sensitive = false;
@@ -90,7 +91,7 @@ int change_type(int c) {
     for (cdb_row& row : table().rows) row[c].d = column.type == cdb_text ? cdb_parse_real(row[c].s) : row[c].i;
     cdb_make_real_formats(column, std::max(column.width, 12), 6);
   } else {
-    if (const int status = msg_confirm(msg_change_type); status != 0) return status;
+    if (const int status = msg_confirm_loss(msg_change_type); status != 0) return status;
     if (type == cdb_text) {
       for (cdb_row& row : table().rows) row[c].s = formatted_value(column, row[c]);
       column.format = column.shown_format = column.alt_format = cdb_text_format(column.width);
@@ -279,7 +280,7 @@ int cdb_column_letter_command(int code) {
       cdb_refresh_shown_columns(table(), false);
       return 0;
     case 'K':
-      if (msg_confirm(msg_delete_column) == 0) remove_column(c);
+      if (msg_confirm_loss(msg_delete_column) == 0) remove_column(c);
       return 0;
     case 'L': return cdb_insert_column(c);
     case 'M': return cdb_insert_column(c + 1);

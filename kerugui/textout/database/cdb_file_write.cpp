@@ -1,11 +1,7 @@
 // Writing a table as a ".cdb" file, and the change test against the text last read or
 // saved.
 
-#include <cerrno>
-#include <cstdio>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "Platform/SaveFile.h"
 #include "ccl/ccl_values.h"
 #include "textout/database/cdb_table.h"
 #include "textout/textout.h"
@@ -25,28 +21,6 @@ std::string header_line(const cdb_table& t) {
   line += "cdb" + std::to_string(t.shown_rows);
   for (const cdb_column& column : t.columns) line += cdb_column_spec(column);
   return line;
-}
-
-// Writes the whole text to a new file beside the target, syncs it and renames it over the
-// target, so that a failed write leaves the old file whole.
-bool write_atomically(const std::string& path, const std::string& text) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  // Readable by others as a file made the usual way; where modes do not apply, no matter.
-  static_cast<void>(fchmod(fd, 0644));
-  bool written = true;
-  for (std::size_t at = 0; written && at < text.size();) {
-    const ssize_t n = write(fd, text.data() + at, text.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    written = n > 0;
-    if (written) at += static_cast<std::size_t>(n);
-  }
-  written = written && fsync(fd) == 0;
-  const bool closed = close(fd) == 0;
-  if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  std::remove(temporary.c_str());
-  return false;
 }
 
 }  // namespace
@@ -103,7 +77,7 @@ bool cdb_table_changed() {
 
 int cdb_write_file() {
   std::string text = cdb_file_text(cdb.table);
-  if (write_atomically(cdb.file_name, text)) {
+  if (platform::save_file(cdb.file_name, text)) {
     cdb.saved_text = std::move(text);
     cdb.saved_text_is_file = false;
     return 0;

@@ -51,6 +51,24 @@ TEST_F(DialogMessagesTest, BoxesTakeScriptedAnswersOrTheirDefault)
               "KERU: Go on? [OK/Cancel] -> Cancel\n");
 }
 
+TEST_F(DialogMessagesTest, AQuestionThatLosesDataTakesTheSafeAnswerWhenNoOneAnswers)
+{
+    const struct {
+        Buttons buttons;
+        int default_index;
+        int answer;
+    } cases[] = {
+        {Buttons::yes_no_cancel, 0, answer_cancel},
+        {Buttons::ok_cancel, 0, answer_cancel},
+        {Buttons::yes_no, 0, answer_no},
+    };
+    testing::internal::CaptureStderr();
+    for (const auto& c : cases)
+        EXPECT_EQ(message_box(no_window, "Discard the changes?", "KERU", {c.buttons, Icon::question, c.default_index, true}),
+                  c.answer);
+    testing::internal::GetCapturedStderr();
+}
+
 TEST_F(DialogMessagesTest, ErrorMessagesContinueOrCancel)
 {
     struct Case {

@@ -6,7 +6,12 @@
 #include "lens/glass_output.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -157,18 +162,29 @@ TEST_F(private_catalog_suite, failed_rewrite_keeps_the_old_catalog_loaded_and_re
 {
     ASSERT_EQ(private_glass_cmd(edit(0, 0, "KEEP", {2.25})), 0);
     const std::string before = read_file(private_catalog_path);
-    // The new catalog cannot be written: its temporary name is taken by a folder.
-    std::filesystem::create_directory(private_catalog_path + ".tmp");
+    // The new catalog cannot be written whole: the files this process writes may hold only a
+    // few bytes, as on a full disk.
+    rlimit old_limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    const auto old_signal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old_limit;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     for (const auto& args : {edit(0, 0, "NEW", {2.3}), edit(1, 0, "KEEP")}) {
         reset_glass_output();
         EXPECT_EQ(private_glass_cmd(args), -9998);
-        EXPECT_TRUE(glass_output_has(-1415));
+        EXPECT_TRUE(glass_output_has(-1428));
         EXPECT_FALSE(glass_output_has(-1427));
         EXPECT_FALSE(glass_output_has(-1424));
         EXPECT_EQ(read_file(private_catalog_path), before);
         EXPECT_EQ(private_names(), std::vector<std::string>{"KEEP      "});
         EXPECT_EQ(private_record("KEEP").dispersion[0], 2.25);
     }
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_signal);
+    // No temporary file is left beside the catalog.
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(private_catalog_path).parent_path()))
+        EXPECT_EQ(e.path().filename().string().find("keru-save"), std::string::npos) << e.path();
 }
 
 TEST_F(private_catalog_suite, window_form_edits_the_same_glass)

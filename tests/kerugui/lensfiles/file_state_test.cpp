@@ -103,11 +103,11 @@ TEST_F(file_state, RecentFilesMoveTheOpenedOneFirst) {
 
 TEST_F(file_state, DeletingAMissingFileCreatesNothing) {
   service_output.clear();
-  EXPECT_EQ(run("file_copy lens current . gone.len"), -9998);
+  EXPECT_EQ(run("file_delete lens current . gone.len"), -9998);
   EXPECT_TRUE(reported("formatted", -1486)) << service_output;
   EXPECT_FALSE(fs::exists(folder_ + "/gone.len"));
   write_file("there.len", "x");
-  EXPECT_EQ(run("file_copy lens current . there.len"), 0);
+  EXPECT_EQ(run("file_delete lens current . there.len"), 0);
   EXPECT_FALSE(fs::exists(folder_ + "/there.len"));
 }
 
