@@ -116,7 +116,10 @@ def write_ini(path, master, session, root):
     shutil.copyfile(master, path)
     # Errors stay on the message line, as a batch run wants them, unless a session asks
     # for the warning box.
-    entries = [("Program", "Private_directory", os.path.join(root, "private")), ("Program", "No_error_boxes", "On")]
+    # Names typed without a folder land in the session's own folder, never in the build's
+    # public lens folder, unless the session names another.
+    entries = [("Program", "Private_directory", os.path.join(root, "private")), ("Program", "No_error_boxes", "On"),
+               ("Program", "Current_directory", root)]
     entries += [(s, k, v.replace("{root}", root)) for s, k, v in session.ini_entries]
     sections = {}
     order = []
