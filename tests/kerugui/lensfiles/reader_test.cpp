@@ -2,6 +2,7 @@
 // read that stops leaves behind.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,9 @@
 #include "lens_files_fixture.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_reader.h"
+#include "lensfiles/row_check.h"
+#include "ccl/call_machinery.h"
+#include "ccl/definitions.h"
 
 namespace {
 
@@ -147,6 +151,29 @@ TEST_F(reader, OnlyRegularFilesAreRead) {
     EXPECT_EQ(open_lens_input(path), -9998) << path;
     EXPECT_TRUE(reported("formatted", -3760)) << path << service_output;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What the fuzz target watches, on its seeds: a read runs lens rows only, whatever the file
+// holds (the hostile seed included).
+std::vector<int> watched_calls;
+
+TEST_F(reader, ReadsOfTheFuzzSeedsRunLensRowsOnly) {
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(KERU_SOURCE_DIR "/fuzz/corpus/lens_file")) {
+    SCOPED_TRACE(entry.path().filename().string());
+    ASSERT_EQ(open_lens_input(entry.path().string()), 0);
+    watched_calls.clear();
+    ccl_call_observer = [](int id) { watched_calls.push_back(id); };
+    read_lens_file();
+    ccl_call_observer = nullptr;
+    for (const int id : watched_calls) EXPECT_TRUE(!(id & ccl_function_id) && lens_row_command(id)) << id;
+    ++files;
+  }
+  EXPECT_GE(files, 10);
 }
 
 }  // namespace
