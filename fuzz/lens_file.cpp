@@ -1,10 +1,14 @@
 // Lens files: each input is read as a lens file into a new lens, with the lens-entry and
-// lens-file commands of the program on the definitions the build compiled.
+// lens-file commands of the program on the definitions the build compiled. Every command
+// the read runs is watched: a procedure or a command that is no lens row (a file that
+// deletes, copies or runs anything) stops the fuzzer.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 
+#include "ccl/call_machinery.h"
 #include "ccl/ccl_runtime.h"
+#include "ccl/definitions.h"
 #include "fuzz_files.h"
 #include "lens/glass_catalog.h"
 #include "lens/glass_reset.h"
@@ -19,6 +23,7 @@
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_files.h"
 #include "lensfiles/lens_reader.h"
+#include "lensfiles/row_check.h"
 #include "textout/textout.h"
 
 namespace {
@@ -52,6 +57,11 @@ bool start_program_state() {
   return true;
 }
 
+// A read may run lens rows only, whatever the file holds.
+void watch_call(int id) {
+  if ((id & ccl_function_id) || !lens_row_command(id)) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -60,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ccl_compile_line("LEN NEW");
   reset_lens_channel();
   service_output.clear();
-  if (open_lens_input(fuzz_write("input.len", data, size)) == 0) read_lens_file();
+  if (open_lens_input(fuzz_write("input.len", data, size)) != 0) return 0;
+  ccl_call_observer = watch_call;
+  read_lens_file();
+  ccl_call_observer = nullptr;
   return 0;
 }

@@ -23,6 +23,10 @@ void ccl_install_call_machinery();
 // The slot table, the prompt function and the list-source flags back to their start (tests).
 void ccl_reset_call_machinery();
 
+// Told of every command and procedure about to be called (procedures with ccl_function_id
+// set in the id): a watch on what a run does, for tests and fuzzing. Null: nobody watches.
+extern void (*ccl_call_observer)(int id);
+
 int ccl_call_command(int id, ccl_operand& result);
 int ccl_call_function(int row, ccl_operand& result);
 int ccl_store_argument(const ccl_arg_descriptor* d, const ccl_operand& x, ccl_value& v);

@@ -23,6 +23,8 @@
 #include "ccl/support_ops.h"
 #include "ccl/text_arguments.h"
 
+void (*ccl_call_observer)(int id) = nullptr;
+
 namespace {
 
 constexpr int status_bad_call = -2;
@@ -54,6 +56,7 @@ bool dialog_window_open() {
 
 // The dialog form when one is wanted and possible, else the C slot; then the hook.
 int dispatch(int n) {
+  if (ccl_call_observer) ccl_call_observer(n);
   const ccl_command_row& row = ccl_command_rows[n];
   ccl_command = n;
   const bool dialog_wanted = ccl_dialog_mode > 0 || (ccl_dialog_mode == 0 && ccl_dialog_once == 1);

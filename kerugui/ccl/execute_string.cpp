@@ -17,8 +17,12 @@ int ccl_execute_string(const char* text, int mask) {
     if (ccl_compile_line(text) != 0) status = ccl_error;
   } else {
     ccl_operand result;
+    const int depth = ccl_call_depth;
     status = ccl_compile_and_run(3, text, result, mask < 0 ? -mask : 0);
     if (status != 0) {
+      // A failed run stops inside the calls it made; only a top-level line resets their
+      // count, so a caller that runs many lines would run out of nesting.
+      ccl_call_depth = depth;
       if (status != ccl_status_cancel) {
         ccl_error = status;
         amo_report_error(status);

@@ -169,6 +169,7 @@ int ccl_call_function(int r, ccl_operand& result) {
   const int id = ccl_function_id + r;
   ccl_current_call = id;
   if (r < 0 || r >= static_cast<int>(ccl_function_rows.size())) return status_bad_call;
+  if (ccl_call_observer) ccl_call_observer(id);
   const ccl_function_row row = ccl_function_rows[r];
   ccl_call_ids[ccl_call_depth] = id;
   if (ccl_call_depth + 1 >= ccl_max_call_depth + 1) return status_too_deep;

@@ -20,7 +20,7 @@
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet_events.h"
 #include "lensfiles/lens_files.h"
-#include "lensfiles/lens_reader.h"
+#include "lensfiles/row_check.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
@@ -45,31 +45,6 @@ std::string clipboard_surface_text() {
     text += static_cast<char>(c);
   }
   return text;
-}
-
-// The commands of a surface text: each ends at a ';' outside double quotes. Inside quotes a
-// backslash takes the next character with it, as the rows escape quotes and backslashes, so
-// a text ending in a backslash still closes its quotes. Text after the last ';' is no command.
-std::vector<std::string> paste_segments(const std::string& text) {
-  std::vector<std::string> segments;
-  std::string segment;
-  bool quoted = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quoted && c == '\\' && i + 1 < text.size()) {
-      segment += c;
-      segment += text[++i];
-      continue;
-    }
-    if (c == '"') quoted = !quoted;
-    if (c == ';' && !quoted) {
-      segments.push_back(segment);
-      segment.clear();
-      continue;
-    }
-    segment += c;
-  }
-  return segments;
 }
 
 // Runs the pasted commands after the surface before row first; the lens's wavelengths stay
@@ -142,7 +117,7 @@ int paste_rows(const cell_event_record& event) {
   if (text.empty()) return msg_nothing_to_paste;
   const int other = event.column == -1 ? image_surface : event.column;
   const int first = std::max(event.row_count < 0 ? other : event.row, 1);
-  return common_tail(run_pasted(paste_segments(text), first), event.field_code, true);
+  return common_tail(run_pasted(split_lens_row(text), first), event.field_code, true);
 }
 
 }  // namespace lens_sheet_detail

@@ -36,6 +36,6 @@ void write_asphere_rows(int s) {
   for (int i = 0; i < a.nominal_count; ++i) {
     if (!(std::fabs(a.nominal[i]) > 1e-300)) continue;
     const std::string name = asphere_coefficient_name(a, i);
-    if (!name.empty()) emit_row(name + "  " + long_number(a.nominal[i]));
+    if (!name.empty()) emit_row(name + "  " + row_number(a.nominal[i]));
   }
 }

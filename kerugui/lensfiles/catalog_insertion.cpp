@@ -19,7 +19,7 @@
 #include "lens/surface_array.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
-#include "lensfiles/lens_reader.h"
+#include "lensfiles/row_check.h"
 #include "lensfiles/stock_lens_catalog.h"
 
 extern byte_t new_lens_from_catalog;
@@ -149,11 +149,16 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   const int first = current_surface;
   insertion_base_surface = first;
   ccl_execute_string(e.lens_type > 2 ? "LMO EGR" : "LMO ELE", 0);
-  if (e.part_name[0]) ccl_execute_string(("LMN " + std::string(e.part_name).substr(0, 11)).c_str(), 0);
+  bool refused_items = false;
+  // A catalog is outside input: only what a lens file may hold runs, its part name too.
+  const auto run_checked = [&](const std::string& row) {
+    if (lens_file_line_allowed(row)) ccl_execute_string(row.c_str(), 0);
+    else refused_items = true;
+  };
+  if (e.part_name[0]) run_checked("LMN " + std::string(e.part_name).substr(0, 11));
   ccl_execute_string(aperture_row, 0);
   const bool old_part = e.part_name[0] == 'E' || e.part_name[0] == 'e';
   int inserted = 1;
-  bool refused_items = false;
   for (const auto& item : items) {
     const std::string keyword = catalog_item_keyword(item);
     if (keyword == "NXT") {
@@ -172,12 +177,7 @@ int insert_catalog_lens(int entry, bool from_sheet) {
       continue;
     }
     if (old_part && keyword == "GLA" && replace_obsolete_glass(catalog_item_value(item))) continue;
-    // A catalog is outside input: only what a lens file may hold runs.
-    if (!lens_file_line_allowed(item)) {
-      refused_items = true;
-      continue;
-    }
-    ccl_execute_string(item.c_str(), 0);
+    run_checked(item);
   }
   const int last = first + inserted - 1;
   freeze(first, last);

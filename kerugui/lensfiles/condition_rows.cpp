@@ -14,12 +14,12 @@ void write_list_rows(const char* head, const char* continuation, const std::vect
   std::string row = head;
   std::size_t k = 0;
   for (; k < values.size(); ++k) {
-    const std::string piece = " " + long_number(values[k]);
+    const std::string piece = " " + row_number(values[k]);
     if (row.size() + piece.size() >= 90) break;
     row += piece;
   }
   emit_row(row);
-  for (; k < values.size(); ++k) emit_row(row_text(continuation, int(k + 1), long_number(values[k]).c_str()));
+  for (; k < values.size(); ++k) emit_row(row_text(continuation, int(k + 1), row_number(values[k]).c_str()));
 }
 
 }  // namespace

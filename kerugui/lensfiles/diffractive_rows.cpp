@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "lens/lens_services.h"
 #include "lens/surface_array.h"
 #include "lens/surface_record.h"
 #include "lensentry/diffractive_surface.h"
@@ -30,9 +29,6 @@ void write_diffractive_rows(int s) {
   }
   for (int i = 0; i < d.nominal_count; ++i) {
     if (!(std::fabs(d.nominal[i]) > 1e-300)) continue;
-    // Phase coefficients in the long exponential form; zone radii in the long form.
-    const std::string value =
-        zone_plate ? long_number(d.nominal[i]) : lens_services.format_number(d.nominal[i], 2, exact_numbers ? 4 : 3);
-    emit_row(row_text(zone_plate ? "ZR%d" : "DF%d", i) + "  " + value);
+    emit_row(row_text(zone_plate ? "ZR%d" : "DF%d", i) + "  " + row_number(d.nominal[i]));
   }
 }

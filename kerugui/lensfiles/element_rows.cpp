@@ -16,7 +16,7 @@ std::string quoted(const std::string& text) { return "\"" + escape_text(text.c_s
 
 void write_side_rows(int side, const element_surface_part& p) {
   const element_defaults_record& d = element_defaults;
-  const auto n = [](double x) { return long_number(x); };
+  const auto n = [](double x) { return row_number(x); };
   emit_row(row_text("ELMSF1 %d %s %s %s %d 1", side, n(p.chamfer_least).c_str(), n(p.chamfer_greatest).c_str(),
                     n(p.imperfection_grade).c_str(), p.imperfection_count));
   if (differs(p.edge_chip, d.lengths[2]) || differs(p.rmst, d.lengths[3]) || differs(p.rmsi, d.lengths[4]) ||
@@ -39,7 +39,7 @@ void write_element_default_rows() {
   const element_defaults_record& d = element_defaults;
   if (!d.set) return;
   std::string row = "ELMDF1";
-  for (const double x : d.lengths) row += " " + long_number(x);
+  for (const double x : d.lengths) row += " " + row_number(x);
   emit_row(row);
   emit_row(row_text("ELMDF2 %d %d %d %d %d %d %d %d %d", d.counts[0], d.counts[1], d.counts[2], d.counts[3],
                     d.counts[4], d.counts[5], d.flags[0], d.flags[1], d.flags[2]));
@@ -53,12 +53,12 @@ void write_element_rows(int s) {
   if (!r->title.empty() || !r->part_number.empty() || !r->date.empty() || r->datum_axis != 0)
     emit_row("ELMTTL " + quoted(r->title) + " " + quoted(r->part_number) + " " + quoted(r->date) +
              row_text(" %d", r->datum_axis));
-  std::string row = row_text("ELMMED %s %s %s %d %d %d %d %d %d %d", long_number(r->diameter).c_str(),
-                             long_number(r->tolerance_plus).c_str(), long_number(r->bubble_grade).c_str(),
+  std::string row = row_text("ELMMED %s %s %s %d %d %d %d %d %d %d", row_number(r->diameter).c_str(),
+                             row_number(r->tolerance_plus).c_str(), row_number(r->bubble_grade).c_str(),
                              r->bubble_count, r->stress_birefringence, r->edge_texture_number_1,
                              r->edge_texture_number_2, r->inhomogeneity_class, r->striae_class,
                              r->edge_texture_value_index);
-  if (differs(r->tolerance_minus, r->tolerance_plus)) row += " " + long_number(r->tolerance_minus);
+  if (differs(r->tolerance_minus, r->tolerance_plus)) row += " " + row_number(r->tolerance_minus);
   emit_row(row);
   write_side_rows(1, r->parts[0]);
   write_side_rows(2, r->parts[1]);

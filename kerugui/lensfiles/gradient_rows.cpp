@@ -15,7 +15,7 @@ constexpr int kind_grid = 11, kind_user_profile = 12, kind_rational = 13;
 constexpr double default_reference_wavelength = 0.58756;
 
 void coefficient_row(const std::string& name, double value) {
-  if (differs(value, 0.0)) emit_row(name + " " + long_number(value));
+  if (differs(value, 0.0)) emit_row(name + " " + row_number(value));
 }
 
 // "NR1 WV1 " .. per slot, the rows first to last of the per-wavelength block; the loop runs

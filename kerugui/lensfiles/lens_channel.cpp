@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int msg_cannot_write = -1502;
 constexpr int msg_cannot_open = -1477;
+constexpr int msg_not_regular = -3760;
 
 struct output_state {
   bool open = false;
@@ -34,6 +36,7 @@ output_state output;
 std::FILE* input = nullptr;
 bool input_owned = false;
 bool input_error = false;
+std::string input_path;
 
 int prepared(int message, const std::string& path) {
   lens_services.msg_format(message, path.c_str());
@@ -122,16 +125,31 @@ void write_lens_header() {
 
 int open_lens_input(const std::string& path) {
   close_lens_input();
-  input = std::fopen(path.c_str(), "r");
-  if (!input) return prepared(msg_cannot_open, path);
+  // Without blocking: a FIFO would wait for a writer for good. Only a regular file is a
+  // lens file; a device (a link to /dev/zero) never ends.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return prepared(msg_cannot_open, path);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return prepared(msg_not_regular, path);
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  input = fdopen(fd, "r");
+  if (!input) {
+    ::close(fd);
+    return prepared(msg_cannot_open, path);
+  }
   input_owned = true;
   input_error = false;
+  input_path = path;
   return 0;
 }
 
-void attach_lens_input(std::FILE* stream) {
+void attach_lens_input(std::FILE* stream, const std::string& name) {
   close_lens_input();
   input = stream;
+  input_path = name;
   input_owned = false;
   input_error = false;
 }
@@ -144,16 +162,21 @@ void close_lens_input() {
 
 bool lens_input_failed() { return input_error; }
 
+const std::string& lens_input_path() { return input_path; }
+
 bool read_lens_line(std::string& line, bool& too_long) {
   line.clear();
   too_long = false;
   if (!input) return false;
   int c;
   bool any = false;
+  // A line is kept up to one character past the limit (and a carriage return), so that a
+  // file of one endless line costs no memory; the rest of it is read past.
   while ((c = std::getc(input)) != EOF) {
     any = true;
     if (c == '\n') break;
-    line += static_cast<char>(c);
+    if (line.size() <= lens_line_limit + 1) line += static_cast<char>(c);
+    else too_long = true;
   }
   if (c == EOF) {
     input_error = std::ferror(input) != 0;
@@ -164,6 +187,6 @@ bool read_lens_line(std::string& line, bool& too_long) {
     }
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  too_long = line.size() > lens_line_limit;
+  too_long = too_long || line.size() > lens_line_limit;
   return true;
 }

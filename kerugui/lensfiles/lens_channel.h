@@ -45,7 +45,7 @@ std::string lens_header_line();
 // Sums to zero and the channel closed.
 void reset_lens_channel();
 
-// Line input. open: 0, or -9998 with -1477 prepared.
+// Line input. open: 0, or -9998 with -1477 prepared (-3760 for anything but a regular file).
 int open_lens_input(const std::string& path);
 void close_lens_input();
 // Next line without its line end ("\n" or "\r\n"): false at end of file or on a read
@@ -54,5 +54,8 @@ void close_lens_input();
 bool read_lens_line(std::string& line, bool& too_long);
 // A read error stopped the last read_lens_line (as opposed to the end of the file).
 bool lens_input_failed();
-// Reads from an open stream instead of a file (in-memory lens text, fuzzing).
-void attach_lens_input(std::FILE* stream);
+// Reads from an open stream instead of a file (in-memory lens text, fuzzing), named as
+// messages name it.
+void attach_lens_input(std::FILE* stream, const std::string& name);
+// The file the input reads, as messages name it.
+const std::string& lens_input_path();

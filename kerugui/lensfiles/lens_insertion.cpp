@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -17,7 +19,7 @@
 #include "lensfiles/file_paths.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_insertion.h"
-#include "lensfiles/lens_reader.h"
+#include "lensfiles/row_check.h"
 #include "lensentry/entry_support.h"
 #include "textout/textout.h"
 
@@ -91,29 +93,38 @@ int filter_inserted_lens_line(const std::string& line, int first_surface) {
     return 0;
   }
   if (condition_line(line)) return 0;
-  if (!lens_file_line_allowed(line)) return -9999;
   return ccl_execute_string(line.c_str(), 0);
 }
 
 namespace {
 
-// Every line of the open lens input through the filter, as surfaces numbered from first. A
-// refused line ends the insertion: its message is shown, the surfaces inserted so far are
-// closed off as the file's end would, and -9998 is returned.
+// Every line of the open lens input through the filter, as surfaces numbered from first. The
+// file is checked whole first, as the reader checks it: a line no lens file may hold inserts
+// nothing. A refused line ends the insertion: its message is shown, the surfaces inserted
+// so far are closed off as the file's end would, and -9998 is returned.
 int filter_open_lens(const std::string& path, int first) {
-  inserting_surfaces = false;
+  std::vector<std::string> lines;
   std::string line;
   bool too_long = false;
   while (read_lens_line(line, too_long)) {
-    const int result = too_long ? -9999 : filter_inserted_lens_line(line, first);
-    if (result == 0) continue;
-    if (result != -9998 && result != -9999) lens_services.msg_format(result, {});
-    if (result == -9999) lens_services.msg_format(-1477, path.c_str());
-    if (inserting_surfaces) filter_inserted_lens_line("END", first);
-    close_lens_input();
-    return -9998;
+    const int number = int(lines.size()) + 1;
+    const int refusal = too_long ? msg_lens_line_too_long : lens_file_line_allowed(line) ? 0 : msg_lens_row_not_allowed;
+    if (refusal != 0) {
+      close_lens_input();
+      lens_services.msg_format(refusal, path, number);
+      return -9998;
+    }
+    lines.push_back(line);
   }
   close_lens_input();
+  inserting_surfaces = false;
+  for (const std::string& row : lines) {
+    const int result = filter_inserted_lens_line(row, first);
+    if (result == 0) continue;
+    if (result != -9998) lens_services.msg_format(result, {});
+    if (inserting_surfaces) filter_inserted_lens_line("END", first);
+    return -9998;
+  }
   return 0;
 }
 

@@ -1,7 +1,8 @@
 #include "lensfiles/lens_reader.h"
 
-#include <cctype>
+#include <array>
 #include <charconv>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "lensentry/lens_entry.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_writer.h"
+#include "lensfiles/row_check.h"
 #include "optimize/opt_internal.h"
 
 std::string lens_file_version = "3.00";
@@ -33,6 +35,11 @@ constexpr int msg_not_lens_file = -1579;
 constexpr int msg_too_many_surfaces = -474;
 constexpr int msg_cannot_open = -1477;
 constexpr int msg_unmet_constraints = -1497;
+constexpr int msg_lens_row_failed = -3763;
+constexpr int msg_ends_in_block = -3764;
+constexpr int msg_no_lens = -3765;
+constexpr int msg_surfaces_missing = -3766;
+constexpr int msg_sums_differ = -3767;
 constexpr int flag_entry_open = 30;
 constexpr int flag_setup_suppressed = 59;
 
@@ -55,31 +62,29 @@ void settle_variables_and_operands() {
   if (unmet) lens_services.msg_box(msg_unmet_constraints, {});
 }
 
-// Built-in slots of the commands a lens file may hold: lens entry and its conditions
-// (134-177 less the sheets and catalogs), operands and variables (186-195).
-bool lens_row_slot(int slot) {
-  if (slot >= 134 && slot <= 177) return slot != 146 && slot != 152 && (slot < 153 || slot > 157) && slot != 165 && slot != 167;
-  return slot == 186 || slot == 187 || slot == 188 || slot == 191 || slot == 192 || slot == 195;
-}
-
 void print_with_echo(const char* format, int number, const char* text) {
   set_pref_bool(pref_output_enabled, ccl_on);
   lens_services.print_formatted(format, number, text);
   set_pref_bool(pref_output_enabled, ccl_off);
 }
 
-// A header line: the version text and whether the line was one.
-bool parse_header(const std::string& line) {
+// A header line: whether the line was one; its version text and, when it gives them, its
+// three sums.
+bool parse_header(const std::string& line, std::optional<std::array<int, 3>>& header_sums) {
   char version[64] = "";
-  int sums[3];
+  std::array<int, 3> sums{};
+  int fields = 0;
   if (begins(line, "KERU")) {
-    if (std::sscanf(line.c_str(), "KERU %63s %d %d %d", version, &sums[0], &sums[1], &sums[2]) < 1) return false;
+    fields = std::sscanf(line.c_str(), "KERU %63s %d %d %d", version, &sums[0], &sums[1], &sums[2]);
+    if (fields < 1) return false;
   } else if (begins(line, "// KERU")) {
-    if (std::sscanf(line.c_str(), "// KERU %63s %d %d %d", version, &sums[0], &sums[1], &sums[2]) < 1) return false;
+    fields = std::sscanf(line.c_str(), "// KERU %63s %d %d %d", version, &sums[0], &sums[1], &sums[2]);
+    if (fields < 1) return false;
     lens_file_version = version;
   } else {
     return false;
   }
+  if (fields == 4) header_sums = sums;
   if (pref_bool(pref_diagnostic_switch)) {
     set_pref_bool(pref_output_enabled, ccl_on);
     lens_services.print_formatted("\nVersion: %s\n", version);
@@ -93,11 +98,14 @@ bool parse_header(const std::string& line) {
   return true;
 }
 
-// The surface count at the end of a LEN NEW row is within the surface array.
-bool surface_count_fits(const std::string& line) {
+// The surface count at the end of a LEN NEW row, -1 when the row has none.
+long announced_surfaces(const std::string& line) {
   const auto blank = line.find_last_of(' ');
-  const long count = blank == std::string::npos ? 0 : std::strtol(line.c_str() + blank + 1, nullptr, 10);
-  return count <= pref_int(pref_max_surfaces);
+  if (blank == std::string::npos) return -1;
+  const char* p = line.c_str() + blank + 1;
+  long count = -1;
+  const auto r = std::from_chars(p, line.c_str() + line.size(), count);
+  return r.ec == std::errc() && r.ptr == line.c_str() + line.size() ? count : -1;
 }
 
 // What runs of a row: the LEN NEW row's focal length and surface count after the quoted
@@ -119,15 +127,48 @@ std::string entry_text(const std::string& line) {
   return line.substr(0, quote + 1);
 }
 
-// The line loop over the open input: 0, or -9998 when the read stopped.
+// Where a file is on its way from the header to its last block, and the sums of its rows as
+// the writer made them: rows from LEN NEW to the lens's END and the variables in the LEN
+// sum, the operands in the OPE sum, the conditions after the lens in the OPC sum.
+struct file_progress {
+  bool lens_started = false;
+  bool lens_ended = false;
+  long announced = -1;
+  int surfaces = 0;
+  int block = sum_none;  // the sum of the open VAR or OPE block, else none
+  std::array<std::uint16_t, 3> sums{};
+
+  int channel() const {
+    if (!lens_started) return sum_none;
+    if (!lens_ended) return sum_len;
+    return block != sum_none ? block : sum_opc;
+  }
+  void add_row(const std::string& line) {
+    const int c = channel();
+    if (c == sum_none) return;
+    std::uint16_t& sum = sums[std::size_t(c - 1)];
+    for (const char ch : line) sum = crc16_step(sum, static_cast<unsigned char>(ch));
+    sum = crc16_step(sum, '\r');
+  }
+};
+
+// The file is refused: the message prepared with its name and the line, -9998.
+int refuse(int message, int number) {
+  lens_services.msg_format(message, lens_input_path(), number);
+  return -9998;
+}
+
+// The line loop over the open input: 0, or -9998 when the file is refused.
 int run_lines(std::string* comment) {
   std::string line;
   bool too_long = false;
   bool header_seen = false, in_block = false, comment_taken = false;
+  std::optional<std::array<int, 3>> header_sums;
+  file_progress file;
   int number = 0;
   while (read_lens_line(line, too_long)) {
     ++number;
-    if (!header_seen && !too_long && parse_header(line)) {
+    if (!header_seen && !too_long && parse_header(line, header_sums)) {
       header_seen = true;
       continue;
     }
@@ -135,41 +176,77 @@ int run_lines(std::string* comment) {
       if (line.find("KERU") != std::string::npos || line.find("keru") != std::string::npos ||
           line.find("Keru") != std::string::npos)
         continue;
-      close_lens_input();
       lens_services.msg_format(msg_not_lens_file, {});
       return -9998;
     }
+    if (too_long) return refuse(msg_lens_line_too_long, number);
+    // A file runs nothing but its rows: one other command (a ';' and more, a call in an
+    // argument) refuses it before anything of it runs.
+    if (!lens_file_line_allowed(line)) return refuse(msg_lens_row_not_allowed, number);
     if (comment && !comment_taken && begins(line, "// ")) {
       *comment = line.substr(3);
       comment_taken = true;
     }
-    if (begins(line, "LEN NEW") && !surface_count_fits(line)) {
-      close_lens_input();
-      lens_services.msg_format(msg_too_many_surfaces, pref_int(pref_max_surfaces));
-      return -9998;
+    const bool lens_row = begins(line, "LEN NEW");
+    if (lens_row) {
+      if (announced_surfaces(line) > pref_int(pref_max_surfaces)) {
+        lens_services.msg_format(msg_too_many_surfaces, pref_int(pref_max_surfaces));
+        return -9998;
+      }
+      file = {.lens_started = true, .announced = announced_surfaces(line), .sums = file.sums};
     }
+    if (begins(line, "VAR NEW")) file.block = sum_len;
+    if (begins(line, "OPE NEW")) file.block = sum_ope;
     if (begins(line, "RST NEW") || begins(line, "SDS NEW") || begins(line, "OPE NEW") || begins(line, "VAR NEW"))
       in_block = true;
-    const bool ran = !too_long && lens_file_line_allowed(line) && ccl_execute_string(entry_text(line).c_str(), 0) == 0;
+    file.add_row(line);
+    const bool ran = ccl_execute_string(entry_text(line).c_str(), 0) == 0;
     if (ran) {
-      if (begins(line, "END")) in_block = false;
+      if (begins(line, "END")) {
+        if (!in_block && file.lens_started && !file.lens_ended) {
+          file.lens_ended = true;
+          file.surfaces = image_surface;
+        }
+        in_block = false;
+        file.block = sum_none;
+      }
       continue;
     }
+    // Rows run into whatever lens came before a LEN NEW that failed: nothing of it is read.
+    if (lens_row) return refuse(msg_lens_row_failed, number);
     ++lens_read_failed_lines;
-    print_with_echo("Error at line %d:\n  %s\n\n", number, line.substr(0, lens_line_limit).c_str());
+    print_with_echo("Error at line %d:\n  %s\n\n", number, line.c_str());
     if (in_block) {
       while (read_lens_line(line, too_long)) {
         ++number;
+        file.add_row(line);
         if (begins(line, "END")) break;
       }
+      if (!begins(line, "END")) return refuse(msg_ends_in_block, number);
       ccl_execute_string("END", 0);
       in_block = false;
+      file.block = sum_none;
     }
   }
   if (lens_input_failed()) {
-    lens_services.msg_format(msg_cannot_open, "");
+    lens_services.msg_format(msg_cannot_open, lens_input_path());
     return -9998;
   }
+  // A file cut short by a full disk or a bad copy ends early: its last rows are missing.
+  if (!file.lens_started) {
+    lens_services.msg_format(msg_no_lens, lens_input_path());
+    return -9998;
+  }
+  if (in_block || !file.lens_ended) return refuse(msg_ends_in_block, number);
+  if (file.announced >= 0 && file.surfaces != file.announced) {
+    lens_services.msg_format(msg_surfaces_missing, lens_input_path(), file.surfaces, file.announced);
+    return -9998;
+  }
+  // Hand-edited files are legitimate: other sums only get a word. Sums of zero are none (a
+  // file written by hand or by a program that does not sum).
+  const std::array<int, 3> written = {file.sums[0], file.sums[1], file.sums[2]};
+  if (header_sums && *header_sums != std::array<int, 3>{} && *header_sums != written)
+    lens_services.msg_box(msg_sums_differ, lens_input_path());
   return 0;
 }
 
@@ -177,39 +254,18 @@ int run_lines(std::string* comment) {
 void run_text(const std::string& text) {
   std::FILE* stream = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
   if (!stream) return;
-  attach_lens_input(stream);
+  attach_lens_input(stream, "");
   run_lines(nullptr);
   close_lens_input();
   std::fclose(stream);
 }
 
-// The command of a row. A keyword with a running index in its name (GNZ3, AVX1) is the
-// command named with "_" in place of its one to four digits.
-int row_command(const char* text) {
-  const int id = ccl_find_command(text);
-  if (id >= 0) return id;
-  std::size_t end = 0;
-  while (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_') ++end;
-  std::size_t digits = end;
-  while (digits > 0 && std::isdigit(static_cast<unsigned char>(text[digits - 1]))) --digits;
-  if (digits == 0 || digits == end || end - digits > 4) return -1;
-  return ccl_find_command((std::string(text, digits) + "_").c_str());
-}
-
 }  // namespace
-
-bool lens_file_line_allowed(const std::string& line) {
-  const auto first = line.find_first_not_of(" \t");
-  if (first == std::string::npos || line.compare(first, 2, "//") == 0) return true;
-  const int id = row_command(line.c_str() + first);
-  if (id < 0 || id >= int(ccl_command_rows.size())) return false;
-  return lens_row_slot(ccl_command_rows[id].builtin_slot);
-}
 
 int read_lens_file(std::string* comment) {
   // The lens as it is, to put back whole when the file turns out to be no lens.
   const std::string lens_file = pref_string(pref_lens_file);
-  const std::string previous = exact_lens_file_text();
+  const std::string previous = lens_file_text(nullptr);
   const int kind = group_entry_kind, start = group_entry_start;
   group_entry_kind = group_entry_start = group_entry_pending = 0;
   set_pref_bool(pref_output_enabled, ccl_off);

@@ -9,14 +9,13 @@ extern int old_lens_syntax;            // version 5.2 or lower
 extern int lens_read_failed_lines;
 
 // Reads the lens from the open input (open_lens_input), which it closes. 0, or -9998 with
-// the message prepared when the read stopped: not a lens file (-1579), too many surfaces
-// (-474) or a read error; the lens in memory is then put back as it was. A comment buffer
-// gets the first "// " row after the header.
+// the message prepared when the file is refused: not a lens file (-1579), too many surfaces
+// (-474), a read error, a row that is no lens row or calls something, a failing LEN NEW row,
+// a line too long, or a file that ends before its lens or blocks do or holds fewer surfaces
+// than it announces; the lens in memory is then put back as it was. Other failing rows are
+// listed and the rest is read. Header sums that differ from the rows' get a warning. A
+// comment buffer gets the first "// " row after the header.
 int read_lens_file(std::string* comment = nullptr);
 
 // After reading a file of old syntax: the lens drawing's ray sets in the three-set layout.
 void convert_old_ray_sets();
-
-// Whether a line of a lens file may run: lens entry, conditions, VAR and OPE rows, and
-// comments. Anything else in a lens file is a failing line.
-bool lens_file_line_allowed(const std::string& line);

@@ -1,14 +1,17 @@
-// What the row writers of a lens file share: numbers in the long form, formatted rows and
+// What the row writers of a lens file share: numbers in their round-trip form, formatted rows and
 // quoted texts. Inside the lens-files folder only.
 #pragma once
 
 #include <string>
 
-// Numbers in their round-trip form instead of the long form (in-memory copies).
-extern bool exact_numbers;
-// A real in the long number form (style 2, kind 0) of the text output.
-std::string long_number(double x);
-// A row from a printf format (integers and texts; reals come in as long_number texts).
+// A real as rows write it: the shortest text that reads back as the same double.
+std::string row_number(double x);
+// The value a row writes for a stored one that reading converts back (a radius for a
+// curvature, degrees for radians): of the doubles nearest the converted value whose
+// conversion by from_file gives the stored value again the shortest to write, else the
+// converted value.
+double written_value(double stored, double (*to_file)(double), double (*from_file)(double));
+// A row from a printf format (integers and texts; reals come in as row_number texts).
 std::string row_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The text as a quoted text of a row holds it: a backslash before each double quote and
 // each backslash, so that reading the row gives the text back.
@@ -17,7 +20,7 @@ std::string escape_text(const char* text);
 inline bool differs(double a, double b) { return !(a - b <= 1e-40 && b - a <= 1e-40); }
 
 void emit_row(const std::string& row);
-// "keyword value" with the value in the long form ("%s %s").
+// "keyword value" ("%s %s").
 void emit_value_row(const char* keyword, double value);
 
 // The row writers, each for one surface.

@@ -35,7 +35,10 @@ void write_aperture_row() {
 void write_field_row() {
   const char* keyword = "OBH ";
   double value = object_height;
-  if (field_spec == 1) keyword = "ANG ", value = field_angle * 57.29577951308232;
+  // Degrees whose reading (times the degree in radians) gives the angle back.
+  const auto degrees = [](double x) { return x * 57.29577951308232; };
+  const auto radians = [](double x) { return x * 0.017453292519943295; };
+  if (field_spec == 1) keyword = "ANG ", value = written_value(field_angle, degrees, radians);
   else if (field_spec == 2) keyword = "GIH ", value = gaussian_image_height;
   if (differs(value, 0.0)) emit_value_row(keyword, value);
 }
@@ -117,28 +120,10 @@ int write_lens_to_path(const std::string& path, const char* comment) {
   return close_lens_output();
 }
 
-int write_exact_lens_to_path(const std::string& path, const char* comment) {
-  const auto sums = lens_checksum_pass();
-  if (const int status = open_lens_output(path)) return status;
-  exact_numbers = true;
-  save_lens_copy(comment);
-  exact_numbers = false;
-  for (int k = 0; k < 3; ++k) lens_checksums[k] = sums[k];
-  write_lens_header();
-  return close_lens_output();
-}
-
 std::string lens_file_text(const char* comment) {
   open_lens_output("memory");
   save_lens_copy(comment);
   std::string text = lens_output_text();
   discard_lens_output();
-  return text;
-}
-
-std::string exact_lens_file_text() {
-  exact_numbers = true;
-  std::string text = lens_file_text(nullptr);
-  exact_numbers = false;
   return text;
 }

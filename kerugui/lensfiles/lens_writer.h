@@ -16,11 +16,6 @@ void save_lens_copy(const char* comment);
 std::array<std::uint16_t, 3> lens_checksum_pass();
 // Writes the lens to path atomically: 0, or -9998 with the message prepared.
 int write_lens_to_path(const std::string& path, const char* comment);
-// The same with every number in its round-trip form, so that reading it back gives the
-// lens exactly as it is (slot files), headed by the sums a save would write.
-int write_exact_lens_to_path(const std::string& path, const char* comment);
-// The lens as file text, header included.
+// The lens as file text, header included. Every number is written so that reading the text
+// back gives the lens exactly as it is (the in-memory copy a failed read is undone from).
 std::string lens_file_text(const char* comment);
-// The same with every number in its round-trip form, so that reading it back gives the
-// lens exactly as it is (the in-memory copy a failed read is undone from).
-std::string exact_lens_file_text();

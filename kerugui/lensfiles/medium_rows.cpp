@@ -30,14 +30,14 @@ void write_value_list(std::string head, const std::vector<double>& values, const
                       bool stop_at_unit_index) {
   std::size_t k = 0;
   for (; k < values.size(); ++k) {
-    const std::string piece = " " + long_number(values[k]);
+    const std::string piece = " " + row_number(values[k]);
     if (head.size() + piece.size() >= 90) break;
     head += piece;
   }
   emit_row(head);
   for (; k < values.size(); ++k) {
     if (stop_at_unit_index && !(values[k] > 1.0)) break;
-    emit_row(row_text(continuation, int(k + 1), long_number(values[k]).c_str()));
+    emit_row(row_text(continuation, int(k + 1), row_number(values[k]).c_str()));
   }
 }
 
@@ -80,7 +80,7 @@ void write_transmission_rows(const double* tn5) {
   std::string row = "TN5 ";
   int room = 24;
   for (int w = 0; w < num_wavelengths; ++w) {
-    const std::string value = long_number(tn5[w]) + " ";
+    const std::string value = row_number(tn5[w]) + " ";
     if (room == 0 || row.size() + value.size() > lens_line_limit) {
       emit_row(row);
       row = row_text("TN5%d ", w);
@@ -110,6 +110,6 @@ void write_medium_rows(int s) {
     default: break;
   }
   const double expansion = default_expansion(s);
-  if (r.TCE != expansion) emit_row(row_text("%s  %s", "TCE", long_number(r.TCE).c_str()));
+  if (r.TCE != expansion) emit_row(row_text("%s  %s", "TCE", row_number(r.TCE).c_str()));
   if (r.TN5) write_transmission_rows(r.TN5);
 }

@@ -75,7 +75,7 @@ std::string slot_folder() {
 void save_lens_slot(int slot) {
   if (!slot_files_on()) return;
   const std::string folder = slot_folder();
-  if (folder.empty() || write_exact_lens_to_path(slot_path(slot), pref_string(pref_lens_file)) != 0) {
+  if (folder.empty() || write_lens_to_path(slot_path(slot), pref_string(pref_lens_file)) != 0) {
     slot_files_failed = true;
     lens_services.msg_box(msg_slots_off, {});
   }

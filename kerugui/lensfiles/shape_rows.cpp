@@ -6,9 +6,14 @@
 
 namespace {
 
-std::string factor_text(double factor) { return factor == 1.0 ? std::string() : long_number(factor); }
+std::string factor_text(double factor) { return factor == 1.0 ? std::string() : row_number(factor); }
 
-double radius_of(const surface_record& r) { return r.CV == 0.0 ? 0.0 : 1.0 / r.CV; }
+// The radius whose reading (1 / radius) gives the curvature back.
+double radius_of(const surface_record& r) {
+  if (r.CV == 0.0) return 0.0;
+  const auto inverse = [](double x) { return 1.0 / x; };
+  return written_value(r.CV, inverse, inverse);
+}
 
 void radius_row(const surface_record& r) {
   const double radius = radius_of(r);
@@ -22,7 +27,7 @@ void thickness_row(const surface_record& r) {
 }  // namespace
 
 void write_pickup_row(const char* keyword, int source, double offset, double factor, int s) {
-  emit_row(row_text("PK %s %d %s %s", keyword, source - s, long_number(offset).c_str(), factor_text(factor).c_str()));
+  emit_row(row_text("PK %s %d %s %s", keyword, source - s, row_number(offset).c_str(), factor_text(factor).c_str()));
 }
 
 void write_curvature_rows(int s) {
@@ -37,8 +42,8 @@ void write_curvature_rows(int s) {
     case 2: write_pickup_row("CVM ", r.curvature_source, r.curvature_value, r.curvature_factor, s); break;
     case 3: solve("PU  "); break;
     case 4: solve("PUC "); break;
-    case 6: emit_row(row_text("%s  %s", "RDF ", long_number(radius_of(r)).c_str())); break;
-    case 7: emit_row(row_text("%s  %s", "RTF ", long_number(radius_of(r)).c_str())); break;
+    case 6: emit_row(row_text("%s  %s", "RDF ", row_number(radius_of(r)).c_str())); break;
+    case 7: emit_row(row_text("%s  %s", "RTF ", row_number(radius_of(r)).c_str())); break;
     case 8: solve("PI  "); break;
     case 9: solve("PIC "); break;
     case 10:
@@ -64,7 +69,7 @@ void write_thickness_rows(int s) {
   const auto ln_pickup = [&](const char* keyword) {
     if (r.thickness_source2 != 0) {
       emit_row(row_text("PK %s %d %d %s %s", keyword, r.thickness_source - s, r.thickness_source2 - s,
-                        long_number(r.thickness_value).c_str(), factor_text(r.thickness_factor).c_str()));
+                        row_number(r.thickness_value).c_str(), factor_text(r.thickness_factor).c_str()));
     } else {
       write_pickup_row(keyword, r.thickness_source, r.thickness_value, r.thickness_factor, s);
     }
@@ -77,10 +82,10 @@ void write_thickness_rows(int s) {
     case 4: ln_pickup("LNM "); break;
     case 5: solve("PY  "); break;
     case 6: solve("PYC "); break;
-    case 8: emit_row(row_text("%s  %s", "THF ", long_number(r.TH).c_str())); break;
+    case 8: emit_row(row_text("%s  %s", "THF ", row_number(r.TH).c_str())); break;
     case 9:
       thickness_row(r);
-      emit_row(row_text("%s %s %s", "ET  ", long_number(r.thickness_value).c_str(), long_number(r.edge_thickness).c_str()));
+      emit_row(row_text("%s %s %s", "ET  ", row_number(r.thickness_value).c_str(), row_number(r.edge_thickness).c_str()));
       break;
     default: break;
   }

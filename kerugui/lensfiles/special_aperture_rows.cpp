@@ -15,7 +15,7 @@ void write_special_aperture_rows(int s) {
       continue;
     }
     const auto value_row = [](const std::string& name, double value) {
-      if (differs(value, 0.0)) emit_row(name + " " + long_number(value));
+      if (differs(value, 0.0)) emit_row(name + " " + row_number(value));
     };
     if (a.sa_kind == 1 || a.sa_kind == 2) {
       value_row(row_text("AY1 %d", e), a.sa_y[0]);

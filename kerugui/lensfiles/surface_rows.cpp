@@ -26,7 +26,7 @@ void write_group_rows(const surface_record& r) {
 }
 
 void write_aperture_rows(const surface_record& r, int s) {
-  const std::string radius = long_number(r.AP);
+  const std::string radius = row_number(r.AP);
   switch (r.aperture_kind) {
     case 1: emit_row(row_text(r.ap_check == 1 ? "AP CHK %s" : "AP  %s", radius.c_str())); break;
     case 7: emit_row(row_text(r.ap_check == 1 ? "APF CHK %s" : "APF  %s", radius.c_str())); break;
@@ -47,7 +47,7 @@ void write_shape_rows(const surface_record& r) {
   if (!has_asphere(r, asphere_standard)) return;
   const asphere_record& a = *r.asphere_record;
   const auto coefficient = [&](int i) { return i < a.nominal_count && a.nominal ? a.nominal[i] : 0.0; };
-  emit_row(row_text("%s  %s", "AD  ", long_number(coefficient(2)).c_str()));
+  emit_row(row_text("%s  %s", "AD  ", row_number(coefficient(2)).c_str()));
   static const char* const keywords[] = {"AE  ", "AF  ", "AG  "};
   for (int i = 0; i < 3; ++i)
     if (differs(coefficient(3 + i), 0.0)) emit_value_row(keywords[i], coefficient(3 + i));
@@ -78,7 +78,7 @@ void write_polygon_rows(const drawing_polygon_record& p) {
   for (int i = 0; i < p.vertex_count; ++i) {
     const polygon_vertex& v = p.vertices[i];
     if (v.surface_offset < 0) continue;
-    emit_row(row_text("VX %d ", i + 1) + long_number(v.x) + " " + long_number(v.y) + " " + long_number(v.z) +
+    emit_row(row_text("VX %d ", i + 1) + row_number(v.x) + " " + row_number(v.y) + " " + row_number(v.z) +
              row_text(" %d", v.surface_offset));
   }
   for (int j = 0; j < p.face_count; ++j) {
@@ -135,7 +135,7 @@ void write_surface_rows(int s, const char* header) {
   if (r.drawing_polygon) write_polygon_rows(*r.drawing_polygon);
   if (r.grin_record) write_gradient_rows(s);
   if (r.perfect_lens_record) {
-    emit_row(row_text("%s  %s", "PFL  ", long_number(r.perfect_lens_record->PFL).c_str()));
+    emit_row(row_text("%s  %s", "PFL  ", row_number(r.perfect_lens_record->PFL).c_str()));
     if (differs(r.perfect_lens_record->PFM, 0.0)) emit_value_row("PFM ", r.perfect_lens_record->PFM);
   }
   if (r.special_aperture_count >= 1 && r.special_apertures) write_special_aperture_rows(s);

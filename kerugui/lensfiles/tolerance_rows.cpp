@@ -21,6 +21,6 @@ void write_tolerance_rows(int s) {
     const bool written = k.by_value ? differs(value, 0.0) : status == 1 || status == 2;
     if (!written) continue;
     const std::string keyword = std::string(k.keyword) + (status == 2 ? " HLD" : "");
-    emit_row(keyword + "  " + long_number(value));
+    emit_row(keyword + "  " + row_number(value));
   }
 }

@@ -178,8 +178,8 @@ std::vector<std::string> operand_block_rows() {
     if (operand_nodes[std::size_t(2 * i)].kind == 0) continue;
     const operand_record& r = operands[std::size_t(i)];
     std::string row = "O " + std::to_string(++written) + " \"" + operand_definition_text(i) + "\"";
-    if (r.kind == 1) row += std::string(" CON ") + format_number(r.target, 2, 0);
-    else row += std::string(" ") + format_number(r.weight, 2, 0);
+    if (r.kind == 1) row += " CON " + round_trip_number(r.target);
+    else row += " " + round_trip_number(r.weight);
     row += std::string(" \"") + r.name + "\"";
     rows.push_back(row);
   }
@@ -198,7 +198,7 @@ std::vector<std::string> variable_block_rows() {
     std::string row = "V " + std::to_string(++written) + " " + std::to_string(v.surface) + " " +
                       std::to_string(v.configuration) + " " + v.name;
     for (const double x : {v.lower_bound, v.upper_bound, v.damping_weight, v.step})
-      row += std::string(" ") + format_number(x, 2, 0);
+      row += " " + round_trip_number(x);
     rows.push_back(row);
   }
   if (rows.empty()) return rows;

@@ -48,7 +48,7 @@ std::uint8_t* switch_field(opt_conditions_record& c, int command) {
 bool differs(double a, double b) { return !(a - b <= 1e-40 && b - a <= 1e-40); }
 
 std::string row(const char* keyword, double x) {
-  return std::string(keyword) + " " + format_number(x, 2, 0);
+  return std::string(keyword) + " " + round_trip_number(x);
 }
 
 }  // namespace

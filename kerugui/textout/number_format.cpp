@@ -176,6 +176,14 @@ char* write_full_precision(double x, char* out) {
   return a > 1000 ? write_fixed<12>(x, out) : write_fixed<13>(x, out);
 }
 
+std::string round_trip_number(double x) {
+  char text[full_precision_size];
+  char* end = std::to_chars(text, text + sizeof text, x).ptr;
+  std::string out(text, end);
+  if (std::isfinite(x) && out.find_first_of(".e") == std::string::npos) out += ".0";
+  return out;
+}
+
 const char* format_number(double x, int style, int kind) {
   if (style == 2 && kind == 0) {
     *write_full_precision(x, number_text) = '\0';

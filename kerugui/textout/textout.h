@@ -187,6 +187,9 @@ const char* format_number(double x, int style, int kind);
 // the text (no terminator). Byte for byte what printf gives, without its cost per number.
 constexpr int full_precision_size = 32;
 char* write_full_precision(double x, char* out);
+// The shortest text that reads back as the same double, with a point or an exponent, so
+// that it reads as a real ("100.0", "1e-06", "0.1"): the numbers of files read back.
+std::string round_trip_number(double x);
 void print_number(double x);
 void print_number_exp(double x);
 void print_number_styled(double x, int style, int kind, int record);

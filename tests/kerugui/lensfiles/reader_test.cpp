@@ -2,7 +2,10 @@
 // read that stops leaves behind.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -11,6 +14,9 @@
 #include "lens_files_fixture.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_reader.h"
+#include "lensfiles/row_check.h"
+#include "ccl/call_machinery.h"
+#include "ccl/definitions.h"
 
 namespace {
 
@@ -42,14 +48,34 @@ TEST_F(reader, AReadThatStopsPutsTheOldLensBackWhole) {
   type(two_lens);
   const std::string before = lens_text();
   set_pref_string(pref_lens_file, "/somewhere/two.len");
+  const std::string header = "// KERU 22.2.0.5 0 0 0\n";
+  const std::string whole = "LEN NEW \"x\" 0 3\nNXT\nRD 7.5\nTH 2.0\nNXT\nRD -40.0\nNXT\nEND  3\n";
   const struct {
     const char* name;
     std::string text;
     int message;
   } cases[] = {
       {"not a lens", "hello\nLEN NEW \"x\" 0 2\nEND\n", -1579},
-      {"too many surfaces", "// KERU 22.2.0.5 0 0 0\nLEN NEW \"x\" 0 99999\nEND\n", -474},
-      {"too many after rows ran", "// KERU 22.2.0.5 0 0 0\nLEN NEW \"x\" 0 3\nNXT\nRD 7\nLEN NEW \"y\" 0 99999\n", -474},
+      {"too many surfaces", header + "LEN NEW \"x\" 0 99999\nEND\n", -474},
+      {"too many after rows ran", header + "LEN NEW \"x\" 0 3\nNXT\nRD 7\nLEN NEW \"y\" 0 99999\n", -474},
+      // Rows are data: another command after a ';', or a call in an argument, runs nothing.
+      {"a command after a semicolon", header + "LEN NEW \"x\" 0 2\nNXT\nTH 5; file_copy lens current . \"v\"\nNXT\nEND  2\n", -3762},
+      {"a call in an argument", header + "LEN NEW \"x\" 0 2\nNXT\nRD file_remove(\"v\")\nNXT\nEND  2\n", -3762},
+      {"a call in a text", header + "LEN NEW \"x\" 0 2\nNXT\nDES file_remove \"v\"\nNXT\nEND  2\n", -3762},
+      {"a call after a comment", header + "LEN NEW \"x\" 0 2\nNXT  // a; file_remove(\"v\")\nNXT\nEND  2\n", -3762},
+      {"a command of no lens row", header + "LEN NEW \"x\" 0 2\nNXT\nquit\nNXT\nEND  2\n", -3762},
+      {"a line longer than any row", header + "LEN NEW \"x\" 0 2\nRD " + std::string(300, '1') + "\nNXT\nNXT\nEND  2\n", -3761},
+      // Its rows would run into the lens before it.
+      {"an unclosed title quote", header + "LEN NEW \"x 0 3\nNXT\nRD 7.5\nNXT\nNXT\nEND  3\n", -3762},
+      // Cut short by a full disk or a bad copy.
+      {"cut inside a row", header + whole.substr(0, whole.find("RD -40.0") + 5), -3764},
+      {"cut at a row's end", header + whole.substr(0, whole.find("NXT\nEND")), -3764},
+      {"cut inside a block", header + whole + "VAR NEW\nV 1 1 0 CV\n", -3764},
+      {"fewer surfaces than announced", header + "LEN NEW \"x\" 0 5\nNXT\nNXT\nNXT\nEND  5\n", -3766},
+      {"empty", "", -3765},
+      {"header only", header, -3765},
+      {"carriage returns only", "\r\n\r\n\r\n", -1579},
+      {"a blank line after the header only", header + "\r\n", -3765},
   };
   for (const auto& c : cases) {
     service_output.clear();
@@ -61,15 +87,51 @@ TEST_F(reader, AReadThatStopsPutsTheOldLensBackWhole) {
 }
 
 TEST_F(reader, FailingLinesAreListedAndTheRestIsRead) {
-  const std::string text = "// KERU 22.2.0.5 0 0 0\nLEN NEW \"x\" 0 2\nNXT\nRD fifty\nTH 3\nfile_delete_lens\n" +
-                           ("RD " + std::string(260, '1')) + "\nNXT\nEND  2\n";
+  const std::string text = "// KERU 22.2.0.5 0 0 0\nLEN NEW \"x\" 0 2\nNXT\nRD fifty\nTH 3\nTH\nNXT\nEND  2\n";
   EXPECT_EQ(read_path(write_file("partly.len", text)), 0);
-  EXPECT_EQ(lens_read_failed_lines, 3);
+  EXPECT_EQ(lens_read_failed_lines, 2);
   const std::string out = printed();
-  for (const int line : {4, 6, 7}) EXPECT_NE(out.find("Error at line " + std::to_string(line) + ":"), std::string::npos) << out;
+  for (const int line : {4, 6}) EXPECT_NE(out.find("Error at line " + std::to_string(line) + ":"), std::string::npos) << out;
   EXPECT_EQ(image_surface, 2);
   EXPECT_EQ(surface(1).TH, 3.0);
   EXPECT_EQ(surface(1).CV, 0.0);
+}
+
+// A failing row inside the open command gives back the nesting it took: a file with more
+// surfaces than the lens holds reads on after its "lens full" rows.
+TEST_F(reader, RowsAfterManyFailingRowsStillRun) {
+  std::string text = "// KERU 22.2.0.5 0 0 0\nLEN NEW \"full\"\n";
+  const int extra = 130;
+  for (int s = 0; s < pref_int(pref_max_surfaces) + extra; ++s) text += "NXT\n";
+  text += "TH 7.25\nEND\n";
+  write_file("full.len", text);
+  service_output.clear();
+  EXPECT_EQ(run("open lens current . full.len no"), 0) << service_output;
+  EXPECT_GE(lens_read_failed_lines, extra);
+  EXPECT_EQ(surface(image_surface).TH, 7.25);
+}
+
+// Hand-edited files are legitimate: sums that differ from the rows only get a warning; a
+// file written without sums (all zero) gets none.
+TEST_F(reader, HeaderSumsThatDifferOnlyWarn) {
+  type(two_lens);
+  const std::string written = lens_text();
+  const std::string rows = written.substr(written.find('\n') + 1);
+  const struct {
+    const char* name;
+    std::string text;
+    bool warned;
+  } cases[] = {
+      {"as written", written, false},
+      {"edited", "// KERU 22.2.0.5 1 2 3\n" + rows, true},
+      {"without sums", "// KERU 22.2.0.5 0 0 0\n" + rows, false},
+  };
+  for (const auto& c : cases) {
+    service_output.clear();
+    EXPECT_EQ(read_path(write_file("sums.len", c.text)), 0) << c.name;
+    EXPECT_EQ(reported("box", -3767), c.warned) << c.name << service_output;
+    EXPECT_EQ(lens_text(), written) << c.name;
+  }
 }
 
 TEST_F(reader, CommentAfterTheHeaderIsHandedBack) {
@@ -79,10 +141,39 @@ TEST_F(reader, CommentAfterTheHeaderIsHandedBack) {
   EXPECT_EQ(comment, "/home/a/lens.len");
 }
 
-TEST_F(reader, EmptyFileReadsAsNothing) {
-  type(two_lens);
-  EXPECT_EQ(read_path(write_file("empty.len", "")), 0);
-  EXPECT_EQ(image_surface, 3);
+TEST_F(reader, OnlyRegularFilesAreRead) {
+  const std::string fifo = folder_ + "/fifo.len";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = folder_ + "/zero.len";
+  ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+  for (const std::string& path : {fifo, zero, folder_}) {
+    service_output.clear();
+    EXPECT_EQ(open_lens_input(path), -9998) << path;
+    EXPECT_TRUE(reported("formatted", -3760)) << path << service_output;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What the fuzz target watches, on its seeds: a read runs lens rows only, whatever the file
+// holds (the hostile seed included).
+std::vector<int> watched_calls;
+
+TEST_F(reader, ReadsOfTheFuzzSeedsRunLensRowsOnly) {
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(KERU_SOURCE_DIR "/fuzz/corpus/lens_file")) {
+    SCOPED_TRACE(entry.path().filename().string());
+    ASSERT_EQ(open_lens_input(entry.path().string()), 0);
+    watched_calls.clear();
+    ccl_call_observer = [](int id) { watched_calls.push_back(id); };
+    read_lens_file();
+    ccl_call_observer = nullptr;
+    for (const int id : watched_calls) EXPECT_TRUE(!(id & ccl_function_id) && lens_row_command(id)) << id;
+    ++files;
+  }
+  EXPECT_GE(files, 10);
 }
 
 }  // namespace

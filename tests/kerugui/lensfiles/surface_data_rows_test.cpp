@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -124,7 +128,8 @@ struct rows_case {
   std::vector<std::string> rows3 = {};  // surface 3's, when the typed rows go on to it
 };
 
-// The rows by the layouts their commands read: keyword, blanks, numbers in the long form.
+// The rows by the layouts their commands read: keyword, blanks, numbers in their shortest
+// round-trip form.
 const rows_case cases[] = {
     {"a new special aperture writes its shape and action only",
      {"APN 1"},
@@ -164,7 +169,7 @@ const rows_case cases[] = {
       "PF 1 1 2 3 4"}},
     {"a kind named by its word writes the size its count gives and the coefficients that are not zero",
      {"ASP ARA 6", "AS0 0.5", "AS3 0.001", "AS1 123456"},
-     {"ASP ARA  6", "AS0  0.5", "AS1  1.23456e+05", "AS3  0.001"}},
+     {"ASP ARA  6", "AS0  0.5", "AS1  123456.0", "AS3  0.001"}},
     // The kinds with a curvature of their own in x write it first, flat as it is here.
     {"a toric kind without terms", {"ASP TRX 0"}, {"CVX  0.0", "ASP TRX  0"}},
     {"a cone names its first value and counts the rest from order 3",
@@ -181,17 +186,17 @@ const rows_case cases[] = {
      {"CVX  0.0", "ASP 101  10007", "AS2  0.25"}},
     {"the standard set of six writes its named terms",
      {"ASP 101 6", "AD 2e-5", "AG -2e-9"},
-     {"CVX  0.0", "ASP 101  6", "AD   0.00002", "AG   -2.0e-09"}},
-    {"a phase surface of five terms writes 2 (n - 1) and its coefficients in the exponential form",
+     {"CVX  0.0", "ASP 101  6", "AD   2e-05", "AG   -2e-09"}},
+    {"a phase surface of five terms writes 2 (n - 1) and its coefficients",
      {"DOE DFR 8", "DOR 1", "DWV 0.55", "DF0 1.25e-3", "DF3 -0.0078125"},
-     {"DOE DFR  8", "DOR  1", "DWV  0.55", "DF0  1.25e-03", "DF3  -7.8125e-03"}},
-    {"x-y phase terms by order: 10 terms are order 3", {"DOE DFX 3", "DF9 0.5"}, {"DOE DFX  3", "DOR  0", "DF9  5.0e-01"}},
-    {"a zone plate writes its switches before its radii, in the long form",
+     {"DOE DFR  8", "DOR  1", "DWV  0.55", "DF0  0.00125", "DF3  -0.0078125"}},
+    {"x-y phase terms by order: 10 terms are order 3", {"DOE DFX 3", "DF9 0.5"}, {"DOE DFX  3", "DOR  0", "DF9  0.5"}},
+    {"a zone plate writes its switches before its radii",
      {"ZOE ZRR 3", "ZR0 1.25e-3", "ZRT On", "ZRW Off"},
      {"ZOE ZRR  3", "DOR  0", "ZRT On", "ZRW Off", "ZR0  0.00125"}},
     {"a picked-up phase surface writes the pickup and its order only",
      {"DOE DRA 4", "DF1 0.01", "NXT", "PK DFC -1", "DOR 2"},
-     {"DOE DRA  4", "DOR  0", "DF1  1.0e-02"},
+     {"DOE DRA  4", "DOR  0", "DF1  0.01"},
      {"AIR ", "PK  DFC  -1", "DOR  2"}},
     {"a hologram writes its switches and order always, its wavelength and points when not zero",
      {"HOR 2", "HWV 0.6328", "HZ1 -100", "HV2 1", "HX2 5"},
@@ -209,7 +214,7 @@ const rows_case cases[] = {
      {"RFL "}},
     {"a decentre writes its order and the values that are not zero",
      {"DCY -1e-7", "TLA 0.25"},
-     {"DT   1", "DCY  -1.0e-07", "TLA  0.25"}},
+     {"DT   1", "DCY  -1e-07", "TLA  0.25"}},
     {"the other order, a global reference back from the surface and the return switch",
      {"DT -1", "GC 1", "TOX 0.5", "BCR"},
      {"DT   -1", "GC   -1", "TOX  0.5", "BCR"}},
@@ -333,6 +338,66 @@ TEST_F(surface_data_rows, UnusedRowsAreIgnoredAndRowsWithoutTheirDataFail) {
     ASSERT_EQ(read_path(write_file("failing.len", with_lines("NXT  // SRF 1", std::string(line) + "\n"))), 0)
         << printed();
     EXPECT_EQ(lens_read_failed_lines, fails ? 1 : 0) << printed();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every real of the typed lines (a token with a point or an exponent) moved by a random
+// fraction of itself, so that it needs all seventeen digits.
+std::vector<std::string> with_random_reals(const std::vector<std::string>& lines, std::mt19937_64& random) {
+  std::uniform_real_distribution<double> fraction(-0.25, 0.25);
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    std::istringstream words(line);
+    std::string word, changed;
+    while (words >> word) {
+      char* end = nullptr;
+      const double x = std::strtod(word.c_str(), &end);
+      if (word.find_first_of(".eE") != std::string::npos && *end == '\0' && word[0] != '"' && x != 0) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", x * (1 + fraction(random)));
+        word = text;
+      }
+      changed += (changed.empty() ? "" : " ") + word;
+    }
+    out.push_back(changed);
+  }
+  return out;
+}
+
+// Lenses with every row kind and random values: written, read and written again, the text is
+// the same byte for byte and every datum the same bit for bit. Each real is written in its
+// shortest round-trip form, so equal texts also say that every value written came back exact.
+TEST_F(surface_data_rows, RandomValuesInEveryRowKindComeBackBitForBit) {
+  std::mt19937_64 random(59);
+  const std::vector<std::string> system = {
+      "LEN NEW \"random\"", "EBR 12.5", "ANG 5.5", "TEM 25.5", "PRE 0.95", "WV 0.58756 0.48613 0.65627",
+      "WW 1.0 0.75 0.5", "TH 100.5", "NXT", "RD 40.5", "TH 4.5", "CC -0.5", "GLA N-BK7", "NXT"};
+  for (int round = 0; round < 4; ++round) {
+    for (const rows_case& c : cases) {
+      SCOPED_TRACE(c.what);
+      std::vector<std::string> lines = system;
+      lines.insert(lines.end(), c.typed.begin(), c.typed.end());
+      const bool onto_three = std::find(c.typed.begin(), c.typed.end(), "NXT") != c.typed.end();
+      for (int s = onto_three ? 3 : 2; s < 4; ++s) lines.push_back("NXT");
+      lines.push_back("END");
+      type(with_random_reals(lines, random));
+      // From the file on: a typed lens may hold an aperture of kind "fixed" at 0, which its
+      // file reads as no aperture.
+      ASSERT_EQ(read_path(write_file("random.len", lens_text())), 0) << printed();
+      const std::vector<double> read = surface_data();
+      const std::string written = lens_text();
+      ASSERT_EQ(run("LEN NEW \"other\""), 0);
+      ASSERT_EQ(run("END"), 0);
+      printed();
+      ASSERT_EQ(read_path(write_file("random.len", written)), 0) << printed();
+      EXPECT_EQ(lens_read_failed_lines, 0) << printed();
+      EXPECT_EQ(surface_data(), read);
+      EXPECT_EQ(lens_text(), written);
+    }
   }
 }
 

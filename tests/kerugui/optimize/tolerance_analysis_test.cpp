@@ -238,7 +238,7 @@ TEST_F(tolerance_analysis_test, EscStopsTheRunAndLeavesTheLensAsItWas) {
 TEST_F(tolerance_analysis_test, EscBetweenCompensatorIterationsStopsTheRun) {
   type({"VAR NEW", "V 1 2 0 CV", "END"});
   ASSERT_EQ(lens_setup(), 0);
-  const std::string before = exact_lens_file_text();
+  const std::string before = lens_file_text(nullptr);
   bool (*const saved)() = opt_escape_poll;
   static int compensating_polls;
   compensating_polls = 0;
@@ -249,7 +249,7 @@ TEST_F(tolerance_analysis_test, EscBetweenCompensatorIterationsStopsTheRun) {
   opt_escape_poll = saved;
   EXPECT_EQ(compensating_polls, 1);
   EXPECT_FALSE(compensating);
-  EXPECT_EQ(exact_lens_file_text(), before);
+  EXPECT_EQ(lens_file_text(nullptr), before);
 }
 
 // The axial displacement of surface 2 changes the error function as the two thicknesses
@@ -311,7 +311,7 @@ TEST_F(tolerance_analysis_test, EveryItemLeavesTheLensTextAsItWas) {
       type(lines);
       if (compensated) type({"VAR NEW", "V 1 2 0 TH", "V 2 1 0 CV", "END"});
       ASSERT_EQ(lens_setup(), 0);
-      const std::string before = exact_lens_file_text();
+      const std::string before = lens_file_text(nullptr);
       std::vector<std::pair<int, int>> typed;
       for (int s = 1; s <= image_surface; ++s)
         for (int k : {tol_DZT, tol_DCT, tol_DXT, tol_TLT, tol_TBT, tol_TCT, tol_CDY, tol_CAA, tol_CAB, tol_CCA}) {
@@ -322,7 +322,7 @@ TEST_F(tolerance_analysis_test, EveryItemLeavesTheLensTextAsItWas) {
         run(line);
         for (auto [k, s] : typed) EXPECT_TRUE(result(k, s).done && result(k, s).valid) << k << " on " << s << " " << line;
         ASSERT_EQ(lens_setup(), 0);
-        EXPECT_EQ(exact_lens_file_text(), before) << lines[2] << " " << compensated << " " << line;
+        EXPECT_EQ(lens_file_text(nullptr), before) << lines[2] << " " << compensated << " " << line;
       }
     }
   }

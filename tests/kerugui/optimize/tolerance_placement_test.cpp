@@ -104,7 +104,7 @@ class tolerance_placement_test : public lens_entry_test {
 struct applied {
   tolerance_perturbation p;
   std::string before;
-  applied(int item, int s) : before(exact_lens_file_text()) {
+  applied(int item, int s) : before(lens_file_text(nullptr)) {
     EXPECT_EQ(prepare_perturbation(item, s, 29, p), 0);
     p.set(false);
     place();
@@ -112,7 +112,7 @@ struct applied {
   ~applied() {
     p.edits.undo();
     EXPECT_EQ(lens_setup(), 0);
-    EXPECT_EQ(exact_lens_file_text(), before);
+    EXPECT_EQ(lens_file_text(nullptr), before);
   }
 };
 
@@ -293,12 +293,12 @@ TEST_F(tolerance_placement_test, ABentMirrorKeepsItsBendBehindIt) {
     EXPECT_EQ(surface_array[3].BEN, 1);
   }
   // Room for the dummy in front of the mirror only: nothing changes.
-  const std::string before = exact_lens_file_text();
+  const std::string before = lens_file_text(nullptr);
   const int capacity = pref_int(pref_max_surfaces);
   set_pref_int(pref_max_surfaces, image_surface + 1);
   tolerance_perturbation p;
   EXPECT_EQ(prepare_perturbation(11, 3, 29, p), perturbation_no_room);
-  EXPECT_EQ(exact_lens_file_text(), before);
+  EXPECT_EQ(lens_file_text(nullptr), before);
   set_pref_int(pref_max_surfaces, capacity);
 }
 
@@ -307,13 +307,13 @@ TEST_F(tolerance_placement_test, ABentMirrorKeepsItsBendBehindIt) {
 TEST_F(tolerance_placement_test, NoRoomForDummiesLeavesTheLensAsItWas) {
   meniscus({"CAA 0.1"}, {"DZT 0.2"});
   const int capacity = pref_int(pref_max_surfaces);
-  const std::string before = exact_lens_file_text();
+  const std::string before = lens_file_text(nullptr);
   for (auto [item, s, room] : {std::tuple{7, 2, 0}, std::tuple{17, 1, 0}, std::tuple{17, 1, 1}}) {
     set_pref_int(pref_max_surfaces, image_surface + room);
     tolerance_perturbation p;
     EXPECT_EQ(prepare_perturbation(item, s, 29, p), perturbation_no_room) << item << " " << room;
     EXPECT_EQ(get_string_buffer(), "No room for dummy surfaces (at most " + std::to_string(image_surface + room) + " surfaces).");
-    EXPECT_EQ(exact_lens_file_text(), before) << item << " " << room;
+    EXPECT_EQ(lens_file_text(nullptr), before) << item << " " << room;
   }
   set_pref_int(pref_max_surfaces, capacity);
 }
