@@ -59,7 +59,7 @@ TEST_F(reader, AReadThatStopsPutsTheOldLensBackWhole) {
       {"too many surfaces", header + "LEN NEW \"x\" 0 99999\nEND\n", -474},
       {"too many after rows ran", header + "LEN NEW \"x\" 0 3\nNXT\nRD 7\nLEN NEW \"y\" 0 99999\n", -474},
       // Rows are data: another command after a ';', or a call in an argument, runs nothing.
-      {"a command after a semicolon", header + "LEN NEW \"x\" 0 2\nNXT\nTH 5; file_copy lens current . \"v\"\nNXT\nEND  2\n", -3762},
+      {"a command after a semicolon", header + "LEN NEW \"x\" 0 2\nNXT\nTH 5; file_delete lens current . \"v\"\nNXT\nEND  2\n", -3762},
       {"a call in an argument", header + "LEN NEW \"x\" 0 2\nNXT\nRD file_remove(\"v\")\nNXT\nEND  2\n", -3762},
       {"a call in a text", header + "LEN NEW \"x\" 0 2\nNXT\nDES file_remove \"v\"\nNXT\nEND  2\n", -3762},
       {"a call after a comment", header + "LEN NEW \"x\" 0 2\nNXT  // a; file_remove(\"v\")\nNXT\nEND  2\n", -3762},
