@@ -209,6 +209,36 @@ TEST_F(picture_layout_test, line_spread_curves_stay_above_the_axis) {
   EXPECT_EQ(below, 0);
 }
 
+// The point-spread display's square map fills its box whatever the window's shape.
+TEST_F(picture_layout_test, psf_map_fills_its_box_in_a_squarer_window) {
+  triplet();
+  attach(800, 625);
+  ASSERT_EQ(run("plot_psf_display 0, 0, 0, 1, 64, 0, 0, &result_double_2, 0, &result_double_2, &result_double, "
+                "&result_double_2, &result_double_2, &result_double_2, &result_double_2"), 0) << printed();
+  struct extent {
+    double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+    void add(double x, double y) { x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y); }
+  };
+  extent map, box;
+  int fill = 0;
+  for (const gfx_list_item& item : gfx_list_items(*gfx_cur)) {
+    if (item.code == gfx_item_fill_colour) fill = item.value;
+    if (item.code != gfx_item_polyline) continue;
+    extent e;
+    for (std::size_t k = 0; k + 1 < item.payload.size(); k += 2) e.add(item.payload[k], item.payload[k + 1]);
+    if (fill != 0) {
+      map.add(e.x0, e.y0), map.add(e.x1, e.y1);
+    } else if (item.payload.size() == 10 && e.x1 - e.x0 > box.x1 - box.x0) {
+      box = e;  // the largest outline: the map's box
+    }
+  }
+  // The device space is 20480 x 16000; the pixel transform is equal in both directions.
+  EXPECT_NEAR(map.x0, box.x0, 60);
+  EXPECT_NEAR(map.x1, box.x1, 60);
+  EXPECT_NEAR(map.y0, box.y0, 60);
+  EXPECT_NEAR(map.y1, box.y1, 60);
+}
+
 // The surface plot's colour bar shows in every mode, and eleven value labels stand beside
 // it; the colour-and-smooth bar is a strip whose quads must face the viewer too.
 TEST_F(picture_layout_test, surface_plot_bar_and_its_eleven_labels_show_in_every_mode) {
