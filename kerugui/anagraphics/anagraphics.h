@@ -27,5 +27,7 @@ double axis_nice_scale(double extent, int mode);
 // In modes 0 and 1 a given out[0] is the slope at the first sample (the curve is then
 // folded above the axis). marker > 0 marks every count/4-th sample, -m every count/2-th.
 // 0; 1 drawn straight; -2272 nothing drawn (the fit refused the samples or no memory).
+// A curve of a quantity that cannot be negative (a line spread) is drawn not_below_zero:
+// where the spline swings below the axis between samples it runs along the axis.
 int plot_curves(int count, double start, double step, int steps, double scale, int mode, int marker,
-                const double* values, double* out);
+                const double* values, double* out, bool not_below_zero = false);

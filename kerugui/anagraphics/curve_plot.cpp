@@ -1,4 +1,5 @@
 // One sampled function drawn as a cubic spline through equally spaced samples.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -34,8 +35,10 @@ void equal_spacing_spline(const double* y, int n, double h, std::vector<double>&
 struct curve_pen {
   int mode;
   double* out;
+  bool not_below_zero;
   int next = 0;
   void point(double x, double y, bool first) {
+    if (not_below_zero) y = std::max(y, 0.0);
     if (mode == 2) {
       out[next++] = y;
     } else if (mode == 0) {
@@ -51,7 +54,7 @@ double plotted(double v, double q) { return std::fabs(v) <= 1e-40 ? 0.0 : v * q;
 }  // namespace
 
 int plot_curves(int count, double start, double step, int steps, double scale, int mode, int marker,
-                const double* values, double* out) {
+                const double* values, double* out, bool not_below_zero) {
   if (count < 1) return 0;
   if (steps < 1) steps = 1;
   int divisor_markers = 4;
@@ -62,7 +65,7 @@ int plot_curves(int count, double start, double step, int steps, double scale, i
   const double divisor = std::fabs(scale) < 1e-40 ? 1.0 : scale;
   const double q = 1 / divisor;
   const double size = mode == 2 ? 0 : curve_marker_size();
-  curve_pen pen{mode, out};
+  curve_pen pen{mode, out, not_below_zero};
   const auto mark = [&](int i) {
     const double x = start + i * step, v = values[i] * q;
     mode == 0 ? gfx_move(x, v) : gfx_move(v, x);

@@ -86,12 +86,12 @@ void draw_ray_fan_frame(const fan_frame_options& o) {
     if (o.code == 801 || o.code == 802) {
       gfx_move(0.375, 0.95);
       const std::string title = title_text_settings(32);
-      msg_plot(o.code == 801 ? title_ray_fans : title_opd_fans, {title});
+      msg_plot_in_cell(o.code == 801 ? title_ray_fans : title_opd_fans, {title}, 0.7);
     }
     const std::string legend = wavelength_legend(o.wavelengths);
     const std::string fby = number_text(chief_ray.fby, 5);
     const std::string fbx = number_text(chief_ray.fbx, 5);
-    plot_message_at(0.875, 0.95, 4, field_legend, {fby, fbx, legend});
+    plot_message_in_cell(0.875, 0.95, 4, field_legend, {fby, fbx, legend}, 0.22);
   }
   const bool axes = pref_bool(pref_graphics_axes) != 0;
   set_tangential_fan_window(o.half_pupil);
@@ -123,30 +123,32 @@ void draw_field_plot_frame(int code, int wavelengths) {
       gfx_draw(0.75, 0.88);
     }
     const int wavelength_number = current_wavelength + 1;
+    // Centred in its cell: the left three quarters, or the whole band without a divider.
     const auto title_at = [](double x, int n, int number) {
       gfx_move(x, 0.95);
       const std::string title = title_text_settings(32);
-      number > 0 ? msg_plot(n, {title, number}) : msg_plot(n, {title});
+      const double cell = 2 * x - 0.05;
+      number > 0 ? msg_plot_in_cell(n, {title, number}, cell) : msg_plot_in_cell(n, {title}, cell);
     };
     switch (code) {
       case 803:
-        plot_message_at(0.875, 0.95, 4, -2293, {1, 2});
+        plot_message_in_cell(0.875, 0.95, 4, -2293, {1, 2}, 0.22);
         wavelengths == 0 ? title_at(0.375, -2277, wavelength_number) : title_at(0.375, -2438, 0);
         break;
       case 804:
         if (single_distortion) {
           title_at(0.5, -2278, wavelength_number);
         } else {
-          plot_message_at(0.875, 0.925, 4, -2295, {wavelength_legend(wavelengths)});
+          plot_message_in_cell(0.875, 0.925, 4, -2295, {wavelength_legend(wavelengths)}, 0.22);
           title_at(0.375, -2439, 0);
         }
         break;
       case 805:
-        plot_message_at(0.875, 0.95, 4, -2294, {1, 2});
+        plot_message_in_cell(0.875, 0.95, 4, -2294, {1, 2}, 0.22);
         title_at(0.375, -2279, 0);
         break;
       case 806:
-        plot_message_at(0.875, 0.925, 4, -2295, {wavelength_legend(wavelengths)});
+        plot_message_in_cell(0.875, 0.925, 4, -2295, {wavelength_legend(wavelengths)}, 0.22);
         title_at(0.375, -2282, 0);
         break;
       default:
@@ -171,6 +173,8 @@ void draw_field_plot_frame(int code, int wavelengths) {
   }
   gfx_flush(0);
   const double scale = pref_real(pref_graphics_current_scale);
-  plot_message_at(-1, 0, 44, plain_number, {number_text(-scale, 3)});
-  plot_message_at(1, 0, 44, plain_number, {number_text(scale, 3)});
+  // Distortion runs in per cent: its scale numbers say so.
+  const std::string unit = code == 804 ? "%" : "";
+  plot_message_at(-1, 0, 44, plain_number, {number_text(-scale, 3) + unit});
+  plot_message_at(1, 0, 44, plain_number, {number_text(scale, 3) + unit});
 }

@@ -20,6 +20,18 @@ void plot_message_at(double x, double y, int font, int n, message_args args) {
   msg_plot(n, args);
 }
 
+void msg_plot_in_cell(int n, message_args args, double cell) {
+  const std::string text = format_message(msg_text(n), args);
+  gfx_fit_text_size(text, cell);
+  gfx_text_out(text);
+}
+
+void plot_message_in_cell(double x, double y, int font, int n, message_args args, double cell) {
+  gfx_move(x, y);
+  gfx_text_font(font, 0);
+  msg_plot_in_cell(n, args, cell);
+}
+
 std::string number_text(double x, int style) { return format_number(x, style, 0); }
 
 double curve_marker_size() {

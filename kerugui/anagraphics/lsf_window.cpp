@@ -54,7 +54,7 @@ int draw_lsf_curves(lsf_curves& c, int curve_set) {
   const auto draw = [&](std::vector<double>& v, int marker) {
     if (status != 0) return;
     gfx_colour(-1);
-    const int drawn = plot_curves(points, 0.0, 1.0 / (points - 1), 8, 1.0, 0, marker, v.data(), nullptr);
+    const int drawn = plot_curves(points, 0.0, 1.0 / (points - 1), 8, 1.0, 0, marker, v.data(), nullptr, true);
     status = drawn == 1 ? 0 : drawn;
   };
   if (curve_set != 1) {

@@ -12,6 +12,11 @@
 void msg_plot(int n, message_args args = {});
 // Font code and message in one step, at (x, y).
 void plot_message_at(double x, double y, int font, int n, message_args args = {});
+// Message n at the current point, drawn smaller when needed to span no more than `cell` of
+// the viewport's width (a header cell less a margin).
+void msg_plot_in_cell(int n, message_args args, double cell);
+// Font code and message in one step, at (x, y), kept to its cell.
+void plot_message_in_cell(double x, double y, int font, int n, message_args args, double cell);
 // format_number (kind 0) copied out of its static buffer.
 std::string number_text(double x, int style);
 

@@ -64,8 +64,12 @@ double designer_text_size(std::size_t length) {
 
 void report_text(double x, double y, double size, int font, const std::string& text) {
   gfx_move(x, y);
-  gfx_text_size(size, 0, 0);
   gfx_text_font(font, 0);
+  report_text_here(size, text);
+}
+
+void report_text_here(double size, const std::string& text) {
+  gfx_text_size(size, 0, 0);
   msg_plot(-2295, {text});
 }
 

@@ -70,3 +70,6 @@ class report_page {
 
 // Text of message -2295 at (x, y) with the given size and font code.
 void report_text(double x, double y, double size, int font, const std::string& text);
+// Text of message -2295 at the current point with the given size in the font in force. A
+// size serves one text only, so every label of a group sets its own.
+void report_text_here(double size, const std::string& text);

@@ -61,9 +61,15 @@ std::string curve_text(const arguments& a, bool polychromatic, int wavelength, c
                        : c_format("plm tfr mon %d 0.0 %f %s", wavelength, a.frequency, tail.c_str());
 }
 
-void legend_marker(double x, double y, int kind) {
+// A legend marker in the colour its curve was drawn in: the field's pen, then as many
+// steps along the colour cycle as the transfer-function window took before that curve
+// (the aberration-free curve first, then T, then S). The texts stay in colour 1.
+void legend_marker(double x, double y, int kind, int pen, int steps) {
+  gfx_colour(pen);
+  for (int k = 0; k < steps; ++k) gfx_colour(-1);
   gfx_move(x, y);
   gfx_marker(kind, 1.0);
+  gfx_colour(1);
 }
 
 void draw_legend(bool labels, bool diffraction, bool polychromatic) {
@@ -75,8 +81,7 @@ void draw_legend(bool labels, bool diffraction, bool polychromatic) {
   }
   report_text(0.125, 0.95, 0.9, 4, "FIELD POINTS");
   report_text(0.01, 0.9, 0.9, 1, "ON-AXIS");
-  gfx_colour(-1);
-  legend_marker(0.205, 0.9125, 1);
+  legend_marker(0.205, 0.9125, 1, 1, 2);
   struct field {
     const char* name;
     double y;
@@ -84,18 +89,13 @@ void draw_legend(bool labels, bool diffraction, bool polychromatic) {
   };
   for (const field& f : {field{"0.7 FIELD", 0.85, 3, 3}, field{"FULL FIELD", 0.8, 4, 5}}) {
     report_text(0.01, f.y, 0.9, 1, f.name);
-    gfx_colour(1);
-    gfx_colour(f.colour);
-    gfx_colour(-1);
     report_text(0.17, f.y, 0.9, 4, "T");
-    legend_marker(0.19, f.y + 0.0125, f.marker);
+    legend_marker(0.19, f.y + 0.0125, f.marker, f.colour, 1);
     report_text(0.22, f.y, 0.9, 4, "S");
-    legend_marker(0.24, f.y + 0.0125, f.marker + 1);
+    legend_marker(0.24, f.y + 0.0125, f.marker + 1, f.colour, 2);
   }
   report_text(0.01, 0.75, 0.9, 1, "IDEAL");
-  gfx_colour(1);
-  gfx_colour(-1);
-  legend_marker(0.205, 0.7625, 7);
+  legend_marker(0.205, 0.7625, 7, 1, 1);
   gfx_colour(1);
   gfx_move(0, 0.725);
   gfx_draw(0.25, 0.725);

@@ -86,12 +86,17 @@ void draw_energy_axes() {
   draw_tick_axes(-1, 0, -1, 0, 0.2, 0.01);
   set_user_window(-0.25, 1.2, -0.25, 1.35);
   draw_tick_axes(0, 1, 0, 1, 0.2, 0.01);
-  gfx_text_size(1.2, 0, 0);
+  // A size serves one text only: each axis text sets its own.
+  const auto axis_text = [](double x, double y, int font, int n, message_args args) {
+    gfx_text_size(1.2, 0, 0);
+    plot_message_at(x, y, font, n, args);
+  };
   const double radius = pref_real(pref_graphics_current_scale);
-  for (int i = 0; i <= 5; ++i) plot_message_at(0.2 * i, 0, 26, -2273, {number_text(radius * 0.2 * i, 3)});
-  plot_message_at(0.5, 0, 86, afocal_mode ? -2289 : -2290, {""});
-  for (int i = 0; i <= 5; ++i) plot_message_at(0, 0.2 * i, 38, -2273, {number_text(0.2 * i, 3)});
+  for (int i = 0; i <= 5; ++i) axis_text(0.2 * i, 0, 26, -2273, {number_text(radius * 0.2 * i, 3)});
+  axis_text(0.5, 0, 86, afocal_mode ? -2289 : -2290, {""});
+  for (int i = 0; i <= 5; ++i) axis_text(0, 0.2 * i, 38, -2273, {number_text(0.2 * i, 3)});
   gfx_move(0, 0.5);
+  gfx_text_size(1.2, 0, 0);
   gfx_text_font(164, -90);
   msg_plot(-2292);
 }

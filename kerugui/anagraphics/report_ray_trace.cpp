@@ -137,13 +137,12 @@ int report_ray_trace() {
     report_text(0.2, 0.04, 0.6, 4, "WAVELENGTHS (microns)");
     report_text(0.2, 0.01, 0.6, 4, wavelength_legend_text());
   }
-  gfx_text_size(0.6, 0, 0);
   const std::array<std::pair<const char*, double>, 3> fields{{{"FULL FIELD", 0.96}, {"0.7 FIELD", 0.66}, {"ON-AXIS", 0.36}}};
   for (int i = 0; i < 3; ++i) {
     gfx_move(0.02, fields[static_cast<size_t>(i)].second);
-    msg_plot(-2295, {fields[static_cast<size_t>(i)].first});
+    report_text_here(0.6, fields[static_cast<size_t>(i)].first);
     gfx_move_rel(0.01, 0);
-    msg_plot(-2295, {i == 0 ? field_value_text(1.0) : i == 1 ? field_value_text(0.7) : axis_value_text()});
+    report_text_here(0.6, i == 0 ? field_value_text(1.0) : i == 1 ? field_value_text(0.7) : axis_value_text());
   }
   report_text(0.5, 0.95, 0.7, 4, "ASTIGMATISM");
   report_text(0.5, 0.915, 0.7, 4, "S @2   T @1");

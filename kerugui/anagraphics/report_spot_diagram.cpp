@@ -150,29 +150,27 @@ int report_spot_diagram() {
     report_text(0.2, 0.04, 0.6, 4, "WAVELENGTHS (microns)");
     report_text(0.2, 0.01, 0.6, 4, report_wavelengths_text());
   }
-  gfx_text_size(0.7, 0, 0);
   for (const field_row& r : rows) {
     gfx_move(0.02, r.label_y);
-    msg_plot(-2295, {r.label});
+    report_text_here(0.7, r.label);
     gfx_move(0.02, r.value_y);
     const std::string value = r.fraction != 0.0       ? field_value_text(r.fraction)
                               : object_at_infinity() ? " 0deg"
                                                      : " 0 " + short_unit_text();
-    msg_plot(-2295, {value});
+    report_text_here(0.7, value);
   }
   set_pref_real(pref_graphics_scale, 0);
   gfx_move(0.4, 0.1);
   gfx_draw(0.4, 1.0);
   gfx_move(0.4, 0.6);
   gfx_draw(1.0, 0.6);
-  gfx_text_size(0.7, 0, 0);
   if (afocal_mode) {
     gfx_move(0.42, 0.95);
-    msg_plot(-2295, {"AFOCAL SYSTEM"});
+    report_text_here(0.7, "AFOCAL SYSTEM");
   } else {
     for (int i = 0; i < 3; ++i) {
       gfx_move(0.42, 0.95 - 0.1 * i);
-      msg_plot(-2295, {rows[static_cast<size_t>(i)].label});
+      report_text_here(0.7, rows[static_cast<size_t>(i)].label);
     }
   }
   gfx_colour(-1);

@@ -10,11 +10,13 @@
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
+#include "ccl/messages.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/preferences.h"
 #include "raytrace/ray_trace.h"
+#include "textout/textout.h"
 
 namespace {
 
@@ -67,10 +69,15 @@ void frame_start() {
   draw_header_band({0.6});
 }
 
+// A title of more than 36 characters is drawn at 0.9, and smaller still when even then it
+// would run out of the left cell.
 void title_at_left(int n, message_args args) {
   gfx_move(0.3, 0.95);
-  title_text_settings(36, 0.9);
-  msg_plot(n, args);
+  gfx_text_font(4, 0);
+  const std::string text = format_message(msg_text(n), args);
+  if (text.size() > 36) gfx_text_size(0.9, 0, 0);
+  gfx_fit_text_size(text, 0.56);
+  gfx_text_out(text);
 }
 
 }  // namespace
@@ -80,12 +87,12 @@ void draw_spread_plot_frame(double half_width, double full_scale, double focus, 
   frame_start();
   const bool labels = pref_bool(pref_graphics_labels) != 0;
   if (labels) {
-    if (code == 812) plot_message_at(0.8, 0.9, 4, -2392, {1, 2});
-    else if (curves == 0) plot_message_at(0.8, 0.9, 4, -2418, {1, 2});
-    else if (curves == 1) plot_message_at(0.8, 0.9, 4, -2419, {3, 4});
-    else plot_message_at(0.8, 0.9, 4, -2420, {1, 2, 3, 4});
-    plot_message_at(0.8, 0.95, 4, field_focus,
-                    {number_text(chief_ray.fby, 5), number_text(chief_ray.fbx, 5), number_text(focus, 5)});
+    if (code == 812) plot_message_in_cell(0.8, 0.9, 4, -2392, {1, 2}, 0.36);
+    else if (curves == 0) plot_message_in_cell(0.8, 0.9, 4, -2418, {1, 2}, 0.36);
+    else if (curves == 1) plot_message_in_cell(0.8, 0.9, 4, -2419, {3, 4}, 0.36);
+    else plot_message_in_cell(0.8, 0.9, 4, -2420, {1, 2, 3, 4}, 0.36);
+    plot_message_in_cell(0.8, 0.95, 4, field_focus,
+                    {number_text(chief_ray.fby, 5), number_text(chief_ray.fbx, 5), number_text(focus, 5)}, 0.36);
     const std::string title = plot_title_text();
     const int pick = curves == 0 ? 0 : curves == 1 ? 1 : 2;
     if (code == 812) {
@@ -174,13 +181,13 @@ void draw_energy_plot_frame(double focus) {
                       fbz = number_text(chief_ray.fbz, 5);
     const message_args field = {fby, fbx, fbz};
     if (!transfer) {
-      plot_message_at(0.8, 0.9, 4, -2380, {number_text(focus, 6)});
-      plot_message_at(0.8, 0.95, 4, -2276, field);
+      plot_message_in_cell(0.8, 0.9, 4, -2380, {number_text(focus, 6)}, 0.36);
+      plot_message_in_cell(0.8, 0.95, 4, -2276, field, 0.36);
     } else {
-      if (b < 9) plot_message_at(0.8, 0.9, 4, -2296, {b, b + 1, 7});
-      else plot_message_at(0.8, 0.9, 4, -2446, {static_cast<char>(96 + b), static_cast<char>(97 + b), 7});
-      if (through_focus) plot_message_at(0.8, 0.95, 4, -2276, field);
-      else plot_message_at(0.8, 0.95, 4, field_focus, {fby, fbx, number_text(focus, 5)});
+      if (b < 9) plot_message_in_cell(0.8, 0.9, 4, -2296, {b, b + 1, 7}, 0.36);
+      else plot_message_in_cell(0.8, 0.9, 4, -2446, {static_cast<char>(96 + b), static_cast<char>(97 + b), 7}, 0.36);
+      if (through_focus) plot_message_in_cell(0.8, 0.95, 4, -2276, field, 0.36);
+      else plot_message_in_cell(0.8, 0.95, 4, field_focus, {fby, fbx, number_text(focus, 5)}, 0.36);
     }
     energy_title(code, focus, a);
   }

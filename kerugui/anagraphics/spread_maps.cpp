@@ -169,7 +169,12 @@ int plot_psf_display() {
   const double g = normalisation(argument_int(6), argument_double(7), largest);
   const double shown = (w - 1) * s;
   set_pref_real(pref_graphics_current_scale, shown);
+  // The map is a square of 2.15 on an equal scale: the frame of code 823 boxes it so at
+  // every window shape.
+  const int own_command = ccl_command;
+  ccl_command = 823;
   draw_analysis_frame(0, 0, 0, shown, combined ? k + pref_int(pref_max_wavelengths) : k);
+  ccl_command = own_command;
   if (const int status = paint(display, orientation, w, window.m, g); status != 0) return status;
   const double outputs[][2] = {{7, g}, {9, shown}, {10, peak.value}, {11, peak.x * s}, {12, peak.y * s},
                                {13, gx * s}, {14, gy * s}};

@@ -87,11 +87,25 @@ void spot_reference_point(double focus, int wavelength, double& px, double& py) 
   py += spot_moments[mom_mean_dy] + t * spot_moments[mom_mean_dy_slope];
 }
 
+// The right header cell, less a margin.
+constexpr double right_cell = 0.22;
+
 void spot_legend() {
-  if (argument_int(1) != 0) msg_plot(-2295, {wavelength_legend(2).c_str()});
-  else if (afocal_mode) msg_plot(-2385, {"radians"});
-  else if (const std::string unit = lens_unit_label(); !unit.empty()) msg_plot(-2385, {unit.c_str()});
-  else msg_plot(-2384, {number_text(lens_unit_mm, 6).c_str()});
+  if (argument_int(1) != 0) msg_plot_in_cell(-2295, {wavelength_legend(2).c_str()}, right_cell);
+  else if (afocal_mode) msg_plot_in_cell(-2385, {"radians"}, right_cell);
+  else if (const std::string unit = lens_unit_label(); !unit.empty()) msg_plot_in_cell(-2385, {unit.c_str()}, right_cell);
+  else msg_plot_in_cell(-2384, {number_text(lens_unit_mm, 6).c_str()}, right_cell);
+}
+
+// A side figure, its name above its value: centred in the strip between the window's edge
+// and the box's side (side -1 left, +1 right), drawn smaller when the strip is narrow.
+void side_label(int side, double box, double y, int n, const std::string& value) {
+  gfx_view_rect u;
+  gfx_window(2, 0, u);
+  const double edge = side < 0 ? u.x_min : u.x_max;
+  gfx_move((edge + side * box) / 2, y);
+  gfx_text_font(4, 0);
+  msg_plot_in_cell(n, {"\n" + value}, 0.9 * std::fabs(edge - side * box) / (u.x_max - u.x_min));
 }
 
 double spread(double second, double cross, double slope2, double t) {
@@ -112,10 +126,10 @@ void spot_side_labels(double focus) {
   double r = std::sqrt(sx * sx + sy * sy);
   if (r < 1e-10) r = 0;
   const double airy = spot_wavelength_slot(spot_wavelength) ? airy_radius[spot_wavelength] : 0;
-  plot_message_at(-1.525, 0.45, 4, -2382, {number_text(r, 7).c_str()});
-  plot_message_at(-1.525, -0.25, 4, -2383, {number_text(airy, 7).c_str()});
-  plot_message_at(1.525, 0.45, 4, -2390, {number_text(sy, 7).c_str()});
-  plot_message_at(1.525, -0.25, 4, -2391, {number_text(sx, 7).c_str()});
+  side_label(-1, 1.0, 0.45, -2382, number_text(r, 7));
+  side_label(-1, 1.0, -0.25, -2383, number_text(airy, 7));
+  side_label(1, 1.0, 0.45, -2390, number_text(sy, 7));
+  side_label(1, 1.0, -0.25, -2391, number_text(sx, 7));
 }
 
 // The wavelength number of a perspective's title: the command's own (argument 3, the spot
@@ -150,27 +164,28 @@ void draw_analysis_frame(double focus, double dy, double dx, double scale, int w
     if (wavefront) {
       chief_image_point(px, py);
       if (map_form) px += dx, py += dy;
-      msg_plot(map_form ? -2300 : -2299, {title.c_str(), k + 1});
+      msg_plot_in_cell(map_form ? -2300 : -2299, {title.c_str(), k + 1}, 0.46);
     } else if (spot) {
       spot_reference_point(focus, wavelength, px, py);
-      msg_plot(-2298, {title.c_str()});
+      msg_plot_in_cell(-2298, {title.c_str()}, 0.46);
     } else if (perspective) {
       chief_image_point(px, py);
       px += dx, py += dy;
       const int e = perspective_label_number(code, wavelength);
-      if (e < pref_int(pref_max_wavelengths)) msg_plot(-2301, {title.c_str(), e});
-      else msg_plot(-2377, {title.c_str()});
+      if (e < pref_int(pref_max_wavelengths)) msg_plot_in_cell(-2301, {title.c_str(), e}, 0.46);
+      else msg_plot_in_cell(-2377, {title.c_str()}, 0.46);
     }
     double d = std::sqrt(px * px + py * py);
     if (d < 1e-10) d = 0;
-    plot_message_at(0.625, 0.95, 4, -2302,
-                    {number_text(chief_ray.fby, 5).c_str(), number_text(chief_ray.fbx, 5).c_str(), number_text(focus, 6).c_str()});
-    plot_message_at(0.875, 0.95, 4, -2303, {number_text(d, 7).c_str()});
+    plot_message_in_cell(0.625, 0.95, 4, -2302,
+                    {number_text(chief_ray.fby, 5).c_str(), number_text(chief_ray.fbx, 5).c_str(), number_text(focus, 6).c_str()}, right_cell);
+    // The texts that follow continue on the cell's second line.
+    plot_message_in_cell(0.875, 0.95, 4, -2303, {number_text(d, 7) + "\n"}, right_cell);
     gfx_text_font(4, 0);
     if (spot) {
       spot_legend();
     } else if (wavefront && !map_form) {
-      msg_plot(-2304, {number_text(scale, 6).c_str()});
+      msg_plot_in_cell(-2304, {number_text(scale, 6).c_str()}, right_cell);
       plot_message_at(0, 0.88, 23, -2305, {number_text(dx, 7).c_str()});
       gfx_text_font(23, 0);
       msg_plot(-2306, {number_text(dy, 7).c_str()});
@@ -178,9 +193,9 @@ void draw_analysis_frame(double focus, double dy, double dx, double scale, int w
       gfx_text_font(29, 0);
       msg_plot(-2389, {number_text(stats.rms, 7).c_str()});
     } else if (map_form) {
-      msg_plot(-2307, {number_text(scale, 6).c_str()});
+      msg_plot_in_cell(-2307, {number_text(scale, 6).c_str()}, right_cell);
     } else if (perspective) {
-      msg_plot(-2308, {number_text(scale, 6).c_str()});
+      msg_plot_in_cell(-2308, {number_text(scale, 6).c_str()}, right_cell);
     }
   }
   const int equal = spot || map_form || code == 823 || code == 825;
@@ -196,7 +211,7 @@ void draw_analysis_frame(double focus, double dy, double dx, double scale, int w
   if (spot && labels) spot_side_labels(focus);
   if (map_form && labels) {
     set_equal_scale_window(-1.2, 1.2, -1.1, 1.4, 1);
-    plot_message_at(-1.525, 0.3, 4, -2386, {number_text(stats.pv, 7).c_str()});
-    plot_message_at(-1.525, -0.25, 4, -2387, {number_text(stats.rms, 7).c_str()});
+    side_label(-1, 1.075, 0.3, -2386, number_text(stats.pv, 7));
+    side_label(-1, 1.075, -0.25, -2387, number_text(stats.rms, 7));
   }
 }

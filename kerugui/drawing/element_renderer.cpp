@@ -44,15 +44,14 @@ void text_at(double x, double y, const std::string& text) {
   gfx_text_out(text);
 }
 
-// Headings stand centred over their columns: the text is measured where it would start,
-// then drawn half its width to the left.
-void centred_text(double x, double y, const std::string& text) {
-  gfx_mark();
+// Headings and title-block texts stand centred in their cells (font code 5 centres them):
+// the font and size serve one text, so each text sets them; a text wider than its cell is
+// drawn smaller.
+void cell_text(double x, double y, const std::string& text, double cell) {
+  gfx_text_font(5, 0);
+  gfx_text_size(1.0, 0, 0);
+  gfx_fit_text_size(text, cell);
   text_at(x, y, text);
-  double end, ignored;
-  gfx_position(end, ignored);
-  gfx_undo_to_mark();
-  text_at(x - (end - x) / 2, y, text);
 }
 
 void line(double x0, double y0, double x1, double y1) {
@@ -272,10 +271,15 @@ double column_height(const element_surface_summary& s, const element_surface_par
   return h;
 }
 
+// A size set for a long text stays for the lines after it; a line wider than its column
+// is drawn smaller, so that no text runs across the column rules.
 void draw_column(double x, double y, const std::vector<indication_line>& lines) {
+  double size = 1.0;
   for (const indication_line& l : lines) {
     y -= l.step;
-    if (l.size != 0) gfx_text_size(l.size, 0, 0);
+    if (l.size != 0) size = l.size;
+    gfx_text_size(size, 0, 0);
+    gfx_fit_text_size(l.text, 0.32);
     text_at(x, y, l.text);
   }
 }
@@ -295,25 +299,21 @@ void table_and_title(const element_drawing_record& r, int left_kind) {
   line(0.25, 2, 0.25, 0);
   line(0.33, 4, 0.33, 5.94 + h);
   line(0.67, 4, 0.67, 5.94 + h);
-  gfx_text_font(5, 0);
-  gfx_text_size(1.0, 0, 0);
-  if (left_kind != 3) centred_text(0.165, 4.97 + h, "Left Surface:");
-  if (left_kind != 2 && left_kind != 3) centred_text(0.5, 4.97 + h, "Material Specification:");
-  if (left_kind != 2) centred_text(0.835, 4.97 + h, "Right Surface:");
+  if (left_kind != 3) cell_text(0.165, 4.97 + h, "Left Surface:", 0.31);
+  if (left_kind != 2 && left_kind != 3) cell_text(0.5, 4.97 + h, "Material Specification:", 0.31);
+  if (left_kind != 2) cell_text(0.835, 4.97 + h, "Right Surface:", 0.31);
   const double top = 4 + h - 1.3;
   if (left_kind != 3) draw_column(0, top + 0, surface_indications(e.sides[0], r.parts[0], 0));
   if (left_kind != 2 && left_kind != 3) draw_column(0.33, top, material_indications(e, r));
   gfx_text_size(1.0, 0, 0);
   if (left_kind != 2) draw_column(0.67, top, surface_indications(e.sides[1], r.parts[1], 1));
-  gfx_text_font(5, 0);
-  gfx_text_size(1.0, 0, 0);
-  if (!r.title.empty()) text_at(0.25, 3, r.title);
-  if (!r.part_number.empty()) text_at(0.125, 1, r.part_number);
-  if (!r.date.empty()) text_at(0.375, 1, "Ind. acc. ISO 10110");
+  if (!r.title.empty()) cell_text(0.25, 3, r.title, 0.48);
+  if (!r.part_number.empty()) cell_text(0.125, 1, r.part_number, 0.23);
+  if (!r.date.empty()) cell_text(0.375, 1, "Ind. acc. ISO 10110", 0.23);
   const int addresses[] = {pref_address1, pref_address2, pref_address3};
   for (int i = 0; i < 3; ++i) {
     const char* address = pref_string(addresses[i]);
-    if (address && *address) text_at(0.75, 3 - i, address);
+    if (address && *address) cell_text(0.75, 3 - i, address, 0.48);
   }
 }
 

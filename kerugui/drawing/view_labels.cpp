@@ -71,6 +71,15 @@ std::string message_text(int number, message_args args) {
   return format_message(lens_services.msg_text(number), args);
 }
 
+// A centred label at the current point, at most `size` and no wider than `cell` of the
+// window's width.
+void label_in_cell(const std::string& text, double size, double cell) {
+  if (size != 1.0) gfx_text_size(size, 0, 0);
+  gfx_fit_text_size(text, cell);
+  gfx_text_font(4, 0);
+  gfx_text_out(text);
+}
+
 }  // namespace
 
 void build_lens_view_matrix() {
@@ -136,8 +145,6 @@ void draw_lens_labels() {
   std::string title = lens_title;
   if (current_configuration >= 2) title += " - CFG " + std::to_string(current_configuration);
   if (numbers.kind != 0 && drawing.view_kind == 1) title += " - PLAN VIEW";
-  if (title.size() >= 48) gfx_text_size(0.9, 0, 0);
-  gfx_text_font(4, 0);
   const auto number = [](double v) { return lens_services.format_number(v, 7, 0); };
   std::string text;
   if (numbers.kind == 0)
@@ -146,9 +153,9 @@ void draw_lens_labels() {
     text = message_text(msg_afocal_numbers, {title, number(numbers.first)});
   else
     text = message_text(msg_focal_numbers, {title, number(numbers.first), number(numbers.second)});
-  gfx_text_out(text);
+  // Each text keeps to its cell: a long title or designer's name is drawn smaller.
+  label_in_cell(text, title.size() >= 48 ? 0.9 : 1.0, 0.72);
   gfx_move(0.875, 0.95);
-  gfx_text_font(4, 0);
-  gfx_text_out(message_text(msg_units, {lens_unit_name(lens_unit_mm), lens_designer}));
+  label_in_cell(message_text(msg_units, {lens_unit_name(lens_unit_mm), lens_designer}), 1.0, 0.24);
   shrink_viewport(true);
 }

@@ -14,6 +14,7 @@
 #include "Platform/GlContext.h"
 #include "Platform/Messages.h"
 #include "ccl/ccl_values.h"
+#include "graphics/glyph_strokes.h"
 #include "textout/browse_list.h"
 #include "textout/sheets/sheet_levels.h"
 
@@ -221,8 +222,24 @@ void gfx_markers(const double* x, const double* y, int n, int kind, double size)
 void gfx_marker(int kind, double size);
 // Draws and records the text at the current point with the current text settings.
 void gfx_text_out(const std::string& text);
+// Lowers the size of the next text, when needed, so that the text's longest line spans
+// no more than `fraction` of the current viewport's width: a label stays in its cell.
+void gfx_fit_text_size(const std::string& text, double fraction);
 // Records text that goes only into plot files; nothing is drawn.
 void gfx_store_plot_text(const std::string& text);
+// A line of graphics text as it was laid out: the whole line, the part of it that fitted
+// the window, where it starts with its glyph axes, its colour and where its item begins in
+// the display list. Pictures are checked against these by tests (a line cut at the window
+// edge keeps only its visible part in the display list).
+struct gfx_laid_out_line {
+  std::string text;
+  std::string visible;
+  gfx_text_geometry at;
+  int colour = 0;
+  int list_index = 0;
+  int height = 10;  // the text height in force, tenths of the viewport's character size
+};
+extern void (*gfx_text_line_laid_out)(const gfx_laid_out_line& line);
 
 // ---- colours and styles
 void gfx_colour(int n);

@@ -87,8 +87,9 @@ void colour_bar(bool smooth, bool colour) {
       const auto& c = scale[static_cast<size_t>(j)];
       glColor3ub(c[0], c[1], c[2]);
       const float y = -1.0f + static_cast<float>(j) * (2.0f / 47.0f);
-      glVertex2f(1.1f, y);
+      // Right edge first: the strip's quads then turn clockwise, the front face's way.
       glVertex2f(1.2f, y);
+      glVertex2f(1.1f, y);
     }
     glEnd();
   } else {
@@ -102,9 +103,12 @@ void colour_bar(bool smooth, bool colour) {
   }
 }
 
-// Eleven values up the bar, drawn with the window's outline glyphs.
+// Eleven values up the bar, drawn with the window's outline glyphs. The glyphs are wound
+// counter-clockwise, so neither culling nor the back faces' point mode may apply to them.
 void bar_labels(const surface_range& range, float contrast, bool bar) {
-  glPushAttrib(GL_LIST_BIT);
+  glPushAttrib(GL_LIST_BIT | GL_POLYGON_BIT);
+  glDisable(GL_CULL_FACE);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glListBase(static_cast<GLuint>(gfx_output_window * 100000 + 1 - 32));
   glColor3f(contrast, contrast, contrast);
   if (!bar) {

@@ -12,6 +12,7 @@
 
 bool gfx_isomorphic_labels = false;
 gfx_device_rect gfx_text_limits;
+void (*gfx_text_line_laid_out)(const gfx_laid_out_line& line) = nullptr;
 
 namespace {
 
@@ -200,6 +201,8 @@ void gfx_text_out(const std::string& text) {
     }
     if (!m.text.empty()) {
       const int colour_before = w.colour;
+      const gfx_text_geometry line_start = g;
+      const int list_index = w.list_end;
       std::optional<std::string> visible;
       if (!shaped) {
         visible = gfx_fit_line(m.text);
@@ -213,6 +216,7 @@ void gfx_text_out(const std::string& text) {
         }
         visible = gfx_fit_line(m.text);
       }
+      if (gfx_text_line_laid_out) gfx_text_line_laid_out({m.text, visible.value_or(""), line_start, colour_before, list_index, s.text_height});
       if (visible && gfx_paint_now) gfx_paint_text_line(gfx_paint_target, *visible);
       if (has_colour_escape(m.text)) {
         // Colour escapes last for their line; the replay finds the colour again in the
@@ -236,6 +240,21 @@ void gfx_text_out(const std::string& text) {
   ccl_flag_set(flag_window_has_picture);
   if (!s.text_is_default) gfx_load_text_defaults();
   gfx_update_ui_state();
+}
+
+void gfx_fit_text_size(const std::string& text, double fraction) {
+  double widest = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    widest = std::max(widest, measure(text.substr(start, end - start)).width);
+    start = end + 1;
+  }
+  // A glyph unit is 0.8 device units per tenth of the height over a viewport as wide as
+  // the window.
+  const double tenths = fraction * gfx_state.device_width / (0.8 * widest);
+  if (widest > 0 && tenths < gfx_state.text_height) gfx_text_size(tenths / 10, 0, 0);
 }
 
 void gfx_store_plot_text(const std::string& text) {

@@ -1,0 +1,282 @@
+// Every analysis window, one-page report, lens drawing and element drawing of a Cooke
+// triplet and of a mirror, drawn at the default window size, at 800 x 625 and on an A4
+// page, read back as a reader sees it: texts inside the window and their frame cells, none
+// overprinting another, none too small to read, every marker symbol in one colour. Each
+// picture is written to a PNG under the build folder for a look.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/DeviceContext.h"
+#include "anagraphics/anagraphics.h"
+#include "analysis/analysis_builtins.h"
+#include "analysis/spot_store.h"
+#include "ccl/builtin_registry.h"
+#include "ccl/ccl_flags.h"
+#include "ccl/messages.h"
+#include "drawing/drawing.h"
+#include "graphics/gfx_window.h"
+#include "graphics/list_items.h"
+#include "graphics/stroke_font.h"
+#include "graphics/surface_plot.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_services.h"
+#include "lens/preferences.h"
+#include "lens_entry_fixture.h"
+#include "picture_layout.h"
+#include "raytrace/ray_trace.h"
+#include "textout/textout.h"
+
+namespace {
+
+struct page_size {
+  const char* name;
+  int width, height;
+};
+// The window a graphics window opens at, a smaller one, and an A4 page in landscape at 96
+// pixels to the inch.
+const page_size page_sizes[] = {{"default", 1000, 625}, {"small", 800, 625}, {"a4", 1123, 794}};
+
+struct picture_case {
+  const char* name;
+  std::vector<std::string> lines;
+  std::vector<std::string> must_read = {};  // parts of texts a reader needs to find
+  bool portrait = false;                     // a page drawing: its A4 page stands upright
+};
+
+class picture_layout_test : public lens_entry_test {
+ protected:
+  void SetUp() override {
+    lens_entry_test::SetUp();
+    gfx_reset_subsystem();
+    ASSERT_EQ(amo_load_messages(), 0);
+    ASSERT_EQ(gfx_load_stroke_font(), 0);
+    create_graphics_palette(KERU_SOURCE_DIR "/public/ccl/palette.txt", false);
+    register_graphics_builtins();
+    register_drawing_builtins();
+    register_analysis_builtins();
+    register_anagraphics_builtins();
+    // The drawings take their texts through the lens services.
+    lens_services.msg_text = [](int n) { return msg_lookup(n, nullptr); };
+    lens_services.format_number = [](double x, int style, int kind) { return std::string(format_number(x, style, kind)); };
+    if (spot_counts == nullptr) {
+      ASSERT_EQ(alloc_spot_store(), 0);
+    }
+    reset_ray_trace();
+    for (int flag : {7, 45, 89}) ccl_flag_clear(flag);
+    set_pref_real(pref_graphics_scale, 0);
+    set_pref_bool(pref_graphics_labels, 1);
+    set_pref_bool(pref_graphics_axes, 1);
+    set_pref_bool(pref_graphics_autoclear, 1);
+  }
+  void TearDown() override {
+    gfx_reset_subsystem();
+    lens_entry_test::TearDown();
+  }
+
+  static void triplet() {
+    type({"LEN NEW \"Cooke triplet\"", "WV 0.4861 0.5876 0.6563", "EBR 5", "ANG 10", "NXT", "RD 21.48", "TH 2",
+          "GLA SK60 1.627602 1.6204 1.617313", "NXT", "RD -124.1", "TH 5.26", "NXT", "RD -19.1", "TH 1.25",
+          "GLA F36 1.631923 1.62 1.61489", "AST", "NXT", "RD 22", "TH 4.69", "NXT", "RD 328.9", "TH 2.25",
+          "GLA SK60 1.627602 1.6204 1.617313", "NXT", "RD -16.7", "TH 43", "PY 0", "END 7"});
+  }
+  // A concave paraboloid at F/4 with a small field: one reflecting surface.
+  static void mirror() {
+    type({"LEN NEW \"Paraboloid F/4\"", "EBR 12.5", "ANG 0.5", "WV 0.58756", "NXT", "RD -200", "CC -1", "RFL",
+          "TH -100", "PY 0", "END 2"});
+  }
+
+  // Draws the case's lines into window 1 of the page's size; the picture's layout faults.
+  std::vector<std::string> draw(const picture_case& c, const page_size& page) {
+    const bool upright = c.portrait && std::string(page.name) == "a4";
+    attach(upright ? page.height : page.width, upright ? page.width : page.height);
+    const text_line_recorder recorder;
+    for (const std::string& line : c.lines) EXPECT_EQ(run(line), 0) << c.name << ": " << line << "\n" << printed();
+    save_picture(std::string(c.name) + "-" + page.name);
+    const picture_layout picture = measure_picture(recorder.lines());
+    std::vector<std::string> faults = layout_faults(picture);
+    for (const std::string& part : c.must_read) {
+      const bool found = std::any_of(picture.texts.begin(), picture.texts.end(),
+                                     [&](const measured_text& t) { return t.text.find(part) != std::string::npos; });
+      if (!found) faults.push_back("no text reads \"" + part + "\"");
+    }
+    return faults;
+  }
+
+  void attach(int width, int height) {
+    bitmap_ = std::make_unique<platform::Bitmap>(width, height, platform::rgb(0, 0, 0));
+    dc_ = std::make_unique<platform::DeviceContext>(&bitmap_->image());
+    gfx_window_attach(1, width, height, platform::no_window, dc_.get());
+    gfx_set_output_window(1);
+  }
+
+  void save_picture(const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::path(KERU_BIN_DIR) / ".." / "pictures";
+    std::filesystem::create_directories(folder);
+    bitmap_->image().save(QString::fromStdString((folder / (name + ".png")).string()));
+  }
+
+  std::unique_ptr<platform::Bitmap> bitmap_;
+  std::unique_ptr<platform::DeviceContext> dc_;
+};
+
+const std::vector<picture_case> triplet_cases = {
+    {"ray-fans", {"plr"}},
+    {"opd-fans", {"plo"}},
+    {"field-curves", {"plf"}},
+    {"distortion", {"plot_distortion"}, {"%"}},
+    {"lateral-colour", {"plot_lateral_colour"}},
+    {"longitudinal", {"plot_longitudinal_aberration"}},
+    {"spot-display", {"pls"}},
+    {"spread-perspective", {"plot_spread_perspective"}},
+    {"spread-profiles", {"plot_spread_profiles"}},
+    {"psf-perspective", {"plot_psf_perspective 1 0 2 64 32 1 0 31"}},
+    {"wavefront-map", {"plot_wavefront 0"}},
+    {"wavefront-oblique", {"plot_wavefront 1 2 1 0 0 0 7"}},
+    {"pupil-map", {"plot_pupil_map 0, 0, 1, 0, 32, 0, 0, 0, 0, &result_double, &result_double_2, &result_double_2, "
+                   "&result_double_2, &result_double_2, &result_double_2"}},
+    {"spread-map", {"plot_spread_map 0, 0, 0, 1, &result_double, 25, 0, 0, &result_double_2, &result_double_2, "
+                    "&result_double_2, &result_double_2, &result_double_2, &result_double_2"}},
+    {"psf-display", {"plot_psf_display 0, 0, 0, 1, 64, 0, 0, &result_double_2, 0, &result_double_2, &result_double, "
+                     "&result_double_2, &result_double_2, &result_double_2, &result_double_2"}},
+    {"radial-energy", {"plot_rad_energy_dist geo smo 0.0 20 0 5"}},
+    {"ensquared-energy", {"plot_ensquared_energy 0 0.0 10 0"}, {"FULL WIDTH"}},
+    {"mtf", {"plm tfr mon 2 0.0 0 0 21 Yes"}},
+    {"mtf-through-focus", {"plm tfo chr 0 0 3 7 No"}},
+    {"diffraction-encircled", {"plot_diffraction_encircled 0 2 64 32 32 0"}},
+    {"diffraction-ensquared", {"plot_diffraction_ensquared 1 0 64 0 0 0"}, {"FULL WIDTH"}},
+    {"geometric-lsf", {"plot_geometric_lsf 2 0 0 0.0 201"}},
+    {"diffraction-lsf", {"plot_diffraction_lsf 0 0 2 0 64 32 31"}},
+    {"report-ray-trace", {"report_ray_trace 0"}},
+    {"report-opd", {"report_ray_trace 1"}},
+    {"report-spot", {"report_spot_diagram 0"}},
+    {"report-mtf", {"report_mtf frq 0.0 0.0 21"}},
+    {"report-mtf-focus", {"report_mtf tfo 30 0 11"}},
+    {"report-psf", {"report_psf 64 0 0 1 0 0 0"}},
+    {"report-wavefront", {"report_wavefront 2 0 0"}},
+    {"lens-drawing", {"draw 0, 0, 0, 0, 0, 1", "draw_rays 0"}},
+    {"element-drawing", {"element_drawing_draw 1"}, {}, true},
+};
+
+const std::vector<picture_case> mirror_cases = {
+    {"mirror-ray-fans", {"plr"}},
+    {"mirror-spot-display", {"pls"}},
+    {"mirror-mtf", {"plm tfr mon 1 0.0 0 0 21 Yes"}},
+    {"mirror-report-spot", {"report_spot_diagram 0"}},
+    {"mirror-lens-drawing", {"draw 0, 0, 0, 0, 0, 1"}},
+    {"mirror-element-drawing", {"element_drawing_draw 1"}, {}, true},
+};
+
+TEST_F(picture_layout_test, triplet_pictures_read_cleanly_at_every_size) {
+  triplet();
+  for (const picture_case& c : triplet_cases)
+    for (const page_size& page : page_sizes) {
+      for (const std::string& fault : draw(c, page)) ADD_FAILURE() << c.name << " at " << page.name << ": " << fault;
+    }
+}
+
+TEST_F(picture_layout_test, mirror_pictures_read_cleanly_at_every_size) {
+  mirror();
+  for (const picture_case& c : mirror_cases)
+    for (const page_size& page : page_sizes) {
+      for (const std::string& fault : draw(c, page)) ADD_FAILURE() << c.name << " at " << page.name << ": " << fault;
+    }
+}
+
+// A line spread cannot be negative: where the spline through its samples swings below the
+// axis between them, the drawn curve runs along the axis.
+TEST_F(picture_layout_test, line_spread_curves_stay_above_the_axis) {
+  triplet();
+  attach(1000, 625);
+  ASSERT_EQ(run("plot_geometric_lsf 0 0 0 0.0 201"), 0) << printed();
+  // The frame's box window y -0.2..1.3 over the whole picture's 12800 device units: the
+  // axis y = 0 lies at this device y from the centre (y grows downward).
+  const double axis = 1.3 / 1.5 * 12799 - 6399.5;
+  int below = 0;
+  std::size_t points = 0;
+  for (const gfx_list_item& item : gfx_list_items(*gfx_cur)) {
+    if (item.code != gfx_item_polyline || item.payload.size() < 200) continue;
+    for (std::size_t k = 1; k < item.payload.size(); k += 2, ++points)
+      if (item.payload[k] > axis + 1) ++below;
+  }
+  EXPECT_GT(points, 600u);
+  EXPECT_EQ(below, 0);
+}
+
+// The point-spread display's square map fills its box whatever the window's shape.
+TEST_F(picture_layout_test, psf_map_fills_its_box_in_a_squarer_window) {
+  triplet();
+  attach(800, 625);
+  ASSERT_EQ(run("plot_psf_display 0, 0, 0, 1, 64, 0, 0, &result_double_2, 0, &result_double_2, &result_double, "
+                "&result_double_2, &result_double_2, &result_double_2, &result_double_2"), 0) << printed();
+  struct extent {
+    double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+    void add(double x, double y) { x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y); }
+  };
+  extent map, box;
+  int fill = 0;
+  for (const gfx_list_item& item : gfx_list_items(*gfx_cur)) {
+    if (item.code == gfx_item_fill_colour) fill = item.value;
+    if (item.code != gfx_item_polyline) continue;
+    extent e;
+    for (std::size_t k = 0; k + 1 < item.payload.size(); k += 2) e.add(item.payload[k], item.payload[k + 1]);
+    if (fill != 0) {
+      map.add(e.x0, e.y0), map.add(e.x1, e.y1);
+    } else if (item.payload.size() == 10 && e.x1 - e.x0 > box.x1 - box.x0) {
+      box = e;  // the largest outline: the map's box
+    }
+  }
+  // The device space is 20480 x 16000; the pixel transform is equal in both directions.
+  EXPECT_NEAR(map.x0, box.x0, 60);
+  EXPECT_NEAR(map.x1, box.x1, 60);
+  EXPECT_NEAR(map.y0, box.y0, 60);
+  EXPECT_NEAR(map.y1, box.y1, 60);
+}
+
+// The surface plot's colour bar shows in every mode, and eleven value labels stand beside
+// it; the colour-and-smooth bar is a strip whose quads must face the viewer too.
+TEST_F(picture_layout_test, surface_plot_bar_and_its_eleven_labels_show_in_every_mode) {
+  std::vector<double> values(64);
+  std::vector<const double*> rows(8);
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 8; ++j) values[static_cast<std::size_t>(8 * i + j)] = i + j;
+    rows[static_cast<std::size_t>(i)] = values.data() + 8 * i;
+  }
+  // The view x -1.05..1.45, y -1.25..1.25 in a 1000 x 625 window: x is widened by 1.6.
+  const auto column = [](double x) { return static_cast<int>((x + 1.68) / 4.0 * 1000); };
+  const auto row = [](double y) { return static_cast<int>((1.25 - y) / 2.5 * 625); };
+  for (int smooth : {0, 1})
+    for (int colour : {0, 1}) {
+      attach(1000, 625);
+      gfx_gl_list(2, 1, 1, 0, 0, 0, 0, 0, 0);
+      ASSERT_EQ(plot_surface_gl(rows.data(), 8, 8, 0, 0, 0, smooth, colour, 1), 0);
+      gfx_gl_list(0, 1, 0, -1.05, 1.45, -1.25, 1.25, 0, 0);
+      const std::string mode = std::string(smooth ? "smooth" : "flat") + (colour ? "-colour" : "-grey");
+      save_picture("surface-plot-" + mode);
+      const QImage& image = bitmap_->image();
+      // The bar's middle column between y -0.95 and 0.95: painted (the grey bar's black end
+      // aside, every sample is lighter than the black background).
+      int painted = 0, samples = 0;
+      for (int y = row(0.95); y <= row(-0.5); ++y, ++samples)
+        if (image.pixel(column(1.15), y) != qRgb(0, 0, 0)) ++painted;
+      EXPECT_EQ(painted, samples) << mode;
+      // Each label: some white pixels in the band above its baseline.
+      int labels = 0;
+      for (int i = 0; i <= 10; ++i) {
+        const double base = -1.04 + 0.2 * i;
+        bool ink = false;
+        for (int y = row(base + 0.1); y <= row(base) && !ink; ++y)
+          for (int x = column(1.21); x <= column(1.7) && !ink; ++x) ink = image.pixel(x, y) == qRgb(255, 255, 255);
+        if (ink) ++labels;
+      }
+      EXPECT_EQ(labels, 11) << mode;
+    }
+}
+
+}  // namespace
