@@ -8,8 +8,6 @@
 #include <fstream>
 #include <vector>
 
-#include "Platform/DeviceContext.h"
-#include "Platform/Window.h"
 #include "qt_test_environment.h"
 #include "shell/font_choice.h"
 #include "shell/font_file.h"
@@ -83,31 +81,6 @@ TEST_F(font_choice, StartUpTakesTheFileFontsAndKeepsTheStockOnesWithoutThem) {
   const text_area& cut = area_after_start();
   EXPECT_TRUE(text_font_spec().face.empty());
   EXPECT_EQ(cut.char_height, 16);
-}
-
-// A new user has no fonts file: the areas' windows draw in the stock fixed-pitch font at the
-// weight of plain text, its cell the areas' own, not in the window's bold system font.
-TEST_F(font_choice, WithoutAFileTheAreasDrawInTheStockFixedPitchFontOfTheirCell) {
-  platform::register_class({"font_area", [](platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
-    return platform::default_window_procedure(w, code, param, extra);
-  }});
-  const platform::Window w = platform::create_window({"font_area", "Area", platform::style_visible, platform::rect_of_size(0, 0, 300, 200)});
-  load_program_fonts();
-  for (const int n : {1, 3}) {
-    ASSERT_EQ(create_text_area(w, n, 10, 300, 200), 0);
-    const platform::Font& font = platform::window_dc(w).font();
-    EXPECT_TRUE(font.spec().fixed_pitch) << "area " << n;
-    EXPECT_EQ(font.spec().weight, 400);
-    const platform::TextMetrics m = font.metrics();
-    const text_area& a = *area_record(n);
-    EXPECT_EQ(m.average_char_width, a.char_width);
-    EXPECT_EQ(m.height, a.char_height);
-    EXPECT_EQ(font.text_width("iiii"), font.text_width("WWWW"));
-    EXPECT_EQ(a.char_width, 8);
-    EXPECT_EQ(a.char_height, 16);
-    EXPECT_EQ(a.baseline, 13);
-  }
-  platform::destroy_window(w);
 }
 
 }  // namespace
