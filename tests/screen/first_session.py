@@ -13,7 +13,8 @@ screen is photographed. The checks look at the pixels and at those reports:
 - the text font is fixed-pitch: a character at a column looks the same, to the pixel,
   in every row of the listing that has it there, and no ink falls where a row has no text;
 - no listed line is cut at the text window's right edge;
-- every window lies wholly inside the frame's client area (dialogs inside the screen);
+- the frame's client area is on the screen, and every window lies wholly inside it
+  (dialogs inside the screen);
 - the lens sheet's texts stay inside their cells: no ink where a sheet row has a blank.
 
 Exits 77 (skipped) when no X server can be started here.
@@ -195,6 +196,8 @@ def inside(rect, area):
 
 
 def check_placement(report, problems, when):
+    if not inside(report["client"], report["screen"]):
+        problems.append(f"{when}: the frame's client area {report['client']} is not on the screen {report['screen']}")
     for name, rect in report["windows"]:
         if not inside(rect, report["client"]):
             problems.append(f"{when}: {name} at {rect} is not inside the frame's client area {report['client']}")
