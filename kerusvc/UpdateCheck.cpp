@@ -99,6 +99,12 @@ void FinishUpdateCheck(const std::shared_ptr<CQevUpdateCheckOptions>& options, V
                                                   {reply->errorString().left(255).toStdWString()}));
         return;
     }
+    // A redirect could lead anywhere; the update address is the only one trusted.
+    if (const int code = status.toInt(); code >= 300 && code < 400) {
+        if (!quiet)
+            ShowResourceMessage(7743);
+        return;
+    }
     CLatestVersionInfo info;
     const VersionFileResult result = fetch.tooLarge || status.toInt() != 200 || error != QNetworkReply::NoError
                                          ? VersionFileResult::unreadable

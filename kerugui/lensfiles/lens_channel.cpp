@@ -153,6 +153,13 @@ int open_lens_input(const std::string& path) {
   close_lens_input();
   input = std::fopen(path.c_str(), "r");
   if (!input) return prepared(msg_cannot_open, path);
+  // A folder opens for reading here but gives no line; a device may give lines for ever.
+  struct stat status;
+  if (fstat(fileno(input), &status) != 0 || !S_ISREG(status.st_mode)) {
+    std::fclose(input);
+    input = nullptr;
+    return prepared(msg_cannot_open, path);
+  }
   input_owned = true;
   input_error = false;
   return 0;
