@@ -90,6 +90,7 @@ void FinishUpdateCheck(const std::shared_ptr<CQevUpdateCheckOptions>& options, V
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     if (!fetch.tooLarge && !status.isValid() && error != QNetworkReply::NoError) {
+        CloseConnections();
         if (quiet)
             return;
         if (IsUnreachable(error))
