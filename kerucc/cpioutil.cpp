@@ -23,6 +23,8 @@ struct repeat_memory
 
 amo_messages::message_file message_file;
 bool message_file_open = false;
+// Why the texts are missing, named after every bare number printed in their place.
+std::string message_file_problem;
 repeat_memory last_message;
 
 std::string lower(std::string text)
@@ -33,7 +35,10 @@ std::string lower(std::string text)
     return text;
 }
 
-std::string error_text(int number) { return "Error " + std::to_string(number); }
+std::string error_text(int number)
+{
+    return "Error " + std::to_string(number) + " (no message text: " + message_file_problem + ")";
+}
 
 // A message text is data, never a format: its first "%s" receives the token text.
 std::string with_token_text(const std::string& text)
@@ -100,12 +105,15 @@ void CPopen_msgfile(const std::string& path)
     std::string detail;
     message_file_open = amo_messages::read_file(path, GetProductVersion()->GetVersionBuild(), message_file, detail) ==
                         amo_messages::read_status::ok;
+    message_file_problem = message_file_open ? std::string() : "the compiler message file " + path + " cannot be read" +
+                                                                   (detail.empty() ? std::string() : ": " + detail);
 }
 
 void CPclose_msgfile()
 {
     message_file = {};
     message_file_open = false;
+    message_file_problem = "the compiler message file is not open";
 }
 
 std::string CPmsg_text(int code, int& level)

@@ -36,6 +36,11 @@ QNetworkReply* StartGet(const QUrl& url, int timeoutMs)
     return NetworkManager().get(request);
 }
 
+void CloseConnections()
+{
+    NetworkManager().clearConnectionCache();
+}
+
 void WaitInNestedLoop(const std::function<bool()>& done, const std::function<void()>& onEscape)
 {
     if (done())

@@ -10,6 +10,11 @@ class QUrl;
 // nothing arrives for timeoutMs. Certificate and host-name errors are never ignored.
 QNetworkReply* StartGet(const QUrl& url, int timeoutMs);
 
+// Closes the connections the requests left open. After a failed connection (a TLS
+// handshake that failed) its socket would otherwise close only while the application is
+// destroyed, where Qt warns on the terminal.
+void CloseConnections();
+
 // Runs the interface thread's events until done() is true. Esc, when onEscape is given,
 // calls it (the caller then makes done() come true).
 void WaitInNestedLoop(const std::function<bool()>& done, const std::function<void()>& onEscape);

@@ -90,6 +90,7 @@ void FinishUpdateCheck(const std::shared_ptr<CQevUpdateCheckOptions>& options, V
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     if (!fetch.tooLarge && !status.isValid() && error != QNetworkReply::NoError) {
+        CloseConnections();
         if (quiet)
             return;
         if (IsUnreachable(error))
@@ -97,6 +98,12 @@ void FinishUpdateCheck(const std::shared_ptr<CQevUpdateCheckOptions>& options, V
         else
             ShowProductMessage(FormatResourceText(L"OpenHttpFile: CInternetException: \n\n%s",
                                                   {reply->errorString().left(255).toStdWString()}));
+        return;
+    }
+    // A redirect could lead anywhere; the update address is the only one trusted.
+    if (const int code = status.toInt(); code >= 300 && code < 400) {
+        if (!quiet)
+            ShowResourceMessage(7743);
         return;
     }
     CLatestVersionInfo info;

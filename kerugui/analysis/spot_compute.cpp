@@ -85,6 +85,7 @@ void prepare_spot_store(double grid_divisions) {
 }
 
 int report_generator_failure(int status) {
+  if (status == status_formatted) return status;
   if (status == msg_no_ray)
     lens_services.msg_format(status, chief_ray.fby, chief_ray.fbx, chief_ray.fbz);
   else

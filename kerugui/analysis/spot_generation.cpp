@@ -7,7 +7,10 @@
 
 #include "analysis/spot_settings.h"
 #include "analysis/spot_store.h"
+#include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
+#include "lens/lens_services.h"
+#include "lens/spot_ray_capacity.h"
 #include "lens/surface_array.h"
 #include "raytrace/ray_trace.h"
 #include "raytrace/surface_geometry.h"
@@ -108,7 +111,6 @@ void generator::trace_point(int lx, int ly, double fx, double fy, bool inside_di
     if (line_state == 0) line_state = 1;
     else if (line_state == 2) line_state = -1;
   }
-  if (spot_ray_count == spot_capacity && grow_spot_store() != 0) refused = true;
 }
 
 void generator::store(const ray_record& ray, int lx, int ly, double fx, double fy) {
@@ -158,6 +160,84 @@ void generator::store(const ray_record& ray, int lx, int ly, double fx, double f
   spot_ray_count = i + 1;
 }
 
+// Angle between the rings of the extended-aperture pattern of c divisions.
+double ring_step(int c) {
+  const double a = extended_aperture_angle * std::numbers::pi / 180.0;
+  return c != 0 ? a / c : a;
+}
+
+// Points on the ring at angle t of the extended-aperture pattern (below 0: none).
+int ring_points(double t, double du) { return static_cast<int>(2.0 * std::numbers::pi * std::sin(t) / du + 0.5); }
+
+// Every pupil point of one wavelength in lattice order: point(lx, ly, fx, fy, inside,
+// first_of_line) for each, line() after each line. Points outside the pupil disc come only
+// with pupil bounds.
+template <class Point, class Line>
+void for_each_pupil_point(int c, const spot_lattice& lattice, bool with_bounds, Point point, Line line) {
+  const double u = pupil_lattice_unit;
+  if (extended_aperture_mode) {
+    const double du = ring_step(c);
+    for (int l = 1; l <= c + 1; ++l) {
+      const double t = (l - 1) * du;
+      const int n = ring_points(t, du);
+      if (n < 0) continue;
+      const int points = n <= 1 ? 1 : n;
+      for (int m = 0; m < points; ++m) {
+        const double f = n <= 1 ? 0.0 : (m + 0.5) * 2.0 * std::numbers::pi / n;
+        const double st = n <= 1 ? 0.0 : std::sin(t);
+        double first = 0, second = 0;
+        direction_to_tilt_angles(st * std::sin(f), st * std::cos(f), n <= 1 ? 1.0 : std::cos(t), first, second);
+        const double fy = first / extended_aperture_angle, fx = second / extended_aperture_angle;
+        point(static_cast<int>(fx / u), static_cast<int>(fy / u), fx, fy, true, m == 0);
+      }
+      line();
+    }
+    return;
+  }
+  const int points = spot_half_pupil ? lattice.half_lines + 1 : lattice.lines + 2;
+  const int x0 = spot_half_pupil ? lattice.half_step : -lattice.first;
+  for (int l = 0; l <= lattice.lines; ++l) {
+    const int y = -lattice.first + l * lattice.step;
+    for (int m = 0; m < points; ++m) {
+      const int x = x0 + m * lattice.step;
+      const double fx = x * u, fy = y * u;
+      const bool inside = fx * fx + fy * fy <= 1.0;
+      if (!inside && !with_bounds) continue;
+      point(x, y, fx, fy, inside, m == 0);
+    }
+    line();
+  }
+}
+
+// Whether wavelength k is traced.
+bool traced_wavelength(int k) {
+  return k == spot_wavelength || (spot_all_wavelengths && wavelength_table[k].weight > 0.0);
+}
+
+// Makes room for every ray the generation can store before any is traced; a diagram that
+// cannot have it is refused with the rays and the memory it would take.
+int reserve_for_diagram(int wavelengths, int c, const spot_lattice& lattice, bool with_bounds) {
+  std::int64_t per_wavelength = 0;
+  if (extended_aperture_mode) {
+    // Ring by ring: counting point by point would take as long as a huge pattern's tracing.
+    const double du = ring_step(c);
+    for (int l = 1; l <= c + 1; ++l) {
+      const int n = ring_points((l - 1) * du, du);
+      if (n >= 0) per_wavelength += n <= 1 ? 1 : n;
+    }
+  } else {
+    for_each_pupil_point(c, lattice, with_bounds, [&](int, int, double, double, bool, bool) { ++per_wavelength; }, [] {});
+  }
+  std::int64_t traced = 0;
+  for (int k = 0; k < wavelengths; ++k) traced += traced_wavelength(k);
+  const std::int64_t rays = spot_ray_count + per_wavelength * traced;
+  if (reserve_spot_store(rays) == 0) return 0;
+  lens_services.msg_format(msg_store_too_small, static_cast<double>(rays),
+                           std::ceil(static_cast<double>(rays) * spot_ray_bytes / (1024.0 * 1024.0)),
+                           max_spot_ray_capacity);
+  return status_formatted;
+}
+
 // Object-space tangent of an apodisation size given as a numerical aperture.
 double na_tangent(double size, double n_object) {
   const double s = size / n_object;
@@ -179,13 +259,17 @@ int generate_spot_rays() {
   const double r = chief_ray.ref_sphere_radius;
   g.sphere_reference = ref_sphere_mode && !afocal_mode && std::fabs(r) > 1e-40;
   g.inverse_radius = g.sphere_reference ? 1.0 / r : 0.0;
-  const double u = pupil_lattice_unit;
   const int wavelengths = std::min<int>(num_wavelengths, spot_wavelength_slots);
   spot_lattice lattice{};
   const bool square_ok = spot_lattice_for(spot_grid_divisions, lattice);
+  const int c = static_cast<int>(spot_grid_divisions);
+  const bool usable = spot_grid_divisions >= 0.0 && c >= 0 && (extended_aperture_mode || square_ok);
+  if (usable) {
+    if (const int status = reserve_for_diagram(wavelengths, c, lattice, g.bounds != nullptr); status != 0) return status;
+  }
   for (int k = 0; k < wavelengths; ++k) {
+    if (!traced_wavelength(k)) continue;
     const double weight = wavelength_table[k].weight;
-    if (k != spot_wavelength && !(spot_all_wavelengths && weight > 0.0)) continue;
     const int before = spot_ray_count;
     g.k = k;
     g.wavelength_weight = weight;
@@ -193,46 +277,16 @@ int generate_spot_rays() {
     if (g.bounds != nullptr) g.amplitude *= std::sqrt(std::fabs(g.bounds[k].area_ratio));
     g.stored_before = false;
     g.line_state = 0;
-    const int c = static_cast<int>(spot_grid_divisions);
-    if (spot_grid_divisions < 0.0 || c < 0 || (!extended_aperture_mode && !square_ok)) {
+    if (!usable) {
       spot_counts[k] = 0;
       continue;
     }
-    if (extended_aperture_mode) {
-      const double a = extended_aperture_angle * std::numbers::pi / 180.0;
-      const double du = c != 0 ? a / c : a;
-      g.step = INT_MAX;
-      for (int l = 1; l <= c + 1; ++l) {
-        const double t = (l - 1) * du;
-        const int n = static_cast<int>(2.0 * std::numbers::pi * std::sin(t) / du + 0.5);
-        if (n < 0) continue;
-        const int points = n <= 1 ? 1 : n;
-        for (int m = 0; m < points; ++m) {
-          const double f = n <= 1 ? 0.0 : (m + 0.5) * 2.0 * std::numbers::pi / n;
-          const double st = n <= 1 ? 0.0 : std::sin(t);
-          double first = 0, second = 0;
-          direction_to_tilt_angles(st * std::sin(f), st * std::cos(f), n <= 1 ? 1.0 : std::cos(t), first, second);
-          const double fy = first / extended_aperture_angle, fx = second / extended_aperture_angle;
-          g.trace_point(static_cast<int>(fx / u), static_cast<int>(fy / u), fx, fy, true, m == 0);
-        }
-        g.end_line();
-      }
-    } else {
-      g.step = lattice.step;
-      const int points = spot_half_pupil ? lattice.half_lines + 1 : lattice.lines + 2;
-      const int x0 = spot_half_pupil ? lattice.half_step : -lattice.first;
-      for (int l = 0; l <= lattice.lines; ++l) {
-        const int y = -lattice.first + l * lattice.step;
-        for (int m = 0; m < points; ++m) {
-          const int x = x0 + m * lattice.step;
-          const double fx = x * u, fy = y * u;
-          const bool inside = fx * fx + fy * fy <= 1.0;
-          if (!inside && g.bounds == nullptr) continue;
-          g.trace_point(x, y, fx, fy, inside, m == 0);
-        }
-        g.end_line();
-      }
-    }
+    g.step = extended_aperture_mode ? INT_MAX : lattice.step;
+    for_each_pupil_point(c, lattice, g.bounds != nullptr,
+                         [&](int lx, int ly, double fx, double fy, bool inside, bool first_of_line) {
+                           g.trace_point(lx, ly, fx, fy, inside, first_of_line);
+                         },
+                         [&] { g.end_line(); });
     spot_counts[k] = spot_ray_count - before;
   }
   int status = 0;

@@ -8,6 +8,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_services.h"
 #include "lens/preferences.h"
+#include "lens/spot_ray_capacity.h"
 #include "numerics/memory.h"
 
 spot_ray* spot_rays = nullptr;
@@ -134,14 +135,22 @@ int resize_spot_store(std::int32_t n) {
   return 0;
 }
 
-int grow_spot_store() {
-  invalidate_spot_diagram();
+int reserve_spot_store(std::int64_t n) {
   const std::int32_t j = spot_capacity;
-  if (j > INT32_MAX - spot_growth_step - 1) return msg_out_of_memory;
+  if (n <= j) return 0;
+  if (n > max_spot_ray_capacity) return msg_out_of_memory;
+  invalidate_spot_diagram();
+  // Doubling keeps a run of ever larger diagrams from copying the store again and again.
+  const std::int32_t doubled = std::min(2 * j, max_spot_ray_capacity);
+  const std::int32_t wanted = static_cast<std::int32_t>(n);
   per_ray_blocks b;
-  if (!b.allocate(j + spot_growth_step)) return msg_out_of_memory;
-  install(b, j + spot_growth_step, spot_ray_count);
-  set_pref_int_plain(pref_max_spd_rays, j + spot_growth_step);
+  std::int32_t c = std::max(doubled, wanted);
+  if (!b.allocate(c)) {
+    c = wanted;
+    if (c == doubled || !b.allocate(c)) return msg_out_of_memory;
+  }
+  install(b, c, spot_ray_count);
+  set_pref_int_plain(pref_max_spd_rays, c);
   return 0;
 }
 

@@ -87,9 +87,13 @@ constexpr int spot_growth_step = 10000;
 int alloc_spot_store();
 // All per-ray arrays to n records, or none of them: 0 or -10. Clears flags 46-48.
 int resize_spot_store(std::int32_t n);
-// Growth by spot_growth_step records during generation, all or nothing, keeping the rays
-// stored so far; raises preference 11 on success. 0 or -10.
-int grow_spot_store();
+// Room for n records before a generation, all or nothing, keeping the rays stored so far:
+// at least twice the capacity when that can be had, else n. Raises preference 11 to the
+// capacity reached. 0 (also when n records fit already), or -10 when n is above
+// max_spot_ray_capacity or memory runs out.
+int reserve_spot_store(std::int64_t n);
+// Bytes of memory one record takes in the store with its per-ray arrays.
+constexpr int spot_ray_bytes = sizeof(spot_ray) + sizeof(std::int32_t) + 3 * sizeof(double);
 
 // Whether k names one of the per-wavelength slots.
 bool spot_wavelength_slot(int k);

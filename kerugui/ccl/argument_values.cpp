@@ -72,6 +72,23 @@ int ccl_store_argument(const ccl_arg_descriptor* d, const ccl_operand& x, ccl_va
   return 0;
 }
 
+namespace {
+
+// The first element of an application variable, when the type the code gives it has the
+// element's size: a wider type would read or write past the value.
+unsigned char* app_storage(int index, int type) {
+  lens_item_element element;
+  if (index >= computed_variable_base) {
+    element = ccl_computed_element(index - computed_variable_base);
+  } else if (index < lens_item_count) {
+    const ccl_app_variable& row = ccl_app_variables[index];
+    element = row.address ? lens_item_element(row.address, row.element_size) : lens_item_element_at(index, 0, 0);
+  }
+  return element.size == ccl_element_size(type) ? static_cast<unsigned char*>(element.address) : nullptr;
+}
+
+}  // namespace
+
 unsigned char* ccl_reference_storage(int& kind, int& app_index, const unsigned char** end) {
   kind = *ccl_pc++;
   app_index = -1;
@@ -80,10 +97,7 @@ unsigned char* ccl_reference_storage(int& kind, int& app_index, const unsigned c
     const int index = amo_get_u16be(ccl_pc);
     ccl_pc += 2;
     app_index = index;
-    if (index >= computed_variable_base) return static_cast<unsigned char*>(ccl_computed_variable(index - computed_variable_base));
-    if (index >= lens_item_count) return nullptr;
-    void* address = ccl_app_variables[index].address;
-    return static_cast<unsigned char*>(address ? address : lens_item_address(index, 0, 0));
+    return app_storage(index, kind & 3);
   }
   if (kind & ccl_var_permanent) {
     const int index = amo_get_u16be(ccl_pc);
@@ -151,8 +165,8 @@ int ccl_read_reference_argument(const ccl_arg_descriptor* d, char* buffer, ccl_v
       const int dim1 = amo_get_u16be(storage);
       const int dim2 = amo_get_u16be(storage + 2);
       if (dim1 == ccl_alias_header && dim2 < lens_item_count) {
-        void* address = ccl_app_variables[dim2].address;
-        v.value.p = address ? address : lens_item_address(dim2, 0, 0);
+        v.value.p = app_storage(dim2, v.type);
+        if (!v.value.p) return -4;
         v.dim1 = ccl_app_variables[dim2].dim1;
         v.dim2 = ccl_app_variables[dim2].dim2;
       } else {

@@ -21,6 +21,21 @@ constexpr int status_do_without_while = -52;
 constexpr int status_open_end = -75;
 constexpr int status_read_only = -84;
 constexpr int status_str_pref_in_expression = -156;
+constexpr int status_too_complex = -63;
+
+// Every level of parentheses, call arguments, subscripts and statement blocks takes frames
+// of the machine stack: a text nested deeper than any real one is refused before the stack
+// runs out.
+constexpr int max_nesting = 500;
+int nesting = 0;
+
+struct nesting_level {
+  nesting_level() { ++nesting; }
+  ~nesting_level() { --nesting; }
+  nesting_level(const nesting_level&) = delete;
+  nesting_level& operator=(const nesting_level&) = delete;
+  bool too_deep() const { return nesting > max_nesting; }
+};
 
 bool failed() { return ccl_error != 0; }
 
@@ -313,6 +328,8 @@ bool is_statement_call(const std::string& name) {
 }  // namespace
 
 int ccl_compile_statements(int end_class, int context, int continue_label, int break_label) {
+  const nesting_level level;
+  if (level.too_deep()) return ccl_compile_fail(status_too_complex);
   if (context >= 2) {
     if (ccl_token_class != end_class && ccl_token_class != ccl_tok_case && ccl_token_class != ccl_tok_default) {
       return ccl_compile_fail(status_switch_body);
@@ -338,6 +355,8 @@ int ccl_compile_statements(int end_class, int context, int continue_label, int b
 }
 
 int ccl_compile_expression(int nested) {
+  const nesting_level level;
+  if (level.too_deep()) return ccl_compile_fail(status_too_complex);
   bool first = true;
   for (;;) {
     bool prefix = false;

@@ -164,9 +164,9 @@ void ccl_reset_runtime() {
 }
 
 void ccl_bind_app_variables() {
-  ccl_app_variables[item_ccl_hook_procedure].address = ccl_hook_procedure.data();
-  ccl_app_variables[item_ccl_hook_status].address = &ccl_hook_status;
-  ccl_app_variables[item_ccl_dialog_once].address = &ccl_dialog_once;
+  bind_app_variable(item_ccl_hook_procedure, ccl_hook_procedure.data());
+  bind_app_variable(item_ccl_hook_status, &ccl_hook_status);
+  bind_app_variable(item_ccl_dialog_once, &ccl_dialog_once);
 }
 
 void ccl_return_int(int32_t n) {

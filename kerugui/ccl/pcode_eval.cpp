@@ -206,6 +206,14 @@ int read_subscript(int dimension, int& out) {
   return 0;
 }
 
+// An application variable's element is read and written only with a type of its size:
+// code of its own (a user's build, a damaged code file) may give it any type.
+int app_element(lens_item_element element, variable_slot& slot) {
+  if (element.address && element.size != ccl_element_size(slot.type)) return ccl_status_app_variable_type;
+  slot.address = static_cast<unsigned char*>(element.address);
+  return 0;
+}
+
 // Reads the subscripts of an array whose elements start at data; a null data address asks
 // the lens-item hook for each element of the application variable item.
 int locate_element(unsigned char* data, int dim1, int dim2, int type, int app_item, variable_slot& slot) {
@@ -221,7 +229,7 @@ int locate_element(unsigned char* data, int dim1, int dim2, int type, int app_it
   if (data) {
     slot.address = dim2 > 0 ? data + (static_cast<long>(i) * dim2 + j) * size : data + static_cast<long>(i) * size;
   } else if (app_item >= 0) {
-    slot.address = static_cast<unsigned char*>(lens_item_address(app_item, i, j));
+    return app_element(lens_item_element_at(app_item, i, j), slot);
   }
   return 0;
 }
@@ -230,15 +238,18 @@ int app_variable_element(int index, bool subscripted, variable_slot& slot) {
   if (index >= computed_variable_base) {
     // A computed value has no row and so no dimensions to subscript.
     if (subscripted) return status_subscript;
-    slot.address = static_cast<unsigned char*>(ccl_computed_variable(index - computed_variable_base));
-    return 0;
+    return app_element(ccl_computed_element(index - computed_variable_base), slot);
   }
   if (index >= lens_item_count) return status_subscript;
   const ccl_app_variable& row = ccl_app_variables[index];
+  if (row.address && row.element_size != ccl_element_size(slot.type)) return ccl_status_app_variable_type;
   auto* data = static_cast<unsigned char*>(row.address);
   if (subscripted) return locate_element(data, row.dim1, row.dim2, slot.type, index, slot);
-  slot.address = data ? data : static_cast<unsigned char*>(lens_item_address(index, 0, 0));
-  return 0;
+  if (data) {
+    slot.address = data;
+    return 0;
+  }
+  return app_element(lens_item_element_at(index, 0, 0), slot);
 }
 
 int locate_variable(unsigned char flags, variable_slot& slot) {

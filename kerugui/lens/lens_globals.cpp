@@ -199,7 +199,7 @@ void reset_lens_level_data() {
 }
 
 void register_lens_globals() {
-  auto bind = [](int code, void* address) { ccl_app_variables[code].address = address; };
+  auto bind = [](int code, auto* address) { bind_app_variable(code, address); };
   bind(item_image_surface, &image_surface);
   bind(item_image_surface_2, &image_surface);
   double* doubles[] = {&lens_unit_mm, &object_height, &field_angle, &gaussian_image_height,

@@ -57,10 +57,10 @@ fixed_item_storage fixed;
 
 constexpr int general_array_length = 4000;
 
-void set_row(int code, void* address, int dim1 = 0, int dim2 = 0, int kind1 = dim1_fixed,
+void set_row(int code, lens_item_element element, int dim1 = 0, int dim2 = 0, int kind1 = dim1_fixed,
              int kind2 = dim2_fixed) {
-  ccl_app_variables[code] = {address, std::int16_t(dim1), std::int16_t(dim2), std::int16_t(kind1),
-                             std::int16_t(kind2)};
+  ccl_app_variables[code] = {element.address, std::int16_t(dim1), std::int16_t(dim2), std::int16_t(kind1),
+                             std::int16_t(kind2), std::int16_t(element.size)};
 }
 
 void set_surface_rows(int first, int last, int kind2 = dim2_fixed, int dim2 = 0) {
@@ -72,12 +72,12 @@ surface_record* surface_at(int a) {
   return &surface_array[a];
 }
 
-void* int_result(std::int32_t value) {
+std::int32_t* int_result(std::int32_t value) {
   item_int_holder = value;
   return &item_int_holder;
 }
 
-void* double_result(double value) {
+double* double_result(double value) {
   item_double_holder = value;
   return &item_double_holder;
 }
@@ -85,7 +85,7 @@ void* double_result(double value) {
 // Wavelength number b counted from 1.
 bool wavelength_number(int b) { return b >= 1 && b <= num_wavelengths; }
 
-void* wavelength_element(double* values, int b) {
+double* wavelength_element(double* values, int b) {
   return values && wavelength_number(b) ? &values[b - 1] : nullptr;
 }
 
@@ -96,7 +96,7 @@ bool kind_in(int kind, std::initializer_list<int> kinds) {
   return false;
 }
 
-void* grin_item(const surface_record& r, int code, int b) {
+lens_item_element grin_item(const surface_record& r, int code, int b) {
   grin_record* g = r.grin_record;
   if (!g) return nullptr;
   const int kind = g->kind;
@@ -142,7 +142,7 @@ double tilt_in_units(double minutes) {
   }
 }
 
-void* tolerance_item(const surface_record& r, int a, int code) {
+lens_item_element tolerance_item(const surface_record& r, int a, int code) {
   const int kind = code - item_THT;
   surface_tolerances* t = r.tolerance_record;
   const bool always_stored = kind_in(kind, {tol_RDT, tol_CCT, tol_DZT, tol_TCT, tol_CAA, tol_CAB});
@@ -171,7 +171,7 @@ void* tolerance_item(const surface_record& r, int a, int code) {
   return std::isnan(value) ? nullptr : double_result(value);
 }
 
-void* special_aperture_item(const surface_record& r, int code, int b) {
+lens_item_element special_aperture_item(const surface_record& r, int code, int b) {
   if (!r.special_apertures || b < 1 || b > r.special_aperture_count) return nullptr;
   special_aperture& e = r.special_apertures[b - 1];
   switch (code) {
@@ -190,9 +190,9 @@ void* special_aperture_item(const surface_record& r, int code, int b) {
   }
 }
 
-void* asphere_order_item(const asphere_record& asph, int b) {
+lens_item_element asphere_order_item(const asphere_record& asph, int b) {
   const int n = asph.nominal_count;
-  auto at = [&](int index, int first) -> void* {
+  auto at = [&](int index, int first) -> double* {
     return index >= first && index < n ? &asph.nominal[index] : nullptr;
   };
   switch (asph.asphere_kind) {
@@ -205,7 +205,7 @@ void* asphere_order_item(const asphere_record& asph, int b) {
   }
 }
 
-void* surface_item(surface_record& r, int a, int code, int b) {
+lens_item_element surface_item(surface_record& r, int a, int code, int b) {
   decentre_tilt_record* c = r.coordinate_record;
   const bool plain_decentre = c && std::abs(c->DT) < 2;
   asphere_record* asph = r.asphere_record;
@@ -327,7 +327,7 @@ bool is_surface_item(int code) {
   return (code >= item_DT && code <= item_FCC) || (code >= item_grin_step && code <= item_global_ref_surface);
 }
 
-void* drawing_item(int code, int a) {
+lens_item_element drawing_item(int code, int a) {
   drawing_conditions_record* dc = drawing_conditions;
   if (code >= 305) return int_result(dc ? dc->more_flags[code - 305] : 0);
   if (!dc) return nullptr;
@@ -354,7 +354,7 @@ void* drawing_item(int code, int a) {
   return &dc->flags[code - 302];
 }
 
-void* optimization_item(int code) {
+lens_item_element optimization_item(int code) {
   opt_conditions_record* o = opt_conditions;
   if (!o) return nullptr;
   switch (code) {
@@ -373,7 +373,7 @@ void* optimization_item(int code) {
   }
 }
 
-void* spot_item(int code) {
+lens_item_element spot_item(int code) {
   spot_settings_record* s = spot_settings;
   if (!s) return nullptr;
   switch (code) {
@@ -390,7 +390,7 @@ void* spot_item(int code) {
   }
 }
 
-void* variable_item(int code, int a) {
+lens_item_element variable_item(int code, int a) {
   if (!variables || a < 0 || a > last_variable_index) return nullptr;
   variable_record& v = variables[a];
   switch (code) {
@@ -530,7 +530,7 @@ void init_item_table() {
   update_item_dimensions();
 }
 
-void* lens_item_address(int code, int a, int b) {
+lens_item_element lens_item_element_at(int code, int a, int b) {
   if (code < 0 || code >= lens_item_count) return nullptr;
   if (code >= item_general_array_first && code <= item_general_array_last) {
     return a >= 0 && a < general_array_length ? &fixed.general_arrays[code - item_general_array_first][a]
@@ -562,10 +562,12 @@ void* lens_item_address(int code, int a, int b) {
     return &work_matrices[k][a][b];
   }
   if (code >= item_variable_surface && code <= item_variable_value_366) return variable_item(code, a);
-  return ccl_app_variables[code].address;
+  return {ccl_app_variables[code].address, ccl_app_variables[code].element_size};
 }
 
-void* ccl_computed_variable(int n) {
+void* lens_item_address(int code, int a, int b) { return lens_item_element_at(code, a, b).address; }
+
+lens_item_element ccl_computed_element(int n) {
   surface_record* r = surface_array && current_surface >= 0 && current_surface < surface_capacity
                           ? &surface_array[current_surface] : nullptr;
   const double* index = r ? r->index_after : nullptr;
@@ -613,6 +615,8 @@ void* ccl_computed_variable(int n) {
   }
   return nullptr;
 }
+
+void* ccl_computed_variable(int n) { return ccl_computed_element(n).address; }
 
 void update_item_dimensions() {
   int asphere = 66, diffractive = 66, extra = 11, apertures = 1, table = 5, aux = 10, aux2 = 2,

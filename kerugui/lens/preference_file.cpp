@@ -13,6 +13,7 @@
 #include "lens/lens_items.h"
 #include "lens/lens_services.h"
 #include "lens/preferences.h"
+#include "lens/spot_ray_capacity.h"
 #include "Platform/Profile.h"
 
 namespace {
@@ -43,6 +44,7 @@ constexpr pref_key plain_keys[] = {
     {4, 0, G, "Graphics_minimum_scale", "1e-10"},
     {5, 0, G, "Ray_arrow_length", "0.5"},
     {8, 0, O, "Oprd_maxconops", "50"},
+    {9, 0, L, "Max_surfaces", "150"},
     {10, 0, L, "Max_wavelengths", "25"},
     {11, 0, P, "Max_spd_rays", "32000"},
     {12, 0, P, "Print_destination", "0"},
@@ -156,8 +158,9 @@ struct capacity_bound {
   int largest;
 };
 constexpr capacity_bound capacity_bounds[] = {
+    {pref_max_surfaces, 32766},
     {pref_max_wavelengths, 10000},
-    {pref_max_spd_rays, 8000000},
+    {pref_max_spd_rays, max_spot_ray_capacity},
     {pref_matrix_sizes, 16383},
 };
 
@@ -385,7 +388,6 @@ void read_preferences(const char* ini_path) {
   ini_file = ini_path ? ini_path : "";
   set_pref_int(pref_max_variables, 50);
   set_pref_int(pref_max_operands, 300);
-  set_pref_int(pref_max_surfaces, 150);
   for (const pref_key& k : plain_keys) read_plain_key(k);
   read_composite_keys();
   ini_file.clear();

@@ -4,13 +4,33 @@
 
 #include "SysUtilities/QevProgramArguments.h"
 #include "SysUtilities/StringUtil.h"
+#include "shell/program_folders.h"
 
 program_options command_line_options;
+
+namespace {
+
+// The -P file must exist, and must not be some other file: the program writes its settings
+// into it at exit.
+class ini_path_arg : public CPathArg {
+ public:
+  ini_path_arg(const std::wstring& name, const std::wstring& description)
+      : CProgramArg(name, description), CPathArg(name, description, PathMustExist, L"") {}
+  std::wstring CheckValue(const std::wstring& text) override {
+    std::wstring refusal = CPathArg::CheckValue(text);
+    if (refusal.empty() && !is_program_ini_file(ConvertToMultibyte(text))) {
+      refusal = L"(" + text + L") is not an ini file of this program; it is left as it is.";
+    }
+    return refusal;
+  }
+};
+
+}  // namespace
 
 program_options declare_program_options(int argc, char** argv) {
   const CWideArgumentVector wide(argc, argv);
   CProgramArguments arguments(L"Kerulon", wide.Count(), wide.Vector());
-  CPathArg ini(L"ini file", L"Path to ini file to use for this session.", CPathArg::PathMustExist, L"");
+  ini_path_arg ini(L"ini file", L"Path to ini file to use for this session.");
   CStringArg startup(L"startup command", L"Commands to execute at program start.", L"");
   CStringArg lens(L"lens", L"Lens to open on startup.", L"");
   arguments.AddOptionalArgument(L'P', &ini);

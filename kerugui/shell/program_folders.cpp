@@ -1,11 +1,13 @@
 #include "shell/program_folders.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <strings.h>
 #include <unistd.h>
 
 #include "Platform/Application.h"
@@ -160,6 +162,41 @@ bool open_private_folder_dialog() {
 
 std::string master_copy_folder() {
   return CombinePath(ConvertToMultibyte(GetModuleDirectory()), "PrivateFolderMasterCopy");
+}
+
+bool is_program_ini_file(const std::string& path) {
+  // The sections the program reads: the folders and the preferences, the language and the
+  // update check.
+  static constexpr const char* sections[] = {"Program", "Graphics", "Lens", "Optimization", "General", "Update"};
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return false;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  std::string text;
+  char block[4096];
+  for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, n);
+  const bool read = !std::ferror(file);
+  std::fclose(file);
+  if (!read || text.find('\0') != std::string::npos) return false;
+  bool in_section = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    const auto first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == ';' || line[first] == '#') continue;
+    line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+    if (line.front() == '[') {
+      if (line.back() != ']') return false;
+      const std::string name = line.substr(1, line.size() - 2);
+      in_section = std::any_of(std::begin(sections), std::end(sections),
+                               [&](const char* known) { return strcasecmp(known, name.c_str()) == 0; });
+      if (!in_section) return false;
+    } else if (!in_section || line.find('=') == std::string::npos) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string absolute_ini_path(const std::string& path) {

@@ -15,6 +15,11 @@ std::string master_copy_folder();
 // Uses the -P value when given, else the per-user INI file; copies the master INI file
 // there when the file is missing.
 void choose_ini_file(const std::wstring& p_value);
+// Whether the file at path can be this program's INI file: a regular text file whose lines
+// are blank, comments, "key=value" entries under a section, or sections the program reads.
+// An empty file can. A -P file that cannot is refused, so that the settings written at
+// exit never land in another file.
+bool is_program_ini_file(const std::string& path);
 // Absolute form of a path: relative ones are joined to the current folder.
 std::string absolute_ini_path(const std::string& path);
 

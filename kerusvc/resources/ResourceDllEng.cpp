@@ -1,4 +1,6 @@
 // The English texts and dialogs of the update check.
+#include <iterator>
+
 #include "kerusvc/ResourceTable.h"
 
 namespace {
@@ -8,6 +10,7 @@ const QevResourceString strings[] = {
     {7739, "The download did not complete. Please try again later."},
     {7741, "The update server could not be reached. Please try again later."},
     {7742, "The update information on the server could not be read."},
+    {7743, "The update server sent the request to another address; redirects are refused."},
     {7767, "No installer is available for download at this time."},
     {7906, "%s has downloaded and verified the new release of %s."},
     {7907, "%s has downloaded and verified the new release. What is new:\n\n%s\n\nThe installer replaces "
@@ -40,7 +43,9 @@ const QevResourceDialog dialogs[] = {
     {5001, "", 314, 64, suppressible_controls, 3},
 };
 
-const QevResourceTable table = {qev_resource_format, strings, 8, dialogs, 3};
+// The counts follow the tables, so that a text added to one is found.
+const QevResourceTable table = {qev_resource_format, strings, static_cast<int>(std::size(strings)), dialogs,
+                                static_cast<int>(std::size(dialogs))};
 
 }  // namespace
 

@@ -252,13 +252,14 @@ TEST_F(Compiler, UnusableBaseFilesAndOutputFolders)
     EXPECT_NE(run.err.find("Cannot create the temporary message file."), std::string::npos) << run.err;
 }
 
-TEST_F(Compiler, WithoutItsMessageFileEveryErrorIsFatal)
+TEST_F(Compiler, WithoutItsMessageFileEveryErrorIsFatalAndSaysWhyItHasNoText)
 {
     root.write("ccl/a_string.ccl", "@\n");
     std::remove(amo("kemsmsgs.amo", root).c_str());
     const program_result run = compile();
     EXPECT_EQ(run.exit_code, 8);
-    EXPECT_EQ(run.err, " Error -6\n");
+    EXPECT_EQ(run.err.rfind(" Error -6 (no message text: the compiler message file ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("kemsmsgs.amo cannot be read"), std::string::npos) << run.err;
 }
 
 TEST_F(Compiler, CommandLineErrors)

@@ -98,6 +98,8 @@ TEST_F(UpdateCheckTest, UnusableVersionFilesEndWithTheirMessages)
         {"22 3 0 1 " + hash + " KeruSetupInstaller.run reserved\n", 200, 7742},
         {"", 200, 7742},
         {VersionFile("22 3 0 1"), 404, 7742},
+        {VersionFile("22 3 0 1"), 301, 7743},
+        {VersionFile("22 3 0 1"), 307, 7743},
         {VersionFile("22 3 0 1"), 500, 7742},
         {VersionFile("22 3 0 1", "../x"), 200, 7742},
         {VersionFile("22 3 0 1", ".x"), 200, 7742},

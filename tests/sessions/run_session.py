@@ -252,7 +252,9 @@ def main():
     session = parse(session_path)
     if session.served:
         address = serve(os.path.join(os.path.dirname(session_path), session.served))
-        session.ini_entries = [(s, k, v.replace("{server}", address)) for s, k, v in session.ini_entries]
+        port = address.rsplit(":", 1)[1]
+        session.ini_entries = [(s, k, v.replace("{server}", address).replace("{port}", port))
+                               for s, k, v in session.ini_entries]
     master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
     with tempfile.TemporaryDirectory(prefix="keru-session-") as root:
         config = os.path.join(root, "config")

@@ -652,14 +652,32 @@ void definition_reader::finish() {
   }
 }
 
+// Bytes a local takes on the run time's local stack: an array's 4-byte header and its elements.
+long local_bytes(const type_spec& t) {
+  const long element = t.type == 2 ? 8 : t.type == 1 ? 4 : 1;
+  if (!t.dim1) return element;
+  return 4 + element * t.dim1 * std::max(t.dim2, 1);
+}
+
 // The locals declared at the head of a body ("local name type"), written as declarations.
-void declare_locals(procedure_source& p, tool_errors& errors) {
+// Each must fit the local stack of the build, or no call of the procedure could run.
+void declare_locals(procedure_source& p, long local_stack, tool_errors& errors) {
   std::vector<source_line> rest;
   for (const auto& l : p.body) {
     if (!l.words.empty() && l.words[0] == "local" && rest.empty()) {
       type_spec t;
-      if (l.words.size() != 3 || !parse_type(l.words[2], t)) {
+      if (l.words.size() != 3) {
         errors.add(l, "local needs a name and a type such as int or double[3]");
+        continue;
+      }
+      if (!parse_type(l.words[2], t)) {
+        errors.add(l, "local " + l.words[1] + ": " + l.words[2] +
+                          " is no type such as int or double[3] (dimensions 1 to 32000)");
+        continue;
+      }
+      if (local_bytes(t) > local_stack) {
+        errors.add(l, "local " + l.words[1] + " takes " + std::to_string(local_bytes(t)) +
+                          " bytes, more than the local stack of " + std::to_string(local_stack));
         continue;
       }
       const int n = static_cast<int>(p.locals.size());
@@ -704,8 +722,8 @@ std::string status_text(int status, const std::string& token) {
   return ": " + msg_format_text(text, token);
 }
 
-bool compile_procedure(procedure_source& p, amo_code_procedure& out, tool_errors& errors) {
-  declare_locals(p, errors);
+bool compile_procedure(procedure_source& p, long local_stack, amo_code_procedure& out, tool_errors& errors) {
+  declare_locals(p, local_stack, errors);
   std::vector<int32_t> values;
   std::vector<std::pair<std::string, int32_t>> lowered = p.locals;
   for (auto& [name, v] : lowered) {
@@ -801,7 +819,7 @@ bool build_definitions(const std::vector<std::string>& public_paths, const std::
   if (!errors.empty()) return false;
   install_definitions(out.content);
   out.procedures.assign(out.content.functions.size(), amo_code_procedure{});
-  for (auto& p : reader.procedures()) compile_procedure(p, out.procedures[p.row], errors);
+  for (auto& p : reader.procedures()) compile_procedure(p, local_stack, out.procedures[p.row], errors);
   return errors.empty();
 }
 

@@ -18,6 +18,7 @@ constexpr int descriptor_import_headings = 103;
 constexpr int descriptor_import_delimiter = 105;
 constexpr int msg_cannot_open = -7;
 constexpr int msg_damaged = -8;
+constexpr int msg_too_many_rows = -290;
 
 // The file's text, read whole, handed out line by line.
 struct line_reader {
@@ -41,7 +42,8 @@ struct line_reader {
     if (at >= text.size()) return false;
     const std::size_t end = std::min(text.find('\n', at), text.size());
     line = std::string_view(text).substr(at, end - at);
-    at = end + 1;
+    // A last line without its line end leaves the position at the end, not past it.
+    at = std::min(end + 1, text.size());
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return true;
   }
@@ -222,7 +224,10 @@ int read_table(line_reader& file, const std::string& path, cdb_table& result, bo
   name_columns(t, headings, has_headings);
 
   const std::size_t rows = file.lines_left();
-  if (rows > static_cast<std::size_t>(cdb_max_rows)) return refuse(path);
+  if (rows > static_cast<std::size_t>(cdb_max_rows)) {
+    msg_format(msg_too_many_rows, {message_arg(path.c_str()), message_arg(rows), message_arg(cdb_max_rows)});
+    return ccl_status_prepared;
+  }
   if (accepted) accepted();
   t.rows.reserve(std::max<std::size_t>(rows, 1));
   std::vector<std::string_view> fields;

@@ -48,15 +48,31 @@ TEST_F(spot_test, store_starts_at_ten_thousand_when_the_capacity_is_not_positive
   EXPECT_NEAR(sine_table[30], 0.5, 1e-15);
 }
 
-TEST_F(spot_test, a_full_store_grows_once_by_ten_thousand_and_raises_the_preference) {
+TEST_F(spot_test, a_small_store_grows_before_tracing_and_keeps_its_size_as_the_preference) {
   paraboloid();
   ASSERT_EQ(resize_spot_store(10), 0);
   ASSERT_EQ(compute(6.0), 0);  // 6 divisions: 32 lattice points inside the pupil
   ASSERT_GE(num_wavelengths, 1);
   for (int k = 0; k < num_wavelengths; ++k) EXPECT_EQ(spot_counts[k], 32);
   EXPECT_EQ(spot_ray_count, 32 * num_wavelengths);
-  EXPECT_EQ(spot_capacity, 10010);
-  EXPECT_EQ(pref_int(pref_max_spd_rays), 10010);
+  // At least doubled, so that ever larger diagrams do not copy the store ray by ray.
+  EXPECT_EQ(spot_capacity, std::max(20, 32 * num_wavelengths));
+  EXPECT_EQ(pref_int(pref_max_spd_rays), spot_capacity);
+  // A larger diagram doubles it again rather than growing to the exact count.
+  ASSERT_EQ(resize_spot_store(100), 0);
+  ASSERT_EQ(compute(17.03), 0);
+  EXPECT_EQ(spot_capacity, std::max(200, spot_ray_count));
+}
+
+TEST_F(spot_test, a_diagram_the_store_cannot_hold_is_refused_before_tracing) {
+  paraboloid();
+  ASSERT_EQ(compute(6.0), 0);
+  const std::int32_t before = spot_capacity;
+  // 5000 divisions: about 19.6 million rays of 148 bytes, more than one block may hold.
+  EXPECT_EQ(compute(5000.0), status_formatted);
+  EXPECT_EQ(spot_capacity, before);
+  EXPECT_EQ(spot_ray_count, 0);
+  EXPECT_FALSE(lens_services.ccl_flag_test(flag_spot_valid));
 }
 
 TEST_F(spot_test, a_resize_that_cannot_be_had_changes_nothing) {

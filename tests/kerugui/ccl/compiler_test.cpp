@@ -191,6 +191,35 @@ TEST_F(compiler, OverlongLineFailsWithoutRunning) {
   EXPECT_TRUE(calls().empty());
 }
 
+TEST_F(compiler, NestingDeeperThanAnyRealTextIsTooComplex) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int k = 0; k < n; ++k) out += s;
+    return out;
+  };
+  const struct {
+    std::string line;
+    int status;
+  } cases[] = {
+      {"a = " + repeat("(", 100) + "1" + repeat(")", 100), 0},
+      {"a = " + repeat("getval(", 50) + "1" + repeat(")", 50), 0},
+      {repeat("if (a) {", 50) + "b = 1;" + repeat("}", 50), 0},
+      {"a = " + repeat("(", 100000) + "1" + repeat(")", 100000), -63},
+      {"a = " + repeat("getval(", 20000) + "1" + repeat(")", 20000), -63},
+      {"a = " + repeat("-(", 5000) + "1" + repeat(")", 5000), -63},
+      {repeat("if (a) {", 20000) + repeat("}", 20000), -63},
+      {repeat("while (a) ", 20000) + "b = 1", -63},
+  };
+  for (const auto& c : cases) {
+    int status = 0;
+    compile_only(c.line, status);
+    EXPECT_EQ(status, c.status) << c.line.substr(0, 40);
+  }
+  // A typed line takes the same path: refused, and nothing of it runs.
+  EXPECT_EQ(ccl_compile_line(("show 1 " + repeat("(", 100000)).c_str()), -63);
+  EXPECT_TRUE(calls().empty());
+}
+
 TEST_F(compiler, NestedSwitchesKeepTheirOwnTables) {
   int status = 0;
   compile_only("switch (a) { case 1: switch (b) { case 1: a = 2; } case 2: b = 3; }", status);

@@ -5,6 +5,7 @@
 
 #include "ccl_test_support.h"
 #include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
 #include "lens/lens_items.h"
 
 namespace {
@@ -331,6 +332,17 @@ TEST_F(pcode_eval, ApplicationVariables) {
   EXPECT_EQ(*static_cast<int32_t*>(ccl_app_variables[scalar].address), 9);
   EXPECT_EQ(eval(app_var(0, scalar), r), -10001);
   EXPECT_EQ(eval(app_var(1, lens_item_count), r), -4);
+  // Only a type of the element's size reaches it: code may give any type to any row, and a
+  // wider one would read or write past the value.
+  EXPECT_EQ(eval(app_var(2, scalar), r), -10001);
+  EXPECT_EQ(eval(assign(app_var(2, scalar), D(1.0)), r), -10001);
+  EXPECT_EQ(eval(app_var(1, array, true) + I(2) + code{109}, r), -10001);
+  EXPECT_EQ(eval(app_var(2, item_current_wavelength_plus_1), r), -10001);
+  EXPECT_EQ(eval(app_var(1, item_database_byte), r), -10001);
+  EXPECT_EQ(eval(app_var(2, computed_variable_base + computed_glass_name), r), -10001);
+  ASSERT_EQ(eval(app_var(1, item_current_wavelength_plus_1), r), 0);
+  EXPECT_EQ(r.value.i, current_wavelength + 1);
+  EXPECT_EQ(*static_cast<int32_t*>(ccl_app_variables[scalar].address), 9);
 }
 
 TEST_F(pcode_eval, PermanentVariablesStartFromTheDefinitionFile) {

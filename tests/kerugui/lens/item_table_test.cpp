@@ -207,6 +207,7 @@ TEST_F(ItemTable, FixedRowsHaveTheirOwnStorageAndCapacity) {
       ASSERT_NE(v.address, nullptr);
       EXPECT_EQ(v.dim1, row.dim1);
       EXPECT_EQ(v.dim2, 0);
+      EXPECT_EQ(v.element_size, row.element_size);
       const char* p = static_cast<const char*>(v.address);
       ranges.push_back({p, p + row.element_size * std::max(1, static_cast<int>(row.dim1)), code});
     }

@@ -92,6 +92,8 @@ TEST_F(PreferenceFile, CompositeKeysFallBackWhenShort) {
       {"[Program]\nMax_spd_rays=-5\n", pref_max_spd_rays, {32000}, {}},
       {"[Program]\nMax_spd_rays=99999999999\n", pref_max_spd_rays, {32000}, {}},
       {"[Lens]\nMax_wavelengths=0\n", pref_max_wavelengths, {25}, {}},
+      {"[Lens]\nMax_surfaces=500\n", pref_max_surfaces, {500}, {}},
+      {"[Lens]\nMax_surfaces=40000\n", pref_max_surfaces, {150}, {}},
       {"[Lens]\nMax_wavelengths=40\n", pref_max_wavelengths, {40}, {}},
   };
   for (const composite_case& c : cases) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "shell/program_folders.h"
 
 namespace {
@@ -20,6 +23,37 @@ TEST(IniFilePath, RelativePathsJoinTheCurrentFolder) {
   const std::string joined = absolute_ini_path("test.ini");
   EXPECT_EQ(joined.front(), '/');
   EXPECT_EQ(joined.substr(joined.size() - 9), "/test.ini");
+}
+
+TEST(IniFileCheck, OnlyTheProgramsOwnSectionsAndEntries) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "keru_ini_check";
+  std::filesystem::create_directories(folder);
+  const struct {
+    const char* what;
+    std::string text;
+    bool ours;
+  } cases[] = {
+      {"empty", "", true},
+      {"the master copy's", "[Program]\nPublic_directory=\nPrivate_directory=\n", true},
+      {"sections of any case, comments, blank lines, CRLF", "; mine\r\n\r\n[program]\r\n  A=1\r\n", true},
+      {"text after a section", "[Graphics]x\n", false},
+      {"every section the program reads", "# c\n[PROGRAM]\nA=1\n[Graphics]\n[Lens]\n[Optimization]\nB = 2\n"
+       "[General]\nLanguage=en\n[Update]\nC=\n", true},
+      {"a lens file", "LEN \"Singlet\"\nUNI MM\nWV 0.5876\nEND\n", false},
+      {"an entry before any section", "A=1\n[Program]\n", false},
+      {"a section of another program", "[Program]\nA=1\n[Database]\nB=2\n", false},
+      {"a line without =", "[Program]\nA=1\nroot:x:0:0\n", false},
+      {"an unclosed section", "[Program\n", false},
+      {"binary", std::string("[Program]\nA=\0\n", 14), false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = (folder / "case.ini").string();
+    std::ofstream(path, std::ios::binary) << c.text;
+    EXPECT_EQ(is_program_ini_file(path), c.ours) << c.what;
+  }
+  EXPECT_FALSE(is_program_ini_file(folder.string())) << "a folder";
+  EXPECT_FALSE(is_program_ini_file("/dev/zero")) << "a device";
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

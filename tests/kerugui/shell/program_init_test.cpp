@@ -46,6 +46,7 @@ TEST_F(ProgramInit, AFailedLensAllocationHalvesTheSurfaceCount) {
   init_alloc_lens = [] { return -10; };
   EXPECT_EQ(init_program(true), -445);
   EXPECT_EQ(pref_int(pref_max_surfaces), 75);
+  EXPECT_EQ(platform::read_profile_string(ini_file_path, "Lens", "Max_surfaces", ""), "75");
 }
 
 TEST_F(ProgramInit, AFailedSpotStoreHalvesItsCapacityInTheIniFile) {

@@ -191,6 +191,10 @@ TEST_F(build_tools, ErrorsNameFileAndLineAndExitWith8) {
       {"rule 2 flag1 &&\n", "bad.ccl:1: rule expression: incomplete"},
       {"rule 3 flag1\n", "rule numbers must run from 0 without gaps"},
       {"command 9 ruled rule=7\n", "bad.ccl:1: rule 7 is not declared"},
+      {"procedure 5 big\nlocal a double[1000]\na[0] = 1\nend\n",
+       "bad.ccl:2: local a takes 8004 bytes, more than the local stack of 8000"},
+      {"procedure 5 huge\nlocal a char[40000]\nend\n", "bad.ccl:2: local a: char[40000] is no type"},
+      {"procedure 5 bare\nlocal a\nend\n", "bad.ccl:2: local needs a name and a type"},
   };
   for (const auto& c : cases) {
     add_source("bad.ccl", c.source);
