@@ -265,6 +265,9 @@ QWidget* make_list(Window w, const ControlSpec& spec, QWidget* parent)
     }
     auto* c = new QComboBox(parent);
     c->setEditable(spec.kind == ControlKind::combo_box);
+    // An editable box of this system completes nothing by itself: Qt's inline completion
+    // would turn a typed "RD" into a listed "RD 12" and run that instead.
+    c->setCompleter(nullptr);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setMaxVisibleItems(12);
     if (QLineEdit* e = c->lineEdit()) {

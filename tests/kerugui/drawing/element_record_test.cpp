@@ -14,6 +14,7 @@
 #include "lens/condition_records.h"
 #include "lens/lens_services.h"
 #include "lens_files_fixture.h"
+#include "textout/loss_question.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ class element_records : public lens_files_test {
   }
   void TearDown() override {
     element_drawing_clock = [] { return std::time(nullptr); };
+    confirm_loss_box = nullptr;
     lens_files_test::TearDown();
   }
   // Biconvex singlet of BK7-like glass, R +/-50, TH 5, aperture radius 12.5.
@@ -222,10 +224,10 @@ TEST_F(element_records, DeleteAllAsksAndPruneDropsFormerElements) {
   type({"LEN", "NXT", "ELMTTL \"Lens 1\" \"L-001\" \"\" 0", "END"});
   ASSERT_NE(record(1), nullptr);
 
-  lens_services.msg_confirm = +[](int, message_args) { return -9999; };
+  confirm_loss_box = +[](const char*) { return false; };
   EXPECT_EQ(run("element_delete_all"), 0);
   EXPECT_NE(record(1), nullptr);
-  lens_services.msg_confirm = +[](int, message_args) { return 0; };
+  confirm_loss_box = +[](const char*) { return true; };
   EXPECT_EQ(run("element_delete_all"), 0);
   EXPECT_EQ(record(1), nullptr);
 

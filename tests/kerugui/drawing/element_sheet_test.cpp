@@ -22,6 +22,7 @@
 #include "lens/condition_records.h"
 #include "lens/lens_globals.h"
 #include "lens_entry_fixture.h"
+#include "textout/loss_question.h"
 
 namespace {
 
@@ -222,11 +223,11 @@ TEST_F(element_sheets, AcceptingTheElementSheetDrawsTheElement) {
 TEST_F(element_sheets, TheDeleteButtonAsksFirst) {
   singlet();
   open_element();
-  lens_services.msg_confirm = +[](int, message_args) { return -9999; };
+  confirm_loss_box = +[](const char*) { return false; };
   ASSERT_EQ(send(element_sheet_callback, cell_kind_activated, 17), 0);
   EXPECT_TRUE(reported("box", -517));
   EXPECT_NE(record(), nullptr);
-  lens_services.msg_confirm = +[](int, message_args) { return 0; };
+  confirm_loss_box = +[](const char*) { return true; };
   ASSERT_EQ(send(element_sheet_callback, cell_kind_activated, 17), 0);
   EXPECT_EQ(record(), nullptr);
   // A field without an action answers -9999.
