@@ -504,10 +504,13 @@ void sheet_navigate_key(int key) {
     }
   } else {
     if (current_cell.field_code != 0 && current_cell.value_type != 0) cursor_cell = current_cell;
-    // No field that way: Left and Right move the database sheet sideways by a column instead,
-    // so that the columns beyond its 74 characters can be reached by keys.
+    // No field that way: the area scrolls by the key instead, so that the lines before the
+    // first field and after the last can be read. Sideways only the database sheet scrolls
+    // (by a column, reaching the columns beyond its 74 characters); any other sheet has no
+    // columns to move to and would only lose its cell cursor.
     const bool sideways = key == vk_left || key == vk_right;
-    if (sideways && !current_cell.in_heading && cdb_sheet_open()) text_area_nav_key(key, active_area);
+    const bool scrolls = !sideways || active_area != 3 || cdb_sheet_open();
+    if (scrolls && !current_cell.in_heading) text_area_nav_key(key, active_area);
   }
   key_busy = 0;
 }

@@ -651,3 +651,41 @@ TEST_F(sheet_cells_test, scrolling_keeps_the_cell_cursor_on_a_cell_in_view) {
     active_area = 3;
   }
 }
+
+// An arrow that finds no field scrolls the sheet by its key instead: two title lines, cells
+// on lines 2 to 7 (id = line), two closing lines, R = 4 rows shown. Up on the first cell
+// brings back the title line above it, Down on the last cell the closing line below it; at
+// the ends of the text nothing moves. The cell stays current on its line throughout.
+TEST_F(sheet_cells_test, an_arrow_past_the_last_field_scrolls_the_sheet) {
+  struct past_case {
+    const char* what;
+    int top, line, key, top_after;
+  };
+  const past_case cases[] = {
+      {"down past the last cell", 4, 7, vk_down, 5},
+      {"down at the last line", 6, 7, vk_down, 6},
+      {"up past the first cell", 2, 2, vk_up, 1},
+      {"up at the first line", 0, 2, vk_up, 0},
+  };
+  for (const past_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_text_area(3, 0);
+    print_text("   Title of the sheet\n   --------------------\n");
+    for (int k = 2; k < 8; ++k) sheet_line(k, {{number_field, " " + std::to_string(k)}});
+    print_text("   closing line one\n   closing line two\n");
+    refresh_output_window();
+    text_area& a = *area_record(3);
+    a.visible_rows = 4;
+    a.area_height_px = a.top_margin + 4 * a.row_height;
+    a.top_line = c.top;
+    enter(number_field, c.line);
+    advance(1000);
+
+    sheet_navigate_key(c.key);
+
+    EXPECT_EQ(a.top_line, c.top_after);
+    EXPECT_EQ(current_cell.field_code, number_field);
+    EXPECT_EQ(current_cell.id, c.line);
+    EXPECT_EQ(current_cell.screen_row, c.line - c.top_after);
+  }
+}
