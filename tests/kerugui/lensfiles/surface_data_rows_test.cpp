@@ -109,6 +109,9 @@ std::vector<double> surface_data() {
     } else {
       d.push_back(-1);
     }
+    // The set-up gives an aperture of kind 0 its radius afresh; every other kind keeps its own.
+    d.insert(d.end(), {double(r.aperture_kind), double(r.ap_check), double(r.aperture_source),
+                       r.aperture_kind == 0 ? 0.0 : r.AP});
     d.push_back(r.global_ref_record ? r.global_ref_record->ref_surface : -1);
     d.push_back(r.BEN);
     // A tolerance record without a kind set is the same as none.
@@ -385,17 +388,14 @@ TEST_F(surface_data_rows, RandomValuesInEveryRowKindComeBackBitForBit) {
       for (int s = onto_three ? 3 : 2; s < 4; ++s) lines.push_back("NXT");
       lines.push_back("END");
       type(with_random_reals(lines, random));
-      // From the file on: a typed lens may hold an aperture of kind "fixed" at 0, which its
-      // file reads as no aperture.
-      ASSERT_EQ(read_path(write_file("random.len", lens_text())), 0) << printed();
-      const std::vector<double> read = surface_data();
+      const std::vector<double> typed = surface_data();
       const std::string written = lens_text();
       ASSERT_EQ(run("LEN NEW \"other\""), 0);
       ASSERT_EQ(run("END"), 0);
       printed();
       ASSERT_EQ(read_path(write_file("random.len", written)), 0) << printed();
       EXPECT_EQ(lens_read_failed_lines, 0) << printed();
-      EXPECT_EQ(surface_data(), read);
+      EXPECT_EQ(surface_data(), typed);
       EXPECT_EQ(lens_text(), written);
     }
   }
