@@ -50,8 +50,6 @@ void remove_file(const std::string& path) { ::unlink(path.c_str()); }
 void clean_up_after_failure()
 {
     CPclose_msgfile();
-    if (!message_table.temp_path.empty())
-        remove_file(message_table.temp_path);
     if (!state.output_path.empty() && !IsPublicCompile() && DeleteOutputsOnErrors())
         remove_file(state.output_path);
 }

@@ -64,7 +64,7 @@ int build(const message_numbering& numbering, const std::string& source, const s
     const int32_t stamp = GetProductVersion()->GetVersionBuild();
     const std::vector<uint8_t> bytes = amo_messages::build_file(stamp, defined_entries(), error);
     if (bytes.empty() ||
-        amo_messages::write_file_atomically(output, output + ".tmp", bytes, error) != amo_messages::write_status::ok) {
+        amo_messages::write_file_atomically(output, bytes, error) != amo_messages::write_status::ok) {
         std::cerr << "kerumsgc: " << output << ": " << error << std::endl;
         return 8;
     }

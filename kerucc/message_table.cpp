@@ -109,7 +109,6 @@ void clear_user_entries()
 
 void write_message_file()
 {
-    message_table.temp_path = private_amo_path("usmsgs.tmp");
     const std::string output = private_amo_path("usmsgs.amo");
     std::vector<amo_messages::index_entry> index(std::size_t(message_table.highest) + 1);
     for (int e = 0; e <= message_table.highest; ++e)
@@ -118,12 +117,13 @@ void write_message_file()
     const std::vector<uint8_t> bytes = amo_messages::encode_file(GetProductVersion()->GetVersionBuild(), index, message_table.pool, error);
     if (bytes.empty())
         fail_write(-39);
-    switch (amo_messages::write_file_atomically(output, message_table.temp_path, bytes, error,
-                                                [&output] { make_output_writable(output); })) {
+    // The save keeps the old file's mode, so a read-only old file is made writable first.
+    make_output_writable(output);
+    switch (amo_messages::write_file_atomically(output, bytes, error)) {
     case amo_messages::write_status::ok:
         return;
     case amo_messages::write_status::cannot_create:
-        std::printf("CPopen_outfile couldn't open %s\n", message_table.temp_path.c_str());
+        std::printf("CPopen_outfile couldn't open %s\n", output.c_str());
         fail_write(-29);
     case amo_messages::write_status::cannot_write:
         fail_write(-40);

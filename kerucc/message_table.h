@@ -18,7 +18,6 @@ struct compiler_message_table
     std::vector<uint8_t> pool;
     int32_t highest = 0;
     int32_t text_budget = CP_INITIAL_TEXT_BUDGET;
-    std::string temp_path;
 
     amo_messages::index_entry entry(int e) const { return amo_messages::unpack_entry(index[e].data()); }
     void set_entry(int e, const amo_messages::index_entry& value) { index[e] = amo_messages::pack_entry(value); }
@@ -35,8 +34,8 @@ std::string private_amo_path(const std::string& name);
 void read_base_message_file();
 // Entries above the loaded ones up to 4500 read as entry 0 with level 2.
 void clear_user_entries();
-// Writes the output through the temporary file and renames it into place; a failure
-// is reported and ends the run.
+// Saves the output through the one save routine; a failure is reported and ends the run
+// with the old output as it was.
 void write_message_file();
 
 void reset_message_table();

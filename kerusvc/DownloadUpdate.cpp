@@ -1,6 +1,7 @@
 #include "kerusvc/DownloadUpdate.h"
 
 #include "Platform/Dialog.h"
+#include "Platform/SaveFile.h"
 #include "Platform/Window.h"
 #include "QevGlobals/QevErrors.h"
 #include "SysUtilities/KnownFolders.h"
@@ -16,7 +17,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QProgressBar>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include <cerrno>
@@ -53,7 +53,7 @@ void ShowDownloadError(const std::string& text)
 
 struct DownloadRun {
     QPointer<QNetworkReply> reply;
-    std::unique_ptr<QTemporaryFile> file;
+    std::unique_ptr<platform::FileSave> file;
     QCryptographicHash hash{QCryptographicHash::Sha256};
     std::wstring targetPath;
     int64_t total = -1;
@@ -159,8 +159,8 @@ void CQevDownloadUpdateDlg::StartDownload(const std::wstring& updateFolderUrl)
 
     auto run = std::make_shared<DownloadRun>();
     run->targetPath = folder + m_Info.m_InstallerFileName;
-    run->file = std::make_unique<QTemporaryFile>(QString::fromStdWString(folder) + QStringLiteral(".download-XXXXXX"));
-    if (!run->file->open()) {
+    run->file = std::make_unique<platform::FileSave>(ConvertToMultibyte(run->targetPath));
+    if (!run->file->stream()) {
         ShowDownloadError("cannot create a file in " + ConvertToMultibyte(folder));
         return;
     }
@@ -222,8 +222,8 @@ bool CQevDownloadUpdateDlg::TakeChunk(const char* bytes, int64_t count)
     }
     const int64_t now = DownloadClock()();
     const int64_t elapsed = now - run.start;
-    if (run.file->write(bytes, count) != count) {
-        const std::string path = run.file->fileName().toStdString();
+    if (std::fwrite(bytes, 1, static_cast<std::size_t>(count), run.file->stream()) != static_cast<std::size_t>(count)) {
+        const std::string path = run.file->target();
         End([path] { ShowDownloadError("cannot write " + path); });
         return false;
     }
@@ -264,7 +264,6 @@ void CQevDownloadUpdateDlg::OnFinished()
 void CQevDownloadUpdateDlg::Finish()
 {
     DownloadRun& run = *m_Run;
-    run.file->close();
     if (run.total >= 0 && run.received != run.total) {
         End([] { ShowResourceMessage(7739); });
         return;
@@ -275,12 +274,9 @@ void CQevDownloadUpdateDlg::Finish()
         });
         return;
     }
-    const QString target = QString::fromStdWString(run.targetPath);
-    QFile::remove(target);
-    run.file->setAutoRemove(false);
-    if (!run.file->rename(target)) {
-        run.file->remove();
-        End([target] { ShowDownloadError("cannot save " + target.toStdString()); });
+    if (!run.file->commit()) {
+        const std::string target = run.file->target();
+        End([target] { ShowDownloadError("cannot save " + target); });
         return;
     }
     const std::wstring savedPath = run.targetPath;
@@ -327,8 +323,7 @@ void CQevDownloadUpdateDlg::End(const std::function<void()>& tell)
             reply->abort();
         reply->deleteLater();
     }
-    if (run.file && run.file->autoRemove())
-        run.file->remove();
+    // A download that did not end in a commit leaves no file behind.
     run.file.reset();
     if (QCoreApplication::instance() && platform::is_window(m_Window))
         platform::end_dialog(m_Window, platform::id_cancel);

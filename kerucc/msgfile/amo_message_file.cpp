@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <fcntl.h>
-#include <unistd.h>
+
+#include "Platform/SaveFile.h"
 
 namespace amo_messages {
 
@@ -198,41 +198,20 @@ read_status read_file(const std::string& path, int32_t expected_stamp, message_f
     return parse_file(std::move(bytes), expected_stamp, out, detail);
 }
 
-write_status write_file_atomically(const std::string& path, const std::string& temp_path,
-                                   const std::vector<uint8_t>& bytes, std::string& error,
-                                   const std::function<void()>& before_replace)
+write_status write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
 {
-    const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = temp_path + ": " + std::strerror(errno);
+    platform::FileSave save(path);
+    if (!save.stream()) {
+        error = path + ": " + std::strerror(save.error());
         return write_status::cannot_create;
     }
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += std::size_t(n);
-    }
-    if (!ok || ::fsync(fd) != 0) {
-        error = temp_path + ": " + std::strerror(errno);
-        ::close(fd);
-        ::unlink(temp_path.c_str());
+    errno = 0;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), save.stream()) != bytes.size()) {
+        error = path + ": " + std::strerror(errno ? errno : EIO);
         return write_status::cannot_write;
     }
-    if (::close(fd) != 0) {
-        error = temp_path + ": " + std::strerror(errno);
-        ::unlink(temp_path.c_str());
-        return write_status::cannot_write;
-    }
-    if (before_replace)
-        before_replace();
-    if (std::rename(temp_path.c_str(), path.c_str()) != 0) {
-        error = path + ": " + std::strerror(errno);
-        ::unlink(temp_path.c_str());
+    if (!save.commit()) {
+        error = path + ": " + std::strerror(save.error());
         return write_status::cannot_replace;
     }
     return write_status::ok;

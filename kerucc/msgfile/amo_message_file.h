@@ -13,7 +13,6 @@
 // byte 3 = level * 4 + offset bits 16-17. Offsets are absolute file positions.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -89,12 +88,8 @@ read_status parse_file(std::vector<uint8_t> bytes, int32_t expected_stamp, messa
 
 enum class write_status { ok, cannot_create, cannot_write, cannot_replace };
 
-// Writes bytes to temp_path, flushes it to disk and renames it over path, so readers
-// see either the old file or the new one, never a part. The temporary file is removed
-// when a step fails. before_replace, when given, runs once the temporary file is
-// complete, right before the rename.
-write_status write_file_atomically(const std::string& path, const std::string& temp_path,
-                                   const std::vector<uint8_t>& bytes, std::string& error,
-                                   const std::function<void()>& before_replace = {});
+// Saves bytes as the file at path through the one save routine: readers see the old file
+// or the new one, never a part, and a failed save leaves no temporary file behind.
+write_status write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 
 }  // namespace amo_messages

@@ -72,7 +72,11 @@ int aperture_command(int command, int a) {
     if (!flag(flag_generated)) print_entry_label("%s CHK\n", command);
     return 0;
   }
-  const int kind = radius == 0 ? 0 : (command == cmd_ap ? 1 : 7);
+  // A lens file writes a fixed aperture of radius 0 as its row with 0 (its check row after
+  // it): read back it stays fixed, where a typed 0 gives the aperture back to the set-up.
+  const int fixed = command == cmd_ap ? 1 : 7;
+  const bool fixed_zero = reading_lens_file && arg_supplied(1) && (!check || (r.aperture_kind == fixed && r.AP == 0));
+  const int kind = radius != 0 || fixed_zero ? fixed : 0;
   set_aperture_data(s, kind, 0, radius);
   r.ap_check = check ? 1 : 0;
   if (command == cmd_ap) echo_entry_real(check ? "%s CHK " : "%s  ", command, std::fabs(radius));

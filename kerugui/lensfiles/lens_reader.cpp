@@ -98,14 +98,15 @@ bool parse_header(const std::string& line, std::optional<std::array<int, 3>>& he
   return true;
 }
 
-// The surface count at the end of a LEN NEW row, -1 when the row has none.
-long announced_surfaces(const std::string& line) {
+// The surface count at the end of a LEN NEW row, none when the row has none.
+std::optional<long> announced_surfaces(const std::string& line) {
   const auto blank = line.find_last_of(' ');
-  if (blank == std::string::npos) return -1;
+  if (blank == std::string::npos) return std::nullopt;
   const char* p = line.c_str() + blank + 1;
-  long count = -1;
+  long count = 0;
   const auto r = std::from_chars(p, line.c_str() + line.size(), count);
-  return r.ec == std::errc() && r.ptr == line.c_str() + line.size() ? count : -1;
+  if (r.ec != std::errc() || r.ptr != line.c_str() + line.size()) return std::nullopt;
+  return count;
 }
 
 // What runs of a row: the LEN NEW row's focal length and surface count after the quoted
@@ -133,7 +134,7 @@ std::string entry_text(const std::string& line) {
 struct file_progress {
   bool lens_started = false;
   bool lens_ended = false;
-  long announced = -1;
+  std::optional<long> announced;
   int surfaces = 0;
   int block = sum_none;  // the sum of the open VAR or OPE block, else none
   std::array<std::uint16_t, 3> sums{};
@@ -189,7 +190,7 @@ int run_lines(std::string* comment) {
     }
     const bool lens_row = begins(line, "LEN NEW");
     if (lens_row) {
-      if (announced_surfaces(line) > pref_int(pref_max_surfaces)) {
+      if (announced_surfaces(line).value_or(0) > pref_int(pref_max_surfaces)) {
         lens_services.msg_format(msg_too_many_surfaces, pref_int(pref_max_surfaces));
         return -9998;
       }
@@ -238,8 +239,9 @@ int run_lines(std::string* comment) {
     return -9998;
   }
   if (in_block || !file.lens_ended) return refuse(msg_ends_in_block, number);
-  if (file.announced >= 0 && file.surfaces != file.announced) {
-    lens_services.msg_format(msg_surfaces_missing, lens_input_path(), file.surfaces, file.announced);
+  // A count below 0 is no count a writer gives: the row is damaged.
+  if (file.announced && file.surfaces != *file.announced) {
+    lens_services.msg_format(msg_surfaces_missing, lens_input_path(), file.surfaces, *file.announced);
     return -9998;
   }
   // Hand-edited files are legitimate: other sums only get a word. Sums of zero are none (a

@@ -138,6 +138,8 @@ bool lens_row_command(int id) {
 }
 
 bool lens_file_line_allowed(const std::string& line) {
+  // A row runs as the text before its first NUL: "RD 4\0" + "0" would be read as RD 4.
+  if (line.find('\0') != std::string::npos) return false;
   std::string rest;
   for (const std::string& piece : split_lens_row(line, &rest))
     if (!plain_command(piece)) return false;

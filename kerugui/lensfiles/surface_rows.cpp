@@ -27,9 +27,18 @@ void write_group_rows(const surface_record& r) {
 
 void write_aperture_rows(const surface_record& r, int s) {
   const std::string radius = row_number(r.AP);
+  // "AP CHK 0.0" alone is a checked aperture of the set-up: a checked fixed aperture of 0
+  // is written fixed first, and its check row then keeps it fixed.
+  const bool checked = r.ap_check == 1, checked_zero = checked && r.AP == 0;
   switch (r.aperture_kind) {
-    case 1: emit_row(row_text(r.ap_check == 1 ? "AP CHK %s" : "AP  %s", radius.c_str())); break;
-    case 7: emit_row(row_text(r.ap_check == 1 ? "APF CHK %s" : "APF  %s", radius.c_str())); break;
+    case 1:
+      emit_row(row_text(checked && !checked_zero ? "AP CHK %s" : "AP  %s", radius.c_str()));
+      if (checked_zero) emit_row("AP CHK 0.0");
+      break;
+    case 7:
+      emit_row(row_text(checked && !checked_zero ? "APF CHK %s" : "APF  %s", radius.c_str()));
+      if (checked_zero) emit_row("APF CHK 0.0");
+      break;
     case 2: emit_row(row_text("%s %d", "PK  AP ", r.aperture_source - s)); break;
     default: break;
   }

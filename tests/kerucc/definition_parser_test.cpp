@@ -38,7 +38,7 @@ std::string write_test_messages(const scratch_folder& folder)
     std::string error;
     const std::string path = folder.path() + "/kemsmsgs.amo";
     const auto bytes = amo_messages::build_file(GetProductVersion()->GetVersionBuild(), entries, error);
-    EXPECT_EQ(amo_messages::write_file_atomically(path, path + ".tmp", bytes, error), amo_messages::write_status::ok);
+    EXPECT_EQ(amo_messages::write_file_atomically(path, bytes, error), amo_messages::write_status::ok);
     return path;
 }
 

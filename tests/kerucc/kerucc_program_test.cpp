@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,7 +83,8 @@ TEST_F(Compiler, PublicBuildWritesTheUserStringsOnTopOfTheProgramsMessages)
         ASSERT_EQ(out.text(e), base.text(e)) << e;
         ASSERT_EQ(out.level(e), base.level(e)) << e;
     }
-    EXPECT_FALSE(file_exists(amo("keusmsgs.tmp", root)));
+    EXPECT_EQ(folder_entries(root.path() + "/bin/amo"),
+              (std::vector<std::string>{"kemsmsgs.amo", "kertmsgs.amo", "keusmsgs.amo"}));
 }
 
 TEST_F(Compiler, FirstBuildReportsTheMissingOutputAndSucceeds)
@@ -218,8 +222,7 @@ TEST_F(Compiler, OffsetsBeyondEighteenBitsAreRefused)
     const program_result run = compile();
     EXPECT_EQ(run.exit_code, 8);
     EXPECT_NE(run.err.find("256 KB"), std::string::npos) << run.err;
-    EXPECT_FALSE(file_exists(amo("keusmsgs.amo", root)));
-    EXPECT_FALSE(file_exists(amo("keusmsgs.tmp", root)));
+    EXPECT_EQ(folder_entries(root.path() + "/bin/amo"), (std::vector<std::string>{"kemsmsgs.amo", "kertmsgs.amo"}));
 }
 
 TEST_F(Compiler, UnusableBaseFilesAndOutputFolders)
@@ -340,21 +343,31 @@ TEST_F(Compiler, MessageBuildBadInputKeepsTheGoodOutput)
         std::string source;
         std::string named;
     };
-    const std::string full = output + ".tmp";
     const bad_case cases[] = {
         {"missing source", folder.path() + "/absent.msg", folder.path() + "/absent.msg"},
         {"no message besides entry 0", folder.write("only_zero.msg", "-4000, e, \"Message not found.\";\n"), output},
-        {"full disk", good, full},
+        {"full disk", good, output},
     };
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (std::string(c.what) == "full disk")
-            ASSERT_EQ(::symlink("/dev/full", full.c_str()), 0);
+        // A disk that fills up: no file of the build may grow beyond 4 KB, a third of the
+        // message file (its index alone takes 4 bytes for each of 4001 entries).
+        const bool full_disk = std::string(c.what) == "full disk";
+        rlimit unlimited {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        if (full_disk) {
+            rlimit small = unlimited;
+            small.rlim_cur = 4096;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
         const program_result run = build(c.source);
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        std::signal(SIGXFSZ, previous);
         EXPECT_EQ(run.exit_code, 8);
         EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
         EXPECT_EQ(read_file_text(output), before);
-        struct stat status {};
-        EXPECT_NE(::lstat(full.c_str(), &status), 0);
+        // Nothing but the sources and the old output: no temporary file stays.
+        EXPECT_EQ(folder_entries(folder.path()), (std::vector<std::string>{"good.msg", "only_zero.msg", "out.amo"}));
     }
 }

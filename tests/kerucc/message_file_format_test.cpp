@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace amo_messages;
 
 namespace {
@@ -121,18 +124,23 @@ TEST(MessageFileFormat, AtomicWriteKeepsTheOldFileWhenAStepFails)
     std::string error;
     const std::vector<uint8_t> bytes{1, 2, 3};
 
-    EXPECT_EQ(write_file_atomically(path, folder.path() + "/missing/keusmsgs.tmp", bytes, error),
-              write_status::cannot_create);
-    EXPECT_EQ(read_file_text(path), "old contents");
+    EXPECT_EQ(write_file_atomically(folder.path() + "/missing/keusmsgs.amo", bytes, error), write_status::cannot_create);
 
-    // The target is a non-empty folder: the rename fails and the temporary file goes.
+    // The target is a folder: nothing is written into it and nothing stays beside it.
     folder.write("blocked/keusmsgs.amo/inside", "x");
-    const std::string temp = folder.path() + "/blocked/keusmsgs.tmp";
-    EXPECT_EQ(write_file_atomically(folder.path() + "/blocked/keusmsgs.amo", temp, bytes, error),
-              write_status::cannot_replace);
-    EXPECT_FALSE(file_exists(temp));
+    EXPECT_EQ(write_file_atomically(folder.path() + "/blocked/keusmsgs.amo", bytes, error), write_status::cannot_create);
+    EXPECT_EQ(folder_entries(folder.path() + "/blocked"), std::vector<std::string>{"keusmsgs.amo"});
 
-    EXPECT_EQ(write_file_atomically(path, folder.path() + "/bin/amo/keusmsgs.tmp", bytes, error), write_status::ok);
+    // A link to the output is written through, and the output keeps its mode.
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    const std::string link = folder.path() + "/bin/amo/link.amo";
+    ASSERT_EQ(::symlink("keusmsgs.amo", link.c_str()), 0);
+    EXPECT_EQ(write_file_atomically(link, bytes, error), write_status::ok);
     EXPECT_EQ(read_file_bytes(path), bytes);
-    EXPECT_FALSE(file_exists(folder.path() + "/bin/amo/keusmsgs.tmp"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(folder_entries(folder.path() + "/bin/amo"), (std::vector<std::string>{"keusmsgs.amo", "link.amo"}));
 }

@@ -24,6 +24,8 @@ private:
 std::string read_file_text(const std::string& path);
 std::vector<uint8_t> read_file_bytes(const std::string& path);
 bool file_exists(const std::string& path);
+// The names in a folder, sorted: what a run left there (no temporary file, say).
+std::vector<std::string> folder_entries(const std::string& folder);
 
 struct program_result
 {

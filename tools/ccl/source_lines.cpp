@@ -8,12 +8,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <system_error>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "ccl/definitions.h"
+#include "Platform/SaveFile.h"
 
 namespace fs = std::filesystem;
 
@@ -154,42 +153,29 @@ std::vector<std::string> sources_in(const std::string& folder, const std::string
   return names;
 }
 
-namespace {
-
-bool write_all(int fd, const std::vector<unsigned char>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return ::fsync(fd) == 0 || errno == EINVAL;
-}
-
-}  // namespace
-
 bool write_file_set(const std::vector<output_file>& files, std::string& error) {
-  std::vector<std::string> written;
-  auto fail = [&](const std::string& path) {
-    error = path + ": " + std::strerror(errno);
-    for (const auto& temporary : written) ::unlink(temporary.c_str());
-    return false;
-  };
+  // Every file is written in full before the first one replaces its old version.
+  std::vector<std::unique_ptr<platform::FileSave>> saves;
   for (const auto& file : files) {
     std::error_code ec;
     fs::create_directories(fs::path(file.path).parent_path(), ec);
-    const std::string temporary = file.path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(temporary);
-    written.push_back(temporary);
-    const bool complete = write_all(fd, file.bytes);
-    if (::close(fd) != 0 || !complete) return fail(temporary);
+    auto save = std::make_unique<platform::FileSave>(file.path);
+    std::FILE* out = save->stream();
+    if (!out) {
+      error = file.path + ": " + std::strerror(save->error());
+      return false;
+    }
+    errno = 0;
+    if (!file.bytes.empty() && std::fwrite(file.bytes.data(), 1, file.bytes.size(), out) != file.bytes.size()) {
+      error = file.path + ": " + std::strerror(errno ? errno : EIO);
+      return false;
+    }
+    saves.push_back(std::move(save));
   }
   for (std::size_t k = 0; k < files.size(); ++k) {
-    if (std::rename(written[k].c_str(), files[k].path.c_str()) != 0) {
-      written.erase(written.begin(), written.begin() + static_cast<long>(k));
-      return fail(files[k].path);
+    if (!saves[k]->commit()) {
+      error = files[k].path + ": " + std::strerror(saves[k]->error());
+      return false;
     }
   }
   return true;

@@ -35,9 +35,9 @@ bool parse_double(const std::string& text, double& out);
 // The .ccl files of a folder whose names begin with prefix (case ignored), sorted.
 std::vector<std::string> sources_in(const std::string& folder, const std::string& prefix, bool exclude_prefixed);
 
-// Writes each file of a set to a temporary file beside it and renames the temporaries over
-// the final names only once all are complete: a failure leaves every earlier file as it
-// was and removes the temporaries. False names the failing file and the reason in error.
+// Saves each file of a set through the one save routine, replacing the old files only once
+// all new ones are complete: a failure before that leaves every old file as it was and no
+// temporary file behind. False names the failing file and the reason in error.
 struct output_file {
   std::string path;
   std::vector<unsigned char> bytes;

@@ -64,6 +64,8 @@ TEST_F(reader, AReadThatStopsPutsTheOldLensBackWhole) {
       {"a call in a text", header + "LEN NEW \"x\" 0 2\nNXT\nDES file_remove \"v\"\nNXT\nEND  2\n", -3762},
       {"a call after a comment", header + "LEN NEW \"x\" 0 2\nNXT  // a; file_remove(\"v\")\nNXT\nEND  2\n", -3762},
       {"a command of no lens row", header + "LEN NEW \"x\" 0 2\nNXT\nquit\nNXT\nEND  2\n", -3762},
+      // A row runs as the text before a NUL: this one would be read as RD 4.
+      {"a NUL inside a row", header + "LEN NEW \"x\" 0 2\nNXT\nRD 4" + std::string(1, '\0') + "0\nNXT\nEND  2\n", -3762},
       {"a line longer than any row", header + "LEN NEW \"x\" 0 2\nRD " + std::string(300, '1') + "\nNXT\nNXT\nEND  2\n", -3761},
       // Its rows would run into the lens before it.
       {"an unclosed title quote", header + "LEN NEW \"x 0 3\nNXT\nRD 7.5\nNXT\nNXT\nEND  3\n", -3762},
@@ -71,6 +73,7 @@ TEST_F(reader, AReadThatStopsPutsTheOldLensBackWhole) {
       {"cut inside a row", header + whole.substr(0, whole.find("RD -40.0") + 5), -3764},
       {"cut at a row's end", header + whole.substr(0, whole.find("NXT\nEND")), -3764},
       {"cut inside a block", header + whole + "VAR NEW\nV 1 1 0 CV\n", -3764},
+      {"a surface count below 0", header + "LEN NEW \"x\" 0 -1\nNXT\nNXT\nEND  2\n", -3766},
       {"fewer surfaces than announced", header + "LEN NEW \"x\" 0 5\nNXT\nNXT\nNXT\nEND  5\n", -3766},
       {"empty", "", -3765},
       {"header only", header, -3765},

@@ -67,6 +67,46 @@ TEST_F(round_trip, CorpusLensesComeBackAsTheyWere) {
   EXPECT_GE(lenses, 3);
 }
 
+// A fixed aperture of radius 0 (what the sheet leaves when 0 goes into a checked aperture
+// cell, or when its check is taken off afterwards) is written as fixed and read back fixed,
+// checked or not; a checked aperture of the set-up stays one. A typed AP 0 still gives the
+// aperture back to the set-up.
+TEST_F(round_trip, FixedAperturesOfRadiusZeroComeBackFixed) {
+  struct aperture_case {
+    int kind;
+    int check;
+    std::vector<std::string> rows;
+  };
+  const aperture_case cases[] = {
+      {1, 0, {"AP  0.0"}},
+      {1, 1, {"AP  0.0", "AP CHK 0.0"}},
+      {7, 0, {"APF  0.0"}},
+      {7, 1, {"APF  0.0", "APF CHK 0.0"}},
+      {0, 1, {"AP CHK 0.0"}},
+  };
+  for (const aperture_case& c : cases) {
+    SCOPED_TRACE(c.rows.back());
+    type({"LEN NEW \"zero\"", "NXT", "RD 40", "TH 4", "GLA N-BK7", "NXT", "RD -40", "TH 40", "NXT", "END"});
+    surface_record& r = surface_array[2];
+    r.aperture_kind = static_cast<byte_t>(c.kind);
+    r.ap_check = static_cast<byte_t>(c.check);
+    r.AP = 0;
+    const std::vector<std::string> all = rows();
+    const auto at = std::find(all.begin(), all.end(), "TH   40.0");
+    ASSERT_NE(at, all.end());
+    EXPECT_EQ(std::vector<std::string>(at + 1, at + 1 + long(c.rows.size())), c.rows);
+    const lens_fields typed = fields();
+    const std::string written = lens_text();
+    ASSERT_EQ(read_path(write_file("zero.len", written)), 0) << printed();
+    EXPECT_EQ(surface_array[2].aperture_kind, c.kind);
+    EXPECT_EQ(surface_array[2].ap_check, c.check);
+    if (c.kind != 0) EXPECT_EQ(fields().reals, typed.reals);
+    EXPECT_EQ(lens_text(), written);
+  }
+  type({"LEN NEW \"typed\"", "NXT", "AP 5", "AP 0", "NXT", "END"});
+  EXPECT_EQ(surface_array[1].aperture_kind, 0);
+}
+
 }  // namespace
 
 namespace {

@@ -16,6 +16,9 @@
 #include "lens/surface_array.h"
 #include "lens_files_fixture.h"
 #include "lensfiles/lens_reader.h"
+#include "optimize/opt_internal.h"
+#include "optimize/optimize.h"
+#include "paraxial/paraxial.h"
 
 namespace {
 
@@ -109,6 +112,9 @@ std::vector<double> surface_data() {
     } else {
       d.push_back(-1);
     }
+    // The set-up gives an aperture of kind 0 its radius afresh; every other kind keeps its own.
+    d.insert(d.end(), {double(r.aperture_kind), double(r.ap_check), double(r.aperture_source),
+                       r.aperture_kind == 0 ? 0.0 : r.AP});
     d.push_back(r.global_ref_record ? r.global_ref_record->ref_surface : -1);
     d.push_back(r.BEN);
     // A tolerance record without a kind set is the same as none.
@@ -368,14 +374,46 @@ std::vector<std::string> with_random_reals(const std::vector<std::string>& lines
   return out;
 }
 
+// Every datum of the variables and operands blocks: the reals bit for bit, the texts and
+// definitions as the writer gives them.
+std::vector<std::string> block_data() {
+  std::vector<std::string> d;
+  const auto bits = [](double x) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%a", x);
+    return std::string(text);
+  };
+  for (int k = 0; variables && k <= last_variable_index; ++k) {
+    const variable_record& v = variables[k];
+    d.push_back(std::to_string(v.type) + " " + std::to_string(v.surface) + " " + std::to_string(v.configuration) + " " +
+                std::to_string(v.sub_index) + " " + v.name + " " + bits(v.lower_bound) + " " + bits(v.upper_bound) +
+                " " + bits(v.step) + " " + bits(v.damping_weight) + " " + bits(v.value));
+  }
+  for (int i = 0; i < operand_count; ++i) {
+    const operand_record& o = operands[std::size_t(i)];
+    d.push_back(std::to_string(o.kind) + " " + bits(o.weight) + " " + bits(o.target) + " " + o.name + " " +
+                operand_definition_text(i));
+  }
+  return d;
+}
+
 // Lenses with every row kind and random values: written, read and written again, the text is
 // the same byte for byte and every datum the same bit for bit. Each real is written in its
 // shortest round-trip form, so equal texts also say that every value written came back exact.
 TEST_F(surface_data_rows, RandomValuesInEveryRowKindComeBackBitForBit) {
+  // The blocks' commands and the paraxial values their operands name.
+  register_paraxial_builtins();
+  register_optimize_builtins();
   std::mt19937_64 random(59);
   const std::vector<std::string> system = {
       "LEN NEW \"random\"", "EBR 12.5", "ANG 5.5", "TEM 25.5", "PRE 0.95", "WV 0.58756 0.48613 0.65627",
       "WW 1.0 0.75 0.5", "TH 100.5", "NXT", "RD 40.5", "TH 4.5", "CC -0.5", "GLA N-BK7", "NXT"};
+  // Variables with bounds, scale and increment of their own; operands: a constraint, weighted
+  // terms and a definition with numbers of its own.
+  const std::vector<std::string> blocks = {
+      "VAR NEW", "V 1 1 0 CV -0.025 0.025 1.5 1.5e-06", "V 2 1 0 TH 0.5 10.5 0.75 0.0015", "V 3 2 0 CC -2.5 0.5 1.0 0.0",
+      "END", "OPE NEW", "O 1 \"EFL\" CON 100.5 \"focal\"", "O 2 \"SA\" 1.5 \"spherical\"",
+      "O 3 \"EFL - 0.125\" 0.25 \"mixed\"", "O 4 \"SA - 0.5\" CON -3.5 \"bound\"", "END"};
   for (int round = 0; round < 4; ++round) {
     for (const rows_case& c : cases) {
       SCOPED_TRACE(c.what);
@@ -384,18 +422,20 @@ TEST_F(surface_data_rows, RandomValuesInEveryRowKindComeBackBitForBit) {
       const bool onto_three = std::find(c.typed.begin(), c.typed.end(), "NXT") != c.typed.end();
       for (int s = onto_three ? 3 : 2; s < 4; ++s) lines.push_back("NXT");
       lines.push_back("END");
+      lines.insert(lines.end(), blocks.begin(), blocks.end());
       type(with_random_reals(lines, random));
-      // From the file on: a typed lens may hold an aperture of kind "fixed" at 0, which its
-      // file reads as no aperture.
-      ASSERT_EQ(read_path(write_file("random.len", lens_text())), 0) << printed();
-      const std::vector<double> read = surface_data();
+      ASSERT_EQ(last_variable_index, 2) << printed();
+      ASSERT_EQ(operand_count, 4) << printed();
+      const std::vector<double> typed = surface_data();
+      const std::vector<std::string> typed_blocks = block_data();
       const std::string written = lens_text();
       ASSERT_EQ(run("LEN NEW \"other\""), 0);
       ASSERT_EQ(run("END"), 0);
       printed();
       ASSERT_EQ(read_path(write_file("random.len", written)), 0) << printed();
       EXPECT_EQ(lens_read_failed_lines, 0) << printed();
-      EXPECT_EQ(surface_data(), read);
+      EXPECT_EQ(surface_data(), typed);
+      EXPECT_EQ(block_data(), typed_blocks);
       EXPECT_EQ(lens_text(), written);
     }
   }

@@ -4,10 +4,13 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -229,6 +232,13 @@ TEST_F(build_tools, BadInputKeepsTheGoodOutputs) {
   const std::vector<std::string> outputs = {"kemacode.amo", "kertdefs.amo", "kectable.amo", "kealists.amo"};
   std::vector<std::string> before;
   for (const auto& name : outputs) before.push_back(read_all(amo + name));
+  const auto names_in = [](const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> files_before = names_in(amo);
   const std::string sources = root_ + "/ccl";
   struct bad_case {
     const char* what;
@@ -238,6 +248,18 @@ TEST_F(build_tools, BadInputKeepsTheGoodOutputs) {
     std::string named;  // what the message must name
   };
   const std::string moved = root_ + "/moved";
+  rlimit unlimited{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  const auto limit_file_size = [&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = unlimited;
+    small.rlim_cur = 150;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  };
+  const auto restore_file_size = [&] {
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    std::signal(SIGXFSZ, SIG_DFL);
+  };
   const std::vector<bad_case> cases = {
       {"missing source folder", "ccl", [&] { fs::rename(sources, moved); }, [&] { fs::rename(moved, sources); },
        sources},
@@ -247,24 +269,33 @@ TEST_F(build_tools, BadInputKeepsTheGoodOutputs) {
        [&] { fs::copy(std::string(KERU_TEST_DATA) + "/sources/ccl/commands.ccl", sources + "/commands.ccl"); },
        sources},
       // The second file of the set cannot be written: the first is not replaced either.
-      {"unwritable output", "ccl", [&] { fs::create_directory(amo + "kertdefs.amo.tmp"); },
-       [&] { fs::remove(amo + "kertdefs.amo.tmp"); }, amo + "kertdefs.amo.tmp"},
-      {"full disk", "ccl", [&] { fs::create_symlink("/dev/full", amo + "kectable.amo.tmp"); }, [] {},
-       amo + "kectable.amo.tmp"},
-      {"full disk", "cli", [&] { fs::create_symlink("/dev/full", amo + "kealists.amo.tmp"); }, [] {},
-       amo + "kealists.amo.tmp"},
+      {"unwritable output", "ccl",
+       [&] {
+         fs::rename(amo + "kertdefs.amo", root_ + "/kertdefs.kept");
+         fs::create_symlink(root_ + "/missing/kertdefs.amo", amo + "kertdefs.amo");
+       },
+       [&] {
+         fs::remove(amo + "kertdefs.amo");
+         fs::rename(root_ + "/kertdefs.kept", amo + "kertdefs.amo");
+       },
+       amo + "kertdefs.amo"},
+      // A disk that fills up: no file may grow beyond 150 bytes while the tool runs, room for
+      // its message but not for the code file (160 bytes) or the list file.
+      {"full disk", "ccl", limit_file_size, restore_file_size, "File too large"},
+      {"full disk", "cli", limit_file_size, restore_file_size, "File too large"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.tool) + ": " + c.what);
     c.damage();
     const tool_run run = build(c.tool);
     c.repair();
-    EXPECT_EQ(run.exit_code, 8);
+    EXPECT_EQ(run.exit_code, 8) << run.output;
     EXPECT_NE(run.output.find(c.named), std::string::npos) << run.output;
     for (std::size_t k = 0; k < outputs.size(); ++k) {
       EXPECT_EQ(read_all(amo + outputs[k]), before[k]) << outputs[k];
-      EXPECT_FALSE(fs::exists(fs::symlink_status(amo + outputs[k] + ".tmp"))) << outputs[k];
     }
+    // No temporary file stays.
+    EXPECT_EQ(names_in(amo), files_before);
   }
 }
 
