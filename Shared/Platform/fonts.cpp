@@ -111,6 +111,10 @@ int Font::text_width(std::string_view text) const
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     if (deterministic_font_metrics())
         return static_cast<int>(s.toUcs4().size()) * fixed_char_width(spec_);
+    // A fixed-pitch font steps a whole pixel count from character to character, as it is
+    // drawn: columns line up to the pixel, whatever fractions its own advance has.
+    if (spec_.fixed_pitch)
+        return static_cast<int>(s.toUcs4().size()) * std::max(1, QFontMetrics(*font_).averageCharWidth());
     return QFontMetrics(*font_).horizontalAdvance(s);
 }
 
