@@ -755,6 +755,8 @@ Window create_status_bar(Window frame, int id)
     WindowRecord& r = add_control_record(frame, id, "statusbar");
     auto* bar = new StatusBarWidget(main);
     bar->setSizeGripEnabled(false);
+    // Parts are measured in the stock interface font: their texts are drawn in it too.
+    bar->setFont(stock_font(StockFont::gui).qfont());
     main->setStatusBar(bar);
     r.widget = bar;
     r.outer = bar;

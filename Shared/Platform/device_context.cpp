@@ -422,11 +422,12 @@ void DeviceContext::text_out(Point at, std::string_view text)
                 p.fillRect(QRect(0, y0, width, m.height), qcolour(background_colour_));
             p.setPen(qcolour(text_colour_));
             const int baseline = y0 + m.ascent;
-            if (!deterministic_font_metrics()) {
+            if (!deterministic_font_metrics() && !font_->spec().fixed_pitch) {
                 p.drawText(QPoint(0, baseline), s);
                 return;
             }
-            // Cell by cell, so that layout does not depend on the glyphs installed.
+            // Cell by cell, so that layout does not depend on the glyphs installed, nor
+            // columns on the fractions of a pixel the font's own advance has.
             const int cell = font_->text_width("x");
             if (draw_in_cells(p, font_->qfont(), s, cell, baseline)) return;
             int x = 0;

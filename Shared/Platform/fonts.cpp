@@ -41,6 +41,10 @@ QFont make_qfont(const FontSpec& s)
     if (s.fixed_pitch) {
         f.setStyleHint(QFont::Monospace);
         f.setFixedPitch(true);
+        // Glyphs on whole pixels, as a text grid wants them: a thin stroke such as the
+        // underscore a cell shows as its caret lands on one dark pixel row inside the
+        // cell's descent, not smeared into the row below.
+        f.setHintingPreference(QFont::PreferFullHinting);
     }
     f.setWeight(static_cast<QFont::Weight>(std::clamp(s.weight > 0 ? s.weight : 400, 1, 1000)));
     f.setItalic(s.italic);
@@ -54,9 +58,17 @@ QFont make_qfont(const FontSpec& s)
     if (s.height < 0) {
         f.setPixelSize(-s.height);
     } else if (s.height > 0) {
+        // The largest font whose cell (ascent and descent) fits the height asked for.
+        const auto fits = [&f, &s](int size) {
+            f.setPixelSize(size);
+            return QFontMetrics(f).height() <= s.height;
+        };
         f.setPixelSize(s.height);
         const int cell = QFontMetrics(f).height();
-        if (cell > 0) f.setPixelSize(std::max(1, s.height * s.height / cell));
+        int size = cell > 0 ? std::max(1, s.height * s.height / cell) : s.height;
+        while (size > 1 && !fits(size)) --size;
+        while (size < s.height && fits(size + 1)) ++size;
+        f.setPixelSize(size);
     } else {
         f.setPixelSize(13);
     }
@@ -111,6 +123,10 @@ int Font::text_width(std::string_view text) const
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     if (deterministic_font_metrics())
         return static_cast<int>(s.toUcs4().size()) * fixed_char_width(spec_);
+    // A fixed-pitch font steps a whole pixel count from character to character, as it is
+    // drawn: columns line up to the pixel, whatever fractions its own advance has.
+    if (spec_.fixed_pitch)
+        return static_cast<int>(s.toUcs4().size()) * std::max(1, QFontMetrics(*font_).averageCharWidth());
     return QFontMetrics(*font_).horizontalAdvance(s);
 }
 

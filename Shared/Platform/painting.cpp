@@ -3,6 +3,7 @@
 #include "platform_state.h"
 
 #include <QPainter>
+#include <QWidget>
 
 #include <cstring>
 
@@ -211,9 +212,16 @@ Bitmap grab_window(Window w, bool with_frame)
     QWidget* shown = rec ? (with_frame ? rec->outer.data() : rec->widget.data()) : nullptr;
     if (!shown) return Bitmap(1, 1);
     if (!with_frame) {
-        // The client is the canvas, up to date even where the screen has not caught up.
+        // The client is the canvas, up to date even where the screen has not caught up,
+        // with the child windows that stand on it (a sheet over its command window).
         Bitmap b(rec->canvas.width(), rec->canvas.height());
         b.image() = rec->canvas.copy();
+        QPainter p(&b.image());
+        for (QWidget* child : shown->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isHidden() || child->isWindow()) continue;
+            if (WindowRecord* c = find_widget(child)) finish_deferred(*c);
+            child->render(&p, child->pos());
+        }
         return b;
     }
     const QImage picture = shown->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "Platform/Application.h"
 #include "Platform/DeviceContext.h"
+#include "Platform/Placement.h"
 #include "Platform/Window.h"
 
 namespace {
@@ -40,8 +42,11 @@ platform::Rect centred_dialog_rect(const dialog_layout& layout, platform::Window
   const int height = layout.client_height + platform::system_metric(platform::SystemMetric::caption) + 2 * border;
   const platform::Rect area = platform::mdi_client_rect(frame);
   const platform::Point origin = platform::mdi_client_origin(frame);
-  return platform::rect_of_size(origin.x + std::max(0, (area.width() - width) / 2), origin.y + std::max(0, (area.height() - height) / 2),
-                                width, height);
+  // Centred over the frame's client, and wholly on the screen however small that is (a
+  // headless run has no screen of its own: there the frame's client stands for it).
+  const platform::Rect centred = platform::rect_of_size(origin.x + std::max(0, (area.width() - width) / 2),
+                                                        origin.y + std::max(0, (area.height() - height) / 2), width, height);
+  return platform::is_headless() ? centred : platform::pulled_inside(centred, platform::screen_rect());
 }
 
 void create_dialog_controls(platform::Window dialog, const dialog_layout& layout, const platform::KeyFilter& keys) {

@@ -4,6 +4,7 @@
 #include "Platform/Controls.h"
 #include "Platform/Menu.h"
 #include "Platform/Shortcuts.h"
+#include "Platform/Placement.h"
 #include "Platform/Window.h"
 #include "shell/dde_server.h"
 #include "shell/graphics_windows.h"
@@ -75,7 +76,11 @@ int register_window_classes() {
   show_window_slot(1, 1);
   show_window_slot(1, 3);
   // The offscreen platform complains about showing a frame; headless nobody sees it.
-  if (!platform::is_headless()) platform::show_window(main_window, platform::show_normal);
+  if (!platform::is_headless()) {
+    // Wholly on the screen, however small: the windows inside it are kept inside its client.
+    platform::move_window(main_window, platform::pulled_inside(platform::window_rect(main_window), platform::screen_rect()));
+    platform::show_window(main_window, platform::show_normal);
+  }
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/tool_buttons.h"
+#include "shell/window_placement.h"
 #include "shell/window_table.h"
 #include "textout/textout.h"
 
@@ -190,11 +191,13 @@ void place_window_hook(int n, const platform::Rect& outer) {
     const platform::Point origin = platform::mdi_client_origin(main_window);
     platform::move_window(sliders, platform::rect_of_size(origin.x + outer.left, origin.y + outer.top, outer.width(),
                                                           outer.height()));
+    keep_slot_window_inside(slider_slot);
     return;
   }
   if (n < 1 || n > last_menu_window || !slot_record(n).window) return;
   platform::move_window(slot_record(n).window, outer);
   platform::settle_geometry(slot_record(n).window);
+  keep_slot_window_inside(slot_number(n));
 }
 
 // Step 4 of the selection: a new client size and a new top-left corner.
@@ -212,6 +215,7 @@ void apply_geometry(int n, int x, int y, int w, int h) {
     platform::settle_geometry(s.window);
   }
   if (x != 0 || y != 0) platform::move_window(s.window, platform::rect_of_size(x - 1, y - 1, outer.width(), outer.height()));
+  keep_slot_window_inside(slot_number(n));
 }
 
 }  // namespace
@@ -251,6 +255,7 @@ int create_graphics_window(int slot) {
   if (s.saved_width == 0 || s.saved_height == 0) default_placement(slot);
   platform::move_window(s.window, platform::rect_of_size(s.saved_x, s.saved_y, s.saved_width, s.saved_height));
   platform::settle_geometry(s.window);
+  keep_slot_window_inside(slot);
   set_window_slot_title(slot, 0);
   if (build_tool_buttons(slot) != 0) msg_report_error(-10);
   return 0;

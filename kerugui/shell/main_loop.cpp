@@ -31,6 +31,7 @@
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/tool_buttons.h"
+#include "shell/window_placement.h"
 #include "shell/status_bar.h"
 #include "shell/program_init.h"
 #include "textout/sheets/sheet_cells.h"
@@ -245,6 +246,11 @@ bool injected_input(const std::string& line) {
   constexpr std::string_view drag = "\x1b" "drag ";
   constexpr std::string_view windows = "\x1b" "windows";
   constexpr std::string_view buttons = "\x1b" "buttons";
+  if (line.starts_with("\x1b" "placement")) {
+    std::fputs(describe_placement(line.find("areas") != std::string::npos).c_str(), stdout);
+    std::fflush(stdout);
+    return true;
+  }
   if (line.starts_with(windows)) {
     std::fputs(describe_shown_windows().c_str(), stdout);
     std::fflush(stdout);

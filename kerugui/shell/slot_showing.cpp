@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Platform/Controls.h"
+#include "Platform/Placement.h"
 #include "Platform/Window.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/command_dialog.h"
@@ -15,6 +16,7 @@
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/spreadsheet_window.h"
+#include "shell/window_placement.h"
 #include "shell/window_table.h"
 #include "textout/text_area.h"
 
@@ -26,8 +28,11 @@ constexpr int list_slot = 4;
 constexpr int editor_slot = 5;
 constexpr int command_slot = 3;
 constexpr int flag_editor_shown = 1;
+constexpr int flag_spreadsheet_shown = 2;
 constexpr int text_window_columns = 80;
 constexpr int first_graphics_slot = 7;
+// The slider window is a window of its own, over the frame's client.
+constexpr int slider_slot = 6;
 
 bool is_mdi_child(int slot) { return slot != 4 && slot != 5 && slot != 40 && slot != 0; }
 
@@ -56,6 +61,10 @@ void remember_position(int slot) {
       r = {0, 0, r.width(), r.height()};
       platform::move_window(s.window, r);
     }
+  }
+  if (s.shown) {
+    keep_slot_window_inside(slot);
+    r = platform::window_rect(s.window);
   }
   set_window_slot_rect(slot, r.left, r.top, r.width(), r.height());
 }
@@ -140,12 +149,37 @@ void show_window_slot(int show, int slot) {
   if (active_slot == slot) active_slot = 0;
 }
 
+platform::Rect frame_client_on_screen() {
+  const platform::Rect screen = platform::screen_rect();
+  if (!main_window) return screen;
+  const platform::Rect mdi = platform::mdi_client_rect(main_window);
+  const platform::Point origin = platform::mdi_client_origin(main_window);
+  const platform::Rect client = platform::rect_of_size(origin.x, origin.y, mdi.width(), mdi.height());
+  return client.empty() ? screen : client;
+}
+
+void keep_slot_window_inside(int slot) {
+  if (slot < 1 || slot >= window_slot_count) return;
+  const window_slot& s = window_table[static_cast<size_t>(slot)];
+  if (!s.window || platform::window_show_state(s.window) != platform::show_normal) return;
+  const platform::Rect area = is_mdi_child(slot) && slot != slider_slot ? platform::mdi_client_rect(main_window) : frame_client_on_screen();
+  if (area.empty()) return;
+  const platform::Rect r = platform::window_rect(s.window);
+  const platform::Rect inside = platform::pulled_inside(r, area);
+  if (inside == r) return;
+  platform::move_window(s.window, inside);
+  platform::settle_geometry(s.window);
+  set_window_slot_rect(slot, inside.left, inside.top, inside.width(), inside.height());
+}
+
 void place_default_windows() {
   for (int slot = 1; slot < window_slot_count; ++slot) {
     window_slot& s = window_table[static_cast<size_t>(slot)];
     if (!s.window) continue;
     if (s.saved_width == 0 || s.saved_height == 0) default_placement(slot);
     platform::move_window(s.window, {s.saved_x, s.saved_y, s.saved_x + s.saved_width, s.saved_y + s.saved_height});
+    // A placement stored on a larger screen, or a default made for one, comes back in.
+    keep_slot_window_inside(slot);
     if (s.shown) platform::show_window(s.window, platform::show_no_activate);
   }
 }
@@ -192,4 +226,61 @@ std::string describe_shown_windows() {
     out += "\n";
   }
   return out + describe_command_window() + describe_list_window() + describe_argument_dialogs();
+}
+
+namespace {
+
+std::string screen_rect_text(const platform::Rect& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height());
+}
+
+// Where a window stands on the screen, frame and caption included.
+platform::Rect on_screen(int slot, platform::Window w) {
+  platform::Rect r = platform::window_rect(w);
+  if (!is_mdi_child(slot) || slot == slider_slot) return r;
+  const platform::Point origin = platform::mdi_client_origin(main_window);
+  return platform::rect_of_size(origin.x + r.left, origin.y + r.top, r.width(), r.height());
+}
+
+// The rows an area shows, each with its top in the area's client and its text.
+std::string describe_area(int n, const text_area& a, const text_area* heading) {
+  const platform::Rect client = platform::client_rect(a.window);
+  const platform::Point at = platform::client_to_screen(a.window, {0, 0});
+  std::string out = "area " + std::to_string(n) + " at " + screen_rect_text(platform::rect_of_size(at.x, at.y, client.width(), client.height())) +
+                    ", cell " + std::to_string(a.char_width) + "x" + std::to_string(a.char_height) + ", margin " +
+                    std::to_string(a.left_margin) + ", column " + std::to_string(a.first_column) + "\n";
+  const auto row = [&out](int y, const char* text) { out += "  " + std::to_string(y) + ": " + text + "\n"; };
+  if (heading) {
+    for (int k = 0; k < heading->line_count && k < heading->visible_rows; ++k) row(heading->top_margin + k * heading->row_height, heading->texts.data() + static_cast<std::size_t>(k) * output_line_size);
+  }
+  if (a.capacity <= 0) return out;
+  const int offset = (a.top_line - a.first_line + a.capacity) % a.capacity;
+  for (int k = 0; k < a.visible_rows && offset + k < a.line_count; ++k) {
+    const int slot = (a.top_line + k) % a.capacity;
+    const int y = a.top_margin + k * a.row_height;
+    if (y + a.char_height > client.height()) break;
+    row(y, a.texts.data() + static_cast<std::size_t>(slot) * output_line_size);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string describe_placement(bool with_areas) {
+  std::string out = "frame client at " + screen_rect_text(frame_client_on_screen()) + ", screen " + screen_rect_text(platform::screen_rect()) + "\n";
+  for (int slot = 1; slot < window_slot_count; ++slot) {
+    const window_slot& s = window_table[static_cast<size_t>(slot)];
+    if (!s.window || !s.shown) continue;
+    out += "window " + std::to_string(slot) + " \"" + platform::window_title(s.window) + "\" at " + screen_rect_text(on_screen(slot, s.window)) + "\n";
+  }
+  for (const platform::Window dialog : {command_dialog_window, dialog_box_window}) {
+    if (dialog && platform::is_window_visible(dialog)) out += "dialog \"" + platform::window_title(dialog) + "\" at " + screen_rect_text(platform::window_rect(dialog)) + "\n";
+  }
+  if (!with_areas) return out;
+  for (const int n : {1, 2}) {
+    if (window_slot_shown(n) && text_areas[n].window) out += describe_area(n, text_areas[n], nullptr);
+  }
+  const text_area& sheet = text_areas[3];
+  if (sheet.window && ccl_flag_test(flag_spreadsheet_shown)) out += describe_area(3, sheet, &heading_area);
+  return out;
 }

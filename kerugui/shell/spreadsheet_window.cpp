@@ -102,7 +102,13 @@ void close_spreadsheet_window() {
 }
 
 int command_window_shrunk_height() {
-  return platform::system_metric(platform::SystemMetric::caption) + command_window().strip_height + 7;
+  // The frame as the window has it (caption and borders differ between styles and screens),
+  // so that the command line, the prompt and the message line all show.
+  const window_slot& s = command_window();
+  if (!s.window) return platform::system_metric(platform::SystemMetric::caption) + s.strip_height + 7;
+  platform::settle_geometry(s.window);
+  const int frame = platform::window_rect(s.window).height() - platform::client_rect(s.window).height();
+  return frame + s.strip_height;
 }
 
 std::string describe_command_window() {

@@ -182,7 +182,9 @@ void register_slot_classes() {
   platform::register_class({command_class, text_window_procedure, platform::class_no_close});
   platform::register_class({list_class, list_window_procedure});
   platform::register_class({editor_class, editor_procedure});
-  platform::register_class({area_class, area_procedure, platform::class_redraw_on_resize | platform::class_double_clicks});
+  // A context of its own: a repaint draws with the font the area selected into it.
+  platform::register_class({area_class, area_procedure,
+                            platform::class_redraw_on_resize | platform::class_double_clicks | platform::class_own_context});
   platform::register_class({strip_class, strip_procedure, 0, platform::rgb(240, 240, 240)});
 }
 

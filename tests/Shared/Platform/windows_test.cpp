@@ -1,3 +1,4 @@
+#include "Platform/Placement.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
 #include "qt_test_environment.h"
@@ -133,6 +134,24 @@ TEST_F(WindowsTest, ChildWindowsAndOwnedTopmostPopups)
     EXPECT_TRUE(qt_widget(splash)->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(qt_widget(splash)->parentWidget(), qt_widget(frame)) << "owned by the frame";
     EXPECT_FALSE(create_window({"plain", "", style_child, rect_of_size(0, 0, 1, 1)})) << "a child needs a parent";
+}
+
+// A window kept inside an area moves the least it must, and shrinks only where it is larger.
+TEST(PulledInside, MovesTheLeastAndShrinksOnlyWhatDoesNotFit)
+{
+    const Rect area = rect_of_size(0, 0, 800, 600);
+    const struct {
+        Rect r, expected;
+    } cases[] = {
+        {rect_of_size(10, 20, 300, 200), rect_of_size(10, 20, 300, 200)},     // inside: unchanged
+        {rect_of_size(1200, 15, 400, 280), rect_of_size(400, 15, 400, 280)},  // off to the right
+        {rect_of_size(-50, -30, 300, 200), rect_of_size(0, 0, 300, 200)},     // above and left
+        {rect_of_size(700, 550, 300, 200), rect_of_size(500, 400, 300, 200)},  // corner
+        {rect_of_size(100, 50, 1000, 700), rect_of_size(0, 0, 800, 600)},     // larger than the area
+        {rect_of_size(5000, 100, 900, 100), rect_of_size(0, 100, 800, 100)},  // wider and far out
+    };
+    for (const auto& c : cases) EXPECT_EQ(pulled_inside(c.r, area), c.expected) << c.r.left << "," << c.r.top;
+    EXPECT_EQ(pulled_inside(rect_of_size(0, 0, 50, 50), rect_of_size(100, 200, 400, 300)), rect_of_size(100, 200, 50, 50));
 }
 
 }  // namespace

@@ -415,7 +415,9 @@ TEST(command_window_on_screen, KeysTypedIntoTheCommandLineRunTheLineAndPaintItsO
   // The new lens (three surfaces) opens its sheet with 9 rows, and the command window
   // grows below its command area by 9 rows' pixels.
   EXPECT_EQ(seen.sheet_rows, 9);
-  EXPECT_GT(seen.sheet_row_height, 0);
+  // Without a fonts file the sheet draws in the stock fixed-pitch font, whose cell is the
+  // areas' own 16 pixels (a row is the cell and 7 pixels of gap).
+  EXPECT_EQ(seen.sheet_row_height, 16 + 7);
   EXPECT_EQ(seen.sheet_area_height, 9 * seen.sheet_row_height);
   // On the thickness cell (11 columns) the typed "12" shows in the cell with the caret
   // after it; Left puts the caret under the "2"; a repaint of the window keeps it all.

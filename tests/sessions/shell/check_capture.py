@@ -1,6 +1,7 @@
 """Reads 16-colour run-length bitmaps as their format defines them and reports each one:
-its size, that the header's sizes agree with the file, and whether its outermost pixels
-are all black (the frame of a client-area capture). Other files are shown as text."""
+its size, that the header's sizes agree with the file, whether its outermost pixels are
+all black (the frame of a client-area capture), and in how many pixel rows inside it black
+pixels (text) stand. Other files are shown as text."""
 import struct
 import sys
 
@@ -54,6 +55,8 @@ for name in sys.argv[1:]:
     edge = pixels[0] + pixels[-1] + [row[0] for row in pixels] + [row[-1] for row in pixels]
     black = all(palette[p] == (0, 0, 0) for p in edge)
     inside = {palette[p] for row in pixels[1:-1] for p in row[1:-1]}
+    # Text shows as black pixels: the pixel rows inside the frame that hold some.
+    inked = sum(1 for row in pixels[1:-1] if any(palette[p] == (0, 0, 0) for p in row[1:-1]))
     print(f"{name}: {width}x{height}, header {'consistent' if all(checks) else 'WRONG'}, "
           f"{'every pixel set' if filled else 'PIXELS MISSING'}, edge {'black' if black else 'not black'}, "
-          f"{'white inside' if (255, 255, 255) in inside else 'no white inside'}")
+          f"{'white inside' if (255, 255, 255) in inside else 'no white inside'}, black in {inked} rows")

@@ -1,0 +1,18 @@
+#pragma once
+// Windows kept where the user can see them, and the report of where they stand.
+
+#include <string>
+
+#include "Platform/Geometry.h"
+
+// Moves the slot's window, and shrinks it where it is larger, the least that puts it
+// wholly inside the frame's client area: the MDI client for the frame's children, its place
+// on the screen for the windows of their own.
+void keep_slot_window_inside(int slot);
+// The frame's client area in screen coordinates (the screen before the frame exists).
+platform::Rect frame_client_on_screen();
+
+// Every shown window and dialog with its rectangle on the screen and the frame's client
+// area; with_areas adds the rows of the shown text areas and the sheet, with their cells
+// and texts.
+std::string describe_placement(bool with_areas);
