@@ -138,6 +138,9 @@ bool lens_row_command(int id) {
 }
 
 bool lens_file_line_allowed(const std::string& line) {
+  // A NUL ends the text the compiler runs but not the line checked here: a damaged line
+  // would run other than it was checked (a line of NULs runs the empty command).
+  if (line.find('\0') != std::string::npos) return false;
   std::string rest;
   for (const std::string& piece : split_lens_row(line, &rest))
     if (!plain_command(piece)) return false;
