@@ -1,5 +1,6 @@
 #include "lensfiles/row_check.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 
@@ -142,7 +143,9 @@ bool lens_file_line_allowed(const std::string& line) {
   // would run other than it was checked (a line of NULs runs the empty command).
   if (line.find('\0') != std::string::npos) return false;
   std::string rest;
+  // An empty statement before a ';' runs the command line's empty command.
+  const auto empty = [](const std::string& piece) { return std::all_of(piece.begin(), piece.end(), blank); };
   for (const std::string& piece : split_lens_row(line, &rest))
-    if (!plain_command(piece)) return false;
+    if (empty(piece) || !plain_command(piece)) return false;
   return plain_command(rest);
 }

@@ -66,6 +66,7 @@ TEST_F(reader, AReadThatStopsPutsTheOldLensBackWhole) {
       {"a command of no lens row", header + "LEN NEW \"x\" 0 2\nNXT\nquit\nNXT\nEND  2\n", -3762},
       // The compiler would run the line only up to the NUL, the check sees all of it.
       {"a NUL in a row", header + "LEN NEW \"x\" 0 2\nNXT\nRD 7" + std::string(1, '\0') + "ASA3 1\nNXT\nEND  2\n", -3762},
+      {"an empty statement", header + "LEN NEW \"x\" 0 2\nNXT\n ;RD 7\nNXT\nEND  2\n", -3762},
       {"a line of NULs", header + "LEN NEW \"x\" 0 2\nNXT\n" + std::string(3, '\0') + "\nNXT\nEND  2\n", -3762},
       {"a line longer than any row", header + "LEN NEW \"x\" 0 2\nRD " + std::string(300, '1') + "\nNXT\nNXT\nEND  2\n", -3761},
       // Its rows would run into the lens before it.
