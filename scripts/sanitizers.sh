@@ -11,7 +11,8 @@ export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:check_initializa
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
-# build_sanitized <folder> [extra compile flags]: configures and builds the whole tree there.
+# build_sanitized <folder> [extra compile flags] [target]: configures and builds the target
+# there, or the whole tree.
 build_sanitized() {
   local folder=$1
   local flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer ${2:-}"
@@ -22,5 +23,5 @@ build_sanitized() {
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DKERU_FUZZ=ON -DKERU_BENCHMARKS=OFF -DKERU_TEST_PROGRAMS_WHOLE=ON >/dev/null
-  cmake --build "$folder" -j"$(nproc)"
+  cmake --build "$folder" -j"$(nproc)" ${3:+--target "$3"}
 }

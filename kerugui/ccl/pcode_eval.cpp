@@ -9,6 +9,7 @@
 
 #include "ccl/definitions.h"
 #include "ccl/messages.h"
+#include "ccl/name_lookup.h"
 #include "ccl/runtime_host.h"
 #include "lens/lens_items.h"
 
@@ -42,6 +43,29 @@ constexpr int status_root_of_negative = -85;
 constexpr int status_double_bitwise = -175;
 constexpr int status_shift_count = -185;
 constexpr int message_show_value = -74;
+constexpr int status_too_complex = -63;
+
+// Each level of an expression (a group, an operand of a higher rank, an assignment's value,
+// a subscript, an argument) takes frames of the machine stack. A compiled text nests no
+// deeper than its compiler allows, but a code file made or damaged by hand may nest without
+// end, and procedure calls add their levels up: evaluation deeper than any compiled program
+// goes is refused before the stack runs out.
+constexpr int max_evaluation_depth = 4000;
+int evaluation_depth = 0;
+
+struct evaluation_level {
+  evaluation_level() { ++evaluation_depth; }
+  ~evaluation_level() { --evaluation_depth; }
+  evaluation_level(const evaluation_level&) = delete;
+  evaluation_level& operator=(const evaluation_level&) = delete;
+  bool too_deep() const { return evaluation_depth > max_evaluation_depth; }
+};
+
+// Names the running procedure, whose code nests too deeply.
+int too_complex() {
+  if (ccl_current_function >= 0) ccl_error_subject = command_full_name(ccl_function_id + ccl_current_function);
+  return status_too_complex;
+}
 
 bool is_integral(const ccl_operand& v) { return v.type != ccl_type_double; }
 double as_double(const ccl_operand& v) { return is_integral(v) ? v.value.i : v.value.d; }
@@ -617,6 +641,8 @@ int ccl_apply_operator(ccl_operand& left, const ccl_operand& right) {
 }
 
 int ccl_eval_binary(ccl_operand& result, int minimum_rank) {
+  const evaluation_level level;
+  if (level.too_deep()) return too_complex();
   unsigned char prefix = 0;
   if (*ccl_pc == ccl_pc_negate || *ccl_pc == ccl_pc_not || *ccl_pc == ccl_pc_complement) prefix = *ccl_pc++;
   bool assigned = false;

@@ -201,6 +201,8 @@ int run_lines(std::string* comment) {
     if (begins(line, "RST NEW") || begins(line, "SDS NEW") || begins(line, "OPE NEW") || begins(line, "VAR NEW"))
       in_block = true;
     file.add_row(line);
+    // An empty line holds no row: run, it would be the command line's empty command.
+    if (line.empty()) continue;
     const bool ran = ccl_execute_string(entry_text(line).c_str(), 0) == 0;
     if (ran) {
       if (begins(line, "END")) {

@@ -1,5 +1,6 @@
 #include "lensfiles/row_check.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 
@@ -138,10 +139,13 @@ bool lens_row_command(int id) {
 }
 
 bool lens_file_line_allowed(const std::string& line) {
-  // A row runs as the text before its first NUL: "RD 4\0" + "0" would be read as RD 4.
+  // A NUL ends the text the compiler runs but not the line checked here: "RD 4\0" + "0"
+  // would run as RD 4, and a line of NULs runs the empty command.
   if (line.find('\0') != std::string::npos) return false;
   std::string rest;
+  // An empty statement before a ';' runs the command line's empty command.
+  const auto empty = [](const std::string& piece) { return std::all_of(piece.begin(), piece.end(), blank); };
   for (const std::string& piece : split_lens_row(line, &rest))
-    if (!plain_command(piece)) return false;
+    if (empty(piece) || !plain_command(piece)) return false;
   return plain_command(rest);
 }

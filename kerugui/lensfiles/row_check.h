@@ -13,7 +13,8 @@ std::vector<std::string> split_lens_row(const std::string& text, std::string* re
 
 // Whether a line of a lens file may run: each of its commands a lens-entry, condition, VAR
 // or OPE row whose arguments are numbers, quoted texts or keywords (no call, no operator,
-// no block), or a comment. Anything else in a lens file refuses the file.
+// no block), or a comment; a line holding a NUL is none. Anything else in a lens file
+// refuses the file.
 bool lens_file_line_allowed(const std::string& line);
 
 // Messages of a refused lens file, with its name and the line.

@@ -20,7 +20,13 @@ std::vector<ccl_language::procedure> procedures() {
   const code base = code{137} + I(0) + code{109};
   const int else_at = 3 + 2 + 1 + 6 + 1 + static_cast<int>(recurse.size());
   const code down = code{131} + be16(else_at) + local0() + op('u') + I(0) + code{109} + recurse + base;
-  return {P{"twice", 1, {2}, twice}, P{"bump", 0, {0x4000 | 2}, bump}, P{"down", 1, {2}, down}};
+  // down again, with its call inside 40 parentheses.
+  const code deep_call = code{0x21} + be16(3) + local0() + op('r') + I(1) + code{109};
+  const code deep_recurse = code{137} + repeated({'|'}, 40) + deep_call + op('q') + I(1) + repeated({125}, 40) + code{109};
+  const code deep = code{131} + be16(13 + static_cast<int>(deep_recurse.size())) + local0() + op('u') + I(0) +
+                    code{109} + deep_recurse + base;
+  return {P{"twice", 1, {2}, twice}, P{"bump", 0, {0x4000 | 2}, bump}, P{"down", 1, {2}, down},
+          P{"deep", 1, {2}, deep}};
 }
 
 TEST_F(calls_run, EmptyLineRunsTheUnderscoreCommand) {
@@ -168,6 +174,11 @@ TEST_F(calls_run, ProceduresFromTheCodeFile) {
   EXPECT_EQ(ccl_compile_line("a = twice(4)"), ccl_status_cancel);
   EXPECT_EQ(int_var(var_a), 119);
   EXPECT_EQ(ccl_dialog_once, 0);
+  // The levels of expressions add up over the calls: fewer calls of a deeply nested
+  // procedure are too complex.
+  EXPECT_EQ(ccl_compile_line("a = deep(50)"), 0);
+  EXPECT_EQ(int_var(var_a), 50);
+  EXPECT_EQ(ccl_compile_line("a = deep(110)"), -63);
 }
 
 TEST_F(calls_run, DoubleReturnedAsAnInteger) {

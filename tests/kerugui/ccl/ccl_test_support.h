@@ -37,6 +37,11 @@ inline code D(double v) {
   for (int k = 0; k < 8; ++k) c.push_back(static_cast<unsigned char>(bits >> (8 * k)));
   return c;
 }
+inline code repeated(const code& piece, int times) {
+  code c;
+  for (int k = 0; k < times; ++k) c.insert(c.end(), piece.begin(), piece.end());
+  return c;
+}
 inline code op(char letter) { return {static_cast<unsigned char>(letter)}; }
 inline code group(const code& inner) { return code{'|'} + inner + code{125}; }
 inline code be16(int v) { return {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)}; }

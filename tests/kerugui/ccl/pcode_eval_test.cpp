@@ -254,6 +254,29 @@ TEST_F(pcode_eval, CodeAndVariablesAreHeldToTheirBounds) {
   }
 }
 
+// A code file may nest what no compiler would emit; the machine stack must not pay for it.
+TEST_F(pcode_eval, NestingBeyondAnyCompiledTextIsTooComplex) {
+  const struct {
+    const char* what;
+    code program;
+  } cases[] = {
+      {"groups", statement(repeated({'|'}, 60000) + I(1) + repeated({125}, 60000)) + end_code()},
+      {"negated groups", statement(repeated({'r', '|'}, 30000) + I(1) + repeated({125}, 30000)) + end_code()},
+      {"assignments", declare(1, 0) + statement(repeated(local(1, 0) + code{0xFB}, 20000) + I(1)) + end_code()},
+      {"subscripts",
+       declare_array(1, 0, 5) + statement(repeated(local(1, 0, true), 30000) + I(0) + repeated({109}, 30000)) +
+           end_code()},
+  };
+  for (const auto& c : cases) {
+    ccl_operand r;
+    EXPECT_EQ(run(c.program, r), -63) << c.what;
+  }
+  // Deeper than the compiler lets a text nest still runs, after the refusals as before them.
+  ccl_operand r;
+  ASSERT_EQ(eval(repeated({'|'}, 3000) + I(7) + repeated({125}, 3000), r), 0);
+  EXPECT_EQ(r.value.i, 7);
+}
+
 TEST_F(pcode_eval, LogicalOperatorsEvaluateBothSides) {
   static int calls;
   calls = 0;

@@ -66,6 +66,8 @@ TEST_F(reader, AReadThatStopsPutsTheOldLensBackWhole) {
       {"a command of no lens row", header + "LEN NEW \"x\" 0 2\nNXT\nquit\nNXT\nEND  2\n", -3762},
       // A row runs as the text before a NUL: this one would be read as RD 4.
       {"a NUL inside a row", header + "LEN NEW \"x\" 0 2\nNXT\nRD 4" + std::string(1, '\0') + "0\nNXT\nEND  2\n", -3762},
+      {"an empty statement", header + "LEN NEW \"x\" 0 2\nNXT\n ;RD 7\nNXT\nEND  2\n", -3762},
+      {"a line of NULs", header + "LEN NEW \"x\" 0 2\nNXT\n" + std::string(3, '\0') + "\nNXT\nEND  2\n", -3762},
       {"a line longer than any row", header + "LEN NEW \"x\" 0 2\nRD " + std::string(300, '1') + "\nNXT\nNXT\nEND  2\n", -3761},
       // Its rows would run into the lens before it.
       {"an unclosed title quote", header + "LEN NEW \"x 0 3\nNXT\nRD 7.5\nNXT\nNXT\nEND  3\n", -3762},
