@@ -5,6 +5,7 @@
 
 #include "ccl/ccl_compiler.h"
 #include "ccl/ccl_scanner.h"
+#include "ccl/nesting_depth.h"
 #include "ccl/pcode_eval.h"
 
 namespace {
@@ -28,14 +29,6 @@ constexpr int status_too_complex = -63;
 // runs out.
 constexpr int max_nesting = 500;
 int nesting = 0;
-
-struct nesting_level {
-  nesting_level() { ++nesting; }
-  ~nesting_level() { --nesting; }
-  nesting_level(const nesting_level&) = delete;
-  nesting_level& operator=(const nesting_level&) = delete;
-  bool too_deep() const { return nesting > max_nesting; }
-};
 
 bool failed() { return ccl_error != 0; }
 
@@ -328,7 +321,7 @@ bool is_statement_call(const std::string& name) {
 }  // namespace
 
 int ccl_compile_statements(int end_class, int context, int continue_label, int break_label) {
-  const nesting_level level;
+  const nesting_depth level(nesting, max_nesting);
   if (level.too_deep()) return ccl_compile_fail(status_too_complex);
   if (context >= 2) {
     if (ccl_token_class != end_class && ccl_token_class != ccl_tok_case && ccl_token_class != ccl_tok_default) {
@@ -355,7 +348,7 @@ int ccl_compile_statements(int end_class, int context, int continue_label, int b
 }
 
 int ccl_compile_expression(int nested) {
-  const nesting_level level;
+  const nesting_depth level(nesting, max_nesting);
   if (level.too_deep()) return ccl_compile_fail(status_too_complex);
   bool first = true;
   for (;;) {

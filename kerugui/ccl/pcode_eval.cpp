@@ -10,6 +10,7 @@
 #include "ccl/definitions.h"
 #include "ccl/messages.h"
 #include "ccl/name_lookup.h"
+#include "ccl/nesting_depth.h"
 #include "ccl/runtime_host.h"
 #include "lens/lens_items.h"
 
@@ -52,14 +53,6 @@ constexpr int status_too_complex = -63;
 // goes is refused before the stack runs out.
 constexpr int max_evaluation_depth = 4000;
 int evaluation_depth = 0;
-
-struct evaluation_level {
-  evaluation_level() { ++evaluation_depth; }
-  ~evaluation_level() { --evaluation_depth; }
-  evaluation_level(const evaluation_level&) = delete;
-  evaluation_level& operator=(const evaluation_level&) = delete;
-  bool too_deep() const { return evaluation_depth > max_evaluation_depth; }
-};
 
 // Names the running procedure, whose code nests too deeply.
 int too_complex() {
@@ -641,7 +634,7 @@ int ccl_apply_operator(ccl_operand& left, const ccl_operand& right) {
 }
 
 int ccl_eval_binary(ccl_operand& result, int minimum_rank) {
-  const evaluation_level level;
+  const nesting_depth level(evaluation_depth, max_evaluation_depth);
   if (level.too_deep()) return too_complex();
   unsigned char prefix = 0;
   if (*ccl_pc == ccl_pc_negate || *ccl_pc == ccl_pc_not || *ccl_pc == ccl_pc_complement) prefix = *ccl_pc++;
