@@ -37,7 +37,7 @@ constexpr int msg_prompt_opened = -776, msg_title_command = -2606, msg_title_oth
 constexpr int msg_off = -2594, msg_on = -2595;
 
 // Labels padded so that the values and items of all rows start in one column.
-void label(int message) { print_padded(msg_text_cached(message), 20, 0); }
+void label(int message) { print_padded(msg_lookup(message, nullptr), 20, 0); }
 
 void on_off_items(int field, bool on) {
   msg_print_field(field, 0, on ? 0 : 1, msg_off);

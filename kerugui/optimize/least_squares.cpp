@@ -43,7 +43,7 @@ bool grow_constraints() {
   const bool had = dls.constraint_capacity > 0;
   dls.constraint_capacity = capacity;
   if (had) {
-    print_text(format_message(msg_text_cached(-3145), {capacity}).c_str());
+    print_text(format_message(msg_lookup(-3145, nullptr), {capacity}).c_str());
     print_newline();
   }
   return true;

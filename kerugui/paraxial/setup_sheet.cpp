@@ -37,7 +37,8 @@ constexpr int skip_bit = 0x8000;
 constexpr int topic = -1022;
 constexpr int msg_prompt_opened = -2036, msg_title = -2037, msg_heading = -2038, msg_marker = -2163;
 constexpr int divisions_list = 309, apodisation_list = 615;
-constexpr int label_width = 24, value_width = 14;
+// A value takes the width of the standard number style.
+constexpr int label_width = 24, value_width = 11;
 constexpr double pi = 3.14159265358979323846;
 
 enum setup_cell : int {
@@ -101,13 +102,13 @@ bool editable(int code) {
 
 // A label, its marker when the cell's quantity can be the specifying one, and the value.
 void cell(int label, int code, int specified = -1) {
-  print_padded(msg_text_cached(label), label_width, 0);
+  print_padded(msg_lookup(label, nullptr), label_width, 0);
   if (specified == 1)
     msg_print(msg_marker);
   else
     print_blanks(2);
   begin_output_field(editable(code) ? code : (code | skip_bit), 0);
-  print_padded(format_number(cell_value(code), 2, 0), value_width, 1);
+  print_number(cell_value(code));
 }
 
 void separator() { print_text(" |"); }
@@ -150,10 +151,10 @@ void print_setup_sheet() {
   cell(-2165, cell_divisions);
   print_text("\n");
   const int kind = spot() ? spot()->apod_kind : 0;
-  print_padded(msg_text_cached(-2166), label_width, 0);
+  print_padded(msg_lookup(-2166, nullptr), label_width, 0);
   print_blanks(2);
   begin_output_field(cell_apodisation, 0);
-  print_padded(msg_text_cached(kind == 1 ? -2169 : kind == 2 ? -2170 : -2171), value_width, 0);
+  print_padded(msg_lookup(kind == 1 ? -2169 : kind == 2 ? -2170 : -2171, nullptr), value_width, 0);
   separator();
   if (kind == 0) begin_output_field(skip_bit, 0);
   cell(kind == 2 ? -2172 : -2167, cell_apod_x);
