@@ -36,9 +36,9 @@ int field_map_bytes(int n) {
   return 241;
 }
 
-// Without a font of the user's the areas draw on screen in the stock fixed-pitch font, at
-// the size that fills their own 8 x 16 cells. Headless they keep the window's font, drawn
-// cell by cell all the same.
+// Without a font of the user's the areas draw in the stock fixed-pitch font, at the size
+// that fills their own 8 x 16 cells: on a screen and headless alike, so that captures show
+// what the screen shows.
 platform::FontSpec stock_area_font() {
   platform::FontSpec s = platform::stock_font(platform::StockFont::fixed).spec();
   const text_area cell;
@@ -78,7 +78,7 @@ int create_text_area(platform::Window window, int n, int capacity, int width, in
   const bool sheet = n == 3 || n == 4 || n == heading_area_number;
   a->left_margin = sheet ? 4 : 2;
   a->top_margin = sheet ? 3 : 2;
-  if (area_font || !platform::deterministic_font_metrics()) use_area_font(*a);
+  use_area_font(*a);
   a->row_height = a->char_height + (sheet ? 7 : 1);
   a->texts.assign(static_cast<std::size_t>(capacity) * output_line_size, '\0');
   a->field_maps.assign(static_cast<std::size_t>(capacity) * static_cast<std::size_t>(a->field_map_size), 0);

@@ -6,20 +6,24 @@ Usage: first_session.py <kerugui> <folder for the screenshots>
 Starts Xvfb on a free display, runs the real program on Qt's xcb platform with a private
 folder of its own (no fonts file, as every new user has), and drives it through its local
 socket: a Cooke triplet is entered and listed, then drawn, its ray fans, spot diagram and
-transfer function plotted and the lens sheet opened. At two points the program reports
-where its windows stand and what its text areas show (the `placement` report), and the
-screen is photographed. The checks look at the pixels and at those reports:
+transfer function plotted and the lens sheet opened, and the screen is photographed.
+The checks look at what the X server and the pixels show, not at what the program says
+of itself:
 
+- every window the program opens lies wholly inside the window it opens in (the frame's
+  client area for the frame's windows) and the frame and dialogs lie on the screen, as
+  the X server places them (each of Qt's widgets made a window of the server's own);
 - the text font is fixed-pitch: a character at a column looks the same, to the pixel,
-  in every row of the listing that has it there, and no ink falls where a row has no text;
+  in every row of the surface listing that has it there, and no ink falls where a row has
+  no text; the listing's text is what the same lines print headless;
 - no listed line is cut at the text window's right edge;
-- the frame's client area is on the screen, and every window lies wholly inside it
-  (dialogs inside the screen);
 - the lens sheet's texts stay inside their cells: no ink where a sheet row has a blank.
+  Where the sheet's rows and cells stand only the program's `placement` report tells.
 
 Exits 77 (skipped) when no X server can be started here.
 """
 import os
+import re
 import select
 import shutil
 import socket
@@ -34,6 +38,11 @@ import run_session  # noqa: E402
 
 SKIP = 77
 SCREEN = (1400, 1000)
+# Where a text window's characters stand without a fonts file: cells of 8 x 16 pixels, rows
+# 17 pixels apart, the first 2 pixels in from the left and top of the window's client.
+TEXT_CELL = (8, 16)
+TEXT_ROW = 17
+TEXT_MARGIN = 2
 
 TRIPLET = [
     'LEN NEW "triplet"', "WV 0.4861 0.5876 0.6563", "EBR 5", "ANG 10",
@@ -126,11 +135,12 @@ class Program:
         self.ask("EXECUTE", '[Run("' + line.replace('"', '""') + '")]')
 
     def placement(self):
-        """The program's placement report, asked after the lines sent before it have run."""
+        """The program's placement report, asked after the lines sent before it have run;
+        None from a program that gives none, once it has had time for the lines."""
         with self.lock:
             start = len(self.output)
         self.run("\x1bplacement areas")
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + 45
         while time.monotonic() < deadline:
             with self.lock:
                 lines = self.output[start:]
@@ -141,9 +151,9 @@ class Program:
                     lines = self.output[start:]
                 return parse_placement(lines[begin:])
             if self.process.poll() is not None:
-                break
+                sys.exit("the program ended:\n" + "\n".join(self.output[-40:]))
             time.sleep(0.05)
-        sys.exit("no placement report:\n" + "\n".join(self.output[-40:]))
+        return None
 
 
 def numbers(text):
@@ -195,15 +205,55 @@ def inside(rect, area):
     return x >= ax and y >= ay and x + w <= ax + aw and y + h <= ay + ah
 
 
-def check_placement(report, problems, when):
-    if not inside(report["client"], report["screen"]):
-        problems.append(f"{when}: the frame's client area {report['client']} is not on the screen {report['screen']}")
-    for name, rect in report["windows"]:
-        if not inside(rect, report["client"]):
-            problems.append(f"{when}: {name} at {rect} is not inside the frame's client area {report['client']}")
-    for name, rect in report["dialogs"]:
-        if not inside(rect, report["screen"]):
-            problems.append(f"{when}: {name} at {rect} is not inside the screen {report['screen']}")
+WINDOW_LINE = re.compile(r"^( *)0x([0-9a-f]+) (.*): \(.*\) +(\d+)x(\d+)\+-?\d+\+-?\d+ +\+(-?\d+)\+(-?\d+)$")
+
+
+def server_windows(display):
+    """The windows the X server shows (viewable ones), by id: name, rectangle on the screen,
+    parent (None for a window of the screen's own) and the name of the screen's window
+    that holds it."""
+    tree = subprocess.run(["xwininfo", "-display", display, "-root", "-tree"], check=True, stdout=subprocess.PIPE,
+                          text=True, timeout=30).stdout
+    windows = {}
+    open_parents = []
+    for line in tree.splitlines():
+        m = WINDOW_LINE.match(line)
+        if not m:
+            continue
+        indent, number = len(m[1]), int(m[2], 16)
+        while open_parents and open_parents[-1][0] >= indent:
+            open_parents.pop()
+        parent = open_parents[-1][1] if open_parents else None
+        open_parents.append((indent, number))
+        name = m[3][1:-1] if m[3].startswith('"') else ""
+        windows[number] = {"name": name, "rect": (int(m[6]), int(m[7]), int(m[4]), int(m[5])), "parent": parent,
+                           "top": windows[parent]["top"] if parent in windows else name}
+    shown = {}
+    for number, window in windows.items():
+        state = subprocess.run(["xwininfo", "-display", display, "-id", str(number)], stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, text=True, timeout=30).stdout
+        if "Map State: IsViewable" in state:
+            shown[number] = window
+    return shown
+
+
+def rect_text(rect):
+    x, y, w, h = rect
+    return f"at {x},{y} {w}x{h}"
+
+
+def check_placement(windows, problems, when):
+    """Each shown window wholly inside the one it opens in, or on the screen."""
+    screen = (0, 0) + SCREEN
+    for window in windows.values():
+        parent = windows.get(window["parent"])
+        if parent is None and not inside(window["rect"], screen):
+            name = f'"{window["name"]}"' if window["name"] else "a window"
+            problems.append(f"{when}: {name} {rect_text(window['rect'])} is not wholly on the screen {SCREEN[0]}x{SCREEN[1]}")
+        elif parent is not None and not inside(window["rect"], parent["rect"]):
+            problems.append(f'{when}: a window of "{window["top"]}" {rect_text(window["rect"])} reaches outside the '
+                            f"window it opens in, {rect_text(parent['rect'])} on the screen")
+    print(f"{when}: {len(windows)} windows shown")
 
 
 def covered(report, area_number, rect):
@@ -236,32 +286,23 @@ def cells_of(area, ink, row_top):
     return [cell(k) for k in range(columns)], first
 
 
-def check_text_area(report, ink, number, problems, when, sheet=False):
+def check_text_area(area, ink, name, problems, when, sheet=False):
     """A text window: every cell of a repeated character alike to the pixel, blanks without
     ink, no line cut at the right edge. A sheet scrolls sideways and draws frames and
     buttons round its cells, and its current cell's frame reaches a pixel or two into the
     cells beside it: there the characters' cells are compared within two pixels of their
     edges, and the current cell, drawn inverse, is left out."""
-    area = report["areas"].get(number)
-    if area is None:
-        problems.append(f"{when}: the report shows no text area {number}")
-        return
     cw, ch = area["cell"]
-    margin = int(area["margin"])
-    over = covered(report, number, area["rect"])
-    if over:
-        problems.append(f"{when}: {over} covers text area {number}")
-        return
     rows = [(y, text) for y, text in area["rows"] if text.strip()]
     if len(rows) < 5:
-        problems.append(f"{when}: text area {number} shows only {len(rows)} rows")
+        problems.append(f"{when}: the {name} shows only {len(rows)} rows")
         return
     glyphs = {}
     compared = stray = 0
     for y, text in rows:
         cells, first = cells_of(area, ink, y)
         if not sheet and len(text.rstrip()) - first > len(cells):
-            problems.append(f"{when}: area {number} cuts the line {text.rstrip()!r} at its right edge")
+            problems.append(f"{when}: the {name} cuts the line {text.rstrip()!r} at its right edge")
         for k, cell in enumerate(cells):
             column = first + k
             c = text[column] if column < len(text) else " "
@@ -275,63 +316,133 @@ def check_text_area(report, ink, number, problems, when, sheet=False):
                 # by a pixel.
                 if any(b"\x00" in line[1:-1] for line in cell) and stray < 3:
                     stray += 1
-                    problems.append(f"{when}: area {number} has ink in the blank column {column} of {text.rstrip()!r}")
+                    problems.append(f"{when}: the {name} has ink in the blank column {column} of {text.rstrip()!r}")
                 continue
             seen = glyphs.setdefault((column, c), cell)
             if seen is not cell:
                 compared += 1
                 if seen != cell:
-                    problems.append(f"{when}: area {number}: {c!r} at column {column} differs between rows "
-                                    f"(row at {y}: {text.rstrip()!r})")
+                    problems.append(f"{when}: the {name}: {c!r} at column {column} differs between rows, "
+                                    f"the font is not fixed-pitch (row at {y}: {text.rstrip()!r})")
                     return
     if compared < 20:
-        problems.append(f"{when}: area {number}: only {compared} repeated characters to compare")
-    print(f"{when}: area {number}: {len(rows)} rows, cell {cw}x{ch}, {compared} repeated characters alike")
+        problems.append(f"{when}: the {name}: only {compared} repeated characters to compare")
+    print(f"{when}: the {name}: {len(rows)} rows, cell {cw}x{ch}, {compared} repeated characters alike")
+
+
+def listing_area(windows, ink, listing):
+    """The text window's client that shows the listing: the innermost window with ink in the
+    rows where the listing has text and none in its empty rows, laid out in the text cells."""
+    cw, ch = TEXT_CELL
+    best = None
+    for window in windows.values():
+        x, y, w, h = window["rect"]
+        if h < TEXT_MARGIN + len(listing) * TEXT_ROW or w < TEXT_MARGIN + 20 * cw or y + h > SCREEN[1]:
+            continue
+        matched = 0
+        for k, text in enumerate(listing):
+            top = y + TEXT_MARGIN + k * TEXT_ROW
+            inked = any(0 in ink[(top + r) * SCREEN[0] + x + TEXT_MARGIN:(top + r) * SCREEN[0] + x + w] for r in range(ch))
+            matched += inked == bool(text.strip())
+        key = (matched, -w * h)
+        if best is None or key > best[0]:
+            best = (key, window)
+    if best is None or best[0][0] < len(listing):
+        return None
+    return {"rect": best[1]["rect"], "cell": TEXT_CELL, "margin": TEXT_MARGIN, "column": 0,
+            "rows": [(TEXT_MARGIN + k * TEXT_ROW, text) for k, text in enumerate(listing)]}
+
+
+def private_environment(program, root):
+    """A private folder without a fonts file and the settings of a new user, in root."""
+    master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
+    config = os.path.join(root, "config")
+    os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
+    run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME),
+                          os.path.join(master, run_session.INI_NAME), run_session.Session(), root)
+    shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
+    if os.path.exists(os.path.join(root, "private", "bin", "fonts.bin")):
+        sys.exit("the master copy ships a fonts file: the stock font would not be looked at")
+    os.chmod(root, 0o700)
+    environment = dict(os.environ)
+    for name in ("KERU_HEADLESS", "KERU_FAKE_CLOCK", "KERU_DIALOG_ANSWERS", "WAYLAND_DISPLAY"):
+        environment.pop(name, None)
+    environment.update({"XDG_CONFIG_HOME": config, "XDG_RUNTIME_DIR": root, "TMPDIR": root, "HOME": root,
+                        "LC_ALL": "C.UTF-8"})
+    return environment
+
+
+def listed_lines(program):
+    """The lines the listing prints, as the same lines typed headless print them."""
+    with tempfile.TemporaryDirectory(prefix="keru-screen-") as root:
+        environment = private_environment(program, root)
+        environment.update({"KERU_HEADLESS": "1", "QT_QPA_PLATFORM": "offscreen", "KERU_BOX_ANSWERS": ""})
+        run = subprocess.run([program], input="\n".join(TRIPLET + LISTING) + "\n", stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, cwd=root, env=environment, text=True, timeout=120)
+    lines = run.stdout.splitlines()
+    if "> " + LISTING[-1] not in lines:
+        sys.exit("the headless run did not list the lens:\n" + run.stdout)
+    start = lines.index("> " + LISTING[-1]) + 1
+    end = next((k for k in range(start, len(lines)) if lines[k].startswith(("> ", "KERU:"))), len(lines))
+    return lines[start:end]
+
+
+def check_listing(display, listing, shots, problems):
+    windows = server_windows(display)
+    ink = screenshot(display, os.path.join(shots, "1-listing.png"))
+    check_placement(windows, problems, "listing")
+    area = listing_area(windows, ink, listing)
+    if area is None:
+        problems.append("listing: no window shows the listing's rows in the text windows' 8x16 cells")
+    else:
+        check_text_area(area, ink, "text window", problems, "listing")
+
+
+def check_first_session(display, report, shots, problems):
+    windows = server_windows(display)
+    ink = screenshot(display, os.path.join(shots, "2-first-session.png"))
+    check_placement(windows, problems, "first session")
+    if report is None:
+        problems.append("first session: the program gives no placement report: the lens sheet is not looked at")
+        return
+    sheet = report["areas"].get(3)
+    over = covered(report, 3, sheet["rect"]) if sheet else None
+    if sheet is None:
+        problems.append("lens sheet: the report shows no sheet")
+    elif over:
+        problems.append(f"lens sheet: {over} covers the sheet")
+    else:
+        check_text_area(sheet, ink, "lens sheet", problems, "lens sheet", sheet=True)
+    names = [name for name, _ in report["windows"]]
+    if not any(int(name.split()[1]) >= 7 for name in names):
+        problems.append(f"first session: no graphics window shown: {names}")
 
 
 def main():
     program, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    for tool in ("import", "convert"):
+    for tool in ("import", "convert", "xwininfo"):
         if not shutil.which(tool):
-            skip(f"ImageMagick's {tool} is not installed (scripts/install-deps brings it)")
+            skip(f"{tool} is not installed (scripts/install-deps brings it)")
     os.makedirs(shots, exist_ok=True)
     server, display = start_xvfb()
     problems = []
     try:
+        listing = listed_lines(program)
         with tempfile.TemporaryDirectory(prefix="keru-screen-") as root:
-            master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
-            config = os.path.join(root, "config")
-            os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
-            run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME),
-                                  os.path.join(master, run_session.INI_NAME), run_session.Session(), root)
-            shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
-            if os.path.exists(os.path.join(root, "private", "bin", "fonts.bin")):
-                sys.exit("the master copy ships a fonts file: the stock font would not be looked at")
-            os.chmod(root, 0o700)
-            environment = dict(os.environ)
-            for name in ("KERU_HEADLESS", "KERU_FAKE_CLOCK", "KERU_DIALOG_ANSWERS", "WAYLAND_DISPLAY"):
-                environment.pop(name, None)
-            environment.update({
-                "DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "XDG_CONFIG_HOME": config, "XDG_RUNTIME_DIR": root,
-                "TMPDIR": root, "HOME": root, "LC_ALL": "C.UTF-8", "KERU_BOX_ANSWERS": "ok;ok;ok;ok",
-            })
+            environment = private_environment(program, root)
+            # Every widget a window of the X server's own, so that the server knows where
+            # each of the frame's windows stands.
+            environment.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "QT_USE_NATIVE_WINDOWS": "1",
+                                "KERU_BOX_ANSWERS": "ok;ok;ok;ok"})
             keru = Program([program, "-S", "dde_server On"], root, environment)
             try:
                 for line in TRIPLET + LISTING:
                     keru.run(line)
-                listed = keru.placement()
-                ink = screenshot(display, os.path.join(shots, "1-listing.png"))
-                check_placement(listed, problems, "listing")
-                check_text_area(listed, ink, 1, problems, "listing")
+                keru.placement()  # the lines have run
+                check_listing(display, listing, shots, problems)
                 for line in PLOTS:
                     keru.run(line)
-                opened = keru.placement()
-                ink = screenshot(display, os.path.join(shots, "2-first-session.png"))
-                check_placement(opened, problems, "first session")
-                check_text_area(opened, ink, 3, problems, "lens sheet", sheet=True)
-                names = [name for name, _ in opened["windows"]]
-                if not any(int(name.split()[1]) >= 7 for name in names):
-                    problems.append(f"first session: no graphics window shown: {names}")
+                check_first_session(display, keru.placement(), shots, problems)
                 keru.run("quit")
                 try:
                     keru.process.wait(timeout=10)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/Controls.h"
+#include "Platform/Messages.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
 #include "ccl/ccl_flags.h"
@@ -26,7 +27,19 @@ constexpr Colour black = platform::rgb(0, 0, 0);
 constexpr Colour red = platform::rgb(255, 0, 0);
 constexpr int rows_shown = 5;
 
-std::intptr_t plain_procedure(Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
+// As the program's area windows: a context of their own that keeps the area's font, a
+// new client size (a scroll bar that comes or goes) and paint messages taken to the area.
+std::intptr_t area_procedure(Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
+  int n = 0;
+  while (n < 5 && area_record(n)->window != w) ++n;
+  if (n < 5 && code == platform::msg_size) {
+    text_area_resize(n, platform::point_x(extra), platform::point_y(extra));
+    return 0;
+  }
+  if (n < 5 && code == platform::msg_paint) {
+    text_area_paint(n, w);
+    return 0;
+  }
   return platform::default_window_procedure(w, code, param, extra);
 }
 
@@ -37,7 +50,7 @@ class area_canvas : public PlatformTest {
     PlatformTest::SetUp();
     ccl_reset_subsystem();
     start_print_layer();
-    platform::register_class({"area", plain_procedure});
+    platform::register_class({"area", area_procedure, platform::class_own_context});
   }
   void TearDown() override {
     stop_print_layer();
@@ -137,13 +150,17 @@ TEST_F(area_canvas, LinesPaintedTogetherLeaveThePictureOfLinesPaintedOneByOne) {
         }
       });
       EXPECT_TRUE(owed) << c.name;
+      // What the window still owes its paint messages shows before anyone looks.
+      platform::finish_drawing(w);
+      platform::update_window(w);
       const platform::Rect client = platform::client_rect(w);
       for (int y = 0; y < client.height(); ++y) {
         for (int x = 0; x < client.width(); ++x) pictures[one_by_one].push_back(platform::canvas_pixel(w, {x, y}));
       }
       platform::destroy_window(w);
     }
-    EXPECT_GT(std::count(pictures[0].begin(), pictures[0].end(), black), 100) << c.name;
+    // Ink: pixels darker than half way, the thin strokes of the fixed font shaded at their edges.
+    EXPECT_GT(std::count_if(pictures[0].begin(), pictures[0].end(), [](Colour p) { return (p & 0xff) < 128; }), 100) << c.name;
     EXPECT_TRUE(pictures[0] == pictures[1]) << c.name;
   }
 }
@@ -388,13 +405,14 @@ TEST_F(area_canvas, TheCommandLineShowsInsideTheCellItsValueIsTypedFor) {
   current_cell.value_type = 2;
   cell_edit_active = -1;
   const text_area& a = text_areas[3];
-  // The cell as it should look, drawn apart: the expected characters from the left of the
-  // cell, "_" under the caret's column.
+  // The cell as it should look, drawn apart in the area's font: the expected characters from
+  // the left of the cell, "_" under the caret's column.
   const Window reference = platform::create_window({"area", "Reference", platform::style_visible, platform::rect_of_size(0, 0, 400, 100)});
   const int x = a.left_margin + 2 * a.char_width;
   const int y = row_top(3, 0);
   const auto expected = [&](const std::string& text, int caret_column) {
     platform::DeviceContext& dc = platform::window_dc(reference);
+    dc.select_font(platform::window_dc(w).font());
     dc.fill_rect(platform::rect_of_size(0, 0, 400, 100), platform::Brush{false, white});
     dc.set_text_align(platform::TextAlign::baseline);
     dc.set_background_mode(platform::BackgroundMode::opaque);
