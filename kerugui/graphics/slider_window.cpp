@@ -15,6 +15,7 @@
 #include "lens/preferences.h"
 
 void (*slider_window_show_hook)(platform::Window window, int show) = nullptr;
+platform::Window (*slider_window_frame_hook)() = nullptr;
 bool (*slider_input_busy_hook)() = nullptr;
 
 namespace {
@@ -28,6 +29,8 @@ constexpr int value_width = 96;
 constexpr int step_control_width = 14;
 constexpr int step_width = 96;
 constexpr int margin = 4;
+// The user may narrow the window to this width, no further.
+constexpr int least_width = 365;
 constexpr int flag_slider_window_shown = 6;
 
 platform::Window the_window;
@@ -135,8 +138,15 @@ platform::Window slider_window() {
   platform::CreateParams p;
   p.class_name = window_class;
   p.title = msg_text(message_title);
-  p.rect = {250, 460, 250 + default_width, 460 + panel_height + 40};
+  p.rect = platform::rect_of_size(250, 460, default_width, panel_height);
+  // A child of the frame's client, with its own caption and sizing border, as the
+  // graphics windows it serves.
+  if (const platform::Window frame = slider_window_frame_hook ? slider_window_frame_hook() : platform::no_window) {
+    p.style = platform::style_mdi_child;
+    p.parent = frame;
+  }
   the_window = platform::create_window(p);
+  slider_window_fit(default_width, panel_height);
   for (int i = 0; i < slider_capacity; ++i) create_panel(i);
   return the_window;
 }
@@ -208,11 +218,17 @@ int slider_panel_range_high(int slider) {
 }
 
 void slider_window_fit(int width, int height) {
+  platform::settle_geometry(the_window);
   const platform::Rect outer = platform::window_rect(the_window);
   const platform::Rect client = platform::client_rect(the_window);
-  const int extra_w = outer.width() - client.width();
-  const int extra_h = outer.height() - client.height();
-  platform::move_window(the_window, {outer.left, outer.top, outer.left + width + extra_w, outer.top + height + extra_h});
+  const int outer_width = width + outer.width() - client.width();
+  const int outer_height = height + outer.height() - client.height();
+  // The height stays that of the panels whoever sizes the window: the user's frame, the
+  // placement beside the graphics windows.
+  platform::set_size_limits(the_window, {std::min(least_width, outer_width), outer_height},
+                            {std::max(platform::screen_rect().width(), outer_width), outer_height});
+  platform::move_window(the_window, platform::rect_of_size(outer.left, outer.top, outer_width, outer_height));
+  platform::settle_geometry(the_window);
 }
 
 void slider_window_show(bool show) {

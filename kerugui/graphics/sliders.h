@@ -67,6 +67,8 @@ platform::Window slider_window();
 bool slider_window_shown();
 // The shell shows and hides the window as its slot 6; without it the window shows itself.
 extern void (*slider_window_show_hook)(platform::Window window, int show);
+// The frame whose client holds the slider window; without one the window stands alone.
+extern platform::Window (*slider_window_frame_hook)();
 // Whether a mouse drag or a modal interaction runs (events are dropped then).
 extern bool (*slider_input_busy_hook)();
 // Lays panel i out at the slider window's width and shows or hides it.

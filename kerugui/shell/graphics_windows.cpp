@@ -182,22 +182,16 @@ void hide_hook(int n) {
 
 platform::Rect frame_client_hook() { return platform::mdi_client_rect(main_window); }
 
-// Graphics windows sit in the frame's client; the slider window is a window of its own, placed
-// over the same point of the screen.
+// Graphics windows and the slider window (n = 0) sit in the frame's client; the slider
+// window keeps the height of its panels.
 void place_window_hook(int n, const platform::Rect& outer) {
-  if (n == 0) {
-    const platform::Window sliders = window_table[slider_slot].window;
-    if (!sliders) return;
-    const platform::Point origin = platform::mdi_client_origin(main_window);
-    platform::move_window(sliders, platform::rect_of_size(origin.x + outer.left, origin.y + outer.top, outer.width(),
-                                                          outer.height()));
-    keep_slot_window_inside(slider_slot);
-    return;
-  }
-  if (n < 1 || n > last_menu_window || !slot_record(n).window) return;
-  platform::move_window(slot_record(n).window, outer);
-  platform::settle_geometry(slot_record(n).window);
-  keep_slot_window_inside(slot_number(n));
+  if (n != 0 && (n < 1 || n > last_menu_window)) return;
+  const int slot = n == 0 ? slider_slot : slot_number(n);
+  const platform::Window w = window_table[static_cast<size_t>(slot)].window;
+  if (!w) return;
+  platform::move_window(w, outer);
+  platform::settle_geometry(w);
+  keep_slot_window_inside(slot);
 }
 
 // Step 4 of the selection: a new client size and a new top-left corner.

@@ -196,6 +196,7 @@ void install_sheet_level_actions() {
   sheet_hooks.sheet_menu = [](int x, int y) { do_sheet_menu_choice(3, x, y); };
   sheet_hooks.show_dialog_box = show_dialog_box;
   sheet_hooks.size_window = size_spreadsheet_window;
+  sheet_hooks.fit_window_width = fit_spreadsheet_window_width;
   pending_handlers.open_pending_sheet_level = open_pending_sheet_level;
   pending_handlers.close_sheet_level = close_sheet_level;
   pending_handlers.cancel_sheet_level = cancel_sheet_level;

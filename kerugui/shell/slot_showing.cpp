@@ -31,9 +31,6 @@ constexpr int flag_editor_shown = 1;
 constexpr int flag_spreadsheet_shown = 2;
 constexpr int text_window_columns = 80;
 constexpr int first_graphics_slot = 7;
-// The slider window is a window of its own, over the frame's client.
-constexpr int slider_slot = 6;
-
 bool is_mdi_child(int slot) { return slot != 4 && slot != 5 && slot != 40 && slot != 0; }
 
 int caption() { return platform::system_metric(platform::SystemMetric::caption); }
@@ -162,7 +159,7 @@ void keep_slot_window_inside(int slot) {
   if (slot < 1 || slot >= window_slot_count) return;
   const window_slot& s = window_table[static_cast<size_t>(slot)];
   if (!s.window || platform::window_show_state(s.window) != platform::show_normal) return;
-  const platform::Rect area = is_mdi_child(slot) && slot != slider_slot ? platform::mdi_client_rect(main_window) : frame_client_on_screen();
+  const platform::Rect area = is_mdi_child(slot) ? platform::mdi_client_rect(main_window) : frame_client_on_screen();
   if (area.empty()) return;
   const platform::Rect r = platform::window_rect(s.window);
   const platform::Rect inside = platform::pulled_inside(r, area);
@@ -237,7 +234,7 @@ std::string screen_rect_text(const platform::Rect& r) {
 // Where a window stands on the screen, frame and caption included.
 platform::Rect on_screen(int slot, platform::Window w) {
   platform::Rect r = platform::window_rect(w);
-  if (!is_mdi_child(slot) || slot == slider_slot) return r;
+  if (!is_mdi_child(slot)) return r;
   const platform::Point origin = platform::mdi_client_origin(main_window);
   return platform::rect_of_size(origin.x + r.left, origin.y + r.top, r.width(), r.height());
 }

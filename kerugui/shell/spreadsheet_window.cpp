@@ -3,6 +3,7 @@
 #include "shell/spreadsheet_window.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Platform/Controls.h"
 #include "Platform/Window.h"
@@ -29,8 +30,54 @@ void set_mode_flag(int mode) {
   else ccl_flag_clear(flag_sheet_mode_one);
 }
 
-// The window at its new height and its `min_width`, where it stands; the sheet area below
-// the command area learns its size at once and counts its rows again.
+// Characters of the widest row the sheet holds, its heading lines included, without the
+// blanks that end it.
+int widest_sheet_row() {
+  int widest = 0;
+  for (const text_area* a : {area_record(sheet_area), area_record(heading_area_number)}) {
+    if (!a || a->capacity <= 0) continue;
+    for (int k = 0; k < a->line_count; ++k) {
+      const char* text = a->texts.data() + static_cast<std::size_t>((a->first_line + k) % a->capacity) * output_line_size;
+      std::size_t n = std::strlen(text);
+      while (n > 0 && text[n - 1] == ' ') --n;
+      widest = std::max(widest, static_cast<int>(n));
+    }
+  }
+  return widest;
+}
+
+// The window at the given outer size, moved left where it would end beyond the frame's
+// client; the sheet area below the command area learns its size at once and counts its
+// rows again.
+void place_window(int width, int height) {
+  window_slot& s = command_window();
+  const platform::Rect at = platform::window_rect(s.window);
+  const int room = platform::mdi_client_rect(main_window).width();
+  const int left = std::max(0, std::min(at.left, room - width));
+  platform::move_window(s.window, platform::rect_of_size(left, at.top, width, height));
+  platform::settle_geometry(s.window);
+  if (s.child_window) {
+    const platform::Rect area = platform::client_rect(s.child_window);
+    text_area_resize(sheet_area, area.width(), area.height());
+  }
+}
+
+int sheet_window_width() {
+  const window_slot& s = command_window();
+  if (!s.child_window) return s.min_width;
+  const text_area& a = text_areas[sheet_area];
+  spreadsheet_width_measures m;
+  m.least_width = s.min_width;
+  m.beside_rows = platform::window_rect(s.window).width() - platform::client_rect(s.child_window).width();
+  m.left_margin = a.left_margin;
+  m.char_width = a.char_width;
+  m.mdi_client_width = platform::mdi_client_rect(main_window).width();
+  return spreadsheet_window_width(widest_sheet_row(), m);
+}
+
+// The window at its new height, where it stands: opened as wide as its rows ask; resized
+// while shown (the level clears its rows to print them anew) at its width, which the rows
+// printed then set again.
 void fit_window(int rows, bool resizing) {
   window_slot& s = command_window();
   if (!s.window) return;
@@ -42,13 +89,7 @@ void fit_window(int rows, bool resizing) {
   m.row_height = text_areas[sheet_area].row_height;
   m.frame_height = at.height() - client.height();
   m.mdi_client_height = platform::mdi_client_rect(main_window).height();
-  const int height = spreadsheet_window_height(rows, resizing, m);
-  platform::move_window(s.window, platform::rect_of_size(at.left, at.top, s.min_width, height));
-  platform::settle_geometry(s.window);
-  if (s.child_window) {
-    const platform::Rect area = platform::client_rect(s.child_window);
-    text_area_resize(sheet_area, area.width(), area.height());
-  }
+  place_window(resizing ? at.width() : sheet_window_width(), spreadsheet_window_height(rows, resizing, m));
 }
 
 }  // namespace
@@ -58,6 +99,12 @@ int spreadsheet_window_height(int rows, bool resizing, const spreadsheet_window_
   const int client = m.strip_height + shown * m.row_height - (resizing ? 2 : 0);
   const int most = m.mdi_client_height - m.row_height;
   return std::min(client + m.frame_height, most);
+}
+
+int spreadsheet_window_width(int widest_row, const spreadsheet_width_measures& m) {
+  // One character cell to spare after the widest row.
+  const int rows = m.beside_rows + m.left_margin + (widest_row + 1) * m.char_width;
+  return std::max(m.least_width, std::min(rows, m.mdi_client_width));
 }
 
 void open_spreadsheet_window(int rows, int mode) {
@@ -86,6 +133,15 @@ void show_spreadsheet_level_window(int rows, int mode) {
     platform::show_window(s.window, platform::show_normal);
   }
   size_spreadsheet_window(rows, mode);
+}
+
+void fit_spreadsheet_window_width() {
+  const window_slot& s = command_window();
+  if (!s.window || !ccl_flag_test(flag_spreadsheet_shown)) return;
+  platform::settle_geometry(s.window);
+  const platform::Rect at = platform::window_rect(s.window);
+  const int width = sheet_window_width();
+  if (width != at.width()) place_window(width, at.height());
 }
 
 void close_spreadsheet_window() {

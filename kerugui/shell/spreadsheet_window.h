@@ -1,7 +1,7 @@
 #pragma once
 // The command window as the spreadsheet's window: while a level is shown it is as tall as
-// the level's rows below its command area; when the last level closes it shrinks back to
-// the command area.
+// the level's rows below its command area and as wide as its widest row; when the last
+// level closes it shrinks back to the command area.
 
 #include <string>
 
@@ -18,6 +18,20 @@ struct spreadsheet_window_measures {
 // shorter than one opened for it. Never taller than the MDI client less one row.
 int spreadsheet_window_height(int rows, bool resizing, const spreadsheet_window_measures& m);
 
+// What the command window's width depends on, in pixels.
+struct spreadsheet_width_measures {
+  int least_width = 0;       // the command area and its buttons with the window's frame
+  int beside_rows = 0;       // the window's frame and the sheet area's scroll bar
+  int left_margin = 0;       // the sheet area's margin before its first column
+  int char_width = 0;        // one character cell
+  int mdi_client_width = 0;  // the frame's MDI client, which the window must fit
+};
+
+// Outer width of the command window for a sheet whose widest row is `widest_row`
+// characters: the row and one cell more, within the MDI client, never narrower than
+// `least_width`.
+int spreadsheet_window_width(int widest_row, const spreadsheet_width_measures& m);
+
 // Shows the spreadsheet in the command window sized for `rows` rows: program-state flag 2
 // set, flag 17 set for mode 1 and cleared otherwise, the window sized, shown and in front.
 void open_spreadsheet_window(int rows, int mode);
@@ -27,6 +41,9 @@ void size_spreadsheet_window(int rows, int mode);
 // A level's display: the window restored from maximized and sized while the spreadsheet is
 // shown, opened otherwise.
 void show_spreadsheet_level_window(int rows, int mode);
+// The spreadsheet shown: the command window as wide as the sheet's widest row (heading
+// lines included), within the frame's client and never narrower than its command area.
+void fit_spreadsheet_window_width();
 // The last level closed: flags 2 and 17 cleared, the sheet area cleared and hidden, the
 // command window shrunk to its command area, output back to the current text window.
 void close_spreadsheet_window();

@@ -90,7 +90,8 @@ void show_editor(const char* file_name) {
 
 constexpr int slider_slot = 6;
 
-// The slider window is slot 6 of the table: shown and placed as the other slots are.
+// The slider window is slot 6 of the table: a child of the frame's client, shown and placed
+// as the other slots are.
 void show_slider_slot(platform::Window window, int show) {
   window_table[slider_slot].window = window;
   show_window_slot(show, slider_slot);
@@ -102,6 +103,7 @@ bool slider_input_busy() { return interaction_active != 0; }
 
 void install_window_hooks() {
   slider_window_show_hook = show_slider_slot;
+  slider_window_frame_hook = [] { return main_window; };
   slider_input_busy_hook = slider_input_busy;
   textout_hooks.show_window_slot = show_slot;
   textout_hooks.hide_window_slot = hide_slot;

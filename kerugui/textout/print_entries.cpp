@@ -9,6 +9,7 @@
 #include "Platform/Painting.h"
 #include "ccl/runtime_host.h"
 #include "textout/sheets/sheet_cells.h"
+#include "textout/sheets/sheet_levels.h"
 #include "textout/text_area.h"
 #include "textout/textout.h"
 #include "textout/textout_state.h"
@@ -114,7 +115,10 @@ int refresh_output_window() {
   claim_output_line();
   flush_output_line();
   // A sheet printed into its cleared area was stored, not painted, while it was printed.
-  if (sheet_refresh_state != 0) paint_cleared_sheet();
+  if (sheet_refresh_state != 0) {
+    if (level_area() == 3 && sheet_hooks.fit_window_width) sheet_hooks.fit_window_width();
+    paint_cleared_sheet();
+  }
   refresh_sheet_cursor();
   if (scroll_bars_pending >= 0) update_scroll_bars(scroll_bars_pending);
   // The sheet or editor had the output for this command only; what follows (a command typed

@@ -96,6 +96,8 @@ struct sheet_shell_hooks {
   bool (*show_dialog_box)(cell_callback callback) = nullptr;
   // The spreadsheet window sized for a number of rows with a level's mode word.
   void (*size_window)(int rows, int mode) = nullptr;
+  // The spreadsheet window as wide as the rows just printed into it ask.
+  void (*fit_window_width)() = nullptr;
 };
 extern sheet_shell_hooks sheet_hooks;
 

@@ -1,4 +1,4 @@
-// The command window's outer height for a spreadsheet level's rows.
+// The command window's outer size for a spreadsheet level's rows.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +28,27 @@ TEST(spreadsheet_window, HeightIsTheCommandAreaAndTheRowsWithinTheMdiClient) {
   }
   // 25 rows: 56 + 575 + 30 = 661 still fits.
   EXPECT_EQ(spreadsheet_window_height(25, false, m), 661);
+}
+
+TEST(spreadsheet_window, WidthIsTheWidestRowWithinTheMdiClient) {
+  // A 668-pixel command area, 22 pixels of borders and scroll bar, a 4-pixel margin, 8-pixel
+  // cells, a 1400-pixel MDI client: a row of n characters asks 22 + 4 + (n + 1) x 8.
+  const spreadsheet_width_measures m{668, 22, 4, 8, 1400};
+  struct width_case {
+    int widest;
+    int width;
+  } cases[] = {
+      {0, 668},                    // an empty sheet keeps the command area's width
+      {79, 668},                   // 666 fits within it
+      {80, 674},                   // 22 + 4 + 81 x 8
+      {88, 738},                   // the lens sheet's title row with the focal length
+      {126, 1042},                 // the slider-set sheet's row of plot choices
+      {159, 1306},                 // the longest row a line holds
+      {175, 1400},                 // 1434 is cut to the MDI client
+  };
+  for (const width_case& c : cases) EXPECT_EQ(spreadsheet_window_width(c.widest, m), c.width) << c.widest;
+  // An MDI client narrower than the command area leaves the command area whole.
+  EXPECT_EQ(spreadsheet_window_width(120, {668, 22, 4, 8, 600}), 668);
 }
 
 }  // namespace
