@@ -26,10 +26,6 @@ constexpr Colour black = platform::rgb(0, 0, 0);
 constexpr Colour red = platform::rgb(255, 0, 0);
 constexpr int rows_shown = 5;
 
-std::intptr_t plain_procedure(Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
-  return platform::default_window_procedure(w, code, param, extra);
-}
-
 class area_canvas : public PlatformTest {
  protected:
   static std::vector<std::string> lines(int n) { return area_lines(n); }
@@ -37,7 +33,7 @@ class area_canvas : public PlatformTest {
     PlatformTest::SetUp();
     ccl_reset_subsystem();
     start_print_layer();
-    platform::register_class({"area", plain_procedure});
+    platform::register_class({"area", platform::default_window_procedure});
   }
   void TearDown() override {
     stop_print_layer();
