@@ -22,6 +22,6 @@ build_sanitized() {
     -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
-    -DKERU_FUZZ=ON -DKERU_BENCHMARKS=OFF -DKERU_TEST_PROGRAMS_WHOLE=ON >/dev/null
+    -DKERU_FUZZ=ON -DKERU_BENCHMARKS=OFF >/dev/null
   cmake --build "$folder" -j"$(nproc)" ${3:+--target "$3"}
 }

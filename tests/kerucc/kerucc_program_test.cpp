@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t stamp = 22257;
 const std::string shipped_amo = std::string(KERU_BIN_DIR) + "/public/bin/amo/";
 
 // A public root holding the shipped program and compiler messages and the given sources.

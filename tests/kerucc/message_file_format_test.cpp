@@ -8,12 +8,6 @@
 
 using namespace amo_messages;
 
-namespace {
-
-constexpr int32_t stamp = 22257;
-
-}  // namespace
-
 TEST(MessageFileFormat, ByteOrdersOfHeaderAndIndex)
 {
     std::vector<uint8_t> out;

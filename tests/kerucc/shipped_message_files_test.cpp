@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int32_t stamp = 22257;
 const std::string amo_folder = std::string(KERU_BIN_DIR) + "/public/bin/amo/";
 
 amo_messages::message_file read_shipped(const std::string& name)

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+// The stamp message files carry: the build number of the product version.
+inline constexpr int32_t stamp = 22257;
+
 // A fresh folder under the system's temporary folder, removed with its contents when
 // the object goes.
 class scratch_folder

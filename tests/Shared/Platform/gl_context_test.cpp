@@ -15,13 +15,13 @@ namespace {
 
 class GlContextTest : public PlatformTest {};
 
-constexpr Colour white = rgb(255, 255, 255);
+constexpr Colour background = rgb(255, 255, 255);
 
 // A red triangle over the lower half of the window, in a window whose top left pixel
 // carries a line drawn before: the picture must land upright and keep that line.
 TEST_F(GlContextTest, TriangleRendersIntoTheWindowCanvas)
 {
-    register_class({"graphics", nullptr, 0, white});
+    register_class({"graphics", nullptr, 0, background});
     const Window w = create_window({"graphics", "gl", style_visible, rect_of_size(0, 0, 100, 100)});
     DeviceContext& dc = window_dc(w);
     dc.select_pen({LineStyle::solid, 1, rgb(0, 0, 255)});
@@ -50,14 +50,14 @@ TEST_F(GlContextTest, TriangleRendersIntoTheWindowCanvas)
     gl.release();
 
     EXPECT_EQ(canvas_pixel(w, {50, 80}), rgb(255, 0, 0)) << "near the bottom of the window";
-    EXPECT_EQ(canvas_pixel(w, {50, 20}), white) << "the top half stays as it was";
+    EXPECT_EQ(canvas_pixel(w, {50, 20}), background) << "the top half stays as it was";
     EXPECT_EQ(canvas_pixel(w, {50, 2}), rgb(0, 0, 255)) << "earlier drawing survives";
     EXPECT_EQ(qAlpha(canvas(w).pixel(50, 80)), 255);
 }
 
 TEST_F(GlContextTest, SharedContextsCallTheSameLists)
 {
-    Bitmap first(20, 20, white), second(20, 20, white);
+    Bitmap first(20, 20, background), second(20, 20, background);
     GlContext a;
     ASSERT_TRUE(a.make_current(first));
     const GLuint list = glGenLists(1);
@@ -83,7 +83,7 @@ namespace {
 
 TEST_F(GlContextTest, OutlineGlyphListsDrawTextAndAdvance)
 {
-    Bitmap picture(200, 100, white);
+    Bitmap picture(200, 100, background);
     GlContext gl;
     ASSERT_TRUE(gl.make_current(picture));
     const Font font(character_font(12));

@@ -113,7 +113,9 @@ class report_test : public analysis_plot_test {
   // axis a pure defocus of dz (1 - cos u) at the rim.
   void defocused_paraboloid() {
     register_analysis_builtins();
-    if (spot_counts == nullptr) ASSERT_EQ(alloc_spot_store(), 0);
+    if (spot_counts == nullptr) {
+      ASSERT_EQ(alloc_spot_store(), 0);
+    }
     type({"LEN NEW \"paraboloid\"", "EBR 5", "WV 0.58756", "NXT", "RD -200", "CC -1", "RFL", "TH -99.95", "END 2"});
   }
 

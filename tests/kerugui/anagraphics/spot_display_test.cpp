@@ -30,8 +30,12 @@ class spot_display_test : public analysis_plot_test {
  protected:
   // Rays stored in wavelength order, measured from the chief ray (reference chr).
   static void inject(const std::vector<injected_ray>& rays) {
-    if (spot_rays == nullptr) ASSERT_EQ(alloc_spot_store(), 0);
-    if (spot_capacity < static_cast<int>(rays.size())) ASSERT_EQ(resize_spot_store(static_cast<int>(rays.size())), 0);
+    if (spot_rays == nullptr) {
+      ASSERT_EQ(alloc_spot_store(), 0);
+    }
+    if (spot_capacity < static_cast<int>(rays.size())) {
+      ASSERT_EQ(resize_spot_store(static_cast<int>(rays.size())), 0);
+    }
     for (int k = 0; k < spot_wavelength_slots; ++k) spot_counts[k] = 0;
     spot_ray_count = static_cast<int>(rays.size());
     for (std::size_t i = 0; i < rays.size(); ++i) {

@@ -27,7 +27,9 @@ TEST_F(geometric_energy_test, a_uniform_disc_holds_energy_as_its_area) {
   for (int j = 1; j <= 10; ++j) {
     const double f = j / 10.0;
     EXPECT_NEAR(radius[j] / rho, std::sqrt(f), 0.02) << f;
-    if (f <= 0.6) EXPECT_NEAR(side[j] / 2 / rho, std::sqrt(f * std::numbers::pi / 4), 0.02) << f;
+    if (f <= 0.6) {
+      EXPECT_NEAR(side[j] / 2 / rho, std::sqrt(f * std::numbers::pi / 4), 0.02) << f;
+    }
   }
   // The whole energy lies within the farthest ray.
   std::vector<double> distances, cumulative;

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 class line_spread_test : public spot_test {};
 

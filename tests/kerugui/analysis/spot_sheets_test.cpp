@@ -103,8 +103,12 @@ TEST_F(spot_sheets_test, only_a_wavelength_the_lens_has_changes_the_object_point
     EXPECT_EQ(object_point_sheet_callback(e), 0);
     EXPECT_EQ(current_wavelength, c.taken ? c.typed - 1 : 0) << c.typed;
     for (const int flag : {flag_chief_ray_valid, flag_spot_valid, flag_spot_results_47, flag_spot_results_48})
-      if (c.taken) EXPECT_FALSE(valid(flag)) << c.typed << " flag " << flag;
-    if (!c.taken) EXPECT_TRUE(valid(flag_chief_ray_valid)) << c.typed;
+      if (c.taken) {
+        EXPECT_FALSE(valid(flag)) << c.typed << " flag " << flag;
+      }
+    if (!c.taken) {
+      EXPECT_TRUE(valid(flag_chief_ray_valid)) << c.typed;
+    }
   }
   // Coordinates are taken as typed, out of range or not.
   ASSERT_EQ(compute(17.03), 0);

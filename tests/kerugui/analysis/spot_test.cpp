@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 TEST(spot_lattice, grid_divisions_give_the_documented_lattice_or_are_refused) {
   spot_lattice l{};

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 class transfer_function_test : public spot_test {};
 

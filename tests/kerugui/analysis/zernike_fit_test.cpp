@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 // Fringe order as (radial degree n, azimuthal order m, sine term) for Z1..Z37.
 struct fringe_term {

@@ -196,7 +196,9 @@ TEST_F(iges_test, spheres_and_conics_are_written_as_exact_arcs_with_their_form) 
       ++found;
       // Curves hang from a matrix entry.
       EXPECT_GT(std::stoi(d[k].substr(48, 8)), 0);
-      if (c.form) EXPECT_EQ(std::stoi(d[k + 1].substr(32, 8)), c.form) << c.cc;
+      if (c.form) {
+        EXPECT_EQ(std::stoi(d[k + 1].substr(32, 8)), c.form) << c.cc;
+      }
     }
     // Two halves of the elevation profile of surface 1 (and of surface 2 when it is a sphere).
     EXPECT_EQ(found, c.entity == 100 ? 4 : 2) << c.cc;

@@ -6,17 +6,12 @@
 #include <iterator>
 
 #include "Platform/Clipboard.h"
+#include "file_words.h"
 #include "gfx_fixture.h"
 #include "graphics/gfx_export.h"
 
 namespace {
 
-int word16(const std::vector<std::uint8_t>& b, size_t at) {
-  return static_cast<std::int16_t>(b[at] | (b[at + 1] << 8));
-}
-std::uint32_t word32(const std::vector<std::uint8_t>& b, size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
 
 struct wmf_record {
   int function;

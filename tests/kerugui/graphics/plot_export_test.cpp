@@ -13,6 +13,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "file_words.h"
 #include "gfx_fixture.h"
 #include "graphics/gfx_export.h"
 
@@ -218,11 +219,6 @@ TEST_F(plot_export, KindFollowsTheExtension) {
   for (const auto& [name, kind] : cases) EXPECT_EQ(gfx_export_kind_of(name), kind) << name;
   wmf_kind = gfx_export_wmf;
   EXPECT_EQ(gfx_export_kind_of("a.wmf"), gfx_export_wmf);
-}
-
-// Reads a 32-bit little-endian word of a file's bytes.
-std::uint32_t word32(const std::vector<std::uint8_t>& b, size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
 TEST_F(plot_export, BitmapRowsArePaddedAndRunLengthDecodesToThem) {

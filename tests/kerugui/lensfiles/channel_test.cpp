@@ -74,7 +74,9 @@ TEST_F(channel, LinesEndInNewlineOrCarriageReturnNewline) {
   } expected[] = {{"one", false}, {"two", false}, {nullptr, true}, {"last", false}};
   for (const auto& e : expected) {
     ASSERT_TRUE(read_lens_line(line, too_long));
-    if (e.text) EXPECT_EQ(line, e.text);
+    if (e.text) {
+      EXPECT_EQ(line, e.text);
+    }
     EXPECT_EQ(too_long, e.too_long);
   }
   EXPECT_FALSE(read_lens_line(line, too_long));

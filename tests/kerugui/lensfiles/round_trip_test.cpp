@@ -100,7 +100,9 @@ TEST_F(round_trip, FixedAperturesOfRadiusZeroComeBackFixed) {
     ASSERT_EQ(read_path(write_file("zero.len", written)), 0) << printed();
     EXPECT_EQ(surface_array[2].aperture_kind, c.kind);
     EXPECT_EQ(surface_array[2].ap_check, c.check);
-    if (c.kind != 0) EXPECT_EQ(fields().reals, typed.reals);
+    if (c.kind != 0) {
+      EXPECT_EQ(fields().reals, typed.reals);
+    }
     EXPECT_EQ(lens_text(), written);
   }
   type({"LEN NEW \"typed\"", "NXT", "AP 5", "AP 0", "NXT", "END"});

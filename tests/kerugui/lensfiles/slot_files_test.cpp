@@ -30,7 +30,7 @@ namespace {
 
 constexpr int sheet_slot = -1506;
 
-const std::vector<std::string> singlet = {"LEN NEW \"singlet\"", "NXT", "GLA N-BK7", "RD 51.5", "TH 4", "NXT", "RD -51.5", "TH 48", "NXT", "END"};
+const std::vector<std::string> singlet_rows = {"LEN NEW \"singlet\"", "NXT", "GLA N-BK7", "RD 51.5", "TH 4", "NXT", "RD -51.5", "TH 48", "NXT", "END"};
 
 class slot_files : public lens_files_test {
  protected:
@@ -55,7 +55,7 @@ class slot_files : public lens_files_test {
 };
 
 TEST_F(slot_files, LiveInAFolderOnlyTheUserReaches) {
-  type(singlet);
+  type(singlet_rows);
   save_lens_slot(sheet_slot);
   struct stat info{};
   ASSERT_EQ(stat(slot_folder().c_str(), &info), 0);
@@ -66,7 +66,7 @@ TEST_F(slot_files, LiveInAFolderOnlyTheUserReaches) {
 }
 
 TEST_F(slot_files, UndoTheEditsOfAnEditor) {
-  type(singlet);
+  type(singlet_rows);
   set_pref_string(pref_lens_file, "/lenses/singlet.len");
   save_lens_slot(sheet_slot);
   const std::string before = lens_text();
@@ -100,7 +100,7 @@ TEST_F(slot_files, UndoTheEditsOfAnEditor) {
 }
 
 TEST_F(slot_files, AFailedSlotTurnsSlotFilesOffButNotTheSaveQuestion) {
-  type(singlet);
+  type(singlet_rows);
   // A folder where the slot file should be: no file can take its name, whoever runs this.
   fs::create_directory(slot_file());
   service_output.clear();
@@ -125,7 +125,7 @@ TEST_F(slot_files, AFailedSlotTurnsSlotFilesOffButNotTheSaveQuestion) {
 }
 
 TEST_F(slot_files, RevertEnableOffSilencesSlotsAndTheQuestion) {
-  type(singlet);
+  type(singlet_rows);
   save_lens_slot(sheet_slot);
   ASSERT_EQ(run("rd 1 60"), 0);
   set_pref_bool(pref_revert_enable, 0);
@@ -197,7 +197,7 @@ TEST_F(slot_files, EditorTextSavedAndOpenedThroughTheDialogs) {
 }
 
 TEST_F(slot_files, LensTextItemHoldsTheLensFile) {
-  type(singlet);
+  type(singlet_rows);
   set_pref_string(pref_lens_file, "/lenses/singlet.len");
   ASSERT_EQ(run("lens_text_item"), 0) << service_output;
   const std::string item(surface_flags, std::strlen(surface_flags));

@@ -90,7 +90,9 @@ TEST_F(least_squares_test, EscapeCancelsAtTheStartOfTheStep) {
     textout_hooks.confirm = c.go_on ? +[](const char*) { return true; } : +[](const char*) { return false; };
     EXPECT_EQ(run("opt 2 3"), c.status) << c.go_on;
     EXPECT_DOUBLE_EQ(surface(1).CV, c.first_curvature) << c.go_on;
-    if (!c.go_on) EXPECT_DOUBLE_EQ(surface(2).CV, -0.02);
+    if (!c.go_on) {
+      EXPECT_DOUBLE_EQ(surface(2).CV, -0.02);
+    }
   }
 }
 

@@ -149,7 +149,9 @@ TEST_F(tolerance_sheet_test, CancelPutsBackTheTolerancesOfTheOpen) {
     ASSERT_NE(surface_array[1].tolerance_record, nullptr) << e.command;
     for (int k = 0; k < tolerance_kind_count; ++k) {
       EXPECT_EQ(record(1).status[k], before.status[k]) << k;
-      if (!tolerance_kind_has_default(k) || before.status[k] != 0) EXPECT_EQ(record(1).value[k], before.value[k]) << k;
+      if (!tolerance_kind_has_default(k) || before.status[k] != 0) {
+        EXPECT_EQ(record(1).value[k], before.value[k]) << k;
+      }
     }
     for (int s = 2; s <= image_surface; ++s) EXPECT_EQ(surface_array[s].tolerance_record, nullptr) << s;
   }

@@ -26,7 +26,9 @@ TEST(BeamFrame, OrthonormalAboutTheVector) {
     const double det = f[0] * (f[4] * f[8] - f[5] * f[7]) - f[1] * (f[3] * f[8] - f[5] * f[6]) +
                        f[2] * (f[3] * f[7] - f[4] * f[6]);
     EXPECT_NEAR(det, 1.0, 1e-15);
-    if (v[0] != 0) EXPECT_GT(f[0], 0.0);
+    if (v[0] != 0) {
+      EXPECT_GT(f[0], 0.0);
+    }
   }
 }
 
@@ -112,7 +114,9 @@ TEST(BeamRaysOnAxis, ARotationalLensLeavesTheSectionsUncoupled) {
     beam_transfer_matrix(frame, 1.0, rays[0], n, t);
     for (int i = 0; i < 4; ++i)
       for (int j = 0; j < 4; ++j)
-        if ((i + j) % 2 == 1) EXPECT_EQ(t[i][j], 0.0) << i << " " << j;
+        if ((i + j) % 2 == 1) {
+          EXPECT_EQ(t[i][j], 0.0) << i << " " << j;
+        }
     for (int axis = 0; axis < 2; ++axis) {
       EXPECT_NEAR(t[axis][axis], m[0], 1e-7);
       EXPECT_NEAR(t[axis][axis + 2], m[1], 1e-7 * std::fabs(m[1]));

@@ -24,7 +24,7 @@ double length(vec a) {
 
 // Textbook ray optics for a coaxial stack of spheres and planes in one global frame: the
 // ray meets the sphere |P - C| = |R| (C on the axis) and turns by Snell's law in vector form.
-struct reference_surface {
+struct model_surface {
   double z;   // vertex
   double cv;  // 0 for a plane
   double n_after;
@@ -35,11 +35,11 @@ struct reference_ray {
   double opl;
 };
 
-reference_ray reference_trace(vec p, vec d, double n0, const std::vector<reference_surface>& surfaces, bool stop_on_last) {
+reference_ray reference_trace(vec p, vec d, double n0, const std::vector<model_surface>& surfaces, bool stop_on_last) {
   double n = n0;
   double opl = 0.0;
   for (std::size_t i = 0; i < surfaces.size(); ++i) {
-    const reference_surface& s = surfaces[i];
+    const model_surface& s = surfaces[i];
     double t;
     vec normal;
     if (s.cv == 0.0) {
@@ -111,7 +111,7 @@ class SingletTrace : public ::testing::Test {
     vec d = add(aim, object, -1.0);
     const double len = length(d);
     d = {d[0] / len, d[1] / len, d[2] / len};
-    const std::vector<reference_surface> surfaces = {{0.0, cv1, n}, {th1, cv2, 1.0}, {th1 + th2, 0.0, 1.0}};
+    const std::vector<model_surface> surfaces = {{0.0, cv1, n}, {th1, cv2, 1.0}, {th1 + th2, 0.0, 1.0}};
     const reference_ray ref = reference_trace(object, d, 1.0, surfaces, true);
     EXPECT_NEAR(ray.pos[0], ref.p[0], 1e-12);
     EXPECT_NEAR(ray.pos[1], ref.p[1], 1e-12);

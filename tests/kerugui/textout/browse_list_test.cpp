@@ -21,7 +21,7 @@ struct seen_browse {
   bool operator==(const seen_browse&) const = default;
 };
 
-std::vector<seen_browse>& seen() {
+std::vector<seen_browse>& browsed() {
   static std::vector<seen_browse> events;
   return events;
 }
@@ -29,7 +29,7 @@ std::vector<seen_browse>& seen() {
 int answer = 0;
 
 int record(const browse_event& e) {
-  seen().push_back({e.kind, e.row, e.text ? e.text : ""});
+  browsed().push_back({e.kind, e.row, e.text ? e.text : ""});
   return answer;
 }
 
@@ -41,7 +41,7 @@ class browse_list_test : public textout_fixture {
     textout_fixture::SetUp();
     reset_sheet_levels();
     platform::use_fake_clock(1000);
-    seen().clear();
+    browsed().clear();
     answer = 0;
     text_area probe;
     // A pane exactly 20 rows high.
@@ -104,11 +104,11 @@ TEST_F(browse_list_test, five_quick_downs_report_the_fifth_row_once) {
   }
   EXPECT_EQ(list_row, 4);
   advance(149);
-  EXPECT_TRUE(seen().empty());
+  EXPECT_TRUE(browsed().empty());
   advance(1);
-  EXPECT_EQ(seen(), (std::vector<seen_browse>{{browse_kind_selected, 4, "row 4"}}));
+  EXPECT_EQ(browsed(), (std::vector<seen_browse>{{browse_kind_selected, 4, "row 4"}}));
   advance(1000);
-  EXPECT_EQ(seen().size(), 1u);
+  EXPECT_EQ(browsed().size(), 1u);
 }
 
 TEST_F(browse_list_test, keys_stop_at_the_ends_of_the_list) {
@@ -120,7 +120,7 @@ TEST_F(browse_list_test, keys_stop_at_the_ends_of_the_list) {
   for (int k = 0; k < 5; ++k) browse_list_key(vk_down);
   EXPECT_EQ(list_row, 2);
   advance(200);
-  EXPECT_EQ(seen(), (std::vector<seen_browse>{{browse_kind_selected, 2, "row 2"}}));
+  EXPECT_EQ(browsed(), (std::vector<seen_browse>{{browse_kind_selected, 2, "row 2"}}));
   // Without the browse list the arrows are the sheet's.
   browse_active = 0;
   sheet_level = 1;
@@ -157,7 +157,7 @@ TEST_F(browse_list_test, dragging_below_the_list_scrolls_until_its_last_line_sho
   EXPECT_FALSE(held_key_timer_running());
   EXPECT_EQ(list_row, 21);
   mouse(platform::msg_left_up, 5);
-  EXPECT_EQ(seen(), (std::vector<seen_browse>{{browse_kind_selected, 21, "row 21"}}));
+  EXPECT_EQ(browsed(), (std::vector<seen_browse>{{browse_kind_selected, 21, "row 21"}}));
 }
 
 TEST_F(browse_list_test, a_double_click_on_the_row_reported_last_chooses_it) {
@@ -168,7 +168,7 @@ TEST_F(browse_list_test, a_double_click_on_the_row_reported_last_chooses_it) {
   mouse(platform::msg_left_up, 2);  // the release after a double click reports nothing more
   mouse(platform::msg_left_down, 3);
   mouse(platform::msg_left_up, 3);
-  EXPECT_EQ(seen(), (std::vector<seen_browse>{{browse_kind_selected, 2, "row 2"},
+  EXPECT_EQ(browsed(), (std::vector<seen_browse>{{browse_kind_selected, 2, "row 2"},
                                               {browse_kind_chosen, 2, "row 2"},
                                               {browse_kind_selected, 3, "row 3"}}));
 }
@@ -191,7 +191,7 @@ TEST_F(browse_list_test, a_level_opened_over_the_list_closes_it_first) {
   EXPECT_EQ(browse_active, 0);
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(hidden, std::vector<int>{40});
-  EXPECT_EQ(seen(), (std::vector<seen_browse>{{browse_kind_closed, -1, ""}}));
+  EXPECT_EQ(browsed(), (std::vector<seen_browse>{{browse_kind_closed, -1, ""}}));
   EXPECT_EQ(browse_callback, nullptr);
   EXPECT_TRUE(status_text.empty());
   EXPECT_EQ(requested, pending_open_level);

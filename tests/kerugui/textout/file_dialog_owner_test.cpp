@@ -24,10 +24,6 @@ struct help_asked {
 };
 std::vector<help_asked> asked;
 
-std::intptr_t plain_procedure(Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
-  return platform::default_window_procedure(w, code, param, extra);
-}
-
 class file_dialog_owner : public PlatformTest {
  protected:
   void SetUp() override {
@@ -36,7 +32,7 @@ class file_dialog_owner : public PlatformTest {
     start_print_layer();
     ccl_host.root_directory = std::string(KERU_BIN_DIR) + "/public";
     ASSERT_EQ(ccl_load_definitions(0), 0);
-    platform::register_class({"plain", plain_procedure});
+    platform::register_class({"plain", platform::default_window_procedure});
     frame_window = platform::create_window({"plain", "Frame", platform::style_visible, platform::rect_of_size(0, 0, 300, 200)});
     editor_window = platform::create_window({"plain", "Editor", platform::style_visible, platform::rect_of_size(0, 0, 300, 200)});
     textout_hooks.frame_window = [] { return frame_window; };

@@ -176,7 +176,9 @@ TEST_F(sheet_cells_test, arrows_find_the_field_in_their_direction) {
     cursor_cell = {};
     EXPECT_EQ(move_cursor_by_key(c.key, 3), c.code != 0) << c.from_code << "/" << c.from_id << " key " << c.key;
     EXPECT_EQ(cursor_cell.field_code, c.code) << c.from_code << "/" << c.from_id << " key " << c.key;
-    if (c.code != 0) EXPECT_EQ(cursor_cell.id, c.id) << c.from_code << "/" << c.from_id << " key " << c.key;
+    if (c.code != 0) {
+      EXPECT_EQ(cursor_cell.id, c.id) << c.from_code << "/" << c.from_id << " key " << c.key;
+    }
   }
 }
 
