@@ -3,7 +3,6 @@
 // before it gave the surface its first entry. Entries left empty go at the close, so that
 // accepting the sheet without entering anything leaves the surface as it was.
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,7 +29,7 @@ constexpr int field_count = 708, field_group = 1996, field_angle = 1999, field_x
 constexpr int button_pickup = 2034, button_action = 2038, button_shape = 2040, button_remove = 2039;
 constexpr int descriptor_action = 1270, descriptor_shape = 1272;
 constexpr int msg_title = -833, topic = -1046, msg_entries = -1226, msg_sheet_prompt = -620, msg_remove = -868;
-constexpr int largest_group = 99;
+constexpr int most_entries_here = 2, largest_group = 99;
 
 int sheet_surface = 0;
 sheet_undo_copy undo{-1520};
@@ -188,10 +187,7 @@ int button(int field, int e) {
 int value(int field, int e, double v) {
   if (field == field_count) {
     if (entry_count() == 0) return 0;
-    // Any count the count command takes: capping it here would drop entries the user kept
-    // (3 typed on a surface of four would leave two). The command refuses what lies beyond
-    // its range with its own message.
-    const int n = !(v >= 1) ? 1 : v >= INT_MAX ? INT_MAX : static_cast<int>(v);
+    const int n = v < 1 ? 1 : v > most_entries_here ? most_entries_here : static_cast<int>(v);
     return run_entry_text("APN " + std::to_string(n));
   }
   if (e < 0 || e >= entry_count()) return 0;

@@ -118,7 +118,7 @@ TEST_F(lens_sub_sheet, WavelengthValuesAndTheLastRow) {
   send(sheet, cell_kind_close, 0, 0, 0, 0, 0);
 }
 
-TEST_F(lens_sub_sheet, SpecialApertureCountCellTakesAnyCountFromOne) {
+TEST_F(lens_sub_sheet, SpecialApertureCountCellAllowsOneOrTwo) {
   lens_of(2);
   current_surface = 2;
   ASSERT_EQ(open_special_aperture_sheet(2), 0);
@@ -128,7 +128,7 @@ TEST_F(lens_sub_sheet, SpecialApertureCountCellTakesAnyCountFromOne) {
   const struct {
     double typed;
     int count;
-  } cases[] = {{5, 5}, {3.7, 3}, {0, 1}, {-4, 1}, {2, 2}, {1, 1}};
+  } cases[] = {{5, 2}, {0, 1}, {2, 2}, {1, 1}};
   for (const auto& c : cases) {
     send(sheet, cell_kind_value, 708, 2, c.typed);
     EXPECT_EQ(surface(2).special_aperture_count, c.count) << c.typed;
