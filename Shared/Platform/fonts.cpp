@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QList>
 #include <QString>
 
@@ -50,7 +51,11 @@ QFont make_qfont(const FontSpec& s)
     f.setItalic(s.italic);
     f.setUnderline(s.underline);
     f.setStrikeOut(s.strike_out);
-    if (deterministic_font_metrics()) {
+    // Headless, metrics stay the fixed ones whatever fonts are installed; a fixed-pitch font
+    // for a cell is drawn at the size a screen gives it all the same (fonts can be measured
+    // once the application runs), so that a headless capture shows what the screen shows.
+    const bool sized_as_on_screen = s.fixed_pitch && s.height > 0 && QGuiApplication::instance();
+    if (deterministic_font_metrics() && !sized_as_on_screen) {
         f.setPixelSize(fixed_em_height(s));
         return f;
     }
