@@ -215,6 +215,8 @@ int slider_value_by_key(int key, double& value) {
 void slider_window_arrange() {
   int y = 0;
   int used = 0;
+  // Placed while hidden, the window sizes its client only when asked to.
+  platform::settle_geometry(slider_window());
   const int width = platform::client_rect(slider_window()).width();
   for (int i = 0; i < slider_capacity; ++i) {
     if (slider_records[static_cast<size_t>(i)].key == 0) continue;

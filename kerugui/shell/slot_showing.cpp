@@ -88,7 +88,6 @@ void default_placement(int slot) {
     case 3: set_window_slot_rect(slot, 0, 0, s.min_width, command_window_shrunk_height()); break;
     case 4: set_window_slot_rect(slot, 0, C + S + 7, 200, 150); break;
     case 5: set_window_slot_rect(slot, W / 4, S + 10, W / 2, H - S - 40); break;
-    case 6: set_window_slot_rect(slot, W - 210, H / 2, 340, 100); break;
     default: break;
   }
 }
@@ -174,7 +173,10 @@ void place_default_windows() {
     window_slot& s = window_table[static_cast<size_t>(slot)];
     if (!s.window) continue;
     if (s.saved_width == 0 || s.saved_height == 0) default_placement(slot);
-    platform::move_window(s.window, {s.saved_x, s.saved_y, s.saved_x + s.saved_width, s.saved_y + s.saved_height});
+    // The slider window, with nothing stored, stays where and as wide as it was made: its
+    // rows need the width.
+    if (s.saved_width != 0 && s.saved_height != 0)
+      platform::move_window(s.window, {s.saved_x, s.saved_y, s.saved_x + s.saved_width, s.saved_y + s.saved_height});
     // A placement stored on a larger screen, or a default made for one, comes back in.
     keep_slot_window_inside(slot);
     if (s.shown) platform::show_window(s.window, platform::show_no_activate);
