@@ -339,7 +339,9 @@ int create_slot_windows() {
   for (const int slot : {3, 1, 2, 4, 5}) create_window_slot(slot, " ");
   // The slider window exists, hidden, from the start, so that the main loop places it with
   // the others and it first opens where it was stored.
+  // A child of the client is shown with the frame unless it is hidden first.
   window_table[slider_slot].window = slider_window();
+  platform::show_window(window_table[slider_slot].window, platform::show_hide);
   window_table[slider_slot].shown = 0;
   return 0;
 }
