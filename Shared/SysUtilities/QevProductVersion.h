@@ -44,7 +44,6 @@ private:
     int32_t m_verRelease = 0;
     int32_t m_verBuild = 0;
     bool m_bOfficialRelease = false;
-    bool m_bSecondFlag = false;
 };
 
 // The process's one version object, made on first use.

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int flag_spot_valid = 46;
 constexpr int front_end_row = 817;
 constexpr int listing_command = 780, data_table_command = 791;
 constexpr int circle_points = 361;

@@ -52,7 +52,7 @@ platform::Rect centred_dialog_rect(const dialog_layout& layout, platform::Window
 void create_dialog_controls(platform::Window dialog, const dialog_layout& layout, const platform::KeyFilter& keys) {
   const platform::Font font = platform::stock_font(platform::StockFont::gui);
   for (const dialog_control& c : layout.controls) {
-    std::uint32_t style = c.disabled ? platform::control_disabled : 0;
+    std::uint32_t style = c.disabled ? std::uint32_t{platform::control_disabled} : 0u;
     if (c.kind == dialog_control_kind::label || c.kind == dialog_control_kind::group_box) style |= platform::control_no_prefix;
     if (c.kind == dialog_control_kind::radio) style |= platform::control_manual_check;
     if (c.kind == dialog_control_kind::field) style |= platform::control_border;

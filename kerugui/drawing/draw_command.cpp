@@ -31,7 +31,7 @@ constexpr int pref_graphics_scale = 0, pref_current_scale = 1, pref_axes = 41, p
 constexpr int msg_first_after_last = -2720, msg_last_below_one = -2260, msg_no_drawing = -2211;
 constexpr int msg_not_for_cad = -2208, msg_scale_bar = -2220, msg_text = -2218;
 constexpr int msg_no_memory = -2210;
-constexpr int command_draw_into = 855, command_draw_by_kind = 856, command_draw_lens = 853;
+constexpr int command_draw_into = 855, command_draw_lens = 853;
 constexpr double assumed_mm_per_pixel = 0.375;
 
 struct draw_arguments {

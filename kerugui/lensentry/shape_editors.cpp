@@ -127,7 +127,7 @@ int conic_callback(cell_event_record& event) {
 
 // ---- deformation coefficients
 
-constexpr int field_first_order = 682, field_delete = 2033, code_delete = 26609;
+constexpr int field_first_order = 682, code_delete = 26609;
 
 bool keep_deformation = false;
 

@@ -30,14 +30,12 @@ constexpr int msg_text_loaded = -1499;
 constexpr int msg_cannot_load = -1584;
 constexpr int msg_title_open_text = -1495;
 constexpr int msg_title_save_text = -1496;
-constexpr int msg_text_choose = -1538;
 constexpr int msg_output_too_large = -367;
 constexpr int list_variable_filters = 552;
 constexpr int list_text_extensions = 1378;
 constexpr int list_text_types = 1379;
 constexpr int list_text_filters = 1380;
 constexpr int list_variable_types = 551;
-constexpr int status_refresh_failed = -62;
 constexpr int status_cannot_open_file = -7;
 constexpr std::size_t text_item_limit = 0x7fff;
 

@@ -41,9 +41,6 @@ constexpr int msg_folder_removed = -1484;
 constexpr int msg_title_open = -1493;
 constexpr int msg_title_save_as = -1494;
 constexpr int msg_title_delete = -1501;
-constexpr int msg_text_choose = -1538;
-constexpr int msg_text_save = -1539;
-constexpr int msg_text_delete = -1540;
 
 int prepared(int message, const std::string& path) {
   lens_services.msg_format(message, path.c_str());

@@ -168,7 +168,8 @@ int compile_operand_definition(operand_node& first, operand_node& second, const 
   ccl_load_argument_list(names_list);
   first = blank_operand_node();
   second = blank_operand_node();
-  scanner s{text ? text : ""};
+  scanner s{};
+  s.p = text ? text : "";
   s.next();
   if (s.token == tok_end) return opt_bad_definition;
   if (s.token == 1 || s.token == 2) {

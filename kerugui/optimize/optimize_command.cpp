@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int cmd_optimize = 771, cmd_derivative_matrix = 774;
+constexpr int cmd_derivative_matrix = 774;
 
 // One step of modes 1 and 2: 0, or a status after which the run ends.
 int one_step(int mode, int listing) {

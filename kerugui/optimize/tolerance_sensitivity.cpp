@@ -166,7 +166,7 @@ void print_compensator_statistics(int selection) {
   for (int j = 0; j <= last_variable_index; ++j) {
     const double nominal = tolerance_run.nominal_compensator_values[static_cast<std::size_t>(j)];
     int n = 0;
-    double sum_p = 0, sum_p2 = 0, sum_m = 0, sum_m2 = 0, sum = 0, sum2 = 0, largest = 0;
+    double sum_p2 = 0, sum_m2 = 0, sum = 0, sum2 = 0, largest = 0;
     for (int s = 1; s <= image_surface; ++s)
       for (int item = 1; item <= item_count; ++item) {
         if (!item_selected(item, selection)) continue;
@@ -174,9 +174,7 @@ void print_compensator_statistics(int selection) {
         if (!e || !e->plus_compensators || !e->minus_compensators) continue;
         const double dp = e->plus_compensators[j] - nominal, dm = e->minus_compensators[j] - nominal;
         ++n;
-        sum_p += dp;
         sum_p2 += dp * dp;
-        sum_m += dm;
         sum_m2 += dm * dm;
         sum += dp + dm;
         sum2 += dp * dp + dm * dm;

@@ -228,7 +228,7 @@ void build_menu(platform::Menu menu, int list, int parent, bool is_frame) {
       const int slot = static_cast<int>(recent_file_slots.size());
       if (recent_texts[slot].empty()) recent_texts[slot] = recent_slot_text(slot, "");
       recent_file_slots.push_back({static_cast<std::uint32_t>(id), menu, recent_texts[slot], recent_empty[slot]});
-      platform::append_item(menu, id, recent_texts[slot], recent_empty[slot] ? platform::item_grey : 0);
+      platform::append_item(menu, id, recent_texts[slot], recent_empty[slot] ? std::uint32_t{platform::item_grey} : 0u);
     } else {
       const bool own_menu = entry.text.empty() || entry.text[0] != '@';
       add_menu_command(menu, id, own_menu ? parent : 0, entry.text);

@@ -135,7 +135,7 @@ platform::Window create_control(platform::ControlKind kind, platform::Window par
   spec.id = id;
   spec.rect = r;
   spec.text = text;
-  spec.style = kind == platform::ControlKind::static_text ? platform::control_no_prefix : 0;
+  spec.style = kind == platform::ControlKind::static_text ? std::uint32_t{platform::control_no_prefix} : 0u;
   return platform::create_control(spec);
 }
 

@@ -20,7 +20,6 @@ namespace {
 
 constexpr int message_copied = -160;
 constexpr int message_no_other_window = -118;
-constexpr int status_reported = -9998;
 constexpr int flag_text_window_has_lines = 4;
 constexpr int flag_text_window_selection = 22;
 constexpr int skip_bit = 0x8000;

@@ -124,7 +124,9 @@ TEST_F(frames_test, curve_legends_show_the_marker_symbols_of_their_curves) {
   }
   // The transfer function's y, x and aberration-free markers: digits below 9, letters from it.
   register_analysis_builtins();
-  if (spot_counts == nullptr) ASSERT_EQ(alloc_spot_store(), 0);
+  if (spot_counts == nullptr) {
+    ASSERT_EQ(alloc_spot_store(), 0);
+  }
   struct transfer_row {
     const char* line;
     const char* legend;

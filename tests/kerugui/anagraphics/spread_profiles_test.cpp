@@ -17,7 +17,9 @@ class spread_profiles_test : public analysis_plot_test {};
 
 TEST_F(spread_profiles_test, ten_samples_become_eleven_with_interleaved_quarter_markers) {
   plano_convex_singlet();
-  if (spot_rays == nullptr) ASSERT_EQ(alloc_spot_store(), 0);
+  if (spot_rays == nullptr) {
+    ASSERT_EQ(alloc_spot_store(), 0);
+  }
   ASSERT_EQ(run("plot_spread_profiles 0 1 0.4 10 0 0"), 0) << printed();
   std::vector<int> first, second;
   for (const decoded_item& m : items(gfx_item_markers, box_window)) {
@@ -73,7 +75,9 @@ TEST_F(profile_stack_test, back_profiles_are_hidden_where_front_ones_rise_higher
   // closing lines down to a baseline at the last column.
   for (std::size_t i = 1; i < lines.size(); ++i)
     for (const user_point& p : lines[i])
-      if (p.x > 1020 && p.x < 4980) EXPECT_GE(p.y, 5000 - 20) << i << ": " << p.x << " " << p.y;
+      if (p.x > 1020 && p.x < 4980) {
+        EXPECT_GE(p.y, 5000 - 20) << i << ": " << p.x << " " << p.y;
+      }
   // The back peak shows: its top at column 3 is drawn.
   bool peak = false;
   for (const auto& l : lines)
@@ -83,7 +87,9 @@ TEST_F(profile_stack_test, back_profiles_are_hidden_where_front_ones_rise_higher
 
 TEST_F(profile_stack_test, five_points_become_seven_profiles_of_twenty_five_values) {
   plano_convex_singlet();
-  if (spot_rays == nullptr) ASSERT_EQ(alloc_spot_store(), 0);
+  if (spot_rays == nullptr) {
+    ASSERT_EQ(alloc_spot_store(), 0);
+  }
   ASSERT_EQ(run("plot_spread_perspective 1 0 0 0 5 0 0"), 0) << printed();
   // The front profile is drawn whole: from its baseline, 25 values at columns 1..25 of width
   // 5120 / 6, and down again.

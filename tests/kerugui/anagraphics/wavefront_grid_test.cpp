@@ -26,7 +26,9 @@ class wavefront_grid_test : public analysis_plot_test {
  protected:
   void SetUp() override {
     analysis_plot_test::SetUp();
-    if (spot_counts == nullptr) ASSERT_EQ(alloc_spot_store(), 0);
+    if (spot_counts == nullptr) {
+      ASSERT_EQ(alloc_spot_store(), 0);
+    }
   }
 
   // Rays of wavelength 0 at lattice points (in grid steps of s units) with their OPD, on a

@@ -58,7 +58,9 @@ TEST(movie_file, TableIsCheckedAgainstTheFileSize) {
   for (const table_case& c : cases) {
     movie_frames frames;
     EXPECT_EQ(movie_read_frames(c.file, frames), c.status) << c.what;
-    if (c.status == 0) EXPECT_EQ(frames.count(), c.frames) << c.what;
+    if (c.status == 0) {
+      EXPECT_EQ(frames.count(), c.frames) << c.what;
+    }
     std::fclose(c.file);
   }
 }

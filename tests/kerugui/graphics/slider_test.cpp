@@ -236,7 +236,9 @@ TEST(slider_layout, WindowsBesideEachOtherOverTheSliders) {
       return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
     };
     EXPECT_TRUE(same(l.a, c.a)) << c.what;
-    if (c.beside) EXPECT_TRUE(same(l.b, c.b)) << c.what;
+    if (c.beside) {
+      EXPECT_TRUE(same(l.b, c.b)) << c.what;
+    }
     EXPECT_TRUE(same(l.sliders, c.sliders)) << c.what;
   }
 }

@@ -144,7 +144,15 @@ struct fixture_lens {
     drawing_conditions = &drawing;
     opt_conditions = &opt;
     spot_settings = &spot;
-    vars[1] = {3, 4, 2, 0, 1, 2, 3, 4, 5};
+    vars[1] = variable_record{};
+    vars[1].type = 3;
+    vars[1].surface = 4;
+    vars[1].configuration = 2;
+    vars[1].lower_bound = 1;
+    vars[1].upper_bound = 2;
+    vars[1].step = 3;
+    vars[1].damping_weight = 4;
+    vars[1].value = 5;
     std::strcpy(vars[1].name, "V2");
     variables = vars;
     last_variable_index = 1;

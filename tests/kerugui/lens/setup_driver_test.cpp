@@ -95,9 +95,12 @@ TEST_F(setup_driver, marks_left_for_the_program) {
 TEST_F(setup_driver, optimization_variables_mark_their_surfaces) {
   reference_singlet();
   variable_record vars[3] = {};
-  vars[0] = {.type = 1, .surface = 1, .configuration = 0};
-  vars[1] = {.type = 3, .surface = 2, .configuration = 1};
-  vars[2] = {.type = 5, .surface = 1, .configuration = 2};  // another configuration: ignored
+  const int kinds[3][3] = {{1, 1, 0}, {3, 2, 1}, {5, 1, 2}};  // the third: another configuration, ignored
+  for (int i = 0; i < 3; ++i) {
+    vars[i].type = kinds[i][0];
+    vars[i].surface = kinds[i][1];
+    vars[i].configuration = kinds[i][2];
+  }
   variables = vars;
   last_variable_index = 2;
   surf(1).curvature_kind = 7;

@@ -255,7 +255,9 @@ TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_element
     for (std::size_t k = 0; k < c.volumes.size(); ++k) {
       EXPECT_TRUE(r.valid[k]) << c.name << " solid " << k;
       EXPECT_GT(r.volumes[k], 0) << c.name << " solid " << k;
-      if (c.volumes[k] > 0) EXPECT_NEAR(r.volumes[k], c.volumes[k], c.tolerance * c.volumes[k]) << c.name;
+      if (c.volumes[k] > 0) {
+        EXPECT_NEAR(r.volumes[k], c.volumes[k], c.tolerance * c.volumes[k]) << c.name;
+      }
     }
   }
 }
