@@ -168,18 +168,23 @@ void keep_slot_window_inside(int slot) {
   set_window_slot_rect(slot, inside.left, inside.top, inside.width(), inside.height());
 }
 
+void place_slot_window(int slot) {
+  window_slot& s = window_table[static_cast<size_t>(slot)];
+  if (!s.window) return;
+  if (s.saved_width == 0 || s.saved_height == 0) default_placement(slot);
+  // The slider window, with nothing stored, stays where and as wide as it was made: its
+  // rows need the width.
+  if (s.saved_width != 0 && s.saved_height != 0)
+    platform::move_window(s.window, {s.saved_x, s.saved_y, s.saved_x + s.saved_width, s.saved_y + s.saved_height});
+  // A placement stored on a larger screen, or a default made for one, comes back in.
+  keep_slot_window_inside(slot);
+}
+
 void place_default_windows() {
   for (int slot = 1; slot < window_slot_count; ++slot) {
-    window_slot& s = window_table[static_cast<size_t>(slot)];
-    if (!s.window) continue;
-    if (s.saved_width == 0 || s.saved_height == 0) default_placement(slot);
-    // The slider window, with nothing stored, stays where and as wide as it was made: its
-    // rows need the width.
-    if (s.saved_width != 0 && s.saved_height != 0)
-      platform::move_window(s.window, {s.saved_x, s.saved_y, s.saved_x + s.saved_width, s.saved_y + s.saved_height});
-    // A placement stored on a larger screen, or a default made for one, comes back in.
-    keep_slot_window_inside(slot);
-    if (s.shown) platform::show_window(s.window, platform::show_no_activate);
+    place_slot_window(slot);
+    const window_slot& s = window_table[static_cast<size_t>(slot)];
+    if (s.window && s.shown) platform::show_window(s.window, platform::show_no_activate);
   }
 }
 

@@ -33,8 +33,10 @@ platform::Point window_size_for_text(int w, int h, int& columns, int& rows);
 
 void show_window_slot(int show, int slot);
 void activate_window_slot(int slot);
-// Every created slot at its saved placement (defaults for those never placed), then the
-// shown ones on screen.
+// A created slot at its saved placement (the default where none was saved), inside the
+// frame's client.
+void place_slot_window(int slot);
+// Every created slot placed, then the shown ones on screen.
 void place_default_windows();
 
 // Captions: the slot's title builder (mark appends the current-window mark " *").

@@ -37,7 +37,7 @@ int widest_sheet_row() {
   for (const text_area* a : {area_record(sheet_area), area_record(heading_area_number)}) {
     if (!a || a->capacity <= 0) continue;
     for (int k = 0; k < a->line_count; ++k) {
-      const char* text = a->texts.data() + static_cast<std::size_t>((a->first_line + k) % a->capacity) * output_line_size;
+      const char* text = a->line((a->first_line + k) % a->capacity);
       std::size_t n = std::strlen(text);
       while (n > 0 && text[n - 1] == ' ') --n;
       widest = std::max(widest, static_cast<int>(n));

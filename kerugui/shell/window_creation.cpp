@@ -9,7 +9,6 @@
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
 #include "ccl/messages.h"
-#include "graphics/sliders.h"
 #include "shell/help_topics.h"
 #include "shell/list_window.h"
 #include "shell/main_loop.h"
@@ -36,7 +35,6 @@ constexpr const char* editor_class = "VovOvo_edit";
 constexpr const char* area_class = "VovOvo_tarea";
 constexpr const char* strip_class = "VovOvo_stat";
 
-constexpr int slider_slot = 6;
 constexpr int preview_slot = 40;
 constexpr int max_text_columns = 128;
 constexpr int max_text_rows = 50;
@@ -337,12 +335,6 @@ int create_slot_windows() {
   window_table[0].window = main_window;
   // The command window first: the text windows share its message line.
   for (const int slot : {3, 1, 2, 4, 5}) create_window_slot(slot, " ");
-  // The slider window exists, hidden, from the start, so that the main loop places it with
-  // the others and it first opens where it was stored.
-  // A child of the client is shown with the frame unless it is hidden first.
-  window_table[slider_slot].window = slider_window();
-  platform::show_window(window_table[slider_slot].window, platform::show_hide);
-  window_table[slider_slot].shown = 0;
   return 0;
 }
 

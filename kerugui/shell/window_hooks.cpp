@@ -91,9 +91,12 @@ void show_editor(const char* file_name) {
 constexpr int slider_slot = 6;
 
 // The slider window is slot 6 of the table: a child of the frame's client, shown and placed
-// as the other slots are.
+// as the other slots are. It is made when first used, after the start placed the others, so
+// it takes its stored placement then.
 void show_slider_slot(platform::Window window, int show) {
+  const bool first = !window_table[slider_slot].window;
   window_table[slider_slot].window = window;
+  if (first) place_slot_window(slider_slot);
   show_window_slot(show, slider_slot);
 }
 

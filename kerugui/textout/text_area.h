@@ -64,6 +64,7 @@ struct text_area {
   std::vector<platform::Colour> foregrounds;
 
   char* line(int slot) { return texts.data() + static_cast<std::size_t>(slot) * output_line_size; }
+  const char* line(int slot) const { return texts.data() + static_cast<std::size_t>(slot) * output_line_size; }
   unsigned char* field_map(int slot) { return field_maps.data() + static_cast<std::size_t>(slot) * field_map_size; }
 };
 
