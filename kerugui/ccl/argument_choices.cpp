@@ -6,13 +6,12 @@
 #include <array>
 #include <string>
 
+#include "ccl/app_variables.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_compiler.h"
 #include "ccl/choice_lists.h"
 #include "ccl/messages.h"
 #include "ccl/name_lookup.h"
-#include "lens/lens_items.h"
-#include "lens/preferences.h"
 
 int ccl_list_source_running = 0;
 int ccl_list_from_command = 0;
@@ -225,7 +224,7 @@ bool ccl_source_value(int word, int wanted_kind, double& out) {
       return true;
     case 0xE000: {
       int32_t pref_kind = 0;
-      const void* address = pref_value_address(index, &pref_kind);
+      const void* address = ccl_preference_address(index, &pref_kind);
       if (wanted_kind != 0 && pref_kind != wanted_kind) return false;
       read_address(address, pref_kind);
       return true;
@@ -233,9 +232,9 @@ bool ccl_source_value(int word, int wanted_kind, double& out) {
     case 0xA000:
       if (index & 0x1000) {
         read_address(ccl_computed_variable(index - 0x1000), wanted_kind);
-      } else if (index < lens_item_count) {
+      } else if (index < ccl_app_variable_count) {
         const void* a = ccl_app_variables[index].address;
-        read_address(a ? a : lens_item_address(index, 0, 0), wanted_kind);
+        read_address(a ? a : ccl_app_address(index, 0, 0), wanted_kind);
       }
       return true;
     default:

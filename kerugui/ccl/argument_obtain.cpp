@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "ccl/app_variables.h"
 #include "ccl/argument_choices.h"
 #include "ccl/argument_values.h"
 #include "ccl/call_machinery.h"
@@ -14,8 +15,6 @@
 #include "ccl/runtime_host.h"
 #include "ccl/text_arguments.h"
 #include "ccl/messages.h"
-#include "lens/lens_items.h"
-#include "lens/preferences.h"
 
 int (*ccl_prompt_function)(const char* prompt, const char* shown, std::string& answer, int flags) = nullptr;
 void (*ccl_keep_prompted_answer)(const char* text, int quoted) = nullptr;
@@ -53,9 +52,9 @@ void set_number(ccl_value& v, double x) {
 // address or, when the row has none, the lens item it stands for.
 const void* app_variable_text(int n) {
   if (n & 0x1000) return ccl_computed_variable(n - 0x1000);
-  if (n >= lens_item_count) return nullptr;
+  if (n >= ccl_app_variable_count) return nullptr;
   const void* a = ccl_app_variables[n].address;
-  return a ? a : lens_item_address(n, 0, 0);
+  return a ? a : ccl_app_address(n, 0, 0);
 }
 
 // The characters of permanent variable n, after its 4-byte array header.
@@ -120,7 +119,7 @@ int fetch_default(const ccl_arg_descriptor* d, char* buffer, ccl_value& v, fetch
           t = static_cast<const char*>(app_variable_text(n));
         } else {
           int32_t pk = 0;
-          t = static_cast<const char*>(pref_value_address(n, &pk));
+          t = static_cast<const char*>(ccl_preference_address(n, &pk));
           if (pk != pref_kind_text) return status_bad_default;
         }
         put_text(t ? t : "");

@@ -1,4 +1,5 @@
 #include "ccl/amo_access.h"
+#include "ccl/app_variables.h"
 #include "ccl/argument_values.h"
 
 #include <cmath>
@@ -13,8 +14,6 @@
 #include "ccl/messages.h"
 #include "ccl/pcode_eval.h"
 #include "ccl/text_arguments.h"
-#include "lens/lens_items.h"
-#include "lens/preferences.h"
 
 namespace {
 
@@ -77,12 +76,12 @@ namespace {
 // The first element of an application variable, when the type the code gives it has the
 // element's size: a wider type would read or write past the value.
 unsigned char* app_storage(int index, int type) {
-  lens_item_element element;
+  ccl_app_element element;
   if (index >= computed_variable_base) {
     element = ccl_computed_element(index - computed_variable_base);
-  } else if (index < lens_item_count) {
+  } else if (index < ccl_app_variable_count) {
     const ccl_app_variable& row = ccl_app_variables[index];
-    element = row.address ? lens_item_element(row.address, row.element_size) : lens_item_element_at(index, 0, 0);
+    element = row.address ? ccl_app_element(row.address, row.element_size) : ccl_app_element_at(index, 0, 0);
   }
   return element.size == ccl_element_size(type) ? static_cast<unsigned char*>(element.address) : nullptr;
 }
@@ -133,7 +132,7 @@ int ccl_read_reference_argument(const ccl_arg_descriptor* d, char* buffer, ccl_v
       ccl_pc += length;
     } else {
       int32_t kind = 0;
-      const char* value = static_cast<const char*>(pref_value_address(preference, &kind));
+      const char* value = static_cast<const char*>(ccl_preference_address(preference, &kind));
       if (!value || kind != pref_kind_text) return status_preference_text;
       std::snprintf(buffer, ccl_string_buffer_size, "%s", value);
       v.value.p = buffer;
@@ -156,7 +155,7 @@ int ccl_read_reference_argument(const ccl_arg_descriptor* d, char* buffer, ccl_v
       scalar = storage;
       return 0;
     }
-    if (app_index >= 0 && app_index < lens_item_count) {
+    if (app_index >= 0 && app_index < ccl_app_variable_count) {
       v.value.p = storage;
       v.dim1 = ccl_app_variables[app_index].dim1;
       v.dim2 = ccl_app_variables[app_index].dim2;
@@ -164,7 +163,7 @@ int ccl_read_reference_argument(const ccl_arg_descriptor* d, char* buffer, ccl_v
       if (!ccl_fits(storage, 4, end)) return -4;
       const int dim1 = amo_get_u16be(storage);
       const int dim2 = amo_get_u16be(storage + 2);
-      if (dim1 == ccl_alias_header && dim2 < lens_item_count) {
+      if (dim1 == ccl_alias_header && dim2 < ccl_app_variable_count) {
         v.value.p = app_storage(dim2, v.type);
         if (!v.value.p) return -4;
         v.dim1 = ccl_app_variables[dim2].dim1;

@@ -3,9 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "ccl/app_variables.h"
 #include "ccl/runtime_host.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_items.h"
 
 std::array<ccl_value, ccl_value_stack_size> ccl_value_stack{};
 int ccl_value_top = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ccl/amo_access.h"
+#include "ccl/app_variables.h"
 #include "ccl/argument_choices.h"
 #include "ccl/argument_values.h"
 #include "ccl/call_machinery.h"
@@ -13,7 +14,6 @@
 #include "ccl/pcode_eval.h"
 #include "ccl/runtime_host.h"
 #include "ccl/text_arguments.h"
-#include "lens/lens_items.h"
 
 namespace {
 

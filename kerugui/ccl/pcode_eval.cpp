@@ -1,4 +1,5 @@
 #include "ccl/amo_access.h"
+#include "ccl/app_variables.h"
 #include "ccl/pcode_eval.h"
 
 #include <array>
@@ -12,7 +13,6 @@
 #include "ccl/name_lookup.h"
 #include "ccl/nesting_depth.h"
 #include "ccl/runtime_host.h"
-#include "lens/lens_items.h"
 
 namespace {
 
@@ -225,7 +225,7 @@ int read_subscript(int dimension, int& out) {
 
 // An application variable's element is read and written only with a type of its size:
 // code of its own (a user's build, a damaged code file) may give it any type.
-int app_element(lens_item_element element, variable_slot& slot) {
+int app_element(ccl_app_element element, variable_slot& slot) {
   if (element.address && element.size != ccl_element_size(slot.type)) return ccl_status_app_variable_type;
   slot.address = static_cast<unsigned char*>(element.address);
   return 0;
@@ -246,7 +246,7 @@ int locate_element(unsigned char* data, int dim1, int dim2, int type, int app_it
   if (data) {
     slot.address = dim2 > 0 ? data + (static_cast<long>(i) * dim2 + j) * size : data + static_cast<long>(i) * size;
   } else if (app_item >= 0) {
-    return app_element(lens_item_element_at(app_item, i, j), slot);
+    return app_element(ccl_app_element_at(app_item, i, j), slot);
   }
   return 0;
 }
@@ -257,7 +257,7 @@ int app_variable_element(int index, bool subscripted, variable_slot& slot) {
     if (subscripted) return status_subscript;
     return app_element(ccl_computed_element(index - computed_variable_base), slot);
   }
-  if (index >= lens_item_count) return status_subscript;
+  if (index >= ccl_app_variable_count) return status_subscript;
   const ccl_app_variable& row = ccl_app_variables[index];
   if (row.address && row.element_size != ccl_element_size(slot.type)) return ccl_status_app_variable_type;
   auto* data = static_cast<unsigned char*>(row.address);
@@ -266,7 +266,7 @@ int app_variable_element(int index, bool subscripted, variable_slot& slot) {
     slot.address = data;
     return 0;
   }
-  return app_element(lens_item_element_at(index, 0, 0), slot);
+  return app_element(ccl_app_element_at(index, 0, 0), slot);
 }
 
 int locate_variable(unsigned char flags, variable_slot& slot) {

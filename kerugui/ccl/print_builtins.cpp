@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "ccl/app_variables.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
 #include "ccl/definitions.h"
@@ -17,10 +18,7 @@
 #include "ccl/runtime_host.h"
 #include "ccl/support_ops.h"
 #include "graphics/gfx_window.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_items.h"
 #include "lens/lens_services.h"
-#include "lens/preferences.h"
 
 namespace {
 
@@ -149,11 +147,12 @@ bool has_int_result(int code) { return code == 109 || code == 149 || code == 203
 // switch is the user's again when the command ends.
 class text_output_forced {
  public:
-  explicit text_output_forced(bool force) : restore_(force && pref_bool(pref_output_text) == 0) {
-    if (restore_) set_pref_bool(pref_output_text, 1);
+  explicit text_output_forced(bool force)
+      : restore_(force && ccl_app_data.output_text_on && !ccl_app_data.output_text_on()) {
+    if (restore_) ccl_app_data.set_output_text(true);
   }
   ~text_output_forced() {
-    if (restore_) set_pref_bool(pref_output_text, 0);
+    if (restore_) ccl_app_data.set_output_text(false);
   }
   text_output_forced(const text_output_forced&) = delete;
   text_output_forced& operator=(const text_output_forced&) = delete;

@@ -6,10 +6,9 @@
 #include <sstream>
 #include <strings.h>
 
+#include "ccl/app_variables.h"
 #include "ccl/build_tool_run.h"
 #include "ccl/ccl_runtime.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_items.h"
 #include "lens/lens_services.h"
 #include "numerics/numerics.h"
 

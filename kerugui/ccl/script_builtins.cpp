@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "ccl/app_variables.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_compiler.h"
 #include "ccl/general_builtins.h"
 #include "ccl/messages.h"
 #include "ccl/runtime_host.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_items.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "ccl/app_variables.h"
 #include "ccl/argument_choices.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_compiler.h"
 #include "ccl/choice_lists.h"
 #include "ccl/messages.h"
 #include "ccl/name_lookup.h"
-#include "lens/preferences.h"
 
 std::array<char, ccl_string_buffer_size> ccl_field_buffer{};
 
@@ -87,7 +87,7 @@ int ccl_resolve_str_pref(char* text) {
     return ccl_status_prepared;
   }
   int32_t kind = 0;
-  const char* value = static_cast<const char*>(pref_value_address(chosen ? std::atoi(chosen) : index, &kind));
+  const char* value = static_cast<const char*>(ccl_preference_address(chosen ? std::atoi(chosen) : index, &kind));
   std::snprintf(text, ccl_string_buffer_size, "%s", value ? value : "");
   return 0;
 }

@@ -4,22 +4,21 @@
 // be checked against this list.
 #pragma once
 
-// Item codes of ccl_app_variables.
+#include "ccl/app_variables.h"
+
+// Item codes of ccl_app_variables beside the language's own (ccl/app_variables.h).
 enum lens_item_code : int {
   item_print_file = 0, item_plot_file = 1, item_print_destination = 2, item_plot_destination = 3,
   item_gfx_state_4 = 4, item_current_gfx_window = 5, item_gfx_state_6 = 6, item_gfx_colour_count = 7,
   item_gfx_state_8 = 8, item_gfx_state_9 = 9,
   item_database_text_1 = 10, item_database_text_2 = 11, item_shell_text_1 = 12, item_shell_text_2 = 13,
-  item_ccl_compile_options = 14, item_ccl_hook_procedure = 15, item_database_byte = 16,
+  item_database_byte = 16,
   item_slider_path = 17, item_slider_int = 18,
   item_general_double_first = 19, item_general_double_last = 38,
   item_general_int_first = 39, item_general_int_last = 50,
   item_general_text_first = 51, item_general_text_last = 53,
   item_general_array_first = 54, item_general_array_last = 59,
-  item_script_value_first = 60, item_script_value_last = 65,
-  item_script_text_first = 66, item_script_text_last = 68,
-  item_input_answer_length = 69, item_ccl_hook_status = 70, item_input_prompt = 71,
-  item_main_window_text = 72, item_ccl_dialog_once = 73, item_dialog_once_next = 74,
+  item_main_window_text = 72, item_dialog_once_next = 74,
   item_status_switch_first = 75, item_status_switch_last = 77,
   item_ccl_on = 78, item_ccl_off = 79, item_current_surface = 80, item_next_variable_number = 81,
   item_next_operand_number = 82, item_operand_count = 83, item_lens_view_1 = 84, item_lens_view_2 = 85,

@@ -12,7 +12,6 @@
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 
-ccl_app_variable ccl_app_variables[lens_item_count] = {};
 std::int32_t item_int_holder = 0;
 double item_double_holder = 0;
 char item_text_holder[260] = {};
@@ -57,7 +56,7 @@ fixed_item_storage fixed;
 
 constexpr int general_array_length = 4000;
 
-void set_row(int code, lens_item_element element, int dim1 = 0, int dim2 = 0, int kind1 = dim1_fixed,
+void set_row(int code, ccl_app_element element, int dim1 = 0, int dim2 = 0, int kind1 = dim1_fixed,
              int kind2 = dim2_fixed) {
   ccl_app_variables[code] = {element.address, std::int16_t(dim1), std::int16_t(dim2), std::int16_t(kind1),
                              std::int16_t(kind2), std::int16_t(element.size)};
@@ -96,7 +95,7 @@ bool kind_in(int kind, std::initializer_list<int> kinds) {
   return false;
 }
 
-lens_item_element grin_item(const surface_record& r, int code, int b) {
+ccl_app_element grin_item(const surface_record& r, int code, int b) {
   grin_record* g = r.grin_record;
   if (!g) return nullptr;
   const int kind = g->kind;
@@ -142,7 +141,7 @@ double tilt_in_units(double minutes) {
   }
 }
 
-lens_item_element tolerance_item(const surface_record& r, int a, int code) {
+ccl_app_element tolerance_item(const surface_record& r, int a, int code) {
   const int kind = code - item_THT;
   surface_tolerances* t = r.tolerance_record;
   const bool always_stored = kind_in(kind, {tol_RDT, tol_CCT, tol_DZT, tol_TCT, tol_CAA, tol_CAB});
@@ -171,7 +170,7 @@ lens_item_element tolerance_item(const surface_record& r, int a, int code) {
   return std::isnan(value) ? nullptr : double_result(value);
 }
 
-lens_item_element special_aperture_item(const surface_record& r, int code, int b) {
+ccl_app_element special_aperture_item(const surface_record& r, int code, int b) {
   if (!r.special_apertures || b < 1 || b > r.special_aperture_count) return nullptr;
   special_aperture& e = r.special_apertures[b - 1];
   switch (code) {
@@ -190,7 +189,7 @@ lens_item_element special_aperture_item(const surface_record& r, int code, int b
   }
 }
 
-lens_item_element asphere_order_item(const asphere_record& asph, int b) {
+ccl_app_element asphere_order_item(const asphere_record& asph, int b) {
   const int n = asph.nominal_count;
   auto at = [&](int index, int first) -> double* {
     return index >= first && index < n ? &asph.nominal[index] : nullptr;
@@ -205,7 +204,7 @@ lens_item_element asphere_order_item(const asphere_record& asph, int b) {
   }
 }
 
-lens_item_element surface_item(surface_record& r, int a, int code, int b) {
+ccl_app_element surface_item(surface_record& r, int a, int code, int b) {
   decentre_tilt_record* c = r.coordinate_record;
   const bool plain_decentre = c && std::abs(c->DT) < 2;
   asphere_record* asph = r.asphere_record;
@@ -327,7 +326,7 @@ bool is_surface_item(int code) {
   return (code >= item_DT && code <= item_FCC) || (code >= item_grin_step && code <= item_global_ref_surface);
 }
 
-lens_item_element drawing_item(int code, int a) {
+ccl_app_element drawing_item(int code, int a) {
   drawing_conditions_record* dc = drawing_conditions;
   if (code >= 305) return int_result(dc ? dc->more_flags[code - 305] : 0);
   if (!dc) return nullptr;
@@ -354,7 +353,7 @@ lens_item_element drawing_item(int code, int a) {
   return &dc->flags[code - 302];
 }
 
-lens_item_element optimization_item(int code) {
+ccl_app_element optimization_item(int code) {
   opt_conditions_record* o = opt_conditions;
   if (!o) return nullptr;
   switch (code) {
@@ -373,7 +372,7 @@ lens_item_element optimization_item(int code) {
   }
 }
 
-lens_item_element spot_item(int code) {
+ccl_app_element spot_item(int code) {
   spot_settings_record* s = spot_settings;
   if (!s) return nullptr;
   switch (code) {
@@ -390,7 +389,7 @@ lens_item_element spot_item(int code) {
   }
 }
 
-lens_item_element variable_item(int code, int a) {
+ccl_app_element variable_item(int code, int a) {
   if (!variables || a < 0 || a > last_variable_index) return nullptr;
   variable_record& v = variables[a];
   switch (code) {
@@ -438,6 +437,9 @@ const bool item_table_ready = (init_item_table(), true);
 }  // namespace
 
 void init_item_table() {
+  ccl_app_data = {&lens_item_element_at, &lens_computed_element, &pref_value_address,
+                  [] { return pref_bool(pref_output_text) != 0; },
+                  [](bool on) { set_pref_bool(pref_output_text, on ? 1 : 0); }};
   std::memset(ccl_app_variables, 0, sizeof ccl_app_variables);
   std::memset(&fixed, 0, sizeof fixed);
   fixed.next_variable_number = 1;
@@ -530,8 +532,8 @@ void init_item_table() {
   update_item_dimensions();
 }
 
-lens_item_element lens_item_element_at(int code, int a, int b) {
-  if (code < 0 || code >= lens_item_count) return nullptr;
+ccl_app_element lens_item_element_at(int code, int a, int b) {
+  if (code < 0 || code >= ccl_app_variable_count) return nullptr;
   if (code >= item_general_array_first && code <= item_general_array_last) {
     return a >= 0 && a < general_array_length ? &fixed.general_arrays[code - item_general_array_first][a]
                                               : nullptr;
@@ -567,7 +569,7 @@ lens_item_element lens_item_element_at(int code, int a, int b) {
 
 void* lens_item_address(int code, int a, int b) { return lens_item_element_at(code, a, b).address; }
 
-lens_item_element ccl_computed_element(int n) {
+ccl_app_element lens_computed_element(int n) {
   surface_record* r = surface_array && current_surface >= 0 && current_surface < surface_capacity
                           ? &surface_array[current_surface] : nullptr;
   const double* index = r ? r->index_after : nullptr;
@@ -615,8 +617,6 @@ lens_item_element ccl_computed_element(int n) {
   }
   return nullptr;
 }
-
-void* ccl_computed_variable(int n) { return ccl_computed_element(n).address; }
 
 void update_item_dimensions() {
   int asphere = 66, diffractive = 66, extra = 11, apertures = 1, table = 5, aux = 10, aux2 = 2,

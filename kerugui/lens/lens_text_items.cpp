@@ -21,7 +21,7 @@ const surface_record* argument_surface() {
 }  // namespace
 
 bool set_item_text(int code, const char* text) {
-  if (code < 0 || code >= lens_item_count) return false;
+  if (code < 0 || code >= ccl_app_variable_count) return false;
   const ccl_app_variable& row = ccl_app_variables[code];
   if (!row.address || row.dim1 < 1) return false;
   char* dest = static_cast<char*>(row.address);

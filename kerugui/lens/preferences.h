@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
+#include "ccl/app_variables.h"
 #include "lens/surface_record.h"
 
 constexpr int pref_count = 130;
 
-enum pref_kind : byte_t { pref_kind_int = 1, pref_kind_real = 2, pref_kind_byte = 3, pref_kind_text = 4 };
 
 struct pref_descriptor {
   byte_t kind;                 // 1 integer, 2 real, 3 byte (switch when both dimensions are 0, else text)

@@ -4,10 +4,12 @@
 #include "anagraphics/anagraphics.h"
 #include "ccl/builtin_registry.h"
 #include "drawing/drawing.h"
+#include "lens/lens_builtins.h"
 #include "lensentry/lens_entry.h"
 #include "lensfiles/lens_files.h"
 #include "optimize/optimize.h"
 #include "paraxial/paraxial.h"
+#include "raytrace/raytrace_builtins.h"
 #include "shell/shell_builtins.h"
 #include "textout/textout.h"
 

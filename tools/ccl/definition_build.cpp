@@ -334,7 +334,7 @@ void definition_reader::variable(const source_line& l) {
 void definition_reader::app_variable(const source_line& l) {
   long index = 0;
   type_spec t;
-  if (l.words.size() != 4 || !parse_int(l.words[1], 0, lens_item_count - 1, index) || !parse_type(l.words[3], t)) {
+  if (l.words.size() != 4 || !parse_int(l.words[1], 0, ccl_app_variable_count - 1, index) || !parse_type(l.words[3], t)) {
     errors_.add(l, "appvariable needs an application variable number, a name and a type");
     return;
   }

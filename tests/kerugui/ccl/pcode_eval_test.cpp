@@ -354,7 +354,7 @@ TEST_F(pcode_eval, ApplicationVariables) {
   ASSERT_EQ(eval(assign(app_var(1, scalar), I(9)), r), 0);
   EXPECT_EQ(*static_cast<int32_t*>(ccl_app_variables[scalar].address), 9);
   EXPECT_EQ(eval(app_var(0, scalar), r), -10001);
-  EXPECT_EQ(eval(app_var(1, lens_item_count), r), -4);
+  EXPECT_EQ(eval(app_var(1, ccl_app_variable_count), r), -4);
   // Only a type of the element's size reaches it: code may give any type to any row, and a
   // wider one would read or write past the value.
   EXPECT_EQ(eval(app_var(2, scalar), r), -10001);

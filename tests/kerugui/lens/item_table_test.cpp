@@ -389,7 +389,7 @@ TEST_F(ItemTable, EveryCodeResolvesToItsField) {
         break;
     }
   }
-  for (int code = 0; code < lens_item_count; ++code) EXPECT_TRUE(covered.count(code)) << "item " << code << " untested";
+  for (int code = 0; code < ccl_app_variable_count; ++code) EXPECT_TRUE(covered.count(code)) << "item " << code << " untested";
 }
 
 TEST_F(ItemTable, MissingConditionRecordsGiveNoAddress) {

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "ccl/build_tool_run.h"
-#include "ccl/builtin_registry.h"
 #include "ccl/ccl_runtime.h"
 #include "definition_build.h"
 #include "lens/lens_items.h"
+#include "raytrace/raytrace_builtins.h"
 
 namespace fs = std::filesystem;
 extern char** environ;

@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "../raytrace/test_lens.h"
-#include "ccl/builtin_registry.h"
 #include "ccl/ccl_runtime.h"
 #include "lens/glass_catalog.h"
 #include "lens/glass_output.h"
 #include "lens/glass_reset.h"
+#include "lens/lens_builtins.h"
 #include "lens/lens_services.h"
 #include "raytrace/ray_trace.h"
+#include "raytrace/raytrace_builtins.h"
+#include "test_lens.h"
 
 namespace {
 

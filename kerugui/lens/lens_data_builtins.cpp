@@ -2,9 +2,9 @@
 // special data, as the command language reaches them.
 
 #include "ccl/builtin_arguments.h"
-#include "ccl/builtin_registry.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_values.h"
+#include "lens/lens_builtins.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_setup.h"
 #include "lens/lens_text_items.h"

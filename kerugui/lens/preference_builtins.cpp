@@ -5,9 +5,9 @@
 
 #include "ccl/choice_lists.h"
 #include "ccl/builtin_arguments.h"
-#include "ccl/builtin_registry.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_values.h"
+#include "lens/lens_builtins.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"

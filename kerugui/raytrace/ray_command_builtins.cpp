@@ -11,6 +11,7 @@
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
 #include "raytrace/ray_commands.h"
+#include "raytrace/raytrace_builtins.h"
 #include "raytrace/ray_trace.h"
 
 #include <cstring>

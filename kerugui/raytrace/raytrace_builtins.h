@@ -1,0 +1,7 @@
+#pragma once
+// The ray trace's built-ins, installed into the command language's slot table at start-up.
+
+// Slot 109 (ray-trace speed test), slot 185 (batch trace of explicit rays), and the ray and
+// surface-geometry listings (slots 182-184 and 257-261).
+void register_raytrace_builtins();
+void register_ray_command_builtins();
