@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "ccl/amo_access.h"
-#include "ccl/app_variables.h"
 #include "ccl/argument_choices.h"
 #include "ccl/argument_values.h"
 #include "ccl/call_machinery.h"
