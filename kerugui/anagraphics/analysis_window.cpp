@@ -105,14 +105,10 @@ std::vector<ccl_value*> rewrite_as(int command, std::initializer_list<int> from)
   return args;
 }
 
-nested_drawing_scope::nested_drawing_scope(bool nested)
-    : command_(ccl_command), args_(ccl_args), nargs_(ccl_nargs), was_set_(ccl_flag_test(flag_nested_drawing) != 0) {
+nested_drawing_scope::nested_drawing_scope(bool nested) : was_set_(ccl_flag_test(flag_nested_drawing) != 0) {
   if (nested) ccl_flag_set(flag_nested_drawing);
 }
 
 nested_drawing_scope::~nested_drawing_scope() {
   if (!was_set_) ccl_flag_clear(flag_nested_drawing);
-  ccl_command = command_;
-  ccl_args = args_;
-  ccl_nargs = nargs_;
 }

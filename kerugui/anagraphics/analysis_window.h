@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ccl/builtin_call.h"
 #include "ccl/ccl_values.h"
 #include "lens/lens_constants.h"
 
@@ -67,8 +68,6 @@ class nested_drawing_scope {
   nested_drawing_scope& operator=(const nested_drawing_scope&) = delete;
 
  private:
-  int command_;
-  ccl_value** args_;
-  int nargs_;
+  ccl_call_scope call_;
   bool was_set_;
 };

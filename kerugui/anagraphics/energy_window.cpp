@@ -17,6 +17,7 @@
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
 #include "ccl/builtin_arguments.h"
+#include "ccl/builtin_call.h"
 #include "ccl/ccl_values.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
@@ -127,11 +128,10 @@ int run_as(int row, std::vector<ccl_value>& values, int (*body)()) {
   const nested_drawing_scope scope;
   std::vector<ccl_value*> args;
   for (ccl_value& v : values) args.push_back(&v);
-  ccl_command = row;
-  ccl_args = args.data();
-  ccl_nargs = static_cast<int>(args.size());
-  submit_current_command();
-  return body();
+  return ccl_call_builtin(row, args, [body] {
+    submit_current_command();
+    return body();
+  });
 }
 
 }  // namespace
@@ -156,11 +156,10 @@ int plot_energy_settings() {
     std::vector<ccl_value> values = {argument_copy(1), argument_copy(4)};
     const nested_drawing_scope scope(false);
     std::vector<ccl_value*> args = {&values[0], &values[1]};
-    ccl_command = kind == 0 ? encircled_listing_row : ensquared_listing_row;
-    ccl_args = args.data();
-    ccl_nargs = 2;
-    submit_current_command();
-    return geometric_energy_command();
+    return ccl_call_builtin(kind == 0 ? encircled_listing_row : ensquared_listing_row, args, [] {
+      submit_current_command();
+      return geometric_energy_command();
+    });
   }
   const ccl_value* points = builtin_argument(3);
   if (kind == 2) {

@@ -18,6 +18,7 @@
 #include "analysis/spot_store.h"
 #include "analysis/transfer_function.h"
 #include "ccl/builtin_arguments.h"
+#include "ccl/builtin_call.h"
 #include "ccl/ccl_values.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
@@ -321,9 +322,8 @@ int plot_energy_distribution_ext() {
   const nested_drawing_scope scope(row == transfer_row);
   std::vector<ccl_value*> args;
   for (ccl_value& v : values) args.push_back(&v);
-  ccl_command = row;
-  ccl_args = args.data();
-  ccl_nargs = static_cast<int>(args.size());
-  submit_current_command();
-  return row == transfer_row ? plot_energy_distribution() : transfer_function_command();
+  return ccl_call_builtin(row, args, [row] {
+    submit_current_command();
+    return row == transfer_row ? plot_energy_distribution() : transfer_function_command();
+  });
 }

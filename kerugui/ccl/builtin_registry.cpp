@@ -1,11 +1,9 @@
-// The built-ins of the ray trace, the glass catalogs and the graphics windows, as the slot
+// The built-ins of the ray trace and the glass catalogs, as the slot
 // table calls them: without parameters, reading the command's arguments from the run time's
 // shared state.
 
 #include "ccl/builtin_registry.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -13,21 +11,11 @@
 
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
-#include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/runtime_host.h"
-#include "graphics/gfx_export.h"
-#include "graphics/gfx_state.h"
-#include "graphics/window_controls.h"
-#include "graphics/movies.h"
-#include "graphics/slider_set_sheet.h"
-#include "graphics/slider_sets.h"
-#include "graphics/sliders.h"
-#include "graphics/stroke_font.h"
 #include "lens/glass_commands.h"
 #include "lens/lens_services.h"
 #include "raytrace/ray_trace.h"
-#include "textout/textout.h"
 
 namespace {
 
@@ -103,219 +91,6 @@ int run_as_command(int command, int (*run)(const glass_cmd_args&)) {
 int glass_catalog_window_builtin() { return run_as_command(743, &glass_catalog_cmd); }
 int private_glass_window_builtin() { return run_as_command(745, &private_glass_cmd_window); }
 
-// Graphics windows.
-constexpr int slot_graphics_window = 16;
-constexpr int slot_slider_sheet = 239;
-constexpr int slot_slider_set = 240;
-constexpr int slot_text_settings = 19;
-constexpr int slot_draw = 20;
-constexpr int slot_polygon = 21;
-constexpr int slot_zoom = 24;
-constexpr int slot_movie = 26;
-constexpr int slot_bitmap_series = 27;
-constexpr int slot_movie_step = 28;
-constexpr int slot_print_window = 114;
-constexpr int command_print_graphics = 320;
-constexpr int print_selection_or_output = 3;
-constexpr int status_held = -217;
-constexpr int flag_output_selected = 0;
-
-// Drawing goes to the current graphics window, window 1 when none is; a held one refuses.
-bool drawing_refused() {
-  gfx_ensure_output_window();
-  return gfx_cur == nullptr || gfx_cur->held;
-}
-
-int draw_builtin() {
-  if (drawing_refused()) return status_held;
-  switch (ccl_command) {
-    case 38:
-      gfx_draw_rel(argument_double(0), argument_double(1));
-      break;
-    case 39:
-      gfx_draw(argument_double(0), argument_double(1));
-      break;
-    case 40:
-      gfx_move_rel(argument_double(0), argument_double(1));
-      break;
-    case 41:
-      gfx_move(argument_double(0), argument_double(1));
-      break;
-    case 46: {
-      gfx_view_rect v{argument_double(0), argument_double(1), argument_double(2), argument_double(3),
-                      static_cast<int>(argument_double(4) * 10 + 0.5)};
-      gfx_window(1, 1, v);
-      break;
-    }
-    case 47: {
-      // Equal limits are refused with a message by gfx_window; the view stays.
-      gfx_view_rect u{argument_double(1), argument_double(2), argument_double(3), argument_double(4), argument_int(0)};
-      gfx_window(1, 2, u);
-      break;
-    }
-    default:
-      break;
-  }
-  return 0;
-}
-
-int polygon_builtin() {
-  if (drawing_refused()) return status_held;
-  const std::span<const double> x = array_argument<const double>(0, ccl_type_double);
-  const std::span<const double> y = array_argument<const double>(1, ccl_type_double);
-  // Never more points than both arrays hold.
-  const int n = std::min({argument_int(2), static_cast<int>(x.size()), static_cast<int>(y.size())});
-  if (n <= 0 && ccl_command != 49) return 0;
-  switch (ccl_command) {
-    case 48:
-      gfx_polyline_points(x.data(), y.data(), n, argument_int(3));
-      break;
-    case 49:
-      gfx_fill_points(x.data(), y.data(), std::max(n, 0), argument_int(3));
-      break;
-    case 50:
-      gfx_segments(x.data(), y.data(), n);
-      break;
-    case 51:
-      gfx_markers(x.data(), y.data(), n, argument_int(3), argument_double(4));
-      break;
-    default:
-      break;
-  }
-  return 0;
-}
-
-int graphics_window_builtin() {
-  switch (ccl_command) {
-    case 30:
-      gfx_flush(1);
-      return 0;
-    case 43:
-      if (gfx_output_window < 1) gfx_ensure_output_window();
-      return gfx_define_colour(argument_int(0), argument_int(1), argument_int(2));
-    case 70:
-    case 71:
-      gfx_window_hold(ccl_command == 70, argument_int(0));
-      return 0;
-    case 72: {
-      const int n = argument_int(0) == 0 ? gfx_output_window : argument_int(0);
-      const bool held = n >= 1 && n < gfx_window_count && gfx_windows[static_cast<size_t>(n)].held;
-      ccl_return_char(held ? 1 : 0);
-      return 0;
-    }
-    case 53:
-      gfx_set_mouse_procedure(text_of(builtin_argument(0)));
-      return 0;
-    case 73:
-      if (gfx_toggle_colours_hook) gfx_toggle_colours_hook(argument_int(0));
-      return 0;
-    case 74:
-      gfx_window_close(argument_int(0));
-      return 0;
-    case 75: {
-      const int r =
-          gfx_select_window(argument_int(0), argument_int(3), argument_int(4), argument_int(1), argument_int(2));
-      return r < 0 ? r : 0;
-    }
-    case 54: {
-      const int r = slider_define_procedure(argument_int(0), argument_int(1), argument_int(2), text_of(builtin_argument(3)),
-                                            text_of(builtin_argument(4)), argument_double(5), argument_double(6),
-                                            argument_double(7), argument_int(8), text_of(builtin_argument(9)));
-      return r < 0 ? r : 0;
-    }
-    case 55:
-      return slider_set_by_key(argument_int(0), argument_int(1), argument_double(2), argument_double(3),
-                               argument_double(4));
-    case 56:
-      slider_window_arrange();
-      return 0;
-    case 57:
-      slider_hide_all();
-      return 0;
-    case 58: {
-      double value = 0;
-      const int r = slider_value_by_key(argument_int(0), value);
-      ccl_return_double(r == 0 ? value : r);
-      return r;
-    }
-    case 27:
-    case 28:
-    case 29:
-    case 42:
-    case 44:
-    case 45:
-    case 52:
-    case 69:
-    case 76:
-      break;
-    default:
-      // The other codes of the slot (the pop-up menu) are not here.
-      return not_available_cmd();
-  }
-  if (drawing_refused()) return status_held;
-  switch (ccl_command) {
-    case 27:
-      gfx_mark();
-      break;
-    case 28:
-      gfx_undo_to_mark();
-      break;
-    case 29:
-      gfx_fill_viewport();
-      break;
-    case 42:
-      gfx_colour(argument_int(0));
-      break;
-    case 44:
-      gfx_line_style(argument_int(0));
-      break;
-    case 45:
-      gfx_marker(argument_int(0), argument_double(1));
-      break;
-    case 52:
-      if (ccl_flag_test(flag_output_selected)) return gfx_clear(0);
-      break;
-    case 69: {
-      const double aspect = argument_double(0);
-      if (ccl_flag_test(flag_output_selected)) {
-        const int r = gfx_clear(argument_int(1) == 0 ? 1 : 2);
-        if (r != 0) return r;
-      }
-      if (aspect != 0) {
-        gfx_set_aspect(aspect);
-        gfx_compute_user_transform();
-        gfx_compute_pixel_transform(gfx_cur->viewport, gfx_cur->user_window.extra);
-      }
-      break;
-    }
-    case 76:
-      if (gfx_set_title_hook) gfx_set_title_hook(gfx_output_window, text_of(builtin_argument(0)));
-      break;
-    default:
-      break;
-  }
-  return 0;
-}
-
-int slider_set_builtin() { return slider_window_reopen(text_of(builtin_argument(0))); }
-
-int text_settings_builtin() { return gfx_text_command(ccl_command, argument_double(0), argument_double(1)); }
-
-int zoom_builtin() {
-  if (gfx_output_window < 1) return 0;
-  gfx_zoom(argument_double(0), argument_double(1), argument_double(2));
-  return 0;
-}
-
-// Prints or writes the last current text window (319: the selection, else the last output
-// in page mode, else all lines) or prints or exports the graphics window (320); each keeps
-// the file and destination it used for the next start.
-int print_window_builtin() {
-  const std::string file = text_of(builtin_argument(2));
-  if (ccl_command == command_print_graphics) return gfx_print(argument_int(0), argument_int(1), file);
-  return print_text_window(0, argument_int(0), argument_int(1), print_selection_or_output, file.c_str());
-}
-
 }  // namespace
 
 void register_raytrace_builtins() {
@@ -329,19 +104,4 @@ void register_glass_builtins() {
   ccl_builtin_table[slot_glass_catalog_window] = &glass_catalog_window_builtin;
   ccl_builtin_table[slot_private_glass] = &private_glass_builtin;
   ccl_builtin_table[slot_private_glass_window] = &private_glass_window_builtin;
-}
-
-void register_graphics_builtins() {
-  ccl_builtin_table[slot_graphics_window] = &graphics_window_builtin;
-  ccl_builtin_table[slot_text_settings] = &text_settings_builtin;
-  ccl_builtin_table[slot_draw] = &draw_builtin;
-  ccl_builtin_table[slot_polygon] = &polygon_builtin;
-  ccl_builtin_table[slot_zoom] = &zoom_builtin;
-  ccl_builtin_table[slot_movie] = &movie_command;
-  ccl_builtin_table[slot_bitmap_series] = &bitmap_series_command;
-  ccl_builtin_table[slot_movie_step] = &movie_step_command;
-  ccl_builtin_table[slot_print_window] = &print_window_builtin;
-  ccl_builtin_table[slot_slider_sheet] = &slider_window_open;
-  ccl_builtin_table[slot_slider_set] = &slider_set_builtin;
-  register_plot_builtins();
 }
