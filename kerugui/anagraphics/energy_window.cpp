@@ -17,7 +17,6 @@
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
 #include "ccl/builtin_arguments.h"
-#include "ccl/builtin_call.h"
 #include "ccl/ccl_values.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
@@ -128,10 +127,7 @@ int run_as(int row, std::vector<ccl_value>& values, int (*body)()) {
   const nested_drawing_scope scope;
   std::vector<ccl_value*> args;
   for (ccl_value& v : values) args.push_back(&v);
-  return ccl_call_builtin(row, args, [body] {
-    submit_current_command();
-    return body();
-  });
+  return run_as_command(row, args, body);
 }
 
 }  // namespace
@@ -156,10 +152,7 @@ int plot_energy_settings() {
     std::vector<ccl_value> values = {argument_copy(1), argument_copy(4)};
     const nested_drawing_scope scope(false);
     std::vector<ccl_value*> args = {&values[0], &values[1]};
-    return ccl_call_builtin(kind == 0 ? encircled_listing_row : ensquared_listing_row, args, [] {
-      submit_current_command();
-      return geometric_energy_command();
-    });
+    return run_as_command(kind == 0 ? encircled_listing_row : ensquared_listing_row, args, geometric_energy_command);
   }
   const ccl_value* points = builtin_argument(3);
   if (kind == 2) {

@@ -18,7 +18,6 @@
 #include "analysis/spot_store.h"
 #include "analysis/transfer_function.h"
 #include "ccl/builtin_arguments.h"
-#include "ccl/builtin_call.h"
 #include "ccl/ccl_values.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
@@ -322,8 +321,5 @@ int plot_energy_distribution_ext() {
   const nested_drawing_scope scope(row == transfer_row);
   std::vector<ccl_value*> args;
   for (ccl_value& v : values) args.push_back(&v);
-  return ccl_call_builtin(row, args, [row] {
-    submit_current_command();
-    return row == transfer_row ? plot_energy_distribution() : transfer_function_command();
-  });
+  return run_as_command(row, args, row == transfer_row ? plot_energy_distribution : transfer_function_command);
 }
