@@ -96,23 +96,23 @@ void set_output_double(int i, double x) {
   else v->value.d = x;
 }
 
-std::vector<ccl_value*> rewrite_as(int command, std::initializer_list<int> from) {
-  std::vector<ccl_value*> args;
-  for (const int k : from) args.push_back(builtin_argument_mut(k));
-  ccl_command = command;
-  ccl_args = args.data();
-  ccl_nargs = static_cast<int>(args.size());
-  return args;
+int run_as_command(int command, std::span<ccl_value*> args, int (*body)()) {
+  return ccl_call_builtin(command, args, [body] {
+    submit_current_command();
+    return body();
+  });
 }
 
-nested_drawing_scope::nested_drawing_scope(bool nested)
-    : command_(ccl_command), args_(ccl_args), nargs_(ccl_nargs), was_set_(ccl_flag_test(flag_nested_drawing) != 0) {
+int run_rewritten(int command, std::initializer_list<int> from, int (*body)()) {
+  std::vector<ccl_value*> args;
+  for (const int k : from) args.push_back(builtin_argument_mut(k));
+  return run_as_command(command, args, body);
+}
+
+nested_drawing_scope::nested_drawing_scope(bool nested) : was_set_(ccl_flag_test(flag_nested_drawing) != 0) {
   if (nested) ccl_flag_set(flag_nested_drawing);
 }
 
 nested_drawing_scope::~nested_drawing_scope() {
   if (!was_set_) ccl_flag_clear(flag_nested_drawing);
-  ccl_command = command_;
-  ccl_args = args_;
-  ccl_nargs = nargs_;
 }

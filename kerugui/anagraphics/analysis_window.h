@@ -4,9 +4,11 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "ccl/builtin_call.h"
 #include "ccl/ccl_values.h"
 #include "lens/lens_constants.h"
 
@@ -51,10 +53,13 @@ void set_output_double(int i, double x);
 // The scale of a plot's values: a given scale, else axis_nice_scale of the largest value.
 double plot_value_scale(double argument, double largest);
 
-// A front end becomes the plain command it runs: the command number, and the arguments
-// taken from its own (numbered from 0) in the given order. The caller keeps the returned
-// list while the command runs, inside a nested_drawing_scope that puts its own back.
-std::vector<ccl_value*> rewrite_as(int command, std::initializer_list<int> from);
+// A front end runs as the plain command it stands for: args become that command's
+// arguments, its line is the one the history keeps, and body runs; the front end's own call
+// is back afterwards.
+int run_as_command(int command, std::span<ccl_value*> args, int (*body)());
+// The same with the arguments taken from the front end's own (numbered from 0) in the given
+// order.
+int run_rewritten(int command, std::initializer_list<int> from, int (*body)());
 
 // Runs a specific command's body in place of the front end or dispatcher that rewrote the
 // call: flag 89 is set for the scope and put back as it was (a report may have set it), and
@@ -67,8 +72,6 @@ class nested_drawing_scope {
   nested_drawing_scope& operator=(const nested_drawing_scope&) = delete;
 
  private:
-  int command_;
-  ccl_value** args_;
-  int nargs_;
+  ccl_call_scope call_;
   bool was_set_;
 };

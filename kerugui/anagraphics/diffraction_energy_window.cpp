@@ -85,9 +85,10 @@ int plot_diffraction_energy_ext() {
   if (kind < 0 || kind > 3) return 0;
   const bool window = kind >= 2;
   const nested_drawing_scope scope(window);
-  const auto args = window ? rewrite_as(kind == 2 ? encircled_row : ensquared_row, {1, 2, 3, 4, 5, kind == 2 ? 6 : 7})
-                           : rewrite_as(kind == 0 ? encircled_listing_row : ensquared_listing_row,
-                                        {1, 2, 3, 4, 5, 8, 9, 10, 11});
-  submit_current_command();
-  return window ? plot_diffraction_energy() : psf_analysis_command();
+  if (window) {
+    return run_rewritten(kind == 2 ? encircled_row : ensquared_row, {1, 2, 3, 4, 5, kind == 2 ? 6 : 7},
+                         plot_diffraction_energy);
+  }
+  return run_rewritten(kind == 0 ? encircled_listing_row : ensquared_listing_row, {1, 2, 3, 4, 5, 8, 9, 10, 11},
+                       psf_analysis_command);
 }

@@ -127,11 +127,7 @@ int run_as(int row, std::vector<ccl_value>& values, int (*body)()) {
   const nested_drawing_scope scope;
   std::vector<ccl_value*> args;
   for (ccl_value& v : values) args.push_back(&v);
-  ccl_command = row;
-  ccl_args = args.data();
-  ccl_nargs = static_cast<int>(args.size());
-  submit_current_command();
-  return body();
+  return run_as_command(row, args, body);
 }
 
 }  // namespace
@@ -156,11 +152,7 @@ int plot_energy_settings() {
     std::vector<ccl_value> values = {argument_copy(1), argument_copy(4)};
     const nested_drawing_scope scope(false);
     std::vector<ccl_value*> args = {&values[0], &values[1]};
-    ccl_command = kind == 0 ? encircled_listing_row : ensquared_listing_row;
-    ccl_args = args.data();
-    ccl_nargs = 2;
-    submit_current_command();
-    return geometric_energy_command();
+    return run_as_command(kind == 0 ? encircled_listing_row : ensquared_listing_row, args, geometric_energy_command);
   }
   const ccl_value* points = builtin_argument(3);
   if (kind == 2) {

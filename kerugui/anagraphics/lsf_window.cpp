@@ -167,18 +167,14 @@ int plot_lsf_ked_geo() {
   const int kind = argument_int(0);
   if (kind != 0 && kind != 1) return 0;
   const nested_drawing_scope scope(kind == 1);
-  const auto args = kind == 1 ? rewrite_as(geometric_row, {1, 4, 6, 7, 8})
-                              : rewrite_as(geometric_listing_row, {2, 3, 4, 5, 6, 7, 8});
-  submit_current_command();
-  return kind == 1 ? plot_lsf_ked() : geometric_lsf_command();
+  return kind == 1 ? run_rewritten(geometric_row, {1, 4, 6, 7, 8}, plot_lsf_ked)
+                     : run_rewritten(geometric_listing_row, {2, 3, 4, 5, 6, 7, 8}, geometric_lsf_command);
 }
 
 int plot_lsf_ked_diff() {
   const int kind = argument_int(0);
   if (kind != 0 && kind != 1) return 0;
   const nested_drawing_scope scope(kind == 1);
-  const auto args = kind == 1 ? rewrite_as(diffraction_row, {1, 3, 4, 6, 8, 9, 10})
-                              : rewrite_as(diffraction_listing_row, {2, 3, 4, 5, 6, 7, 8, 9, 10});
-  submit_current_command();
-  return kind == 1 ? plot_lsf_ked() : diffraction_lsf_command();
+  return kind == 1 ? run_rewritten(diffraction_row, {1, 3, 4, 6, 8, 9, 10}, plot_lsf_ked)
+                     : run_rewritten(diffraction_listing_row, {2, 3, 4, 5, 6, 7, 8, 9, 10}, diffraction_lsf_command);
 }

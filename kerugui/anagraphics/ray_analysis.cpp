@@ -6,6 +6,7 @@
 #include "anagraphics/analysis_window.h"
 #include "anagraphics/ray_analysis.h"
 #include "ccl/builtin_arguments.h"
+#include "ccl/builtin_call.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_flags.h"
 #include "graphics/gfx_window.h"
@@ -92,9 +93,8 @@ int plot_ray_analysis() {
 
   // The listings are no drawing: they run without the nested-drawing flag.
   const nested_drawing_scope scope(analysis >= 2);
-  ccl_command = r.command;
-  ccl_args = pointers.data();
-  ccl_nargs = static_cast<int>(pointers.size());
-  submit_current_command();
-  return run_specific(r.command);
+  return ccl_call_builtin(r.command, pointers, [&r] {
+    submit_current_command();
+    return run_specific(r.command);
+  });
 }

@@ -8,6 +8,7 @@
 #include "anagraphics/analysis_window.h"
 #include "anagraphics/plot_frames.h"
 #include "analysis/spot_store.h"
+#include "ccl/builtin_call.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
@@ -159,12 +160,8 @@ void report_page::viewport(double x0, double x1, double y0, double y1, int word,
 }
 
 int report_page::run(const std::string& text) {
-  const int command = ccl_command, count = ccl_nargs;
-  ccl_value** args = ccl_args;
+  const ccl_call_scope caller;
   status_ = ccl_execute_string(text.c_str(), 0);
-  ccl_command = command;
-  ccl_nargs = count;
-  ccl_args = args;
   return status_;
 }
 

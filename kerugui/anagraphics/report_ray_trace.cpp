@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <span>
 
 #include "anagraphics/analysis_window.h"
 #include "anagraphics/plot_frames.h"
@@ -11,6 +13,7 @@
 #include "anagraphics/report_frame.h"
 #include "anagraphics/reports.h"
 #include "ccl/builtin_arguments.h"
+#include "ccl/builtin_call.h"
 #include "ccl/ccl_values.h"
 #include "graphics/gfx_window.h"
 #include "lens/glass_output.h"
@@ -99,10 +102,10 @@ void field_curve_panel(int (*plot)(), int command, std::initializer_list<ccl_val
     ++n;
   }
   const nested_drawing_scope scope;
-  ccl_command = command;
-  ccl_args = pointers.data();
-  ccl_nargs = n;
-  if (const int status = plot(); status != 0) msg_box(status);
+  if (const int status = ccl_call_builtin(command, std::span(pointers.data(), static_cast<std::size_t>(n)), plot);
+      status != 0) {
+    msg_box(status);
+  }
 }
 
 ccl_value int_value(int x) {

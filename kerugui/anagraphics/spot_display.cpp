@@ -169,22 +169,16 @@ int plot_spot_display_ext() {
       set_int(builtin_argument_mut(1), w);
       if (ccl_value* v = builtin_argument_mut(1)) v->origin = static_cast<int16_t>(k == 2 ? 0 : -1);
       const nested_drawing_scope scope(false);
-      const auto args = rewrite_as(listing_command, {0, 1, 7, 8, 4, 5, 6});
-      submit_current_command();
-      return spot_display_command();
+      return run_rewritten(listing_command, {0, 1, 7, 8, 4, 5, 6}, spot_display_command);
     }
     case 1: {
       spot_settings_in_force().sdsa = argument_int(10) != 0 ? 1 : 0;
       const nested_drawing_scope scope;
-      const auto args = rewrite_as(spot_display_code, {1, 3, 6, 9});
-      submit_current_command();
-      return spot_display_from_arguments();
+      return run_rewritten(spot_display_code, {1, 3, 6, 9}, spot_display_from_arguments);
     }
     case 2: {
       const nested_drawing_scope scope(false);
-      const auto args = rewrite_as(data_table_command, {});
-      submit_current_command();
-      return spot_data_table_command();
+      return run_rewritten(data_table_command, {}, spot_data_table_command);
     }
     default:
       return 0;

@@ -44,30 +44,22 @@ int plot_spread_function_ext() {
   if (action == 1 && argument_int(1) != 0) {
     // The FFT perspective needs the chief ray only: no spot diagram is traced for it.
     const nested_drawing_scope scope;
-    const auto args = rewrite_as(fft_row, {8, 3, 4, 13, 14, 11, 12, 15, 9});
-    submit_current_command();
-    return plot_psf_profiles();
+    return run_rewritten(fft_row, {8, 3, 4, 13, 14, 11, 12, 15, 9}, plot_psf_profiles);
   }
   if (const int status = ensure_spot_diagram(); status != 0) return status;
   if (const int status = check_wavelength(); status != 0) return status;
   switch (action) {
     case 0: {
       const nested_drawing_scope scope(false);
-      const auto args = rewrite_as(listing_row, {2, 3, 4, 5, 6, 7});
-      submit_current_command();
-      return point_spread_command();
+      return run_rewritten(listing_row, {2, 3, 4, 5, 6, 7}, point_spread_command);
     }
     case 1: {
       const nested_drawing_scope scope;
-      const auto args = rewrite_as(phasor_row, {8, 3, 4, 9, 10, 7, 12});
-      submit_current_command();
-      return plot_spread_function();
+      return run_rewritten(phasor_row, {8, 3, 4, 9, 10, 7, 12}, plot_spread_function);
     }
     default: {
       const nested_drawing_scope scope;
-      const auto args = rewrite_as(profiles_row, {3, 4, 9, 10, 7, 12});
-      submit_current_command();
-      return plot_spread_function_pts();
+      return run_rewritten(profiles_row, {3, 4, 9, 10, 7, 12}, plot_spread_function_pts);
     }
   }
 }

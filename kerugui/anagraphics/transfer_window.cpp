@@ -321,9 +321,5 @@ int plot_energy_distribution_ext() {
   const nested_drawing_scope scope(row == transfer_row);
   std::vector<ccl_value*> args;
   for (ccl_value& v : values) args.push_back(&v);
-  ccl_command = row;
-  ccl_args = args.data();
-  ccl_nargs = static_cast<int>(args.size());
-  submit_current_command();
-  return row == transfer_row ? plot_energy_distribution() : transfer_function_command();
+  return run_as_command(row, args, row == transfer_row ? plot_energy_distribution : transfer_function_command);
 }

@@ -6,6 +6,7 @@
 #include "analysis/spot_settings.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
+#include "ccl/builtin_call.h"
 #include "ccl/ccl_values.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -13,29 +14,6 @@
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "raytrace/ray_trace.h"
-
-namespace {
-
-// Tracing may run command-language code (user-defined media), which replaces the running
-// call's command and arguments; they are put back before the caller reads them again.
-class saved_call_state {
- public:
-  saved_call_state() : command_(ccl_command), args_(ccl_args), nargs_(ccl_nargs) {}
-  ~saved_call_state() {
-    ccl_command = command_;
-    ccl_args = args_;
-    ccl_nargs = nargs_;
-  }
-  saved_call_state(const saved_call_state&) = delete;
-  saved_call_state& operator=(const saved_call_state&) = delete;
-
- private:
-  int command_;
-  ccl_value** args_;
-  int nargs_;
-};
-
-}  // namespace
 
 int spot_apodisation_scale(double sy, double sx, int kind, double out[2]) {
   const double g = ebr_setting;
@@ -106,7 +84,9 @@ int compute_spot_diagram() {
     const int status = trace_chief_ray();
     if (status != 0) return status;
   }
-  const saved_call_state saved;
+  // Tracing may run command-language code (user-defined media), which replaces the running
+  // call's command and arguments; they are put back before the caller reads them again.
+  const ccl_call_scope saved;
   const spot_settings_record& s = spot_settings_in_force();
   if (const int status = check_grid_divisions(s.grid_divisions); status != 0) return status;
   prepare_spot_store(s.grid_divisions);

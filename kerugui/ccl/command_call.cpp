@@ -14,7 +14,6 @@
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_compiler.h"
 #include "ccl/ccl_flags.h"
-#include "ccl/command_dialog.h"
 #include "ccl/command_table.h"
 #include "ccl/definitions.h"
 #include "ccl/messages.h"
@@ -50,9 +49,7 @@ int run_hook(int status, bool& flag) {
 }
 
 // One dialog at a time: a dialog form asked for while one is shown runs as typed.
-bool dialog_window_open() {
-  return command_dialog_window || (ccl_host.dialog_box_shown && ccl_host.dialog_box_shown());
-}
+bool dialog_window_open() { return ccl_host.dialog_shown && ccl_host.dialog_shown(); }
 
 // The dialog form when one is wanted and possible, else the C slot; then the hook.
 int dispatch(int n) {

@@ -17,7 +17,6 @@
 #include "ccl/print_compose.h"
 #include "ccl/runtime_host.h"
 #include "ccl/support_ops.h"
-#include "graphics/gfx_window.h"
 #include "lens/lens_services.h"
 
 namespace {
@@ -28,7 +27,6 @@ constexpr int status_no_fit = -17;
 constexpr int status_bad_input_variable = -188;
 constexpr int status_slot_write = -162;
 constexpr int status_not_available = -441;
-constexpr int status_held = -217;
 constexpr int answer_cancel = 2;
 constexpr std::size_t longest_prompt = 80;
 constexpr int large_target = 4096;
@@ -221,15 +219,13 @@ int print_builtin() {
     case 203: ccl_return_int(write_to_slot(text)); return 0;
     case 31:
     case 33:
-      // Into the current graphics window (window 1 when none is); a held one refuses.
-      if (gfx_ensure_output_window() < 1 || gfx_cur->held) return status_held;
-      if (code == 31) gfx_store_plot_text(text);
-      else gfx_text_out(text);
-      return 0;
+      return ccl_print_into_graphics ? ccl_print_into_graphics(code == 31, text) : status_not_available;
     default: return status_not_available;
   }
 }
 
 }  // namespace
+
+int (*ccl_print_into_graphics)(bool stored, const std::string& text) = nullptr;
 
 void register_print_builtins() { ccl_builtin_table[slot_print] = &print_builtin; }

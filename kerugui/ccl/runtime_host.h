@@ -54,8 +54,9 @@ struct ccl_runtime_host {
   // Opens the command-argument dialog for a procedure row (open_command_dialog); without
   // it a procedure asked for its dialog form ends as cancelled.
   int (*open_command_dialog)(int row) = nullptr;
-  // The run-time dialog box is on screen: no further dialog form opens meanwhile.
-  bool (*dialog_box_shown)() = nullptr;
+  // The command-argument dialog or the run-time dialog box is on screen: no further dialog
+  // form opens meanwhile.
+  bool (*dialog_shown)() = nullptr;
   // The command-argument dialog marks the history line of the call that opened it and
   // replaces or drops that line when it closes, newer lines typed meanwhile untouched.
   std::uint64_t (*claim_pending_history_line)() = nullptr;

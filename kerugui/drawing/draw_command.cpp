@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ccl/builtin_arguments.h"
+#include "ccl/builtin_call.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "drawing/drawing_state.h"
@@ -534,17 +535,9 @@ int draw_lens_by_kind() {
   set_real(8, dc.dlys);
   set_real(9, scale);
   for (std::size_t i = 0; i < values.size(); ++i) pointers[i] = &values[i];
-  ccl_value** saved_args = ccl_args;
-  const int saved_count = ccl_nargs, saved_command = ccl_command;
-  ccl_args = pointers.data();
-  ccl_nargs = 10;
-  ccl_command = command_draw_lens;
   lens_services.ccl_flag_set(flag_nested_drawing);
-  const int status = run_draw_lens();
+  const int status = ccl_call_builtin(command_draw_lens, pointers, run_draw_lens);
   lens_services.ccl_flag_clear(flag_nested_drawing);
-  ccl_args = saved_args;
-  ccl_nargs = saved_count;
-  ccl_command = saved_command;
   if (status == 0 && !drawing.drawing_failed) {
     if (gfx_cur) gfx_cur->redraw_command = std::string("draw ") + std::to_string(choice) + ", " +
                                            std::to_string(plane) + ", " + std::to_string(range_from_conditions) +

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "Platform/Window.h"
+#include "ccl/builtin_call.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_compiler.h"
 #include "ccl/ccl_values.h"
@@ -65,29 +67,24 @@ void set_real_range(slider_record& s, double minimum, double maximum, double val
 // Fills the labels of a list slider from a column of a database file, through the
 // database's own built-ins, leaving the run time's call as it was.
 int load_labels(slider_record& s, const std::string& file, int column) {
-  const int command = ccl_command;
-  const int nargs = ccl_nargs;
-  ccl_value** args = ccl_args;
   std::vector<char> name(file.begin(), file.end());
   name.push_back('\0');
-  ccl_args = reset_scratch_arguments();
-  ccl_command = command_resolve_path;
-  ccl_nargs = 2;
-  ccl_args[0]->type = ccl_type_char;
-  ccl_args[0]->dim1 = static_cast<std::int16_t>(std::min<std::size_t>(name.size(), 32767));
-  ccl_args[0]->value.p = name.data();
-  ccl_args[1]->type = ccl_type_int;
-  ccl_args[1]->value.i = std::max(column, 0);
-  int status = ccl_builtin_table[builtin_resolve_path] ? ccl_builtin_table[builtin_resolve_path]() : -2;
-  if (status == 0) status = ccl_builtin_table[builtin_column_choices] ? ccl_builtin_table[builtin_column_choices]() : -2;
+  ccl_value** args = reset_scratch_arguments();
+  args[0]->type = ccl_type_char;
+  args[0]->dim1 = static_cast<std::int16_t>(std::min<std::size_t>(name.size(), 32767));
+  args[0]->value.p = name.data();
+  args[1]->type = ccl_type_int;
+  args[1]->value.i = std::max(column, 0);
+  int status = ccl_call_builtin(command_resolve_path, std::span(args, 2), [] {
+    const int resolved = ccl_builtin_table[builtin_resolve_path] ? ccl_builtin_table[builtin_resolve_path]() : -2;
+    if (resolved != 0) return resolved;
+    return ccl_builtin_table[builtin_column_choices] ? ccl_builtin_table[builtin_column_choices]() : -2;
+  });
   if (status == 0) {
     s.labels.clear();
     for (int i = 0; i < ccl_list_count; ++i) s.labels.emplace_back(ccl_list[static_cast<size_t>(i)].name ? ccl_list[static_cast<size_t>(i)].name : "");
     if (s.labels.empty()) status = status_no_memory;
   }
-  ccl_command = command;
-  ccl_nargs = nargs;
-  ccl_args = args;
   return status;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ccl/argument_choices.h"
+#include "ccl/builtin_call.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/choice_lists.h"
@@ -105,22 +106,6 @@ int run_text(const std::string& text, int limit) {
   return ccl_execute_string(text.c_str(), 0);
 }
 
-// Runs with the argument list replaced, the old list restored afterwards.
-template <typename Inner>
-int with_arguments(std::vector<ccl_value*> args, int command, Inner inner) {
-  ccl_value** saved_args = ccl_args;
-  const int saved_nargs = ccl_nargs;
-  const int saved_command = ccl_command;
-  ccl_args = args.data();
-  ccl_nargs = static_cast<int>(args.size());
-  ccl_command = command;
-  const int status = inner();
-  ccl_args = saved_args;
-  ccl_nargs = saved_nargs;
-  ccl_command = saved_command;
-  return status;
-}
-
 std::vector<ccl_value*> arguments_without(int index) {
   std::vector<ccl_value*> args;
   for (int i = 0; i < ccl_nargs; ++i) {
@@ -147,7 +132,7 @@ int surface_command_at2() {
   std::vector<ccl_value*> args(ccl_args, ccl_args + ccl_nargs);
   args[1] = &lead;
   std::string text;
-  with_arguments(args, ccl_command, [&] {
+  ccl_call_builtin(ccl_command, args, [&] {
     text = composed_text(ccl_command_arg_descriptor(ccl_command, 0));
     return 0;
   });
@@ -159,7 +144,8 @@ int surface_command_at2() {
 int surface_glass_at() {
   const int surface = argument_int(1);
   return at_surface(surface, false, [] {
-    const int status = with_arguments(arguments_without(1), cmd_glass, [] { return glass_command(); });
+    std::vector<ccl_value*> args = arguments_without(1);
+    const int status = ccl_call_builtin(cmd_glass, args, glass_command);
     indices_changed = 1;
     return status;
   });
@@ -176,6 +162,7 @@ int surface_value_command_at() {
 // Slot 138: the pickup command at the surface, under this command's number.
 int surface_pickup_at() {
   return at_surface(argument_int(0), false, [] {
-    return with_arguments(arguments_without(0), ccl_command, [] { return pickup_command(); });
+    std::vector<ccl_value*> args = arguments_without(0);
+    return ccl_call_builtin(ccl_command, args, pickup_command);
   });
 }

@@ -2,8 +2,11 @@
 // special-data listing, the wavelength command and the whole-lens listing of LEN.
 
 #include <algorithm>
+#include <cstddef>
+#include <span>
 
 #include "ccl/builtin_arguments.h"
+#include "ccl/builtin_call.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -144,31 +147,27 @@ int lens_listing_command() {
   const int code = argument_int(0);
   const int sub_code = argument_int(1);
   if (ccl_nargs < 2) return 0;
-  ccl_value** const args = ccl_args;
-  const int nargs = ccl_nargs;
-  const int command = ccl_command;
-  ccl_args += 2;
-  ccl_nargs -= 2;
-  if (argument_int(0) != 0) {
-    if (ccl_value* a = builtin_argument_mut(1)) *a = ccl_value{{.i = 0}, ccl_type_int};
-    if (ccl_value* a = builtin_argument_mut(2)) *a = ccl_value{{.i = image_surface}, ccl_type_int};
-  }
-  int first = 0, last = 0;
-  surface_range_args(1, 2, first, last);
-  if (code == code_full) {
-    list_full(first, last);
-  } else if (code == code_special && sub_code == 710) {
-    list_special_range(first, last);
-  } else if (const int table = listing_of(code, sub_code)) {
-    list_surface_data(table, first, last);
-    ccl_command = table;
-    ccl_nargs = std::min(nargs - 2, 3);
-    submit_current_command();
-  }
-  ccl_args = args;
-  ccl_nargs = nargs;
-  ccl_command = command;
-  return 0;
+  // The listing's own arguments follow the two codes.
+  const int count = ccl_nargs - 2;
+  return ccl_call_builtin(ccl_command, std::span(ccl_args + 2, static_cast<std::size_t>(count)), [=] {
+    if (argument_int(0) != 0) {
+      if (ccl_value* a = builtin_argument_mut(1)) *a = ccl_value{{.i = 0}, ccl_type_int};
+      if (ccl_value* a = builtin_argument_mut(2)) *a = ccl_value{{.i = image_surface}, ccl_type_int};
+    }
+    int first = 0, last = 0;
+    surface_range_args(1, 2, first, last);
+    if (code == code_full) {
+      list_full(first, last);
+    } else if (code == code_special && sub_code == 710) {
+      list_special_range(first, last);
+    } else if (const int table = listing_of(code, sub_code)) {
+      list_surface_data(table, first, last);
+      ccl_command = table;
+      ccl_nargs = std::min(count, 3);
+      submit_current_command();
+    }
+    return 0;
+  });
 }
 
 int list_whole_lens() {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "analysis/spot_settings.h"
+#include "ccl/builtin_call.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/name_lookup.h"
@@ -47,14 +48,11 @@ void run_site_defaults() {
   if (ccl_find_command(site_defaults) < first_procedure_number) return;
   const byte_t was_on = pref_bool(pref_output_enabled);
   set_pref_bool(pref_output_enabled, ccl_off);
-  const int command = ccl_command;
-  const int nargs = ccl_nargs;
-  ccl_value** args = ccl_args;
-  ccl_args = reset_scratch_arguments();
-  ccl_execute_string(site_defaults, 1);
-  ccl_command = command;
-  ccl_nargs = nargs;
-  ccl_args = args;
+  {
+    const ccl_call_scope caller;
+    ccl_args = reset_scratch_arguments();
+    ccl_execute_string(site_defaults, 1);
+  }
   indices_changed = 1;
   item_dimensions_stale = 1;
   if (was_on) set_pref_bool(pref_output_enabled, ccl_on);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "ccl/argument_choices.h"
+#include "ccl/builtin_call.h"
 #include "ccl/choice_lists.h"
 #include "ccl/ccl_values.h"
 #include "optimize/opt_internal.h"
@@ -17,24 +18,18 @@ constexpr int sub_index_base = 10000;
 // the type list's source finds them; the run time's own arguments come back after.
 class surface_arguments {
  public:
-  surface_arguments(int surface, int configuration) : command_(ccl_command), nargs_(ccl_nargs), args_(ccl_args) {
+  surface_arguments(int surface, int configuration) {
     ccl_args = reset_scratch_arguments();
     ccl_nargs = 5;
     ccl_args[2]->type = ccl_args[3]->type = ccl_type_int;
     ccl_args[2]->value.i = surface;
     ccl_args[3]->value.i = configuration;
   }
-  ~surface_arguments() {
-    ccl_command = command_;
-    ccl_nargs = nargs_;
-    ccl_args = args_;
-  }
   surface_arguments(const surface_arguments&) = delete;
   surface_arguments& operator=(const surface_arguments&) = delete;
 
  private:
-  int command_, nargs_;
-  ccl_value** args_;
+  ccl_call_scope caller_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "anagraphics/anagraphics.h"
 #include "ccl/builtin_registry.h"
 #include "drawing/drawing.h"
+#include "graphics/graphics_builtins.h"
 #include "lens/lens_builtins.h"
 #include "lensentry/lens_entry.h"
 #include "lensfiles/lens_files.h"

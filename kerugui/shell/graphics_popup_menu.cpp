@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <vector>
 
 #include "ccl/argument_choices.h"
 #include "ccl/builtin_arguments.h"
+#include "ccl/builtin_call.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/choice_lists.h"
@@ -196,17 +198,7 @@ int rerun_window_command() {
   std::vector<ccl_value> values = w.stored_args;
   std::array<ccl_value*, ccl_max_arguments> pointers{};
   for (std::size_t i = 0; i < values.size() && i < pointers.size(); ++i) pointers[i] = &values[i];
-  const int command = ccl_command;
-  ccl_value** args = ccl_args;
-  const int nargs = ccl_nargs;
-  ccl_command = w.stored_command;
-  ccl_nargs = static_cast<int>(std::min(values.size(), pointers.size()));
-  ccl_args = pointers.data();
-  const int status = ccl_builtin_table[static_cast<std::size_t>(builtin)]();
-  ccl_command = command;
-  ccl_args = args;
-  ccl_nargs = nargs;
-  return status;
+  return ccl_call_builtin(w.stored_command, std::span(pointers.data(), std::min(values.size(), pointers.size())));
 }
 
 void register_graphics_popup_builtins() {

@@ -16,7 +16,7 @@
 #include "SysUtilities/StringUtil.h"
 #include "anagraphics/report_frame.h"
 #include "ccl/ccl_runtime.h"
-#include "ccl/command_dialog.h"
+#include "shell/command_dialog.h"
 #include "ccl/execute_string.h"
 #include "graphics/list_items.h"
 #include "lens/lens_constants.h"

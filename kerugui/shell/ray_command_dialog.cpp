@@ -10,6 +10,7 @@
 
 #include "analysis/spot_settings_sheet.h"
 #include "ccl/argument_choices.h"
+#include "ccl/builtin_call.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_values.h"
 #include "ccl/choice_lists.h"
@@ -153,12 +154,10 @@ int ray_cmd_dialog() {
   const int command = ccl_command;
   if (command == command_new_from_template) {
     // The question runs commands of its own: the arguments are kept around it.
-    ccl_value** const args = ccl_args;
-    const int count = ccl_nargs;
-    const int status = check_lens_saved();
-    ccl_args = args;
-    ccl_nargs = count;
-    ccl_command = command;
+    const int status = [] {
+      const ccl_call_scope caller;
+      return check_lens_saved();
+    }();
     // A save that failed keeps the changes unsaved just as a cancelled question does.
     if (status == ccl_status_cancel || status == ccl_status_prepared) return status;
   }

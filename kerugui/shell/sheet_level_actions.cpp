@@ -5,7 +5,7 @@
 #include "Platform/Window.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_runtime.h"
-#include "ccl/command_dialog.h"
+#include "shell/command_dialog.h"
 #include "shell/dialog_box.h"
 #include "shell/level_dialog_form.h"
 #include "shell/pending_actions.h"

@@ -10,7 +10,7 @@
 #include "Platform/Window.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_runtime.h"
-#include "ccl/command_dialog.h"
+#include "shell/command_dialog.h"
 #include "SysUtilities/PathUtil.h"
 #include "SysUtilities/StringUtil.h"
 #include "graphics/gfx_window.h"
@@ -104,7 +104,9 @@ void install_shell_services() {
   ccl_host.rebuild_menu_bar = rebuild_menu_bar;
   ccl_host.open_command_dialog = open_command_dialog;
   command_dialog_frame = [] { return main_window; };
-  ccl_host.dialog_box_shown = [] { return dialog_box_window && platform::is_window_visible(dialog_box_window); };
+  ccl_host.dialog_shown = [] {
+    return command_dialog_window || (dialog_box_window && platform::is_window_visible(dialog_box_window));
+  };
   ccl_host.claim_pending_history_line = claim_pending_history_line;
   ccl_host.replace_history_line = replace_history_line;
   ccl_host.set_cursor_busy = set_cursor_busy;

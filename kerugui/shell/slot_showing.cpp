@@ -7,7 +7,7 @@
 #include "Platform/Placement.h"
 #include "Platform/Window.h"
 #include "ccl/ccl_flags.h"
-#include "ccl/command_dialog.h"
+#include "shell/command_dialog.h"
 #include "graphics/gfx_window.h"
 #include "shell/dialog_box.h"
 #include "shell/list_window.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ccl/builtin_arguments.h"
+#include "ccl/builtin_call.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_runtime.h"
 #include "ccl/ccl_values.h"
@@ -115,9 +116,7 @@ int window_update_commands() {
 // Every window with a line that is not held, in turn (window 33 and the preview never); a
 // failure does not stop the others, and the last status is the result.
 int window_update_all_commands() {
-  const int command = ccl_command;
-  ccl_value** args = ccl_args;
-  const int nargs = ccl_nargs;
+  const ccl_call_scope caller;
   const int current = gfx_output_window;
   int status = 0;
   for (int n = 1; n <= last_updated_window; ++n) {
@@ -129,9 +128,6 @@ int window_update_all_commands() {
     const int slot = gfx_select_window(current, 0, 0, 0, 0);
     if (slot > 0) activate_window_slot(slot);
   }
-  ccl_command = command;
-  ccl_args = args;
-  ccl_nargs = nargs;
   return status;
 }
 

@@ -1,9 +1,12 @@
 // Drawing from typed command lines through the built-ins of the graphics windows.
 
-#include "ccl/builtin_registry.h"
+#include <span>
+
+#include "ccl/builtin_call.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_values.h"
 #include "gfx_fixture.h"
+#include "graphics/graphics_builtins.h"
 
 namespace {
 
@@ -68,10 +71,7 @@ TEST_F(typed_drawing, PointArraysAreBoundedByTheirLength) {
   values[2].value.i = 1000;
   values[3].value.i = 0;
   ccl_value* args[5] = {&values[0], &values[1], &values[2], &values[3], &values[4]};
-  ccl_args = args;
-  ccl_nargs = 4;
-  ccl_command = 48;
-  ASSERT_EQ(ccl_builtin_table[21](), 0);
+  ASSERT_EQ(ccl_call_builtin(48, std::span(args, 4), ccl_builtin_table[21]), 0);
   const std::vector<gfx_list_item> items = gfx_list_items(*gfx_cur);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].value, 3);

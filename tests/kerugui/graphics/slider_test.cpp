@@ -1,11 +1,11 @@
 // Sliders: ranges and steps of each kind, the 32 records, the step control, and a user
 // change that calls the owner and repaints the window it drew into.
 
-#include "ccl/builtin_registry.h"
 #include "ccl/call_machinery.h"
 #include "ccl/choice_lists.h"
 #include "gfx_fixture.h"
 #include "Platform/Controls.h"
+#include "graphics/graphics_builtins.h"
 #include "graphics/sliders.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ccl/dialog_focus.h"
+#include "shell/dialog_focus.h"
 
 #include <algorithm>
 

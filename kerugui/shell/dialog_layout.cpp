@@ -1,4 +1,4 @@
-#include "ccl/dialog_layout.h"
+#include "shell/dialog_layout.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,10 +1,10 @@
 // The built-ins of the graphics windows, as the slot table calls them: without parameters,
 // reading the command's arguments from the run time's shared state.
 
-#include "ccl/builtin_registry.h"
+#include "graphics/graphics_builtins.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstddef>
 #include <span>
 #include <string>
 
@@ -12,14 +12,16 @@
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
+#include "ccl/general_builtins.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
-#include "graphics/window_controls.h"
+#include "graphics/gfx_window.h"
 #include "graphics/movies.h"
 #include "graphics/slider_set_sheet.h"
 #include "graphics/slider_sets.h"
 #include "graphics/sliders.h"
 #include "graphics/stroke_font.h"
+#include "graphics/window_controls.h"
 #include "textout/textout.h"
 
 namespace {
@@ -236,6 +238,15 @@ int print_window_builtin() {
   return print_text_window(0, argument_int(0), argument_int(1), print_selection_or_output, file.c_str());
 }
 
+// Print codes 31 (the plot's stored text) and 33 (text at the pen) into the current
+// graphics window.
+int print_into_window(bool stored, const std::string& text) {
+  if (gfx_ensure_output_window() < 1 || gfx_cur->held) return status_held;
+  if (stored) gfx_store_plot_text(text);
+  else gfx_text_out(text);
+  return 0;
+}
+
 }  // namespace
 
 void register_graphics_builtins() {
@@ -250,5 +261,6 @@ void register_graphics_builtins() {
   ccl_builtin_table[slot_print_window] = &print_window_builtin;
   ccl_builtin_table[slot_slider_sheet] = &slider_window_open;
   ccl_builtin_table[slot_slider_set] = &slider_set_builtin;
+  ccl_print_into_graphics = &print_into_window;
   register_plot_builtins();
 }

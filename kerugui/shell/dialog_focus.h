@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "ccl/dialog_layout.h"
+#include "shell/dialog_layout.h"
 
 struct dialog_focus_state {
   std::vector<int> controls;  // per argument: its control's id (a radio group: its checked button), -1 without one

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Platform/Geometry.h"
-#include "ccl/dialog_extra_buttons.h"
+#include "shell/dialog_extra_buttons.h"
 
 enum class dialog_value_kind { integer, character, text, real };
 

@@ -1,4 +1,4 @@
-#include "ccl/command_dialog.h"
+#include "shell/command_dialog.h"
 
 #include <algorithm>
 #include <array>
@@ -18,8 +18,6 @@
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/choice_lists.h"
-#include "ccl/dialog_focus.h"
-#include "ccl/dialog_window.h"
 #include "ccl/execute_string.h"
 #include "ccl/messages.h"
 #include "ccl/name_lookup.h"
@@ -27,6 +25,8 @@
 #include "ccl/support_ops.h"
 #include "ccl/text_arguments.h"
 #include "lens/lens_services.h"
+#include "shell/dialog_focus.h"
+#include "shell/dialog_window.h"
 #include "textout/sheets/sheet_levels.h"
 
 platform::Window command_dialog_window;

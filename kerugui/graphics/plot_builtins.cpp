@@ -5,10 +5,10 @@
 
 #include "ccl/array_view.h"
 #include "ccl/builtin_arguments.h"
-#include "ccl/builtin_registry.h"
 #include "ccl/call_machinery.h"
 #include "graphics/contour_plot.h"
 #include "graphics/gfx_window.h"
+#include "graphics/graphics_builtins.h"
 #include "graphics/surface_plot.h"
 
 namespace {

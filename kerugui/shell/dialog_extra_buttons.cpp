@@ -1,4 +1,4 @@
-#include "ccl/dialog_extra_buttons.h"
+#include "shell/dialog_extra_buttons.h"
 
 #include <algorithm>
 

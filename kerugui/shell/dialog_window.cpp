@@ -1,4 +1,4 @@
-#include "ccl/dialog_window.h"
+#include "shell/dialog_window.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // is computed with, the place of the window and its controls.
 
 #include "Platform/Controls.h"
-#include "ccl/dialog_layout.h"
+#include "shell/dialog_layout.h"
 
 // The metrics of the default interface font, with which the controls are drawn.
 dialog_metrics gui_dialog_metrics();

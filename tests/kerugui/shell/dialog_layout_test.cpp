@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "graphics/gfx_window.h"
+#include "shell/dialog_focus.h"
+#include "shell/dialog_layout.h"
 #include "textout/sheets/sheet_levels.h"
-#include "ccl/dialog_focus.h"
-#include "ccl/dialog_layout.h"
 
 namespace {
 
