@@ -19,20 +19,6 @@ constexpr int check_box_id = 5003;
 constexpr int wrap_column = 82;
 constexpr int pixels_per_line = 13;
 
-constexpr uint32_t style_error = 0x12010;
-constexpr uint32_t style_warning = 0x12030;
-constexpr uint32_t style_information = 0x12040;
-constexpr uint32_t style_error_ok_cancel = 0x12011;
-constexpr int32_t answer_ok = 1;
-
-std::wstring assertion_cancel = L"Assertion Failed: %s\n\nAn error occurred, the current command has been canceled.\n";
-std::wstring assertion_continue = L"Assertion Failed: %s\n\nAn error occurred during the current command.\n\nSelect OK "
-                                  L"to continue the command.\nSelect Cancel to end the command.";
-const std::wstring trailer_cancel = L"\n\nAn error occurred, the current command has been canceled.\n";
-const std::wstring trailer_continue =
-    L"\n\nAn error occurred during the current command.\n\nSelect OK to continue the command.\nSelect Cancel to end "
-    L"the command.";
-
 std::string Narrow(const wchar_t* text) { return text ? ConvertToMultibyte(text) : std::string(); }
 
 void MoveBy(platform::Window w, int dx, int dy, int grow)
@@ -49,22 +35,11 @@ CQevDialogAppMessages& GetDialogAppMessages()
     return instance;
 }
 
-void CQevDialogAppMessages::DisplayMessage(const wchar_t* text, const wchar_t* caption, int type)
-{
-    DisplayMessageEx(text, caption, type, true);
-}
-
 int32_t CQevDialogAppMessages::DisplayMessageBox(const wchar_t* text, const wchar_t* caption, uint32_t style,
                                                  uint32_t)
 {
     return platform::message_box(platform::active_window(), Narrow(text), Narrow(caption),
                                  platform::decode_box_style(style), 0);
-}
-
-void CQevDialogAppMessages::DisplayMessageEx(const wchar_t* text, const wchar_t* caption, int type, bool)
-{
-    const uint32_t style = type == eQevError ? style_error : type == eQevWarning ? style_warning : style_information;
-    DisplayMessageBox(text, caption, style, 0);
 }
 
 bool CQevDialogAppMessages::DisplaySuppressibleMessage(const wchar_t* text, const wchar_t* caption,
@@ -90,40 +65,6 @@ bool CQevDialogAppMessages::DisplaySuppressibleMessage(const wchar_t* text, cons
                              return 0;
                          });
     return suppress;
-}
-
-bool CQevDialogAppMessages::DisplayErrorMessage(const wchar_t* text, const wchar_t* caption, bool allowContinue)
-{
-    if (allowContinue && m_bUsePreset) {
-        DisplayMessageBox(text, caption, style_error, 0);
-        return m_PresetAnswer == 1;
-    }
-    if (allowContinue)
-        return DisplayMessageBox(text, caption, style_error_ok_cancel, 0) == answer_ok;
-    DisplayMessageBox(text, caption, style_error, 0);
-    return false;
-}
-
-void CQevDialogAppMessages::SetAssertionStrings(const std::wstring& cancelOnly, const std::wstring& continueOrCancel)
-{
-    assertion_cancel = cancelOnly;
-    assertion_continue = continueOrCancel;
-}
-
-std::wstring CQevDialogAppMessages::GetAssertionString(bool allowContinue) const
-{
-    return allowContinue ? assertion_continue : assertion_cancel;
-}
-
-std::wstring CQevDialogAppMessages::GetErrorTrailer(bool allowContinue) const
-{
-    return allowContinue ? trailer_continue : trailer_cancel;
-}
-
-void CQevDialogAppMessages::SetPresetAnswer(bool usePreset, int32_t answer)
-{
-    m_bUsePreset = usePreset;
-    m_PresetAnswer = answer;
 }
 
 std::wstring WrapSuppressibleMessage(const std::wstring& text)

@@ -2,28 +2,17 @@
 // A message handler for programs built as dialog applications: every message in a
 // system message box owned by the active window, suppressible ones in dialog 5001. The
 // library keeps one idle instance; the workbench installs its own handler instead.
+#include "Platform/BoxMessages.h"
 #include "Platform/Messages.h"
-#include "QevGlobals/QevMessages.h"
 
 #include <string>
 
-class CQevDialogAppMessages : public CQevMessages
+class CQevDialogAppMessages : public CQevBoxMessages
 {
 public:
-    void DisplayMessage(const wchar_t* text, const wchar_t* caption, int type) override;
     int32_t DisplayMessageBox(const wchar_t* text, const wchar_t* caption, uint32_t style, uint32_t id) override;
-    void DisplayMessageEx(const wchar_t* text, const wchar_t* caption, int type, bool flag) override;
     bool DisplaySuppressibleMessage(const wchar_t* text, const wchar_t* caption, const wchar_t* checkText, int type,
                                     bool skipWhenAutomated) override;
-    bool DisplayErrorMessage(const wchar_t* text, const wchar_t* caption, bool allowContinue) override;
-    void SetAssertionStrings(const std::wstring& cancelOnly, const std::wstring& continueOrCancel) override;
-    std::wstring GetAssertionString(bool allowContinue) const override;
-    std::wstring GetErrorTrailer(bool allowContinue) const override;
-    void SetPresetAnswer(bool usePreset, int32_t answer) override;
-
-private:
-    int32_t m_PresetAnswer = 0;
-    bool m_bUsePreset = false;
 };
 
 // The library's instance.

@@ -7,23 +7,7 @@
 
 namespace {
 
-const wchar_t* const kAssertionCancel =
-    L"Assertion Failed: %s\n\nAn error occurred, the current command has been canceled.\n";
-const wchar_t* const kAssertionContinue =
-    L"Assertion Failed: %s\n\nAn error occurred during the current command.\n\n"
-    L"Select OK to continue the command.\nSelect Cancel to end the command.";
-const wchar_t* const kErrorTrailerCancel = L"\n\nAn error occurred, the current command has been canceled.\n";
-const wchar_t* const kErrorTrailerContinue =
-    L"\n\nAn error occurred during the current command.\n\n"
-    L"Select OK to continue the command.\nSelect Cancel to end the command.";
 const wchar_t* const kSuppressibleFailed = L"ERROR: Display of suppressible message box failed.\n\n";
-
-// Task-modal boxes brought to the foreground: OK with the error icon, the same with
-// Cancel, and OK with the warning and information icons.
-constexpr uint32_t kErrorStyle = 0x12010;
-constexpr uint32_t kErrorChoiceStyle = 0x12011;
-constexpr uint32_t kWarningStyle = 0x12030;
-constexpr uint32_t kInformationStyle = 0x12040;
 
 // The dialog is 320 x 75 dialog units of an 8-point font: 480 x 122 pixels.
 constexpr int kDialogWidth = 480;
@@ -35,21 +19,6 @@ std::string Utf8(const wchar_t* text)
 }
 
 } // namespace
-
-CQevWin32DialogMessages::CQevWin32DialogMessages()
-    : m_AssertionCancel(kAssertionCancel), m_AssertionContinue(kAssertionContinue)
-{
-}
-
-void CQevWin32DialogMessages::DisplayMessage(const wchar_t* text, const wchar_t* caption, int type)
-{
-    DisplayMessageEx(text, caption, type, true);
-}
-
-void CQevWin32DialogMessages::DisplayMessageEx(const wchar_t* text, const wchar_t* caption, int type, bool)
-{
-    DisplayMessageBox(text, caption, MessageBoxStyleOfType(type), 0);
-}
 
 int32_t CQevWin32DialogMessages::DisplayMessageBox(const wchar_t* text, const wchar_t* caption, uint32_t style,
                                                    uint32_t id)
@@ -77,41 +46,6 @@ bool CQevWin32DialogMessages::DisplaySuppressibleMessage(const wchar_t* text, co
     return false;
 }
 
-bool CQevWin32DialogMessages::DisplayErrorMessage(const wchar_t* text, const wchar_t* caption, bool allowContinue)
-{
-    if (allowContinue && m_bUsePreset) {
-        DisplayMessageBox(text, caption, kErrorStyle, 0);
-        return m_PresetAnswer == platform::answer_ok;
-    }
-    if (allowContinue)
-        return DisplayMessageBox(text, caption, kErrorChoiceStyle, 0) == platform::answer_ok;
-    DisplayMessageBox(text, caption, kErrorStyle, 0);
-    return false;
-}
-
-void CQevWin32DialogMessages::SetAssertionStrings(const std::wstring& cancelOnly,
-                                                  const std::wstring& continueOrCancel)
-{
-    m_AssertionCancel = cancelOnly;
-    m_AssertionContinue = continueOrCancel;
-}
-
-std::wstring CQevWin32DialogMessages::GetAssertionString(bool allowContinue) const
-{
-    return allowContinue ? m_AssertionContinue : m_AssertionCancel;
-}
-
-std::wstring CQevWin32DialogMessages::GetErrorTrailer(bool allowContinue) const
-{
-    return allowContinue ? kErrorTrailerContinue : kErrorTrailerCancel;
-}
-
-void CQevWin32DialogMessages::SetPresetAnswer(bool usePreset, int32_t answer)
-{
-    m_bUsePreset = usePreset;
-    m_PresetAnswer = answer;
-}
-
 void InstallWin32DialogMessages(const std::wstring& programName)
 {
     static CQevWin32DialogMessages handler;
@@ -127,15 +61,6 @@ platform::Window GetMessageBoxOwner()
     if (main)
         return main;
     return platform::active_window();
-}
-
-uint32_t MessageBoxStyleOfType(int type)
-{
-    switch (type) {
-    case CQevMessages::eQevError: return kErrorStyle;
-    case CQevMessages::eQevWarning: return kWarningStyle;
-    default: return kInformationStyle;
-    }
 }
 
 platform::Point SuppressibleDialogCentre(platform::Rect owner, int dialogWidth, int dialogHeight,

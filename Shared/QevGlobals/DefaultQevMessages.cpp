@@ -31,7 +31,8 @@ void Write(std::ostream& stream, const wchar_t* text)
 CDefaultQevMessages::CDefaultQevMessages() : CDefaultQevMessages(std::cout, std::cerr, std::cin) {}
 
 CDefaultQevMessages::CDefaultQevMessages(std::ostream& out, std::ostream& err, std::istream& in)
-    : m_Out(out), m_Err(err), m_In(in), m_AssertionCancel(kAssertionCancel), m_AssertionContinue(kAssertionContinue)
+    : CQevMessageHandler({kAssertionCancel, kAssertionContinue, kErrorTrailerCancel, kErrorTrailerContinue}),
+      m_Out(out), m_Err(err), m_In(in)
 {
 }
 
@@ -86,8 +87,8 @@ bool CDefaultQevMessages::DisplayErrorMessage(const wchar_t* text, const wchar_t
 
 bool CDefaultQevMessages::AnswerIsYes()
 {
-    if (m_bUsePreset)
-        return m_PresetAnswer == kYesCharacter;
+    if (UsesPresetAnswer())
+        return PresetAnswer() == kYesCharacter;
     // Formatted read of one character: leading white space is skipped, and a failed read
     // is an answer other than 1.
     char answer = 0;
@@ -101,26 +102,4 @@ bool CDefaultQevMessages::AnswerIsYes()
         while ((m_In.peek() & 0xC0) == 0x80)
             m_In.get();
     return answer == '1';
-}
-
-void CDefaultQevMessages::SetAssertionStrings(const std::wstring& cancelOnly, const std::wstring& continueOrCancel)
-{
-    m_AssertionCancel = cancelOnly;
-    m_AssertionContinue = continueOrCancel;
-}
-
-std::wstring CDefaultQevMessages::GetAssertionString(bool allowContinue) const
-{
-    return allowContinue ? m_AssertionContinue : m_AssertionCancel;
-}
-
-std::wstring CDefaultQevMessages::GetErrorTrailer(bool allowContinue) const
-{
-    return allowContinue ? kErrorTrailerContinue : kErrorTrailerCancel;
-}
-
-void CDefaultQevMessages::SetPresetAnswer(bool usePreset, int32_t answer)
-{
-    m_bUsePreset = usePreset;
-    m_PresetAnswer = answer;
 }

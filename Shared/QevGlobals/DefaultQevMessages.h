@@ -4,9 +4,9 @@
 #include <iosfwd>
 #include <string>
 
-#include "QevGlobals/QevMessages.h"
+#include "QevGlobals/QevMessageHandler.h"
 
-class CDefaultQevMessages : public CQevMessages
+class CDefaultQevMessages : public CQevMessageHandler
 {
 public:
     // The library's own instance uses the process's standard streams; tests give others.
@@ -20,10 +20,6 @@ public:
     bool DisplaySuppressibleMessage(const wchar_t* text, const wchar_t* caption, const wchar_t* checkText,
                                     int type, bool skipWhenAutomated) override;
     bool DisplayErrorMessage(const wchar_t* text, const wchar_t* caption, bool allowContinue) override;
-    void SetAssertionStrings(const std::wstring& cancelOnly, const std::wstring& continueOrCancel) override;
-    std::wstring GetAssertionString(bool allowContinue) const override;
-    std::wstring GetErrorTrailer(bool allowContinue) const override;
-    void SetPresetAnswer(bool usePreset, int32_t answer) override;
 
 private:
     // The character 1 (code 49) means yes or continue.
@@ -32,8 +28,4 @@ private:
     std::ostream& m_Out;
     std::ostream& m_Err;
     std::istream& m_In;
-    std::wstring m_AssertionCancel;
-    std::wstring m_AssertionContinue;
-    int32_t m_PresetAnswer = 0;
-    bool m_bUsePreset = false;
 };

@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int undo_slot = -1531;
-constexpr int flag_rows_buffered = 16, flag_sheet_open = 35, flag_block_open = 39, flag_operand_block = 42;
+constexpr int flag_rows_buffered = 16, flag_sheet_open = 35, flag_operand_block = 42;
 constexpr int kind_labels_list = 1012;
 constexpr int read_only = 0x8000, button = 0x2000, row_selector = 0x6800, text_cell = 0x1800;
 constexpr int field_kind = 3, field_weight = 7, field_definition = 9, field_name = 10, field_target = 31;
@@ -265,12 +265,7 @@ int shown() {
     next_operand_number = 2;
     make_blank(0);
   }
-  ccl_flag_set(flag_sheet_open);
-  ccl_flag_set(flag_operand_block);
-  ccl_flag_set(flag_block_open);
-  if (operand_row_buffer.empty()) ccl_flag_clear(flag_rows_buffered);
-  else ccl_flag_set(flag_rows_buffered);
-  ccl_push_context('O');
+  mark_optimization_sheet_shown(flag_sheet_open, flag_operand_block, !operand_row_buffer.empty(), 'O');
   operand_list_all = 1;
   operand_list_values = 0;
   last_step_valid = 0;
@@ -285,15 +280,9 @@ int closing(int sub_code) {
   return close_optimization_sheet(759, sub_code, undo_slot, flag_sheet_open, operand_sheet_slot_kept);
 }
 
-}  // namespace
-
-int operands_sheet_callback(cell_event_record& e) {
+int edited(cell_event_record& e) {
   int status = 0;
   switch (e.kind) {
-    case cell_kind_shown: return shown();
-    case cell_kind_cancel: return compare_lens_slot(undo_slot);
-    case cell_kind_close: return closing(e.sub_code);
-    case cell_kind_entered: put_cell_text(e); return 0;
     case cell_kind_text:
       status = e.value.p ? ccl_execute_string(static_cast<const char*>(e.value.p), 0) : 0;
       if (status == 0) return 0;
@@ -309,6 +298,13 @@ int operands_sheet_callback(cell_event_record& e) {
   }
   draw(true);
   return status;
+}
+
+}  // namespace
+
+int operands_sheet_callback(cell_event_record& e) {
+  static constexpr optimization_sheet sheet{undo_slot, shown, closing, put_cell_text, edited};
+  return answer_optimization_sheet(sheet, e);
 }
 
 int open_operands_spreadsheet() {

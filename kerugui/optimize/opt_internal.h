@@ -9,6 +9,8 @@
 #include "lens/condition_records.h"
 #include "lens/surface_record.h"
 
+struct cell_event_record;
+
 // ---- status numbers (message file)
 enum opt_status : int {
   opt_no_memory = -10, opt_cancelled = -9999, opt_prepared = -9998,
@@ -73,6 +75,19 @@ int end_optimization_block(int command, bool echo);
 // slot (sub-code 1) leaves the lens as edited, any other puts back the undo slot (-1: the
 // cancel) and clears the sheet's open flag.
 int close_optimization_sheet(int block_command, int sub_code, int undo_slot, int open_flag, int& slot_kept);
+// Showing either sheet: its open and block flags set, the buffered-rows flag as the sheet's
+// row buffer has rows, and the sheet's context current.
+void mark_optimization_sheet_shown(int open_flag, int block_flag, bool rows_buffered, char context);
+// The events the two sheets answer alike: shown, cancel (the undo slot compared), close and
+// a cell's text entered; any other is the sheet's own edit.
+struct optimization_sheet {
+  int undo_slot;
+  int (*shown)();
+  int (*closing)(int sub_code);
+  void (*put_cell_text)(cell_event_record& e);
+  int (*edited)(cell_event_record& e);
+};
+int answer_optimization_sheet(const optimization_sheet& sheet, cell_event_record& e);
 
 // ---- operands
 struct operand_node {

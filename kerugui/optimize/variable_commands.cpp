@@ -11,11 +11,12 @@
 #include "lensfiles/lens_files.h"
 #include "optimize/opt_internal.h"
 #include "optimize/optimize.h"
+#include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {
 
-constexpr int flag_block_open = 39, flag_variable_block = 41, flag_operand_block = 42;
+constexpr int flag_rows_buffered = 16, flag_block_open = 39, flag_variable_block = 41, flag_operand_block = 42;
 
 // The variable line's arguments: number, surface, configuration, type, lower, upper,
 // damping weight, step.
@@ -80,6 +81,25 @@ int close_optimization_sheet(int block_command, int sub_code, int undo_slot, int
   restore_lens_slot(undo_slot, sub_code == -1 ? 1 : 0);
   ccl_flag_clear(open_flag);
   return 0;
+}
+
+void mark_optimization_sheet_shown(int open_flag, int block_flag, bool rows_buffered, char context) {
+  ccl_flag_set(open_flag);
+  ccl_flag_set(block_flag);
+  ccl_flag_set(flag_block_open);
+  if (rows_buffered) ccl_flag_set(flag_rows_buffered);
+  else ccl_flag_clear(flag_rows_buffered);
+  ccl_push_context(context);
+}
+
+int answer_optimization_sheet(const optimization_sheet& sheet, cell_event_record& e) {
+  switch (e.kind) {
+    case cell_kind_shown: return sheet.shown();
+    case cell_kind_cancel: return compare_lens_slot(sheet.undo_slot);
+    case cell_kind_close: return sheet.closing(e.sub_code);
+    case cell_kind_entered: sheet.put_cell_text(e); return 0;
+    default: return sheet.edited(e);
+  }
 }
 
 int end_optimization_block(int command, bool echo) {

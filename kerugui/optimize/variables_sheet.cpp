@@ -27,7 +27,7 @@
 namespace {
 
 constexpr int undo_slot = -1528;
-constexpr int flag_rows_buffered = 16, flag_sheet_open = 32, flag_block_open = 39, flag_variable_block = 41;
+constexpr int flag_rows_buffered = 16, flag_sheet_open = 32, flag_variable_block = 41;
 constexpr int read_only = 0x8000, prompted = 0x4000, button = 0x2000, row_selector = 0x6800;
 constexpr int field_value = 4, field_lower = 5, field_upper = 6, field_weight = 7, field_step = 8, field_type = 10,
               field_configuration = 12, field_surface = 13, field_first_bound = 36;
@@ -307,12 +307,7 @@ int shown() {
     variable_rows = 2;
     variables[0] = empty_row();
   }
-  ccl_flag_set(flag_sheet_open);
-  ccl_flag_set(flag_variable_block);
-  ccl_flag_set(flag_block_open);
-  if (variable_row_buffer.empty()) ccl_flag_clear(flag_rows_buffered);
-  else ccl_flag_set(flag_rows_buffered);
-  ccl_push_context('v');
+  mark_optimization_sheet_shown(flag_sheet_open, flag_variable_block, !variable_row_buffer.empty(), 'v');
   if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, msg_lookup(msg_sheet_prompt, nullptr));
   draw(false);
   return 0;
@@ -323,15 +318,9 @@ int closing(int sub_code) {
   return close_optimization_sheet(770, sub_code, undo_slot, flag_sheet_open, variable_sheet_slot_kept);
 }
 
-}  // namespace
-
-int variables_sheet_callback(cell_event_record& e) {
+int edited(cell_event_record& e) {
   int status = 0;
   switch (e.kind) {
-    case cell_kind_shown: return shown();
-    case cell_kind_cancel: return compare_lens_slot(undo_slot);
-    case cell_kind_close: return closing(e.sub_code);
-    case cell_kind_entered: put_cell_text(e); return 0;
     case cell_kind_text: {
       const bool in_range = e.row >= 0 && e.row < row_count();
       if (e.field_code == field_type && in_range) {
@@ -362,6 +351,13 @@ int variables_sheet_callback(cell_event_record& e) {
   }
   draw(true);
   return status;
+}
+
+}  // namespace
+
+int variables_sheet_callback(cell_event_record& e) {
+  static constexpr optimization_sheet sheet{undo_slot, shown, closing, put_cell_text, edited};
+  return answer_optimization_sheet(sheet, e);
 }
 
 int open_variables_spreadsheet() {

@@ -32,10 +32,7 @@ void analysis_plot_test::SetUp() {
   ASSERT_EQ(amo_load_messages(), 0);
   ASSERT_EQ(gfx_load_stroke_font(), 0);
   create_graphics_palette(KERU_SOURCE_DIR "/public/ccl/palette.txt", false);
-  bitmap_ = std::make_unique<platform::Bitmap>(width, height, platform::rgb(0, 0, 0));
-  dc_ = std::make_unique<platform::DeviceContext>(&bitmap_->image());
-  gfx_window_attach(1, width, height, platform::no_window, dc_.get());
-  gfx_set_output_window(1);
+  window_.attach(width, height);
   register_anagraphics_builtins();
   reset_ray_trace();
   std::fill(ref_ray_settings, ref_ray_settings + 5, 0.0);

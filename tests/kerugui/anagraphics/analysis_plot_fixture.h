@@ -10,6 +10,7 @@
 #include "Platform/DeviceContext.h"
 #include "graphics/gfx_window.h"
 #include "lens_entry_fixture.h"
+#include "../graphics/offscreen_window.h"
 
 struct user_point {
   double x, y;
@@ -49,6 +50,5 @@ class analysis_plot_test : public lens_entry_test {
   // The texts of the list, in order (stroke texts as recorded).
   static std::vector<std::string> texts();
 
-  std::unique_ptr<platform::Bitmap> bitmap_;
-  std::unique_ptr<platform::DeviceContext> dc_;
+  offscreen_window window_;
 };

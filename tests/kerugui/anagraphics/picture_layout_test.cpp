@@ -32,6 +32,7 @@
 #include "picture_layout.h"
 #include "raytrace/ray_trace.h"
 #include "textout/textout.h"
+#include "../graphics/offscreen_window.h"
 
 namespace {
 
@@ -110,20 +111,16 @@ class picture_layout_test : public lens_entry_test {
   }
 
   void attach(int width, int height) {
-    bitmap_ = std::make_unique<platform::Bitmap>(width, height, platform::rgb(0, 0, 0));
-    dc_ = std::make_unique<platform::DeviceContext>(&bitmap_->image());
-    gfx_window_attach(1, width, height, platform::no_window, dc_.get());
-    gfx_set_output_window(1);
+    window_.attach(width, height);
   }
 
   void save_picture(const std::string& name) {
     const std::filesystem::path folder = std::filesystem::path(KERU_BIN_DIR) / ".." / "pictures";
     std::filesystem::create_directories(folder);
-    bitmap_->image().save(QString::fromStdString((folder / (name + ".png")).string()));
+    window_.bitmap->image().save(QString::fromStdString((folder / (name + ".png")).string()));
   }
 
-  std::unique_ptr<platform::Bitmap> bitmap_;
-  std::unique_ptr<platform::DeviceContext> dc_;
+  offscreen_window window_;
 };
 
 const std::vector<picture_case> triplet_cases = {
@@ -259,7 +256,7 @@ TEST_F(picture_layout_test, surface_plot_bar_and_its_eleven_labels_show_in_every
       gfx_gl_list(0, 1, 0, -1.05, 1.45, -1.25, 1.25, 0, 0);
       const std::string mode = std::string(smooth ? "smooth" : "flat") + (colour ? "-colour" : "-grey");
       save_picture("surface-plot-" + mode);
-      const QImage& image = bitmap_->image();
+      const QImage& image = window_.bitmap->image();
       // The bar's middle column between y -0.95 and 0.95: painted (the grey bar's black end
       // aside, every sample is lighter than the black background).
       int painted = 0, samples = 0;

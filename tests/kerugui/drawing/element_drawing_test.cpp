@@ -19,6 +19,7 @@
 #include "graphics/stroke_font.h"
 #include "lens/lens_services.h"
 #include "lens_entry_fixture.h"
+#include "../graphics/offscreen_window.h"
 
 namespace {
 
@@ -34,10 +35,7 @@ class element_drawing : public lens_entry_test {
     gfx_reset_subsystem();
     ASSERT_EQ(amo_load_messages(), 0);
     ASSERT_EQ(gfx_load_stroke_font(), 0);
-    bitmap_ = std::make_unique<platform::Bitmap>(1000, 714, platform::rgb(0, 0, 0));
-    dc_ = std::make_unique<platform::DeviceContext>(&bitmap_->image());
-    gfx_window_attach(1, 1000, 714, platform::no_window, dc_.get());
-    gfx_set_output_window(1);
+    window_.attach(1000, 714);
     register_drawing_builtins();
   }
   void TearDown() override {
@@ -117,8 +115,7 @@ class element_drawing : public lens_entry_test {
     return false;
   }
 
-  std::unique_ptr<platform::Bitmap> bitmap_;
-  std::unique_ptr<platform::DeviceContext> dc_;
+  offscreen_window window_;
 };
 
 TEST_F(element_drawing, PlanoConvexHasAStraightRightSide) {

@@ -23,6 +23,7 @@
 #include "lens/lens_globals.h"
 #include "lens_entry_fixture.h"
 #include "textout/loss_question.h"
+#include "../graphics/offscreen_window.h"
 
 namespace {
 
@@ -40,10 +41,7 @@ class element_sheets : public lens_entry_test {
     set_pref_bool(pref_revert_enable, 1);
     gfx_reset_subsystem();
     ASSERT_EQ(gfx_load_stroke_font(), 0);
-    bitmap_ = std::make_unique<platform::Bitmap>(1000, 714, platform::rgb(0, 0, 0));
-    dc_ = std::make_unique<platform::DeviceContext>(&bitmap_->image());
-    gfx_window_attach(1, 1000, 714, platform::no_window, dc_.get());
-    gfx_set_output_window(1);
+    window_.attach(1000, 714);
     register_drawing_builtins();
     element_edit_state = {};
     element_diameter_grew = 0;
@@ -112,8 +110,7 @@ class element_sheets : public lens_entry_test {
     return all;
   }
 
-  std::unique_ptr<platform::Bitmap> bitmap_;
-  std::unique_ptr<platform::DeviceContext> dc_;
+  offscreen_window window_;
 };
 
 TEST_F(element_sheets, NegativeAndOversizedNumbersAreRefusedAndChangeNothing) {

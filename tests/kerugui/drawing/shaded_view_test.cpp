@@ -13,6 +13,7 @@
 #include "graphics/gfx_state.h"
 #include "graphics/gfx_window.h"
 #include "lens/preferences.h"
+#include "../graphics/offscreen_window.h"
 
 namespace {
 
@@ -22,10 +23,7 @@ class shaded_test : public drawing_test {
  protected:
   void SetUp() override {
     drawing_test::SetUp();
-    bitmap_ = std::make_unique<platform::Bitmap>(width, height, platform::rgb(0, 0, 0));
-    dc_ = std::make_unique<platform::DeviceContext>(&bitmap_->image());
-    gfx_window_attach(1, width, height, platform::no_window, dc_.get());
-    gfx_set_output_window(1);
+    window_.attach(width, height);
     create_graphics_palette(KERU_SOURCE_DIR "/public/ccl/palette.txt", false);
   }
   void TearDown() override {
@@ -33,19 +31,18 @@ class shaded_test : public drawing_test {
     drawing_test::TearDown();
   }
   void repaint() {
-    gfx_fill_background(*dc_);
-    gfx_replay(*dc_, 0);
+    gfx_fill_background(*window_.dc);
+    gfx_replay(*window_.dc, 0);
   }
   platform::Colour painted(int x, int y) {
     repaint();
-    return dc_->pixel({x, y});
+    return window_.dc->pixel({x, y});
   }
   platform::Colour painted_pixel(int x, int y) {
     if (x == 0 && y == 0) repaint();
-    return dc_->pixel({x, y});
+    return window_.dc->pixel({x, y});
   }
-  std::unique_ptr<platform::Bitmap> bitmap_;
-  std::unique_ptr<platform::DeviceContext> dc_;
+  offscreen_window window_;
 };
 
 // The fixed-function light of a window's context: ambient 0.2 of the material colour and the
@@ -122,7 +119,7 @@ TEST_F(shaded_test, rays_are_drawn_over_the_shaded_solid_where_it_does_not_hide_
   std::size_t k = 0;
   for (int y = 0; y < height; y += 2)
     for (int x = 0; x < width; x += 2, ++k) {
-      const platform::Colour now = dc_->pixel({x, y}), before = bare[k];
+      const platform::Colour now = window_.dc->pixel({x, y}), before = bare[k];
       if (before != platform::rgb(0, 0, 0)) ++lens_pixels;
       if (now == before) continue;
       ++ray_pixels;

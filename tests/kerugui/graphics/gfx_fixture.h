@@ -14,6 +14,7 @@
 #include "Platform/DeviceContext.h"
 #include "ccl/ccl_runtime.h"
 #include "font_fixture.h"
+#include "offscreen_window.h"
 #include "ccl/messages.h"
 #include "ccl/runtime_host.h"
 #include "graphics/gfx_state.h"
@@ -41,11 +42,7 @@ class gfx_fixture : public font_fixture {
 
   // Window n drawn into a picture of its own, made the output window.
   void open_window(int n) {
-    auto& p = pictures_[static_cast<size_t>(n)];
-    p.bitmap = std::make_unique<platform::Bitmap>(width, height, platform::rgb(0, 0, 0));
-    p.dc = std::make_unique<platform::DeviceContext>(&p.bitmap->image());
-    gfx_window_attach(n, width, height, platform::no_window, p.dc.get());
-    gfx_set_output_window(n);
+    pictures_[static_cast<size_t>(n)].attach(width, height, n);
   }
   platform::Bitmap& picture(int n = 1) { return *pictures_[static_cast<size_t>(n)].bitmap; }
   platform::Colour pixel(int x, int y, int n = 1) { return pictures_[static_cast<size_t>(n)].dc->pixel({x, y}); }
@@ -58,10 +55,6 @@ class gfx_fixture : public font_fixture {
   }
 
  private:
-  struct window_picture {
-    std::unique_ptr<platform::Bitmap> bitmap;
-    std::unique_ptr<platform::DeviceContext> dc;
-  };
-  std::array<window_picture, gfx_window_count> pictures_;
+  std::array<offscreen_window, gfx_window_count> pictures_;
 };
 
