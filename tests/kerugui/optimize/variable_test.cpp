@@ -3,10 +3,12 @@
 // types a surface offers.
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "ccl/argument_choices.h"
+#include "ccl/builtin_call.h"
 #include "ccl/choice_lists.h"
 #include "ccl/ccl_values.h"
 #include "lens/lens_setup.h"
@@ -177,15 +179,10 @@ TEST_F(variable_test, TypeListOffersWhatTheSurfaceHas) {
       {3, {"CV", "EDGE"}, {"INDEX", "DISP", "GNZ_"}},
   };
   for (const offer_case& c : cases) {
-    ccl_value** saved = ccl_args;
-    const int saved_count = ccl_nargs;
-    ccl_args = reset_scratch_arguments();
-    ccl_nargs = 5;
-    ccl_args[2]->type = ccl_type_int;
-    ccl_args[2]->value.i = c.surface;
-    EXPECT_EQ(list_variable_types_command(), 0);
-    ccl_args = saved;
-    ccl_nargs = saved_count;
+    ccl_value** args = reset_scratch_arguments();
+    args[2]->type = ccl_type_int;
+    args[2]->value.i = c.surface;
+    EXPECT_EQ(ccl_call_builtin(ccl_command, std::span(args, 5), list_variable_types_command), 0);
     std::vector<std::string> keys;
     for (int k = 0; k < ccl_list_count; ++k) keys.emplace_back(skip_item_key(ccl_list[k].name));
     const auto has = [&keys](const std::string& key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
