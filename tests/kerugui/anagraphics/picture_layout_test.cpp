@@ -32,7 +32,7 @@
 #include "picture_layout.h"
 #include "raytrace/ray_trace.h"
 #include "textout/textout.h"
-#include "../graphics/offscreen_window.h"
+#include "../graphics/drawn_lens_fixture.h"
 
 namespace {
 
@@ -51,13 +51,10 @@ struct picture_case {
   bool portrait = false;                     // a page drawing: its A4 page stands upright
 };
 
-class picture_layout_test : public lens_entry_test {
+class picture_layout_test : public drawn_lens_test {
  protected:
   void SetUp() override {
-    lens_entry_test::SetUp();
-    gfx_reset_subsystem();
-    ASSERT_EQ(amo_load_messages(), 0);
-    ASSERT_EQ(gfx_load_stroke_font(), 0);
+    drawn_lens_test::SetUp();
     create_graphics_palette(KERU_SOURCE_DIR "/public/ccl/palette.txt", false);
     register_graphics_builtins();
     register_drawing_builtins();
@@ -76,10 +73,6 @@ class picture_layout_test : public lens_entry_test {
     set_pref_bool(pref_graphics_axes, 1);
     set_pref_bool(pref_graphics_autoclear, 1);
   }
-  void TearDown() override {
-    gfx_reset_subsystem();
-    lens_entry_test::TearDown();
-  }
 
   static void triplet() {
     type({"LEN NEW \"Cooke triplet\"", "WV 0.4861 0.5876 0.6563", "EBR 5", "ANG 10", "NXT", "RD 21.48", "TH 2",
@@ -96,7 +89,7 @@ class picture_layout_test : public lens_entry_test {
   // Draws the case's lines into window 1 of the page's size; the picture's layout faults.
   std::vector<std::string> draw(const picture_case& c, const page_size& page) {
     const bool upright = c.portrait && std::string(page.name) == "a4";
-    attach(upright ? page.height : page.width, upright ? page.width : page.height);
+    window_.attach(upright ? page.height : page.width, upright ? page.width : page.height);
     const text_line_recorder recorder;
     for (const std::string& line : c.lines) EXPECT_EQ(run(line), 0) << c.name << ": " << line << "\n" << printed();
     save_picture(std::string(c.name) + "-" + page.name);
@@ -110,17 +103,11 @@ class picture_layout_test : public lens_entry_test {
     return faults;
   }
 
-  void attach(int width, int height) {
-    window_.attach(width, height);
-  }
-
   void save_picture(const std::string& name) {
     const std::filesystem::path folder = std::filesystem::path(KERU_BIN_DIR) / ".." / "pictures";
     std::filesystem::create_directories(folder);
     window_.bitmap->image().save(QString::fromStdString((folder / (name + ".png")).string()));
   }
-
-  offscreen_window window_;
 };
 
 const std::vector<picture_case> triplet_cases = {
@@ -190,7 +177,7 @@ TEST_F(picture_layout_test, mirror_pictures_read_cleanly_at_every_size) {
 // axis between them, the drawn curve runs along the axis.
 TEST_F(picture_layout_test, line_spread_curves_stay_above_the_axis) {
   triplet();
-  attach(1000, 625);
+  window_.attach(1000, 625);
   ASSERT_EQ(run("plot_geometric_lsf 0 0 0 0.0 201"), 0) << printed();
   // The frame's box window y -0.2..1.3 over the whole picture's 12800 device units: the
   // axis y = 0 lies at this device y from the centre (y grows downward).
@@ -209,7 +196,7 @@ TEST_F(picture_layout_test, line_spread_curves_stay_above_the_axis) {
 // The point-spread display's square map fills its box whatever the window's shape.
 TEST_F(picture_layout_test, psf_map_fills_its_box_in_a_squarer_window) {
   triplet();
-  attach(800, 625);
+  window_.attach(800, 625);
   ASSERT_EQ(run("plot_psf_display 0, 0, 0, 1, 64, 0, 0, &result_double_2, 0, &result_double_2, &result_double, "
                 "&result_double_2, &result_double_2, &result_double_2, &result_double_2"), 0) << printed();
   struct extent {
@@ -250,7 +237,7 @@ TEST_F(picture_layout_test, surface_plot_bar_and_its_eleven_labels_show_in_every
   const auto row = [](double y) { return static_cast<int>((1.25 - y) / 2.5 * 625); };
   for (int smooth : {0, 1})
     for (int colour : {0, 1}) {
-      attach(1000, 625);
+      window_.attach(1000, 625);
       gfx_gl_list(2, 1, 1, 0, 0, 0, 0, 0, 0);
       ASSERT_EQ(plot_surface_gl(rows.data(), 8, 8, 0, 0, 0, smooth, colour, 1), 0);
       gfx_gl_list(0, 1, 0, -1.05, 1.45, -1.25, 1.25, 0, 0);

@@ -19,7 +19,7 @@
 #include "graphics/stroke_font.h"
 #include "lens/lens_services.h"
 #include "lens_entry_fixture.h"
-#include "../graphics/offscreen_window.h"
+#include "../graphics/drawn_lens_fixture.h"
 
 namespace {
 
@@ -28,19 +28,12 @@ struct placed_text {
   std::string text;
 };
 
-class element_drawing : public lens_entry_test {
+class element_drawing : public drawn_lens_test {
  protected:
   void SetUp() override {
-    lens_entry_test::SetUp();
-    gfx_reset_subsystem();
-    ASSERT_EQ(amo_load_messages(), 0);
-    ASSERT_EQ(gfx_load_stroke_font(), 0);
+    drawn_lens_test::SetUp();
     window_.attach(1000, 714);
     register_drawing_builtins();
-  }
-  void TearDown() override {
-    gfx_reset_subsystem();
-    lens_entry_test::TearDown();
   }
 
   static std::vector<placed_text> texts() {
@@ -114,8 +107,6 @@ class element_drawing : public lens_entry_test {
     }
     return false;
   }
-
-  offscreen_window window_;
 };
 
 TEST_F(element_drawing, PlanoConvexHasAStraightRightSide) {
