@@ -25,7 +25,7 @@
 #include "graphics/sliders.h"
 #include "graphics/stroke_font.h"
 #include "lens/glass_commands.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "raytrace/ray_trace.h"
 #include "textout/textout.h"
 
@@ -41,7 +41,7 @@ constexpr int slot_batch_trace = 185;
 int speed_test_builtin() {
   const ccl_value* n = builtin_argument(0);
   const std::string text = ray_speed_test(n ? n->value.i : 0);
-  lens_services.print_formatted("%s", text.c_str());
+  sink::print_formatted("%s", text.c_str());
   return 0;
 }
 
