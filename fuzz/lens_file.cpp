@@ -68,7 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (!started) __builtin_trap();
   ccl_compile_line("LEN NEW");
   reset_lens_channel();
-  recorded_output.clear();
   if (open_lens_input(fuzz_write("input.len", data, size)) != 0) return 0;
   ccl_call_observer = watch_call;
   read_lens_file();

@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static const bool started = [] {
-    public_directory = fuzz_folder().c_str();
+    public_directory = fuzz_folder();
     return true;
   }();
   (void)started;
