@@ -5,12 +5,13 @@
 #include "ccl/ccl_runtime.h"
 #include "fuzz_files.h"
 #include "lens/lens_items.h"
+#include "base/program_folders.h"
 
 inline void fuzz_start_runtime() {
   ccl_reset_subsystem();
   init_item_table();
-  ccl_host.root_directory = fuzz_folder() + "/public";
-  ccl_host.private_directory = fuzz_folder() + "/private";
+  public_directory = fuzz_folder() + "/public";
+  private_directory = fuzz_folder() + "/private";
   ccl_host.message_box = [](const char*, const char*) { return 0; };
 }
 

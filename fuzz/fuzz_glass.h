@@ -8,8 +8,8 @@
 #include "lens/glass_catalog.h"
 #include "lens/glass_reset.h"
 #include "lens/lens_reset.h"
-#include "lens/lens_services.h"
 #include "lens/preferences.h"
+#include "base/program_folders.h"
 
 inline void fuzz_read_glass_catalogs() {
   static const std::string public_root = fuzz_folder() + "/public";
@@ -17,8 +17,8 @@ inline void fuzz_read_glass_catalogs() {
   reset_lens_database();
   pref_store_layout();
   reset_glass_subsystem();
-  lens_services.public_directory = [] { return public_root.c_str(); };
-  lens_services.private_directory = [] { return private_root.c_str(); };
+  public_directory = public_root;
+  private_directory = private_root;
   load_glass_catalogs();
   for (int c = 0; c < num_glass_catalogs; ++c) {
     const glass_catalog& catalog = glass_catalogs[static_cast<std::size_t>(c)];

@@ -14,7 +14,7 @@
 #include "lens/glass_reset.h"
 #include "lens/lens_items.h"
 #include "lens/lens_reset.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/surface_array.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -25,6 +25,7 @@
 #include "lensfiles/lens_reader.h"
 #include "lensfiles/row_check.h"
 #include "textout/textout.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -34,16 +35,14 @@ bool start_program_state() {
   reset_lens_database();
   reset_glass_subsystem();
   std::filesystem::create_directories(fuzz_folder() + "/private/bin/glc");
-  ccl_host.root_directory = KERU_BIN_DIR "/public";
-  ccl_host.private_directory = fuzz_folder() + "/private";
+  public_directory = KERU_BIN_DIR "/public";
+  private_directory = fuzz_folder() + "/private";
   ccl_host.message_box = [](const char*, const char*) { return 0; };
   if (ccl_load_definitions(0) != 0) return false;
-  lens_services.public_directory = [] { return KERU_BIN_DIR "/public"; };
-  lens_services.private_directory = [] {
-    static const std::string folder = fuzz_folder() + "/private";
-    return folder.c_str();
-  };
-  lens_services.format_number = [](double x, int style, int kind) { return std::string(format_number(x, style, kind)); };
+  // Rows carry numbers in the program's own long form.
+  report_sink numbers = current_report_sink();
+  numbers.number_text = [](double x, int style, int kind) { return std::string(format_number(x, style, kind)); };
+  set_report_sink(numbers);
   if (pref_store_layout() != 0) return false;
   read_preferences((fuzz_folder() + "/absent.ini").c_str());
   if (alloc_lens() != 0 || alloc_work_matrices() != 0) return false;
@@ -69,7 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (!started) __builtin_trap();
   ccl_compile_line("LEN NEW");
   reset_lens_channel();
-  service_output.clear();
   if (open_lens_input(fuzz_write("input.len", data, size)) != 0) return 0;
   ccl_call_observer = watch_call;
   read_lens_file();

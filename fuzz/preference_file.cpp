@@ -1,7 +1,6 @@
 // The preference file: every preference read from the INI file.
 #include "fuzz_files.h"
 #include "lens/lens_reset.h"
-#include "lens/lens_services.h"
 #include "lens/preferences.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "fuzz_files.h"
-#include "lens/lens_services.h"
 #include "lensfiles/stock_lens_catalog.h"
+#include "base/program_folders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static const bool started = [] {
-    lens_services.public_directory = [] { return fuzz_folder().c_str(); };
+    public_directory = fuzz_folder();
     return true;
   }();
   (void)started;

@@ -17,7 +17,7 @@
 #include "analysis/spot_store.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "ccl/ccl_flags.h"
 #include "triplet_window.h"
 
 namespace {
@@ -56,7 +56,7 @@ int curves() {
 void compute_only(benchmark::State& state) {
   if (!ready()) return state.SkipWithError("the program state could not be brought up");
   for (auto _ : state) {
-    lens_services.ccl_flag_clear(flag_spot_valid);
+    ccl_flag_clear(flag_spot_valid);
     if (curves() != 0) return state.SkipWithError("the transfer function failed");
   }
   state.counters["rays"] = spot_ray_count;

@@ -15,7 +15,8 @@
 #include "graphics/gfx_state.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
-#include "lens/lens_services.h"
+#include "ccl/ccl_flags.h"
+#include "base/program_folders.h"
 #include "ratio_reporter.h"
 #include "raytrace/ray_trace.h"
 
@@ -30,10 +31,10 @@ bool bring_up_triplet_window(const char* name, double field_fraction, double div
     return false;
   ref_ray_settings[1] = field_fraction;
   spot_settings_in_force().grid_divisions = divisions;
-  lens_services.ccl_flag_clear(flag_chief_ray_valid);
+  ccl_flag_clear(flag_chief_ray_valid);
   if (trace_chief_ray() != 0) return false;
   // The program's colours on black: without a palette every pen paints in black.
-  create_graphics_palette(std::string(lens_services.public_directory()) + "/ccl/palette.txt", false);
+  create_graphics_palette(std::string(public_directory.c_str()) + "/ccl/palette.txt", false);
   gfx_attach_own_canvas(1, 1000, 625);
   return gfx_select_window(1, 0, 0, 0, 0) >= 0;
 }
@@ -54,7 +55,7 @@ long painted_pixels() {
 void time_window_command(benchmark::State& state, bool ready, const char* command, bool painted) {
   if (!ready) return state.SkipWithError("the program state could not be brought up");
   for (auto _ : state) {
-    lens_services.ccl_flag_clear(flag_spot_valid);
+    ccl_flag_clear(flag_spot_valid);
     if (ccl_compile_line(command) != 0) return state.SkipWithError("the window command failed");
     // The command paints into the canvas as it records, as the program does; painted,
     // the window is then flushed as command 30 does, which paints it again from its list.

@@ -13,7 +13,7 @@
 #include "bench_lens.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "ccl/ccl_flags.h"
 #include "numerics/memory.h"
 #include "raytrace/ray_trace.h"
 
@@ -28,7 +28,7 @@ bool bring_up_triplet() {
                   "NXT", "RD -16.7", "TH 43", "END 7"}))
     return false;
   ref_ray_settings[1] = 0.7;
-  lens_services.ccl_flag_clear(flag_chief_ray_valid);
+  ccl_flag_clear(flag_chief_ray_valid);
   return trace_chief_ray() == 0;
 }
 

@@ -14,7 +14,7 @@
 #include "bench_lens.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "ccl/ccl_flags.h"
 #include "raytrace/ray_trace.h"
 
 namespace {
@@ -77,8 +77,8 @@ void BM_SpotDiagram(benchmark::State& state) {
   std::int64_t ray_surfaces = 0;
   double seconds = 0;
   for (auto _ : state) {
-    lens_services.ccl_flag_clear(flag_chief_ray_valid);
-    lens_services.ccl_flag_clear(flag_spot_valid);
+    ccl_flag_clear(flag_chief_ray_valid);
+    ccl_flag_clear(flag_spot_valid);
     const double start = thread_seconds();
     const int status = compute_spot_diagram();
     seconds += thread_seconds() - start;

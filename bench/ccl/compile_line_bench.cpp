@@ -8,6 +8,7 @@
 
 #include "ccl/amo_writers.h"
 #include "ccl/ccl_runtime.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ std::string load_small_language() {
   ccl_reset_subsystem();
   char pattern[] = "/tmp/keru_ccl_bench_XXXXXX";
   const std::string folder = mkdtemp(pattern);
-  ccl_host.root_directory = folder;
-  ccl_host.private_directory = folder + "/private";
+  public_directory = folder;
+  private_directory = folder + "/private";
   amo_definition_content c;
   ccl_command_row empty;
   empty.builtin_slot = 268;

@@ -7,6 +7,7 @@
 
 #include "ccl/amo_writers.h"
 #include "ccl/ccl_runtime.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -14,8 +15,8 @@ void BM_FlagChangeWith255Rules(benchmark::State& state) {
   ccl_reset_subsystem();
   char pattern[] = "/tmp/keru_ccl_bench_XXXXXX";
   const std::string folder = mkdtemp(pattern);
-  ccl_host.root_directory = folder;
-  ccl_host.private_directory = folder + "/private";
+  public_directory = folder;
+  private_directory = folder + "/private";
   amo_definition_content c;
   for (int r = 0; r < 255; ++r) {
     const auto a = static_cast<unsigned char>(1 + r % 100);

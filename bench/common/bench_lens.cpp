@@ -12,11 +12,11 @@
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
 #include "lens/lens_reset.h"
-#include "lens/lens_services.h"
 #include "lens/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "lensentry/lens_entry.h"
+#include "base/program_folders.h"
 
 namespace fs = std::filesystem;
 
@@ -32,12 +32,10 @@ bool bring_up_lens_database(const char* tag) {
   if (mkdtemp(pattern.data()) == nullptr) return false;
   private_root = pattern;
   fs::create_directories(fs::path(private_root) / "bin" / "glc");
-  ccl_host.root_directory = std::string(KERU_BIN_DIR) + "/public";
-  ccl_host.private_directory = private_root;
+  public_directory = std::string(KERU_BIN_DIR) + "/public";
+  private_directory = private_root;
   ccl_host.message_box = [](const char*, const char*) { return 0; };
   if (ccl_load_definitions(0) != 0) return false;
-  lens_services.public_directory = [] { return KERU_SOURCE_DIR "/public"; };
-  lens_services.private_directory = [] { return private_root.c_str(); };
   if (pref_store_layout() != 0) return false;
   read_preferences((fs::path(private_root) / "absent.ini").c_str());
   if (alloc_lens() != 0 || alloc_work_matrices() != 0) return false;

@@ -8,7 +8,7 @@
 #include "lens/glass_table.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_reset.h"
-#include "lens/lens_services.h"
+#include "base/program_folders.h"
 #include "lens/model_glass.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
@@ -83,7 +83,7 @@ const char* shipped_public() { return KERU_SOURCE_PUBLIC; }
 void BM_catalog_lookup_and_read(benchmark::State& state)
 {
     start_lens(3);
-    lens_services.public_directory = shipped_public;
+    public_directory = shipped_public();
     load_glass_catalogs();
     char name[11];
     glass_table_entry record;
@@ -100,7 +100,7 @@ BENCHMARK(BM_catalog_lookup_and_read);
 void BM_load_shipped_catalogs(benchmark::State& state)
 {
     start_lens(3);
-    lens_services.public_directory = shipped_public;
+    public_directory = shipped_public();
     for (auto _ : state) load_glass_catalogs();
 }
 BENCHMARK(BM_load_shipped_catalogs)->Unit(benchmark::kMillisecond);

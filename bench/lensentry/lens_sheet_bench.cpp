@@ -51,6 +51,7 @@ bool type_long_lens() {
 
 bool open_sheet() {
   reset_text_output();
+  set_report_sink(text_output_sink());
   connect_text_output();
   set_pref_bool(pref_output_text, 1);
   set_pref_bool(pref_output_enabled, 1);

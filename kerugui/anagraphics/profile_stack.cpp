@@ -4,7 +4,6 @@
 
 #include "anagraphics/plot_frames.h"
 #include "graphics/gfx_window.h"
-#include "lens/lens_services.h"
 
 namespace {
 

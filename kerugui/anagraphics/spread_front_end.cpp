@@ -8,7 +8,7 @@
 #include "analysis/spread_functions.h"
 #include "ccl/builtin_arguments.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "textout/textout.h"
 
 namespace {
@@ -30,7 +30,7 @@ int check_wavelength() {
   const int n = argument_int(4);
   if (n == 0) return 0;
   if (n < 0 || n > num_wavelengths || !spot_wavelength_slot(n - 1) || spot_counts[n - 1] < 1) {
-    lens_services.msg_format(msg_no_spot_rays, {n});
+    sink::msg_format(msg_no_spot_rays, {n});
     return status_prepared;
   }
   return 0;

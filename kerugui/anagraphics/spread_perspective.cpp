@@ -16,7 +16,7 @@
 #include "ccl/builtin_arguments.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 
 namespace {
@@ -78,7 +78,7 @@ int plot_spread_function() {
   }
   gfx_flush(0);
   if (status != 0) {
-    lens_services.msg_format(status, {});
+    sink::msg_format(status, {});
     status = status_prepared;
   }
   store_redraw(redraw, front_end_row, 13,

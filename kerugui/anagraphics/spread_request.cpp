@@ -7,7 +7,7 @@
 #include "ccl/builtin_arguments.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 
 namespace {
@@ -33,7 +33,7 @@ int read_spread_wavelength(int all_argument, int number_argument, spread_wavelen
     return 0;
   }
   if (number < 0 || number > num_wavelengths || !spot_wavelength_slot(number - 1) || spot_counts[number - 1] < 1) {
-    lens_services.msg_format(msg_no_spot_rays, {number});
+    sink::msg_format(msg_no_spot_rays, {number});
     return status_prepared;
   }
   out.index = number - 1;

@@ -22,7 +22,7 @@
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "textout/textout.h"
@@ -263,7 +263,7 @@ int plot_energy_distribution_ext() {
   if (argument_int(1) == 0) {
     const int n = argument_int(2);
     if (n != 0 && (n < 0 || n > num_wavelengths || !spot_wavelength_slot(n - 1) || spot_counts[n - 1] < 1)) {
-      lens_services.msg_format(msg_no_spot_rays, {n});
+      sink::msg_format(msg_no_spot_rays, {n});
       return status_prepared;
     }
   }

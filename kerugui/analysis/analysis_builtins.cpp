@@ -19,7 +19,7 @@
 #include "analysis/zernike_fit.h"
 #include "analysis/spread_functions.h"
 #include "ccl/call_machinery.h"
-#include "lens/lens_services.h"
+#include "lens/preference_effects.h"
 
 void register_analysis_builtins() {
   ccl_builtin_table[62] = &fill_choice_lists_411_412;
@@ -48,6 +48,6 @@ void register_analysis_builtins() {
   ccl_builtin_table[219] = &open_object_point_sheet;
   ccl_builtin_table[220] = &spread_profile_command;
   ccl_builtin_table[221] = &pupil_map_array_command;
-  lens_services.resize_spot_store = &resize_spot_store;
+  preference_effects.resize_spot_store = &resize_spot_store;
   set_analysis_defaults();
 }

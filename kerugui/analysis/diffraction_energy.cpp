@@ -10,7 +10,7 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 
 namespace {
@@ -88,8 +88,8 @@ int diffraction_energy_command() {
     const int number = argument_int(2);
     k = number == 0 ? spot_wavelength : number - 1;
     if (!spot_wavelength_slot(k) || spot_counts[k] <= 0) {
-      lens_services.print_newline();
-      lens_services.msg_format(msg_no_rays, number == 0 ? k + 1 : number);
+      sink::print_newline();
+      sink::msg_format(msg_no_rays, number == 0 ? k + 1 : number);
       return status_formatted;
     }
   }
@@ -103,31 +103,31 @@ int diffraction_energy_command() {
   int q = argument_int(4);
   if (q < 4) q = 24;
   if (q % 2 != 0) ++q;
-  lens_services.print_newline();
-  lens_services.msg_print(msg_title, {});
-  lens_services.print_newline();
-  if (poly) lens_services.msg_print(msg_polychromatic, {});
+  sink::print_newline();
+  sink::msg_print(msg_title, {});
+  sink::print_newline();
+  if (poly) sink::msg_print(msg_polychromatic, {});
   else print_int_note(k + 1);
-  lens_services.print_newline();
+  sink::print_newline();
   print_config_line();
-  lens_services.msg_print(msg_columns, {});
-  lens_services.print_newline();
+  sink::msg_print(msg_columns, {});
+  sink::print_newline();
   const std::vector<double> rings = diffraction_energy_rings(centre, side, q, k, xc, yc, focus);
   for (int j = 0; j < static_cast<int>(rings.size()); ++j) {
     print_real_field(j * side / q);
-    lens_services.print_blanks(2);
+    sink::print_blanks(2);
     print_real_line(rings[j]);
   }
   if (centre == 2) {
-    lens_services.msg_print(msg_intensity_centroid, yc, xc);
-    lens_services.print_newline();
+    sink::msg_print(msg_intensity_centroid, yc, xc);
+    sink::print_newline();
   }
   if (std::fabs(focus) > 1e-40 && !afocal_mode) {
-    lens_services.msg_print(msg_focus_shift, {});
+    sink::msg_print(msg_focus_shift, {});
     print_real_line(focus);
   }
-  lens_services.msg_print(msg_centre, {});
-  lens_services.msg_print(msg_centre_kinds[centre >= 0 && centre <= 2 ? centre : 1], {});
-  lens_services.print_newline();
+  sink::msg_print(msg_centre, {});
+  sink::msg_print(msg_centre_kinds[centre >= 0 && centre <= 2 ? centre : 1], {});
+  sink::print_newline();
   return 0;
 }

@@ -11,7 +11,7 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/surface_array.h"
 #include "raytrace/ray_trace.h"
 #include "raytrace/surface_geometry.h"
@@ -167,21 +167,21 @@ double phase_degrees(double re, double im) {
 }
 
 void print_table_line(int i, double frequency, double modulus, double phase, double reference) {
-  lens_services.print_int3(i + 1);
-  lens_services.print_blanks(1);
+  sink::print_int3(i + 1);
+  sink::print_blanks(1);
   print_real_field(frequency);
   print_real_field(modulus);
   print_real_field(phase);
-  lens_services.print_blanks(12);
+  sink::print_blanks(12);
   print_real_line(reference);
 }
 
 void print_table_end(double cutoff, double dz) {
-  lens_services.msg_print(msg_cutoff, {});
+  sink::msg_print(msg_cutoff, {});
   print_real_line(cutoff);
   if (dz != 0) {
-    lens_services.msg_print(msg_focus_shift, {});
-    lens_services.print_blanks(11);
+    sink::msg_print(msg_focus_shift, {});
+    sink::print_blanks(11);
     print_real_line(dz);
   }
 }
@@ -411,7 +411,7 @@ int diffraction_otf_polychromatic(int mode, int direction, double f, double d, d
                                   double* values, double* values2, double& cutoff) {
   const int n = otf_frequency_count(f, d);
   const auto fail = [](int status) {
-    lens_services.msg_format(status, {});
+    sink::msg_format(status, {});
     return status_formatted;
   };
   std::vector<double> sum_re, sum_im, re, im, reference;

@@ -13,7 +13,8 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "ccl/ccl_flags.h"
 #include "lens/preferences.h"
 #include "numerics/memory.h"
 #include "numerics/numerics.h"
@@ -70,9 +71,9 @@ void flip_odd_samples(cplx* g, int n) {
 }
 
 void print_rounded(int label, double value) {
-  lens_services.msg_print(label, {});
-  lens_services.record_number_field(value);
-  lens_services.print_number_styled(round_significant(value, 4), 0, 0, 0);
+  sink::msg_print(label, {});
+  sink::record_number_field(value);
+  sink::print_number_styled(round_significant(value, 4), 0, 0, 0);
 }
 
 }  // namespace
@@ -83,7 +84,7 @@ int fiber_coupling_command() {
   fiber f{};
   f.kind = argument_int(1);
   if (f.kind != 0 && f.kind != 1) {
-    lens_services.msg_format(msg_fiber_kind, {});
+    sink::msg_format(msg_fiber_kind, {});
     return status_formatted;
   }
   f.mode_radius = argument_double(2) < 1e-40 ? 0.01 : argument_double(2);
@@ -98,7 +99,7 @@ int fiber_coupling_command() {
   f.offset_x = argument_double(10);
   f.tilt_a = argument_double(11);
   f.tilt_b = argument_double(12);
-  if (!lens_services.ccl_flag_test(flag_chief_ray_valid)) {
+  if (!ccl_flag_test(flag_chief_ray_valid)) {
     if (const int status = trace_chief_ray(); status != 0) return status;
   }
   const int w = number >= 1 && number <= num_wavelengths ? number - 1 : chief_ray.wavelength;
@@ -159,43 +160,43 @@ int fiber_coupling_command() {
   const double c_re = p_re / norm, c_im = p_im / norm;
   const double eta = c_re * c_re + c_im * c_im;
   const double db = eta < 1e-40 ? 0.0 : 10 * std::log10(eta);
-  lens_services.msg_print(msg_title, {});
-  lens_services.print_newline();
-  lens_services.msg_print(msg_wavelength, w + 1);
-  lens_services.print_newline();
+  sink::msg_print(msg_title, {});
+  sink::print_newline();
+  sink::msg_print(msg_wavelength, w + 1);
+  sink::print_newline();
   print_config_note();
   if (f.kind == 0) {
-    lens_services.msg_print(msg_mode_radius, {});
-    lens_services.print_number(f.mode_radius);
+    sink::msg_print(msg_mode_radius, {});
+    sink::print_number(f.mode_radius);
   } else {
-    lens_services.msg_print(msg_step_index, {});
-    lens_services.msg_print(msg_core_index, {});
-    lens_services.print_number(f.n_core);
-    lens_services.msg_print(msg_cladding_index, {});
-    lens_services.print_number(f.n_clad);
-    lens_services.msg_print(msg_core_radius, {});
-    lens_services.print_number(f.core_radius);
+    sink::msg_print(msg_step_index, {});
+    sink::msg_print(msg_core_index, {});
+    sink::print_number(f.n_core);
+    sink::msg_print(msg_cladding_index, {});
+    sink::print_number(f.n_clad);
+    sink::msg_print(msg_core_radius, {});
+    sink::print_number(f.core_radius);
   }
-  lens_services.print_newline();
-  lens_services.msg_print(msg_offset_y, {});
-  lens_services.print_number(f.offset_y);
-  lens_services.msg_print(msg_offset_x, {});
-  lens_services.print_number(f.offset_x);
-  lens_services.print_newline();
-  lens_services.msg_print(msg_tilt_a, {});
-  lens_services.print_number(f.tilt_a);
-  lens_services.msg_print(msg_tilt_b, {});
-  lens_services.print_number(f.tilt_b);
-  lens_services.print_newline();
+  sink::print_newline();
+  sink::msg_print(msg_offset_y, {});
+  sink::print_number(f.offset_y);
+  sink::msg_print(msg_offset_x, {});
+  sink::print_number(f.offset_x);
+  sink::print_newline();
+  sink::msg_print(msg_tilt_a, {});
+  sink::print_number(f.tilt_a);
+  sink::msg_print(msg_tilt_b, {});
+  sink::print_number(f.tilt_b);
+  sink::print_newline();
   const byte_t trim = pref_bool(pref_trim_numeric_output);
   set_pref_bool(pref_trim_numeric_output, 1);
   print_rounded(msg_efficiency, eta);
   print_rounded(msg_efficiency_db, db);
-  lens_services.msg_print(msg_db, {});
-  lens_services.print_newline();
+  sink::msg_print(msg_db, {});
+  sink::print_newline();
   print_rounded(msg_coefficient_re, c_re);
   print_rounded(msg_coefficient_im, c_im);
-  lens_services.print_newline();
+  sink::print_newline();
   set_pref_bool(pref_trim_numeric_output, trim);
   return 0;
 }

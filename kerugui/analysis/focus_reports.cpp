@@ -12,7 +12,7 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "raytrace/ray_trace.h"
 
@@ -109,8 +109,8 @@ double phasor_focus(double d) {
 void spot_focus_reference(int kind, int k, double& y, double& x, double& focus) {
   const int headings[4] = {msg_centroid_offsets, msg_centroid, msg_best, msg_given};
   if (kind >= 0 && kind <= 3) {
-    lens_services.msg_print(headings[kind], {});
-    lens_services.print_newline();
+    sink::msg_print(headings[kind], {});
+    sink::print_newline();
   }
   switch (kind) {
     case 0: case 1: case 10: case 13:
@@ -133,7 +133,7 @@ spot_focus_figures spot_focus_report_figures(int kind, int k, double y, double x
     x += ox;
   }
   print_int_note(k + 1);
-  lens_services.print_newline();
+  sink::print_newline();
   const double d = effective_focus(kind, focus);
   const double py = y, px = x;
   const sphere_terms st = shift_reference(d, y, x);
@@ -149,8 +149,8 @@ spot_focus_figures spot_focus_report_figures(int kind, int k, double y, double x
     double norm = 0, phase = 0;
     out.strehl = spot_ray_phasor_sum(k, false, px, py, phasor_focus(d), norm, phase);
   }
-  lens_services.msg_print(kind == 1 || kind == 2 ? msg_line_centroid : msg_line_other, {});
-  lens_services.print_newline();
+  sink::msg_print(kind == 1 || kind == 2 ? msg_line_centroid : msg_line_other, {});
+  sink::print_newline();
   return out;
 }
 
@@ -172,9 +172,9 @@ void print_spot_focus_report_2(int kind, double y, double x, double focus) {
     y += oy;
     x += ox;
   }
-  if (num_wavelengths >= 2) lens_services.msg_print(msg_polychromatic, {});
+  if (num_wavelengths >= 2) sink::msg_print(msg_polychromatic, {});
   else print_int_note(1);
-  lens_services.print_newline();
+  sink::print_newline();
   const double d = effective_focus(kind, focus);
   const double py = y, px = x;
   const sphere_terms st = shift_reference(d, y, x);
@@ -198,8 +198,8 @@ void print_spot_focus_report_2(int kind, double y, double x, double focus) {
   }
   const double rms = weighted > 0.0 && weights > 0.0 ? std::sqrt(weighted / weights) : 0.0;
   const double strehl = bottom > 1e-40 ? top / bottom : 0.0;
-  lens_services.msg_print(kind == 1 || kind == 2 ? msg_all_line_centroid : msg_all_line_other, {});
-  lens_services.print_newline();
+  sink::msg_print(kind == 1 || kind == 2 ? msg_all_line_centroid : msg_all_line_other, {});
+  sink::print_newline();
   print_real_field(rms);
   print_real_field(strehl);
   print_real_field(kind == 0 ? oy : y);
@@ -229,7 +229,7 @@ int spot_focus_listing_command() {
   if (number != 0) {
     // A number outside the per-wavelength slots is refused like one without rays.
     if (!spot_wavelength_slot(number - 1) || spot_counts[number - 1] <= 0) {
-      lens_services.msg_format(msg_no_rays, number);
+      sink::msg_format(msg_no_rays, number);
       return status_formatted;
     }
     k = number - 1;

@@ -11,7 +11,7 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "numerics/memory.h"
 
 namespace {
@@ -104,17 +104,17 @@ int geometric_energy_command() {
   const ccl_value* fraction = builtin_argument(0);
   const double step = argument_double(0), z = argument_double(1);
   if (const int status = ensure_spot_diagram(); status != 0) return status;
-  lens_services.msg_print(encircled ? msg_circle_title : msg_square_title, {});
-  lens_services.print_newline();
+  sink::msg_print(encircled ? msg_circle_title : msg_square_title, {});
+  sink::print_newline();
   print_config_note();
-  lens_services.msg_print(encircled ? msg_circle_columns : msg_square_columns, {});
-  lens_services.print_newline();
+  sink::msg_print(encircled ? msg_circle_columns : msg_square_columns, {});
+  sink::print_newline();
   const int steps = fraction != nullptr && typed_in_call(fraction) && step > 1e-40
                         ? static_cast<int>(std::floor(1.0 / step + 0.5))
                         : 10;
   std::vector<double> values;
   if (energy_curve_from_spots(steps, encircled, z, values) != 0) {
-    lens_services.msg_format(-10, {});
+    sink::msg_format(-10, {});
     return status_formatted;
   }
   double f = 0;
@@ -124,7 +124,7 @@ int geometric_energy_command() {
     print_real_line(values[j]);
   }
   if (std::fabs(z) > 1e-40 && !afocal_mode) {
-    lens_services.msg_print(msg_focus_shift, {});
+    sink::msg_print(msg_focus_shift, {});
     print_real_line(z);
   }
   return 0;

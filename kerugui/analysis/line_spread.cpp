@@ -16,7 +16,8 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "ccl/ccl_flags.h"
 #include "numerics/memory.h"
 #include "raytrace/ray_trace.h"
 
@@ -75,23 +76,23 @@ bool vanishing_range(double lo, double hi) { return std::fabs(lo) < 1e-40 && std
 
 // The column heading of the tables: positions, or angles in an afocal system.
 void print_table(const double* positions, const double* lsf, const double* ked, int npts) {
-  lens_services.msg_print(afocal_mode ? msg_columns_afocal : msg_columns, {});
-  lens_services.print_newline();
+  sink::msg_print(afocal_mode ? msg_columns_afocal : msg_columns, {});
+  sink::print_newline();
   for (int k = 0; k < npts; ++k) {
-    lens_services.print_blanks(2);
-    lens_services.print_number(std::fabs(positions[k]) < 1e-12 ? 0.0 : positions[k]);
-    lens_services.print_blanks(3);
-    lens_services.print_number(lsf[k]);
-    lens_services.print_blanks(3);
-    lens_services.print_number(ked[k]);
-    lens_services.print_newline();
+    sink::print_blanks(2);
+    sink::print_number(std::fabs(positions[k]) < 1e-12 ? 0.0 : positions[k]);
+    sink::print_blanks(3);
+    sink::print_number(lsf[k]);
+    sink::print_blanks(3);
+    sink::print_number(ked[k]);
+    sink::print_newline();
   }
 }
 
 // 0, or -9998 after refusing a table without positions.
 int check_positions(int npts) {
   if (npts >= 1) return 0;
-  lens_services.msg_format(msg_no_positions, npts);
+  sink::msg_format(msg_no_positions, npts);
   return status_formatted;
 }
 
@@ -195,12 +196,12 @@ int geometric_lsf_command() {
   const int status =
       geometric_lsf_from_spots(positions.data(), lsf.data(), ked.data(), peak, focus, lo, hi, fwhm, npts, axis, bins, true);
   if (status != 0) return status;
-  lens_services.msg_print(msg_geometric_title, {});
-  lens_services.print_formatted(axis == 0 ? "Y\n" : "X\n");
+  sink::msg_print(msg_geometric_title, {});
+  sink::print_formatted(axis == 0 ? "Y\n" : "X\n");
   print_config_line();
   print_table(positions.data(), lsf.data(), ked.data(), npts);
   if (std::fabs(focus) > 1e-40 && !afocal_mode) {
-    lens_services.msg_print(msg_focus_shift, {});
+    sink::msg_print(msg_focus_shift, {});
     print_real_line(focus);
   }
   return 0;
@@ -215,7 +216,7 @@ int diffraction_lsf_command() {
   m = std::max(m, 1);
   const int window = psf_window(argument_int(8), n);
   if (const int status = check_positions(npts); status != 0) return status;
-  if (!lens_services.ccl_flag_test(flag_chief_ray_valid)) {
+  if (!ccl_flag_test(flag_chief_ray_valid)) {
     if (const int status = trace_chief_ray(); status != 0) return status;
   }
   const bool polychromatic = argument_int(1) == 1 && num_wavelengths >= 2;
@@ -244,11 +245,11 @@ int diffraction_lsf_command() {
   }
   free_matrix(grid);
   if (status != 0) return status;
-  lens_services.msg_print(msg_diffraction_title, {});
-  lens_services.print_formatted(axis == 0 ? "Y - " : "X - ");
-  if (polychromatic) lens_services.msg_print(msg_polychromatic, {});
-  else lens_services.msg_print(msg_wavelength, k + 1);
-  lens_services.print_newline();
+  sink::msg_print(msg_diffraction_title, {});
+  sink::print_formatted(axis == 0 ? "Y - " : "X - ");
+  if (polychromatic) sink::msg_print(msg_polychromatic, {});
+  else sink::msg_print(msg_wavelength, k + 1);
+  sink::print_newline();
   print_config_line();
   print_table(positions.data(), lsf.data(), ked.data(), npts);
   return 0;

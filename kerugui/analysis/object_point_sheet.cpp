@@ -7,7 +7,8 @@
 #include "ccl/execute_string.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "ccl/ccl_flags.h"
 #include "lensfiles/lens_files.h"
 #include "raytrace/ray_trace.h"
 #include "textout/textout.h"
@@ -44,7 +45,7 @@ bool changed_since_copy() {
 // A new object point or wavelength leaves the chief ray and the spot results behind.
 void invalidate_traces() {
   for (const int flag : {flag_chief_ray_valid, flag_spot_valid, flag_spot_results_47, flag_spot_results_48})
-    lens_services.ccl_flag_clear(flag);
+    ccl_flag_clear(flag);
 }
 
 void restore_copy() {
@@ -130,7 +131,7 @@ int closing(int sub_code) {
   object_sheet_keep_slot = 0;
   restore_lens_slot(lens_slot, sub_code == -1 ? 1 : 0);
   if (sub_code == -1) restore_copy();
-  lens_services.ccl_flag_clear(flag_sheet_open);
+  ccl_flag_clear(flag_sheet_open);
   return 0;
 }
 
@@ -143,7 +144,7 @@ int object_point_sheet_callback(cell_event_record& event) {
         save_lens_slot(lens_slot);
         take_copy();
       }
-      lens_services.ccl_flag_set(flag_sheet_open);
+      ccl_flag_set(flag_sheet_open);
       draw_sheet(false);
       return 0;
     case cell_kind_entered:

@@ -12,7 +12,8 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "ccl/ccl_flags.h"
 #include "numerics/memory.h"
 #include "raytrace/ray_trace.h"
 
@@ -59,20 +60,20 @@ psf_moments window_moments(double** grid, int n, int w, double cx, double cy) {
 }
 
 void print_pair(int label, double y, double x) {
-  if (label != 0) lens_services.msg_print(label, {});
-  lens_services.print_number(y);
-  lens_services.print_blanks(2);
-  lens_services.print_number(x);
+  if (label != 0) sink::msg_print(label, {});
+  sink::print_number(y);
+  sink::print_blanks(2);
+  sink::print_number(x);
 }
 
 void print_moments(const psf_moments& m, double delta, double cx, double cy) {
-  lens_services.msg_print(msg_moments, {});
-  lens_services.print_newline();
-  lens_services.msg_print(msg_columns, {});
-  lens_services.print_newline();
+  sink::msg_print(msg_moments, {});
+  sink::print_newline();
+  sink::msg_print(msg_columns, {});
+  sink::print_newline();
   print_pair(0, cy * delta, cx * delta);
   print_pair(msg_mean_deviation, m.mean_deviation[1] * delta, m.mean_deviation[0] * delta);
-  lens_services.print_newline();
+  sink::print_newline();
   double variance[2], rms[2], skew[2], kurt[2];
   for (int a = 0; a < 2; ++a) {
     variance[a] = m.variance[a] * delta * delta;
@@ -84,13 +85,13 @@ void print_moments(const psf_moments& m, double delta, double cx, double cy) {
   }
   print_pair(msg_variance, variance[1], variance[0]);
   print_pair(msg_rms, rms[1], rms[0]);
-  lens_services.print_newline();
+  sink::print_newline();
   print_pair(msg_third, m.third[1] * std::pow(delta, 3), m.third[0] * std::pow(delta, 3));
   print_pair(msg_skewness, skew[1], skew[0]);
-  lens_services.print_newline();
+  sink::print_newline();
   print_pair(msg_fourth, m.fourth[1] * std::pow(delta, 4), m.fourth[0] * std::pow(delta, 4));
   print_pair(msg_kurtosis, kurt[1], kurt[0]);
-  lens_services.print_newline();
+  sink::print_newline();
 }
 
 }  // namespace
@@ -107,7 +108,7 @@ int psf_analysis_command() {
   const bool distances_at_levels = argument_int(5) == 0;
   const double energy_step = argument_double(6), distance_step = argument_double(7);
   const int rows = std::max(argument_int(8), 2);
-  if (!lens_services.ccl_flag_test(flag_chief_ray_valid)) {
+  if (!ccl_flag_test(flag_chief_ray_valid)) {
     if (const int status = trace_chief_ray(); status != 0) return status;
   }
   const int k = number >= 1 && number <= num_wavelengths ? number - 1 : chief_ray.wavelength;
@@ -126,41 +127,41 @@ int psf_analysis_command() {
     }
     status = energy(grid, table.data(), step, cx, cy, rows, n, w, !distances_at_levels);
     if (status == 0) {
-      lens_services.msg_print(circles ? msg_title_circles : msg_title_squares, {});
-      lens_services.print_newline();
-      if (polychromatic) lens_services.msg_print(msg_polychromatic, {});
-      else lens_services.msg_print(msg_wavelength, k + 1);
-      lens_services.print_newline();
+      sink::msg_print(circles ? msg_title_circles : msg_title_squares, {});
+      sink::print_newline();
+      if (polychromatic) sink::msg_print(msg_polychromatic, {});
+      else sink::msg_print(msg_wavelength, k + 1);
+      sink::print_newline();
       print_config_note();
       if (distances_at_levels) {
-        lens_services.print_blanks(1);
-        lens_services.msg_print(msg_fraction, {});
-        lens_services.print_blanks(circles ? 6 : 2);
-        lens_services.msg_print(circles ? msg_radius : msg_side, {});
+        sink::print_blanks(1);
+        sink::msg_print(msg_fraction, {});
+        sink::print_blanks(circles ? 6 : 2);
+        sink::msg_print(circles ? msg_radius : msg_side, {});
       } else {
-        lens_services.print_blanks(circles ? 7 : 2);
-        lens_services.msg_print(circles ? msg_radius : msg_side, {});
-        lens_services.print_blanks(circles ? 5 : 2);
-        lens_services.msg_print(msg_fraction, {});
+        sink::print_blanks(circles ? 7 : 2);
+        sink::msg_print(circles ? msg_radius : msg_side, {});
+        sink::print_blanks(circles ? 5 : 2);
+        sink::msg_print(msg_fraction, {});
       }
-      lens_services.print_newline();
+      sink::print_newline();
       for (int i = 0; i < rows; ++i) {
-        lens_services.print_blanks(3);
-        lens_services.print_number(distances_at_levels ? i * energy_step : i * step * delta);
-        lens_services.print_blanks(6);
-        lens_services.print_number(distances_at_levels ? table[i] * delta : std::min(table[i], 1.0));
-        lens_services.print_newline();
+        sink::print_blanks(3);
+        sink::print_number(distances_at_levels ? i * energy_step : i * step * delta);
+        sink::print_blanks(6);
+        sink::print_number(distances_at_levels ? table[i] * delta : std::min(table[i], 1.0));
+        sink::print_newline();
       }
       print_moments(window_moments(grid, n, w, cx, cy), delta, cx, cy);
       const psf_peak peak = psf_peak_and_widths(grid, delta, n, w);
-      lens_services.print_newline();
+      sink::print_newline();
       print_pair(msg_peak_position, peak.y, peak.x);
-      lens_services.msg_print(msg_peak_value, {});
-      lens_services.print_number(peak.value);
-      lens_services.print_newline();
+      sink::msg_print(msg_peak_value, {});
+      sink::print_number(peak.value);
+      sink::print_newline();
       print_pair(msg_width_e2, peak.width_e2_y, peak.width_e2_x);
       print_pair(msg_fwhm, peak.fwhm_y, peak.fwhm_x);
-      lens_services.print_newline();
+      sink::print_newline();
     }
   }
   free_matrix(grid);

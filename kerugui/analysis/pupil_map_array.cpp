@@ -11,7 +11,8 @@
 #include "ccl/ccl_values.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "ccl/ccl_flags.h"
 #include "numerics/memory.h"
 
 namespace {
@@ -33,7 +34,7 @@ int map_size(int requested, const ccl_value* array) {
 
 int formatted(int status) {
   if (status != 0 && status != status_formatted) {
-    lens_services.msg_format(status);
+    sink::msg_format(status);
     return status_formatted;
   }
   return status;
@@ -43,7 +44,7 @@ int formatted(int status) {
 int fill_map(int number, int n, int kind, map_results& r, ccl_value* array) {
   const int w = number == 0 ? spot_wavelength : number - 1;
   if (number < 0 || !spot_wavelength_slot(w) || spot_counts[w] <= 0) {
-    lens_services.msg_format(msg_no_rays, number == 0 ? w + 1 : number);
+    sink::msg_format(msg_no_rays, number == 0 ? w + 1 : number);
     return status_formatted;
   }
   double** grid = alloc_matrix<double>(n, n);
@@ -74,19 +75,19 @@ int pupil_map_array_command() {
   if (kind != wavefront_ref_best_focus) r.focus = argument_double(8);
   int status = 0;
   if (afocal_mode && kind == wavefront_ref_best_focus) {
-    lens_services.msg_format(msg_afocal_best_focus);
+    sink::msg_format(msg_afocal_best_focus);
     status = status_formatted;
   } else {
     spot_settings_record& settings = spot_settings_in_force();
     const double divisions = settings.grid_divisions;
     const bool changed = divisions != n;
     settings.grid_divisions = n;
-    if (changed) lens_services.ccl_flag_clear(flag_spot_valid);
+    if (changed) ccl_flag_clear(flag_spot_valid);
     status = formatted(ensure_spot_diagram());
     if (status == 0) status = fill_map(number, n, kind, r, array);
     settings.grid_divisions = divisions;
     // A lattice of the map's own size is not the one the settings ask for.
-    if (changed) lens_services.ccl_flag_clear(flag_spot_valid);
+    if (changed) ccl_flag_clear(flag_spot_valid);
   }
   set_output_double(3, r.low);
   set_output_double(4, r.high);

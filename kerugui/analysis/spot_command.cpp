@@ -15,7 +15,8 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "ccl/ccl_flags.h"
 #include "lens/preferences.h"
 #include "raytrace/ray_trace.h"
 
@@ -40,7 +41,7 @@ void write_double(int i, double value) {
 }  // namespace
 
 int spot_diagram_command() {
-  if (!lens_services.ccl_flag_test(flag_chief_ray_valid)) {
+  if (!ccl_flag_test(flag_chief_ray_valid)) {
     if (const int status = trace_chief_ray(); status != 0) return status;
   }
   // Only the spot-diagram command generates rays here: no other command number reaching
@@ -66,38 +67,38 @@ int spot_diagram_command() {
   spot_all_wavelengths = poly != 0;
   write_int(0, poly);
 
-  lens_services.msg_print(msg_object_point, chief_ray.fby, chief_ray.fbx, chief_ray.fbz);
-  lens_services.print_formatted(" %s ", choice_word_upper(list_wavelength_words, poly != 0 ? 1 : 0).c_str());
+  sink::msg_print(msg_object_point, chief_ray.fby, chief_ray.fbx, chief_ray.fbz);
+  sink::print_formatted(" %s ", choice_word_upper(list_wavelength_words, poly != 0 ? 1 : 0).c_str());
   const bool apod_given = given(1);
   spot_apodised = !(argument_int(1) == 0 && (apod_given || s.apod_kind == 0));
   double size_y = s.apod_size_y, size_x = s.apod_size_x;
   if (!spot_apodised) {
-    lens_services.print_newline();
+    sink::print_newline();
   } else {
     if (s.apod_kind != 0) write_int(1, 1);
-    lens_services.print_formatted("%s\n", choice_word_upper(list_apodisation_words, 1).c_str());
+    sink::print_formatted("%s\n", choice_word_upper(list_apodisation_words, 1).c_str());
     if (apod_given && given(4)) size_y = argument_double(4);
     if (apod_given && given(5)) size_x = argument_double(5);
     write_double(4, size_y);
     write_double(5, size_x);
     if (spot_apodisation_scale(size_y, size_x, s.apod_kind, apodization_scale) != 0) {
       invalidate_spot_diagram();
-      lens_services.msg_format(msg_zero_apodisation, {});
+      sink::msg_format(msg_zero_apodisation, {});
       return status_formatted;
     }
   }
-  lens_services.msg_print(msg_grid, {});
+  sink::msg_print(msg_grid, {});
   print_real_line(divisions);
   if (poly == 0) {
     print_int_note(spot_wavelength + 1);
-    lens_services.print_newline();
+    sink::print_newline();
   }
-  lens_services.msg_print(msg_weights, {});
-  lens_services.print_newline();
+  sink::msg_print(msg_weights, {});
+  sink::print_newline();
   const int count = std::min<int>(num_wavelengths, spot_wavelength_slots);
   print_wavelength_columns(msg_weight_column, count, 0, [](int k) { print_real_field(wavelength_table[k].weight); });
   if (spot_apodised) {
-    lens_services.msg_print(s.apod_kind == 2 ? msg_apod_na : msg_apod_sizes, {});
+    sink::msg_print(s.apod_kind == 2 ? msg_apod_na : msg_apod_sizes, {});
     print_real_field(size_y);
     print_real_line(size_x);
   }
@@ -107,21 +108,21 @@ int spot_diagram_command() {
     invalidate_spot_diagram();
     return report_generator_failure(status);
   }
-  lens_services.ccl_flag_clear(flag_spot_results_47);
-  lens_services.ccl_flag_clear(flag_spot_results_48);
+  ccl_flag_clear(flag_spot_results_47);
+  ccl_flag_clear(flag_spot_results_48);
   spot_statistics();
-  lens_services.ccl_flag_set(flag_spot_valid);
+  ccl_flag_set(flag_spot_valid);
 
-  lens_services.msg_print(msg_rays, {});
-  lens_services.print_newline();
+  sink::msg_print(msg_rays, {});
+  sink::print_newline();
   print_wavelength_columns(msg_ray_column, count, 6, [](int k) {
     const int n = spot_half_pupil ? 2 * spot_counts[k] : spot_counts[k];
-    if (n < 1000) lens_services.print_blanks(1);
-    lens_services.print_int3(n);
-    lens_services.print_blanks(8);
+    if (n < 1000) sink::print_blanks(1);
+    sink::print_int3(n);
+    sink::print_blanks(8);
   });
   const double energy = spot_moments[mom_weight_sum];
-  lens_services.msg_print(msg_percent, {});
+  sink::msg_print(msg_percent, {});
   print_real_line(spot_total_weight > 0.0 ? 100.0 * energy / spot_total_weight : 0.0);
   print_spot_size_report(0, 0.0);
   if (spot_wavelength_slot(spot_wavelength) && spot_counts[spot_wavelength] > 0)

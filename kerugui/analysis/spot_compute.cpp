@@ -10,7 +10,8 @@
 #include "ccl/ccl_values.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "ccl/ccl_flags.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "raytrace/ray_trace.h"
@@ -65,9 +66,9 @@ void prepare_spot_store(double grid_divisions) {
 int report_generator_failure(int status) {
   if (status == status_formatted) return status;
   if (status == msg_no_ray)
-    lens_services.msg_format(status, chief_ray.fby, chief_ray.fbx, chief_ray.fbz);
+    sink::msg_format(status, chief_ray.fby, chief_ray.fbx, chief_ray.fbz);
   else
-    lens_services.msg_format(status, {});
+    sink::msg_format(status, {});
   return status_formatted;
 }
 
@@ -75,12 +76,12 @@ int check_grid_divisions(double d) {
   spot_lattice lattice{};
   if (extended_aperture_mode ? d >= 0.0 && d < 1e6 : spot_lattice_for(d, lattice)) return 0;
   invalidate_spot_diagram();
-  lens_services.msg_format(msg_no_lattice, d);
+  sink::msg_format(msg_no_lattice, d);
   return status_formatted;
 }
 
 int compute_spot_diagram() {
-  if (!lens_services.ccl_flag_test(flag_chief_ray_valid)) {
+  if (!ccl_flag_test(flag_chief_ray_valid)) {
     const int status = trace_chief_ray();
     if (status != 0) return status;
   }
@@ -95,24 +96,24 @@ int compute_spot_diagram() {
   spot_apodised = s.apod_kind != 0;
   if (spot_apodised && spot_apodisation_scale(s.apod_size_y, s.apod_size_x, s.apod_kind, apodization_scale) != 0) {
     invalidate_spot_diagram();
-    lens_services.msg_format(msg_zero_apodisation, {});
+    sink::msg_format(msg_zero_apodisation, {});
     return status_formatted;
   }
   const int status = generate_spot_rays();
-  lens_services.ccl_flag_clear(flag_spot_results_47);
-  lens_services.ccl_flag_clear(flag_spot_results_48);
+  ccl_flag_clear(flag_spot_results_47);
+  ccl_flag_clear(flag_spot_results_48);
   if (status != 0) {
-    lens_services.ccl_flag_clear(flag_spot_valid);
+    ccl_flag_clear(flag_spot_valid);
     return report_generator_failure(status);
   }
   const byte_t output = pref_bool(pref_output_enabled);
   set_pref_bool(pref_output_enabled, 0);
   spot_statistics();
   set_pref_bool(pref_output_enabled, output);
-  lens_services.ccl_flag_set(flag_spot_valid);
+  ccl_flag_set(flag_spot_valid);
   return 0;
 }
 
 int ensure_spot_diagram() {
-  return lens_services.ccl_flag_test(flag_spot_valid) ? 0 : compute_spot_diagram();
+  return ccl_flag_test(flag_spot_valid) ? 0 : compute_spot_diagram();
 }

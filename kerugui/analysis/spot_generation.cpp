@@ -9,7 +9,7 @@
 #include "analysis/spot_store.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/spot_ray_capacity.h"
 #include "lens/surface_array.h"
 #include "raytrace/ray_trace.h"
@@ -232,7 +232,7 @@ int reserve_for_diagram(int wavelengths, int c, const spot_lattice& lattice, boo
   for (int k = 0; k < wavelengths; ++k) traced += traced_wavelength(k);
   const std::int64_t rays = spot_ray_count + per_wavelength * traced;
   if (reserve_spot_store(rays) == 0) return 0;
-  lens_services.msg_format(msg_store_too_small, static_cast<double>(rays),
+  sink::msg_format(msg_store_too_small, static_cast<double>(rays),
                            std::ceil(static_cast<double>(rays) * spot_ray_bytes / (1024.0 * 1024.0)),
                            max_spot_ray_capacity);
   return status_formatted;

@@ -13,7 +13,7 @@
 #include "ccl/builtin_arguments.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/surface_array.h"
 #include "raytrace/ray_trace.h"
 #include "raytrace/surface_geometry.h"
@@ -32,8 +32,8 @@ constexpr int msg_apod_na = -2691, msg_apod_sizes = -2558;
 bool given(int i) { return typed_in_call(builtin_argument(i)); }
 
 void heading(int message) {
-  lens_services.msg_print(message, {});
-  lens_services.print_newline();
+  sink::msg_print(message, {});
+  sink::print_newline();
 }
 
 // The image-surface point and direction of a stored ray, in the image surface's frame.
@@ -127,10 +127,10 @@ int spot_display_command() {
       heading(afocal_mode ? msg_columns_afocal : msg_columns);
       break;
     case 2:
-      lens_services.msg_print(msg_wavefront_title, {});
+      sink::msg_print(msg_wavefront_title, {});
       if (argument_int(1) == -2) {
-        lens_services.print_blanks(1);
-        lens_services.msg_print(msg_given_point, {});
+        sink::print_blanks(1);
+        sink::msg_print(msg_given_point, {});
         y0 = argument_double(4);
         x0 = argument_double(5);
         f0 = argument_double(6);
@@ -140,7 +140,7 @@ int spot_display_command() {
         y0 += argument_double(4);
         x0 += argument_double(5);
       }
-      lens_services.print_newline();
+      sink::print_newline();
       print_config_line();
       heading(msg_wavefront_columns);
       break;
@@ -174,12 +174,12 @@ int spot_display_command() {
   const int wavelengths = spot_wavelength_loop_count();
   for (int i = 0, start = 0; i < wavelengths; start += spot_counts[i], ++i) {
     if (start >= spot_ray_count) continue;
-    lens_services.print_formatted("%s%d\n", "WV", i + 1);
+    sink::print_formatted("%s%d\n", "WV", i + 1);
     const bool apart = (kind == 2 || kind == 3) && placed_apart();
     for (int b = start; b < start + spot_counts[i]; ++b) {
       if (b + 1 < first || b + 1 > last) continue;
       const spot_ray& r = spot_rays[b];
-      lens_services.print_int3(b + 1);
+      sink::print_int3(b + 1);
       print_real_field(r.lattice_y * pupil_lattice_unit);
       print_real_field(r.lattice_x * pupil_lattice_unit);
       if (kind == 0 || kind == 1) {
@@ -197,7 +197,7 @@ int spot_display_command() {
           print_real_field(r.dy_slope);
           print_real_field(r.dx_slope);
         }
-        lens_services.print_newline();
+        sink::print_newline();
         continue;
       }
       double p[3], d[3];
@@ -228,18 +228,18 @@ int spot_display_command() {
       print_real_field(r.pupil_y);
       print_real_field(r.pupil_x);
       print_real_field(r.pupil_z);
-      lens_services.print_newline();
+      sink::print_newline();
     }
   }
   if (!afocal_mode && kind != 3) {
     if (kind == 2) {
-      lens_services.msg_print(msg_reference_line, {});
-      lens_services.print_blanks(3);
+      sink::msg_print(msg_reference_line, {});
+      sink::print_blanks(3);
       print_real_field(y0);
       print_real_field(x0);
       print_real_line(f0);
     } else {
-      lens_services.msg_print(msg_focus_line, {});
+      sink::msg_print(msg_focus_line, {});
       print_real_line(kind == 4 ? 0.0 : f0);
     }
   }
@@ -249,21 +249,21 @@ int spot_display_command() {
 int spot_data_table_command() {
   if (const int status = ensure_spot_diagram(); status != 0) return status;
   const spot_settings_record& s = spot_settings_in_force();
-  lens_services.msg_print(msg_object_point, ref_ray_settings[1], ref_ray_settings[0], ref_ray_settings[2]);
-  lens_services.print_formatted(" %s ", choice_word_upper(1224, spot_all_wavelengths ? 1 : 0).c_str());
-  if (spot_apodised) lens_services.print_formatted("%s", choice_word_upper(1223, 1).c_str());
-  lens_services.print_newline();
-  lens_services.msg_print(msg_grid, {});
+  sink::msg_print(msg_object_point, ref_ray_settings[1], ref_ray_settings[0], ref_ray_settings[2]);
+  sink::print_formatted(" %s ", choice_word_upper(1224, spot_all_wavelengths ? 1 : 0).c_str());
+  if (spot_apodised) sink::print_formatted("%s", choice_word_upper(1223, 1).c_str());
+  sink::print_newline();
+  sink::msg_print(msg_grid, {});
   print_real_line(spot_grid_divisions);
   if (!spot_all_wavelengths) {
     print_int_note(spot_wavelength + 1);
-    lens_services.print_newline();
+    sink::print_newline();
   }
   heading(msg_weights);
   const int count = std::min<int>(num_wavelengths, spot_wavelength_slots);
   print_wavelength_columns(msg_weight_column, count, 0, [](int k) { print_real_field(wavelength_table[k].weight); });
   if (spot_apodised) {
-    lens_services.msg_print(s.apod_kind == 2 ? msg_apod_na : msg_apod_sizes, {});
+    sink::msg_print(s.apod_kind == 2 ? msg_apod_na : msg_apod_sizes, {});
     print_real_field(s.apod_size_y);
     print_real_line(s.apod_size_x);
   }
@@ -271,9 +271,9 @@ int spot_data_table_command() {
   print_wavelength_columns(msg_ray_column, count, 0, [](int k) {
     print_real_field(static_cast<double>(spot_counts[k]) * (1 + spot_half_pupil));
   });
-  lens_services.msg_print(msg_percent, {});
+  sink::msg_print(msg_percent, {});
   print_real_line(spot_total_weight > 0.0 ? 100.0 * spot_moments[mom_weight_sum] / spot_total_weight : 0.0);
-  lens_services.msg_print(msg_half_pupil, {});
+  sink::msg_print(msg_half_pupil, {});
   print_real_line(spot_half_pupil);
   return 0;
 }

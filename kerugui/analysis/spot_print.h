@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 
 // The name of item `item` of a descriptor's choice list, in upper case.
 std::string choice_word_upper(int descriptor, int item);
@@ -15,11 +15,11 @@ template <typename Value>
 void print_wavelength_columns(int heading, int count, int lead, Value value) {
   for (int first = 0; first < count; first += 6) {
     const int last = std::min(count, first + 6);
-    lens_services.print_blanks(2);
-    for (int k = first; k < last; ++k) lens_services.msg_print(heading, k + 1);
-    lens_services.print_newline();
-    lens_services.print_blanks(lead);
+    sink::print_blanks(2);
+    for (int k = first; k < last; ++k) sink::msg_print(heading, k + 1);
+    sink::print_newline();
+    sink::print_blanks(lead);
     for (int k = first; k < last; ++k) value(k);
-    lens_services.print_newline();
+    sink::print_newline();
   }
 }

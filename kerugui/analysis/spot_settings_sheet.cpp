@@ -9,7 +9,7 @@
 #include "ccl/choice_lists.h"
 #include "ccl/execute_string.h"
 #include "lens/lens_constants.h"
-#include "lens/lens_services.h"
+#include "ccl/ccl_flags.h"
 #include "lensfiles/lens_files.h"
 #include "raytrace/ray_trace.h"
 #include "textout/sheets/sheet_levels.h"
@@ -128,7 +128,7 @@ int closing(int sub_code) {
   }
   spot_sheet_keep_slot = 0;
   restore_lens_slot(lens_slot, sub_code == -1 ? 1 : 0);
-  lens_services.ccl_flag_clear(flag_sheet_open);
+  ccl_flag_clear(flag_sheet_open);
   int status = 0;
   if (sub_code == 0 && spot_sheet_from_command && !spot_sheet_compared) status = ccl_execute_string("spd", 0);
   spot_sheet_from_command = 0;
@@ -145,7 +145,7 @@ int spot_settings_sheet_callback(cell_event_record& event) {
   switch (event.kind) {
     case cell_kind_shown:
       if (!spot_sheet_keep_slot) save_lens_slot(lens_slot);
-      lens_services.ccl_flag_set(flag_sheet_open);
+      ccl_flag_set(flag_sheet_open);
       draw_sheet(false);
       return 0;
     case cell_kind_entered: {
@@ -177,15 +177,15 @@ int spot_settings_sheet_callback(cell_event_record& event) {
     default: break;
   }
   if (invalidate) {
-    lens_services.ccl_flag_clear(flag_spot_valid);
-    lens_services.ccl_flag_clear(flag_spot_results_47);
+    ccl_flag_clear(flag_spot_valid);
+    ccl_flag_clear(flag_spot_results_47);
   }
   draw_sheet(true);
   return 0;
 }
 
 int open_spot_settings_sheet() {
-  if (!lens_services.ccl_flag_test(flag_chief_ray_valid)) {
+  if (!ccl_flag_test(flag_chief_ray_valid)) {
     if (const int status = trace_chief_ray(); status != 0) return status;
   }
   spot_sheet_from_command = 1;

@@ -9,7 +9,7 @@
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "raytrace/ray_trace.h"
 #include "textout/textout.h"
 
@@ -76,19 +76,19 @@ spot_size_figures spot_size_at(int kind, double focus) {
 
 void print_spot_size_report(int kind, double focus) {
   const spot_size_figures f = spot_size_at(kind, focus);
-  lens_services.msg_print(msg_title, {});
+  sink::msg_print(msg_title, {});
   if (!afocal_mode && kind >= 1 && kind <= 3) {
-    lens_services.print_blanks(2);
-    lens_services.msg_print(msg_kind[kind], {});
+    sink::print_blanks(2);
+    sink::msg_print(msg_kind[kind], {});
   }
-  lens_services.print_newline();
+  sink::print_newline();
   print_config_line();
   if (!afocal_mode && std::fabs(f.focus) > 1e-40) {
-    lens_services.msg_print(msg_focus_shift, {});
+    sink::msg_print(msg_focus_shift, {});
     print_real_line(f.focus);
   }
-  lens_services.msg_print(afocal_mode ? msg_columns_afocal : msg_columns, {});
-  lens_services.print_newline();
+  sink::msg_print(afocal_mode ? msg_columns_afocal : msg_columns, {});
+  sink::print_newline();
   print_real_field(snap(f.rms_y));
   print_real_field(snap(f.rms_x));
   print_real_field(snap(f.rms_r));

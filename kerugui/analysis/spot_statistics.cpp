@@ -8,7 +8,7 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "raytrace/ray_trace.h"
@@ -17,7 +17,7 @@
 void print_config_line() {
   if (current_configuration <= 1) return;
   print_config_line();
-  lens_services.print_newline();
+  sink::print_newline();
 }
 
 bool chief_frame_active() {
@@ -291,7 +291,7 @@ void spot_best_focus(int k, double& y, double& x, double& z) {
   const double det = det3(a) * scale;
   if (std::fabs(det) <= 1e-40) {
     x = y = z = 0;
-    lens_services.msg_box(msg_best_focus_singular, {});
+    sink::msg_box(msg_best_focus_singular, {});
     return;
   }
   double out[3];

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "lens/lens_constants.h"
-#include "lens/lens_services.h"
+#include "ccl/ccl_flags.h"
 #include "lens/preferences.h"
 #include "lens/spot_ray_capacity.h"
 #include "numerics/memory.h"
@@ -172,5 +172,5 @@ void reset_spot_counts() {
 }
 
 void invalidate_spot_diagram() {
-  for (int flag : {flag_spot_valid, flag_spot_results_47, flag_spot_results_48}) lens_services.ccl_flag_clear(flag);
+  for (int flag : {flag_spot_valid, flag_spot_results_47, flag_spot_results_48}) ccl_flag_clear(flag);
 }

@@ -9,7 +9,7 @@
 #include "ccl/choice_lists.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "textout/textout.h"
 
 namespace {
@@ -51,7 +51,7 @@ int spot_summary_command() {
   if (report != 1 && report != 2) return 0;
   const int choice = argument_int(1);
   if (choice < 0 || choice > 3 || ccl_nargs < 8) {
-    lens_services.msg_format(msg_bad_reference, choice);
+    sink::msg_format(msg_bad_reference, choice);
     return status_formatted;
   }
   static constexpr int zernike_kinds[4] = {10, 13, 11, 12};

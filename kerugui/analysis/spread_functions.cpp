@@ -12,7 +12,7 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 
 namespace {
@@ -38,8 +38,8 @@ int spread_wavelength(int poly_arg, int number_arg, bool newline_first) {
   const int number = argument_int(number_arg);
   const int k = number == 0 ? spot_wavelength : number - 1;
   if (!spot_wavelength_slot(k) || spot_counts[k] <= 0) {
-    if (newline_first) lens_services.print_newline();
-    lens_services.msg_format(msg_no_rays, number == 0 ? k + 1 : number);
+    if (newline_first) sink::print_newline();
+    sink::msg_format(msg_no_rays, number == 0 ? k + 1 : number);
     return -1;
   }
   return k;
@@ -76,7 +76,7 @@ double profile_width_1e2(int n, double step, const double* samples) {
 
 int point_spread_command() {
   if (const int status = ensure_spot_diagram(); status != 0) return status;
-  lens_services.msg_print(msg_point_title, {});
+  sink::msg_print(msg_point_title, {});
   const int k = spread_wavelength(1, 2, true);
   if (k < 0) return status_formatted;
   const bool poly = polychromatic(k);
@@ -84,20 +84,20 @@ int point_spread_command() {
   const double ay = argument_double(3), ax = argument_double(4), focus = argument_double(5);
   double y = ay, x = ax;
   if (argument_int(0) != 0) {
-    lens_services.print_formatted(" REF");
+    sink::print_formatted(" REF");
   } else {
     double y0 = 0, x0 = 0;
     spot_centroid(k, y0, x0, focus);
     y = y0 + ay;
     x = x0 + ax;
   }
-  lens_services.print_newline();
-  if (poly) lens_services.msg_print(msg_polychromatic, {});
+  sink::print_newline();
+  if (poly) sink::msg_print(msg_polychromatic, {});
   else print_int_note(k + 1);
-  lens_services.print_newline();
+  sink::print_newline();
   print_config_line();
-  lens_services.msg_print(afocal_mode ? msg_afocal_line : poly ? msg_poly_line : msg_single_line, {});
-  lens_services.print_newline();
+  sink::msg_print(afocal_mode ? msg_afocal_line : poly ? msg_poly_line : msg_single_line, {});
+  sink::print_newline();
   print_real_field(ay);
   print_real_field(ax);
   if (!afocal_mode) print_real_field(focus);
@@ -108,7 +108,7 @@ int point_spread_command() {
     print_real_field(std::sqrt(std::max(0.0, intensity)));
     print_real_field(phase * degrees_per_radian);
   }
-  lens_services.print_newline();
+  sink::print_newline();
   return 0;
 }
 
@@ -127,7 +127,7 @@ int spread_profile_command() {
   // A profile needs a step: fewer than three samples (one after the even count is raised)
   // are refused, as are more than a million.
   if (n < 3 || n > 1000000) {
-    lens_services.msg_format(msg_too_few_samples, n);
+    sink::msg_format(msg_too_few_samples, n);
     return status_formatted;
   }
   std::vector<double> iy(n), ix(n);
@@ -138,18 +138,18 @@ int spread_profile_command() {
     ix[i] = point_intensity(k, false, x0 - h + i * e, y0, focus, unused);
   }
   const double wy = profile_width_1e2(n, e, iy.data()), wx = profile_width_1e2(n, e, ix.data());
-  lens_services.msg_print(msg_profile_title, {});
-  lens_services.print_newline();
-  if (polychromatic(k)) lens_services.msg_print(msg_polychromatic, {});
-  else lens_services.msg_print(msg_wavelength, k + 1);
-  lens_services.print_newline();
+  sink::msg_print(msg_profile_title, {});
+  sink::print_newline();
+  if (polychromatic(k)) sink::msg_print(msg_polychromatic, {});
+  else sink::msg_print(msg_wavelength, k + 1);
+  sink::print_newline();
   print_config_line();
-  lens_services.msg_print(msg_profile_setup, 2.0 * h, y0, x0, focus);
-  lens_services.print_newline();
-  lens_services.msg_print(msg_widths, wy / 2.0, wx / 2.0);
-  lens_services.print_newline();
-  lens_services.msg_print(msg_profile_columns, {});
-  lens_services.print_newline();
+  sink::msg_print(msg_profile_setup, 2.0 * h, y0, x0, focus);
+  sink::print_newline();
+  sink::msg_print(msg_widths, wy / 2.0, wx / 2.0);
+  sink::print_newline();
+  sink::msg_print(msg_profile_columns, {});
+  sink::print_newline();
   for (int i = 0; i < n; ++i) {
     print_real_field(y0 - h + i * e);
     print_real_field(iy[i]);

@@ -16,7 +16,7 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "raytrace/ray_trace.h"
 
@@ -63,12 +63,12 @@ int geometric_transform(int mode, int direction, int k, double f, double d, doub
                                            cutoff);
     otf_ideal_pupil = false;
     if (status != 0) return status;
-    lens_services.print_int3(1);
-    lens_services.print_blanks(1);
+    sink::print_int3(1);
+    sink::print_blanks(1);
     print_real_field(0);
     print_real_field(1);
     print_real_field(0);
-    lens_services.print_blanks(12);
+    sink::print_blanks(12);
     print_real_line(1);
   } else {
     values[0] = 1;
@@ -88,12 +88,12 @@ int geometric_transform(int mode, int direction, int k, double f, double d, doub
     const double modulus = w > 0 ? std::sqrt(c * c + s * s) / w : 0.0;
     const double phase = c == 0 && s == 0 ? 0.0 : std::atan2(s, c) * degrees_per_radian;
     if (mode == otf_printed) {
-      lens_services.print_int3(i + 1);
-      lens_services.print_blanks(1);
+      sink::print_int3(i + 1);
+      sink::print_blanks(1);
       print_real_field(v);
       print_real_field(modulus);
       print_real_field(phase);
-      lens_services.print_blanks(12);
+      sink::print_blanks(12);
       print_real_line(reference[i]);
     } else {
       values[i] = modulus;
@@ -101,7 +101,7 @@ int geometric_transform(int mode, int direction, int k, double f, double d, doub
     }
   }
   if (mode == otf_printed) {
-    lens_services.msg_print(msg_cutoff, {});
+    sink::msg_print(msg_cutoff, {});
     print_real_line(cutoff);
   }
   return 0;
@@ -126,7 +126,7 @@ double default_frequency(int direction, int cutoff_k, double dz) {
 
 void print_direction(int direction) {
   const std::string text = choice_word_upper(direction_descriptor, direction);
-  if (!text.empty()) lens_services.print_formatted("%s\n", text.c_str());
+  if (!text.empty()) sink::print_formatted("%s\n", text.c_str());
 }
 
 // The notes above every table: the wavelength unless all are mixed, the configuration, the
@@ -134,16 +134,16 @@ void print_direction(int direction) {
 void print_table_notes(bool all, int k, int columns) {
   if (!all) {
     print_int_note(k + 1);
-    lens_services.print_newline();
+    sink::print_newline();
   }
   print_config_note();
-  lens_services.msg_print(columns, {});
-  lens_services.print_newline();
+  sink::msg_print(columns, {});
+  sink::print_newline();
 }
 
 int report(int status, int number) {
-  if (status == msg_no_rays) lens_services.msg_format(status, number);
-  else lens_services.msg_format(status, {});
+  if (status == msg_no_rays) sink::msg_format(status, number);
+  else sink::msg_format(status, {});
   return status_formatted;
 }
 
@@ -190,8 +190,8 @@ int through_focus_otf(bool print, bool all_wavelengths, bool diffraction, int di
       values[j] = modulus[1];
       continue;
     }
-    lens_services.print_int3(j + 1);
-    lens_services.print_blanks(1);
+    sink::print_int3(j + 1);
+    sink::print_blanks(1);
     print_real_field(z);
     print_real_field(modulus[1]);
     print_real_line(phase[1]);
@@ -226,8 +226,8 @@ int transfer_function_command() {
     const double d = given(5) ? argument_double(5) : 0.1 * f;
     std::vector<double> none;
     if (diffraction) {
-      lens_services.msg_print(all ? msg_diffraction_all : msg_diffraction, {});
-      lens_services.print_newline();
+      sink::msg_print(all ? msg_diffraction_all : msg_diffraction, {});
+      sink::print_newline();
       print_direction(direction);
       double ry = 0, rx = 0, cutoff = 0;
       spot_centroid(all ? all_wavelengths_index() : k, ry, rx, dz);
@@ -239,21 +239,21 @@ int transfer_function_command() {
     } else {
       const int heading = direction == 0 ? (all ? msg_geometric_x_all : msg_geometric_x)
                                          : (all ? msg_geometric_y_all : msg_geometric_y);
-      lens_services.msg_print(heading, {});
-      lens_services.print_newline();
+      sink::msg_print(heading, {});
+      sink::print_newline();
       print_table_notes(all, k, msg_columns);
       status = geometric_otf(otf_printed, direction, all ? -1 : k, f, d, dz, nullptr, nullptr);
       if (status == 0 && dz != 0) {
-        lens_services.msg_print(msg_focus_shift, {});
-        lens_services.print_blanks(11);
+        sink::msg_print(msg_focus_shift, {});
+        sink::print_blanks(11);
         print_real_line(dz);
       }
     }
   } else {
     const int heading = diffraction ? (all ? msg_focus_diffraction_all : msg_focus_diffraction)
                                     : (all ? msg_focus_geometric_all : msg_focus_geometric);
-    lens_services.msg_print(heading, {});
-    lens_services.print_newline();
+    sink::msg_print(heading, {});
+    sink::print_newline();
     print_direction(direction);
     double frequency = argument_double(7);
     if (!given(7)) {
@@ -261,8 +261,8 @@ int transfer_function_command() {
       const double c = direction == 0 ? spot_cutoff_x[k] : spot_cutoff_y[k];
       frequency = sdtf >= 1e-40 ? sdtf : 0.1 * axis_nice_scale(c, 1);
     }
-    lens_services.msg_print(msg_frequency, {});
-    lens_services.print_formatted("%s\n", lens_services.format_number(frequency, 6, 0).c_str());
+    sink::msg_print(msg_frequency, {});
+    sink::print_formatted("%s\n", sink::format_number(frequency, 6, 0).c_str());
     const double half_range = given(8) ? argument_double(8) : default_half_range(frequency);
     const double step = given(9) ? argument_double(9) : 0.2 * half_range;
     print_table_notes(all, k, msg_focus_columns);

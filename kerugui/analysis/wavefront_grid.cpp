@@ -6,7 +6,7 @@
 #include "analysis/spot_statistics.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "ccl/ccl_flags.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "raytrace/ray_trace.h"
@@ -25,7 +25,7 @@ double chief_opd_of_wavelength(int w) {
   ray.fyrf = ref_ray_settings[4];
   ray.wavelength = w;
   chief_ray_busy = 1;
-  if (lens_services.ccl_flag_clear) lens_services.ccl_flag_clear(flag_chief_ray_valid);
+  if (ccl_flag_clear) ccl_flag_clear(flag_chief_ray_valid);
   aim_ray_at_reference_point(ray, chief_ray.pupil_req[0], chief_ray.pupil_req[1], nullptr);
   chief_ray_busy = 0;
   // Apertures do not cut the one ray the OPD is measured against.

@@ -18,7 +18,7 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "raytrace/ray_trace.h"
 
@@ -138,35 +138,35 @@ bool fit_wavelength(int w, int n, const fit_reference& ref, zernike_result& out)
 // 0, or -9998 after refusing a kind or a term request the fits do not define.
 int check_arguments(int kind, int request) {
   if (kind < kind_centroid_offsets || kind > kind_centroid) {
-    lens_services.msg_format(msg_zernike_kind, kind);
+    sink::msg_format(msg_zernike_kind, kind);
     return status_formatted;
   }
   if (request < 0) {
-    lens_services.msg_format(msg_zernike_request, request);
+    sink::msg_format(msg_zernike_request, request);
     return status_formatted;
   }
   return 0;
 }
 
 void print_title(int kind) {
-  lens_services.msg_print(msg_title, {});
+  sink::msg_print(msg_title, {});
   if (kind > kind_centroid_offsets) {
     ccl_load_argument_list(kind_descriptor);
     const std::string key = std::to_string(kind);
     for (int i = 0; i < ccl_list_count; ++i) {
       const ccl_list_item& item = ccl_list[i];
       if (item.text != nullptr && key == item.text) {
-        lens_services.print_formatted("%s", choice_word_upper(kind_descriptor, i).c_str());
+        sink::print_formatted("%s", choice_word_upper(kind_descriptor, i).c_str());
         break;
       }
     }
   }
-  lens_services.print_newline();
+  sink::print_newline();
 }
 
 void print_pupil_axes() {
-  lens_services.msg_print(cond_zrxr ? msg_p_is_x : msg_p_is_y, {});
-  lens_services.print_newline();
+  sink::msg_print(cond_zrxr ? msg_p_is_x : msg_p_is_y, {});
+  sink::print_newline();
 }
 
 void print_result(const zernike_result& r, double rms) {
@@ -174,17 +174,17 @@ void print_result(const zernike_result& r, double rms) {
   for (int j = 0; j < r.n; ++j) {
     const double c = r.coefficient[j];
     print_real_field(std::fabs(c) > shown ? c : 0.0);
-    lens_services.msg_print(msg_first_term - j, {});
-    lens_services.print_newline();
+    sink::msg_print(msg_first_term - j, {});
+    sink::print_newline();
   }
-  lens_services.msg_print(msg_rms, {});
+  sink::msg_print(msg_rms, {});
   print_real_field(rms);
-  lens_services.msg_print(msg_residual, {});
+  sink::msg_print(msg_residual, {});
   print_real_line(r.residual_rms);
 }
 
 int refuse_singular(int n) {
-  lens_services.msg_format(msg_zernike_singular, n);
+  sink::msg_format(msg_zernike_singular, n);
   return status_formatted;
 }
 
@@ -325,11 +325,11 @@ int zernike_fit_command() {
   // The evaluation wavelength may be one that holds no rays: it is refused like a number.
   const int w = number != 0 ? number - 1 : spot_wavelength;
   if (!spot_wavelength_slot(w) || spot_counts[w] <= 0) {
-    lens_services.msg_format(msg_no_rays, number != 0 ? number : w + 1);
+    sink::msg_format(msg_no_rays, number != 0 ? number : w + 1);
     return status_formatted;
   }
   print_int_note(w + 1);
-  lens_services.print_newline();
+  sink::print_newline();
   print_pupil_axes();
   const int n = zernike_term_count(request);
   const fit_reference ref = reference_point(kind, w, y, x, z);
@@ -345,9 +345,9 @@ int zernike_fit_command_2() {
   const double y = argument_double(1), x = argument_double(2), z = argument_double(3);
   if (const int status = check_arguments(kind, request); status != 0) return status;
   print_title(kind);
-  if (num_wavelengths >= 2) lens_services.msg_print(msg_polychromatic, {});
+  if (num_wavelengths >= 2) sink::msg_print(msg_polychromatic, {});
   else print_int_note(1);
-  lens_services.print_newline();
+  sink::print_newline();
   print_pupil_axes();
   const int n = zernike_term_count(request);
   const fit_reference ref = reference_point(kind, pref_int(pref_max_wavelengths) + 1, y, x, z);

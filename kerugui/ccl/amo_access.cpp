@@ -5,6 +5,7 @@
 
 #include "ccl/messages.h"
 #include "ccl/runtime_host.h"
+#include "base/program_folders.h"
 
 amo_handle amo_file = nullptr;
 std::string amo_path;
@@ -12,7 +13,7 @@ int amo_definitions_source = -1;
 bool ccl_recompile_flag = false;
 
 const std::string& amo_build_path(bool is_public, const char* name) {
-  const std::string& folder = is_public ? ccl_host.root_directory : ccl_host.private_directory;
+  const std::string& folder = is_public ? public_directory : private_directory;
   amo_path = folder + "/bin/amo/" + ccl_host.app_prefix + name;
   return amo_path;
 }

@@ -149,6 +149,13 @@ const char* command_title_name(int id) { return reverse_lookup(id, true, true); 
 const char* command_full_name(int id) { return reverse_lookup(id, true, false); }
 const char* command_abbreviation(int id) { return reverse_lookup(id, false, true); }
 
+char* command_name_short(int command) {
+  static char short_name[48];
+  std::strncpy(short_name, command_abbreviation(command), sizeof short_name - 1);
+  short_name[sizeof short_name - 1] = '\0';
+  return short_name;
+}
+
 int ccl_find_list(const char* name, int menu) {
   const int number = find_name_id(list_name_index, name);
   if (number < 0 || number >= list_count) return -1;

@@ -16,6 +16,8 @@ int ccl_find_command_in_context(const char* text, int letter);
 const char* command_title_name(int id);
 const char* command_full_name(int id);
 const char* command_abbreviation(int id);
+// The same in a buffer the caller may change.
+char* command_name_short(int command);
 int ccl_find_list(const char* name, int menu);
 // The preset part of a menu or button text: from the keyword of message -238 up to the
 // first ";" after it, as the text has it. The keyword is found in any case within the first

@@ -17,7 +17,7 @@
 #include "ccl/print_compose.h"
 #include "ccl/runtime_host.h"
 #include "ccl/support_ops.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ constexpr int descriptor_input_char = 54;
 constexpr int descriptor_input_text = 55;
 
 void print_text(const std::string& text) {
-  if (!text.empty()) lens_services.print_formatted("%s", text.c_str());
+  if (!text.empty()) sink::print_formatted("%s", text.c_str());
 }
 
 // A number the text window shows in its own style (kind: 1 exponent, 2 fixed, 0 general),
@@ -46,14 +46,14 @@ void print_number_value(const std::string& before, double value, const std::stri
   print_text(before);
   if (!spec.empty()) {
     // The user's own format still leaves a value the window can hand back when clicked.
-    lens_services.record_number_field(value);
+    sink::record_number_field(value);
     char text[print_buffer_size];
     std::snprintf(text, sizeof text, spec.c_str(), value);
     print_text(text);
     return;
   }
   const int kind = letter == 'e' || letter == 'E' ? 1 : (letter == 'f' ? 2 : 0);
-  lens_services.print_number_styled(value, 0, kind, 1);
+  sink::print_number_styled(value, 0, kind, 1);
 }
 
 // Values without a format: numbers in the standard style, integers as "%3d", texts as
@@ -65,7 +65,7 @@ void print_list(int first, bool line_break) {
     if (is_scalar(v) && v->type == ccl_type_double) {
       print_text(buffer);
       buffer.clear();
-      lens_services.print_number_styled(v->value.d, 0, 0, 1);
+      sink::print_number_styled(v->value.d, 0, 0, 1);
     } else if (is_scalar(v) && (v->type == ccl_type_int || v->type == ccl_type_char)) {
       char number[16];
       std::snprintf(number, sizeof number, "%3d", v->type == ccl_type_char ? v->value.c : v->value.i);

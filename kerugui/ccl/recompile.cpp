@@ -9,8 +9,9 @@
 #include "ccl/app_variables.h"
 #include "ccl/build_tool_run.h"
 #include "ccl/ccl_runtime.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "numerics/numerics.h"
+#include "base/program_folders.h"
 
 int ccl_recompile_kind = recompile_none;
 int ccl_recompile_private = 0;
@@ -50,7 +51,7 @@ std::string file_text(const std::string& path) {
 
 void print_log(const std::string& log) {
   const std::string text = file_text(log);
-  if (!text.empty()) lens_services.print_formatted("%s", text.c_str());
+  if (!text.empty()) sink::print_formatted("%s", text.c_str());
 }
 
 std::string command_line(const std::vector<std::string>& arguments) {
@@ -61,20 +62,20 @@ std::string command_line(const std::vector<std::string>& arguments) {
 
 void report_failure(bool private_build, const ccl_tool_result& result, const std::string& line,
                     const std::string& log) {
-  lens_services.msg_box(private_build ? message_private_build_failed : message_build_failed);
-  lens_services.msg_print(message_log_follows);
-  if (result.status == 1) lens_services.msg_print(message_tool_timeout, ccl_tool_time_limit, line.c_str());
-  else if (result.status == 2) lens_services.msg_print(message_tool_not_started, line.c_str());
+  sink::msg_box(private_build ? message_private_build_failed : message_build_failed);
+  sink::msg_print(message_log_follows);
+  if (result.status == 1) sink::msg_print(message_tool_timeout, ccl_tool_time_limit, line.c_str());
+  else if (result.status == 2) sink::msg_print(message_tool_not_started, line.c_str());
   else if (result.exit_code != 8 && result.exit_code != 2048) {
-    lens_services.msg_print(message_tool_exit_code, result.exit_code, line.c_str());
+    sink::msg_print(message_tool_exit_code, result.exit_code, line.c_str());
   }
   print_log(log);
 }
 
 bool show_log(bool private_build, const std::string& log) {
   if (file_text(log).empty()) return false;
-  lens_services.msg_box(private_build ? message_private_log : message_public_log);
-  lens_services.msg_print(message_log_follows);
+  sink::msg_box(private_build ? message_private_log : message_public_log);
+  sink::msg_print(message_log_follows);
   print_log(log);
   return true;
 }
@@ -86,7 +87,7 @@ std::string ccl_compile_options() {
   return row.address ? std::string(static_cast<const char*>(row.address)) : std::string();
 }
 
-std::string ccl_compile_log_path() { return ccl_host.private_directory + "/bin/amo/CompilerLog"; }
+std::string ccl_compile_log_path() { return private_directory + "/bin/amo/CompilerLog"; }
 
 void ccl_classify_source(const char* path) {
   const std::string text = path ? path : "";
@@ -100,9 +101,9 @@ void ccl_classify_source(const char* path) {
   else if (starts_with_no_case(name, "a_list")) kind = recompile_lists;
   else if (starts_with_no_case(name, "a_string")) kind = recompile_strings;
   ccl_recompile_private = 1;
-  if (same_folder(folder, ccl_host.root_directory + "/ccl/")) {
+  if (same_folder(folder, public_directory + "/ccl/")) {
     ccl_recompile_private = 0;
-  } else if (!same_folder(folder, ccl_host.private_directory + "/ccl/")) {
+  } else if (!same_folder(folder, private_directory + "/ccl/")) {
     ccl_recompile_private = 0;
     kind = recompile_none;
   }
@@ -135,8 +136,8 @@ int ccl_recompile() {
     tool = tool_names[kind == recompile_strings ? 0 : kind == recompile_code ? 2 : 1];
     ccl_tool_request request;
     request.tool_folder = ccl_tool_folder;
-    request.root = ccl_host.root_directory;
-    request.private_folder = ccl_host.private_directory;
+    request.root = public_directory;
+    request.private_folder = private_directory;
     request.tool = tool;
     request.prefix = ccl_host.app_prefix;
     request.private_build = ccl_recompile_private == 1;
@@ -184,7 +185,7 @@ int ccl_recompile() {
   if (lists_rebuilt && ccl_host.rebuild_menu_bar) ccl_host.rebuild_menu_bar();
   if (ccl_host.main_loop_running && ccl_host.main_loop_running() && std::strcmp(tool, "cli") != 0 &&
       !show_log(ccl_recompile_private != 0, log)) {
-    lens_services.msg_print(message_nothing_logged);
+    sink::msg_print(message_nothing_logged);
   }
   return 0;
 }

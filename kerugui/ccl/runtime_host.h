@@ -1,6 +1,6 @@
 #pragma once
 // What the command-language run time needs from the program around it: the identity of the
-// build, the data folders and the way reports reach the user. The shell, the lens database and the text output fill this record
+// build and the way reports reach the user (the data folders are base/program_folders.h). The shell, the lens database and the text output fill this record
 // at start-up; until they do, the defaults below let the run time work on its own (tests,
 // build tools).
 
@@ -25,8 +25,6 @@ struct ccl_runtime_host {
   std::string version_text = ccl_product_version_text();  // the definition file's must equal it
   std::string program_title = "KERU";
   std::string app_prefix = "ke";
-  std::string root_directory;        // public root; .amo files lie under its bin/amo
-  std::string private_directory;     // the user's private folder
 
   // Shell state read by the evaluator and the reporter.
   int (*pending_action)() = nullptr;

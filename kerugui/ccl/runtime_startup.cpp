@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "ccl/ccl_runtime.h"
+#include "base/program_folders.h"
 
 std::array<text_menu_item, text_menu_item_capacity> text_menu_items;
 int text_menu_item_count = -1;
@@ -67,7 +68,7 @@ void amo_check_current(const char* name, const char* alternative, const char* ta
 
 int ccl_startup(bool create_window, void (*create_main_window)()) {
   ccl_init_contexts();
-  if (ccl_host.private_directory.empty()) return startup_status_no_environment;
+  if (private_directory.empty()) return startup_status_no_environment;
   amo_check_current("usmsgs.amo", "rtmsgs.amo", "amms_03");
   amo_check_current("ulists.amo", "alists.amo", "amal_13");
   amo_check_current("rtdefs.amo", nullptr, "amdo_03");

@@ -16,6 +16,7 @@
 #include "ccl/general_builtins.h"
 #include "ccl/messages.h"
 #include "ccl/runtime_host.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ int script_builtin() {
     if (!same_ignoring_case(current_script_file, "default")) candidates.emplace_back("default");
     candidates.push_back(call);
   }
-  for (const std::string& folder : {ccl_host.private_directory + "/scp/", ccl_host.root_directory + "/scp/"}) {
+  for (const std::string& folder : {private_directory + "/scp/", public_directory + "/scp/"}) {
     for (const std::string& candidate : candidates) {
       const std::string path = folder + candidate + (candidate.find('.') == std::string::npos ? ".scp" : "");
       std::ifstream file(path, std::ios::binary);

@@ -18,7 +18,7 @@
 #include "graphics/gfx_window.h"
 #include "lens/condition_records.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "raytrace/ray_trace.h"
@@ -209,16 +209,16 @@ std::string argument_text(int i) {
   const ccl_value* v = builtin_argument(i);
   if (!v) return "";
   if (v->type == ccl_type_int) return std::to_string(v->value.i);
-  if (v->type == ccl_type_double) return lens_services.format_number(v->value.d, 2, 0);
+  if (v->type == ccl_type_double) return sink::format_number(v->value.d, 2, 0);
   return "";
 }
 
 std::string redraw_text() {
-  if (lens_services.ccl_flag_test(flag_window_rerun) || lens_services.ccl_flag_test(flag_nested_drawing)) return {};
+  if (ccl_flag_test(flag_window_rerun) || ccl_flag_test(flag_nested_drawing)) return {};
   if (!pref_bool(pref_autoclear) || !whole_viewport()) return {};
   std::string text;
   if (pref_real(pref_graphics_scale) != 0)
-    text = "stp gsca " + lens_services.format_number(pref_real(pref_graphics_scale), 2, 0) + ";";
+    text = "stp gsca " + sink::format_number(pref_real(pref_graphics_scale), 2, 0) + ";";
   text += "draw_lens";
   for (int i = 0; i < ccl_nargs; ++i) text += (i == 0 ? " " : ", ") + argument_text(i);
   return text + ";draw_default_rays;";
@@ -279,7 +279,7 @@ void draw_scale_bar() {
   gfx_move(u.x_min + 0.07 * W, u.y_max - 0.05 * H);
   gfx_text_font(4, 0);
   gfx_text_size(1.2, 0, 0);
-  gfx_text_out(format_message(lens_services.msg_text(msg_scale_bar), {lens_services.format_number(0.1 * W, 6, 0)}));
+  gfx_text_out(format_message(sink::msg_text(msg_scale_bar), {sink::format_number(0.1 * W, 6, 0)}));
 }
 
 // The shaded solid frames itself in its OpenGL list; a scale given here is its fixed scale.
@@ -328,13 +328,13 @@ void store_redraw(const std::string& text) {
 }
 
 int draw_into_lens_drawing() {
-  if (!lens_services.ccl_flag_test(flag_lens_drawing)) {
-    lens_services.msg_box(msg_no_drawing);
+  if (!ccl_flag_test(flag_lens_drawing)) {
+    sink::msg_box(msg_no_drawing);
     return 0;
   }
   arrows_suppressed = true;
   if (cad_output_mode >= cad_dxf) {
-    lens_services.msg_box(msg_not_for_cad);
+    sink::msg_box(msg_not_for_cad);
     return 0;
   }
   if (gfx_ensure_output_window() < 0 || !gfx_cur) return 0;
@@ -350,7 +350,7 @@ int draw_into_lens_drawing() {
     case 8:
       gfx_colour(-1);
       if (argument_double(7) > 1e-40) gfx_text_size(argument_double(7), 0, 0);
-      gfx_text_out(format_message(lens_services.msg_text(msg_text), {text_of(builtin_argument(5))}));
+      gfx_text_out(format_message(sink::msg_text(msg_text), {text_of(builtin_argument(5))}));
       break;
     default: {
       const int s = argument_int(4);
@@ -442,7 +442,7 @@ int run_draw_lens() {
   if (cad_output_mode == cad_iges || a.kind == 4 || a.kind == 12 || (a.kind == 6 && solid_view)) {
     const bool shaded = a.kind == 12 || (a.kind == 6 && drawing.view_kind == 6);
     if (size_solid_mesh(shaded) != 0) {
-      lens_services.msg_box(msg_no_memory);
+      sink::msg_box(msg_no_memory);
       drawing.drawing_failed = true;
       return 0;
     }
@@ -462,8 +462,8 @@ int run_draw_lens() {
     const int first = first_argument > 0 ? first_argument : automatic_first_surface(a, dc);
     const int last = last_argument > 0 && last_argument < image_surface ? last_argument : image_surface - 1;
     if (first > last) {
-      if (last < 1) lens_services.msg_box(msg_last_below_one);
-      else lens_services.msg_box(msg_first_after_last, {first, last});
+      if (last < 1) sink::msg_box(msg_last_below_one);
+      else sink::msg_box(msg_first_after_last, {first, last});
       drawing.drawing_failed = true;
       return 0;
     }
@@ -490,7 +490,7 @@ int run_draw_lens() {
   else if (drawing.view_kind == 5) build_solid_model();
   else draw_lens_surfaces();
   if (cad_output_mode == cad_iges) iges_face_count = drawing.view_kind == 5 ? solid_mesh.faces_in_use : 0;
-  lens_services.ccl_flag_set(flag_lens_drawing);
+  ccl_flag_set(flag_lens_drawing);
   store_redraw(text);
   return 0;
 }
@@ -535,15 +535,15 @@ int draw_lens_by_kind() {
   set_real(8, dc.dlys);
   set_real(9, scale);
   for (std::size_t i = 0; i < values.size(); ++i) pointers[i] = &values[i];
-  lens_services.ccl_flag_set(flag_nested_drawing);
+  ccl_flag_set(flag_nested_drawing);
   const int status = ccl_call_builtin(command_draw_lens, pointers, run_draw_lens);
-  lens_services.ccl_flag_clear(flag_nested_drawing);
+  ccl_flag_clear(flag_nested_drawing);
   if (status == 0 && !drawing.drawing_failed) {
     if (gfx_cur) gfx_cur->redraw_command = std::string("draw ") + std::to_string(choice) + ", " +
                                            std::to_string(plane) + ", " + std::to_string(range_from_conditions) +
                                            ", " + std::to_string(first) + ", " + std::to_string(last) + ", " +
                                            std::to_string(with_rays) + ", " +
-                                           lens_services.format_number(scale, 2, 0);
+                                           sink::format_number(scale, 2, 0);
     if (gfx_set_title_hook) gfx_set_title_hook(gfx_output_window, "Lens Drawing");
     if (with_rays) return draw_default_rays();
   }

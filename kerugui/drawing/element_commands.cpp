@@ -17,7 +17,6 @@
 #include "drawing/element_record.h"
 #include "lens/condition_records.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
 #include "textout/loss_question.h"
 #include "lens/surface_array.h"
 

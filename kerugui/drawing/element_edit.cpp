@@ -12,7 +12,7 @@
 #include "drawing/element_sheets.h"
 #include "drawing/element_summary.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/surface_array.h"
 
 namespace {
@@ -23,7 +23,7 @@ constexpr int status_below_limit = -20, status_above_limit = -48;
 
 // The editor reports its refusals in a box; the command itself succeeds.
 int report(int status, int n) {
-  if (status != 0) lens_services.msg_box(status, {n});
+  if (status != 0) sink::msg_box(status, {n});
   return 0;
 }
 

@@ -5,7 +5,7 @@
 #include "drawing/element_record.h"
 #include "drawing/element_summary.h"
 #include "lens/lens_constants.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "textout/textout.h"
 
@@ -121,11 +121,11 @@ std::vector<indication_line> surface_indications(const element_surface_summary& 
   }
   out.push_back({1.0, " @pe " + number(s.clear_diameter), 0});
   if (p.chamfer_least != 0) {
-    std::string line = std::string(" ") + lens_services.msg_text(msg_chamfer) + number(p.chamfer_least);
+    std::string line = std::string(" ") + sink::msg_text(msg_chamfer) + number(p.chamfer_least);
     if (p.chamfer_greatest != 0) line += " - " + number(p.chamfer_greatest);
     out.push_back({1.0, line, 0});
   } else {
-    out.push_back({1.0, std::string(" ") + lens_services.msg_text(msg_no_chamfer) + "-", 0});
+    out.push_back({1.0, std::string(" ") + sink::msg_text(msg_no_chamfer) + "-", 0});
   }
   const std::string coating = trimmed_text(p.coating);
   out.push_back({1.2, "@F@u\n" + (coating.empty() ? std::string("-") : coating), long_text_size(coating.size())});

@@ -16,7 +16,7 @@
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "lens/surface_record.h"
@@ -322,7 +322,7 @@ void table_and_title(const element_drawing_record& r, int left_kind) {
 int draw_element_drawing(int n) {
   if (gfx_ensure_output_window() < 0 || !gfx_cur) return 0;
   if (gfx_cur->held) {
-    lens_services.msg_box(msg_held);
+    sink::msg_box(msg_held);
     return 0;
   }
   const element_drawing_record& r = *surface_array[n].element_record;
@@ -413,6 +413,6 @@ int draw_element_drawing(int n) {
   }
   table_and_title(r, g.left_kind);
   gfx_flush(0);
-  lens_services.msg_box(msg_done);
+  sink::msg_box(msg_done);
   return 0;
 }

@@ -13,7 +13,7 @@
 #include "drawing/element_sheets.h"
 #include "drawing/element_summary.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "textout/loss_question.h"
 #include "lens/surface_array.h"
 #include "lensfiles/lens_files.h"
@@ -133,7 +133,7 @@ int delete_element() {
   char surfaces[32];
   std::snprintf(surfaces, sizeof surfaces, "%d - %d", s[0].surface, s[1].surface);
   if (msg_confirm_loss(msg_delete, {surfaces}) != 0) {
-    lens_services.msg_box(msg_nothing_deleted, {});
+    sink::msg_box(msg_nothing_deleted, {});
     return 0;
   }
   free_element_record(surface_array[element_edit_state.surface].element_record);
@@ -216,7 +216,7 @@ int show_element() {
   }
   if (element_diameter_grew) {
     element_diameter_grew = 0;
-    lens_services.msg_box(msg_diameter_raised, {});
+    sink::msg_box(msg_diameter_raised, {});
   }
   ccl_flag_set(flag_element_open);
   title_sheet(topic_element, msg_element_title);

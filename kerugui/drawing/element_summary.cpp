@@ -6,7 +6,7 @@
 #include "drawing/element_record.h"
 #include "lens/glass_catalog.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "lens/tolerance_defaults.h"
 #include "lens/surface_array.h"
 #include "lens/surface_record.h"
 #include "numerics/numerics.h"
@@ -22,7 +22,7 @@ struct class_defaults {
 constexpr class_defaults by_class[4] = {{0.1, 5, 1, 30}, {0.2, 10, 2, 20}, {0.4, 10, 2, 10}, {0.8, 10, 2, 10}};
 
 const class_defaults& defaults_for(double semi_diameter) {
-  const int cls = lens_services.diameter_class(2 * std::fabs(semi_diameter));
+  const int cls = tolerance_defaults.diameter_class(2 * std::fabs(semi_diameter));
   return by_class[std::clamp(cls, 0, 3)];
 }
 

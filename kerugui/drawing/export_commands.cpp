@@ -17,7 +17,7 @@
 #include "lens/c_locale_scope.h"
 #include "lens/current_folder.h"
 #include "lens/lens_constants.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "Platform/CommonDialogs.h"
 #include "Platform/SaveFile.h"
@@ -76,10 +76,10 @@ bool dialog_types(const export_kind& kind, platform::FileDialogRequest& request)
 std::string export_file_dialog(const export_kind& kind, const std::string& folder) {
   platform::FileDialogRequest request;
   request.mode = platform::FileDialogRequest::Mode::save;
-  request.title = lens_services.msg_text(kind.title);
+  request.title = sink::msg_text(kind.title);
   request.folder = folder;
   if (!dialog_types(kind, request)) {
-    lens_services.msg_box(msg_no_file_type, {kind.file_type});
+    sink::msg_box(msg_no_file_type, {kind.file_type});
     return {};
   }
   const std::string lens_file = pref_string(pref_lens_file);
@@ -124,7 +124,7 @@ int export_dxf_command() {
   if (status != 0) return status;
   if (failed) return msg_drawing_failed;
   if (!platform::save_file(path, text)) return msg_cannot_open;
-  lens_services.print_formatted("DXF file saved as\n%s\n\n", path.c_str());
+  sink::print_formatted("DXF file saved as\n%s\n\n", path.c_str());
   return 0;
 }
 
@@ -150,11 +150,11 @@ int export_iges_command() {
   if (status != 0) return status;
   if (failed) return msg_drawing_failed;
   if (full) {
-    lens_services.msg_box(msg_iges_store_full);
+    sink::msg_box(msg_iges_store_full);
     return 0;
   }
   if (!platform::save_file(path, text)) return msg_cannot_open;
-  lens_services.print_formatted("IGES file saved as\n%s\n\n", path.c_str());
+  sink::print_formatted("IGES file saved as\n%s\n\n", path.c_str());
   return 0;
 }
 
@@ -166,6 +166,6 @@ int export_step_command() {
   std::string text;
   step_exporter().write(text, path);
   if (!platform::save_file(path, text)) return msg_cannot_open;
-  lens_services.print_formatted("STEP file saved as\n%s\n\n", path.c_str());
+  sink::print_formatted("STEP file saved as\n%s\n\n", path.c_str());
   return 0;
 }

@@ -12,7 +12,8 @@
 #include "graphics/gfx_window.h"
 #include "lens/condition_records.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "ccl/ccl_flags.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "raytrace/ray_trace.h"
@@ -230,7 +231,7 @@ void draw_fan_through_window(double fby, double fbx, int count, double first, do
 }
 
 int draw_default_rays() {
-  if (!lens_services.ccl_flag_test(flag_lens_drawing)) return msg_no_drawing;
+  if (!ccl_flag_test(flag_lens_drawing)) return msg_no_drawing;
   if (cad_output_mode == cad_screen) {
     if (gfx_ensure_output_window() < 0 || !gfx_cur) return 0;
     if (gfx_cur->held) return -217;
@@ -250,21 +251,21 @@ int draw_default_rays() {
 int draw_rays_command() {
   const int action = argument_int(0);
   if (action == 1) {
-    lens_services.msg_print(msg_settings);
-    lens_services.print_newline();
-    lens_services.msg_print(msg_surfaces);
+    sink::msg_print(msg_settings);
+    sink::print_newline();
+    sink::msg_print(msg_surfaces);
     for (const int s : {drawing.first_surface, drawing.last_surface, drawing.ray_first_surface})
-      lens_services.print_number(s);
-    lens_services.print_number(drawing.ray_last_surface);
-    lens_services.print_newline();
-    lens_services.msg_print(msg_view_heading);
-    lens_services.print_newline();
-    lens_services.msg_print(msg_view);
+      sink::print_number(s);
+    sink::print_number(drawing.ray_last_surface);
+    sink::print_newline();
+    sink::msg_print(msg_view_heading);
+    sink::print_newline();
+    sink::msg_print(msg_view);
     for (const double v : {static_cast<double>(drawing.view_elevation), static_cast<double>(drawing.view_azimuth),
                            drawing.initial_distance})
-      lens_services.print_number(v);
-    lens_services.print_number(drawing.final_distance);
-    lens_services.print_newline();
+      sink::print_number(v);
+    sink::print_number(drawing.final_distance);
+    sink::print_newline();
     return 0;
   }
   if (action == 2) {
@@ -277,8 +278,8 @@ int draw_rays_command() {
     if (axial.dir[2] < 0) drawing.final_distance = -drawing.final_distance;
     return 0;
   }
-  if (!lens_services.ccl_flag_test(flag_lens_drawing)) {
-    lens_services.msg_box(msg_no_drawing);
+  if (!ccl_flag_test(flag_lens_drawing)) {
+    sink::msg_box(msg_no_drawing);
     return 0;
   }
   if (cad_output_mode == cad_screen) {

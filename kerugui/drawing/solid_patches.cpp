@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "drawing/solid_model.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/surface_array.h"
 #include "raytrace/surface_geometry.h"
 
@@ -37,7 +37,7 @@ bool full() { return m.vertices_in_use >= m.capacity || m.faces_in_use >= m.capa
 // Shows the capacity message once per build; true when the mesh is full.
 bool report_full() {
   if (!full()) return false;
-  if (!full_reported) lens_services.msg_box(m.vertices_in_use >= m.capacity ? msg_too_many_vertices : msg_too_many_faces);
+  if (!full_reported) sink::msg_box(m.vertices_in_use >= m.capacity ? msg_too_many_vertices : msg_too_many_faces);
   full_reported = true;
   return true;
 }

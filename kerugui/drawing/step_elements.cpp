@@ -11,7 +11,7 @@
 #include "drawing/point_math.h"
 #include "drawing/step_exporter.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/surface_array.h"
 #include "raytrace/surface_geometry.h"
 
@@ -502,7 +502,7 @@ void step_exporter::write_elements() {
     step_element_writer w{*this, e};
     if (w.degenerate()) {
       ++skipped_;
-      lens_services.msg_box(msg_degenerate_element, {e.faces[0].surface, e.mirror_only ? e.faces[0].surface : i});
+      sink::msg_box(msg_degenerate_element, {e.faces[0].surface, e.mirror_only ? e.faces[0].surface : i});
       continue;
     }
     w.write_face(0);

@@ -8,7 +8,7 @@
 #include "drawing/drawing_state.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/surface_array.h"
 #include "textout/textout.h"
 
@@ -68,7 +68,7 @@ void set_unit_user_window() {
 }
 
 std::string message_text(int number, message_args args) {
-  return format_message(lens_services.msg_text(number), args);
+  return format_message(sink::msg_text(number), args);
 }
 
 // A centred label at the current point, at most `size` and no wider than `cell` of the
@@ -145,7 +145,7 @@ void draw_lens_labels() {
   std::string title = lens_title;
   if (current_configuration >= 2) title += " - CFG " + std::to_string(current_configuration);
   if (numbers.kind != 0 && drawing.view_kind == 1) title += " - PLAN VIEW";
-  const auto number = [](double v) { return lens_services.format_number(v, 7, 0); };
+  const auto number = [](double v) { return sink::format_number(v, 7, 0); };
   std::string text;
   if (numbers.kind == 0)
     text = message_text(drawing.view_kind == 1 ? msg_plan_title : msg_section_title, {title});

@@ -6,7 +6,7 @@
 #include "ccl/messages.h"
 #include "ccl/runtime_host.h"
 #include "graphics/gfx_state.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "numerics/memory.h"
 
 namespace {
@@ -24,7 +24,7 @@ void gfx_show_message(int number, int value) {
 }
 
 int gfx_report_prepared(int number, const std::string& file_name) {
-  lens_services.msg_format(number, file_name.c_str());
+  sink::msg_format(number, file_name.c_str());
   return -9998;
 }
 

@@ -2,13 +2,13 @@
 // pen width and layout from the preferences, and the colour table of the chosen background.
 
 #include "graphics/gfx_state.h"
-#include "lens/lens_services.h"
+#include "lens/preference_effects.h"
 
 void gfx_install_services() {
-  lens_services.gfx_set_colour_cycle = &gfx_set_colour_cycle;
-  lens_services.gfx_set_pen_width = &gfx_set_pen_width;
-  lens_services.gfx_layout_set = &gfx_layout_set;
-  lens_services.gfx_layout_get = &gfx_layout_get;
+  preference_effects.gfx_set_colour_cycle = &gfx_set_colour_cycle;
+  preference_effects.gfx_set_pen_width = &gfx_set_pen_width;
+  preference_effects.gfx_layout_set = &gfx_layout_set;
+  preference_effects.gfx_layout_get = &gfx_layout_get;
 }
 
 void gfx_apply_display_settings(const std::string& public_folder, bool white_background, bool monochrome) {

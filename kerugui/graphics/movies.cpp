@@ -24,6 +24,7 @@
 #include "graphics/gfx_state.h"
 #include "graphics/movie_file.h"
 #include "textout/textout.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ void update_movie_flag() {
 std::string movie_file_name(const std::string& name) { return name.find('.') == std::string::npos ? name + ".mov" : name; }
 
 std::FILE* open_movie(const std::string& name, std::string& path) {
-  for (const std::string& folder : {ccl_host.private_directory, ccl_host.root_directory}) {
+  for (const std::string& folder : {private_directory, public_directory}) {
     if (folder.empty()) continue;
     path = folder + "/bin/mov/" + movie_file_name(name);
     if (std::FILE* f = std::fopen(path.c_str(), "rb")) return f;
@@ -97,7 +98,7 @@ std::FILE* open_movie(const std::string& name, std::string& path) {
 // when it is missing), else the root folder's.
 std::FILE* create_movie(const std::string& name) {
   close_recording();
-  for (const std::string& folder : {ccl_host.private_directory, ccl_host.root_directory}) {
+  for (const std::string& folder : {private_directory, public_directory}) {
     if (folder.empty()) continue;
     recording.path = folder + "/bin/mov/" + movie_file_name(name);
     std::error_code error;

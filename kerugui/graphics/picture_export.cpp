@@ -19,7 +19,7 @@
 #include "graphics/gfx_state.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_items.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "textout/printer_dialogs.h"
 
 int wmf_kind = gfx_export_placeable_wmf;
@@ -97,7 +97,7 @@ int ask_and_export() {
   request.file_name = proposed;
   const std::optional<platform::FileDialogResult> answer = platform::file_dialog(request);
   if (!answer) {
-    lens_services.msg_print(message_cancelled);
+    sink::msg_print(message_cancelled);
     return 0;
   }
   std::string path = answer->path;
@@ -119,7 +119,7 @@ int print_window(int ask) {
   if (ask) {
     const std::optional<platform::PrintSetup> chosen = ask_print(setup);
     if (!chosen) {
-      lens_services.msg_print(message_cancelled);
+      sink::msg_print(message_cancelled);
       return 0;
     }
     setup = *chosen;
@@ -129,11 +129,11 @@ int print_window(int ask) {
   const bool black_background = gfx_white_background == w.swap_colours;
   bool inverted = false;
   if (black_background) {
-    const int answer = platform::message_box(platform::no_window, lens_services.msg_text(message_black_background),
+    const int answer = platform::message_box(platform::no_window, sink::msg_text(message_black_background),
                                              ccl_host.program_title,
                                              {platform::Buttons::yes_no_cancel, platform::Icon::question, 0});
     if (answer == platform::answer_cancel) {
-      lens_services.msg_print(message_cancelled);
+      sink::msg_print(message_cancelled);
       return 0;
     }
     inverted = answer == platform::answer_yes;
@@ -147,7 +147,7 @@ int print_window(int ask) {
     sheet.margins = {0, 0, 0, 0};
     platform::PrintJob job(sheet, ccl_host.program_title);
     if (!job.started()) {
-      lens_services.msg_format(message_print_failed);
+      sink::msg_format(message_print_failed);
       status = status_prepared;
     } else {
       // The page without margins; the picture takes the share inside the set-up's margins,
@@ -183,7 +183,7 @@ int print_window(int ask) {
     }
   }
   if (inverted) w.swap_colours = !w.swap_colours;
-  if (status == 0) lens_services.msg_print(message_printed, gfx_output_window);
+  if (status == 0) sink::msg_print(message_printed, gfx_output_window);
   return status;
 }
 
@@ -240,7 +240,7 @@ int gfx_export_file(const std::string& file_name, gfx_export_kind kind) {
   }
   if (status != 0) return status;
   set_plot_output(file_name, 1);
-  lens_services.msg_print(message_saved, gfx_output_window, file_name.c_str());
+  sink::msg_print(message_saved, gfx_output_window, file_name.c_str());
   return 0;
 }
 

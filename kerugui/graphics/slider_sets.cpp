@@ -28,6 +28,7 @@
 #include "lens/surface_array.h"
 #include "optimize/opt_internal.h"
 #include "textout/textout.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -277,7 +278,7 @@ namespace {
 
 // A missing file only names the set (for saving) unless the name was chosen from the files.
 int load(const std::string& name, bool must_exist) {
-  const std::string path = slider_set_path(ccl_host.private_directory, name);
+  const std::string path = slider_set_path(private_directory, name);
   if (path.empty()) return refuse(name, "not a plain file name of at most 63 characters");
   std::error_code error;
   if (!must_exist && !std::filesystem::exists(path, error)) {
@@ -318,7 +319,7 @@ int load(const std::string& name, bool must_exist) {
 }  // namespace
 
 int slider_set_save() {
-  const std::string path = slider_set_path(ccl_host.private_directory, set.name);
+  const std::string path = slider_set_path(private_directory, set.name);
   if (path.empty()) return prepared(message_cannot_write, set.name);
   slider_set_settings out = set.settings;
   out.entries.clear();

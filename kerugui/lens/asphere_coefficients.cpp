@@ -3,7 +3,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/surface_array.h"
 
 namespace {
@@ -29,7 +29,7 @@ void zernike_to_working(double* working, int working_count, const double* nomina
   if (rec.AP == 0) {
     rec.AP = 1;
     rec.aperture_kind = 1;
-    lens_services.msg_box(msg_zero_aperture_zernike, {});
+    sink::msg_box(msg_zero_aperture_zernike, {});
   }
   const double inverse_square = 1.0 / (rec.AP * rec.AP);
   for (int k = 1; k < working_count; ++k) {

@@ -3,14 +3,14 @@
 #include <filesystem>
 
 #include "lens/lens_constants.h"
-#include "lens/lens_services.h"
+#include "base/program_folders.h"
 #include "lens/preferences.h"
 
 std::string current_folder(folder_kind kind) {
   const bool lens = kind == folder_kind::lens;
   const char* stored = pref_string(lens ? pref_current_directory : pref_current_text_directory);
   if (stored && *stored) return path_in_folder(stored, "");
-  const char* root = lens ? lens_services.public_directory() : lens_services.private_directory();
+  const char* root = lens ? public_directory.c_str() : private_directory.c_str();
   return path_in_folder(root ? root : "", lens ? "len" : "ccl");
 }
 

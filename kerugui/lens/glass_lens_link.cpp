@@ -2,7 +2,7 @@
 
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/program_folders.h"
 #include "lens/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
@@ -17,8 +17,8 @@ double lens_temperature_now() { return lens_temperature; }
 double lens_air_pressure_now() { return air_pressure; }
 int max_wavelength_count() { return pref_store != nullptr ? pref_int(pref_max_wavelengths) : wavelength_capacity; }
 bool glass_warnings_on() { return pref_store != nullptr && pref_bool(pref_glass_warning_messages) != 0; }
-std::string public_root_directory() { return lens_services.public_directory(); }
-std::string private_root_directory() { return lens_services.private_directory(); }
+std::string public_root_directory() { return public_directory; }
+std::string private_root_directory() { return private_directory; }
 
 std::vector<std::string> lens_surface_glass_names(bool include_image)
 {

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include "base/report_sink.h"
 
 namespace {
 std::vector<glass_output_line> output_log;
@@ -17,7 +18,7 @@ void glass_log(glass_output_kind kind, int message, std::string text)
 void glass_print(const std::string& text)
 {
     glass_log(glass_output_kind::printed, 0, text);
-    lens_services.print_formatted("%s", text.c_str());
+    sink::print_formatted("%s", text.c_str());
 }
 
 void glass_show_box(const std::string& text) { glass_log(glass_output_kind::box, 0, text); }

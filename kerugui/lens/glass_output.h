@@ -1,9 +1,9 @@
 #pragma once
 // Where the glass code's output goes: the program's text output and message routines
-// (through the lens services), and a log of the same, so a caller (and the tests) can
+// (through the report sink), and a log of the same, so a caller (and the tests) can
 // see what a run reported. Numbered messages log their arguments joined by tabs.
 
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 
 #include <string>
 #include <type_traits>
@@ -49,19 +49,19 @@ template <class... A>
 void glass_msg_print(int message, const A&... arguments)
 {
     glass_log(glass_output_kind::printed, message, glass_output_detail::joined(arguments...));
-    lens_services.msg_print(message, {glass_output_detail::c_argument(arguments)...});
+    sink::msg_print(message, {glass_output_detail::c_argument(arguments)...});
 }
 
 template <class... A>
 void glass_msg_box(int message, const A&... arguments)
 {
     glass_log(glass_output_kind::box, message, glass_output_detail::joined(arguments...));
-    lens_services.msg_box(message, {glass_output_detail::c_argument(arguments)...});
+    sink::msg_box(message, {glass_output_detail::c_argument(arguments)...});
 }
 
 template <class... A>
 void glass_msg_prepare(int message, const A&... arguments)
 {
     glass_log(glass_output_kind::prepared, message, glass_output_detail::joined(arguments...));
-    lens_services.msg_format(message, {glass_output_detail::c_argument(arguments)...});
+    sink::msg_format(message, {glass_output_detail::c_argument(arguments)...});
 }

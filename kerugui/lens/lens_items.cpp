@@ -8,7 +8,9 @@
 
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "ccl/ccl_flags.h"
+#include "ccl/builtin_arguments.h"
+#include "lens/tolerance_defaults.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 
@@ -150,22 +152,22 @@ ccl_app_element tolerance_item(const surface_record& r, int a, int code) {
   const bool needs_optics = kind_in(kind, {tol_SPT, tol_IRT, tol_DCT, tol_DXT, tol_TLT, tol_TBT});
   if (needs_optics && surface_is_dummy(r, a)) return nullptr;
   double value = std::nan("");
-  const int cls = lens_services.diameter_class(2 * std::fabs(r.AP) * lens_unit_mm);
+  const int cls = tolerance_defaults.diameter_class(2 * std::fabs(r.AP) * lens_unit_mm);
   switch (kind) {
     case tol_THT: case tol_DCT: case tol_DXT:
-      value = lens_services.tolerance_class_default(kind, cls) / lens_unit_mm;
+      value = tolerance_defaults.tolerance_class_default(kind, cls) / lens_unit_mm;
       break;
     case tol_SPT: case tol_IRT:
-      value = lens_services.tolerance_class_default(kind, cls);
+      value = tolerance_defaults.tolerance_class_default(kind, cls);
       break;
     case tol_TLT: case tol_TBT:
-      value = tilt_in_units(lens_services.tolerance_class_default(kind, cls));
+      value = tilt_in_units(tolerance_defaults.tolerance_class_default(kind, cls));
       break;
     case tol_RNT: case tol_VNT:
       if (r.index_after && r.index_after[0] > 1) value = kind == tol_RNT ? 0.001 : 0.8;
       break;
     default:
-      value = lens_services.element_tolerance_default(kind, a);
+      value = tolerance_defaults.element_tolerance_default(kind, a);
   }
   return std::isnan(value) ? nullptr : double_result(value);
 }
@@ -588,8 +590,8 @@ ccl_app_element lens_computed_element(int n) {
       return double_result(std::fabs(dispersion) <= 1e-40 ? 0 : (index[0] - 1) / dispersion);
     }
     case computed_aperture: {
-      const bool shown = lens_services.ccl_flag_test(flag_aperture_shown) ||
-                         lens_services.ccl_flag_test(flag_entry_echo_off);
+      const bool shown = ccl_flag_test(flag_aperture_shown) ||
+                         ccl_flag_test(flag_entry_echo_off);
       return double_result(r && shown && r->aperture_kind != 0 ? r->AP : 0);
     }
     case computed_default_step: return double_result(default_step());
@@ -604,8 +606,8 @@ ccl_app_element lens_computed_element(int n) {
       return item_text_holder;
     }
     case computed_direction_cosine: {
-      const double p = lens_services.ccl_arg_real(5);
-      const double q = lens_services.ccl_arg_real(6);
+      const double p = argument_double(5);
+      const double q = argument_double(6);
       const double radicand = 1 - p * p - q * q;
       if (radicand < 0) return double_result(1);
       return double_result(radicand == 0 ? 0 : std::sqrt(radicand));

@@ -8,7 +8,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
-#include "lens/lens_services.h"
+#include "ccl/ccl_flags.h"
 #include "lens/medium_indices.h"
 #include "lens/setup_passes.h"
 #include "lens/surface_array.h"
@@ -69,9 +69,9 @@ void mark_media_and_elements() {
     }
   }
   if (elements != 0) {
-    lens_services.ccl_flag_set(flag_has_element);
+    ccl_flag_set(flag_has_element);
   } else {
-    lens_services.ccl_flag_clear(flag_has_element);
+    ccl_flag_clear(flag_has_element);
   }
 }
 
@@ -82,12 +82,12 @@ void ray_modes() {
   }
   telecentric_active = false;
   if (extended_aperture_mode) {
-    lens_services.ccl_flag_set(flag_extended_aperture);
+    ccl_flag_set(flag_extended_aperture);
     ray_aim_mode = 4;
     telecentric_mode = wide_angle_mode = 0;
     return;
   }
-  lens_services.ccl_flag_clear(flag_extended_aperture);
+  ccl_flag_clear(flag_extended_aperture);
   if (ray_aim_mode == 5) {
     telecentric_mode = 1;
     extended_aperture_mode = wide_angle_mode = 0;
@@ -122,19 +122,19 @@ int refresh_indices() {
 }
 
 int finish(int status) {
-  lens_services.ccl_flag_clear(flag_full_setup);
+  ccl_flag_clear(flag_full_setup);
   return status;
 }
 
 }  // namespace
 
 int lens_setup() {
-  if (lens_services.ccl_flag_test(flag_setup_suspended)) return 0;
-  if (lens_services.ccl_flag_test(flag_full_setup)) {
+  if (ccl_flag_test(flag_setup_suspended)) return 0;
+  if (ccl_flag_test(flag_full_setup)) {
     incremental_special_data();
     return 0;
   }
-  lens_services.ccl_flag_set(flag_full_setup);
+  ccl_flag_set(flag_full_setup);
 
   mark_variables();
   mark_media_and_elements();
@@ -143,13 +143,13 @@ int lens_setup() {
     item_dimensions_stale = 0;
   }
   for (int flag : {flag_chief_ray_valid, flag_spot_valid, flag_spot_results_47, flag_drawing_valid, flag_results_77})
-    lens_services.ccl_flag_clear(flag);
+    ccl_flag_clear(flag);
   pupil_symmetry = rotational_symmetry = differentials_allowed = tolerance_tables_stale = 1;
   global_coords_valid = 0;
   if (std::fabs(cond_sasd) > 1e-40) {
-    lens_services.ccl_flag_set(flag_sasd_set);
+    ccl_flag_set(flag_sasd_set);
   } else {
-    lens_services.ccl_flag_clear(flag_sasd_set);
+    ccl_flag_clear(flag_sasd_set);
   }
   ray_modes();
 

@@ -7,13 +7,13 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
-#include "lens/lens_services.h"
+#include "ccl/builtin_arguments.h"
 #include "lens/surface_array.h"
 
 namespace {
 
 const surface_record* argument_surface() {
-  const int s = lens_services.ccl_arg_int(0);
+  const int s = argument_int(0);
   if (!surface_array || s < 0 || s > image_surface || s >= surface_capacity) return nullptr;
   return &surface_array[s];
 }
@@ -45,13 +45,13 @@ int surface_note_cmd() {
 }
 
 int system_note_cmd() {
-  const int n = lens_services.ccl_arg_int(0);
+  const int n = argument_int(0);
   set_item_text(item_system_note_text, n >= 1 && n <= system_note_count ? system_notes[n - 1] : nullptr);
   return 0;
 }
 
 int variable_name_cmd() {
-  const int n = lens_services.ccl_arg_int(0);
+  const int n = argument_int(0);
   const bool exists = variables && n >= 1 && n - 1 <= last_variable_index;
   set_item_text(item_variable_name, exists ? variables[n - 1].name : nullptr);
   return 0;

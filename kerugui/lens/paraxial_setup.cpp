@@ -7,7 +7,7 @@
 
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/lens_setup.h"
 #include "lens/setup_passes.h"
 #include "lens/surface_array.h"
@@ -331,7 +331,7 @@ void group_counts(int s) {
   const auto check = [&](std::int8_t& count, byte_t on) {
     if (on == 1 && count > n) {
       count = static_cast<std::int8_t>(n);
-      lens_services.msg_box(msg_group_count, {s, n});
+      sink::msg_box(msg_group_count, {s, n});
     }
   };
   check(rec.group_count_a, rec.group_count_a_on);
@@ -430,7 +430,7 @@ bool object_space() {
   if (obj.index_after) {
     para.n_obj = obj.index_after[0];
   } else {
-    lens_services.print_formatted(
+    sink::print_formatted(
         "ERROR: Refractive indices missing at %s, line %d.  Please report this error to Qevdon Research.\n",
         "a_global", 6636);
     para.n_obj = 1.0;
@@ -439,7 +439,7 @@ bool object_space() {
   if (std::fabs(para.th0) < 1e-20) {
     // The object thickness is the user's: the trace works with a tiny distance instead and
     // says so, leaving the entry as it was typed.
-    lens_services.print_formatted("WARNING: the object thickness is 0; the set-up uses %g in its place.\n", 1e-20);
+    sink::print_formatted("WARNING: the object thickness is 0; the set-up uses %g in its place.\n", 1e-20);
     para.th0 = 1e-20;
   }
   const double th0 = para.th0;
@@ -451,7 +451,7 @@ bool object_space() {
   } else {
     double sine = std::fabs(object_na) / para.n_obj;
     if (sine >= 1) {
-      lens_services.msg_box(msg_object_na_bound, {para.n_obj});
+      sink::msg_box(msg_object_na_bound, {para.n_obj});
       sine = 0.05;
     }
     para.u0 = sine / std::sqrt(1 - sine * sine);

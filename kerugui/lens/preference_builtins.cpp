@@ -10,7 +10,8 @@
 #include "lens/lens_builtins.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "lens/preference_effects.h"
 #include "lens/preferences.h"
 
 namespace {
@@ -50,7 +51,7 @@ bool valid_index(int index) { return index >= 0 && index < pref_count; }
 
 int set_switch(int index, int value) {
   const int status = set_pref_bool(index, value != 0);
-  lens_services.apply_switch_preference(index, pref_switch_number(index), pref_bool(index));
+  preference_effects.apply_switch_preference(index, pref_switch_number(index), pref_bool(index));
   return status;
 }
 
@@ -64,7 +65,7 @@ int pref_cmd_set() {
   else if (pref_descriptors[e.index].kind == pref_kind_int) status = set_pref_int(e.index, argument_int(5), e.i, e.j);
   else return status_set_refused;
   if (status == 0 && e.index == pref_test_glass_file && test_glass_count > 0) {
-    lens_services.msg_box(message_test_glasses_loaded, pref_string(e.index), test_glass_count);
+    sink::msg_box(message_test_glasses_loaded, pref_string(e.index), test_glass_count);
   }
   if (status == ccl_status_prepared || status == 0) return status;
   return status_set_refused;
@@ -88,9 +89,9 @@ int pref_cmd_show() {
   line += " = ";
   if (pref_is_switch(e.index)) line += list_item_name(list_switch_states, pref_bool(e.index) ? 0 : 1);
   else if (pref_is_text(e.index)) line += pref_string(e.index, e.i);
-  else if (d.kind == pref_kind_real) line += lens_services.format_number(pref_real(e.index, e.i, e.j), 2, 0);
+  else if (d.kind == pref_kind_real) line += sink::format_number(pref_real(e.index, e.i, e.j), 2, 0);
   else line += std::to_string(pref_int(e.index, e.i, e.j));
-  lens_services.msg_box(message_preference_line, line);
+  sink::msg_box(message_preference_line, line);
   return 0;
 }
 

@@ -11,7 +11,10 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "base/program_folders.h"
+#include "base/start_tip.h"
+#include "lens/preference_effects.h"
 #include "lens/preferences.h"
 #include "lens/spot_ray_capacity.h"
 #include "Platform/Profile.h"
@@ -262,10 +265,10 @@ void read_plain_key(const pref_key& k) {
     const long fallback = std::strtol(k.default_text, nullptr, 10);
     const long value = bounded_capacity(k.index, read_int(k.section, k.key, fallback), fallback);
     set_pref_int(k.index, static_cast<std::int32_t>(value), k.element);
-    if (k.index == pref_startup_tip_number) *lens_services.tip_counter = static_cast<std::int32_t>(value);
+    if (k.index == pref_startup_tip_number) start_tip_number = static_cast<std::int32_t>(value);
   } else if (pref_is_switch(k.index)) {
     bool default_on = std::strcmp(k.default_text, "On") == 0;
-    if (k.index == pref_element_drawing_commas) default_on = lens_services.locale_decimal_separator() == ',';
+    if (k.index == pref_element_drawing_commas) default_on = preference_effects.locale_decimal_separator() == ',';
     set_pref_bool(k.index, read_switch(k.section, k.key, default_on));
   } else {
     std::string value = read_text(k.section, k.key, k.default_text);
@@ -292,7 +295,7 @@ void read_composite_keys() {
   if (read_numbers(read_text(P, "Screen_constants", ""), numbers, 6) == 6) {
     for (int e = 0; e < 6; ++e) layout[e] = static_cast<std::int32_t>(numbers[e]);
   }
-  lens_services.gfx_layout_set(layout);
+  preference_effects.gfx_layout_set(layout);
 
   // The pen list ends at its first 0: nothing after it is read.
   const int pens = read_numbers(read_text(G, "Graphics_pen_sequence", "1 2 3 4 5 6 7 8"), numbers, 256);
@@ -313,7 +316,7 @@ void read_composite_keys() {
 
 std::string value_text(const pref_key& k) {
   const pref_descriptor& d = pref_descriptors[k.index];
-  if (d.kind == pref_kind_real) return lens_services.format_number(pref_real(k.index, k.element), 2, 0);
+  if (d.kind == pref_kind_real) return sink::format_number(pref_real(k.index, k.element), 2, 0);
   if (d.kind == pref_kind_int) return int_text(pref_int(k.index, k.element));
   if (pref_is_switch(k.index)) return pref_bool(k.index) ? "On" : "Off";
   return pref_string(k.index);
@@ -328,8 +331,8 @@ std::string written_value(const pref_key& k) {
     case pref_plot_destination: return item_int(item_plot_destination);
     case pref_print_file: return item_text(item_print_file);
     case pref_plot_file: return item_text(item_plot_file);
-    case pref_private_directory: return lens_services.private_directory();
-    case pref_public_directory: return lens_services.public_directory();
+    case pref_private_directory: return private_directory.c_str();
+    case pref_public_directory: return public_directory.c_str();
     default: return value_text(k);
   }
 }
@@ -360,7 +363,7 @@ void write_composite_keys() {
     write_value(P, ("Window_geometry_" + std::to_string(slot)).c_str(), buffer);
   }
   std::int32_t layout[6];
-  lens_services.gfx_layout_get(layout);
+  preference_effects.gfx_layout_get(layout);
   std::snprintf(buffer, sizeof buffer, "%d %d %d %d %d %d", layout[0], layout[1], layout[2], layout[3],
                 layout[4], layout[5]);
   write_value(P, "Screen_constants", buffer);
@@ -397,13 +400,13 @@ void read_preferences(const char* ini_path) {
 
 void write_preferences(const char* ini_path) {
   if (!ini_path || !*ini_path) return;
-  set_pref_int_plain(pref_startup_tip_number, *lens_services.tip_counter);
+  set_pref_int_plain(pref_startup_tip_number, start_tip_number);
   written_entries.clear();
   for (const pref_key& k : plain_keys) write_value(k.section, k.key, written_value(k));
   write_composite_keys();
   written_entries.push_back({P, "FixedFont", std::nullopt});
   // The program goes on (or ends) all the same; the user learns that the settings were
   // not kept.
-  if (!platform::write_profile_strings(ini_path, written_entries)) lens_services.msg_box(msg_cannot_write_ini, {ini_path});
+  if (!platform::write_profile_strings(ini_path, written_entries)) sink::msg_box(msg_cannot_write_ini, {ini_path});
   written_entries.clear();
 }

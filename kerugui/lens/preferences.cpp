@@ -9,7 +9,12 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "ccl/ccl_flags.h"
+#include "ccl/builtin_arguments.h"
+#include "ccl/recompile.h"
+#include "lens/test_glass_list.h"
+#include "lens/preference_effects.h"
 #include "lens/surface_array.h"
 
 namespace {
@@ -80,27 +85,27 @@ int store_int(int index, std::int32_t value, int i, int j, bool resize) {
   if (position < 0) return -1;
   if ((index == pref_max_surfaces || index == pref_max_wavelengths) && lens_open) {
     pending_max_counts[index - pref_max_surfaces] = value;
-    lens_services.msg_box(msg_capacity_pending, {});
+    sink::msg_box(msg_capacity_pending, {});
     return 0;
   }
   if (resize && index == pref_max_spd_rays && lens_open) {
-    if (lens_services.resize_spot_store(value) != 0) {
-      lens_services.msg_format(msg_resize_failed, {value});
+    if (preference_effects.resize_spot_store(value) != 0) {
+      sink::msg_format(msg_resize_failed, {value});
       return status_formatted;
     }
     pending_max_counts[2] = value;
   }
   if (resize && index == pref_matrix_sizes && lens_open) {
     if (resize_work_matrix(i, value) != 0) {
-      lens_services.msg_format(msg_resize_failed, {value});
+      sink::msg_format(msg_resize_failed, {value});
       return status_formatted;
     }
   }
   *element<std::int32_t>(index, position) = value;
   if (index == pref_graphics_pen_sequence) {
-    lens_services.gfx_set_colour_cycle(element<std::int32_t>(index, 0));
+    preference_effects.gfx_set_colour_cycle(element<std::int32_t>(index, 0));
   } else if (index == pref_graphics_pen_width) {
-    lens_services.gfx_set_pen_width(value);
+    preference_effects.gfx_set_pen_width(value);
   }
   return 0;
 }
@@ -132,14 +137,14 @@ void apply_text_side_effects(int index, const char* textv) {
   if (index == pref_lens_file) {
     if (*textv) {
       std::string title = std::string(lens_title) + " [" + file_title(textv) + "]";
-      lens_services.queue_window_titles(title.c_str(), nullptr);
-      lens_services.ccl_flag_set(flag_lens_file_named);
+      preference_effects.queue_window_titles(title.c_str(), nullptr);
+      ccl_flag_set(flag_lens_file_named);
     } else {
-      lens_services.queue_window_titles(lens_services.msg_text(msg_no_lens_file_title), nullptr);
-      lens_services.ccl_flag_clear(flag_lens_file_named);
+      preference_effects.queue_window_titles(sink::msg_text(msg_no_lens_file_title), nullptr);
+      ccl_flag_clear(flag_lens_file_named);
     }
   } else if (index >= pref_mru_file_1 && index <= pref_mru_file_20) {
-    lens_services.update_recent_file_menu(recent_file_menu_text(textv), index - pref_mru_file_1);
+    preference_effects.update_recent_file_menu(recent_file_menu_text(textv), index - pref_mru_file_1);
   } else if (index == pref_ccl_compiler_options) {
     ccl_app_variable& row = ccl_app_variables[item_ccl_compile_options];
     if (row.address && row.dim1 > 0) {
@@ -243,8 +248,8 @@ int set_pref_bool(int index, int value) {
   if (!valid_index(index) || !pref_is_switch(index)) return -1;
   const byte_t on = value != 0 ? 1 : 0;
   *element<byte_t>(index, 0) = on;
-  if (index == pref_verbose_compiler_option) lens_services.set_compiler_verbose(on);
-  lens_services.apply_switch_preference(index, pref_switch_number(index), on);
+  if (index == pref_verbose_compiler_option) set_compiler_verbose(on);
+  preference_effects.apply_switch_preference(index, pref_switch_number(index), on);
   return 0;
 }
 
@@ -258,10 +263,10 @@ int set_pref_string(int index, const char* textv, int i) {
     std::string name = textv;
     if (name.find('.') == std::string::npos) name += ".tgl";
     if (static_cast<int>(name.size()) >= capacity) return -1;
-    const int status = lens_services.load_test_glass_list(name.c_str());
+    const int status = read_test_glass_file(name.c_str());
     if (status != 0) {
-      lens_services.msg_format(status, {name.c_str()});
-      lens_services.load_test_glass_list(dest);
+      sink::msg_format(status, {name.c_str()});
+      read_test_glass_file(dest);
       return status_formatted;
     }
     copy_into(dest, capacity, name);
@@ -275,21 +280,21 @@ int set_pref_string(int index, const char* textv, int i) {
 }
 
 void* pref_arg_element() {
-  const int index = lens_services.ccl_arg_int(0);
+  const int index = argument_int(0);
   if (index < 0 || index >= pref_count || !pref_store) return nullptr;
   const pref_descriptor& d = pref_descriptors[index];
   if (d.kind == pref_kind_int || d.kind == pref_kind_real) {
     int position = 0;
     if (d.dim2 != 0) {
-      position = element_position(d, lens_services.ccl_arg_int(1), lens_services.ccl_arg_int(2));
+      position = element_position(d, argument_int(1), argument_int(2));
     } else if (d.dim1 != 0) {
-      position = element_position(d, lens_services.ccl_arg_int(3), 0);
+      position = element_position(d, argument_int(3), 0);
     }
     if (position < 0) return nullptr;
     return d.kind == pref_kind_int ? static_cast<void*>(element<std::int32_t>(index, position))
                                    : static_cast<void*>(element<double>(index, position));
   }
-  if (pref_is_text(index) && d.dim2 != 0) return pref_string(index, lens_services.ccl_arg_int(3));
+  if (pref_is_text(index) && d.dim2 != 0) return pref_string(index, argument_int(3));
   return element<byte_t>(index, 0);
 }
 
@@ -298,7 +303,7 @@ void* pref_value_address(int code, std::int32_t* kind) {
     return pref_is_text(index) ? std::int32_t{pref_kind_text} : std::int32_t{pref_descriptors[index].kind};
   };
   if (code == pref_code_first_dimension || code == pref_code_second_dimension) {
-    const int index = lens_services.ccl_arg_int(0);
+    const int index = argument_int(0);
     if (index < 0 || index >= pref_count) return nullptr;
     const pref_descriptor& d = pref_descriptors[index];
     item_int_holder = (code == pref_code_first_dimension ? d.dim1 : d.dim2) - 1;
@@ -307,7 +312,7 @@ void* pref_value_address(int code, std::int32_t* kind) {
   }
   if (code == pref_code_argument_element) {
     void* address = pref_arg_element();
-    if (address && kind) *kind = kind_of(lens_services.ccl_arg_int(0));
+    if (address && kind) *kind = kind_of(argument_int(0));
     return address;
   }
   if (!valid_index(code)) return nullptr;

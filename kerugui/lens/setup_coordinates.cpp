@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/lens_setup.h"
 #include "lens/setup_passes.h"
 #include "lens/surface_array.h"
@@ -91,7 +91,7 @@ void check_reference(int s) {
   while (k < r && k <= s) {
     const int link = surf(k).SKP;
     if (link != 0 && link == k) {
-      lens_services.msg_box(msg_skip_to_itself, {s});
+      sink::msg_box(msg_skip_to_itself, {s});
       return;
     }
     if (link > k && link <= image_surface) {
@@ -101,7 +101,7 @@ void check_reference(int s) {
       ++k;
     }
   }
-  if (k != r) lens_services.msg_box(msg_reference_not_passed, {s});
+  if (k != r) sink::msg_box(msg_reference_not_passed, {s});
 }
 
 // A return record that names its own surface undoes that surface's placement.
@@ -146,7 +146,7 @@ int coordinate_pass() {
     bool no_memory = false;
     if (decentre_tilt_record* c = rec.coordinate_record) {
       if (c->ref_surface != 0 && decentre_pickup(s, *c) != 0) {
-        lens_services.msg_box(msg_global_ref_no_memory, {});
+        sink::msg_box(msg_global_ref_no_memory, {});
         no_memory = true;
       }
       place_record(s, *c);
@@ -165,7 +165,7 @@ void aiming_checks() {
       wide_angle_mode = 1;
     } else {
       wide_angle_mode = telecentric_mode = extended_aperture_mode = 0;
-      lens_services.msg_box(msg_wide_angle_refused, {ray_aim_mode});
+      sink::msg_box(msg_wide_angle_refused, {ray_aim_mode});
       ray_aim_mode = 1;
     }
   } else {
@@ -185,7 +185,7 @@ void aiming_checks() {
       setup_trace();
     } else {
       wide_angle_mode = 0;
-      lens_services.msg_box(msg_wide_angle_refused, {reference_surface});
+      sink::msg_box(msg_wide_angle_refused, {reference_surface});
       ray_aim_mode = 1;
     }
     telecentric_mode = extended_aperture_mode = 0;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/lens_setup.h"
 #include "lens/setup_passes.h"
 #include "lens/surface_array.h"
@@ -22,7 +22,7 @@ bool before_stop(int s) { return s < stop_surface; }
 bool before_last_surface(int s) { return next_surface(s) != image_surface; }
 
 void remove_curvature(surface_record& rec, double cv_old, int error, int s) {
-  lens_services.msg_box(error, {s});
+  sink::msg_box(error, {s});
   rec.curvature_value = 0;
   rec.curvature_factor = 1;
   rec.curvature_source = 0;
@@ -31,7 +31,7 @@ void remove_curvature(surface_record& rec, double cv_old, int error, int s) {
 }
 
 void remove_thickness(surface_record& rec, double th_old, int error, int s) {
-  lens_services.msg_box(error, {s});
+  sink::msg_box(error, {s});
   rec.thickness_value = 0;
   rec.thickness_factor = 1;
   rec.edge_thickness = 0;

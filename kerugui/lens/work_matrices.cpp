@@ -2,7 +2,8 @@
 
 #include "lens/lens_constants.h"
 #include "lens/lens_items.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "base/program_folders.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "numerics/memory.h"
@@ -37,7 +38,7 @@ int alloc_work_matrices() {
     double** made = new_matrix(m);
     if (!made) {
       set_pref_int_plain(pref_matrix_sizes, m / 2, k);
-      write_preferences(lens_services.ini_path());
+      write_preferences(ini_file_path.c_str());
       return status_formatted;
     }
     record_matrix(k, made, m);
@@ -51,7 +52,7 @@ int resize_work_matrix(int k, int m) {
   double** made = new_matrix(m);
   if (!made) {
     // The old matrix stays in place with the dimensions it really has.
-    lens_services.msg_format(msg_work_matrix_failed, {m, m});
+    sink::msg_format(msg_work_matrix_failed, {m, m});
     return status_formatted;
   }
   free_matrix(work_matrices[k]);

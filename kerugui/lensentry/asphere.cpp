@@ -7,7 +7,7 @@
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/lens_setup.h"
 #include "lensentry/asphere_kinds.h"
 #include "lensentry/diffractive_surface.h"
@@ -38,7 +38,7 @@ int term_count(int s, int kind, int order, int& sub_kind) {
     }
     case 10:
       if (order > max_zernike_terms - 1) {
-        lens_services.msg_box(msg_zernike_order, {max_zernike_terms - 1});
+        sink::msg_box(msg_zernike_order, {max_zernike_terms - 1});
         return max_zernike_terms;
       }
       return order + 1;

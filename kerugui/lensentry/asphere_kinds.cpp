@@ -9,7 +9,8 @@
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "ccl/name_lookup.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 
@@ -73,10 +74,10 @@ void report_unknown_coefficient(const asphere_record* a) {
   const std::string last = a && a->nominal_count > 0 ? asphere_coefficient_name(*a, a->nominal_count - 1) : std::string();
   const char* word = a ? asphere_kind_word(a->asphere_kind) : nullptr;
   if (word && !first.empty() && !last.empty())
-    lens_services.msg_print(msg_coefficient_names, {word, first.c_str(), last.c_str()});
+    sink::msg_print(msg_coefficient_names, {word, first.c_str(), last.c_str()});
   else
-    lens_services.msg_print(msg_no_such_coefficient, {});
-  lens_services.print_newline();
+    sink::msg_print(msg_no_such_coefficient, {});
+  sink::print_newline();
 }
 
 int create(int s) {
@@ -89,9 +90,9 @@ int create(int s) {
   if (const int status = alloc_surface_asphere(s, kind, number)) return status;
   if (!flag(flag_generated)) {
     if (kind == asphere_special)
-      lens_services.print_formatted("ASP %d  %d\n", kind, number);
+      sink::print_formatted("ASP %d  %d\n", kind, number);
     else
-      lens_services.print_formatted("ASP %s  %d\n", asphere_kind_word(kind), number);
+      sink::print_formatted("ASP %s  %d\n", asphere_kind_word(kind), number);
   }
   return 0;
 }
@@ -156,7 +157,7 @@ std::string asphere_coefficient_name(const asphere_record& a, int i) {
 int asphere_row_command() {
   const int s = current_surface;
   if (s < 1) {
-    lens_services.msg_format(msg_not_on_surface, {s});
+    sink::msg_format(msg_not_on_surface, {s});
     return entry_prepared;
   }
   int status = 0;
@@ -176,9 +177,9 @@ int asphere_row_command() {
       a->nominal[i] = v;
       a->changed = 1;
       if (!flag(flag_generated)) {
-        std::string name = cone ? lens_services.command_name_short(ccl_command) : asphere_coefficient_name(*a, i);
+        std::string name = cone ? command_name_short(ccl_command) : asphere_coefficient_name(*a, i);
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        lens_services.print_formatted("%s  ", name.c_str());
+        sink::print_formatted("%s  ", name.c_str());
         print_real_line(v);
       }
     }

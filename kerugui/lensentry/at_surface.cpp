@@ -12,7 +12,8 @@
 #include "ccl/execute_string.h"
 #include "ccl/text_arguments.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "ccl/name_lookup.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
@@ -41,7 +42,7 @@ std::string choice_text(int descriptor, int value) {
 
 // Argument i in the form the command line reads back; descriptor is the argument's own.
 std::string argument_text(int i, int descriptor) {
-  if (arg_is_real(i)) return lens_services.format_number(argument_double(i), 2, 0);
+  if (arg_is_real(i)) return sink::format_number(argument_double(i), 2, 0);
   if (arg_is_int(i)) {
     return ccl_argument_list_kind(descriptor) != 0 ? choice_text(descriptor, argument_int(i)) : std::to_string(argument_int(i));
   }
@@ -60,7 +61,7 @@ std::string argument_text(int i, int descriptor) {
 // index 1 on; the argument at index 1 is described by descriptor lead (the surface's place
 // holds the leading value of the aperture forms).
 std::string composed_text(int lead) {
-  std::string text = lens_services.command_name_short(ccl_command);
+  std::string text = command_name_short(ccl_command);
   for (int i = 1; i < ccl_nargs; ++i) {
     if (!arg_supplied(i)) break;
     const std::string item = argument_text(i, i == 1 ? lead : ccl_command_arg_descriptor(ccl_command, i));
@@ -70,7 +71,7 @@ std::string composed_text(int lead) {
 }
 
 std::string value_line_text() {
-  std::string text = lens_services.command_name_short(ccl_command);
+  std::string text = command_name_short(ccl_command);
   text += ' ' + argument_text(1, 0) + ' ' + argument_text(2, 0) + "   " + text_of(builtin_argument(3)) + "   " + argument_text(4, 0);
   return text;
 }
@@ -87,7 +88,7 @@ int at_surface(int surface, bool composed, Inner inner) {
   if (composed) ccl_flag_set(flag_at_surface);
   const int depth = ccl_context_depth;
   ccl_push_context(lens_context);
-  if (!flag(flag_generated)) lens_services.print_newline();
+  if (!flag(flag_generated)) sink::print_newline();
   go_to_surface(surface);
   const int status = inner();
   end_group_entry();

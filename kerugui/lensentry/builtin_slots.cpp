@@ -1,36 +1,13 @@
-// The lens-entry built-ins in their slots, and the lens database's run-time services pointed
-// at the run time that now exists.
-
-#include <cstring>
+// The lens-entry built-ins in their slots.
 
 #include "ccl/call_machinery.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/name_lookup.h"
-#include "lens/lens_services.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sub_sheets.h"
 #include "lensentry/media.h"
 
-namespace {
-
-char short_name[48];
-
-// The command's shortest name without a context suffix, in a buffer the caller may change.
-char* command_name_short(int command) {
-  std::strncpy(short_name, command_abbreviation(command), sizeof short_name - 1);
-  short_name[sizeof short_name - 1] = '\0';
-  return short_name;
-}
-
-}  // namespace
-
 void register_lensentry_builtins() {
-  lens_services.ccl_flag_test = &ccl_flag_test;
-  lens_services.ccl_flag_set = &ccl_flag_set;
-  lens_services.ccl_flag_clear = &ccl_flag_clear;
-  lens_services.command_name_short = &command_name_short;
   const struct {
     int slot;
     ccl_builtin builtin;

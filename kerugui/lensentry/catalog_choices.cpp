@@ -9,7 +9,7 @@
 #include "ccl/ccl_values.h"
 #include "ccl/choice_lists.h"
 #include "lens/glass_catalog.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lensentry/entry_builtins.h"
 
 namespace {
@@ -29,7 +29,7 @@ int fill(int descriptor, bool with_all) {
   item_names.clear();
   item_values.clear();
   for (int j = 0; j < num_glass_catalogs && j < static_cast<int>(glass_catalog_names.size()); ++j) add_item(glass_catalog_names[j], j);
-  if (with_all) add_item(lens_services.msg_text(msg_all_catalogs), num_glass_catalogs);
+  if (with_all) add_item(sink::msg_text(msg_all_catalogs), num_glass_catalogs);
   ccl_list_count = 0;
   for (std::size_t k = 0; k < item_names.size() && ccl_list_count < ccl_list_capacity; ++k)
     ccl_list[ccl_list_count++] = {item_names[k].c_str(), item_values[k].c_str(), 0};

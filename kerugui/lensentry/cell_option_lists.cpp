@@ -13,7 +13,7 @@
 #include "ccl/choice_lists.h"
 #include "lens/glass_catalog.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
 
@@ -79,7 +79,7 @@ void publish_items() {
 }
 
 std::string message(int number) {
-  const char* text = lens_services.msg_text(number);
+  const char* text = sink::msg_text(number);
   return text ? text : "";
 }
 

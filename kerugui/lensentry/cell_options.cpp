@@ -15,7 +15,7 @@
 #include "lens/glass_catalog.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
@@ -208,7 +208,7 @@ int model_glass_choice(int s) {
   copy_field(key, sizeof key, field);
   int catalog = -1;
   if (find_catalog_glass(key, catalog) >= 0) {
-    lens_services.msg_format(msg_catalog_name, {trimmed(field)});
+    sink::msg_format(msg_catalog_name, {trimmed(field)});
     return entry_prepared;
   }
   const surface_record& r = surface_at(s);
@@ -305,7 +305,7 @@ void drop_glass_variables(int s) {
 // Slot 166, commands 623 to 635: the chosen value of a pop-up.
 int apply_cell_option_command() {
   if (!arg_is_int(0)) {
-    lens_services.msg_format(msg_not_integer, {});
+    sink::msg_format(msg_not_integer, {});
     return entry_prepared;
   }
   const int c = argument_int(0);

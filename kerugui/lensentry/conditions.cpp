@@ -15,7 +15,8 @@
 #include "lens/condition_records.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "ccl/name_lookup.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "optimize/optimize.h"
@@ -52,15 +53,15 @@ std::string item_for(int descriptor, int value) {
 
 void echo_switch(int command, int value, const char* label = "%-18s      ") {
   print_entry_label(label, command);
-  lens_services.print_formatted("%3s\n", item_for(switch_descriptor, value).c_str());
+  sink::print_formatted("%3s\n", item_for(switch_descriptor, value).c_str());
 }
 
 void echo_aiming(int command, const char* text, bool switched) {
   print_entry_label("%-15s", cmd_raim);
-  lens_services.print_formatted("%23s\n", text);
+  sink::print_formatted("%23s\n", text);
   if (switched && !reading_lens_file) {
-    std::string a = lens_services.command_name_short(command);
-    std::string b = lens_services.command_name_short(cmd_raim);
+    std::string a = command_name_short(command);
+    std::string b = command_name_short(cmd_raim);
     for (char& c : a) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (char& c : b) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     print_message_line(msg_aiming_switched, {a.c_str(), b.c_str()});
@@ -102,21 +103,21 @@ bool operating_condition(int command) {
       tilt_tolerance_units = d ? 0 : (n >= 0 && n < 4 ? n : 0);
       static const char* const units[] = {"Degrees", "Radians", "Minutes of arc", "Seconds of arc"};
       print_entry_label("%-15s", command);
-      lens_services.print_formatted("%14s\n", units[tilt_tolerance_units]);
+      sink::print_formatted("%14s\n", units[tilt_tolerance_units]);
       return false;
     }
     case cmd_wrsp: {
       ref_sphere_mode = d ? 1 : (n == 0 ? 0 : (n == 2 ? 2 : 1));
       static const char* const modes[] = {"Infinity", "Exit pupil", "Last surface"};
       print_entry_label("%-15s", command);
-      lens_services.print_formatted("%14s\n", modes[ref_sphere_mode]);
+      sink::print_formatted("%14s\n", modes[ref_sphere_mode]);
       return true;
     }
     case cmd_raim:
       ray_aim_mode = d ? 1 : (n >= 0 && n < 6 ? n : 1);
       wide_angle_mode = extended_aperture_mode = telecentric_mode = 0;
       print_entry_label("%-15s", command);
-      lens_services.print_formatted("%23s\n", aiming_texts[ray_aim_mode]);
+      sink::print_formatted("%23s\n", aiming_texts[ray_aim_mode]);
       return true;
     case cmd_txyc:
       cond_txyc = d ? 1 : s;
@@ -134,7 +135,7 @@ bool operating_condition(int command) {
     case cmd_evza:
       cond_evza = d ? 0 : s;
       print_entry_label("%-17s  ", command);
-      lens_services.print_formatted("%23s\n", item_for(evza_descriptor, cond_evza).c_str());
+      sink::print_formatted("%23s\n", item_for(evza_descriptor, cond_evza).c_str());
       return true;
     default:
       break;
@@ -183,13 +184,13 @@ void spot_setting(int command) {
   if (command == cmd_sdas) {
     s.apod_kind = static_cast<byte_t>(d ? 0 : n);
     print_entry_label("%-15s ", command);
-    lens_services.print_formatted("%s\n", item_for(apodisation_descriptor, s.apod_kind).c_str());
+    sink::print_formatted("%s\n", item_for(apodisation_descriptor, s.apod_kind).c_str());
     return;
   }
   byte_t* field = command == cmd_sdpc ? &s.polychromatic : command == cmd_apodisation ? &s.apod_kind : &s.sdsa;
   *field = static_cast<byte_t>(d ? (command == cmd_sdpc) : n != 0);
   print_entry_label("%-15s         ", command);
-  lens_services.print_formatted("%3s\n", item_for(switch_descriptor, *field != 0).c_str());
+  sink::print_formatted("%3s\n", item_for(switch_descriptor, *field != 0).c_str());
 }
 
 // The value an optimization condition holds now, as the command echoes it.
@@ -206,7 +207,7 @@ void echo_optimization_condition(int command, const opt_conditions_record& c) {
     case cmd_opct: echo_entry_real("%-15s", command, c.constraint_tolerance); return;
     case cmd_opoc:
       print_entry_label("%-15s", command);
-      lens_services.print_formatted(" %s\n", c.operand_procedure);
+      sink::print_formatted(" %s\n", c.operand_procedure);
       return;
     default:
       if (command >= cmd_opdf && command < cmd_opvi) echo_entry_real("%-15s", command, reals[command - cmd_opdf]);
@@ -230,8 +231,8 @@ int spot_settings_command() {
     spot_setting(ccl_command);
   }
   if (ccl_command < cmd_sdms) {
-    lens_services.ccl_flag_clear(flag_spot_valid);
-    lens_services.ccl_flag_clear(flag_spot_results_47);
+    ccl_flag_clear(flag_spot_valid);
+    ccl_flag_clear(flag_spot_results_47);
   }
   return 0;
 }

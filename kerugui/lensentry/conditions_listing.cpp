@@ -15,7 +15,7 @@
 #include "ccl/runtime_host.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/listing.h"
 
@@ -31,10 +31,10 @@ struct condition_line {
   int pairs = 0;
 
   void label(int message) {
-    if (pairs > 0) lens_services.print_blanks(1);
-    std::string text = lens_services.msg_text(message) ? lens_services.msg_text(message) : "";
+    if (pairs > 0) sink::print_blanks(1);
+    std::string text = sink::msg_text(message) ? sink::msg_text(message) : "";
     text.resize(std::max<std::size_t>(text.size(), label_width), ' ');
-    lens_services.print_formatted("%s", text.c_str());
+    sink::print_formatted("%s", text.c_str());
     ++pairs;
   }
   void real(int message, double value) {
@@ -43,24 +43,24 @@ struct condition_line {
   }
   void integer(int message, int value) {
     label(message);
-    lens_services.print_formatted("%*d", value_width, value);
+    sink::print_formatted("%*d", value_width, value);
   }
   void text(int message, const char* value) {
     label(message);
-    lens_services.print_formatted("%*s", value_width, value);
+    sink::print_formatted("%*s", value_width, value);
   }
   void choice(int message, int value_message) {
-    const char* t = lens_services.msg_text(value_message);
+    const char* t = sink::msg_text(value_message);
     text(message, t ? t : "");
   }
   void on_off(int message, bool on) { choice(message, on ? msg_on : msg_off); }
   // The first pair of the line left empty.
   void skip() {
-    lens_services.print_blanks(label_width + value_width);
+    sink::print_blanks(label_width + value_width);
     ++pairs;
   }
   void end() {
-    lens_services.print_newline();
+    sink::print_newline();
     pairs = 0;
   }
 };
@@ -104,7 +104,7 @@ void list_drawing_conditions() {
   l.end();
   l.integer(-1945, d.more_flags[2]);
   l.label(-1946);
-  lens_services.print_formatted("%6d", d.after[4]);
+  sink::print_formatted("%6d", d.after[4]);
   l.end();
   l.choice(-1966, pick(d.after[1], {{0, -1967}, {1, -1968}}, -1969));
   l.end();
@@ -112,24 +112,24 @@ void list_drawing_conditions() {
   print_message_line(msg_ray_sets);
   for (int k = 0; k < d.values[6] && k < d.ray_sets_allocated; ++k) {
     const drawing_ray_set& s = d.ray_sets[k];
-    lens_services.print_blanks(d.values[6] >= 100 ? 3 : 2);
-    lens_services.print_formatted("%3d", k + 1);
-    if (d.values[6] < 100) lens_services.print_blanks(1);
-    lens_services.print_blanks(1);
-    lens_services.print_number(s.field_y);
-    lens_services.print_blanks(1);
-    lens_services.print_number(s.field_x);
-    lens_services.print_blanks(2);
-    lens_services.print_formatted("%3d", s.rays);
-    lens_services.print_number(s.pupil_first);
-    lens_services.print_blanks(1);
-    lens_services.print_number(s.pupil_last);
-    lens_services.print_blanks(1);
-    lens_services.print_number(s.pupil_offset);
-    lens_services.print_formatted("  %s", s.y_fan ? "Y" : "X");
-    lens_services.print_blanks(s.wavelength >= 100 ? 2 : 1);
-    lens_services.print_formatted("%3d", s.wavelength);
-    lens_services.print_newline();
+    sink::print_blanks(d.values[6] >= 100 ? 3 : 2);
+    sink::print_formatted("%3d", k + 1);
+    if (d.values[6] < 100) sink::print_blanks(1);
+    sink::print_blanks(1);
+    sink::print_number(s.field_y);
+    sink::print_blanks(1);
+    sink::print_number(s.field_x);
+    sink::print_blanks(2);
+    sink::print_formatted("%3d", s.rays);
+    sink::print_number(s.pupil_first);
+    sink::print_blanks(1);
+    sink::print_number(s.pupil_last);
+    sink::print_blanks(1);
+    sink::print_number(s.pupil_offset);
+    sink::print_formatted("  %s", s.y_fan ? "Y" : "X");
+    sink::print_blanks(s.wavelength >= 100 ? 2 : 1);
+    sink::print_formatted("%3d", s.wavelength);
+    sink::print_newline();
   }
 }
 
@@ -148,7 +148,7 @@ void list_optimization_conditions() {
   l.choice(-1916, o.plain_sum ? -1918 : -1917);
   l.end();
   l.label(-1722);
-  lens_services.print_formatted(" %10s\n", o.operand_procedure);
+  sink::print_formatted(" %10s\n", o.operand_procedure);
   l.pairs = 0;
   for (int i = 0; i < 4; ++i) {
     l.real(-1833 - i, o.thickness_bounds[i]);
@@ -164,7 +164,7 @@ void list_spot_settings() {
   l.choice(-1959, pick(pattern, {{1, -1960}, {2, -1961}}, -1962));
   l.end();
   l.real(pattern == 2 ? -1957 : -1706, s.apod_size_x);
-  lens_services.msg_print(pattern == 2 ? -1958 : -1707);
+  sink::msg_print(pattern == 2 ? -1958 : -1707);
   print_real_field(s.apod_size_y);
   l.end();
   l.on_off(-1708, s.polychromatic != 0);
@@ -189,7 +189,7 @@ void list_operating_conditions() {
   condition_line l;
   if (current_configuration > 1) {
     print_config_note();
-    lens_services.print_newline();
+    sink::print_newline();
   }
   l.integer(-1655, image_surface);
   l.integer(-1656, stop_surface);
@@ -205,8 +205,8 @@ void list_operating_conditions() {
   l.end();
   l.label(-1660);
   // Blanks apart from the name: the blank notation would swallow a unit's leading digits.
-  lens_services.print_blanks(10);
-  lens_services.print_formatted("%s", unit_name());
+  sink::print_blanks(10);
+  sink::print_formatted("%s", unit_name());
   l.end();
   l.text(-1750, ccl_host.program_title.c_str());
   l.end();
@@ -243,7 +243,7 @@ void list_system_notes() {
   bool any = false;
   for (int k = 0; k < system_note_count; ++k) {
     if (system_notes[k][0] == '\0') continue;
-    lens_services.print_formatted("%d: %s\n", k + 1, system_notes[k]);
+    sink::print_formatted("%d: %s\n", k + 1, system_notes[k]);
     any = true;
   }
   if (!any) print_message_line(msg_none);
@@ -267,8 +267,8 @@ std::string choice_name(int choice) {
 }  // namespace
 
 void list_condition_group(int choice) {
-  lens_services.msg_print(msg_conditions);
-  lens_services.print_formatted("%s\n", choice_name(choice).c_str());
+  sink::msg_print(msg_conditions);
+  sink::print_formatted("%s\n", choice_name(choice).c_str());
   switch (choice) {
     case 0:
       if (drawing_conditions) list_drawing_conditions();

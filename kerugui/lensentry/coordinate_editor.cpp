@@ -10,7 +10,7 @@
 
 #include "ccl/execute_string.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lensentry/decentres.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
@@ -181,7 +181,7 @@ int prepare(int s, bool first) {
   if (first) keep = surface_at(s).coordinate_record != nullptr;
   if (surface_at(s).coordinate_record) return 0;
   if (!ensure_decentre_record(s)) {
-    lens_services.msg_format(entry_no_memory, {});
+    sink::msg_format(entry_no_memory, {});
     return entry_prepared;
   }
   run_setup();
@@ -209,7 +209,7 @@ int coordinate_value(int s, cell_event_record& event) {
   const decentre_tilt_record* d = surface_at(s).coordinate_record;
   const int field = event.field_code & 0x7FF;
   if (d && picked_up(*d)) {
-    lens_services.msg_box(msg_picked_up, {});
+    sink::msg_box(msg_picked_up, {});
     return 0;
   }
   keep = true;

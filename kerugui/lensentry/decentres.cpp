@@ -9,7 +9,7 @@
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/lens_setup.h"
 #include "raytrace/surface_geometry.h"
 #include "lensentry/entry_builtins.h"
@@ -66,7 +66,7 @@ int store(int s, int command) {
     if (d && (d->ref_surface != 0 || d->pickup_kind != 0)) {
       d->ref_surface = 0;
       d->pickup_kind = 0;
-      lens_services.msg_box(msg_pickup_removed, {});
+      sink::msg_box(msg_pickup_removed, {});
     }
     if (command == cmd_dt && bent && argument_int(0) < 0) return msg_bend_order;
     if (!(d = ensure_decentre_record(s))) return refuse(entry_no_memory, s);

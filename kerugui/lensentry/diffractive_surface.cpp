@@ -8,7 +8,7 @@
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/lens_setup.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
@@ -22,7 +22,7 @@ constexpr int max_terms = 32767;
 constexpr int kind_zone_plate = 4;
 
 int refuse_no_coefficient() {
-  lens_services.msg_format(msg_no_coefficient, {});
+  sink::msg_format(msg_no_coefficient, {});
   return entry_prepared;
 }
 
@@ -39,7 +39,7 @@ int create(surface_record& r, int command) {
   diffractive_record* old = r.diffractive_record;
   diffractive_record* fresh = alloc_diffractive_record(terms, terms, nullptr);
   if (!fresh) {
-    lens_services.msg_format(entry_no_memory, {});
+    sink::msg_format(entry_no_memory, {});
     return entry_prepared;
   }
   std::fill(fresh->working, fresh->working + 2 * terms, 0.0);
@@ -57,7 +57,7 @@ int create(surface_record& r, int command) {
   item_dimensions_stale = 1;
   if (!flag(flag_generated)) {
     static const char* const words[] = {"DFR", "DFX", "DRA", "DXA", "ZRR", "ZRX"};
-    lens_services.print_formatted("%s %s  %d\n", zone_plate ? "ZOE" : "DOE", words[kind], number);
+    sink::print_formatted("%s %s  %d\n", zone_plate ? "ZOE" : "DOE", words[kind], number);
   }
   return 0;
 }
@@ -73,7 +73,7 @@ int change(diffractive_record& d, int command) {
     d.nominal[i] = argument_double(1);
     d.changed = 1;
     if (!flag(flag_generated)) {
-      lens_services.print_formatted(command == cmd_df ? "DF%d  " : "ZR%d  ", i);
+      sink::print_formatted(command == cmd_df ? "DF%d  " : "ZR%d  ", i);
       print_real_line(d.nominal[i]);
     }
     return 0;
@@ -89,7 +89,7 @@ int change(diffractive_record& d, int command) {
   }
   const byte_t on = argument_int(0) != 0 ? 1 : 0;
   (command == cmd_zrt ? d.doe_option : d.use_design_wavelength) = on;
-  if (!flag(flag_generated)) lens_services.print_formatted(command == cmd_zrt ? "ZRT %s\n" : "ZRW %s\n", on ? "On" : "Off");
+  if (!flag(flag_generated)) sink::print_formatted(command == cmd_zrt ? "ZRT %s\n" : "ZRW %s\n", on ? "On" : "Off");
   return 0;
 }
 

@@ -12,7 +12,7 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
@@ -79,7 +79,7 @@ void echo_switch(int command, int value) {
   ccl_load_argument_list(switch_descriptor);
   const int item = value == 1 ? 0 : 1;
   const char* name = item < ccl_list_count && ccl_list[item].name ? skip_item_key(ccl_list[item].name) : "";
-  lens_services.print_formatted("%3s\n", name);
+  sink::print_formatted("%3s\n", name);
 }
 
 int record_command(int command) {
@@ -137,7 +137,7 @@ int ray_set_command(int command) {
   drawing_conditions_record& dc = *drawing_conditions;
   const int index = argument_int(0);
   if (index < 0 || index >= dc.values[6]) {
-    lens_services.msg_format(msg_ray_set_index, {dc.values[6] - 1});
+    sink::msg_format(msg_ray_set_index, {dc.values[6] - 1});
     return entry_prepared;
   }
   drawing_ray_set& set = dc.ray_sets[index];
@@ -153,7 +153,7 @@ int ray_set_command(int command) {
     if (to_default) field = command == cmd_rays ? (index == 0 ? 3 : 0) : 1;
     else if (arg_is_int(2)) field = argument_int(2);
     print_entry_label(label, command);
-    lens_services.print_formatted("%2d %9d\n", index, field);
+    sink::print_formatted("%2d %9d\n", index, field);
     return 0;
   }
   double* field = &set.pupil_offset;
@@ -168,9 +168,9 @@ int ray_set_command(int command) {
   if (to_default) *field = standard;
   else if (arg_is_real(2)) *field = argument_double(2);
   print_entry_label(label, command);
-  lens_services.print_formatted("%2d ", index);
-  lens_services.print_number(*field);
-  lens_services.print_newline();
+  sink::print_formatted("%2d ", index);
+  sink::print_number(*field);
+  sink::print_newline();
   return 0;
 }
 

@@ -9,7 +9,7 @@
 #include "lens/condition_records.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
@@ -50,7 +50,7 @@ int set_mode(surface_record& r, int surface) {
   r.DRW = static_cast<byte_t>(mode);
   if (echo_on()) {
     print_entry_label("%s  ", cmd_mode);
-    lens_services.print_formatted("%s", mode == 1 ? "OFF\n" : mode == 2 ? " AP\n" : mode != 0 ? " ON\n" : "AUT\n");
+    sink::print_formatted("%s", mode == 1 ? "OFF\n" : mode == 2 ? " AP\n" : mode != 0 ? " ON\n" : "AUT\n");
   }
   if (mode == mode_on && surface == image_surface && (flag(flag_generated) || flag(flag_at_surface)) && drawing_conditions)
     drawing_conditions->values[dlrs_value] = mode_on;
@@ -66,7 +66,7 @@ int make_polygon(surface_record& r) {
   if (!r.drawing_polygon) return entry_no_memory;
   if (echo_on()) {
     print_entry_label("%s  ", cmd_new);
-    lens_services.print_formatted("%3d         %3d\n", vertices, faces);
+    sink::print_formatted("%3d         %3d\n", vertices, faces);
   }
   return 0;
 }
@@ -102,7 +102,7 @@ int delete_part(surface_record& r) {
     p.vertices[v - 1].surface_offset = -1;
     if (echo_on()) {
       print_entry_label("%s VX   ", cmd_delete);
-      lens_services.print_formatted("%3d\n", v);
+      sink::print_formatted("%3d\n", v);
     }
     return 0;
   }
@@ -111,7 +111,7 @@ int delete_part(surface_record& r) {
   p.faces[f - 1].vertex[0] = 0;
   if (echo_on()) {
     print_entry_label("%s PF   ", cmd_delete);
-    lens_services.print_formatted("%3d\n", f);
+    sink::print_formatted("%3d\n", f);
   }
   return 0;
 }
@@ -128,12 +128,12 @@ int set_vertex(surface_record& r) {
   slot.surface_offset = argument_int(4);
   if (echo_on()) {
     print_entry_label("%s   ", cmd_vertex);
-    lens_services.print_formatted("%3d", v);
+    sink::print_formatted("%3d", v);
     for (double c : {slot.x, slot.y, slot.z}) {
-      lens_services.print_blanks(1);
-      lens_services.print_number(c);
+      sink::print_blanks(1);
+      sink::print_number(c);
     }
-    lens_services.print_formatted("         %3d\n", slot.surface_offset);
+    sink::print_formatted("         %3d\n", slot.surface_offset);
   }
   return 0;
 }
@@ -155,9 +155,9 @@ int set_face(surface_record& r) {
   }
   if (echo_on()) {
     print_entry_label("%s   ", cmd_face);
-    lens_services.print_formatted("%3d", f);
-    for (int k = 0; k < (given[3] != 0 ? 4 : 3); ++k) lens_services.print_formatted("         %3d", given[k]);
-    lens_services.print_newline();
+    sink::print_formatted("%3d", f);
+    for (int k = 0; k < (given[3] != 0 ? 4 : 3); ++k) sink::print_formatted("         %3d", given[k]);
+    sink::print_newline();
   }
   return 0;
 }

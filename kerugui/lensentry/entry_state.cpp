@@ -11,7 +11,6 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
-#include "lens/lens_services.h"
 #include "lens/preferences.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"

@@ -12,7 +12,7 @@
 #include "ccl/text_arguments.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/lens_setup.h"
 #include "lens/preferences.h"
 #include "textout/textout.h"
@@ -47,12 +47,12 @@ void show_entry_prompt(int message, message_args args) {
 }
 
 void print_message_line(int message, message_args args) {
-  lens_services.msg_print(message, args);
-  lens_services.print_newline();
+  sink::msg_print(message, args);
+  sink::print_newline();
 }
 
 int refuse(int message, int surface) {
-  lens_services.msg_format(message, {surface});
+  sink::msg_format(message, {surface});
   return entry_prepared;
 }
 
@@ -66,7 +66,7 @@ int refuse_outside(int value, int low, int high) {
 int run_setup() {
   const int status = lens_setup();
   if (status == 0) return 0;
-  lens_services.msg_format(status, {setup_surface});
+  sink::msg_format(status, {setup_surface});
   return entry_prepared;
 }
 

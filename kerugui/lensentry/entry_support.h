@@ -6,7 +6,7 @@
 
 #include "ccl/builtin_arguments.h"
 
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/surface_record.h"
 
 // Program-state flags of lens entry.

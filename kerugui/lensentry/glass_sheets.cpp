@@ -15,7 +15,6 @@
 #include "lens/glass_catalog.h"
 #include "lens/glass_commands.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
 #include "lensentry/cell_options.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"

@@ -2,7 +2,7 @@
 // then the coefficients per wavelength or the grid of a grid gradient.
 
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/listing.h"
 
@@ -24,7 +24,7 @@ const gradient_kind gradient_kinds[] = {
 };
 
 void labelled(const char* format, const char* keyword, double value) {
-  lens_services.print_formatted(format, keyword);
+  sink::print_formatted(format, keyword);
   print_listing_value(value);
 }
 
@@ -34,20 +34,20 @@ double coefficient(const grin_record& g, int k, int w) { return g.coefficients[k
 void per_wavelength(const grin_record& g, int heading, int first, int last) {
   print_message_line(heading);
   for (int w = 0; w < num_wavelengths; ++w) {
-    lens_services.print_blanks(7);
-    lens_services.print_formatted("%3d", w + 1);
+    sink::print_blanks(7);
+    sink::print_formatted("%3d", w + 1);
     for (int k = first; k <= last; ++k) {
-      lens_services.print_blanks(4);
-      lens_services.print_number(coefficient(g, k, w));
+      sink::print_blanks(4);
+      sink::print_number(coefficient(g, k, w));
     }
-    lens_services.print_newline();
+    sink::print_newline();
   }
 }
 
 void value_row(int heading, const double* values, int count) {
-  lens_services.msg_print(heading);
+  sink::msg_print(heading);
   for (int i = 0; i < count; ++i) print_listing_value(values ? values[i] : 0.0);
-  lens_services.print_newline();
+  sink::print_newline();
 }
 
 void kind_parameters(const grin_record& g) {
@@ -61,11 +61,11 @@ void kind_parameters(const grin_record& g) {
     case 6: labelled("    %s ", "SGC", g.sine_a); break;
     case 7:
     case kind_user_profile:
-      if (g.user_function && *g.user_function) lens_services.print_formatted("     %s %s", "UGC", g.user_function);
+      if (g.user_function && *g.user_function) sink::print_formatted("     %s %s", "UGC", g.user_function);
       break;
     case 8:
-      lens_services.print_newline();
-      lens_services.print_blanks(20);
+      sink::print_newline();
+      sink::print_blanks(20);
       labelled("%s ", "SVA", g.sine_a);
       labelled("    %s ", "SVP", (g.sine_b > -1e-40 && g.sine_b < 1e-40) ? 0.0 : 1.0 / g.sine_b);
       labelled("    %s ", "SVF", g.sine_c * 57.29577951308232);
@@ -94,14 +94,14 @@ void gradient_rows() {
   if (g && g->kind >= 1 && g->kind <= 13) {
     const gradient_kind& k = gradient_kinds[g->kind - 1];
     listing_empty = 0;
-    lens_services.print_formatted(g->kind == kind_user_profile ? "%3d" : "%3d   ", listing_surface);
-    lens_services.print_formatted("  %s", k.keyword);
-    lens_services.print_blanks(2);
+    sink::print_formatted(g->kind == kind_user_profile ? "%3d" : "%3d   ", listing_surface);
+    sink::print_formatted("  %s", k.keyword);
+    sink::print_blanks(2);
     print_message_line(k.description);
-    if (g->kind != kind_user_profile) lens_services.print_blanks(3);
+    if (g->kind != kind_user_profile) sink::print_blanks(3);
     if (g->kind != kind_grid && g->kind != kind_point_table) labelled("     %s   ", "DTH", g->step);
     kind_parameters(*g);
-    lens_services.print_newline();
+    sink::print_newline();
     switch (g->kind) {
       case 1:
       case 3:
@@ -120,9 +120,9 @@ void gradient_rows() {
         value_row(msg_more_coefficients, g->polynomial ? g->polynomial + 6 : nullptr, 6);
         print_message_line(msg_grid);
         for (int row = 0; row < 4; ++row) {
-          lens_services.print_blanks(4);
+          sink::print_blanks(4);
           for (int i = 0; i < 4; ++i) print_listing_value(g->polynomial ? g->polynomial[12 + 4 * row + i] : 0.0);
-          lens_services.print_newline();
+          sink::print_newline();
         }
         break;
       case kind_point_table:

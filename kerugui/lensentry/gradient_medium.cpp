@@ -16,7 +16,8 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "ccl/name_lookup.h"
 #include "lens/preferences.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
@@ -105,23 +106,23 @@ int slot_of_tag(const std::string& tag) {
 
 void echo_indexed(int command, int index, double value) {
   if (flag(flag_generated)) return;
-  std::string name = lens_services.command_name_short(command);
+  std::string name = command_name_short(command);
   if (!name.empty() && name.back() == '_') name.pop_back();
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  lens_services.print_formatted("%s%d ", name.c_str(), index);
+  sink::print_formatted("%s%d ", name.c_str(), index);
   print_real_line(value);
 }
 
 // Row r (0-based) of the per-wavelength coefficients at slot b.
 int set_wavelength_coefficient(grin_record& g, int row, int slot, double v) {
   if (row >= rows_of_kind(g.kind) || g.kind == 7 || !g.coefficients[row]) {
-    lens_services.msg_print(msg_no_coefficients, {static_cast<int>(g.kind)});
-    lens_services.print_newline();
+    sink::msg_print(msg_no_coefficients, {static_cast<int>(g.kind)});
+    sink::print_newline();
     return 0;
   }
   g.coefficients[row][slot] = v;
   if (!flag(flag_generated)) {
-    lens_services.msg_print(msg_coefficient, {row + 1, slot + 1});
+    sink::msg_print(msg_coefficient, {row + 1, slot + 1});
     print_real_line(v);
   }
   return 0;
@@ -131,8 +132,8 @@ int set_wavelength_coefficient(grin_record& g, int row, int slot, double v) {
 // three rows made anew with that many zeros.
 int set_term_counts(grin_record& g) {
   if (g.kind != kind_rational) {
-    lens_services.msg_print(msg_no_coefficients, {static_cast<int>(g.kind)});
-    lens_services.print_newline();
+    sink::msg_print(msg_no_coefficients, {static_cast<int>(g.kind)});
+    sink::print_newline();
     return 0;
   }
   const int counts[2] = {argument_int(0), argument_int(1)};
@@ -149,14 +150,14 @@ int set_term_counts(grin_record& g) {
     if (n > 0 && !(g.coefficients[k] = zeros(n))) {
       g.numerator_terms = g.denominator_terms = 0;
       for (double*& row : g.coefficients) std::free(std::exchange(row, nullptr));
-      lens_services.msg_format(entry_no_memory, {});
+      sink::msg_format(entry_no_memory, {});
       return entry_prepared;
     }
   }
   if (!flag(flag_generated)) {
     print_entry_label("%s ", cmd_terms);
-    lens_services.print_formatted("%d %d", counts[0], counts[1]);
-    lens_services.print_newline();
+    sink::print_formatted("%d %d", counts[0], counts[1]);
+    sink::print_newline();
   }
   return 0;
 }
@@ -176,8 +177,8 @@ int set_indexed(grin_record& g, int command) {
     if (i >= 1 && i <= terms && g.coefficients[row]) field = &g.coefficients[row][i - 1];
   }
   if (!field) {
-    lens_services.msg_print(msg_no_coefficients, {static_cast<int>(g.kind)});
-    lens_services.print_newline();
+    sink::msg_print(msg_no_coefficients, {static_cast<int>(g.kind)});
+    sink::print_newline();
     return 0;
   }
   *field = v;
@@ -225,14 +226,14 @@ int create_gradient_record(int surface, int kind, int count) {
   r.grin_record = new_record(k, count);
   int status = 0;
   if (!r.grin_record) {
-    lens_services.msg_box(entry_no_memory, {});
+    sink::msg_box(entry_no_memory, {});
     status = entry_no_memory;
   }
   if (!flag(flag_generated)) {
     if (k == kind_user_profile)
-      lens_services.print_formatted("%s %d\n", kind_rows[k - 1], count);
+      sink::print_formatted("%s %d\n", kind_rows[k - 1], count);
     else
-      lens_services.print_formatted("%s\n", kind_rows[k - 1]);
+      sink::print_formatted("%s\n", kind_rows[k - 1]);
   }
   return status;
 }
@@ -251,12 +252,12 @@ int gradient_medium_command() {
     if (!arg_is_text(0) || !arg_present(1)) return 1;
     slot = slot_of_tag(text_of(builtin_argument(0)));
     if (slot < 0) {
-      lens_services.msg_format(msg_bad_slot, {});
+      sink::msg_format(msg_bad_slot, {});
       return entry_prepared;
     }
   }
   if (surface < 1) {
-    lens_services.msg_box(msg_not_on_surface, {surface});
+    sink::msg_box(msg_not_on_surface, {surface});
     return 0;
   }
   int status = 0;
@@ -291,7 +292,7 @@ void sync_gradient_wavelengths(int surface) {
     old_list.assign(list, list + n);
     old_rows.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(capacity), 0.0);
   } catch (const std::bad_alloc&) {
-    lens_services.msg_box(entry_no_memory, {});
+    sink::msg_box(entry_no_memory, {});
     return;
   }
   auto old_value = [&](int row, int j) -> double& { return old_rows[static_cast<std::size_t>(row * capacity + j)]; };
@@ -322,7 +323,7 @@ void sync_gradient_wavelengths(int surface) {
     take(k, wavelength_table[k].wavelength, -1);
     ++empty;
   }
-  if (empty > 0) lens_services.msg_box(msg_no_coefficients_for_wavelength, {surface});
+  if (empty > 0) sink::msg_box(msg_no_coefficients_for_wavelength, {surface});
 }
 
 void refit_gradient_media(bool overwrite_slots) {

@@ -10,7 +10,7 @@
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/lens_setup.h"
 #include "lensentry/decentres.h"
 #include "lensentry/entry_support.h"
@@ -170,7 +170,7 @@ int group_entry_command() {
     static const char* const words[] = {"NSS", "ELE", "EGR"};
     group_entry_kind = kind;
     surface_at(current_surface).group_kind = static_cast<byte_t>(kind);
-    if (!flag(flag_generated)) lens_services.print_formatted("LMO %s\n", words[kind - 1]);
+    if (!flag(flag_generated)) sink::print_formatted("LMO %s\n", words[kind - 1]);
     group_entry_pending = -1;
     group_entry_start = current_surface;
     surface_at(current_surface).group_role = role_first;
@@ -184,7 +184,7 @@ int group_entry_command() {
     std::string name = text_of(builtin_argument(0)).substr(0, 11);
     name.resize(11, ' ');
     copy_field(surface_at(current_surface).group_name, 12, name);
-    if (!flag(flag_generated)) lens_services.print_formatted("LMN %s\n", surface_at(current_surface).group_name);
+    if (!flag(flag_generated)) sink::print_formatted("LMN %s\n", surface_at(current_surface).group_name);
   }
   return 0;
 }
@@ -199,7 +199,7 @@ int group_range_command() {
     if (status != 0) return status;
     if (!flag(flag_generated)) {
       print_entry_label("%s ", ccl_command);
-      lens_services.print_formatted("%3d%3d\n", a < b ? a : b, a < b ? b : a);
+      sink::print_formatted("%3d%3d\n", a < b ? a : b, a < b ? b : a);
     }
     tolerance_tables_stale = 1;
     return setup_unless_typed();

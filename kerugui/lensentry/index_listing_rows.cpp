@@ -9,7 +9,7 @@
 #include "lens/glass_table.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/listing.h"
@@ -26,24 +26,24 @@ double index_at(const surface_record& r, int w) { return r.index_after ? r.index
 // The labels of wavelengths first.. (at most per_line), each as wide as a value field.
 void wavelength_labels(int message, int first, int per_line) {
   for (int w = first; w < num_wavelengths && w < first + per_line; ++w) {
-    if (w + 1 < 10) lens_services.print_blanks(1);
-    lens_services.msg_print(message, {w + 1});
+    if (w + 1 < 10) sink::print_blanks(1);
+    sink::msg_print(message, {w + 1});
   }
-  lens_services.print_newline();
+  sink::print_newline();
 }
 
 // Values from wavelength first on, per_line to a line, continuation lines indented.
 void value_lines(int first, int per_line, double (*value)(const surface_record&, int), const surface_record& r) {
   for (int w = first, on_line = 0; w < num_wavelengths; ++w) {
     if (on_line == per_line) {
-      lens_services.print_newline();
-      lens_services.print_blanks(continuation);
+      sink::print_newline();
+      sink::print_blanks(continuation);
       on_line = 0;
     }
     print_listing_value(value(r, w));
     ++on_line;
   }
-  lens_services.print_newline();
+  sink::print_newline();
 }
 
 std::string catalog_of(const surface_record& r) {
@@ -71,16 +71,16 @@ void index_row() {
   if (listing_first_row) {
     listing_heading(msg_indices);
     if (num_wavelengths < 3) {
-      lens_services.msg_print(msg_few_columns);
+      sink::msg_print(msg_few_columns);
       for (int w = 0; w < num_wavelengths; ++w) {
-        lens_services.msg_print(msg_wavelength_label, {w + 1});
-        lens_services.print_blanks(1);
+        sink::msg_print(msg_wavelength_label, {w + 1});
+        sink::print_blanks(1);
       }
       print_message_line(msg_line_end);
     } else {
       print_message_line(msg_three_columns);
       for (int w = 3; w < num_wavelengths; w += 4) {
-        lens_services.print_blanks(continuation);
+        sink::print_blanks(continuation);
         wavelength_labels(msg_wavelength_label, w, 4);
       }
     }
@@ -91,18 +91,18 @@ void index_row() {
     print_message_line(msg_image_row);
     return;
   }
-  lens_services.print_blanks(4);
+  sink::print_blanks(4);
   for (int w = 0; w < num_wavelengths && w < 3; ++w) print_listing_value(index_at(r, w));
   if (num_wavelengths >= 3) {
     const double spread = index_at(r, 1) - index_at(r, 2);
     print_listing_value(spread == 0 ? 0.0 : (index_at(r, 0) - 1) / spread);
     print_listing_value(r.TCE);
   }
-  lens_services.print_newline();
+  sink::print_newline();
   if (num_wavelengths >= 4) {
     const std::string catalog = catalog_of(r);
-    if (catalog.empty()) lens_services.print_blanks(continuation);
-    else lens_services.print_formatted("      %-14s", catalog.c_str());
+    if (catalog.empty()) sink::print_blanks(continuation);
+    else sink::print_formatted("      %-14s", catalog.c_str());
     value_lines(3, 4, &index_at, r);
   }
   const int entry = find_glass_table_entry(r.glass_name);
@@ -112,9 +112,9 @@ void index_row() {
 void tn5_row() {
   if (listing_first_row) {
     listing_heading(msg_tn5);
-    lens_services.msg_print(msg_tn5_columns);
+    sink::msg_print(msg_tn5_columns);
     for (int w = 0; w < num_wavelengths; w += 5) {
-      if (w > 0) lens_services.print_blanks(continuation);
+      if (w > 0) sink::print_blanks(continuation);
       wavelength_labels(msg_tn5_label, w, 5);
     }
   }
@@ -126,8 +126,8 @@ void tn5_row() {
   }
   const bool trimmed = pref_bool(pref_trim_numeric_output);
   set_pref_bool(pref_trim_numeric_output, ccl_on);
-  lens_services.print_formatted("%s", r.glass_name);
-  lens_services.print_blanks(4);
+  sink::print_formatted("%s", r.glass_name);
+  sink::print_blanks(4);
   value_lines(0, 5, &tn5_at, r);
   set_pref_bool(pref_trim_numeric_output, trimmed);
 }

@@ -6,7 +6,7 @@
 #include "ccl/execute_string.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet_events.h"
@@ -58,8 +58,8 @@ void toggle_lens_drawing() {
 }
 
 int collapsed_group_button(int s) {
-  if (lens_services.msg_confirm(msg_dissolve_group, {s}) != 0) {
-    lens_services.msg_box(msg_group_kept, {});
+  if (sink::msg_confirm(msg_dissolve_group, {s}) != 0) {
+    sink::msg_box(msg_group_kept, {});
     return 0;
   }
   const surface_record& r = surface_at(s);
@@ -98,7 +98,7 @@ int button_event(cell_event_record& event) {
     case 14: return collapsed_group_button(current_surface);
     case 51:
       cond_gprt = !cond_gprt;
-      if (!lens_has_groups()) lens_services.msg_box(msg_no_groups, {});
+      if (!lens_has_groups()) sink::msg_box(msg_no_groups, {});
       return common_tail(0, code, false);
     case 61:
       toggle_lens_drawing();
@@ -106,7 +106,7 @@ int button_event(cell_event_record& event) {
     case 69: return optimization_button();
     case 67:
       if (current_configuration == 1) return ccl_execute_string("condition_sheet 6", 0);
-      lens_services.msg_box(msg_system_data_elsewhere, {});
+      sink::msg_box(msg_system_data_elsewhere, {});
       return common_tail(0, code, true);
     case 493: return ccl_execute_string("condition_sheet 7", 0);
     case 494: return common_tail(choose_standard_wavelength(event.row), code, true);

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_sheet.h"
 #include "textout/textout.h"

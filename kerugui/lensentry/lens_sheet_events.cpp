@@ -16,7 +16,7 @@
 #include "lens/glass_catalog.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/lens_setup.h"
 #include "lens/preferences.h"
 #include "lensentry/entry_support.h"
@@ -190,7 +190,7 @@ int glass_entry(const char* text) {
   int status = 0;
   if (n.rfind("RFL", 0) == 0) {
     if (s == 0) {
-      lens_services.msg_format(msg_not_here, {s});
+      sink::msg_format(msg_not_here, {s});
       return entry_prepared;
     }
     status = set_surface_medium(s, medium_reflect, glass_field("REFLECT").c_str(), 0);
@@ -209,7 +209,7 @@ int glass_entry(const char* text) {
       if (status != 0 && ccl_change_mask == 0) {
         std::string shown = n;
         shown.erase(shown.find_last_not_of(' ') + 1);
-        lens_services.msg_format(msg_no_glass, {shown});
+        sink::msg_format(msg_no_glass, {shown});
         return entry_prepared;
       }
     }

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
 #include "lens/preferences.h"
 #include "lens/lens_constants.h"
 #include "lensentry/entry_support.h"

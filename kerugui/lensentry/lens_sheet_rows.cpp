@@ -14,7 +14,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
@@ -74,13 +74,13 @@ int delete_rows(int first, int last) {
 
 int reverse_rows(int first, int last) {
   if (first < 1 || first >= image_surface) {
-    lens_services.msg_format(msg_reverse_bounds, {});
+    sink::msg_format(msg_reverse_bounds, {});
     return entry_prepared;
   }
   int message = 0, surface = -1;
   if (!check_reverse_range(first, last, message, surface)) {
-    if (surface < 0) lens_services.msg_format(message, {});
-    else lens_services.msg_format(message, {surface});
+    if (surface < 0) sink::msg_format(message, {});
+    else sink::msg_format(message, {surface});
     return entry_prepared;
   }
   reverse_surface_range(first, last);

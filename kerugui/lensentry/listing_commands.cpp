@@ -12,7 +12,7 @@
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/listing.h"
 #include "textout/textout.h"
@@ -31,7 +31,7 @@ enum listing_code : int {
 
 void block_values(int first, int last, bool weights) {
   for (int w = first; w <= last; ++w) print_real_field(weights ? wavelength_table[w].weight : wavelength_table[w].wavelength);
-  lens_services.print_newline();
+  sink::print_newline();
 }
 
 // The table of one special-data listing: the summary collected, then the detail tables.
@@ -86,29 +86,29 @@ void list_full(int first, int last) {
 void list_wavelength_table() {
   listing_heading(msg_wavelengths);
   const int n = num_wavelengths;
-  lens_services.msg_print(msg_wavelength_columns);
+  sink::msg_print(msg_wavelength_columns);
   for (int w = 1; w < n && w < block; ++w) {
-    lens_services.print_blanks(2);
-    lens_services.msg_print(msg_wavelength_label, {w + 1, w + 1});
+    sink::print_blanks(2);
+    sink::msg_print(msg_wavelength_label, {w + 1, w + 1});
   }
-  lens_services.print_newline();
+  sink::print_newline();
   const int first_last = std::min(n, block) - 1;
-  lens_services.print_formatted(" %3d", current_wavelength + 1);
+  sink::print_formatted(" %3d", current_wavelength + 1);
   block_values(0, first_last, false);
-  lens_services.print_blanks(4);
+  sink::print_blanks(4);
   block_values(0, first_last, true);
   for (int first = block; first < n; first += block) {
     const int last = std::min(n, first + block) - 1;
-    lens_services.print_newline();
-    lens_services.print_blanks(4);
+    sink::print_newline();
+    sink::print_blanks(4);
     for (int w = first; w <= last; ++w) {
-      if (w + 1 < 10) lens_services.print_blanks(2);
-      lens_services.msg_print(msg_wavelength_label, {w + 1, w + 1});
+      if (w + 1 < 10) sink::print_blanks(2);
+      sink::msg_print(msg_wavelength_label, {w + 1, w + 1});
     }
-    lens_services.print_newline();
-    lens_services.print_blanks(4);
+    sink::print_newline();
+    sink::print_blanks(4);
     block_values(first, last, false);
-    lens_services.print_blanks(4);
+    sink::print_blanks(4);
     block_values(first, last, true);
   }
 }
@@ -123,7 +123,7 @@ int wavelength_command() {
   // Only the lens's own wavelengths can be current: 0 and below are refused as numbers
   // beyond the count are.
   if (n < 1 || n > num_wavelengths) {
-    lens_services.msg_format(msg_wavelength_range, {num_wavelengths, num_wavelengths});
+    sink::msg_format(msg_wavelength_range, {num_wavelengths, num_wavelengths});
     return entry_prepared;
   }
   print_message_line(msg_current_wavelength, {n, num_wavelengths});

@@ -7,7 +7,7 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/listing.h"
@@ -63,15 +63,15 @@ void listing_heading(int message, bool config_note) {
   print_message_line(message);
   if (config_note && current_configuration > 1) {
     print_config_note();
-    lens_services.print_newline();
+    sink::print_newline();
   }
 }
 
 void start_surface_row() {
   if (row_owner == listing_surface) {
-    lens_services.print_blanks(6);
+    sink::print_blanks(6);
   } else {
-    lens_services.print_formatted("%3d   ", listing_surface);
+    sink::print_formatted("%3d   ", listing_surface);
     row_owner = listing_surface;
   }
   listing_empty = 0;

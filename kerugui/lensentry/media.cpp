@@ -10,7 +10,7 @@
 #include "lens/glass_catalog.h"
 #include "lens/glass_table.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/media.h"
@@ -167,11 +167,11 @@ int glass_command() {
   if (!looked_up_in_vain) {
     print_glass_name(surface_at(s).glass_name);
     if (table) {
-      lens_services.msg_print(msg_table_indices, {});
+      sink::msg_print(msg_table_indices, {});
       for (int w = 0; w < num_wavelengths && w < max_index_arguments; ++w) {
-        if (w > 0) lens_services.print_blanks(12);
-        lens_services.print_number(arg_supplied(first_index_argument + w) ? argument_double(first_index_argument + w) : 1.0);
-        lens_services.print_newline();
+        if (w > 0) sink::print_blanks(12);
+        sink::print_number(arg_supplied(first_index_argument + w) ? argument_double(first_index_argument + w) : 1.0);
+        sink::print_newline();
       }
     }
   }
@@ -205,10 +205,10 @@ int model_glass_command() {
     glass_table_entry& e = glass_table[static_cast<std::size_t>(k)];
     e.model_values[static_cast<std::size_t>(n - 1)] = v;
     e.model_wavelengths[static_cast<std::size_t>(n - 1)] = wavelength_table[n - 1].wavelength;
-    lens_services.msg_print(msg_index_set, {n});
-    lens_services.print_blanks(1);
-    lens_services.print_number(v);
-    lens_services.print_newline();
+    sink::msg_print(msg_index_set, {n});
+    sink::print_blanks(1);
+    sink::print_number(v);
+    sink::print_newline();
     indices_changed = 1;
   }
   return flag(flag_generated) ? run_setup() : 0;

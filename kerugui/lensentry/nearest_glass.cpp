@@ -14,7 +14,7 @@
 #include "lens/glass_table.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
@@ -90,7 +90,7 @@ std::string nearest_catalog_glass(int surface, int catalog) {
 
 void fix_surface_glass(int surface, int catalog) {
   if (!table_or_model(surface_at(surface).medium_kind)) {
-    lens_services.msg_box(msg_not_table_medium, {});
+    sink::msg_box(msg_not_table_medium, {});
     return;
   }
   int chosen = catalog;
@@ -105,15 +105,15 @@ void fix_surface_glass(int surface, int catalog) {
   }
   const std::string name = nearest_catalog_glass(surface, chosen);
   if (name.empty() || name[0] == ' ') {
-    lens_services.msg_box(msg_none_near, {});
+    sink::msg_box(msg_none_near, {});
     return;
   }
-  if (lens_services.msg_confirm(msg_replace_question, {name.c_str()}) != 0) {
-    lens_services.msg_box(msg_not_replaced, {});
+  if (sink::msg_confirm(msg_replace_question, {name.c_str()}) != 0) {
+    sink::msg_box(msg_not_replaced, {});
     return;
   }
   const int status = set_surface_medium(surface, medium_catalog_glass, name.c_str(), 0);
-  if (status == entry_prepared && ccl_host.prepared_message) lens_services.print_formatted("%s\n", ccl_host.prepared_message());
+  if (status == entry_prepared && ccl_host.prepared_message) sink::print_formatted("%s\n", ccl_host.prepared_message());
 }
 
 // Slot 165: the current surface's table or model medium replaced without a question; its

@@ -13,7 +13,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "lensentry/entry_support.h"
@@ -65,7 +65,7 @@ void reset_lens() {
   for (int s = 0; s < surface_capacity; ++s) free_surface_data(surface_array[s]);
   reset_new_lens_data();
   for (int s = 0; s < surface_capacity; ++s) clear_surface_special(s);
-  if (reset_drawing_conditions() != 0) lens_services.msg_box(status_no_memory, {});
+  if (reset_drawing_conditions() != 0) sink::msg_box(status_no_memory, {});
   set_analysis_defaults();
   surface_array[0].aperture_kind = 1;
   surface_array[0].TH = 1e20;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/special_editor.h"
 #include "textout/sheets/sheet_levels.h"
@@ -47,7 +47,7 @@ int note_value(int s, cell_event_record& event) {
   if (!r.note) {
     r.note = static_cast<char*>(std::calloc(note_length + 1, 1));
     if (!r.note) {
-      lens_services.msg_format(msg_no_memory, {});
+      sink::msg_format(msg_no_memory, {});
       return entry_prepared;
     }
   }

@@ -2,7 +2,7 @@
 // offset, a factor or a second source on lines of their own.
 
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/listing.h"
 
@@ -17,28 +17,28 @@ struct pickup_line {
 
   void lead() {
     if (!started) {
-      lens_services.print_formatted("%3d   ", listing_surface);
+      sink::print_formatted("%3d   ", listing_surface);
       started = true;
       listing_empty = 0;
     } else {
-      lens_services.print_blanks(4);
+      sink::print_blanks(4);
     }
   }
   void end() {
-    if (entries > 0) lens_services.print_newline();
+    if (entries > 0) sink::print_newline();
     entries = 0;
   }
   void simple(const char* keyword, int source) {
     lead();
-    lens_services.print_formatted("  %s %3d", keyword, source);
+    sink::print_formatted("  %s %3d", keyword, source);
     if (++entries == 4) end();
   }
   void own_line(const char* keyword, int source) {
     end();
-    lens_services.print_formatted("%3d   ", listing_surface);
+    sink::print_formatted("%3d   ", listing_surface);
     started = true;
     listing_empty = 0;
-    lens_services.print_formatted("  %s %3d", keyword, source);
+    sink::print_formatted("  %s %3d", keyword, source);
   }
 };
 
@@ -55,11 +55,11 @@ void pickup_rows() {
       line.simple(keyword, r.curvature_source);
     } else {
       line.own_line(keyword, r.curvature_source);
-      lens_services.print_blanks(4);
+      sink::print_blanks(4);
       print_listing_value(r.curvature_value);
-      lens_services.print_blanks(1);
+      sink::print_blanks(1);
       print_listing_value(r.curvature_factor);
-      lens_services.print_newline();
+      sink::print_newline();
     }
   }
   if (r.thickness_kind >= 1 && r.thickness_kind <= 4) {
@@ -70,12 +70,12 @@ void pickup_rows() {
       line.simple(keyword, r.thickness_source);
     } else {
       line.own_line(keyword, r.thickness_source);
-      if (second) lens_services.print_formatted(" %3d", r.thickness_source2);
-      else lens_services.print_blanks(4);
+      if (second) sink::print_formatted(" %3d", r.thickness_source2);
+      else sink::print_blanks(4);
       print_listing_value(r.thickness_value);
-      lens_services.print_blanks(1);
+      sink::print_blanks(1);
       print_listing_value(r.thickness_factor);
-      lens_services.print_newline();
+      sink::print_newline();
     }
   }
   if (r.aperture_kind == 2) line.simple("AP  ", r.aperture_source);
@@ -87,13 +87,13 @@ void pickup_rows() {
     const special_aperture& a = r.special_apertures[k];
     if (a.sa_source == 0) continue;
     line.end();
-    lens_services.print_formatted("%3d   ", listing_surface);
+    sink::print_formatted("%3d   ", listing_surface);
     listing_empty = 0;
-    lens_services.print_formatted("  %s", "SAP ");
-    lens_services.print_formatted(" %d ", k + 1);
-    lens_services.print_formatted("%3d", a.sa_source);
-    lens_services.print_formatted(" %d", a.sa_source_index + 1);
-    lens_services.print_newline();
+    sink::print_formatted("  %s", "SAP ");
+    sink::print_formatted(" %d ", k + 1);
+    sink::print_formatted("%3d", a.sa_source);
+    sink::print_formatted(" %d", a.sa_source_index + 1);
+    sink::print_newline();
   }
   line.end();
   none_at_end(msg_no_pickups);

@@ -6,7 +6,7 @@
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/lens_setup.h"
 #include "lensentry/decentres.h"
 #include "lensentry/entry_support.h"
@@ -63,22 +63,22 @@ int pickup_refusal(int kind, int s, int source) {
 
 void echo_pickup(int kind, int source, int second, double offset, double factor) {
   if (flag(flag_generated)) return;
-  lens_services.msg_print(msg_pickup_echo, {pickup_names[kind]});
-  lens_services.print_int3(source);
+  sink::msg_print(msg_pickup_echo, {pickup_names[kind]});
+  sink::print_int3(source);
   if (kind == pk_ln || kind == pk_lnm) {
-    lens_services.print_blanks(1);
-    lens_services.print_int3(second);
+    sink::print_blanks(1);
+    sink::print_int3(second);
   }
   const bool thickness = kind == pk_th || kind == pk_thm;
   if (offset != 0 || (thickness && factor != 1)) {
-    lens_services.print_formatted("  %c ", '+');
-    lens_services.print_number(offset);
+    sink::print_formatted("  %c ", '+');
+    sink::print_number(offset);
   }
   if (thickness && factor != 1) {
-    lens_services.print_formatted("  %c ", '*');
-    lens_services.print_number(factor);
+    sink::print_formatted("  %c ", '*');
+    sink::print_number(factor);
   }
-  lens_services.print_newline();
+  sink::print_newline();
 }
 
 int apply_pickup(int kind, int s, int source, int second, double offset, double factor) {

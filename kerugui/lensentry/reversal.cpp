@@ -5,7 +5,6 @@
 
 #include "ccl/ccl_values.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"

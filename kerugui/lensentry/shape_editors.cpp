@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
 #include "lens/lens_setup.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"

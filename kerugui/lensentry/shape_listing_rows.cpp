@@ -6,7 +6,7 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/listing.h"
@@ -55,17 +55,17 @@ void print_coefficients(const asphere_kind_row& row, const asphere_record& a) {
   for (int i = row.first; i < a.nominal_count; ++i) {
     const double c = coefficient(a, i);
     if (non_zero_only && !(std::fabs(c) > 1e-300)) continue;
-    if (on_line == 0) lens_services.print_blanks(5);
+    if (on_line == 0) sink::print_blanks(5);
     const int label = i + row.label_shift;
-    lens_services.print_blanks(label < wide_below ? 2 : 1);
-    lens_services.msg_print(row.label, {label});
+    sink::print_blanks(label < wide_below ? 2 : 1);
+    sink::msg_print(row.label, {label});
     print_alternative(c);
     if (++on_line == 4) {
-      lens_services.print_newline();
+      sink::print_newline();
       on_line = 0;
     }
   }
-  if (on_line > 0) lens_services.print_newline();
+  if (on_line > 0) sink::print_newline();
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ void conic_row() {
     start_surface_row();
     print_alternative(r.CC);
     for (int i = 2; i < 6; ++i) print_alternative(standard ? coefficient(*r.asphere_record, i) : 0.0);
-    lens_services.print_newline();
+    sink::print_newline();
   }
   none_at_end(msg_no_conics);
 }
@@ -98,13 +98,13 @@ void asphere_rows() {
   if (row) {
     const asphere_record& a = *r.asphere_record;
     start_surface_row();
-    lens_services.print_formatted("%s  ", row->keyword);
-    lens_services.print_formatted("%3d", kind_number(row->kind, a.nominal_count));
+    sink::print_formatted("%s  ", row->keyword);
+    sink::print_formatted("%3d", kind_number(row->kind, a.nominal_count));
     if (row->kind == asphere_symmetric_cone) {
-      lens_services.print_formatted("      %s  ", "CNS");
+      sink::print_formatted("      %s  ", "CNS");
       print_alternative(coefficient(a, 0));
     }
-    lens_services.print_blanks(2);
+    sink::print_blanks(2);
     print_message_line(row->description);
     print_coefficients(*row, a);
   }
@@ -116,34 +116,34 @@ void coordinate_rows() {
   const surface_record& r = *listing_record;
   if (r.coordinate_record || r.return_record) {
     start_surface_row();
-    if (r.return_record) lens_services.print_formatted("  %s %3d", "RCO", r.return_record->ref_surface);
+    if (r.return_record) sink::print_formatted("  %s %3d", "RCO", r.return_record->ref_surface);
     if (const decentre_tilt_record* d = r.coordinate_record) {
-      lens_services.print_formatted("  %s  %3d", "DT", d->DT);
+      sink::print_formatted("  %s  %3d", "DT", d->DT);
       for (const auto& [keyword, value] : {std::pair{"DCX", d->DCX}, std::pair{"DCY", d->DCY}, std::pair{"DCZ", d->DCZ}}) {
-        lens_services.print_formatted("   %s ", keyword);
+        sink::print_formatted("   %s ", keyword);
         print_listing_value(value);
       }
     }
-    if (r.global_ref_record) lens_services.print_formatted("  %s  %3d", "GC", r.global_ref_record->ref_surface);
-    if (r.BEN) lens_services.print_formatted("  %s", "BEN");
-    if (r.coordinate_record && r.coordinate_record->BCR) lens_services.print_formatted("  %s", "BCR");
+    if (r.global_ref_record) sink::print_formatted("  %s  %3d", "GC", r.global_ref_record->ref_surface);
+    if (r.BEN) sink::print_formatted("  %s", "BEN");
+    if (r.coordinate_record && r.coordinate_record->BCR) sink::print_formatted("  %s", "BCR");
     if (const decentre_tilt_record* d = r.coordinate_record) {
-      lens_services.print_newline();
-      lens_services.print_blanks(6);
+      sink::print_newline();
+      sink::print_blanks(6);
       for (const auto& [keyword, value] : {std::pair{"TLA", d->TLA}, std::pair{"TLB", d->TLB}, std::pair{"TLC", d->TLC}}) {
-        lens_services.print_formatted("   %s ", keyword);
+        sink::print_formatted("   %s ", keyword);
         print_listing_value(value);
       }
       if (std::fabs(d->TOX) > 1e-40 || std::fabs(d->TOY) > 1e-40 || std::fabs(d->TOZ) > 1e-40) {
-        lens_services.print_newline();
-        lens_services.print_blanks(21);
+        sink::print_newline();
+        sink::print_blanks(21);
         for (const auto& [keyword, value] : {std::pair{"TOX", d->TOX}, std::pair{"TOY", d->TOY}, std::pair{"TOZ", d->TOZ}}) {
-          lens_services.print_formatted("   %s ", keyword);
+          sink::print_formatted("   %s ", keyword);
           print_listing_value(value);
         }
       }
     }
-    lens_services.print_newline();
+    sink::print_newline();
   }
   none_at_end(msg_no_coordinates);
 }

@@ -12,7 +12,6 @@
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
 #include "lensentry/cell_options.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_sheet.h"

@@ -10,7 +10,7 @@
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/lens_text_items.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
@@ -47,8 +47,8 @@ int entry_argument(int i) {
 }
 
 void print_value_line(double value) {
-  lens_services.print_number(value);
-  lens_services.print_newline();
+  sink::print_number(value);
+  sink::print_newline();
 }
 
 int shape_message(int shape) {
@@ -96,7 +96,7 @@ int resize_entries(int surface, int n) {
   if (n != old) {
     void* grown = std::realloc(r.special_apertures, sizeof(special_aperture) * static_cast<std::size_t>(n));
     if (!grown && old == 0) {
-      lens_services.msg_format(entry_no_memory, {});
+      sink::msg_format(entry_no_memory, {});
       return entry_prepared;
     }
     if (!grown) {
@@ -119,15 +119,15 @@ int set_pickup(int surface, special_aperture& a, int e) {
   const bool valid = source >= 0 && source <= surface_limit() && surface_at(source).special_apertures &&
                      source_entry >= 0 && source_entry < surface_at(source).special_aperture_count;
   if (!valid) {
-    lens_services.msg_format(msg_bad_source, {});
+    sink::msg_format(msg_bad_source, {});
     return entry_prepared;
   }
   a.sa_source = static_cast<std::int16_t>(source);
   a.sa_source_index = static_cast<std::int16_t>(source_entry);
   if (echo_on()) {
     print_entry_label("%s ", ccl_command);
-    lens_services.print_formatted("%d  %d  %d", e, source, source_entry);
-    lens_services.print_newline();
+    sink::print_formatted("%d  %d  %d", e, source, source_entry);
+    sink::print_newline();
   }
   return 0;
 }
@@ -139,14 +139,14 @@ int set_vertex(surface_record& r, int command) {
   const int e = entry_argument(1);
   const double value = argument_double(2);
   if (e < 0 || e >= r.special_aperture_count) {
-    lens_services.msg_box(msg_entry_range, {r.special_aperture_count - 1});
+    sink::msg_box(msg_entry_range, {r.special_aperture_count - 1});
     return 0;
   }
   special_aperture& a = r.special_apertures[e];
   if (k >= 1 && k <= 4) (command == cmd_vertex_x ? a.sa_x : a.sa_y)[k - 1] = value;
   set_orientation(a);
   if (echo_on()) {
-    lens_services.msg_print(command == cmd_vertex_x ? msg_vertex_x : msg_vertex_y, {k, e});
+    sink::msg_print(command == cmd_vertex_x ? msg_vertex_x : msg_vertex_y, {k, e});
     print_value_line(value);
   }
   return 0;
@@ -157,7 +157,7 @@ int entry_operation(int surface, int command) {
   if (command == cmd_vertex_x || command == cmd_vertex_y) return set_vertex(r, command);
   const int e = entry_argument(0);
   if (e < 0 || e >= r.special_aperture_count) {
-    lens_services.msg_box(msg_entry_range, {r.special_aperture_count - 1});
+    sink::msg_box(msg_entry_range, {r.special_aperture_count - 1});
     return 0;
   }
   special_aperture& a = r.special_apertures[e];
@@ -173,7 +173,7 @@ int entry_operation(int surface, int command) {
     if (row.command != command) continue;
     *row.field = v;
     if (echo_on()) {
-      lens_services.msg_print(row.message, {e});
+      sink::msg_print(row.message, {e});
       print_value_line(v);
     }
     return 0;
@@ -182,22 +182,22 @@ int entry_operation(int surface, int command) {
     case cmd_shape:
       a.sa_kind = static_cast<byte_t>(m >= 1 && m <= 4 ? m : 1);
       if (echo_on()) {
-        lens_services.msg_print(msg_shape, {e});
+        sink::msg_print(msg_shape, {e});
         print_message_line(shape_message(a.sa_kind));
       }
       return 0;
     case cmd_code:
       a.sa_option = static_cast<byte_t>(m < 1 ? 1 : m <= 2 ? m : 4);
       if (echo_on()) {
-        lens_services.msg_print(msg_code, {e});
+        sink::msg_print(msg_code, {e});
         print_message_line(code_message(a.sa_option));
       }
       return 0;
     case cmd_group:
       a.sa_group = static_cast<std::int16_t>(m);
       if (echo_on()) {
-        lens_services.msg_print(msg_group, {e, m});
-        lens_services.print_newline();
+        sink::msg_print(msg_group, {e, m});
+        sink::print_newline();
       }
       return 0;
     case cmd_pickup: return set_pickup(surface, a, e);
@@ -218,7 +218,7 @@ void init_special_aperture(int surface, int entry) {
 int special_aperture_command() {
   const int surface = current_surface;
   if (surface < 1) {
-    lens_services.msg_format(msg_not_on_surface, {surface});
+    sink::msg_format(msg_not_on_surface, {surface});
     return entry_prepared;
   }
   int status = 0;
@@ -231,7 +231,7 @@ int special_aperture_command() {
     } else if (command == cmd_count) {
       status = resize_entries(surface, entry_argument(0));
     } else if (r.special_aperture_count < 1 || !r.special_apertures) {
-      lens_services.msg_format(msg_no_entries, {});
+      sink::msg_format(msg_no_entries, {});
       return entry_prepared;
     } else {
       status = entry_operation(surface, command);

@@ -7,7 +7,7 @@
 #include "ccl/execute_string.h"
 #include "drawing/element_drawings.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
@@ -42,7 +42,7 @@ const char* help_name(int index) {
 int open_deformation_after_table() {
   const int s = current_surface;
   if (surface_at(s).table_data) {
-    if (lens_services.msg_confirm(msg_remove_table, {s}) != 0) return 0;
+    if (sink::msg_confirm(msg_remove_table, {s}) != 0) return 0;
     free_surface_table_data(surface_at(s));
   }
   return open_deformation_editor();

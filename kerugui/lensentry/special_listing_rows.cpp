@@ -5,7 +5,7 @@
 
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/listing.h"
@@ -62,35 +62,35 @@ void print_aperture_entry(const special_aperture& a, int number) {
   static const int type_messages[] = {-622, -622, -623, -618, -619};
   static const int action_messages[] = {-631, -631, -632, -633, -634};
   const int type = std::clamp<int>(a.sa_kind, 0, 4);
-  lens_services.print_formatted("     %d  %s  ", number, "ATP");
-  lens_services.msg_print(type_messages[type]);
-  lens_services.print_formatted(" %s   ", "AAC");
-  lens_services.msg_print(action_messages[std::clamp<int>(a.sa_option, 0, 4)]);
+  sink::print_formatted("     %d  %s  ", number, "ATP");
+  sink::msg_print(type_messages[type]);
+  sink::print_formatted(" %s   ", "AAC");
+  sink::msg_print(action_messages[std::clamp<int>(a.sa_option, 0, 4)]);
   if (type <= 2) {
-    lens_services.print_formatted(" %s ", "AAN");
+    sink::print_formatted(" %s ", "AAN");
     print_real_line(a.sa_rotation);
-    lens_services.print_blanks(8);
-    lens_services.print_formatted("%s%d ", "AX", 1);
+    sink::print_blanks(8);
+    sink::print_formatted("%s%d ", "AX", 1);
     print_listing_value(a.sa_x[0]);
-    lens_services.print_formatted("  %s%d ", "AX", 2);
+    sink::print_formatted("  %s%d ", "AX", 2);
     print_listing_value(a.sa_x[1]);
-    lens_services.print_formatted("  %s%d ", "AY", 1);
+    sink::print_formatted("  %s%d ", "AY", 1);
     print_listing_value(a.sa_y[0]);
-    lens_services.print_formatted("  %s%d ", "AY", 2);
+    sink::print_formatted("  %s%d ", "AY", 2);
     print_listing_value(a.sa_y[1]);
-    lens_services.print_newline();
+    sink::print_newline();
     return;
   }
-  lens_services.print_newline();
+  sink::print_newline();
   const int vertices = type == 3 ? 3 : 4;
   for (const auto& [axis, values] : {std::pair{'X', a.sa_x}, std::pair{'Y', a.sa_y}}) {
-    lens_services.print_blanks(8);
+    sink::print_blanks(8);
     for (int v = 0; v < vertices; ++v) {
-      if (v > 0) lens_services.print_blanks(2);
-      lens_services.print_formatted("AV%c%d", axis, v + 1);
+      if (v > 0) sink::print_blanks(2);
+      sink::print_formatted("AV%c%d", axis, v + 1);
       print_listing_value(values[v]);
     }
-    lens_services.print_newline();
+    sink::print_newline();
   }
 }
 
@@ -102,7 +102,7 @@ struct option_line {
     open = true;
   }
   void end() {
-    if (open) lens_services.print_newline();
+    if (open) sink::print_newline();
     open = false;
   }
 };
@@ -127,7 +127,7 @@ void special_aperture_rows() {
         print_aperture_entry(r.special_apertures[k], k + 1);
       }
     }
-    lens_services.print_newline();
+    sink::print_newline();
     special_apertures_listed = true;
   }
   if (listing_last && !special_apertures_listed) print_message_line(msg_no_special_apertures);
@@ -145,13 +145,13 @@ void special_summary_row() {
     if (!c.applies(r)) continue;
     if (c.table) scan_result.*(c.table) = true;
     if (printing) {
-      if (!any) lens_services.print_formatted("%3d     ", listing_surface);
-      lens_services.print_formatted("%s   ", c.code);
+      if (!any) sink::print_formatted("%3d     ", listing_surface);
+      sink::print_formatted("%s   ", c.code);
     }
     any = true;
     listing_empty = 0;
   }
-  if (printing && any) lens_services.print_newline();
+  if (printing && any) sink::print_newline();
   if (listing_last && listing_empty) {
     if (!printing) listing_heading(msg_summary);
     print_message_line(msg_no_special);
@@ -170,7 +170,7 @@ void note_row() {
   const surface_record& r = *listing_record;
   if (r.note) {
     start_surface_row();
-    lens_services.print_formatted(" %s\n", r.note);
+    sink::print_formatted(" %s\n", r.note);
   }
   none_at_end(msg_no_notes);
 }
@@ -180,11 +180,11 @@ void pfl_row() {
   const surface_record& r = *listing_record;
   if (r.perfect_lens_record) {
     start_surface_row();
-    lens_services.print_formatted("  %s ", "PFL");
+    sink::print_formatted("  %s ", "PFL");
     print_listing_value(r.perfect_lens_record->PFL);
-    lens_services.print_formatted("   %s ", "PFM");
+    sink::print_formatted("   %s ", "PFM");
     print_listing_value(r.perfect_lens_record->PFM);
-    lens_services.print_newline();
+    sink::print_newline();
   }
   none_at_end(msg_no_pfl);
 }
@@ -194,21 +194,21 @@ void polygon_rows() {
   if (listing_first_row) listing_heading(msg_polygons);
   if (const drawing_polygon_record* p = listing_record->drawing_polygon) {
     listing_empty = 0;
-    lens_services.print_formatted("%3d", listing_surface);
+    sink::print_formatted("%3d", listing_surface);
     print_message_line(msg_polygon);
     print_message_line(msg_polygon_vertices);
     for (int v = 0; v < p->vertex_count; ++v) {
       const polygon_vertex& q = p->vertices[v];
-      lens_services.print_formatted("%5d", v + 1);
-      lens_services.print_blanks(3);
+      sink::print_formatted("%5d", v + 1);
+      sink::print_blanks(3);
       for (double c : {q.x, q.y, q.z}) print_real_field(c);
-      lens_services.print_formatted("%10d\n", q.surface_offset);
+      sink::print_formatted("%10d\n", q.surface_offset);
     }
     print_message_line(msg_polygon_faces);
     for (int f = 0; f < p->face_count; ++f) {
-      lens_services.print_formatted("%5d", f + 1);
-      for (std::int16_t n : p->faces[f].vertex) lens_services.print_formatted("%13d", n);
-      lens_services.print_newline();
+      sink::print_formatted("%5d", f + 1);
+      for (std::int16_t n : p->faces[f].vertex) sink::print_formatted("%13d", n);
+      sink::print_newline();
     }
   }
   none_at_end(msg_no_polygons);
@@ -221,49 +221,49 @@ void option_rows() {
   if (r.group_kind != 0 && r.group_role == 1) {
     static const char* const kinds[] = {"", "NSS", "ELE", "EGR"};
     line.item();
-    lens_services.print_formatted("  %s ", "LMO");
-    lens_services.print_formatted("%s ", r.group_kind <= 3 ? kinds[r.group_kind] : "");
+    sink::print_formatted("  %s ", "LMO");
+    sink::print_formatted("%s ", r.group_kind <= 3 ? kinds[r.group_kind] : "");
     const int count = group_end_surface(listing_surface) - listing_surface + 1;
-    lens_services.print_formatted(" (%d surfaces)\n", count);
+    sink::print_formatted(" (%d surfaces)\n", count);
     line.open = false;
   }
   if (second_curvature(r)) {
     line.item();
-    lens_services.print_formatted("  %s ", "CVX");
+    sink::print_formatted("  %s ", "CVX");
     print_listing_value(r.CVX);
   }
   if (r.GSP != 0) {
     line.item();
-    lens_services.print_formatted("  %s ", "GOR");
-    lens_services.print_formatted("%3d", r.DOR);
-    lens_services.print_formatted("          %s ", "GSP");
+    sink::print_formatted("  %s ", "GOR");
+    sink::print_formatted("%3d", r.DOR);
+    sink::print_formatted("          %s ", "GSP");
     print_listing_value(r.GSP);
   }
   if (r.FRN) {
     line.item();
-    lens_services.print_formatted("  %s %3d", "FRN", r.FRN);
-    lens_services.print_formatted("   %s ", "FCV");
+    sink::print_formatted("  %s %3d", "FRN", r.FRN);
+    sink::print_formatted("   %s ", "FCV");
     print_listing_value(r.FCV);
-    lens_services.print_formatted("   %s ", "FCC");
+    sink::print_formatted("   %s ", "FCC");
     print_listing_value(r.FCC);
   }
   for (const auto& [keyword, value] : {std::pair{"ASI", r.ASI}, std::pair{"TIR", r.TIR}, std::pair{"ROD", r.ROD}}) {
     if (!value) continue;
     line.item();
-    lens_services.print_formatted("  %s %3d", keyword, value);
+    sink::print_formatted("  %s %3d", keyword, value);
   }
   if (r.DRW >= 1 && r.DRW <= 3) {
     static const char* const modes[] = {"", "  %s OFF", "  %s AP", "  %s ON"};
     line.item();
-    lens_services.print_formatted(modes[r.DRW], "DRW");
+    sink::print_formatted(modes[r.DRW], "DRW");
   }
   if (r.LDP != 0) {
     line.item();
-    lens_services.print_formatted("  %s  %3d", "LDP", r.LDP);
+    sink::print_formatted("  %s  %3d", "LDP", r.LDP);
   }
   if (r.SKP != 0) {
     line.item();
-    lens_services.print_formatted("  %s %3d", "SKP", r.SKP);
+    sink::print_formatted("  %s %3d", "SKP", r.SKP);
   }
   line.end();
   none_at_end(msg_no_options);

@@ -14,7 +14,7 @@
 #include "ccl/execute_string.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
@@ -59,7 +59,7 @@ int run_pasted(const std::vector<std::string>& segments, int first) {
     if (segment.compare(0, 3, "NXT") == 0) {
       const int limit = pref_int(pref_max_surfaces);
       if (limit <= image_surface) {
-        lens_services.msg_box(msg_capacity, {limit});
+        sink::msg_box(msg_capacity, {limit});
         break;
       }
       insert_surface(current_surface + 1);

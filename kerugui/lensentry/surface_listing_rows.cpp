@@ -7,7 +7,7 @@
 
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
@@ -97,7 +97,7 @@ bool jumped_over(int n) {
 
 void print_label(int s) {
   if (!pref_bool(pref_surface_labels)) {
-    lens_services.print_formatted("%3d  ", s);
+    sink::print_formatted("%3d  ", s);
     return;
   }
   const char* label = s == 0                   ? "OBJ"
@@ -106,8 +106,8 @@ void print_label(int s) {
                       : s == image_surface     ? "IMS"
                       : jumped_over(s)         ? "SKP"
                                                : nullptr;
-  if (label) lens_services.print_formatted(" %s ", label);
-  else lens_services.print_formatted("%3d  ", s);
+  if (label) sink::print_formatted(" %s ", label);
+  else sink::print_formatted("%3d  ", s);
 }
 
 bool air_behind(int s) {
@@ -127,14 +127,14 @@ void print_curvature_column(const surface_record& r) {
   const bool grouped = !cond_gprt && r.group_kind != 0;
   if (grouped && r.group_role == 1) {
     const bool unnamed = std::strncmp(r.group_name, "           ", 11) == 0 || r.group_name[0] == '\0';
-    lens_services.print_formatted(" %s", padded(unnamed ? group_kind_name(r.group_kind, 0) : r.group_name, 11).c_str());
+    sink::print_formatted(" %s", padded(unnamed ? group_kind_name(r.group_kind, 0) : r.group_name, 11).c_str());
   } else if (grouped && r.group_role == 3) {
-    lens_services.print_formatted(" %s", padded(r.note, 11).c_str());
+    sink::print_formatted(" %s", padded(r.note, 11).c_str());
   } else {
     const double cv = std::fabs(r.CV) < 1e-40 ? 0.0 : r.CV;
     print_listing_value(listing_command == cmd_list_curvatures || cv == 0 ? cv : 1.0 / cv);
   }
-  lens_services.print_formatted(" %c ", curvature_marker(r));
+  sink::print_formatted(" %c ", curvature_marker(r));
 }
 
 void print_thickness_column(const surface_record& r, int s) {
@@ -145,25 +145,25 @@ void print_thickness_column(const surface_record& r, int s) {
   } else if (inner_non_sequential(r)) {
     th = 0;
   }
-  lens_services.print_number(th);
-  lens_services.print_formatted(" %c ", thickness_marker(r));
+  sink::print_number(th);
+  sink::print_formatted(" %c ", thickness_marker(r));
 }
 
 void print_aperture_column(const surface_record& r, int s) {
-  lens_services.print_number(r.AP);
+  sink::print_number(r.AP);
   const std::string m = aperture_markers(r, s);
-  lens_services.print_formatted(" %s", m.c_str());
-  lens_services.print_blanks(std::min(4, 5 - static_cast<int>(m.size())));
+  sink::print_formatted(" %s", m.c_str());
+  sink::print_blanks(std::min(4, 5 - static_cast<int>(m.size())));
 }
 
 void print_medium_column(const surface_record& r, int s) {
   if (s == image_surface) {
-    lens_services.print_blanks(13);
+    sink::print_blanks(13);
     return;
   }
   const bool fixed_group = r.group_role == 1 && (r.medium_kind == medium_catalog_fixed || r.medium_kind == medium_air_fixed);
-  lens_services.print_formatted("%s", fixed_group ? "     FIXED" : padded(r.glass_name, 10).c_str());
-  lens_services.print_formatted(" %c ", medium_marker(r));
+  sink::print_formatted("%s", fixed_group ? "     FIXED" : padded(r.glass_name, 10).c_str());
+  sink::print_formatted(" %c ", medium_marker(r));
 }
 
 }  // namespace
@@ -184,21 +184,21 @@ void surface_data_row() {
   const bool radii = listing_command == cmd_list_radii;
   if (listing_first_row) {
     listing_heading(radii ? msg_radii_title : msg_curvatures_title);
-    lens_services.print_formatted("%s\n", lens_title);
+    sink::print_formatted("%s\n", lens_title);
     print_message_line(radii ? msg_radii_columns : msg_curvatures_columns);
   }
   const int s = listing_surface;
   const surface_record& r = *listing_record;
   if (!cond_gprt && r.group_role == 2) return;
-  if (s != 0 && air_behind(s) && !last_of_non_sequential(r)) lens_services.print_newline();
+  if (s != 0 && air_behind(s) && !last_of_non_sequential(r)) sink::print_newline();
   print_label(s);
   print_curvature_column(r);
   print_thickness_column(r, s);
   print_aperture_column(r, s);
   print_medium_column(r, s);
-  lens_services.print_formatted("%c ", has_special_data(r) ? '*' : ' ');
-  if (r.note) lens_services.print_formatted(std::strlen(r.note) < 15 ? "%s" : "\n%s", r.note);
-  lens_services.print_newline();
+  sink::print_formatted("%c ", has_special_data(r) ? '*' : ' ');
+  if (r.note) sink::print_formatted(std::strlen(r.note) < 15 ? "%s" : "\n%s", r.note);
+  sink::print_newline();
   listing_empty = 0;
 }
 
@@ -218,15 +218,15 @@ void solve_row() {
   if (cv_keyword || th_solve) {
     start_surface_row();
     if (cv_keyword) {
-      lens_services.print_formatted("  %s", cv_keyword);
+      sink::print_formatted("  %s", cv_keyword);
       print_listing_value(r.curvature_value);
     }
     if (th_solve) {
-      lens_services.print_formatted("  %s", tk == 5 ? "PY  " : tk == 6 ? "PYC " : "ET  ");
+      sink::print_formatted("  %s", tk == 5 ? "PY  " : tk == 6 ? "PYC " : "ET  ");
       print_listing_value(r.thickness_value);
       if (tk == 9) print_listing_value(r.edge_thickness);
     }
-    lens_services.print_newline();
+    sink::print_newline();
   }
   none_at_end(msg_no_solves);
 }
@@ -243,9 +243,9 @@ void aperture_row() {
                         : r.aperture_kind == 2 ? "PKP"
                         : r.aperture_kind == 7 ? "FIX"
                                                : nullptr;
-  if (keyword) lens_services.print_formatted("  %s ", keyword);
+  if (keyword) sink::print_formatted("  %s ", keyword);
   print_listing_value(r.AP);
-  if (r.ap_check == 1) lens_services.print_formatted("  %s", "CHK");
-  lens_services.print_newline();
+  if (r.ap_check == 1) sink::print_formatted("  %s", "CHK");
+  sink::print_newline();
   special_aperture_rows();
 }

@@ -6,7 +6,7 @@
 #include "ccl/ccl_values.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/surface_array.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
@@ -177,8 +177,8 @@ int insert_delete_surfaces_command() {
   if (command == cmd_insert || command == cmd_insert_at) {
     if (image_surface >= surface_limit()) return refuse(msg_capacity, surface_limit());
     if (a < 1 || a > image_surface) return refuse(msg_insert_range, a);
-    lens_services.msg_print(msg_inserting, {a});
-    lens_services.print_newline();
+    sink::msg_print(msg_inserting, {a});
+    sink::print_newline();
     insert_surface(a);
     go_to_surface(a);
   } else if (command == cmd_delete || command == cmd_delete_at) {
@@ -186,13 +186,13 @@ int insert_delete_surfaces_command() {
     const int x = b > a ? b : a;
     if (a < 1 || a >= image_surface || x >= image_surface) {
       if (a == x) return refuse(msg_delete_one, a);
-      lens_services.msg_format(msg_delete_range, {a, x});
+      sink::msg_format(msg_delete_range, {a, x});
       return entry_prepared;
     }
-    lens_services.msg_print(msg_deleting, {});
-    lens_services.print_blanks(8);
-    if (x != a) lens_services.print_formatted(" %3d %3d", a, x);
-    lens_services.print_newline();
+    sink::msg_print(msg_deleting, {});
+    sink::print_blanks(8);
+    if (x != a) sink::print_formatted(" %3d %3d", a, x);
+    sink::print_newline();
     for (int s = x; s >= a; --s) delete_surface(s);
     go_to_surface(a);
   } else if (command == cmd_move) {

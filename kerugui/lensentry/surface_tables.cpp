@@ -7,7 +7,7 @@
 #include "ccl/builtin_arguments.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/lens_setup.h"
 #include "lens/surface_record.h"
 #include "lensentry/entry_support.h"
@@ -19,7 +19,7 @@ constexpr int msg_row_ignored = -599, msg_no_such_entry = -597, msg_object_surfa
 constexpr int max_spline_points = 32767;
 
 int refuse_entry() {
-  lens_services.msg_format(msg_no_such_entry, {});
+  sink::msg_format(msg_no_such_entry, {});
   return entry_prepared;
 }
 
@@ -45,12 +45,12 @@ int transmission_command(int command) {
     if (!r.TN5) return refuse(entry_no_memory, s);
     std::fill(r.TN5, r.TN5 + slots, 1.0);
   }
-  if (!flag(flag_generated)) lens_services.print_formatted(start > 0 ? "TN5%d" : "TN5", start);
+  if (!flag(flag_generated)) sink::print_formatted(start > 0 ? "TN5%d" : "TN5", start);
   for (int w = start, i = first_arg; w < slots && arg_supplied(i); ++w, ++i) {
     r.TN5[w] = argument_double(i);
     if (!flag(flag_generated)) print_real_field(r.TN5[w]);
   }
-  if (!flag(flag_generated)) lens_services.print_newline();
+  if (!flag(flag_generated)) sink::print_newline();
   indices_changed = 1;
   return 0;
 }
@@ -106,7 +106,7 @@ int spline_command(int command) {
   (command == cmd_sh ? t->abscissae : t->slopes)[point] = argument_double(1);
   t->table_changed = 1;
   if (!flag(flag_generated)) {
-    lens_services.print_formatted(command == cmd_sh ? "SH%d " : "SS%d ", point);
+    sink::print_formatted(command == cmd_sh ? "SH%d " : "SS%d ", point);
     print_real_line(argument_double(1));
   }
   return 0;

@@ -11,7 +11,7 @@
 #include "lens/entry_echo.h"
 #include "lens/glass_catalog.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
@@ -123,8 +123,8 @@ int medium_text_command() {
     copy_field(record, medium_text_size, text);
     r.note_aux = record;
   }
-  lens_services.msg_print(msg_medium_text, {});
-  lens_services.print_formatted("%s\n", r.note_aux ? static_cast<const char*>(r.note_aux) : "");
+  sink::msg_print(msg_medium_text, {});
+  sink::print_formatted("%s\n", r.note_aux ? static_cast<const char*>(r.note_aux) : "");
   return 0;
 }
 

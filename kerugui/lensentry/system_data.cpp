@@ -9,7 +9,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/pickup_removal.h"
@@ -41,11 +41,11 @@ bool near(double a, double b) { return std::fabs(a - b) <= tiny; }
 
 void echo_unit(double v) {
   print_entry_label("%s ", cmd_uni);
-  if (near(v, 1)) lens_services.print_formatted("\\10%s\n", "mm");
-  else if (near(v, 10)) lens_services.print_formatted("\\10%s\n", "cm");
-  else if (near(v, 25.4)) lens_services.print_formatted("\\10%s\n", "in");
-  else if (near(v, 0.001)) lens_services.print_formatted("\\10%s\n", "@vm");
-  else if (near(v, 1000)) lens_services.print_formatted("\\11%c\n", 'm');
+  if (near(v, 1)) sink::print_formatted("\\10%s\n", "mm");
+  else if (near(v, 10)) sink::print_formatted("\\10%s\n", "cm");
+  else if (near(v, 25.4)) sink::print_formatted("\\10%s\n", "in");
+  else if (near(v, 0.001)) sink::print_formatted("\\10%s\n", "@vm");
+  else if (near(v, 1000)) sink::print_formatted("\\11%c\n", 'm');
   else print_real_line(v);
 }
 
@@ -55,21 +55,21 @@ int aperture_value(int command, double v) {
   switch (command) {
     case cmd_nao: {
       const double bound = entering ? 1e40 : first_index(0);
-      if (v == 0) return lens_services.msg_box(msg_nao_zero, {}), 1;
-      if (std::fabs(v) > bound) return lens_services.msg_box(msg_nao_bound, {bound}), 1;
+      if (v == 0) return sink::msg_box(msg_nao_zero, {}), 1;
+      if (std::fabs(v) > bound) return sink::msg_box(msg_nao_bound, {bound}), 1;
       object_na = v;
       aperture_spec = 1;
       return 0;
     }
     case cmd_puk:
-      if (std::fabs(v) <= tiny) return lens_services.msg_box(msg_puk_zero, {}), 1;
+      if (std::fabs(v) <= tiny) return sink::msg_box(msg_puk_zero, {}), 1;
       image_axial_slope = v;
       aperture_spec = 2;
       return 0;
     case cmd_nap: {
       const double bound = entering ? 1e40 : first_index(image_surface - 1);
-      if (v == 0) return lens_services.msg_box(msg_nap_zero, {}), 1;
-      if (std::fabs(v) > bound) return lens_services.msg_box(msg_nap_bound, {bound}), 1;
+      if (v == 0) return sink::msg_box(msg_nap_zero, {}), 1;
+      if (std::fabs(v) > bound) return sink::msg_box(msg_nap_bound, {bound}), 1;
       image_na = v;
       aperture_spec = 3;
       return 0;
@@ -77,8 +77,8 @@ int aperture_value(int command, double v) {
     case cmd_fno: {
       const double n = first_index(image_surface - 1);
       const double bound = entering ? 1e-40 : (n == 0 ? 1e-40 : 0.5 / n);
-      if (v == 0) return lens_services.msg_box(msg_fno_zero, {}), 1;
-      if (std::fabs(v) < bound) return lens_services.msg_box(msg_fno_bound, {bound}), 1;
+      if (v == 0) return sink::msg_box(msg_fno_zero, {}), 1;
+      if (std::fabs(v) < bound) return sink::msg_box(msg_fno_bound, {bound}), 1;
       f_number = v;
       aperture_spec = 4;
       return 0;
@@ -98,7 +98,7 @@ int confirm_temperature_change() {
     if (c == 3 || c == 4 || (c >= 8 && c <= 11) || t == 5 || t == 6 || t == 9 || r.aperture_kind == 0) solves = true;
   }
   if (!solves) return 1;
-  if (lens_services.msg_confirm(msg_confirm_temperature, {}) != 0) return 0;
+  if (sink::msg_confirm(msg_confirm_temperature, {}) != 0) return 0;
   for (int s = 1; s <= image_surface; ++s) {
     remove_curvature_solve(s);
     remove_thickness_solve(s);
@@ -173,8 +173,8 @@ int integer_command(int command, int n) {
       cond_amo = static_cast<byte_t>(n);
       static const char* const words[] = {"TRA", "ANG", "UNC"};
       print_entry_label("%s    ", command);
-      lens_services.print_formatted(" %s ", words[n == 0 ? 0 : (n == 1 ? 1 : 2)]);
-      lens_services.print_newline();
+      sink::print_formatted(" %s ", words[n == 0 ? 0 : (n == 1 ? 1 : 2)]);
+      sink::print_newline();
       return 0;
     }
     case cmd_afo:
@@ -186,14 +186,14 @@ int integer_command(int command, int n) {
         if (cond_amo == 1) cond_amo = 0;
       }
       print_entry_label("%s       ", command);
-      if (afocal_mode) lens_services.print_formatted("%s\n", "Afocal");
-      else lens_services.print_formatted(" %s\n", "Focal");
+      if (afocal_mode) sink::print_formatted("%s\n", "Afocal");
+      else sink::print_formatted(" %s\n", "Focal");
       return 0;
     case cmd_sno: {
       if (const int refusal = refuse_outside(n, 1, system_note_count)) return refusal;
       copy_field(system_notes[n - 1], system_note_capacity, text_of(builtin_argument(1)));
-      lens_services.print_formatted("%s%d\n", "SNO", n);
-      lens_services.print_formatted("%s\n", system_notes[n - 1]);
+      sink::print_formatted("%s%d\n", "SNO", n);
+      sink::print_formatted("%s\n", system_notes[n - 1]);
       return 0;
     }
     default: return 0;
@@ -207,12 +207,12 @@ void text_command(int command, const std::string& text) {
     copy_field(lens_title, lens_title_capacity, text);
     copy_field(lens_title_copy, lens_title_capacity, lens_title);
     print_entry_label("%s: ", command);
-    lens_services.print_formatted("%s\n", lens_title);
+    sink::print_formatted("%s\n", lens_title);
   } else if (command == cmd_des) {
     copy_field(lens_designer, lens_designer_capacity, text);
     copy_field(lens_designer_copy, lens_designer_capacity, lens_designer);
     print_entry_label("%s   ", command);
-    lens_services.print_formatted("%s\n", lens_designer);
+    sink::print_formatted("%s\n", lens_designer);
   }
 }
 

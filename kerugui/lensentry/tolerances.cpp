@@ -3,7 +3,7 @@
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
 #include "optimize/tolerance.h"
@@ -44,7 +44,7 @@ int tolerance_data_command() {
   }
   if (!flag(flag_generated)) {
     print_entry_label("%s ", ccl_command);
-    if (held) lens_services.msg_print(msg_held, {});
+    if (held) sink::msg_print(msg_held, {});
     print_real_line(value);
   }
   return 0;

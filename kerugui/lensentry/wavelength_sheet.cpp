@@ -14,7 +14,7 @@
 #include "ccl/execute_string.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
@@ -44,7 +44,7 @@ sheet_undo_copy undo{-1512};
 int current_at_open = 0;
 std::vector<wavelength_entry> clipboard;
 
-void box(int message, message_args args = {}) { lens_services.msg_box(message, args); }
+void box(int message, message_args args = {}) { sink::msg_box(message, args); }
 
 int most_wavelengths() { return std::min(wavelength_capacity, pref_int(pref_max_wavelengths, 0)); }
 
@@ -152,7 +152,7 @@ int paste_rows(int first) {
   if (clipboard.empty()) return status_clipboard_empty;
   const int n = static_cast<int>(clipboard.size());
   if (num_wavelengths + n > most_wavelengths()) {
-    lens_services.msg_format(msg_wavelength_count, {most_wavelengths()});
+    sink::msg_format(msg_wavelength_count, {most_wavelengths()});
     return entry_prepared;
   }
   if (held()) return 0;

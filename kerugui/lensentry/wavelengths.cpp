@@ -6,7 +6,7 @@
 #include "ccl/ccl_values.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lens/glass_table.h"
 #include "lensentry/entry_support.h"
@@ -44,17 +44,17 @@ bool wavelengths_held_by_table_glass() {
 namespace {
 
 void print_column(int message, bool weights) {
-  lens_services.msg_print(message, {});
+  sink::msg_print(message, {});
   for (int k = 0; k < num_wavelengths; ++k) {
-    if (k > 0) lens_services.print_blanks(12);
-    lens_services.print_number(weights ? wavelength_table[k].weight : wavelength_table[k].wavelength);
-    lens_services.print_newline();
+    if (k > 0) sink::print_blanks(12);
+    sink::print_number(weights ? wavelength_table[k].weight : wavelength_table[k].wavelength);
+    sink::print_newline();
   }
 }
 
 int replace_set() {
   if (!flag(flag_entry_open) && !flag(flag_setup_suppressed) && wavelengths_held_by_table_glass()) {
-    lens_services.msg_box(msg_table_glass_indices, {});
+    sink::msg_box(msg_table_glass_indices, {});
     return 1;
   }
   if (!arg_supplied(0)) return 0;
@@ -69,14 +69,14 @@ int replace_set() {
     double w = argument_double(i);
     if (w <= 0) {
       w = default_wavelength();
-      lens_services.msg_box(msg_default_wavelength, {w});
+      sink::msg_box(msg_default_wavelength, {w});
     }
     wavelength_table[i] = {w, 1.0};
     stored = i + 1;
   }
   num_wavelengths = stored;
   print_column(msg_wavelengths, false);
-  if (over) lens_services.msg_box(msg_wavelength_capacity, {wavelength_capacity});
+  if (over) sink::msg_box(msg_wavelength_capacity, {wavelength_capacity});
   return 0;
 }
 
@@ -86,7 +86,7 @@ void set_weights() {
       if (!arg_supplied(i)) continue;
       const double w = argument_double(i);
       if (w >= 0) wavelength_table[i].weight = w;
-      else lens_services.msg_box(msg_negative_weight, {w});
+      else sink::msg_box(msg_negative_weight, {w});
     }
   }
   print_column(msg_weights, true);
@@ -107,10 +107,10 @@ int set_one(bool weight) {
     wavelength_table[p] = weight ? wavelength_entry{first, v} : wavelength_entry{v, 1.0};
     num_wavelengths = n;
   }
-  lens_services.msg_print(weight ? msg_weight_set : msg_wavelength_set, {n});
-  lens_services.print_blanks(1);
-  lens_services.print_number(v);
-  lens_services.print_newline();
+  sink::msg_print(weight ? msg_weight_set : msg_wavelength_set, {n});
+  sink::print_blanks(1);
+  sink::print_number(v);
+  sink::print_newline();
   return 0;
 }
 

@@ -6,7 +6,8 @@
 #include "ccl/argument_choices.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/choice_lists.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "base/program_folders.h"
 #include "lensfiles/file_choice.h"
 #include "lensfiles/stock_lens_catalog.h"
 #include "textout/sheets/sheet_levels.h"
@@ -22,7 +23,7 @@ constexpr int most_catalogs = 40;
 
 int choose_lens_catalog_command() {
   std::vector<std::string> files;
-  const std::string folder = std::string(lens_services.public_directory()) + "/bin/lmo";
+  const std::string folder = std::string(public_directory.c_str()) + "/bin/lmo";
   if (choose_file_sorted("*.dat", nullptr, files, folder, most_catalogs, true, 0, 0) != 0 || files.empty()) {
     ccl_list_count = 0;
     return msg_no_catalog;
@@ -45,7 +46,7 @@ int choose_lens_catalog_command() {
 int catalog_lens_search_command() {
   const std::string name = text_of(builtin_argument(0));
   int status = open_lens_catalog(name);
-  if (status == 0) lens_services.msg_box(msg_catalog_loaded, name.c_str());
+  if (status == 0) sink::msg_box(msg_catalog_loaded, name.c_str());
   if (!lens_catalog.dialog_open) return status;
   // The open dialog lists the new catalog, or closes, inserting nothing, when there is
   // none to list.

@@ -12,7 +12,7 @@
 #include "ccl/execute_string.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_sheet.h"
 #include "lensfiles/stock_lens_catalog.h"
@@ -62,7 +62,7 @@ std::string centred_catalog_name() {
 // finds the same field again after every reprint.
 void button(int code, int message, bool marked) {
   begin_output_field(code | kind_button, 0);
-  print_text((std::string(marked ? "(*) " : "( ) ") + lens_services.msg_text(message)).c_str());
+  print_text((std::string(marked ? "(*) " : "( ) ") + sink::msg_text(message)).c_str());
   print_text(" ");
 }
 
@@ -137,7 +137,7 @@ int choose_part(const char* typed) {
   trimmed.erase(trimmed.find_last_not_of(' ') + 1);
   const int i = find_catalog_part(trimmed);
   if (i < 0) {
-    lens_services.msg_format(msg_not_in_catalog, trimmed.c_str());
+    sink::msg_format(msg_not_in_catalog, trimmed.c_str());
     return -9998;
   }
   const catalog_lens_entry& e = lens_catalog.entries[static_cast<std::size_t>(i)];
@@ -248,7 +248,7 @@ int show_catalog_lens_list() {
     return msg_no_catalog;
   }
   const bool opens = !lens_catalog.dialog_open;
-  preview_window_begin(lens_services.msg_text(msg_list_title), &list_event, opens ? &catalog_dialog_callback : nullptr,
+  preview_window_begin(sink::msg_text(msg_list_title), &list_event, opens ? &catalog_dialog_callback : nullptr,
                        dialog_rows, 1);
   if (opens) set_level_start_field(field_part_name | kind_text, 0);
   lens_catalog.selected = -1;

@@ -13,7 +13,7 @@
 #include "ccl/execute_string.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
@@ -61,7 +61,7 @@ bool replace_obsolete_glass(const std::string& value) {
     const byte_t echo = pref_bool(pref_output_enabled);
     set_pref_bool(pref_output_enabled, ccl_on);
     std::fputc('\a', stderr);
-    lens_services.msg_print(msg_glass_replaced, upper, g.new_name);
+    sink::msg_print(msg_glass_replaced, upper, g.new_name);
     set_pref_bool(pref_output_enabled, echo);
     return true;
   }
@@ -121,7 +121,7 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   std::string record;
   if (entry < 0 || entry >= static_cast<int>(lens_catalog.entries.size()) || !read_catalog_record(entry, record)) {
     close_catalog_records();
-    lens_services.msg_format(msg_no_catalog, {});
+    sink::msg_format(msg_no_catalog, {});
     return -9998;
   }
   const catalog_lens_entry& e = lens_catalog.entries[entry];
@@ -130,7 +130,7 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   for (const auto& item : items)
     if (catalog_item_keyword(item) == "NXT") ++surfaces;
   if (image_surface + surfaces > pref_int(pref_max_surfaces)) {
-    lens_services.msg_format(msg_lens_full, pref_int(pref_max_surfaces));
+    sink::msg_format(msg_lens_full, pref_int(pref_max_surfaces));
     finish();
     return -9998;
   }
@@ -163,7 +163,7 @@ int insert_catalog_lens(int entry, bool from_sheet) {
     const std::string keyword = catalog_item_keyword(item);
     if (keyword == "NXT") {
       if (image_surface >= pref_int(pref_max_surfaces)) {
-        lens_services.msg_box(msg_lens_full, pref_int(pref_max_surfaces));
+        sink::msg_box(msg_lens_full, pref_int(pref_max_surfaces));
         break;
       }
       insert_surface(++current_surface);
@@ -184,8 +184,8 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   to_lens_units(first, last);
 
   if (pushed) ccl_pop_context();
-  if (refused_items) lens_services.msg_box(msg_damaged, {});
-  if (!from_sheet) lens_services.msg_box(msg_inserted, e.part_name);
+  if (refused_items) sink::msg_box(msg_damaged, {});
+  if (!from_sheet) sink::msg_box(msg_inserted, e.part_name);
   insertion_base_surface = 0;
   ccl_flag_clear(flag_setup_suppressed);
   if (entry_set) ccl_flag_clear(flag_entry_open);

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 
 #include "ccl/ccl_flags.h"
-#include "lens/lens_services.h"
+#include "base/program_folders.h"
 #include "lensfiles/stock_lens_catalog.h"
 
 lens_catalog_state lens_catalog;
@@ -162,7 +162,7 @@ int load(const std::string& name) {
 }  // namespace
 
 std::string catalog_file_path(const std::string& name, const char* extension) {
-  return std::string(lens_services.public_directory()) + "/bin/lmo/" + name + "." + extension;
+  return std::string(public_directory.c_str()) + "/bin/lmo/" + name + "." + extension;
 }
 
 bool to_thousandths(double millimetres, std::int32_t& out) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "graphics/gfx_window.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lensfiles/stock_lens_catalog.h"
 #include "textout/textout.h"
 
@@ -117,7 +117,7 @@ void draw_profile(const std::vector<preview_surface>& table, double diameter) {
   gfx_move(bar_x, bar_y);
   gfx_draw_rel(10, 0);
   gfx_move(bar_x, bar_y + 0.03 * height);
-  gfx_text_out(lens_services.msg_text(msg_ten_units));
+  gfx_text_out(sink::msg_text(msg_ten_units));
   gfx_flush(0);
 }
 

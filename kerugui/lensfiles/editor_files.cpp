@@ -9,7 +9,8 @@
 #include "ccl/execute_string.h"
 #include "ccl/recompile.h"
 #include "lens/lens_constants.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "lens/preference_effects.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "lensfiles/file_commands.h"
@@ -43,12 +44,12 @@ constexpr std::size_t text_item_limit = 0x7fff;
 int last_text_file_type = kind_ccl;
 
 int prepared(int message, const std::string& path) {
-  lens_services.msg_format(message, path.c_str());
+  sink::msg_format(message, path.c_str());
   return -9998;
 }
 
 void title_editor(const std::string& title) {
-  if (lens_services.queue_window_titles) lens_services.queue_window_titles(nullptr, title.c_str());
+  if (preference_effects.queue_window_titles) preference_effects.queue_window_titles(nullptr, title.c_str());
 }
 
 // The type argument of 309 and 313, or the last type when the call gave none.
@@ -61,13 +62,13 @@ int type_argument() {
 int write_editor_text(const std::string& path, int type) {
   if (!platform::save_file(path, editor_text_without_cr())) return prepared(msg_cannot_write, path);
   if (type == kind_ccl && pref_bool(pref_ccl_auto_compile)) ccl_classify_source(path.c_str());
-  lens_services.msg_box(msg_text_saved, path.c_str());
+  sink::msg_box(msg_text_saved, path.c_str());
   return 0;
 }
 
 int open_text_file() {
   file_prompt prompt{type_argument(), file_dialog_open | file_dialog_of_editor, list_text_types, list_text_filters,
-                     lens_services.msg_text(msg_title_open_text), pref_string(pref_current_text_directory),
+                     sink::msg_text(msg_title_open_text), pref_string(pref_current_text_directory),
                      pref_string(pref_edit_file), true};
   if (const int status = ask_file_name(prompt)) return file_command_status(status);
   const std::string path = prompt.file;
@@ -78,14 +79,14 @@ int open_text_file() {
     // Never leave part of a file in the editor under its name.
     ccl_flag_clear(flag_editor_file_named);
     output_to_editor(2);
-    if (refresh_output_window() == 0) title_editor(lens_services.msg_text(msg_untitled_editor));
+    if (refresh_output_window() == 0) title_editor(sink::msg_text(msg_untitled_editor));
     return prepared(msg_cannot_load, path);
   }
   set_pref_string(pref_edit_file, path.c_str());
   set_pref_string(pref_current_text_directory, folder_part(path).c_str());
   title_editor(file_name_part(path));
   ccl_flag_set(flag_editor_file_named);
-  lens_services.msg_box(msg_text_loaded, path.c_str());
+  sink::msg_box(msg_text_loaded, path.c_str());
   return 0;
 }
 
@@ -94,7 +95,7 @@ int save_text_file() {
   if (!named || ccl_command == 313) {
     const int type = ccl_command == 313 ? type_argument() : last_text_file_type;
     file_prompt prompt{type, file_dialog_save | file_dialog_of_editor, list_text_types, list_text_filters,
-                       lens_services.msg_text(msg_title_save_text), pref_string(pref_current_text_directory),
+                       sink::msg_text(msg_title_save_text), pref_string(pref_current_text_directory),
                        pref_string(pref_edit_file), true};
     if (const int status = ask_file_name(prompt)) return file_command_status(status);
     const std::string path = prompt.file;
@@ -116,7 +117,7 @@ int choose_file_name() {
   if (!is_text(variable) || variable->dim1 < 2) return 0;
   const bool save = argument_int(0) != 0;
   file_prompt prompt{kind_as_written, save ? file_dialog_save : file_dialog_open, list_variable_types,
-                     list_variable_filters, lens_services.msg_text(save ? msg_title_save_text : msg_title_open_text),
+                     list_variable_filters, sink::msg_text(save ? msg_title_save_text : msg_title_open_text),
                      pref_string(pref_current_directory), "", false};
   if (const int status = ask_file_name(prompt)) return file_command_status(status);
   store_text(variable, prompt.file);

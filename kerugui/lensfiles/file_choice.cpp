@@ -8,7 +8,7 @@
 #include "ccl/choice_lists.h"
 #include "ccl/ccl_values.h"
 #include "lens/lens_constants.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lensentry/entry_support.h"
 #include "lensfiles/file_commands.h"
 #include "lensfiles/file_paths.h"
@@ -65,7 +65,7 @@ int choose_file_sorted(const std::string& pattern, const char* second_pattern, s
   if (maximum <= 0 || maximum > list_capacity) maximum = list_capacity;
   DIR* dir = opendir(folder.c_str());
   if (!dir) {
-    lens_services.msg_format(msg_cannot_search, folder.c_str(), errno);
+    sink::msg_format(msg_cannot_search, folder.c_str(), errno);
     return -9998;
   }
   const std::string first_extension = extension_of(pattern);
@@ -91,7 +91,7 @@ int choose_file_sorted(const std::string& pattern, const char* second_pattern, s
     else if (mode == 1 && (i == 1 || is_folder)) names.push_back(e.substr(1));
     else if (mode == 0 && i >= 2 && !is_folder) names.push_back(e);
   }
-  if (int(names.size()) >= maximum - 2) lens_services.msg_box(msg_list_full, maximum);
+  if (int(names.size()) >= maximum - 2) sink::msg_box(msg_list_full, maximum);
   // The result list points into storage that lives until the next listing.
   static std::vector<std::string> listed;
   listed = names;
@@ -101,7 +101,7 @@ int choose_file_sorted(const std::string& pattern, const char* second_pattern, s
     ccl_list[ccl_list_count++] = {n.c_str(), n.c_str(), 0};
   }
   if (!no_print) {
-    lens_services.msg_print(msg_files_in, folder.c_str());
+    sink::msg_print(msg_files_in, folder.c_str());
     print_newline();
     print_columns(names, columns);
   }

@@ -8,7 +8,7 @@
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
 #include "lens/lens_constants.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lensentry/entry_support.h"
 #include "lensfiles/file_choice.h"
@@ -43,7 +43,7 @@ constexpr int msg_title_save_as = -1494;
 constexpr int msg_title_delete = -1501;
 
 int prepared(int message, const std::string& path) {
-  lens_services.msg_format(message, path.c_str());
+  sink::msg_format(message, path.c_str());
   return -9998;
 }
 
@@ -72,7 +72,7 @@ bool deletable(const std::string& path) {
 
 int delete_checked(const std::string& path) {
   if (!deletable(path) || unlink(path.c_str()) != 0) return prepared(msg_cannot_delete, path);
-  lens_services.msg_box(msg_deleted, path.c_str());
+  sink::msg_box(msg_deleted, path.c_str());
   return 0;
 }
 
@@ -112,7 +112,7 @@ int make_folder_command() {
     if (errno == EACCES) return prepared(msg_folder_access, "");
     return prepared(errno == EEXIST ? msg_folder_exists : msg_folder_not_made, "");
   }
-  lens_services.msg_box(msg_folder_made, folder.c_str());
+  sink::msg_box(msg_folder_made, folder.c_str());
   return 0;
 }
 
@@ -121,7 +121,7 @@ int remove_folder_command() {
   const std::string name = text_of(builtin_argument(1));
   if (!name.empty() && name != ".") folder += "/" + name;
   if (rmdir(folder.c_str()) != 0) return prepared(errno == EACCES ? msg_folder_access : msg_folder_not_removed, "");
-  lens_services.msg_box(msg_folder_removed, folder.c_str());
+  sink::msg_box(msg_folder_removed, folder.c_str());
   return 0;
 }
 
@@ -129,7 +129,7 @@ int remove_folder_command() {
 
 bool has_default_name(const std::string& lens_file) {
   const std::string name = file_name_part(lens_file);
-  const std::string untitled = lens_services.msg_text(msg_default_name);
+  const std::string untitled = sink::msg_text(msg_default_name);
   return lens_file.empty() || (name.rfind(untitled, 0) == 0 && (name.size() == untitled.size() || name[untitled.size()] == '.'));
 }
 
@@ -144,7 +144,7 @@ int save_lens_to(const std::string& path, bool recent) {
   if (const int status = write_lens_to_path(path, nullptr)) return status;
   set_pref_string(pref_lens_file, path.c_str());
   if (recent) update_recent_files(path);
-  lens_services.msg_box(msg_saved_as, path.c_str());
+  sink::msg_box(msg_saved_as, path.c_str());
   record_saved_checksums();
   return 0;
 }
@@ -190,7 +190,7 @@ int file_command() {
       if (!valid_file_name(name)) return prepared(msg_invalid_name, name);
       const classified_file file = classify_file(kind_lens, 2, "", name);
       if (const int status = write_lens_to_path(file.path, nullptr)) return status;
-      lens_services.msg_box(msg_saved_as, file.path.c_str());
+      sink::msg_box(msg_saved_as, file.path.c_str());
       return 0;
     }
     case 302:
@@ -215,7 +215,7 @@ int file_command() {
         const int status = print_text_file(file.path.c_str(), 1);
         if (status != 0) return prepared(-1477, file.path);
         set_pref_string(pref_edit_file, file.path.c_str());
-        lens_services.msg_box(-1499, file.path.c_str());
+        sink::msg_box(-1499, file.path.c_str());
         return 0;
       }
       int stop = 0;

@@ -4,7 +4,7 @@
 
 #include "ccl/choice_lists.h"
 #include "lens/lens_constants.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lensfiles/file_paths.h"
 
@@ -16,12 +16,12 @@ const char* item_text(int i) { return ccl_list[i].text ? ccl_list[i].text : (ccl
 
 int ask_file_name(file_prompt& prompt) {
   const int status = file_dialog(prompt);
-  if (status == file_dialog_cancelled) lens_services.msg_box(file_dialog_cancelled, {});
+  if (status == file_dialog_cancelled) sink::msg_box(file_dialog_cancelled, {});
   return status;
 }
 
 int choose_lens_file(int mode, int title, std::string& path) {
-  file_prompt prompt{kind_lens, mode, list_lens_types, list_lens_filters, lens_services.msg_text(title),
+  file_prompt prompt{kind_lens, mode, list_lens_types, list_lens_filters, sink::msg_text(title),
                      pref_string(pref_current_directory), pref_string(pref_lens_file), true};
   const int status = ask_file_name(prompt);
   if (status == 0) path = prompt.file;

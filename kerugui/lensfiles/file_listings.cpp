@@ -12,7 +12,8 @@
 #include "ccl/choice_lists.h"
 #include "ccl/support_ops.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "base/program_folders.h"
 #include "lensfiles/file_choice.h"
 #include "textout/textout.h"
 
@@ -34,7 +35,7 @@ void offer_kept(int descriptor) {
 }
 
 int list_files(const char* sub_folder, const char* pattern, int descriptor) {
-  const std::string folder = std::string(lens_services.private_directory()) + sub_folder;
+  const std::string folder = std::string(private_directory.c_str()) + sub_folder;
   ccl_list_count = 0;
   std::vector<std::string> names;
   // A folder that cannot be read is reported here, because the listing itself succeeds:
@@ -69,7 +70,7 @@ int list_wavelengths_command() {
 
 int help_topic_command() {
   const std::string name = text_of(builtin_argument(0));
-  const std::string question = format_message(lens_services.msg_text(msg_open_help_topic), {name.c_str()});
+  const std::string question = format_message(sink::msg_text(msg_open_help_topic), {name.c_str()});
   const platform::BoxStyle style{platform::Buttons::ok_cancel, platform::Icon::question, 0};
   if (platform::message_box(platform::no_window, question, "KERU", style) != platform::answer_ok) return 0;
   // The name is the call's only argument: the help opens the page of the command so named.

@@ -7,7 +7,7 @@
 #include "ccl/choice_lists.h"
 #include "lens/current_folder.h"
 #include "lens/lens_constants.h"
-#include "lens/lens_services.h"
+#include "base/program_folders.h"
 #include "lens/preferences.h"
 
 namespace {
@@ -58,7 +58,7 @@ std::string location_folder(int location, int kind, const std::string& sub_folde
   if (location == 2) {
     folder = current_folder(kind == 0 || kind == kind_lens ? folder_kind::lens : folder_kind::text);
   } else {
-    folder = location == 1 ? lens_services.private_directory() : lens_services.public_directory();
+    folder = location == 1 ? private_directory.c_str() : public_directory.c_str();
     static const char* const kind_folders[] = {nullptr, nullptr, "ccl", "scp", "cdb"};
     if (kind >= kind_ccl && kind <= kind_database) folder = join(folder, kind_folders[kind]);
   }

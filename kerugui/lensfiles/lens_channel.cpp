@@ -9,7 +9,7 @@
 
 #include "Platform/SaveFile.h"
 #include "lens/lens_constants.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 
@@ -39,7 +39,7 @@ bool input_error = false;
 std::string input_path;
 
 int prepared(int message, const std::string& path) {
-  lens_services.msg_format(message, path.c_str());
+  sink::msg_format(message, path.c_str());
   return -9998;
 }
 

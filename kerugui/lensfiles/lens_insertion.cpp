@@ -11,7 +11,7 @@
 #include "ccl/execute_string.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lensentry/lens_entry.h"
 #include "lensfiles/file_commands.h"
@@ -54,7 +54,7 @@ bool condition_line(const std::string& line) {
 }
 
 int too_many_surfaces() {
-  lens_services.msg_format(msg_too_many_surfaces, pref_int(pref_max_surfaces));
+  sink::msg_format(msg_too_many_surfaces, pref_int(pref_max_surfaces));
   return -9998;
 }
 
@@ -111,7 +111,7 @@ int filter_open_lens(const std::string& path, int first) {
     const int refusal = too_long ? msg_lens_line_too_long : lens_file_line_allowed(line) ? 0 : msg_lens_row_not_allowed;
     if (refusal != 0) {
       close_lens_input();
-      lens_services.msg_format(refusal, path, number);
+      sink::msg_format(refusal, path, number);
       return -9998;
     }
     lines.push_back(line);
@@ -121,7 +121,7 @@ int filter_open_lens(const std::string& path, int first) {
   for (const std::string& row : lines) {
     const int result = filter_inserted_lens_line(row, first);
     if (result == 0) continue;
-    if (result != -9998) lens_services.msg_format(result, {});
+    if (result != -9998) sink::msg_format(result, {});
     if (inserting_surfaces) filter_inserted_lens_line("END", first);
     return -9998;
   }
@@ -156,7 +156,7 @@ int insert_file_command() {
   ccl_flag_clear(30);
   if (pushed) ccl_pop_context();
   set_pref_bool(pref_output_enabled, echo);
-  if (status == 0 && end == 0) lens_services.msg_box(msg_inserted, file.path.c_str());
+  if (status == 0 && end == 0) sink::msg_box(msg_inserted, file.path.c_str());
   return status != 0 ? status : end;
 }
 
@@ -180,12 +180,12 @@ int insert_lens_file() {
   // A file without surface lines inserts nothing: saying it was inserted would report a
   // failure as success.
   if (status == 0 && image_surface == surfaces_before) {
-    lens_services.msg_format(msg_no_lens, {});
+    sink::msg_format(msg_no_lens, {});
     status = -9998;
   }
   if (status == 0) status = move_group_thickness_to_decenter();
   if (status == 0) status = run_setup();
-  if (status == 0) lens_services.msg_box(msg_inserted, path.c_str());
+  if (status == 0) sink::msg_box(msg_inserted, path.c_str());
   set_pref_bool(pref_output_enabled, echo);
   return status;
 }

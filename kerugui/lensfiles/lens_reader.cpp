@@ -16,7 +16,7 @@
 #include "drawing/element_record.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/lens_setup.h"
 #include "lens/preferences.h"
 #include "lensentry/lens_entry.h"
@@ -59,12 +59,12 @@ void settle_variables_and_operands() {
     if (o.kind == 1 && o.value != 0) unmet = true;
   }
   order_operand_evaluation();
-  if (unmet) lens_services.msg_box(msg_unmet_constraints, {});
+  if (unmet) sink::msg_box(msg_unmet_constraints, {});
 }
 
 void print_with_echo(const char* format, int number, const char* text) {
   set_pref_bool(pref_output_enabled, ccl_on);
-  lens_services.print_formatted(format, number, text);
+  sink::print_formatted(format, number, text);
   set_pref_bool(pref_output_enabled, ccl_off);
 }
 
@@ -87,8 +87,8 @@ bool parse_header(const std::string& line, std::optional<std::array<int, 3>>& he
   if (fields == 4) header_sums = sums;
   if (pref_bool(pref_diagnostic_switch)) {
     set_pref_bool(pref_output_enabled, ccl_on);
-    lens_services.print_formatted("\nVersion: %s\n", version);
-    lens_services.print_formatted("Checksums: LEN=%d, OPE=%d, OPC=%d\n", sums[0], sums[1], sums[2]);
+    sink::print_formatted("\nVersion: %s\n", version);
+    sink::print_formatted("Checksums: LEN=%d, OPE=%d, OPC=%d\n", sums[0], sums[1], sums[2]);
     set_pref_bool(pref_output_enabled, ccl_off);
   }
   double number = 0;
@@ -155,7 +155,7 @@ struct file_progress {
 
 // The file is refused: the message prepared with its name and the line, -9998.
 int refuse(int message, int number) {
-  lens_services.msg_format(message, lens_input_path(), number);
+  sink::msg_format(message, lens_input_path(), number);
   return -9998;
 }
 
@@ -177,7 +177,7 @@ int run_lines(std::string* comment) {
       if (line.find("KERU") != std::string::npos || line.find("keru") != std::string::npos ||
           line.find("Keru") != std::string::npos)
         continue;
-      lens_services.msg_format(msg_not_lens_file, {});
+      sink::msg_format(msg_not_lens_file, {});
       return -9998;
     }
     if (too_long) return refuse(msg_lens_line_too_long, number);
@@ -191,7 +191,7 @@ int run_lines(std::string* comment) {
     const bool lens_row = begins(line, "LEN NEW");
     if (lens_row) {
       if (announced_surfaces(line).value_or(0) > pref_int(pref_max_surfaces)) {
-        lens_services.msg_format(msg_too_many_surfaces, pref_int(pref_max_surfaces));
+        sink::msg_format(msg_too_many_surfaces, pref_int(pref_max_surfaces));
         return -9998;
       }
       file = {.lens_started = true, .announced = announced_surfaces(line), .sums = file.sums};
@@ -232,25 +232,25 @@ int run_lines(std::string* comment) {
     }
   }
   if (lens_input_failed()) {
-    lens_services.msg_format(msg_cannot_open, lens_input_path());
+    sink::msg_format(msg_cannot_open, lens_input_path());
     return -9998;
   }
   // A file cut short by a full disk or a bad copy ends early: its last rows are missing.
   if (!file.lens_started) {
-    lens_services.msg_format(msg_no_lens, lens_input_path());
+    sink::msg_format(msg_no_lens, lens_input_path());
     return -9998;
   }
   if (in_block || !file.lens_ended) return refuse(msg_ends_in_block, number);
   // A count below 0 is no count a writer gives: the row is damaged.
   if (file.announced && file.surfaces != *file.announced) {
-    lens_services.msg_format(msg_surfaces_missing, lens_input_path(), file.surfaces, *file.announced);
+    sink::msg_format(msg_surfaces_missing, lens_input_path(), file.surfaces, *file.announced);
     return -9998;
   }
   // Hand-edited files are legitimate: other sums only get a word. Sums of zero are none (a
   // file written by hand or by a program that does not sum).
   const std::array<int, 3> written = {file.sums[0], file.sums[1], file.sums[2]};
   if (header_sums && *header_sums != std::array<int, 3>{} && *header_sums != written)
-    lens_services.msg_box(msg_sums_differ, lens_input_path());
+    sink::msg_box(msg_sums_differ, lens_input_path());
   return 0;
 }
 

@@ -2,7 +2,7 @@
 
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_rows.h"
@@ -45,7 +45,7 @@ void write_field_row() {
 
 void write_system_rows() {
   // Five significant digits in the shortest form (number style 8).
-  const std::string efl = lens_services.format_number(focal_length(), 8, 0);
+  const std::string efl = sink::format_number(focal_length(), 8, 0);
   emit_row("LEN NEW \"" + escape_text(lens_title) + "\" " + efl + " " + std::to_string(image_surface));
   write_aperture_row();
   write_field_row();

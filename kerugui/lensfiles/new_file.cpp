@@ -11,7 +11,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
@@ -78,7 +78,7 @@ int make_perfect_lens(double f, double m, double c) {
 int new_lens_file() {
   const std::string given = text_of(builtin_argument(0));
   if (!valid_file_name(given)) {
-    lens_services.msg_format(msg_invalid_name, given.c_str());
+    sink::msg_format(msg_invalid_name, given.c_str());
     return -9998;
   }
   const std::string path = new_lens_path(given);
@@ -94,7 +94,7 @@ int new_lens_file() {
   reset_lens();
   image_surface = surfaces + 1;
   update_item_dimensions();
-  copy_field(lens_title, lens_title_capacity, lens_services.msg_text(msg_new_lens_title));
+  copy_field(lens_title, lens_title_capacity, sink::msg_text(msg_new_lens_title));
   copy_field(lens_title_copy, lens_title_capacity, lens_title);
   ccl_flag_set(flag_new_lens);
   set_pref_string(pref_lens_file, path.c_str());
@@ -117,7 +117,7 @@ int new_lens_file() {
   }
   char command[128];
   std::snprintf(command, sizeof command, "new_lens 0 %d %d \"%s\"", pref_bool(pref_spreadsheet_curvature_mode) ? 0 : 1,
-                surfaces, lens_services.msg_text(msg_new_lens_title));
+                surfaces, sink::msg_text(msg_new_lens_title));
   return ccl_execute_string(command, 0);
 }
 
@@ -129,6 +129,6 @@ int new_file_command() {
   ccl_flag_clear(54);
   output_to_editor(2);
   if (const int status = refresh_output_window()) return status;
-  if (textout_hooks.show_editor) textout_hooks.show_editor(lens_services.msg_text(msg_untitled_editor));
+  if (textout_hooks.show_editor) textout_hooks.show_editor(sink::msg_text(msg_untitled_editor));
   return 0;
 }

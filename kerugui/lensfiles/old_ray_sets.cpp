@@ -6,7 +6,7 @@
 #include "lens/condition_records.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lensentry/lens_entry.h"
 #include "lensfiles/lens_reader.h"
 
@@ -21,7 +21,7 @@ void convert_old_ray_sets() {
   const int count = dc.values[6] < 0 ? 0 : dc.values[6];
   if (count < sets || dc.ray_sets_allocated < sets) {
     if (!grow_ray_sets(sets)) {
-      lens_services.msg_box(status_no_memory, {});
+      sink::msg_box(status_no_memory, {});
       return;
     }
     for (int k = count; k < sets; ++k) dc.ray_sets[k] = blank_ray_set();

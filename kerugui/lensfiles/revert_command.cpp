@@ -2,7 +2,7 @@
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "lens/lens_constants.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lensfiles/file_commands.h"
 #include "lensfiles/lens_channel.h"
@@ -21,7 +21,7 @@ int revert_lens_command() {
   if (ccl_command != 316) return 0;
   // A lens never saved has no file to go back to; asking to save it first would be for nothing.
   if (has_default_name(pref_string(pref_lens_file))) {
-    lens_services.msg_format(msg_no_file);
+    sink::msg_format(msg_no_file);
     return -9998;
   }
   int stop = 0;

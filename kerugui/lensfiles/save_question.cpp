@@ -7,7 +7,7 @@
 #include "ccl/ccl_flags.h"
 #include "ccl/execute_string.h"
 #include "lens/lens_constants.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_files.h"
@@ -29,13 +29,13 @@ bool slot_files_failed = false;
 
 bool slot_files_on() { return pref_bool(pref_revert_enable) && !slot_files_failed; }
 
-std::string slot_path(int slot) { return slot_folder() + "/" + lens_services.msg_text(slot) + ".len"; }
+std::string slot_path(int slot) { return slot_folder() + "/" + sink::msg_text(slot) + ".len"; }
 
 }  // namespace
 
 int ask_yes_no_cancel(int message, bool yes_loses_data) {
   const platform::BoxStyle style{platform::Buttons::yes_no_cancel, platform::Icon::question, 0, yes_loses_data};
-  const int answer = platform::message_box(platform::no_window, lens_services.msg_text(message), "KERU", style);
+  const int answer = platform::message_box(platform::no_window, sink::msg_text(message), "KERU", style);
   if (answer == platform::answer_yes) return 0;
   if (answer == platform::answer_no) return 1;
   return -9999;
@@ -48,7 +48,7 @@ int check_lens_saved() {
   if (answer != 0) return answer;
   const int status = ccl_execute_string(pref_string(pref_lens_file)[0] ? "file_save" : "file_save_as", 0);
   if (status == 0) return lens_modified() ? -9999 : 0;  // still changed: the dialog was cancelled
-  if (status != -9998 && status != -9999) lens_services.msg_format(status, {});
+  if (status != -9998 && status != -9999) sink::msg_format(status, {});
   return -9998;
 }
 
@@ -77,7 +77,7 @@ void save_lens_slot(int slot) {
   const std::string folder = slot_folder();
   if (folder.empty() || write_lens_to_path(slot_path(slot), pref_string(pref_lens_file)) != 0) {
     slot_files_failed = true;
-    lens_services.msg_box(msg_slots_off, {});
+    sink::msg_box(msg_slots_off, {});
   }
 }
 

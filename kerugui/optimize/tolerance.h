@@ -8,7 +8,7 @@
 #include "lens/surface_record.h"
 
 // Installs the tolerance built-ins (slots 271-277) and the tolerance defaults the lens
-// items ask the lens services for.
+// items ask for (tolerance_defaults).
 void register_tolerance_builtins();
 
 // ---- records and defaults

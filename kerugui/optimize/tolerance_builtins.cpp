@@ -1,6 +1,6 @@
 // The tolerance built-ins and the tolerance defaults behind the lens items.
 #include "ccl/call_machinery.h"
-#include "lens/lens_services.h"
+#include "lens/tolerance_defaults.h"
 #include "optimize/tolerance.h"
 #include "optimize/tolerance_builtins.h"
 #include "optimize/tolerance_internal.h"
@@ -21,7 +21,7 @@ void register_tolerance_builtins() {
   ccl_builtin_table[273] = &element_listing_command;
   register_sensitivity_builtins();
   register_tolerance_sheet_builtins();
-  lens_services.diameter_class = [](double diameter_mm) { return diameter_class(diameter_mm / 2); };
-  lens_services.tolerance_class_default = tolerance_class_value;
-  lens_services.element_tolerance_default = element_item_default;
+  tolerance_defaults.diameter_class = [](double diameter_mm) { return diameter_class(diameter_mm / 2); };
+  tolerance_defaults.tolerance_class_default = tolerance_class_value;
+  tolerance_defaults.element_tolerance_default = element_item_default;
 }

@@ -6,7 +6,7 @@
 
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_media.h"
 
@@ -184,7 +184,7 @@ void print_row(const double colour[4], const third_order_set& t) {
 bool row_printed(int s) { return st.print_enabled && s >= st.print_first_surface && s <= st.print_last_surface; }
 
 void element_gap(int s, int previous) {
-  if (s > st.print_first_surface && s > 0 && index_after(previous, 0) == 1.0) lens_services.print_newline();
+  if (s > st.print_first_surface && s > 0 && index_after(previous, 0) == 1.0) sink::print_newline();
 }
 
 void start_aberration_sums(double t0, double h) {
@@ -223,8 +223,8 @@ void add_surface_aberrations(int s, int previous, double n, double n_after, doub
     fifth_order_terms(s, previous);
   } else if (row_printed(s)) {
     element_gap(s, previous);
-    lens_services.print_int3(s);
-    lens_services.print_blanks(1);
+    sink::print_int3(s);
+    sink::print_blanks(1);
     print_row(v.colour, v.terms);
   }
 }
@@ -236,6 +236,6 @@ void print_sum_rows(int previous) {
     return;
   }
   element_gap(image_surface, previous);
-  lens_services.msg_print(msg_sum_label);
+  sink::msg_print(msg_sum_label);
   print_row(st.colour_sums, st.sums);
 }

@@ -11,7 +11,8 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "ccl/ccl_flags.h"
 #include "lens/lens_setup.h"
 #include "lens/surface_array.h"
 #include "paraxial/astigmatic_beam_state.h"
@@ -92,7 +93,7 @@ printed_range range_of(bool all, int f, int l) {
 }
 
 bool chief_valid() {
-  return lens_services.ccl_flag_test != nullptr && lens_services.ccl_flag_test(flag_chief_ray_valid) != 0;
+  return ccl_flag_test(flag_chief_ray_valid) != 0;
 }
 
 double index_at_ray(const ray_record& r) {
@@ -109,10 +110,10 @@ bool starts_element(int s) {
 }
 
 void print_waists(double wy, double wx, double zy, double zx) {
-  lens_services.print_blanks(6);
+  sink::print_blanks(6);
   print_real_field(wy);
   print_real_field(wx);
-  lens_services.print_blanks(12);
+  sink::print_blanks(12);
   print_real_field(zy);
   print_real_line(zx);
 }
@@ -142,8 +143,8 @@ int evaluate_point(const listing& out, ray_record rays[9], row_place at) {
   surface_frame_values sv = evaluate_beam_surface_frame(n, out.m_squared);
   if (std::fabs(sv.psi) < 0.25) sv.psi = 0;
   if (at.print) {
-    if (at.surface && starts_element(at.label)) lens_services.print_newline();
-    lens_services.print_formatted("%3d   ", at.label);
+    if (at.surface && starts_element(at.label)) sink::print_newline();
+    sink::print_formatted("%3d   ", at.label);
     print_real_field(sv.w_y);
     print_real_field(sv.w_x);
     print_real_field(sv.psi);
@@ -159,8 +160,8 @@ int evaluate_point(const listing& out, ray_record rays[9], row_place at) {
     print_real_line(cv.phi);
     if (out.waist_rows) {
       if (cv.waist_y <= -1 || cv.waist_x <= -1) {
-        lens_services.msg_print(msg_no_waist);
-        lens_services.print_newline();
+        sink::msg_print(msg_no_waist);
+        sink::print_newline();
       } else {
         print_waists(cv.waist_y, cv.waist_x, cv.distance_y, cv.distance_x);
       }
@@ -204,15 +205,15 @@ void identity(beam_matrix& m) {
 }
 
 void report_chief_failure(const ray_record& chief) {
-  lens_services.msg_print(chief.error, {chief.surface});
-  lens_services.print_newline();
+  sink::msg_print(chief.error, {chief.surface});
+  sink::print_newline();
 }
 
 }  // namespace
 
 int astigmatic_beam_command() {
-  lens_services.msg_print(msg_title);
-  lens_services.print_newline();
+  sink::msg_print(msg_title);
+  sink::print_newline();
   const double w_y = argument_double(2);
   if (std::fabs(w_y) < 1e-40) return status_zero_radius;
   // The neighbouring rays start EBR x 1e-6 from the chief ray: with no spacing the
@@ -226,18 +227,18 @@ int astigmatic_beam_command() {
   listing out{range_of(all, f, l), argument_int(0) != 0, std::max(1.0, argument_double(9))};
   double w_x = argument_double(3);
   if (std::fabs(w_x) < 1e-40) w_x = w_y;
-  lens_services.msg_print(msg_wavelength);
-  lens_services.print_number(wavelength_table[current_wavelength].wavelength);
-  lens_services.print_blanks(3);
-  lens_services.msg_print(msg_m_squared);
-  lens_services.print_number(out.m_squared);
-  lens_services.print_newline();
+  sink::msg_print(msg_wavelength);
+  sink::print_number(wavelength_table[current_wavelength].wavelength);
+  sink::print_blanks(3);
+  sink::msg_print(msg_m_squared);
+  sink::print_number(out.m_squared);
+  sink::print_newline();
   print_config_note();
-  lens_services.msg_print(msg_columns);
-  lens_services.print_newline();
+  sink::msg_print(msg_columns);
+  sink::print_newline();
   if (out.waist_rows) {
-    lens_services.msg_print(msg_waist_columns);
-    lens_services.print_newline();
+    sink::msg_print(msg_waist_columns);
+    sink::print_newline();
   }
 
   astig_beam_record& w = astig_beam_work;
@@ -266,10 +267,10 @@ int astigmatic_beam_command() {
 
   if (out.range.first == 0) {
     if (stand_in.active()) {
-      lens_services.msg_print(msg_infinity);
-      lens_services.print_blanks(3);
+      sink::msg_print(msg_infinity);
+      sink::print_blanks(3);
     } else {
-      lens_services.print_formatted("%3d   ", 0);
+      sink::print_formatted("%3d   ", 0);
     }
     print_real_field(w_y);
     print_real_field(w_x);
@@ -278,7 +279,7 @@ int astigmatic_beam_command() {
     print_real_field(in.R_x);
     print_real_line(in.theta_deg);
     if (out.waist_rows) print_waists(waists[0], waists[1], waists[2], waists[3]);
-    lens_services.print_newline();
+    sink::print_newline();
   }
 
   int status = 0;
@@ -298,8 +299,8 @@ int astigmatic_beam_command() {
     // A ray that failed in the medium is reported as a failure, not as uneven steps.
     if (chief.error != 0 || neighbour_failed()) break;
     if (!even) {
-      lens_services.msg_print(msg_uneven_steps, {from});
-      lens_services.print_newline();
+      sink::msg_print(msg_uneven_steps, {from});
+      sink::print_newline();
       break;
     }
     if (medium) evaluate_steps(out, steps, from);

@@ -5,7 +5,7 @@
 
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "paraxial/gaussian_beam.h"
 #include "paraxial/paraxial_arrays.h"
 #include "paraxial/paraxial_media.h"
@@ -20,8 +20,8 @@ constexpr int msg_two_solutions = -2106, msg_columns = -2107, msg_second = -2109
 constexpr int msg_infinity = -2159;
 
 void line(int message) {
-  lens_services.msg_print(message);
-  lens_services.print_newline();
+  sink::msg_print(message);
+  sink::print_newline();
 }
 
 void row(const beam_quantities& q, double wle, double r_in, double r_out) {
@@ -47,10 +47,10 @@ void list_solution(const beam_waist& start, double t) {
   const double wle0 = t / n_obj;
   const beam_quantities q0 = beam_from_waist(start.waist_radius, start.waist_distance, wle0);
   if (infinite) {
-    lens_services.msg_print(msg_infinity);
+    sink::msg_print(msg_infinity);
   } else {
-    lens_services.print_int3(0);
-    lens_services.print_blanks(1);
+    sink::print_int3(0);
+    sink::print_blanks(1);
   }
   row(q0, wle0, q0.wavefront_radius, q0.wavefront_radius);
   double r_in = infinite ? q0.wavefront_radius
@@ -64,9 +64,9 @@ void list_solution(const beam_waist& start, double t) {
     const beam_waist b = beam_forward(r, start.waist_radius, start.waist_distance, t, n_obj, n_out);
     const beam_quantities q = beam_from_waist(b.waist_radius, b.waist_distance, wle);
     const surface_record& before = surf(k - 1);
-    if (before.index_after && before.index_after[0] == 1.0) lens_services.print_newline();
-    lens_services.print_int3(k);
-    lens_services.print_blanks(1);
+    if (before.index_after && before.index_after[0] == 1.0) sink::print_newline();
+    sink::print_int3(k);
+    sink::print_blanks(1);
     row(q, wle, r_in, q.wavefront_radius);
     if (k == img) break;
     double d = paraxial_reduced_gap[k] * paraxial_index[k] + (k == img - 1 ? beam_extra_distance : 0.0);
@@ -75,9 +75,9 @@ void list_solution(const beam_waist& start, double t) {
     if (k < img - 1) walk.apply(r, k);
   }
   if (std::fabs(beam_extra_distance) > tiny) {
-    lens_services.msg_print(msg_extra);
-    lens_services.print_number(beam_extra_distance);
-    lens_services.print_newline();
+    sink::msg_print(msg_extra);
+    sink::print_number(beam_extra_distance);
+    sink::print_newline();
   }
 }
 
@@ -92,11 +92,11 @@ int beam_listing() {
   if (const int status = beam_start(start); status != 0) return status;
   const gaussian_beam_record& rec = beam_record();
   const double t = beam_vacuum_term(rec.m_squared);
-  lens_services.msg_print(msg_wavelength);
-  lens_services.print_number(beam_vacuum_term(1) * lens_unit_mm * 1000);
-  lens_services.msg_print(msg_m_squared);
-  lens_services.print_number(rec.m_squared);
-  lens_services.print_newline();
+  sink::msg_print(msg_wavelength);
+  sink::print_number(beam_vacuum_term(1) * lens_unit_mm * 1000);
+  sink::msg_print(msg_m_squared);
+  sink::print_number(rec.m_squared);
+  sink::print_newline();
   const bool two = beam_two_solutions != 0;
   if (two) line(msg_two_solutions);
   line(msg_columns);

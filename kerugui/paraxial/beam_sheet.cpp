@@ -5,7 +5,7 @@
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "ccl/ccl_flags.h"
 #include "lens/lens_setup.h"
 #include "lensfiles/lens_files.h"
 #include "paraxial/beam_listing.h"
@@ -259,7 +259,7 @@ int opened() {
   int status = 0;
   clear_text_area(3, 1);
   print_beam_sheet();
-  lens_services.ccl_flag_set(flag_sheet_open);
+  ccl_flag_set(flag_sheet_open);
   status = refresh_output_window();
   output_window = current_text_window;
   return status;
@@ -271,7 +271,7 @@ int closing(int sub_code) {
   } else {
     beam_sheet_reopen = 0;
     restore_lens_slot(lens_slot, sub_code == -1 ? 1 : 0);
-    lens_services.ccl_flag_clear(flag_sheet_open);
+    ccl_flag_clear(flag_sheet_open);
   }
   free_paraxial_arrays();
   free_beam_envelope();

@@ -5,7 +5,7 @@
 
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "paraxial/aberration_sums.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_media.h"
@@ -182,16 +182,16 @@ void print_six(double a, double b, double c, double d, double e, double f) {
 
 // The four rows of listing kind 5 for intrinsic parts I and induced parts J.
 void print_split_rows(const double I[12], const double J[12]) {
-  lens_services.msg_print(msg_intrinsic);
+  sink::msg_print(msg_intrinsic);
   print_six(I[0], I[1], I[2], I[3] / 2 + I[4], I[5], I[6] + I[7]);
-  lens_services.print_blanks(3);
-  lens_services.msg_print(msg_induced);
+  sink::print_blanks(3);
+  sink::msg_print(msg_induced);
   print_six(J[0], J[1], J[2], J[3] / 2 + J[4], J[5], J[6] + J[7]);
-  lens_services.print_blanks(3);
-  lens_services.msg_print(msg_intrinsic);
+  sink::print_blanks(3);
+  sink::msg_print(msg_intrinsic);
   print_six(I[8], I[9] + I[2], I[10], I[3] / 2, 5 * I[6] + I[7], I[11]);
-  lens_services.print_blanks(3);
-  lens_services.msg_print(msg_induced);
+  sink::print_blanks(3);
+  sink::msg_print(msg_induced);
   print_six(J[8], J[9] + J[2], J[10], J[3] / 2, 5 * J[6] + J[7], J[11]);
 }
 
@@ -202,7 +202,7 @@ void print_total_rows(const double T[12], double sigma) {
     return;
   }
   print_six(T[0], T[1], T[2], T[3] / 2 + T[4], T[5], T[6] + T[7]);
-  lens_services.print_blanks(4);
+  sink::print_blanks(4);
   print_six(T[8], T[9] + T[2], T[10], T[3] / 2, 5 * T[6] + T[7], T[11]);
 }
 
@@ -235,26 +235,26 @@ void fifth_order_terms(int s, int previous) {
   }
   if (!row_printed(s)) return;
   if (st.listing_kind == 5) {
-    if (s > st.print_first_surface && s > 0) lens_services.print_newline();
-    lens_services.print_int3(s);
+    if (s > st.print_first_surface && s > 0) sink::print_newline();
+    sink::print_int3(s);
     print_split_rows(f.I, f.J);
     return;
   }
   element_gap(s, previous);
-  lens_services.print_int3(s);
-  lens_services.print_blanks(1);
+  sink::print_int3(s);
+  sink::print_blanks(1);
   print_total_rows(f.T, f.sigma13);
 }
 
 void print_fifth_order_sums(int previous) {
   const fifth_order_record& f = st.fifth;
   if (st.listing_kind == 5) {
-    if (image_surface > st.print_first_surface && image_surface > 0) lens_services.print_newline();
-    lens_services.msg_print(msg_sum_block);
+    if (image_surface > st.print_first_surface && image_surface > 0) sink::print_newline();
+    sink::msg_print(msg_sum_block);
     print_split_rows(f.sum_I, f.sum_J);
     return;
   }
   element_gap(image_surface, previous);
-  lens_services.msg_print(msg_sum_label);
+  sink::msg_print(msg_sum_label);
   print_total_rows(f.sum_T, f.sum_sigma13);
 }

@@ -6,7 +6,7 @@
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/lens_setup.h"
 #include "lens/surface_array.h"
 #include "lensentry/entry_support.h"
@@ -230,14 +230,14 @@ void scale_field(double f) {
 
 void echo(quantity_kind q, bool by, int first, int last, double value) {
   static constexpr const char* names[] = {"EFL ", "GIH ", "FNB "};
-  lens_services.msg_print(msg_echo);
+  sink::msg_print(msg_echo);
   if (q == scale_range)
-    lens_services.msg_print(msg_range, {first, last});
+    sink::msg_print(msg_range, {first, last});
   else
-    lens_services.print_formatted("%s", names[q]);
-  lens_services.print_formatted("%s", by ? "BY " : "TO ");
-  lens_services.print_number(value);
-  lens_services.print_newline();
+    sink::print_formatted("%s", names[q]);
+  sink::print_formatted("%s", by ? "BY " : "TO ");
+  sink::print_number(value);
+  sink::print_newline();
 }
 
 int refuse_factor() { return msg_factor_not_positive; }
@@ -297,13 +297,13 @@ int scale_lens_command() {
     reported = scale_aperture(by, value);
   }
   if (const int r = lens_setup(); r != 0) {
-    lens_services.msg_format(r, {setup_surface});
+    sink::msg_format(r, {setup_surface});
     return status_prepared;
   }
   if (!by) {
-    lens_services.msg_print(msg_factor);
-    lens_services.print_number(reported);
-    lens_services.print_newline();
+    sink::msg_print(msg_factor);
+    sink::print_number(reported);
+    sink::print_newline();
   }
   return 0;
 }

@@ -4,7 +4,7 @@
 
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_media.h"
 #include "paraxial/paraxial_setup_values.h"
@@ -26,9 +26,9 @@ paraxial_trace_record& st = paraxial_trace_state;
 double guarded(double x, double d) { return std::fabs(d) < tiny ? x * 1e40 : x / d; }
 
 void print_pair(int label1, double value1, int label2, double value2) {
-  lens_services.msg_print(label1);
+  sink::msg_print(label1);
   print_real_field(value1);
-  lens_services.msg_print(label2);
+  sink::msg_print(label2);
   print_real_line(value2);
 }
 
@@ -117,21 +117,21 @@ void paraxial_constants(bool print, bool x_section, paraxial_constants_record* r
     return;
   }
 
-  lens_services.msg_print(msg_title);
-  if (x_section) lens_services.msg_print(msg_x_section);
-  if (current_wavelength != 0) lens_services.print_formatted(" (WAVELENGTH %d)", current_wavelength + 1);
-  lens_services.print_newline();
+  sink::msg_print(msg_title);
+  if (x_section) sink::msg_print(msg_x_section);
+  if (current_wavelength != 0) sink::print_formatted(" (WAVELENGTH %d)", current_wavelength + 1);
+  sink::print_newline();
   if (x_section) print_pair(msg_axial_factor, st.axial_start_factor, msg_chief_factor, st.chief_start_factor);
   print_config_note();
   if (focal) {
     print_pair(msg_focal_length, v[0], msg_magnification, v[3]);
     print_pair(msg_numerical_aperture, v[1], msg_image_height, v[4]);
     print_pair(msg_f_number, v[2], msg_petzval, v[5]);
-    lens_services.msg_print(msg_invariant);
+    sink::msg_print(msg_invariant);
     print_real_line(ua * v[4] * s * nk);
     return;
   }
   print_pair(msg_angular_magnification, v[0], msg_optical_invariant, v[3]);
   print_pair(msg_exit_pupil, v[1], msg_petzval, v[4]);
-  if (std::fabs(ua) > 1e-5) lens_services.msg_box(msg_marked_afocal);
+  if (std::fabs(ua) > 1e-5) sink::msg_box(msg_marked_afocal);
 }

@@ -6,7 +6,7 @@
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lensentry/entry_support.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_builtins.h"
@@ -80,28 +80,28 @@ int paraxial_trace_listing() {
   }
 
   st.listing_kind = entry->kind;
-  lens_services.msg_print(entry->title);
+  sink::msg_print(entry->title);
   st.axial_start_factor = st.chief_start_factor = 1;
   if (x_section) {
     st.axial_start_factor = start_factor(argument_double(4));
     st.chief_start_factor = start_factor(argument_double(5));
-    lens_services.msg_print(msg_x_section);
+    sink::msg_print(msg_x_section);
   }
   const wavelength_for_command wavelength(wavelength_number);
-  if (current_wavelength != 0) lens_services.print_formatted(" (WAVELENGTH %d)", current_wavelength + 1);
-  lens_services.print_newline();
+  if (current_wavelength != 0) sink::print_formatted(" (WAVELENGTH %d)", current_wavelength + 1);
+  sink::print_newline();
   if (x_section) {
-    lens_services.msg_print(msg_axial_factor);
+    sink::msg_print(msg_axial_factor);
     print_real_field(st.axial_start_factor);
-    lens_services.msg_print(msg_chief_factor);
+    sink::msg_print(msg_chief_factor);
     print_real_line(st.chief_start_factor);
   }
   print_config_note();
-  lens_services.msg_print(x_section ? -2123 : entry->headings);
-  lens_services.print_newline();
+  sink::msg_print(x_section ? -2123 : entry->headings);
+  sink::print_newline();
   if (entry->second_headings != 0) {
-    lens_services.msg_print(entry->second_headings);
-    lens_services.print_newline();
+    sink::msg_print(entry->second_headings);
+    sink::print_newline();
   }
   st.print_enabled = 1;
   st.print_first_surface = first;

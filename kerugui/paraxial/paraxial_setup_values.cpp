@@ -5,7 +5,8 @@
 
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "ccl/ccl_flags.h"
 #include "lens/lens_setup.h"
 #include "lens/surface_array.h"
 #include "paraxial/paraxial.h"
@@ -61,19 +62,19 @@ double vertex(int s) { return surf(s).vertex_z; }
 
 void marker(bool specified) {
   if (specified)
-    lens_services.msg_print(msg_marker);
+    sink::msg_print(msg_marker);
   else
-    lens_services.print_blanks(1);
+    sink::print_blanks(1);
 }
 
 void field(int label, bool specified, double value) {
-  lens_services.msg_print(label);
+  sink::msg_print(label);
   marker(specified);
   print_real_field(value);
 }
 
 void line(int label, bool specified, double value) {
-  lens_services.msg_print(label);
+  sink::msg_print(label);
   marker(specified);
   print_real_line(value);
 }
@@ -82,25 +83,25 @@ void line(int label, bool specified, double value) {
 void surface_note(int label, std::size_t width) {
   char text[32];
   std::snprintf(text, sizeof text, "    Srf %d", image_surface - 1);
-  lens_services.print_formatted("%s", text);
-  lens_services.msg_print(label);
+  sink::print_formatted("%s", text);
+  sink::msg_print(label);
   const std::size_t used = std::strlen(text);
-  if (used < width) lens_services.print_blanks(static_cast<int>(width - used));
+  if (used < width) sink::print_blanks(static_cast<int>(width - used));
 }
 
 void heading(int label) {
-  lens_services.msg_print(label);
-  lens_services.print_newline();
+  sink::msg_print(label);
+  sink::print_newline();
 }
 
 void print_spot_settings(const spot_settings_record& spot) {
   heading(msg_spot_settings);
   field(msg_pupil_sampling, false, spot.grid_divisions);
-  lens_services.msg_print(msg_apodization);
+  sink::msg_print(msg_apodization);
   marker(false);
   // Kind 1 gives the Gaussian's radii in lens units, kind 2 as object-space apertures.
-  lens_services.msg_print(spot.apod_kind == 1 ? msg_apod_radii : spot.apod_kind == 2 ? msg_apod_aperture : msg_apod_none);
-  lens_services.print_newline();
+  sink::msg_print(spot.apod_kind == 1 ? msg_apod_radii : spot.apod_kind == 2 ? msg_apod_aperture : msg_apod_none);
+  sink::print_newline();
   const bool apertures = spot.apod_kind == 2;
   field(apertures ? msg_apod_na_x : msg_apod_size_x, false, spot.apod_size_x);
   line(apertures ? msg_apod_na_y : msg_apod_size_y, false, spot.apod_size_y);
@@ -188,9 +189,9 @@ double system_focal_length(bool y_section, int wavelength) {
 int setup_listing_command() {
   if (int r = compute_paraxial_setup()) return r;
   const paraxial_setup_record& v = paraxial_setup_values;
-  lens_services.msg_print(msg_title);
-  if (current_wavelength != 0) lens_services.print_formatted(" (WAVELENGTH %d)", current_wavelength + 1);
-  lens_services.print_newline();
+  sink::msg_print(msg_title);
+  if (current_wavelength != 0) sink::print_formatted(" (WAVELENGTH %d)", current_wavelength + 1);
+  sink::print_newline();
   print_config_note();
 
   heading(msg_aperture);
@@ -232,7 +233,7 @@ int setup_listing_command() {
   if (spot_settings) print_spot_settings(*spot_settings);
 
   print_special_data_warning();
-  if (!lens_services.ccl_flag_test(flag_setup_sheet) && !lens_services.ccl_flag_test(flag_beam_sheet))
+  if (!ccl_flag_test(flag_setup_sheet) && !ccl_flag_test(flag_beam_sheet))
     free_paraxial_arrays();
   return 0;
 }

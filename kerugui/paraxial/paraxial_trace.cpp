@@ -6,7 +6,7 @@
 
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "paraxial/aberration_sums.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_media.h"
@@ -123,8 +123,8 @@ void transfer(int s, double l, bool x_section, gradient_state& gs) {
 }
 
 void print_ray_row(int s, double u_after, double ubar_after) {
-  lens_services.print_int3(s);
-  lens_services.print_blanks(1);
+  sink::print_int3(s);
+  sink::print_blanks(1);
   print_real_field(st.y);
   print_real_field(u_after);
   print_real_field(st.i);
@@ -169,8 +169,8 @@ void paraxial_trace(bool x_section) {
 
   if (st.listing_kind == 1 && row_printed(0)) {
     const double c0 = section_curvature(surf(0), x_section);
-    lens_services.print_int3(0);
-    lens_services.print_blanks(1);
+    sink::print_int3(0);
+    sink::print_blanks(1);
     print_real_field(0.0);
     print_real_field(st.u);
     print_real_field(st.u);

@@ -14,7 +14,8 @@
 #include "ccl/execute_string.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "ccl/ccl_flags.h"
 #include "lens/lens_setup.h"
 #include "lens/surface_array.h"
 #include "lensentry/lens_sheet.h"
@@ -309,14 +310,14 @@ int shown() {
   current_wavelength = 0;
   if (!keep_slot) {
     if (const int status = lens_setup(); status != 0) {
-      lens_services.msg_format(status, {setup_surface});
+      sink::msg_format(status, {setup_surface});
       request_level_action_109();
       return ccl_status_prepared;
     }
     save_lens_slot(lens_slot);
   }
   draw_sheet(false);
-  lens_services.ccl_flag_set(flag_sheet_open);
+  ccl_flag_set(flag_sheet_open);
   return 0;
 }
 
@@ -326,7 +327,7 @@ int closing(int sub_code) {
   } else {
     keep_slot = 0;
     restore_lens_slot(lens_slot, sub_code == -1 ? 1 : 0);
-    lens_services.ccl_flag_clear(flag_sheet_open);
+    ccl_flag_clear(flag_sheet_open);
   }
   free_paraxial_arrays();
   return 0;
@@ -364,13 +365,13 @@ int setup_sheet_callback(cell_event_record& event) {
   }
   if (event.kind != cell_kind_text) {
     if (const int status = lens_setup(); status != 0) {
-      lens_services.msg_format(status, {setup_surface});
+      sink::msg_format(status, {setup_surface});
       result = ccl_status_prepared;
     }
   }
   if (spot_changed) {
-    lens_services.ccl_flag_clear(flag_spot_valid);
-    lens_services.ccl_flag_clear(flag_spot_results_47);
+    ccl_flag_clear(flag_spot_valid);
+    ccl_flag_clear(flag_spot_results_47);
   }
   draw_sheet(true);
   if (cond_cbk != 0) return redraw_lens_and_notify(1, cond_cbk, event.field_code);

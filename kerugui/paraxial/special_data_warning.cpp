@@ -1,7 +1,7 @@
 // The warning printed under every paraxial listing when some surface carries data that the
 // paraxial model does not represent, so that its numbers are not taken for the whole truth.
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_media.h"
 
@@ -27,7 +27,7 @@ bool outside_paraxial_model(const surface_record& rec) {
 void print_special_data_warning() {
   for (int s = 0; s <= image_surface; ++s) {
     if (outside_paraxial_model(paraxial_detail::surf(s))) {
-      lens_services.msg_print(msg_special_data);
+      sink::msg_print(msg_special_data);
       return;
     }
   }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "lens/lens_services.h"
+#include "ccl/ccl_flags.h"
 #include "raytrace/ray_internal.h"
 
 namespace {
@@ -137,9 +137,8 @@ int aim_chief_ray(double px, double py, int mode) {
   ray_record& c = chief_ray;
   c.wavelength = current_wavelength;
   chief_ray_busy = 1;
-  if (lens_services.ccl_flag_set != nullptr) lens_services.ccl_flag_set(flag_chief_valid);
-  if (lens_services.ccl_flag_clear != nullptr)
-    for (int flag = 46; flag <= 48; ++flag) lens_services.ccl_flag_clear(flag);
+  ccl_flag_set(flag_chief_valid);
+  for (int flag = 46; flag <= 48; ++flag) ccl_flag_clear(flag);
   c.pupil_req[0] = px;
   c.pupil_req[1] = py;
   bool ok = false;

@@ -4,7 +4,7 @@
 
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/surface_array.h"
 #include "raytrace/ray_commands.h"
 #include "raytrace/surface_geometry.h"
@@ -109,10 +109,10 @@ periods surface_periods(const surface_record& s, double x, double y) {
 int diffraction_period_listing(int surface, double y, double x) {
   constexpr int msg_title = -2727, msg_columns = -2728;
   const periods p = surface_periods(surface_array[surface], x, y);
-  lens_services.msg_print(msg_title, {surface});
-  lens_services.print_newline();
-  lens_services.msg_print(msg_columns);
-  lens_services.print_newline();
+  sink::msg_print(msg_title, {surface});
+  sink::print_newline();
+  sink::msg_print(msg_columns);
+  sink::print_newline();
   print_real_field(y);
   print_real_field(x);
   print_real_field(p.phase);

@@ -9,7 +9,7 @@
 #include "ccl/pcode_eval.h"
 #include "ccl/text_arguments.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "raytrace/ray_commands.h"
 #include "raytrace/raytrace_builtins.h"
 #include "raytrace/ray_trace.h"
@@ -128,7 +128,7 @@ int surface_distance_builtin() {
   p.x_b = argument_double(5);
   const auto valid = [](int s) { return s >= 0 && s <= image_surface; };
   if (!valid(p.surface_a) || !valid(p.surface_b)) {
-    lens_services.msg_format(msg_bad_surface_range, {p.surface_a, p.surface_b});
+    sink::msg_format(msg_bad_surface_range, {p.surface_a, p.surface_b});
     return ccl_status_prepared;
   }
   return surface_distance_listing(p);

@@ -6,7 +6,8 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "ccl/ccl_flags.h"
 #include "lens/surface_array.h"
 #include "raytrace/ray_commands.h"
 #include "raytrace/ray_internal.h"
@@ -20,7 +21,7 @@ constexpr int msg_intercepts = -3201, msg_opd_first = -3200, msg_opd_other = -31
 constexpr int msg_opd_sine_first = -3233, msg_opd_sine_other = -3232, msg_common_columns = -3234;
 
 bool chief_valid() {
-  return lens_services.ccl_flag_test != nullptr && lens_services.ccl_flag_test(flag_chief_ray_valid) != 0;
+  return ccl_flag_test(flag_chief_ray_valid) != 0;
 }
 
 bool on_axis() { return chief_ray.fbx == 0 && chief_ray.fby == 0 && chief_ray.fbz == 0; }
@@ -187,7 +188,7 @@ struct fan_plan {
 void print_row(const fan_plan& plan, int number, double coordinate, ray_record& ray) {
   const ray_fan_request& r = *plan.request;
   const bool first_wavelength = current_wavelength == 0;
-  lens_services.print_int3(number);
+  sink::print_int3(number);
   print_real_field(std::fabs(coordinate) < 1e-8 ? 0.0 : coordinate);
   double h = failed;
   bool good = ray.error == 0;
@@ -258,12 +259,12 @@ int ray_fan_listing(const ray_fan_request& r) {
     }
   }
 
-  lens_services.msg_print(msg_title, {chief_ray.fby, chief_ray.fbx, chief_ray.fbz});
-  if (current_wavelength != 0) lens_services.print_formatted(" (WAVELENGTH %d)", current_wavelength + 1);
-  lens_services.print_newline();
+  sink::msg_print(msg_title, {chief_ray.fby, chief_ray.fbx, chief_ray.fbz});
+  if (current_wavelength != 0) sink::print_formatted(" (WAVELENGTH %d)", current_wavelength + 1);
+  sink::print_newline();
   print_config_note();
-  lens_services.msg_print(r.x_fan ? msg_x_fan : msg_y_fan);
-  lens_services.print_newline();
+  sink::msg_print(r.x_fan ? msg_x_fan : msg_y_fan);
+  sink::print_newline();
 
   ray_record base{};
   base.fbx = chief_ray.fbx;
@@ -278,18 +279,18 @@ int ray_fan_listing(const ray_fan_request& r) {
   plan.chroma = measure_chromatic_reference();
   const bool first_wavelength = current_wavelength == 0;
   // The columns every fan has, then those of the intercepts and of the path differences.
-  lens_services.msg_print(msg_common_columns);
-  if (r.content != 1) lens_services.msg_print(msg_intercepts);
+  sink::msg_print(msg_common_columns);
+  if (r.content != 1) sink::msg_print(msg_intercepts);
   if (r.content != 0) {
     if (!r.x_fan && on_axis()) {
-      lens_services.msg_print(first_wavelength ? msg_opd_sine_first : msg_opd_sine_other);
+      sink::msg_print(first_wavelength ? msg_opd_sine_first : msg_opd_sine_other);
       plan.sine = true;
       plan.sine_data = measure_sine_condition();
     } else {
-      lens_services.msg_print(first_wavelength ? msg_opd_first : msg_opd_other);
+      sink::msg_print(first_wavelength ? msg_opd_first : msg_opd_other);
     }
   }
-  lens_services.print_newline();
+  sink::print_newline();
 
   const double step = n < 3 ? r.start - end : (r.start - end) / (n - 1);
   for (int i = 1; i <= n; ++i) {
@@ -302,7 +303,7 @@ int ray_fan_listing(const ray_fan_request& r) {
     print_row(plan, i, coordinate, ray);
   }
   if (r.fixed != 0) {
-    lens_services.msg_print(msg_fixed);
+    sink::msg_print(msg_fixed);
     print_real_line(r.fixed);
   }
   if (chief_ray.wavelength != entry_wavelength || chief_ray_coordinates) trace_chief_ray();

@@ -9,7 +9,7 @@
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_values.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "raytrace/ray_trace.h"
 
 namespace {
@@ -20,7 +20,7 @@ constexpr int slot_batch_trace = 185;
 int speed_test_builtin() {
   const ccl_value* n = builtin_argument(0);
   const std::string text = ray_speed_test(n ? n->value.i : 0);
-  lens_services.print_formatted("%s", text.c_str());
+  sink::print_formatted("%s", text.c_str());
   return 0;
 }
 

@@ -7,7 +7,8 @@
 #include "lens/glass_table.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
+#include "ccl/ccl_flags.h"
 #include "lens/surface_array.h"
 #include "raytrace/ray_commands.h"
 #include "raytrace/ray_trace.h"
@@ -27,7 +28,7 @@ double saved_settings[5];
 bool pair_open = false;
 
 bool flag_set(int flag) {
-  return lens_services.ccl_flag_test != nullptr && lens_services.ccl_flag_test(flag) != 0;
+  return ccl_flag_test(flag) != 0;
 }
 
 // Out-of-range notices of the glasses the ray passes.
@@ -48,7 +49,7 @@ void print_afocal_terms(int message, const int (&items)[8]) {
   const double* d = differential_ray_data;
   const double k = chief_ray.dir[0], l = chief_ray.dir[1], m = chief_ray.dir[2];
   const double c = m * m < 1e-40 ? 1.0 : m * m;
-  lens_services.msg_print(message);
+  sink::msg_print(message);
   for (int i = 0; i < 4; ++i) {
     const double lateral = i % 2 == 0 ? l : k;
     const double v = (m * d[items[2 * i]] - lateral * d[items[2 * i + 1]]) / c;
@@ -63,7 +64,7 @@ void print_differential_terms(bool failed) {
   const double* d = differential_ray_data;
   if (failed) {
     for (const int label : {afocal_mode ? msg_pupil_terms : msg_terms_y, afocal_mode ? msg_field_terms : msg_terms_x}) {
-      lens_services.msg_print(label);
+      sink::msg_print(label);
       print_fields({failed_value, failed_value, failed_value});
       print_real_line(failed_value);
     }
@@ -74,10 +75,10 @@ void print_differential_terms(bool failed) {
     print_afocal_terms(msg_field_terms, {22, 23, 21, 23, 16, 17, 15, 17});
     return;
   }
-  lens_services.msg_print(msg_terms_y);
+  sink::msg_print(msg_terms_y);
   print_fields({d[7], d[6], d[1]});
   print_real_line(d[0]);
-  lens_services.msg_print(msg_terms_x);
+  sink::msg_print(msg_terms_x);
   print_fields({d[19], d[18], d[13]});
   print_real_line(d[12]);
 }
@@ -88,22 +89,22 @@ void print_listing(int command, const reference_ray_request& r) {
   const bool failed = c.error != 0;
   const auto traced = [failed](double v) { return failed ? failed_value : v; };
   const int heading = command == 747 ? msg_heading_plain : command == 748 ? msg_heading_differential : msg_heading_redraw;
-  lens_services.msg_print(heading);
-  if (current_wavelength != 0) lens_services.print_formatted(" (WAVELENGTH %d)", current_wavelength + 1);
-  lens_services.print_newline();
+  sink::msg_print(heading);
+  if (current_wavelength != 0) sink::print_formatted(" (WAVELENGTH %d)", current_wavelength + 1);
+  sink::print_newline();
   print_config_note();
-  lens_services.msg_print(msg_field);
+  sink::msg_print(msg_field);
   print_fields({c.fby, c.fbx});
   print_real_line(c.fbz);
-  lens_services.msg_print(msg_pupil);
+  sink::msg_print(msg_pupil);
   print_fields({r.fyrf, r.fxrf, traced(c.fyrf)});
   print_real_line(traced(c.fxrf));
   const bool flat_m = std::fabs(c.dir[2]) < 1e-40;
   if (afocal_mode) {
-    lens_services.msg_print(msg_slopes);
+    sink::msg_print(msg_slopes);
     print_fields({traced(flat_m ? 0.0 : c.dir[1] / c.dir[2]), traced(flat_m ? 0.0 : c.dir[0] / c.dir[2])});
   } else {
-    lens_services.msg_print(msg_image_point);
+    sink::msg_print(msg_image_point);
     const bool framed = chief_ray_coordinates && c.chief_ray_frame != nullptr;
     print_fields({traced(framed ? c.chief_ray_frame->origin[1] : c.pos[1]),
                   traced(framed ? c.chief_ray_frame->origin[0] : c.pos[0])});
@@ -116,9 +117,9 @@ void print_listing(int command, const reference_ray_request& r) {
     else if (std::fabs(c.ref_sphere_radius) < 9.9e7 && ref_sphere_mode != 0)
       print_real_field(radius);
     else
-      lens_services.msg_print(msg_flat_reference);
+      sink::msg_print(msg_flat_reference);
   }
-  lens_services.print_newline();
+  sink::print_newline();
   if (command == 748) print_differential_terms(failed);
 }
 
@@ -153,9 +154,9 @@ int reference_ray_listing(int command, reference_ray_request r) {
   int status = trace_chief_ray_at(r.fxrf, r.fyrf, command == 748 ? 6 : 0);
   if (chief_ray.error != 0) {
     if (chief_ray.error == ray_aim_failed)
-      lens_services.msg_format(ray_aim_failed);
+      sink::msg_format(ray_aim_failed);
     else
-      lens_services.msg_format(chief_ray.error, {chief_ray.surface});
+      sink::msg_format(chief_ray.error, {chief_ray.surface});
     status = listing_status_prepared;
   }
   print_listing(command, r);

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "lens/entry_echo.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/surface_array.h"
 #include "raytrace/ray_commands.h"
 
@@ -16,10 +16,10 @@ int sag_table_listing(int direction, int surface, double start, double end, doub
   double rows = 1;
   if (std::fabs(step) > 1e-40) rows = std::trunc(span / step) + 1;
   if (rows > sag_table_row_limit) return 1;
-  lens_services.msg_print(msg_title, {surface});
-  lens_services.print_newline();
-  lens_services.msg_print(msg_columns);
-  lens_services.print_newline();
+  sink::msg_print(msg_title, {surface});
+  sink::print_newline();
+  sink::msg_print(msg_columns);
+  sink::print_newline();
   for (long i = 0; i < static_cast<long>(rows); ++i) {
     const double v = lo + static_cast<double>(i) * step;
     const double x = direction == 0 ? fixed : v, y = direction == 0 ? v : fixed;

@@ -5,7 +5,7 @@
 
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "raytrace/ray_commands.h"
@@ -39,7 +39,7 @@ void to_output_frame(const single_ray_request& r, int surface, double v[3], bool
 }
 
 void print_point_line(const single_ray_request& r, int number, const double p[3], const double d[3], double segment) {
-  lens_services.print_formatted("%3d   ", number);
+  sink::print_formatted("%3d   ", number);
   print_real_field(p[1]);
   print_real_field(p[0]);
   print_real_field(p[2]);
@@ -65,7 +65,7 @@ double cross_angle(const double d[3], const double n[3]) {
 }
 
 void print_direction_line(const double d[3], double incidence, double refraction, double last) {
-  lens_services.print_blanks(6);
+  sink::print_blanks(6);
   print_real_field(d[1]);
   print_real_field(d[0]);
   print_real_field(d[2]);
@@ -77,16 +77,16 @@ void print_direction_line(const double d[3], double incidence, double refraction
 void print_headings(const single_ray_request& r) {
   if (!pref_bool(pref_ray_headings)) return;
   if (r.global)
-    lens_services.msg_print(r.from_start_point ? msg_start_global : msg_global, {global_coord_surface});
+    sink::msg_print(r.from_start_point ? msg_start_global : msg_global, {global_coord_surface});
   else
-    lens_services.msg_print(r.from_start_point ? msg_start_local : msg_local);
-  if (r.wavelength != 0) lens_services.print_formatted(" (WAVELENGTH %d)", r.wavelength + 1);
-  lens_services.print_newline();
+    sink::msg_print(r.from_start_point ? msg_start_local : msg_local);
+  if (r.wavelength != 0) sink::print_formatted(" (WAVELENGTH %d)", r.wavelength + 1);
+  sink::print_newline();
   print_config_note();
   const int columns = r.number_column ? (r.normals ? msg_columns_number_normals : msg_columns_number)
                                       : (r.normals ? msg_columns_normals : msg_columns);
-  lens_services.msg_print(columns);
-  lens_services.print_newline();
+  sink::msg_print(columns);
+  sink::print_newline();
 }
 
 void print_object_lines(const single_ray_request& r, const ray_record& ray) {
@@ -99,7 +99,7 @@ void print_object_lines(const single_ray_request& r, const ray_record& ray) {
     const double angle = cross_angle(ray.dir, object_point_sag.normal);
     print_direction_line(d, angle, angle, 0.0);
   }
-  if (ray.index_in && ray.index_in[0] == 1.0) lens_services.print_newline();
+  if (ray.index_in && ray.index_in[0] == 1.0) sink::print_newline();
 }
 
 void print_surface_lines(const single_ray_request& r, ray_record& ray) {
@@ -109,7 +109,7 @@ void print_surface_lines(const single_ray_request& r, ray_record& ray) {
     number += ray.msg_surface_offset;
   } else if (ray.surface > 1 && ray.index_prev && ray.index_prev[0] == 1.0) {
     const surface_record& s = surface_array[ray.surface];
-    if (s.group_kind == 0 || s.group_role == 1) lens_services.print_newline();
+    if (s.group_kind == 0 || s.group_role == 1) sink::print_newline();
   }
   double p[3] = {ray.pos[0], ray.pos[1], ray.pos[2]};
   double d[3] = {ray.dir[0], ray.dir[1], ray.dir[2]};
@@ -179,13 +179,13 @@ int single_ray_listing(const single_ray_request& r) {
   // stays off, because the batch trace and the pupil-edge search trace mode-1 rays that are
   // meant to fail.
   if (ray.error != 0 && !ray_errors_quiet) {
-    lens_services.msg_print(ray.error, {ray_detail::reported_surface(ray)});
-    lens_services.print_newline();
+    sink::msg_print(ray.error, {ray_detail::reported_surface(ray)});
+    sink::print_newline();
   }
   if (ray.error == 0 && ray.surface >= last) {
     if (pref_bool(pref_ray_headings)) {
-      lens_services.msg_print(r.from_start_point ? msg_start_final : msg_final);
-      lens_services.print_blanks(6);
+      sink::msg_print(r.from_start_point ? msg_start_final : msg_final);
+      sink::print_blanks(6);
     }
     if (r.from_start_point) {
       print_real_field(r.start[1]);

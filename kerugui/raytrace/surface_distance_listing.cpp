@@ -3,7 +3,7 @@
 
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/surface_array.h"
 #include "raytrace/ray_commands.h"
 #include "raytrace/surface_geometry.h"
@@ -36,17 +36,17 @@ int surface_distance_listing(const surface_pair_points& r) {
     surface_to_surface_frame(b, r.surface_b, global_coord_surface, true);
   }
   const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-  lens_services.msg_print(msg_from);
-  lens_services.print_int3(r.surface_a);
-  lens_services.msg_print(msg_to);
-  lens_services.print_int3(r.surface_b);
-  lens_services.print_newline();
-  lens_services.msg_print(msg_points);
-  lens_services.print_newline();
+  sink::msg_print(msg_from);
+  sink::print_int3(r.surface_a);
+  sink::msg_print(msg_to);
+  sink::print_int3(r.surface_b);
+  sink::print_newline();
+  sink::msg_print(msg_points);
+  sink::print_newline();
   for (double v : {r.y_a, r.y_b, r.x_a, r.x_b, z_a}) print_real_field(v);
   print_real_line(z_b);
-  lens_services.msg_print(msg_difference);
-  lens_services.print_newline();
+  sink::msg_print(msg_difference);
+  sink::print_newline();
   for (double v : d) print_real_field(v);
   print_real_line(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
   return 0;

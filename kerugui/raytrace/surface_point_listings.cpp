@@ -2,7 +2,7 @@
 // at one point, listed for the user.
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/surface_array.h"
 #include "raytrace/index_at_point.h"
 #include "raytrace/ray_commands.h"
@@ -21,10 +21,10 @@ void print_sag_normal_row(const surface_record& s, double y, double x) {
 
 int sag_normal_listing(int surface, double y, double x) {
   constexpr int msg_title = -2725, msg_columns = -2726;
-  lens_services.msg_print(msg_title, {surface});
-  lens_services.print_newline();
-  lens_services.msg_print(msg_columns);
-  lens_services.print_newline();
+  sink::msg_print(msg_title, {surface});
+  sink::print_newline();
+  sink::msg_print(msg_columns);
+  sink::print_newline();
   print_sag_normal_row(surface_array[surface], y, x);
   return 0;
 }
@@ -33,10 +33,10 @@ int index_at_point_listing(int surface, int wavelength, double y, double x, doub
   constexpr int msg_title = -2729, msg_columns = -2730;
   double n = 0;
   gradient_index_at_point(surface, wavelength, x, y, z, n);
-  lens_services.msg_print(msg_title, {surface, wavelength + 1});
-  lens_services.print_newline();
-  lens_services.msg_print(msg_columns);
-  lens_services.print_newline();
+  sink::msg_print(msg_title, {surface, wavelength + 1});
+  sink::print_newline();
+  sink::msg_print(msg_columns);
+  sink::print_newline();
   print_real_field(y);
   print_real_field(x);
   print_real_field(z);

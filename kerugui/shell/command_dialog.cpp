@@ -24,7 +24,7 @@
 #include "ccl/runtime_host.h"
 #include "ccl/support_ops.h"
 #include "ccl/text_arguments.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "shell/dialog_focus.h"
 #include "shell/dialog_window.h"
 #include "textout/sheets/sheet_levels.h"
@@ -169,7 +169,7 @@ bool take_field(int k, bool select) {
   if (text.size() > field_text_limit) text.resize(field_text_limit);
   if (ccl_find_command(text.c_str()) >= 0) {
     show_value(k, select);
-    lens_services.msg_box(message_no_command_name, {});
+    sink::msg_box(message_no_command_name, {});
     return false;
   }
   const bool changed = store_text(k, text);

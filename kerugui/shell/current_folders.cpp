@@ -7,7 +7,7 @@
 #include "ccl/builtin_arguments.h"
 #include "lens/current_folder.h"
 #include "lens/lens_constants.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "shell/program_hooks.h"
 
@@ -28,7 +28,7 @@ int show_current_directories() {
     const std::string now = path_in_folder(current_folder(kind == text_folder_kind ? folder_kind::text : folder_kind::lens), folder);
     std::error_code ec;
     if (!std::filesystem::is_directory(now, ec)) {
-      lens_services.msg_format(message_not_current, folder);
+      sink::msg_format(message_not_current, folder);
       return status_shown;
     }
     if (kind != text_folder_kind) set_pref_string(pref_current_directory, now.c_str());

@@ -21,7 +21,7 @@
 #include "ccl/messages.h"
 #include "ccl/name_lookup.h"
 #include "graphics/gfx_window.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "shell/dialog_focus.h"
 #include "shell/dialog_layout.h"
 #include "shell/dialog_window.h"
@@ -384,7 +384,7 @@ int dialog_box_commit(int k, const std::string& typed) {
     word.erase(word.find_last_not_of(' ') + 1);
     if (!word.empty() && ccl_find_command(word.c_str()) >= 0) {
       show_value(k, text);
-      lens_services.msg_box(message_command_name, {});
+      sink::msg_box(message_command_name, {});
       return message_command_name;
     }
     // One expression, never statements: a field cannot run commands.

@@ -41,7 +41,6 @@
 int main_loop_running = 0;
 int interaction_active = 0;
 std::optional<std::string> pending_command;
-shell_output_hooks shell_output;
 
 namespace {
 
@@ -53,8 +52,7 @@ constexpr int message_startup_command = -244;
 }  // namespace
 
 void echo_typed_line(const std::string& line) {
-  if (shell_output.echo_line) shell_output.echo_line(line);
-  else platform::console_output("> " + line);
+  platform::console_output("> " + line);
 }
 
 namespace {
@@ -332,7 +330,6 @@ bool confirm_question(const std::string& text) {
     print_formatted("%s: Auto complete confirm(%d)\n\n", text.c_str(), auto_confirm_mode);
     return auto_confirm_mode == 1;
   }
-  if (shell_output.confirm) return shell_output.confirm(text);
   const platform::BoxStyle style{platform::Buttons::ok_cancel, platform::Icon::question, 0};
   return platform::message_box(platform::no_window, text, "KERU", style) == platform::answer_ok;
 }
@@ -351,6 +348,5 @@ void reset_main_loop() {
   clicked_messages.clear();
   interaction_active = 0;
   pending_command.reset();
-  shell_output = {};
   auto_confirm_mode = 0;
 }

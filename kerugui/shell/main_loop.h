@@ -19,14 +19,6 @@ void main_loop(void (*start_callback)());
 // action. Exceptions are reported under "Main Loop" and the loop goes on.
 void main_loop_pass();
 
-// Where the shell shows the echo of a typed line; until filled it goes to the terminal.
-struct shell_output_hooks {
-  void (*echo_line)(const std::string& line) = nullptr;
-  // OK/Cancel question; true for OK.
-  bool (*confirm)(const std::string& text) = nullptr;
-};
-extern shell_output_hooks shell_output;
-
 // An OK/Cancel question in a box; true for OK. Headless the box takes the next scripted box
 // answer, else its default button (OK), so a batch run never waits.
 // With an automatic answer mode set (1 yes, 2 no, 3 cancel) the question is not asked: the

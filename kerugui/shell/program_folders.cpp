@@ -21,11 +21,6 @@
 #include "SysUtilities/StringUtil.h"
 #include "shell/program_hooks.h"
 
-std::string ini_file_path;
-std::string public_directory;
-std::string root_directory;
-std::string private_directory;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -218,9 +213,9 @@ bool read_program_folders() {
   public_directory = read_key("Public_directory");
   if (!accessible(public_directory) && !fallback_public_folder()) return false;
   write_key("Public_directory", public_directory);
-  root_directory = parent_part(public_directory);
+  public_parent_directory = parent_part(public_directory);
   private_directory = read_key("Private_directory");
-  if (private_directory.empty()) private_directory = root_directory + "/private";
+  if (private_directory.empty()) private_directory = public_parent_directory + "/private";
   if (!accessible(private_directory) && !open_private_folder_dialog()) return false;
   write_key("Private_directory", private_directory);
   if (read_key("Current_text_directory").empty()) write_key("Current_text_directory", private_directory + "/ccl");
@@ -249,6 +244,6 @@ bool fill_private_folder(const std::string& path) {
 void reset_program_folders() {
   ini_file_path.clear();
   public_directory.clear();
-  root_directory.clear();
+  public_parent_directory.clear();
   private_directory.clear();
 }

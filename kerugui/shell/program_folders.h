@@ -4,10 +4,7 @@
 
 #include <string>
 
-extern std::string ini_file_path;
-extern std::string public_directory;
-extern std::string root_directory;  // the public folder's parent: places the default private folder
-extern std::string private_directory;
+#include "base/program_folders.h"
 
 // The master copy beside the program: the master INI file and the initial private tree.
 std::string master_copy_folder();

@@ -13,7 +13,7 @@
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "shell/switch_preferences.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "lensfiles/stock_lens_catalog.h"
@@ -57,12 +57,12 @@ std::string temp_folder() {
 
 void apply_display_settings() {
   for (const switch_binding& s : display_switches) {
-    lens_services.apply_switch_preference(s.preference, s.switch_kind, pref_bool(s.preference));
+    apply_switch_preference(s.preference, s.switch_kind, pref_bool(s.preference));
   }
   std::int32_t pens[256];
   for (int e = 0; e < 256; ++e) pens[e] = pref_int(pref_graphics_pen_sequence, e);
-  lens_services.gfx_set_colour_cycle(pens);
-  lens_services.gfx_set_pen_width(pref_int(pref_graphics_pen_width));
+  gfx_set_colour_cycle(pens);
+  gfx_set_pen_width(pref_int(pref_graphics_pen_width));
   gfx_apply_display_settings(public_directory, pref_bool(pref_graphics_white_bkgnd),
                              pref_bool(pref_graphics_black_and_white));
 }

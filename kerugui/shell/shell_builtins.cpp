@@ -11,7 +11,7 @@
 #include "ccl/execute_string.h"
 #include "graphics/gfx_export.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
 #include "lensentry/lens_entry.h"
@@ -90,8 +90,8 @@ int system_commands() {
       const std::string text = text_of(builtin_argument(0));
       const int seconds = argument_int(1);
       const int outcome = run_shell_command(text.c_str(), seconds);
-      if (outcome == 1) lens_services.msg_print(message_shell_timeout, {seconds, text});
-      if (outcome == 2) lens_services.msg_print(message_shell_failed, {text});
+      if (outcome == 1) sink::msg_print(message_shell_timeout, {seconds, text});
+      if (outcome == 2) sink::msg_print(message_shell_failed, {text});
       return 0;
     }
     case 115: {

@@ -15,7 +15,7 @@
 #include "SysUtilities/StringUtil.h"
 #include "graphics/gfx_window.h"
 #include "graphics/stroke_font.h"
-#include "lens/lens_services.h"
+#include "lens/preference_effects.h"
 #include "shell/busy_cursor.h"
 #include "shell/button_bar.h"
 #include "shell/dialog_box.h"
@@ -66,11 +66,6 @@ bool confirm_loss(const char* text) {
   return platform::message_box(platform::no_window, text ? text : "", "KERU", style) == platform::answer_ok;
 }
 
-const char* ini_path() { return ini_file_path.c_str(); }
-const char* public_folder() { return public_directory.c_str(); }
-const char* private_folder() { return private_directory.c_str(); }
-const char* message_text(int number) { return msg_text(number); }
-int flag_test(int n) { return ccl_flag_test(n); }
 
 }  // namespace
 
@@ -91,9 +86,6 @@ void queue_box_answers(const std::string& setting) {
 }
 
 void install_shell_services() {
-  // The compiled files lie in the public folder's bin: it is the run time's root.
-  ccl_host.root_directory = public_directory;
-  ccl_host.private_directory = private_directory;
   ccl_host.program_title = program_hooks.program_title;
   ccl_host.app_prefix = program_hooks.app_prefix;
   ccl_host.main_loop_running = loop_running;
@@ -115,19 +107,9 @@ void install_shell_services() {
   ccl_prompt_function = console_prompt;
   ccl_tool_folder = ConvertToMultibyte(GetModuleDirectory());
 
-  lens_services.ini_path = ini_path;
-  lens_services.public_directory = public_folder;
-  lens_services.private_directory = private_folder;
-  lens_services.msg_text = message_text;
-  lens_services.tip_counter = &start_tip_number;
-  lens_services.ccl_flag_test = flag_test;
-  lens_services.ccl_arg_int = argument_int;
-  lens_services.ccl_arg_real = argument_double;
-  lens_services.ccl_flag_set = ccl_flag_set;
-  lens_services.ccl_flag_clear = ccl_flag_clear;
-  lens_services.set_compiler_verbose = set_compiler_verbose;
-  lens_services.apply_switch_preference = apply_switch_preference;
+  preference_effects.apply_switch_preference = apply_switch_preference;
   default_log_file_name = std::string(program_hooks.app_prefix) + "log.txt";
+  set_report_sink(text_output_sink());
   connect_text_output();
   textout_hooks.confirm = confirm_box;
   confirm_loss_box = confirm_loss;

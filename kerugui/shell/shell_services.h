@@ -4,7 +4,8 @@
 
 #include <string>
 
-// Fills the run time's host record and the shell's entries of the lens services.
+// Fills the run time's host record, installs the text output as the report sink and fills
+// the shell's entries of the lower subsystems' hooks.
 void install_shell_services();
 
 // The splash window; headless it closes at once.

@@ -6,7 +6,6 @@
 #include "ccl/messages.h"
 #include "ccl/runtime_startup.h"
 #include "lens/lens_constants.h"
-#include "lens/lens_services.h"
 #include "lens/preferences.h"
 #include "shell/main_loop.h"
 #include "shell/program_folders.h"

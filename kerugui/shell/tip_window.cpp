@@ -17,8 +17,6 @@
 #include "shell/program_hooks.h"
 #include "shell/shell_windows.h"
 
-std::int32_t start_tip_number = 0;
-
 namespace {
 
 constexpr int id_close = 31000;

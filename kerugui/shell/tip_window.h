@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-// The tip shown first next time; the preference file reads and saves it as preference 23.
-extern std::int32_t start_tip_number;
+#include "base/start_tip.h"
 
 // One tip per line; lines shorter than two characters are left out, and a line longer
 // than 384 characters goes on as the next tip.

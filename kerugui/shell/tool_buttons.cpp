@@ -29,6 +29,7 @@
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
 #include "textout/textout.h"
+#include "base/program_folders.h"
 
 std::vector<tool_button> button_table;
 std::array<std::pair<int, int>, button_set_count> button_set_range;
@@ -106,7 +107,7 @@ cached_bitmap load_uncached(const std::string& name) {
     return entry;
   }
   bool found = false;
-  const std::string path = ccl_host.root_directory + "/bin/bma/" + name + ".bmp";
+  const std::string path = public_directory + "/bin/bma/" + name + ".bmp";
   const std::string bytes = read_file(path, found);
   if (!found) return entry;
   decoded_bitmap decoded;

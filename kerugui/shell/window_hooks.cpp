@@ -4,7 +4,7 @@
 #include "Platform/Window.h"
 #include "graphics/gfx_window.h"
 #include "graphics/sliders.h"
-#include "lens/lens_services.h"
+#include "lens/preference_effects.h"
 #include "shell/graphics_windows.h"
 #include "shell/main_loop.h"
 #include "shell/shell_windows.h"
@@ -124,7 +124,7 @@ void install_window_hooks() {
     return slot >= 0 && slot < window_slot_count ? window_table[static_cast<std::size_t>(slot)].window : platform::no_window;
   };
   install_command_area_hooks();
-  lens_services.queue_window_titles = queue_window_titles;
+  preference_effects.queue_window_titles = queue_window_titles;
 }
 
 void reset_slot_windows() {

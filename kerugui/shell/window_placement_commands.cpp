@@ -10,7 +10,7 @@
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_runtime.h"
 #include "ccl/builtin_registry.h"
-#include "lens/lens_services.h"
+#include "graphics/gfx_window.h"
 #include "shell/shell_builtins.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
@@ -58,7 +58,7 @@ int screen_metrics() {
                                              screen.width(),   screen.height() - caption,  minimized_width,
                                              minimized_height, bar,              bar,            caption};
   for (int k = 0; k < metric_count; ++k) a[k] = values[k];
-  if (stride >= metric_and_layout_count && lens_services.gfx_layout_get) lens_services.gfx_layout_get(a + metric_count);
+  if (stride >= metric_and_layout_count) gfx_layout_get(a + metric_count);
   ccl_return_int(1);
   return 0;
 }

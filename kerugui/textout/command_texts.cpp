@@ -8,6 +8,7 @@
 #include "ccl/runtime_host.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
+#include "base/program_folders.h"
 
 int sheet_help_topic = -1;
 
@@ -88,6 +89,6 @@ int cdb_path(std::string& name, std::string& out) {
     out = name;
     return 1;
   }
-  out = ccl_host.private_directory + "/cdb/" + name;
+  out = private_directory + "/cdb/" + name;
   return 0;
 }

@@ -8,7 +8,7 @@
 #include "ccl/choice_lists.h"
 #include "Platform/Window.h"
 #include "ccl/runtime_host.h"
-#include "lens/lens_services.h"
+#include "base/program_folders.h"
 #include "textout/textout.h"
 
 namespace {
@@ -137,10 +137,10 @@ std::variant<platform::FileDialogRequest, int> file_dialog_request(const file_pr
   const bool subfolders = p.subfolders;
   r.folder_buttons = {
       {"P&rivate", [extension_of, subfolders](int index) {
-         return folder_target(lens_services.private_directory(), extension_of(index), subfolders);
+         return folder_target(private_directory.c_str(), extension_of(index), subfolders);
        }},
       {"P&ublic", [extension_of, subfolders](int index) {
-         return folder_target(lens_services.public_directory(), extension_of(index), subfolders);
+         return folder_target(public_directory.c_str(), extension_of(index), subfolders);
        }},
   };
   return r;

@@ -2,7 +2,7 @@
 // answer them (a headless run with no scripted answer), they take the safe answer, Cancel.
 #pragma once
 
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 
 // Asks as msg_confirm does: 0 for OK, -9999 for Cancel.
 int msg_confirm_loss(int n, message_args args = {});

@@ -153,10 +153,11 @@ void print_int3(int n) { print_formatted("%3d", n); }
 void print_formatted(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const std::string text = c_vformat(print_buffer_size, format, args);
+  print_vformatted(format, args);
   va_end(args);
-  print_line_text(text, 1);
 }
+
+void print_vformatted(const char* format, va_list args) { print_line_text(c_vformat(print_buffer_size, format, args), 1); }
 
 void print_padded(const char* text, int width, int right) {
   std::string_view t = text && *text ? text : " ";

@@ -4,8 +4,8 @@
 // value table behind clickable numbers.
 //
 // How the shell connects:
-// - At start-up, after the run time is up, call connect_text_output() (fills the text and
-//   message entries of lens_services and the reporters of ccl_host) and
+// - At start-up, after the run time is up, install text_output_sink() as the report sink,
+//   call connect_text_output() (fills the reporters of ccl_host) and
 //   register_textout_builtins() (slots 12, 13, 29, 30).
 // - Fill textout_hooks with the shell's own functions: showing and titling window slots,
 //   window_size_for_text, bringing a slot to the front, questions, the command-line edit
@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "Platform/Messages.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 
 namespace platform {
 struct PrintSetup;
@@ -79,7 +79,9 @@ struct textout_shell_hooks {
 
 extern textout_shell_hooks textout_hooks;
 
-// Fills lens_services and ccl_host with the print layer's entries.
+// The report sink of the print layer, which the shell installs at start-up.
+const report_sink& text_output_sink();
+// Fills ccl_host with the print layer's entries.
 void connect_text_output();
 // Built-in slots 12 and 13 (text values), 29 (history), 30 (output file reset) and the
 // database's: 3-11 and 55 (choice lists), 54 (db_* commands), 56 (list source); 53 (confirm).

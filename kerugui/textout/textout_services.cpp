@@ -1,5 +1,5 @@
-// The text output's place in the program: its entries in the services tables of the
-// subsystems below it, its built-ins, and its reset.
+// The text output's place in the program: the report sink it implements, its entries in the
+// run time's host record, its built-ins, and its reset.
 
 #include <cerrno>
 #include <cstdio>
@@ -69,37 +69,24 @@ int output_file_reset_builtin() {
   return 0;
 }
 
-// The lens database's text entries.
-int lens_msg_print(int n, message_args args) {
-  msg_print(n, args);
-  return 0;
+const char* message_text(int n) { return msg_lookup(n, nullptr); }
+void recorded_number(double x, int kind) {
+  if (kind == 1) print_number_exp(x);
+  else print_number(x);
 }
-int lens_msg_box(int n, message_args args) {
-  msg_box(n, args);
-  return 0;
-}
-const char* lens_msg_text(int n) { return msg_lookup(n, nullptr); }
-std::string lens_format_number(double x, int style, int kind) { return format_number(x, style, kind); }
+std::string number_text(double x, int style, int kind) { return format_number(x, style, kind); }
+
+constexpr report_sink text_sink = {print_vformatted, msg_print,           msg_format,     msg_box,
+                                   msg_confirm,      message_text,        print_number_styled, recorded_number,
+                                   record_number_field, number_text};
 std::string format_number_full(double x) { return format_number(x, 2, 0); }
 void console_line(const char* line) { platform::console_output(line); }
 
 }  // namespace
 
+const report_sink& text_output_sink() { return text_sink; }
+
 void connect_text_output() {
-  lens_services.msg_print = lens_msg_print;
-  lens_services.msg_format = msg_format;
-  lens_services.msg_box = lens_msg_box;
-  lens_services.msg_confirm = msg_confirm;
-  lens_services.msg_text = lens_msg_text;
-  lens_services.print_formatted = print_formatted;
-  lens_services.print_newline = print_newline;
-  lens_services.print_blanks = print_blanks;
-  lens_services.print_int3 = print_int3;
-  lens_services.print_number = print_number;
-  lens_services.print_number_exp = print_number_exp;
-  lens_services.print_number_styled = print_number_styled;
-  lens_services.record_number_field = record_number_field;
-  lens_services.format_number = lens_format_number;
   ccl_host.report_command_status = report_command_status;
   ccl_host.prepared_message = prepared_message;
   ccl_host.submit_current_command = submit_current_command;

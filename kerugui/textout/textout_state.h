@@ -34,6 +34,8 @@ std::vector<int> text_window_line_slots(const text_area& a, int what);
 
 // printf into a string of at most limit - 1 characters, in the C locale.
 std::string c_vformat(std::size_t limit, const char* format, va_list args);
+// print_formatted with its arguments in a list.
+void print_vformatted(const char* format, va_list args);
 // Echoes the pending command line before a command's first output to the current text window.
 void apply_echo_rule();
 // Runs the echo rule and the editor route of every print entry; false when the text went

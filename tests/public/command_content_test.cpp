@@ -25,6 +25,7 @@
 #include "lens/lens_globals.h"
 #include "lens/preferences.h"
 #include "msgfile/amo_message_file.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -64,8 +65,8 @@ class built_commands : public ::testing::Test {
     ccl_reset_subsystem();
     char pattern[] = "/tmp/keru_commands_XXXXXX";
     private_ = mkdtemp(pattern);
-    ccl_host.root_directory = std::string(KERU_BIN_DIR) + "/public";
-    ccl_host.private_directory = private_;  // empty: the public files are the ones loaded
+    public_directory = std::string(KERU_BIN_DIR) + "/public";
+    private_directory = private_;  // empty: the public files are the ones loaded
     ccl_host.message_box = [](const char* text, const char*) {
       ADD_FAILURE() << "start-up reported: " << text;
       return 0;

@@ -12,6 +12,7 @@
 #include "ccl/ccl_scanner.h"
 #include "ccl/messages.h"
 #include "lens/lens_items.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -867,8 +868,8 @@ int run_ccl_tool(int argc, const char* const* argv) {
   // Arguments chosen from numbered lists are resolved while procedures compile: the list
   // file that cli wrote is read as the run time would read it.
   ccl_host.app_prefix = options.prefix;
-  ccl_host.root_directory = options.public_root;
-  ccl_host.private_directory = options.private_root;
+  public_directory = options.public_root;
+  private_directory = options.private_root;
   ccl_host.message_box = [](const char*, const char*) { return 0; };
   ccl_open_lists(0);
   built_definitions built;

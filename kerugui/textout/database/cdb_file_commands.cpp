@@ -11,6 +11,7 @@
 #include "textout/database/cdb_sheet.h"
 #include "textout/file_dialog.h"
 #include "textout/textout.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ std::string with_extension(std::string path) {
 }
 
 const std::string& database_folder() {
-  if (cdb.folder.empty()) cdb.folder = ccl_host.private_directory + "/cdb";
+  if (cdb.folder.empty()) cdb.folder = private_directory + "/cdb";
   return cdb.folder;
 }
 
@@ -254,7 +255,7 @@ int cdb_resolve_path(const std::string& given, int column) {
   const bool absolute = cdb_path(name, path) != 0;
   path = with_extension(path);
   std::error_code error;
-  if (!fs::exists(path, error) && !absolute) path = with_extension(ccl_host.root_directory + "/cdb/" + name);
+  if (!fs::exists(path, error) && !absolute) path = with_extension(public_directory + "/cdb/" + name);
   if (!fs::exists(path, error)) {
     msg_format(msg_not_found, {message_arg(name)});
     return ccl_status_prepared;

@@ -8,6 +8,7 @@
 #include "ccl/ccl_runtime.h"
 #include "textout/database/cdb_commands.h"
 #include "textout/textout.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ std::vector<int> cdb_list_file_columns(int type) {
 
 int cdb_choices_from_list_file(int c) {
   std::string path;
-  if (const int status = cdb_choose_file(false, ccl_host.private_directory + "/cdb/Lists", {}, path); status != 0) {
+  if (const int status = cdb_choose_file(false, private_directory + "/cdb/Lists", {}, path); status != 0) {
     return status;
   }
   if (const int status = check_header(path); status != 0) return status;

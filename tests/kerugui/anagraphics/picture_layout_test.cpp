@@ -26,7 +26,7 @@
 #include "graphics/stroke_font.h"
 #include "graphics/surface_plot.h"
 #include "lens/lens_constants.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lens_entry_fixture.h"
 #include "picture_layout.h"
@@ -60,9 +60,11 @@ class picture_layout_test : public drawn_lens_test {
     register_drawing_builtins();
     register_analysis_builtins();
     register_anagraphics_builtins();
-    // The drawings take their texts through the lens services.
-    lens_services.msg_text = [](int n) { return msg_lookup(n, nullptr); };
-    lens_services.format_number = [](double x, int style, int kind) { return std::string(format_number(x, style, kind)); };
+    // The drawings take their texts through the report sink.
+    report_sink texts = current_report_sink();
+    texts.message_text = [](int n) { return msg_lookup(n, nullptr); };
+    texts.number_text = [](double x, int style, int kind) { return std::string(format_number(x, style, kind)); };
+    set_report_sink(texts);
     if (spot_counts == nullptr) {
       ASSERT_EQ(alloc_spot_store(), 0);
     }

@@ -12,6 +12,8 @@
 #include "numerics/memory.h"
 #include "raytrace/ray_trace.h"
 #include "spot_fixture.h"
+#include "../recording_sink.h"
+#include "ccl/ccl_flags.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ double circular_lsf(double x) {
 
 TEST_F(line_spread_test, the_focused_mirror_spreads_a_line_as_its_circular_pupil) {
   paraboloid();
-  lens_services.ccl_flag_clear(flag_chief_ray_valid);
+  ccl_flag_clear(flag_chief_ray_valid);
   ASSERT_EQ(trace_chief_ray(), 0);
   const int n = 256, m = 64;
   double** grid = alloc_matrix<double>(n, n);
@@ -137,7 +139,7 @@ TEST_F(line_spread_test, the_commands_refuse_a_table_without_positions) {
   for (const char* line : {"geometric_lsf 0 0 0 0", "diffraction_lsf 1 0 0 0 0 -3 64 32 0"}) {
     printed();
     EXPECT_EQ(run(line), status_formatted) << line;
-    EXPECT_TRUE(reported("formatted", msg_no_positions)) << line << service_output;
+    EXPECT_TRUE(reported("formatted", msg_no_positions)) << line << recorded_output;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "numerics/memory.h"
 #include "raytrace/ray_trace.h"
 #include "spot_fixture.h"
+#include "ccl/ccl_flags.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ class psf_test : public spot_test {
   // The perfect mirror's PSF at the first wavelength; lambda / NA in lens units.
   double mirror_psf(grid& g, int m, double& delta) {
     paraboloid();
-    lens_services.ccl_flag_clear(flag_chief_ray_valid);
+    ccl_flag_clear(flag_chief_ray_valid);
     EXPECT_EQ(trace_chief_ray(), 0);
     EXPECT_EQ(build_psf_grid(g.rows, delta, false, 0, g.n, m), 0);
     return wavelength_mm() / mirror_na;

@@ -10,7 +10,7 @@
 #include "analysis/spot_store.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "ccl/ccl_flags.h"
 #include "lens_entry_fixture.h"
 
 class spot_test : public lens_entry_test {
@@ -33,8 +33,8 @@ class spot_test : public lens_entry_test {
     set_analysis_defaults();
     spot_settings->grid_divisions = divisions;
     pupil_symmetry = half ? 1 : 0;
-    lens_services.ccl_flag_clear(flag_chief_ray_valid);
-    lens_services.ccl_flag_clear(flag_spot_valid);
+    ccl_flag_clear(flag_chief_ray_valid);
+    ccl_flag_clear(flag_spot_valid);
     return compute_spot_diagram();
   }
 

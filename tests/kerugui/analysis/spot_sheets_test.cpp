@@ -7,6 +7,7 @@
 #include "lensfiles/lens_files.h"
 #include "raytrace/ray_trace.h"
 #include "spot_fixture.h"
+#include "ccl/ccl_flags.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class spot_sheets_test : public spot_test {
     paraboloid();
     ASSERT_EQ(compute(17.03), 0);
   }
-  static bool valid(int flag) { return lens_services.ccl_flag_test(flag) != 0; }
+  static bool valid(int flag) { return ccl_flag_test(flag) != 0; }
 };
 
 TEST_F(spot_sheets_test, edits_take_positive_values_and_keep_the_spot_diagram_only_for_the_display_values) {

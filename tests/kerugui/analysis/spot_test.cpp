@@ -18,7 +18,8 @@
 #include "analysis/spread_functions.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "../recording_sink.h"
+#include "ccl/ccl_flags.h"
 #include "lens/preferences.h"
 #include "spot_fixture.h"
 
@@ -72,7 +73,7 @@ TEST_F(spot_test, a_diagram_the_store_cannot_hold_is_refused_before_tracing) {
   EXPECT_EQ(compute(5000.0), status_formatted);
   EXPECT_EQ(spot_capacity, before);
   EXPECT_EQ(spot_ray_count, 0);
-  EXPECT_FALSE(lens_services.ccl_flag_test(flag_spot_valid));
+  EXPECT_FALSE(ccl_flag_test(flag_spot_valid));
 }
 
 TEST_F(spot_test, a_resize_that_cannot_be_had_changes_nothing) {
@@ -83,7 +84,7 @@ TEST_F(spot_test, a_resize_that_cannot_be_had_changes_nothing) {
   EXPECT_EQ(resize_spot_store(100000000), msg_out_of_memory);  // 12 GB of records
   EXPECT_EQ(spot_capacity, before);
   EXPECT_EQ(spot_rays, rays);
-  EXPECT_FALSE(lens_services.ccl_flag_test(flag_spot_valid));
+  EXPECT_FALSE(ccl_flag_test(flag_spot_valid));
   // The preference setter of an open lens refuses the value and keeps the old one.
   lens_open = 1;
   EXPECT_EQ(set_pref_int(pref_max_spd_rays, 100000000), status_formatted);
@@ -177,11 +178,11 @@ TEST_F(spot_test, refused_and_failing_computations_leave_no_valid_spot_diagram) 
     spot_settings->grid_divisions = r.divisions;
     spot_settings->apod_kind = static_cast<byte_t>(r.apod_kind);
     spot_settings->apod_size_x = spot_settings->apod_size_y = r.size;
-    lens_services.ccl_flag_set(flag_spot_valid);
-    service_output.clear();
+    ccl_flag_set(flag_spot_valid);
+    recorded_output.clear();
     EXPECT_EQ(compute_spot_diagram(), status_formatted);
-    EXPECT_TRUE(reported("formatted", r.message)) << service_output;
-    EXPECT_FALSE(lens_services.ccl_flag_test(flag_spot_valid));
+    EXPECT_TRUE(reported("formatted", r.message)) << recorded_output;
+    EXPECT_FALSE(ccl_flag_test(flag_spot_valid));
   }
 }
 
@@ -190,13 +191,13 @@ TEST_F(spot_test, a_wavelength_without_rays_is_refused_by_the_focus_listing) {
   ASSERT_EQ(compute(17.03), 0);
   for (const char* line : {"wavefront_focus 1 0", "wavefront_focus 1 -3", "wavefront_focus 1 5000", "wavefront_focus 1 9"}) {
     SCOPED_TRACE(line);
-    service_output.clear();
+    recorded_output.clear();
     const int status = run(line);
     if (std::string(line) == "wavefront_focus 1 0") {
       EXPECT_EQ(status, 0);
     } else {
       EXPECT_NE(status, 0);
-      EXPECT_TRUE(reported("formatted", -2492)) << service_output;
+      EXPECT_TRUE(reported("formatted", -2492)) << recorded_output;
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "analysis/zernike_fit.h"
 #include "lens/preferences.h"
 #include "spot_fixture.h"
+#include "../recording_sink.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ class zernike_fit_test : public spot_test {
   // the residual RMS (-2) of a fit command.
   static std::map<int, double> fit(const std::string& line) {
     printed();
-    EXPECT_EQ(run(line), 0) << line << "\n" << service_output;
+    EXPECT_EQ(run(line), 0) << line << "\n" << recorded_output;
     const std::string text = printed();
     std::map<int, double> out;
     static const std::regex coefficient(" (\\S+)<message (-\\d+)>\\n");
@@ -287,7 +288,7 @@ TEST_F(zernike_fit_test, arguments_the_fits_do_not_define_are_refused_before_out
   ASSERT_EQ(compute(2), 0);
   printed();
   EXPECT_EQ(run("zernike_fit 13 1 0 0 0 0"), status_formatted);
-  EXPECT_TRUE(reported("formatted", msg_zernike_singular)) << service_output;
+  EXPECT_TRUE(reported("formatted", msg_zernike_singular)) << recorded_output;
 }
 
 }  // namespace

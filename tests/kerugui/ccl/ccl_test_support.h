@@ -16,6 +16,7 @@
 #include "ccl/amo_writers.h"
 #include "ccl/ccl_runtime.h"
 #include "lens/lens_items.h"
+#include "base/program_folders.h"
 
 using code = std::vector<unsigned char>;
 
@@ -67,8 +68,8 @@ class ccl_fixture : public ::testing::Test {
     init_item_table();
     char pattern[] = "/tmp/keru_ccl_XXXXXX";
     folder_ = mkdtemp(pattern);
-    ccl_host.root_directory = folder_ + "/public";
-    ccl_host.private_directory = folder_ + "/private";
+    public_directory = folder_ + "/public";
+    private_directory = folder_ + "/private";
     ccl_host.message_box = [](const char* text, const char*) {
       reports().push_back(text);
       return 0;
@@ -87,7 +88,7 @@ class ccl_fixture : public ::testing::Test {
   }
 
   std::string amo_file_path(bool is_public, const std::string& name) const {
-    return (is_public ? ccl_host.root_directory : ccl_host.private_directory) + "/bin/amo/" + ccl_host.app_prefix + name;
+    return (is_public ? public_directory : private_directory) + "/bin/amo/" + ccl_host.app_prefix + name;
   }
   void write_amo(bool is_public, const std::string& name, const amo_bytes& bytes) const {
     ASSERT_TRUE(amo_write_file(amo_file_path(is_public, name), bytes));

@@ -16,13 +16,14 @@
 #include "ccl/ccl_runtime.h"
 #include "ccl/messages.h"
 #include "lens/lens_items.h"
-#include "lens/lens_services.h"
+#include "../recording_sink.h"
+#include "base/program_folders.h"
 
 class general_builtins : public ::testing::Test {
  protected:
   void SetUp() override {
     ccl_reset_subsystem();
-    reset_lens_services();
+    install_recording_sink();
     init_item_table();
     char pattern[] = "/tmp/keru_general_XXXXXX";
     private_ = mkdtemp(pattern);
@@ -32,8 +33,8 @@ class general_builtins : public ::testing::Test {
   // The definitions the build made (and a private build's, when there is one), the
   // general built-ins installed as at start-up.
   void load() {
-    ccl_host.root_directory = std::string(KERU_BIN_DIR) + "/public";
-    ccl_host.private_directory = private_;
+    public_directory = std::string(KERU_BIN_DIR) + "/public";
+    private_directory = private_;
     reports().clear();
     ccl_host.message_box = [](const char* text, const char*) {
       reports().emplace_back(text);
@@ -47,7 +48,7 @@ class general_builtins : public ::testing::Test {
   }
   void TearDown() override {
     ccl_reset_subsystem();
-    reset_lens_services();
+    install_recording_sink();
     init_item_table();
     std::filesystem::remove_all(private_);
   }

@@ -3,6 +3,7 @@
 #include "ccl/messages.h"
 #include "ccl/print_compose.h"
 #include "general_builtins_fixture.h"
+#include "../recording_sink.h"
 
 namespace {
 
@@ -20,9 +21,9 @@ class print_builtins : public general_builtins {
     return shown;
   }
   std::string printed(const std::string& line, int status = 0) {
-    service_output.clear();
+    recorded_output.clear();
     EXPECT_EQ(run(line), status) << line;
-    return service_output;
+    return recorded_output;
   }
 };
 

@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include "ccl/ccl_runtime.h"
-#include "lens/lens_services.h"
+#include "../recording_sink.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -36,13 +37,13 @@ protected:
                              "exit $(cat \"$f/exit_code\" 2>/dev/null || echo 0)\n";
       fs::permissions(path, fs::perms::owner_all);
     }
-    ccl_host.root_directory = (folder_ / "public").string();
-    ccl_host.private_directory = (folder_ / "private").string();
+    public_directory = (folder_ / "public").string();
+    private_directory = (folder_ / "private").string();
     ccl_tool_folder = (folder_ / "tools").string();
   }
   void TearDown() override {
     ccl_reset_subsystem();
-    reset_lens_services();
+    install_recording_sink();
     fs::remove_all(folder_);
   }
   std::string read(const char* name) {
@@ -105,14 +106,14 @@ TEST_F(Recompile, AFailedToolStopsTheSequenceAndIsReported) {
       {8, "<box -69><message -50>diagnostic of cst\n"},
   };
   for (const auto& c : cases) {
-    service_output.clear();
+    recorded_output.clear();
     fs::remove(folder_ / "tools/calls");
     tool_exits_with(c.exit_code);
     ccl_recompile_kind = recompile_everything;
     ccl_recompile_private = 1;
     EXPECT_EQ(ccl_recompile(), -1);
     EXPECT_EQ(read("calls"), "cst -p\n");
-    EXPECT_NE(service_output.find(c.report), std::string::npos) << service_output;
+    EXPECT_NE(recorded_output.find(c.report), std::string::npos) << recorded_output;
   }
 }
 
@@ -124,7 +125,7 @@ TEST_F(Recompile, AToolStillRunningAtTheLimitIsStopped) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(ccl_recompile(), -1);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  EXPECT_NE(service_output.find("<message -358>"), std::string::npos) << service_output;
+  EXPECT_NE(recorded_output.find("<message -358>"), std::string::npos) << recorded_output;
 }
 
 TEST_F(Recompile, ToolsSeeTheDataFolders) {

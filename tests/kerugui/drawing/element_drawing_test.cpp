@@ -17,7 +17,7 @@
 #include "graphics/gfx_window.h"
 #include "graphics/list_items.h"
 #include "graphics/stroke_font.h"
-#include "lens/lens_services.h"
+#include "../recording_sink.h"
 #include "lens_entry_fixture.h"
 #include "../graphics/drawn_lens_fixture.h"
 
@@ -114,9 +114,9 @@ TEST_F(element_drawing, PlanoConvexHasAStraightRightSide) {
   type({"LEN NEW \"plano-convex\"", "EBR 12.5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "AP 12.5",
         "ELMTTL \"PCX\" \"P-1\" \"13 Dec 2026\" 0", "ELMMED 25 0.1 0.16 3 20 0 0 1 1 0", "NXT", "TH 48", "AP 12.5",
         "END 3"});
-  service_output.clear();
+  recorded_output.clear();
   ASSERT_EQ(run("element_drawing_draw 1"), 0);
-  EXPECT_TRUE(reported("box", -979)) << service_output;
+  EXPECT_TRUE(reported("box", -979)) << recorded_output;
   const double t = 12.5, u = 2.5;
   const section_frame f = frame(t, "@L");
   // Equal scales: the thickness dimension's end symbols stand u either side of the centre.

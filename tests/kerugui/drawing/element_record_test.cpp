@@ -12,7 +12,6 @@
 #include "drawing/drawing.h"
 #include "drawing/element_record.h"
 #include "lens/condition_records.h"
-#include "lens/lens_services.h"
 #include "lens_files_fixture.h"
 #include "textout/loss_question.h"
 

@@ -24,6 +24,7 @@
 #include "lens_entry_fixture.h"
 #include "textout/loss_question.h"
 #include "../graphics/offscreen_window.h"
+#include "../recording_sink.h"
 
 namespace {
 
@@ -179,11 +180,11 @@ TEST_F(element_sheets, ARaisedDiameterIsToldOnceAtTheNextRefresh) {
   EXPECT_FALSE(reported("box", -935));
   // A lens change made the surfaces larger than the element while the sheet was open.
   record()->diameter = 20;
-  service_output.clear();
+  recorded_output.clear();
   ASSERT_EQ(send(element_sheet_callback, cell_kind_shown), 0);
   EXPECT_TRUE(reported("box", -935));
   EXPECT_DOUBLE_EQ(record()->diameter, 25);
-  service_output.clear();
+  recorded_output.clear();
   ASSERT_EQ(send(element_sheet_callback, cell_kind_shown), 0);
   EXPECT_FALSE(reported("box", -935));
 }
@@ -213,7 +214,7 @@ TEST_F(element_sheets, AcceptingTheElementSheetDrawsTheElement) {
   singlet();
   open_element();
   ASSERT_EQ(send(element_sheet_callback, cell_kind_close, 0, 0), 0);
-  EXPECT_TRUE(reported("box", -979)) << service_output;
+  EXPECT_TRUE(reported("box", -979)) << recorded_output;
   ASSERT_NE(record(), nullptr);
 }
 

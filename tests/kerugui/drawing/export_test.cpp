@@ -8,7 +8,6 @@
 #include "drawing/drawing_state.h"
 #include "drawing_fixture.h"
 #include "lens/lens_constants.h"
-#include "lens/lens_services.h"
 #include "lens/preferences.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include "drawing/drawing_state.h"
 #include "drawing_fixture.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "../recording_sink.h"
 #include "graphics/gfx_window.h"
 #include "lens/preferences.h"
 #include "raytrace/surface_geometry.h"
@@ -132,12 +132,12 @@ TEST_F(lens_drawing_test, surface_range_starts_after_a_dummy_and_reports_empty_r
   EXPECT_EQ(drawing.initial_distance, 0);
   printed();
   draw_dxf("1, 0, 0, 4, 3");
-  EXPECT_TRUE(reported("box", -2720)) << service_output;
+  EXPECT_TRUE(reported("box", -2720)) << recorded_output;
   EXPECT_TRUE(drawing.drawing_failed);
   type({"LEN NEW \"short\"", "EBR 5", "END 1"});
   printed();
   draw_dxf("1");
-  EXPECT_TRUE(reported("box", -2260)) << service_output;
+  EXPECT_TRUE(reported("box", -2260)) << recorded_output;
 }
 
 TEST_F(lens_drawing_test, after_one_mirror_the_drawing_ends_against_the_axis) {

@@ -10,13 +10,14 @@
 #include "ccl/ccl_runtime.h"
 #include "ccl/runtime_host.h"
 #include "graphics/stroke_font.h"
+#include "base/program_folders.h"
 
 class font_fixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ccl_reset_subsystem();
     gfx_reset_stroke_font();
-    ccl_host.root_directory = KERU_BIN_DIR "/public";
+    public_directory = KERU_BIN_DIR "/public";
     ccl_host.message_box = [](const char* text, const char*) {
       reports().push_back(text);
       return 0;

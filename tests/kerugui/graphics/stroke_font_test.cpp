@@ -6,6 +6,7 @@
 #include "ccl/amo_access.h"
 #include "ccl/amo_writers.h"
 #include "font_fixture.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class font_loader : public font_fixture {
     font_fixture::SetUp();
     char pattern[] = "/tmp/keru_font_XXXXXX";
     folder_ = mkdtemp(pattern);
-    ccl_host.root_directory = folder_;
+    public_directory = folder_;
     std::filesystem::create_directories(folder_ + "/bin/amo");
   }
   void TearDown() override {

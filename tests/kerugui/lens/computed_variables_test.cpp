@@ -8,7 +8,9 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
-#include "lens/lens_services.h"
+#include "../recording_sink.h"
+#include "ccl/ccl_flags.h"
+#include "ccl/builtin_arguments.h"
 #include "lens/lens_text_items.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
@@ -22,10 +24,6 @@ namespace {
 
 double computed(int n) { return *static_cast<double*>(ccl_computed_variable(n)); }
 
-double arguments[8];
-int int_arguments[8];
-double argument_real(int i) { return arguments[i]; }
-std::int32_t argument_int(int i) { return int_arguments[i]; }
 
 }  // namespace
 
@@ -66,7 +64,7 @@ TEST_F(ComputedVariables, ApertureIsShownOnlyWhenGivenAndAsked) {
   surface_array[2].AP = 7.5;
   surface_array[2].aperture_kind = 1;
   EXPECT_EQ(computed(computed_aperture), 0);
-  lens_services.ccl_flag_set(30);
+  ccl_flag_set(30);
   EXPECT_EQ(computed(computed_aperture), 7.5);
   surface_array[2].aperture_kind = 0;
   EXPECT_EQ(computed(computed_aperture), 0);
@@ -77,13 +75,12 @@ TEST_F(ComputedVariables, PenLettersDirectionCosineAndStatusFields) {
   set_pref_int(pref_graphics_pen_sequence, 1, 1);
   set_pref_int(pref_graphics_pen_sequence, 0, 2);
   EXPECT_STREQ(static_cast<char*>(ccl_computed_variable(computed_pen_sequence)), "ca");
-  lens_services.ccl_arg_real = argument_real;
-  arguments[5] = 0.6;
-  arguments[6] = 0;
+  set_call_argument(5, 0.6);
+  set_call_argument(6, 0);
   EXPECT_NEAR(computed(computed_direction_cosine), 0.8, 1e-15);  // 3-4-5 triangle
-  arguments[5] = 1;
+  set_call_argument(5, 1);
   EXPECT_EQ(computed(computed_direction_cosine), 0);
-  arguments[6] = 0.5;
+  set_call_argument(6, 0.5);
   EXPECT_EQ(computed(computed_direction_cosine), 1);
   set_pref_int(pref_status_bar_field, 9, 15);
   EXPECT_EQ(*static_cast<std::int32_t*>(ccl_computed_variable(39)), 9);
@@ -91,40 +88,40 @@ TEST_F(ComputedVariables, PenLettersDirectionCosineAndStatusFields) {
   for (int n : {0, 5, 18, 21, 40}) EXPECT_EQ(ccl_computed_variable(n), nullptr) << n;
 }
 
+// Without loaded definitions the run time names every command "?".
 TEST_F(EntryEcho, EchoPrintsNameAndValueUnlessSuppressed) {
-  service_output.clear();
+  recorded_output.clear();
   echo_entry_real("%s", 12, 2.5);
   echo_entry_int("%-4s", 7, 42);
-  EXPECT_EQ(service_output, "CMD12 2.5\nCMD7" "         " " 42\n");
-  service_output.clear();
-  lens_services.ccl_flag_set(flag_entry_echo_off);
+  EXPECT_EQ(recorded_output, "? 2.5\n?" "            " " 42\n");
+  recorded_output.clear();
+  ccl_flag_set(flag_entry_echo_off);
   echo_entry_real("%s", 12, 2.5);
   echo_entry_int("%s", 7, 42);
-  EXPECT_EQ(service_output, "");
+  EXPECT_EQ(recorded_output, "");
   print_entry_label("[%s]", 3);
-  EXPECT_EQ(service_output, "[CMD3]");
+  EXPECT_EQ(recorded_output, "[?]");
 }
 
 TEST_F(EntryEcho, FieldsAndNotes) {
-  service_output.clear();
+  recorded_output.clear();
   print_real_field(1.25);
   print_real_field_nl(1500, 1);
   print_real_line(-3);
-  EXPECT_EQ(service_output, " 1.25 1.5e+03\n -3\n");
-  service_output.clear();
+  EXPECT_EQ(recorded_output, " 1.25 1.5e+03\n -3\n");
+  recorded_output.clear();
   print_config_note();
-  EXPECT_EQ(service_output, "");
+  EXPECT_EQ(recorded_output, "");
   current_configuration = 2;
   print_config_note();
   print_int_note(3);
-  EXPECT_EQ(service_output, "<message -415><message -416>");
+  EXPECT_EQ(recorded_output, "<message -415><message -416>");
 }
 
 TEST_F(TextItems, CopiesAreCutToTheItemCapacity) {
-  lens_services.ccl_arg_int = argument_int;
   std::string long_note(120, 'n');
   surface_array[1].note = long_note.data();
-  int_arguments[0] = 1;
+  set_call_argument_int(0, 1);
   surface_note_cmd();
   EXPECT_EQ(std::string(static_cast<char*>(ccl_app_variables[item_surface_note_text].address)),
             std::string(80, 'n'));
@@ -135,10 +132,10 @@ TEST_F(TextItems, CopiesAreCutToTheItemCapacity) {
   EXPECT_STREQ(static_cast<char*>(ccl_app_variables[item_glass_name_text].address), "AIR       ");
 
   std::snprintf(system_notes[9], system_note_capacity, "%s", std::string(80, 's').c_str());
-  int_arguments[0] = 10;
+  set_call_argument_int(0, 10);
   system_note_cmd();
   EXPECT_EQ(std::string(static_cast<char*>(ccl_app_variables[item_system_note_text].address)).size(), 80u);
-  int_arguments[0] = 11;
+  set_call_argument_int(0, 11);
   system_note_cmd();
   EXPECT_STREQ(static_cast<char*>(ccl_app_variables[item_system_note_text].address), "");
 
@@ -148,10 +145,10 @@ TEST_F(TextItems, CopiesAreCutToTheItemCapacity) {
   std::strcpy(vars[0].name, "CURV2");
   variables = vars;
   last_variable_index = 0;
-  int_arguments[0] = 1;
+  set_call_argument_int(0, 1);
   variable_name_cmd();
   EXPECT_STREQ(static_cast<char*>(ccl_app_variables[item_variable_name].address), "CURV2");
-  int_arguments[0] = 0;
+  set_call_argument_int(0, 0);
   variable_name_cmd();
   EXPECT_STREQ(static_cast<char*>(ccl_app_variables[item_variable_name].address), "");
   EXPECT_FALSE(set_item_text(item_CV, "x"));

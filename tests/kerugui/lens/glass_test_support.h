@@ -6,7 +6,6 @@
 #include "lens/glass_reset.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 
@@ -21,6 +20,7 @@
 #include <unistd.h>
 
 #include "../comma_locale.h"
+#include "base/program_folders.h"
 
 inline std::string glass_test_public_root;
 inline std::string glass_test_private_root;
@@ -37,7 +37,7 @@ protected:
         std::filesystem::create_directories(private_glc());
         set_public_root((folder_ / "public").string());
         glass_test_private_root = (folder_ / "private").string();
-        lens_services.private_directory = [] { return glass_test_private_root.c_str(); };
+        private_directory = glass_test_private_root;
     }
     void TearDown() override
     {
@@ -47,7 +47,7 @@ protected:
     static void set_public_root(const std::string& root)
     {
         glass_test_public_root = root;
-        lens_services.public_directory = [] { return glass_test_public_root.c_str(); };
+        public_directory = glass_test_public_root;
     }
     std::filesystem::path public_glc() const { return folder_ / "public" / "bin" / "glc"; }
     std::filesystem::path private_glc() const { return folder_ / "private" / "bin" / "glc"; }

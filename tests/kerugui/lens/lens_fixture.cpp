@@ -5,9 +5,43 @@
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
 #include "lens/lens_reset.h"
-#include "lens/lens_services.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
+#include "base/program_folders.h"
+#include "ccl/ccl_flags.h"
+#include "ccl/ccl_values.h"
+
+namespace {
+
+ccl_value call_values[8];
+ccl_value* call_slots[8];
+
+ccl_value& call_argument(int i) {
+  if (ccl_args != call_slots) {
+    for (int k = 0; k < 8; ++k) {
+      call_values[k] = {};
+      call_values[k].type = ccl_type_int;
+      call_slots[k] = &call_values[k];
+    }
+    ccl_args = call_slots;
+    ccl_nargs = 8;
+  }
+  return call_values[i];
+}
+
+}  // namespace
+
+void set_call_argument(int i, double value) {
+  ccl_value& v = call_argument(i);
+  v.type = ccl_type_double;
+  v.value.d = value;
+}
+
+void set_call_argument_int(int i, int value) {
+  ccl_value& v = call_argument(i);
+  v.type = ccl_type_int;
+  v.value.i = value;
+}
 
 void LensDatabaseTest::SetUp() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -25,7 +59,10 @@ void LensDatabaseTest::TearDown() {
 
 void LensDatabaseTest::start_from(const std::string& ini) {
   reset_lens_database();
-  lens_services.public_directory = [] { return KERU_SOURCE_PUBLIC; };
+  ccl_reset_flags();
+  ccl_args = nullptr;
+  ccl_nargs = 0;
+  public_directory = KERU_SOURCE_PUBLIC;
   ASSERT_EQ(pref_store_layout(), 0);
   read_preferences(ini.c_str());
   ASSERT_EQ(alloc_lens(), 0);

@@ -17,3 +17,7 @@ class LensDatabaseTest : public ::testing::Test {
   std::string ini_path(const std::string& name = "keru.ini");
   std::filesystem::path folder_;
 };
+
+// The current built-in's arguments as the run time holds them: eight numbers, 0 until set.
+void set_call_argument(int i, double value);
+void set_call_argument_int(int i, int value);

@@ -10,7 +10,7 @@
 
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/start_tip.h"
 #include "lens/preferences.h"
 #include "lens_fixture.h"
 
@@ -159,7 +159,7 @@ TEST_F(PreferenceFile, WrittenFileReadsBackToTheSameTable) {
              "[Graphics]\nGraphics_scale=0.125\nGraphics_pen_sequence=3 1 0\nGraphics_axes=Off\n"
              "[Lens]\nWeight_default_1=2.5\nAddress2=Street 1\n[Optimization]\nOprd_maxconops=75\n");
   start_from(ini_path("in.ini"));
-  EXPECT_EQ(*lens_services.tip_counter, 17);
+  EXPECT_EQ(start_tip_number, 17);
   std::vector<unsigned char> first(pref_store, pref_store + pref_store_size);
 
   write_preferences(ini_path("out.ini").c_str());

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
-#include "lens/lens_services.h"
+#include "base/program_folders.h"
+#include "../recording_sink.h"
+#include "ccl/ccl_flags.h"
+#include "ccl/builtin_arguments.h"
+#include "lens/test_glass_list.h"
+#include "lens/preference_effects.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "lens_fixture.h"
@@ -85,7 +91,7 @@ TEST_F(Preferences, TextsMustBeShorterThanTheirCapacity) {
 }
 
 TEST_F(Preferences, SwitchesReachTheShellWithTheirNumbers) {
-  lens_services.apply_switch_preference = record_switch;
+  preference_effects.apply_switch_preference = record_switch;
   switch_calls.clear();
   set_pref_bool(pref_output_echo, 5);
   set_pref_bool(pref_show_menubar, 0);
@@ -103,19 +109,19 @@ TEST_F(Preferences, SwitchesReachTheShellWithTheirNumbers) {
 
 TEST_F(Preferences, CapacitiesChangedWhileALensIsOpenWaitForTheNextStart) {
   lens_open = 1;
-  service_output.clear();
+  recorded_output.clear();
   EXPECT_EQ(set_pref_int(pref_max_surfaces, 300), 0);
   EXPECT_EQ(pref_int(pref_max_surfaces), 150);
   EXPECT_EQ(pending_max_counts[0], 300);
   EXPECT_EQ(set_pref_int(pref_max_wavelengths, 40), 0);
   EXPECT_EQ(pref_int(pref_max_wavelengths), 25);
   EXPECT_EQ(pending_max_counts[1], 40);
-  EXPECT_NE(service_output.find("<box -154>"), std::string::npos);
+  EXPECT_NE(recorded_output.find("<box -154>"), std::string::npos);
 }
 
 TEST_F(Preferences, AFailedSpotStoreResizeKeepsThePreference) {
   lens_open = 1;
-  lens_services.resize_spot_store = failing_spot_store;
+  preference_effects.resize_spot_store = failing_spot_store;
   EXPECT_EQ(set_pref_int(pref_max_spd_rays, 64000), status_formatted);
   EXPECT_EQ(pref_int(pref_max_spd_rays), 32000);
   EXPECT_EQ(spot_resizes, 1);
@@ -136,7 +142,7 @@ TEST_F(Preferences, MatrixSizeChangedWhileALensIsOpenRemakesTheMatrix) {
 }
 
 TEST_F(Preferences, PenSequenceGoesToTheGraphicsCycle) {
-  lens_services.gfx_set_colour_cycle = record_cycle;
+  preference_effects.gfx_set_colour_cycle = record_cycle;
   ASSERT_EQ(set_pref_int(pref_graphics_pen_sequence, 7, 2), 0);
   ASSERT_EQ(colour_cycle.size(), 256u);
   EXPECT_EQ(colour_cycle[0], 1);
@@ -150,12 +156,6 @@ TEST_F(Preferences, CompilerOptionsGainTheReleaseDefines) {
 }
 
 namespace {
-std::string test_glass_loaded;
-int load_list(const char* name) {
-  if (std::strcmp(name, "bad.tgl") == 0) return -477;
-  test_glass_loaded = name;
-  return 0;
-}
 std::string recent_text;
 int recent_slot = -1;
 void record_recent(const char* name, int slot) {
@@ -165,19 +165,21 @@ void record_recent(const char* name, int slot) {
 }  // namespace
 
 TEST_F(Preferences, TestGlassFileIsLoadedBeforeItIsStored) {
-  lens_services.load_test_glass_list = load_list;
+  public_directory = folder_.string();
+  std::filesystem::create_directories(folder_ / "bin" / "lmo");
+  std::ofstream(folder_ / "bin" / "lmo" / "lab.tgl") << "2\n10\n20\n";
   ASSERT_EQ(set_pref_string(pref_test_glass_file, "lab"), 0);
   EXPECT_STREQ(pref_string(pref_test_glass_file), "lab.tgl");
-  EXPECT_EQ(test_glass_loaded, "lab.tgl");
-  service_output.clear();
+  EXPECT_EQ(test_glass_count, 2);
+  recorded_output.clear();
   EXPECT_EQ(set_pref_string(pref_test_glass_file, "bad"), status_formatted);
   EXPECT_STREQ(pref_string(pref_test_glass_file), "lab.tgl");
-  EXPECT_EQ(test_glass_loaded, "lab.tgl");  // the previous list read again
-  EXPECT_NE(service_output.find("<formatted -477>"), std::string::npos);
+  EXPECT_EQ(test_glass_count, 2);  // the previous list read again
+  EXPECT_NE(recorded_output.find("<formatted -477>"), std::string::npos);
 }
 
 TEST_F(Preferences, RecentFilesShowTheTailAfterTheLensFolder) {
-  lens_services.update_recent_file_menu = record_recent;
+  preference_effects.update_recent_file_menu = record_recent;
   ASSERT_EQ(set_pref_string(pref_mru_file_1 + 4, "/home/u/private/len/tele/a.len"), 0);
   EXPECT_EQ(recent_text, "tele/a.len");
   EXPECT_EQ(recent_slot, 4);
@@ -195,44 +197,41 @@ TEST_F(Preferences, ValueAddressesCarryTheirKind) {
 }
 
 namespace {
-int pref_args[4];
-std::int32_t pref_arg(int i) { return i < 4 ? pref_args[i] : 0; }
 std::string queued_title;
 void record_title(const char* main_title, const char*) { queued_title = main_title ? main_title : "(null)"; }
 }  // namespace
 
 TEST_F(Preferences, CommandArgumentsChooseTheElement) {
-  lens_services.ccl_arg_int = pref_arg;
   std::int32_t kind = 0;
-  pref_args[0] = pref_window_geometry;
+  set_call_argument_int(0, pref_window_geometry);
   EXPECT_EQ(*static_cast<std::int32_t*>(pref_value_address(pref_code_first_dimension, &kind)), 40);
   EXPECT_EQ(kind, pref_kind_int);
   EXPECT_EQ(*static_cast<std::int32_t*>(pref_value_address(pref_code_second_dimension, &kind)), 6);
-  pref_args[1] = 2;
-  pref_args[2] = 3;
+  set_call_argument_int(1, 2);
+  set_call_argument_int(2, 3);
   set_pref_int(pref_window_geometry, 99, 2, 3);
   EXPECT_EQ(*static_cast<std::int32_t*>(pref_value_address(pref_code_argument_element, &kind)), 99);
-  pref_args[1] = 41;
+  set_call_argument_int(1, 41);
   EXPECT_EQ(pref_arg_element(), nullptr);
-  pref_args[0] = pref_wavelength_default;
-  pref_args[3] = 1;
+  set_call_argument_int(0, pref_wavelength_default);
+  set_call_argument_int(3, 1);
   EXPECT_EQ(*static_cast<double*>(pref_arg_element()), 0.48613);
-  pref_args[3] = 3;
+  set_call_argument_int(3, 3);
   EXPECT_EQ(pref_arg_element(), nullptr);
-  pref_args[0] = pref_designer;
+  set_call_argument_int(0, pref_designer);
   EXPECT_EQ(pref_value_address(pref_code_argument_element, &kind), pref_string(pref_designer));
   EXPECT_EQ(kind, pref_kind_text);
-  pref_args[0] = 130;
+  set_call_argument_int(0, 130);
   EXPECT_EQ(pref_arg_element(), nullptr);
 }
 
 TEST_F(Preferences, LensFileNamesTheMainWindow) {
-  lens_services.queue_window_titles = record_title;
+  preference_effects.queue_window_titles = record_title;
   std::snprintf(lens_title, sizeof lens_title, "%s", "Triplet");
   ASSERT_EQ(set_pref_string(pref_lens_file, "/home/u/len/triplet.len"), 0);
   EXPECT_EQ(queued_title, "Triplet [triplet.len]");
-  EXPECT_EQ(lens_services.ccl_flag_test(flag_lens_file_named), 1);
+  EXPECT_EQ(ccl_flag_test(flag_lens_file_named), 1);
   ASSERT_EQ(set_pref_string(pref_lens_file, ""), 0);
   EXPECT_EQ(queued_title, "message -420");
-  EXPECT_EQ(lens_services.ccl_flag_test(flag_lens_file_named), 0);
+  EXPECT_EQ(ccl_flag_test(flag_lens_file_named), 0);
 }

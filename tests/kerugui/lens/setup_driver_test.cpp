@@ -1,17 +1,18 @@
 // The order and the exits of the lens setup: suspension, nested calls, the stop without
 // axial height, failed indices, and the marks the setup leaves for the rest of the program.
 #include "setup_test_support.h"
+#include "ccl/ccl_flags.h"
 
 using setup_driver = setup_test;
 
 TEST_F(setup_driver, suspended_setup_changes_nothing) {
   reference_singlet();
-  lens_services.ccl_flag_set(flag_setup_suspended);
+  ccl_flag_set(flag_setup_suspended);
   const double th = surf(2).TH;
   ASSERT_EQ(lens_setup(), 0);
   EXPECT_EQ(surf(2).TH, th);
   EXPECT_EQ(indices_changed, 1);
-  lens_services.ccl_flag_clear(flag_setup_suspended);
+  ccl_flag_clear(flag_setup_suspended);
   ASSERT_EQ(lens_setup(), 0);
   EXPECT_NE(surf(2).TH, th);
 }
@@ -25,7 +26,7 @@ TEST_F(setup_driver, nested_call_refreshes_special_data_only) {
   a->nominal[0] = 1e-6;
   a->changed = 1;
   surf(1).CV = 0.02;
-  lens_services.ccl_flag_set(flag_full_setup);
+  ccl_flag_set(flag_full_setup);
   setup_surface = 0;
   ASSERT_EQ(lens_setup(), 0);
   EXPECT_EQ(a->changed, 0);                     // surface 2 = setup_surface + 2 refreshed
@@ -33,7 +34,7 @@ TEST_F(setup_driver, nested_call_refreshes_special_data_only) {
   EXPECT_EQ(surf(2).TH, th);                    // no paraxial work
   EXPECT_EQ(gaussian_image_height, gih);
   EXPECT_TRUE(flag(flag_full_setup));
-  lens_services.ccl_flag_clear(flag_full_setup);
+  ccl_flag_clear(flag_full_setup);
 }
 
 TEST_F(setup_driver, zero_axial_height_at_the_stop) {
@@ -73,7 +74,7 @@ TEST_F(setup_driver, marks_left_for_the_program) {
   // By number, as the drawing and spot code elsewhere in the program see them: the lens
   // drawing marks itself with 49, and 48 outlives a setup.
   EXPECT_EQ(flag_drawing_valid, 49);
-  for (int f : {45, 46, 47, 48, 49, 77}) lens_services.ccl_flag_set(f);
+  for (int f : {45, 46, 47, 48, 49, 77}) ccl_flag_set(f);
   cond_sasd = 0.5;
   global_coords_valid = 1;
   aiming_model_valid = 1;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "lens/glass_catalog.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ class setup_edits : public setup_test {
     std::ofstream(glc / "t.glc") << "1.0 1 T\n"
                                      "CONST16    1.600000 60.00 0.00 0.0 70.0 0.000 0.00 0     0 ? S 3 3 1.6 0 0 0 0 0 0 0 0\n";
     public_root = (folder_ / "public").string();
-    lens_services.public_directory = [] { return public_root.c_str(); };
+    public_directory = public_root;
     load_glass_catalogs();
   }
 };

@@ -1,5 +1,6 @@
 // The paraxial set-up trace against thick-lens optics worked by hand.
 #include "setup_test_support.h"
+#include "../recording_sink.h"
 
 namespace {
 
@@ -173,9 +174,9 @@ TEST_F(paraxial_setup, zero_object_thickness_is_reported_not_rewritten) {
   surf(0).TH = 0;
   field_spec = 0;
   object_height = 1e-21;
-  service_output.clear();
+  recorded_output.clear();
   ASSERT_EQ(lens_setup(), 0);
-  EXPECT_NE(service_output.find("object thickness is 0"), std::string::npos);
+  EXPECT_NE(recorded_output.find("object thickness is 0"), std::string::npos);
   EXPECT_EQ(surf(0).TH, 0);
   EXPECT_DOUBLE_EQ(surf(0).vertex_z, -1e-20);
 }

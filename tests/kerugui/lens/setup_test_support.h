@@ -12,7 +12,8 @@
 #include "lens/glass_table.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "../recording_sink.h"
+#include "ccl/ccl_flags.h"
 #include "lens/lens_setup.h"
 #include "lens/surface_array.h"
 #include "lens_fixture.h"
@@ -107,13 +108,13 @@ class setup_test : public LensDatabaseTest {
   static std::vector<int> boxes() {
     std::vector<int> numbers;
     std::size_t at = 0;
-    while ((at = service_output.find("<box ", at)) != std::string::npos) {
-      numbers.push_back(std::atoi(service_output.c_str() + at + 5));
+    while ((at = recorded_output.find("<box ", at)) != std::string::npos) {
+      numbers.push_back(std::atoi(recorded_output.c_str() + at + 5));
       at += 5;
     }
-    service_output.clear();
+    recorded_output.clear();
     return numbers;
   }
 
-  static bool flag(int f) { return lens_services.ccl_flag_test(f) != 0; }
+  static bool flag(int f) { return ccl_flag_test(f) != 0; }
 };

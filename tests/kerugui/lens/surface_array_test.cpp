@@ -9,10 +9,11 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
-#include "lens/lens_services.h"
+#include "../recording_sink.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "lens_fixture.h"
+#include "base/program_folders.h"
 
 using SurfaceArray = LensDatabaseTest;
 
@@ -43,7 +44,6 @@ double polynomial_in_r2(const double* c, int count, double r) {
 }
 
 std::string ini_path_result;
-const char* test_ini_path() { return ini_path_result.c_str(); }
 
 }  // namespace
 
@@ -80,13 +80,13 @@ TEST_F(SurfaceArray, ZernikeFormUnderAZeroApertureGetsAUnitAperture) {
   double nominal[2] = {0, 1}, working[2] = {};
   asphere_record asph{2, 2, 0, asphere_zernike_symmetric, 1, working, nominal};
   surface_record& r = surface_array[1];
-  service_output.clear();
+  recorded_output.clear();
   copy_asphere_coefficients(asph, r);
   EXPECT_EQ(r.AP, 1);
   EXPECT_EQ(r.aperture_kind, 1);
-  EXPECT_EQ(count_of(service_output, "<box -412>"), 1);
+  EXPECT_EQ(count_of(recorded_output, "<box -412>"), 1);
   copy_asphere_coefficients(asph, r);
-  EXPECT_EQ(count_of(service_output, "<box -412>"), 1);
+  EXPECT_EQ(count_of(recorded_output, "<box -412>"), 1);
 }
 
 TEST_F(SurfaceArray, ZernikeSagUsesAtMostTwentyOneTerms) {
@@ -183,12 +183,12 @@ TEST_F(SurfaceArray, WorkMatrixResizeKeepsAConsistentState) {
   EXPECT_EQ(resize_work_matrix(0, 100), 0);                     // same size: untouched
   EXPECT_EQ(work_matrices[0], before);
   EXPECT_EQ(work_matrices[0][5][7], 42);
-  service_output.clear();
+  recorded_output.clear();
   EXPECT_EQ(resize_work_matrix(0, 1 << 20), status_formatted);  // cannot be had
   EXPECT_EQ(work_matrices[0], before);                          // the old one stays usable
   EXPECT_EQ(work_matrices[0][5][7], 42);
   EXPECT_EQ(ccl_app_variables[item_work_matrix_0].dim1, 100);
-  EXPECT_NE(service_output.find("<formatted -489>"), std::string::npos);
+  EXPECT_NE(recorded_output.find("<formatted -489>"), std::string::npos);
   EXPECT_EQ(resize_work_matrix(3, 10), status_formatted);
   EXPECT_EQ(resize_work_matrix(-1, 10), status_formatted);
   ASSERT_EQ(resize_work_matrix(2, 7), 0);
@@ -200,7 +200,7 @@ TEST_F(SurfaceArray, WorkMatrixResizeKeepsAConsistentState) {
 
 TEST_F(SurfaceArray, FailedWorkMatrixAllocationHalvesItsSizeAndSavesIt) {
   ini_path_result = ini_path("halved.ini");
-  lens_services.ini_path = test_ini_path;
+  ini_file_path = ini_path_result;
   set_pref_int_plain(pref_matrix_sizes, 40000, 1);
   EXPECT_EQ(alloc_work_matrices(), status_formatted);
   EXPECT_EQ(pref_int(pref_matrix_sizes, 1), 20000);

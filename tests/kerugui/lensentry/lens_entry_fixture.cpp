@@ -10,11 +10,12 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_items.h"
 #include "lens/lens_reset.h"
-#include "lens/lens_services.h"
+#include "../recording_sink.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/surface_release.h"
+#include "base/program_folders.h"
 
 namespace fs = std::filesystem;
 
@@ -30,16 +31,14 @@ void lens_entry_test::SetUp() {
   private_ = mkdtemp(pattern);
   private_root = private_;
   fs::create_directories(fs::path(private_) / "bin" / "glc");
-  ccl_host.root_directory = std::string(KERU_BIN_DIR) + "/public";
-  ccl_host.private_directory = private_;
+  public_directory = std::string(KERU_BIN_DIR) + "/public";
+  private_directory = private_;
   boxes.clear();
   ccl_host.message_box = [](const char* text, const char*) {
     boxes.emplace_back(text);
     return 0;
   };
   ASSERT_EQ(ccl_load_definitions(0), 0);
-  lens_services.public_directory = [] { return KERU_SOURCE_DIR "/public"; };
-  lens_services.private_directory = [] { return private_root.c_str(); };
   ASSERT_EQ(pref_store_layout(), 0);
   read_preferences((fs::path(private_) / "absent.ini").c_str());
   set_pref_bool(pref_output_enabled, 1);
@@ -50,7 +49,7 @@ void lens_entry_test::SetUp() {
   update_item_dimensions();
   load_glass_catalogs();
   register_lensentry_builtins();
-  service_output.clear();
+  recorded_output.clear();
 }
 
 void lens_entry_test::TearDown() {
@@ -64,17 +63,17 @@ void lens_entry_test::TearDown() {
 int lens_entry_test::run(const std::string& line) { return ccl_compile_line(line.c_str()); }
 
 void lens_entry_test::type(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) ASSERT_EQ(run(line), 0) << line << "\n" << service_output;
+  for (const std::string& line : lines) ASSERT_EQ(run(line), 0) << line << "\n" << recorded_output;
 }
 
 surface_record& lens_entry_test::surface(int s) { return surface_array[s]; }
 
 std::string lens_entry_test::printed() {
   std::string out;
-  out.swap(service_output);
+  out.swap(recorded_output);
   return out;
 }
 
 bool lens_entry_test::reported(const char* kind, int number) {
-  return service_output.find("<" + std::string(kind) + " " + std::to_string(number) + ">") != std::string::npos;
+  return recorded_output.find("<" + std::string(kind) + " " + std::to_string(number) + ">") != std::string::npos;
 }

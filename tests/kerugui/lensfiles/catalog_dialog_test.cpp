@@ -11,11 +11,11 @@
 #include "graphics/gfx_window.h"
 #include "graphics/list_items.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
 #include "lens_files_fixture.h"
 #include "lensfiles/stock_lens_catalog.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ class catalog_dialog : public lens_files_test {
     unload_lens_catalog();
     gfx_reset_subsystem();
     dialog_root = folder_;
-    lens_services.public_directory = [] { return dialog_root.c_str(); };
+    public_directory = dialog_root;
     std::filesystem::create_directories(folder_ + "/bin/lmo");
     const std::string stack = twelve_surfaces();
     write_file("bin/lmo/t.dat", singlet + stack);

@@ -9,13 +9,14 @@
 
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "../recording_sink.h"
 #include "lens/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens/surface_record.h"
 #include "lens_files_fixture.h"
 #include "lensfiles/stock_lens_catalog.h"
 #include "paraxial/paraxial.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(catalog_insertion, OurCatalogHoldsItsFocalLengths) {
   for (std::size_t i = 0; i < lens_catalog.entries.size(); ++i) {
     const catalog_lens_entry e = lens_catalog.entries[i];
     air_lens(2, 1);
-    ASSERT_EQ(insert_catalog_lens(static_cast<int>(i), true), 0) << e.part_name << service_output;
+    ASSERT_EQ(insert_catalog_lens(static_cast<int>(i), true), 0) << e.part_name << recorded_output;
     ASSERT_DOUBLE_EQ(wavelength_table[d_line].wavelength, 0.58756);
     const double stated = e.focal_length / 1000.0;
     EXPECT_NEAR(efl_at(d_line), stated, 1e-3 * std::fabs(stated)) << e.part_name;
@@ -98,7 +99,7 @@ TEST_F(catalog_insertion, DoubletBecomesAFrozenElement) {
   ASSERT_EQ(open_lens_catalog(default_lens_catalog), 0);
   air_lens(6, 4);
   surface(4).TH = 7.5;
-  ASSERT_EQ(insert_catalog_lens(entry_named("KSAC25-100"), true), 0) << service_output;
+  ASSERT_EQ(insert_catalog_lens(entry_named("KSAC25-100"), true), 0) << recorded_output;
   EXPECT_EQ(image_surface, 9);
   EXPECT_EQ(surface(7).TH, 7.5);  // the old surface 4 follows the inserted lens
   struct expected_t {
@@ -131,7 +132,7 @@ TEST_F(catalog_insertion, InchLensTakesMillimetresDividedBy25_4) {
   ASSERT_EQ(open_lens_catalog(default_lens_catalog), 0);
   type({"LEN NEW", "UNI 25.4", "NXT", "NXT", "END"});
   current_surface = 1;
-  ASSERT_EQ(insert_catalog_lens(entry_named("KSPX13-025"), true), 0) << service_output;
+  ASSERT_EQ(insert_catalog_lens(entry_named("KSPX13-025"), true), 0) << recorded_output;
   EXPECT_NEAR(surface(1).TH, 3.2 / 25.4, 1e-12);
   EXPECT_NEAR(surface(1).AP, 6.35 / 25.4, 1e-12);
   EXPECT_NEAR(surface(1).CV, 25.4 / 12.92, 1e-9);
@@ -144,16 +145,16 @@ TEST_F(catalog_insertion, FullLensRefusesTheInsertion) {
   air_lens(3, 1);
   const int capacity = pref_int(pref_max_surfaces);
   set_pref_int(pref_max_surfaces, 5);
-  service_output.clear();
+  recorded_output.clear();
   EXPECT_EQ(insert_catalog_lens(entry_named("KSAC13-030"), true), -9998);
-  EXPECT_TRUE(reported("formatted", -474)) << service_output;
+  EXPECT_TRUE(reported("formatted", -474)) << recorded_output;
   EXPECT_EQ(image_surface, 3);
   set_pref_int(pref_max_surfaces, capacity);
 }
 
 TEST_F(catalog_insertion, OldPartsGetPresentGlassNames) {
   synthetic_root = folder_;
-  lens_services.public_directory = [] { return synthetic_root.c_str(); };
+  public_directory = synthetic_root;
   std::filesystem::create_directories(folder_ + "/bin/lmo");
   const std::string record = "RD 20;TH 3;GLA FD5;NXT;RD -20;RUN \"x\"";
   write_file("bin/lmo/old.dat", record);
@@ -166,7 +167,7 @@ TEST_F(catalog_insertion, OldPartsGetPresentGlassNames) {
   } cases[] = {{"E-OLD", true}, {"NEW", false}};
   for (const auto& c : cases) {
     air_lens(2, 1);
-    service_output.clear();
+    recorded_output.clear();
     insert_catalog_lens(find_catalog_part(c.part), false);
     EXPECT_EQ(reported("message", -471), c.replaced) << c.part;
     EXPECT_TRUE(reported("box", -431)) << c.part;

@@ -13,7 +13,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/preferences.h"
-#include "lens/lens_services.h"
+#include "../recording_sink.h"
 #include "lens_files_fixture.h"
 #include "lensfiles/file_choice.h"
 #include "lensfiles/lens_files.h"
@@ -36,7 +36,7 @@ std::string contents(const std::string& path) {
 
 TEST_F(file_state, SavedHeaderHoldsTheSumsOfTheChecksumPass) {
   type(singlet);
-  ASSERT_EQ(run("file_save_under lens current . one.len"), 0) << service_output;
+  ASSERT_EQ(run("file_save_under lens current . one.len"), 0) << recorded_output;
   const auto sums = lens_checksum_pass();
   unsigned len = 0, ope = 1, opc = 1;
   char version[32];
@@ -52,7 +52,7 @@ TEST_F(file_state, SavedHeaderHoldsTheSumsOfTheChecksumPass) {
 TEST_F(file_state, ModifiedFollowsTheSumsNotTheHistory) {
   type(singlet);
   ASSERT_EQ(run("file_save_under lens current . one.len"), 0);
-  ASSERT_EQ(run("open lens current . one.len no"), 0) << service_output;
+  ASSERT_EQ(run("open lens current . one.len no"), 0) << recorded_output;
   EXPECT_FALSE(lens_modified());
   ASSERT_EQ(run("rd 1 60"), 0);
   EXPECT_TRUE(lens_modified());
@@ -102,9 +102,9 @@ TEST_F(file_state, RecentFilesMoveTheOpenedOneFirst) {
 }
 
 TEST_F(file_state, DeletingAMissingFileCreatesNothing) {
-  service_output.clear();
+  recorded_output.clear();
   EXPECT_EQ(run("file_delete lens current . gone.len"), -9998);
-  EXPECT_TRUE(reported("formatted", -1486)) << service_output;
+  EXPECT_TRUE(reported("formatted", -1486)) << recorded_output;
   EXPECT_FALSE(fs::exists(folder_ + "/gone.len"));
   write_file("there.len", "x");
   EXPECT_EQ(run("file_delete lens current . there.len"), 0);
@@ -141,7 +141,7 @@ namespace {
 TEST_F(file_state, SaveAsTakesTheNameFromTheDialog) {
   type(singlet);
   platform::queue_dialog_answer(folder_ + "/chosen.len");
-  EXPECT_EQ(run("file_save_as"), 0) << service_output;
+  EXPECT_EQ(run("file_save_as"), 0) << recorded_output;
   EXPECT_TRUE(fs::exists(folder_ + "/chosen.len"));
   EXPECT_EQ(std::string(pref_string(pref_lens_file)), folder_ + "/chosen.len");
 }

@@ -6,7 +6,8 @@
 #include <sstream>
 
 #include "lens/lens_constants.h"
-#include "lens/lens_services.h"
+#include "../recording_sink.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_files.h"
@@ -26,7 +27,9 @@ void lens_files_test::SetUp() {
   folder_ = mkdtemp(pattern);
   set_pref_string(pref_current_directory, folder_.c_str());
   // Rows carry numbers in the program's own long form.
-  lens_services.format_number = [](double x, int style, int kind) { return std::string(format_number(x, style, kind)); };
+  report_sink numbers = current_report_sink();
+  numbers.number_text = [](double x, int style, int kind) { return std::string(format_number(x, style, kind)); };
+  set_report_sink(numbers);
   set_pref_string(pref_lens_file, "");
   take_new_lens_checksums();
   reset_lens_channel();
@@ -63,9 +66,9 @@ int lens_files_test::read_path(const std::string& path) {
 }
 
 void lens_files_test::expect_failed_save_kept_everything(const std::string& lens_file) {
-  service_output.clear();
+  recorded_output.clear();
   EXPECT_EQ(run("file_save"), -9998);
-  EXPECT_TRUE(reported("formatted", -1502)) << service_output;
+  EXPECT_TRUE(reported("formatted", -1502)) << recorded_output;
   EXPECT_FALSE(reported("box", -1489));
   EXPECT_EQ(std::string(pref_string(pref_lens_file)), lens_file);
   EXPECT_TRUE(lens_modified());

@@ -10,7 +10,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/preferences.h"
-#include "lens/lens_services.h"
+#include "../recording_sink.h"
 #include "lens_files_fixture.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_reader.h"
@@ -83,9 +83,9 @@ TEST_F(reader, AReadThatStopsPutsTheOldLensBackWhole) {
       {"a blank line after the header only", header + "\r\n", -3765},
   };
   for (const auto& c : cases) {
-    service_output.clear();
+    recorded_output.clear();
     EXPECT_EQ(read_path(write_file("bad.len", c.text)), -9998) << c.name;
-    EXPECT_TRUE(reported("formatted", c.message)) << c.name << service_output;
+    EXPECT_TRUE(reported("formatted", c.message)) << c.name << recorded_output;
     EXPECT_EQ(lens_text(), before) << c.name;
     EXPECT_STREQ(pref_string(pref_lens_file), "/somewhere/two.len") << c.name;
   }
@@ -110,8 +110,8 @@ TEST_F(reader, RowsAfterManyFailingRowsStillRun) {
   for (int s = 0; s < pref_int(pref_max_surfaces) + extra; ++s) text += "NXT\n";
   text += "TH 7.25\nEND\n";
   write_file("full.len", text);
-  service_output.clear();
-  EXPECT_EQ(run("open lens current . full.len no"), 0) << service_output;
+  recorded_output.clear();
+  EXPECT_EQ(run("open lens current . full.len no"), 0) << recorded_output;
   EXPECT_GE(lens_read_failed_lines, extra);
   EXPECT_EQ(surface(image_surface).TH, 7.25);
 }
@@ -132,9 +132,9 @@ TEST_F(reader, HeaderSumsThatDifferOnlyWarn) {
       {"without sums", "// KERU 22.2.0.5 0 0 0\n" + rows, false},
   };
   for (const auto& c : cases) {
-    service_output.clear();
+    recorded_output.clear();
     EXPECT_EQ(read_path(write_file("sums.len", c.text)), 0) << c.name;
-    EXPECT_EQ(reported("box", -3767), c.warned) << c.name << service_output;
+    EXPECT_EQ(reported("box", -3767), c.warned) << c.name << recorded_output;
     EXPECT_EQ(lens_text(), written) << c.name;
   }
 }
@@ -152,9 +152,9 @@ TEST_F(reader, OnlyRegularFilesAreRead) {
   const std::string zero = folder_ + "/zero.len";
   ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
   for (const std::string& path : {fifo, zero, folder_}) {
-    service_output.clear();
+    recorded_output.clear();
     EXPECT_EQ(open_lens_input(path), -9998) << path;
-    EXPECT_TRUE(reported("formatted", -3760)) << path << service_output;
+    EXPECT_TRUE(reported("formatted", -3760)) << path << recorded_output;
   }
 }
 

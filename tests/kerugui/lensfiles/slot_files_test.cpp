@@ -15,7 +15,8 @@
 #include "lens/condition_records.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "../recording_sink.h"
+#include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "lens_files_fixture.h"
@@ -50,7 +51,7 @@ class slot_files : public lens_files_test {
     reset_slot_files();
     lens_files_test::TearDown();
   }
-  std::string slot_file() const { return slot_folder() + "/" + lens_services.msg_text(sheet_slot) + ".len"; }
+  std::string slot_file() const { return slot_folder() + "/" + sink::msg_text(sheet_slot) + ".len"; }
   int questions_ = 0;
 };
 
@@ -103,9 +104,9 @@ TEST_F(slot_files, AFailedSlotTurnsSlotFilesOffButNotTheSaveQuestion) {
   type(singlet_rows);
   // A folder where the slot file should be: no file can take its name, whoever runs this.
   fs::create_directory(slot_file());
-  service_output.clear();
+  recorded_output.clear();
   save_lens_slot(sheet_slot);
-  EXPECT_TRUE(reported("box", -1548)) << service_output;
+  EXPECT_TRUE(reported("box", -1548)) << recorded_output;
   EXPECT_TRUE(pref_bool(pref_revert_enable));
   fs::remove(slot_file());
 
@@ -152,7 +153,7 @@ TEST_F(slot_files, OldFilesGetTheThreeRaySets) {
   };
   for (const auto& c : cases) {
     const std::string text = std::string(c.header) + "\nLEN NEW \"old\" 0 2\nNXT\nRD 40\nTH 5\nNXT\nEND 2\n" + c.rows;
-    ASSERT_EQ(read_path(write_file("old.len", text)), 0) << c.name << service_output;
+    ASSERT_EQ(read_path(write_file("old.len", text)), 0) << c.name << recorded_output;
     const drawing_conditions_record& dc = *drawing_conditions;
     ASSERT_EQ(dc.values[6], c.count) << c.name;
     for (int k = 0; k < c.count; ++k) {
@@ -172,7 +173,7 @@ TEST_F(slot_files, EditorTextSavedAndOpenedThroughTheDialogs) {
   print_text_line("second line");
   output_to_editor(0);
   platform::queue_dialog_answer(folder_ + "/notes.txt");
-  ASSERT_EQ(run("editor_save_as 5"), 0) << service_output;
+  ASSERT_EQ(run("editor_save_as 5"), 0) << recorded_output;
   std::ifstream in(folder_ + "/notes.txt");
   std::stringstream text;
   text << in.rdbuf();
@@ -183,23 +184,23 @@ TEST_F(slot_files, EditorTextSavedAndOpenedThroughTheDialogs) {
   // A file that cannot be written keeps the editor's name and the old file.
   fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
   if (!std::ofstream(folder_ + "/probe")) {
-    service_output.clear();
+    recorded_output.clear();
     EXPECT_EQ(run("editor_save"), -9998);
-    EXPECT_TRUE(reported("formatted", -1502)) << service_output;
+    EXPECT_TRUE(reported("formatted", -1502)) << recorded_output;
   }
   fs::permissions(folder_, fs::perms::owner_all);
 
   output_to_editor(2);
   output_to_editor(0);
   platform::queue_dialog_answer(folder_ + "/notes.txt");
-  ASSERT_EQ(run("editor_open_file 5"), 0) << service_output;
+  ASSERT_EQ(run("editor_open_file 5"), 0) << recorded_output;
   EXPECT_EQ(editor_output_text(), "first line\nsecond line\n");
 }
 
 TEST_F(slot_files, LensTextItemHoldsTheLensFile) {
   type(singlet_rows);
   set_pref_string(pref_lens_file, "/lenses/singlet.len");
-  ASSERT_EQ(run("lens_text_item"), 0) << service_output;
+  ASSERT_EQ(run("lens_text_item"), 0) << recorded_output;
   const std::string item(surface_flags, std::strlen(surface_flags));
   EXPECT_EQ(item, lens_file_text("/lenses/singlet.len"));
   EXPECT_EQ(item.substr(item.find('\n') + 1, 23), "// /lenses/singlet.len\n");

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "ccl/ccl_flags.h"
-#include "lens/lens_services.h"
 #include "lens_files_fixture.h"
 #include "lensfiles/stock_lens_catalog.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ class stock_catalog : public lens_files_test {
     lens_files_test::SetUp();
     unload_lens_catalog();
     public_root = folder_;
-    lens_services.public_directory = [] { return public_root.c_str(); };
+    public_directory = public_root;
     std::filesystem::create_directories(folder_ + "/bin/lmo");
   }
   void TearDown() override {

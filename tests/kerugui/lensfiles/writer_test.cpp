@@ -9,7 +9,7 @@
 
 #include "comma_locale.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "../recording_sink.h"
 #include "lens_files_fixture.h"
 
 namespace {
@@ -62,7 +62,7 @@ TEST_F(writer, NumbersStayInTheCFormUnderACommaLocale) {
 }
 
 TEST_F(writer, PerfectLensTemplateImagesAtTheAskedMagnification) {
-  ASSERT_EQ(run("new_from_template \"ideal\" 2 0 100 -1 0.1"), 0) << service_output;
+  ASSERT_EQ(run("new_from_template \"ideal\" 2 0 100 -1 0.1"), 0) << recorded_output;
   EXPECT_EQ(image_surface, 3);
   // Object distance f (1 - 1/m) = 200; the object height 1e-6 of it below the axis.
   EXPECT_DOUBLE_EQ(surface(0).TH, 200.0);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lens_entry_fixture.h"
 #include "paraxial/paraxial.h"
 #include "seidel_reference.h"
@@ -126,15 +126,17 @@ TEST_F(paraxial_trace_test, x_section_of_a_round_lens_repeats_the_y_section_scal
 
 // Every number the ray listing prints, at full precision.
 std::vector<double> listed_numbers;
-void keep_number(double v) { listed_numbers.push_back(v); }
+void keep_number(double v, int) { listed_numbers.push_back(v); }
 
 TEST_F(paraxial_trace_test, lagrange_invariant_is_the_same_at_every_surface_of_the_ray_listing) {
   // The singlet behind a plane stop 10 in front of it: the chief ray crosses the axis at
   // the stop, the marginal ray does not, and the invariant mixes both at each surface.
   type({"LEN NEW \"stop\"", "EBR 5", "ANG 5", "NXT", "TH 10", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT",
         "RD -50", "TH 40", "PY 0", "END 4"});
-  const auto saved = lens_services.print_number;
-  lens_services.print_number = keep_number;
+  const report_sink saved = current_report_sink();
+  report_sink keeping = saved;
+  keeping.recorded_number = keep_number;
+  set_report_sink(keeping);
   listed_numbers.clear();
   paraxial_trace_state.listing_kind = 1;
   paraxial_trace_state.print_enabled = 1;
@@ -142,7 +144,7 @@ TEST_F(paraxial_trace_test, lagrange_invariant_is_the_same_at_every_surface_of_t
   paraxial_trace_state.print_last_surface = image_surface;
   paraxial_trace_state.trace_wavelength = current_wavelength;
   paraxial_trace(false);
-  lens_services.print_number = saved;
+  set_report_sink(saved);
   // Rows of PY PU PI PYC PUC PIC with the slopes after the surface: n' (PUC PY - PU PYC).
   const double index_after[] = {1.0, 1.5, 1.0, 1.0};
   ASSERT_EQ(listed_numbers.size(), 6u * 4);

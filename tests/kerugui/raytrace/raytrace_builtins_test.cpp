@@ -13,8 +13,9 @@
 #include "lens/glass_catalog.h"
 #include "lens/glass_output.h"
 #include "lens/glass_reset.h"
+#include "../recording_sink.h"
+#include "base/program_folders.h"
 #include "lens/lens_builtins.h"
-#include "lens/lens_services.h"
 #include "raytrace/ray_trace.h"
 #include "raytrace/raytrace_builtins.h"
 #include "test_lens.h"
@@ -31,11 +32,11 @@ class builtins_from_lines : public ::testing::Test {
  protected:
   void SetUp() override {
     ccl_reset_subsystem();
-    reset_lens_services();
+    install_recording_sink();
     char pattern[] = "/tmp/keru_builtins_XXXXXX";
     private_ = mkdtemp(pattern);
-    ccl_host.root_directory = std::string(KERU_BIN_DIR) + "/public";
-    ccl_host.private_directory = private_;
+    public_directory = std::string(KERU_BIN_DIR) + "/public";
+    private_directory = private_;
     ccl_host.message_box = [](const char* text, const char*) {
       ADD_FAILURE() << "start-up reported: " << text;
       return 0;
@@ -51,7 +52,7 @@ class builtins_from_lines : public ::testing::Test {
   }
   void TearDown() override {
     ccl_reset_subsystem();
-    reset_lens_services();
+    install_recording_sink();
     fs::remove_all(private_);
   }
   int run(const std::string& line) { return ccl_compile_line(line.c_str()); }
@@ -61,7 +62,7 @@ class builtins_from_lines : public ::testing::Test {
 
 TEST_F(builtins_from_lines, SpeedTestPrintsItsReport) {
   ASSERT_EQ(run("ray_trace_benchmark 4"), 0);
-  const std::string& out = service_output;
+  const std::string& out = recorded_output;
   EXPECT_EQ(out.rfind("\nNumber of rays is 4\nSTART...\n", 0), 0u) << out;
   EXPECT_NE(out.find("LAP...\nSTOP!!!\nRay-tracing speed is"), std::string::npos) << out;
   // The last ray leaves the last lens with a unit direction, so the error line is tiny.
@@ -71,9 +72,9 @@ TEST_F(builtins_from_lines, SpeedTestPrintsItsReport) {
   EXPECT_NE(out.find(line), std::string::npos) << out;
   EXPECT_NEAR(last.dir[0] * last.dir[0] + last.dir[1] * last.dir[1] + last.dir[2] * last.dir[2], 1.0, 1e-14);
 
-  service_output.clear();
+  recorded_output.clear();
   EXPECT_EQ(run("ray_trace_benchmark 2.5"), status_int_as_double);
-  EXPECT_TRUE(service_output.empty());
+  EXPECT_TRUE(recorded_output.empty());
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].rfind("rays:", 0), 0u) << reports[0];
 }
@@ -202,9 +203,9 @@ class glass_builtins : public builtins_from_lines {
     builtins_from_lines::SetUp();
     reset_glass_subsystem();
     fs::create_directories(fs::path(private_) / "bin" / "glc");
-    lens_services.public_directory = [] { return KERU_SOURCE_DIR "/public"; };
+    public_directory = KERU_SOURCE_DIR "/public";
     private_root_ = private_;
-    lens_services.private_directory = [] { return private_root_.c_str(); };
+    private_directory = private_root_;
     load_glass_catalogs();
     reset_glass_output();
   }

@@ -13,6 +13,7 @@
 #include "shell/font_file.h"
 #include "shell/program_folders.h"
 #include "textout/text_area.h"
+#include "base/program_folders.h"
 
 namespace {
 

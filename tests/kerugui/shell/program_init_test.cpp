@@ -7,10 +7,11 @@
 #include "Platform/Profile.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_reset.h"
-#include "lens/lens_services.h"
+#include "../recording_sink.h"
 #include "lens/preferences.h"
 #include "shell/program_folders.h"
 #include "shell/program_init.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ protected:
     init_alloc_lens = saved_alloc_;
     init_alloc_spot_store = saved_spot_alloc_;
     reset_lens_database();
-    reset_lens_services();
+    install_recording_sink();
     reset_program_folders();
     std::filesystem::remove_all(folder_);
   }

@@ -7,6 +7,7 @@
 
 #include "shell/program_folders.h"
 #include "shell/shell_builtins.h"
+#include "base/program_folders.h"
 
 namespace {
 

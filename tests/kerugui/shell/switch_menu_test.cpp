@@ -6,7 +6,8 @@
 #include "Platform/Menu.h"
 #include "ccl/runtime_startup.h"
 #include "lens/lens_constants.h"
-#include "lens/lens_services.h"
+#include "../recording_sink.h"
+#include "lens/preference_effects.h"
 #include "lens/preferences.h"
 #include "qt_test_environment.h"
 #include "shell/main_loop.h"
@@ -19,7 +20,7 @@ class switch_menu : public PlatformTest {
   void SetUp() override {
     PlatformTest::SetUp();
     ASSERT_EQ(pref_store_layout(), 0);
-    lens_services.apply_switch_preference = apply_switch_preference;
+    preference_effects.apply_switch_preference = apply_switch_preference;
     text_menu_items[0] = {pref_debug_mode, 0, "Debug mode"};
     text_menu_items[1] = {pref_show_status_bar, 0, "Status bar"};
     text_menu_item_count = 2;
@@ -33,7 +34,7 @@ class switch_menu : public PlatformTest {
     platform::destroy_menu(menu);
     reset_switch_preferences();
     ccl_reset_startup();
-    reset_lens_services();
+    install_recording_sink();
     free_pref_store();
     PlatformTest::TearDown();
   }

@@ -13,6 +13,7 @@
 #include "qt_test_environment.h"
 #include "shell/program_folders.h"
 #include "shell/tip_window.h"
+#include "base/program_folders.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "shell/tool_buttons.h"
 #include "shell/window_table.h"
 #include "textout/textout.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST_F(button_records, PictureNamesAndFiles) {
   std::vector<std::uint8_t> damaged = bitmap_file(16, 16, 24);
   damaged.resize(damaged.size() - 10);
   write("damaged", damaged);
-  ccl_host.root_directory = root.string();
+  public_directory = root.string();
   platform::Bitmap picture(1, 1);
   EXPECT_TRUE(load_button_bitmap(name47, picture));
   EXPECT_EQ(picture.width(), 16);
@@ -174,7 +175,7 @@ TEST_F(button_records, PictureNamesAndFiles) {
   EXPECT_FALSE(load_button_bitmap("missing", picture));
   std::filesystem::remove_all(root);
   EXPECT_TRUE(load_button_bitmap(name47, picture)) << "pictures are cached";
-  ccl_host.root_directory.clear();
+  public_directory.clear();
 }
 
 TEST_F(button_records, ShellButtonsShowTheirTextWithoutAUsablePicture) {
@@ -189,7 +190,7 @@ TEST_F(button_records, ShellButtonsShowTheirTextWithoutAUsablePicture) {
   put32(damaged, 18, 1000);  // wider than the file's pixel rows
   write("CANCEL", damaged);
   write("BIG", bitmap_file(30, 30, 24));
-  ccl_host.root_directory = root.string();
+  public_directory = root.string();
   const button_picture ok = load_button_picture("OK", "OK");
   const button_picture cancel = load_button_picture("CANCEL", "Cancel");
   const button_picture help = load_button_picture("HELP", "Help");
@@ -232,7 +233,7 @@ TEST_F(button_records, ShellButtonsShowTheirTextWithoutAUsablePicture) {
   EXPECT_EQ(canvas.image().pixel(2, 14) & 0xFFFFFFu, 0xFF0000u);
   EXPECT_EQ(canvas.image().pixel(0, 0) & 0xFFFFFFu, 0xF0F0F0u) << "the face colour around it";
   std::filesystem::remove_all(root);
-  ccl_host.root_directory.clear();
+  public_directory.clear();
 }
 
 // The pop-up that chooses a window's button sets checks the sets the window shows: the

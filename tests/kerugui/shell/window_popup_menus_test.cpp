@@ -17,6 +17,7 @@
 #include "shell/list_window.h"
 #include "shell/sheet_level_actions.h"
 #include "shell/window_popup_menus.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_F(choice_menu, LoneTitleIsAnItem) {
 // The special-data menu tags its kinds entered by command "Prm": the shipped picture of that
 // name stands beside them, in a submenu too; an inline text naming no picture shows none.
 TEST_F(choice_menu, InlineTextShowsItsPicture) {
-  ccl_host.root_directory = std::string(KERU_SOURCE_DIR) + "/public";
+  public_directory = std::string(KERU_SOURCE_DIR) + "/public";
   set_list({{"{not}~Surface note", "0"}, {"{shp} Shape", "$2"}, {"{con}~Conic", "9"}, {"{asr}~Asphere", "11"},
             {"{xyz}~Other", "12"}});
   std::memcpy(ccl_list[3].inline_text.data(), "Prm", 4);
@@ -94,7 +95,7 @@ TEST_F(choice_menu, InlineTextShowsItsPicture) {
   const auto [written, id] = choose("Shape/Asphere");
   EXPECT_EQ(written, "Pop-up menu: Surface note | Shape [Conic | Asphere <picture>] | Other -> Shape/Asphere\n");
   EXPECT_EQ(id, 4);
-  ccl_host.root_directory.clear();
+  public_directory.clear();
 }
 
 // A cell's activation asks a choice as a menu at the cell while the list has fewer than 31

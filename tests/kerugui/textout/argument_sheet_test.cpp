@@ -37,6 +37,7 @@ class argument_sheet : public ccl_fixture {
     start_print_layer();
     write_messages(true, "rtmsgs.amo", {{1, 0, "Arguments"}});
     ASSERT_EQ(amo_load_messages(), 0);
+    set_report_sink(text_output_sink());
     connect_text_output();
     // List 1: the mode, whose first item keeps only the arguments 3 and 5 after it.
     std::vector<amo_list> lists(2);

@@ -9,6 +9,7 @@
 #include "ccl/command_table.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout_fixture.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ class command_texts : public ccl_fixture {
     start_print_layer();
     write_messages(true, "rtmsgs.amo", {{-300, 0, "Apply"}, {-301, 0, "Undo"}, {-302, 0, "Lens sheet"}});
     ASSERT_EQ(amo_load_messages(), 0);
+    set_report_sink(text_output_sink());
     connect_text_output();
   }
   void TearDown() override {
@@ -130,7 +132,7 @@ TEST_F(command_texts, ItemTextsAndKeysOfTheCurrentList) {
 }
 
 TEST_F(command_texts, DatabaseFileNames) {
-  ccl_host.private_directory = "/home/u/private";
+  private_directory = "/home/u/private";
   const struct {
     const char* name;
     const char* out;

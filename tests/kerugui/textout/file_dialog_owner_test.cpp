@@ -11,6 +11,7 @@
 #include "qt_test_environment.h"
 #include "textout/file_dialog.h"
 #include "textout_fixture.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class file_dialog_owner : public PlatformTest {
     PlatformTest::SetUp();
     ccl_reset_subsystem();
     start_print_layer();
-    ccl_host.root_directory = std::string(KERU_BIN_DIR) + "/public";
+    public_directory = std::string(KERU_BIN_DIR) + "/public";
     ASSERT_EQ(ccl_load_definitions(0), 0);
     platform::register_class({"plain", platform::default_window_procedure});
     frame_window = platform::create_window({"plain", "Frame", platform::style_visible, platform::rect_of_size(0, 0, 300, 200)});

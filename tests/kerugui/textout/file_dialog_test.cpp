@@ -9,6 +9,7 @@
 #include "ccl/builtin_registry.h"
 #include "textout/file_dialog.h"
 #include "textout_fixture.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -21,12 +22,12 @@ class file_dialogs : public ::testing::Test {
     start_print_layer();
     char pattern[] = "/tmp/keru_dialog_XXXXXX";
     root_ = mkdtemp(pattern);
-    ccl_host.root_directory = std::string(KERU_BIN_DIR) + "/public";
-    ccl_host.private_directory = root_;
+    public_directory = std::string(KERU_BIN_DIR) + "/public";
+    private_directory = root_;
     ASSERT_EQ(ccl_load_definitions(0), 0);
     ASSERT_EQ(amo_load_messages(), 0);
-    lens_services.private_directory = [] { return "/home/u/private"; };
-    lens_services.public_directory = [] { return "/opt/keru/public"; };
+    private_directory = "/home/u/private";
+    public_directory = "/opt/keru/public";
     while (platform::pending_dialog_answers() > 0) platform::next_dialog_answer();
   }
   void TearDown() override {

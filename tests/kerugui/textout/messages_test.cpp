@@ -31,6 +31,7 @@ class messages : public ccl_fixture {
                     {-202, 2, "Zeros %1d and %s"},
                     {-285, 2, "Table file %s not found."}});
     ASSERT_EQ(amo_load_messages(), 0);
+    set_report_sink(text_output_sink());
     connect_text_output();
   }
   void TearDown() override {

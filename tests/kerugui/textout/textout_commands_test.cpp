@@ -8,6 +8,7 @@
 
 #include "ccl/builtin_registry.h"
 #include "textout_fixture.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ class textout_commands : public ::testing::Test {
     start_print_layer();
     char pattern[] = "/tmp/keru_textout_XXXXXX";
     private_ = mkdtemp(pattern);
-    ccl_host.root_directory = std::string(KERU_BIN_DIR) + "/public";
-    ccl_host.private_directory = private_;
+    public_directory = std::string(KERU_BIN_DIR) + "/public";
+    private_directory = private_;
     reports().clear();
     ccl_host.message_box = [](const char* text, const char*) {
       reports().emplace_back(text);
@@ -30,6 +31,7 @@ class textout_commands : public ::testing::Test {
     ccl_host.show_message_line = [](int, const char* text) { reports().emplace_back(text); };
     ASSERT_EQ(ccl_load_definitions(0), 0);
     ASSERT_EQ(amo_load_messages(), 0);
+    set_report_sink(text_output_sink());
     connect_text_output();
     register_textout_builtins();
     set_pref_bool(pref_output_echo, 1);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ccl/ccl_runtime.h"
-#include "lens/lens_services.h"
+#include "../recording_sink.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
 #include "textout/text_area.h"
@@ -27,7 +27,7 @@ inline bool& main_loop_flag() {
 
 // Everything of the print layer a test starts from; the run time is reset by the caller.
 inline void start_print_layer() {
-  reset_lens_services();
+  install_recording_sink();
   reset_text_output();
   ASSERT_EQ(pref_store_layout(), 0);
   set_pref_bool(pref_output_text, 1);
@@ -44,6 +44,7 @@ inline void start_print_layer() {
 // into.
 inline void start_sheet_output() {
   reset_text_output();
+  set_report_sink(text_output_sink());
   connect_text_output();
   set_pref_bool(pref_output_text, 1);
   set_pref_bool(pref_output_enabled, 1);
@@ -55,7 +56,7 @@ inline void start_sheet_output() {
 inline void stop_print_layer() {
   reset_text_output();
   free_pref_store();
-  reset_lens_services();
+  install_recording_sink();
 }
 
 // The lines of area n, oldest first.

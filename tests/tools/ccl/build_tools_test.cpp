@@ -24,6 +24,7 @@
 #include "ccl/ccl_runtime.h"
 #include "definition_build.h"
 #include "lens/lens_items.h"
+#include "base/program_folders.h"
 #include "raytrace/raytrace_builtins.h"
 
 namespace fs = std::filesystem;
@@ -116,8 +117,8 @@ int32_t int_variable(int n) {
 TEST_F(build_tools, BuiltFilesRunInTheRunTime) {
   ASSERT_EQ(build("cli").exit_code, 0) << read_all(log_);
   ASSERT_EQ(build("ccl").exit_code, 0) << read_all(log_);
-  ccl_host.root_directory = root_;
-  ccl_host.private_directory = root_ + "/private";
+  public_directory = root_;
+  private_directory = root_ + "/private";
   ccl_host.message_box = [](const char*, const char*) { return 0; };
   ASSERT_EQ(ccl_load_definitions(0), 0);
   EXPECT_NE(ccl_debug_info, 0);
@@ -168,8 +169,8 @@ TEST_F(build_tools, ByteEscapesInItemTextsSettleLaterArguments) {
                            "command 10 eleven slot=10 " + args + "\n");
   ASSERT_EQ(build("cli").exit_code, 0) << read_all(log_);
   ASSERT_EQ(build("ccl").exit_code, 0) << read_all(log_);
-  ccl_host.root_directory = root_;
-  ccl_host.private_directory = root_ + "/private";
+  public_directory = root_;
+  private_directory = root_ + "/private";
   ccl_host.message_box = [](const char*, const char*) { return 0; };
   ASSERT_EQ(ccl_load_definitions(0), 0);
   ccl_builtin_table[10] = &record;
@@ -317,8 +318,8 @@ TEST_F(build_tools, ProcedureStatementsShowNothing) {
              "end\n");
   ASSERT_EQ(build("cli").exit_code, 0) << read_all(log_);
   ASSERT_EQ(build("ccl").exit_code, 0) << read_all(log_);
-  ccl_host.root_directory = root_;
-  ccl_host.private_directory = root_ + "/private";
+  public_directory = root_;
+  private_directory = root_ + "/private";
   // Shown values reach the user as a report whose subject is the value's text.
   ccl_host.message_box = [](const char*, const char*) {
     shown.push_back(ccl_error_subject);
@@ -388,8 +389,8 @@ TEST_F(build_tools, PrivateBuildKeepsThePublicCommands) {
   EXPECT_GT(fs::file_size(private_root + "/bin/amo/keulists.amo"), fs::file_size(public_root + "/bin/amo/kealists.amo"));
   fs::remove(private_root + "/ccl/a_list_mine.ccl");
 
-  ccl_host.root_directory = public_root;
-  ccl_host.private_directory = private_root;
+  public_directory = public_root;
+  private_directory = private_root;
   ccl_host.message_box = [](const char*, const char*) { return 0; };
   ASSERT_EQ(ccl_load_definitions(0), 0);
   EXPECT_EQ(amo_definitions_source, 0);  // the private definitions were the ones opened

@@ -5,6 +5,7 @@
 #include "database_fixture.h"
 #include "textout/database/cdb_sheet.h"
 #include "textout/sheets/sheet_levels.h"
+#include "base/program_folders.h"
 
 namespace {
 
@@ -12,10 +13,11 @@ class database_commands : public database_test {
  protected:
   void SetUp() override {
     database_test::SetUp();
-    ccl_host.root_directory = std::string(KERU_BIN_DIR) + "/public";
-    ccl_host.private_directory = folder_;
+    public_directory = std::string(KERU_BIN_DIR) + "/public";
+    private_directory = folder_;
     ASSERT_EQ(ccl_load_definitions(0), 0);
     ASSERT_EQ(amo_load_messages(), 0);
+    set_report_sink(text_output_sink());
     connect_text_output();
     register_general_builtins();
     register_textout_builtins();
