@@ -13,7 +13,7 @@
 #include "lens/lens_items.h"
 #include "lens/lens_reset.h"
 #include "lens/lens_services.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "lensentry/lens_entry.h"

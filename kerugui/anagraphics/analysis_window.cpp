@@ -89,13 +89,6 @@ void store_redraw(const redraw_plan& plan, int row, int count, const std::vector
   }
 }
 
-void set_output_double(int i, double x) {
-  ccl_value* v = builtin_argument_mut(i);
-  if (!is_scalar(v)) return;
-  if (v->type == ccl_type_int) v->value.i = static_cast<std::int32_t>(std::clamp(x, -2147483648.0, 2147483647.0));
-  else v->value.d = x;
-}
-
 std::vector<ccl_value*> rewrite_as(int command, std::initializer_list<int> from) {
   std::vector<ccl_value*> args;
   for (const int k : from) args.push_back(builtin_argument_mut(k));

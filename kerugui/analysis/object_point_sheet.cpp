@@ -8,7 +8,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
-#include "lensfiles/lens_files.h"
+#include "lens/lens_slots.h"
 #include "raytrace/ray_trace.h"
 #include "textout/textout.h"
 

@@ -20,8 +20,6 @@
 #include "graphics/gfx_state.h"
 #include "graphics/window_controls.h"
 #include "graphics/movies.h"
-#include "graphics/slider_set_sheet.h"
-#include "graphics/slider_sets.h"
 #include "graphics/sliders.h"
 #include "graphics/stroke_font.h"
 #include "lens/glass_commands.h"
@@ -105,8 +103,6 @@ int private_glass_window_builtin() { return run_as_command(745, &private_glass_c
 
 // Graphics windows.
 constexpr int slot_graphics_window = 16;
-constexpr int slot_slider_sheet = 239;
-constexpr int slot_slider_set = 240;
 constexpr int slot_text_settings = 19;
 constexpr int slot_draw = 20;
 constexpr int slot_polygon = 21;
@@ -297,8 +293,6 @@ int graphics_window_builtin() {
   return 0;
 }
 
-int slider_set_builtin() { return slider_window_reopen(text_of(builtin_argument(0))); }
-
 int text_settings_builtin() { return gfx_text_command(ccl_command, argument_double(0), argument_double(1)); }
 
 int zoom_builtin() {
@@ -341,7 +335,5 @@ void register_graphics_builtins() {
   ccl_builtin_table[slot_bitmap_series] = &bitmap_series_command;
   ccl_builtin_table[slot_movie_step] = &movie_step_command;
   ccl_builtin_table[slot_print_window] = &print_window_builtin;
-  ccl_builtin_table[slot_slider_sheet] = &slider_window_open;
-  ccl_builtin_table[slot_slider_set] = &slider_set_builtin;
   register_plot_builtins();
 }

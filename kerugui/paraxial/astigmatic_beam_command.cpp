@@ -12,7 +12,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/surface_array.h"
 #include "paraxial/astigmatic_beam_state.h"
 #include "paraxial/paraxial_builtins.h"

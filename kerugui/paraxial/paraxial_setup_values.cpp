@@ -6,7 +6,7 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_services.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/surface_array.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_arrays.h"

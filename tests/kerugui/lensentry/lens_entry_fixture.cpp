@@ -15,6 +15,7 @@
 #include "lens/surface_array.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/surface_release.h"
+#include "lensfiles/lens_files.h"
 
 namespace fs = std::filesystem;
 
@@ -50,6 +51,8 @@ void lens_entry_test::SetUp() {
   update_item_dimensions();
   load_glass_catalogs();
   register_lensentry_builtins();
+  // The editors' undo copies, as the lens files install them at start-up.
+  install_slot_files();
   service_output.clear();
 }
 

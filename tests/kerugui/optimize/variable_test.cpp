@@ -9,7 +9,7 @@
 #include "ccl/argument_choices.h"
 #include "ccl/choice_lists.h"
 #include "ccl/ccl_values.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "lens_entry_fixture.h"
