@@ -33,6 +33,7 @@ void register_optimize_builtins() {
   ccl_builtin_table[240] = &slider_set_builtin;
   ccl_builtin_table[281] = &variable_by_number_command;
   register_tolerance_builtins();
+  register_optimize_lens_file_blocks();
 }
 
 void reset_optimization() {
