@@ -12,7 +12,7 @@
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
 #include "lens/lens_reset.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "lensentry/lens_entry.h"

@@ -11,7 +11,7 @@
 
 #include "drawing/step_exporter.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/surface_array.h"
 #include "raytrace/surface_geometry.h"
 

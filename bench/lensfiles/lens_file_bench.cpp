@@ -17,7 +17,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "lensfiles/lens_channel.h"

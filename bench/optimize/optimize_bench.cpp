@@ -10,7 +10,7 @@
 
 #include "bench_lens.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/surface_array.h"
 #include "optimize/dls_arrays.h"
 #include "optimize/opt_internal.h"

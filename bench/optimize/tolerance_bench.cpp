@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_lens.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "optimize/opt_internal.h"
 #include "optimize/optimize.h"
 #include "optimize/tolerance_analysis.h"

@@ -4,7 +4,9 @@
 // other subsystems share with them.
 #pragma once
 
-// Built-in slots 222 to 238, 241 to 256, and the list sources 67 and 79 to 82.
+#include "graphics/axis_scale.h"
+
+// Built-in slots 131, 222 to 238, 241 to 256, and the list sources 67 and 79 to 82.
 void register_anagraphics_builtins();
 
 // List sources: descriptor 656's, 1043's, 1046's and 1052's lists, offering in 657, 1044,
@@ -15,12 +17,6 @@ int fill_choice_lists_1043_1044();
 int fill_choice_lists_1046_1047();
 int fill_choice_lists_1052_1053();
 int fill_choice_list_1048();
-
-// The full scale of an axis for data of the given extent. A preset Graphics_scale serves
-// one plot (mode 10 neither uses nor clears it); otherwise the mantissa is rounded up to
-// 2, 5 or 10 (modes 1 and 10), to the nearest integer (3) or down (any other), and bounded
-// below by Graphics_minimum_scale. Graphics_current_scale receives the result.
-double axis_nice_scale(double extent, int mode);
 
 // A sampled function drawn as a cubic spline through equally spaced samples: mode 0 values
 // up, mode 1 values across, mode 2 resampled into out ((count - 1) x steps + 1 values).

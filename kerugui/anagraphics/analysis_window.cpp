@@ -89,13 +89,6 @@ void store_redraw(const redraw_plan& plan, int row, int count, const std::vector
   }
 }
 
-void set_output_double(int i, double x) {
-  ccl_value* v = builtin_argument_mut(i);
-  if (!is_scalar(v)) return;
-  if (v->type == ccl_type_int) v->value.i = static_cast<std::int32_t>(std::clamp(x, -2147483648.0, 2147483647.0));
-  else v->value.d = x;
-}
-
 int run_as_command(int command, std::span<ccl_value*> args, int (*body)()) {
   return ccl_call_builtin(command, args, [body] {
     submit_current_command();

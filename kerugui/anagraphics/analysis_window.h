@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/output_arguments.h"
 #include "ccl/builtin_call.h"
 #include "ccl/ccl_values.h"
+#include "graphics/axis_scale.h"
 #include "lens/lens_constants.h"
 
 constexpr int status_window_held = -217;
@@ -46,9 +48,6 @@ void store_redraw(const redraw_plan& plan, int row, int count, std::initializer_
                   const char* title);
 void store_redraw(const redraw_plan& plan, int row, int count, const std::vector<stored_value>& values,
                   const char* title);
-
-// Writes a result into argument i (from 0) when the call passed a variable there.
-void set_output_double(int i, double x);
 
 // The scale of a plot's values: a given scale, else axis_nice_scale of the largest value.
 double plot_value_scale(double argument, double largest);

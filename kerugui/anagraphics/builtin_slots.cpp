@@ -1,4 +1,5 @@
 #include "anagraphics/anagraphics.h"
+#include "anagraphics/beam_sheet.h"
 #include "anagraphics/energy_windows.h"
 #include "anagraphics/ray_analysis.h"
 #include "anagraphics/reports.h"
@@ -13,6 +14,7 @@ void register_anagraphics_builtins() {
   ccl_builtin_table[80] = &fill_choice_lists_1046_1047;
   ccl_builtin_table[81] = &fill_choice_list_1048;
   ccl_builtin_table[82] = &fill_choice_lists_1052_1053;
+  ccl_builtin_table[131] = &open_beam_sheet;
   ccl_builtin_table[222] = &plot_ray_fans;
   ccl_builtin_table[223] = &plot_field_curves;
   ccl_builtin_table[224] = &plot_distortion;

@@ -9,7 +9,7 @@
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
 #include "ccl/ccl_flags.h"
-#include "lensfiles/lens_files.h"
+#include "lens/lens_slots.h"
 #include "raytrace/ray_trace.h"
 #include "textout/textout.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "anagraphics/analysis_window.h"
+#include "analysis/output_arguments.h"
 #include "analysis/spot_compute.h"
 #include "analysis/spot_settings.h"
 #include "analysis/spot_store.h"

@@ -10,7 +10,7 @@
 #include "ccl/execute_string.h"
 #include "lens/lens_constants.h"
 #include "ccl/ccl_flags.h"
-#include "lensfiles/lens_files.h"
+#include "lens/lens_slots.h"
 #include "raytrace/ray_trace.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "anagraphics/anagraphics.h"
+#include "graphics/axis_scale.h"
 #include "analysis/diffraction_otf.h"
 #include "analysis/spot_compute.h"
 #include "analysis/spot_print.h"

@@ -38,6 +38,13 @@ int ccl_refuse_with_limit(int message, double limit) {
   return ccl_status_prepared;
 }
 
+int refuse_outside(int value, int low, int high) {
+  constexpr int status_below_limit = -20, status_above_limit = -48;
+  if (value < low) return ccl_refuse_with_limit(status_below_limit, low);
+  if (value > high) return ccl_refuse_with_limit(status_above_limit, high);
+  return 0;
+}
+
 int ccl_text_limits(const ccl_arg_descriptor* d, const char* text) {
   if (!d) return 0;
   const double length = static_cast<double>(std::strlen(text));

@@ -38,3 +38,5 @@ int ccl_get_string_argument(const ccl_dialog_field& field, ccl_value& v, char* b
 int ccl_text_limits(const ccl_arg_descriptor* d, const char* text);
 // Prepares a limit message formatted with the limit and returns -9998.
 int ccl_refuse_with_limit(int message, double limit);
+// 0 when low <= value <= high; else the run time's refusal of a number beyond its limit.
+int refuse_outside(int value, int low, int high);

@@ -14,7 +14,7 @@
 #include "ccl/choice_lists.h"
 #include "ccl/ccl_values.h"
 #include "drawing/element_drawings.h"
-#include "drawing/element_record.h"
+#include "lens/element_record.h"
 #include "lens/condition_records.h"
 #include "lens/lens_globals.h"
 #include "textout/loss_question.h"

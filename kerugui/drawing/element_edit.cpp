@@ -7,7 +7,7 @@
 #include "ccl/call_machinery.h"
 #include "ccl/text_arguments.h"
 #include "drawing/element_drawings.h"
-#include "drawing/element_record.h"
+#include "lens/element_record.h"
 #include "drawing/element_renderer.h"
 #include "drawing/element_sheets.h"
 #include "drawing/element_summary.h"

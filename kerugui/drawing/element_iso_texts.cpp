@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "drawing/element_record.h"
+#include "lens/element_record.h"
 #include "drawing/element_summary.h"
 #include "lens/lens_constants.h"
 #include "base/report_sink.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "drawing/element_iso_texts.h"
-#include "drawing/element_record.h"
+#include "lens/element_record.h"
 #include "drawing/element_summary.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"

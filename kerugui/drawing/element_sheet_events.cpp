@@ -8,7 +8,7 @@
 #include "ccl/ccl_flags.h"
 #include "ccl/execute_string.h"
 #include "drawing/element_drawings.h"
-#include "drawing/element_record.h"
+#include "lens/element_record.h"
 #include "drawing/element_renderer.h"
 #include "drawing/element_sheets.h"
 #include "drawing/element_summary.h"

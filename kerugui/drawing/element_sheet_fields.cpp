@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "drawing/element_record.h"
+#include "lens/element_record.h"
 #include "drawing/element_sheets.h"
 #include "lens/condition_records.h"
 #include "lens/lens_globals.h"

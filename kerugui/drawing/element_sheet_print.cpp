@@ -8,7 +8,7 @@
 #include "ccl/argument_choices.h"
 #include "ccl/choice_lists.h"
 #include "drawing/element_iso_texts.h"
-#include "drawing/element_record.h"
+#include "lens/element_record.h"
 #include "drawing/element_sheets.h"
 #include "drawing/element_summary.h"
 #include "lens/condition_records.h"

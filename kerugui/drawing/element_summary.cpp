@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "drawing/element_record.h"
+#include "lens/element_record.h"
 #include "lens/glass_catalog.h"
 #include "lens/lens_globals.h"
 #include "lens/tolerance_defaults.h"

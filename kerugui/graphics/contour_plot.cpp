@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <new>
 
-#include "anagraphics/plot_frames.h"
+#include "graphics/frame_pieces.h"
 #include "graphics/gfx_window.h"
 #include "numerics/numerics.h"
 #include "textout/textout.h"

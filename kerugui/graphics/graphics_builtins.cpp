@@ -17,8 +17,6 @@
 #include "graphics/gfx_state.h"
 #include "graphics/gfx_window.h"
 #include "graphics/movies.h"
-#include "graphics/slider_set_sheet.h"
-#include "graphics/slider_sets.h"
 #include "graphics/sliders.h"
 #include "graphics/stroke_font.h"
 #include "graphics/window_controls.h"
@@ -27,8 +25,6 @@
 namespace {
 
 constexpr int slot_graphics_window = 16;
-constexpr int slot_slider_sheet = 239;
-constexpr int slot_slider_set = 240;
 constexpr int slot_text_settings = 19;
 constexpr int slot_draw = 20;
 constexpr int slot_polygon = 21;
@@ -219,8 +215,6 @@ int graphics_window_builtin() {
   return 0;
 }
 
-int slider_set_builtin() { return slider_window_reopen(text_of(builtin_argument(0))); }
-
 int text_settings_builtin() { return gfx_text_command(ccl_command, argument_double(0), argument_double(1)); }
 
 int zoom_builtin() {
@@ -259,8 +253,6 @@ void register_graphics_builtins() {
   ccl_builtin_table[slot_bitmap_series] = &bitmap_series_command;
   ccl_builtin_table[slot_movie_step] = &movie_step_command;
   ccl_builtin_table[slot_print_window] = &print_window_builtin;
-  ccl_builtin_table[slot_slider_sheet] = &slider_window_open;
-  ccl_builtin_table[slot_slider_set] = &slider_set_builtin;
   ccl_print_into_graphics = &print_into_window;
   register_plot_builtins();
 }

@@ -3,12 +3,12 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "base/program_folders.h"
-#include "lens/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 
 namespace {
 std::vector<std::pair<std::string, std::string>> alias_list;
+int (*setup_routine)() = nullptr;
 }
 
 int lens_wavelength_count() { return wavelength_table != nullptr ? num_wavelengths : 0; }
@@ -33,8 +33,10 @@ std::vector<std::string> lens_surface_glass_names(bool include_image)
 void lens_glass_data_changed()
 {
     glass_table_changed = 1;
-    lens_setup();
+    if (setup_routine != nullptr) setup_routine();
 }
+
+void set_lens_setup_routine(int (*setup)()) { setup_routine = setup; }
 
 bool resolve_glass_alias(const std::string& name, std::string& resolved)
 {

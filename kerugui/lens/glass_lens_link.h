@@ -21,6 +21,9 @@ std::string private_root_directory();
 std::vector<std::string> lens_surface_glass_names(bool include_image);
 // A glass the lens uses changed in its catalog: the lens must take the new data.
 void lens_glass_data_changed();
+// The lens set-up lives above this library, with the ray trace it uses; that library sets
+// it here when the program links it in.
+void set_lens_setup_routine(int (*setup)());
 
 // The alias list of glass names (the command language's argument list 1005): true and
 // the resolved name when the list resolves the name. Until the command language loads

@@ -6,7 +6,7 @@
 #include "ccl/ccl_values.h"
 #include "lens/lens_builtins.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/lens_text_items.h"
 #include "lens/surface_array.h"
 

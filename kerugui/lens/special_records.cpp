@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "lens/lens_setup.h"
+#include "lens/special_records.h"
 
 namespace {
 

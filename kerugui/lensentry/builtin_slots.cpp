@@ -4,6 +4,7 @@
 #include "lensentry/entry_builtins.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
+#include "lensentry/setup_sheet.h"
 #include "lensentry/lens_sub_sheets.h"
 #include "lensentry/media.h"
 
@@ -18,7 +19,7 @@ void register_lensentry_builtins() {
       {78, &object_thickness_option_list}, {83, &glass_catalog_list3},      {85, &thickness_option_list},
       {84, &special_data_option_list},   {166, &apply_cell_option_command}, {167, &open_special_data_sheet_command},
       {101, &open_lens_spreadsheet_cmd},  {106, &refresh_lens_spreadsheet},  {120, &surface_listing_command}, {121, &wavelength_command},      {122, &list_surfaces_command},
-      {123, &conditions_listing_command}, {124, &lens_listing_command},
+      {123, &conditions_listing_command}, {124, &lens_listing_command}, {130, &open_setup_sheet},
       {134, &surface_command_at},      {135, &surface_command_at2},     {136, &surface_glass_at},
       {137, &surface_value_command_at}, {138, &surface_pickup_at},      {139, &system_data_command},     {140, &insert_delete_surfaces_command},
       {141, &wavelengths_command},     {142, &tolerance_data_command},     {143, &operating_conditions_command}, {144, &reverse_surfaces_command},

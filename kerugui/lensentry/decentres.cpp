@@ -10,7 +10,7 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "raytrace/surface_geometry.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"

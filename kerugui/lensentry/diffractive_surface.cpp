@@ -9,7 +9,7 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 

@@ -13,7 +13,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/preferences.h"
 #include "textout/textout.h"
 #include "lens/surface_array.h"
@@ -54,13 +54,6 @@ void print_message_line(int message, message_args args) {
 int refuse(int message, int surface) {
   sink::msg_format(message, {surface});
   return entry_prepared;
-}
-
-int refuse_outside(int value, int low, int high) {
-  constexpr int status_below_limit = -20, status_above_limit = -48;
-  if (value < low) return ccl_refuse_with_limit(status_below_limit, low);
-  if (value > high) return ccl_refuse_with_limit(status_above_limit, high);
-  return 0;
 }
 
 int run_setup() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ccl/builtin_arguments.h"
+#include "ccl/text_arguments.h"
 
 #include "base/report_sink.h"
 #include "lens/surface_record.h"
@@ -54,8 +55,6 @@ void show_entry_prompt(int message, message_args args = {});
 void print_message_line(int message, message_args args = {});
 // Formats message n with the surface and returns -9998.
 int refuse(int message, int surface);
-// 0 when low <= value <= high; else the run time's refusal of a number beyond its limit.
-int refuse_outside(int value, int low, int high);
 // Runs the set-up; a failure is formatted with the set-up surface (-9998).
 int run_setup();
 // The set-up unless typed entry is open (then END does it).

@@ -11,7 +11,8 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
-#include "lens/lens_setup.h"
+#include "lens/surface_groups.h"
+#include "raytrace/lens_setup.h"
 #include "lensentry/decentres.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
@@ -26,10 +27,6 @@ namespace {
 constexpr int cmd_lmo = 672, cmd_lme = 673, cmd_lmn = 674;
 constexpr int cmd_make_element = 504, cmd_dissolve = 505;
 constexpr int msg_single_surface_group = -971, msg_group_at_image = -974, msg_not_group_start = -973;
-
-constexpr int role_first = 1, role_inner = 2, role_last = 3;
-
-bool member(int s) { return s >= 0 && s <= image_surface && surface_at(s).group_kind != 0; }
 
 // Kinds of data that exist only inside a group go back to their plain forms.
 void release_group_data(surface_record& r) {
@@ -55,22 +52,6 @@ const char* group_kind_name(int kind, int upper) {
 
 // A group that lost its first member starts at its earliest member still in the group, never
 // at the surface before it, which belongs to no group.
-int group_start_surface(int s) {
-  if (!member(s)) return 0;
-  while (s > 0 && surface_at(s).group_role != role_first && member(s - 1)) --s;
-  return s;
-}
-
-int group_end_surface(int s) {
-  if (!member(s)) return 0;
-  while (s < image_surface && surface_at(s).group_role != role_last && member(s + 1)) {
-    const int role = surface_at(s + 1).group_role;
-    if (role != role_inner && role != role_last) return s;
-    ++s;
-  }
-  return s;
-}
-
 void end_group_entry() {
   group_entry_kind = 0;
   group_entry_start = 0;
@@ -95,11 +76,11 @@ void close_pending_member() {
 }
 
 void dissolve_group(int s) {
-  if (!member(s)) return;
+  if (!surface_in_group(s)) return;
   int first = s;
-  while (surface_at(first).group_role != role_first && first > 0 && member(first - 1)) --first;
+  while (surface_at(first).group_role != role_first && first > 0 && surface_in_group(first - 1)) --first;
   int last = first;
-  while (last < image_surface && surface_at(last).group_role != role_last && member(last + 1) &&
+  while (last < image_surface && surface_at(last).group_role != role_last && surface_in_group(last + 1) &&
          surface_at(last + 1).group_role != role_first) {
     ++last;
   }

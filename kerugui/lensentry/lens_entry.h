@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "lens/condition_records.h"
+#include "lens/surface_groups.h"
 
 // Installs the lens-entry built-ins into their slots of the built-in table and points the
 // lens database's run-time services (program-state flags, command names) at the run time.
@@ -65,8 +66,6 @@ int set_surface_medium(int surface, int kind, const char* name, int source);
 
 // Groups.
 const char* group_kind_name(int kind, int upper);
-int group_start_surface(int surface);
-int group_end_surface(int surface);
 void end_group_entry();
 void close_pending_member();
 void dissolve_group(int surface);

@@ -6,14 +6,14 @@
 
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
-#include "drawing/element_record.h"
+#include "lens/element_record.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_globals.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_events.h"
-#include "lensfiles/lens_files.h"
+#include "lens/lens_slots.h"
 #include "textout/sheets/sheet_levels.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "lensentry/lens_sheet.h"
 #include "lensentry/surface_release.h"
 #include "optimize/optimize.h"
-#include "optimize/tolerance.h"
+#include "lens/tolerance_records.h"
 #include "raytrace/ray_trace.h"
 #include "textout/sheets/sheet_levels.h"
 

@@ -1,6 +1,6 @@
 #include "lensentry/sheet_undo.h"
 
-#include "lensfiles/lens_files.h"
+#include "lens/lens_slots.h"
 
 namespace {
 constexpr int suspend = 1, discard_edits = -1;

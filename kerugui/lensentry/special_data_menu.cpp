@@ -10,7 +10,7 @@
 #include <string>
 
 #include "ccl/choice_lists.h"
-#include "drawing/element_record.h"
+#include "lens/element_record.h"
 #include "lens/lens_globals.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "drawing/element_record.h"
-#include "lens/lens_setup.h"
+#include "lens/element_record.h"
+#include "raytrace/lens_setup.h"
 #include "lens/surface_array.h"
 
 namespace {

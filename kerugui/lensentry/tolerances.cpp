@@ -6,7 +6,7 @@
 #include "base/report_sink.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
-#include "optimize/tolerance.h"
+#include "lens/tolerance_records.h"
 
 namespace {
 

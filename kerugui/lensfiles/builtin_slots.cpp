@@ -12,6 +12,7 @@
 #include "lensfiles/stock_lens_catalog.h"
 
 void register_lensfiles_builtins() {
+  install_slot_files();
   ccl_builtin_table[58] = &choose_lens_catalog_command;
   ccl_builtin_table[70] = &list_slider_files_command;
   ccl_builtin_table[100] = &catalog_lens_search_command;

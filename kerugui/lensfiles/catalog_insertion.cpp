@@ -14,7 +14,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "lensentry/entry_support.h"

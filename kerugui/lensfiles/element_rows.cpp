@@ -3,7 +3,7 @@
 // A side's optional rows are left out where they hold the defaults a new record starts from.
 #include <string>
 
-#include "drawing/element_record.h"
+#include "lens/element_record.h"
 #include "lens/condition_records.h"
 #include "lens/lens_globals.h"
 #include "lens/surface_array.h"

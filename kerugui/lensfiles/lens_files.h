@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "lens/lens_slots.h"
+
 // Installs the file commands, the stock-lens catalog, ray-data and file-listing built-ins.
 void register_lensfiles_builtins();
 
@@ -23,15 +25,8 @@ bool lens_modified();
 // The lens as it is now counts as saved (after an open or a save).
 void record_saved_checksums();
 
-// Slot files: an editor's copy of the lens to undo its changes. A copy that cannot be
-// written turns slot files off for the run (message -1548); the save question stays.
-void save_lens_slot(int slot);
-// mode 0 deletes the slot file; -1 restores and keeps it; any other restores and deletes.
-void restore_lens_slot(int slot, int mode);
-// 1 unchanged since the slot was saved (or slot files off); else the answer to -1535. A sheet
-// whose data the slot's lens file does not hold says with changed_beside_lens that it
-// changed, so the user is asked all the same.
-int compare_lens_slot(int slot, bool changed_beside_lens = false);
+// The slot files behind the editors' undo copies (lens/lens_slots.h) are set at start-up.
+void install_slot_files();
 // The private folder of this process's slot files (made on first use).
 std::string slot_folder();
 // Slot files on again after a failure (tests).

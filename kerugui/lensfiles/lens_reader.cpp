@@ -13,17 +13,17 @@
 #include "ccl/definitions.h"
 #include "ccl/execute_string.h"
 #include "ccl/name_lookup.h"
-#include "drawing/element_record.h"
+#include "lens/element_record.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/preferences.h"
 #include "lensentry/lens_entry.h"
 #include "lensfiles/lens_channel.h"
+#include "lensfiles/lens_file_blocks.h"
 #include "lensfiles/lens_writer.h"
 #include "lensfiles/row_check.h"
-#include "optimize/opt_internal.h"
 
 std::string lens_file_version = "3.00";
 int old_lens_syntax = 0;
@@ -34,7 +34,6 @@ namespace {
 constexpr int msg_not_lens_file = -1579;
 constexpr int msg_too_many_surfaces = -474;
 constexpr int msg_cannot_open = -1477;
-constexpr int msg_unmet_constraints = -1497;
 constexpr int msg_lens_row_failed = -3763;
 constexpr int msg_ends_in_block = -3764;
 constexpr int msg_no_lens = -3765;
@@ -44,23 +43,6 @@ constexpr int flag_entry_open = 30;
 constexpr int flag_setup_suppressed = 59;
 
 bool begins(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
-
-// A file's rows may change the lens after its variables were entered: each variable takes its
-// value from the lens as read, and the operands their order of evaluation. Constraints that
-// come with values of their own are pointed out.
-void settle_variables_and_operands() {
-  for (int v = 0; v <= last_variable_index; ++v) {
-    variable_record& r = variables[v];
-    r.value = read_variable_value(r.type, r.surface, r.sub_index);
-  }
-  bool unmet = false;
-  for (int k = 0; k < operand_count; ++k) {
-    const operand_record& o = operands[static_cast<std::size_t>(k)];
-    if (o.kind == 1 && o.value != 0) unmet = true;
-  }
-  order_operand_evaluation();
-  if (unmet) sink::msg_box(msg_unmet_constraints, {});
-}
 
 void print_with_echo(const char* format, int number, const char* text) {
   set_pref_bool(pref_output_enabled, ccl_on);
@@ -303,7 +285,7 @@ int read_lens_file(std::string* comment) {
   group_entry_start = start;
   group_entry_kind = kind;
   lens_setup();
-  settle_variables_and_operands();
+  if (const auto settle = registered_lens_file_blocks().after_read) settle();
   if (old_lens_syntax) convert_old_ray_sets();
   element_drawing_prune(0);
   return status;

@@ -5,8 +5,8 @@
 #include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lensfiles/lens_channel.h"
+#include "lensfiles/lens_file_blocks.h"
 #include "lensfiles/lens_rows.h"
-#include "optimize/optimize.h"
 #include "paraxial/paraxial.h"
 
 namespace {
@@ -65,16 +65,16 @@ void write_optimization_rows() {
   if (channel != sum_none) checksum_channel = sum_opc;
   write_drawing_conditions();
   write_spot_settings();
-  for (const std::string& row : opt_condition_rows()) emit_row(row);
+  for (const std::string& row : lens_file_block_rows(registered_lens_file_blocks().optimization_conditions)) emit_row(row);
   if (channel != sum_none) checksum_channel = sum_len;
-  for (const std::string& row : variable_block_rows()) emit_row(row);
+  for (const std::string& row : lens_file_block_rows(registered_lens_file_blocks().variables)) emit_row(row);
   checksum_channel = channel;
 }
 
 // The operand block, in the OPE sum.
 void write_operands() {
   if (checksum_channel != sum_none) checksum_channel = sum_ope;
-  for (const std::string& row : operand_block_rows()) emit_row(row);
+  for (const std::string& row : lens_file_block_rows(registered_lens_file_blocks().operands)) emit_row(row);
 }
 
 }  // namespace

@@ -72,7 +72,9 @@ std::string slot_folder() {
   return folder;
 }
 
-void save_lens_slot(int slot) {
+namespace {
+
+void save_slot_file(int slot) {
   if (!slot_files_on()) return;
   const std::string folder = slot_folder();
   if (folder.empty() || write_lens_to_path(slot_path(slot), pref_string(pref_lens_file)) != 0) {
@@ -81,9 +83,7 @@ void save_lens_slot(int slot) {
   }
 }
 
-void reset_slot_files() { slot_files_failed = false; }
-
-void restore_lens_slot(int slot, int mode) {
+void restore_slot_file(int slot, int mode) {
   if (!slot_files_on()) return;
   const std::string path = slot_path(slot);
   if (mode == 0) {
@@ -108,8 +108,6 @@ void restore_lens_slot(int slot, int mode) {
     if (was_set[i]) ccl_flag_set(kept[i]);
 }
 
-namespace {
-
 // True when slot files are off or the lens still has the checksums of the slot's copy.
 bool lens_matches_slot(int slot) {
   if (!slot_files_on()) return true;
@@ -124,9 +122,13 @@ bool lens_matches_slot(int slot) {
   return sums[0] == now[0] && sums[1] == now[1] && sums[2] == now[2];
 }
 
-}  // namespace
-
-int compare_lens_slot(int slot, bool changed_beside_lens) {
+int compare_slot_file(int slot, bool changed_beside_lens) {
   if (!changed_beside_lens && lens_matches_slot(slot)) return 1;
   return ask_yes_no_cancel(msg_discard_changes, true);
 }
+
+}  // namespace
+
+void reset_slot_files() { slot_files_failed = false; }
+
+void install_slot_files() { set_lens_slot_routines({save_slot_file, compare_slot_file, restore_slot_file}); }

@@ -8,7 +8,7 @@
 #include "ccl/ccl_flags.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "optimize/axial_spot.h"

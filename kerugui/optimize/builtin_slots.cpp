@@ -1,8 +1,18 @@
+#include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
 #include "lens/lens_globals.h"
 #include "optimize/opt_internal.h"
 #include "optimize/optimize.h"
+#include "optimize/slider_set_sheet.h"
+#include "optimize/slider_sets.h"
 #include "optimize/tolerance.h"
+
+namespace {
+
+// Slot 240: the slider set of the given name.
+int slider_set_builtin() { return slider_window_reopen(text_of(builtin_argument(0))); }
+
+}  // namespace
 
 void register_optimize_builtins() {
   ccl_builtin_table[86] = &list_variable_types_command;
@@ -19,8 +29,11 @@ void register_optimize_builtins() {
   ccl_builtin_table[196] = &add_variables_of_kind_command;
   ccl_builtin_table[197] = &optimize_command;
   ccl_builtin_table[198] = &autofocus_command;
+  ccl_builtin_table[239] = &slider_window_open;
+  ccl_builtin_table[240] = &slider_set_builtin;
   ccl_builtin_table[281] = &variable_by_number_command;
   register_tolerance_builtins();
+  register_optimize_lens_file_blocks();
 }
 
 void reset_optimization() {

@@ -5,7 +5,7 @@
 
 #include "ccl/ccl_flags.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
 #include "numerics/numerics.h"

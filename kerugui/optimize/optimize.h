@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-// Installs the optimization built-ins (slots 86, 186-198, 281) into the run time's table.
+// Installs the optimization built-ins (slots 86, 186-198, 239, 240, 281) into the run time's table.
 void register_optimize_builtins();
+// Registers the optimizer's conditions, variables and operands as lens-file blocks.
+void register_optimize_lens_file_blocks();
 // Stores one optimization condition (commands 535-548, 911-913; the first argument picks the
 // default): 0, or the status of a refused value. The lens-entry command of slot 149 runs it
 // and echoes what it stored.

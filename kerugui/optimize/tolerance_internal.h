@@ -4,25 +4,8 @@
 #include <string>
 #include <vector>
 
-// Index of the medium behind surface s at the first wavelength (1 before any set-up).
-double index_behind(int s);
-// Air behind s: that index is 1 within 1e-40.
-bool air_behind(int s);
-// The default of a surface kind on surface s as the rules compute it now (not stored).
-double surface_tolerance_default(int s, int kind);
-// The element from first to last carries tilts of its own, so its wedge gives no tilt.
-bool element_tilt_blocked(int first, int last);
-// Test-plate diameter (mm) of a diameter class; 0: the full aperture is tested.
-double fringe_test_plate_mm(int cls);
-// The element marks of surfaces 0..image_surface-1.
-std::vector<int> element_marks();
-// The last surface of the element that begins at first (marked 1).
-int element_last_surface(const std::vector<int>& marks, int first);
-// The class table's value of a kind: fringes (SPT, IRT), millimetres (THT, DCT, DXT),
-// arc minutes (TLT, TBT), the index and Abbe-number steps; NaN for the other kinds.
-double tolerance_class_value(int kind, int cls);
-// The default the lens item of an element kind on surface s shows; NaN when it has none.
-double element_item_default(int kind, int s);
+#include "lens/tolerance_records.h"
+
 // value right-aligned in width characters with the given decimals (fixed or exponential as
 // room allows); without no_blank the field is one blank wider.
 std::string tolerance_number_text(double x, int width, int decimals, bool no_blank);

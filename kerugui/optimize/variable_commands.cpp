@@ -6,7 +6,7 @@
 #include "ccl/ccl_values.h"
 #include "ccl/name_lookup.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/surface_array.h"
 #include "lensfiles/lens_files.h"
 #include "optimize/opt_internal.h"

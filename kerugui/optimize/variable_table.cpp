@@ -9,7 +9,7 @@
 #include "ccl/choice_lists.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/lens_constants.h"
 #include "lens/surface_array.h"
 #include "lens/preferences.h"

@@ -13,7 +13,7 @@
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
 #include "ccl/ccl_flags.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/surface_array.h"
 #include "paraxial/astigmatic_beam_state.h"
 #include "paraxial/paraxial_builtins.h"

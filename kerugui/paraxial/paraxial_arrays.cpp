@@ -5,7 +5,7 @@
 
 #include "lens/lens_globals.h"
 #include "lens/preferences.h"
-#include "lensentry/lens_entry.h"
+#include "lens/surface_groups.h"
 #include "paraxial/paraxial_media.h"
 #include "raytrace/index_at_point.h"
 

@@ -1,9 +1,7 @@
 #include "ccl/call_machinery.h"
-#include "paraxial/beam_sheet.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_builtins.h"
 #include "paraxial/paraxial_setup_values.h"
-#include "paraxial/setup_sheet.h"
 
 void register_paraxial_builtins() {
   ccl_builtin_table[125] = &paraxial_trace_listing;
@@ -11,8 +9,6 @@ void register_paraxial_builtins() {
   ccl_builtin_table[127] = &scale_lens_command;
   ccl_builtin_table[128] = &paraxial_listing_command;
   ccl_builtin_table[129] = &aberration_listing_command;
-  ccl_builtin_table[130] = &open_setup_sheet;
-  ccl_builtin_table[131] = &open_beam_sheet;
   ccl_builtin_table[132] = &setup_listing_command;
   ccl_builtin_table[133] = &astigmatic_beam_command;
 }

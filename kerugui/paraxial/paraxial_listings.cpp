@@ -7,7 +7,7 @@
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
-#include "lensentry/entry_support.h"
+#include "ccl/text_arguments.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_builtins.h"
 #include "textout/textout.h"

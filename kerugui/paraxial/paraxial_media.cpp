@@ -4,7 +4,7 @@
 
 #include "lens/lens_globals.h"
 #include "lens/surface_array.h"
-#include "lensentry/lens_entry.h"
+#include "lens/surface_groups.h"
 #include "raytrace/index_at_point.h"
 
 namespace paraxial_detail {

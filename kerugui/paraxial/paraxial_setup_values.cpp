@@ -7,7 +7,7 @@
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
 #include "ccl/ccl_flags.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/surface_array.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_arrays.h"

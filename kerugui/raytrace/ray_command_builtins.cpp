@@ -21,14 +21,7 @@ namespace {
 constexpr int slot_reference_ray = 182, slot_single_ray = 183, slot_ray_fan = 184, slot_surface_distance = 257;
 constexpr int slot_sag_normal = 258, slot_sag_table = 259, slot_diffraction_period = 260, slot_index_at_point = 261;
 constexpr int msg_bad_surface_range = -2720;
-constexpr int status_below_limit = -20, status_above_limit = -48;
-
-int refuse_outside(int value, int low, int high) {
-  if (value < low) return ccl_refuse_with_limit(status_below_limit, low);
-  if (value > high) return ccl_refuse_with_limit(status_above_limit, high);
-  return 0;
-}
-
+constexpr int status_above_limit = -48;
 // Command 753: a ray from given field and pupil coordinates; 754: from a start point
 // (y, x, z) along the direction cosines (L, K, M).
 int single_ray_builtin() {

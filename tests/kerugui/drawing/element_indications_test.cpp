@@ -12,7 +12,7 @@
 #include "drawing/drawing.h"
 #include "drawing/element_drawings.h"
 #include "drawing/element_iso_texts.h"
-#include "drawing/element_record.h"
+#include "lens/element_record.h"
 #include "drawing/element_summary.h"
 #include "lens/glass_catalog.h"
 #include "lens/lens_constants.h"

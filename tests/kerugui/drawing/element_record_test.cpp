@@ -10,7 +10,7 @@
 #include "ccl/call_machinery.h"
 #include "ccl/choice_lists.h"
 #include "drawing/drawing.h"
-#include "drawing/element_record.h"
+#include "lens/element_record.h"
 #include "lens/condition_records.h"
 #include "lens_files_fixture.h"
 #include "textout/loss_question.h"

@@ -15,7 +15,7 @@
 #include "ccl/messages.h"
 #include "drawing/drawing.h"
 #include "drawing/element_drawings.h"
-#include "drawing/element_record.h"
+#include "lens/element_record.h"
 #include "drawing/element_sheets.h"
 #include "graphics/gfx_window.h"
 #include "graphics/stroke_font.h"

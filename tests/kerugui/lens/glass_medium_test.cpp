@@ -5,7 +5,9 @@
 #include "lens/glass_commands.h"
 #include "lens/glass_output.h"
 #include "lens/glass_table.h"
+#include "lens/glass_lens_link.h"
 #include "lens/medium_indices.h"
+#include "raytrace/lens_setup.h"
 
 #include <cmath>
 #include <cstring>
@@ -304,6 +306,8 @@ TEST_F(medium_suite, a_changed_private_glass_reaches_the_lens)
         const double u2 = n * u1 - y2 * (n - 1.0) / 100.0;
         return -y2 / u2;
     };
+    // The set-up lies above the lens library, which reaches it as the program links it.
+    set_lens_setup_routine(&lens_setup);
     image_surface = 3;
     stop_surface = reference_surface = 1;
     surface_array[0].TH = 1e20;

@@ -16,6 +16,7 @@
 #include "lensentry/lens_entry.h"
 #include "lensentry/surface_release.h"
 #include "base/program_folders.h"
+#include "lensfiles/lens_files.h"
 
 namespace fs = std::filesystem;
 
@@ -49,6 +50,8 @@ void lens_entry_test::SetUp() {
   update_item_dimensions();
   load_glass_catalogs();
   register_lensentry_builtins();
+  // The editors' undo copies, as the lens files install them at start-up.
+  install_slot_files();
   recorded_output.clear();
 }
 

@@ -10,7 +10,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "../recording_sink.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens/surface_record.h"
 #include "lens_files_fixture.h"

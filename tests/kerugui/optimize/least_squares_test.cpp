@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lens/lens_constants.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens_entry_fixture.h"
 #include "optimize/dls_arrays.h"

@@ -11,7 +11,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lensfiles/lens_writer.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "lens_entry_fixture.h"

@@ -10,7 +10,7 @@
 
 #include "ccl/messages.h"
 #include "lens/lens_constants.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "lens_entry_fixture.h"

@@ -7,7 +7,7 @@
 
 #include "lens/lens_constants.h"
 #include "lens/lens_items.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/surface_array.h"
 #include "lens_entry_fixture.h"
 #include "optimize/optimize.h"

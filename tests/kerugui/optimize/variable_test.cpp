@@ -11,7 +11,7 @@
 #include "ccl/builtin_call.h"
 #include "ccl/choice_lists.h"
 #include "ccl/ccl_values.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "lens_entry_fixture.h"

@@ -25,7 +25,7 @@
 #include "drawing_fixture.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 

@@ -6,8 +6,7 @@
 #include "lens/lens_globals.h"
 #include "lens/surface_array.h"
 #include "numerics/memory.h"
-#include "optimize/tolerance.h"
-#include "optimize/tolerance_internal.h"
+#include "lens/tolerance_records.h"
 
 namespace {
 

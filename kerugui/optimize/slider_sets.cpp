@@ -1,7 +1,7 @@
 // Slider sets: up to 32 lens parameters bound to sliders. Loading a set shows one slider
 // per parameter; moving one writes the parameter, sets the lens up and redraws the lens
 // drawing and the chosen plot.
-#include "graphics/slider_sets.h"
+#include "optimize/slider_sets.h"
 
 #include <algorithm>
 #include <array>
@@ -13,8 +13,8 @@
 #include <sstream>
 
 #include "Platform/SaveFile.h"
-#include "anagraphics/anagraphics.h"
-#include "anagraphics/plot_frames.h"
+#include "graphics/axis_scale.h"
+#include "graphics/frame_pieces.h"
 #include "ccl/argument_choices.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/execute_string.h"
@@ -22,7 +22,7 @@
 #include "ccl/runtime_host.h"
 #include "graphics/sliders.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"

@@ -3,7 +3,7 @@
 
 #include "lens/lens_globals.h"
 #include "numerics/memory.h"
-#include "optimize/tolerance.h"
+#include "lens/tolerance_records.h"
 
 tolerance_result* tolerance_results[tolerance_kind_count] = {};
 std::int32_t tolerance_result_rows = 0;

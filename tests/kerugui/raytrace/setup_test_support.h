@@ -14,9 +14,9 @@
 #include "lens/lens_globals.h"
 #include "../recording_sink.h"
 #include "ccl/ccl_flags.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/surface_array.h"
-#include "lens_fixture.h"
+#include "../lens/lens_fixture.h"
 
 // A lens database with the glass code started, and the reference singlet of the setup
 // tests at hand: object at infinity, stop on surface 1, entrance beam radius 10, radii

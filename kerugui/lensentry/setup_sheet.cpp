@@ -2,7 +2,7 @@
 // lens are specified and what they amount to, each editable where the lens allows it, with
 // the pupil sampling and apodisation of the spot diagram. The lens at opening is kept so
 // that leaving the sheet without its edits gives it back exactly.
-#include "paraxial/setup_sheet.h"
+#include "lensentry/setup_sheet.h"
 
 #include <cmath>
 #include <cstdio>
@@ -16,11 +16,11 @@
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
 #include "ccl/ccl_flags.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/surface_array.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/pickup_removal.h"
-#include "lensfiles/lens_files.h"
+#include "lens/lens_slots.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_arrays.h"
 #include "paraxial/paraxial_media.h"

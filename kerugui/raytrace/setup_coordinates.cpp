@@ -6,8 +6,8 @@
 
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
-#include "lens/lens_setup.h"
-#include "lens/setup_passes.h"
+#include "raytrace/lens_setup.h"
+#include "raytrace/setup_passes.h"
 #include "lens/surface_array.h"
 #include "raytrace/ray_trace.h"
 #include "raytrace/surface_geometry.h"

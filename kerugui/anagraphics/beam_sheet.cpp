@@ -1,4 +1,4 @@
-#include "paraxial/beam_sheet.h"
+#include "anagraphics/beam_sheet.h"
 
 #include <cstdio>
 
@@ -6,10 +6,10 @@
 #include "ccl/execute_string.h"
 #include "lens/lens_globals.h"
 #include "ccl/ccl_flags.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lensfiles/lens_files.h"
 #include "paraxial/beam_listing.h"
-#include "paraxial/beam_plot.h"
+#include "anagraphics/beam_plot.h"
 #include "paraxial/gaussian_beam.h"
 #include "paraxial/paraxial_arrays.h"
 #include "textout/sheets/sheet_levels.h"

@@ -1,6 +1,6 @@
 // Element-drawing records: creation with their defaults, the rule of which surfaces may
 // carry one, and pruning when a surface stops qualifying.
-#include "drawing/element_record.h"
+#include "lens/element_record.h"
 
 #include <cstdio>
 #include <new>

@@ -1,16 +1,17 @@
 // The lens setup: every derived quantity of the lens brought up to date after a change,
 // pass by pass in a fixed order.
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 
 #include <cmath>
 
+#include "lens/glass_lens_link.h"
 #include "lens/glass_table.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
 #include "ccl/ccl_flags.h"
 #include "lens/medium_indices.h"
-#include "lens/setup_passes.h"
+#include "raytrace/setup_passes.h"
 #include "lens/surface_array.h"
 #include "raytrace/surface_geometry.h"
 
@@ -125,6 +126,9 @@ int finish(int status) {
   ccl_flag_clear(flag_full_setup);
   return status;
 }
+
+// A glass catalog change reaches the set-up through the lens library, which lies below it.
+[[maybe_unused]] const bool setup_routine_set = (set_lens_setup_routine(lens_setup), true);
 
 }  // namespace
 

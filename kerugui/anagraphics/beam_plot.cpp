@@ -1,4 +1,4 @@
-#include "paraxial/beam_plot.h"
+#include "anagraphics/beam_plot.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // that follows the sliders and its options, and loads or saves the set by name. Closing the
 // sheet shows the sliders. While it is open every surface has a decentre record, so that
 // decentres and tilts can be picked anywhere; the records nobody used go again on closing.
-#include "graphics/slider_set_sheet.h"
+#include "optimize/slider_set_sheet.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,9 +13,9 @@
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
-#include "graphics/slider_sets.h"
+#include "optimize/slider_sets.h"
 #include "lens/lens_globals.h"
-#include "lens/lens_setup.h"
+#include "raytrace/lens_setup.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"

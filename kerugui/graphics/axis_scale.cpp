@@ -1,7 +1,7 @@
 // Full scales of plot axes: a preset that serves one plot, else a rounded mantissa.
 #include <cmath>
 
-#include "anagraphics/anagraphics.h"
+#include "graphics/axis_scale.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
 
