@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 
 // Message n formatted with its arguments, drawn at the current point.
 void msg_plot(int n, message_args args = {});

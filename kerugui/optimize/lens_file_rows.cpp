@@ -1,6 +1,6 @@
 // The optimizer's blocks of a lens file: its conditions, variables and operands.
 #include "lens/lens_globals.h"
-#include "lens/lens_services.h"
+#include "base/report_sink.h"
 #include "lensfiles/lens_file_blocks.h"
 #include "optimize/opt_internal.h"
 #include "optimize/optimize.h"
@@ -23,7 +23,7 @@ void settle_variables_and_operands() {
     if (o.kind == 1 && o.value != 0) unmet = true;
   }
   order_operand_evaluation();
-  if (unmet) lens_services.msg_box(msg_unmet_constraints, {});
+  if (unmet) sink::msg_box(msg_unmet_constraints, {});
 }
 
 }  // namespace
