@@ -5,6 +5,7 @@
 #include "QevGlobals/QevErrors.h"
 #include "QevGlobals/QevMessages.h"
 #include "SysUtilities/QevProductVersion.h"
+#include "kerugui/base/program_identity.h"
 #include "kerusvc/ResourceStrings.h"
 
 namespace {
@@ -29,7 +30,7 @@ CKeruUpdateCheckOptions::CKeruUpdateCheckOptions(QevWindowHandle owner, bool qui
 {
 }
 
-std::wstring CKeruUpdateCheckOptions::GetProductName() const { return L"KERU"; }
+std::wstring CKeruUpdateCheckOptions::GetProductName() const { return std::wstring(program_name, program_name + sizeof program_name - 1); }
 
 void CKeruUpdateCheckOptions::CloseOwnerWindow()
 {

@@ -2,10 +2,13 @@
 
 #include "QevGlobals/QevErrors.h"
 #include "SysUtilities/StringUtil.h"
+#include "kerugui/base/program_identity.h"
 
 #include <tuple>
 
-CQevProductVersion::CQevProductVersion() : CQevProductVersion(22, 2, 0, 22257, true) {}
+CQevProductVersion::CQevProductVersion()
+    : CQevProductVersion(program_version_major, program_version_minor, program_version_release,
+                         program_version_build, program_official_release) {}
 
 CQevProductVersion::CQevProductVersion(int32_t major, int32_t minor, int32_t release, int32_t build,
                                        bool officialRelease)

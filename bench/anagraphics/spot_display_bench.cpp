@@ -8,6 +8,7 @@
 
 #include "analysis/spot_compute.h"
 #include "analysis/spot_store.h"
+#include "base/program_flags.h"
 #include "lens/lens_constants.h"
 #include "ccl/ccl_flags.h"
 #include "triplet_window.h"
@@ -26,7 +27,7 @@ bool ready() {
 void compute_only(benchmark::State& state) {
   if (!ready()) return state.SkipWithError("the program state could not be brought up");
   for (auto _ : state) {
-    ccl_flag_clear(flag_spot_valid);
+    ccl_flag_clear(flag_spot_diagram_valid);
     if (compute_spot_diagram() != 0) return state.SkipWithError("the spot diagram failed");
   }
   state.counters["rays"] = spot_ray_count;

@@ -15,6 +15,7 @@
 #include "analysis/spot_settings.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
+#include "base/program_flags.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "ccl/ccl_flags.h"
@@ -56,7 +57,7 @@ int curves() {
 void compute_only(benchmark::State& state) {
   if (!ready()) return state.SkipWithError("the program state could not be brought up");
   for (auto _ : state) {
-    ccl_flag_clear(flag_spot_valid);
+    ccl_flag_clear(flag_spot_diagram_valid);
     if (curves() != 0) return state.SkipWithError("the transfer function failed");
   }
   state.counters["rays"] = spot_ray_count;

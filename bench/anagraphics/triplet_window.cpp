@@ -10,6 +10,7 @@
 #include "analysis/analysis_builtins.h"
 #include "analysis/spot_settings.h"
 #include "analysis/spot_store.h"
+#include "base/program_flags.h"
 #include "bench_lens.h"
 #include "ccl/ccl_compiler.h"
 #include "graphics/gfx_state.h"
@@ -55,7 +56,7 @@ long painted_pixels() {
 void time_window_command(benchmark::State& state, bool ready, const char* command, bool painted) {
   if (!ready) return state.SkipWithError("the program state could not be brought up");
   for (auto _ : state) {
-    ccl_flag_clear(flag_spot_valid);
+    ccl_flag_clear(flag_spot_diagram_valid);
     if (ccl_compile_line(command) != 0) return state.SkipWithError("the window command failed");
     // The command paints into the canvas as it records, as the program does; painted,
     // the window is then flushed as command 30 does, which paints it again from its list.

@@ -10,6 +10,7 @@
 #include "analysis/psf_grid.h"
 #include "analysis/pupil_grid.h"
 #include "analysis/spot_store.h"
+#include "base/program_flags.h"
 #include "bench_lens.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"

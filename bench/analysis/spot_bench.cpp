@@ -11,6 +11,7 @@
 #include "analysis/spot_compute.h"
 #include "analysis/spot_settings.h"
 #include "analysis/spot_store.h"
+#include "base/program_flags.h"
 #include "bench_lens.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -78,7 +79,7 @@ void BM_SpotDiagram(benchmark::State& state) {
   double seconds = 0;
   for (auto _ : state) {
     ccl_flag_clear(flag_chief_ray_valid);
-    ccl_flag_clear(flag_spot_valid);
+    ccl_flag_clear(flag_spot_diagram_valid);
     const double start = thread_seconds();
     const int status = compute_spot_diagram();
     seconds += thread_seconds() - start;

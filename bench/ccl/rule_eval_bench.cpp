@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/program_flags.h"
 #include "ccl/amo_writers.h"
 #include "ccl/ccl_runtime.h"
 #include "base/program_folders.h"
@@ -28,8 +29,8 @@ void BM_FlagChangeWith255Rules(benchmark::State& state) {
                  amo_list_file_bytes({{"l", false, true, {{"a", "A"}}}}, 0, ccl_host.build_number));
   if (ccl_load_definitions(0) != 0) state.SkipWithError("definitions did not load");
   for (auto _ : state) {
-    ccl_flag_set(5);
-    ccl_flag_clear(5);
+    ccl_flag_set(flag_graphics_has_picture);
+    ccl_flag_clear(flag_graphics_has_picture);
   }
   state.SetItemsProcessed(state.iterations() * 2);
   ccl_reset_subsystem();

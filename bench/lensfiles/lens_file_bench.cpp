@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/program_flags.h"
 #include "bench_lens.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_runtime.h"
@@ -28,7 +29,6 @@
 namespace {
 
 constexpr int surfaces = 500;
-constexpr int flag_setup_suppressed = 59;
 
 std::string lens_path() { return (std::filesystem::temp_directory_path() / "keru_bench_500.len").string(); }
 
@@ -86,9 +86,9 @@ void lines_from_memory(benchmark::State& state) {
   for (std::string line; std::getline(text, line);)
     if (line.rfind("//", 0) != 0) lines.push_back(line.rfind("LEN NEW", 0) == 0 ? line.substr(0, line.rfind('"') + 1) : line);
   for (auto _ : state) {
-    ccl_flag_set(flag_setup_suppressed);
+    ccl_flag_set(flag_setup_suspended);
     for (const std::string& line : lines) ccl_execute_string(line.c_str(), 0);
-    ccl_flag_clear(flag_setup_suppressed);
+    ccl_flag_clear(flag_setup_suspended);
     lens_setup();
   }
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "Platform/Application.h"
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "graphics/gfx_window.h"

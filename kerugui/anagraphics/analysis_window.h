@@ -14,10 +14,6 @@
 #include "graphics/axis_scale.h"
 #include "lens/lens_constants.h"
 
-constexpr int status_window_held = -217;
-constexpr int flag_window_rerun = 7;
-constexpr int flag_nested_drawing = 89;
-
 // Selects graphics window 1 when none is current; 0, or -217 when the window is held.
 int open_analysis_window();
 

@@ -8,6 +8,7 @@
 
 #include "anagraphics/analysis_window.h"
 #include "anagraphics/plot_frames.h"
+#include "base/status_codes.h"
 #include "graphics/gfx_window.h"
 #include "graphics/sliders.h"
 #include "lens/lens_constants.h"
@@ -27,7 +28,6 @@ namespace {
 using namespace paraxial_detail;
 using std::numbers::pi;
 
-constexpr int status_no_memory = -10;
 constexpr int plot_window = 32;
 constexpr int msg_title_y = -2134, msg_title_x = -2136;
 constexpr int msg_readout_one = -2138, msg_readout_two = -2137;
@@ -246,7 +246,7 @@ int plot_beam_envelope(double& start_radius, double& start_radius_second) {
     radius_second.assign(size, 0.0);
   } catch (const std::bad_alloc&) {
     free_beam_envelope();
-    return status_no_memory;
+    return status_no_room;
   }
   const double t = beam_vacuum_term(beam_record().m_squared);
   walk_beam(start[0], t, envelope_waist, envelope_waist_distance, radius);

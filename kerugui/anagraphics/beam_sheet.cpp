@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
 #include "lens/lens_globals.h"
@@ -25,10 +27,8 @@ enum beam_field : int {
 };
 
 constexpr int lens_slot = -1556;
-constexpr int flag_sheet_open = 69;
 constexpr int button_kind = 12 << 11;
 constexpr int skip_field = 0x8000;
-constexpr int status_prepared = -9998;
 constexpr int topic = -1023, msg_title = -2055, msg_prompt_opened = -2054;
 constexpr int msg_first = -2158, msg_last = -2160, msg_solution_1 = -2063, msg_solution_2 = -2064;
 constexpr int msg_divergence = -2070, msg_rayleigh = -2071, msg_wavelength_number = -2062;
@@ -259,7 +259,7 @@ int opened() {
   int status = 0;
   clear_text_area(3, 1);
   print_beam_sheet();
-  ccl_flag_set(flag_sheet_open);
+  ccl_flag_set(flag_beam_sheet_open);
   status = refresh_output_window();
   output_window = current_text_window;
   return status;
@@ -271,7 +271,7 @@ int closing(int sub_code) {
   } else {
     beam_sheet_reopen = 0;
     restore_lens_slot(lens_slot, sub_code == -1 ? 1 : 0);
-    ccl_flag_clear(flag_sheet_open);
+    ccl_flag_clear(flag_beam_sheet_open);
   }
   free_paraxial_arrays();
   free_beam_envelope();

@@ -11,6 +11,7 @@
 #include "analysis/psf_analysis.h"
 #include "analysis/psf_grid.h"
 #include "analysis/psf_grid_analyses.h"
+#include "base/program_flags.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"

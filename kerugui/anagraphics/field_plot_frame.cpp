@@ -5,6 +5,8 @@
 #include "anagraphics/field_samples.h"
 #include "anagraphics/plot_frames.h"
 #include "anagraphics/ray_analysis.h"
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_flags.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
@@ -58,7 +60,7 @@ int run_field_plot(field_plot& plot, const std::function<int(field_plot&)>& comp
     result = status_ray_analysis_failed;
   } else if (curves != 0) {
     msg_format(curves);
-    result = ccl_status_prepared;
+    result = status_prepared;
   }
   if (plot.selection >= 0)
     store_redraw(redraw, ray_analysis_row, 10,

@@ -7,6 +7,7 @@
 #include "anagraphics/field_samples.h"
 #include "anagraphics/plot_frames.h"
 #include "anagraphics/ray_analysis.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_globals.h"
@@ -168,7 +169,7 @@ int draw_wavelength_rows(const field_plot& plot, double scale) {
 int compute_lateral_colour(field_plot& plot) {
   if (num_wavelengths < 3) {
     msg_format(status_lateral_colour_wavelengths);
-    return ccl_status_prepared;
+    return status_prepared;
   }
   const int n = field_sample_count();
   std::vector<std::vector<double>> heights(3, std::vector<double>(static_cast<size_t>(n), 0.0));

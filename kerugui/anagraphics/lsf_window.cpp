@@ -15,6 +15,7 @@
 #include "analysis/spot_compute.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
+#include "base/program_flags.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "graphics/gfx_window.h"

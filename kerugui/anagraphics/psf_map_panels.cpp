@@ -20,6 +20,7 @@
 #include "analysis/spot_phasor.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
@@ -32,9 +33,6 @@
 namespace {
 
 constexpr int argument_count = 24;
-constexpr int msg_no_wavelength = -2492;
-constexpr int msg_array_short = -261;
-constexpr int status_prepared = -9998;
 constexpr int fewest_points = 3;
 
 struct panel {
@@ -128,12 +126,12 @@ int report_psf_maps() {
   const int a = std::max(argument_int(2), 0);
   for (const int i : {3, 4, 5, 6, 7, 8, 9, 19, 20, 21, 22, 23})
     if (!panel_array_holds(i, a)) {
-      msg_format(msg_array_short);
+      msg_format(msg_array_too_short);
       return status_prepared;
     }
   const int number = argument_int(1);
   if (number < 0 || number > num_wavelengths) {
-    msg_format(msg_no_wavelength, {number});
+    msg_format(msg_no_spot_rays, {number});
     return status_prepared;
   }
   const bool fft = argument_int(13) == 1;

@@ -10,6 +10,8 @@
 #include "anagraphics/profile_stack.h"
 #include "anagraphics/spread_windows.h"
 #include "analysis/psf_grid.h"
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "graphics/gfx_window.h"
@@ -25,8 +27,6 @@ namespace {
 constexpr int front_end_row = 818;
 constexpr int fewest_profiles = 3;
 constexpr int resampling_steps = 8;
-constexpr int msg_no_wavelength = -2492;
-constexpr int status_prepared = -9998;
 constexpr char title[] = "Spread Function";
 
 // The largest sample of the K x K window about the centre.
@@ -51,7 +51,7 @@ int plot_psf_profiles() {
   const int number = argument_int(2);
   // A negative number would index the wavelength tables from before their start.
   if (!all && number < 0) {
-    msg_format(msg_no_wavelength, {number});
+    msg_format(msg_no_spot_rays, {number});
     return status_prepared;
   }
   const int k = all || number == 0 || number > num_wavelengths ? chief_ray.wavelength : number - 1;

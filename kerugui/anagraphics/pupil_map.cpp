@@ -10,6 +10,8 @@
 #include "analysis/spot_compute.h"
 #include "analysis/spot_settings.h"
 #include "analysis/wavefront_grid.h"
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "graphics/gfx_window.h"
@@ -121,7 +123,7 @@ int plot_pupil_map() {
   const double divisions = settings.grid_divisions;
   settings.grid_divisions = n;
   const bool changed = divisions != n;
-  if (changed) ccl_flag_clear(flag_spot_valid);
+  if (changed) ccl_flag_clear(flag_spot_diagram_valid);
   int status = ensure_spot_diagram();
   const int w = number == 0 ? spot_wavelength : number - 1;
   if (status == 0) status = check_wavefront_wavelength(number);
@@ -149,7 +151,7 @@ int plot_pupil_map() {
     status = -9998;
   }
   settings.grid_divisions = divisions;
-  if (changed) ccl_flag_clear(flag_spot_valid);
+  if (changed) ccl_flag_clear(flag_spot_diagram_valid);
   set_output_double(9, r.low);
   set_output_double(10, r.high);
   set_output_double(11, r.rms);

@@ -5,6 +5,7 @@
 
 #include "anagraphics/analysis_window.h"
 #include "anagraphics/ray_analysis.h"
+#include "base/program_flags.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/builtin_call.h"
 #include "ccl/call_machinery.h"

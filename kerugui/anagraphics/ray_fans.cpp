@@ -9,6 +9,8 @@
 #include "anagraphics/fan_curves.h"
 #include "anagraphics/plot_frames.h"
 #include "anagraphics/ray_analysis.h"
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "graphics/gfx_window.h"
@@ -20,8 +22,6 @@
 #include "textout/textout.h"
 
 namespace {
-
-constexpr int missed_reference_sphere = -3210;
 
 enum class abscissa_kind { nominal, slope, real_pupil };
 
@@ -352,10 +352,10 @@ int plot_ray_fans() {
   int result = 0;
   if (status != 0) {
     msg_format(status);
-    result = ccl_status_prepared;
+    result = status_prepared;
   } else if (p.request.code == 802 && ref_sphere_missed) {
-    msg_format(missed_reference_sphere);
-    result = ccl_status_prepared;
+    msg_format(msg_off_reference_sphere);
+    result = status_prepared;
   }
   std::initializer_list<stored_value> values801 = {
       stored_int(1, 2), stored_int(3, p.request.selection), stored_int(4, p.request.kind_argument),

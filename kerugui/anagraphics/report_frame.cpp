@@ -8,6 +8,7 @@
 #include "anagraphics/analysis_window.h"
 #include "anagraphics/plot_frames.h"
 #include "analysis/spot_store.h"
+#include "base/program_flags.h"
 #include "ccl/builtin_call.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"

@@ -11,6 +11,7 @@
 #include "analysis/spot_settings.h"
 #include "analysis/spot_store.h"
 #include "analysis/transfer_function.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "graphics/gfx_window.h"

@@ -15,6 +15,7 @@
 #include "analysis/psf_grid.h"
 #include "analysis/psf_grid_analyses.h"
 #include "analysis/spot_settings.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "graphics/gfx_window.h"

@@ -12,6 +12,7 @@
 #include "anagraphics/ray_analysis.h"
 #include "anagraphics/report_frame.h"
 #include "anagraphics/reports.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/builtin_call.h"
 #include "ccl/ccl_values.h"

@@ -5,6 +5,7 @@
 #include "anagraphics/report_frame.h"
 #include "anagraphics/reports.h"
 #include "analysis/spot_settings.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "graphics/gfx_window.h"

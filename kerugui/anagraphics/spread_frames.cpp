@@ -7,6 +7,7 @@
 #include "anagraphics/plot_frames.h"
 #include "analysis/spot_settings.h"
 #include "analysis/spot_store.h"
+#include "base/program_flags.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -96,7 +97,7 @@ void draw_spread_plot_frame(double half_width, double full_scale, double focus, 
     const std::string title = plot_title_text();
     const int pick = curves == 0 ? 0 : curves == 1 ? 1 : 2;
     if (code == 812) {
-      if (ccl_flag_test(flag_spot_valid)) {
+      if (ccl_flag_test(flag_spot_diagram_valid)) {
         if (all_wavelengths) title_at_left(-2393, {title});
         else title_at_left(-2301, {title, wavelength + 1});
       }

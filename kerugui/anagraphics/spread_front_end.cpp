@@ -6,6 +6,7 @@
 #include "analysis/spot_compute.h"
 #include "analysis/spot_store.h"
 #include "analysis/spread_functions.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
@@ -14,8 +15,6 @@
 namespace {
 
 constexpr int listing_row = 783, phasor_row = 811, profiles_row = 812, fft_row = 838;
-constexpr int msg_no_spot_rays = -2492;
-constexpr int status_prepared = -9998;
 
 // A request for all wavelengths of a spot diagram of one becomes its evaluation wavelength;
 // a wavelength number outside the lens's, or without rays, is refused before anything runs.

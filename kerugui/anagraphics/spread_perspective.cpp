@@ -13,6 +13,7 @@
 #include "analysis/spot_compute.h"
 #include "analysis/spot_phasor.h"
 #include "analysis/spot_statistics.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr int front_end_row = 818;
 constexpr int fewest_points = 2;
 constexpr int resampling_steps = 8;
-constexpr int status_prepared = -9998;
 constexpr char title[] = "Spread Function";
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
 #include "analysis/spread_functions.h"
+#include "base/program_flags.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "graphics/gfx_window.h"
@@ -124,7 +125,7 @@ int plot_spread_function_pts() {
       msg_plot(-2395 - i, {number_text(widths[i], 7).c_str()});
     }
   }
-  if (ccl_flag_test(flag_spot_valid)) {
+  if (ccl_flag_test(flag_spot_diagram_valid)) {
     store_redraw(redraw, profiles_code, 6,
                  {stored_int(1, all ? 1 : 0), all ? stored_value{2, {}} : stored_int(2, index + 1),
                   stored_double(3, r.length), stored_int(4, r.samples), stored_double(5, r.focus),

@@ -4,6 +4,7 @@
 
 #include "anagraphics/anagraphics.h"
 #include "analysis/spot_store.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -11,9 +12,6 @@
 #include "lens/preferences.h"
 
 namespace {
-
-constexpr int msg_no_spot_rays = -2492;
-constexpr int status_prepared = -9998;
 
 }  // namespace
 

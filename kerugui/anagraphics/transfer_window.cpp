@@ -17,6 +17,7 @@
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
 #include "analysis/transfer_function.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "graphics/gfx_window.h"
@@ -30,8 +31,7 @@
 namespace {
 
 constexpr int transfer_row = 809, settings_row = 819, listing_row = 784;
-constexpr int msg_one_wavelength_spot = -2337, msg_afocal_focus = -2370, msg_no_spot_rays = -2492;
-constexpr int status_prepared = -9998;
+constexpr int msg_one_wavelength_spot = -2337, msg_afocal_focus = -2370;
 constexpr int reference_marker = 7;
 constexpr int default_frequencies = 21, default_focus_samples = 7;
 constexpr char title[] = "Transfer Function";

@@ -13,6 +13,7 @@
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
 #include "analysis/wavefront_grid.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "graphics/gfx_window.h"

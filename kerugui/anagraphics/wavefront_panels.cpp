@@ -17,6 +17,7 @@
 #include "analysis/spot_settings.h"
 #include "analysis/spot_store.h"
 #include "analysis/wavefront_grid.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "graphics/gfx_window.h"
@@ -28,9 +29,6 @@
 #include "textout/textout.h"
 
 namespace {
-
-constexpr int msg_no_rays = -2492;
-constexpr int msg_no_image = -2471;
 
 struct panel {
   double fbx = 0, fby = 0;
@@ -60,7 +58,7 @@ int report_grid_maps() {
   set_pref_real(pref_graphics_scale, 0);
   const int w = number == 0 ? spot_wavelength : number - 1;
   if (p == 0 || !spot_wavelength_slot(w) || w >= num_wavelengths) {
-    msg_format(msg_no_rays, {number});
+    msg_format(msg_no_spot_rays, {number});
     return -9998;
   }
 
@@ -135,7 +133,7 @@ int report_grid_maps() {
   if (drawn == 0) {
     // Nothing to hand back: every field point failed.
     const panel& last = panels.back();
-    msg_format(msg_no_image, {last.fby, last.fbx, 0.0});
+    msg_format(msg_no_spot_ray_stored, {last.fby, last.fbx, 0.0});
     for (int k : {10, 11, 12}) set_panel_result(out[static_cast<size_t>(k)], 0);
     return -9998;
   }

@@ -11,6 +11,7 @@
 #include "analysis/spot_compute.h"
 #include "analysis/spot_store.h"
 #include "analysis/wavefront_grid.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"

@@ -6,6 +6,7 @@
 #include "analysis/spot_phasor.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
@@ -15,8 +16,8 @@
 
 namespace {
 
-constexpr int msg_title = -2559, msg_columns = -2560, msg_centre = -2561, msg_polychromatic = -2603;
-constexpr int msg_intensity_centroid = -2565, msg_focus_shift = -2484, msg_no_rays = -2492;
+constexpr int msg_title = -2559, msg_columns = -2560, msg_centre = -2561;
+constexpr int msg_intensity_centroid = -2565;
 constexpr int msg_centre_kinds[3] = {-2564, -2563, -2562};
 
 double sample_intensity(int k, double x, double y, double z) {
@@ -89,8 +90,8 @@ int diffraction_energy_command() {
     k = number == 0 ? spot_wavelength : number - 1;
     if (!spot_wavelength_slot(k) || spot_counts[k] <= 0) {
       sink::print_newline();
-      sink::msg_format(msg_no_rays, number == 0 ? k + 1 : number);
-      return status_formatted;
+      sink::msg_format(msg_no_spot_rays, number == 0 ? k + 1 : number);
+      return status_prepared;
     }
   }
   const int centre = argument_int(0);
@@ -123,7 +124,7 @@ int diffraction_energy_command() {
     sink::print_newline();
   }
   if (std::fabs(focus) > 1e-40 && !afocal_mode) {
-    sink::msg_print(msg_focus_shift, {});
+    sink::msg_print(msg_focus_shift_line, {});
     print_real_line(focus);
   }
   sink::msg_print(msg_centre, {});

@@ -8,6 +8,7 @@
 #include "analysis/spot_generation.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
+#include "base/status_codes.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -21,7 +22,6 @@ double otf_slope_re = 0, otf_slope_im = 0;
 
 namespace {
 
-constexpr int msg_cutoff = -2515, msg_focus_shift = -2510;
 constexpr double degrees_per_radian = 57.29577951308232;
 
 // Piecewise parabolas through the points of one run, padded by half a spacing at each end;
@@ -180,7 +180,7 @@ void print_table_end(double cutoff, double dz) {
   sink::msg_print(msg_cutoff, {});
   print_real_line(cutoff);
   if (dz != 0) {
-    sink::msg_print(msg_focus_shift, {});
+    sink::msg_print(msg_focus_shift_label, {});
     sink::print_blanks(11);
     print_real_line(dz);
   }
@@ -412,7 +412,7 @@ int diffraction_otf_polychromatic(int mode, int direction, double f, double d, d
   const int n = otf_frequency_count(f, d);
   const auto fail = [](int status) {
     sink::msg_format(status, {});
-    return status_formatted;
+    return status_prepared;
   };
   std::vector<double> sum_re, sum_im, re, im, reference;
   try {

@@ -8,6 +8,8 @@
 #include "analysis/psf_grid.h"
 #include "analysis/pupil_grid.h"
 #include "analysis/spot_generation.h"
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
@@ -24,7 +26,7 @@
 namespace {
 
 constexpr double pi = std::numbers::pi;
-constexpr int msg_title = -2630, msg_wavelength = -2608, msg_mode_radius = -2631, msg_step_index = -2635;
+constexpr int msg_title = -2630, msg_mode_radius = -2631, msg_step_index = -2635;
 constexpr int msg_core_index = -2636, msg_cladding_index = -2637, msg_core_radius = -2638, msg_offset_y = -2639;
 constexpr int msg_offset_x = -2640, msg_tilt_a = -2641, msg_tilt_b = -2642, msg_efficiency = -2632;
 constexpr int msg_efficiency_db = -2643, msg_db = -2644, msg_coefficient_re = -2633, msg_coefficient_im = -2634;
@@ -85,7 +87,7 @@ int fiber_coupling_command() {
   f.kind = argument_int(1);
   if (f.kind != 0 && f.kind != 1) {
     sink::msg_format(msg_fiber_kind, {});
-    return status_formatted;
+    return status_prepared;
   }
   f.mode_radius = argument_double(2) < 1e-40 ? 0.01 : argument_double(2);
   f.n_core = argument_double(3) < 1 ? 1.5 : argument_double(3);
@@ -162,7 +164,7 @@ int fiber_coupling_command() {
   const double db = eta < 1e-40 ? 0.0 : 10 * std::log10(eta);
   sink::msg_print(msg_title, {});
   sink::print_newline();
-  sink::msg_print(msg_wavelength, w + 1);
+  sink::msg_print(msg_spread_wavelength, w + 1);
   sink::print_newline();
   print_config_note();
   if (f.kind == 0) {

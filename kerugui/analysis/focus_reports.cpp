@@ -8,6 +8,7 @@
 #include "analysis/spot_phasor.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr int msg_centroid_offsets = -2490, msg_centroid = -2489, msg_best = -2487, msg_given = -2488;
 constexpr int msg_line_centroid = -2485, msg_line_other = -2486;
 constexpr int msg_all_line_centroid = -2666, msg_all_line_other = -2667;
-constexpr int msg_polychromatic = -2603, msg_no_rays = -2492;
 
 // The reference sphere moved with a focus shift: its curvature t and the quadratic
 // coefficient u0 (without the index); the point moves along the chief ray.
@@ -229,8 +229,8 @@ int spot_focus_listing_command() {
   if (number != 0) {
     // A number outside the per-wavelength slots is refused like one without rays.
     if (!spot_wavelength_slot(number - 1) || spot_counts[number - 1] <= 0) {
-      sink::msg_format(msg_no_rays, number);
-      return status_formatted;
+      sink::msg_format(msg_no_spot_rays, number);
+      return status_prepared;
     }
     k = number - 1;
   }

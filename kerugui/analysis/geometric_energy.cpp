@@ -6,6 +6,7 @@
 #include "analysis/spot_compute.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr int command_encircled = 781;
 constexpr int msg_circle_title = -2511, msg_circle_columns = -2512;
-constexpr int msg_square_title = -2624, msg_square_columns = -2625, msg_focus_shift = -2484;
+constexpr int msg_square_title = -2624, msg_square_columns = -2625;
 
 // Distances of the rays from the centroid at focus z, sorted, and their cumulative energy:
 // d[0] = E[0] = 0, entries 1 .. n, then the last repeated. The arrays hold max(n, 1) + 2.
@@ -115,7 +116,7 @@ int geometric_energy_command() {
   std::vector<double> values;
   if (energy_curve_from_spots(steps, encircled, z, values) != 0) {
     sink::msg_format(-10, {});
-    return status_formatted;
+    return status_prepared;
   }
   double f = 0;
   for (int j = 1; j <= steps; ++j) {
@@ -124,7 +125,7 @@ int geometric_energy_command() {
     print_real_line(values[j]);
   }
   if (std::fabs(z) > 1e-40 && !afocal_mode) {
-    sink::msg_print(msg_focus_shift, {});
+    sink::msg_print(msg_focus_shift_line, {});
     print_real_line(z);
   }
   return 0;

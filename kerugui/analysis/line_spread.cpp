@@ -11,6 +11,8 @@
 #include "analysis/spot_compute.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "graphics/spline_plot.h"
 #include "lens/entry_echo.h"
@@ -24,8 +26,7 @@
 namespace {
 
 constexpr int msg_geometric_title = -2626, msg_diffraction_title = -2629, msg_columns = -2628;
-constexpr int msg_columns_afocal = -2627, msg_focus_shift = -2484, msg_polychromatic = -2603;
-constexpr int msg_wavelength = -2608;
+constexpr int msg_columns_afocal = -2627;
 constexpr double four_ln2 = 2.772588722239781;
 constexpr double max_kernel_half_width = 1000;
 
@@ -93,7 +94,7 @@ void print_table(const double* positions, const double* lsf, const double* ked, 
 int check_positions(int npts) {
   if (npts >= 1) return 0;
   sink::msg_format(msg_no_positions, npts);
-  return status_formatted;
+  return status_prepared;
 }
 
 }  // namespace
@@ -201,7 +202,7 @@ int geometric_lsf_command() {
   print_config_line();
   print_table(positions.data(), lsf.data(), ked.data(), npts);
   if (std::fabs(focus) > 1e-40 && !afocal_mode) {
-    sink::msg_print(msg_focus_shift, {});
+    sink::msg_print(msg_focus_shift_line, {});
     print_real_line(focus);
   }
   return 0;
@@ -248,7 +249,7 @@ int diffraction_lsf_command() {
   sink::msg_print(msg_diffraction_title, {});
   sink::print_formatted(axis == 0 ? "Y - " : "X - ");
   if (polychromatic) sink::msg_print(msg_polychromatic, {});
-  else sink::msg_print(msg_wavelength, k + 1);
+  else sink::msg_print(msg_spread_wavelength, k + 1);
   sink::print_newline();
   print_config_line();
   print_table(positions.data(), lsf.data(), ked.data(), npts);

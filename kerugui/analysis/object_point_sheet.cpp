@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "base/program_flags.h"
 #include "ccl/execute_string.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -18,7 +19,6 @@ namespace {
 enum object_field : int { field_fby = 2, field_fbx = 3, field_fbz = 4, field_wavelength = 6 };
 
 constexpr int lens_slot = -1585;
-constexpr int flag_sheet_open = 91;
 constexpr int msg_prompt_opened = -2679, msg_title = -2680, topic_object_point = -1071;
 
 // Closed only to be opened again: the lens slot stays.
@@ -44,7 +44,7 @@ bool changed_since_copy() {
 
 // A new object point or wavelength leaves the chief ray and the spot results behind.
 void invalidate_traces() {
-  for (const int flag : {flag_chief_ray_valid, flag_spot_valid, flag_spot_results_47, flag_spot_results_48})
+  for (const int flag : {flag_chief_ray_valid, flag_spot_diagram_valid, flag_spot_results_valid, flag_spot_store_valid})
     ccl_flag_clear(flag);
 }
 
@@ -131,7 +131,7 @@ int closing(int sub_code) {
   object_sheet_keep_slot = 0;
   restore_lens_slot(lens_slot, sub_code == -1 ? 1 : 0);
   if (sub_code == -1) restore_copy();
-  ccl_flag_clear(flag_sheet_open);
+  ccl_flag_clear(flag_object_point_sheet_open);
   return 0;
 }
 
@@ -144,7 +144,7 @@ int object_point_sheet_callback(cell_event_record& event) {
         save_lens_slot(lens_slot);
         take_copy();
       }
-      ccl_flag_set(flag_sheet_open);
+      ccl_flag_set(flag_object_point_sheet_open);
       draw_sheet(false);
       return 0;
     case cell_kind_entered:

@@ -7,6 +7,8 @@
 #include "analysis/psf_grid.h"
 #include "analysis/psf_grid_analyses.h"
 #include "analysis/pupil_grid.h"
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
@@ -20,8 +22,8 @@
 namespace {
 
 constexpr int command_encircled = 792;
-constexpr int msg_title_circles = -2614, msg_title_squares = -2615, msg_polychromatic = -2603;
-constexpr int msg_wavelength = -2608, msg_fraction = -2616, msg_radius = -2617, msg_side = -2618;
+constexpr int msg_title_circles = -2614, msg_title_squares = -2615;
+constexpr int msg_fraction = -2616, msg_radius = -2617, msg_side = -2618;
 constexpr int msg_moments = -2619, msg_columns = -2620, msg_variance = -2621, msg_third = -2622;
 constexpr int msg_fourth = -2623, msg_mean_deviation = -2663, msg_rms = -2652, msg_skewness = -2653;
 constexpr int msg_kurtosis = -2654, msg_peak_position = -2664, msg_peak_value = -2665;
@@ -130,7 +132,7 @@ int psf_analysis_command() {
       sink::msg_print(circles ? msg_title_circles : msg_title_squares, {});
       sink::print_newline();
       if (polychromatic) sink::msg_print(msg_polychromatic, {});
-      else sink::msg_print(msg_wavelength, k + 1);
+      else sink::msg_print(msg_spread_wavelength, k + 1);
       sink::print_newline();
       print_config_note();
       if (distances_at_levels) {

@@ -7,6 +7,8 @@
 #include "analysis/spot_settings.h"
 #include "analysis/spot_store.h"
 #include "analysis/wavefront_grid.h"
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "lens/lens_constants.h"
@@ -17,7 +19,7 @@
 
 namespace {
 
-constexpr int msg_afocal_best_focus = -2310, msg_no_rays = -2492;
+constexpr int msg_afocal_best_focus = -2310;
 constexpr double empty_cell = 1e20;
 
 struct map_results {
@@ -33,9 +35,9 @@ int map_size(int requested, const ccl_value* array) {
 }
 
 int formatted(int status) {
-  if (status != 0 && status != status_formatted) {
+  if (status != 0 && status != status_prepared) {
     sink::msg_format(status);
-    return status_formatted;
+    return status_prepared;
   }
   return status;
 }
@@ -44,11 +46,11 @@ int formatted(int status) {
 int fill_map(int number, int n, int kind, map_results& r, ccl_value* array) {
   const int w = number == 0 ? spot_wavelength : number - 1;
   if (number < 0 || !spot_wavelength_slot(w) || spot_counts[w] <= 0) {
-    sink::msg_format(msg_no_rays, number == 0 ? w + 1 : number);
-    return status_formatted;
+    sink::msg_format(msg_no_spot_rays, number == 0 ? w + 1 : number);
+    return status_prepared;
   }
   double** grid = alloc_matrix<double>(n, n);
-  if (!grid) return formatted(msg_out_of_memory);
+  if (!grid) return formatted(status_no_room);
   for (int i = 0; i < n; ++i) std::fill(grid[i], grid[i] + n, empty_cell);
   double pv = 0, aspect = 1;
   int status = fill_wavefront_grid(w, n, kind, 0, grid, r.low, r.high, r.x, r.y, r.focus, pv, aspect, r.rms);
@@ -76,18 +78,18 @@ int pupil_map_array_command() {
   int status = 0;
   if (afocal_mode && kind == wavefront_ref_best_focus) {
     sink::msg_format(msg_afocal_best_focus);
-    status = status_formatted;
+    status = status_prepared;
   } else {
     spot_settings_record& settings = spot_settings_in_force();
     const double divisions = settings.grid_divisions;
     const bool changed = divisions != n;
     settings.grid_divisions = n;
-    if (changed) ccl_flag_clear(flag_spot_valid);
+    if (changed) ccl_flag_clear(flag_spot_diagram_valid);
     status = formatted(ensure_spot_diagram());
     if (status == 0) status = fill_map(number, n, kind, r, array);
     settings.grid_divisions = divisions;
     // A lattice of the map's own size is not the one the settings ask for.
-    if (changed) ccl_flag_clear(flag_spot_valid);
+    if (changed) ccl_flag_clear(flag_spot_diagram_valid);
   }
   set_output_double(3, r.low);
   set_output_double(4, r.high);

@@ -11,6 +11,8 @@
 #include "analysis/spot_size.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
@@ -23,9 +25,6 @@
 namespace {
 
 constexpr int spd_command_number = 776;
-constexpr int msg_object_point = -2582, msg_grid = -2472, msg_weights = -2473, msg_weight_column = -2474;
-constexpr int msg_rays = -2475, msg_ray_column = -2477, msg_percent = -2476;
-constexpr int msg_apod_na = -2691, msg_apod_sizes = -2558;
 constexpr int list_apodisation_words = 1223, list_wavelength_words = 1224;
 
 bool given(int i) { return typed_in_call(builtin_argument(i)); }
@@ -84,16 +83,16 @@ int spot_diagram_command() {
     if (spot_apodisation_scale(size_y, size_x, s.apod_kind, apodization_scale) != 0) {
       invalidate_spot_diagram();
       sink::msg_format(msg_zero_apodisation, {});
-      return status_formatted;
+      return status_prepared;
     }
   }
-  sink::msg_print(msg_grid, {});
+  sink::msg_print(msg_spot_grid, {});
   print_real_line(divisions);
   if (poly == 0) {
     print_int_note(spot_wavelength + 1);
     sink::print_newline();
   }
-  sink::msg_print(msg_weights, {});
+  sink::msg_print(msg_spot_weights, {});
   sink::print_newline();
   const int count = std::min<int>(num_wavelengths, spot_wavelength_slots);
   print_wavelength_columns(msg_weight_column, count, 0, [](int k) { print_real_field(wavelength_table[k].weight); });
@@ -108,10 +107,10 @@ int spot_diagram_command() {
     invalidate_spot_diagram();
     return report_generator_failure(status);
   }
-  ccl_flag_clear(flag_spot_results_47);
-  ccl_flag_clear(flag_spot_results_48);
+  ccl_flag_clear(flag_spot_results_valid);
+  ccl_flag_clear(flag_spot_store_valid);
   spot_statistics();
-  ccl_flag_set(flag_spot_valid);
+  ccl_flag_set(flag_spot_diagram_valid);
 
   sink::msg_print(msg_rays, {});
   sink::print_newline();

@@ -6,6 +6,8 @@
 #include "analysis/spot_settings.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_call.h"
 #include "ccl/ccl_values.h"
 #include "lens/lens_constants.h"
@@ -64,12 +66,12 @@ void prepare_spot_store(double grid_divisions) {
 }
 
 int report_generator_failure(int status) {
-  if (status == status_formatted) return status;
-  if (status == msg_no_ray)
+  if (status == status_prepared) return status;
+  if (status == msg_no_spot_ray_stored)
     sink::msg_format(status, chief_ray.fby, chief_ray.fbx, chief_ray.fbz);
   else
     sink::msg_format(status, {});
-  return status_formatted;
+  return status_prepared;
 }
 
 int check_grid_divisions(double d) {
@@ -77,7 +79,7 @@ int check_grid_divisions(double d) {
   if (extended_aperture_mode ? d >= 0.0 && d < 1e6 : spot_lattice_for(d, lattice)) return 0;
   invalidate_spot_diagram();
   sink::msg_format(msg_no_lattice, d);
-  return status_formatted;
+  return status_prepared;
 }
 
 int compute_spot_diagram() {
@@ -97,23 +99,23 @@ int compute_spot_diagram() {
   if (spot_apodised && spot_apodisation_scale(s.apod_size_y, s.apod_size_x, s.apod_kind, apodization_scale) != 0) {
     invalidate_spot_diagram();
     sink::msg_format(msg_zero_apodisation, {});
-    return status_formatted;
+    return status_prepared;
   }
   const int status = generate_spot_rays();
-  ccl_flag_clear(flag_spot_results_47);
-  ccl_flag_clear(flag_spot_results_48);
+  ccl_flag_clear(flag_spot_results_valid);
+  ccl_flag_clear(flag_spot_store_valid);
   if (status != 0) {
-    ccl_flag_clear(flag_spot_valid);
+    ccl_flag_clear(flag_spot_diagram_valid);
     return report_generator_failure(status);
   }
   const byte_t output = pref_bool(pref_output_enabled);
   set_pref_bool(pref_output_enabled, 0);
   spot_statistics();
   set_pref_bool(pref_output_enabled, output);
-  ccl_flag_set(flag_spot_valid);
+  ccl_flag_set(flag_spot_diagram_valid);
   return 0;
 }
 
 int ensure_spot_diagram() {
-  return ccl_flag_test(flag_spot_valid) ? 0 : compute_spot_diagram();
+  return ccl_flag_test(flag_spot_diagram_valid) ? 0 : compute_spot_diagram();
 }

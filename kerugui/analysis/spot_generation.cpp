@@ -7,6 +7,7 @@
 
 #include "analysis/spot_settings.h"
 #include "analysis/spot_store.h"
+#include "base/status_codes.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
@@ -235,7 +236,7 @@ int reserve_for_diagram(int wavelengths, int c, const spot_lattice& lattice, boo
   sink::msg_format(msg_store_too_small, static_cast<double>(rays),
                            std::ceil(static_cast<double>(rays) * spot_ray_bytes / (1024.0 * 1024.0)),
                            max_spot_ray_capacity);
-  return status_formatted;
+  return status_prepared;
 }
 
 // Object-space tangent of an apodisation size given as a numerical aperture.
@@ -290,9 +291,9 @@ int generate_spot_rays() {
     spot_counts[k] = spot_ray_count - before;
   }
   int status = 0;
-  if (spot_ray_count == 0) status = msg_no_ray;
+  if (spot_ray_count == 0) status = msg_no_spot_ray_stored;
   else if (g.refused) status = msg_store_full;
-  else if (ref_sphere_missed) status = msg_sphere_missed;
+  else if (ref_sphere_missed) status = msg_off_reference_sphere;
   const spot_settings_record& s = spot_settings_in_force();
   const double ebr = ebr_setting;
   if (spot_apodised && std::fabs(ebr) > 1e-40) {

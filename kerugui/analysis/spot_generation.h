@@ -1,10 +1,10 @@
 // Tracing the pupil lattice of the current object point into the spot-ray store.
 #pragma once
 
+#include "base/status_codes.h"
+
 constexpr int msg_store_too_small = -2466;
 constexpr int msg_store_full = -2470;
-constexpr int msg_no_ray = -2471;
-constexpr int msg_sphere_missed = -3210;
 
 // Lattice of one wavelength for grid divisions d, in lattice units.
 struct spot_lattice {
@@ -25,7 +25,7 @@ double image_space_index(int k);
 // Sets missed when the line passes the sphere by.
 void spot_pupil_point(const double p[3], const double v[3], double out[3], bool& missed);
 
-// Appends the rays of the prepared object point: 0, msg_store_full, msg_no_ray,
-// msg_sphere_missed, or status_formatted when the store cannot be made large enough for
+// Appends the rays of the prepared object point: 0, msg_store_full, msg_no_spot_ray_stored,
+// msg_off_reference_sphere, or status_prepared when the store cannot be made large enough for
 // them (nothing is traced then).
 int generate_spot_rays();

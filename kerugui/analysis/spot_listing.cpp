@@ -10,6 +10,7 @@
 #include "analysis/spot_settings.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
@@ -25,9 +26,7 @@ constexpr int msg_wavefront_title = -2493, msg_given_point = -2494, msg_wavefron
 constexpr int msg_last_surface_title = -2496, msg_last_surface_columns = -2497;
 constexpr int msg_intensity_title = -2498, msg_intensity_columns = -2499;
 constexpr int msg_reference_line = -2504, msg_focus_line = -2505;
-constexpr int msg_object_point = -2582, msg_grid = -2472, msg_weights = -2473, msg_weight_column = -2474;
-constexpr int msg_rays = -2475, msg_ray_column = -2477, msg_percent = -2476, msg_half_pupil = -2605;
-constexpr int msg_apod_na = -2691, msg_apod_sizes = -2558;
+constexpr int msg_half_pupil = -2605;
 
 bool given(int i) { return typed_in_call(builtin_argument(i)); }
 
@@ -253,13 +252,13 @@ int spot_data_table_command() {
   sink::print_formatted(" %s ", choice_word_upper(1224, spot_all_wavelengths ? 1 : 0).c_str());
   if (spot_apodised) sink::print_formatted("%s", choice_word_upper(1223, 1).c_str());
   sink::print_newline();
-  sink::msg_print(msg_grid, {});
+  sink::msg_print(msg_spot_grid, {});
   print_real_line(spot_grid_divisions);
   if (!spot_all_wavelengths) {
     print_int_note(spot_wavelength + 1);
     sink::print_newline();
   }
-  heading(msg_weights);
+  heading(msg_spot_weights);
   const int count = std::min<int>(num_wavelengths, spot_wavelength_slots);
   print_wavelength_columns(msg_weight_column, count, 0, [](int k) { print_real_field(wavelength_table[k].weight); });
   if (spot_apodised) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "analysis/spot_settings.h"
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/choice_lists.h"
 #include "ccl/execute_string.h"
@@ -29,11 +31,10 @@ enum spot_field : int {
 };
 
 constexpr int lens_slot = -1525;
-constexpr int flag_sheet_open = 57;
 constexpr int divisions_descriptor = 309;
 constexpr int prompt_bit = 0x4000, skip_bit = 0x8000;
 constexpr int topic_command = -1024, topic_other = -1025;
-constexpr int msg_prompt_opened = -776, msg_title_command = -2606, msg_title_other = -2587;
+constexpr int msg_title_command = -2606, msg_title_other = -2587;
 constexpr int msg_off = -2594, msg_on = -2595;
 
 // Labels padded so that the values and items of all rows start in one column.
@@ -128,7 +129,7 @@ int closing(int sub_code) {
   }
   spot_sheet_keep_slot = 0;
   restore_lens_slot(lens_slot, sub_code == -1 ? 1 : 0);
-  ccl_flag_clear(flag_sheet_open);
+  ccl_flag_clear(flag_condition_sheet_open);
   int status = 0;
   if (sub_code == 0 && spot_sheet_from_command && !spot_sheet_compared) status = ccl_execute_string("spd", 0);
   spot_sheet_from_command = 0;
@@ -145,7 +146,7 @@ int spot_settings_sheet_callback(cell_event_record& event) {
   switch (event.kind) {
     case cell_kind_shown:
       if (!spot_sheet_keep_slot) save_lens_slot(lens_slot);
-      ccl_flag_set(flag_sheet_open);
+      ccl_flag_set(flag_condition_sheet_open);
       draw_sheet(false);
       return 0;
     case cell_kind_entered: {
@@ -177,8 +178,8 @@ int spot_settings_sheet_callback(cell_event_record& event) {
     default: break;
   }
   if (invalidate) {
-    ccl_flag_clear(flag_spot_valid);
-    ccl_flag_clear(flag_spot_results_47);
+    ccl_flag_clear(flag_spot_diagram_valid);
+    ccl_flag_clear(flag_spot_results_valid);
   }
   draw_sheet(true);
   return 0;
@@ -191,6 +192,6 @@ int open_spot_settings_sheet() {
   spot_sheet_from_command = 1;
   push_sheet_level(&spot_settings_sheet_callback, 8, 0);
   mark_next_level();
-  msg_prompt(msg_prompt_opened);
+  msg_prompt(msg_spot_settings_prompt);
   return 0;
 }

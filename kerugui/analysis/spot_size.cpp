@@ -5,6 +5,7 @@
 #include "analysis/spot_compute.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int msg_title = -2478, msg_focus_shift = -2484;
+constexpr int msg_title = -2478;
 constexpr int msg_columns = -2483, msg_columns_afocal = -2482;
 constexpr int msg_kind[4] = {0, -2479, -2480, -2481};
 constexpr int spot_size_command_number = 777;
@@ -84,7 +85,7 @@ void print_spot_size_report(int kind, double focus) {
   sink::print_newline();
   print_config_line();
   if (!afocal_mode && std::fabs(f.focus) > 1e-40) {
-    sink::msg_print(msg_focus_shift, {});
+    sink::msg_print(msg_focus_shift_line, {});
     print_real_line(f.focus);
   }
   sink::msg_print(afocal_mode ? msg_columns_afocal : msg_columns, {});

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <numbers>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "lens/lens_constants.h"
 #include "ccl/ccl_flags.h"
 #include "lens/preferences.h"
@@ -106,7 +108,7 @@ int alloc_spot_store() {
   if (pref_int(pref_max_spd_rays) <= 0) set_pref_int(pref_max_spd_rays, spot_growth_step);
   per_ray_blocks b;
   const std::int32_t c = pref_int(pref_max_spd_rays);
-  if (!b.allocate(c)) return msg_out_of_memory;
+  if (!b.allocate(c)) return status_no_room;
   install(b, c, 0);
   for (int i = 0; i < 452; ++i) sine_table[i] = std::sin(i * std::numbers::pi / 180.0);
   // The per-wavelength arrays keep their first size: a later start-up failure of the
@@ -117,7 +119,7 @@ int alloc_spot_store() {
         !alloc_slots(spot_wavelength_moments, w) || !alloc_slots(spot_cutoff_x, w) ||
         !alloc_slots(spot_cutoff_y, w) || !alloc_slots(spot_pupil_half_width_x, w) ||
         !alloc_slots(spot_pupil_half_width_y, w))
-      return msg_out_of_memory;
+      return status_no_room;
     std::fill_n(spot_counts, w, 0);
     spot_wavelength_slots = w;
   }
@@ -129,7 +131,7 @@ int alloc_spot_store() {
 int resize_spot_store(std::int32_t n) {
   invalidate_spot_diagram();
   per_ray_blocks b;
-  if (!b.allocate(n)) return msg_out_of_memory;
+  if (!b.allocate(n)) return status_no_room;
   install(b, n, 0);
   reset_spot_counts();
   return 0;
@@ -138,7 +140,7 @@ int resize_spot_store(std::int32_t n) {
 int reserve_spot_store(std::int64_t n) {
   const std::int32_t j = spot_capacity;
   if (n <= j) return 0;
-  if (n > max_spot_ray_capacity) return msg_out_of_memory;
+  if (n > max_spot_ray_capacity) return status_no_room;
   invalidate_spot_diagram();
   // Doubling keeps a run of ever larger diagrams from copying the store again and again.
   const std::int32_t doubled = std::min(2 * j, max_spot_ray_capacity);
@@ -147,7 +149,7 @@ int reserve_spot_store(std::int64_t n) {
   std::int32_t c = std::max(doubled, wanted);
   if (!b.allocate(c)) {
     c = wanted;
-    if (c == doubled || !b.allocate(c)) return msg_out_of_memory;
+    if (c == doubled || !b.allocate(c)) return status_no_room;
   }
   install(b, c, spot_ray_count);
   set_pref_int_plain(pref_max_spd_rays, c);
@@ -172,5 +174,5 @@ void reset_spot_counts() {
 }
 
 void invalidate_spot_diagram() {
-  for (int flag : {flag_spot_valid, flag_spot_results_47, flag_spot_results_48}) ccl_flag_clear(flag);
+  for (int flag : {flag_spot_diagram_valid, flag_spot_results_valid, flag_spot_store_valid}) ccl_flag_clear(flag);
 }

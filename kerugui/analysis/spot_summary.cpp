@@ -2,6 +2,7 @@
 
 #include "analysis/focus_reports.h"
 #include "analysis/spot_compute.h"
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
@@ -52,7 +53,7 @@ int spot_summary_command() {
   const int choice = argument_int(1);
   if (choice < 0 || choice > 3 || ccl_nargs < 8) {
     sink::msg_format(msg_bad_reference, choice);
-    return status_formatted;
+    return status_prepared;
   }
   static constexpr int zernike_kinds[4] = {10, 13, 11, 12};
   const int kind = report == 1 ? choice : zernike_kinds[choice];

@@ -8,6 +8,7 @@
 #include "analysis/spot_phasor.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
@@ -17,10 +18,10 @@
 
 namespace {
 
-constexpr int msg_point_title = -2583, msg_polychromatic = -2603, msg_wavelength = -2608;
+constexpr int msg_point_title = -2583;
 constexpr int msg_afocal_line = -2513, msg_single_line = -2648, msg_poly_line = -2514;
 constexpr int msg_profile_title = -2692, msg_profile_setup = -2693, msg_widths = -2694, msg_profile_columns = -2695;
-constexpr int msg_no_rays = -2492, msg_too_few_samples = -2467;
+constexpr int msg_too_few_samples = -2467;
 constexpr double degrees_per_radian = 57.29577951308232;
 
 void write_int(int i, int value) {
@@ -39,7 +40,7 @@ int spread_wavelength(int poly_arg, int number_arg, bool newline_first) {
   const int k = number == 0 ? spot_wavelength : number - 1;
   if (!spot_wavelength_slot(k) || spot_counts[k] <= 0) {
     if (newline_first) sink::print_newline();
-    sink::msg_format(msg_no_rays, number == 0 ? k + 1 : number);
+    sink::msg_format(msg_no_spot_rays, number == 0 ? k + 1 : number);
     return -1;
   }
   return k;
@@ -78,7 +79,7 @@ int point_spread_command() {
   if (const int status = ensure_spot_diagram(); status != 0) return status;
   sink::msg_print(msg_point_title, {});
   const int k = spread_wavelength(1, 2, true);
-  if (k < 0) return status_formatted;
+  if (k < 0) return status_prepared;
   const bool poly = polychromatic(k);
   const bool phase_wanted = !poly && !afocal_mode;
   const double ay = argument_double(3), ax = argument_double(4), focus = argument_double(5);
@@ -115,7 +116,7 @@ int point_spread_command() {
 int spread_profile_command() {
   if (const int status = ensure_spot_diagram(); status != 0) return status;
   const int k = spread_wavelength(0, 1, false);
-  if (k < 0) return status_formatted;
+  if (k < 0) return status_prepared;
   const double focus = argument_double(4);
   double y0 = 0, x0 = 0;
   spot_centroid(k, y0, x0, focus);
@@ -128,7 +129,7 @@ int spread_profile_command() {
   // are refused, as are more than a million.
   if (n < 3 || n > 1000000) {
     sink::msg_format(msg_too_few_samples, n);
-    return status_formatted;
+    return status_prepared;
   }
   std::vector<double> iy(n), ix(n);
   const double e = 2.0 * h / (n - 1);
@@ -141,7 +142,7 @@ int spread_profile_command() {
   sink::msg_print(msg_profile_title, {});
   sink::print_newline();
   if (polychromatic(k)) sink::msg_print(msg_polychromatic, {});
-  else sink::msg_print(msg_wavelength, k + 1);
+  else sink::msg_print(msg_spread_wavelength, k + 1);
   sink::print_newline();
   print_config_line();
   sink::msg_print(msg_profile_setup, 2.0 * h, y0, x0, focus);

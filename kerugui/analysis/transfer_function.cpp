@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status_codes.h"
 #include "graphics/axis_scale.h"
 #include "analysis/diffraction_otf.h"
 #include "analysis/spot_compute.h"
@@ -23,7 +24,7 @@
 namespace {
 
 constexpr double two_pi = 6.283185307179586, degrees_per_radian = 57.29577951308232;
-constexpr int msg_no_rays = -2492, msg_columns = -2509, msg_focus_shift = -2510, msg_cutoff = -2515;
+constexpr int msg_columns = -2509;
 constexpr int msg_diffraction = -2584, msg_diffraction_all = -2585;
 constexpr int msg_geometric_x = -2506, msg_geometric_x_all = -2508, msg_geometric_y = -2507, msg_geometric_y_all = -2586;
 constexpr int msg_focus_diffraction = -2597, msg_focus_diffraction_all = -2596, msg_focus_geometric = -2599;
@@ -142,9 +143,9 @@ void print_table_notes(bool all, int k, int columns) {
 }
 
 int report(int status, int number) {
-  if (status == msg_no_rays) sink::msg_format(status, number);
+  if (status == msg_no_spot_rays) sink::msg_format(status, number);
   else sink::msg_format(status, {});
-  return status_formatted;
+  return status_prepared;
 }
 
 }  // namespace
@@ -213,7 +214,7 @@ int transfer_function_command() {
   int k = spot_wavelength;
   if (!all && number > 0) {
     k = number - 1;
-    if (!spot_wavelength_slot(k) || spot_counts[k] <= 0) return report(msg_no_rays, number);
+    if (!spot_wavelength_slot(k) || spot_counts[k] <= 0) return report(msg_no_spot_rays, number);
   }
   const int direction = argument_int(3) == 0 ? 0 : 1;
   const bool diffraction = !(std::fabs(spot_opd_pv) > spot_settings_in_force().mtf_pv_limit);
@@ -235,7 +236,7 @@ int transfer_function_command() {
       status = all ? diffraction_otf_polychromatic(otf_printed, direction, f, d, ry, rx, dz, nullptr, nullptr, cutoff)
                    : diffraction_otf_wavelength(otf_printed, direction, k, f, d, ry, rx, dz, nullptr, nullptr, cutoff);
       otf_ideal_pupil = false;
-      if (status == status_formatted) return status;
+      if (status == status_prepared) return status;
     } else {
       const int heading = direction == 0 ? (all ? msg_geometric_x_all : msg_geometric_x)
                                          : (all ? msg_geometric_y_all : msg_geometric_y);
@@ -244,7 +245,7 @@ int transfer_function_command() {
       print_table_notes(all, k, msg_columns);
       status = geometric_otf(otf_printed, direction, all ? -1 : k, f, d, dz, nullptr, nullptr);
       if (status == 0 && dz != 0) {
-        sink::msg_print(msg_focus_shift, {});
+        sink::msg_print(msg_focus_shift_label, {});
         sink::print_blanks(11);
         print_real_line(dz);
       }
@@ -268,7 +269,7 @@ int transfer_function_command() {
     print_table_notes(all, k, msg_focus_columns);
     status = through_focus_otf(true, all, diffraction, direction, k, frequency, half_range, step, nullptr);
     otf_ideal_pupil = false;
-    if (status == status_formatted) return status;
+    if (status == status_prepared) return status;
   }
   return status == 0 ? 0 : report(status, number);
 }

@@ -4,6 +4,7 @@
 
 #include "analysis/spot_generation.h"
 #include "analysis/spot_statistics.h"
+#include "base/program_flags.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "ccl/ccl_flags.h"

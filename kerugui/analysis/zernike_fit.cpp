@@ -11,6 +11,7 @@
 #include "analysis/spot_print.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr int msg_title = -2581, msg_no_rays = -2492, msg_polychromatic = -2603;
+constexpr int msg_title = -2581;
 constexpr int msg_p_is_y = -2659, msg_p_is_x = -2660;
 constexpr int msg_first_term = -2518, msg_rms = -2555, msg_residual = -2556;
 constexpr int kind_descriptor = 1537;
@@ -139,11 +140,11 @@ bool fit_wavelength(int w, int n, const fit_reference& ref, zernike_result& out)
 int check_arguments(int kind, int request) {
   if (kind < kind_centroid_offsets || kind > kind_centroid) {
     sink::msg_format(msg_zernike_kind, kind);
-    return status_formatted;
+    return status_prepared;
   }
   if (request < 0) {
     sink::msg_format(msg_zernike_request, request);
-    return status_formatted;
+    return status_prepared;
   }
   return 0;
 }
@@ -185,7 +186,7 @@ void print_result(const zernike_result& r, double rms) {
 
 int refuse_singular(int n) {
   sink::msg_format(msg_zernike_singular, n);
-  return status_formatted;
+  return status_prepared;
 }
 
 }  // namespace
@@ -325,8 +326,8 @@ int zernike_fit_command() {
   // The evaluation wavelength may be one that holds no rays: it is refused like a number.
   const int w = number != 0 ? number - 1 : spot_wavelength;
   if (!spot_wavelength_slot(w) || spot_counts[w] <= 0) {
-    sink::msg_format(msg_no_rays, number != 0 ? number : w + 1);
-    return status_formatted;
+    sink::msg_format(msg_no_spot_rays, number != 0 ? number : w + 1);
+    return status_prepared;
   }
   print_int_note(w + 1);
   sink::print_newline();

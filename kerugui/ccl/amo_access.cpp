@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/status_codes.h"
 #include "ccl/messages.h"
 #include "ccl/runtime_host.h"
 #include "base/program_folders.h"
@@ -25,10 +26,10 @@ void close_file(amo_handle* slot) {
 
 int amo_check_header(amo_handle file, const char* tag) {
   unsigned char header[amo_header_size];
-  if (std::fread(header, 1, 8, file) != 8) return amo_status_short;
+  if (std::fread(header, 1, 8, file) != 8) return msg_cannot_read_file;
   const std::string found(reinterpret_cast<const char*>(header), strnlen(reinterpret_cast<const char*>(header), 8));
   if (found != tag) return amo_status_wrong_file;
-  if (std::fread(header + 8, 1, 4, file) != 4) return amo_status_short;
+  if (std::fread(header + 8, 1, 4, file) != 4) return msg_cannot_read_file;
   if (amo_get_i32le(header + 8) != ccl_host.build_number) return amo_status_wrong_file;
   return 0;
 }
@@ -36,7 +37,7 @@ int amo_check_header(amo_handle file, const char* tag) {
 int amo_open(bool is_public, const char* name, const char* tag) {
   close_file(&amo_file);
   amo_file = std::fopen(amo_build_path(is_public, name).c_str(), "rb");
-  if (!amo_file) return amo_status_cannot_open;
+  if (!amo_file) return msg_cannot_open_file;
   if (!tag) return 0;
   const int status = amo_check_header(amo_file, tag);
   if (status != 0) close_file(&amo_file);
@@ -77,7 +78,7 @@ int amo_open_versioned(const char* name, const char* tag) {
   if (!opened) {
     amo_definitions_source = 1;
     amo_file = std::fopen(amo_build_path(true, name).c_str(), "rb");
-    if (!amo_file) return fail_definitions(amo_status_cannot_open);
+    if (!amo_file) return fail_definitions(msg_cannot_open_file);
     if (tag) {
       const int status = amo_check_header(amo_file, tag);
       if (status != 0) return fail_definitions(status);
@@ -98,18 +99,18 @@ bool amo_read_block(std::vector<unsigned char>& block, std::size_t n) {
   const long end = std::ftell(amo_file);
   std::fseek(amo_file, here, SEEK_SET);
   if (here < 0 || end - here < static_cast<long>(n)) {
-    amo_close_report(amo_status_short, &amo_file, nullptr);
+    amo_close_report(msg_cannot_read_file, &amo_file, nullptr);
     return false;
   }
   try {
     block.resize(n);
   } catch (const std::bad_alloc&) {
-    amo_close_report(amo_status_memory, &amo_file, nullptr);
+    amo_close_report(status_no_room, &amo_file, nullptr);
     return false;
   }
   if (std::fread(block.data(), 1, n, amo_file) != n) {
     block.clear();
-    amo_close_report(amo_status_short, &amo_file, nullptr);
+    amo_close_report(msg_cannot_read_file, &amo_file, nullptr);
     return false;
   }
   return true;

@@ -10,9 +10,6 @@
 using amo_handle = std::FILE*;  // null is the invalid handle
 
 constexpr int amo_status_wrong_file = -6;
-constexpr int amo_status_cannot_open = -7;
-constexpr int amo_status_short = -8;
-constexpr int amo_status_memory = -10;
 constexpr int amo_header_size = 12;
 
 extern amo_handle amo_file;

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "base/status_codes.h"
 #include "ccl/app_variables.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_compiler.h"
@@ -18,7 +19,6 @@ int ccl_list_from_command = 0;
 
 namespace {
 
-constexpr int status_empty_list = -43;
 constexpr int keyword_message = -239;
 constexpr int given_prefix = 1;
 constexpr int max_given_argument = 24;
@@ -268,7 +268,7 @@ int ccl_argument_list_kind(int n) {
 
 int ccl_prompt_argument(int n, ccl_value& v) {
   ccl_arg_descriptor* d = descriptor_at(n);
-  if (!d) return ccl_status_cancel;
+  if (!d) return status_cancelled;
   const int status = ccl_load_descriptor_list(d);
   if (status != 0) return status;
   if (ccl_list_count > 0 && d->prompt_style == 0) d->prompt_style = 6;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/status_codes.h"
 #include "ccl/app_variables.h"
 #include "ccl/argument_choices.h"
 #include "ccl/argument_values.h"
@@ -200,7 +201,7 @@ std::string ccl_argument_label(const ccl_arg_descriptor* d) {
 
 int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v) {
   const int m = ccl_prompt_mode;
-  if (!d) return ccl_status_cancel;
+  if (!d) return status_cancelled;
   const int style = d->prompt_style;
   fetched f;
   action act = action::ask;
@@ -239,7 +240,7 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
   for (;;) {
     std::string answer;
     status = ccl_prompt_function ? ccl_prompt_function(prompt.c_str(), show_default ? shown.c_str() : nullptr, answer, d->flags)
-                                 : ccl_status_cancel;
+                                 : status_cancelled;
     if (status != 0) break;
     if (show_default && answer == shown) {
       keep_answer_in_history(d, answer);
@@ -249,7 +250,7 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
     std::snprintf(ccl_field_buffer.data(), ccl_field_buffer.size(), "%s", answer.c_str());
     status = ccl_convert_text_argument(d, buffer, v);
     if (status == 0) keep_answer_in_history(d, answer);
-    if (status == 0 || status == ccl_status_cancel || status == -10) break;
+    if (status == 0 || status == status_cancelled || status == -10) break;
     if (!(ccl_host.main_loop_running && ccl_host.main_loop_running())) break;
     amo_report_error(status);
   }

@@ -1,3 +1,4 @@
+#include "base/status_codes.h"
 #include "ccl/amo_access.h"
 #include "ccl/app_variables.h"
 #include "ccl/argument_values.h"
@@ -20,11 +21,6 @@ namespace {
 constexpr int status_char_argument = -22;
 constexpr int status_double_low = -31;
 constexpr int status_double_high = -32;
-constexpr int status_int_as_double = -38;
-constexpr int status_limit_kind = -40;
-constexpr int status_int_low = -20;
-constexpr int status_int_high = -48;
-constexpr int status_preference_text = -40;
 constexpr int text_kind = 0x37;
 
 }  // namespace
@@ -40,11 +36,11 @@ int ccl_store_argument(const ccl_arg_descriptor* d, const ccl_operand& x, ccl_va
     v.value.d = as_double;
     if (!d) return 0;
     if (d->upper_limit != 0) {
-      if (!ccl_source_value(d->upper_limit, ccl_type_double, limit)) return status_limit_kind;
+      if (!ccl_source_value(d->upper_limit, ccl_type_double, limit)) return status_preference_text;
       if (as_double > limit) return ccl_refuse_with_limit(status_double_high, limit);
     }
     if (d->lower_limit != 0) {
-      if (!ccl_source_value(d->lower_limit, ccl_type_double, limit)) return status_limit_kind;
+      if (!ccl_source_value(d->lower_limit, ccl_type_double, limit)) return status_preference_text;
       if (as_double < limit) return ccl_refuse_with_limit(status_double_low, limit);
     }
     return 0;
@@ -61,12 +57,12 @@ int ccl_store_argument(const ccl_arg_descriptor* d, const ccl_operand& x, ccl_va
   if (!d) return 0;
   const double value = type == ccl_type_char ? v.value.c : v.value.i;
   if (d->upper_limit != 0) {
-    if (!ccl_source_value(d->upper_limit, type, limit)) return status_limit_kind;
-    if (value > std::trunc(limit)) return ccl_refuse_with_limit(status_int_high, std::trunc(limit));
+    if (!ccl_source_value(d->upper_limit, type, limit)) return status_preference_text;
+    if (value > std::trunc(limit)) return ccl_refuse_with_limit(status_above_limit, std::trunc(limit));
   }
   if (d->lower_limit != 0) {
-    if (!ccl_source_value(d->lower_limit, type, limit)) return status_limit_kind;
-    if (value < std::trunc(limit)) return ccl_refuse_with_limit(status_int_low, std::trunc(limit));
+    if (!ccl_source_value(d->lower_limit, type, limit)) return status_preference_text;
+    if (value < std::trunc(limit)) return ccl_refuse_with_limit(status_below_limit, std::trunc(limit));
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "base/status_codes.h"
 #include "ccl/array_view.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr int status_shape = -99;
 constexpr int slot_arrays = 41;
 
 // The first extreme element wins among equals, in storage (row) order.

@@ -3,11 +3,11 @@
 // built-ins into their slots, and every slot not yet filled refuses with the "not
 // available" message.
 
+#include "base/status_codes.h"
 #include "ccl/call_machinery.h"
 
 namespace {
 
-constexpr int status_not_available = -441;
 constexpr int noop_slots[] = {268, 270};
 
 std::array<ccl_builtin, ccl_builtin_slot_count> default_table() {

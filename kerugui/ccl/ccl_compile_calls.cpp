@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/ccl_compiler.h"
 #include "ccl/ccl_scanner.h"
@@ -23,14 +24,8 @@ bool ccl_compile_body = false;
 
 namespace {
 
-constexpr int status_overflow = -10;
-constexpr int status_syntax = -11;
 constexpr int status_unknown_name = -13;
-constexpr int status_unopened = -18;
-constexpr int status_no_choice = -21;
-constexpr int status_not_reference = -46;
 constexpr int status_value_of_command = -49;
-constexpr int status_not_variable = -51;
 constexpr int status_cannot_default = -53;
 constexpr int status_after_call = -67;
 constexpr int text_kind = 0x37;
@@ -83,7 +78,7 @@ bool resolve(const std::string& name, callee& c) {
 void emit_text_constant(const std::string& text) {
   const int length = static_cast<int>(text.size());
   if (ccl_emit_pc - ccl_emit_base + length + 8 >= ccl_code_limit) {
-    ccl_compile_fail(status_overflow);
+    ccl_compile_fail(status_no_room);
     return;
   }
   ccl_emit(reference_lead);
@@ -181,7 +176,7 @@ int compile_integer_or_carry() {
   const bool real = ccl_token_class == ccl_tok_real;
   if (!sign.empty() || real) {
     ccl_unread_token();
-    if (ccl_push_text((real ? "," : "") + sign) != 0) return ccl_compile_fail(status_overflow);
+    if (ccl_push_text((real ? "," : "") + sign) != 0) return ccl_compile_fail(status_no_room);
     if (ccl_compile_advance() < 0) return ccl_error;
     if (real) {
       ccl_emit(ccl_pc_end_expression);
@@ -243,7 +238,7 @@ int compile_argument(int descriptor_index, bool by_reference, bool last, int& ma
       const std::string choice = ccl_read_given_mask(item.text ? item.text : skip_item_key(item.name));
       mask |= ccl_given_mask;
       ccl_unread_token();
-      if (ccl_push_text(choice + ",") != 0) return ccl_compile_fail(status_overflow);
+      if (ccl_push_text(choice + ",") != 0) return ccl_compile_fail(status_no_room);
       ccl_compile_advance();
       if (ccl_error != 0) return ccl_error;
       return compile_value();
@@ -261,7 +256,7 @@ int compile_argument(int descriptor_index, bool by_reference, bool last, int& ma
           emit_text_constant(result);
           return ccl_compile_advance() < 0 ? ccl_error : 0;
         }
-        if (ccl_push_text(result) != 0) return ccl_compile_fail(status_overflow);
+        if (ccl_push_text(result) != 0) return ccl_compile_fail(status_no_room);
         ccl_compile_advance();
         if (ccl_error != 0) return ccl_error;
         return compile_value();
@@ -427,7 +422,7 @@ int change_context(int letter) {
   }
   const char c = static_cast<char>(std::tolower(letter));
   if (ccl_compile_context_depth > 0 && ccl_compile_contexts[ccl_compile_context_depth][1] == c) return 0;
-  if (ccl_compile_context_depth >= 5) return ccl_compile_fail(status_overflow);
+  if (ccl_compile_context_depth >= 5) return ccl_compile_fail(status_no_room);
   ++ccl_compile_context_depth;
   ccl_compile_contexts[ccl_compile_context_depth] = {'_', c, '\0'};
   return 0;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/status_codes.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_compiler.h"
 #include "ccl/ccl_scanner.h"
@@ -23,10 +24,6 @@ std::vector<ccl_cache_entry> ccl_code_cache;
 
 namespace {
 
-constexpr int status_overflow = -10;
-constexpr int status_syntax = -11;
-constexpr int status_open_statement = -75;
-constexpr int status_open_formula = -76;
 constexpr int max_cache_entries = 64;
 
 // compiling tells the reporter that the compiler failed, not the run.
@@ -131,11 +128,11 @@ int ccl_compile_line(const char* text) {
   ccl_arg_index = -1;
   ccl_current_call = -1;
   ccl_command = -1;
-  if (status == 0 && ccl_code_overflow) status = status_overflow;
+  if (status == 0 && ccl_code_overflow) status = status_no_room;
   if (status == 0) {
     ccl_code_areas[++ccl_code_area_count] = ccl_emit_pc;
     ccl_resolve_fixups();
-    if (ccl_code_overflow) status = status_overflow;
+    if (ccl_code_overflow) status = status_no_room;
   }
   if (status == 0) {
     ccl_return_type = 0;
@@ -147,8 +144,8 @@ int ccl_compile_line(const char* text) {
   if (status != 0) {
     ccl_error = status;
     // -9999: the failure was shown already (or the user cancelled); nothing more to say.
-    if (status != ccl_status_cancel) report(status, compile_failed);
-    ccl_error = ccl_status_cancel;
+    if (status != status_cancelled) report(status, compile_failed);
+    ccl_error = status_cancelled;
   }
   compile_line_number = 0;
   ccl_error_subject.clear();
@@ -181,7 +178,7 @@ int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cac
   };
   ccl_current_function = -ccl_compile_depth;
   if (cache_slot > 0 && text && std::strcmp(text, "$$$") == 0) {
-    if (cache_slot > static_cast<int>(ccl_code_cache.size())) return restore(status_overflow);
+    if (cache_slot > static_cast<int>(ccl_code_cache.size())) return restore(status_no_room);
     return restore(run_compiled(ccl_code_cache[cache_slot - 1].offset, formula, result));
   }
   const int start = ccl_code_areas[ccl_code_area_count];
@@ -191,7 +188,7 @@ int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cac
   int status = ccl_compile_text(formula);
   ccl_compiling = 0;
   if (status != 0) {
-    if (ccl_token_class == ccl_tok_end && status == status_syntax) status = formula ? status_open_formula : status_open_statement;
+    if (ccl_token_class == ccl_tok_end && status == status_syntax) status = formula ? status_open_formula : status_open_end;
     compile_failure();
     ccl_error = status;
     // A nested text has no line of its own to name.
@@ -199,20 +196,20 @@ int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cac
     compile_line_number = 0;
     report(status, true);
     compile_line_number = outer_line;
-    return restore(ccl_status_cancel);
+    return restore(status_cancelled);
   }
   if (ccl_code_overflow || ccl_compile_depth >= ccl_max_text_levels || ccl_code_area_count >= ccl_max_code_areas) {
-    return restore(status_overflow);
+    return restore(status_no_room);
   }
   const int area = ++ccl_code_area_count;
   ccl_code_areas[area] = ccl_emit_pc;
   ccl_resolve_fixups();
   if (ccl_code_overflow) {
     --ccl_code_area_count;
-    return restore(status_overflow);
+    return restore(status_no_room);
   }
   if (cache_slot > 0) {
-    if (static_cast<int>(ccl_code_cache.size()) >= max_cache_entries) return restore(status_overflow);
+    if (static_cast<int>(ccl_code_cache.size()) >= max_cache_entries) return restore(status_no_room);
     std::string key;
     if (ccl_args && ccl_nargs > 0 && ccl_args[0] && ccl_args[0]->type == ccl_type_char && ccl_args[0]->value.p) {
       key = static_cast<const char*>(ccl_args[0]->value.p);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "base/status_codes.h"
 #include "ccl/ccl_compiler.h"
 #include "ccl/ccl_scanner.h"
 #include "ccl/nesting_depth.h"
@@ -10,19 +11,12 @@
 
 namespace {
 
-constexpr int status_syntax = -11;
 constexpr int status_unclosed = -12;
-constexpr int status_unopened = -18;
 constexpr int status_subscripts_missing = -19;
 constexpr int status_switch_body = -27;
-constexpr int status_constant_range = -41;
-constexpr int status_outside_loop = -44;
-constexpr int status_not_variable = -51;
 constexpr int status_do_without_while = -52;
-constexpr int status_open_end = -75;
 constexpr int status_read_only = -84;
 constexpr int status_str_pref_in_expression = -156;
-constexpr int status_too_complex = -63;
 
 // Every level of parentheses, call arguments, subscripts and statement blocks takes frames
 // of the machine stack: a text nested deeper than any real one is refused before the stack
@@ -278,13 +272,13 @@ int compile_statement(int context, int continue_label, int break_label, bool& la
     case ccl_tok_switch: return compile_switch(continue_label);
     case ccl_tok_case:
     case ccl_tok_default:
-      if (context < 2) return ccl_compile_fail(status_outside_loop);
+      if (context < 2) return ccl_compile_fail(status_outside_block);
       label_ended = true;
       return ccl_token_class == ccl_tok_case ? ccl_compile_case() : ccl_compile_default();
     case ccl_tok_break:
     case ccl_tok_continue: {
       const int label = ccl_token_class == ccl_tok_break ? break_label : continue_label;
-      if (context == 0 || label == 0) return ccl_compile_fail(status_outside_loop);
+      if (context == 0 || label == 0) return ccl_compile_fail(status_outside_block);
       ccl_emit_jump(ccl_st_jump, label);
       ccl_compile_advance();
       return ccl_error;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/status_codes.h"
 #include "ccl/ccl_compiler.h"
 #include "ccl/ccl_scanner.h"
 #include "ccl/pcode_eval.h"
@@ -18,13 +19,9 @@ std::vector<ccl_fixup> ccl_fixups;
 
 namespace {
 
-constexpr int status_overflow = -10;
 constexpr int status_case_syntax = -28;
 constexpr int status_case_range = -33;
-constexpr int status_constant_range = -41;
 constexpr int status_case_twice = -42;
-constexpr int status_outside_switch = -44;
-constexpr int status_syntax = -11;
 
 struct open_switch {
   int label;
@@ -112,7 +109,7 @@ void ccl_open_switch(int table_label) { switches.push_back({table_label, std::ve
 void ccl_drop_switches() { switches.clear(); }
 
 int ccl_compile_case() {
-  if (switches.empty()) return ccl_compile_fail(status_outside_switch);
+  if (switches.empty()) return ccl_compile_fail(status_outside_block);
   ccl_compile_advance();
   if (ccl_error != 0) return ccl_error;
   bool negative = false;
@@ -127,7 +124,7 @@ int ccl_compile_case() {
   if (value < -32767 || value > 32767) return ccl_compile_fail(status_case_range);
   auto& table = switches.back().table;
   const int count = get_be16(table, 0);
-  if (count >= ccl_max_cases) return ccl_compile_fail(status_overflow);
+  if (count >= ccl_max_cases) return ccl_compile_fail(status_no_room);
   for (int k = 0; k < count; ++k) {
     if (static_cast<int16_t>(get_be16(table, 4 + 4 * k)) == value) return ccl_compile_fail(status_case_twice);
   }
@@ -139,9 +136,9 @@ int ccl_compile_case() {
 }
 
 int ccl_compile_default() {
-  if (switches.empty()) return ccl_compile_fail(status_outside_switch);
+  if (switches.empty()) return ccl_compile_fail(status_outside_block);
   auto& table = switches.back().table;
-  if (get_be16(table, 2) != 0) return ccl_compile_fail(status_outside_switch);
+  if (get_be16(table, 2) != 0) return ccl_compile_fail(status_outside_block);
   put_be16(table, 2, offset_now());
   return expect_colon();
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/status_codes.h"
 #include "ccl/pcode_eval.h"
 
 const char* ccl_source = "";
@@ -82,7 +83,7 @@ int get_char() {
 void push_char(int c) {
   if (c == 0) return;
   if (static_cast<int>(pushback.size()) >= ccl_pushback_size) {
-    if (ccl_compile_error == 0) ccl_compile_error = ccl_scan_overflow;
+    if (ccl_compile_error == 0) ccl_compile_error = status_no_room;
     return;
   }
   pushback.push_back(static_cast<char>(c));
@@ -134,7 +135,7 @@ int scan_operator() {
     push_char(static_cast<unsigned char>(ccl_token.back()));
     ccl_token.pop_back();
   }
-  return ccl_scan_bad_character;
+  return status_syntax;
 }
 
 int scan_number() {
@@ -149,7 +150,7 @@ int scan_number() {
         ccl_token += static_cast<char>(h);
         while ((c = get_char()) < 128 && std::isxdigit(c)) ccl_token += static_cast<char>(c);
         push_char(c);
-        if (ccl_token.size() >= ccl_max_token_length) return ccl_scan_overflow;
+        if (ccl_token.size() >= ccl_max_token_length) return status_no_room;
         if (ccl_token.size() > 10) {
           ccl_token_value = -1;
           return ccl_tok_integer;
@@ -201,7 +202,7 @@ int scan_number() {
       push_char(c);
       break;
     }
-    if (ccl_token.size() >= ccl_max_token_length) return ccl_scan_overflow;
+    if (ccl_token.size() >= ccl_max_token_length) return status_no_room;
   }
   if (point || exponent) {
     // The exponent's size, not its value, decides: 301 digits' worth is beyond a double.
@@ -306,7 +307,7 @@ int scan_string() {
       }
       push_char(n);
     }
-    if (ccl_token.size() >= ccl_max_token_length) return ccl_scan_overflow;
+    if (ccl_token.size() >= ccl_max_token_length) return status_no_room;
     ccl_token += static_cast<char>(c);
   }
   ccl_token_value = static_cast<int>(ccl_token.size());
@@ -351,7 +352,7 @@ int scan_raw(bool stop_at_blank, bool stop_at_comma, bool drop_controls) {
       }
       --braces;
     }
-    if (++read > ccl_max_token_length) return ccl_scan_overflow;
+    if (++read > ccl_max_token_length) return status_no_room;
     if (drop_controls && c < 32 && c != '\t') continue;
     ccl_token += static_cast<char>(c);
   }
@@ -449,7 +450,7 @@ int ccl_next_token() {
     else if (c == '\'') result = scan_char();
     else if (c == '"') result = scan_string();
     else if (is_punct(c)) result = scan_operator();
-    else result = ccl_scan_bad_character;
+    else result = status_syntax;
   }
   if (ccl_compile_error != 0 && result >= 0) result = ccl_compile_error;
   if (result < 0) {
@@ -462,8 +463,8 @@ int ccl_next_token() {
 
 int ccl_push_text(const std::string& text) {
   if (static_cast<int>(pushback.size() + text.size()) > ccl_pushback_size) {
-    if (ccl_compile_error == 0) ccl_compile_error = ccl_scan_overflow;
-    return ccl_scan_overflow;
+    if (ccl_compile_error == 0) ccl_compile_error = status_no_room;
+    return status_no_room;
   }
   for (auto it = text.rbegin(); it != text.rend(); ++it) pushback.push_back(*it);
   return 0;

@@ -43,8 +43,6 @@ constexpr int ccl_max_token_length = 253;
 // Room for the longest string pushed back whole (its quote, 253 characters and the end
 // mark) and one character read too far.
 constexpr int ccl_pushback_size = ccl_max_token_length + 3;
-constexpr int ccl_scan_overflow = -10;
-constexpr int ccl_scan_bad_character = -11;
 constexpr int ccl_scan_open_end = -999;
 
 extern const char* ccl_source;

@@ -51,8 +51,6 @@ constexpr int ccl_code_guard = 16;
 constexpr int ccl_max_text_levels = 20;
 
 // Status codes beside message numbers.
-constexpr int ccl_status_prepared = -9998;  // the text is already in the message buffer
-constexpr int ccl_status_cancel = -9999;    // failed or cancelled, nothing more to show
 constexpr int ccl_status_app_variable_type = -10001;
 constexpr int ccl_status_end_in_operand = -10003;
 constexpr int ccl_status_bad_code = -2;  // code that breaks its format: a statement, jump or text

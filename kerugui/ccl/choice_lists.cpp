@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "base/status_codes.h"
 #include "ccl/messages.h"
 #include "ccl/name_lookup.h"
 
@@ -68,13 +69,13 @@ int refuse(amo_handle& file, int code, const std::string& subject) {
 int read_sized_block(amo_handle& file, std::vector<unsigned char>& block, std::size_t size, const char* what) {
   if (size == 0) return refuse(file, amo_status_wrong_file, amo_path + " (" + what + ")");
   block.resize(size);
-  if (!read_bytes(file, block.data(), size)) return refuse(file, amo_status_short, amo_path);
+  if (!read_bytes(file, block.data(), size)) return refuse(file, msg_cannot_read_file, amo_path);
   return 0;
 }
 
 int open_list_file(int mode) {
   amo_handle file = nullptr;
-  int status = amo_status_cannot_open;
+  int status = msg_cannot_open_file;
   const struct {
     bool is_public;
     const char* name;
@@ -82,7 +83,7 @@ int open_list_file(int mode) {
   for (const auto& c : candidates) {
     file = std::fopen(amo_build_path(c.is_public, c.name).c_str(), "rb");
     if (!file) {
-      status = amo_status_cannot_open;
+      status = msg_cannot_open_file;
       continue;
     }
     status = amo_check_header(file, "amal_13");
@@ -95,16 +96,16 @@ int open_list_file(int mode) {
     return 0;
   }
   unsigned char b[2];
-  if (!read_bytes(file, b, 2)) return refuse(file, amo_status_short, amo_path);
+  if (!read_bytes(file, b, 2)) return refuse(file, msg_cannot_read_file, amo_path);
   menu_text_size = amo_get_u16be(b);
   if (mode == mode_startup && menu_text_size != 0 && !size_menu_store()) {
-    return refuse(file, amo_status_memory, amo_path);
+    return refuse(file, status_no_room, amo_path);
   }
-  if (!read_bytes(file, b, 2)) return refuse(file, amo_status_short, amo_path);
+  if (!read_bytes(file, b, 2)) return refuse(file, msg_cannot_read_file, amo_path);
   std::vector<unsigned char> names;
   if (read_sized_block(file, names, amo_get_u16be(b), "list name index") != 0) return -1;
   if (!ccl_name_index_usable(names)) return refuse(file, amo_status_wrong_file, amo_path + " (list name index)");
-  if (!read_bytes(file, b, 2)) return refuse(file, amo_status_short, amo_path);
+  if (!read_bytes(file, b, 2)) return refuse(file, msg_cannot_read_file, amo_path);
   const int count = amo_get_u16be(b);
   std::vector<unsigned char> index;
   if (read_sized_block(file, index, std::size_t(count) * 5, "list index") != 0) return -1;
@@ -189,7 +190,7 @@ void ccl_load_list(int n) {
 
 int reset_list_buffer() {
   if (menu_text_size == 0) return 0;
-  return size_menu_store() ? 0 : amo_status_memory;
+  return size_menu_store() ? 0 : status_no_room;
 }
 
 void ccl_reset_lists() {

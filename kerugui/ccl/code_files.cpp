@@ -1,5 +1,6 @@
 #include "ccl/code_files.h"
 
+#include "base/status_codes.h"
 #include "ccl/ccl_values.h"
 #include "ccl/definitions.h"
 #include "ccl/messages.h"
@@ -33,7 +34,7 @@ int ccl_reopen_public_code() {
   close_public_code();
   // A missing public code file is not an error here: calls of public procedures fail later.
   const int status = amo_open(true, "macode.amo", "amcl_03");
-  if (status == amo_status_cannot_open) return 0;
+  if (status == msg_cannot_open_file) return 0;
   if (status != 0) {
     ccl_error_subject = amo_path;
     amo_report_error(status);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/argument_values.h"
 #include "ccl/call_machinery.h"
@@ -27,12 +28,8 @@ void (*ccl_call_observer)(int id) = nullptr;
 namespace {
 
 constexpr int status_bad_call = -2;
-constexpr int status_too_deep = -5;
-constexpr int status_stack = -10;
 constexpr int status_result_type = -15;
 constexpr int status_no_result = -16;
-constexpr int status_no_choice = -21;
-constexpr int status_empty_list = -43;
 constexpr int lead_omitted = 96;
 constexpr int lead_prompt = 97;
 constexpr int lead_reference = 127;
@@ -149,7 +146,7 @@ int ccl_call_command(int n, ccl_operand& result) {
     ccl_descriptor = d;
     if (ccl_value_top >= ccl_value_stack_size || ccl_string_top >= ccl_string_stack_size) {
       restore_tops();
-      return status_stack;
+      return status_no_room;
     }
     ccl_value& v = ccl_value_stack[ccl_value_top++];
     v = ccl_value{};
@@ -171,7 +168,7 @@ int ccl_call_command(int n, ccl_operand& result) {
     } else if (lead == ccl_pc_end_expression || lead == lead_prompt || lead == lead_omitted) {
       ++ccl_pc;
       if (!d) {
-        status = ccl_status_cancel;
+        status = status_cancelled;
       } else {
         if (lead != lead_omitted) status = ccl_load_descriptor_list(d);
         if (status == 0) {

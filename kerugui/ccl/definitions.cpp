@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "base/status_codes.h"
 #include "ccl/amo_access.h"
 #include "ccl/ccl_values.h"
 #include "ccl/choice_lists.h"
@@ -107,7 +108,7 @@ class definition_reader {
     if (amo_read(&amo_file, out, n) != n) {
       failed_ = true;
       ccl_error_subject = amo_path;
-      amo_report_error(amo_status_short);
+      amo_report_error(msg_cannot_read_file);
       return false;
     }
     return true;

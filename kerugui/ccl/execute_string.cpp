@@ -1,5 +1,6 @@
 #include "ccl/execute_string.h"
 
+#include "base/status_codes.h"
 #include "ccl/ccl_runtime.h"
 #include "ccl/runtime_host.h"
 
@@ -23,13 +24,13 @@ int ccl_execute_string(const char* text, int mask) {
       // A failed run stops inside the calls it made; only a top-level line resets their
       // count, so a caller that runs many lines would run out of nesting.
       ccl_call_depth = depth;
-      if (status != ccl_status_cancel) {
+      if (status != status_cancelled) {
         ccl_error = status;
         amo_report_error(status);
       }
       // The caller is C code in the middle of its own work: it sees only -9999 and stops.
       ccl_error = 0;
-      status = ccl_status_cancel;
+      status = status_cancelled;
     }
   }
   ccl_change_filter = saved_filter;

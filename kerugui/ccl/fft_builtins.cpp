@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
 #include "ccl/general_builtins.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int status_size = -70;
 constexpr int status_not_power_of_two = -250;
 constexpr int slot_fft = 39;
 constexpr long smallest_doubles = 4;
@@ -23,10 +23,10 @@ int fft_builtin() {
   const int c = argument_int(3);
   if (!power_of_two(r) || !power_of_two(c)) return status_not_power_of_two;
   const long doubles = 2L * r * c;
-  if (doubles < smallest_doubles || doubles > largest_doubles) return status_size;
+  if (doubles < smallest_doubles || doubles > largest_doubles) return status_dimension;
   const auto in = array_argument<double>(0, ccl_type_double);
   const auto out = array_argument<double>(1, ccl_type_double);
-  if (in.size() < static_cast<std::size_t>(doubles) || out.size() < static_cast<std::size_t>(doubles)) return status_size;
+  if (in.size() < static_cast<std::size_t>(doubles) || out.size() < static_cast<std::size_t>(doubles)) return status_dimension;
   // A complex number is two consecutive doubles, the kit's own layout.
   static_assert(sizeof(cplx) == 2 * sizeof(double));
   fft_2d(reinterpret_cast<const cplx*>(in.data()), reinterpret_cast<cplx*>(out.data()), r, c, ccl_command == 169 ? 1 : 0);

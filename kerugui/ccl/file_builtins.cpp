@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
 #include "ccl/file_slots.h"
@@ -25,7 +26,6 @@ constexpr int status_count = -177;
 constexpr int status_write = -147;
 constexpr int status_seek = -148;
 constexpr int status_position = -60;
-constexpr int status_remove = -214;
 constexpr int status_rename = -215;
 
 std::array<file_slot, slot_count> slots;
@@ -154,7 +154,7 @@ int file_builtin() {
     case 198: result = binary_transfer(false); break;
     case 199: result = seek_file(); break;
     case 200: result = tell_file(); break;
-    case 201: result = std::remove(text_of(builtin_argument(0)).c_str()) == 0 ? 0 : status_remove; break;
+    case 201: result = std::remove(text_of(builtin_argument(0)).c_str()) == 0 ? 0 : status_cannot_delete; break;
     case 202:
       result = std::rename(text_of(builtin_argument(0)).c_str(), text_of(builtin_argument(1)).c_str()) == 0
                    ? 0

@@ -2,15 +2,14 @@
 
 #include <cstring>
 
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/messages.h"
 #include "ccl/number_text.h"
 
 namespace {
 
-constexpr int message_prepared = -9998;
 constexpr int message_default = -9999;
-constexpr int message_default_number = -39;
 
 }  // namespace
 
@@ -29,12 +28,12 @@ bool read_format_argument(int i, format_source& out) {
   }
   if (!is_scalar(v) || v->type != ccl_type_int) return false;
   const int number = v->value.i;
-  if (number == message_prepared) {
+  if (number == status_prepared) {
     out.text = msg_buffer;
     out.kind = 2;
   } else {
     int level = 0;
-    const int shown = number == message_default ? message_default_number : number;
+    const int shown = number == message_default ? message_cancel : number;
     if (msg_count == 0) return false;
     const char* text = msg_text(shown, &level);
     if (!text || text == msg_fallback_text) return false;

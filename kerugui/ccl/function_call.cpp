@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/status_codes.h"
 #include "ccl/amo_access.h"
 #include "ccl/argument_choices.h"
 #include "ccl/argument_values.h"
@@ -17,9 +18,7 @@
 namespace {
 
 constexpr int status_bad_call = -2;
-constexpr int status_too_deep = -5;
 constexpr int status_no_code = -9;
-constexpr int status_locals = -25;
 constexpr int lead_omitted = 96;
 constexpr int lead_prompt = 97;
 constexpr int lead_reference = 127;
@@ -188,7 +187,7 @@ int ccl_call_function(int r, ccl_operand& result) {
       // as a cancel.
       ccl_dialog_mode = -2;
       const int status = ccl_host.open_command_dialog ? ccl_host.open_command_dialog(r) : 0;
-      return status != 0 ? status : ccl_status_cancel;
+      return status != 0 ? status : status_cancelled;
     }
     ccl_dialog_mode = 0;
   } else {
@@ -256,7 +255,7 @@ int ccl_call_function(int r, ccl_operand& result) {
   ccl_pc = ccl_code_base;
   ccl_current_function = r;
   int status = ccl_eval_expression(result);
-  if (status == ccl_status_cancel) return status;
+  if (status == status_cancelled) return status;
   if (status != 0 && !function_hook_running && ccl_hook_procedure[0] != '\0' && ccl_calls.execute_string) {
     function_hook_running = true;
     ccl_hook_status = status;

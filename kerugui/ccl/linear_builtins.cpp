@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/status_codes.h"
 #include "ccl/array_view.h"
 #include "ccl/call_machinery.h"
 #include "ccl/general_builtins.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr int status_no_memory = -10;
-constexpr int status_shape = -99;
 constexpr int slot_solve = 40;
 constexpr int slot_matrix = 42;
 
@@ -27,7 +26,7 @@ int solve_builtin() {
   const bool transposed = ccl_command == 182;
   if (!u.is_vector_of(transposed ? r : c) || !v.is_vector_of(transposed ? c : r)) return status_shape;
   row_pointers rows = rows_over(a.data, r, c);
-  if (!rows) return status_no_memory;
+  if (!rows) return status_no_room;
   switch (ccl_command) {
     case 170: {
       // Square and regular: LU; otherwise the least-squares solution through the SVD.
@@ -35,7 +34,7 @@ int solve_builtin() {
         lu_solve(v.data, u.data);
         break;
       }
-      if (svd_decompose(rows.get(), r, c, 1) != 0) return status_no_memory;
+      if (svd_decompose(rows.get(), r, c, 1) != 0) return status_no_room;
       svd_solve(0.0, v.data, u.data);
       break;
     }
@@ -82,7 +81,7 @@ int matrix_builtin() {
   row_pointers rows_a = rows_over(a.data, r, c);
   row_pointers rows_out = rows_over(out.data(), out_rows, out_columns);
   row_pointers rows_b = ccl_command == 185 ? rows_over(b.data, b.rows, b.columns) : nullptr;
-  if (!rows_a || !rows_out || (ccl_command == 185 && !rows_b)) return status_no_memory;
+  if (!rows_a || !rows_out || (ccl_command == 185 && !rows_b)) return status_no_room;
   switch (ccl_command) {
     case 181: mat_copy(rows_a.get(), rows_out.get(), r, c); break;
     case 183: mat_t_mat(rows_a.get(), rows_out.get(), r, c); break;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/status_codes.h"
 #include "ccl/ccl_values.h"
 #include "ccl/definitions.h"
 #include "ccl/runtime_host.h"
@@ -170,7 +171,7 @@ int amo_load_messages() {
   }
   close_file(&file);
   ccl_error_subject = amo_path;
-  amo_report_error(amo_status_cannot_open);
+  amo_report_error(msg_cannot_open_file);
   return -1;
 }
 
@@ -201,7 +202,7 @@ const char* msg_text(int n, int* level) {
 void amo_report_error(int code) {
   int level = fallback_level;
   std::string text;
-  if (code == ccl_status_prepared) {
+  if (code == status_prepared) {
     // Without a host of its own the prepared text is the run time's message buffer.
     text = ccl_host.prepared_message ? ccl_host.prepared_message() : msg_buffer;
   } else {
@@ -209,10 +210,10 @@ void amo_report_error(int code) {
     text = msg_text(code, &level);
   }
   msg_buffer.resize(msg_prefix_length);
-  if ((level == fallback_level || code == ccl_status_prepared) && ccl_current_call >= 0 && ccl_arg_index >= 0) {
+  if ((level == fallback_level || code == status_prepared) && ccl_current_call >= 0 && ccl_arg_index >= 0) {
     msg_buffer += argument_prefix();
   }
-  std::string body = code == ccl_status_prepared ? text : msg_format_text(text, quoted_subject());
+  std::string body = code == status_prepared ? text : msg_format_text(text, quoted_subject());
   if (body.size() > report_text_limit - 1) body.resize(report_text_limit - 1);
   msg_buffer += body;
   show_report(level, msg_buffer);

@@ -1,3 +1,4 @@
+#include "base/status_codes.h"
 #include "ccl/amo_access.h"
 #include "ccl/app_variables.h"
 #include "ccl/pcode_eval.h"
@@ -36,15 +37,12 @@ constexpr std::array<unsigned char, 128> rank_table = make_rank_table();
 constexpr int status_bad_statement = ccl_status_bad_code;
 constexpr int status_char_range = -3;
 constexpr int status_subscript = -4;
-constexpr int status_locals = -25;
 constexpr int status_int_range = -26;
 constexpr int status_zero_divide = -36;
-constexpr int status_dimension = -70;
 constexpr int status_root_of_negative = -85;
 constexpr int status_double_bitwise = -175;
 constexpr int status_shift_count = -185;
 constexpr int message_show_value = -74;
-constexpr int status_too_complex = -63;
 
 // Each level of an expression (a group, an operand of a higher rank, an assignment's value,
 // a subscript, an argument) takes frames of the machine stack. A compiled text nests no
@@ -580,7 +578,7 @@ int show_statement(const ccl_operand& result) {
   constexpr int action_sheet_text = 107;
   if (!ccl_show_suppressed && (ccl_run_nesting == 0 || (ccl_run_nesting == 1 && action == action_sheet_text))) {
     ccl_show_value(result);
-    return action == action_sheet_text ? ccl_status_cancel : 0;
+    return action == action_sheet_text ? status_cancelled : 0;
   }
   ccl_shown_value = {};
   if (result.type == ccl_type_double) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/status_codes.h"
 #include "ccl/app_variables.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
@@ -23,10 +24,8 @@ namespace {
 
 constexpr int slot_print = 17;
 constexpr int status_bad_format = -89;
-constexpr int status_no_fit = -17;
 constexpr int status_bad_input_variable = -188;
 constexpr int status_slot_write = -162;
-constexpr int status_not_available = -441;
 constexpr int answer_cancel = 2;
 constexpr std::size_t longest_prompt = 80;
 constexpr int large_target = 4096;
@@ -120,7 +119,7 @@ int prompt_input(const std::string& prompt) {
   const std::size_t kept = std::min(prompt.size(), longest_prompt);
   std::memcpy(prompt_text, prompt.data(), kept);
   prompt_text[kept] = '\0';
-  if (descriptor >= static_cast<int>(ccl_arg_descriptors.size())) return ccl_status_cancel;
+  if (descriptor >= static_cast<int>(ccl_arg_descriptors.size())) return status_cancelled;
   char buffer[ccl_string_buffer_size] = {};
   ccl_value answer{};
   ccl_prompt_mode = 1;
@@ -197,10 +196,10 @@ int print_builtin() {
     case 97: show_on_message_line(format.kind, text); return 0;
     case 101:
       if (!text.empty()) show_on_message_line(format.kind == 0 || format.kind == 3 ? 1 : format.kind, text);
-      return ccl_status_cancel;
+      return status_cancelled;
     case 102:
       return ccl_host.message_box && ccl_host.message_box(text.c_str(), ccl_host.program_title.c_str()) == answer_cancel
-                 ? ccl_status_cancel
+                 ? status_cancelled
                  : 0;
     case 109: {
       const int status = prompt_input(text);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/messages.h"
 
@@ -25,8 +26,8 @@ std::string format_one(const std::string& spec, T value) {
 
 // The text of message n for %s with an integer: -9998 the prepared text, -9999 message -39.
 std::string message_for_text(int n) {
-  if (n == ccl_status_prepared) return msg_buffer;
-  return msg_text(n == ccl_status_cancel ? -39 : n);
+  if (n == status_prepared) return msg_buffer;
+  return msg_text(n == status_cancelled ? -39 : n);
 }
 
 struct conversion_spec {
@@ -133,7 +134,7 @@ composed_text compose_print(const std::string& format, int first_value, std::siz
         const std::size_t c = message.find("%c");
         if (c != std::string::npos) message.replace(c, 2, 1, s.letter);
         msg_buffer = message;
-        out.status = ccl_status_prepared;
+        out.status = status_prepared;
         return out;
       }
     }

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <strings.h>
 
+#include "base/status_codes.h"
 #include "ccl/app_variables.h"
 #include "ccl/build_tool_run.h"
 #include "ccl/ccl_runtime.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr int message_private_build_failed = -69;
 constexpr int message_build_failed = -164;
 constexpr int message_log_follows = -50;
-constexpr int message_tool_timeout = -358;
-constexpr int message_tool_not_started = -356;
 constexpr int message_tool_exit_code = -355;
 constexpr int message_private_log = -359;
 constexpr int message_public_log = -360;
@@ -64,8 +63,8 @@ void report_failure(bool private_build, const ccl_tool_result& result, const std
                     const std::string& log) {
   sink::msg_box(private_build ? message_private_build_failed : message_build_failed);
   sink::msg_print(message_log_follows);
-  if (result.status == 1) sink::msg_print(message_tool_timeout, ccl_tool_time_limit, line.c_str());
-  else if (result.status == 2) sink::msg_print(message_tool_not_started, line.c_str());
+  if (result.status == 1) sink::msg_print(msg_tool_timeout, ccl_tool_time_limit, line.c_str());
+  else if (result.status == 2) sink::msg_print(msg_tool_not_started, line.c_str());
   else if (result.exit_code != 8 && result.exit_code != 2048) {
     sink::msg_print(message_tool_exit_code, result.exit_code, line.c_str());
   }

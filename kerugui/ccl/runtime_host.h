@@ -1,4 +1,5 @@
 #pragma once
+#include "base/program_identity.h"
 // What the command-language run time needs from the program around it: the identity of the
 // build and the way reports reach the user (the data folders are base/program_folders.h). The shell, the lens database and the text output fill this record
 // at start-up; until they do, the defaults below let the run time work on its own (tests,
@@ -23,7 +24,7 @@ struct ccl_slot_item_ref {
 struct ccl_runtime_host {
   int build_number = ccl_product_build_number();          // every .amo stamp must equal it
   std::string version_text = ccl_product_version_text();  // the definition file's must equal it
-  std::string program_title = "KERU";
+  std::string program_title = program_name;
   std::string app_prefix = "ke";
 
   // Shell state read by the evaluator and the reporter.

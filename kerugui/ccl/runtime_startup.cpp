@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/status_codes.h"
 #include "ccl/ccl_runtime.h"
 #include "base/program_folders.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int message_help_keyword = -68;
 constexpr int message_text_menu_list = -71;
 
 bool modification_time(const std::string& path, fs::file_time_type& out) {

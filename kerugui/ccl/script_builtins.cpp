@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status_codes.h"
 #include "ccl/app_variables.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int slot_script = 32;
-constexpr int message_read_error = -8;
 constexpr int message_too_long = -186;
 constexpr int message_not_found = -187;
 constexpr std::size_t section_buffer_size = 8192;
@@ -109,7 +109,7 @@ section_read read_section(std::ifstream& file, const std::string& name, std::str
 
 int prepared(int message, const std::string& subject) {
   msg_buffer = msg_format_text(msg_text(message), subject);
-  return ccl_status_prepared;
+  return status_prepared;
 }
 
 int run_section(const std::string& text, int first_line, bool outermost) {
@@ -160,7 +160,7 @@ int script_builtin() {
       switch (read_section(file, name, text, first_line)) {
         case section_read::absent: continue;
         case section_read::too_long: return prepared(message_too_long, call);
-        case section_read::failed: return prepared(message_read_error, path);
+        case section_read::failed: return prepared(msg_cannot_read_file, path);
         case section_read::found: return text.empty() ? 0 : run_section(text, first_line, outermost);
       }
     }

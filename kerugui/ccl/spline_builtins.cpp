@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "base/status_codes.h"
 #include "ccl/array_view.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr int status_shape = -99;
 constexpr int slot_spline = 47;
 
 void set_output(int i, double x) {

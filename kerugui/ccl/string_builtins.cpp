@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int status_no_fit = -17;
 constexpr int slot_strings = 34;
 
 // The tokenizer's own copy of the text it continues with: the source variable of the call

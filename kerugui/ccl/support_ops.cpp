@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/status_codes.h"
 #include "ccl/ccl_values.h"
 #include "ccl/runtime_host.h"
 
@@ -23,4 +24,4 @@ int ccl_call_hook_with(int code) {
   return ccl_hook_status;
 }
 
-int ccl_call_hook() { return ccl_call_hook_with(ccl_status_prepared); }
+int ccl_call_hook() { return ccl_call_hook_with(status_prepared); }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/status_codes.h"
 #include "ccl/app_variables.h"
 #include "ccl/argument_choices.h"
 #include "ccl/call_machinery.h"
@@ -19,10 +20,7 @@ std::array<char, ccl_string_buffer_size> ccl_field_buffer{};
 
 namespace {
 
-constexpr int status_no_choice = -21;
 constexpr int status_text_short = -29;
-constexpr int status_text_long = -30;
-constexpr int status_limit_kind = -40;
 constexpr int message_unknown_preference = -116;
 constexpr std::size_t shortest_reference = 10;
 constexpr std::size_t longest_reference = 57;
@@ -35,11 +33,10 @@ bool is_text_descriptor(const ccl_arg_descriptor* d) { return !d || (d->value_ty
 
 int ccl_refuse_with_limit(int message, double limit) {
   msg_buffer = msg_format_number(msg_text(message), static_cast<int>(limit));
-  return ccl_status_prepared;
+  return status_prepared;
 }
 
 int refuse_outside(int value, int low, int high) {
-  constexpr int status_below_limit = -20, status_above_limit = -48;
   if (value < low) return ccl_refuse_with_limit(status_below_limit, low);
   if (value > high) return ccl_refuse_with_limit(status_above_limit, high);
   return 0;
@@ -50,11 +47,11 @@ int ccl_text_limits(const ccl_arg_descriptor* d, const char* text) {
   const double length = static_cast<double>(std::strlen(text));
   double limit = 0.0;
   if (d->upper_limit != 0) {
-    if (!ccl_source_value(d->upper_limit, ccl_type_int, limit)) return status_limit_kind;
-    if (length > std::trunc(limit)) return ccl_refuse_with_limit(status_text_long, limit);
+    if (!ccl_source_value(d->upper_limit, ccl_type_int, limit)) return status_preference_text;
+    if (length > std::trunc(limit)) return ccl_refuse_with_limit(status_text_too_long, limit);
   }
   if (d->lower_limit != 0) {
-    if (!ccl_source_value(d->lower_limit, ccl_type_int, limit)) return status_limit_kind;
+    if (!ccl_source_value(d->lower_limit, ccl_type_int, limit)) return status_preference_text;
     if (length < std::trunc(limit)) return ccl_refuse_with_limit(status_text_short, limit);
   }
   return 0;
@@ -91,7 +88,7 @@ int ccl_resolve_str_pref(char* text) {
   const char* chosen = resolve_list_choice(trimmed, &index);
   if (index < 0) {
     msg_buffer = msg_format_text(msg_text(message_unknown_preference), trimmed);
-    return ccl_status_prepared;
+    return status_prepared;
   }
   int32_t kind = 0;
   const char* value = static_cast<const char*>(ccl_preference_address(chosen ? std::atoi(chosen) : index, &kind));

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/execute_string.h"
@@ -26,10 +28,8 @@
 namespace {
 
 constexpr int undo_slot = -1524;
-constexpr int flag_sheet_open = 57;
 constexpr int topic_conditions = -1029;
-constexpr int msg_title = -2222, msg_sheet_prompt = -713, msg_bundle_heading = -2255;
-constexpr int status_no_memory = -10;
+constexpr int msg_title = -2222, msg_bundle_heading = -2255;
 constexpr int pref_wavelength_capacity = 10;
 constexpr int kind_button = 0x2000;
 constexpr double tiny = 1e-40;
@@ -281,7 +281,7 @@ int set_bundle_count(int n) {
       dc().ray_sets_allocated = n;
       dc().values[6] = n;
     } else {
-      status = status_no_memory;
+      status = status_no_room;
     }
   } else {
     dc().values[6] = n;
@@ -347,7 +347,7 @@ int close_level(int sub_code) {
     restore_lens_slot(undo_slot, 0);
   }
   opened_with = {};
-  ccl_flag_clear(flag_sheet_open);
+  ccl_flag_clear(flag_condition_sheet_open);
   return 0;
 }
 
@@ -356,7 +356,7 @@ int open_level() {
     save_lens_slot(undo_slot);
     take_copy();
   }
-  ccl_flag_set(flag_sheet_open);
+  ccl_flag_set(flag_condition_sheet_open);
   set_heading_lines(9);
   show_sheet(0);
   return 0;
@@ -456,7 +456,7 @@ int open_drawing_conditions_sheet() {
   if (!drawing_conditions) return 0;
   push_sheet_level(&drawing_conditions_callback, dc().values[6] + 9, 1);
   mark_next_level();
-  msg_prompt(msg_sheet_prompt);
+  msg_prompt(msg_drawing_conditions_prompt);
   return 0;
 }
 

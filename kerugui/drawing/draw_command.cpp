@@ -8,6 +8,8 @@
 #include <cmath>
 #include <string>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/builtin_call.h"
 #include "ccl/ccl_flags.h"
@@ -29,9 +31,8 @@ lens_drawing_state drawing;
 namespace {
 
 constexpr int pref_graphics_scale = 0, pref_current_scale = 1, pref_axes = 41, pref_labels = 42, pref_autoclear = 45;
-constexpr int msg_first_after_last = -2720, msg_last_below_one = -2260, msg_no_drawing = -2211;
+constexpr int msg_last_below_one = -2260;
 constexpr int msg_not_for_cad = -2208, msg_scale_bar = -2220, msg_text = -2218;
-constexpr int msg_no_memory = -2210;
 constexpr int command_draw_into = 855, command_draw_lens = 853;
 constexpr double assumed_mm_per_pixel = 0.375;
 
@@ -328,7 +329,7 @@ void store_redraw(const std::string& text) {
 }
 
 int draw_into_lens_drawing() {
-  if (!ccl_flag_test(flag_lens_drawing)) {
+  if (!ccl_flag_test(flag_lens_drawing_valid)) {
     sink::msg_box(msg_no_drawing);
     return 0;
   }
@@ -442,7 +443,7 @@ int run_draw_lens() {
   if (cad_output_mode == cad_iges || a.kind == 4 || a.kind == 12 || (a.kind == 6 && solid_view)) {
     const bool shaded = a.kind == 12 || (a.kind == 6 && drawing.view_kind == 6);
     if (size_solid_mesh(shaded) != 0) {
-      sink::msg_box(msg_no_memory);
+      sink::msg_box(msg_drawing_no_memory);
       drawing.drawing_failed = true;
       return 0;
     }
@@ -463,7 +464,7 @@ int run_draw_lens() {
     const int last = last_argument > 0 && last_argument < image_surface ? last_argument : image_surface - 1;
     if (first > last) {
       if (last < 1) sink::msg_box(msg_last_below_one);
-      else sink::msg_box(msg_first_after_last, {first, last});
+      else sink::msg_box(msg_bad_surface_range, {first, last});
       drawing.drawing_failed = true;
       return 0;
     }
@@ -490,7 +491,7 @@ int run_draw_lens() {
   else if (drawing.view_kind == 5) build_solid_model();
   else draw_lens_surfaces();
   if (cad_output_mode == cad_iges) iges_face_count = drawing.view_kind == 5 ? solid_mesh.faces_in_use : 0;
-  ccl_flag_set(flag_lens_drawing);
+  ccl_flag_set(flag_lens_drawing_valid);
   store_redraw(text);
   return 0;
 }

@@ -165,7 +165,3 @@ struct drawing_conditions_view {
 };
 drawing_conditions_view current_drawing_conditions();
 void set_cad_coordinate_mode(int mode);
-
-constexpr int flag_window_rerun = 7;
-constexpr int flag_lens_drawing = 49;
-constexpr int flag_nested_drawing = 89;

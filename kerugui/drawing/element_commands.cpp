@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/builtin_arguments.h"
 #include <cstdlib>
@@ -22,8 +23,7 @@
 
 namespace {
 
-constexpr int msg_no_memory = -508, msg_no_surface = -937, msg_delete_all = -938;
-constexpr int msg_negative = -923, msg_beyond_field = -930;
+constexpr int msg_no_surface = -937, msg_delete_all = -938;
 constexpr int descriptor_surface_choice = 771;
 
 // An integer argument checked against the field it goes into: negative values and values
@@ -141,7 +141,7 @@ int element_drawing_create() {
   if (const int refusal = refuse_record_line()) return refusal;
   if (current_surface < 0 || current_surface >= surface_capacity) return 0;
   element_drawing_record*& slot = surface_array[current_surface].element_record;
-  if (!slot && !(slot = new_element_record())) return msg_no_memory;
+  if (!slot && !(slot = new_element_record())) return msg_special_data_no_memory;
   element_drawing_record& r = *slot;
   switch (ccl_command) {
     case 601:

@@ -3,6 +3,7 @@
 // the element sheet; and the lens-wide defaults sheet.
 #include <cmath>
 
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
 #include "ccl/text_arguments.h"
@@ -17,9 +18,8 @@
 
 namespace {
 
-constexpr int msg_no_memory = -508, msg_not_element = -927;
+constexpr int msg_not_element = -927;
 constexpr int command_draw = 583;
-constexpr int status_below_limit = -20, status_above_limit = -48;
 
 // The editor reports its refusals in a box; the command itself succeeds.
 int report(int status, int n) {
@@ -51,7 +51,7 @@ int element_drawing_prepare(int n) {
   if (!element_drawing_allowed(n)) return msg_not_element;
   element_drawing_record*& r = surface_array[n].element_record;
   const bool created = !r;
-  if (created && !(r = new_element_record())) return msg_no_memory;
+  if (created && !(r = new_element_record())) return msg_special_data_no_memory;
   const double before = r->diameter;
   compute_element_summary(n);
   if (created) fill_element_class_defaults(*r);

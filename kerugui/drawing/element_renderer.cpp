@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status_codes.h"
 #include "drawing/element_iso_texts.h"
 #include "lens/element_record.h"
 #include "drawing/element_summary.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int msg_held = -217, msg_done = -979;
+constexpr int msg_done = -979;
 
 // The quantities of one drawing.
 struct layout {
@@ -322,7 +323,7 @@ void table_and_title(const element_drawing_record& r, int left_kind) {
 int draw_element_drawing(int n) {
   if (gfx_ensure_output_window() < 0 || !gfx_cur) return 0;
   if (gfx_cur->held) {
-    sink::msg_box(msg_held);
+    sink::msg_box(status_window_held);
     return 0;
   }
   const element_drawing_record& r = *surface_array[n].element_record;

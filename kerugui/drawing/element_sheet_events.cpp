@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/program_flags.h"
 #include "ccl/argument_choices.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/execute_string.h"
@@ -24,7 +25,6 @@ element_sheet_state element_edit_state;
 namespace {
 
 constexpr int slot_defaults = -1549, slot_element = -1550, slot_surface = -1551;
-constexpr int flag_defaults_open = 66, flag_element_open = 67;
 constexpr int topic_element = -1026, topic_surface = -1027, topic_defaults = -1028;
 constexpr int msg_element_title = -881, msg_defaults_title = -882, msg_left_title = -894, msg_right_title = -895;
 constexpr int msg_prompt_element = -1320, msg_prompt_defaults = -1321, msg_prompt_surface = -1322;
@@ -218,7 +218,7 @@ int show_element() {
     element_diameter_grew = 0;
     sink::msg_box(msg_diameter_raised, {});
   }
-  ccl_flag_set(flag_element_open);
+  ccl_flag_set(flag_element_sheet_open);
   title_sheet(topic_element, msg_element_title);
   print_into_sheet(print_element_sheet, 0);
   return 0;
@@ -228,7 +228,7 @@ int close_element(int sub_code) {
   close_level(sub_code, element_edit_state.element_slot_kept, slot_element);
   if (sub_code == close_keep) return 0;
   if (sub_code == 0 && summarize()) draw_element_drawing(element_edit_state.surface);
-  ccl_flag_clear(flag_element_open);
+  ccl_flag_clear(flag_element_sheet_open);
   return 0;
 }
 
@@ -304,7 +304,7 @@ int defaults_value(cell_event_record& e) {
 
 int show_defaults() {
   if (!element_edit_state.defaults_slot_kept) save_lens_slot(slot_defaults);
-  ccl_flag_set(flag_defaults_open);
+  ccl_flag_set(flag_element_defaults_sheet_open);
   title_sheet(topic_defaults, msg_defaults_title);
   print_into_sheet(print_defaults_sheet, 0);
   return 0;
@@ -314,7 +314,7 @@ int close_defaults(int sub_code) {
   close_level(sub_code, element_edit_state.defaults_slot_kept, slot_defaults);
   if (sub_code == close_keep) return 0;
   if (sub_code == 0) element_defaults.set = 1;
-  ccl_flag_clear(flag_defaults_open);
+  ccl_flag_clear(flag_element_defaults_sheet_open);
   return 0;
 }
 

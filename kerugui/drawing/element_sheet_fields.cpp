@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/status_codes.h"
 #include "lens/element_record.h"
 #include "drawing/element_sheets.h"
 #include "lens/condition_records.h"
@@ -11,8 +12,6 @@
 #include "textout/textout.h"
 
 namespace {
-
-constexpr int msg_negative = -923, msg_beyond_field = -930;
 
 // One field's storage: exactly one pointer is set. Counts and classes carry the greatest
 // value they hold, texts their width.

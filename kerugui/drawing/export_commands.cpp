@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/argument_choices.h"
 #include "ccl/ccl_values.h"
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr int msg_cannot_open = -2225, msg_drawing_failed = -2209, msg_iges_store_full = -2204;
-constexpr int msg_no_file_type = -123;
 
 // One row per export kind: the extension of the proposed name, the file-type code the
 // dialog looks up in the type list, the title and the two descriptors whose choice lists
@@ -79,7 +79,7 @@ std::string export_file_dialog(const export_kind& kind, const std::string& folde
   request.title = sink::msg_text(kind.title);
   request.folder = folder;
   if (!dialog_types(kind, request)) {
-    sink::msg_box(msg_no_file_type, {kind.file_type});
+    sink::msg_box(msg_file_dialog_error, {kind.file_type});
     return {};
   }
   const std::string lens_file = pref_string(pref_lens_file);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "drawing/drawing_state.h"
 #include "drawing/solid_model.h"
@@ -23,7 +25,6 @@ bool arrows_suppressed = false;
 namespace {
 
 constexpr int pref_arrow_length = 5, pref_ray_arrows = 125;
-constexpr int msg_no_drawing = -2211;
 constexpr int msg_settings = -2214, msg_surfaces = -2215, msg_view_heading = -2216, msg_view = -2217;
 
 bool has_previous_point = false;
@@ -231,7 +232,7 @@ void draw_fan_through_window(double fby, double fbx, int count, double first, do
 }
 
 int draw_default_rays() {
-  if (!ccl_flag_test(flag_lens_drawing)) return msg_no_drawing;
+  if (!ccl_flag_test(flag_lens_drawing_valid)) return msg_no_drawing;
   if (cad_output_mode == cad_screen) {
     if (gfx_ensure_output_window() < 0 || !gfx_cur) return 0;
     if (gfx_cur->held) return -217;
@@ -278,7 +279,7 @@ int draw_rays_command() {
     if (axial.dir[2] < 0) drawing.final_distance = -drawing.final_distance;
     return 0;
   }
-  if (!ccl_flag_test(flag_lens_drawing)) {
+  if (!ccl_flag_test(flag_lens_drawing_valid)) {
     sink::msg_box(msg_no_drawing);
     return 0;
   }

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "drawing/solid_model.h"
+#include "base/status_codes.h"
 #include "lens/lens_globals.h"
 #include "lens/surface_array.h"
 
 namespace {
 
-constexpr int msg_no_memory = -2210;
 // Above this many vertex slots the mesh would need gigabytes: refused as out of memory.
 constexpr long long largest_capacity = 8'000'000;
 
@@ -148,7 +148,7 @@ int size_solid_mesh(bool with_normals) {
   m.with_normals = with_normals;
   if (n > largest_capacity) {
     m = solid_mesh_buffers{};
-    return msg_no_memory;
+    return msg_drawing_no_memory;
   }
   try {
     const auto rows = static_cast<std::size_t>(n + 1);
@@ -159,7 +159,7 @@ int size_solid_mesh(bool with_normals) {
     m.normals.assign(with_normals ? rows : 0, point3{unset_normal, unset_normal, unset_normal});
   } catch (const std::bad_alloc&) {
     m = solid_mesh_buffers{};
-    return msg_no_memory;
+    return msg_drawing_no_memory;
   }
   m.capacity = static_cast<int>(n);
   return 0;

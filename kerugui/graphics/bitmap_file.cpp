@@ -10,13 +10,12 @@
 
 #include "Platform/DeviceContext.h"
 #include "Platform/SaveFile.h"
+#include "base/status_codes.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
 
 namespace {
 
-constexpr int status_no_window = -107;
-constexpr int message_cannot_open = -7;
 constexpr int header_bytes = 14 + 40 + 1024;
 // The resolution of a 96-dpi screen, in pixels per metre.
 constexpr int screen_pixels_per_metre = 3780;
@@ -153,12 +152,12 @@ std::vector<std::uint8_t> gfx_dib_bytes(const std::vector<std::uint8_t>& indexes
 }
 
 int gfx_write_dib_file(const std::string& file_name, int mode) {
-  if (!gfx_cur || gfx_output_window < 1 || !gfx_cur->dc) return status_no_window;
+  if (!gfx_cur || gfx_output_window < 1 || !gfx_cur->dc) return status_no_export_window;
   gfx_end_pending();
   const graphics_window_record& w = *gfx_cur;
   const std::vector<std::uint8_t> bytes = gfx_dib_bytes(window_indexes(w), w.width_px, w.height_px, mode == 2);
   if (mode == 0) return 0;
-  if (!platform::save_file(file_name, std::string(bytes.begin(), bytes.end()))) return gfx_report_prepared(message_cannot_open, file_name);
+  if (!platform::save_file(file_name, std::string(bytes.begin(), bytes.end()))) return gfx_report_prepared(msg_cannot_open_file, file_name);
   return 0;
 }
 
@@ -166,12 +165,12 @@ int gfx_write_bmp(const std::string& file_name) { return gfx_write_dib_file(file
 int gfx_write_rle(const std::string& file_name) { return gfx_write_dib_file(file_name, 2); }
 
 int gfx_write_png(const std::string& file_name) {
-  if (!gfx_cur || gfx_output_window < 1 || !gfx_cur->dc) return status_no_window;
+  if (!gfx_cur || gfx_output_window < 1 || !gfx_cur->dc) return status_no_export_window;
   gfx_end_pending();
   const graphics_window_record& w = *gfx_cur;
   platform::Bitmap copy(w.width_px, w.height_px);
   platform::DeviceContext dc(&copy.image());
   dc.blit({0, 0, w.width_px, w.height_px}, *w.dc, {0, 0});
-  if (!copy.save_png(file_name)) return gfx_report_prepared(message_cannot_open, file_name);
+  if (!copy.save_png(file_name)) return gfx_report_prepared(msg_cannot_open_file, file_name);
   return 0;
 }

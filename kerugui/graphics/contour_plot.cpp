@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <new>
 
+#include "base/status_codes.h"
 #include "graphics/frame_pieces.h"
 #include "graphics/gfx_window.h"
 #include "numerics/numerics.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr double missing_limit = 1e20;
 constexpr double tiny = 1e-40;
 constexpr double edge_slack = 1e-5;
-constexpr int status_no_memory = -10;
 constexpr int span_steps = 10;
 
 struct segment {
@@ -333,6 +333,6 @@ int plot_contour(const double* const* z, int rows, int cols, int count, double l
     if (legend) draw_legend(level, line_styles, title);
     return 0;
   } catch (const std::bad_alloc&) {
-    return status_no_memory;
+    return status_no_room;
   }
 }

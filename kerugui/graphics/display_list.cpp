@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/status_codes.h"
 #include "ccl/messages.h"
 #include "ccl/runtime_host.h"
 #include "graphics/gfx_state.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr int list_step = 16000;
-constexpr int message_list_full = -155;
 
 }  // namespace
 
@@ -55,7 +55,7 @@ int gfx_dl_ensure(int n) {
     if (!gfx_state.dl_failed) {
       gfx_state.dl_failed = 1;
       w.incomplete = true;
-      gfx_show_message(message_list_full, gfx_output_window);
+      gfx_show_message(msg_display_list_full, gfx_output_window);
     }
     return -1;
   }
@@ -66,7 +66,7 @@ int gfx_dl_ensure(int n) {
   if (!p) {
     gfx_state.dl_failed = 1;
     w.incomplete = true;
-    gfx_show_message(message_list_full, gfx_output_window);
+    gfx_show_message(msg_display_list_full, gfx_output_window);
     return -1;
   }
   // Offsets rather than pointers: the end and the mark keep their places in the new block.

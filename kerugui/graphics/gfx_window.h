@@ -13,6 +13,7 @@
 #include "Platform/Geometry.h"
 #include "Platform/GlContext.h"
 #include "Platform/Messages.h"
+#include "base/window_slots.h"
 #include "ccl/ccl_values.h"
 #include "graphics/glyph_strokes.h"
 #include "textout/browse_list.h"
@@ -25,7 +26,7 @@ class DeviceContext;
 
 constexpr int gfx_window_count = 35;  // 0 unused, 1..33 graphics windows, 34 the preview
 constexpr int gfx_preview_window = 34;
-constexpr int gfx_slot_offset = 6;    // window-table slot = window number + 6
+constexpr int gfx_slot_offset = first_graphics_slot - 1;  // window-table slot = window number + 6
 
 // Viewport (fractions of the window, y upwards, extra = default text height in tenths)
 // or user window (user limits, extra = the equal-scale flag).

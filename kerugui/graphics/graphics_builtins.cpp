@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_flags.h"
@@ -35,8 +37,6 @@ constexpr int slot_movie_step = 28;
 constexpr int slot_print_window = 114;
 constexpr int command_print_graphics = 320;
 constexpr int print_selection_or_output = 3;
-constexpr int status_held = -217;
-constexpr int flag_output_selected = 0;
 
 // Drawing goes to the current graphics window, window 1 when none is; a held one refuses.
 bool drawing_refused() {
@@ -45,7 +45,7 @@ bool drawing_refused() {
 }
 
 int draw_builtin() {
-  if (drawing_refused()) return status_held;
+  if (drawing_refused()) return status_window_held;
   switch (ccl_command) {
     case 38:
       gfx_draw_rel(argument_double(0), argument_double(1));
@@ -78,7 +78,7 @@ int draw_builtin() {
 }
 
 int polygon_builtin() {
-  if (drawing_refused()) return status_held;
+  if (drawing_refused()) return status_window_held;
   const std::span<const double> x = array_argument<const double>(0, ccl_type_double);
   const std::span<const double> y = array_argument<const double>(1, ccl_type_double);
   // Never more points than both arrays hold.
@@ -170,7 +170,7 @@ int graphics_window_builtin() {
       // The other codes of the slot (the pop-up menu) are not here.
       return not_available_cmd();
   }
-  if (drawing_refused()) return status_held;
+  if (drawing_refused()) return status_window_held;
   switch (ccl_command) {
     case 27:
       gfx_mark();
@@ -191,11 +191,11 @@ int graphics_window_builtin() {
       gfx_marker(argument_int(0), argument_double(1));
       break;
     case 52:
-      if (ccl_flag_test(flag_output_selected)) return gfx_clear(0);
+      if (ccl_flag_test(flag_graphics_output)) return gfx_clear(0);
       break;
     case 69: {
       const double aspect = argument_double(0);
-      if (ccl_flag_test(flag_output_selected)) {
+      if (ccl_flag_test(flag_graphics_output)) {
         const int r = gfx_clear(argument_int(1) == 0 ? 1 : 2);
         if (r != 0) return r;
       }
@@ -235,7 +235,7 @@ int print_window_builtin() {
 // Print codes 31 (the plot's stored text) and 33 (text at the pen) into the current
 // graphics window.
 int print_into_window(bool stored, const std::string& text) {
-  if (gfx_ensure_output_window() < 1 || gfx_cur->held) return status_held;
+  if (gfx_ensure_output_window() < 1 || gfx_cur->held) return status_window_held;
   if (stored) gfx_store_plot_text(text);
   else gfx_text_out(text);
   return 0;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/status_codes.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
 #include "lens/preferences.h"
@@ -15,9 +16,7 @@ bool hpgl2_enabled = true;
 
 namespace {
 
-constexpr int status_no_window = -10;
 constexpr int message_plot_file_failed = -130;
-constexpr int message_plot_file_short = -92;
 constexpr int pref_alternate_mode = 54;
 constexpr int pref_hpgl2 = 63;
 
@@ -57,7 +56,7 @@ void gfx_read_plot_preferences() {
 }
 
 int gfx_write_hpgl(const std::string& file_name) {
-  if (!gfx_cur || gfx_output_window < 1 || !gfx_cur->list_start) return status_no_window;
+  if (!gfx_cur || gfx_output_window < 1 || !gfx_cur->list_start) return status_no_room;
   gfx_end_pending();
   gfx_read_plot_preferences();
   const int fd = ::open(file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -88,6 +87,6 @@ int gfx_write_hpgl(const std::string& file_name) {
   plot_output = gfx_plot_output_record{};
   // The screen transforms come back for the window's own drawing.
   gfx_compute_pixel_transform(w.viewport, w.user_window.extra);
-  if (short_write) return gfx_report_prepared(message_plot_file_short, file_name);
+  if (short_write) return gfx_report_prepared(msg_cannot_write_file, file_name);
   return 0;
 }

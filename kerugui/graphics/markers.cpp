@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "graphics/glyph_limits.h"
 #include "graphics/gfx_state.h"
 
 namespace {
 
-constexpr int flag_window_has_picture = 5;
 constexpr int points_per_item = 200;
 
 gfx_device_rect symbol_box;
@@ -44,7 +44,7 @@ void gfx_paint_marker(platform::DeviceContext* dc, int kind, gfx_device_point p)
   std::vector<gfx_stroke> strokes;
   gfx_draw_marker_glyph(gfx_text_geom, kind, p.x, p.y, strokes);
   gfx_output_strokes(dc, strokes);
-  ccl_flag_set(flag_window_has_picture);
+  ccl_flag_set(flag_graphics_has_picture);
 }
 
 // Size in tenths as stored in the item's low byte: 0 is read as 10.

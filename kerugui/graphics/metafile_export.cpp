@@ -10,6 +10,7 @@
 #include "Platform/DeviceContext.h"
 #include "Platform/Metafile.h"
 #include "Platform/SaveFile.h"
+#include "base/status_codes.h"
 #include "ccl/runtime_host.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
@@ -21,8 +22,6 @@ int gfx_device_pen_width = 0;
 
 namespace {
 
-constexpr int status_no_window = -107;
-constexpr int message_cannot_open = -7;
 constexpr int message_no_clipboard = -159;
 constexpr int twips_per_inch = 1440;
 constexpr int hundredths_mm_per_inch = 2540;
@@ -141,11 +140,11 @@ std::vector<std::uint8_t> gfx_metafile_bytes(int kind) {
 }
 
 int gfx_metafile(const std::string& file_name, int kind) {
-  if (!gfx_cur || gfx_output_window < 1 || !gfx_cur->list_start) return status_no_window;
+  if (!gfx_cur || gfx_output_window < 1 || !gfx_cur->list_start) return status_no_export_window;
   gfx_end_pending();
   graphics_window_record& w = *gfx_cur;
   if (file_name.empty() && (kind == 3 || w.gl_list_count > 0)) {
-    if (!w.dc) return status_no_window;
+    if (!w.dc) return status_no_export_window;
     platform::Bitmap copy(w.width_px, w.height_px);
     platform::DeviceContext dc(static_cast<QPaintDevice*>(&copy.image()));
     dc.blit({0, 0, w.width_px, w.height_px}, *w.dc, {0, 0});
@@ -162,7 +161,7 @@ int gfx_metafile(const std::string& file_name, int kind) {
         {0, 0, g.a * hundredths_mm_per_inch / twips_per_inch, g.b * hundredths_mm_per_inch / twips_per_inch},
         twips_per_inch);
   if (!file_name.empty()) {
-    if (!write_whole(file_name, head, bytes)) return gfx_report_prepared(message_cannot_open, file_name);
+    if (!write_whole(file_name, head, bytes)) return gfx_report_prepared(msg_cannot_open_file, file_name);
     return 0;
   }
   head.insert(head.end(), bytes.begin(), bytes.end());

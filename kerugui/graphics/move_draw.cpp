@@ -1,17 +1,16 @@
 // Move and draw in user coordinates: they only feed the pending polyline; recording,
 // clipping and painting happen when it is flushed.
 
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "graphics/gfx_state.h"
 
 namespace {
 
-constexpr int flag_window_has_picture = 5;
-
 void start_at_current_point() {
   gfx_state.pending[0] = gfx_user_to_device(gfx_cur->current_x, gfx_cur->current_y);
   gfx_state.pending_count = 1;
-  ccl_flag_set(flag_window_has_picture);
+  ccl_flag_set(flag_graphics_has_picture);
 }
 
 void extend_to(double x, double y) {
@@ -31,7 +30,7 @@ void extend_to(double x, double y) {
     return;
   }
   ++s.pending_count;
-  ccl_flag_set(flag_window_has_picture);
+  ccl_flag_set(flag_graphics_has_picture);
 }
 
 }  // namespace

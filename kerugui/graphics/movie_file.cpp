@@ -6,13 +6,11 @@
 #include <cstring>
 
 #include "Platform/Painting.h"
+#include "base/status_codes.h"
 #include "graphics/gfx_state.h"
 #include "graphics/list_items.h"
 
 namespace {
-
-constexpr int status_damaged = -8;
-constexpr int status_write_failed = -92;
 
 bool read_int32(std::FILE* f, std::int32_t& v) {
   unsigned char b[4];
@@ -39,19 +37,19 @@ int movie_read_frames(std::FILE* f, movie_frames& frames) {
   frames = movie_frames{};
   const long size = file_size(f);
   std::int32_t count = 0;
-  if (size < 4 || std::fseek(f, 0, SEEK_SET) != 0 || !read_int32(f, count)) return status_damaged;
+  if (size < 4 || std::fseek(f, 0, SEEK_SET) != 0 || !read_int32(f, count)) return msg_cannot_read_file;
   if (count < 1) return 0;
   // Every frame takes at least its length and one word: a count the file cannot hold is
   // refused before anything is reserved for it.
-  if (count > (size - 4) / 6) return status_damaged;
+  if (count > (size - 4) / 6) return msg_cannot_read_file;
   long at = 4;
   frames.offsets.reserve(static_cast<std::size_t>(count));
   frames.lengths.reserve(static_cast<std::size_t>(count));
   for (std::int32_t k = 0; k < count; ++k) {
     std::int32_t length = 0;
-    if (std::fseek(f, at, SEEK_SET) != 0 || !read_int32(f, length)) return status_damaged;
+    if (std::fseek(f, at, SEEK_SET) != 0 || !read_int32(f, length)) return msg_cannot_read_file;
     at += 4;
-    if (length < 2 || length % 2 != 0 || length > size - at) return status_damaged;
+    if (length < 2 || length % 2 != 0 || length > size - at) return msg_cannot_read_file;
     frames.offsets.push_back(at);
     frames.lengths.push_back(length);
     frames.largest = std::max(frames.largest, length);
@@ -61,32 +59,32 @@ int movie_read_frames(std::FILE* f, movie_frames& frames) {
 }
 
 int movie_read_frame(std::FILE* f, const movie_frames& frames, int k, std::vector<std::int16_t>& words) {
-  if (k < 0 || k >= frames.count()) return status_damaged;
+  if (k < 0 || k >= frames.count()) return msg_cannot_read_file;
   const auto length = static_cast<std::size_t>(frames.lengths[static_cast<std::size_t>(k)]);
   std::vector<unsigned char> bytes(length);
   if (std::fseek(f, frames.offsets[static_cast<std::size_t>(k)], SEEK_SET) != 0 ||
       std::fread(bytes.data(), 1, length, f) != length)
-    return status_damaged;
+    return msg_cannot_read_file;
   words.resize(length / 2);
   for (std::size_t i = 0; i < words.size(); ++i)
     words[i] = static_cast<std::int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-  return gfx_list_well_formed(words.data(), words.size()) ? 0 : status_damaged;
+  return gfx_list_well_formed(words.data(), words.size()) ? 0 : msg_cannot_read_file;
 }
 
 int movie_reserve(const movie_frames& frames) {
-  if (!gfx_cur) return status_damaged;
-  return gfx_reserve(frames.largest / 2) == 0 ? 0 : status_damaged;
+  if (!gfx_cur) return msg_cannot_read_file;
+  return gfx_reserve(frames.largest / 2) == 0 ? 0 : msg_cannot_read_file;
 }
 
 int movie_show_frame(const std::vector<std::int16_t>& words) {
-  if (!gfx_cur || words.empty()) return status_damaged;
+  if (!gfx_cur || words.empty()) return msg_cannot_read_file;
   graphics_window_record& w = *gfx_cur;
   const int n = static_cast<int>(words.size());
-  if (!gfx_allocate_list(w)) return status_damaged;
+  if (!gfx_allocate_list(w)) return msg_cannot_read_file;
   w.list_end = 0;
   w.list_mark = -1;
   w.list_start[0] = 0;
-  if (n + 2 > w.list_capacity && gfx_dl_ensure(n) != 0) return status_damaged;
+  if (n + 2 > w.list_capacity && gfx_dl_ensure(n) != 0) return msg_cannot_read_file;
   std::memcpy(w.list_start, words.data(), words.size() * sizeof(std::int16_t));
   w.list_end = n - 1;
   ++w.list_version;
@@ -96,7 +94,7 @@ int movie_show_frame(const std::vector<std::int16_t>& words) {
 }
 
 int movie_append_frame(std::FILE* f) {
-  if (!f || !gfx_cur) return status_write_failed;
+  if (!f || !gfx_cur) return msg_cannot_write_file;
   gfx_end_pending();
   const graphics_window_record& w = *gfx_cur;
   // An empty window is a frame of its terminating word alone.
@@ -111,13 +109,13 @@ int movie_append_frame(std::FILE* f) {
   }
   if (std::fseek(f, 0, SEEK_END) != 0 || !write_int32(f, 2 * n) ||
       std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0)
-    return status_write_failed;
+    return msg_cannot_write_file;
   return 0;
 }
 
 int movie_write_count(std::FILE* f, std::int32_t count) {
   if (!f || std::fseek(f, 0, SEEK_SET) != 0 || !write_int32(f, count) || std::fflush(f) != 0)
-    return status_write_failed;
+    return msg_cannot_write_file;
   return 0;
 }
 

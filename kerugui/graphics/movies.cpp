@@ -15,6 +15,8 @@
 
 #include "Platform/Messages.h"
 #include "Platform/SaveFile.h"
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -28,13 +30,6 @@
 
 namespace {
 
-constexpr int flag_movie_open = 8;
-constexpr int status_held = -217;
-constexpr int status_cancelled = -9999;
-constexpr int message_cannot_open = -7;
-constexpr int message_damaged = -8;
-constexpr int message_write_failed = -92;
-constexpr int message_text_too_long = -30;
 constexpr int message_start_playback = -178;
 constexpr int message_stopped_at = -179;
 constexpr std::size_t record_line_limit = 47;
@@ -112,7 +107,7 @@ std::FILE* create_movie(const std::string& name) {
 
 // File failures come back as a prepared text naming the file.
 int reported(int status, const std::string& path) {
-  if (status != message_cannot_open && status != message_damaged && status != message_write_failed) return status;
+  if (status != msg_cannot_open_file && status != msg_cannot_read_file && status != msg_cannot_write_file) return status;
   msg_format(status, {path});
   return -9998;
 }
@@ -140,13 +135,13 @@ std::string bitmap_base(const std::string& movie_path) {
 // Plays a movie in the current window; with bitmaps every frame shown is also written as a
 // bitmap file.
 int play(const std::string& name, int mode, int delay, int repeats, bool confirm, bool bitmaps) {
-  if (!close_recording()) return message_write_failed;
+  if (!close_recording()) return msg_cannot_write_file;
   recording.stream = open_movie(name, recording.path);
-  if (!recording.stream) return message_cannot_open;
+  if (!recording.stream) return msg_cannot_open_file;
   movie_frames frames;
   int status = movie_read_frames(recording.stream, frames);
   if (status != 0 || frames.count() < 1) return status;
-  if (movie_reserve(frames) != 0) return message_damaged;
+  if (movie_reserve(frames) != 0) return msg_cannot_read_file;
   // Every frame is checked before the window's picture gives way to the first one.
   std::vector<std::int16_t> words;
   for (int k = 0; k < frames.count() && status == 0; ++k) status = movie_read_frame(recording.stream, frames, k, words);
@@ -180,13 +175,13 @@ int play(const std::string& name, int mode, int delay, int repeats, bool confirm
 
 // The end of every code: the shared stream closes unless the code keeps it open.
 int finish(int status, bool keep_open) {
-  if (!keep_open && !close_recording() && status == 0) status = message_write_failed;
+  if (!keep_open && !close_recording() && status == 0) status = msg_cannot_write_file;
   update_movie_flag();
   return reported(status, recording.path);
 }
 
 int play_command(bool bitmaps) {
-  if (current_window_refuses()) return status_held;
+  if (current_window_refuses()) return status_window_held;
   return finish(play(text_of(builtin_argument(0)), argument_int(1), argument_int(2), argument_int(3),
                      argument_int(4) != 0, bitmaps),
                 false);
@@ -198,10 +193,10 @@ int record_by_command(const std::string& name, const std::string& command, int n
   char tail[32];
   std::snprintf(tail, sizeof tail, " %d %d", n, n);
   if (command.size() + std::string(tail).size() > record_line_limit) {
-    msg_format(message_text_too_long, {static_cast<int>(record_line_limit)});
+    msg_format(status_text_too_long, {static_cast<int>(record_line_limit)});
     return -9998;
   }
-  if (!create_movie(name)) return message_cannot_open;
+  if (!create_movie(name)) return msg_cannot_open_file;
   recording.count = 0;
   int status = movie_write_count(recording.stream, n);
   for (int i = 1; i <= n && status == 0; ++i) {
@@ -215,7 +210,7 @@ int record_by_command(const std::string& name, const std::string& command, int n
     if (status == 0) ++recording.count;
   }
   if (recording.count != n && movie_write_count(recording.stream, recording.count) != 0 && status == 0)
-    status = message_write_failed;
+    status = msg_cannot_write_file;
   return status;
 }
 
@@ -225,19 +220,19 @@ int movie_command() {
   switch (ccl_command) {
     case 83: {
       recording.count = 0;
-      if (!create_movie(text_of(builtin_argument(0)))) return finish(message_cannot_open, false);
+      if (!create_movie(text_of(builtin_argument(0)))) return finish(msg_cannot_open_file, false);
       const int status = movie_write_count(recording.stream, 0);
       return finish(status, status == 0);
     }
     case 84: {
-      if (!recording.stream) return finish(message_write_failed, false);
+      if (!recording.stream) return finish(msg_cannot_write_file, false);
       gfx_ensure_output_window();
       const int status = movie_append_frame(recording.stream);
       if (status == 0) ++recording.count;
       return finish(status, status == 0);
     }
     case 85: {
-      if (!recording.stream) return finish(message_write_failed, false);
+      if (!recording.stream) return finish(msg_cannot_write_file, false);
       return finish(movie_write_count(recording.stream, recording.count), false);
     }
     case 86:
@@ -259,14 +254,14 @@ int movie_step_command() {
   switch (ccl_command) {
     case 89: {
       ccl_return_int(0);
-      if (current_window_refuses()) return status_held;
+      if (current_window_refuses()) return status_window_held;
       close_stream(stepper.stream);
       stepper = movie_stepper{};
       std::string path;
       stepper.stream = open_movie(text_of(builtin_argument(0)), path);
       stepper.path = path;
-      int status = stepper.stream ? movie_read_frames(stepper.stream, stepper.frames) : message_cannot_open;
-      if (status == 0 && movie_reserve(stepper.frames) != 0) status = message_damaged;
+      int status = stepper.stream ? movie_read_frames(stepper.stream, stepper.frames) : msg_cannot_open_file;
+      if (status == 0 && movie_reserve(stepper.frames) != 0) status = msg_cannot_read_file;
       if (status != 0) {
         close_stream(stepper.stream);
         stepper = movie_stepper{};
@@ -284,9 +279,9 @@ int movie_step_command() {
     }
     case 90: {
       const int n = stepper.frames.count();
-      if (!stepper.stream || n < 1) return reported(message_damaged, stepper.path);
+      if (!stepper.stream || n < 1) return reported(msg_cannot_read_file, stepper.path);
       gfx_ensure_output_window();
-      if (!gfx_cur) return message_damaged;
+      if (!gfx_cur) return msg_cannot_read_file;
       if (gfx_output_window != stepper.window || gfx_cur->width_px != stepper.width ||
           gfx_cur->height_px != stepper.height) {
         gfx_repaint(-1);
@@ -294,7 +289,7 @@ int movie_step_command() {
         stepper.window = gfx_output_window;
         stepper.width = gfx_cur->width_px;
         stepper.height = gfx_cur->height_px;
-        if (movie_reserve(stepper.frames) != 0) return message_damaged;
+        if (movie_reserve(stepper.frames) != 0) return msg_cannot_read_file;
       }
       const int asked = argument_int(0);
       stepper.current = asked < 0 ? (stepper.current + 1) % n : std::min(asked, n - 1);

@@ -11,6 +11,7 @@
 #include "Platform/DeviceContext.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Printing.h"
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/call_machinery.h"
 #include "ccl/choice_lists.h"
@@ -26,13 +27,10 @@ int wmf_kind = gfx_export_placeable_wmf;
 
 namespace {
 
-constexpr int status_prepared = -9998;
 constexpr int message_saved = -134;
 constexpr int message_printed = -135;
 constexpr int message_cancelled = -145;
-constexpr int message_print_failed = -141;
 constexpr int message_black_background = -191;
-constexpr int message_incomplete = -155;
 constexpr int descriptor_filter_items = 13;
 constexpr const char* save_title = "Print graphics to file";
 constexpr int plot_file_capacity = 260;
@@ -147,7 +145,7 @@ int print_window(int ask) {
     sheet.margins = {0, 0, 0, 0};
     platform::PrintJob job(sheet, ccl_host.program_title);
     if (!job.started()) {
-      sink::msg_format(message_print_failed);
+      sink::msg_format(msg_print_failed);
       status = status_prepared;
     } else {
       // The page without margins; the picture takes the share inside the set-up's margins,
@@ -226,7 +224,7 @@ gfx_page_fit gfx_print_page_fit(int width_mm, int height_mm, const platform::Rec
 }
 
 int gfx_export_file(const std::string& file_name, gfx_export_kind kind) {
-  if (gfx_cur && gfx_cur->incomplete) gfx_show_message(message_incomplete, gfx_output_window);
+  if (gfx_cur && gfx_cur->incomplete) gfx_show_message(msg_display_list_full, gfx_output_window);
   int status = 0;
   switch (kind) {
     case gfx_export_hpgl: status = gfx_write_hpgl(file_name); break;

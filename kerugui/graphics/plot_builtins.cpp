@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "base/status_codes.h"
 #include "ccl/array_view.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
@@ -15,9 +16,6 @@ namespace {
 
 constexpr int slot_contour = 44;
 constexpr int slot_surface = 45;
-constexpr int status_no_memory = -10;
-constexpr int status_shape = -99;
-constexpr int status_held = -217;
 constexpr int no_legend = -1;
 
 // Arguments: listed flag, line style per level, decibels, the data [R][C], level count,
@@ -33,9 +31,9 @@ int contour_builtin() {
     if (count < 1) return status_shape;
   }
   gfx_ensure_output_window();
-  if (gfx_cur == nullptr || gfx_cur->held) return status_held;
+  if (gfx_cur == nullptr || gfx_cur->held) return status_window_held;
   const row_pointers rows = rows_over(data.data, data.rows, data.columns);
-  if (!rows) return status_no_memory;
+  if (!rows) return status_no_room;
   const int legend = argument_int(8);
   return plot_contour(rows.get(), data.rows, data.columns, count, listed ? 0 : argument_double(5),
                       listed ? 0 : argument_double(6), argument_int(2) != 0, argument_int(1) != 0, legend != no_legend,
@@ -49,9 +47,9 @@ int surface_builtin() {
   const double_array data = double_array_argument(0);
   if (!data.is_matrix()) return status_shape;
   gfx_ensure_output_window();
-  if (gfx_cur == nullptr || gfx_cur->held) return status_held;
+  if (gfx_cur == nullptr || gfx_cur->held) return status_window_held;
   const row_pointers rows = rows_over(data.data, data.rows, data.columns);
-  if (!rows) return status_no_memory;
+  if (!rows) return status_no_room;
   const int window = gfx_output_window;
   const bool bar = argument_int(6) != 0;
   gfx_gl_list(2, window, 1, 0, 0, 0, 0, 0, 0);

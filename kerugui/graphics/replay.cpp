@@ -8,6 +8,7 @@
 
 #include "Platform/DeviceContext.h"
 #include "Platform/Painting.h"
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/runtime_host.h"
 #include "graphics/gfx_state.h"
@@ -18,10 +19,6 @@ extern bool gfx_isomorphic_labels;
 
 namespace {
 
-constexpr int flag_window_has_picture = 5;
-constexpr int flag_window_has_redraw = 18;
-constexpr int flag_window_has_stored_command = 19;
-constexpr int flag_slider_window = 6;
 constexpr const char* corrupt_text = "Graphics window update failed due to backing store corruption.";
 
 void report_corruption() {
@@ -380,16 +377,16 @@ void gfx_undo_to_mark() {
 void gfx_update_ui_state() {
   const int n = gfx_output_window;
   if (n < 1 || !gfx_cur) {
-    ccl_flag_clear(flag_window_has_picture);
-    ccl_flag_clear(flag_slider_window);
-    ccl_flag_clear(flag_window_has_redraw);
+    ccl_flag_clear(flag_graphics_has_picture);
+    ccl_flag_clear(flag_slider_window_shown);
+    ccl_flag_clear(flag_window_has_redraw_text);
     ccl_flag_clear(flag_window_has_stored_command);
     return;
   }
   const graphics_window_record& w = *gfx_cur;
   const bool picture = (w.list_start && w.list_start[0] != 0) || w.gl_list_count > 0;
-  picture ? ccl_flag_set(flag_window_has_picture) : ccl_flag_clear(flag_window_has_picture);
-  !w.redraw_command.empty() && !w.held ? ccl_flag_set(flag_window_has_redraw) : ccl_flag_clear(flag_window_has_redraw);
+  picture ? ccl_flag_set(flag_graphics_has_picture) : ccl_flag_clear(flag_graphics_has_picture);
+  !w.redraw_command.empty() && !w.held ? ccl_flag_set(flag_window_has_redraw_text) : ccl_flag_clear(flag_window_has_redraw_text);
   w.stored_command >= 1 && !w.held ? ccl_flag_set(flag_window_has_stored_command)
                                    : ccl_flag_clear(flag_window_has_stored_command);
 }

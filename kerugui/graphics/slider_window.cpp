@@ -7,6 +7,7 @@
 #include "Platform/DeviceContext.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/messages.h"
 #include "graphics/gfx_window.h"
@@ -31,7 +32,6 @@ constexpr int step_width = 96;
 constexpr int margin = 4;
 // The user may narrow the window to this width, no further.
 constexpr int least_width = 365;
-constexpr int flag_slider_window_shown = 6;
 
 platform::Window the_window;
 bool window_shown = false;

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "Platform/Window.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_call.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_compiler.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int status_all_in_use = -110;
 constexpr int status_no_key = -111;
-constexpr int status_no_memory = -10;
 constexpr int command_resolve_path = 253;
 constexpr int builtin_resolve_path = 56;
 constexpr int builtin_column_choices = 55;
@@ -83,7 +83,7 @@ int load_labels(slider_record& s, const std::string& file, int column) {
   if (status == 0) {
     s.labels.clear();
     for (int i = 0; i < ccl_list_count; ++i) s.labels.emplace_back(ccl_list[static_cast<size_t>(i)].name ? ccl_list[static_cast<size_t>(i)].name : "");
-    if (s.labels.empty()) status = status_no_memory;
+    if (s.labels.empty()) status = status_no_room;
   }
   return status;
 }

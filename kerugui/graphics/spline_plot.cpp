@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "base/status_codes.h"
 #include "graphics/gfx_window.h"
 #include "numerics/memory.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr double slope_from_data = 9.9e29;
 constexpr int status_not_increasing = -192;
-constexpr int status_no_memory = -10;
 
 // Derivative at x[0] of the cubic through four knots, or of the parabola through three;
 // false when the knots do not allow it.
@@ -53,7 +53,7 @@ int spline_fit(const double* x, const double* y, int n, double start_slope, doub
   for (int i = 1; i < n; ++i)
     if (x[i - 1] >= x[i]) return status_not_increasing;
   double* u = static_cast<double*>(mem_alloc(n, sizeof(double)));
-  if (!u) return status_no_memory;
+  if (!u) return status_no_room;
   const int knots = n > 3 ? 4 : 3;
   bool clamped_start = start_slope <= slope_from_data;
   double s1 = start_slope;

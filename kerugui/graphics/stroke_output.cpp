@@ -7,14 +7,13 @@
 #include <cmath>
 
 #include "Platform/DeviceContext.h"
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "graphics/gfx_state.h"
 
 gfx_text_geometry gfx_text_geom;
 
 namespace {
-
-constexpr int flag_window_has_picture = 5;
 
 void load_pending(const std::vector<gfx_device_point>& pts, size_t from, size_t count) {
   for (size_t i = 0; i < count; ++i) gfx_state.pending[i] = pts[from + i];
@@ -92,7 +91,7 @@ void gfx_output_strokes(platform::DeviceContext* dc, const std::vector<gfx_strok
         break;
     }
   }
-  if (!strokes.empty()) ccl_flag_set(flag_window_has_picture);
+  if (!strokes.empty()) ccl_flag_set(flag_graphics_has_picture);
 }
 
 void gfx_paint_text_line(platform::DeviceContext* dc, const std::string& line) {

@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "base/status_codes.h"
 #include "graphics/gfx_state.h"
 #include "graphics/gfx_window.h"
 #include "numerics/numerics.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr double missing_limit = 1e20;
 constexpr double tiny = 1e-40;
 constexpr int entries = 48;
-constexpr int status_no_memory = -10;
 
 const std::array<std::array<unsigned char, 3>, entries> scale = {{
     {102, 0, 162}, {94, 0, 167},   {87, 0, 172},   {82, 0, 178},   {71, 0, 185},   {61, 0, 193},   {51, 0, 203},
@@ -158,7 +158,7 @@ int plot_surface_gl(const double* const* z, int rows, int cols, int decibel, dou
     x.resize(static_cast<size_t>(std::max(rows, 0)));
     y.resize(static_cast<size_t>(std::max(cols, 0)));
   } catch (const std::bad_alloc&) {
-    return status_no_memory;
+    return status_no_room;
   }
   const surface_range range = surface_plot_range(z, rows, cols, decibel != 0, low, high);
   const double r = range.high - range.low;

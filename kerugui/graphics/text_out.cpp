@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "graphics/glyph_limits.h"
 #include "graphics/gfx_state.h"
@@ -16,7 +17,6 @@ void (*gfx_text_line_laid_out)(const gfx_laid_out_line& line) = nullptr;
 
 namespace {
 
-constexpr int flag_window_has_picture = 5;
 constexpr char frame_rule = 11;
 constexpr char colour_escape = 12;
 
@@ -237,7 +237,7 @@ void gfx_text_out(const std::string& text) {
   w.current_y = (g.pos_y - w.offset_y) / w.scale_y;
   gfx_state.pending[0] = to_point(g.pos_x, g.pos_y);
   gfx_state.pending_count = 1;
-  ccl_flag_set(flag_window_has_picture);
+  ccl_flag_set(flag_graphics_has_picture);
   if (!s.text_is_default) gfx_load_text_defaults();
   gfx_update_ui_state();
 }

@@ -9,6 +9,8 @@
 #include "Platform/Controls.h"
 #include "Platform/DeviceContext.h"
 #include "Platform/Painting.h"
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/messages.h"
 #include "ccl/runtime_host.h"
@@ -30,8 +32,6 @@ std::array<int, 9> text_defaults = {10, 10, 20, 0, 0, 0, 0, 0, 1};
 
 namespace {
 
-constexpr int flag_output_selected = 0;
-constexpr int message_held = -217;
 constexpr int message_equal_limits = -2462;
 
 void reset_view(graphics_window_record& w) {
@@ -210,7 +210,7 @@ platform::DeviceContext* gfx_set_output_window(int n) {
     gfx_compute_pixel_transform(w.viewport, w.user_window.extra);
     gfx_load_text_defaults();
     gfx_paint_target = w.dc;
-    ccl_flag_set(flag_output_selected);
+    ccl_flag_set(flag_graphics_output);
     defer_to_slider_repaint(n);
     return w.dc;
   }
@@ -218,7 +218,7 @@ platform::DeviceContext* gfx_set_output_window(int n) {
   gfx_cur = nullptr;
   gfx_paint_target = nullptr;
   gfx_state.output_slot = 0;
-  ccl_flag_clear(flag_output_selected);
+  ccl_flag_clear(flag_graphics_output);
   return nullptr;
 }
 
@@ -305,7 +305,7 @@ int gfx_window(int mode, int kind, gfx_view_rect& rect) {
 }
 
 void gfx_zoom(double factor, double x, double y) {
-  if (!gfx_cur || !ccl_flag_test(5)) return;
+  if (!gfx_cur || !ccl_flag_test(flag_graphics_has_picture)) return;
   graphics_window_record& w = *gfx_cur;
   bool changed = false;
   const auto zoom = static_cast<int16_t>(std::clamp(factor * w.zoom, 1000.0, 16000.0));
@@ -363,8 +363,8 @@ int gfx_clear(int a) {
   if (!gfx_cur) return 0;
   graphics_window_record& w = *gfx_cur;
   if (w.held) {
-    gfx_show_message(message_held, 0);
-    return message_held;
+    gfx_show_message(status_window_held, 0);
+    return status_window_held;
   }
   gfx_state.pending_count = 0;
   gfx_state.dl_failed = 0;

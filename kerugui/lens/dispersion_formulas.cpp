@@ -1,5 +1,6 @@
 #include "lens/dispersion_formulas.h"
 
+#include "base/status_codes.h"
 #include "lens/air_index.h"
 #include "lens/glass_lens_link.h"
 #include "lens/glass_output.h"
@@ -13,8 +14,6 @@
 namespace {
 
 constexpr double invalid_index = 1e20;
-// Message: a lens wavelength lies outside the glass's valid range.
-constexpr int message_out_of_range = -1435;
 
 bool has_formula(int32_t kind)
 {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "base/program_flags.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
@@ -15,13 +16,13 @@ void print_entry_label(const char* format, int command) {
 }
 
 void echo_entry_real(const char* format, int command, double value) {
-  if (ccl_flag_test(flag_entry_echo_off)) return;
+  if (ccl_flag_test(flag_lens_echo_off)) return;
   print_entry_label(format, command);
   print_real_line(value);
 }
 
 void echo_entry_int(const char* format, int command, int value) {
-  if (ccl_flag_test(flag_entry_echo_off)) return;
+  if (ccl_flag_test(flag_lens_echo_off)) return;
   print_entry_label(format, command);
   sink::print_blanks(9);
   sink::print_int3(value);

@@ -1,5 +1,6 @@
 #include "lens/glass_commands.h"
 
+#include "base/status_codes.h"
 #include "lens/dispersion_formulas.h"
 #include "lens/entry_echo.h"
 #include "lens/glass_catalog.h"
@@ -18,15 +19,12 @@ namespace {
 
 // Messages of the catalog commands.
 constexpr int message_catalog_header = -1422;
-constexpr int message_not_found = -1416;
 constexpr int message_glass_in_use = -1423;
 constexpr int message_glass_deleted = -1424;
 constexpr int message_empty_name = -1425;
 constexpr int message_private_full = -1426;
 constexpr int message_glass_saved = -1427;
 constexpr int message_catalog_unwritable = -1428;
-constexpr int message_out_of_range = -1435;
-constexpr int command_failed = -9998;
 
 constexpr double d_line = 0.58756, f_line = 0.48613, c_line = 0.65627;
 
@@ -118,8 +116,8 @@ int look_up(const std::string& name)
     int c = -1;
     const int offset = find_catalog_glass(padded, c);
     if (offset < 0) {
-        glass_msg_prepare(message_not_found, key);
-        return command_failed;
+        glass_msg_prepare(msg_glass_not_in_catalogs, key);
+        return status_prepared;
     }
     print_catalog_header(c);
     glass_table_entry record;
@@ -172,17 +170,17 @@ int delete_private_glass(const std::string& key)
 {
     const int m = search_catalog(glass_catalogs[static_cast<size_t>(private_catalog_index)], key.c_str());
     if (m < 0) {
-        glass_msg_prepare(message_not_found, key);
-        return command_failed;
+        glass_msg_prepare(msg_glass_not_in_catalogs, key);
+        return status_prepared;
     }
     if (surface_uses(key)) {
         glass_msg_prepare(message_glass_in_use, key);
-        return command_failed;
+        return status_prepared;
     }
     private_glasses all = read_private_glasses();
     all.entries.erase(all.entries.begin() + m);
     all.records.erase(all.records.begin() + m);
-    if (!rewrite_private_catalog(all)) return command_failed;
+    if (!rewrite_private_catalog(all)) return status_prepared;
     glass_msg_print(message_glass_deleted, key);
     return 0;
 }
@@ -259,13 +257,13 @@ int save_private_glass(const glass_cmd_args& args, const std::string& key)
     if (formula < 0 || formula > 4 || dndt < 0 || dndt > 3) {
         glass_print(c_format("ERROR: private glass %s: formula kind %d or dn/dT kind %d is not offered.\n", key.c_str(),
                              formula, dndt));
-        return command_failed;
+        return status_prepared;
     }
     const glass_catalog& catalog = glass_catalogs[static_cast<size_t>(private_catalog_index)];
     const int found = search_catalog(catalog, key.c_str());
     if (found < 0 && catalog.count >= max_catalog_glasses) {
         glass_msg_prepare(message_private_full);
-        return command_failed;
+        return status_prepared;
     }
     private_glasses all = read_private_glasses();
     const size_t p = static_cast<size_t>(found >= 0 ? found : -found - 1);
@@ -274,7 +272,7 @@ int save_private_glass(const glass_cmd_args& args, const std::string& key)
         all.records.insert(all.records.begin() + static_cast<long>(p), glass_table_entry{});
     }
     make_private_record(args, key, all.records[p], all.entries[p]);
-    if (!rewrite_private_catalog(all)) return command_failed;
+    if (!rewrite_private_catalog(all)) return status_prepared;
     glass_msg_print(message_glass_saved, key);
     return 0;
 }
@@ -306,7 +304,7 @@ int private_glass_cmd(const glass_cmd_args& args)
     case 0:
         if (key[0] == ' ') {
             glass_msg_prepare(message_empty_name);
-            return command_failed;
+            return status_prepared;
         }
         return save_private_glass(args, key);
     case 1: return delete_private_glass(key);

@@ -1,5 +1,6 @@
 #include "lens/glass_table.h"
 
+#include "base/status_codes.h"
 #include "lens/dispersion_formulas.h"
 #include "lens/glass_lens_link.h"
 #include "numerics/numerics.h"
@@ -14,9 +15,6 @@ int glass_table_capacity = 0;
 const char air_glass_name[glass_name_length + 1] = "AIR       ";
 
 namespace {
-
-// Message: the glass table cannot grow.
-constexpr int message_table_full = -403;
 
 size_t wavelength_room() { return static_cast<size_t>(std::max(max_wavelength_count(), lens_wavelength_count())); }
 
@@ -121,7 +119,7 @@ int find_glass_table_entry(const char* name)
 int add_glass_entry(glass_table_entry& source)
 {
     if (glass_table_count == glass_table_capacity && !grow_glass_table()) {
-        glass_msg_box(message_table_full);
+        glass_msg_box(msg_glass_table_cannot_grow);
         return -1;
     }
     const int k = glass_table_count;

@@ -162,24 +162,11 @@ enum pref_special_code : int {
   pref_code_argument_element = 8003,
 };
 
-// Program-state flags the lens database reads or changes.
-enum program_state_flag : int {
-  flag_lens_file_named = 28, flag_aperture_shown = 30, flag_entry_echo_off = 31,
-  flag_chief_ray_valid = 45, flag_spot_valid = 46,
-  // Results derived from the spot diagram; they lapse whenever the spot store is regenerated.
-  flag_spot_results_47 = 47, flag_spot_results_48 = 48,
-  flag_drawing_valid = 49, flag_setup_suspended = 59, flag_sasd_set = 68, flag_extended_aperture = 75,
-  flag_results_77 = 77, flag_full_setup = 84, flag_has_element = 90,
-};
-
 // Message numbers.
 enum lens_message : int {
-  msg_out_of_memory = -10, msg_capacity_pending = -154, msg_setup_failed = -409,
+  msg_setup_failed = -409,
   msg_zero_aperture_zernike = -412, msg_config_note = -415, msg_wavelength_note = -416,
   msg_no_lens_file_title = -420, msg_store_layout_failed = -444, msg_surfaces_halved = -445,
   msg_spot_rays_halved = -446, msg_resize_failed = -472, msg_work_matrix_failed = -489,
   msg_work_matrices_halved = -490,
 };
-
-constexpr int status_formatted = -9998;   // text already formatted into the message buffer
-constexpr int status_cancelled = -9999;

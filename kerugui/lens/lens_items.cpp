@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "base/program_flags.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "ccl/ccl_flags.h"
@@ -590,8 +591,8 @@ ccl_app_element lens_computed_element(int n) {
       return double_result(std::fabs(dispersion) <= 1e-40 ? 0 : (index[0] - 1) / dispersion);
     }
     case computed_aperture: {
-      const bool shown = ccl_flag_test(flag_aperture_shown) ||
-                         ccl_flag_test(flag_entry_echo_off);
+      const bool shown = ccl_flag_test(flag_lens_entry_open) ||
+                         ccl_flag_test(flag_lens_echo_off);
       return double_result(r && shown && r->aperture_kind != 0 ? r->AP : 0);
     }
     case computed_default_step: return double_result(default_step());

@@ -1,5 +1,6 @@
 #include "lens/medium_indices.h"
 
+#include "base/status_codes.h"
 #include "lens/dispersion_formulas.h"
 #include "lens/glass_catalog.h"
 #include "lens/glass_lens_link.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int status_unresolved = -402;
 constexpr int status_no_fallback = -1421;
-constexpr int message_not_in_catalogs = -1416;
 constexpr int message_no_table_medium = -1418;
 constexpr int message_no_model_glass = -1420;
 constexpr int message_obsolete_catalog = -1429;
@@ -87,7 +87,7 @@ int table_entry_from_catalogs(surface_record& rec)
     int catalog = -1;
     const int offset = find_catalog_glass(rec.glass_name, catalog);
     if (offset < 0) {
-        glass_msg_box(message_not_in_catalogs, std::string(rec.glass_name));
+        glass_msg_box(msg_glass_not_in_catalogs, std::string(rec.glass_name));
         return -1;
     }
     if (obsolete_catalog_flags[static_cast<size_t>(catalog)] && glass_warnings_on()) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "base/status_codes.h"
 #include "ccl/choice_lists.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
@@ -67,7 +68,7 @@ int pref_cmd_set() {
   if (status == 0 && e.index == pref_test_glass_file && test_glass_count > 0) {
     sink::msg_box(message_test_glasses_loaded, pref_string(e.index), test_glass_count);
   }
-  if (status == ccl_status_prepared || status == 0) return status;
+  if (status == status_prepared || status == 0) return status;
   return status_set_refused;
 }
 

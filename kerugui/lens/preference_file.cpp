@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/program_identity.h"
+#include "base/window_slots.h"
 #include "lens/current_folder.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -58,7 +60,7 @@ constexpr pref_key plain_keys[] = {
     {21, 0, P, "Txt_win1_row1_tbars", "2"},
     {22, 0, P, "Txt_win2_row1_tbars", "2"},
     {23, 0, P, "Startup_tip_number", "0"},
-    {29, 0, L, "Designer", "KERU"},
+    {29, 0, L, "Designer", program_name},
     {30, 0, P, "Output_page_mode", "On"},
     {32, 0, P, "Output_log", "Off"},
     {33, 0, P, "Output_echo", "Off"},
@@ -116,7 +118,7 @@ constexpr pref_key plain_keys[] = {
     {90, 0, L, "Entrance_pup_wvfrnt_coords", "Off"},
     {91, 0, P, "Rpt_gfx_date_and_time", "On"},
     {92, 0, P, "Test_glass_file", "mg.tgl"},
-    {93, 0, P, "Version_number", "22.2"},
+    {93, 0, P, "Version_number", program_version_text},
     {94, 0, P, "CCL_compiler_options", ""},
     {95, 0, P, "Surface_labels", "On"},
     {96, 0, G, "Graphics_isomorphic_labels", "On"},
@@ -167,7 +169,6 @@ constexpr capacity_bound capacity_bounds[] = {
     {pref_matrix_sizes, 16383},
 };
 
-constexpr int window_slots = 41;
 constexpr int msg_cannot_write_ini = -1419;
 constexpr int text_read_limit = 1023;
 constexpr int real_read_limit = 63;
@@ -250,9 +251,9 @@ bool reachable_folder(const std::string& folder) {
 
 // Element 4 of a window slot whose geometry key does not hold seven numbers.
 long window_slot_default(int slot) {
-  if (slot == 0) return 2561;
-  if (slot == 1 || slot == 2) return 12802;
-  if (slot == 3) return 16514051;
+  if (slot == frame_slot) return 2561;
+  if (slot == first_text_slot || slot == second_text_slot) return 12802;
+  if (slot == command_slot) return 16514051;
   if (slot >= 7 && slot <= 38) return 7686;
   return 0;
 }
@@ -283,7 +284,7 @@ void read_plain_key(const pref_key& k) {
 
 void read_composite_keys() {
   long numbers[256];
-  for (int slot = 0; slot < window_slots; ++slot) {
+  for (int slot = 0; slot < window_slot_count; ++slot) {
     const std::string key = "Window_geometry_" + std::to_string(slot);
     if (read_numbers(read_text(P, key.c_str(), ""), numbers, 7) != 7) {
       for (long& v : numbers) v = 0;
@@ -356,7 +357,7 @@ void seed_output_items() {
 
 void write_composite_keys() {
   char buffer[128];
-  for (int slot = 0; slot < window_slots; ++slot) {
+  for (int slot = 0; slot < window_slot_count; ++slot) {
     std::int32_t v[7];
     for (int e = 0; e < 7; ++e) v[e] = pref_int(pref_window_geometry, slot, e);
     std::snprintf(buffer, sizeof buffer, "%d %d %d %d %d %d %d", v[0], v[1], v[2], v[3], v[4], v[5], v[6]);

@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
@@ -85,20 +87,20 @@ int store_int(int index, std::int32_t value, int i, int j, bool resize) {
   if (position < 0) return -1;
   if ((index == pref_max_surfaces || index == pref_max_wavelengths) && lens_open) {
     pending_max_counts[index - pref_max_surfaces] = value;
-    sink::msg_box(msg_capacity_pending, {});
+    sink::msg_box(msg_next_start, {});
     return 0;
   }
   if (resize && index == pref_max_spd_rays && lens_open) {
     if (preference_effects.resize_spot_store(value) != 0) {
       sink::msg_format(msg_resize_failed, {value});
-      return status_formatted;
+      return status_prepared;
     }
     pending_max_counts[2] = value;
   }
   if (resize && index == pref_matrix_sizes && lens_open) {
     if (resize_work_matrix(i, value) != 0) {
       sink::msg_format(msg_resize_failed, {value});
-      return status_formatted;
+      return status_prepared;
     }
   }
   *element<std::int32_t>(index, position) = value;
@@ -158,7 +160,6 @@ void apply_text_side_effects(int index, const char* textv) {
 
 unsigned char* pref_store = nullptr;
 std::int32_t pref_store_size = 0;
-const char program_version_text[] = "22.2";
 
 int pref_store_layout() {
   free_pref_store();
@@ -267,7 +268,7 @@ int set_pref_string(int index, const char* textv, int i) {
     if (status != 0) {
       sink::msg_format(status, {name.c_str()});
       read_test_glass_file(dest);
-      return status_formatted;
+      return status_prepared;
     }
     copy_into(dest, capacity, name);
     return 0;

@@ -45,7 +45,6 @@ void* pref_arg_element();
 void* pref_value_address(int code, std::int32_t* kind);
 
 // Value of preference 93 and the version numbers of rows 25-28.
-extern const char program_version_text[];
 
 // Preference file.
 void read_preferences(const char* ini_path);

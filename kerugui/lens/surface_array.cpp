@@ -1,4 +1,5 @@
 #include "lens/surface_array.h"
+#include "base/status_codes.h"
 #include "lens/glass_catalog.h"
 #include "lens/glass_table.h"
 
@@ -55,13 +56,13 @@ void reset_surface_record(surface_record& rec, bool object_surface) {
 int alloc_lens() {
   const int n = pref_int(pref_max_surfaces);
   const int w = pref_int(pref_max_wavelengths);
-  if (n < 1 || w < 1) return msg_out_of_memory;
+  if (n < 1 || w < 1) return status_no_room;
   free_lens();
   surface_array = static_cast<surface_record*>(mem_alloc(n + 1, sizeof(surface_record)));
   wavelength_table = static_cast<wavelength_entry*>(mem_alloc(w, sizeof(wavelength_entry)));
   if (!surface_array || !wavelength_table) {
     free_lens();
-    return msg_out_of_memory;
+    return status_no_room;
   }
   std::memset(surface_array, 0, sizeof(surface_record) * (n + 1));
   std::memset(wavelength_table, 0, sizeof(wavelength_entry) * w);
@@ -124,10 +125,10 @@ void clear_surface_special(int s) {
 }
 
 int resize_surface_flags(int n) {
-  if (n < 0 || n > largest_flag_count) return msg_out_of_memory;
+  if (n < 0 || n > largest_flag_count) return status_no_room;
   if (surface_flags && surface_flags_size == n) return 0;
   char* grown = static_cast<char*>(mem_realloc(surface_flags, n + 1, 1));
-  if (!grown) return msg_out_of_memory;
+  if (!grown) return status_no_room;
   surface_flags = grown;
   surface_flags_size = n;
   ccl_app_variables[item_surface_flags].dim1 = static_cast<std::int16_t>(n);

@@ -1,5 +1,6 @@
 #include "lens/test_glass_list.h"
 
+#include "base/status_codes.h"
 #include "lens/c_locale_scope.h"
 #include "lens/glass_lens_link.h"
 #include "lens/lens_globals.h"
@@ -17,7 +18,6 @@ std::vector<double> radii;
 
 constexpr int status_unreadable = -477;
 constexpr int status_not_a_number = -478;
-constexpr int status_no_memory = -10;
 constexpr size_t line_room = 254;
 constexpr double largest_scaled_radius = 1e9;
 
@@ -94,7 +94,7 @@ int read_test_glass_file(const char* file_name)
         }
     } catch (const std::bad_alloc&) {
         reset_test_glass_list();
-        return status_no_memory;
+        return status_no_room;
     }
     test_glass_radii = radii.empty() ? nullptr : radii.data();
     test_glass_count = static_cast<int32_t>(radii.size());

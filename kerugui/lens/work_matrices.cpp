@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "base/status_codes.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_items.h"
 #include "base/report_sink.h"
@@ -39,7 +40,7 @@ int alloc_work_matrices() {
     if (!made) {
       set_pref_int_plain(pref_matrix_sizes, m / 2, k);
       write_preferences(ini_file_path.c_str());
-      return status_formatted;
+      return status_prepared;
     }
     record_matrix(k, made, m);
   }
@@ -47,13 +48,13 @@ int alloc_work_matrices() {
 }
 
 int resize_work_matrix(int k, int m) {
-  if (k < 0 || k >= work_matrix_count) return status_formatted;
+  if (k < 0 || k >= work_matrix_count) return status_prepared;
   if (work_matrices[k] && m == work_matrix_sizes[k]) return 0;
   double** made = new_matrix(m);
   if (!made) {
     // The old matrix stays in place with the dimensions it really has.
     sink::msg_format(msg_work_matrix_failed, {m, m});
-    return status_formatted;
+    return status_prepared;
   }
   free_matrix(work_matrices[k]);
   record_matrix(k, made, m);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
@@ -17,7 +19,7 @@
 
 namespace {
 
-constexpr int msg_curvature_held = -837, msg_object_surface = -665, msg_zernike_order = -1166;
+constexpr int msg_zernike_order = -1166;
 constexpr int max_zernike_terms = 21;
 constexpr int cmd_cvx = 650, cmd_second_radius = 651, cmd_clear_cvx = 652;
 constexpr int first_asphere_row_command = 938, first_diffractive_command = 903, last_diffractive_command = 909;
@@ -115,7 +117,7 @@ int aspheric_coefficient_command() {
   if (ccl_command >= first_asphere_row_command) return asphere_row_command();
   const double v = arg_is_real(0) ? argument_double(0) : 0.0;
   set_asphere_coefficient(current_surface, 4 + 2 * (ccl_command - 682), v);
-  if (flag(flag_generated)) return run_setup();
+  if (flag(flag_lens_echo_off)) return run_setup();
   echo_entry_real("%s  ", ccl_command, v);
   return 0;
 }
@@ -133,14 +135,14 @@ int second_curvature_command() {
     echo_entry_real("%s ", ccl_command, v);
   } else if (ccl_command == cmd_clear_cvx) {
     clear_second_curvature(s);
-    if (!flag(flag_generated)) print_entry_label("%s\n", ccl_command);
+    if (!flag(flag_lens_echo_off)) print_entry_label("%s\n", ccl_command);
   }
-  return flag(flag_generated) ? run_setup() : 0;
+  return flag(flag_lens_echo_off) ? run_setup() : 0;
 }
 
 int surface_pfl_command() {
   const int s = current_surface;
-  if (s == 0) return refuse(msg_object_surface, 0);
+  if (s == 0) return refuse(msg_not_on_object_surface, 0);
   int status = 0;
   {
     quiet_when_generated quiet;
@@ -148,7 +150,7 @@ int surface_pfl_command() {
     if (ccl_command == cmd_delete_pfl) {
       std::free(r.perfect_lens_record);
       r.perfect_lens_record = nullptr;
-      if (!flag(flag_generated)) print_entry_label("%s\n", ccl_command);
+      if (!flag(flag_lens_echo_off)) print_entry_label("%s\n", ccl_command);
     } else if (ccl_command == cmd_pfl || ccl_command == cmd_pfm) {
       if (!r.perfect_lens_record) {
         r.perfect_lens_record = static_cast<perfect_lens_record*>(std::calloc(1, sizeof(perfect_lens_record)));
@@ -160,6 +162,6 @@ int surface_pfl_command() {
       echo_entry_real("%s ", ccl_command, v);
     }
   }
-  if (flag(flag_generated)) status = run_setup();
+  if (flag(flag_lens_echo_off)) status = run_setup();
   return status;
 }

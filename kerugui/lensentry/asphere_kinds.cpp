@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
@@ -18,7 +20,7 @@ namespace {
 
 enum command_number : int { cmd_asp = 938, cmd_as = 939, cmd_asa = 940, cmd_asd = 943, cmd_cns = 944, cmd_cny = 945, cmd_cnx = 946 };
 
-constexpr int msg_no_such_coefficient = -597, msg_coefficient_names = -594, msg_not_on_surface = -665;
+constexpr int msg_coefficient_names = -594;
 constexpr int max_terms = 32767;
 
 std::string formatted(const char* format, int n) {
@@ -88,7 +90,7 @@ int create(int s) {
   if (const int refused = refuse_outside(number, 0, kind == asphere_special ? 12999 : 2 * max_terms - 2)) return refused;
   if (const int refused = refuse_outside(asphere_terms_for_number(kind, number), -1, max_terms)) return refused;
   if (const int status = alloc_surface_asphere(s, kind, number)) return status;
-  if (!flag(flag_generated)) {
+  if (!flag(flag_lens_echo_off)) {
     if (kind == asphere_special)
       sink::print_formatted("ASP %d  %d\n", kind, number);
     else
@@ -157,8 +159,8 @@ std::string asphere_coefficient_name(const asphere_record& a, int i) {
 int asphere_row_command() {
   const int s = current_surface;
   if (s < 1) {
-    sink::msg_format(msg_not_on_surface, {s});
-    return entry_prepared;
+    sink::msg_format(msg_not_on_object_surface, {s});
+    return status_prepared;
   }
   int status = 0;
   {
@@ -176,7 +178,7 @@ int asphere_row_command() {
       const double v = argument_double(cone ? 0 : 1);
       a->nominal[i] = v;
       a->changed = 1;
-      if (!flag(flag_generated)) {
+      if (!flag(flag_lens_echo_off)) {
         std::string name = cone ? command_name_short(ccl_command) : asphere_coefficient_name(*a, i);
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         sink::print_formatted("%s  ", name.c_str());
@@ -184,6 +186,6 @@ int asphere_row_command() {
       }
     }
   }
-  if (status == 0 && flag(flag_generated)) status = run_setup();
+  if (status == 0 && flag(flag_lens_echo_off)) status = run_setup();
   return status;
 }

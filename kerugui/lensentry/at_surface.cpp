@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/builtin_call.h"
 #include "ccl/ccl_flags.h"
@@ -24,7 +26,6 @@ namespace {
 constexpr int lens_context = 'L';
 constexpr int cmd_glass = 608;
 constexpr int long_text_limit = 255, short_text_limit = 87;
-constexpr int status_text_long = -30;
 
 // An integer of a choice argument as the item a user would type: its name, or nothing for an
 // item the argument takes by default (a name in braces).
@@ -82,19 +83,19 @@ std::string value_line_text() {
 template <typename Inner>
 int at_surface(int surface, bool composed, Inner inner) {
   if (const int refused = refuse_outside(surface, 0, surface_limit())) return refused;
-  const bool entry_was_open = flag(flag_entry_open);
-  const bool at_was_set = flag(flag_at_surface);
-  ccl_flag_set(flag_entry_open);
-  if (composed) ccl_flag_set(flag_at_surface);
+  const bool entry_was_open = flag(flag_lens_entry_open);
+  const bool at_was_set = flag(flag_at_surface_running);
+  ccl_flag_set(flag_lens_entry_open);
+  if (composed) ccl_flag_set(flag_at_surface_running);
   const int depth = ccl_context_depth;
   ccl_push_context(lens_context);
-  if (!flag(flag_generated)) sink::print_newline();
+  if (!flag(flag_lens_echo_off)) sink::print_newline();
   go_to_surface(surface);
   const int status = inner();
   end_group_entry();
   if (ccl_context_depth > depth) ccl_pop_context();
-  if (!entry_was_open) ccl_flag_clear(flag_entry_open);
-  if (composed && !at_was_set) ccl_flag_clear(flag_at_surface);
+  if (!entry_was_open) ccl_flag_clear(flag_lens_entry_open);
+  if (composed && !at_was_set) ccl_flag_clear(flag_at_surface_running);
   show_entry_prompt(0);
   int result = status;
   if (status == 0) result = run_setup();
@@ -103,7 +104,7 @@ int at_surface(int surface, bool composed, Inner inner) {
 }
 
 int run_text(const std::string& text, int limit) {
-  if (static_cast<int>(text.size()) > limit) return ccl_refuse_with_limit(status_text_long, limit);
+  if (static_cast<int>(text.size()) > limit) return ccl_refuse_with_limit(status_text_too_long, limit);
   return ccl_execute_string(text.c_str(), 0);
 }
 
@@ -120,7 +121,7 @@ std::vector<ccl_value*> arguments_without(int index) {
 // Slot 134: surface, then the inner command's arguments.
 int surface_command_at() {
   const std::string text = composed_text(ccl_command_arg_descriptor(ccl_command, 1));
-  if (static_cast<int>(text.size()) > long_text_limit) return ccl_refuse_with_limit(status_text_long, long_text_limit);
+  if (static_cast<int>(text.size()) > long_text_limit) return ccl_refuse_with_limit(status_text_too_long, long_text_limit);
   return at_surface(argument_int(0), true, [&] { return run_text(text, long_text_limit); });
 }
 
@@ -137,7 +138,7 @@ int surface_command_at2() {
     text = composed_text(ccl_command_arg_descriptor(ccl_command, 0));
     return 0;
   });
-  if (static_cast<int>(text.size()) > short_text_limit) return ccl_refuse_with_limit(status_text_long, short_text_limit);
+  if (static_cast<int>(text.size()) > short_text_limit) return ccl_refuse_with_limit(status_text_too_long, short_text_limit);
   return at_surface(surface, true, [&] { return run_text(text, short_text_limit); });
 }
 
@@ -156,7 +157,7 @@ int surface_glass_at() {
 int surface_value_command_at() {
   indices_changed = 1;
   const std::string text = value_line_text();
-  if (static_cast<int>(text.size()) > short_text_limit) return ccl_refuse_with_limit(status_text_long, short_text_limit);
+  if (static_cast<int>(text.size()) > short_text_limit) return ccl_refuse_with_limit(status_text_too_long, short_text_limit);
   return at_surface(argument_int(0), true, [&] { return run_text(text, short_text_limit); });
 }
 

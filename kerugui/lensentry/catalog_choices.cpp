@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/ccl_values.h"
 #include "ccl/choice_lists.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int msg_all_catalogs = -1440;
 constexpr int descriptor_catalog = 627, descriptor_nearest_glass = 351, descriptor_catalog_third = 1234;
 
 // Texts of the items; the list points into them until the next fill.

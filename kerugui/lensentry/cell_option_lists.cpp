@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/ccl_values.h"
 #include "ccl/choice_lists.h"
@@ -37,7 +38,7 @@ enum marked_descriptor : int {
 
 enum glass_message : int {
   msg_mirror = -1436, msg_hatched_mirror = -1437, msg_glass_pickup = -1438, msg_catalogs = -1439,
-  msg_all_catalogs = -1440, msg_table_glass = -1441, msg_model_glass = -1442, msg_nearest_glass = -1443,
+  msg_table_glass = -1441, msg_model_glass = -1442, msg_nearest_glass = -1443,
   msg_variable_index = -1444, msg_variable_both = -1445, msg_variable_dispersion = -1446, msg_variable_ratio = -1447,
 };
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
@@ -35,8 +36,7 @@ enum option_command : int {
   cmd_global_coordinates = 634, cmd_drawing_mode = 635,
 };
 
-constexpr int msg_not_integer = -400, msg_source_not_before = -667, msg_source_mirror = -874,
-              msg_mirror_on_object = -665, msg_catalog_name = -1395;
+constexpr int msg_not_integer = -400, msg_catalog_name = -1395;
 constexpr int descriptor_source = 1108, descriptor_model_name = 924, descriptor_model_nd = 922,
               descriptor_model_v = 926, descriptor_model_second_index = 927, descriptor_reference_surface = 1257,
               descriptor_drawing_mode = 1322;
@@ -81,7 +81,7 @@ int ask_source(int s, int& p) {
   ccl_value answer{};
   if (ccl_prompt_argument(descriptor_source, answer) != 0) return no_answer;
   p = answer.type == ccl_type_double ? static_cast<int>(answer.value.d) : answer.value.i;
-  if (p >= s || p < 0) return refuse(msg_source_not_before, s);
+  if (p >= s || p < 0) return refuse(msg_pickup_source, s);
   return 0;
 }
 
@@ -209,7 +209,7 @@ int model_glass_choice(int s) {
   int catalog = -1;
   if (find_catalog_glass(key, catalog) >= 0) {
     sink::msg_format(msg_catalog_name, {trimmed(field)});
-    return entry_prepared;
+    return status_prepared;
   }
   const surface_record& r = surface_at(s);
   int status = 0;
@@ -228,7 +228,7 @@ int model_glass_choice(int s) {
 int glass_pickup_choice(int s) {
   int p = 0;
   if (const int status = ask_source(s, p)) return status;
-  if (surface_at(p).medium_kind == medium_reflect) return refuse(msg_source_mirror, p);
+  if (surface_at(p).medium_kind == medium_reflect) return refuse(msg_mirror_source, p);
   return set_surface_medium(s, medium_glass_pickup, surface_at(p).glass_name, p);
 }
 
@@ -251,7 +251,7 @@ int glass_choice(int s, int c) {
     case 1: status = set_surface_medium(s, medium_air, "AIR", 0); break;
     case 3: status = model_glass_choice(s); break;
     case 4: case 30:
-      if (s == 0) return refuse(msg_mirror_on_object, s);
+      if (s == 0) return refuse(msg_not_on_object_surface, s);
       status = set_surface_medium(s, medium_reflect, c == 4 ? "REFLECT" : "REFL_HATCH", 0);
       break;
     case 5: status = glass_pickup_choice(s); break;
@@ -306,7 +306,7 @@ void drop_glass_variables(int s) {
 int apply_cell_option_command() {
   if (!arg_is_int(0)) {
     sink::msg_format(msg_not_integer, {});
-    return entry_prepared;
+    return status_prepared;
   }
   const int c = argument_int(0);
   const int s = current_surface;

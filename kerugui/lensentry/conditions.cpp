@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/program_flags.h"
 #include "ccl/argument_choices.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -219,7 +220,7 @@ void echo_optimization_condition(int command, const opt_conditions_record& c) {
 int optimization_conditions_command() {
   quiet_when_generated quiet;
   const int status = conditions_command();
-  if (status == 0 && opt_conditions && !flag(flag_generated)) echo_optimization_condition(ccl_command, *opt_conditions);
+  if (status == 0 && opt_conditions && !flag(flag_lens_echo_off)) echo_optimization_condition(ccl_command, *opt_conditions);
   return status;
 }
 
@@ -231,8 +232,8 @@ int spot_settings_command() {
     spot_setting(ccl_command);
   }
   if (ccl_command < cmd_sdms) {
-    ccl_flag_clear(flag_spot_valid);
-    ccl_flag_clear(flag_spot_results_47);
+    ccl_flag_clear(flag_spot_diagram_valid);
+    ccl_flag_clear(flag_spot_results_valid);
   }
   return 0;
 }
@@ -244,7 +245,7 @@ int operating_conditions_command() {
     setup = operating_condition(ccl_command);
   }
   tolerance_tables_stale = 1;
-  const bool now = !flag(flag_entry_open) || flag(flag_generated) || flag(flag_setup_each_55) ||
-                   flag(flag_setup_each_60);
+  const bool now = !flag(flag_lens_entry_open) || flag(flag_lens_echo_off) || flag(flag_setup_after_condition) ||
+                   flag(flag_setup_sheet_shown);
   return setup && now ? run_setup() : 0;
 }

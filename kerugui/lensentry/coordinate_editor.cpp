@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/status_codes.h"
 #include "ccl/execute_string.h"
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
@@ -181,8 +182,8 @@ int prepare(int s, bool first) {
   if (first) keep = surface_at(s).coordinate_record != nullptr;
   if (surface_at(s).coordinate_record) return 0;
   if (!ensure_decentre_record(s)) {
-    sink::msg_format(entry_no_memory, {});
-    return entry_prepared;
+    sink::msg_format(msg_special_data_no_memory, {});
+    return status_prepared;
   }
   run_setup();
   return 0;

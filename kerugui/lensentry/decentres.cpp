@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
@@ -44,7 +46,7 @@ int decentre_picked_by(int s) {
 
 // While the command comes from the spreadsheet or an at-surface form, the lens after the
 // surface keeps its place when the surface's frame changes.
-bool keep_place() { return flag(flag_generated) || flag(flag_at_surface); }
+bool keep_place() { return flag(flag_lens_echo_off) || flag(flag_at_surface_running); }
 
 void keep_next_surface_at(int s, int from) {
   if (keep_place() && s < image_surface) surface_at(s).TH = surface_at(s + 1).vertex_z - surface_at(from).vertex_z;
@@ -56,7 +58,7 @@ decentre_tilt_record* new_reference_record() {
 
 // Positive references count from the lens start (shifted while text is inserted), others back
 // from the surface.
-int referenced_surface(int s, int n) { return n <= 0 ? s + n : n + (flag(flag_setup_suppressed) ? insertion_base_surface : 0); }
+int referenced_surface(int s, int n) { return n <= 0 ? s + n : n + (flag(flag_setup_suspended) ? insertion_base_surface : 0); }
 
 int store(int s, int command) {
   surface_record& r = surface_at(s);
@@ -69,13 +71,13 @@ int store(int s, int command) {
       sink::msg_box(msg_pickup_removed, {});
     }
     if (command == cmd_dt && bent && argument_int(0) < 0) return msg_bend_order;
-    if (!(d = ensure_decentre_record(s))) return refuse(entry_no_memory, s);
+    if (!(d = ensure_decentre_record(s))) return refuse(msg_special_data_no_memory, s);
     if (command == cmd_dt) {
       d->DT = argument_int(0) >= 0 ? 1 : -1;
       echo_entry_int("%s  ", command, d->DT);
     } else if (command == cmd_bcr_off) {
       d->BCR = 0;
-      if (!flag(flag_generated)) print_entry_label("%s\n", command);
+      if (!flag(flag_lens_echo_off)) print_entry_label("%s\n", command);
     } else {
       double* fields[] = {&d->DCX, &d->DCY, &d->DCZ, &d->TLA, &d->TLB, &d->TLC};
       *fields[command - cmd_dcx] = argument_double(0);
@@ -85,7 +87,7 @@ int store(int s, int command) {
   }
   if (command >= cmd_tox && command <= cmd_toz) {
     if (bent) return msg_bend_origin;
-    if (!(d = ensure_decentre_record(s))) return refuse(entry_no_memory, s);
+    if (!(d = ensure_decentre_record(s))) return refuse(msg_special_data_no_memory, s);
     double* fields[] = {&d->TOX, &d->TOY, &d->TOZ};
     *fields[command - cmd_tox] = argument_double(0);
     echo_entry_real("%s ", command, argument_double(0));
@@ -97,11 +99,11 @@ int store(int s, int command) {
       if (s == 0 || nonsequential_member_not(r, 3)) return refuse(msg_return_here, s);
       const int n = referenced_surface(s, argument_int(0));
       if (n > s || n <= 0) return refuse(msg_return_surface, n);
-      if (!r.return_record && !(r.return_record = new_reference_record())) return refuse(entry_no_memory, s);
+      if (!r.return_record && !(r.return_record = new_reference_record())) return refuse(msg_special_data_no_memory, s);
       r.return_record->ref_surface = static_cast<std::int16_t>(n);
       keep_next_surface_at(s, n);
       if (n == s) {
-        if (!flag(flag_generated)) print_entry_label("%s\n", command);
+        if (!flag(flag_lens_echo_off)) print_entry_label("%s\n", command);
       } else {
         echo_entry_int("%s  ", command, n);
       }
@@ -127,16 +129,16 @@ int store(int s, int command) {
       if (s < 2 || nonsequential_member_not(r, 1)) return refuse(msg_global_here, s);
       const int n = referenced_surface(s, argument_int(0));
       if (n >= s || n < 1) return refuse(msg_global_surface, n);
-      if (!ensure_decentre_record(s)) return refuse(entry_no_memory, s);
+      if (!ensure_decentre_record(s)) return refuse(msg_special_data_no_memory, s);
       if (keep_place()) global_to_local_decentre_tilt(s, n);
-      if (!r.global_ref_record && !(r.global_ref_record = new_reference_record())) return refuse(entry_no_memory, s);
+      if (!r.global_ref_record && !(r.global_ref_record = new_reference_record())) return refuse(msg_special_data_no_memory, s);
       r.global_ref_record->ref_surface = static_cast<std::int16_t>(n);
       echo_entry_int("%s  ", command, n);
       return 0;
     }
     case cmd_bcr:
       if (s == 0) return refuse(msg_return_here, s);
-      if (!(d = ensure_decentre_record(s))) return refuse(entry_no_memory, s);
+      if (!(d = ensure_decentre_record(s))) return refuse(msg_special_data_no_memory, s);
       d->BCR = 1;
       break;
     case cmd_ben:
@@ -144,7 +146,7 @@ int store(int s, int command) {
       if (r.return_record || r.global_ref_record) return msg_bend_coordinates;
       if (d && d->DT == -1) return msg_bend_order;
       if (d && (std::fabs(d->TOX) > tiny || std::fabs(d->TOY) > tiny || std::fabs(d->TOZ) > tiny)) return msg_bend_offset;
-      if (!ensure_decentre_record(s)) return refuse(entry_no_memory, s);
+      if (!ensure_decentre_record(s)) return refuse(msg_special_data_no_memory, s);
       r.BEN = 1;
       break;
     case cmd_ben_off:
@@ -160,7 +162,7 @@ int store(int s, int command) {
     default:
       return 0;
   }
-  if (!flag(flag_generated)) print_entry_label("%s\n", command);
+  if (!flag(flag_lens_echo_off)) print_entry_label("%s\n", command);
   return 0;
 }
 
@@ -184,6 +186,6 @@ int decenter_tilt_command() {
     quiet_when_generated quiet;
     status = store(current_surface, ccl_command);
   }
-  if (status == 0 && flag(flag_generated)) status = run_setup();
+  if (status == 0 && flag(flag_lens_echo_off)) status = run_setup();
   return status;
 }

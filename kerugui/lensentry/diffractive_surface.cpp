@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
@@ -17,13 +19,12 @@ namespace {
 
 enum command_number : int { cmd_doe = 903, cmd_zoe = 904, cmd_dwv = 905, cmd_df = 906, cmd_zr = 907, cmd_zrt = 908, cmd_zrw = 909 };
 
-constexpr int msg_no_coefficient = -597, msg_not_on_surface = -665;
 constexpr int max_terms = 32767;
 constexpr int kind_zone_plate = 4;
 
 int refuse_no_coefficient() {
-  sink::msg_format(msg_no_coefficient, {});
-  return entry_prepared;
+  sink::msg_format(msg_no_such_coefficient, {});
+  return status_prepared;
 }
 
 // The largest order m whose x-y terms, m (m + 3) / 2 of them, number at most count - 1.
@@ -39,8 +40,8 @@ int create(surface_record& r, int command) {
   diffractive_record* old = r.diffractive_record;
   diffractive_record* fresh = alloc_diffractive_record(terms, terms, nullptr);
   if (!fresh) {
-    sink::msg_format(entry_no_memory, {});
-    return entry_prepared;
+    sink::msg_format(msg_special_data_no_memory, {});
+    return status_prepared;
   }
   std::fill(fresh->working, fresh->working + 2 * terms, 0.0);
   fresh->doe_kind = static_cast<byte_t>(kind);
@@ -55,7 +56,7 @@ int create(surface_record& r, int command) {
   free_special_record(old);
   r.diffractive_record = fresh;
   item_dimensions_stale = 1;
-  if (!flag(flag_generated)) {
+  if (!flag(flag_lens_echo_off)) {
     static const char* const words[] = {"DFR", "DFX", "DRA", "DXA", "ZRR", "ZRX"};
     sink::print_formatted("%s %s  %d\n", zone_plate ? "ZOE" : "DOE", words[kind], number);
   }
@@ -72,7 +73,7 @@ int change(diffractive_record& d, int command) {
     }
     d.nominal[i] = argument_double(1);
     d.changed = 1;
-    if (!flag(flag_generated)) {
+    if (!flag(flag_lens_echo_off)) {
       sink::print_formatted(command == cmd_df ? "DF%d  " : "ZR%d  ", i);
       print_real_line(d.nominal[i]);
     }
@@ -89,7 +90,7 @@ int change(diffractive_record& d, int command) {
   }
   const byte_t on = argument_int(0) != 0 ? 1 : 0;
   (command == cmd_zrt ? d.doe_option : d.use_design_wavelength) = on;
-  if (!flag(flag_generated)) sink::print_formatted(command == cmd_zrt ? "ZRT %s\n" : "ZRW %s\n", on ? "On" : "Off");
+  if (!flag(flag_lens_echo_off)) sink::print_formatted(command == cmd_zrt ? "ZRT %s\n" : "ZRW %s\n", on ? "On" : "Off");
   return 0;
 }
 
@@ -120,7 +121,7 @@ int diffractive_terms_for_number(int kind, int number) {
 
 int diffractive_row_command() {
   const int s = current_surface;
-  if (s < 1) return refuse(msg_not_on_surface, s);
+  if (s < 1) return refuse(msg_not_on_object_surface, s);
   int status = 0;
   {
     quiet_when_generated quiet;
@@ -133,6 +134,6 @@ int diffractive_row_command() {
       status = change(*r.diffractive_record, ccl_command);
     }
   }
-  if (status == 0 && flag(flag_generated)) status = run_setup();
+  if (status == 0 && flag(flag_lens_echo_off)) status = run_setup();
   return status;
 }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/ccl_values.h"
 #include "ccl/choice_lists.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int default_ray_sets = 3;
-constexpr int status_no_memory = -10;
 constexpr int msg_ray_set_index = -1109;
 constexpr int switch_descriptor = 339;
 constexpr const char* label = "%-15s";
@@ -123,7 +123,7 @@ int record_command(int command) {
   if (to_default || given) {
     if (command == cmd_ray_sets) {
       if (grow_ray_sets(v)) dc.values[6] = v;
-      else status = status_no_memory;
+      else status = status_no_room;
       update_item_dimensions();
     } else {
       *record_int(command) = v;
@@ -138,7 +138,7 @@ int ray_set_command(int command) {
   const int index = argument_int(0);
   if (index < 0 || index >= dc.values[6]) {
     sink::msg_format(msg_ray_set_index, {dc.values[6] - 1});
-    return entry_prepared;
+    return status_prepared;
   }
   drawing_ray_set& set = dc.ray_sets[index];
   const bool to_default = argument_int(1) != 0;
@@ -183,7 +183,7 @@ int reset_drawing_conditions() {
     std::free(dc.ray_sets);
     dc.ray_sets = static_cast<drawing_ray_set*>(std::calloc(default_ray_sets, sizeof(drawing_ray_set)));
     dc.ray_sets_allocated = dc.ray_sets ? default_ray_sets : 0;
-    if (!dc.ray_sets) return status_no_memory;
+    if (!dc.ray_sets) return status_no_room;
   }
   for (double& v : dc.leading) v = 0;
   const std::int32_t values[] = {30, 240, 0, 3, 4, 0, default_ray_sets};

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "lens/condition_records.h"
@@ -22,7 +24,7 @@ constexpr int msg_no_polygon = -1011, msg_vertex_limit = -1012, msg_face_limit =
               msg_bad_face = -1015, msg_no_polygon_to_delete = -1016, msg_vertex_in_face = -1017;
 constexpr int mode_on = 3, dlrs_value = 5;
 
-bool echo_on() { return !flag(flag_generated); }
+bool echo_on() { return !flag(flag_lens_echo_off); }
 
 void free_polygon(surface_record& r) {
   std::free(r.drawing_polygon);
@@ -52,7 +54,7 @@ int set_mode(surface_record& r, int surface) {
     print_entry_label("%s  ", cmd_mode);
     sink::print_formatted("%s", mode == 1 ? "OFF\n" : mode == 2 ? " AP\n" : mode != 0 ? " ON\n" : "AUT\n");
   }
-  if (mode == mode_on && surface == image_surface && (flag(flag_generated) || flag(flag_at_surface)) && drawing_conditions)
+  if (mode == mode_on && surface == image_surface && (flag(flag_lens_echo_off) || flag(flag_at_surface_running)) && drawing_conditions)
     drawing_conditions->values[dlrs_value] = mode_on;
   return 0;
 }
@@ -63,7 +65,7 @@ int make_polygon(surface_record& r) {
   if (const int refused = refuse_outside(faces, 0, INT16_MAX)) return refused;
   free_polygon(r);
   r.drawing_polygon = new_polygon(vertices, faces);
-  if (!r.drawing_polygon) return entry_no_memory;
+  if (!r.drawing_polygon) return msg_special_data_no_memory;
   if (echo_on()) {
     print_entry_label("%s  ", cmd_new);
     sink::print_formatted("%3d         %3d\n", vertices, faces);

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
@@ -22,14 +24,14 @@ namespace {
 constexpr int form_listing = -1, form_new = 1;
 constexpr int msg_new_lens = -496, msg_entry_reopened = -502, msg_surface_line = -525, msg_surface_prompt = -497;
 constexpr int msg_group_member_line = -750, msg_group_member_prompt = -751;
-constexpr int msg_capacity = -474, msg_next_group = -654;
+constexpr int msg_next_group = -654;
 constexpr int lens_context = 'L';
 constexpr int cmd_end = 362;
 
 bool member(int s) { return surface_at(s).group_kind != 0; }
 
 void prompt_at_current_surface() {
-  if (flag(flag_generated) || !flag(flag_entry_open)) return;
+  if (flag(flag_lens_echo_off) || !flag(flag_lens_entry_open)) return;
   const surface_record& r = surface_at(current_surface);
   if (r.group_kind != 0) {
     std::string kind = group_kind_name(r.group_kind, 0);
@@ -47,8 +49,8 @@ void adopt_group_of(int n) {
   group_entry_kind = surface_at(n).group_kind;
   if (group_entry_kind == 0) return;
   group_entry_start = group_start_surface(n);
-  ccl_flag_set(flag_group_open);
-  if (group_entry_kind == 1 && surface_at(n).group_role == 2) ccl_flag_set(flag_inner_member);
+  ccl_flag_set(flag_group_entry_open);
+  if (group_entry_kind == 1 && surface_at(n).group_role == 2) ccl_flag_set(flag_inside_nonsequential_group);
 }
 
 void move_to(int n) {
@@ -90,15 +92,15 @@ int lens_command() {
   }
   print_message_line(msg_surface_line, {current_surface});
   ccl_push_context(lens_context);
-  ccl_flag_set(flag_entry_open);
-  if (!flag(flag_generated)) show_entry_prompt(msg_surface_prompt, {current_surface});
+  ccl_flag_set(flag_lens_entry_open);
+  if (!flag(flag_lens_echo_off)) show_entry_prompt(msg_surface_prompt, {current_surface});
   return 0;
 }
 
 int next_surface_command() {
   const int a = current_surface + 1;
   if (a > image_surface) {
-    if (image_surface >= surface_limit()) return refuse(msg_capacity, surface_limit());
+    if (image_surface >= surface_limit()) return refuse(msg_surface_capacity, surface_limit());
     grow_to(a);
   }
   if (group_entry_kind == 0 || group_entry_pending == 0) {
@@ -114,7 +116,7 @@ int next_surface_command() {
   r.group_kind = static_cast<byte_t>(group_entry_kind);
   r.group_role = 2;
   if (group_entry_kind == 1) {
-    ccl_flag_set(flag_inner_member);
+    ccl_flag_set(flag_inside_nonsequential_group);
     remove_curvature_solve(a);
     remove_thickness_solve(a);
     remove_thickness_pickup(a);
@@ -133,7 +135,7 @@ int end_lens_command() {
   if (group_entry_kind != 0 && group_entry_pending != 0) {
     if (current_surface == image_surface) {
       if (image_surface < surface_limit()) image_surface = current_surface + 1;
-      else result = entry_no_memory;
+      else result = msg_special_data_no_memory;
     }
     close_pending_member();
   }
@@ -141,17 +143,17 @@ int end_lens_command() {
   end_group_entry();
   update_item_dimensions();
   echo_entry_int("%s ", cmd_end, image_surface);
-  ccl_flag_clear(flag_entry_open);
+  ccl_flag_clear(flag_lens_entry_open);
   ccl_pop_context();
   show_entry_prompt(0);
   indices_changed = 1;
   if (result == 0) result = move_group_thickness_to_decenter();
-  refit_gradient_media(flag(flag_setup_suppressed));
+  refit_gradient_media(flag(flag_setup_suspended));
   const int setup = run_setup();
   if (result == 0) result = setup;
   // An edit may leave an element drawing on a surface that is no element any more; a lens
   // file being read is pruned once its setup has run.
-  if (!ccl_flag_test(flag_setup_suppressed)) element_drawing_prune(0);
+  if (!ccl_flag_test(flag_setup_suspended)) element_drawing_prune(0);
   tolerance_tables_stale = 1;
   return result;
 }
@@ -173,6 +175,6 @@ int start_lens_quietly() {
 }
 
 int close_open_lens_entry() {
-  if (!flag(flag_entry_open)) return 0;
+  if (!flag(flag_lens_entry_open)) return 0;
   return ccl_execute_string("end", 0);
 }

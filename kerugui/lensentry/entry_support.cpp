@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/messages.h"
 #include "ccl/ccl_values.h"
@@ -26,13 +28,13 @@ bool arg_is_text(int i) { return builtin_argument(i) && builtin_argument(i)->typ
 
 bool flag(int n) { return ccl_flag_test(n) != 0; }
 
-bool typed_entry_open() { return flag(flag_entry_open) && !flag(flag_generated); }
+bool typed_entry_open() { return flag(flag_lens_entry_open) && !flag(flag_lens_echo_off); }
 
 int surface_limit() { return surface_capacity - 1; }
 
 surface_record& surface_at(int s) { return surface_array[s]; }
 
-quiet_when_generated::quiet_when_generated() : switched_(flag(flag_generated)) {
+quiet_when_generated::quiet_when_generated() : switched_(flag(flag_lens_echo_off)) {
   if (switched_) set_pref_bool(pref_output_enabled, ccl_off);
 }
 
@@ -53,14 +55,14 @@ void print_message_line(int message, message_args args) {
 
 int refuse(int message, int surface) {
   sink::msg_format(message, {surface});
-  return entry_prepared;
+  return status_prepared;
 }
 
 int run_setup() {
   const int status = lens_setup();
   if (status == 0) return 0;
   sink::msg_format(status, {setup_surface});
-  return entry_prepared;
+  return status_prepared;
 }
 
 int setup_unless_typed() { return typed_entry_open() ? 0 : run_setup(); }

@@ -10,16 +10,6 @@
 #include "base/report_sink.h"
 #include "lens/surface_record.h"
 
-// Program-state flags of lens entry.
-enum entry_flag : int {
-  flag_new_lens = 26, flag_entry_open = 30, flag_generated = 31, flag_group_open = 52,
-  flag_inner_member = 53, flag_setup_each_55 = 55, flag_setup_suppressed = 59,
-  flag_setup_each_60 = 60, flag_at_surface = 72,
-};
-
-constexpr int entry_prepared = -9998;      // message text formatted, the run time shows it
-constexpr int entry_no_memory = -508;
-
 // Arguments of the running built-in (0-based). Supplied means given by the caller, not
 // filled from a default.
 bool arg_present(int i);

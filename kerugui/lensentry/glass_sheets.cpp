@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
@@ -139,7 +140,7 @@ int catalog_glass_sheet_callback(cell_event_record& event) {
   const int field = event.field_code & 0x7FF;
   switch (event.kind) {
     case cell_kind_shown:
-      ccl_flag_set(flag_generated);
+      ccl_flag_set(flag_lens_echo_off);
       ccl_push_context(lens_sheet_detail::lens_context);
       sort_glasses();
       render_catalog_sheet();
@@ -220,7 +221,7 @@ int table_glass_sheet_callback(cell_event_record& event) {
   int status = 0;
   switch (event.kind) {
     case cell_kind_shown:
-      ccl_flag_set(flag_generated);
+      ccl_flag_set(flag_lens_echo_off);
       ccl_push_context(lens_sheet_detail::lens_context);
       render_table_sheet();
       return 0;

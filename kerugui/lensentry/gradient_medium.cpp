@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
@@ -33,7 +35,7 @@ enum command_number : int {
 };
 
 constexpr int msg_no_coefficients_for_wavelength = -1397;
-constexpr int msg_coefficient = -595, msg_no_coefficients = -596, msg_not_on_surface = -665, msg_bad_slot = -666;
+constexpr int msg_coefficient = -595, msg_no_coefficients = -596, msg_bad_slot = -666;
 constexpr int kind_grid = 11, kind_user_profile = 12, kind_rational = 13;
 constexpr int grid_block = 28, rational_block = 12, axial_terms = 12;
 constexpr double default_reference_wavelength = 0.58756;
@@ -105,7 +107,7 @@ int slot_of_tag(const std::string& tag) {
 }
 
 void echo_indexed(int command, int index, double value) {
-  if (flag(flag_generated)) return;
+  if (flag(flag_lens_echo_off)) return;
   std::string name = command_name_short(command);
   if (!name.empty() && name.back() == '_') name.pop_back();
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -121,7 +123,7 @@ int set_wavelength_coefficient(grin_record& g, int row, int slot, double v) {
     return 0;
   }
   g.coefficients[row][slot] = v;
-  if (!flag(flag_generated)) {
+  if (!flag(flag_lens_echo_off)) {
     sink::msg_print(msg_coefficient, {row + 1, slot + 1});
     print_real_line(v);
   }
@@ -150,11 +152,11 @@ int set_term_counts(grin_record& g) {
     if (n > 0 && !(g.coefficients[k] = zeros(n))) {
       g.numerator_terms = g.denominator_terms = 0;
       for (double*& row : g.coefficients) std::free(std::exchange(row, nullptr));
-      sink::msg_format(entry_no_memory, {});
-      return entry_prepared;
+      sink::msg_format(msg_special_data_no_memory, {});
+      return status_prepared;
     }
   }
-  if (!flag(flag_generated)) {
+  if (!flag(flag_lens_echo_off)) {
     print_entry_label("%s ", cmd_terms);
     sink::print_formatted("%d %d", counts[0], counts[1]);
     sink::print_newline();
@@ -188,13 +190,13 @@ int set_indexed(grin_record& g, int command) {
 
 int delete_record(int surface) {
   free_gradient_record(surface_at(surface));
-  if (!flag(flag_generated)) print_entry_label("%s\n", ccl_command);
+  if (!flag(flag_lens_echo_off)) print_entry_label("%s\n", ccl_command);
   return 0;
 }
 
 int record_operation(int surface, int command, int slot) {
   grin_record* g = surface_at(surface).grin_record;
-  if (!g) return entry_no_memory;
+  if (!g) return msg_special_data_no_memory;
   const double v = argument_double(arg_is_text(0) ? 1 : 0);
   switch (command) {
     case cmd_step:
@@ -226,10 +228,10 @@ int create_gradient_record(int surface, int kind, int count) {
   r.grin_record = new_record(k, count);
   int status = 0;
   if (!r.grin_record) {
-    sink::msg_box(entry_no_memory, {});
-    status = entry_no_memory;
+    sink::msg_box(msg_special_data_no_memory, {});
+    status = msg_special_data_no_memory;
   }
-  if (!flag(flag_generated)) {
+  if (!flag(flag_lens_echo_off)) {
     if (k == kind_user_profile)
       sink::print_formatted("%s %d\n", kind_rows[k - 1], count);
     else
@@ -253,11 +255,11 @@ int gradient_medium_command() {
     slot = slot_of_tag(text_of(builtin_argument(0)));
     if (slot < 0) {
       sink::msg_format(msg_bad_slot, {});
-      return entry_prepared;
+      return status_prepared;
     }
   }
   if (surface < 1) {
-    sink::msg_box(msg_not_on_surface, {surface});
+    sink::msg_box(msg_not_on_object_surface, {surface});
     return 0;
   }
   int status = 0;
@@ -272,7 +274,7 @@ int gradient_medium_command() {
       if (status == 0) status = record_operation(surface, command, slot);
     }
   }
-  if (status == 0 && flag(flag_generated)) status = run_setup();
+  if (status == 0 && flag(flag_lens_echo_off)) status = run_setup();
   return status;
 }
 
@@ -292,7 +294,7 @@ void sync_gradient_wavelengths(int surface) {
     old_list.assign(list, list + n);
     old_rows.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(capacity), 0.0);
   } catch (const std::bad_alloc&) {
-    sink::msg_box(entry_no_memory, {});
+    sink::msg_box(msg_special_data_no_memory, {});
     return;
   }
   auto old_value = [&](int row, int j) -> double& { return old_rows[static_cast<std::size_t>(row * capacity + j)]; };

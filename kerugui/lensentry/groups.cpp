@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
@@ -26,7 +28,7 @@ namespace {
 
 constexpr int cmd_lmo = 672, cmd_lme = 673, cmd_lmn = 674;
 constexpr int cmd_make_element = 504, cmd_dissolve = 505;
-constexpr int msg_single_surface_group = -971, msg_group_at_image = -974, msg_not_group_start = -973;
+constexpr int msg_single_surface_group = -971, msg_group_at_image = -974;
 
 // Kinds of data that exist only inside a group go back to their plain forms.
 void release_group_data(surface_record& r) {
@@ -56,8 +58,8 @@ void end_group_entry() {
   group_entry_kind = 0;
   group_entry_start = 0;
   group_entry_pending = 0;
-  ccl_flag_clear(flag_group_open);
-  ccl_flag_clear(flag_inner_member);
+  ccl_flag_clear(flag_group_entry_open);
+  ccl_flag_clear(flag_inside_nonsequential_group);
 }
 
 void close_pending_member() {
@@ -70,7 +72,7 @@ void close_pending_member() {
   } else {
     r.group_kind = static_cast<byte_t>(group_entry_kind);
     r.group_role = role_last;
-    ccl_flag_clear(flag_inner_member);
+    ccl_flag_clear(flag_inside_nonsequential_group);
   }
   group_entry_pending = 0;
 }
@@ -112,7 +114,7 @@ int move_group_thickness_to_decenter() {
       continue;
     }
     decentre_tilt_record* d = ensure_decentre_record(s);
-    if (!d) return entry_no_memory;
+    if (!d) return msg_special_data_no_memory;
     if (r.group_role == last_member) d->DCZ += carried;
   }
   return 0;
@@ -132,12 +134,12 @@ int make_element_group(int a, int b) {
     surface_at(k).group_kind = static_cast<byte_t>(kind);
     surface_at(k).group_role = static_cast<byte_t>(k == m ? role_first : (k == x ? role_last : role_inner));
   }
-  if ((flag(flag_generated) || flag(flag_entry_open)) && current_surface >= m && current_surface <= x) {
+  if ((flag(flag_lens_echo_off) || flag(flag_lens_entry_open)) && current_surface >= m && current_surface <= x) {
     group_entry_kind = kind;
     group_entry_start = m;
     group_entry_pending = 0;
-    ccl_flag_set(flag_group_open);
-    if (current_surface > m && current_surface < x) ccl_flag_set(flag_inner_member);
+    ccl_flag_set(flag_group_entry_open);
+    if (current_surface > m && current_surface < x) ccl_flag_set(flag_inside_nonsequential_group);
   }
   return 0;
 }
@@ -151,21 +153,21 @@ int group_entry_command() {
     static const char* const words[] = {"NSS", "ELE", "EGR"};
     group_entry_kind = kind;
     surface_at(current_surface).group_kind = static_cast<byte_t>(kind);
-    if (!flag(flag_generated)) sink::print_formatted("LMO %s\n", words[kind - 1]);
+    if (!flag(flag_lens_echo_off)) sink::print_formatted("LMO %s\n", words[kind - 1]);
     group_entry_pending = -1;
     group_entry_start = current_surface;
     surface_at(current_surface).group_role = role_first;
-    ccl_flag_set(flag_group_open);
+    ccl_flag_set(flag_group_entry_open);
   } else if (ccl_command == cmd_lme) {
     close_pending_member();
     group_entry_pending = 0;
     end_group_entry();
-    if (!flag(flag_generated)) print_entry_label("%s\n", ccl_command);
+    if (!flag(flag_lens_echo_off)) print_entry_label("%s\n", ccl_command);
   } else if (ccl_command == cmd_lmn) {
     std::string name = text_of(builtin_argument(0)).substr(0, 11);
     name.resize(11, ' ');
     copy_field(surface_at(current_surface).group_name, 12, name);
-    if (!flag(flag_generated)) sink::print_formatted("LMN %s\n", surface_at(current_surface).group_name);
+    if (!flag(flag_lens_echo_off)) sink::print_formatted("LMN %s\n", surface_at(current_surface).group_name);
   }
   return 0;
 }
@@ -178,7 +180,7 @@ int group_range_command() {
     if (a < 1 || b < 1 || a > image_surface || b > image_surface) return refuse(msg_group_at_image, a);
     const int status = make_element_group(a, b);
     if (status != 0) return status;
-    if (!flag(flag_generated)) {
+    if (!flag(flag_lens_echo_off)) {
       print_entry_label("%s ", ccl_command);
       sink::print_formatted("%3d%3d\n", a < b ? a : b, a < b ? b : a);
     }

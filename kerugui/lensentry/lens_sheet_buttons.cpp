@@ -1,6 +1,7 @@
 // The lens spreadsheet's buttons: the option pop-ups of the value cells, the special-data
 // pop-up, the collapsed group row, and the button line's toggles and sheets.
 
+#include "base/program_flags.h"
 #include "ccl/argument_choices.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/execute_string.h"
@@ -18,7 +19,6 @@ namespace lens_sheet_detail {
 
 namespace {
 
-constexpr int flag_special_done = 74;
 constexpr int msg_dissolve_group = -869, msg_group_kept = -870, msg_no_groups = -1316;
 constexpr int descriptor_optimization = 784;
 constexpr int msg_system_data_elsewhere = -1373;
@@ -91,7 +91,7 @@ int button_event(cell_event_record& event) {
   switch (code) {
     case 9: {
       const int status = ccl_execute_string("SPECIALSPR", 0);
-      if (status == 0) ccl_flag_set(flag_special_done);
+      if (status == 0) ccl_flag_set(flag_special_data_done);
       return status;
     }
     case 12: return common_tail(0, code, true);

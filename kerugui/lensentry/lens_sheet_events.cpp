@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
@@ -42,9 +44,7 @@ using namespace lens_sheet_detail;
 namespace {
 
 constexpr int undo_slot = -1506;
-constexpr int msg_prompt_lens = -505, msg_sheet_closed = -506, msg_not_here = -665, msg_no_glass = -1416;
-constexpr int flag_range_pick = 3, flag_sheet_open = 12, flag_group_row = 15, flag_sheet_generated = 31, flag_special_done = 74,
-              flag_paste_running = 59;
+constexpr int msg_prompt_lens = -505, msg_sheet_closed = -506;
 constexpr int field_wavelength = 494, field_surface_number = 0x6800;
 constexpr int user_procedure_base = 8190;
 constexpr int discard_edits = -1, suspend = 1;
@@ -109,8 +109,8 @@ int print_sheet(int clear_mode) {
 
 void update_group_flag() {
   const surface_record& r = surface_at(current_surface);
-  if (r.group_kind != 0 && r.group_role == 1) ccl_flag_set(flag_group_row);
-  else ccl_flag_clear(flag_group_row);
+  if (r.group_kind != 0 && r.group_role == 1) ccl_flag_set(flag_group_first_row);
+  else ccl_flag_clear(flag_group_first_row);
 }
 
 
@@ -132,8 +132,8 @@ int entered_event(cell_event_record& event) {
   }
   const int id = event.row;
   const bool group_head = id > 0 && id < image_surface && surface_at(id).group_kind != 0 && surface_at(id).group_role == 1;
-  if (ccl_flag_test(flag_range_pick) && group_head) ccl_flag_set(flag_group_row);
-  else ccl_flag_clear(flag_group_row);
+  if (ccl_flag_test(flag_range_pick) && group_head) ccl_flag_set(flag_group_first_row);
+  else ccl_flag_clear(flag_group_first_row);
   return status;
 }
 
@@ -141,9 +141,9 @@ int entered_event(cell_event_record& event) {
 int open_event() {
   lens_sheet_active = 1;
   lens_sheet_open = 1;
-  ccl_flag_clear(flag_special_done);
+  ccl_flag_clear(flag_special_data_done);
   set_pref_bool(pref_output_enabled, ccl_off);
-  ccl_flag_set(flag_sheet_generated);
+  ccl_flag_set(flag_lens_echo_off);
   if (!lens_sheet_suspended) {
     lens_setup();
     save_lens_slot(undo_slot);
@@ -152,8 +152,8 @@ int open_event() {
   set_pref_bool(pref_output_enabled, ccl_on);
   set_heading_lines(4);
   sheet_selection_first = sheet_selection_last = 0;
-  ccl_flag_set(flag_sheet_generated);
-  ccl_flag_set(flag_sheet_open);
+  ccl_flag_set(flag_lens_echo_off);
+  ccl_flag_set(flag_lens_sheet_active);
   note_clipboard_content();
   ccl_push_context(lens_context);
   int status = print_sheet(0);
@@ -166,7 +166,7 @@ int close_event(int sub_code) {
   lens_sheet_active = 0;
   sheet_selection_first = sheet_selection_last = 0;
   ccl_pop_context();
-  ccl_flag_clear(flag_sheet_open);
+  ccl_flag_clear(flag_lens_sheet_active);
   if (sub_code == suspend) {
     lens_sheet_suspended = 1;
     if (lens_sheet_drawn) sheet_configuration_snapshot = current_configuration;
@@ -174,7 +174,7 @@ int close_event(int sub_code) {
   }
   lens_sheet_suspended = 0;
   restore_lens_slot(undo_slot, sub_code == discard_edits ? 1 : 0);
-  ccl_flag_clear(flag_sheet_generated);
+  ccl_flag_clear(flag_lens_echo_off);
   gfx_window_close(lens_drawing_window);
   end_group_entry();
   msg_box(msg_sheet_closed);
@@ -190,8 +190,8 @@ int glass_entry(const char* text) {
   int status = 0;
   if (n.rfind("RFL", 0) == 0) {
     if (s == 0) {
-      sink::msg_format(msg_not_here, {s});
-      return entry_prepared;
+      sink::msg_format(msg_not_on_object_surface, {s});
+      return status_prepared;
     }
     status = set_surface_medium(s, medium_reflect, glass_field("REFLECT").c_str(), 0);
   } else if (n.rfind("AIR", 0) == 0) {
@@ -209,8 +209,8 @@ int glass_entry(const char* text) {
       if (status != 0 && ccl_change_mask == 0) {
         std::string shown = n;
         shown.erase(shown.find_last_not_of(' ') + 1);
-        sink::msg_format(msg_no_glass, {shown});
-        return entry_prepared;
+        sink::msg_format(msg_glass_not_in_catalogs, {shown});
+        return status_prepared;
       }
     }
   }
@@ -230,7 +230,7 @@ int value_entry(const cell_event_record& event, bool& tail, bool& setup) {
   switch (event.field_code) {
     case 7: {
       const int status = glass_entry(t);
-      tail = status != entry_prepared;
+      tail = status != status_prepared;
       return status;
     }
     case 491:
@@ -368,7 +368,7 @@ int lens_sheet_callback(cell_event_record& event) {
 }
 
 int refresh_lens_views(int with_catalog) {
-  if (ccl_flag_test(flag_paste_running) || !lens_sheet_active) return 0;
+  if (ccl_flag_test(flag_setup_suspended) || !lens_sheet_active) return 0;
   if (cond_cbk != 0) {
     ccl_push_context(lens_context);
     notify(1, 3);
@@ -378,7 +378,6 @@ int refresh_lens_views(int with_catalog) {
 }
 
 int refresh_lens_spreadsheet() {
-  constexpr int flag_window_rerun = 7;
   if (reading_lens_file == 1 || ccl_flag_test(flag_window_rerun)) return 0;
   refresh_lens_views(0);
   return 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
@@ -31,8 +32,6 @@ namespace lens_sheet_detail {
 
 namespace {
 
-constexpr int msg_capacity = -474, msg_outside_rows = -503, msg_reverse_bounds = -703, msg_not_group_start = -973,
-              msg_lone_group_end = -977;
 constexpr int descriptor_scale_factor = 1229;
 constexpr double tiny = 1e-40;
 
@@ -45,7 +44,7 @@ void row_range(const cell_event_record& event, int& first, int& last) {
 }
 
 int insert_rows(const cell_event_record& event) {
-  if (image_surface >= surface_limit()) return refuse(msg_capacity, surface_limit());
+  if (image_surface >= surface_limit()) return refuse(msg_surface_capacity, surface_limit());
   const int other = event.column == -1 ? image_surface : event.column;
   if (event.sub_code == 0) {
     int n = event.row_count < 0 ? other : current_surface;
@@ -75,13 +74,13 @@ int delete_rows(int first, int last) {
 int reverse_rows(int first, int last) {
   if (first < 1 || first >= image_surface) {
     sink::msg_format(msg_reverse_bounds, {});
-    return entry_prepared;
+    return status_prepared;
   }
   int message = 0, surface = -1;
   if (!check_reverse_range(first, last, message, surface)) {
     if (surface < 0) sink::msg_format(message, {});
     else sink::msg_format(message, {surface});
-    return entry_prepared;
+    return status_prepared;
   }
   reverse_surface_range(first, last);
   ccl_push_context(lens_context);

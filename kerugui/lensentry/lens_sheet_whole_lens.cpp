@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "lens/element_record.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr int undo_slot = -1506, whole_lens_slot = -1566;
-constexpr int flag_sheet_open = 12, flag_sheet_generated = 31;
 constexpr int field_entrance_beam = 480, field_object_na = 481;
 constexpr double distant_object = 9.9e7;
 
@@ -29,13 +29,13 @@ namespace lens_sheet_detail {
 
 void leave_sheet_context() {
   ccl_pop_context();
-  ccl_flag_clear(flag_sheet_open);
-  ccl_flag_clear(flag_sheet_generated);
+  ccl_flag_clear(flag_lens_sheet_active);
+  ccl_flag_clear(flag_lens_echo_off);
 }
 
 void enter_sheet_context() {
-  ccl_flag_set(flag_sheet_generated);
-  ccl_flag_set(flag_sheet_open);
+  ccl_flag_set(flag_lens_echo_off);
+  ccl_flag_set(flag_lens_sheet_active);
   ccl_push_context(lens_context);
 }
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <span>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/builtin_call.h"
 #include "ccl/call_machinery.h"
@@ -124,11 +126,11 @@ int wavelength_command() {
   // beyond the count are.
   if (n < 1 || n > num_wavelengths) {
     sink::msg_format(msg_wavelength_range, {num_wavelengths, num_wavelengths});
-    return entry_prepared;
+    return status_prepared;
   }
   print_message_line(msg_current_wavelength, {n, num_wavelengths});
   current_wavelength = n - 1;
-  for (int f = 45; f <= 48; ++f) ccl_flag_clear(f);
+  for (int f : {flag_chief_ray_valid, flag_spot_diagram_valid, flag_spot_results_valid, flag_spot_store_valid}) ccl_flag_clear(f);
   return 0;
 }
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/ccl_values.h"
 #include "lens/glass_catalog.h"
@@ -18,9 +20,9 @@
 
 namespace {
 
-constexpr int msg_glass_variable = -707, msg_glass_table_full = -652, msg_medium_held = -840;
-constexpr int msg_glass_not_found = -555, msg_glass_name = -528, msg_table_indices = -530;
-constexpr int msg_not_table_medium = -607, msg_index_set = -547;
+constexpr int msg_glass_table_full = -652;
+constexpr int msg_table_indices = -530;
+constexpr int msg_index_set = -547;
 constexpr int status_not_found = -701;
 constexpr int cmd_glf = 609, cmd_second_medium_value = 611;
 constexpr int max_index_arguments = 22;
@@ -107,7 +109,7 @@ void print_glass_name(const char* name) { print_message_line(msg_glass_name, {na
 
 int set_surface_medium(int s, int kind, const char* name, int source) {
   int found = 0;
-  if (!flag(flag_generated) && find_surface_variable(s, 5, found)) return refuse(msg_glass_variable, s);
+  if (!flag(flag_lens_echo_off) && find_surface_variable(s, 5, found)) return refuse(msg_glass_variable, s);
   std::array<double, 2> asked{};
   if (kind == medium_model_glass) {
     if (const int status = ask_model_indices(asked)) return status;
@@ -176,7 +178,7 @@ int glass_command() {
     }
   }
   indices_changed = 1;
-  if (flag(flag_generated)) {
+  if (flag(flag_lens_echo_off)) {
     const int setup = run_setup();
     if (setup != 0) return setup;
   }
@@ -211,7 +213,7 @@ int model_glass_command() {
     sink::print_newline();
     indices_changed = 1;
   }
-  return flag(flag_generated) ? run_setup() : 0;
+  return flag(flag_lens_echo_off) ? run_setup() : 0;
 }
 
 int medium_word_command(int kind, const char* name) {

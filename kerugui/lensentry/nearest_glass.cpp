@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -24,8 +26,8 @@
 
 namespace {
 
-constexpr int msg_glass_name = -528, msg_none_near = -606, msg_not_replaced = -605;
-constexpr int msg_replace_question = -604, msg_not_table_medium = -607;
+constexpr int msg_none_near = -606, msg_not_replaced = -605;
+constexpr int msg_replace_question = -604;
 constexpr int catalog_descriptor = 351;
 constexpr int var_index = 5;
 constexpr double tiny = 1e-40;
@@ -113,7 +115,7 @@ void fix_surface_glass(int surface, int catalog) {
     return;
   }
   const int status = set_surface_medium(surface, medium_catalog_glass, name.c_str(), 0);
-  if (status == entry_prepared && ccl_host.prepared_message) sink::print_formatted("%s\n", ccl_host.prepared_message());
+  if (status == status_prepared && ccl_host.prepared_message) sink::print_formatted("%s\n", ccl_host.prepared_message());
 }
 
 // Slot 165: the current surface's table or model medium replaced without a question; its
@@ -131,9 +133,9 @@ int nearest_catalog_glass_command() {
         if (!find_surface_variable(s, var_index, j)) break;
         const byte_t was_on = pref_bool(pref_output_enabled);
         set_pref_bool(pref_output_enabled, ccl_off);
-        ccl_flag_clear(flag_entry_open);
+        ccl_flag_clear(flag_lens_entry_open);
         ccl_execute_string(("Add_variable_in_spreadsheet " + std::to_string(j + 1) + " del").c_str(), 0);
-        ccl_flag_set(flag_entry_open);
+        ccl_flag_set(flag_lens_entry_open);
         set_pref_bool(pref_output_enabled, was_on);
       }
       status = set_surface_medium(s, medium_catalog_glass, name.c_str(), 0);
@@ -141,7 +143,7 @@ int nearest_catalog_glass_command() {
     }
   }
   print_message_line(msg_glass_name, {surface_at(s).glass_name});
-  if (flag(flag_generated)) {
+  if (flag(flag_lens_echo_off)) {
     const int setup = run_setup();
     if (setup != 0) return setup;
   }

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "analysis/spot_settings.h"
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_call.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -27,14 +29,12 @@
 
 namespace {
 
-constexpr int flag_keep_glass_table = 82, flag_lens_reset_64 = 64, flag_lens_reset_73 = 73;
 constexpr int first_procedure_number = 8191;
 constexpr int msg_no_lens = -511;
-constexpr int status_no_memory = -10;
 constexpr const char* site_defaults = "opc_init";
 
 void reset_glass_table_entries() {
-  if (flag(flag_keep_glass_table)) return;
+  if (flag(flag_slot_restore)) return;
   for (glass_table_entry& e : glass_table) {
     if (e.dispersion_kind != dispersion_model) continue;
     e.model_wavelengths.clear();
@@ -65,7 +65,7 @@ void reset_lens() {
   for (int s = 0; s < surface_capacity; ++s) free_surface_data(surface_array[s]);
   reset_new_lens_data();
   for (int s = 0; s < surface_capacity; ++s) clear_surface_special(s);
-  if (reset_drawing_conditions() != 0) sink::msg_box(status_no_memory, {});
+  if (reset_drawing_conditions() != 0) sink::msg_box(status_no_room, {});
   set_analysis_defaults();
   surface_array[0].aperture_kind = 1;
   surface_array[0].TH = 1e20;
@@ -75,8 +75,8 @@ void reset_lens() {
   // The object point belongs to the lens it was set for: a new lens traces from the axis.
   for (double& v : ref_ray_settings) v = 0.0;
   current_configuration = num_configurations = 1;
-  ccl_flag_clear(flag_lens_reset_64);
-  ccl_flag_set(flag_lens_reset_73);
+  ccl_flag_clear(flag_lens_reset_done);
+  ccl_flag_set(flag_lens_reset_running);
   current_surface = 0;
   reset_optimization();
   beam_sheet_reset = 1;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/report_sink.h"
+#include "base/status_codes.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/special_editor.h"
 #include "textout/sheets/sheet_levels.h"
@@ -15,7 +16,7 @@ namespace {
 
 constexpr int note_length = 80;
 constexpr int field_note = 649, code_note = 2697, field_delete = 2031, code_delete = 26607;
-constexpr int msg_note = -641, msg_delete = -868, msg_no_memory = -508;
+constexpr int msg_note = -641;
 
 void drop_note(surface_record& r) {
   std::free(r.note);
@@ -32,7 +33,7 @@ void note_rows(int s) {
   print_formatted("%s", shown);
   print_text("@\n");
   begin_output_field(code_delete, s);
-  msg_print(msg_delete);
+  msg_print(msg_delete_item);
   print_newline();
 }
 
@@ -47,8 +48,8 @@ int note_value(int s, cell_event_record& event) {
   if (!r.note) {
     r.note = static_cast<char*>(std::calloc(note_length + 1, 1));
     if (!r.note) {
-      sink::msg_format(msg_no_memory, {});
-      return entry_prepared;
+      sink::msg_format(msg_special_data_no_memory, {});
+      return status_prepared;
     }
   }
   copy_field(r.note, note_length + 1, entered_text.data());

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
@@ -15,10 +17,8 @@
 
 namespace {
 
-constexpr int msg_pickup_on_object = -653, msg_pickup_source = -667, msg_pickup_kind = -677;
-constexpr int msg_curvature_variable = -705, msg_thickness_variable = -706, msg_glass_variable = -707;
-constexpr int msg_curvature_held = -837, msg_thickness_held = -838, msg_aperture_held = -839;
-constexpr int msg_medium_held = -840, msg_mirror_source = -874, msg_inner_member = -786;
+constexpr int msg_pickup_on_object = -653, msg_pickup_kind = -677;
+constexpr int msg_curvature_variable = -705, msg_thickness_variable = -706;
 constexpr int msg_pickup_echo = -554, msg_solve_on_object = -556, msg_tdm_global = -1006;
 
 constexpr int var_curvature = 1, var_thickness = 3, var_index = 5, var_dispersion = 6;
@@ -35,7 +35,7 @@ bool nonsequential_inner(const surface_record& r) { return r.group_kind == 1 && 
 // The refusal of a pickup of the given kind on surface s, 0 when it is allowed.
 int pickup_refusal(int kind, int s, int source) {
   const surface_record& r = surface_at(s);
-  const bool typed = !flag(flag_generated);
+  const bool typed = !flag(flag_lens_echo_off);
   int found = 0;
   switch (kind) {
     case pk_glass:
@@ -62,7 +62,7 @@ int pickup_refusal(int kind, int s, int source) {
 }
 
 void echo_pickup(int kind, int source, int second, double offset, double factor) {
-  if (flag(flag_generated)) return;
+  if (flag(flag_lens_echo_off)) return;
   sink::msg_print(msg_pickup_echo, {pickup_names[kind]});
   sink::print_int3(source);
   if (kind == pk_ln || kind == pk_lnm) {
@@ -114,14 +114,14 @@ int apply_pickup(int kind, int s, int source, int second, double offset, double 
       return 0;
     case pk_td: case pk_tdm: {
       decentre_tilt_record* d = ensure_decentre_record(s);
-      if (!d) return refuse(entry_no_memory, s);
+      if (!d) return refuse(msg_special_data_no_memory, s);
       d->ref_surface = static_cast<std::int16_t>(source);
       d->pickup_kind = static_cast<std::int16_t>(kind == pk_td ? 1 : -1);
       return 0;
     }
     case pk_dfc:
       // The set-up copies the source's record into this one.
-      if (!r.diffractive_record && !(r.diffractive_record = alloc_diffractive_record(0, 0, nullptr))) return refuse(entry_no_memory, s);
+      if (!r.diffractive_record && !(r.diffractive_record = alloc_diffractive_record(0, 0, nullptr))) return refuse(msg_special_data_no_memory, s);
       r.diffractive_record->doe_pickup_source = static_cast<std::int16_t>(source);
       return 0;
     default:
@@ -135,10 +135,10 @@ int solve_refusal(bool curvature, int s) {
   int found = 0;
   if (s < 1) return msg_solve_on_object;
   if (curvature) {
-    if (!flag(flag_generated) && find_surface_variable(s, var_curvature, found)) return msg_curvature_variable;
+    if (!flag(flag_lens_echo_off) && find_surface_variable(s, var_curvature, found)) return msg_curvature_variable;
     return r.curvature_kind == 6 ? msg_curvature_held : 0;
   }
-  if (!flag(flag_generated) && find_surface_variable(s, var_thickness, found)) return msg_thickness_variable;
+  if (!flag(flag_lens_echo_off) && find_surface_variable(s, var_thickness, found)) return msg_thickness_variable;
   if (r.thickness_kind == 8) return msg_thickness_held;
   return nonsequential_inner(r) ? msg_inner_member : 0;
 }
@@ -239,7 +239,7 @@ int pickup_command() {
   status = apply_pickup(kind, s, source, second, offset, factor);
   if (status != 0) return status;
   echo_pickup(kind, source, second, offset, factor);
-  return flag(flag_generated) ? run_setup() : 0;
+  return flag(flag_lens_echo_off) ? run_setup() : 0;
 }
 
 int surface_solve_options_command() {
@@ -282,7 +282,7 @@ int surface_solve_options_command() {
       r.coordinate_record->pickup_kind = 0;
     }
   }
-  if (!flag(flag_generated)) {
+  if (!flag(flag_lens_echo_off)) {
     if (command == 640 || command == 641 || command >= 646) {
       print_entry_label("%s\n", command);
     } else if (command == 645) {
@@ -293,5 +293,5 @@ int surface_solve_options_command() {
       echo_entry_real("%-3s ", command, v);
     }
   }
-  return flag(flag_generated) ? run_setup() : 0;
+  return flag(flag_lens_echo_off) ? run_setup() : 0;
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_values.h"
 #include "lens/lens_globals.h"
 #include "lensentry/entry_builtins.h"
@@ -12,7 +14,7 @@
 
 namespace {
 
-constexpr int msg_reverse_bounds = -703, msg_reversed = -704, msg_flipped = -863;
+constexpr int msg_reversed = -704, msg_flipped = -863;
 constexpr double tiny = 1e-40;
 
 bool inside(int s, int m, int x) { return s >= m && s <= x; }
@@ -178,7 +180,7 @@ int reverse_surfaces_command() {
   int message = 0, offending = -1;
   if (!check_reverse_range(m, x, message, offending)) return refuse(message, offending);
   reverse_surface_range(m, x);
-  if (!flag(flag_generated)) print_message_line(msg_reversed, {m, x});
+  if (!flag(flag_lens_echo_off)) print_message_line(msg_reversed, {m, x});
   tolerance_tables_stale = 1;
   return setup_unless_typed();
 }
@@ -201,7 +203,7 @@ int flip_surface_signs_command() {
   const int m = a < b ? a : b, x = a < b ? b : a;
   if (m < 1 || x >= image_surface) return refuse(msg_reverse_bounds, m < 1 ? m : x);
   flip_surface_range(m, x);
-  if (!flag(flag_generated)) print_message_line(msg_flipped, {m, x});
+  if (!flag(flag_lens_echo_off)) print_message_line(msg_flipped, {m, x});
   tolerance_tables_stale = 1;
   return setup_unless_typed();
 }

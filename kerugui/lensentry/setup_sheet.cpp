@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/ccl_values.h"
 #include "ccl/choice_lists.h"
@@ -33,7 +35,6 @@ namespace {
 using namespace paraxial_detail;
 
 constexpr int lens_slot = -1544;
-constexpr int flag_sheet_open = 60;
 constexpr int skip_bit = 0x8000;
 constexpr int topic = -1022;
 constexpr int msg_prompt_opened = -2036, msg_title = -2037, msg_heading = -2038, msg_marker = -2163;
@@ -312,12 +313,12 @@ int shown() {
     if (const int status = lens_setup(); status != 0) {
       sink::msg_format(status, {setup_surface});
       request_level_action_109();
-      return ccl_status_prepared;
+      return status_prepared;
     }
     save_lens_slot(lens_slot);
   }
   draw_sheet(false);
-  ccl_flag_set(flag_sheet_open);
+  ccl_flag_set(flag_setup_sheet_shown);
   return 0;
 }
 
@@ -327,7 +328,7 @@ int closing(int sub_code) {
   } else {
     keep_slot = 0;
     restore_lens_slot(lens_slot, sub_code == -1 ? 1 : 0);
-    ccl_flag_clear(flag_sheet_open);
+    ccl_flag_clear(flag_setup_sheet_shown);
   }
   free_paraxial_arrays();
   return 0;
@@ -366,12 +367,12 @@ int setup_sheet_callback(cell_event_record& event) {
   if (event.kind != cell_kind_text) {
     if (const int status = lens_setup(); status != 0) {
       sink::msg_format(status, {setup_surface});
-      result = ccl_status_prepared;
+      result = status_prepared;
     }
   }
   if (spot_changed) {
-    ccl_flag_clear(flag_spot_valid);
-    ccl_flag_clear(flag_spot_results_47);
+    ccl_flag_clear(flag_spot_diagram_valid);
+    ccl_flag_clear(flag_spot_results_valid);
   }
   draw_sheet(true);
   if (cond_cbk != 0) return redraw_lens_and_notify(1, cond_cbk, event.field_code);

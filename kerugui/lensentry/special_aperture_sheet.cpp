@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -27,7 +29,7 @@ constexpr int item_kind = 12 << 11;
 constexpr int field_count = 708, field_group = 1996, field_angle = 1999, field_x1 = 2007;
 constexpr int button_pickup = 2034, button_action = 2038, button_shape = 2040, button_remove = 2039;
 constexpr int descriptor_action = 1270, descriptor_shape = 1272;
-constexpr int msg_title = -833, topic = -1046, msg_entries = -1226, msg_sheet_prompt = -620, msg_remove = -868;
+constexpr int msg_title = -833, topic = -1046, msg_entries = -1226, msg_sheet_prompt = -620;
 constexpr int most_entries_here = 2, largest_group = 99;
 
 int sheet_surface = 0;
@@ -125,7 +127,7 @@ void render() {
   begin_output_field(field_count, sheet_surface);
   print_formatted(" %2d ", entry_count());
   print_blanks(2);
-  msg_print_field(item_kind + button_remove, sheet_surface, 0, msg_remove);
+  msg_print_field(item_kind + button_remove, sheet_surface, 0, msg_delete_item);
   print_text("@\n");
   for (int e = 0; e < entry_count(); ++e) entry_rows(e);
   refresh_output_window();
@@ -220,7 +222,7 @@ int special_aperture_sheet_callback(cell_event_record& event) {
   int status = 0;
   switch (event.kind) {
     case cell_kind_shown:
-      ccl_flag_set(flag_generated);
+      ccl_flag_set(flag_lens_echo_off);
       ccl_push_context(lens_sheet_detail::lens_context);
       render();
       return 0;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
@@ -26,8 +28,7 @@ enum command_number : int {
 
 constexpr int msg_no_entries = -610, msg_entry_range = -611, msg_y1 = -612, msg_y2 = -613, msg_x1 = -614,
               msg_x2 = -615, msg_angle = -616, msg_shape = -617, msg_code = -626, msg_vertex_y = -630,
-              msg_bad_source = -673, msg_not_on_surface = -665, msg_vertex_x = -818, msg_group = -1050;
-constexpr int status_no_memory = -10;
+              msg_bad_source = -673, msg_vertex_x = -818, msg_group = -1050;
 
 // The paired numbers (the lens-file row and the typed name) do the same thing.
 int base_command(int c) {
@@ -73,7 +74,7 @@ void set_orientation(special_aperture& a) {
   a.sa_turn = turn > 0 ? 1 : 0;
 }
 
-bool echo_on() { return !flag(flag_generated); }
+bool echo_on() { return !flag(flag_lens_echo_off); }
 
 int delete_entries(surface_record& r) {
   if (r.special_aperture_count > 0) {
@@ -96,11 +97,11 @@ int resize_entries(int surface, int n) {
   if (n != old) {
     void* grown = std::realloc(r.special_apertures, sizeof(special_aperture) * static_cast<std::size_t>(n));
     if (!grown && old == 0) {
-      sink::msg_format(entry_no_memory, {});
-      return entry_prepared;
+      sink::msg_format(msg_special_data_no_memory, {});
+      return status_prepared;
     }
     if (!grown) {
-      status = status_no_memory;
+      status = status_no_room;
     } else {
       r.special_apertures = static_cast<special_aperture*>(grown);
       for (int k = old; k < n; ++k) init_special_aperture(surface, k);
@@ -120,7 +121,7 @@ int set_pickup(int surface, special_aperture& a, int e) {
                      source_entry >= 0 && source_entry < surface_at(source).special_aperture_count;
   if (!valid) {
     sink::msg_format(msg_bad_source, {});
-    return entry_prepared;
+    return status_prepared;
   }
   a.sa_source = static_cast<std::int16_t>(source);
   a.sa_source_index = static_cast<std::int16_t>(source_entry);
@@ -218,8 +219,8 @@ void init_special_aperture(int surface, int entry) {
 int special_aperture_command() {
   const int surface = current_surface;
   if (surface < 1) {
-    sink::msg_format(msg_not_on_surface, {surface});
-    return entry_prepared;
+    sink::msg_format(msg_not_on_object_surface, {surface});
+    return status_prepared;
   }
   int status = 0;
   {
@@ -232,11 +233,11 @@ int special_aperture_command() {
       status = resize_entries(surface, entry_argument(0));
     } else if (r.special_aperture_count < 1 || !r.special_apertures) {
       sink::msg_format(msg_no_entries, {});
-      return entry_prepared;
+      return status_prepared;
     } else {
       status = entry_operation(surface, command);
     }
   }
-  if (status == 0 && flag(flag_generated)) status = run_setup();
+  if (status == 0 && flag(flag_lens_echo_off)) status = run_setup();
   return status;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
@@ -32,7 +33,7 @@ int draw(const special_editor& editor) {
 int display(special_editor& editor) {
   const bool first = editor.undo.take();
   // The records an editor makes are made by lens-entry commands, quiet and in the lens context.
-  ccl_flag_set(flag_generated);
+  ccl_flag_set(flag_lens_echo_off);
   ccl_push_context(lens_sheet_detail::lens_context);
   if (editor.prepare) {
     if (const int status = editor.prepare(editor_surface, first); status != 0) return status;

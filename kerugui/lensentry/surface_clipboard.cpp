@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Platform/Clipboard.h"
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/execute_string.h"
 #include "lens/lens_constants.h"
@@ -27,10 +29,6 @@
 namespace lens_sheet_detail {
 
 namespace {
-
-constexpr int flag_surface_text = 16;
-constexpr int msg_capacity = -474, msg_outside_rows = -503, msg_nothing_to_paste = -749, msg_lone_group_end = -977;
-constexpr int status_no_memory = -10;
 
 std::uint32_t surface_format() { return platform::register_clipboard_format(platform::surface_clipboard_format_name); }
 
@@ -50,7 +48,7 @@ std::string clipboard_surface_text() {
 // Runs the pasted commands after the surface before row first; the lens's wavelengths stay
 // as they were. The status is that of the last command run.
 int run_pasted(const std::vector<std::string>& segments, int first) {
-  ccl_flag_set(flag_setup_suppressed);
+  ccl_flag_set(flag_setup_suspended);
   const std::vector<wavelength_entry> wavelengths(wavelength_table, wavelength_table + num_wavelengths);
   go_to_surface(first - 1);
   insertion_base_surface = current_surface;
@@ -59,7 +57,7 @@ int run_pasted(const std::vector<std::string>& segments, int first) {
     if (segment.compare(0, 3, "NXT") == 0) {
       const int limit = pref_int(pref_max_surfaces);
       if (limit <= image_surface) {
-        sink::msg_box(msg_capacity, {limit});
+        sink::msg_box(msg_surface_capacity, {limit});
         break;
       }
       insert_surface(current_surface + 1);
@@ -73,15 +71,15 @@ int run_pasted(const std::vector<std::string>& segments, int first) {
   insertion_base_surface = 0;
   num_wavelengths = static_cast<std::int32_t>(wavelengths.size());
   std::copy(wavelengths.begin(), wavelengths.end(), wavelength_table);
-  ccl_flag_clear(flag_setup_suppressed);
+  ccl_flag_clear(flag_setup_suspended);
   return status == 0 ? move_group_thickness_to_decenter() : status;
 }
 
 }  // namespace
 
 void note_clipboard_content() {
-  if (clipboard_surface_text().empty()) ccl_flag_clear(flag_surface_text);
-  else ccl_flag_set(flag_surface_text);
+  if (clipboard_surface_text().empty()) ccl_flag_clear(flag_rows_in_clipboard);
+  else ccl_flag_set(flag_rows_in_clipboard);
 }
 
 int copy_rows(const cell_event_record& event, bool cut) {
@@ -101,10 +99,10 @@ int copy_rows(const cell_event_record& event, bool cut) {
     bytes.assign(text.begin(), text.end());
     bytes.push_back(0);
   } catch (const std::bad_alloc&) {
-    return status_no_memory;
+    return status_no_room;
   }
   platform::set_clipboard_data(surface_format(), bytes);
-  ccl_flag_set(flag_surface_text);
+  ccl_flag_set(flag_rows_in_clipboard);
   if (cut) {
     for (int s = last; s >= first; --s) delete_surface(s);
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/status_codes.h"
 #include "ccl/ccl_values.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr int cmd_insert = 472, cmd_insert_at = 618, cmd_delete = 473, cmd_delete_at = 617, cmd_move = 616;
-constexpr int msg_capacity = -474, msg_insert_range = -504, msg_delete_one = -503, msg_delete_range = -1023;
+constexpr int msg_insert_range = -504, msg_delete_range = -1023;
 constexpr int msg_inserting = -527, msg_deleting = -526;
 
 // Applies f to every surface reference a record holds (pickup sources and the surfaces its
@@ -175,7 +176,7 @@ int insert_delete_surfaces_command() {
   const int a = argument_int(0);
   const int command = ccl_command;
   if (command == cmd_insert || command == cmd_insert_at) {
-    if (image_surface >= surface_limit()) return refuse(msg_capacity, surface_limit());
+    if (image_surface >= surface_limit()) return refuse(msg_surface_capacity, surface_limit());
     if (a < 1 || a > image_surface) return refuse(msg_insert_range, a);
     sink::msg_print(msg_inserting, {a});
     sink::print_newline();
@@ -185,9 +186,9 @@ int insert_delete_surfaces_command() {
     const int b = arg_present(1) ? argument_int(1) : a;
     const int x = b > a ? b : a;
     if (a < 1 || a >= image_surface || x >= image_surface) {
-      if (a == x) return refuse(msg_delete_one, a);
+      if (a == x) return refuse(msg_outside_rows, a);
       sink::msg_format(msg_delete_range, {a, x});
-      return entry_prepared;
+      return status_prepared;
     }
     sink::msg_print(msg_deleting, {});
     sink::print_blanks(8);
@@ -196,7 +197,7 @@ int insert_delete_surfaces_command() {
     for (int s = x; s >= a; --s) delete_surface(s);
     go_to_surface(a);
   } else if (command == cmd_move) {
-    if (a > surface_limit()) return refuse(msg_capacity, surface_limit());
+    if (a > surface_limit()) return refuse(msg_surface_capacity, surface_limit());
     go_to_surface(a);
   } else {
     return 0;

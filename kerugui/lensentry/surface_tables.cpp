@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
@@ -15,12 +17,12 @@
 
 namespace {
 
-constexpr int msg_row_ignored = -599, msg_no_such_entry = -597, msg_object_surface = -665;
+constexpr int msg_row_ignored = -599;
 constexpr int max_spline_points = 32767;
 
 int refuse_entry() {
-  sink::msg_format(msg_no_such_entry, {});
-  return entry_prepared;
+  sink::msg_format(msg_no_such_coefficient, {});
+  return status_prepared;
 }
 
 // The wavelength a TN5<k> row starts with: its keyword reads as tn_ with the number 5k.
@@ -42,26 +44,26 @@ int transmission_command(int command) {
   surface_record& r = surface_at(s);
   if (!r.TN5) {
     r.TN5 = static_cast<double*>(std::calloc(static_cast<std::size_t>(slots), sizeof(double)));
-    if (!r.TN5) return refuse(entry_no_memory, s);
+    if (!r.TN5) return refuse(msg_special_data_no_memory, s);
     std::fill(r.TN5, r.TN5 + slots, 1.0);
   }
-  if (!flag(flag_generated)) sink::print_formatted(start > 0 ? "TN5%d" : "TN5", start);
+  if (!flag(flag_lens_echo_off)) sink::print_formatted(start > 0 ? "TN5%d" : "TN5", start);
   for (int w = start, i = first_arg; w < slots && arg_supplied(i); ++w, ++i) {
     r.TN5[w] = argument_double(i);
-    if (!flag(flag_generated)) print_real_field(r.TN5[w]);
+    if (!flag(flag_lens_echo_off)) print_real_field(r.TN5[w]);
   }
-  if (!flag(flag_generated)) sink::print_newline();
+  if (!flag(flag_lens_echo_off)) sink::print_newline();
   indices_changed = 1;
   return 0;
 }
 
 int hologram_command(int command) {
   const int s = current_surface;
-  if (s < 1) return refuse(msg_object_surface, s);
+  if (s < 1) return refuse(msg_not_on_object_surface, s);
   surface_record& r = surface_at(s);
   if (!r.hologram_record) {
     r.hologram_record = static_cast<hologram_record*>(std::calloc(1, sizeof(hologram_record)));
-    if (!r.hologram_record) return refuse(entry_no_memory, s);
+    if (!r.hologram_record) return refuse(msg_special_data_no_memory, s);
     r.hologram_record->HOR = 1;
   }
   hologram_record& h = *r.hologram_record;
@@ -82,13 +84,13 @@ int hologram_command(int command) {
 
 int spline_command(int command) {
   const int s = current_surface;
-  if (s < 1) return refuse(msg_object_surface, s);
+  if (s < 1) return refuse(msg_not_on_object_surface, s);
   surface_record& r = surface_at(s);
   if (command == cmd_spl) {
     const int last = argument_int(0);
     if (const int refused = refuse_outside(last, 1, max_spline_points - 1)) return refused;
     table_data_record* fresh = clone_table_data(last);
-    if (!fresh) return refuse(entry_no_memory, s);
+    if (!fresh) return refuse(msg_special_data_no_memory, s);
     if (const table_data_record* old = r.table_data; old && old->table_kind == fresh->table_kind) {
       const int kept = std::min(old->point_count, fresh->point_count);
       std::copy(old->abscissae, old->abscissae + kept, fresh->abscissae);
@@ -105,7 +107,7 @@ int spline_command(int command) {
   if (!t || point < (command == cmd_sh ? 1 : 0) || point >= t->point_count) return refuse_entry();
   (command == cmd_sh ? t->abscissae : t->slopes)[point] = argument_double(1);
   t->table_changed = 1;
-  if (!flag(flag_generated)) {
+  if (!flag(flag_lens_echo_off)) {
     sink::print_formatted(command == cmd_sh ? "SH%d " : "SS%d ", point);
     print_real_line(argument_double(1));
   }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
 #include "lens/glass_catalog.h"
@@ -21,9 +23,7 @@
 
 namespace {
 
-constexpr int msg_curvature_held = -837, msg_thickness_held = -838, msg_aperture_held = -839;
-constexpr int msg_inner_member = -786, msg_object_surface = -665, msg_medium_text = -557;
-constexpr int msg_glass_not_found = -555, msg_glass_name = -528;
+constexpr int msg_medium_text = -557;
 constexpr int medium_text_size = 81;
 constexpr int note_size = 81;  // 80 characters and the terminator
 constexpr double tiny = 1e-40;
@@ -55,7 +55,7 @@ int thickness_command(int command, double v) {
   const int s = current_surface;
   const surface_record& r = surface_at(s);
   if (command == cmd_th && r.thickness_kind == 8) return refuse(msg_thickness_held, s);
-  if (nonsequential_leading(r) && (flag(flag_generated) || flag(flag_at_surface))) return refuse(msg_inner_member, s);
+  if (nonsequential_leading(r) && (flag(flag_lens_echo_off) || flag(flag_at_surface_running))) return refuse(msg_inner_member, s);
   set_thickness_data(s, command == cmd_th ? 0 : 8, 0, 0, 0.0, 1.0, 0.0, v);
   echo_entry_real(command == cmd_th ? "%s  " : "%s ", command, v);
   return 0;
@@ -69,7 +69,7 @@ int aperture_command(int command, int a) {
   const bool check = a == 1;
   if (command == cmd_ap && r.aperture_kind == 2 && check) {
     r.ap_check = 1;
-    if (!flag(flag_generated)) print_entry_label("%s CHK\n", command);
+    if (!flag(flag_lens_echo_off)) print_entry_label("%s CHK\n", command);
     return 0;
   }
   // A lens file writes a fixed aperture of radius 0 as its row with 0 (its check row after
@@ -102,7 +102,7 @@ int switch_command(int command, int a) {
     case cmd_rod: r.ROD = on; break;
     case cmd_asi: r.ASI = on; break;
     case cmd_tir:
-      if (current_surface == 0) return refuse(msg_object_surface, 0);
+      if (current_surface == 0) return refuse(msg_not_on_object_surface, 0);
       r.TIR = on;
       break;
     case cmd_skp: r.SKP = a; break;
@@ -119,7 +119,7 @@ int medium_text_command() {
   const std::string text = text_of(builtin_argument(0));
   if (!text.empty()) {
     char* record = static_cast<char*>(std::calloc(medium_text_size, 1));
-    if (!record) return entry_no_memory;
+    if (!record) return msg_special_data_no_memory;
     copy_field(record, medium_text_size, text);
     r.note_aux = record;
   }
@@ -135,7 +135,7 @@ int surface_note_command() {
   char* note = nullptr;
   if (!text.empty()) {
     note = static_cast<char*>(std::calloc(note_size, 1));
-    if (!note) return entry_no_memory;
+    if (!note) return msg_special_data_no_memory;
     copy_field(note, note_size, text);
   }
   std::free(r.note);
@@ -267,7 +267,7 @@ int surface_value_command() {
     quiet_when_generated quiet;
     status = dispatch(ccl_command);
   }
-  if (flag(flag_generated)) {
+  if (flag(flag_lens_echo_off)) {
     const int setup = run_setup();
     if (status == 0) status = setup;
   }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
@@ -23,7 +25,7 @@ enum command_number : int {
   cmd_des = 492, cmd_sno = 493,
 };
 
-constexpr int msg_nao_zero = -663, msg_nao_bound = -664, msg_nap_bound = -1367, msg_nap_zero = -1368;
+constexpr int msg_nao_zero = -663, msg_nap_bound = -1367, msg_nap_zero = -1368;
 constexpr int msg_puk_zero = -1369, msg_fno_bound = -1370, msg_fno_zero = -1371;
 constexpr int msg_confirm_temperature = -491;
 constexpr double tiny = 1e-40;
@@ -51,12 +53,12 @@ void echo_unit(double v) {
 
 // The aperture commands; a refused value is shown in a box and nothing changes (result 1).
 int aperture_value(int command, double v) {
-  const bool entering = flag(flag_entry_open);
+  const bool entering = flag(flag_lens_entry_open);
   switch (command) {
     case cmd_nao: {
       const double bound = entering ? 1e40 : first_index(0);
       if (v == 0) return sink::msg_box(msg_nao_zero, {}), 1;
-      if (std::fabs(v) > bound) return sink::msg_box(msg_nao_bound, {bound}), 1;
+      if (std::fabs(v) > bound) return sink::msg_box(msg_object_na_bound, {bound}), 1;
       object_na = v;
       aperture_spec = 1;
       return 0;
@@ -118,7 +120,7 @@ bool set_temperature(double v) {
     indices_changed = 1;
     return true;
   }
-  if (!flag(flag_generated) && confirm_temperature_change() == 0) return false;
+  if (!flag(flag_lens_echo_off) && confirm_temperature_change() == 0) return false;
   previous_temperature = lens_temperature;
   thermal_pending = static_cast<byte_t>(argument_int(1) != 0);
   lens_temperature = v;
@@ -229,6 +231,6 @@ int system_data_command() {
   if (status == 1) return 0;
   if (status != 0) return status;
   tolerance_tables_stale = 1;
-  const bool wait_for_end = typed_entry_open() && !flag(flag_setup_each_55) && !flag(flag_setup_each_60);
+  const bool wait_for_end = typed_entry_open() && !flag(flag_setup_after_condition) && !flag(flag_setup_sheet_shown);
   return wait_for_end ? 0 : run_setup();
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/program_flags.h"
 #include "ccl/argument_choices.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -23,7 +24,6 @@ namespace {
 
 sheet_undo_copy undo{-1523};
 constexpr int msg_prompt_sheet = -850, msg_title = -852, topic = -1041, msg_heading = -854;
-constexpr int flag_sheet_open = 57;
 constexpr int button = 12 << 11, number_cell = 0, unit_number_cell = 8 << 11, text_cell = 1 << 11, skip = 0x8000;
 enum field : int {
   f_units = 474, f_temperature = 478, f_pressure = 479, f_global_surface = 487, f_amo = 488, f_afocal = 489,
@@ -284,12 +284,12 @@ int system_data_sheet_callback(cell_event_record& event) {
   switch (event.kind) {
     case cell_kind_shown:
       undo.take();
-      ccl_flag_set(flag_sheet_open);
+      ccl_flag_set(flag_condition_sheet_open);
       render();
       return 0;
     case cell_kind_close:
       if (undo.suspends(event.sub_code)) return 0;
-      if (event.sub_code == discard_edits) ccl_flag_clear(flag_sheet_open);
+      if (event.sub_code == discard_edits) ccl_flag_clear(flag_condition_sheet_open);
       undo.release(event.sub_code);
       return 0;
     case cell_kind_cancel: return undo.differs();

@@ -1,5 +1,6 @@
 // Tolerances of the current surface and the tolerance wavelength.
 
+#include "base/program_flags.h"
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
@@ -42,7 +43,7 @@ int tolerance_data_command() {
       reset_tolerance_entry(partner, current_surface);
     }
   }
-  if (!flag(flag_generated)) {
+  if (!flag(flag_lens_echo_off)) {
     print_entry_label("%s ", ccl_command);
     if (held) sink::msg_print(msg_held, {});
     print_real_line(value);

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -27,10 +29,7 @@
 namespace {
 
 constexpr int msg_prompt_sheet = -518, msg_title = -849, topic = -1039, msg_heading = -539;
-constexpr int msg_held_by_table_glass = -573, msg_wavelength_range = -893, msg_wavelength_positive = -519,
-              msg_negative_weight = -520, msg_last_wavelength = -522, msg_wavelength_count = -524;
-constexpr int status_no_memory = -10, status_clipboard_empty = -749;
-constexpr int flag_clipboard = 16, flag_sheet_open = 65;
+constexpr int msg_wavelength_range = -893, msg_last_wavelength = -522, msg_wavelength_count = -524;
 constexpr int field_wavelength = 494, field_weight = 495, field_current = 2025, field_row_number = 0x6800;
 constexpr int value_cell_code = 0x41EE;
 constexpr int row_insert = 1, row_delete = 2, row_reverse = 12, row_cut = 13, row_copy = 14, row_paste = 15;
@@ -56,7 +55,7 @@ void wavelengths_changed() {
 // True (and the box shown) while a table glass holds the wavelengths.
 bool held() {
   if (!wavelengths_held_by_table_glass()) return false;
-  box(msg_held_by_table_glass);
+  box(msg_table_glass_indices);
   return true;
 }
 
@@ -140,20 +139,20 @@ int copy_rows(int first, int last, bool cut) {
   try {
     copy.assign(wavelength_table + first, wavelength_table + last + 1);
   } catch (const std::bad_alloc&) {
-    return status_no_memory;
+    return status_no_room;
   }
   clipboard.swap(copy);
-  ccl_flag_set(flag_clipboard);
+  ccl_flag_set(flag_rows_in_clipboard);
   wavelengths_changed();
   return cut ? delete_rows(first, last) : 0;
 }
 
 int paste_rows(int first) {
-  if (clipboard.empty()) return status_clipboard_empty;
+  if (clipboard.empty()) return msg_nothing_to_paste;
   const int n = static_cast<int>(clipboard.size());
   if (num_wavelengths + n > most_wavelengths()) {
     sink::msg_format(msg_wavelength_count, {most_wavelengths()});
-    return entry_prepared;
+    return status_prepared;
   }
   if (held()) return 0;
   open_rows(first, n);
@@ -189,7 +188,7 @@ int value_event(const cell_event_record& event) {
     enter_wavelength_value(j, v);
   } else if (event.field_code == field_weight) {
     if (v >= 0) wavelength_table[j].weight = v;
-    else box(msg_negative_weight, {v});
+    else box(msg_negative_wavelength_weight, {v});
     wavelengths_changed();
   }
   return 0;
@@ -212,8 +211,8 @@ int entered_event(const cell_event_record& event) {
 int open_event() {
   if (undo.take()) current_at_open = current_wavelength;
   render();
-  ccl_flag_set(flag_sheet_open);
-  ccl_flag_clear(flag_clipboard);
+  ccl_flag_set(flag_wavelengths_sheet_open);
+  ccl_flag_clear(flag_rows_in_clipboard);
   clipboard.clear();
   return 0;
 }
@@ -223,7 +222,7 @@ int close_event(int code) {
   // Gradient media keep coefficients per wavelength: they follow the new table.
   refit_gradient_media(false);
   if (!undo.close(code) && code == discard_edits && current_at_open < num_wavelengths) current_wavelength = current_at_open;
-  ccl_flag_clear(flag_sheet_open);
+  ccl_flag_clear(flag_wavelengths_sheet_open);
   return 0;
 }
 
@@ -231,7 +230,7 @@ int close_event(int code) {
 
 void enter_wavelength_value(int row, double v) {
   if (v <= 0) {
-    box(msg_wavelength_positive);
+    box(msg_default_wavelength);
   } else if (!held()) {
     if (row >= 0 && row < num_wavelengths) wavelength_table[row].wavelength = v;
     if (v < 0.24 || v > 2.4) box(msg_wavelength_range);

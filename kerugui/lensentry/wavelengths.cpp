@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_values.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -15,8 +17,8 @@
 namespace {
 
 constexpr int cmd_wv = 494, cmd_ww = 495, cmd_wavelength = 496, cmd_weight = 497;
-constexpr int msg_table_glass_indices = -573, msg_wavelength_capacity = -501, msg_default_wavelength = -519;
-constexpr int msg_negative_weight = -520, msg_wavelengths = -542, msg_weights = -543;
+constexpr int msg_wavelength_capacity = -501;
+constexpr int msg_wavelengths = -542, msg_weights = -543;
 constexpr int msg_wavelength_set = -544, msg_weight_set = -545;
 constexpr int max_arguments = 24;
 constexpr double fallback_wavelength = 0.58756;
@@ -53,7 +55,7 @@ void print_column(int message, bool weights) {
 }
 
 int replace_set() {
-  if (!flag(flag_entry_open) && !flag(flag_setup_suppressed) && wavelengths_held_by_table_glass()) {
+  if (!flag(flag_lens_entry_open) && !flag(flag_setup_suspended) && wavelengths_held_by_table_glass()) {
     sink::msg_box(msg_table_glass_indices, {});
     return 1;
   }
@@ -86,7 +88,7 @@ void set_weights() {
       if (!arg_supplied(i)) continue;
       const double w = argument_double(i);
       if (w >= 0) wavelength_table[i].weight = w;
-      else sink::msg_box(msg_negative_weight, {w});
+      else sink::msg_box(msg_negative_wavelength_weight, {w});
     }
   }
   print_column(msg_weights, true);
@@ -134,7 +136,7 @@ int wavelengths_command() {
   item_dimensions_stale = 1;
   tolerance_tables_stale = 1;
   // Inside typed entry END re-fits the gradient media once the wavelengths are settled.
-  if (!flag(flag_entry_open) || flag(flag_generated)) {
+  if (!flag(flag_lens_entry_open) || flag(flag_lens_echo_off)) {
     refit_gradient_media(false);
     return run_setup();
   }

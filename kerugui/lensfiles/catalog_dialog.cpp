@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int msg_no_catalog = -427;
 constexpr int msg_not_in_catalog = -433;
 constexpr int msg_list_title = -439;
 constexpr int msg_object_surface = -864;
@@ -245,7 +245,7 @@ int catalog_dialog_callback(cell_event_record& event) {
 int show_catalog_lens_list() {
   if (lens_catalog.entries.empty() || !open_catalog_records()) {
     close_catalog_records();
-    return msg_no_catalog;
+    return msg_no_stock_catalog;
   }
   const bool opens = !lens_catalog.dialog_open;
   preview_window_begin(sink::msg_text(msg_list_title), &list_event, opens ? &catalog_dialog_callback : nullptr,

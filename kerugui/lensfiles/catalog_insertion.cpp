@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
@@ -27,11 +29,8 @@ extern double new_lens_catalog_efl;
 
 namespace {
 
-constexpr int msg_lens_full = -474;
 constexpr int msg_inserted = -431;
 constexpr int msg_glass_replaced = -471;
-constexpr int msg_no_catalog = -427;
-constexpr int msg_damaged = -437;
 
 struct replaced_glass {
   const char* old_name;
@@ -121,7 +120,7 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   std::string record;
   if (entry < 0 || entry >= static_cast<int>(lens_catalog.entries.size()) || !read_catalog_record(entry, record)) {
     close_catalog_records();
-    sink::msg_format(msg_no_catalog, {});
+    sink::msg_format(msg_no_stock_catalog, {});
     return -9998;
   }
   const catalog_lens_entry& e = lens_catalog.entries[entry];
@@ -130,17 +129,17 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   for (const auto& item : items)
     if (catalog_item_keyword(item) == "NXT") ++surfaces;
   if (image_surface + surfaces > pref_int(pref_max_surfaces)) {
-    sink::msg_format(msg_lens_full, pref_int(pref_max_surfaces));
+    sink::msg_format(msg_surface_capacity, pref_int(pref_max_surfaces));
     finish();
     return -9998;
   }
-  const bool typed_entry = ccl_flag_test(flag_entry_open) && !ccl_flag_test(flag_generated);
+  const bool typed_entry = ccl_flag_test(flag_lens_entry_open) && !ccl_flag_test(flag_lens_echo_off);
   const byte_t echo = pref_bool(pref_output_enabled);
   set_pref_bool(pref_output_enabled, ccl_off);
   const bool pushed = ccl_push_context('L') == 0;
-  const bool entry_set = !ccl_flag_test(flag_entry_open) && !ccl_flag_test(flag_generated);
-  if (entry_set) ccl_flag_set(flag_entry_open);
-  ccl_flag_set(flag_setup_suppressed);
+  const bool entry_set = !ccl_flag_test(flag_lens_entry_open) && !ccl_flag_test(flag_lens_echo_off);
+  if (entry_set) ccl_flag_set(flag_lens_entry_open);
+  ccl_flag_set(flag_setup_suspended);
 
   char aperture_row[64];
   std::snprintf(aperture_row, sizeof aperture_row, "AP %f", e.diameter / 2000.0);
@@ -163,7 +162,7 @@ int insert_catalog_lens(int entry, bool from_sheet) {
     const std::string keyword = catalog_item_keyword(item);
     if (keyword == "NXT") {
       if (image_surface >= pref_int(pref_max_surfaces)) {
-        sink::msg_box(msg_lens_full, pref_int(pref_max_surfaces));
+        sink::msg_box(msg_surface_capacity, pref_int(pref_max_surfaces));
         break;
       }
       insert_surface(++current_surface);
@@ -184,11 +183,11 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   to_lens_units(first, last);
 
   if (pushed) ccl_pop_context();
-  if (refused_items) sink::msg_box(msg_damaged, {});
+  if (refused_items) sink::msg_box(msg_catalog_damaged, {});
   if (!from_sheet) sink::msg_box(msg_inserted, e.part_name);
   insertion_base_surface = 0;
-  ccl_flag_clear(flag_setup_suppressed);
-  if (entry_set) ccl_flag_clear(flag_entry_open);
+  ccl_flag_clear(flag_setup_suspended);
+  if (entry_set) ccl_flag_clear(flag_lens_entry_open);
   lens_setup();
   set_pref_bool(pref_output_enabled, echo);
   if (new_lens_from_catalog) place_new_lens_object();

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_flags.h"
 #include "base/program_folders.h"
 #include "lensfiles/stock_lens_catalog.h"
@@ -20,10 +22,7 @@ const char* const default_lens_catalog = "keru_stock";
 
 namespace {
 
-constexpr int flag_catalog_loaded = 76;
 constexpr int status_no_index = -436;
-constexpr int status_damaged = -437;
-constexpr int status_no_memory = -403;
 // Entry numbers of the shown list are 16 bits wide.
 constexpr long most_entries = std::numeric_limits<std::int16_t>::max();
 
@@ -74,7 +73,7 @@ bool part_name(text_cursor& in, char (&name)[16]) {
 int read_index(const std::string& text, long dat_size, std::vector<catalog_lens_entry>& entries) {
   text_cursor in{text};
   long count = 0;
-  if (!in.number(count) || count < 1 || count > most_entries) return status_damaged;
+  if (!in.number(count) || count < 1 || count > most_entries) return msg_catalog_damaged;
   entries.assign(static_cast<std::size_t>(count), catalog_lens_entry{});
   for (auto& e : entries) {
     long offset = 0;
@@ -82,16 +81,16 @@ int read_index(const std::string& text, long dat_size, std::vector<catalog_lens_
     double values[3];
     if (!in.number(offset) || !in.literal(',') || !in.number(length) || !in.literal(',') || !in.number(type) ||
         !in.literal(','))
-      return status_damaged;
-    if (!part_name(in, e.part_name)) return status_damaged;
+      return msg_catalog_damaged;
+    if (!part_name(in, e.part_name)) return msg_catalog_damaged;
     if (!in.number(values[0]) || !in.literal(',') || !in.number(values[1]) || !in.literal(',') || !in.number(values[2]))
-      return status_damaged;
-    if (offset < 0 || length < 1 || length > most_entries || offset > dat_size - length) return status_damaged;
+      return msg_catalog_damaged;
+    if (offset < 0 || length < 1 || length > most_entries || offset > dat_size - length) return msg_catalog_damaged;
     if (type < std::numeric_limits<std::int16_t>::min() || type > std::numeric_limits<std::int16_t>::max())
-      return status_damaged;
+      return msg_catalog_damaged;
     if (!to_thousandths(values[0], e.focal_length) || !to_thousandths(values[1], e.diameter) ||
         !to_thousandths(values[2], e.third_value))
-      return status_damaged;
+      return msg_catalog_damaged;
     e.record_offset = static_cast<std::int32_t>(offset);
     e.record_length = static_cast<std::int16_t>(length);
     e.lens_type = static_cast<std::int16_t>(type);
@@ -131,11 +130,11 @@ bool vendor_entry(text_cursor& in, catalog_vendor_entry& v, int& code_length) {
 int read_vendors(const std::string& text, lens_catalog_state& c) {
   text_cursor in{text};
   long count = 0;
-  if (!in.number(count) || count < 0 || count > static_cast<long>(text.size())) return status_damaged;
+  if (!in.number(count) || count < 0 || count > static_cast<long>(text.size())) return msg_catalog_damaged;
   c.vendors.assign(static_cast<std::size_t>(count), catalog_vendor_entry{});
   for (auto& v : c.vendors) {
     int length = 0;
-    if (!vendor_entry(in, v, length)) return status_damaged;
+    if (!vendor_entry(in, v, length)) return msg_catalog_damaged;
     c.shortest_code = std::min(c.shortest_code, length);
     c.longest_code = std::max(c.longest_code, length);
   }
@@ -148,7 +147,7 @@ int load(const std::string& name) {
   // Records are checked against the record file as it is now; a catalog without one
   // cannot be listed, so it counts as damaged.
   struct stat dat {};
-  if (stat(catalog_file_path(name, "dat").c_str(), &dat) != 0 || !S_ISREG(dat.st_mode)) return status_damaged;
+  if (stat(catalog_file_path(name, "dat").c_str(), &dat) != 0 || !S_ISREG(dat.st_mode)) return msg_catalog_damaged;
   lens_catalog.name = name;
   if (const int status = read_index(index, static_cast<long>(dat.st_size), lens_catalog.entries)) return status;
   lens_catalog.shown.resize(lens_catalog.entries.size());
@@ -179,7 +178,7 @@ std::int32_t vendor_code_value(const char* text, int length) {
 }
 
 void unload_lens_catalog() {
-  ccl_flag_clear(flag_catalog_loaded);
+  ccl_flag_clear(flag_stock_catalog_loaded);
   if (lens_catalog.dat) std::fclose(lens_catalog.dat);
   lens_catalog = lens_catalog_state{};
 }
@@ -196,7 +195,7 @@ int open_lens_catalog(const std::string& name) {
   try {
     status = load(name);
   } catch (const std::bad_alloc&) {
-    status = status_no_memory;
+    status = msg_glass_table_cannot_grow;
   }
   if (status != 0) {
     unload_lens_catalog();
@@ -207,6 +206,6 @@ int open_lens_catalog(const std::string& name) {
   lens_catalog.focal_length_range = 5000000;
   lens_catalog.central_diameter = 20000;
   lens_catalog.diameter_range = 200000;
-  ccl_flag_set(flag_catalog_loaded);
+  ccl_flag_set(flag_stock_catalog_loaded);
   return 0;
 }

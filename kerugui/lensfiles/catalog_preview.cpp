@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/status_codes.h"
 #include "graphics/gfx_window.h"
 #include "base/report_sink.h"
 #include "lensfiles/stock_lens_catalog.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr int msg_lens_status = -428;
-constexpr int msg_no_lens = -429;
 constexpr int msg_ten_units = -430;
 constexpr int most_previewed = 10;
 constexpr int steps_per_side = 15;
@@ -147,5 +147,5 @@ void show_catalog_lens() {
 void clear_catalog_preview() {
   lens_catalog.previewed_surfaces = 0;
   if (preview_drawable()) gfx_flush(0);
-  msg_status(msg_no_lens);
+  msg_status(msg_no_catalog_lens);
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "Platform/SaveFile.h"
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -22,10 +24,6 @@
 
 namespace {
 
-constexpr int flag_editor_file_named = 54;
-constexpr int msg_untitled_editor = -421;
-constexpr int msg_cannot_open = -1477;
-constexpr int msg_cannot_write = -1502;
 constexpr int msg_text_saved = -1490;
 constexpr int msg_text_loaded = -1499;
 constexpr int msg_cannot_load = -1584;
@@ -37,7 +35,6 @@ constexpr int list_text_extensions = 1378;
 constexpr int list_text_types = 1379;
 constexpr int list_text_filters = 1380;
 constexpr int list_variable_types = 551;
-constexpr int status_cannot_open_file = -7;
 constexpr std::size_t text_item_limit = 0x7fff;
 
 // The file type chosen last in the editor's dialogs.
@@ -60,7 +57,7 @@ int type_argument() {
 
 // The editor's text into path; the message of the save shown.
 int write_editor_text(const std::string& path, int type) {
-  if (!platform::save_file(path, editor_text_without_cr())) return prepared(msg_cannot_write, path);
+  if (!platform::save_file(path, editor_text_without_cr())) return prepared(msg_cannot_write_lens_file, path);
   if (type == kind_ccl && pref_bool(pref_ccl_auto_compile)) ccl_classify_source(path.c_str());
   sink::msg_box(msg_text_saved, path.c_str());
   return 0;
@@ -74,7 +71,7 @@ int open_text_file() {
   const std::string path = prompt.file;
   last_text_file_type = listed_extension_type(list_text_extensions, path, 0);
   const int status = print_text_file(path.c_str(), 1);
-  if (status == status_cannot_open_file) return prepared(msg_cannot_open, path);
+  if (status == msg_cannot_open_file) return prepared(msg_cannot_open_lens_file, path);
   if (status != 0) {
     // Never leave part of a file in the editor under its name.
     ccl_flag_clear(flag_editor_file_named);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "Platform/CommonDialogs.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
 #include "lens/lens_constants.h"
@@ -31,7 +32,6 @@ constexpr int msg_saved_as = -1489;
 constexpr int msg_deleted = -1481;
 constexpr int msg_cannot_delete = -1486;
 constexpr int msg_delete_question = -1488;
-constexpr int msg_invalid_name = -1476;
 constexpr int msg_folder_access = -1479;
 constexpr int msg_folder_exists = -1480;
 constexpr int msg_folder_not_made = -1478;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/MessageBox.h"
+#include "base/program_identity.h"
 #include "ccl/argument_choices.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/choice_lists.h"
@@ -72,7 +73,7 @@ int help_topic_command() {
   const std::string name = text_of(builtin_argument(0));
   const std::string question = format_message(sink::msg_text(msg_open_help_topic), {name.c_str()});
   const platform::BoxStyle style{platform::Buttons::ok_cancel, platform::Icon::question, 0};
-  if (platform::message_box(platform::no_window, question, "KERU", style) != platform::answer_ok) return 0;
+  if (platform::message_box(platform::no_window, question, program_name, style) != platform::answer_ok) return 0;
   // The name is the call's only argument: the help opens the page of the command so named.
   return ccl_show_help_topic(6, 0);
 }

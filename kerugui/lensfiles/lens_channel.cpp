@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "Platform/SaveFile.h"
+#include "base/status_codes.h"
 #include "lens/lens_constants.h"
 #include "base/report_sink.h"
 #include "lens/preferences.h"
@@ -20,8 +21,6 @@ int lens_text_to_buffer = 0;
 
 namespace {
 
-constexpr int msg_cannot_write = -1502;
-constexpr int msg_cannot_open = -1477;
 constexpr int msg_not_regular = -3760;
 
 struct output_state {
@@ -63,7 +62,7 @@ void reset_lens_channel() {
 
 int open_lens_output(const std::string& path) {
   output = {};
-  if (path.empty() || path.back() == '/') return prepared(msg_cannot_write, path);
+  if (path.empty() || path.back() == '/') return prepared(msg_cannot_write_lens_file, path);
   output.open = true;
   output.path = path;
   return 0;
@@ -80,7 +79,7 @@ int close_lens_output() {
   const std::string path = output.path;
   const bool ok = platform::save_file(path, output.header + output.body);
   output = {};
-  return ok ? 0 : prepared(msg_cannot_write, path);
+  return ok ? 0 : prepared(msg_cannot_write_lens_file, path);
 }
 
 void put_lens_char(char ch) {
@@ -128,7 +127,7 @@ int open_lens_input(const std::string& path) {
   // Without blocking: a FIFO would wait for a writer for good. Only a regular file is a
   // lens file; a device (a link to /dev/zero) never ends.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return prepared(msg_cannot_open, path);
+  if (fd < 0) return prepared(msg_cannot_open_lens_file, path);
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -138,7 +137,7 @@ int open_lens_input(const std::string& path) {
   input = fdopen(fd, "r");
   if (!input) {
     ::close(fd);
-    return prepared(msg_cannot_open, path);
+    return prepared(msg_cannot_open_lens_file, path);
   }
   input_owned = true;
   input_error = false;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
@@ -25,10 +27,7 @@
 
 namespace {
 
-constexpr int msg_not_lens_file = -1579;
-constexpr int msg_too_many_surfaces = -474;
 constexpr int msg_inserted = -1491;
-constexpr int msg_no_lens = -429;
 constexpr int msg_title_insert = -1547;
 
 bool inserting_surfaces = false;
@@ -54,7 +53,7 @@ bool condition_line(const std::string& line) {
 }
 
 int too_many_surfaces() {
-  sink::msg_format(msg_too_many_surfaces, pref_int(pref_max_surfaces));
+  sink::msg_format(msg_surface_capacity, pref_int(pref_max_surfaces));
   return -9998;
 }
 
@@ -81,7 +80,7 @@ int filter_inserted_lens_line(const std::string& line, int first_surface) {
     if (group_entry_kind != 0 && group_entry_pending) {
       surface_at(current_surface).group_kind = static_cast<byte_t>(group_entry_kind);
       surface_at(current_surface).group_role = 2;
-      if (group_entry_kind == 1) ccl_flag_set(flag_inner_member);
+      if (group_entry_kind == 1) ccl_flag_set(flag_inside_nonsequential_group);
     }
     indices_changed = 1;
     return 0;
@@ -143,17 +142,17 @@ int insert_file_command() {
   }
   const int first = argument_int(4);
   const byte_t echo = pref_bool(pref_output_enabled);
-  ccl_flag_set(30);
-  ccl_flag_set(59);
+  ccl_flag_set(flag_lens_entry_open);
+  ccl_flag_set(flag_setup_suspended);
   insertion_base_surface = first - 1;
   set_pref_bool(pref_output_enabled, ccl_off);
   // The rows are lens rows (GLA N-BK7 is a glass, not an expression) whatever was typed last.
   const bool pushed = ccl_push_context('L') == 0;
   const int status = filter_open_lens(file.path, first);
   insertion_base_surface = 0;
-  ccl_flag_clear(59);
+  ccl_flag_clear(flag_setup_suspended);
   const int end = ccl_execute_string("END", 0);
-  ccl_flag_clear(30);
+  ccl_flag_clear(flag_lens_entry_open);
   if (pushed) ccl_pop_context();
   set_pref_bool(pref_output_enabled, echo);
   if (status == 0 && end == 0) sink::msg_box(msg_inserted, file.path.c_str());
@@ -167,20 +166,20 @@ int insert_lens_file() {
   const int first = current_surface;
   const int surfaces_before = image_surface;
   const byte_t echo = pref_bool(pref_output_enabled);
-  ccl_flag_set(30);
-  ccl_flag_set(59);
+  ccl_flag_set(flag_lens_entry_open);
+  ccl_flag_set(flag_setup_suspended);
   insertion_base_surface = first - 1;
   set_pref_bool(pref_output_enabled, ccl_off);
   const bool pushed = ccl_push_context('L') == 0;
   int status = filter_open_lens(path, first);
-  ccl_flag_clear(30);
-  ccl_flag_clear(59);
+  ccl_flag_clear(flag_lens_entry_open);
+  ccl_flag_clear(flag_setup_suspended);
   insertion_base_surface = 0;
   if (pushed) ccl_pop_context();
   // A file without surface lines inserts nothing: saying it was inserted would report a
   // failure as success.
   if (status == 0 && image_surface == surfaces_before) {
-    sink::msg_format(msg_no_lens, {});
+    sink::msg_format(msg_no_catalog_lens, {});
     status = -9998;
   }
   if (status == 0) status = move_group_thickness_to_decenter();

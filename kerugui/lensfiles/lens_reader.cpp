@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -31,16 +33,11 @@ int lens_read_failed_lines = 0;
 
 namespace {
 
-constexpr int msg_not_lens_file = -1579;
-constexpr int msg_too_many_surfaces = -474;
-constexpr int msg_cannot_open = -1477;
 constexpr int msg_lens_row_failed = -3763;
 constexpr int msg_ends_in_block = -3764;
 constexpr int msg_no_lens = -3765;
 constexpr int msg_surfaces_missing = -3766;
 constexpr int msg_sums_differ = -3767;
-constexpr int flag_entry_open = 30;
-constexpr int flag_setup_suppressed = 59;
 
 bool begins(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
 
@@ -173,7 +170,7 @@ int run_lines(std::string* comment) {
     const bool lens_row = begins(line, "LEN NEW");
     if (lens_row) {
       if (announced_surfaces(line).value_or(0) > pref_int(pref_max_surfaces)) {
-        sink::msg_format(msg_too_many_surfaces, pref_int(pref_max_surfaces));
+        sink::msg_format(msg_surface_capacity, pref_int(pref_max_surfaces));
         return -9998;
       }
       file = {.lens_started = true, .announced = announced_surfaces(line), .sums = file.sums};
@@ -214,7 +211,7 @@ int run_lines(std::string* comment) {
     }
   }
   if (lens_input_failed()) {
-    sink::msg_format(msg_cannot_open, lens_input_path());
+    sink::msg_format(msg_cannot_open_lens_file, lens_input_path());
     return -9998;
   }
   // A file cut short by a full disk or a bad copy ends early: its last rows are missing.
@@ -256,14 +253,14 @@ int read_lens_file(std::string* comment) {
   group_entry_kind = group_entry_start = group_entry_pending = 0;
   set_pref_bool(pref_output_enabled, ccl_off);
   reading_lens_file = 1;
-  ccl_flag_set(flag_setup_suppressed);
+  ccl_flag_set(flag_setup_suspended);
   old_lens_syntax = 0;
   lens_file_version = "3.00";
   lens_read_failed_lines = 0;
 
   // A row that lacks an argument fails; it never asks the user for one.
   const auto prompt = ccl_prompt_function;
-  ccl_prompt_function = [](const char*, const char*, std::string&, int) { return ccl_status_cancel; };
+  ccl_prompt_function = [](const char*, const char*, std::string&, int) { return status_cancelled; };
   int status = run_lines(comment);
   close_lens_input();
   if (status != 0) {
@@ -273,7 +270,7 @@ int read_lens_file(std::string* comment) {
     set_pref_string(pref_lens_file, lens_file.c_str());
   }
   // A file that ends inside its lens block leaves no entry open behind it.
-  if (ccl_flag_test(flag_entry_open)) {
+  if (ccl_flag_test(flag_lens_entry_open)) {
     ccl_execute_string("END", 0);
     if (status == 0) ++lens_read_failed_lines;
   }
@@ -281,7 +278,7 @@ int read_lens_file(std::string* comment) {
   ccl_prompt_function = prompt;
   set_pref_bool(pref_output_enabled, ccl_on);
   reading_lens_file = 0;
-  ccl_flag_clear(flag_setup_suppressed);
+  ccl_flag_clear(flag_setup_suspended);
   group_entry_start = start;
   group_entry_kind = kind;
   lens_setup();

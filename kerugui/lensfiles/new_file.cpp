@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
@@ -28,8 +30,6 @@ double new_lens_catalog_efl = 0.0;
 namespace {
 
 constexpr int msg_new_lens_title = -300;
-constexpr int msg_untitled_editor = -421;
-constexpr int msg_invalid_name = -1476;
 constexpr int note_capacity = 81;
 constexpr int field_surface_number = 0x6800;
 
@@ -126,7 +126,7 @@ int new_lens_file() {
 int new_file_command() {
   if (ccl_command == 307) return new_lens_file();
   if (ccl_command != 310) return 0;
-  ccl_flag_clear(54);
+  ccl_flag_clear(flag_editor_file_named);
   output_to_editor(2);
   if (const int status = refresh_output_window()) return status;
   if (textout_hooks.show_editor) textout_hooks.show_editor(sink::msg_text(msg_untitled_editor));

@@ -3,6 +3,7 @@
 // the drawing the three sets it had.
 #include <cmath>
 
+#include "base/status_codes.h"
 #include "lens/condition_records.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
@@ -11,7 +12,6 @@
 #include "lensfiles/lens_reader.h"
 
 namespace {
-constexpr int status_no_memory = -10;
 constexpr int sets = 3;
 }  // namespace
 
@@ -21,7 +21,7 @@ void convert_old_ray_sets() {
   const int count = dc.values[6] < 0 ? 0 : dc.values[6];
   if (count < sets || dc.ray_sets_allocated < sets) {
     if (!grow_ray_sets(sets)) {
-      sink::msg_box(status_no_memory, {});
+      sink::msg_box(status_no_room, {});
       return;
     }
     for (int k = count; k < sets; ++k) dc.ray_sets[k] = blank_ray_set();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "base/program_flags.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -31,7 +32,6 @@ struct ray_data_file {
 
 namespace {
 
-constexpr int flag_ray_data_open = 88;
 constexpr double degree = 0.017453292519943295;
 
 bool next_line(std::ifstream& in, std::string& line) {

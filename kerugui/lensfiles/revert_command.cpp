@@ -1,4 +1,5 @@
 // Built-in slot 112: the lens back as its file holds it (316), the editor's file reloaded (311).
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "lens/lens_constants.h"
@@ -12,7 +13,6 @@
 #include "textout/textout.h"
 
 namespace {
-constexpr int flag_slot_restore = 82;
 constexpr int msg_no_file = -1492;
 }
 

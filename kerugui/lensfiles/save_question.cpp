@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "Platform/MessageBox.h"
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/execute_string.h"
 #include "lens/lens_constants.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr int msg_save_changes = -1564;
 constexpr int msg_discard_changes = -1535;
 constexpr int msg_slots_off = -1548;
-constexpr int flag_slot_restore = 82;
 
 // A slot file that could not be written turns slot files off for the rest of the run; the
 // save-changes question, which Revert_enable also switches, stays.
@@ -90,7 +90,8 @@ void restore_slot_file(int slot, int mode) {
     unlink(path.c_str());
     return;
   }
-  static const int kept[] = {30, 39, 31, 52, 53};
+  static const int kept[] = {flag_lens_entry_open, flag_optimization_block_open, flag_lens_echo_off,
+                           flag_group_entry_open, flag_inside_nonsequential_group};
   bool was_set[5];
   for (int i = 0; i < 5; ++i) {
     was_set[i] = ccl_flag_test(kept[i]);

@@ -4,6 +4,7 @@
 
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
+#include "base/program_flags.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "lens/entry_echo.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int flag_quiet_lens_change = 31;
 constexpr int pref_wavelength_slots = 10;
 
 // The shift that minimises the radial RMS size of the stored spot.
@@ -50,7 +50,7 @@ int spot_focus_shift(int criterion, double& shift) {
 // best wavefront at the current wavelength and over all; any other shifts by 0).
 int autofocus_command() {
   const int criterion = argument_int(0);
-  const bool quiet = ccl_flag_test(flag_quiet_lens_change);
+  const bool quiet = ccl_flag_test(flag_lens_echo_off);
   if (!quiet) {
     msg_print(-3064);
     print_newline();

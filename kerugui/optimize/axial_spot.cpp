@@ -10,6 +10,7 @@
 #include "analysis/spot_compute.h"
 #include "analysis/spot_settings.h"
 #include "analysis/spot_size.h"
+#include "base/program_flags.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -31,7 +32,7 @@ class saved_reference_ray {
     spot_settings_in_force().polychromatic = polychromatic_;
     // The chief ray and the spot now belong to the axial point: the next user makes its own.
     ccl_flag_clear(flag_chief_ray_valid);
-    ccl_flag_clear(flag_spot_valid);
+    ccl_flag_clear(flag_spot_diagram_valid);
   }
   saved_reference_ray(const saved_reference_ray&) = delete;
   saved_reference_ray& operator=(const saved_reference_ray&) = delete;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Platform/Messages.h"
+#include "base/status_codes.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_constants.h"
@@ -30,7 +31,7 @@ int escape_check(const std::vector<double>& x0) {
   // run puts the lens back and prints nothing more.
   if (!compensating && msg_confirm(-3100) == 0) return 0;
   write_values(x0, nullptr);
-  return opt_cancelled;
+  return status_cancelled;
 }
 
 namespace {
@@ -41,7 +42,7 @@ double rooted(double m) { return conditions().plain_sum ? m : std::sqrt(m); }
 int trial(std::vector<double>& x0, std::vector<double>& s, int listing) {
   write_values(x0, nullptr);
   if (int status = solve_damped_step(s)) {
-    if (status == opt_cancelled) write_values(x0, nullptr);
+    if (status == status_cancelled) write_values(x0, nullptr);
     return status;
   }
   write_values(x0, &s);

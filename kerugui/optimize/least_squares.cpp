@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_flags.h"
 #include "lens/lens_globals.h"
 #include "raytrace/lens_setup.h"
@@ -19,8 +21,6 @@ std::vector<double> step_vector;
 bool compensating = false;
 
 namespace {
-
-constexpr int flag_perturbed = 78;
 
 int variable_count() { return last_variable_index + 1; }
 
@@ -90,12 +90,12 @@ int common_start_of_run() {
   // Arrays sized by the capacities of the tables they describe, made once.
   if (!dls.ready || int(step_vector.size()) != variable_capacity || dls.term_weights.size() != std::size_t(operand_capacity)) {
     solver_free();
-    if (!allocate_work_arrays()) return opt_no_memory;
+    if (!allocate_work_arrays()) return status_no_room;
     dls.ready = true;
   }
   // The spot diagram and the chief ray no longer describe the lens.
-  ccl_flag_clear(46);
-  ccl_flag_clear(45);
+  ccl_flag_clear(flag_spot_diagram_valid);
+  ccl_flag_clear(flag_chief_ray_valid);
   opt_conditions_record& c = conditions();
   if (c.damping == 0) c.damping = 0.001;
   if (c.initial_damping == 0) c.initial_damping = 1e-8;
@@ -163,10 +163,10 @@ void compute_derivatives() {
     const double h = effective_variable_step(var, x0);
     write_variable_value(var, x0 + h);
     current_wavelength = 0;
-    ccl_flag_set(flag_perturbed);
+    ccl_flag_set(flag_perturbed_setup);
     lens_setup();
     evaluate_operands();
-    ccl_flag_clear(flag_perturbed);
+    ccl_flag_clear(flag_perturbed_setup);
     int row_c = 0, row_j = 0;
     for (int i = 0; i < operand_count; ++i) {
       const operand_record& r = operands[std::size_t(i)];
@@ -218,7 +218,7 @@ void make_damped(int n) {
   }
 }
 
-int lu_status(int status) { return status < 0 ? opt_no_memory : opt_no_equations; }
+int lu_status(int status) { return status < 0 ? status_no_room : opt_no_equations; }
 
 // The SVD form of the constraint-only step: minimum scaled norm with C s = c.
 int constraint_svd_step(std::vector<double>& s, double cutoff) {
@@ -229,7 +229,7 @@ int constraint_svd_step(std::vector<double>& s, double cutoff) {
   for (int k = 0; k < m; ++k)
     for (int i = 0; i < n; ++i) P[k][i] = dls.inverse_scales[std::size_t(i)] * dls.constraint_derivatives[k][i];
   const int status = svd_decompose(P.pointers(), n, n, 1);
-  if (status < 0) return opt_no_memory;
+  if (status < 0) return status_no_room;
   if (status > 0) return opt_no_equations;
   std::vector<double> rhs(static_cast<std::size_t>(n), 0.0), x(static_cast<std::size_t>(n), 0.0);
   std::copy(dls.constraint_rhs.begin(), dls.constraint_rhs.begin() + m, rhs.begin());
@@ -252,7 +252,7 @@ int constraint_lu_step(std::vector<double>& s) {
       M[k][l] = sum;
     }
   const int status = lu_decompose(M.pointers(), m, 1);
-  if (status < 0) return opt_no_memory;
+  if (status < 0) return status_no_room;
   if (status > 0) {
     dls.constraint_method = 2;
     return constraint_svd_step(s, 0);
@@ -279,7 +279,7 @@ int solve_damped_step(std::vector<double>& s) {
       lu_solve(dls.gradient.data(), s.data());
       return 0;
     }
-    if (status < 0) return opt_no_memory;
+    if (status < 0) return status_no_room;
     // Equal derivative columns without damping: the least-squares step of the SVD.
     make_damped(n);
     status = svd_decompose(dls.damped_matrix.pointers(), n, n, 1);

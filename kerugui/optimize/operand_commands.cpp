@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/program_flags.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -15,11 +16,9 @@
 
 namespace {
 
-constexpr int flag_block_open = 39, flag_operand_block = 42;
-
 void open_operand_state() {
-  ccl_flag_set(flag_operand_block);
-  ccl_flag_set(flag_block_open);
+  ccl_flag_set(flag_operand_block_open);
+  ccl_flag_set(flag_optimization_block_open);
   ccl_push_context('O');
   operand_list_all = 1;
   last_step_valid = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/choice_lists.h"
 #include "numerics/numerics.h"
@@ -125,8 +126,8 @@ int name_term(scanner& s, operand_node& n) {
   if (n.kind < 7 || n.kind > 11 || n.kind == 8) return opt_bad_definition;
   if (n.kind == 7 && trailing >= 0) {
     if (trailing > 50) {
-      msg_format(opt_index_above, {50});
-      return opt_prepared;
+      msg_format(msg_item_above_50, {50});
+      return status_prepared;
     }
     n.code = trailing;
   } else if (n.kind == 10) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/execute_string.h"
 #include "lens/lens_globals.h"
@@ -77,7 +78,7 @@ void order_operand_evaluation() {
   operand_chain_head = order.empty() ? -1 : order.front();
   for (std::size_t k = 0; k < order.size(); ++k)
     operand_nodes[std::size_t(order[k])].next = k + 1 < order.size() ? order[k + 1] : -1;
-  if (!ccl_flag_test(35)) operands_ordered = true;
+  if (!ccl_flag_test(flag_operands_sheet_open)) operands_ordered = true;
   if (pref_bool(pref_diagnostic_switch)) {
     msg_print(-2953);
     print_newline();

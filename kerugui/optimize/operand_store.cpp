@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/status_codes.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_constants.h"
@@ -39,7 +40,7 @@ int allocate_operands() {
   } catch (const std::bad_alloc&) {
     operands.clear();
     operand_nodes.clear();
-    return opt_no_memory;
+    return status_no_room;
   }
   operand_capacity = capacity;
   return 0;
@@ -90,11 +91,11 @@ int store_operand(int n, int mode, const char* text, double weight, const char* 
   if (int status = allocate_operands()) return status;
   if (std::strlen(name) > operand_name_limit || std::strchr(name, '"')) {
     msg_format(opt_name_too_long, {static_cast<int>(operand_name_limit)});
-    return opt_prepared;
+    return status_prepared;
   }
   if (std::strlen(text) > operand_text_limit) {
     msg_format(opt_definition_too_long, {static_cast<int>(operand_text_limit)});
-    return opt_prepared;
+    return status_prepared;
   }
   const int i = n - 1;
   // Numbers run without gaps: a new operand takes at most the next free number.

@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
@@ -24,7 +26,6 @@
 namespace {
 
 constexpr int undo_slot = -1531;
-constexpr int flag_rows_buffered = 16, flag_sheet_open = 35, flag_operand_block = 42;
 constexpr int kind_labels_list = 1012;
 constexpr int read_only = 0x8000, button = 0x2000, row_selector = 0x6800, text_cell = 0x1800;
 constexpr int field_kind = 3, field_weight = 7, field_definition = 9, field_name = 10, field_target = 31;
@@ -103,7 +104,7 @@ int entered_value(const cell_event_record& e) {
     case field_name:
       if (std::strlen(text) > operand_name_limit || std::strchr(text, '"')) {
         msg_format(opt_name_too_long, {static_cast<int>(operand_name_limit)});
-        return opt_prepared;
+        return status_prepared;
       }
       std::snprintf(r.name, sizeof r.name, "%s", text);
       return 0;
@@ -115,7 +116,7 @@ int entered_value(const cell_event_record& e) {
       }
       if (std::strlen(text) > operand_text_limit) {
         msg_format(opt_definition_too_long, {static_cast<int>(operand_text_limit)});
-        return opt_prepared;
+        return status_prepared;
       }
       operand_node a{}, b{};
       if (const int status = compile_operand_definition(a, b, text); status != 0) return status;
@@ -188,9 +189,9 @@ int copy_rows(sheet_row_range range) {
     }
   } catch (const std::bad_alloc&) {
     operand_row_buffer.clear();
-    return opt_no_memory;
+    return status_no_room;
   }
-  if (!operand_row_buffer.empty()) ccl_flag_set(flag_rows_buffered);
+  if (!operand_row_buffer.empty()) ccl_flag_set(flag_rows_in_clipboard);
   return 0;
 }
 
@@ -265,7 +266,7 @@ int shown() {
     next_operand_number = 2;
     make_blank(0);
   }
-  mark_optimization_sheet_shown(flag_sheet_open, flag_operand_block, !operand_row_buffer.empty(), 'O');
+  mark_optimization_sheet_shown(flag_operands_sheet_open, flag_operand_block_open, !operand_row_buffer.empty(), 'O');
   operand_list_all = 1;
   operand_list_values = 0;
   last_step_valid = 0;
@@ -277,7 +278,7 @@ int shown() {
 
 int closing(int sub_code) {
   remove_inactive_rows();
-  return close_optimization_sheet(759, sub_code, undo_slot, flag_sheet_open, operand_sheet_slot_kept);
+  return close_optimization_sheet(759, sub_code, undo_slot, flag_operands_sheet_open, operand_sheet_slot_kept);
 }
 
 int edited(cell_event_record& e) {

@@ -1,6 +1,7 @@
 // The optimization conditions: defaults, the conditions command and its lens-file rows.
 #include <cstring>
 
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "lens/lens_globals.h"
@@ -83,7 +84,7 @@ void init_opt_conditions() {
 // is the value: a real, a switch or the procedure text.
 int conditions_command() {
   opt_conditions_record* c = ensure_opt_conditions();
-  if (!c) return opt_no_memory;
+  if (!c) return status_no_room;
   const bool fallback = argument_int(0) == 1;
   for (const real_condition& r : real_conditions) {
     if (r.command != ccl_command) continue;
@@ -110,7 +111,7 @@ int conditions_command() {
     for (const char ch : name) plain = plain && (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_');
     if (!plain || std::isdigit(static_cast<unsigned char>(name[0]))) {
       msg_format(opt_procedure_name, {static_cast<int>(procedure_name_limit)});
-      return opt_prepared;
+      return status_prepared;
     }
     std::memset(c->operand_procedure, 0, sizeof c->operand_procedure);
     std::memcpy(c->operand_procedure, name.data(), name.size());

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/execute_string.h"
 #include "lens/condition_records.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int flag_sheet_open = 57;
 constexpr int msg_prompt_sheet = -763, msg_title = -3029, topic = -1036;
 constexpr int field_procedure = 548, text_kind = 0x1800, procedure_width = 23;
 constexpr int field_auto_steps = 545, field_derivative_scaling = 546, field_plain_sum = 547;
@@ -136,11 +136,11 @@ int opt_conditions_sheet_callback(cell_event_record& event) {
   switch (event.kind) {
     case cell_kind_shown:
       undo.take();
-      ccl_flag_set(flag_sheet_open);
+      ccl_flag_set(flag_condition_sheet_open);
       return draw(false);
     case cell_kind_cancel: return undo.differs();
     case cell_kind_close:
-      if (!undo.close(event.sub_code)) ccl_flag_clear(flag_sheet_open);
+      if (!undo.close(event.sub_code)) ccl_flag_clear(flag_condition_sheet_open);
       return 0;
     case cell_kind_entered: entered_event(event); return 0;
     case cell_kind_activated: status = activated_event(event); break;

@@ -13,13 +13,12 @@ struct cell_event_record;
 
 // ---- status numbers (message file)
 enum opt_status : int {
-  opt_no_memory = -10, opt_cancelled = -9999, opt_prepared = -9998,
-  opt_last_step_invalid = -2906, opt_no_type = -2907, opt_no_variable = -2908,
+  opt_last_step_invalid = -2906, opt_no_variable = -2908,
   opt_already_variable = -2909, opt_table_full = -2910, opt_bad_definition = -2919,
   opt_no_operand = -2915, opt_store_full = -2916, opt_referenced = -2920,
   opt_no_equations = -2922, opt_no_variables = -2923, opt_no_operands = -2924,
   opt_no_constraints = -2925, opt_too_many_constraints = -2926, opt_bad_sub_index = -3046,
-  opt_index_above = -3118, opt_axial_parallel = -3059, opt_name_too_long = -3147,
+  opt_axial_parallel = -3059, opt_name_too_long = -3147,
   opt_definition_too_long = -3148, opt_procedure_name = -3149,
 };
 

@@ -2,6 +2,7 @@
 // compensators.
 #include <algorithm>
 
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
@@ -80,7 +81,7 @@ int fixed_damping_loop(int mode, int last, int listing, bool report) {
   for (int i = 1; i <= last; ++i) {
     const int status = one_step(mode, listing);
     if (status != 0) {
-      if (status == opt_cancelled) write_values(dls.start_values, nullptr);
+      if (status == status_cancelled) write_values(dls.start_values, nullptr);
       return status;
     }
     if (report) {

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <limits>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -16,7 +18,6 @@
 
 namespace {
 
-constexpr int msg_item_above = -3118;  // "The index must not be above %d."
 constexpr int optimizer_ray_mode = 5;
 
 }  // namespace
@@ -27,8 +28,8 @@ constexpr int optimizer_ray_mode = 5;
 int real_ray_value_function() {
   const int item = argument_int(0);
   if (item < 1 || item > 5) {
-    msg_format(msg_item_above, {5});
-    return opt_prepared;
+    msg_format(msg_item_above_50, {5});
+    return status_prepared;
   }
   const double fby = argument_double(1), fbx = argument_double(2);
   double saved[std::size(ref_ray_settings)];
@@ -41,7 +42,7 @@ int real_ray_value_function() {
   // The chief ray now belongs to this field: the next user traces its own again, and the
   // spot diagram, which reads the chief ray, is made anew.
   ccl_flag_clear(flag_chief_ray_valid);
-  ccl_flag_clear(flag_spot_valid);
+  ccl_flag_clear(flag_spot_diagram_valid);
   ray_record ray{};
   ray.fbx = fbx;
   ray.fby = fby;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -35,15 +37,12 @@ enum slider_field : int {
 };
 
 constexpr int locked = 0x8000, prompted = 0x4000, button = 0x6000;
-constexpr int flag_sheet_open = 92;
 constexpr int topic = -1019;
 constexpr int msg_title = -2339, msg_prompt_opened = -2338, msg_scale = -2348, msg_one_field = -2354,
               msg_field = -2355, msg_three_fields = -2356, msg_entries = -2340, msg_track = -2365,
               msg_headings = -2452, msg_callback = -2357, msg_callback_number = -2447, msg_set_name = -2456,
               msg_save = -2457, msg_surface_range = -2364, msg_configuration_range = -2453, msg_no_list = -2451,
               msg_no_match = -2450, msg_also_variable = -2460;
-constexpr int status_no_memory = -10;
-constexpr int status_prepared = -9998;
 
 // Surfaces that received a decentre record only because the sheet is open.
 std::vector<char> added_decentres;
@@ -69,7 +68,7 @@ int add_decentres() {
   added_decentres.resize(static_cast<size_t>(image_surface + 1), 0);
   for (int s = 0; s <= image_surface; ++s) {
     if (surface_array[s].coordinate_record) continue;
-    if (!ensure_decentre_record(s)) return status_no_memory;
+    if (!ensure_decentre_record(s)) return status_no_room;
     added_decentres[static_cast<size_t>(s)] = 1;
   }
   return 0;
@@ -308,7 +307,7 @@ int shown() {
     return setup_failed(status);
   }
   tolerance_tables_stale = 1;
-  ccl_flag_set(flag_sheet_open);
+  ccl_flag_set(flag_slider_sheet_open);
   slider_set_state& s = set();
   // A set belongs to the lens file it was made for.
   const std::string lens_file = pref_string(pref_lens_file);
@@ -332,7 +331,7 @@ int closing(int sub_code) {
   int status = lens_setup();
   if (status != 0) status = setup_failed(status);
   else if (sub_code == 0) status = slider_set_show();
-  ccl_flag_clear(flag_sheet_open);
+  ccl_flag_clear(flag_slider_sheet_open);
   return status;
 }
 

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "Platform/SaveFile.h"
+#include "base/status_codes.h"
 #include "graphics/axis_scale.h"
 #include "graphics/frame_pieces.h"
 #include "ccl/argument_choices.h"
@@ -41,7 +42,6 @@ constexpr int message_saved = -2459;
 constexpr int message_no_parameter = -2436;
 constexpr int message_field = -2358;
 constexpr int message_configuration = -2454;
-constexpr int status_prepared = -9998;
 constexpr std::uintmax_t file_size_limit = 64 * 1024;
 constexpr int name_descriptor = 737;
 

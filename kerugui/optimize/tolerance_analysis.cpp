@@ -8,6 +8,7 @@
 #include <functional>
 #include <strings.h>
 
+#include "base/status_codes.h"
 #include "lens/lens_globals.h"
 #include "raytrace/lens_setup.h"
 #include "lens/surface_array.h"
@@ -28,7 +29,6 @@ std::vector<double> nominal_node_values;
 namespace {
 
 constexpr double tiny = 1e-40;
-constexpr int status_no_memory = -10;
 // The run's copy of the lens as a slot file, for as long as the lens is changed.
 constexpr int safety_slot = -1557;
 
@@ -81,7 +81,7 @@ void clear_kind(surface_tolerances& t, int kind, bool set) {
 int prepare_lens_for_tolerancing() {
   const std::vector<int> marks = element_marks();
   for (int s = 1; s <= image_surface; ++s)
-    if (!ensure_surface_tolerances(s)) return status_no_memory;
+    if (!ensure_surface_tolerances(s)) return status_no_room;
   for (int s = 1; s <= image_surface; ++s) {
     surface_record& r = surface_array[s];
     surface_tolerances& t = *r.tolerance_record;
@@ -143,7 +143,7 @@ int prepare_tolerance_results(int tolops) {
       table = static_cast<tolerance_result*>(mem_alloc(rows, sizeof(tolerance_result)));
       if (!table) {
         free_tables();
-        return status_no_memory;
+        return status_no_room;
       }
       std::memset(static_cast<void*>(table), 0, sizeof(tolerance_result) * static_cast<std::size_t>(rows));
     }
@@ -151,7 +151,7 @@ int prepare_tolerance_results(int tolops) {
     tolerance_index_work = static_cast<double*>(mem_alloc(std::max(wavelength_capacity, 1), sizeof(double)));
     if (!tolerance_index_work) {
       free_tables();
-      return status_no_memory;
+      return status_no_room;
     }
     nominal_node_values.assign(static_cast<std::size_t>(2 * std::max(operand_count, 1)), 0.0);
     tolerance_results_resize = 0;
@@ -162,7 +162,7 @@ int prepare_tolerance_results(int tolops) {
       for (tolerance_result* table : tolerance_results)
         for (int s = 0; s < rows; ++s) {
           table[s].tolop_changes = static_cast<double*>(mem_alloc(4 * tolops, sizeof(double)));
-          if (!table[s].tolop_changes) status = status_no_memory;
+          if (!table[s].tolop_changes) status = status_no_room;
         }
     if (status) return status;
   }
@@ -183,7 +183,7 @@ int prepare_compensator_results() {
       table[s].minus_compensators = static_cast<double*>(mem_alloc(n, sizeof(double)));
       if (!table[s].plus_compensators || !table[s].minus_compensators) {
         free_compensator_results();
-        return status_no_memory;
+        return status_no_room;
       }
     }
   compensator_result_slots = n;
@@ -245,7 +245,7 @@ bool run_pass(tolerance_result& e, bool minus, const std::function<void(bool)>& 
   }
   if (ok && last_variable_index >= 0) {
     const int status = compensate();
-    if (status == opt_cancelled) {
+    if (status == status_cancelled) {
       run_stopped = true;
       write_nominal_variables();
       return false;
@@ -283,7 +283,7 @@ int bracket(int kind, int s, tolerance_perturbation& p) {
   const bool minus_ok = !run_stopped && run_pass(e, true, p.set);
   p.edits.undo();
   const int status = lens_setup();
-  if (run_stopped) return opt_cancelled;
+  if (run_stopped) return status_cancelled;
   e.valid = plus_ok && minus_ok;
   e.done = 1;
   return status;
@@ -423,13 +423,13 @@ int run_tolerance_analysis(int selection) {
       if (escape_pressed()) {
         restore_tolerance_lens();
         tolerance_run_ready = false;
-        return opt_cancelled;
+        return status_cancelled;
       }
       status = evaluate_item(item, s, selection);
-      if (status == opt_cancelled) {
+      if (status == status_cancelled) {
         restore_tolerance_lens();
         tolerance_run_ready = false;
-        return opt_cancelled;
+        return status_cancelled;
       }
     }
   tolerance_run.evaluations = evaluation_count - first_evaluation;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "lens/entry_echo.h"
 #include "lens/glass_lens_link.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int msg_no_element = -3458;
 constexpr double tiny = 1e-40;
 
 bool shown_default(int s, int kind) {

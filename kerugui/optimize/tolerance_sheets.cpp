@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/call_machinery.h"
@@ -28,14 +30,12 @@ namespace {
 constexpr double tiny = 1e-40;
 constexpr int first_code = 721;  // the code of kind k is first_code + k
 constexpr int code_wavelength = 498, code_layout = 51, code_surface = 0x6800, wide_cell = 0x4000;
-constexpr int flag_either_sheet = 13, flag_paste = 16, flag_surface_sheet = 56, flag_element_sheet = 83;
 constexpr int msg_surface_prompt = -3264, msg_surface_title = -3265, msg_two_line_heading = -3266,
               msg_two_line_heading2 = -3267, msg_one_line_heading = -3562, msg_test_wavelength = -3262,
-              msg_rule = -3392, msg_class_2 = -3393, msg_class_3 = -3394, msg_layout = -3559,
-              msg_two_lines = -3560, msg_one_line = -3561, msg_element_prompt = -3399,
-              msg_element_title = -3400, msg_element_heading = -3401, msg_element_heading2 = -3402,
-              msg_no_element = -3458, msg_rows_fixed = -3269, msg_set = -3556, msg_held = -3557, msg_default = -3558;
-constexpr int status_no_memory = -10;
+              msg_rule = -3392, msg_class_2 = -3393, msg_class_3 = -3394, msg_layout = -3559, msg_two_lines = -3560,
+              msg_one_line = -3561, msg_element_prompt = -3399, msg_element_title = -3400,
+              msg_element_heading = -3401, msg_element_heading2 = -3402, msg_rows_fixed = -3269, msg_set = -3556,
+              msg_held = -3557, msg_default = -3558;
 constexpr int help_surface_sheet = 1021, help_element_sheet = 1063;
 
 int tolerance_sheet_two_lines = 0;
@@ -51,10 +51,10 @@ struct sheet_kind {
   // the slot's lens file does not hold tolerances, and reading it back drops every record.
   std::vector<std::optional<surface_tolerances>> opened_with;
 };
-sheet_kind surface_sheet{-1534, flag_surface_sheet, flag_element_sheet, false,
+sheet_kind surface_sheet{-1534, flag_surface_tolerance_sheet_open, flag_element_tolerance_sheet_open, false,
                          {tol_RDT, tol_SPT, tol_IRT, tol_CCT, tol_THT, tol_DZT, tol_RNT, tol_VNT, tol_DCT, tol_DXT,
                           tol_TLT, tol_TBT, tol_TCT}, {}, {}};
-sheet_kind element_sheet{-1572, flag_element_sheet, flag_surface_sheet, false,
+sheet_kind element_sheet{-1572, flag_element_tolerance_sheet_open, flag_surface_tolerance_sheet_open, false,
                          {tol_CDX, tol_CDY, tol_CAA, tol_CAB, tol_CCA, tol_CCB}, {}, {}};
 
 surface_tolerances& record_of(int row) {
@@ -290,10 +290,10 @@ int open_event(bool surface) {
     take_copy(k);
   }
   for (int s = 1; s <= image_surface; ++s)
-    if (!ensure_surface_tolerances(s)) return status_no_memory;
+    if (!ensure_surface_tolerances(s)) return status_no_room;
   ccl_flag_set(k.own_flag);
-  ccl_flag_set(flag_either_sheet);
-  ccl_flag_clear(flag_paste);
+  ccl_flag_set(flag_tolerance_sheet_open);
+  ccl_flag_clear(flag_rows_in_clipboard);
   clear_text_area(3, 0);
   if (surface) draw_surface_tolerance_sheet();
   else draw_element_tolerance_sheet();
@@ -322,7 +322,7 @@ int close_event(bool surface, int sub_code) {
     k.opened_with.clear();
     ccl_flag_clear(k.own_flag);
   }
-  ccl_flag_clear(flag_either_sheet);
+  ccl_flag_clear(flag_tolerance_sheet_open);
   return 0;
 }
 
@@ -367,7 +367,7 @@ void copy_rows(sheet_kind& k, const cell_event_record& event) {
   if (event.row_count < 0) std::swap(first, last);
   for (int s = first; s <= last && s <= image_surface; ++s)
     if (s >= 1) k.copied.push_back(*surface_array[s].tolerance_record);
-  if (!k.copied.empty()) ccl_flag_set(flag_paste);
+  if (!k.copied.empty()) ccl_flag_set(flag_rows_in_clipboard);
 }
 
 void paste_rows(sheet_kind& k, const cell_event_record& event) {

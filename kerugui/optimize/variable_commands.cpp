@@ -1,6 +1,7 @@
 // The variable commands: blocks, the variable line, listings and the block's end.
 #include <cmath>
 
+#include "base/program_flags.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -15,8 +16,6 @@
 #include "textout/textout.h"
 
 namespace {
-
-constexpr int flag_rows_buffered = 16, flag_block_open = 39, flag_variable_block = 41, flag_operand_block = 42;
 
 // The variable line's arguments: number, surface, configuration, type, lower, upper,
 // damping weight, step.
@@ -60,18 +59,18 @@ void list_range(int first, int last) {
 }  // namespace
 
 void open_variable_block() {
-  ccl_flag_set(flag_variable_block);
-  ccl_flag_set(flag_block_open);
+  ccl_flag_set(flag_variable_block_open);
+  ccl_flag_set(flag_optimization_block_open);
   ccl_push_context('v');
 }
 
 void update_optimization_flags() {
   const auto set = [](int flag, bool on) { on ? ccl_flag_set(flag) : ccl_flag_clear(flag); };
-  set(61, last_variable_index >= 0);
-  set(62, operand_count != 0);
-  set(63, false);
-  set(85, false);
-  set(87, false);
+  set(flag_variables_exist, last_variable_index >= 0);
+  set(flag_operands_exist, operand_count != 0);
+  set(flag_operand_table_used, false);
+  set(flag_operand_table_rows, false);
+  set(flag_operand_list_used, false);
 }
 
 int close_optimization_sheet(int block_command, int sub_code, int undo_slot, int open_flag, int& slot_kept) {
@@ -86,9 +85,9 @@ int close_optimization_sheet(int block_command, int sub_code, int undo_slot, int
 void mark_optimization_sheet_shown(int open_flag, int block_flag, bool rows_buffered, char context) {
   ccl_flag_set(open_flag);
   ccl_flag_set(block_flag);
-  ccl_flag_set(flag_block_open);
-  if (rows_buffered) ccl_flag_set(flag_rows_buffered);
-  else ccl_flag_clear(flag_rows_buffered);
+  ccl_flag_set(flag_optimization_block_open);
+  if (rows_buffered) ccl_flag_set(flag_rows_in_clipboard);
+  else ccl_flag_clear(flag_rows_in_clipboard);
   ccl_push_context(context);
 }
 
@@ -117,12 +116,12 @@ int end_optimization_block(int command, bool echo) {
     item_dimensions_stale = 1;
     if (last_variable_index >= 0) order_variables();
     lens_setup();
-    ccl_flag_clear(flag_variable_block);
+    ccl_flag_clear(flag_variable_block_open);
   } else {
     if (!reading_lens_file) order_operand_evaluation();
-    ccl_flag_clear(flag_operand_block);
+    ccl_flag_clear(flag_operand_block_open);
   }
-  ccl_flag_clear(flag_block_open);
+  ccl_flag_clear(flag_optimization_block_open);
   if (echo) {
     clear_prompt_line();
     print_text("END\n");

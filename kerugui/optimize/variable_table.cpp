@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cmath>
 
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/choice_lists.h"
 #include "lens/entry_echo.h"
@@ -40,7 +41,7 @@ int allocate_variables() {
   try {
     variable_storage.assign(std::size_t(capacity), variable_record{});
   } catch (const std::bad_alloc&) {
-    return opt_no_memory;
+    return status_no_room;
   }
   variable_capacity = capacity;
   variables = variable_storage.data();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/choice_lists.h"
@@ -91,7 +92,7 @@ int list_variable_types_command() {
   ccl_load_argument_list(type_list);
   if (reading_lens_file) return 0;
   const int s = argument_int(2);
-  if (s < 0 || s > image_surface) return opt_no_type;
+  if (s < 0 || s > image_surface) return msg_no_variable_type;
   const surface_offers offers(s);
   int kept = 0;
   for (int k = 0; k < ccl_list_count; ++k) {
@@ -101,5 +102,5 @@ int list_variable_types_command() {
     ccl_list[kept++] = item;
   }
   ccl_list_count = kept;
-  return kept == 0 ? opt_no_type : 0;
+  return kept == 0 ? msg_no_variable_type : 0;
 }

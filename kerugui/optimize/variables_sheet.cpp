@@ -9,6 +9,8 @@
 #include <new>
 #include <vector>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
@@ -27,11 +29,10 @@
 namespace {
 
 constexpr int undo_slot = -1528;
-constexpr int flag_rows_buffered = 16, flag_sheet_open = 32, flag_variable_block = 41;
 constexpr int read_only = 0x8000, prompted = 0x4000, button = 0x2000, row_selector = 0x6800;
 constexpr int field_value = 4, field_lower = 5, field_upper = 6, field_weight = 7, field_step = 8, field_type = 10,
               field_configuration = 12, field_surface = 13, field_first_bound = 36;
-constexpr int msg_sheet_prompt = -2965, msg_headings = -3107, msg_no_list = -2907, msg_no_match = -2970;
+constexpr int msg_sheet_prompt = -2965, msg_headings = -3107, msg_no_match = -2970;
 constexpr int msg_surface_range = -2968, msg_configuration_range = -2969;
 
 std::vector<variable_record> variable_row_buffer;
@@ -160,7 +161,7 @@ void remove_empty_rows() {
 int change_variable_type(int kind, variable_record& r, const char* text) {
   int type = 0, sub = 0;
   if (const int status = choose_surface_parameter(kind == cell_kind_activated ? nullptr : text, r.surface,
-                                                  r.configuration, msg_no_list, msg_no_match, type, sub);
+                                                  r.configuration, msg_no_variable_type, msg_no_match, type, sub);
       status != 0)
     return status;
   variable_record candidate = r;
@@ -197,7 +198,7 @@ int entered_value(const cell_event_record& e) {
       const bool surface = e.field_code == field_surface;
       if (n < 0 || n > (surface ? image_surface : num_configurations)) {
         msg_format(surface ? msg_surface_range : msg_configuration_range);
-        return opt_prepared;
+        return status_prepared;
       }
       (surface ? r.surface : r.configuration) = n;
       if (r.type != 0) {
@@ -256,9 +257,9 @@ int copy_rows(sheet_row_range r) {
     for (int k = r.first; k <= r.last && k < row_count(); ++k) variable_row_buffer.push_back(variables[k]);
   } catch (const std::bad_alloc&) {
     variable_row_buffer.clear();
-    return opt_no_memory;
+    return status_no_room;
   }
-  ccl_flag_set(flag_rows_buffered);
+  ccl_flag_set(flag_rows_in_clipboard);
   return 0;
 }
 
@@ -275,7 +276,7 @@ int paste_rows(int at) {
     if (last_variable_index >= variable_capacity - 1) return opt_table_full;
     insert_row(at, r);
   }
-  ccl_flag_clear(flag_rows_buffered);
+  ccl_flag_clear(flag_rows_in_clipboard);
   return 0;
 }
 
@@ -307,7 +308,7 @@ int shown() {
     variable_rows = 2;
     variables[0] = empty_row();
   }
-  mark_optimization_sheet_shown(flag_sheet_open, flag_variable_block, !variable_row_buffer.empty(), 'v');
+  mark_optimization_sheet_shown(flag_variables_sheet_open, flag_variable_block_open, !variable_row_buffer.empty(), 'v');
   if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, msg_lookup(msg_sheet_prompt, nullptr));
   draw(false);
   return 0;
@@ -315,7 +316,7 @@ int shown() {
 
 int closing(int sub_code) {
   remove_empty_rows();
-  return close_optimization_sheet(770, sub_code, undo_slot, flag_sheet_open, variable_sheet_slot_kept);
+  return close_optimization_sheet(770, sub_code, undo_slot, flag_variables_sheet_open, variable_sheet_slot_kept);
 }
 
 int edited(cell_event_record& e) {

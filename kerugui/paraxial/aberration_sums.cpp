@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/status_codes.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
@@ -13,8 +14,6 @@
 namespace {
 
 using namespace paraxial_detail;
-
-constexpr int msg_sum_label = -2016;
 
 paraxial_trace_record& st = paraxial_trace_state;
 

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
@@ -22,8 +24,8 @@
 
 namespace {
 
-constexpr int msg_title = -2116, msg_wavelength = -2108, msg_m_squared = -2157, msg_columns = -2119,
-              msg_waist_columns = -2120, msg_no_waist = -2121, msg_infinity = -2159;
+constexpr int msg_title = -2116, msg_m_squared = -2157, msg_columns = -2119, msg_waist_columns = -2120,
+              msg_no_waist = -2121;
 constexpr int msg_uneven_steps = -2126;
 constexpr int status_zero_radius = -2118, status_no_ray_spacing = -2117;
 
@@ -227,7 +229,7 @@ int astigmatic_beam_command() {
   listing out{range_of(all, f, l), argument_int(0) != 0, std::max(1.0, argument_double(9))};
   double w_x = argument_double(3);
   if (std::fabs(w_x) < 1e-40) w_x = w_y;
-  sink::msg_print(msg_wavelength);
+  sink::msg_print(msg_beam_wavelength);
   sink::print_number(wavelength_table[current_wavelength].wavelength);
   sink::print_blanks(3);
   sink::msg_print(msg_m_squared);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/status_codes.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
@@ -15,9 +16,8 @@ namespace {
 using namespace paraxial_detail;
 using std::numbers::pi;
 
-constexpr int msg_heading_y = -2068, msg_heading_x = -2133, msg_wavelength = -2108, msg_m_squared = -2110;
+constexpr int msg_heading_y = -2068, msg_heading_x = -2133, msg_m_squared = -2110;
 constexpr int msg_two_solutions = -2106, msg_columns = -2107, msg_second = -2109, msg_extra = -2111;
-constexpr int msg_infinity = -2159;
 
 void line(int message) {
   sink::msg_print(message);
@@ -92,7 +92,7 @@ int beam_listing() {
   if (const int status = beam_start(start); status != 0) return status;
   const gaussian_beam_record& rec = beam_record();
   const double t = beam_vacuum_term(rec.m_squared);
-  sink::msg_print(msg_wavelength);
+  sink::msg_print(msg_beam_wavelength);
   sink::print_number(beam_vacuum_term(1) * lens_unit_mm * 1000);
   sink::msg_print(msg_m_squared);
   sink::print_number(rec.m_squared);

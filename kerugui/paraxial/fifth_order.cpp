@@ -3,6 +3,7 @@
 // contributions of a fourth- and sixth-order aspheric deformation.
 #include <cmath>
 
+#include "base/status_codes.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
@@ -14,7 +15,6 @@ namespace {
 
 using paraxial_detail::tiny;
 
-constexpr int msg_sum_label = -2016;
 constexpr int msg_intrinsic = -2153;
 constexpr int msg_induced = -2154;
 constexpr int msg_sum_block = -2156;

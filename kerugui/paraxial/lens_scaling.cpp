@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "lens/lens_globals.h"
@@ -22,7 +23,6 @@ using namespace paraxial_detail;
 constexpr int cmd_scale_focal_length = 356;
 constexpr int msg_cannot_scale = -2024, msg_factor_not_positive = -2025, msg_echo = -2026, msg_factor = -2027;
 constexpr int msg_range = -2143;
-constexpr int status_prepared = -9998;
 
 enum quantity_kind { scale_focal_length = 0, scale_image_height = 1, scale_f_number = 2, scale_range = 3 };
 

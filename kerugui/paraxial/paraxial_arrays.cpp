@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "base/status_codes.h"
 #include "lens/lens_globals.h"
 #include "lens/preferences.h"
 #include "lens/surface_groups.h"
@@ -16,8 +17,6 @@ std::vector<double> paraxial_reduced_gap;
 namespace {
 
 using namespace paraxial_detail;
-
-constexpr int status_no_memory = -10;
 
 double table_index(int s, int w) {
   const surface_record& r = surf(s);
@@ -149,7 +148,7 @@ int build_paraxial_arrays(bool y_section, int wavelength) {
     paraxial_reduced_gap.assign(size, 0.0);
   } catch (const std::bad_alloc&) {
     free_paraxial_arrays();
-    return status_no_memory;
+    return status_no_room;
   }
   fill_indices(wavelength);
   paraxial_index[image_surface] = image_surface > 0 ? paraxial_index[image_surface - 1] : paraxial_index[0];

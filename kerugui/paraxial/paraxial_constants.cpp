@@ -2,6 +2,7 @@
 // the surface curvatures and indices.
 #include <cmath>
 
+#include "base/status_codes.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
@@ -14,9 +15,9 @@ namespace {
 
 using namespace paraxial_detail;
 
-constexpr int msg_title = -2018, msg_x_section = -2122, msg_axial_factor = -2124, msg_chief_factor = -2125;
+constexpr int msg_title = -2018;
 constexpr int msg_focal_length = -2028, msg_magnification = -2033, msg_numerical_aperture = -2112;
-constexpr int msg_image_height = -2030, msg_f_number = -2029, msg_petzval = -2032, msg_invariant = -2144;
+constexpr int msg_image_height = -2030, msg_f_number = -2029;
 constexpr int msg_angular_magnification = -2034, msg_optical_invariant = -2031, msg_exit_pupil = -2035;
 constexpr int msg_marked_afocal = -2023;
 

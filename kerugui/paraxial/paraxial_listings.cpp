@@ -2,6 +2,7 @@
 // two general commands that choose one of them and keep the chosen command in the history.
 #include <algorithm>
 
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr int cmd_ray_trace = 347, cmd_constants = 348, cmd_colour = 349, cmd_paraxial_value = 355;
-constexpr int msg_x_section = -2122, msg_axial_factor = -2124, msg_chief_factor = -2125;
 
 // The fifth-order listings print each surface in two rows of different coefficients, so
 // their headings take a second line (0: none).

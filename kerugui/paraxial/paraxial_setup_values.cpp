@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
@@ -22,7 +24,6 @@ namespace {
 using namespace paraxial_detail;
 
 constexpr double degrees = 57.29577951308232;
-constexpr int flag_setup_sheet = 60, flag_beam_sheet = 69;
 constexpr int msg_title = -2076, msg_marker = -2164;
 constexpr int msg_aperture = -2078, msg_ebr = -2079, msg_image_slope = -2103, msg_object_na = -2080;
 constexpr int msg_fno_efl_epd = -2104, msg_image_na = -2082, msg_working_fno = -2083;
@@ -32,7 +33,7 @@ constexpr int msg_conjugates = -2088, msg_object_distance = -2089, msg_front_pri
 constexpr int msg_image_distance = -2146, msg_to_rear_principal = -2151, msg_lens_length = -2094;
 constexpr int msg_total_track = -2095, msg_magnification = -2093, msg_to_image = -2091;
 constexpr int msg_pupils = -2147, msg_ep_radius = -2096, msg_ep_distance = -2097, msg_xp_radius = -2098;
-constexpr int msg_to_exit_pupil = -2099, msg_invariant = -2144, msg_petzval = -2032, msg_focal_length = -2101;
+constexpr int msg_to_exit_pupil = -2099, msg_focal_length = -2101;
 constexpr int msg_spot_settings = -2183, msg_pupil_sampling = -2174, msg_apodization = -2175, msg_apod_radii = -2176;
 constexpr int msg_apod_aperture = -2177, msg_apod_none = -2178, msg_apod_na_x = -2179, msg_apod_na_y = -2180;
 constexpr int msg_apod_size_x = -2181, msg_apod_size_y = -2182;
@@ -233,7 +234,7 @@ int setup_listing_command() {
   if (spot_settings) print_spot_settings(*spot_settings);
 
   print_special_data_warning();
-  if (!ccl_flag_test(flag_setup_sheet) && !ccl_flag_test(flag_beam_sheet))
+  if (!ccl_flag_test(flag_setup_sheet_shown) && !ccl_flag_test(flag_beam_sheet_open))
     free_paraxial_arrays();
   return 0;
 }

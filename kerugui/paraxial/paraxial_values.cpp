@@ -1,5 +1,6 @@
 // Single numbers of the paraxial model for the command language: the operand procedure
 // reads the first-order data and the aberration sums through this function.
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "lens/lens_globals.h"
@@ -7,8 +8,6 @@
 #include "paraxial/paraxial_builtins.h"
 
 namespace {
-
-constexpr int msg_value_selector = -3118;  // "The index must not be above %d."
 
 double third_order_sum(int k) {
   paraxial_trace_record& st = paraxial_trace_state;
@@ -50,7 +49,7 @@ int paraxial_value_function() {
   } else if ((k >= 11 && k <= 15) || (k >= 21 && k <= 24)) {
     value = third_order_sum(k);
   } else {
-    return msg_value_selector;
+    return msg_item_above_50;
   }
   ccl_return_double(value);
   return 0;

@@ -4,13 +4,12 @@
 #include <cmath>
 #include <vector>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_flags.h"
 #include "raytrace/ray_internal.h"
 
 namespace {
-
-constexpr int flag_chief_valid = 45;
-constexpr int sasd_off_axis = -3211;
 
 ref_frame chief_frame;
 std::vector<pupil_bounds> bounds_table;
@@ -137,8 +136,8 @@ int aim_chief_ray(double px, double py, int mode) {
   ray_record& c = chief_ray;
   c.wavelength = current_wavelength;
   chief_ray_busy = 1;
-  ccl_flag_set(flag_chief_valid);
-  for (int flag = 46; flag <= 48; ++flag) ccl_flag_clear(flag);
+  ccl_flag_set(flag_chief_ray_valid);
+  for (int flag : {flag_spot_diagram_valid, flag_spot_results_valid, flag_spot_store_valid}) ccl_flag_clear(flag);
   c.pupil_req[0] = px;
   c.pupil_req[1] = py;
   bool ok = false;

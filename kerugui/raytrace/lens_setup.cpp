@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/program_flags.h"
 #include "lens/glass_lens_link.h"
 #include "lens/glass_table.h"
 #include "lens/lens_constants.h"
@@ -70,9 +71,9 @@ void mark_media_and_elements() {
     }
   }
   if (elements != 0) {
-    ccl_flag_set(flag_has_element);
+    ccl_flag_set(flag_lens_has_element);
   } else {
-    ccl_flag_clear(flag_has_element);
+    ccl_flag_clear(flag_lens_has_element);
   }
 }
 
@@ -123,7 +124,7 @@ int refresh_indices() {
 }
 
 int finish(int status) {
-  ccl_flag_clear(flag_full_setup);
+  ccl_flag_clear(flag_full_setup_running);
   return status;
 }
 
@@ -134,11 +135,11 @@ int finish(int status) {
 
 int lens_setup() {
   if (ccl_flag_test(flag_setup_suspended)) return 0;
-  if (ccl_flag_test(flag_full_setup)) {
+  if (ccl_flag_test(flag_full_setup_running)) {
     incremental_special_data();
     return 0;
   }
-  ccl_flag_set(flag_full_setup);
+  ccl_flag_set(flag_full_setup_running);
 
   mark_variables();
   mark_media_and_elements();
@@ -146,14 +147,14 @@ int lens_setup() {
     update_item_dimensions();
     item_dimensions_stale = 0;
   }
-  for (int flag : {flag_chief_ray_valid, flag_spot_valid, flag_spot_results_47, flag_drawing_valid, flag_results_77})
+  for (int flag : {flag_chief_ray_valid, flag_spot_diagram_valid, flag_spot_results_valid, flag_lens_drawing_valid, flag_results_valid_77})
     ccl_flag_clear(flag);
   pupil_symmetry = rotational_symmetry = differentials_allowed = tolerance_tables_stale = 1;
   global_coords_valid = 0;
   if (std::fabs(cond_sasd) > 1e-40) {
-    ccl_flag_set(flag_sasd_set);
+    ccl_flag_set(flag_apodisation_on);
   } else {
-    ccl_flag_clear(flag_sasd_set);
+    ccl_flag_clear(flag_apodisation_on);
   }
   ray_modes();
 

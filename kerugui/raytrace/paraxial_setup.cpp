@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/status_codes.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"

@@ -1,5 +1,7 @@
 // The run time's side of the ray and surface-geometry commands: arguments read and checked
 // here, the listings done by the ray trace.
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_compiler.h"
@@ -20,8 +22,6 @@ namespace {
 
 constexpr int slot_reference_ray = 182, slot_single_ray = 183, slot_ray_fan = 184, slot_surface_distance = 257;
 constexpr int slot_sag_normal = 258, slot_sag_table = 259, slot_diffraction_period = 260, slot_index_at_point = 261;
-constexpr int msg_bad_surface_range = -2720;
-constexpr int status_above_limit = -48;
 // Command 753: a ray from given field and pupil coordinates; 754: from a start point
 // (y, x, z) along the direction cosines (L, K, M).
 int single_ray_builtin() {
@@ -57,12 +57,10 @@ int single_ray_builtin() {
 
 bool given(int i) { return typed_in_call(builtin_argument(i)); }
 
-constexpr int flag_window_redraw = 7;
-
 // The Trr_ variables follow the user's reference ray, so the closing command of a stored
 // window command (and of a report line) has the ray to give back. A redraw leaves them be.
 void keep_user_reference_ray() {
-  if (ccl_flag_test(flag_window_redraw)) return;
+  if (ccl_flag_test(flag_window_rerun)) return;
   // Settings are kept FBX, FBY, FBZ, FXRF, FYRF; the variables give y before x.
   const struct {
     const char* name;
@@ -122,7 +120,7 @@ int surface_distance_builtin() {
   const auto valid = [](int s) { return s >= 0 && s <= image_surface; };
   if (!valid(p.surface_a) || !valid(p.surface_b)) {
     sink::msg_format(msg_bad_surface_range, {p.surface_a, p.surface_b});
-    return ccl_status_prepared;
+    return status_prepared;
   }
   return surface_distance_listing(p);
 }

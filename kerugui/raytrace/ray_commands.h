@@ -3,15 +3,14 @@
 // time's wrappers read the arguments and call these.
 #pragma once
 
-struct surface_record;
+#include "base/status_codes.h"
 
-// Returned by a listing that has put its failure's text in the message buffer itself.
-constexpr int listing_status_prepared = -9998;
+struct surface_record;
 
 // The reference ray: field and pupil coordinates and the wavelength (0-based; -1 keeps the
 // current one). Command 747 traces it plainly, 748 with the differential terms and lists
 // them, 750 brackets a redraw's own reference ray and gives back the user's afterwards.
-// Returns 0, -3211 (SASD with an off-axis field) or listing_status_prepared after a failed
+// Returns 0, -3211 (SASD with an off-axis field) or status_prepared after a failed
 // trace; the listing is printed either way.
 struct reference_ray_request {
   double fby, fbx, fbz, fyrf, fxrf;

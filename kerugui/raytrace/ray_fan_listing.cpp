@@ -3,6 +3,8 @@
 // the axial y fan, the offence against the sine condition.
 #include <cmath>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -15,7 +17,6 @@
 namespace {
 
 constexpr double failed = 1e20;
-constexpr int missed_reference_sphere = -3210;
 constexpr int msg_title = -3205, msg_x_fan = -3198, msg_y_fan = -3197, msg_fixed = -3202;
 constexpr int msg_intercepts = -3201, msg_opd_first = -3200, msg_opd_other = -3199;
 constexpr int msg_opd_sine_first = -3233, msg_opd_sine_other = -3232, msg_common_columns = -3234;
@@ -307,5 +308,5 @@ int ray_fan_listing(const ray_fan_request& r) {
     print_real_line(r.fixed);
   }
   if (chief_ray.wavelength != entry_wavelength || chief_ray_coordinates) trace_chief_ray();
-  return r.content != 0 && ref_sphere_missed ? missed_reference_sphere : 0;
+  return r.content != 0 && ref_sphere_missed ? msg_off_reference_sphere : 0;
 }

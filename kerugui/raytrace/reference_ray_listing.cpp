@@ -2,6 +2,8 @@
 // with its image-space data; a variant adds the differential terms of the trace.
 #include <cmath>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "lens/entry_echo.h"
 #include "lens/glass_commands.h"
 #include "lens/glass_table.h"
@@ -15,8 +17,6 @@
 
 namespace {
 
-constexpr int sasd_off_axis = -3211;
-constexpr int flag_redraw_running = 7;
 constexpr int msg_heading_plain = -3212, msg_heading_differential = -3217, msg_heading_redraw = -3206;
 constexpr int msg_field = -3190, msg_pupil = -3191, msg_slopes = -3192, msg_image_point = -3193;
 constexpr int msg_flat_reference = -3209;
@@ -127,7 +127,7 @@ void print_listing(int command, const reference_ray_request& r) {
 
 int reference_ray_listing(int command, reference_ray_request r) {
   print_glass_notices();
-  const bool redraw = flag_set(flag_redraw_running);
+  const bool redraw = flag_set(flag_window_rerun);
   if (redraw && command == 750 && pair_open) {
     r.fbx = saved_settings[0];
     r.fby = saved_settings[1];
@@ -157,7 +157,7 @@ int reference_ray_listing(int command, reference_ray_request r) {
       sink::msg_format(ray_aim_failed);
     else
       sink::msg_format(chief_ray.error, {chief_ray.surface});
-    status = listing_status_prepared;
+    status = status_prepared;
   }
   print_listing(command, r);
   return command == 750 ? 0 : status;

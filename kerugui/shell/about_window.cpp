@@ -10,6 +10,7 @@
 #include "Platform/Window.h"
 #include "SysUtilities/QevProductVersion.h"
 #include "SysUtilities/StringUtil.h"
+#include "base/program_identity.h"
 #include "shell/shell_windows.h"
 
 namespace {
@@ -22,7 +23,7 @@ constexpr int about_height = 300;
 
 platform::Window about;
 
-std::string version_text() { return "KERU " + ConvertToMultibyte(GetProductVersion()->GetVersionTitleText()); }
+std::string version_text() { return std::string(program_name) + " " + ConvertToMultibyte(GetProductVersion()->GetVersionTitleText()); }
 
 void paint_artwork(platform::DeviceContext& dc) {
   dc.fill_rect({0, 0, about_width, about_height}, platform::Brush{false, platform::rgb(24, 40, 72)});

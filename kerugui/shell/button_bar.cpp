@@ -7,6 +7,8 @@
 #include "Platform/Controls.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
+#include "base/status_codes.h"
+#include "base/window_slots.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/choice_lists.h"
@@ -26,17 +28,12 @@ platform::Window pressed_button_window;
 
 namespace {
 
-constexpr int status_no_memory = -10;
 // The lists that choose the button sets of the frame, the current text window and the
 // current graphics window are named by messages -235, -236 and -237.
 constexpr int message_first_set_list = -235;
 constexpr int set_list_count = 3;
 // What a preset part leaves in dialog_once to have its command ask at the button.
 constexpr unsigned char dialog_at_button = 2;
-// The slots whose buttons the greying pass visits: the frame, the text windows, the
-// command window and the graphics windows.
-constexpr int last_text_slot = 3;
-constexpr int first_graphics_slot = 7;
 
 bool valid_slot(int slot) { return slot >= 0 && slot < window_slot_count; }
 
@@ -56,7 +53,7 @@ int reset_bar(slot_button_bar& bar) {
   try {
     bar.button_text.resize(button_text_step);
   } catch (const std::bad_alloc&) {
-    return status_no_memory;
+    return status_no_room;
   }
   return 0;
 }
@@ -67,7 +64,7 @@ int append(slot_button_bar& bar, platform::Window button, platform::Window strip
     if (bar.button_count >= static_cast<int>(bar.buttons.size())) bar.buttons.resize(bar.buttons.size() + button_records_step);
     while (bar.button_text_next + length > bar.button_text.size()) bar.button_text.resize(bar.button_text.size() + button_text_step);
   } catch (const std::bad_alloc&) {
-    return status_no_memory;
+    return status_no_room;
   }
   std::memcpy(bar.button_text.data() + bar.button_text_next, text, length);
   button_item& item = bar.buttons[static_cast<std::size_t>(bar.button_count)];
@@ -180,7 +177,7 @@ bool bar_question_answer(std::string& answer) {
 
 void refresh_button_states() {
   for (int slot = 0; slot < window_slot_count; ++slot) {
-    if (slot > last_text_slot && slot < first_graphics_slot) continue;
+    if (slot > command_slot && slot < first_graphics_slot) continue;
     const slot_button_bar& bar = button_bars[static_cast<std::size_t>(slot)];
     for (int i = 0; i < bar.button_count; ++i) {
       unsigned char enabled = 0;

@@ -7,6 +7,7 @@
 #include "Platform/Application.h"
 #include "Platform/Controls.h"
 #include "Platform/Window.h"
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "shell/button_bar.h"
 #include "shell/pending_actions.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr int history_lines = 100;
-constexpr int flag_range_pick = 3;
 
 enum class answer_state { none, given, cancelled };
 answer_state line_answer_state = answer_state::none;

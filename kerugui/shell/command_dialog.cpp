@@ -14,6 +14,8 @@
 #include "Platform/CommonDialogs.h"
 #include "Platform/Controls.h"
 #include "Platform/Window.h"
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_flags.h"
@@ -34,11 +36,6 @@ platform::Window (*command_dialog_frame)() = nullptr;
 
 namespace {
 
-constexpr int flag_dialog_open = 23;
-constexpr int message_no_command_name = -245;
-constexpr int message_ok = -58;
-constexpr int message_cancel = -39;
-constexpr int message_help = -98;
 constexpr int message_extra_buttons = -227;
 constexpr const char* window_class = "VovOvo_CCLdbox";
 // What of a field is read: longer texts are cut there.
@@ -169,7 +166,7 @@ bool take_field(int k, bool select) {
   if (text.size() > field_text_limit) text.resize(field_text_limit);
   if (ccl_find_command(text.c_str()) >= 0) {
     show_value(k, select);
-    sink::msg_box(message_no_command_name, {});
+    sink::msg_box(message_command_name, {});
     return false;
   }
   const bool changed = store_text(k, text);
@@ -505,7 +502,7 @@ int open_command_dialog(int r) {
     state.values[k].origin = 0;
     state.listed[k] = ccl_argument_list_kind(index) != 0 && ccl_list_count > 0;
   }
-  ccl_flag_set(flag_dialog_open);
+  ccl_flag_set(flag_argument_dialog_open);
   settle_switches();
   build_window(row);
   return 0;
@@ -513,7 +510,7 @@ int open_command_dialog(int r) {
 
 void close_command_dialog(int run) {
   if (!command_dialog_window) return;
-  ccl_flag_clear(flag_dialog_open);
+  ccl_flag_clear(flag_argument_dialog_open);
   // The levels the extra buttons opened end with the dialog.
   close_extra_button_levels(state.layout.extra);
   const std::uint64_t mark = state.history_mark;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Platform/MessageBox.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "lens/current_folder.h"
 #include "lens/lens_constants.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr int message_not_current = -1541;
 constexpr int text_folder_kind = 2, lens_folder_kind = 1;
-constexpr int status_shown = -9998;
 
 }  // namespace
 
@@ -29,7 +29,7 @@ int show_current_directories() {
     std::error_code ec;
     if (!std::filesystem::is_directory(now, ec)) {
       sink::msg_format(message_not_current, folder);
-      return status_shown;
+      return status_prepared;
     }
     if (kind != text_folder_kind) set_pref_string(pref_current_directory, now.c_str());
     if (kind != lens_folder_kind) set_pref_string(pref_current_text_directory, now.c_str());

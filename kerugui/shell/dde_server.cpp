@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/LocalServer.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_values.h"
 #include "lens/lens_globals.h"
@@ -21,7 +22,6 @@ constexpr const char* lens_topic = "Lens";
 constexpr int message_listening = -3990;
 constexpr int message_stopped = -3991;
 constexpr int message_cannot_listen = -3992;
-constexpr int status_reported = -9998;
 
 // A line from outside runs as a typed one, after the command running now; never inside a
 // question that waits for the user's answer.
@@ -73,7 +73,7 @@ int dde_server_command() {
   const std::string socket = platform::local_socket_path(server_name);
   if (!platform::start_local_server(server_name, main_window)) {
     msg_format(message_cannot_listen, {socket});
-    return status_reported;
+    return status_prepared;
   }
   msg_box(message_listening, {socket});
   return 0;

@@ -12,6 +12,8 @@
 #include "Platform/Controls.h"
 #include "Platform/DeviceContext.h"
 #include "Platform/Window.h"
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/ccl_compiler.h"
 #include "ccl/ccl_flags.h"
@@ -34,9 +36,6 @@ platform::Window dialog_box_window;
 
 namespace {
 
-constexpr int flag_dialog_open = 23;
-constexpr int message_ok = -58, message_cancel = -39, message_help = -98;
-constexpr int message_command_name = -245;
 constexpr int cell_kind_dialog_ok = 19;
 constexpr int help_by_context = 1;
 constexpr int field_text_limit = 128;
@@ -236,7 +235,7 @@ struct extra_windows {
 extra_windows extra_buttons() { return {{control(dialog_id_extra1), control(dialog_id_extra2)}}; }
 
 void clear_box() {
-  ccl_flag_clear(flag_dialog_open);
+  ccl_flag_clear(flag_argument_dialog_open);
   close_extra_button_levels(box.layout.extra);
   if (dialog_box_window) {
     for (const dialog_control& c : box.layout.controls) platform::destroy_window(control(c.id));
@@ -337,7 +336,7 @@ bool show_dialog_box(cell_callback callback) {
   std::optional<std::string> title = keyed_text(command, key_head, key_arguments);
   if (!title) return false;
   clean_label_text(*title);
-  ccl_flag_set(flag_dialog_open);
+  ccl_flag_set(flag_argument_dialog_open);
   box = box_state{};
   box.callback = callback;
   box.args = gather_arguments();

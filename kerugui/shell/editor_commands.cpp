@@ -14,6 +14,8 @@
 #include "Platform/MessageBox.h"
 #include "Platform/Process.h"
 #include "Platform/Window.h"
+#include "base/status_codes.h"
+#include "base/window_slots.h"
 #include "ccl/builtin_registry.h"
 #include "ccl/ccl_runtime.h"
 #include "lens/lens_constants.h"
@@ -28,11 +30,9 @@ int run_editor_selection = 0;
 namespace {
 
 constexpr int slot_editor = 15;
-constexpr int editor_slot = 5;
 constexpr int message_not_found = -102;
 constexpr int message_too_few_lines = -113;
 constexpr int message_no_editor = -226;
-constexpr int status_reported = -9998;
 constexpr std::size_t kept_text_limit = 79;
 constexpr int field_limit = 80;
 constexpr int dialog_offset = 50;
@@ -321,7 +321,7 @@ int open_text_editor() {
   if (start_detached(line)) return 0;
   open_internal_editor();
   msg_format(message_no_editor, {line});
-  return status_reported;
+  return status_prepared;
 }
 
 void register_editor_builtins() { ccl_builtin_table[slot_editor] = editor_commands; }

@@ -1,5 +1,6 @@
 #include "shell/exit_hook.h"
 
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -10,7 +11,7 @@
 #include "shell/window_table.h"
 
 int app_exit_hook() {
-  if (ccl_flag_test(30)) {
+  if (ccl_flag_test(flag_lens_entry_open)) {
     const byte_t echo = pref_bool(pref_output_enabled);
     set_pref_bool(pref_output_enabled, ccl_off);
     close_open_lens_entry();

@@ -6,6 +6,7 @@
 
 #include "Platform/CommonDialogs.h"
 #include "Platform/Controls.h"
+#include "base/status_codes.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
 #include "Platform/SaveFile.h"
@@ -17,9 +18,7 @@
 
 namespace {
 
-constexpr int message_fonts_saved = -154;
 constexpr int message_fonts_not_written = -207;
-constexpr int status_reported = -9998;
 constexpr int help_context_kind = 1;
 constexpr int help_context_fonts = 512;
 
@@ -100,8 +99,8 @@ int choose_font_report() {
   }
   if (!written) {
     msg_format(message_fonts_not_written);
-    return status_reported;
+    return status_prepared;
   }
-  msg_box(message_fonts_saved);
+  msg_box(msg_next_start);
   return 0;
 }

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/builtin_call.h"
@@ -38,10 +40,6 @@ constexpr int command_slider_window_shown = 82;
 constexpr int descriptor_menu = 88;
 constexpr int descriptor_items = 89;
 
-constexpr int flag_window_has_picture = 5;
-constexpr int flag_argument_dialog_open = 23;
-constexpr int status_no_stored_command = -216;
-constexpr int status_held = -217;
 constexpr int tool_button_set = 6;  // the graphics windows' button set
 
 constexpr int max_zoom = 16000;
@@ -81,7 +79,7 @@ int gfx_popup_choices() {
   const graphics_window_record& w = gfx_windows[static_cast<std::size_t>(n)];
   if (w.zoom >= max_zoom) grey_items({item_zoom_in});
   if (w.zoom <= no_zoom) grey_items({item_zoom_out, item_unzoom});
-  if (!flag(flag_window_has_picture)) grey_items({item_print, item_copy, item_export});
+  if (!flag(flag_graphics_has_picture)) grey_items({item_print, item_copy, item_export});
   if (w.held) {
     remove_items({item_hold});
     grey_items({item_update});
@@ -188,7 +186,7 @@ int rerun_window_command() {
   if (w.stored_command < 1 || w.stored_command >= static_cast<int>(ccl_command_rows.size())) {
     return status_no_stored_command;
   }
-  if (w.held) return status_held;
+  if (w.held) return status_window_held;
   const int slot = select_graphics_window(n, 0, 0, 0, 0);
   if (slot < 0) return slot;
   if (slot > 0) activate_window_slot(slot);

@@ -11,6 +11,8 @@
 #include "Platform/Painting.h"
 #include "Platform/Timers.h"
 #include "Platform/Window.h"
+#include "base/status_codes.h"
+#include "base/window_slots.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
@@ -24,8 +26,6 @@
 
 namespace {
 
-constexpr int autodraw_window = 33;
-constexpr int status_held = -217;
 constexpr int max_zoom = 16000;
 constexpr int no_zoom = 1000;
 // How far the pointer moves before a press becomes a drag (the desktop's usual 4 pixels),
@@ -83,7 +83,7 @@ void second_click(int n) {
     return;
   }
   if (w.held) {
-    msg_report_error(status_held);
+    msg_report_error(status_window_held);
     return;
   }
   const int status = run_window_update(n);

@@ -9,6 +9,8 @@
 #include "Platform/Controls.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
+#include "base/status_codes.h"
+#include "base/window_slots.h"
 #include "ccl/ccl_flags.h"
 #include "graphics/gfx_window.h"
 #include "graphics/window_controls.h"
@@ -26,12 +28,7 @@ namespace {
 constexpr const char* graphics_class = "VovOvo_gfx";
 constexpr const char* drawing_class = "VovOvo_draw";
 
-constexpr int command_slot = 3;
-constexpr int slider_slot = 6;
-constexpr int autodraw_window = 33;  // shown for a moment by commands; never in menus
 constexpr int autodraw_slot = autodraw_window + gfx_slot_offset;
-constexpr int last_menu_window = 32;
-constexpr int status_no_memory = -10;
 constexpr int status_no_free_window = -219;
 
 // A first window's client is 400 x 250 (the default aspect 0.625), cascading 10 pixels per
@@ -277,7 +274,7 @@ int select_graphics_window(int n, int x, int y, int w, int h) {
       if (previous > 0) gfx_flush(0);
       create_graphics_window(slot_number(n));
     }
-    if (gfx_window_allocate_list(n) != 0) return status_no_memory;
+    if (gfx_window_allocate_list(n) != 0) return status_no_room;
     // Window 33 is made current only for a moment and leaves the mark where it was.
     if (previous >= 1 && previous <= autodraw_window && n < autodraw_window) set_window_slot_title(slot_number(previous), 0);
     set_window_slot_title(slot_number(n), 1);

@@ -8,6 +8,7 @@
 #include "Platform/DeviceContext.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
+#include "base/window_slots.h"
 #include "ccl/argument_choices.h"
 #include "ccl/choice_lists.h"
 #include "ccl/messages.h"
@@ -22,8 +23,6 @@ int list_first_item = 0;
 
 namespace {
 
-constexpr int list_slot = 4;
-constexpr int command_slot = 3;
 constexpr int list_box_id = 1010;
 constexpr int message_list_title = -96;
 constexpr int most_rows_shown = 30;
@@ -33,7 +32,7 @@ constexpr int most_page_rows = 36;
 // The list item each row of the list box stands for.
 std::vector<int> row_items;
 
-window_slot& slot() { return window_table[list_slot]; }
+window_slot& slot() { return window_table[list_window_slot]; }
 platform::Window list_box() { return slot().aux_window; }
 bool list_shown() { return slot().shown != 0 && list_box(); }
 
@@ -79,7 +78,7 @@ int default_row(const char* shown) {
 void repaint_covered_windows(const platform::Rect& list) {
   for (int s = 0; s < window_slot_count; ++s) {
     const window_slot& w = window_table[static_cast<std::size_t>(s)];
-    if (s == list_slot || !w.shown || !w.window) continue;
+    if (s == list_window_slot || !w.shown || !w.window) continue;
     const platform::Rect r = platform::window_rect(w.window);
     const platform::Point origin = platform::client_to_screen(w.window, {0, 0});
     const platform::Rect on_screen{origin.x, origin.y, origin.x + r.width(), origin.y + r.height()};
@@ -106,7 +105,7 @@ std::string choice_command_text(int i) {
 
 std::intptr_t list_window_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
   switch (code) {
-    case platform::msg_create: platform::set_user_data(w, list_slot + 1); return 0;
+    case platform::msg_create: platform::set_user_data(w, list_window_slot + 1); return 0;
     case platform::msg_size:
       if (list_box()) platform::move_window(list_box(), {0, 0, platform::point_x(extra), platform::point_y(extra)});
       return 0;
@@ -125,7 +124,7 @@ std::intptr_t list_window_procedure(platform::Window w, std::uint32_t code, std:
     case platform::msg_close:
       // Closing the list gives up its question, as Cancel does.
       if (interaction_active != 0) cancel_command();
-      show_window_slot(0, list_slot);
+      show_window_slot(0, list_window_slot);
       return 0;
     default: return platform::default_window_procedure(w, code, param, extra);
   }
@@ -162,7 +161,7 @@ void show_choice_list(int show) {
     chosen_list_item = 0;
     if (s.shown) {
       const platform::Rect r = platform::window_rect(s.window);
-      show_window_slot(0, list_slot);
+      show_window_slot(0, list_window_slot);
       repaint_covered_windows(r);
     }
     return;
@@ -196,7 +195,7 @@ void show_choice_list(int show) {
   platform::move_window(s.window, platform::rect_of_size(at.left, at.top, s.min_width, s.min_height));
   platform::settle_geometry(s.window);
   platform::set_list_selection(box, rows > 0 ? 0 : -1);
-  show_window_slot(1, list_slot);
+  show_window_slot(1, list_window_slot);
 }
 
 void select_list_item(int n, int mode, int run) {

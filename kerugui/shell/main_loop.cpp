@@ -15,6 +15,8 @@
 #include "QevGlobals/QevEntryPoint.h"
 #include "SysUtilities/StringUtil.h"
 #include "anagraphics/report_frame.h"
+#include "base/program_identity.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_runtime.h"
 #include "shell/command_dialog.h"
 #include "ccl/execute_string.h"
@@ -47,7 +49,6 @@ namespace {
 constexpr int message_quit_line = -57;
 constexpr int message_out_of_date = -165;
 constexpr int message_start_procedure = -72;
-constexpr int message_startup_command = -244;
 
 }  // namespace
 
@@ -331,7 +332,7 @@ bool confirm_question(const std::string& text) {
     return auto_confirm_mode == 1;
   }
   const platform::BoxStyle style{platform::Buttons::ok_cancel, platform::Icon::question, 0};
-  return platform::message_box(platform::no_window, text, "KERU", style) == platform::answer_ok;
+  return platform::message_box(platform::no_window, text, program_name, style) == platform::answer_ok;
 }
 
 void dispatch_clicked_messages() {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "base/status_codes.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/choice_lists.h"
 #include "ccl/messages.h"
@@ -30,13 +31,11 @@ std::vector<menu_item_record> menu_item_records;
 namespace {
 
 constexpr int message_frame_menu = -97;
-constexpr int message_window_menu = -98;
 constexpr const char* switch_menu_list = "$menu_window";
 platform::Menu switch_menu_popup;
 constexpr int message_editor_menu = -170;
 constexpr int message_shortcut_list = -225;
 constexpr int message_menu_missing = -87;
-constexpr int message_out_of_memory = -10;
 constexpr int counted_items = 63;
 
 platform::Window frame_window;
@@ -202,7 +201,7 @@ void build_menu(platform::Menu menu, int list, int parent, bool is_frame) {
       if (sub < 0) continue;
       const platform::Menu popup = platform::create_popup_menu();
       const int index = static_cast<int>(submenu_table.size());
-      if (parent < 0 && is_frame && without_marks(name.shown) == without_marks(msg_text(message_window_menu))) {
+      if (parent < 0 && is_frame && without_marks(name.shown) == without_marks(msg_text(message_help))) {
         window_menu_index = index;
       }
       platform::append_submenu(menu, popup, name.shown);
@@ -271,7 +270,7 @@ void rebuild_menu_bar() {
     return;
   }
   if (reset_list_buffer() != 0) {
-    msg_box(message_out_of_memory);
+    msg_box(status_no_room);
     return;
   }
   build_bars();

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "Platform/MessageBox.h"
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/definitions.h"
@@ -16,8 +18,6 @@
 
 namespace {
 
-constexpr int message_help_keyword = -68;
-constexpr int flag_row_range_shown = 3;
 // The dialog request a preset leaves when the command is to run as given, without its
 // dialog.
 constexpr int dialog_request_used = 3;
@@ -41,7 +41,7 @@ int run_preset_part(const char* text) {
 }
 
 int needs_cell_commit(const char* text) {
-  if (current_cell.field_code == 0 && !ccl_flag_test(flag_row_range_shown)) return 0;
+  if (current_cell.field_code == 0 && !ccl_flag_test(flag_range_pick)) return 0;
   const int command = ccl_find_command(text);
   if (command < 0 || (command & ccl_function_id)) return 1;
   if (command >= static_cast<int>(ccl_command_rows.size())) return 1;
@@ -70,7 +70,7 @@ void run_menu_command(const char* text, int preset_left) {
   const int left = preset_left == preset_not_run ? run_preset_part(text) : preset_left;
   if (no_dialog_form && ccl_dialog_mode >= 0) ccl_dialog_mode = left == dialog_request_used ? 0 : 2;
   if (needs_cell_commit(text)) pending_action = action_sheet_event;
-  else if (ccl_flag_test(flag_row_range_shown)) cell_edit_state(0);
+  else if (ccl_flag_test(flag_range_pick)) cell_edit_state(0);
   submit_command_line(text);
   pending_command = text;
   if (textout_hooks.set_command_edit) textout_hooks.set_command_edit("", 0, 0);

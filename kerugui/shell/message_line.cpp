@@ -7,6 +7,7 @@
 #include "Platform/DeviceContext.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Window.h"
+#include "base/window_slots.h"
 #include "ccl/messages.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"

@@ -11,6 +11,8 @@
 #include "Platform/Application.h"
 #include "Platform/Messages.h"
 #include "Platform/Window.h"
+#include "base/status_codes.h"
+#include "base/window_slots.h"
 #include "ccl/ccl_values.h"
 #include "ccl/messages.h"
 #include "lens/lens_constants.h"
@@ -29,10 +31,6 @@
 #include "textout/textout.h"
 
 namespace {
-
-constexpr int command_slot = 3;
-constexpr int message_ok = -58;
-constexpr int message_cancel = -39;
 
 // Where the question is put, in the order in which the situations claim it.
 enum class asked_in { window_menu, bar_menu, cell_menu, input_box, list_window, command_line };
@@ -72,7 +70,7 @@ int wait_for_line(std::string& typed) {
 }
 
 // The answer typed into the command line, the list window (when shown) stepping it:
-// 0 with the trimmed answer in given, or question_cancelled.
+// 0 with the trimmed answer in given, or status_cancelled.
 int typed_answer(const std::string& prompt, bool answer_wanted, const char* default_answer, bool empty_allowed,
                  std::string& given) {
   if (platform::is_headless()) {
@@ -86,7 +84,7 @@ int typed_answer(const std::string& prompt, bool answer_wanted, const char* defa
   set_command_line_text(shown.c_str(), 0, static_cast<int>(shown.size()));
   for (;;) {
     std::string typed;
-    if (wait_for_line(typed) <= 0) return question_cancelled;
+    if (wait_for_line(typed) <= 0) return status_cancelled;
     given = trim_input_line(typed);
     if (!answer_wanted || !given.empty() || empty_allowed) return 0;
     // A required answer was left empty: the question stands.
@@ -95,7 +93,7 @@ int typed_answer(const std::string& prompt, bool answer_wanted, const char* defa
 }
 
 // A pop-up menu's choice: 0 with the chosen item's command text in given, or
-// question_cancelled when it was dismissed.
+// status_cancelled when it was dismissed.
 int menu_answer(asked_in where, const std::string& prompt, std::string& given) {
   show_prompt_text(prompt.c_str());
   bool chosen = false;
@@ -107,14 +105,14 @@ int menu_answer(asked_in where, const std::string& prompt, std::string& given) {
       chosen = cell_choice_answer(given);
       break;
   }
-  return chosen ? 0 : question_cancelled;
+  return chosen ? 0 : status_cancelled;
 }
 
 // The one-line input box; its OK leaves the command line empty as an answered typed
 // question would.
 int box_answer(const std::string& prompt, const char* default_answer, std::string& given) {
   if (input_box_at_cell()) bring_command_window_forward();
-  if (!input_line_dialog(prompt, default_answer ? default_answer : "", given)) return question_cancelled;
+  if (!input_line_dialog(prompt, default_answer ? default_answer : "", given)) return status_cancelled;
   clear_command_line();
   return 0;
 }
@@ -155,7 +153,7 @@ int modal_interaction_loop(const std::string& prompt, std::string* answer, const
                        (where == asked_in::cell_menu || (where == asked_in::input_box && input_box_at_cell()));
   const bool empty_allowed = (flags & question_empty_allowed) && !(flags & question_required);
   std::string given;
-  int result = question_cancelled;
+  int result = status_cancelled;
   switch (where) {
     case asked_in::command_line:
       result = typed_answer(prompt, answer != nullptr, default_answer, empty_allowed, given);

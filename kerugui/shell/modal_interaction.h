@@ -1,4 +1,6 @@
 #pragma once
+
+#include "base/status_codes.h"
 // The question a running command asks: the nested loop that waits for its answer in the
 // command line (typed there on screen, the next typed line headless) while the windows go
 // on working.
@@ -9,7 +11,6 @@
 // answer); otherwise the question is asked again.
 constexpr int question_empty_allowed = 8;
 constexpr int question_required = 2;
-constexpr int question_cancelled = -9999;
 
 // The command window, whose line a question belongs to, in front of the other windows.
 void bring_command_window_forward();
@@ -21,7 +22,7 @@ void cancel_question();
 // while a window's menu or a cell's activation runs), the list window (other lists) or the
 // command line, which gets the default answer (may be null). Menus and the command line
 // show the prompt on the prompt line while they wait. Returns 0 with the trimmed answer in
-// *answer (a null answer: the answer is not wanted), or question_cancelled. Every kind
+// *answer (a null answer: the answer is not wanted), or status_cancelled. Every kind
 // ends alike: the prompt cleared, the outcome echoed after ">> " with the output echo on,
 // the cell's cursor back after a question at the cell, button-bar mode over, and a cell
 // activation's question count raised.

@@ -11,6 +11,7 @@
 #include "Platform/Controls.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
+#include "base/window_slots.h"
 #include "ccl/messages.h"
 #include "graphics/gfx_window.h"
 #include "shell/graphics_windows.h"
@@ -30,10 +31,8 @@ constexpr const char* list_class = "VovOvo_gmtsc";
 constexpr const char* strip_class = "VovOvo_pvst";
 // The sheet pane's class is the one of every sheet and text area, registered with slot 1's.
 constexpr const char* pane_class = "VovOvo_tarea";
-constexpr int preview_slot = 40;
 constexpr int list_area = 0;
 constexpr int pane_area = 4;
-constexpr int spreadsheet_slot = 3;
 
 // The list holds 4000 rows, 16 shown, 15 columns wide; the status line 3 text lines; the
 // sheet pane 5 lines of 60 columns.
@@ -200,7 +199,7 @@ bool create_preview_window() {
 void place_below_spreadsheet() {
   window_slot& s = slot();
   if (s.saved_x != 0 || s.saved_y != 0) return;
-  const platform::Window sheet = window_table[spreadsheet_slot].child_window;
+  const platform::Window sheet = window_table[command_slot].child_window;
   if (!sheet) return;
   const platform::Rect below = platform::window_rect(sheet);
   const platform::Rect outer = platform::window_rect(s.window);

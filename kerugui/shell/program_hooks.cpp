@@ -1,11 +1,12 @@
 #include "shell/program_hooks.h"
 
+#include "base/program_identity.h"
 #include "lens/lens_items.h"
 #include "lens/preferences.h"
 #include "shell/exit_hook.h"
 #include "shell/status_texts.h"
 
 const program_hook_record program_hooks = {
-    "22.2", "KERU", "ke", app_exit_hook, set_pref_bool, pref_value_address, lens_item_address,
+    program_version_text, program_name, "ke", app_exit_hook, set_pref_bool, pref_value_address, lens_item_address,
     ccl_computed_variable, status_bar_callback,
 };

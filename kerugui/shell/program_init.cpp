@@ -8,6 +8,7 @@
 
 #include "SysUtilities/QevProductVersion.h"
 #include "analysis/spot_store.h"
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "graphics/gfx_window.h"
@@ -27,8 +28,6 @@ int (*init_alloc_lens)() = alloc_lens;
 int (*init_alloc_spot_store)() = alloc_spot_store;
 
 namespace {
-
-constexpr int flag_started = 14;
 
 // The least value the preference file accepts for a capacity.
 constexpr int least_capacity = 1;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "analysis/spot_settings_sheet.h"
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/builtin_call.h"
 #include "ccl/call_machinery.h"
@@ -34,7 +35,6 @@ constexpr int preference_elements_end = 4, preference_real = 4, preference_int =
               preference_switch = 7;
 constexpr int button_conditions = 2001, button_spot_settings = 2003;
 constexpr int message_settings_button = -413;
-constexpr int prompt_conditions = -713, prompt_spot_settings = -776;
 constexpr int commands_with_spot_settings[] = {789, 790, 817, 818, 819, 820, 826, 830, 832, 834, 836, 844, 845, 846, 847};
 
 ccl_value* argument(int a) { return a >= 0 && a < ccl_nargs ? ccl_args[a] : nullptr; }
@@ -129,12 +129,12 @@ int ray_cmd_dialog_callback(cell_event_record& event) {
     case cell_kind_activated:
       if (event.field_code == button_conditions) {
         const int status = open_drawing_conditions_sheet();
-        if (status == 0) msg_prompt(prompt_conditions);
+        if (status == 0) msg_prompt(msg_drawing_conditions_prompt);
         return status;
       }
       if (event.field_code == button_spot_settings) {
         const int status = open_spot_settings_sheet();
-        if (status == 0) msg_prompt(prompt_spot_settings);
+        if (status == 0) msg_prompt(msg_spot_settings_prompt);
         return status;
       }
       return take_argument(event);
@@ -159,7 +159,7 @@ int ray_cmd_dialog() {
       return check_lens_saved();
     }();
     // A save that failed keeps the changes unsaved just as a cancelled question does.
-    if (status == ccl_status_cancel || status == ccl_status_prepared) return status;
+    if (status == status_cancelled || status == status_prepared) return status;
   }
   const int rows = std::max(ccl_ctable_entry(command), 0);
   push_sheet_level(ray_cmd_dialog_callback, rows, 0);

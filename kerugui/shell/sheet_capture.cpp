@@ -10,6 +10,8 @@
 #include "Platform/DeviceContext.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
+#include "base/status_codes.h"
+#include "base/window_slots.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
 #include "shell/program_folders.h"
@@ -19,9 +21,6 @@
 namespace {
 
 constexpr int message_no_picture = -174;
-constexpr int message_cannot_open = -7;
-constexpr int status_reported = -9998;
-constexpr int command_window_slot = 3;
 constexpr int header_bytes = 14 + 40 + 16 * 4;
 constexpr std::int32_t pixels_per_metre = 3780;  // 96 pixels an inch
 
@@ -118,12 +117,12 @@ int next_capture_number(const std::string& folder, int after) {
 }
 
 int capture_sheet_bitmap(int whole) {
-  const platform::Window window = window_table[command_window_slot].window;
+  const platform::Window window = window_table[command_slot].window;
   if (window) platform::settle_geometry(window);
   const platform::Bitmap shot = platform::grab_window(window, whole != 0);
   if (!window || shot.empty() || shot.width() < 1 || shot.height() < 1) {
     msg_format(message_no_picture, {0});
-    return status_reported;
+    return status_prepared;
   }
   // The client area sits one pixel inside a black frame; the whole window is taken as it is.
   const int border = whole ? 0 : 1;
@@ -143,15 +142,15 @@ int capture_sheet_bitmap(int whole) {
   const std::vector<std::uint8_t> bytes = rle4_bitmap_file(indexes, width, height);
   std::FILE* f = std::fopen(file.c_str(), "wbx");
   if (!f) {
-    msg_format(message_cannot_open, {file});
-    return status_reported;
+    msg_format(msg_cannot_open_file, {file});
+    return status_prepared;
   }
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (std::fclose(f) != 0 || !written) {
     std::error_code error;
     std::filesystem::remove(file, error);
-    msg_format(message_cannot_open, {file});
-    return status_reported;
+    msg_format(msg_cannot_open_file, {file});
+    return status_prepared;
   }
   return 0;
 }
@@ -159,7 +158,7 @@ int capture_sheet_bitmap(int whole) {
 bool route_capture_key(const platform::Message& m) {
   if (m.code != platform::msg_system_key_down || m.modifiers != platform::modifier_alt) return false;
   if (m.param != platform::key_f11 && m.param != platform::key_f12) return false;
-  if (!pref_bool(pref_output_log) || !window_slot_shown(command_window_slot)) return false;
-  if (capture_sheet_bitmap(m.param == platform::key_f12 ? 1 : 0) != 0) msg_report_error(status_reported);
+  if (!pref_bool(pref_output_log) || !window_slot_shown(command_slot)) return false;
+  if (capture_sheet_bitmap(m.param == platform::key_f12 ? 1 : 0) != 0) msg_report_error(status_prepared);
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "shell/main_loop.h"
 #include "shell/pending_actions.h"
@@ -18,8 +19,6 @@
 #include "textout/textout.h"
 
 namespace {
-
-constexpr int flag_range_pick = 3;
 
 std::string command_line() { return textout_hooks.command_edit_text ? textout_hooks.command_edit_text(nullptr, nullptr) : ""; }
 

@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "Platform/Window.h"
+#include "base/program_flags.h"
+#include "base/window_slots.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_runtime.h"
 #include "shell/command_dialog.h"
@@ -26,8 +28,6 @@ int text_event_running = 0;
 namespace {
 
 constexpr int close_code = 0x1000;
-constexpr int command_slot = 3;  // the spreadsheet and command window
-constexpr int flag_range_pick = 3;
 
 cell_event_record cancel_cell_event;
 
@@ -45,10 +45,10 @@ int call_callback(cell_callback callback, cell_event_record& event) {
 void prepare_level_display() {
   forget_sheet_cells();
   active_area = browse_active ? 4 : 3;
-  if (active_area == 3) show_spreadsheet_level_window(sheet_levels[sheet_level + 1].rows_shown, sheet_levels[sheet_level + 1].mode);
+  if (active_area == command_slot) show_spreadsheet_level_window(sheet_levels[sheet_level + 1].rows_shown, sheet_levels[sheet_level + 1].mode);
   clear_text_area(active_area, 0);
   ++sheet_level;
-  if (active_area == 3) show_heading_lines(sheet_levels[sheet_level].heading_lines);
+  if (active_area == command_slot) show_heading_lines(sheet_levels[sheet_level].heading_lines);
   pending_action = 0;
   if (sheet_level < sheet_level_limit) sheet_levels[sheet_level + 1].prompt.clear();
   sheet_refresh_state = 1;

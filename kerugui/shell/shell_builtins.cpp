@@ -6,6 +6,7 @@
 #include "Platform/MessageBox.h"
 #include "Platform/Process.h"
 #include "Platform/Timers.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_runtime.h"
 #include "ccl/execute_string.h"
@@ -48,8 +49,6 @@ constexpr int slot_check_updates = 103;
 constexpr int slot_current_directories = 113;
 constexpr int slot_printer_setup = 115;
 
-constexpr int message_shell_timeout = -358;
-constexpr int message_shell_failed = -356;
 constexpr int message_call_depth = -91;
 constexpr int message_default_start_procedure = -458;
 constexpr std::size_t hook_name_limit = 47;
@@ -61,7 +60,7 @@ int quit_program() {
   const int refused = program_hooks.exit_hook ? program_hooks.exit_hook() : 0;
   if (refused != 0) return refused;
   main_loop_running = 0;
-  return ccl_status_cancel;
+  return status_cancelled;
 }
 
 // The largest row (165) or column (166) count over the array arguments.
@@ -90,8 +89,8 @@ int system_commands() {
       const std::string text = text_of(builtin_argument(0));
       const int seconds = argument_int(1);
       const int outcome = run_shell_command(text.c_str(), seconds);
-      if (outcome == 1) sink::msg_print(message_shell_timeout, {seconds, text});
-      if (outcome == 2) sink::msg_print(message_shell_failed, {text});
+      if (outcome == 1) sink::msg_print(msg_tool_timeout, {seconds, text});
+      if (outcome == 2) sink::msg_print(msg_tool_not_started, {text});
       return 0;
     }
     case 115: {

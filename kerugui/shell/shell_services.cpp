@@ -8,6 +8,8 @@
 #include "Platform/Application.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Window.h"
+#include "base/program_identity.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_runtime.h"
 #include "shell/command_dialog.h"
@@ -56,14 +58,14 @@ int console_prompt(const char* prompt, const char* shown, std::string& answer, i
   // An empty answer stays an answer (the empty default of a choice): the contents' argument
   // flags do not yet say which questions need a non-empty one.
   (void)flags;
-  return modal_interaction_loop(prompt ? prompt : "", &answer, shown, question_empty_allowed) == 0 ? 0 : ccl_status_cancel;
+  return modal_interaction_loop(prompt ? prompt : "", &answer, shown, question_empty_allowed) == 0 ? 0 : status_cancelled;
 }
 
 bool confirm_box(const char* text) { return confirm_question(text ? text : ""); }
 
 bool confirm_loss(const char* text) {
   const platform::BoxStyle style{platform::Buttons::ok_cancel, platform::Icon::question, 0, true};
-  return platform::message_box(platform::no_window, text ? text : "", "KERU", style) == platform::answer_ok;
+  return platform::message_box(platform::no_window, text ? text : "", program_name, style) == platform::answer_ok;
 }
 
 

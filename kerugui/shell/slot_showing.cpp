@@ -6,6 +6,8 @@
 #include "Platform/Controls.h"
 #include "Platform/Placement.h"
 #include "Platform/Window.h"
+#include "base/program_flags.h"
+#include "base/window_slots.h"
 #include "ccl/ccl_flags.h"
 #include "shell/command_dialog.h"
 #include "graphics/gfx_window.h"
@@ -24,14 +26,8 @@ int active_slot = 0;
 
 namespace {
 
-constexpr int list_slot = 4;
-constexpr int editor_slot = 5;
-constexpr int command_slot = 3;
-constexpr int flag_editor_shown = 1;
-constexpr int flag_spreadsheet_shown = 2;
 constexpr int text_window_columns = 80;
-constexpr int first_graphics_slot = 7;
-bool is_mdi_child(int slot) { return slot != 4 && slot != 5 && slot != 40 && slot != 0; }
+bool is_mdi_child(int slot) { return slot != list_window_slot && slot != editor_slot && slot != preview_slot && slot != frame_slot; }
 
 int caption() { return platform::system_metric(platform::SystemMetric::caption); }
 int frame_border() { return platform::system_metric(platform::SystemMetric::frame); }
@@ -44,7 +40,7 @@ void remember_position(int slot) {
   if (!main_loop_running) return;
   if (!s.window || platform::window_show_state(s.window) != platform::show_normal) return;
   platform::Rect r = platform::window_rect(s.window);
-  if (slot == list_slot && s.shown) {
+  if (slot == list_window_slot && s.shown) {
     // The list opens just below the command line, at its left edge.
     if (const platform::Window line = command_line_control()) {
       const platform::Point at = platform::client_to_screen(line, {0, platform::client_rect(line).height()});

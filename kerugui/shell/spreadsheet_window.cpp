@@ -7,6 +7,8 @@
 
 #include "Platform/Controls.h"
 #include "Platform/Window.h"
+#include "base/program_flags.h"
+#include "base/window_slots.h"
 #include "ccl/ccl_flags.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
@@ -16,10 +18,7 @@
 
 namespace {
 
-constexpr int command_slot = 3;
 constexpr int sheet_area = 3;
-constexpr int flag_spreadsheet_shown = 2;
-constexpr int flag_sheet_mode_one = 17;
 // A level that names no row count shows two rows.
 constexpr int default_rows = 2;
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int flag_lens_not_current = 30;
 constexpr int code_user_text = 100;
 constexpr int folder_text_limit = 117, file_text_limit = 116;
 constexpr double tiny = 1e-40;
@@ -50,7 +50,7 @@ struct paraxial_values {
 
 paraxial_values paraxial_now() {
   paraxial_values p;
-  if (ccl_flag_test(flag_lens_not_current) || image_surface < 1) return p;
+  if (ccl_flag_test(flag_lens_entry_open) || image_surface < 1) return p;
   paraxial_constants(false, false, &p.constants);
   p.petzval = petzval_radius(false);
   p.lagrange = paraxial_trace_state.lagrange_invariant;

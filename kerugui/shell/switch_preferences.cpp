@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Platform/Window.h"
+#include "base/status_codes.h"
 #include "ccl/messages.h"
 #include "ccl/runtime_startup.h"
 #include "lens/lens_constants.h"
@@ -24,7 +25,6 @@ constexpr int kind_status_bar = 21;
 constexpr int kind_menu_bar = 6;
 constexpr int kind_toolbar = 7;
 constexpr int kind_graphics_toolbar = 20;
-constexpr int message_next_start = -154;
 
 // Kind 2: the log follows the switch; the first opening of a run starts the file afresh,
 // later ones append to it.
@@ -110,7 +110,7 @@ void apply_switch_preference(int preference, int kind, int value) {
     case kind_menu_bar:
     case kind_graphics_toolbar:
       // The bars are built once at start: a change waits for the next start.
-      if (main_loop_running) show_message_line(0, msg_text(message_next_start));
+      if (main_loop_running) show_message_line(0, msg_text(msg_next_start));
       break;
     case kind_status_bar: show_status_bar(); break;
     // The frame's strip comes and goes with the switch at once.

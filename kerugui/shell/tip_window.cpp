@@ -8,6 +8,7 @@
 #include "Platform/Controls.h"
 #include "Platform/Dialog.h"
 #include "Platform/Window.h"
+#include "base/status_codes.h"
 #include "ccl/execute_string.h"
 #include "ccl/messages.h"
 #include "ccl/name_lookup.h"
@@ -29,7 +30,6 @@ constexpr int message_close = -230;
 constexpr int message_next = -231;
 constexpr int message_show_at_start = -232;
 constexpr int message_heading = -233;
-constexpr int message_startup_command = -244;
 constexpr int tip_line_length = 384;
 
 struct tip_state {

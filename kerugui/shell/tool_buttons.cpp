@@ -13,6 +13,8 @@
 #include "Platform/Controls.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
+#include "base/status_codes.h"
+#include "base/window_slots.h"
 #include "ccl/argument_choices.h"
 #include "ccl/choice_lists.h"
 #include "ccl/messages.h"
@@ -41,16 +43,10 @@ namespace {
 
 constexpr int message_set_prefix = -128;
 constexpr int message_bitmap_refused = -3671;
-constexpr int status_no_memory = -10;
 constexpr int label_height = 14;
 constexpr int small_button_height = 15;  // lower pictures make buttons of their own size
 constexpr int picture_border = 4;
-constexpr int frame_slot = 0;
-constexpr int command_slot = 3;
 constexpr int command_area_gap = 4;  // between the command area and the buttons beside it
-constexpr int first_graphics_slot = 7;
-constexpr int last_graphics_slot = 39;
-constexpr int last_menu_window = 32;  // window 33 is drawn into by commands for a moment only
 constexpr platform::Colour button_face = platform::rgb(240, 240, 240);
 constexpr platform::Colour button_text = platform::rgb(0, 0, 0);
 
@@ -219,7 +215,7 @@ int lay_out(int slot) {
   // The frame's strip follows the tool-strip switch; the other windows' follow their sets.
   const bool wanted = !frame || pref_bool(pref_show_toolbar);
   const int first_top = frame ? 3 : command ? 2 : 1;
-  const int row_gap = slot == 1 || slot == 2 ? 2 : command ? -1 : 0;
+  const int row_gap = slot == first_text_slot || slot == second_text_slot ? 2 : command ? -1 : 0;
   const int left = command ? command_area_left(s) : 0;
   const int right_group = left + (command ? command_area_width() + command_area_gap : 0);
   int x = 0;
@@ -342,7 +338,7 @@ int build_tool_buttons(int slot) {
     }
     return lay_out(slot);
   } catch (const std::bad_alloc&) {
-    return status_no_memory;
+    return status_no_room;
   }
 }
 
@@ -366,7 +362,7 @@ namespace {
 // acts on the window the button belongs to.
 void make_strip_window_current(int slot) {
   const int n = slot - gfx_slot_offset;
-  if (slot == 1 || slot == 2) {
+  if (slot == first_text_slot || slot == second_text_slot) {
     activate_window_slot(slot);
     if (slot != current_text_window) select_text_window(slot);
   } else if (slot >= first_graphics_slot && n <= last_menu_window) {

@@ -8,6 +8,7 @@
 #include "Platform/Controls.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
+#include "base/window_slots.h"
 #include "ccl/messages.h"
 #include "shell/help_topics.h"
 #include "shell/list_window.h"
@@ -35,7 +36,6 @@ constexpr const char* editor_class = "VovOvo_edit";
 constexpr const char* area_class = "VovOvo_tarea";
 constexpr const char* strip_class = "VovOvo_stat";
 
-constexpr int preview_slot = 40;
 constexpr int max_text_columns = 128;
 constexpr int max_text_rows = 50;
 // The command area: the command line over the prompt and the message line, and right of
@@ -68,7 +68,7 @@ void lay_out_client(int slot, int width, int height) {
   window_slot& s = window_table[static_cast<size_t>(slot)];
   // The command strip keeps the whole command area, OK, Cancel and Help at its right end,
   // within reach while the window is narrower (before it takes its first placement).
-  const int strip_width = slot == 3 ? std::max(width, s.min_width - 2 * platform::system_metric(platform::SystemMetric::frame)) : width;
+  const int strip_width = slot == command_slot ? std::max(width, s.min_width - 2 * platform::system_metric(platform::SystemMetric::frame)) : width;
   if (s.strip_window) platform::move_window(s.strip_window, {0, 0, strip_width, s.strip_height});
   if (s.child_window) platform::move_window(s.child_window, {0, s.strip_height, width, height});
 }
@@ -82,11 +82,11 @@ std::intptr_t text_window_procedure(platform::Window w, std::uint32_t code, std:
       return 0;
     }
     case platform::msg_child_activate:
-      if (param == 1 && window_slot_shown(slot) && (slot == 1 || slot == 2)) select_text_window(slot);
+      if (param == 1 && window_slot_shown(slot) && (slot == first_text_slot || slot == second_text_slot)) select_text_window(slot);
       return 0;
     case platform::msg_close:
       // Text window 1 and the command window stay; text window 2 is hidden.
-      if (slot == 2) show_window_slot(0, slot);
+      if (slot == second_text_slot) show_window_slot(0, slot);
       return 0;
     default: return platform::default_window_procedure(w, code, param, extra);
   }
@@ -284,13 +284,13 @@ void build_command_area(window_slot& s) {
 platform::Window create_slot_window(int slot, const std::string& text) {
   platform::CreateParams p;
   p.title = text;
-  if (slot == 4 || slot == 5) {
-    p.class_name = slot == 4 ? list_class : editor_class;
+  if (slot == list_window_slot || slot == editor_slot) {
+    p.class_name = slot == list_window_slot ? list_class : editor_class;
     p.style = platform::style_popup;
     p.parent = main_window;
     p.rect = {0, 0, 100, 100};
   } else {
-    p.class_name = slot == 3 ? command_class : text_class;
+    p.class_name = slot == command_slot ? command_class : text_class;
     p.style = platform::style_mdi_child;
     p.parent = main_window;
     p.rect = {0, 0, 400, 300};
@@ -308,11 +308,11 @@ bool create_window_slot(int slot, const std::string& text) {
   s.shown = 0;
   if (!s.window) return false;
   const platform::Rect client = platform::client_rect(s.window);
-  if (slot == 1 || slot == 2) {
+  if (slot == first_text_slot || slot == second_text_slot) {
     s.child_window = create_child(area_class, s.window, client);
     s.message_line = window_table[3].message_line;
     create_text_area(s.child_window, slot, text_window_capacity, client.width(), client.height());
-  } else if (slot == 3) {
+  } else if (slot == command_slot) {
     build_command_area(s);
     window_table[0].message_line = s.message_line;
     // The spreadsheet area below the command strip, with its fixed heading lines.
@@ -320,9 +320,9 @@ bool create_window_slot(int slot, const std::string& text) {
     s.child_window = create_child(area_class, s.window, below);
     create_text_area(s.child_window, 3, text_window_capacity, below.width(), below.height());
     create_text_area(platform::no_window, heading_area_number, heading_capacity, below.width(), 0);
-  } else if (slot == 4) {
+  } else if (slot == list_window_slot) {
     build_list_window();
-  } else if (slot == 5) {
+  } else if (slot == editor_slot) {
     s.child_window = create_control(platform::ControlKind::multiline_edit, s.window, id_editor, client);
     use_text_font(s.child_window);
   }

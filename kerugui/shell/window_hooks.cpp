@@ -2,6 +2,7 @@
 
 #include "Platform/Controls.h"
 #include "Platform/Window.h"
+#include "base/window_slots.h"
 #include "graphics/gfx_window.h"
 #include "graphics/sliders.h"
 #include "lens/preference_effects.h"
@@ -17,11 +18,9 @@
 
 namespace {
 
-constexpr int editor_slot = 5;
-
 int current_mark(int slot) {
-  if (slot == 1 || slot == 2) return slot == current_text_window ? 1 : 0;
-  if (slot >= 7 && slot <= 38) return slot - gfx_slot_offset == gfx_output_window ? 1 : 0;
+  if (slot == first_text_slot || slot == second_text_slot) return slot == current_text_window ? 1 : 0;
+  if (slot >= first_graphics_slot && slot < last_graphics_slot) return slot - gfx_slot_offset == gfx_output_window ? 1 : 0;
   return 0;
 }
 
@@ -87,8 +86,6 @@ void show_editor(const char* file_name) {
   show_window_slot(1, editor_slot);
   queue_window_titles(nullptr, file_name ? file_name : "");
 }
-
-constexpr int slider_slot = 6;
 
 // The slider window is slot 6 of the table: a child of the frame's client, shown and placed
 // as the other slots are. It is made when first used, after the start placed the others, so

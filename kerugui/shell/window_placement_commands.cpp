@@ -6,6 +6,7 @@
 
 #include "Platform/Controls.h"
 #include "Platform/Window.h"
+#include "base/window_slots.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_runtime.h"
@@ -26,7 +27,6 @@ constexpr int metric_and_layout_count = 17;
 constexpr int placement_columns = 5;
 constexpr int option_rows = 39;
 constexpr int option_columns = 9;
-constexpr int editor_slot = 5;
 // An iconic window's size: what a minimized MDI child shrinks to.
 constexpr int minimized_width = 160;
 constexpr int minimized_height = 28;

@@ -15,6 +15,8 @@
 
 #include "Platform/Menu.h"
 #include "Platform/Window.h"
+#include "base/program_flags.h"
+#include "base/window_slots.h"
 #include "ccl/argument_choices.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_flags.h"
@@ -41,21 +43,12 @@ namespace {
 
 constexpr int slot_text_menu_states = 1;
 constexpr int slot_sheet_menu_states = 2;
-constexpr int command_slot = 3;
-constexpr int preview_slot = 40;
 // A cell's choice list of this many rows or more shows in the list window.
 constexpr int most_cell_menu_rows = 31;
 constexpr int descriptor_text_menu = 90;
 constexpr int descriptor_text_items = 91;
 constexpr int descriptor_sheet_menu = 92;
 constexpr int descriptor_sheet_items = 93;
-
-constexpr int flag_range_pick = 3;
-constexpr int flag_text_window_has_lines = 4;
-constexpr int flag_lens_sheet = 12;
-constexpr int flag_tolerance_sheet = 13;
-constexpr int flag_group_row = 15;
-constexpr int flag_rows_to_paste = 16;
 
 // Recognised by its address: an item whose text is this one is shown greyed.
 constexpr char disabled_item_text[] = "This item is disabled";
@@ -83,7 +76,7 @@ bool any_option_byte(int slot) {
 int text_window_menu_states() {
   ccl_load_argument_list(descriptor_text_items);
   const text_area& a = text_areas[menu_text_window == 2 ? 2 : 1];
-  if (!flag(flag_text_window_has_lines)) {
+  if (!flag(flag_text_has_lines)) {
     grey_items({0, 1, 2, 3, 6, 9, 12, 13, 14, 15, 18});
     remove_items({4, 5, 7, 8, 10, 11, 16, 17, 19, 20});
   } else if (a.sel_anchor < 0 || a.sel_end < 0) {
@@ -105,19 +98,19 @@ int sheet_menu_states() {
   const bool range = flag(flag_range_pick);
   if (!range) {
     grey_items({0, 1, 2});
-    if (!flag(flag_tolerance_sheet)) grey_items({5, 6});
-  } else if (!flag(flag_rows_to_paste)) {
+    if (!flag(flag_tolerance_sheet_open)) grey_items({5, 6});
+  } else if (!flag(flag_rows_in_clipboard)) {
     grey_items({2});
   }
-  if (flag(flag_tolerance_sheet)) remove_items({3, 4, 5, 6});
-  if (!flag(flag_lens_sheet)) {
+  if (flag(flag_tolerance_sheet_open)) remove_items({3, 4, 5, 6});
+  if (!flag(flag_lens_sheet_active)) {
     remove_items({7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
   } else if (!range) {
     grey_items({7, 8, 9, 10, 13});
   } else {
     // Items that need several rows are greyed for a range of one row.
     if (range_extent == 0) grey_items({8, 9});
-    if (!flag(flag_group_row)) grey_items({10});
+    if (!flag(flag_group_first_row)) grey_items({10});
   }
   compact_list();
   return 0;
@@ -280,7 +273,7 @@ bool cell_choice_answer(std::string& answer) {
   const platform::Point at = cell_client_point(current_cell);
   const platform::Point screen = area && area->window ? platform::client_to_screen(area->window, at) : at;
   // The browse list's level asks in the preview window, which then owns the menu.
-  const int owner_slot = active_area == 4 ? preview_slot : command_slot;
+  const int owner_slot = active_area == list_window_slot ? preview_slot : command_slot;
   const int chosen = show_choice_menu(window_table[static_cast<std::size_t>(owner_slot)].window, screen, 1);
   if (chosen <= 0) return false;
   answer = choice_command_text(chosen - 1 + list_first_item);

@@ -4,6 +4,7 @@
 
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
+#include "base/window_slots.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
@@ -12,13 +13,11 @@ std::array<window_slot, window_slot_count> window_table;
 
 namespace {
 
-constexpr int first_graphics_slot = 7;
-constexpr int autodraw_slot = 39;
 constexpr int placement_values = 7;
 
 bool valid(int slot) { return slot >= 0 && slot < window_slot_count; }
 
-bool has_graphics_record(int slot) { return slot >= first_graphics_slot && slot <= autodraw_slot; }
+bool has_graphics_record(int slot) { return slot >= first_graphics_slot && slot <= last_graphics_slot; }
 
 std::int32_t tool_word(const window_slot& s, int k) {
   std::int32_t word = 0;
@@ -68,7 +67,7 @@ slot_placement get_window_slot_placement(int slot) {
   if (!valid(slot)) return p;
   const window_slot& s = window_table[static_cast<size_t>(slot)];
   const platform::ShowCommand state = s.window ? platform::window_show_state(s.window) : platform::show_normal;
-  if (s.window && slot == 0 && state == platform::show_maximized) {
+  if (s.window && slot == frame_slot && state == platform::show_maximized) {
     // A maximized frame comes back maximized: no rectangle is kept for it.
   } else if (s.window && state == platform::show_normal && platform::is_window_visible(s.window)) {
     const platform::Rect r = platform::window_rect(s.window);

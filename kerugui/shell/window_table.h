@@ -9,8 +9,8 @@
 #include <string>
 
 #include "Platform/Messages.h"
+#include "base/window_slots.h"
 
-constexpr int window_slot_count = 41;
 constexpr int window_title_limit = 48;  // bytes with the terminator
 
 struct window_slot {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "Platform/Window.h"
+#include "base/window_slots.h"
 #include "ccl/messages.h"
 #include "graphics/gfx_window.h"
 #include "shell/main_loop.h"
@@ -18,10 +19,6 @@ constexpr int message_text = -66;
 constexpr int message_editor = -157;
 constexpr int message_graphics = -158;
 constexpr int message_held = -218;
-constexpr int editor_slot = 5;
-constexpr int command_slot = 3;
-constexpr int autodraw_slot = 39;
-constexpr int preview_slot = 40;
 
 std::optional<std::string> queued_frame_title;
 std::optional<std::string> queued_editor_title;
@@ -41,7 +38,7 @@ std::string numbered_caption(int slot) {
     const graphics_window_record& g = gfx_windows[static_cast<size_t>(slot - gfx_slot_offset)];
     caption = msg_text(g.redraw_command.empty() ? message_sketch : message_graphics);
     caption += " " + std::to_string(slot - gfx_slot_offset);
-  } else if (slot == 1 || slot == 2) {
+  } else if (slot == first_text_slot || slot == second_text_slot) {
     caption = std::string(msg_text(message_text)) + " " + std::to_string(slot);
   }
   if (!s.title.empty()) caption += caption.empty() ? s.title : " - " + s.title;
@@ -54,9 +51,9 @@ std::string numbered_caption(int slot) {
 void set_window_slot_title(int slot, int mark) {
   if (slot < 0 || slot >= window_slot_count) return;
   const window_slot& s = window_table[static_cast<size_t>(slot)];
-  if (!s.window || slot == autodraw_slot) return;
+  if (!s.window || slot == last_graphics_slot) return;
   std::string caption;
-  if (slot == 0) {
+  if (slot == frame_slot) {
     caption = program_hooks.program_title ? program_hooks.program_title : "";
     if (queued_frame_title) caption += " - " + *queued_frame_title;
   } else if (slot == editor_slot) {
@@ -66,7 +63,7 @@ void set_window_slot_title(int slot, int mark) {
     caption = numbered_caption(slot);
   }
   // The preview window is never the current graphics window of the menus: it takes no mark.
-  if (mark && slot != 0 && slot != command_slot && slot != preview_slot && !s.title.starts_with('@')) caption += " *";
+  if (mark && slot != frame_slot && slot != command_slot && slot != preview_slot && !s.title.starts_with('@')) caption += " *";
   platform::set_window_title(s.window, caption);
 }
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/builtin_call.h"
 #include "ccl/ccl_flags.h"
@@ -26,9 +28,6 @@ namespace {
 
 constexpr int slot_window_update = 22;
 constexpr int slot_window_update_all = 23;
-constexpr int flag_window_redraw = 7;
-constexpr int status_held = -217;
-constexpr int status_no_window = -216;
 constexpr int last_updated_window = 32;
 constexpr std::size_t max_stored_arguments = 24;  // as many as a command takes
 
@@ -39,20 +38,20 @@ int window_number(int n) {
 }
 
 int run_update(int n) {
-  if (n < 1 || n >= gfx_window_count - 1) return status_no_window;
+  if (n < 1 || n >= gfx_window_count - 1) return status_no_stored_command;
   graphics_window_record& w = gfx_windows[static_cast<std::size_t>(n)];
-  if (w.held) return status_held;
+  if (w.held) return status_window_held;
   if (w.redraw_command.empty()) return 0;
   const int slot = gfx_select_window(n, 0, 0, 0, 0);
   if (slot < 0) return slot;
-  const bool was_redrawing = ccl_flag_test(flag_window_redraw) != 0;
-  ccl_flag_set(flag_window_redraw);
+  const bool was_redrawing = ccl_flag_test(flag_window_rerun) != 0;
+  ccl_flag_set(flag_window_rerun);
   if (slot > 0) activate_window_slot(slot);
   text_window_mark(0);
   // The line may replace the window's own record (a closed and reopened window): run a copy.
   const std::string line = w.redraw_command;
   const int status = ccl_execute_string(line.c_str(), 0);
-  if (!was_redrawing) ccl_flag_clear(flag_window_redraw);
+  if (!was_redrawing) ccl_flag_clear(flag_window_rerun);
   text_window_mark(1);
   return status;
 }
@@ -95,15 +94,15 @@ int window_update_commands() {
   switch (ccl_command) {
     case 77: {
       const int n = window_number(argument_int(0));
-      if (n < 1 || n >= gfx_window_count - 1) return status_no_window;
-      if (gfx_windows[static_cast<std::size_t>(n)].held) return status_held;
+      if (n < 1 || n >= gfx_window_count - 1) return status_no_stored_command;
+      if (gfx_windows[static_cast<std::size_t>(n)].held) return status_window_held;
       set_update_line(n, text_of(builtin_argument(1)));
       return run_update(n);
     }
     case 78: {
       // A window that is not on screen has nothing to redraw: say so rather than do nothing.
       const int n = window_number(argument_int(0));
-      if (!gfx_window_open(n)) return status_no_window;
+      if (!gfx_window_open(n)) return status_no_stored_command;
       return run_update(n);
     }
     case 111:

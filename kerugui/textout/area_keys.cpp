@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Platform/Messages.h"
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_mouse.h"
@@ -14,8 +15,6 @@
 namespace {
 
 constexpr int key_page_up = 33, key_page_down = 34, key_end = 35, key_home = 36;
-constexpr int flag_range_pick = 3;
-constexpr int flag_text_window_selection = 22;
 constexpr int no_range_id = 0x3fff;
 
 int ring(const text_area& a, int slot) { return ((slot % a.capacity) + a.capacity) % a.capacity; }
@@ -95,7 +94,7 @@ void extend_selection(text_area& a, int key) {
       a.sel_end = a.top_line;
     }
   }
-  ccl_flag_set(flag_text_window_selection);
+  ccl_flag_set(flag_text_has_selection);
   update_scroll_bars(a.number);
   current_area = &a;
   repaint_area_rows(a.top_line, 0, 0, 1);

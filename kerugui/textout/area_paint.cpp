@@ -10,6 +10,7 @@
 
 #include "Platform/DeviceContext.h"
 #include "Platform/Painting.h"
+#include "base/program_flags.h"
 #include "textout/browse_list.h"
 #include "textout/text_area.h"
 #include "textout/text_area_paint.h"
@@ -23,7 +24,6 @@ constexpr platform::Colour sys_text_colour = platform::rgb(0, 0, 0);
 constexpr platform::Colour link_colour = 0xFF0000;
 constexpr platform::Colour link_underline_colour = 0xDE0000;
 constexpr int link_code = 0x4000;
-constexpr int flag_range_shown = 3;
 
 platform::DeviceContext* paint_dc = nullptr;
 
@@ -239,7 +239,7 @@ void text_area_paint(int n, platform::Window w) {
   if (r.bottom > y1 && lines_from_top(*a) > 0) repaint_area_rows(a->top_line, y1, r.bottom, 1);
   if (n == 3) paint_header_rows(std::max(0, r.top / std::max(1, heading_area.row_height)), &painting.dc());
   paint_dc = nullptr;
-  if (n == active_area && ccl_flag_test(flag_range_shown)) show_range_frame(0);
+  if (n == active_area && ccl_flag_test(flag_range_pick)) show_range_frame(0);
 }
 
 void paint_header_rows(int first, platform::DeviceContext* dc) {

@@ -8,6 +8,7 @@
 
 #include "Platform/Controls.h"
 #include "Platform/Painting.h"
+#include "base/program_flags.h"
 #include "textout/database/cdb_sheet.h"
 #include "textout/database/cdb_table.h"
 #include "textout/sheets/sheet_cells.h"
@@ -18,8 +19,6 @@
 bool full_repaint_scroll = false;
 
 namespace {
-
-constexpr int flag_range_pick = 3;
 
 text_area& scrolled_area() { return current_area == &heading_area ? text_areas[3] : *current_area; }
 

@@ -8,6 +8,7 @@
 
 #include "Platform/Timers.h"
 #include "Platform/Window.h"
+#include "base/window_slots.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/text_area.h"
@@ -22,7 +23,6 @@ void (*preview_end_hook)() = nullptr;
 namespace {
 
 constexpr int list_area = 0;
-constexpr int preview_slot = 40;
 
 std::uintptr_t row_timer = 0;
 // The row reported last by the mouse: a double click on it chooses it.
@@ -143,7 +143,7 @@ void highlight_list_row(int n) {
   update_scroll_bars(list_area);
 }
 
-bool browse_list_has_keyboard() { return browse_active != 0 && sheet_level > 0 && active_area == 4; }
+bool browse_list_has_keyboard() { return browse_active != 0 && sheet_level > 0 && active_area == list_window_slot; }
 
 void browse_list_key(int key) {
   if (key_busy || held_key_timer_running() || cell_entered_timer_running()) return;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/status_codes.h"
 #include "ccl/ccl_compiler.h"
 #include "ccl/ccl_scanner.h"
 #include "ccl/ccl_values.h"
@@ -55,7 +56,7 @@ bool report_running = false;
 const char* prepared_message() { return report_running ? prepared_text.c_str() : msg_buffer.c_str(); }
 
 void report_command_status() {
-  if (ccl_error == ccl_status_cancel) return;
+  if (ccl_error == status_cancelled) return;
   // A prepared text waits in the message buffer, where the header goes.
   prepared_text = msg_buffer;
   msg_buffer = report_header() + "\n";
@@ -69,7 +70,7 @@ void report_command_status() {
 }
 
 void msg_report_error(int status) {
-  if (status == ccl_status_cancel) return;
+  if (status == status_cancelled) return;
   amo_report_error(status);
 }
 

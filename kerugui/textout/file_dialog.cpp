@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/status_codes.h"
+#include "base/window_slots.h"
 #include "ccl/argument_choices.h"
 #include "ccl/choice_lists.h"
 #include "Platform/Window.h"
@@ -13,10 +15,7 @@
 
 namespace {
 
-constexpr int message_dialog_error = -123;
-constexpr int status_reported = -9998;
 constexpr const char* database_template = "_dbtemplate.cdb";
-constexpr int editor_slot = 5;
 constexpr int help_context_kind = 1;
 constexpr int help_contents_kind = 0;
 
@@ -54,7 +53,7 @@ std::string folder_target(const char* folder, const std::string& extension, bool
   return subfolders && !extension.empty() ? base + "/" + extension : base;
 }
 
-int reported(int detail) { return msg_format(message_dialog_error, {detail}), status_reported; }
+int reported(int detail) { return msg_format(msg_file_dialog_error, {detail}), status_prepared; }
 
 std::string after_last_slash(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -157,7 +156,7 @@ int file_dialog(file_prompt& p) {
   }
   if (!chosen || chosen->path.empty()) return file_dialog_cancelled;
   if (r.mode == platform::FileDialogRequest::Mode::save && chosen->path.find(database_template) != std::string::npos)
-    return file_dialog_template_refused;
+    return msg_template_refused;
   const std::vector<listed_kind> filters = list_items(p.filter_descriptor);
   if (chosen->filter_index >= 1 && chosen->filter_index <= static_cast<int>(filters.size()))
     p.type = filters[static_cast<std::size_t>(chosen->filter_index) - 1].kind;

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "Platform/CommonDialogs.h"
+#include "base/status_codes.h"
 
 enum file_dialog_mode : int {
   file_dialog_open = 0,
@@ -20,7 +21,6 @@ enum file_dialog_mode : int {
 
 enum file_dialog_status : int {
   file_dialog_cancelled = -121,
-  file_dialog_template_refused = -284,
 };
 
 struct file_prompt {
@@ -35,7 +35,7 @@ struct file_prompt {
 };
 
 // 0 with type, folder and file filled; file_dialog_cancelled with the prompt unchanged;
-// file_dialog_template_refused for a save onto the database template; -9998 with message
+// msg_template_refused for a save onto the database template; -9998 with message
 // -123 prepared when a list lacks the kind (detail 1: the type list, 2: the filter list).
 int file_dialog(file_prompt& prompt);
 

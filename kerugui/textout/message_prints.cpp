@@ -9,6 +9,7 @@
 #include <cstring>
 #include <locale.h>
 
+#include "base/status_codes.h"
 #include "ccl/ccl_values.h"
 #include "ccl/messages.h"
 #include "ccl/runtime_host.h"
@@ -179,7 +180,7 @@ int confirm_with(bool (*ask)(const char*), int n, message_args args) {
   msg_buffer = cut(text, message_buffer_size);
   const bool ok = !ask || ask(msg_buffer.c_str());
   message_box_active = 0;
-  return ok ? 0 : ccl_status_cancel;
+  return ok ? 0 : status_cancelled;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <locale.h>
 
 #include "Platform/Painting.h"
+#include "base/status_codes.h"
+#include "base/window_slots.h"
 #include "ccl/runtime_host.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
@@ -116,7 +118,7 @@ int refresh_output_window() {
   flush_output_line();
   // A sheet printed into its cleared area was stored, not painted, while it was printed.
   if (sheet_refresh_state != 0) {
-    if (level_area() == 3 && sheet_hooks.fit_window_width) sheet_hooks.fit_window_width();
+    if (level_area() == command_slot && sheet_hooks.fit_window_width) sheet_hooks.fit_window_width();
     paint_cleared_sheet();
   }
   refresh_sheet_cursor();
@@ -179,12 +181,12 @@ int print_file_rest(std::FILE* file) {
     if (n > 0) print_text(piece);
     if (n < file_piece) break;
   }
-  return std::ferror(file) ? status_read_error : 0;
+  return std::ferror(file) ? msg_cannot_read_file : 0;
 }
 
 int print_text_file(const char* path, int to_editor) {
   std::FILE* file = path ? std::fopen(path, "r") : nullptr;
-  if (!file) return status_cannot_open;
+  if (!file) return msg_cannot_open_file;
   if (to_editor) output_to_editor(2);
   const int status = print_file_rest(file);
   std::fclose(file);

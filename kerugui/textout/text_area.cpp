@@ -9,6 +9,8 @@
 #include "Platform/DeviceContext.h"
 #include "Platform/Painting.h"
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "textout/sheets/sheet_mouse.h"
 #include "textout/textout.h"
 #include "textout/textout_state.h"
@@ -24,11 +26,8 @@ bool mouse_busy = false;
 
 namespace {
 
-constexpr int flag_text_window_has_lines = 4;
-constexpr int flag_text_window_selection = 22;
 constexpr int wide_line_length = 82;
 constexpr int page_lines = 3998;
-constexpr int status_no_memory = -10;
 
 int field_map_bytes(int n) {
   if (n == 1 || n == 2) return 61;
@@ -69,7 +68,7 @@ text_area* area_record(int n) {
 
 int create_text_area(platform::Window window, int n, int capacity, int width, int height) {
   text_area* a = area_record(n);
-  if (!a || capacity <= 0) return status_no_memory;
+  if (!a || capacity <= 0) return status_no_room;
   *a = text_area{};
   a->number = n;
   a->window = window;
@@ -162,9 +161,9 @@ void add_area_line(int n, int field_bytes, const char* text, const unsigned char
     }
     r->widest_line = std::max(r->widest_line, static_cast<int>(std::strlen(text)) + 2);
     scroll_bars_pending = n;
-    ccl_flag_set(flag_text_window_has_lines);
-    if (r->sel_anchor >= 0 && r->sel_end >= 0) ccl_flag_set(flag_text_window_selection);
-    else ccl_flag_clear(flag_text_window_selection);
+    ccl_flag_set(flag_text_has_lines);
+    if (r->sel_anchor >= 0 && r->sel_end >= 0) ccl_flag_set(flag_text_has_selection);
+    else ccl_flag_clear(flag_text_has_selection);
   } else {
     if (r->line_count >= r->capacity) {
       area_full_flag = true;

@@ -9,6 +9,7 @@
 
 #include "Platform/Geometry.h"
 #include "Platform/Messages.h"
+#include "base/window_slots.h"
 
 namespace platform {
 struct FontSpec;
@@ -78,7 +79,7 @@ extern text_area* current_area;
 extern int active_area;
 // The area a level prints its cells into: the preview window's sheet pane while the
 // browse list's level is on top, else the spreadsheet.
-inline int level_area() { return active_area == 4 ? 4 : 3; }
+inline int level_area() { return active_area == list_window_slot ? list_window_slot : command_slot; }
 // The area whose scroll bars are to follow its view after the command, -1 none.
 extern int scroll_bars_pending;
 // The next one-line scroll repaints every row (the cell cursor is being placed anew).

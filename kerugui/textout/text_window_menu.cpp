@@ -10,6 +10,7 @@
 
 #include "Platform/Clipboard.h"
 #include "Platform/CommonDialogs.h"
+#include "base/program_flags.h"
 #include "textout/text_area.h"
 #include "textout/textout.h"
 #include "textout/textout_state.h"
@@ -20,8 +21,6 @@ namespace {
 
 constexpr int message_copied = -160;
 constexpr int message_no_other_window = -118;
-constexpr int flag_text_window_has_lines = 4;
-constexpr int flag_text_window_selection = 22;
 constexpr int skip_bit = 0x8000;
 constexpr int link_bit = 0x4000;
 constexpr platform::Colour window_colour = platform::rgb(255, 255, 255);
@@ -161,8 +160,8 @@ void clear_text_selection() {
   text_area& a = text_areas[n];
   if (a.sel_anchor < 0 && a.sel_end < 0) return;
   a.sel_anchor = a.sel_end = -1;
-  ccl_flag_clear(flag_text_window_selection);
-  if (a.line_count > 0) ccl_flag_set(flag_text_window_has_lines);
+  ccl_flag_clear(flag_text_has_selection);
+  if (a.line_count > 0) ccl_flag_set(flag_text_has_lines);
   if (a.window == platform::no_window || a.line_count == 0) return;
   select_text_area(n);
   repaint_area_rows(a.top_line, 0, 0, 1);

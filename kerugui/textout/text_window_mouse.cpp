@@ -12,6 +12,7 @@
 
 #include "Platform/Messages.h"
 #include "Platform/Timers.h"
+#include "base/program_flags.h"
 #include "ccl/runtime_host.h"
 #include "ccl/support_ops.h"
 #include "textout/sheets/sheet_cells.h"
@@ -28,7 +29,6 @@ constexpr int link_bit = 0x4000;
 constexpr unsigned value_click_ms = 200;
 // A press becomes a drag only past this many pixels.
 constexpr int drag_threshold = 2;
-constexpr int flag_text_window_selection = 22;
 constexpr unsigned autoscroll_step_ms = 100;
 
 int pressed_line = -1;
@@ -61,8 +61,8 @@ void repaint(text_area& a) {
 }
 
 void set_selection_flag(const text_area& a) {
-  if (a.sel_anchor >= 0 && a.sel_end >= 0) ccl_flag_set(flag_text_window_selection);
-  else ccl_flag_clear(flag_text_window_selection);
+  if (a.sel_anchor >= 0 && a.sel_end >= 0) ccl_flag_set(flag_text_has_selection);
+  else ccl_flag_clear(flag_text_has_selection);
 }
 
 // The value behind the clicked number, 200 ms after the click: "a12 = value" in the

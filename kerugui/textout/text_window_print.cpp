@@ -11,6 +11,7 @@
 #include "Platform/DeviceContext.h"
 #include "Platform/Printing.h"
 #include "Platform/SaveFile.h"
+#include "base/status_codes.h"
 #include "ccl/runtime_host.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
@@ -23,14 +24,12 @@
 namespace {
 
 constexpr int message_cancelled = -144;
-constexpr int message_job_failed = -141;
 constexpr int message_printed = -137;
 constexpr int message_editor_printed = -212;
 constexpr std::size_t editor_line_limit = 252;
 constexpr int editor_tab_width = 4;
 constexpr int message_written = -136;
 constexpr int message_cannot_open = -129;
-constexpr int status_reported = -9998;
 constexpr int screen_dots_per_inch = 96;
 
 bool has_selection(const text_area& a) { return a.sel_anchor >= 0 && a.sel_end >= 0; }
@@ -101,7 +100,7 @@ int write_to_file(int n, const std::vector<std::string>& lines, bool ask, const 
   for (const std::string& line : lines) text += line + '\n';
   if (!platform::save_file(path, text)) {
     msg_format(message_cannot_open, {path});
-    return status_reported;
+    return status_prepared;
   }
   msg_box(message_written, {n, path});
   set_pref_string(pref_print_file, path.c_str());
@@ -134,8 +133,8 @@ int print_on_printer(int n, text_area* a, int range, bool ask) {
                              ccl_host.program_title);
   platform::PrintJob job(setup, ccl_host.program_title);
   if (!job.started()) {
-    msg_format(message_job_failed);
-    return status_reported;
+    msg_format(msg_print_failed);
+    return status_prepared;
   }
   job.set_abort_check([&cancel] { return cancel.cancelled(); });
   job.use_screen_units(screen_dots_per_inch);

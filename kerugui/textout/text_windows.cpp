@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "base/program_flags.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/text_area.h"
 #include "textout/textout.h"
@@ -13,15 +14,11 @@ int detached_cell_code = 0;
 
 namespace {
 
-constexpr int flag_range_pick = 3;
-constexpr int flag_text_window_has_lines = 4;
-constexpr int flag_text_window_selection = 22;
-
 void set_window_flags(const text_area& a) {
-  if (a.line_count > 0) ccl_flag_set(flag_text_window_has_lines);
-  else ccl_flag_clear(flag_text_window_has_lines);
-  if (a.sel_anchor >= 0 && a.sel_end >= 0) ccl_flag_set(flag_text_window_selection);
-  else ccl_flag_clear(flag_text_window_selection);
+  if (a.line_count > 0) ccl_flag_set(flag_text_has_lines);
+  else ccl_flag_clear(flag_text_has_lines);
+  if (a.sel_anchor >= 0 && a.sel_end >= 0) ccl_flag_set(flag_text_has_selection);
+  else ccl_flag_clear(flag_text_has_selection);
 }
 
 void empty_ring(text_area& a) {
@@ -97,6 +94,6 @@ void clear_text_window() {
   if (output_window == 0) return;
   clear_text_area(current_text_window, 0);
   text_advance_lines(-1, -1, 0.0);
-  ccl_flag_clear(flag_text_window_has_lines);
-  ccl_flag_clear(flag_text_window_selection);
+  ccl_flag_clear(flag_text_has_lines);
+  ccl_flag_clear(flag_text_has_selection);
 }

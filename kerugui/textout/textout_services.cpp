@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "Platform/Application.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_values.h"
@@ -33,7 +34,6 @@ constexpr int cmd_text_value_rows_used = 12;
 constexpr int cmd_history_list = 96;
 constexpr int cmd_output_file_reset = 98;
 constexpr int cmd_history_clear = 107;
-constexpr int status_cannot_delete = -214;
 
 int text_value_builtin() {
   const int slot = ccl_command == cmd_text_value_at ? argument_int(1) - 1 : ccl_command;
@@ -60,7 +60,7 @@ int output_file_reset_builtin() {
     if (open_output_file(true)) return 0;
     // The log stops without a file: say so rather than report success.
     ccl_error_subject = log_file_name;
-    return status_cannot_open;
+    return msg_cannot_open_file;
   }
   std::error_code error;
   if (std::filesystem::exists(log_file_name, error) && !std::filesystem::remove(log_file_name, error)) {

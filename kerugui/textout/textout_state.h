@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
@@ -13,9 +14,6 @@ constexpr int print_buffer_size = 4608;
 constexpr int message_buffer_size = 768;
 constexpr int string_buffer_size = 256;
 constexpr int number_text_size = 64;
-constexpr int status_cannot_open = -7;
-constexpr int status_read_error = -8;
-constexpr int flag_window_redraw = 7;
 
 // The switches of the print layer; the preference store owns them.
 inline bool output_text_on() { return pref_bool(pref_output_text) != 0; }
@@ -23,7 +21,7 @@ inline bool output_enabled_on() { return pref_bool(pref_output_enabled) != 0; }
 inline bool output_echo_on() { return pref_bool(pref_output_echo) != 0; }
 inline bool output_log_on() { return pref_bool(pref_output_log) != 0; }
 inline bool output_page_mode_on() { return pref_bool(pref_output_page_mode) != 0; }
-inline bool redraw_running() { return ccl_flag_test(flag_window_redraw) != 0; }
+inline bool redraw_running() { return ccl_flag_test(flag_window_rerun) != 0; }
 
 bool main_loop_running();
 

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "base/program_flags.h"
 #include "ccl/amo_access.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_compiler.h"
@@ -345,9 +346,9 @@ TEST_F(built_commands, RulesFollowTheirFlags) {
   ASSERT_LT(undo, ccl_rule_count);
   EXPECT_NE(ccl_check_rule(undo), 0);
   EXPECT_EQ(ccl_rule_refusal(undo), 0);  // greys the menu item; the command itself still runs
-  ccl_flag_set(11);
+  ccl_flag_set(flag_editor_can_undo);
   EXPECT_EQ(ccl_check_rule(undo), 0);
-  ccl_flag_clear(11);
+  ccl_flag_clear(flag_editor_can_undo);
   EXPECT_NE(ccl_check_rule(undo), 0);
 }
 
@@ -368,9 +369,9 @@ TEST_F(built_commands, CommandTextsAreAvailableByTheirCommandsRules) {
       {"prt 1", false, true},
   };
   for (const auto& c : cases) {
-    if (c.with_undo) ccl_flag_set(11);
+    if (c.with_undo) ccl_flag_set(flag_editor_can_undo);
     EXPECT_EQ(ccl_command_text_available(c.line), c.expected) << c.line << (c.with_undo ? " (can undo)" : "");
-    ccl_flag_clear(11);
+    ccl_flag_clear(flag_editor_can_undo);
   }
 }
 

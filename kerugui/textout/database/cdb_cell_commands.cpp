@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_runtime.h"
@@ -130,7 +131,7 @@ int read_column() {
   if (type == cdb_text) {
     ccl_value* a = builtin_argument_mut(0);
     const int width = a && a->type == ccl_type_char ? a->dim2 : 0;
-    if (width <= 0 || a->dim1 < count + 1 || !a->value.p) return cdb_array_too_small;
+    if (width <= 0 || a->dim1 < count + 1 || !a->value.p) return msg_array_too_short;
     char* rows = static_cast<char*>(a->value.p);
     const auto put = [&](int k, const std::string& text) {
       char* element = rows + static_cast<std::size_t>(k) * width;
@@ -142,12 +143,12 @@ int read_column() {
     put(0, std::to_string(count));
   } else if (type == cdb_real) {
     const std::span<double> a = array_argument<double>(0, ccl_type_double);
-    if (a.size() < static_cast<std::size_t>(count) + 1) return cdb_array_too_small;
+    if (a.size() < static_cast<std::size_t>(count) + 1) return msg_array_too_short;
     for (int k = 1; k <= count; ++k) a[k] = table().rows[k - 1][c].d;
     a[0] = count;
   } else {
     const std::span<int32_t> a = array_argument<int32_t>(0, ccl_type_int);
-    if (a.size() < static_cast<std::size_t>(count) + 1) return cdb_array_too_small;
+    if (a.size() < static_cast<std::size_t>(count) + 1) return msg_array_too_short;
     for (int k = 1; k <= count; ++k) a[k] = table().rows[k - 1][c].i;
     a[0] = count;
   }
@@ -164,7 +165,7 @@ int write_column() {
   if (type == cdb_text) {
     const ccl_value* a = builtin_argument(0);
     const int width = a && a->type == ccl_type_char ? a->dim2 : 0;
-    if (width <= 0 || a->dim1 < count + 1 || !a->value.p) return cdb_array_too_small;
+    if (width <= 0 || a->dim1 < count + 1 || !a->value.p) return msg_array_too_short;
     std::vector<std::string> texts;
     for (int k = 1; k <= count; ++k) {
       const char* element = static_cast<const char*>(a->value.p) + static_cast<std::size_t>(k) * width;
@@ -174,11 +175,11 @@ int write_column() {
     for (int k = 1; k <= count; ++k) table().rows[k - 1][c].s = texts[k - 1].substr(0, table().columns[c].width);
   } else if (type == cdb_real) {
     const std::span<double> a = array_argument<double>(0, ccl_type_double);
-    if (a.size() < static_cast<std::size_t>(count) + 1) return cdb_array_too_small;
+    if (a.size() < static_cast<std::size_t>(count) + 1) return msg_array_too_short;
     for (int k = 1; k <= count; ++k) table().rows[k - 1][c].d = a[k];
   } else {
     const std::span<int32_t> a = array_argument<int32_t>(0, ccl_type_int);
-    if (a.size() < static_cast<std::size_t>(count) + 1) return cdb_array_too_small;
+    if (a.size() < static_cast<std::size_t>(count) + 1) return msg_array_too_short;
     for (int k = 1; k <= count; ++k) table().rows[k - 1][c].i = a[k];
   }
   cdb_redraw_sheet();

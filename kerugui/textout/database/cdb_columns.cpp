@@ -7,6 +7,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "base/status_codes.h"
 #include "textout/database/cdb_commands.h"
 #include "textout/loss_question.h"
 #include "textout/textout.h"
@@ -23,7 +24,6 @@ constexpr int descriptor_precision = 122;
 constexpr int answer_number_rows = 90;
 constexpr int msg_change_type = -268;
 constexpr int msg_delete_column = -269;
-constexpr int msg_choices_set = -273;
 constexpr int msg_choices_removed = -274;
 constexpr int msg_remove_choices = -275;
 constexpr int msg_describe = -265;
@@ -166,7 +166,7 @@ int choices_from_values(int c) {
     std::string value = cdb_value_text(column, t.rows[r][c]);
     if (column.type == cdb_text) value = value.substr(0, value.find(t.choice_separator));
     if (value.empty() || text.find(d + value + d) != std::string::npos) continue;
-    if (text.size() + value.size() + 2 >= 4096) return cdb_no_memory;
+    if (text.size() + value.size() + 2 >= 4096) return status_no_room;
     text += value + d;
   }
   if (!text.empty()) text.pop_back();

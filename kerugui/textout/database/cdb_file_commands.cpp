@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "Platform/CommonDialogs.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_runtime.h"
 #include "ccl/execute_string.h"
 #include "textout/database/cdb_commands.h"
@@ -19,14 +20,11 @@ namespace fs = std::filesystem;
 
 constexpr const char* template_name = "_dbtemplate.cdb";
 constexpr const char* default_callback = "dbcb_default";
-constexpr int msg_cannot_open = -7;
-constexpr int msg_cannot_write = -92;
 constexpr int database_kind = 4;
 constexpr int descriptor_open_types = 124;
 constexpr int descriptor_save_types = 125;
 constexpr int descriptor_open_filters = 126;
 constexpr int descriptor_save_filters = 127;
-constexpr int msg_sheet_title = -260;
 constexpr int msg_open_title = -263;
 constexpr int msg_save_title = -264;
 constexpr int msg_table_summary = -266;
@@ -69,7 +67,7 @@ int settle_changes() {
   if (!cdb_table_changed()) return 0;
   const int answer = cdb_question(msg_save_changes, base_name(cdb.file_name));
   if (answer == 1) return cdb_save_command();
-  return answer == 0 ? 0 : ccl_status_cancel;
+  return answer == 0 ? 0 : status_cancelled;
 }
 
 void show_new_table() {
@@ -135,7 +133,7 @@ int run_user_procedure(int action) {
 }  // namespace
 
 std::string cdb_sheet_title() {
-  return format_message(message_text(msg_sheet_title), {message_arg(base_name(cdb.file_name))});
+  return format_message(message_text(msg_database_sheet_title), {message_arg(base_name(cdb.file_name))});
 }
 
 int cdb_choose_file(bool save, const std::string& folder, const std::string& file_name, std::string& path) {
@@ -144,8 +142,8 @@ int cdb_choose_file(bool save, const std::string& folder, const std::string& fil
                      save ? descriptor_save_filters : descriptor_open_filters,
                      message_text(save ? msg_save_title : msg_open_title), folder, file_name, false};
   const int status = file_dialog(prompt);
-  if (status == file_dialog_cancelled) return ccl_status_cancel;
-  if (status == file_dialog_template_refused) ccl_error_subject = template_name;
+  if (status == file_dialog_cancelled) return status_cancelled;
+  if (status == msg_template_refused) ccl_error_subject = template_name;
   if (status != 0) return status;
   path = prompt.file;
   return 0;
@@ -172,8 +170,8 @@ int cdb_open_file(const char* path) {
   }
   std::error_code error;
   if (!path || !fs::exists(path, error)) {
-    msg_format(msg_cannot_open, {message_arg(path ? path : "")});
-    return ccl_status_prepared;
+    msg_format(msg_cannot_open_file, {message_arg(path ? path : "")});
+    return status_prepared;
   }
   return read_and_show(path);
 }
@@ -205,11 +203,11 @@ int cdb_close_command(int keep_changes) {
   if (cdb_table_changed()) {
     // Ask before anything is written: No leaves the file exactly as it was.
     const int answer = cdb.table.keep_changes ? 1 : cdb_question(msg_save_changes, base_name(cdb.file_name));
-    if (answer == ccl_status_cancel) return ccl_status_cancel;
+    if (answer == status_cancelled) return status_cancelled;
     if (answer == 1) {
       int status = cdb_write_file();
       if (status != 0) {
-        msg_box(msg_cannot_write, {message_arg(cdb.file_name)});
+        msg_box(msg_cannot_write_file, {message_arg(cdb.file_name)});
         status = cdb_save_as_command();
       }
       if (status != 0) return status;
@@ -258,7 +256,7 @@ int cdb_resolve_path(const std::string& given, int column) {
   if (!fs::exists(path, error) && !absolute) path = with_extension(public_directory + "/cdb/" + name);
   if (!fs::exists(path, error)) {
     msg_format(msg_not_found, {message_arg(name)});
-    return ccl_status_prepared;
+    return status_prepared;
   }
   cdb.list_source_path = path;
   cdb.list_source_column = std::max(column, 0);

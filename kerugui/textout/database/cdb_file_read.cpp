@@ -7,6 +7,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
 #include "textout/database/cdb_table.h"
@@ -16,8 +18,6 @@ namespace {
 
 constexpr int descriptor_import_headings = 103;
 constexpr int descriptor_import_delimiter = 105;
-constexpr int msg_cannot_open = -7;
-constexpr int msg_damaged = -8;
 constexpr int msg_too_many_rows = -290;
 
 // The file's text, read whole, handed out line by line.
@@ -61,9 +61,9 @@ struct line_reader {
   }
 };
 
-int refuse(const std::string& path, int message = msg_damaged) {
+int refuse(const std::string& path, int message = msg_cannot_read_file) {
   msg_format(message, {message_arg(path.c_str())});
-  return ccl_status_prepared;
+  return status_prepared;
 }
 
 // Without leading and trailing blanks and tabs.
@@ -147,7 +147,7 @@ int import_text_file(line_reader& file, const std::string& path, cdb_table& t, s
     for (std::size_t k = 0; k < fields.size() && k < widths.size(); ++k) {
       if (first) widths[k] = static_cast<int>(fields[k].size());
       const std::size_t length = trimmed(fields[k]).size();
-      if (length > static_cast<std::size_t>(cdb_name_length)) return cdb_field_too_long;
+      if (length > static_cast<std::size_t>(cdb_name_length)) return status_no_fit;
       widths[k] = std::max(widths[k], static_cast<int>(length));
       count = std::max(count, static_cast<int>(k) + 1);
     }
@@ -201,7 +201,7 @@ std::string with_cdb_extension(std::string path) {
 int read_table(line_reader& file, const std::string& path, cdb_table& result, bool& imported,
                void (*accepted)() = nullptr) {
   std::string line;
-  if (!file.next(line)) return refuse(path, msg_cannot_open);
+  if (!file.next(line)) return refuse(path, msg_cannot_open_file);
 
   cdb_table t;
   std::string headings;
@@ -226,7 +226,7 @@ int read_table(line_reader& file, const std::string& path, cdb_table& result, bo
   const std::size_t rows = file.lines_left();
   if (rows > static_cast<std::size_t>(cdb_max_rows)) {
     msg_format(msg_too_many_rows, {message_arg(path.c_str()), message_arg(rows), message_arg(cdb_max_rows)});
-    return ccl_status_prepared;
+    return status_prepared;
   }
   if (accepted) accepted();
   t.rows.reserve(std::max<std::size_t>(rows, 1));
@@ -243,8 +243,8 @@ int read_table(line_reader& file, const std::string& path, cdb_table& result, bo
 
 int open_and_read(const std::string& path, line_reader& file, cdb_table& result, bool& imported,
                   void (*accepted)() = nullptr) {
-  if (!file.open(path)) return refuse(path, msg_cannot_open);
-  if (file.bad) return refuse(path, msg_damaged);
+  if (!file.open(path)) return refuse(path, msg_cannot_open_file);
+  if (file.bad) return refuse(path, msg_cannot_read_file);
   return read_table(file, path, result, imported, accepted);
 }
 
@@ -276,7 +276,7 @@ int cdb_read_file() {
   cdb.file_name = with_cdb_extension(cdb.file_name);
   cdb.status = cdb_status_loaded | (cdb.table.callback_on ? cdb_status_callback : 0) |
                (cdb.table.locked ? cdb_status_locked : 0) | (cdb.status & cdb_status_sheet_open);
-  ccl_flag_set(cdb_flag_loaded);
+  ccl_flag_set(flag_database_loaded);
   // A ".cdb" file's own bytes stand for the table until a change test finds them different
   // (see cdb_table_changed); an imported text never looks like what the table writes.
   cdb.saved_text_is_file = !imported;

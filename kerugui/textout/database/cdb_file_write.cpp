@@ -2,13 +2,12 @@
 // saved.
 
 #include "Platform/SaveFile.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_values.h"
 #include "textout/database/cdb_table.h"
 #include "textout/textout.h"
 
 namespace {
-
-constexpr int msg_cannot_write = -92;
 
 std::string header_line(const cdb_table& t) {
   std::string line{t.field_delimiter, t.choice_separator};
@@ -82,6 +81,6 @@ int cdb_write_file() {
     cdb.saved_text_is_file = false;
     return 0;
   }
-  msg_format(msg_cannot_write, {message_arg(cdb.file_name)});
-  return ccl_status_prepared;
+  msg_format(msg_cannot_write_file, {message_arg(cdb.file_name)});
+  return status_prepared;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "base/status_codes.h"
 #include "ccl/ccl_runtime.h"
 #include "textout/database/cdb_commands.h"
 #include "textout/textout.h"
@@ -13,8 +14,6 @@
 namespace {
 
 constexpr int descriptor_list_column = 114;
-constexpr int msg_cannot_open = -7;
-constexpr int msg_choices_set = -273;
 
 // The first line of a list file: a table header whose formats all carry "t" (as many "t"
 // as "%"). Anything else is no list file, and is never imported as plain text.
@@ -22,8 +21,8 @@ int check_header(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::string line;
   if (!in || !std::getline(in, line)) {
-    msg_format(msg_cannot_open, {message_arg(path)});
-    return ccl_status_prepared;
+    msg_format(msg_cannot_open_file, {message_arg(path)});
+    return status_prepared;
   }
   const auto percents = std::count(line.begin(), line.end(), '%');
   if (percents == 0 || line.find("cdb") != 8 || std::count(line.begin(), line.end(), 't') != percents) {

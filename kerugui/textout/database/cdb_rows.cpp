@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_flags.h"
 #include "textout/database/cdb_table.h"
 
@@ -28,12 +30,12 @@ int cdb_clip_row_count() { return static_cast<int>(clip_rows.size()); }
 
 void cdb_clear_row_clipboard() {
   clip_rows.clear();
-  ccl_flag_clear(cdb_flag_row_clipboard);
+  ccl_flag_clear(flag_rows_in_clipboard);
 }
 
 int cdb_insert_row(const cdb_selection& s, bool after) {
   cdb_table& t = cdb.table;
-  if (full(t)) return cdb_no_memory;
+  if (full(t)) return status_no_room;
   insert_at(t, after ? s.last + 1 : s.first, cdb_row(t.columns.size()));
   ++t.shown_rows;
   return 0;
@@ -43,7 +45,7 @@ int cdb_copy_rows(const cdb_selection& s) {
   const cdb_table& t = cdb.table;
   if (s.first < 0 || s.last >= t.row_count()) return cdb_out_of_range;
   clip_rows.assign(t.rows.begin() + s.first, t.rows.begin() + s.last + 1);
-  ccl_flag_set(cdb_flag_row_clipboard);
+  ccl_flag_set(flag_rows_in_clipboard);
   return 0;
 }
 
@@ -69,7 +71,7 @@ int cdb_delete_rows(const cdb_selection& s, int kind) {
 int cdb_paste_rows(int id) {
   cdb_table& t = cdb.table;
   for (int k = 0; k < cdb_clip_row_count(); ++k) {
-    if (full(t)) return cdb_no_memory;
+    if (full(t)) return status_no_room;
     insert_at(t, id + k, clip_rows[k]);
     ++t.shown_rows;
   }

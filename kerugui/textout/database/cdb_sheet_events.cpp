@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/execute_string.h"
@@ -22,7 +24,6 @@ constexpr int field_headings = 70;
 constexpr int field_cells = 100;
 constexpr int descriptor_cell_choice = 104;
 constexpr int descriptor_column_command = 109;
-constexpr int msg_sheet_title = -260;
 constexpr int action_opened = 41;
 constexpr int action_cancelled = 42;
 constexpr int action_closed = 43;
@@ -52,10 +53,10 @@ bool layout_command(int c) {
 
 void sheet_open_flags(bool open) {
   if (open) {
-    ccl_flag_set(cdb_flag_sheet_open);
+    ccl_flag_set(flag_database_sheet_open);
     cdb.status |= cdb_status_sheet_open;
   } else {
-    ccl_flag_clear(cdb_flag_sheet_open);
+    ccl_flag_clear(flag_database_sheet_open);
     cdb.status &= ~cdb_status_sheet_open;
   }
 }
@@ -205,7 +206,7 @@ int cdb_sheet_callback(cell_event_record& event) {
     case cell_kind_shown:
       cdb_sheet_display();
       sheet_open_flags(true);
-      ccl_flag_clear(cdb_flag_row_clipboard);
+      ccl_flag_clear(flag_rows_in_clipboard);
       refresh_output_window();
       break;
     case 12: cdb_reverse_rows(rows); break;
@@ -259,11 +260,11 @@ int cdb_sheet_command(int command) {
   set_level_start_field(j < table().column_count() ? cdb_cell_code(table(), j) : j + field_cells, 0);
   const std::size_t slash = cdb.file_name.find_last_of('/');
   const std::string base = slash == std::string::npos ? cdb.file_name : cdb.file_name.substr(slash + 1);
-  msg_prompt(msg_sheet_title, {message_arg(base)});
+  msg_prompt(msg_database_sheet_title, {message_arg(base)});
   return 0;
 }
 
-bool cdb_sheet_open() { return ccl_flag_test(cdb_flag_sheet_open) != 0; }
+bool cdb_sheet_open() { return ccl_flag_test(flag_database_sheet_open) != 0; }
 
 void cdb_redraw_sheet() {
   if (!cdb_sheet_open()) return;

@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "Platform/MessageBox.h"
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_runtime.h"
 #include "textout/database/cdb_sheet.h"
@@ -41,7 +43,7 @@ int platform_yes_no_cancel(const std::string& text) {
                                            {platform::Buttons::yes_no_cancel, platform::Icon::question, 0});
   if (answer == platform::answer_yes) return 1;
   if (answer == platform::answer_no) return 0;
-  return ccl_status_cancel;
+  return status_cancelled;
 }
 
 }  // namespace
@@ -101,7 +103,7 @@ void cdb_release_table() {
   cdb_clear_row_clipboard();
   cdb_clear_column_clipboard();
   cdb.status &= ~cdb_status_loaded;
-  ccl_flag_clear(cdb_flag_loaded);
+  ccl_flag_clear(flag_database_loaded);
 }
 
 void cdb_reset() {

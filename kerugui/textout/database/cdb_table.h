@@ -48,15 +48,7 @@ constexpr int cdb_status_sheet_open = 2;
 constexpr int cdb_status_callback = 4;
 constexpr int cdb_status_locked = 8;
 
-// Program-state flags.
-constexpr int cdb_flag_row_clipboard = 16;
-constexpr int cdb_flag_loaded = 20;
-constexpr int cdb_flag_sheet_open = 21;
-
 // Status codes.
-constexpr int cdb_no_memory = -10;
-constexpr int cdb_field_too_long = -17;
-constexpr int cdb_array_too_small = -261;
 constexpr int cdb_wrong_type = -262;
 constexpr int cdb_width_too_small = -267;
 constexpr int cdb_list_file_inconsistent = -270;
@@ -65,7 +57,6 @@ constexpr int cdb_out_of_range = -272;
 constexpr int cdb_holds_separator = -276;
 constexpr int cdb_nothing_to_print = -277;
 constexpr int cdb_whole_table = -283;
-constexpr int cdb_is_template = -284;
 constexpr int cdb_locked_status = -287;
 constexpr int cdb_unquotable_text = -288;
 constexpr int cdb_callback_not_callable = -289;

@@ -2,6 +2,7 @@
 // still being handled: recorded here, performed by the main loop between commands, and
 // delivered to the level as an event of the requested kind on the cell or the picked range.
 
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int flag_range_pick = 3;
 constexpr int mode_silent = 4;
 
 void perform_requested_action() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Platform/Timers.h"
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
@@ -26,7 +27,6 @@ char held_key = 0;
 
 namespace {
 
-constexpr int flag_range_pick = 3;
 constexpr int kind_spin = 2;
 constexpr int number_width = 11;
 constexpr double smallest_magnitude = 1e-64;

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "Platform/Timers.h"
+#include "base/program_flags.h"
+#include "base/window_slots.h"
 #include "ccl/ccl_flags.h"
 #include "textout/browse_list.h"
 #include "textout/database/cdb_sheet.h"
@@ -33,7 +35,6 @@ int range_extra_rows = 0;
 
 namespace {
 
-constexpr int flag_range_pick = 3;
 constexpr int kind_selector = 13;
 constexpr int kind_plain_row = 10;
 constexpr int kind_button = 4;
@@ -509,7 +510,7 @@ void sheet_navigate_key(int key) {
     // (by a column, reaching the columns beyond its 74 characters); any other sheet has no
     // columns to move to and would only lose its cell cursor.
     const bool sideways = key == vk_left || key == vk_right;
-    const bool scrolls = !sideways || active_area != 3 || cdb_sheet_open();
+    const bool scrolls = !sideways || active_area != command_slot || cdb_sheet_open();
     if (scrolls && !current_cell.in_heading) text_area_nav_key(key, active_area);
   }
   key_busy = 0;
@@ -542,4 +543,4 @@ void cancel_range_pick() {
   enter_cursor_cell(2);
 }
 
-bool sheet_has_keyboard() { return sheet_level > 0 && (active_area == 3 || active_area == 4); }
+bool sheet_has_keyboard() { return sheet_level > 0 && (active_area == command_slot || active_area == list_window_slot); }

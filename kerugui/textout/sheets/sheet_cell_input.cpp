@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_compiler.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/definitions.h"
@@ -18,11 +20,8 @@
 
 namespace {
 
-constexpr int flag_range_pick = 3;
 constexpr int kind_text_input = 3;
 constexpr int msg_text_cut = -115;
-constexpr int status_open_formula = -76;
-constexpr int status_overflow = -10;
 
 void request(int code) {
   if (sheet_hooks.request_pending_action) sheet_hooks.request_pending_action(code);
@@ -41,7 +40,7 @@ int compile_only(const char* text, bool formula) {
   ccl_begin_compile(text, 0, ccl_compile_area);
   int status = ccl_compile_text(formula);
   ccl_compiling = 0;
-  if (status == 0 && ccl_code_overflow) status = status_overflow;
+  if (status == 0 && ccl_code_overflow) status = status_no_room;
   ccl_error = 0;
   ccl_error_subject.clear();
   return status;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <cstring>
 
+#include "base/window_slots.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/sheets/sheet_mouse.h"
@@ -50,7 +51,7 @@ int middle_column() { return (current_cell.start_column + current_cell.end_colum
 
 text_area& active_record() { return text_areas[level_area()]; }
 
-bool headings_shown() { return active_area == 3 && heading_area.visible_rows > 0 && heading_area.line_count > 0; }
+bool headings_shown() { return active_area == command_slot && heading_area.visible_rows > 0 && heading_area.line_count > 0; }
 
 // An option is the same field whether or not it is marked: a click that changes the choice
 // reprints it with the other mark and the cursor stays on it.
@@ -205,7 +206,7 @@ bool move_cursor_by_key(int key, int area) {
 }
 
 bool area_cursor_key(int key) {
-  if (active_area != 3 || !headings_shown()) return move_cursor_by_key(key, active_area);
+  if (active_area != command_slot || !headings_shown()) return move_cursor_by_key(key, active_area);
   const int saved = current_cell.field_code;
   bool moved = false;
   if (key == vk_left || key == vk_up) {

@@ -6,6 +6,7 @@
 
 #include "Platform/Messages.h"
 #include "Platform/Timers.h"
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int flag_range_pick = 3;
 constexpr int kind_choice = 10;
 constexpr int kind_push_button = 12;
 constexpr int kind_row_number = 13;

@@ -9,6 +9,7 @@
 #include "analysis/spot_settings.h"
 #include "analysis/spot_store.h"
 #include "analysis_plot_fixture.h"
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -93,7 +94,7 @@ TEST_F(energy_windows_test, geometric_energy_stores_the_settings_row_and_the_for
   ASSERT_EQ(run("energy_settings 2 0 0 3 0.0 0.0"), 0) << printed();
   EXPECT_EQ(longest_curve(10), 12u * 5 + 1);
   EXPECT_EQ(gfx_cur->stored_args.at(0).value.i, 3);
-  EXPECT_FALSE(ccl_flag_test(89));
+  EXPECT_FALSE(ccl_flag_test(flag_nested_drawing));
 }
 
 TEST_F(energy_windows_test, transfer_function_samples_set_the_spline_steps_and_markers_pick_curves) {

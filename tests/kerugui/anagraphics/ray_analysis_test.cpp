@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "analysis_plot_fixture.h"
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
@@ -23,7 +24,7 @@ TEST_F(ray_analysis_test, dispatched_plots_keep_the_window_command) {
   for (const row r : {row{"pla 2 0 0 0 0 0 0 0 0 0 0 9 1", 0}, row{"pla 3", 0}, row{"pla 4 0 1", 0}, row{"pla 5", 0},
                       row{"pla 7 0 2 0 0 0 0 0 0 0.5", 0}}) {
     EXPECT_EQ(run(r.line), r.status) << r.line;
-    EXPECT_EQ(ccl_flag_test(89), 0) << r.line;
+    EXPECT_EQ(ccl_flag_test(flag_nested_drawing), 0) << r.line;
     EXPECT_EQ(gfx_cur->redraw_command, "kept") << r.line;
     EXPECT_EQ(gfx_cur->stored_command, 813) << r.line;
   }
@@ -35,7 +36,7 @@ TEST_F(ray_analysis_test, refused_lateral_colour_clears_the_nested_flag) {
   type({"LEN NEW \"two\"", "WV 0.4861 0.5876", "EBR 10", "NXT", "RD 50", "TH 5", "GLA N15 1.51 1.5", "NXT", "TH 90",
         "END 3"});
   EXPECT_EQ(run("pla 6"), -9998);
-  EXPECT_EQ(ccl_flag_test(89), 0);
+  EXPECT_EQ(ccl_flag_test(flag_nested_drawing), 0);
   EXPECT_EQ(run("plr"), 0);
   EXPECT_EQ(gfx_cur->stored_command, 816);
 }
@@ -56,7 +57,7 @@ TEST_F(ray_analysis_test, conditions_are_set_even_when_nothing_is_drawn) {
 TEST_F(ray_analysis_test, off_axis_fans_carry_the_field_point) {
   plano_convex_singlet();
   ref_ray_settings[1] = 1;
-  ccl_flag_clear(45);
+  ccl_flag_clear(flag_chief_ray_valid);
   ASSERT_EQ(run("plr 0 0 0 0 11"), 0) << printed();
   EXPECT_EQ(gfx_cur->redraw_command.rfind("ref_ray_trace 1.000000 0.000000 0.000000 0.000000 0.000000;", 0), 0u)
       << gfx_cur->redraw_command;

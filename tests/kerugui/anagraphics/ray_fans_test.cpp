@@ -5,6 +5,7 @@
 #include <set>
 
 #include "anagraphics/anagraphics.h"
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "analysis_plot_fixture.h"
 #include "lens/lens_constants.h"
@@ -122,8 +123,8 @@ TEST_F(ray_fans_test, redraw_command_is_stored_only_for_a_whole_window_drawing) 
     void (*set)();
   };
   const condition conditions[] = {
-      {"nested drawing", [] { ccl_flag_set(89); }},
-      {"re-run", [] { ccl_flag_set(7); }},
+      {"nested drawing", [] { ccl_flag_set(flag_nested_drawing); }},
+      {"re-run", [] { ccl_flag_set(flag_window_rerun); }},
       {"partial viewport", [] { gfx_view_rect v{0, 0.5, 0, 1, 0}; gfx_window(1, 1, v); }},
       {"autoclear off", [] { set_pref_bool(pref_graphics_autoclear, 0); }},
   };

@@ -16,6 +16,7 @@
 #include "analysis/analysis_builtins.h"
 #include "analysis/spot_settings.h"
 #include "analysis/spot_store.h"
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -129,7 +130,7 @@ class report_test : public analysis_plot_test {
   static switches now() {
     return {pref_bool(pref_output_enabled), pref_bool(pref_graphics_axes), pref_bool(pref_graphics_labels),
             pref_bool(pref_graphics_autoclear), pref_real(pref_graphics_scale), opd_in_waves, aperture_check,
-            current_wavelength, ccl_flag_test(89) != 0, spot_settings_in_force().mtf_pv_limit};
+            current_wavelength, ccl_flag_test(flag_nested_drawing) != 0, spot_settings_in_force().mtf_pv_limit};
   }
   static std::vector<std::string> starting_with(const std::string& prefix) {
     std::vector<std::string> out;

@@ -7,6 +7,7 @@
 #include "analysis/spot_settings.h"
 #include "analysis/spot_store.h"
 #include "analysis_plot_fixture.h"
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "graphics/list_items.h"
 #include "lens/lens_constants.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int flag_spot_valid = 46;
 // The spot frame's square -1..1 sits in the equal-aspect window around x -1.2..1.2,
 // y -1.1..1.4 of a whole 1000 x 625 window: x +-1.25 / 0.618034, y about 0.15 with the
 // picture's own aspect.
@@ -48,7 +48,7 @@ class spot_display_test : public analysis_plot_test {
     }
     spot_half_pupil = 0;
     airy_radius[spot_wavelength] = 0.005;
-    ccl_flag_set(flag_spot_valid);
+    ccl_flag_set(flag_spot_diagram_valid);
   }
 };
 

@@ -9,6 +9,8 @@
 #include "analysis/psf_grid.h"
 #include "analysis/psf_grid_analyses.h"
 #include "analysis/spot_store.h"
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "numerics/memory.h"
 #include "raytrace/ray_trace.h"
 #include "spot_fixture.h"
@@ -138,7 +140,7 @@ TEST_F(line_spread_test, the_commands_refuse_a_table_without_positions) {
   ASSERT_EQ(compute(16), 0);
   for (const char* line : {"geometric_lsf 0 0 0 0", "diffraction_lsf 1 0 0 0 0 -3 64 32 0"}) {
     printed();
-    EXPECT_EQ(run(line), status_formatted) << line;
+    EXPECT_EQ(run(line), status_prepared) << line;
     EXPECT_TRUE(reported("formatted", msg_no_positions)) << line << recorded_output;
   }
 }

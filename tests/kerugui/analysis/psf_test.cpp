@@ -11,6 +11,7 @@
 #include "analysis/psf_grid.h"
 #include "analysis/psf_grid_analyses.h"
 #include "analysis/pupil_grid.h"
+#include "base/program_flags.h"
 #include "lens/preferences.h"
 #include "numerics/memory.h"
 #include "raytrace/ray_trace.h"

@@ -8,6 +8,7 @@
 #include "analysis/spot_compute.h"
 #include "analysis/spot_settings.h"
 #include "analysis/spot_store.h"
+#include "base/program_flags.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "ccl/ccl_flags.h"
@@ -34,7 +35,7 @@ class spot_test : public lens_entry_test {
     spot_settings->grid_divisions = divisions;
     pupil_symmetry = half ? 1 : 0;
     ccl_flag_clear(flag_chief_ray_valid);
-    ccl_flag_clear(flag_spot_valid);
+    ccl_flag_clear(flag_spot_diagram_valid);
     return compute_spot_diagram();
   }
 

@@ -4,6 +4,7 @@
 
 #include "analysis/object_point_sheet.h"
 #include "analysis/spot_settings_sheet.h"
+#include "base/program_flags.h"
 #include "lensfiles/lens_files.h"
 #include "raytrace/ray_trace.h"
 #include "spot_fixture.h"
@@ -60,12 +61,12 @@ TEST_F(spot_sheets_test, edits_take_positive_values_and_keep_the_spot_diagram_on
   };
   for (const edit_case& c : cases) {
     ASSERT_EQ(compute(17.03), 0);
-    ASSERT_TRUE(valid(flag_spot_valid));
+    ASSERT_TRUE(valid(flag_spot_diagram_valid));
     cell_event_record e = c.event;
     EXPECT_EQ(spot_settings_sheet_callback(e), 0) << c.what;
     const double got = c.real ? spot_settings->*c.real : spot_settings->*c.byte;
     EXPECT_DOUBLE_EQ(got, c.expected) << c.what;
-    EXPECT_EQ(valid(flag_spot_valid), c.stays_valid) << c.what;
+    EXPECT_EQ(valid(flag_spot_diagram_valid), c.stays_valid) << c.what;
   }
 }
 
@@ -103,7 +104,7 @@ TEST_F(spot_sheets_test, only_a_wavelength_the_lens_has_changes_the_object_point
     e.value.i = c.typed;
     EXPECT_EQ(object_point_sheet_callback(e), 0);
     EXPECT_EQ(current_wavelength, c.taken ? c.typed - 1 : 0) << c.typed;
-    for (const int flag : {flag_chief_ray_valid, flag_spot_valid, flag_spot_results_47, flag_spot_results_48})
+    for (const int flag : {flag_chief_ray_valid, flag_spot_diagram_valid, flag_spot_results_valid, flag_spot_store_valid})
       if (c.taken) {
         EXPECT_FALSE(valid(flag)) << c.typed << " flag " << flag;
       }

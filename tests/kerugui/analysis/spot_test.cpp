@@ -16,6 +16,8 @@
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
 #include "analysis/spread_functions.h"
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "../recording_sink.h"
@@ -70,10 +72,10 @@ TEST_F(spot_test, a_diagram_the_store_cannot_hold_is_refused_before_tracing) {
   ASSERT_EQ(compute(6.0), 0);
   const std::int32_t before = spot_capacity;
   // 5000 divisions: about 19.6 million rays of 148 bytes, more than one block may hold.
-  EXPECT_EQ(compute(5000.0), status_formatted);
+  EXPECT_EQ(compute(5000.0), status_prepared);
   EXPECT_EQ(spot_capacity, before);
   EXPECT_EQ(spot_ray_count, 0);
-  EXPECT_FALSE(ccl_flag_test(flag_spot_valid));
+  EXPECT_FALSE(ccl_flag_test(flag_spot_diagram_valid));
 }
 
 TEST_F(spot_test, a_resize_that_cannot_be_had_changes_nothing) {
@@ -81,13 +83,13 @@ TEST_F(spot_test, a_resize_that_cannot_be_had_changes_nothing) {
   ASSERT_EQ(compute(17.03), 0);
   const std::int32_t before = spot_capacity;
   spot_ray* rays = spot_rays;
-  EXPECT_EQ(resize_spot_store(100000000), msg_out_of_memory);  // 12 GB of records
+  EXPECT_EQ(resize_spot_store(100000000), status_no_room);  // 12 GB of records
   EXPECT_EQ(spot_capacity, before);
   EXPECT_EQ(spot_rays, rays);
-  EXPECT_FALSE(ccl_flag_test(flag_spot_valid));
+  EXPECT_FALSE(ccl_flag_test(flag_spot_diagram_valid));
   // The preference setter of an open lens refuses the value and keeps the old one.
   lens_open = 1;
-  EXPECT_EQ(set_pref_int(pref_max_spd_rays, 100000000), status_formatted);
+  EXPECT_EQ(set_pref_int(pref_max_spd_rays, 100000000), status_prepared);
   EXPECT_NE(pref_int(pref_max_spd_rays), 100000000);
   EXPECT_EQ(set_pref_int(pref_max_spd_rays, 20000), 0);
   EXPECT_EQ(spot_capacity, 20000);
@@ -178,11 +180,11 @@ TEST_F(spot_test, refused_and_failing_computations_leave_no_valid_spot_diagram) 
     spot_settings->grid_divisions = r.divisions;
     spot_settings->apod_kind = static_cast<byte_t>(r.apod_kind);
     spot_settings->apod_size_x = spot_settings->apod_size_y = r.size;
-    ccl_flag_set(flag_spot_valid);
+    ccl_flag_set(flag_spot_diagram_valid);
     recorded_output.clear();
-    EXPECT_EQ(compute_spot_diagram(), status_formatted);
+    EXPECT_EQ(compute_spot_diagram(), status_prepared);
     EXPECT_TRUE(reported("formatted", r.message)) << recorded_output;
-    EXPECT_FALSE(ccl_flag_test(flag_spot_valid));
+    EXPECT_FALSE(ccl_flag_test(flag_spot_diagram_valid));
   }
 }
 

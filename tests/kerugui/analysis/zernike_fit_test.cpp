@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/zernike_fit.h"
+#include "base/status_codes.h"
 #include "lens/preferences.h"
 #include "spot_fixture.h"
 #include "../recording_sink.h"
@@ -279,7 +280,7 @@ TEST_F(zernike_fit_test, arguments_the_fits_do_not_define_are_refused_before_out
                            refusal{"zernike_fit 13 -1 0 0 0 0", -2492}, refusal{"zernike_fit 13 2 0 0 0 0", -2492},
                            refusal{"zernike_fit 13 100000 0 0 0 0", -2492}}) {
     printed();
-    EXPECT_EQ(run(r.line), status_formatted) << r.line;
+    EXPECT_EQ(run(r.line), status_prepared) << r.line;
     const std::string text = printed();
     EXPECT_NE(text.find("<formatted " + std::to_string(r.message) + ">"), std::string::npos) << r.line << text;
     EXPECT_EQ(text.find("<message -2518>"), std::string::npos) << r.line;
@@ -287,7 +288,7 @@ TEST_F(zernike_fit_test, arguments_the_fits_do_not_define_are_refused_before_out
   // A lattice of a few points cannot carry 37 terms: refused, never non-finite.
   ASSERT_EQ(compute(2), 0);
   printed();
-  EXPECT_EQ(run("zernike_fit 13 1 0 0 0 0"), status_formatted);
+  EXPECT_EQ(run("zernike_fit 13 1 0 0 0 0"), status_prepared);
   EXPECT_TRUE(reported("formatted", msg_zernike_singular)) << recorded_output;
 }
 

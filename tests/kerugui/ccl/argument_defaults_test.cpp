@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/status_codes.h"
 #include "ccl/call_machinery.h"
 #include "ccl/definitions.h"
 #include "ccl_language_fixture.h"
@@ -79,7 +80,7 @@ TEST_F(argument_defaults, PromptTextFromPermanentVariable) {
   static std::string asked;
   ccl_prompt_function = [](const char* prompt, const char*, std::string&, int) {
     asked = prompt;
-    return ccl_status_cancel;
+    return status_cancelled;
   };
   ccl_arg_descriptor d = descriptor(ccl_type_int, 0);
   d.prompt_style = 6;
@@ -87,7 +88,7 @@ TEST_F(argument_defaults, PromptTextFromPermanentVariable) {
   char buffer[ccl_string_buffer_size] = {};
   ccl_value v;
   ccl_prompt_mode = 1;
-  EXPECT_EQ(ccl_obtain_argument(&d, buffer, v), ccl_status_cancel);
+  EXPECT_EQ(ccl_obtain_argument(&d, buffer, v), status_cancelled);
   EXPECT_EQ(asked, "Lens title");
 }
 
@@ -97,14 +98,14 @@ TEST_F(argument_defaults, RealDefaultShownInStandardStyle) {
   ccl_host.format_number_full = [](double x) { return "<" + std::to_string(static_cast<int>(4 * x)) + ">"; };
   ccl_prompt_function = [](const char*, const char* shown, std::string&, int) {
     offered = shown ? shown : "";
-    return ccl_status_cancel;
+    return status_cancelled;
   };
   ccl_arg_descriptor d = descriptor(ccl_type_double, 0x8000 | 0);
   d.prompt_style = 6;
   char buffer[ccl_string_buffer_size] = {};
   ccl_value v;
   ccl_prompt_mode = 1;
-  EXPECT_EQ(ccl_obtain_argument(&d, buffer, v), ccl_status_cancel);
+  EXPECT_EQ(ccl_obtain_argument(&d, buffer, v), status_cancelled);
   EXPECT_EQ(offered, "<10>");
   ccl_host.format_number_full = nullptr;
 }

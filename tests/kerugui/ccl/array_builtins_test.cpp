@@ -4,11 +4,10 @@
 #include <complex>
 #include <numbers>
 
+#include "base/status_codes.h"
 #include "general_builtins_fixture.h"
 
 namespace {
-
-constexpr int status_not_reference = -46;
 
 TEST_F(general_builtins, WholeArraysAndTheirExtremes) {
   ASSERT_EQ(run("array_fill &work_doubles, 2.5"), 0);

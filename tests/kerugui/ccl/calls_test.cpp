@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/status_codes.h"
 #include "ccl_language_fixture.h"
 
 namespace {
@@ -113,7 +114,7 @@ TEST_F(calls_run, HookTurnsFailureIntoSuccessOnce) {
 TEST_F(calls_run, LimitsAndChoices) {
   load_language();
   EXPECT_EQ(ccl_compile_line("limited 9.5"), 0);
-  EXPECT_EQ(ccl_compile_line("limited 10.5"), ccl_status_prepared);
+  EXPECT_EQ(ccl_compile_line("limited 10.5"), status_prepared);
   calls().clear();
   EXPECT_EQ(ccl_compile_line("colour red; colour G; colour green"), 0);
   ASSERT_EQ(calls().size(), 3u);
@@ -171,7 +172,7 @@ TEST_F(calls_run, ProceduresFromTheCodeFile) {
   EXPECT_EQ(ccl_compile_line("a = down(120)"), -5);
   // A dialog requested for a procedure with arguments ends the call: the dialog runs it.
   ccl_dialog_once = 1;
-  EXPECT_EQ(ccl_compile_line("a = twice(4)"), ccl_status_cancel);
+  EXPECT_EQ(ccl_compile_line("a = twice(4)"), status_cancelled);
   EXPECT_EQ(int_var(var_a), 119);
   EXPECT_EQ(ccl_dialog_once, 0);
   // The levels of expressions add up over the calls: fewer calls of a deeply nested
@@ -250,7 +251,7 @@ TEST_F(calls_run, ProcedureTextArgumentIsHeldAgainstItsLimits) {
   load_language({ccl_language::procedure{"label", 0, {d_text}, end_code()}});
   ccl_arg_descriptors[d_text].upper_limit = 0x2000 | 0;  // at most 7 characters
   EXPECT_EQ(ccl_compile_line("label(\"seven..\")"), 0);
-  EXPECT_EQ(ccl_compile_line("label(\"eight...\")"), ccl_status_prepared);
+  EXPECT_EQ(ccl_compile_line("label(\"eight...\")"), status_prepared);
 }
 
 }  // namespace

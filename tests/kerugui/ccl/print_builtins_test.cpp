@@ -1,5 +1,6 @@
 // Formatted printing from typed lines: the text window (the text-output stand-in), the
 // message line, text variables, file slots and the input prompt.
+#include "base/status_codes.h"
 #include "ccl/messages.h"
 #include "ccl/print_compose.h"
 #include "general_builtins_fixture.h"
@@ -59,7 +60,7 @@ TEST_F(print_builtins, ConversionsOutsideTheListAreRefused) {
   for (const auto& c : cases) {
     reports().clear();
     message_line().clear();
-    EXPECT_EQ(printed(std::string("printf \"") + c.format + "\", 1", ccl_status_prepared), "") << c.format;
+    EXPECT_EQ(printed(std::string("printf \"") + c.format + "\", 1", status_prepared), "") << c.format;
     const std::string expected = std::string("Unknown conversion character ") + c.letter + " in the format.";
     EXPECT_TRUE(reported(expected) || message_line().find(expected) != std::string::npos) << c.format;
   }
@@ -90,7 +91,7 @@ TEST_F(print_builtins, TextVariablesMessageLinesAndFiles) {
   ASSERT_EQ(run("message_line \"at %g\", 2.5"), 0);
   EXPECT_EQ(message_line(), "0:at 2.5");
   message_line().clear();
-  EXPECT_EQ(run("message_line_kind \"stop\""), ccl_status_cancel);
+  EXPECT_EQ(run("message_line_kind \"stop\""), status_cancelled);
   EXPECT_EQ(message_line(), "1:stop");
 
   ASSERT_EQ(run("result_int = fopen(\"" + file_path("out.txt") + "\", \"w\")"), 0);

@@ -1,4 +1,5 @@
 // Script sections from the private and public script folders.
+#include "base/status_codes.h"
 #include "ccl/messages.h"
 #include "general_builtins_fixture.h"
 
@@ -27,7 +28,7 @@ TEST_F(script_builtins, HeadersStartParagraphsAndMatchWithoutCase) {
   EXPECT_EQ(run("scp \"run:myfile\""), 0);
   EXPECT_EQ(result_int(), 13);
   EXPECT_EQ(result_double(), 2.5);
-  EXPECT_EQ(run("scp \"nothing:tools\""), ccl_status_prepared);
+  EXPECT_EQ(run("scp \"nothing:tools\""), status_prepared);
   EXPECT_NE(msg_buffer.find("nothing:tools"), std::string::npos) << msg_buffer;
 }
 
@@ -67,7 +68,7 @@ TEST_F(script_builtins, ThePublicFileAnswersWhenThePrivateOneLacksTheSection) {
   EXPECT_EQ(result_int(), 5);
   ASSERT_EQ(run("scp \"params\", \"a\", \"b\", 1.5, 2"), 0);
   EXPECT_TRUE(reported("a b 1.5 2"));
-  EXPECT_EQ(run("scp \"absent\""), ccl_status_prepared);
+  EXPECT_EQ(run("scp \"absent\""), status_prepared);
 }
 
 }  // namespace

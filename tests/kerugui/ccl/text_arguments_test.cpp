@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/status_codes.h"
 #include "ccl_test_support.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
@@ -53,7 +54,7 @@ TEST_F(text_arguments, StringPreferenceReferences) {
       {"str_pref  (version)", true, 0},
       {"str_pref(version) x", false, 0},
       {"str_pref(version______________________________________________)", false, 0},  // over 57: plain
-      {"str_pref(nosuchpreference)", false, ccl_status_prepared},
+      {"str_pref(nosuchpreference)", false, status_prepared},
   };
   for (const auto& c : cases) {
     std::array<char, ccl_string_buffer_size> buffer{};
@@ -84,7 +85,7 @@ TEST_F(text_arguments, ConversionWithChoicesAndLimits) {
     const char* value;
   } cases[] = {
       {&text, true, "r", 0, "Red"},        {&text, true, "green", 0, "green"}, {&text, true, "blue", 0, "blue"},
-      {&required, true, "blue", -21, ""}, {&text, false, "abcde", 0, "abcde"},  {&text, false, "abcdef", ccl_status_prepared, ""},
+      {&required, true, "blue", -21, ""}, {&text, false, "abcde", 0, "abcde"},  {&text, false, "abcdef", status_prepared, ""},
   };
   for (const auto& c : cases) {
     ccl_list_count = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../textout/textout_fixture.h"
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "drawing/conditions_sheet.h"
 #include "drawing_fixture.h"
@@ -72,7 +73,7 @@ class conditions_sheet : public drawing_test {
 
 TEST_F(conditions_sheet, BundleCountGrowsWithEmptyFansAndKeepsHiddenOnesWhenLowered) {
   ASSERT_EQ(send(cell_kind_shown, 0, 0, 0), 0);
-  EXPECT_TRUE(ccl_flag_test(57));
+  EXPECT_TRUE(ccl_flag_test(flag_condition_sheet_open));
   ASSERT_EQ(send(cell_kind_value, 516, 0, 5), 0);
   ASSERT_EQ(dc().values[6], 5);
   for (int i : {3, 4}) {
@@ -193,12 +194,12 @@ TEST_F(conditions_sheet, CancelGivesBackTheLensAndConditionsAsOpened) {
   ASSERT_EQ(run_text("EBR 7"), 0);
   // A level above it and back: the undo copy is the one of the first opening.
   ASSERT_EQ(send(cell_kind_close, 0, 0, 0, 1), 0);
-  EXPECT_TRUE(ccl_flag_test(57));
+  EXPECT_TRUE(ccl_flag_test(flag_condition_sheet_open));
   ASSERT_EQ(send(cell_kind_shown, 0, 0, 0), 0);
   ASSERT_EQ(send_real(519, 0, 0.3), 0);
   EXPECT_NE(lens_checksum_pass(), sums);
   ASSERT_EQ(send(cell_kind_close, 0, 0, 0, -1), 0);
-  EXPECT_FALSE(ccl_flag_test(57));
+  EXPECT_FALSE(ccl_flag_test(flag_condition_sheet_open));
   EXPECT_EQ(lens_checksum_pass(), sums);
   EXPECT_EQ(ebr_setting, 5.0);
   EXPECT_EQ(dc().values[6], 3);

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "gfx_fixture.h"
 #include "graphics/spline_plot.h"
@@ -31,7 +32,7 @@ TEST_F(view_and_colour, ZoomStaysWithinItsLimits) {
   gfx_move(0.2, 0.2);
   gfx_draw(0.8, 0.8);
   gfx_flush(0);
-  ASSERT_TRUE(ccl_flag_test(5));
+  ASSERT_TRUE(ccl_flag_test(flag_graphics_has_picture));
   gfx_zoom(2, -1, -1);
   EXPECT_EQ(gfx_cur->zoom, 2000);
   EXPECT_EQ(gfx_cur->precision_shift, 17);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/program_flags.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -64,7 +65,7 @@ TEST_F(ComputedVariables, ApertureIsShownOnlyWhenGivenAndAsked) {
   surface_array[2].AP = 7.5;
   surface_array[2].aperture_kind = 1;
   EXPECT_EQ(computed(computed_aperture), 0);
-  ccl_flag_set(30);
+  ccl_flag_set(flag_lens_entry_open);
   EXPECT_EQ(computed(computed_aperture), 7.5);
   surface_array[2].aperture_kind = 0;
   EXPECT_EQ(computed(computed_aperture), 0);
@@ -95,7 +96,7 @@ TEST_F(EntryEcho, EchoPrintsNameAndValueUnlessSuppressed) {
   echo_entry_int("%-4s", 7, 42);
   EXPECT_EQ(recorded_output, "? 2.5\n?" "            " " 42\n");
   recorded_output.clear();
-  ccl_flag_set(flag_entry_echo_off);
+  ccl_flag_set(flag_lens_echo_off);
   echo_entry_real("%s", 12, 2.5);
   echo_entry_int("%s", 7, 42);
   EXPECT_EQ(recorded_output, "");

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
@@ -122,7 +124,7 @@ TEST_F(Preferences, CapacitiesChangedWhileALensIsOpenWaitForTheNextStart) {
 TEST_F(Preferences, AFailedSpotStoreResizeKeepsThePreference) {
   lens_open = 1;
   preference_effects.resize_spot_store = failing_spot_store;
-  EXPECT_EQ(set_pref_int(pref_max_spd_rays, 64000), status_formatted);
+  EXPECT_EQ(set_pref_int(pref_max_spd_rays, 64000), status_prepared);
   EXPECT_EQ(pref_int(pref_max_spd_rays), 32000);
   EXPECT_EQ(spot_resizes, 1);
   lens_open = 0;
@@ -136,7 +138,7 @@ TEST_F(Preferences, MatrixSizeChangedWhileALensIsOpenRemakesTheMatrix) {
   ASSERT_EQ(set_pref_int(pref_matrix_sizes, 20, 1), 0);
   EXPECT_EQ(work_matrix_sizes[1], 20);
   EXPECT_EQ(ccl_app_variables[item_work_matrix_1].dim1, 20);
-  EXPECT_EQ(set_pref_int(pref_matrix_sizes, 0, 1), status_formatted);
+  EXPECT_EQ(set_pref_int(pref_matrix_sizes, 0, 1), status_prepared);
   EXPECT_EQ(pref_int(pref_matrix_sizes, 1), 20);
   EXPECT_EQ(work_matrix_sizes[1], 20);
 }
@@ -172,7 +174,7 @@ TEST_F(Preferences, TestGlassFileIsLoadedBeforeItIsStored) {
   EXPECT_STREQ(pref_string(pref_test_glass_file), "lab.tgl");
   EXPECT_EQ(test_glass_count, 2);
   recorded_output.clear();
-  EXPECT_EQ(set_pref_string(pref_test_glass_file, "bad"), status_formatted);
+  EXPECT_EQ(set_pref_string(pref_test_glass_file, "bad"), status_prepared);
   EXPECT_STREQ(pref_string(pref_test_glass_file), "lab.tgl");
   EXPECT_EQ(test_glass_count, 2);  // the previous list read again
   EXPECT_NE(recorded_output.find("<formatted -477>"), std::string::npos);

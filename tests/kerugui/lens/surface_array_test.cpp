@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/status_codes.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
@@ -184,13 +185,13 @@ TEST_F(SurfaceArray, WorkMatrixResizeKeepsAConsistentState) {
   EXPECT_EQ(work_matrices[0], before);
   EXPECT_EQ(work_matrices[0][5][7], 42);
   recorded_output.clear();
-  EXPECT_EQ(resize_work_matrix(0, 1 << 20), status_formatted);  // cannot be had
+  EXPECT_EQ(resize_work_matrix(0, 1 << 20), status_prepared);  // cannot be had
   EXPECT_EQ(work_matrices[0], before);                          // the old one stays usable
   EXPECT_EQ(work_matrices[0][5][7], 42);
   EXPECT_EQ(ccl_app_variables[item_work_matrix_0].dim1, 100);
   EXPECT_NE(recorded_output.find("<formatted -489>"), std::string::npos);
-  EXPECT_EQ(resize_work_matrix(3, 10), status_formatted);
-  EXPECT_EQ(resize_work_matrix(-1, 10), status_formatted);
+  EXPECT_EQ(resize_work_matrix(3, 10), status_prepared);
+  EXPECT_EQ(resize_work_matrix(-1, 10), status_prepared);
   ASSERT_EQ(resize_work_matrix(2, 7), 0);
   EXPECT_EQ(ccl_app_variables[item_work_matrix_2].dim1, 7);
   EXPECT_EQ(ccl_app_variables[item_work_matrix_2].dim2, 7);
@@ -202,7 +203,7 @@ TEST_F(SurfaceArray, FailedWorkMatrixAllocationHalvesItsSizeAndSavesIt) {
   ini_path_result = ini_path("halved.ini");
   ini_file_path = ini_path_result;
   set_pref_int_plain(pref_matrix_sizes, 40000, 1);
-  EXPECT_EQ(alloc_work_matrices(), status_formatted);
+  EXPECT_EQ(alloc_work_matrices(), status_prepared);
   EXPECT_EQ(pref_int(pref_matrix_sizes, 1), 20000);
   EXPECT_EQ(work_matrices[1], nullptr);
   EXPECT_EQ(ccl_app_variables[item_work_matrix_1].dim1, 0);    // no dimensions without a matrix
@@ -221,8 +222,8 @@ TEST_F(SurfaceArray, SurfaceFlagsFollowTheirRecordedSize) {
   char* cleared = clear_surface_flags();
   EXPECT_EQ(cleared[0], '\0');
   EXPECT_EQ(std::string(cleared + 1, 2), "  ");
-  EXPECT_EQ(resize_surface_flags(-1), msg_out_of_memory);
-  EXPECT_EQ(resize_surface_flags(40000), msg_out_of_memory);
+  EXPECT_EQ(resize_surface_flags(-1), status_no_room);
+  EXPECT_EQ(resize_surface_flags(40000), status_no_room);
   EXPECT_EQ(surface_flags_size, 3);
   EXPECT_EQ(ccl_app_variables[item_surface_flags].dim1, 3);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "lens/lens_globals.h"
 #include "lens/preferences.h"
@@ -48,8 +49,8 @@ TEST_F(entry_commands, NewLensHasTheDefaultsOfANewLens) {
   // The title keeps 32 characters and its terminator.
   EXPECT_EQ(std::string(lens_title), "a title of forty characters, too");
   EXPECT_EQ(std::string(lens_title_copy), std::string(lens_title));
-  EXPECT_FALSE(ccl_flag_test(30));
-  EXPECT_TRUE(ccl_flag_test(26));
+  EXPECT_FALSE(ccl_flag_test(flag_lens_entry_open));
+  EXPECT_TRUE(ccl_flag_test(flag_new_lens));
 }
 
 TEST_F(entry_commands, TypedSingletFocusesWhereTheThickLensFormulaSays) {
@@ -82,7 +83,7 @@ TEST_F(entry_commands, CementedDoubletAndEditsAtASurfaceAfterwards) {
   EXPECT_EQ(surface(3).CV, -1 / 130.0);
   EXPECT_EQ(surface(3).TH, 96.0);
   EXPECT_EQ(std::string(surface(2).glass_name), "N-SF6     ");
-  EXPECT_FALSE(ccl_flag_test(30));
+  EXPECT_FALSE(ccl_flag_test(flag_lens_entry_open));
   EXPECT_EQ(current_surface, 2);
   // Inside entry the plain forms act on the current surface.
   type({"LEN", "NXT", "RD 70", "END"});
@@ -166,7 +167,7 @@ TEST_F(entry_commands, NxtAndEndRefuseWhatTheSurfaceArrayCannotHold) {
   EXPECT_TRUE(reported("formatted", -474));
   EXPECT_EQ(current_surface, limit);
   EXPECT_NE(run("END " + std::to_string(limit + 1)), 0);
-  EXPECT_TRUE(ccl_flag_test(30));  // refused: entry still open
+  EXPECT_TRUE(ccl_flag_test(flag_lens_entry_open));  // refused: entry still open
   type({"END"});
   EXPECT_EQ(image_surface, limit);
 }

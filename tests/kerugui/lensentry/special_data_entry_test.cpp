@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 
 #include "lens/lens_globals.h"
@@ -231,9 +232,9 @@ TEST_F(gradient_refit, ALensFileEndTakesItsSlotsAsTheFileWavelengths) {
   // While a file is read its coefficient rows were written slot by slot for its own
   // wavelengths, whatever the record was made with.
   type_refit_lens();
-  ccl_flag_set(59);
+  ccl_flag_set(flag_setup_suspended);
   type({"LEN", "WV 0.45 0.5 0.6", "END"});
-  ccl_flag_clear(59);
+  ccl_flag_clear(flag_setup_suspended);
   const grin_record* g = surface(1).grin_record;
   const double expected[] = {0.45, 0.5, 0.6};
   for (int k = 0; k < 3; ++k) {

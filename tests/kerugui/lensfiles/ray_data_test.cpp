@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -50,7 +51,7 @@ TEST_F(ray_data, OpeningChecksNameAndHeader) {
   for (const auto& c : cases) {
     const std::string path = write_file(c.name, c.text);
     EXPECT_EQ(open(plain_ray_reader(), path), c.status) << c.name;
-    EXPECT_EQ(ccl_flag_test(88) != 0, c.status == ray_data_done) << c.name;
+    EXPECT_EQ(ccl_flag_test(flag_ray_data_open) != 0, c.status == ray_data_done) << c.name;
     close_ray_data(plain_ray_reader());
   }
   // The database extension is refused before any look at the disk.
@@ -108,7 +109,7 @@ TEST_F(ray_data, VersionTwoFollowsWavelengths) {
   EXPECT_EQ(num_wavelengths, 2);
   EXPECT_DOUBLE_EQ(wavelength_table[1].wavelength, 0.5876);
   EXPECT_EQ(current_wavelength, 0);
-  EXPECT_FALSE(ccl_flag_test(88));
+  EXPECT_FALSE(ccl_flag_test(flag_ray_data_open));
 }
 
 TEST_F(ray_data, FullWavelengthTableRefusesTheNextRay) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "lens_files_fixture.h"
 #include "lensfiles/stock_lens_catalog.h"
@@ -45,7 +46,7 @@ class stock_catalog : public lens_files_test {
 TEST_F(stock_catalog, IndexEntriesAsStored) {
   write_catalog("one", "2\n0,10,1,ab 12-x\t,50.0,12.7,-0.0005\n10,20,2,averyveryverylongpartname,-0.0004,0.0015,2e3\n", 30);
   ASSERT_EQ(open_lens_catalog("one"), 0);
-  EXPECT_TRUE(ccl_flag_test(76));
+  EXPECT_TRUE(ccl_flag_test(flag_stock_catalog_loaded));
   ASSERT_EQ(lens_catalog.entries.size(), 2u);
   const auto& a = lens_catalog.entries[0];
   EXPECT_STREQ(a.part_name, "AB12-X");
@@ -91,7 +92,7 @@ TEST_F(stock_catalog, DamagedFilesUnloadTheCatalog) {
     write_catalog("bad", c.dir, c.dat_size, c.nam);
     EXPECT_EQ(open_lens_catalog("bad"), -437) << c.why;
     EXPECT_TRUE(lens_catalog.entries.empty()) << c.why;
-    EXPECT_FALSE(ccl_flag_test(76)) << c.why;
+    EXPECT_FALSE(ccl_flag_test(flag_stock_catalog_loaded)) << c.why;
     std::filesystem::remove(folder_ + "/bin/lmo/bad.nam");
   }
   EXPECT_EQ(open_lens_catalog("absent"), -436);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/status_codes.h"
 #include "lens/lens_constants.h"
 #include "raytrace/lens_setup.h"
 #include "lens/preferences.h"
@@ -85,7 +86,7 @@ TEST_F(least_squares_test, EscapeCancelsAtTheStartOfTheStep) {
     int status;
     double first_curvature;
   };
-  for (const escape_case c : {escape_case{false, opt_cancelled, 0.02}, escape_case{true, 0, undisturbed}}) {
+  for (const escape_case c : {escape_case{false, status_cancelled, 0.02}, escape_case{true, 0, undisturbed}}) {
     start();
     textout_hooks.confirm = c.go_on ? +[](const char*) { return true; } : +[](const char*) { return false; };
     EXPECT_EQ(run("opt 2 3"), c.status) << c.go_on;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status_codes.h"
 #include "lens_entry_fixture.h"
 #include "optimize/opt_internal.h"
 #include "optimize/optimize.h"
@@ -42,7 +43,7 @@ TEST_F(operand_test, DefinitionsCompileOrAreRefused) {
       {"EFL - SA - 1", opt_bad_definition}, {".", opt_bad_definition}, {"1E", opt_bad_definition},
       {"1E+", opt_bad_definition}, {"1E1234", opt_bad_definition}, {"\"EFL\"", opt_bad_definition},
       {"123456789012345678901234567890123456789012", opt_bad_definition}, {"NOSUCH", opt_bad_definition},
-      {"R51", opt_prepared}, {"1 / (2)", opt_bad_definition},
+      {"R51", status_prepared}, {"1 / (2)", opt_bad_definition},
   };
   for (const definition_case& c : cases) EXPECT_EQ(compile(c.text), c.status) << "\"" << c.text << "\"";
 }
@@ -135,7 +136,7 @@ TEST_F(operand_test, ReferencesFollowInsertionAndGuardDeletion) {
   ASSERT_EQ(store_operand(2, 0, "OP1 * 3", 1.0, "b"), 0);
   EXPECT_EQ(store_operand(2, 0, "OP2", 1.0, "self"), opt_bad_definition);
   EXPECT_EQ(store_operand(5, 0, "1", 1.0, "gap"), opt_no_operand);
-  EXPECT_EQ(store_operand(3, 0, "1", 1.0, "a name too long"), opt_prepared);
+  EXPECT_EQ(store_operand(3, 0, "1", 1.0, "a name too long"), status_prepared);
   EXPECT_EQ(delete_operand(1), opt_referenced);
   ASSERT_EQ(store_operand(1, 3, "7", 1.0, "new"), 0);
   EXPECT_EQ(operand_nodes[4].code, 1);

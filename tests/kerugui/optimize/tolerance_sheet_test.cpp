@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../textout/textout_fixture.h"
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "lens/lens_globals.h"
 #include "lens/preferences.h"
@@ -67,8 +68,8 @@ class tolerance_sheet_test : public lens_entry_test {
 TEST_F(tolerance_sheet_test, CellsStoreValuesAndCoupledKindsFollow) {
   cell_callback sheet = open("tolerance_sheet");
   for (int s = 1; s <= image_surface; ++s) ASSERT_NE(surface_array[s].tolerance_record, nullptr) << s;
-  EXPECT_TRUE(ccl_flag_test(56));
-  EXPECT_TRUE(ccl_flag_test(13));
+  EXPECT_TRUE(ccl_flag_test(flag_surface_tolerance_sheet_open));
+  EXPECT_TRUE(ccl_flag_test(flag_tolerance_sheet_open));
   const struct {
     bool coupled;
     int code, kind, partner;
@@ -98,7 +99,7 @@ TEST_F(tolerance_sheet_test, CellsStoreValuesAndCoupledKindsFollow) {
   EXPECT_DOUBLE_EQ(cond_twl, 0.6328);
   for (int kind : {1, 2, 12}) EXPECT_EQ(send(sheet, kind, 725, 1), -3269) << kind;
   EXPECT_EQ(send(sheet, cell_kind_close, 0, 0, 0, 0), 0);
-  EXPECT_FALSE(ccl_flag_test(56));
+  EXPECT_FALSE(ccl_flag_test(flag_surface_tolerance_sheet_open));
 }
 
 // Cancel puts the lens back as it was when the sheet opened; a plain close keeps the edits
@@ -167,7 +168,7 @@ TEST_F(tolerance_sheet_test, CancelPutsBackTheTolerancesOfTheOpen) {
 TEST_F(tolerance_sheet_test, ClosingOneSheetKeepsTheRecordsOfTheOther) {
   cell_callback surfaces = open("tolerance_sheet");
   cell_callback elements = open("element_tolerance_sheet");
-  EXPECT_TRUE(ccl_flag_test(83));
+  EXPECT_TRUE(ccl_flag_test(flag_element_tolerance_sheet_open));
   EXPECT_EQ(send(surfaces, cell_kind_close, 0, 0, 0, 0), 0);
   for (int s = 1; s <= image_surface; ++s) EXPECT_NE(surface_array[s].tolerance_record, nullptr) << s;
   EXPECT_EQ(send(elements, cell_kind_value, 735, 1, 0.04), 0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status_codes.h"
 #include "ccl/ccl_runtime.h"
 #include "lens/glass_catalog.h"
 #include "lens/glass_output.h"
@@ -23,10 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int status_int_as_double = -38;
-constexpr int status_unopened = -18;
-constexpr int status_not_reference = -46;
 
 class builtins_from_lines : public ::testing::Test {
  protected:
@@ -237,7 +234,7 @@ TEST_F(glass_builtins, LookUpAndEditThroughCommandLines) {
   EXPECT_EQ(mine.entries.size(), 2u);
 
   // Missing arguments are asked for; with no one to ask the command never runs.
-  EXPECT_EQ(run("private_glass 0 2 0 \"third\" 1.5"), ccl_status_cancel);
+  EXPECT_EQ(run("private_glass 0 2 0 \"third\" 1.5"), status_cancelled);
   EXPECT_EQ(mine.entries.size(), 2u);
 }
 

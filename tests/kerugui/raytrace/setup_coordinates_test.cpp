@@ -1,4 +1,5 @@
 // Coordinate records and the ray-aiming checks of the setup.
+#include "base/program_flags.h"
 #include "setup_test_support.h"
 
 #include "raytrace/ray_trace.h"

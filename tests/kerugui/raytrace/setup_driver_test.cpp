@@ -1,5 +1,6 @@
 // The order and the exits of the lens setup: suspension, nested calls, the stop without
 // axial height, failed indices, and the marks the setup leaves for the rest of the program.
+#include "base/program_flags.h"
 #include "setup_test_support.h"
 #include "ccl/ccl_flags.h"
 
@@ -26,15 +27,15 @@ TEST_F(setup_driver, nested_call_refreshes_special_data_only) {
   a->nominal[0] = 1e-6;
   a->changed = 1;
   surf(1).CV = 0.02;
-  ccl_flag_set(flag_full_setup);
+  ccl_flag_set(flag_full_setup_running);
   setup_surface = 0;
   ASSERT_EQ(lens_setup(), 0);
   EXPECT_EQ(a->changed, 0);                     // surface 2 = setup_surface + 2 refreshed
   EXPECT_EQ(a->working[0], 1e-6);
   EXPECT_EQ(surf(2).TH, th);                    // no paraxial work
   EXPECT_EQ(gaussian_image_height, gih);
-  EXPECT_TRUE(flag(flag_full_setup));
-  ccl_flag_clear(flag_full_setup);
+  EXPECT_TRUE(flag(flag_full_setup_running));
+  ccl_flag_clear(flag_full_setup_running);
 }
 
 TEST_F(setup_driver, zero_axial_height_at_the_stop) {
@@ -43,7 +44,7 @@ TEST_F(setup_driver, zero_axial_height_at_the_stop) {
   surf(2).TH = 42;
   ASSERT_EQ(lens_setup(), msg_setup_failed);
   EXPECT_EQ(setup_surface, 1);
-  EXPECT_FALSE(flag(flag_full_setup));
+  EXPECT_FALSE(flag(flag_full_setup_running));
   EXPECT_EQ(surf(2).TH, 42);                    // surfaces after the stop untouched
   ebr_setting = 10;
   ASSERT_EQ(lens_setup(), 0);
@@ -59,7 +60,7 @@ TEST_F(setup_driver, unresolved_medium_stops_the_setup_with_its_status) {
   const int status = lens_setup();
   EXPECT_NE(status, 0);
   EXPECT_EQ(setup_surface, 1);
-  EXPECT_FALSE(flag(flag_full_setup));
+  EXPECT_FALSE(flag(flag_full_setup_running));
   EXPECT_EQ(indices_changed, 1);                // the indices are still due
   EXPECT_EQ(surf(2).TH, th);                    // nothing solved with missing indices
   EXPECT_EQ(surf(1).index_after, nullptr);
@@ -73,16 +74,16 @@ TEST_F(setup_driver, marks_left_for_the_program) {
   reference_singlet();
   // By number, as the drawing and spot code elsewhere in the program see them: the lens
   // drawing marks itself with 49, and 48 outlives a setup.
-  EXPECT_EQ(flag_drawing_valid, 49);
+  EXPECT_EQ(flag_lens_drawing_valid, 49);
   for (int f : {45, 46, 47, 48, 49, 77}) ccl_flag_set(f);
   cond_sasd = 0.5;
   global_coords_valid = 1;
   aiming_model_valid = 1;
   ASSERT_EQ(lens_setup(), 0);
   for (int f : {45, 46, 47, 49, 77}) EXPECT_FALSE(flag(f)) << f;
-  EXPECT_TRUE(flag(flag_spot_results_48));
-  EXPECT_TRUE(flag(flag_sasd_set));
-  EXPECT_TRUE(flag(flag_has_element));
+  EXPECT_TRUE(flag(flag_spot_store_valid));
+  EXPECT_TRUE(flag(flag_apodisation_on));
+  EXPECT_TRUE(flag(flag_lens_has_element));
   EXPECT_EQ(global_coords_valid, 0);
   EXPECT_EQ(aiming_model_valid, 0);
   EXPECT_EQ(tolerance_tables_stale, 1);
@@ -90,7 +91,7 @@ TEST_F(setup_driver, marks_left_for_the_program) {
   EXPECT_EQ(surf(2).air_flag, 1);
   cond_sasd = 0;
   ASSERT_EQ(lens_setup(), 0);
-  EXPECT_FALSE(flag(flag_sasd_set));
+  EXPECT_FALSE(flag(flag_apodisation_on));
 }
 
 TEST_F(setup_driver, optimization_variables_mark_their_surfaces) {
@@ -126,6 +127,6 @@ TEST_F(setup_driver, stop_on_the_image_surface) {
   stop_surface = 1;
   surf(1).TH = 7;
   ASSERT_EQ(lens_setup(), 0);
-  EXPECT_FALSE(flag(flag_full_setup));
+  EXPECT_FALSE(flag(flag_full_setup_running));
   EXPECT_EQ(surf(1).TH, 7);
 }

@@ -1,5 +1,6 @@
 // A lens edited step by step, as a user would, with a setup after each edit: every
 // derived field must then be what the lens data define.
+#include "base/program_flags.h"
 #include "setup_test_support.h"
 
 #include <filesystem>
@@ -75,8 +76,8 @@ TEST_F(setup_edits, each_edit_leaves_the_lens_as_its_data_define) {
     EXPECT_NEAR(surf(4).TH, back_focus(4), 1e-9);
     EXPECT_NEAR(surf(5).axial_height, 0, 1e-12);
     EXPECT_DOUBLE_EQ(surf(5).vertex_z, surf(1).TH + 10 + surf(3).TH + surf(4).TH);
-    EXPECT_TRUE(flag(flag_has_element));
-    EXPECT_FALSE(flag(flag_full_setup));
+    EXPECT_TRUE(flag(flag_lens_has_element));
+    EXPECT_FALSE(flag(flag_full_setup_running));
   };
 
   struct edit {

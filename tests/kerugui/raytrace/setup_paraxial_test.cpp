@@ -1,4 +1,6 @@
 // The paraxial set-up trace against thick-lens optics worked by hand.
+#include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "setup_test_support.h"
 #include "../recording_sink.h"
 
@@ -194,7 +196,7 @@ TEST_F(paraxial_setup, mirror_toggles_parity_and_focuses_at_half_radius) {
   EXPECT_EQ(mirror_parity, 1);
   EXPECT_NEAR(surf(1).TH, -50, 1e-10);
   EXPECT_NEAR(surf(2).axial_height, 0, 1e-12);
-  EXPECT_FALSE(flag(flag_has_element));
+  EXPECT_FALSE(flag(flag_lens_has_element));
 }
 
 TEST_F(paraxial_setup, quarter_pitch_gradient_rod_focuses_at_its_end) {

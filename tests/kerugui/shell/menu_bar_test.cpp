@@ -4,6 +4,7 @@
 #include "Platform/Clipboard.h"
 #include "Platform/Menu.h"
 #include "Platform/Window.h"
+#include "base/program_flags.h"
 #include "qt_test_environment.h"
 #include "shell/main_loop.h"
 #include "shell/menu_bar.h"
@@ -167,13 +168,13 @@ TEST_F(menu_bar, TheTwentyFirstRecentItemGetsAnIdButNoItem) {
 }
 
 TEST_F(menu_bar, ASubmenuWhoseItemsAreAllDisabledIsGreyed) {
-  ccl_flag_clear(4);
+  ccl_flag_clear(flag_text_has_lines);
   ccl_menus_stale = 1;
   update_menu_states(1);
   EXPECT_TRUE(grey_entry(1));   // Window: alpha and beta refused
   EXPECT_FALSE(grey_entry(0));  // File keeps gamma
   EXPECT_TRUE(platform::item_state(submenu(0), 3, platform::By::command).grey);
-  ccl_flag_set(4);
+  ccl_flag_set(flag_text_has_lines);
   update_menu_states(1);
   EXPECT_FALSE(grey_entry(1));
   EXPECT_FALSE(platform::item_state(submenu(0), 3, platform::By::command).grey);
@@ -188,7 +189,7 @@ TEST_F(menu_bar, ASubmenuWhoseItemsAreAllDisabledIsGreyed) {
 }
 
 TEST_F(menu_bar, ShortcutsOfGreyedItemsAreSwallowedExceptTheClipboardKeys) {
-  ccl_flag_clear(4);
+  ccl_flag_clear(flag_text_has_lines);
   ccl_menus_stale = 1;
   update_menu_states(1);
   textout_hooks.command_edit_text = [](int* start, int* end) {

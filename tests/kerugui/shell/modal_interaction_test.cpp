@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Platform/CommonDialogs.h"
+#include "base/status_codes.h"
 #include "ccl/runtime_host.h"
 #include "lens/preferences.h"
 #include "shell_windows_fixture.h"
@@ -57,7 +58,7 @@ TEST_F(question, EveryEndOfAQuestionAtACellRaisesTheActivationsCount) {
   };
   const row rows[] = {
       {"abc", 0, "abc", 2},
-      {"", question_cancelled, "kept", 3},
+      {"", status_cancelled, "kept", 3},
       {" \"q\" ", 0, "q", 4},  // trimmed as a typed answer
   };
   text_event_running = 1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../textout/textout_fixture.h"
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "shell/pending_actions.h"
 #include "shell/sheet_level_actions.h"
@@ -121,8 +122,8 @@ TEST_F(sheet_levels_test, TheShownLevelsModeWordAndRowsDriveTheSpreadsheetFlags)
   EXPECT_EQ(set_level_rows(12), 0);
   EXPECT_EQ(sheet_levels[0].rows_shown, 0);
   open_level(recorder<1>);  // mode 1
-  EXPECT_EQ(ccl_flag_test(2), 1);
-  EXPECT_EQ(ccl_flag_test(17), 1);
+  EXPECT_EQ(ccl_flag_test(flag_spreadsheet_shown), 1);
+  EXPECT_EQ(ccl_flag_test(flag_sheet_mode_one), 1);
   // The level below keeps the rows it shows when another opens: 5 body rows (the last one
   // cut by the window's edge) under 2 heading lines are 6 rows of the window.
   text_areas[3].visible_rows = 5;
@@ -130,19 +131,19 @@ TEST_F(sheet_levels_test, TheShownLevelsModeWordAndRowsDriveTheSpreadsheetFlags)
   push_sheet_level(recorder<2>, 4, 0);
   EXPECT_EQ(sheet_levels[1].rows_shown, 6);
   perform_pending_action();
-  EXPECT_EQ(ccl_flag_test(2), 1);
-  EXPECT_EQ(ccl_flag_test(17), 0);
+  EXPECT_EQ(ccl_flag_test(flag_spreadsheet_shown), 1);
+  EXPECT_EQ(ccl_flag_test(flag_sheet_mode_one), 0);
   EXPECT_EQ(set_level_rows(6), 0);
   EXPECT_EQ(sheet_levels[2].rows_shown, 6);
   // Back to the level of mode 1.
   pending_action = action_close_level;
   perform_pending_action();
-  EXPECT_EQ(ccl_flag_test(17), 1);
+  EXPECT_EQ(ccl_flag_test(flag_sheet_mode_one), 1);
   pending_action = action_close_level;
   perform_pending_action();
   ASSERT_EQ(sheet_level, 0);
-  EXPECT_EQ(ccl_flag_test(2), 0);
-  EXPECT_EQ(ccl_flag_test(17), 0);
+  EXPECT_EQ(ccl_flag_test(flag_spreadsheet_shown), 0);
+  EXPECT_EQ(ccl_flag_test(flag_sheet_mode_one), 0);
 }
 
 // The level draws "<tag>" into the area it is given when it is shown.

@@ -11,6 +11,7 @@
 #include "Platform/Messages.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "qt_test_environment.h"
 #include "textout/sheets/sheet_cells.h"
@@ -267,7 +268,7 @@ TEST_F(area_canvas, ArrowKeysScrollAndShiftGrowsTheLineSelection) {
   const int blank_column = a.left_margin + 4 * a.char_width + a.char_width / 2;  // between "line" and its number
   EXPECT_EQ(platform::canvas_pixel(w, {blank_column, row_top(1, 0) + 1}), black);
   EXPECT_EQ(platform::canvas_pixel(w, {blank_column, row_top(1, 1) + 1}), white);
-  EXPECT_TRUE(ccl_flag_test(22));
+  EXPECT_TRUE(ccl_flag_test(flag_text_has_selection));
 }
 
 TEST_F(area_canvas, SheetRowsDrawRulesUnderlinesAndPushButtons) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "Platform/CommonDialogs.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_registry.h"
 #include "textout/file_dialog.h"
 #include "textout_fixture.h"
@@ -107,7 +108,7 @@ TEST_F(file_dialogs, AnswersFillThePromptOrLeaveItAsItWas) {
 
   file_prompt sheet{4, file_dialog_save, 125, 127, "Save Table As", "/w", "t.cdb", false};
   platform::queue_dialog_answer(root_ + "/cdb/_dbtemplate.cdb");
-  EXPECT_EQ(file_dialog(sheet), file_dialog_template_refused);
+  EXPECT_EQ(file_dialog(sheet), msg_template_refused);
   EXPECT_EQ(sheet.file, "t.cdb") << "the refused name is not taken";
   platform::queue_dialog_answer(root_ + "/parts");
   ASSERT_EQ(file_dialog(sheet), 0);

@@ -10,6 +10,7 @@
 
 #include "Platform/Messages.h"
 #include "Platform/Timers.h"
+#include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
@@ -376,7 +377,7 @@ TEST_F(sheet_cells_test, a_requested_row_command_carries_the_picked_range) {
       commit_cell_edit(0);
       ASSERT_EQ(pending(), 106);
       sheet_key_event(sheet_code_activate);
-      ASSERT_NE(ccl_flag_test(3), 0) << "Space on a row number starts a pick";
+      ASSERT_NE(ccl_flag_test(flag_range_pick), 0) << "Space on a row number starts a pick";
       shift_key_down = 1;
       for (int i = 0; i < std::abs(c.shift_steps); ++i) text_area_nav_key(c.shift_steps > 0 ? vk_down : vk_up, 3);
       shift_key_down = 0;
@@ -389,7 +390,7 @@ TEST_F(sheet_cells_test, a_requested_row_command_carries_the_picked_range) {
     EXPECT_EQ(last.row, c.top);
     EXPECT_EQ(last.row_count, c.rows_below);
     EXPECT_EQ(last.column, c.bottom);
-    EXPECT_EQ(ccl_flag_test(3), 0) << "performing the command ends the pick";
+    EXPECT_EQ(ccl_flag_test(flag_range_pick), 0) << "performing the command ends the pick";
   }
   sheet_levels[1].callback = record;
 }
@@ -433,7 +434,7 @@ TEST_F(sheet_cells_test, a_typed_line_reaches_the_level_as_a_command_on_a_row_nu
     if (c.pick) {
       commit_cell_edit(0);
       sheet_key_event(sheet_code_activate);
-      ASSERT_NE(ccl_flag_test(3), 0);
+      ASSERT_NE(ccl_flag_test(flag_range_pick), 0);
     }
     seen().clear();
     std::snprintf(cell_command_text.data(), cell_command_text.size(), "%s", c.proposed);
@@ -448,7 +449,7 @@ TEST_F(sheet_cells_test, a_typed_line_reaches_the_level_as_a_command_on_a_row_nu
     EXPECT_EQ(seen()[0].row, 1);
     EXPECT_EQ(seen()[0].text, "TH 25");
     if (c.code != row_number) continue;
-    EXPECT_EQ(ccl_flag_test(3) != 0, c.pick && !c.reprint) << "a typed line starts no pick";
+    EXPECT_EQ(ccl_flag_test(flag_range_pick) != 0, c.pick && !c.reprint) << "a typed line starts no pick";
     if (c.reprint) {
       EXPECT_EQ(current_cell.field_code, number_field) << "the cursor goes on from the row number";
       EXPECT_EQ(current_cell.id, 1);

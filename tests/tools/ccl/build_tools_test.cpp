@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "base/program_flags.h"
 #include "ccl/build_tool_run.h"
 #include "ccl/ccl_runtime.h"
 #include "definition_build.h"
@@ -142,9 +143,9 @@ TEST_F(build_tools, BuiltFilesRunInTheRunTime) {
   // The rule is evaluated over the flags.
   ccl_eval_all_rules();
   EXPECT_EQ(ccl_compile_line("guarded"), -14);
-  ccl_flag_set(5);
+  ccl_flag_set(flag_graphics_has_picture);
   EXPECT_EQ(ccl_compile_line("guarded"), 0);
-  ccl_flag_set(6);
+  ccl_flag_set(flag_slider_window_shown);
   EXPECT_EQ(ccl_compile_line("guarded"), -14);
 
   ASSERT_GE(ccl_ctable_entry(1), 0);

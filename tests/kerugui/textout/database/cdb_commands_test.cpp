@@ -1,6 +1,7 @@
 // The db_* commands typed as command lines through the built definition and message files:
 // column addressing, locks, the checks the commands add, and the sheet settings.
 
+#include "base/program_flags.h"
 #include "ccl/builtin_registry.h"
 #include "database_fixture.h"
 #include "textout/database/cdb_sheet.h"
@@ -153,7 +154,7 @@ TEST_F(database_sheet, EventsChangeTheTableAndReachTheActionProcedure) {
   ASSERT_EQ(type("db_open \"" + write("sheet.cdb", sheet_table) + "\""), 0);
   EXPECT_EQ(event(cell_kind_shown, 0, 0), 0);
   EXPECT_EQ(reported(), "Table action 41 at row 0, column 0");
-  EXPECT_TRUE(ccl_flag_test(cdb_flag_sheet_open));
+  EXPECT_TRUE(ccl_flag_test(flag_database_sheet_open));
 
   // A value typed into row 2 of Count.
   cell_event.value.i = 7;
@@ -204,7 +205,7 @@ TEST_F(database_sheet, EventsChangeTheTableAndReachTheActionProcedure) {
   EXPECT_EQ(reported(), "");
 
   EXPECT_EQ(event(cell_kind_close, 0, 0), 0);
-  EXPECT_FALSE(ccl_flag_test(cdb_flag_sheet_open));
+  EXPECT_FALSE(ccl_flag_test(flag_database_sheet_open));
 }
 
 TEST_F(database_sheet, TheSheetPrintsButtonsHeadingsAndCells) {

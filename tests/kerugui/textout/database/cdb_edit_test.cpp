@@ -1,6 +1,7 @@
 // Editing the table: row operations of the sheet's events, column commands and the sort,
 // and the choice lists the prompts offer.
 
+#include "base/program_flags.h"
 #include "ccl/call_machinery.h"
 #include "textout/database/cdb_commands.h"
 #include "database_fixture.h"
@@ -82,7 +83,7 @@ TEST_F(table_edit, CutCopyPasteReverseAndTheShownRows) {
   EXPECT_EQ(cdb_delete_rows(cdb_selected_rows(0, 2), 13), -283);
   EXPECT_EQ(cdb.table.row_count(), 3);
   EXPECT_EQ(cdb_clip_row_count(), 3);
-  EXPECT_TRUE(ccl_flag_test(cdb_flag_row_clipboard));
+  EXPECT_TRUE(ccl_flag_test(flag_rows_in_clipboard));
   EXPECT_EQ(cdb_delete_rows(cdb_selected_rows(1, 1), 2), 0);
   EXPECT_EQ(column_n(), (std::vector<int>{1}));
 }
