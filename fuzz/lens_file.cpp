@@ -19,11 +19,13 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/preferences.h"
+#include "drawing/drawing.h"
 #include "lensentry/lens_entry.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_files.h"
 #include "lensfiles/lens_reader.h"
-#include "lensfiles/row_check.h"
+#include "optimize/optimize.h"
+#include "lensentry/row_check.h"
 #include "textout/textout.h"
 #include "base/program_folders.h"
 
@@ -52,6 +54,8 @@ bool start_program_state() {
   load_glass_catalogs();
   register_lensentry_builtins();
   register_lensfiles_builtins();
+  install_optimize_entry_links();
+  install_drawing_entry_links();
   set_pref_string(pref_current_directory, fuzz_folder().c_str());
   return true;
 }

@@ -15,7 +15,10 @@
 #include "raytrace/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
+#include "drawing/drawing.h"
 #include "lensentry/lens_entry.h"
+#include "lensfiles/lens_files.h"
+#include "optimize/optimize.h"
 #include "base/program_folders.h"
 
 namespace fs = std::filesystem;
@@ -44,6 +47,10 @@ bool bring_up_lens_database(const char* tag) {
   update_item_dimensions();
   load_glass_catalogs();
   register_lensentry_builtins();
+  // Lens entry's links upward, as the optimizer, the drawing and the lens files set them at start-up.
+  install_optimize_entry_links();
+  install_drawing_entry_links();
+  install_lensfiles_entry_links();
   return true;
 }
 

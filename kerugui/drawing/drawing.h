@@ -4,3 +4,5 @@
 // Fills the drawing's tables and installs the lens-drawing, ray-drawing and export built-ins
 // (slots 262-267 and 269) and the conditions sheet (slot 153) into the run time's table.
 void register_drawing_builtins();
+// Lens entry's links to the lens drawing (lensentry/entry_links.h); part of the registration.
+void install_drawing_entry_links();

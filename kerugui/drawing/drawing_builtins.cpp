@@ -5,12 +5,25 @@
 #include "drawing/drawing.h"
 #include "drawing/drawing_state.h"
 #include "drawing/element_drawings.h"
+#include "lensentry/entry_links.h"
 
 namespace {
 int draw_default_rays_command() { return draw_default_rays(); }
+
+int drawing_view() { return current_drawing_conditions().dlav; }
+
 }  // namespace
 
+void install_drawing_entry_links() {
+  lens_entry_links& links = entry_links();
+  links.drawing_view = &drawing_view;
+  links.draw_default_rays = &draw_default_rays;
+  links.edit_element_drawing = &element_drawing_edit_surface;
+  links.open_drawing_conditions_sheet = &open_drawing_conditions_sheet;
+}
+
 void register_drawing_builtins() {
+  install_drawing_entry_links();
   lens_drawing_alloc();
   register_element_builtins();
   ccl_builtin_table[262] = &run_draw_lens;

@@ -5,8 +5,5 @@
 // Preferences: slots 87 (set), 88 (graphics group), 90 (show), 91-93 (read), 104 and 105
 // (status-bar fields).
 void register_preference_builtins();
-// Slots 94 (lens set-up), 97-99 and 107 (lens texts into their items) and 108 (special-data
-// counts of a surface).
-void register_lens_data_builtins();
 // Slots 178 (catalog listing and lookup), 180 and 181 (editing the private catalog).
 void register_glass_builtins();

@@ -19,13 +19,12 @@
 #include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lensentry/entry_builtins.h"
+#include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/cell_options.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/media.h"
 #include "lensentry/pickup_removal.h"
-#include "lensfiles/lens_files.h"
-#include "optimize/opt_internal.h"
 #include "textout/textout.h"
 
 namespace {
@@ -142,7 +141,8 @@ int curvature_choice(int s, int c) {
 void thickness_bounds(int s, double& lower, double& upper) {
   lower = upper = 0;
   if (s == image_surface) return;
-  const double* bounds = conditions().thickness_bounds;
+  if (!entry_links().thickness_bounds) return;
+  const double* bounds = entry_links().thickness_bounds();
   const int k = surface_at(s).air_flag ? 0 : 2;
   lower = bounds[k];
   upper = bounds[k + 1];

@@ -18,9 +18,9 @@
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
 #include "ccl/name_lookup.h"
+#include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
-#include "optimize/optimize.h"
 
 namespace {
 
@@ -219,7 +219,7 @@ void echo_optimization_condition(int command, const opt_conditions_record& c) {
 
 int optimization_conditions_command() {
   quiet_when_generated quiet;
-  const int status = conditions_command();
+  const int status = entry_links().set_optimization_condition ? entry_links().set_optimization_condition() : 0;
   if (status == 0 && opt_conditions && !flag(flag_lens_echo_off)) echo_optimization_condition(ccl_command, *opt_conditions);
   return status;
 }

@@ -13,7 +13,6 @@
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
 #include "ccl/name_lookup.h"
-#include "drawing/drawing_state.h"
 #include "graphics/gfx_window.h"
 #include "lens/glass_catalog.h"
 #include "lens/lens_constants.h"
@@ -21,13 +20,13 @@
 #include "base/report_sink.h"
 #include "raytrace/lens_setup.h"
 #include "lens/preferences.h"
+#include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_events.h"
 #include "lensentry/lens_sub_sheets.h"
 #include "lens/lens_slots.h"
-#include "lensfiles/stock_lens_catalog.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
@@ -75,9 +74,10 @@ void draw_lens_window() {
   if (gfx_select_window(lens_drawing_window, 0, 0, 0, 0) < 0 || gfx_output_window != lens_drawing_window) return;
   gfx_defer_paint();
   gfx_clear(0);
-  const int view = drawing_conditions ? current_drawing_conditions().dlav : 0;
+  const lens_entry_links& links = entry_links();
+  const int view = drawing_conditions && links.drawing_view ? links.drawing_view() : 0;
   const char* command = view == 0 ? "draw_lens" : view == 1 ? "draw_lens x" : "draw_lens z";
-  if (ccl_execute_string(command, 0) == 0) draw_default_rays();
+  if (ccl_execute_string(command, 0) == 0 && links.draw_default_rays) links.draw_default_rays();
   gfx_flush(1);
   const int back = previous >= 1 && previous != lens_drawing_window ? previous : other_open_window();
   if (back >= 1) gfx_set_output_window(back);
@@ -374,7 +374,7 @@ int refresh_lens_views(int with_catalog) {
     notify(1, 3);
   }
   draw_sheet();
-  return with_catalog ? show_catalog_lens_list() : 0;
+  return with_catalog && entry_links().show_catalog_lens_list ? entry_links().show_catalog_lens_list() : 0;
 }
 
 int refresh_lens_spreadsheet() {

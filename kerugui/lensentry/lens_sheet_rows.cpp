@@ -18,12 +18,11 @@
 #include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lensentry/entry_builtins.h"
+#include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_events.h"
-#include "lensfiles/lens_insertion.h"
-#include "lensfiles/stock_lens_catalog.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
@@ -131,12 +130,12 @@ int row_command_event(cell_event_record& event) {
   if (kind == 15) return paste_rows(event);
   if (kind == 17) {
     go_to_surface(std::max(event.row, 1));
-    show_catalog_lens_list();
+    if (entry_links().show_catalog_lens_list) entry_links().show_catalog_lens_list();
     return 0;
   }
   if (kind == 18) {
     go_to_surface(std::max(event.row, 1));
-    return common_tail(insert_lens_file(), event.field_code, true);
+    return common_tail(entry_links().insert_lens_file ? entry_links().insert_lens_file() : 0, event.field_code, true);
   }
   int first = 0, last = 0;
   row_range(event, first, last);

@@ -18,11 +18,11 @@
 #include "base/report_sink.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
+#include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/surface_release.h"
-#include "optimize/optimize.h"
 #include "lens/tolerance_records.h"
 #include "raytrace/ray_trace.h"
 #include "textout/sheets/sheet_levels.h"
@@ -78,7 +78,7 @@ void reset_lens() {
   ccl_flag_clear(flag_lens_reset_done);
   ccl_flag_set(flag_lens_reset_running);
   current_surface = 0;
-  reset_optimization();
+  if (entry_links().reset_optimization) entry_links().reset_optimization();
   beam_sheet_reset = 1;
   free_tolerance_results();
   free_compensator_results();

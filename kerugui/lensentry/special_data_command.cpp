@@ -5,10 +5,10 @@
 
 #include "ccl/builtin_arguments.h"
 #include "ccl/execute_string.h"
-#include "drawing/element_drawings.h"
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
 #include "lensentry/entry_builtins.h"
+#include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/special_editor.h"
@@ -56,7 +56,7 @@ int open_special_data_sheet_command() {
   switch (index) {
     case 0: return open_note_editor();
     case 2: return open_options_editor();
-    case 5: return element_drawing_edit_surface(current_surface);
+    case 5: return entry_links().edit_element_drawing ? entry_links().edit_element_drawing(current_surface) : 0;
     case 6: return open_coordinate_editor();
     case 7: return open_pfl_editor();
     case 9: return open_conic_editor();

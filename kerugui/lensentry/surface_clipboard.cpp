@@ -18,11 +18,11 @@
 #include "lens/lens_globals.h"
 #include "base/report_sink.h"
 #include "lens/preferences.h"
+#include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet_events.h"
-#include "lensfiles/lens_files.h"
-#include "lensfiles/row_check.h"
+#include "lensentry/row_check.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
@@ -95,7 +95,7 @@ int copy_rows(const cell_event_record& event, bool cut) {
   // The whole text or nothing: a copy that cannot be made leaves the clipboard as it was.
   std::vector<std::uint8_t> bytes;
   try {
-    const std::string text = surface_clipboard_text(first, last);
+    const std::string text = entry_links().surface_clipboard_text ? entry_links().surface_clipboard_text(first, last) : std::string();
     bytes.assign(text.begin(), text.end());
     bytes.push_back(0);
   } catch (const std::bad_alloc&) {

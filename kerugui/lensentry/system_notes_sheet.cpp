@@ -7,12 +7,11 @@
 
 #include "ccl/ccl_values.h"
 #include "ccl/execute_string.h"
-#include "drawing/conditions_sheet.h"
 #include "lens/lens_globals.h"
+#include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_sub_sheets.h"
 #include "lensentry/sheet_undo.h"
-#include "optimize/opt_conditions_sheet.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
@@ -79,8 +78,8 @@ int open_system_notes_sheet() {
 
 int open_lens_sheet_command() {
   switch (argument_int(0)) {
-    case 0: return open_drawing_conditions_sheet();
-    case 3: return open_optimization_conditions_sheet();
+    case 0: return entry_links().open_drawing_conditions_sheet ? entry_links().open_drawing_conditions_sheet() : 0;
+    case 3: return entry_links().open_optimization_conditions_sheet ? entry_links().open_optimization_conditions_sheet() : 0;
     case 4: return ccl_execute_string("spot_settings", 0);
     case 6: return open_system_data_sheet();
     case 7: return open_system_notes_sheet();

@@ -4,15 +4,25 @@
 #include "lens/current_folder.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
+#include "lensentry/entry_links.h"
 #include "lensfiles/file_commands.h"
 #include "lensfiles/file_paths.h"
 #include "lensfiles/file_listings.h"
+#include "lensfiles/lens_insertion.h"
 #include "lensfiles/lens_files.h"
 #include "lensfiles/ray_data.h"
 #include "lensfiles/stock_lens_catalog.h"
 
+void install_lensfiles_entry_links() {
+  lens_entry_links& links = entry_links();
+  links.show_catalog_lens_list = &show_catalog_lens_list;
+  links.insert_lens_file = &insert_lens_file;
+  links.surface_clipboard_text = &surface_clipboard_text;
+}
+
 void register_lensfiles_builtins() {
   install_slot_files();
+  install_lensfiles_entry_links();
   ccl_builtin_table[58] = &choose_lens_catalog_command;
   ccl_builtin_table[70] = &list_slider_files_command;
   ccl_builtin_table[100] = &catalog_lens_search_command;

@@ -21,7 +21,7 @@
 #include "lens/surface_array.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
-#include "lensfiles/row_check.h"
+#include "lensentry/row_check.h"
 #include "lensfiles/stock_lens_catalog.h"
 
 extern byte_t new_lens_from_catalog;

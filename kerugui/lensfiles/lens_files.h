@@ -27,6 +27,8 @@ void record_saved_checksums();
 
 // The slot files behind the editors' undo copies (lens/lens_slots.h) are set at start-up.
 void install_slot_files();
+// Lens entry's links to the lens files (lensentry/entry_links.h); part of the registration.
+void install_lensfiles_entry_links();
 // The private folder of this process's slot files (made on first use).
 std::string slot_folder();
 // Slot files on again after a failure (tests).

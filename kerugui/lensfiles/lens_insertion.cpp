@@ -21,7 +21,7 @@
 #include "lensfiles/file_paths.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_insertion.h"
-#include "lensfiles/row_check.h"
+#include "lensentry/row_check.h"
 #include "lensentry/entry_support.h"
 #include "textout/textout.h"
 

@@ -25,7 +25,7 @@
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_file_blocks.h"
 #include "lensfiles/lens_writer.h"
-#include "lensfiles/row_check.h"
+#include "lensentry/row_check.h"
 
 std::string lens_file_version = "3.00";
 int old_lens_syntax = 0;

@@ -1,6 +1,8 @@
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
 #include "lens/lens_globals.h"
+#include "lensentry/entry_links.h"
+#include "optimize/opt_conditions_sheet.h"
 #include "optimize/opt_internal.h"
 #include "optimize/optimize.h"
 #include "optimize/slider_set_sheet.h"
@@ -12,9 +14,20 @@ namespace {
 // Slot 240: the slider set of the given name.
 int slider_set_builtin() { return slider_window_reopen(text_of(builtin_argument(0))); }
 
+const double* thickness_bounds() { return conditions().thickness_bounds; }
+
 }  // namespace
 
+void install_optimize_entry_links() {
+  lens_entry_links& links = entry_links();
+  links.set_optimization_condition = &conditions_command;
+  links.thickness_bounds = &thickness_bounds;
+  links.reset_optimization = &reset_optimization;
+  links.open_optimization_conditions_sheet = &open_optimization_conditions_sheet;
+}
+
 void register_optimize_builtins() {
+  install_optimize_entry_links();
   ccl_builtin_table[86] = &list_variable_types_command;
   ccl_builtin_table[186] = &define_operand2_command;
   ccl_builtin_table[187] = &define_operand_command;

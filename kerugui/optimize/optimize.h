@@ -7,6 +7,8 @@
 
 // Installs the optimization built-ins (slots 86, 186-198, 239, 240, 281) into the run time's table.
 void register_optimize_builtins();
+// Lens entry's links to the optimizer (lensentry/entry_links.h); part of the registration.
+void install_optimize_entry_links();
 // Registers the optimizer's conditions, variables and operands as lens-file blocks.
 void register_optimize_lens_file_blocks();
 // Stores one optimization condition (commands 535-548, 911-913; the first argument picks the

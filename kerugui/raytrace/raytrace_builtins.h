@@ -5,3 +5,6 @@
 // surface-geometry listings (slots 182-184 and 257-261).
 void register_raytrace_builtins();
 void register_ray_command_builtins();
+// Slots 94 (lens set-up), 97-99 and 107 (lens texts into their items) and 108 (special-data
+// counts of a surface).
+void register_lens_data_builtins();

@@ -13,10 +13,12 @@
 #include "../recording_sink.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
+#include "drawing/drawing.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/surface_release.h"
 #include "base/program_folders.h"
 #include "lensfiles/lens_files.h"
+#include "optimize/optimize.h"
 
 namespace fs = std::filesystem;
 
@@ -50,6 +52,10 @@ void lens_entry_test::SetUp() {
   update_item_dimensions();
   load_glass_catalogs();
   register_lensentry_builtins();
+  // Lens entry's links upward, as the optimizer, the drawing and the lens files set them at start-up.
+  install_optimize_entry_links();
+  install_drawing_entry_links();
+  install_lensfiles_entry_links();
   // The editors' undo copies, as the lens files install them at start-up.
   install_slot_files();
   recorded_output.clear();

@@ -14,7 +14,7 @@
 #include "lens_files_fixture.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_reader.h"
-#include "lensfiles/row_check.h"
+#include "lensentry/row_check.h"
 #include "ccl/call_machinery.h"
 #include "ccl/definitions.h"
 

@@ -4,9 +4,9 @@
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_values.h"
-#include "lens/lens_builtins.h"
 #include "lens/lens_globals.h"
 #include "raytrace/lens_setup.h"
+#include "raytrace/raytrace_builtins.h"
 #include "lens/lens_text_items.h"
 #include "lens/surface_array.h"
 

@@ -1,4 +1,4 @@
-#include "lensfiles/row_check.h"
+#include "lensentry/row_check.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,0 +1,29 @@
+// What lens entry reaches in the subsystems above it: the optimizer's conditions, the lens
+// drawing and the lens files. Each of them fills its own members when it registers its
+// built-ins; a member left empty does nothing (lens entry alone, as in its own tests).
+#pragma once
+
+#include <string>
+
+struct lens_entry_links {
+  // The optimizer: set one optimization condition from the command's arguments, the default
+  // bounds of thickness variables (air lower and upper, glass lower and upper), forget the
+  // variables and operands of the last lens, open the conditions sheet.
+  int (*set_optimization_condition)() = nullptr;
+  const double* (*thickness_bounds)() = nullptr;
+  void (*reset_optimization)() = nullptr;
+  int (*open_optimization_conditions_sheet)() = nullptr;
+  // The lens drawing: the view the drawing conditions hold, the lens drawn with its default
+  // rays, a surface's element drawing edited, the conditions sheet opened.
+  int (*drawing_view)() = nullptr;
+  int (*draw_default_rays)() = nullptr;
+  int (*edit_element_drawing)(int surface) = nullptr;
+  int (*open_drawing_conditions_sheet)() = nullptr;
+  // The lens files: the stock-lens list, a lens file inserted before the current surface,
+  // the rows of surfaces first to last as the clipboard holds them.
+  int (*show_catalog_lens_list)() = nullptr;
+  int (*insert_lens_file)() = nullptr;
+  std::string (*surface_clipboard_text)(int first, int last) = nullptr;
+};
+
+lens_entry_links& entry_links();
