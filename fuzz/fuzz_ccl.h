@@ -6,13 +6,14 @@
 #include "fuzz_files.h"
 #include "lens/lens_items.h"
 #include "base/program_folders.h"
+#include "base/report_sink.h"
 
 inline void fuzz_start_runtime() {
   ccl_reset_subsystem();
   init_item_table();
   public_directory = fuzz_folder() + "/public";
   private_directory = fuzz_folder() + "/private";
-  ccl_host.message_box = [](const char*, const char*) { return 0; };
+  drop_text_boxes();
 }
 
 // Writes the bytes as the public .amo file of that name (prefix added).

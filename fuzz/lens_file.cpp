@@ -39,7 +39,7 @@ bool start_program_state() {
   std::filesystem::create_directories(fuzz_folder() + "/private/bin/glc");
   public_directory = KERU_BIN_DIR "/public";
   private_directory = fuzz_folder() + "/private";
-  ccl_host.message_box = [](const char*, const char*) { return 0; };
+  drop_text_boxes();
   if (ccl_load_definitions(0) != 0) return false;
   // Rows carry numbers in the program's own long form.
   report_sink numbers = current_report_sink();

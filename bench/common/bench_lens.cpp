@@ -20,6 +20,7 @@
 #include "lensfiles/lens_files.h"
 #include "optimize/optimize.h"
 #include "base/program_folders.h"
+#include "base/report_sink.h"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +38,7 @@ bool bring_up_lens_database(const char* tag) {
   fs::create_directories(fs::path(private_root) / "bin" / "glc");
   public_directory = std::string(KERU_BIN_DIR) + "/public";
   private_directory = private_root;
-  ccl_host.message_box = [](const char*, const char*) { return 0; };
+  drop_text_boxes();
   if (ccl_load_definitions(0) != 0) return false;
   if (pref_store_layout() != 0) return false;
   read_preferences((fs::path(private_root) / "absent.ini").c_str());

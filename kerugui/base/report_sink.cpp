@@ -10,10 +10,12 @@ void quiet_number(double, int, int, int) {}
 void quiet_recorded(double, int) {}
 void quiet_field(double) {}
 std::string quiet_number_text(double, int, int) { return {}; }
+int quiet_box(const char*) { return sink::box_not_shown; }
+bool quiet_question(const char*) { return true; }
 
 constexpr report_sink quiet_sink = {quiet_text,         quiet_message,  quiet_status,   quiet_message,
                                     quiet_status,       quiet_message_text, quiet_number, quiet_recorded,
-                                    quiet_field,        quiet_number_text};
+                                    quiet_field,        quiet_number_text,  quiet_box,      quiet_question};
 
 report_sink installed = quiet_sink;
 
@@ -21,6 +23,9 @@ report_sink installed = quiet_sink;
 
 void set_report_sink(const report_sink& s) { installed = s; }
 void reset_report_sink() { installed = quiet_sink; }
+void drop_text_boxes() {
+  installed.text_box = [](const char*) { return 0; };
+}
 const report_sink& current_report_sink() { return installed; }
 
 namespace sink {
@@ -42,6 +47,8 @@ void print_number_styled(double value, int style, int kind, int record) { instal
 void record_number_field(double value) { installed.number_field(value); }
 std::string format_number(double value, int style, int kind) { return installed.number_text(value, style, kind); }
 const char* msg_text(int number) { return installed.message_text(number); }
+int text_box(const char* text) { return installed.text_box(text); }
+bool question(const char* text) { return installed.question(text); }
 
 int msg_print(int number, message_args args) {
   installed.message(number, args);

@@ -50,11 +50,19 @@ struct report_sink {
   // prints the number in a format of its own.
   void (*number_field)(double value);
   std::string (*number_text)(double value, int style, int kind);
+  // A plain box showing a text as it stands under the program's title (the run time's
+  // reports before the main loop runs): the button pressed, or sink::box_not_shown when
+  // there is no one to show it to, and the caller writes the text to the error stream.
+  int (*text_box)(const char* text);
+  // An OK/Cancel question with its text as it stands; true for OK.
+  bool (*question)(const char* text);
 };
 
 // Installs the sink every report goes to; the quiet one when none is given (tests).
 void set_report_sink(const report_sink& sink);
 void reset_report_sink();
+// The installed sink drops plain boxes unseen (build tools, fuzz targets, benchmarks).
+void drop_text_boxes();
 const report_sink& current_report_sink();
 
 // The calls every subsystem makes, named as the text output names its own.
@@ -70,6 +78,10 @@ void print_number_styled(double value, int style, int kind, int record);
 void record_number_field(double value);
 std::string format_number(double value, int style, int kind);
 const char* msg_text(int number);
+
+constexpr int box_not_shown = -1;
+int text_box(const char* text);
+bool question(const char* text);
 
 int msg_print(int number, message_args args);
 int msg_format(int number, message_args args);

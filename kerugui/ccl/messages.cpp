@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/report_sink.h"
 #include "base/status_codes.h"
 #include "ccl/ccl_values.h"
 #include "ccl/definitions.h"
@@ -53,10 +54,9 @@ void show_report(int level, const std::string& text) {
     ccl_host.show_message_line(level, text.c_str());
     return;
   }
-  if (!main_loop && ccl_host.message_box) {
+  if (!main_loop) {
     if (ccl_host.close_splash) ccl_host.close_splash();
-    ccl_host.message_box(text.c_str(), ccl_host.program_title.c_str());
-    return;
+    if (sink::text_box(text.c_str()) != sink::box_not_shown) return;
   }
   std::fprintf(stderr, "%s\n", text.c_str());
 }

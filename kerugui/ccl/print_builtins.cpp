@@ -198,9 +198,7 @@ int print_builtin() {
       if (!text.empty()) show_on_message_line(format.kind == 0 || format.kind == 3 ? 1 : format.kind, text);
       return status_cancelled;
     case 102:
-      return ccl_host.message_box && ccl_host.message_box(text.c_str(), ccl_host.program_title.c_str()) == answer_cancel
-                 ? status_cancelled
-                 : 0;
+      return sink::text_box(text.c_str()) == answer_cancel ? status_cancelled : 0;
     case 109: {
       const int status = prompt_input(text);
       if (status != 0) return status;

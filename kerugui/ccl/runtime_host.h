@@ -31,9 +31,9 @@ struct ccl_runtime_host {
   int (*pending_action)() = nullptr;
   int* interaction_active = nullptr;
   bool (*main_loop_running)() = nullptr;
-  // Where a report goes: the message line while the main loop runs, else a plain box.
+  // Where a report goes: the message line while the main loop runs, else the report sink's
+  // plain box.
   void (*show_message_line)(int level, const char* text) = nullptr;
-  int (*message_box)(const char* text, const char* caption) = nullptr;
   void (*close_splash)() = nullptr;
   // Reports ccl_error after a failed command line, naming the command or the compiler's
   // place; null reports the bare message.

@@ -5,10 +5,11 @@
 #include "base/status_codes.h"
 #include "ccl/ccl_values.h"
 #include "ccl/runtime_host.h"
+#include "base/report_sink.h"
 
 int rt_message_box(const char* text) {
   if (ccl_host.close_splash) ccl_host.close_splash();
-  if (ccl_host.message_box) return ccl_host.message_box(text, ccl_host.program_title.c_str());
+  if (const int answer = sink::text_box(text); answer != sink::box_not_shown) return answer;
   std::fprintf(stderr, "%s: %s\n", ccl_host.program_title.c_str(), text);
   return 0;
 }

@@ -5,7 +5,6 @@
 
 #include "base/status_codes.h"
 #include "ccl/messages.h"
-#include "ccl/runtime_host.h"
 #include "graphics/gfx_state.h"
 #include "base/report_sink.h"
 #include "numerics/memory.h"
@@ -20,7 +19,7 @@ gfx_realloc_fn gfx_list_realloc = &mem_realloc;
 
 void gfx_show_message(int number, int value) {
   const std::string text = msg_format_number(msg_text(number), value);
-  if (ccl_host.message_box) ccl_host.message_box(text.c_str(), ccl_host.program_title.c_str());
+  sink::text_box(text.c_str());
 }
 
 int gfx_report_prepared(int number, const std::string& file_name) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/report_sink.h"
 #include "Platform/DeviceContext.h"
 #include "Platform/Painting.h"
 #include "base/program_flags.h"
@@ -24,8 +25,8 @@ constexpr const char* corrupt_text = "Graphics window update failed due to backi
 void report_corruption() {
   if (ccl_host.main_loop_running && ccl_host.main_loop_running() && ccl_host.show_message_line) {
     ccl_host.show_message_line(2, corrupt_text);
-  } else if (ccl_host.message_box) {
-    ccl_host.message_box(corrupt_text, ccl_host.program_title.c_str());
+  } else {
+    sink::text_box(corrupt_text);
   }
 }
 

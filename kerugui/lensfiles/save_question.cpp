@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "Platform/MessageBox.h"
+#include "base/program_identity.h"
 #include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/execute_string.h"
@@ -35,7 +36,7 @@ std::string slot_path(int slot) { return slot_folder() + "/" + sink::msg_text(sl
 
 int ask_yes_no_cancel(int message, bool yes_loses_data) {
   const platform::BoxStyle style{platform::Buttons::yes_no_cancel, platform::Icon::question, 0, yes_loses_data};
-  const int answer = platform::message_box(platform::no_window, sink::msg_text(message), "KERU", style);
+  const int answer = platform::message_box(platform::no_window, sink::msg_text(message), program_name, style);
   if (answer == platform::answer_yes) return 0;
   if (answer == platform::answer_no) return 1;
   return -9999;

@@ -15,7 +15,6 @@
 #include "QevGlobals/QevEntryPoint.h"
 #include "SysUtilities/StringUtil.h"
 #include "anagraphics/report_frame.h"
-#include "base/program_identity.h"
 #include "base/status_codes.h"
 #include "ccl/ccl_runtime.h"
 #include "shell/command_dialog.h"
@@ -161,7 +160,7 @@ void queue_quit_line() { pending_command = msg_text(message_quit_line); }
 // The private compiled files are older than the public ones: rebuild them on consent.
 void offer_rebuild() {
   if (!ccl_recompile_flag) return;
-  if (confirm_question(msg_text(message_out_of_date))) {
+  if (sink::question(msg_text(message_out_of_date))) {
     ccl_recompile_private = 1;
     ccl_recompile_kind = recompile_everything;
     ccl_recompile();
@@ -318,23 +317,6 @@ void main_loop(void (*start_callback)()) {
   while (main_loop_running) main_loop_pass();
 }
 
-namespace {
-int auto_confirm_mode = 0;
-}  // namespace
-
-void set_auto_confirm_mode(int mode) {
-  if (mode >= 0 && mode <= 3) auto_confirm_mode = mode;
-}
-
-bool confirm_question(const std::string& text) {
-  if (auto_confirm_mode != 0) {
-    print_formatted("%s: Auto complete confirm(%d)\n\n", text.c_str(), auto_confirm_mode);
-    return auto_confirm_mode == 1;
-  }
-  const platform::BoxStyle style{platform::Buttons::ok_cancel, platform::Icon::question, 0};
-  return platform::message_box(platform::no_window, text, program_name, style) == platform::answer_ok;
-}
-
 void dispatch_clicked_messages() {
   while (!clicked_messages.empty()) {
     const platform::Message clicked = clicked_messages.front();
@@ -349,5 +331,5 @@ void reset_main_loop() {
   clicked_messages.clear();
   interaction_active = 0;
   pending_command.reset();
-  auto_confirm_mode = 0;
+  set_auto_confirm_mode(0);
 }

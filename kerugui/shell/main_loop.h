@@ -19,13 +19,6 @@ void main_loop(void (*start_callback)());
 // action. Exceptions are reported under "Main Loop" and the loop goes on.
 void main_loop_pass();
 
-// An OK/Cancel question in a box; true for OK. Headless the box takes the next scripted box
-// answer, else its default button (OK), so a batch run never waits.
-// With an automatic answer mode set (1 yes, 2 no, 3 cancel) the question is not asked: the
-// line "<text>: Auto complete confirm(<mode>)" is printed and the mode answers.
-bool confirm_question(const std::string& text);
-// 0 asks the user again; values other than 0 to 3 are ignored.
-void set_auto_confirm_mode(int mode);
 
 // A typed line as the transcript shows it, before it runs or answers a question.
 void echo_typed_line(const std::string& line);

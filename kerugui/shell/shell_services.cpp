@@ -48,10 +48,6 @@ int next_box_answer(std::uint32_t) {
 
 bool loop_running() { return main_loop_running != 0; }
 
-int run_time_box(const char* text, const char* caption) {
-  return platform::message_box(platform::no_window, text, caption, {platform::Buttons::ok, platform::Icon::error, 0});
-}
-
 // Every question a command asks goes through the one question loop, which puts it where
 // the situation wants it.
 int console_prompt(const char* prompt, const char* shown, std::string& answer, int flags) {
@@ -60,8 +56,6 @@ int console_prompt(const char* prompt, const char* shown, std::string& answer, i
   (void)flags;
   return modal_interaction_loop(prompt ? prompt : "", &answer, shown, question_empty_allowed) == 0 ? 0 : status_cancelled;
 }
-
-bool confirm_box(const char* text) { return confirm_question(text ? text : ""); }
 
 bool confirm_loss(const char* text) {
   const platform::BoxStyle style{platform::Buttons::ok_cancel, platform::Icon::question, 0, true};
@@ -92,7 +86,6 @@ void install_shell_services() {
   ccl_host.app_prefix = program_hooks.app_prefix;
   ccl_host.main_loop_running = loop_running;
   ccl_host.show_message_line = show_message_line;
-  ccl_host.message_box = run_time_box;
   ccl_host.close_splash = close_splash;
   ccl_host.interaction_active = &interaction_active;
   ccl_host.rebuild_menu_bar = rebuild_menu_bar;
@@ -113,7 +106,6 @@ void install_shell_services() {
   default_log_file_name = std::string(program_hooks.app_prefix) + "log.txt";
   set_report_sink(text_output_sink());
   connect_text_output();
-  textout_hooks.confirm = confirm_box;
   confirm_loss_box = confirm_loss;
   install_window_hooks();
   install_sheet_level_actions();

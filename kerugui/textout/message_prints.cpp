@@ -187,11 +187,9 @@ int confirm_with(bool (*ask)(const char*), int n, message_args args) {
 
 bool (*confirm_loss_box)(const char* text) = nullptr;
 
-int msg_confirm(int n, message_args args) { return confirm_with(textout_hooks.confirm, n, args); }
+int msg_confirm(int n, message_args args) { return confirm_with(sink::question, n, args); }
 
-int msg_confirm_loss(int n, message_args args) {
-  return confirm_with(confirm_loss_box ? confirm_loss_box : textout_hooks.confirm, n, args);
-}
+int msg_confirm_loss(int n, message_args args) { return confirm_with(confirm_loss_box ? confirm_loss_box : sink::question, n, args); }
 
 void msg_prompt(int n, message_args args) {
   if (n == 0) n = default_prompt;

@@ -14,7 +14,8 @@
 //   batch run loses no line that page mode or a busy mouse keeps off the screen). Hooks left
 //   null do nothing. The message line and whether the main loop runs are the run time's
 //   ccl_host.show_message_line and ccl_host.main_loop_running, which the shell fills; before
-//   the main loop runs, messages go to ccl_host.message_box.
+//   the main loop runs, messages go to the report sink's plain box. Questions and boxes are
+//   the text output's own (the sink's question and text_box).
 // - The main loop hands each line it runs to submit_command_line(text) first and sets
 //   text_window_switched (a command's first line starts a page); after the run it calls
 //   refresh_output_window() and commit_history_line(), which echoes a line that printed
@@ -53,8 +54,6 @@ struct textout_shell_hooks {
   void (*bring_to_front)(int slot) = nullptr;
   // Headless: receives every line that text window 1 or 2 receives.
   void (*console_output)(const char* line) = nullptr;
-  // OK/Cancel question; true for OK. Without it every question is answered OK.
-  bool (*confirm)(const char* text) = nullptr;
   // The command line's edit field: its text and selection, read and set.
   std::string (*command_edit_text)(int* sel_start, int* sel_end) = nullptr;
   void (*set_command_edit)(const char* text, int sel_start, int sel_end) = nullptr;
@@ -219,6 +218,10 @@ int msg_format(int n, message_args args = {});
 void msg_box(int n, message_args args = {});
 // 0 for OK, -9999 for Cancel.
 int msg_confirm(int n, message_args args = {});
+// Questions after this are not asked: the line "<text>: Auto complete confirm(<mode>)" is
+// printed and the mode answers (1 yes, 2 no, 3 cancel); 0 asks the user again; values other
+// than 0 to 3 are ignored.
+void set_auto_confirm_mode(int mode);
 void msg_prompt(int n, message_args args = {});
 const char* msg_text_cached(int n);
 void msg_print_field(int code, int id, int marked, int n);

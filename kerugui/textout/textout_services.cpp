@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "Platform/Application.h"
+#include "Platform/MessageBox.h"
+#include "base/program_identity.h"
 #include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
@@ -76,15 +78,37 @@ void recorded_number(double x, int kind) {
 }
 std::string number_text(double x, int style, int kind) { return format_number(x, style, kind); }
 
+int auto_confirm_mode = 0;
+
+// Headless the box takes the next scripted box answer, else its default button (OK), so a
+// batch run never waits.
+bool question(const char* text) {
+  if (auto_confirm_mode != 0) {
+    print_formatted("%s: Auto complete confirm(%d)\n\n", text, auto_confirm_mode);
+    return auto_confirm_mode == 1;
+  }
+  const platform::BoxStyle style{platform::Buttons::ok_cancel, platform::Icon::question, 0};
+  return platform::message_box(platform::no_window, text, program_name, style) == platform::answer_ok;
+}
+
+int text_box(const char* text) {
+  return platform::message_box(platform::no_window, text, ccl_host.program_title,
+                               {platform::Buttons::ok, platform::Icon::error, 0});
+}
+
 constexpr report_sink text_sink = {print_vformatted, msg_print,           msg_format,     msg_box,
                                    msg_confirm,      message_text,        print_number_styled, recorded_number,
-                                   record_number_field, number_text};
+                                   record_number_field, number_text, text_box, question};
 std::string format_number_full(double x) { return format_number(x, 2, 0); }
 void console_line(const char* line) { platform::console_output(line); }
 
 }  // namespace
 
 const report_sink& text_output_sink() { return text_sink; }
+
+void set_auto_confirm_mode(int mode) {
+  if (mode >= 0 && mode <= 3) auto_confirm_mode = mode;
+}
 
 void connect_text_output() {
   ccl_host.report_command_status = report_command_status;

@@ -1,7 +1,8 @@
 #pragma once
 // A report sink that keeps what the code under test reports, for the test to read: text as
 // printed, numbers in their shortest form, and each numbered message as "<message N>",
-// "<formatted N>", "<box N>" or "<confirm N>"; every question is answered OK. Installed
+// "<formatted N>", "<box N>" or "<confirm N>"; every question is answered OK (a test answers
+// them, or collects plain boxes, through sink_answers.h). Installed
 // before each test of a program that includes this header; a fixture that wants the real
 // text output installs text_output_sink() in its SetUp.
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "base/report_sink.h"
+#include "sink_answers.h"
 
 inline std::string recorded_output;
 
@@ -50,6 +52,8 @@ inline void recorded_number(double value, int kind) {
 }
 inline void number_field(double) {}
 inline std::string number_text(double value, int, int) { return shortest(value); }
+inline int text_box(const char*) { return sink::box_not_shown; }
+inline bool question(const char*) { return true; }
 
 }  // namespace recording_sink_detail
 
@@ -57,10 +61,11 @@ inline const report_sink recording_sink = {
     recording_sink_detail::text,          recording_sink_detail::message,         recording_sink_detail::prepared,
     recording_sink_detail::box,           recording_sink_detail::confirm,         recording_sink_detail::message_text,
     recording_sink_detail::number,        recording_sink_detail::recorded_number, recording_sink_detail::number_field,
-    recording_sink_detail::number_text};
+    recording_sink_detail::number_text,   recording_sink_detail::text_box,        recording_sink_detail::question};
 
 inline void install_recording_sink() {
   set_report_sink(recording_sink);
+  keep_sink_answers();
   recorded_output.clear();
 }
 

@@ -27,6 +27,7 @@
 #include "lens/preferences.h"
 #include "msgfile/amo_message_file.h"
 #include "base/program_folders.h"
+#include "../kerugui/sink_answers.h"
 
 namespace {
 
@@ -68,10 +69,10 @@ class built_commands : public ::testing::Test {
     private_ = mkdtemp(pattern);
     public_directory = std::string(KERU_BIN_DIR) + "/public";
     private_directory = private_;  // empty: the public files are the ones loaded
-    ccl_host.message_box = [](const char* text, const char*) {
+    record_text_boxes([](const char* text) {
       ADD_FAILURE() << "start-up reported: " << text;
       return 0;
-    };
+    });
     ASSERT_EQ(ccl_load_definitions(0), 0);
     for (const auto& [name, id] : index_entries()) names_[id].push_back(name);
   }
@@ -274,7 +275,7 @@ int record_argument_types() {
 }
 
 TEST_F(built_commands, TextsAndNumbersReachTheBuiltinsAsTyped) {
-  ccl_host.message_box = [](const char*, const char*) { return 0; };  // the shown results
+  record_text_boxes([](const char*) { return 0; });  // the shown results
   for (int slot : {17, 34, 36, 48}) ccl_builtin_table[slot] = &record_argument_types;
   const struct {
     const char* line;

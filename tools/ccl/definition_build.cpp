@@ -13,6 +13,7 @@
 #include "ccl/messages.h"
 #include "lens/lens_items.h"
 #include "base/program_folders.h"
+#include "base/report_sink.h"
 
 namespace {
 
@@ -870,7 +871,7 @@ int run_ccl_tool(int argc, const char* const* argv) {
   ccl_host.app_prefix = options.prefix;
   public_directory = options.public_root;
   private_directory = options.private_root;
-  ccl_host.message_box = [](const char*, const char*) { return 0; };
+  drop_text_boxes();
   ccl_open_lists(0);
   built_definitions built;
   tool_errors errors;

@@ -23,6 +23,7 @@
 #include "lens/preferences.h"
 #include "raytrace/ray_trace.h"
 #include "textout/textout.h"
+#include "../sink_answers.h"
 
 namespace {
 
@@ -174,7 +175,6 @@ TEST_F(report_test, switches_come_back_after_every_ending) {
   aperture_check = 0;
   const switches before = now();
   bool (*const poll)() = report_escape_poll;
-  bool (*const confirm)(const char*) = textout_hooks.confirm;
   struct ending {
     const char* what;
     const char* line;
@@ -191,7 +191,7 @@ TEST_F(report_test, switches_come_back_after_every_ending) {
                             {"Esc then Cancel, through-focus MTF", "mtf_report 30 0 11", true, 0}};
   for (const ending& e : endings) {
     report_escape_poll = e.escape ? [] { return true; } : [] { return false; };
-    textout_hooks.confirm = [](const char*) { return false; };
+    answer_questions([](const char*) { return false; });
     run(e.line);
     EXPECT_TRUE(now() == before) << e.what;
     gfx_view_rect v;
@@ -203,7 +203,6 @@ TEST_F(report_test, switches_come_back_after_every_ending) {
     EXPECT_EQ(starting_with("OPD INCREMENT").size(), e.increment_legends) << e.what;
   }
   report_escape_poll = poll;
-  textout_hooks.confirm = confirm;
   set_pref_bool(pref_check_escape, 0);
 }
 

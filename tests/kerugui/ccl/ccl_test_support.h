@@ -17,6 +17,7 @@
 #include "ccl/ccl_runtime.h"
 #include "lens/lens_items.h"
 #include "base/program_folders.h"
+#include "../sink_answers.h"
 
 using code = std::vector<unsigned char>;
 
@@ -70,10 +71,10 @@ class ccl_fixture : public ::testing::Test {
     folder_ = mkdtemp(pattern);
     public_directory = folder_ + "/public";
     private_directory = folder_ + "/private";
-    ccl_host.message_box = [](const char* text, const char*) {
+    record_text_boxes([](const char* text) {
       reports().push_back(text);
       return 0;
-    };
+    });
     reports().clear();
   }
   void TearDown() override {

@@ -18,6 +18,7 @@
 #include "lens/lens_items.h"
 #include "../recording_sink.h"
 #include "base/program_folders.h"
+#include "../sink_answers.h"
 
 class general_builtins : public ::testing::Test {
  protected:
@@ -36,10 +37,10 @@ class general_builtins : public ::testing::Test {
     public_directory = std::string(KERU_BIN_DIR) + "/public";
     private_directory = private_;
     reports().clear();
-    ccl_host.message_box = [](const char* text, const char*) {
+    record_text_boxes([](const char* text) {
       reports().emplace_back(text);
       return 0;
-    };
+    });
     // A prepared report's text is the message buffer, as the program's shell hands it over.
     ccl_host.prepared_message = [] { return msg_buffer.c_str(); };
     ASSERT_EQ(ccl_load_definitions(0), 0);

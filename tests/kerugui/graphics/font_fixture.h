@@ -11,6 +11,7 @@
 #include "ccl/runtime_host.h"
 #include "graphics/stroke_font.h"
 #include "base/program_folders.h"
+#include "../sink_answers.h"
 
 class font_fixture : public ::testing::Test {
  protected:
@@ -18,10 +19,10 @@ class font_fixture : public ::testing::Test {
     ccl_reset_subsystem();
     gfx_reset_stroke_font();
     public_directory = KERU_BIN_DIR "/public";
-    ccl_host.message_box = [](const char* text, const char*) {
+    record_text_boxes([](const char* text) {
       reports().push_back(text);
       return 0;
-    };
+    });
     reports().clear();
   }
   void TearDown() override {

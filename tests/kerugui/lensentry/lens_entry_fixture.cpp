@@ -18,6 +18,7 @@
 #include "lensentry/surface_release.h"
 #include "base/program_folders.h"
 #include "lensfiles/lens_files.h"
+#include "../sink_answers.h"
 #include "optimize/optimize.h"
 
 namespace fs = std::filesystem;
@@ -37,10 +38,10 @@ void lens_entry_test::SetUp() {
   public_directory = std::string(KERU_BIN_DIR) + "/public";
   private_directory = private_;
   boxes.clear();
-  ccl_host.message_box = [](const char* text, const char*) {
+  record_text_boxes([](const char* text) {
     boxes.emplace_back(text);
     return 0;
-  };
+  });
   ASSERT_EQ(ccl_load_definitions(0), 0);
   ASSERT_EQ(pref_store_layout(), 0);
   read_preferences((fs::path(private_) / "absent.ini").c_str());

@@ -16,6 +16,7 @@
 #include "optimize/optimize.h"
 #include "paraxial/paraxial.h"
 #include "textout/textout.h"
+#include "../sink_answers.h"
 
 namespace {
 
@@ -35,7 +36,6 @@ class least_squares_test : public lens_entry_test {
   }
   void TearDown() override {
     opt_escape_poll = saved_poll_;
-    textout_hooks.confirm = saved_confirm_;
     lens_entry_test::TearDown();
   }
   // The spherical sum of the lens bent to first curvature c1 at EFL 100.
@@ -49,7 +49,6 @@ class least_squares_test : public lens_entry_test {
   }
 
   bool (*saved_poll_)() = opt_escape_poll;
-  decltype(textout_hooks.confirm) saved_confirm_ = textout_hooks.confirm;
 };
 
 TEST_F(least_squares_test, BendingMeetsTheFocalLengthAtLeastSpherical) {
@@ -88,7 +87,7 @@ TEST_F(least_squares_test, EscapeCancelsAtTheStartOfTheStep) {
   };
   for (const escape_case c : {escape_case{false, status_cancelled, 0.02}, escape_case{true, 0, undisturbed}}) {
     start();
-    textout_hooks.confirm = c.go_on ? +[](const char*) { return true; } : +[](const char*) { return false; };
+    answer_questions(c.go_on ? +[](const char*) { return true; } : +[](const char*) { return false; });
     EXPECT_EQ(run("opt 2 3"), c.status) << c.go_on;
     EXPECT_DOUBLE_EQ(surface(1).CV, c.first_curvature) << c.go_on;
     if (!c.go_on) {

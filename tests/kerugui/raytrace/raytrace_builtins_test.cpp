@@ -20,6 +20,7 @@
 #include "raytrace/ray_trace.h"
 #include "raytrace/raytrace_builtins.h"
 #include "test_lens.h"
+#include "../sink_answers.h"
 
 namespace {
 
@@ -34,16 +35,16 @@ class builtins_from_lines : public ::testing::Test {
     private_ = mkdtemp(pattern);
     public_directory = std::string(KERU_BIN_DIR) + "/public";
     private_directory = private_;
-    ccl_host.message_box = [](const char* text, const char*) {
+    record_text_boxes([](const char* text) {
       ADD_FAILURE() << "start-up reported: " << text;
       return 0;
-    };
+    });
     ASSERT_EQ(ccl_load_definitions(0), 0);
     reports.clear();
-    ccl_host.message_box = [](const char* text, const char*) {
+    record_text_boxes([](const char* text) {
       reports.emplace_back(text);
       return 0;
-    };
+    });
     register_raytrace_builtins();
     register_glass_builtins();
   }

@@ -13,6 +13,7 @@
 #include "textout/sheets/argument_sheet.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout_fixture.h"
+#include "../sink_answers.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ class argument_sheet : public ccl_fixture {
     write_messages(true, "rtmsgs.amo", {{1, 0, "Arguments"}});
     ASSERT_EQ(amo_load_messages(), 0);
     set_report_sink(text_output_sink());
+    keep_sink_answers();
     connect_text_output();
     // List 1: the mode, whose first item keeps only the arguments 3 and 5 after it.
     std::vector<amo_list> lists(2);

@@ -10,6 +10,7 @@
 #include "textout/sheets/sheet_levels.h"
 #include "textout_fixture.h"
 #include "base/program_folders.h"
+#include "../sink_answers.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ class command_texts : public ccl_fixture {
     write_messages(true, "rtmsgs.amo", {{-300, 0, "Apply"}, {-301, 0, "Undo"}, {-302, 0, "Lens sheet"}});
     ASSERT_EQ(amo_load_messages(), 0);
     set_report_sink(text_output_sink());
+    keep_sink_answers();
     connect_text_output();
   }
   void TearDown() override {

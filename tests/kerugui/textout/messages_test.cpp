@@ -4,6 +4,7 @@
 #include "../ccl/ccl_test_support.h"
 #include "ccl/amo_writers.h"
 #include "textout_fixture.h"
+#include "../sink_answers.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ class messages : public ccl_fixture {
                     {-285, 2, "Table file %s not found."}});
     ASSERT_EQ(amo_load_messages(), 0);
     set_report_sink(text_output_sink());
+    keep_sink_answers();
     connect_text_output();
   }
   void TearDown() override {
@@ -100,10 +102,10 @@ TEST_F(messages, PrintsGoToTheOutputLineAndBuffersAreCut) {
 TEST_F(messages, QuestionsGetTheContinueTextAndTheAnswer) {
   static std::string asked;
   static bool answer = false;
-  textout_hooks.confirm = [](const char* text) {
+  answer_questions([](const char* text) {
     asked = text;
     return answer;
-  };
+  });
   EXPECT_EQ(msg_confirm(-285, {"x"}), -9999);
   EXPECT_EQ(asked, "Table file x not found. Continue?");
   answer = true;

@@ -9,6 +9,7 @@
 #include "ccl/builtin_registry.h"
 #include "textout_fixture.h"
 #include "base/program_folders.h"
+#include "../sink_answers.h"
 
 namespace {
 
@@ -24,14 +25,12 @@ class textout_commands : public ::testing::Test {
     public_directory = std::string(KERU_BIN_DIR) + "/public";
     private_directory = private_;
     reports().clear();
-    ccl_host.message_box = [](const char* text, const char*) {
-      reports().emplace_back(text);
-      return 0;
-    };
+    record_text_boxes(keep_box);
     ccl_host.show_message_line = [](int, const char* text) { reports().emplace_back(text); };
     ASSERT_EQ(ccl_load_definitions(0), 0);
     ASSERT_EQ(amo_load_messages(), 0);
     set_report_sink(text_output_sink());
+    keep_sink_answers();
     connect_text_output();
     register_textout_builtins();
     set_pref_bool(pref_output_echo, 1);
@@ -40,6 +39,10 @@ class textout_commands : public ::testing::Test {
     stop_print_layer();
     ccl_reset_subsystem();
     fs::remove_all(private_);
+  }
+  static int keep_box(const char* text) {
+    reports().emplace_back(text);
+    return 0;
   }
   static std::vector<std::string>& reports() {
     static std::vector<std::string> shown;

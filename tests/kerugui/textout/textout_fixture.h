@@ -45,6 +45,7 @@ inline void start_print_layer() {
 inline void start_sheet_output() {
   reset_text_output();
   set_report_sink(text_output_sink());
+  keep_sink_answers();
   connect_text_output();
   set_pref_bool(pref_output_text, 1);
   set_pref_bool(pref_output_enabled, 1);

@@ -27,6 +27,7 @@
 #include "lens/lens_items.h"
 #include "base/program_folders.h"
 #include "raytrace/raytrace_builtins.h"
+#include "../../kerugui/sink_answers.h"
 
 namespace fs = std::filesystem;
 extern char** environ;
@@ -120,7 +121,7 @@ TEST_F(build_tools, BuiltFilesRunInTheRunTime) {
   ASSERT_EQ(build("ccl").exit_code, 0) << read_all(log_);
   public_directory = root_;
   private_directory = root_ + "/private";
-  ccl_host.message_box = [](const char*, const char*) { return 0; };
+  record_text_boxes([](const char*) { return 0; });
   ASSERT_EQ(ccl_load_definitions(0), 0);
   EXPECT_NE(ccl_debug_info, 0);
   ccl_builtin_table[10] = &record;
@@ -172,7 +173,7 @@ TEST_F(build_tools, ByteEscapesInItemTextsSettleLaterArguments) {
   ASSERT_EQ(build("ccl").exit_code, 0) << read_all(log_);
   public_directory = root_;
   private_directory = root_ + "/private";
-  ccl_host.message_box = [](const char*, const char*) { return 0; };
+  record_text_boxes([](const char*) { return 0; });
   ASSERT_EQ(ccl_load_definitions(0), 0);
   ccl_builtin_table[10] = &record;
   EXPECT_EQ(ccl_compile_line("eleven far 9"), 0);
@@ -322,10 +323,10 @@ TEST_F(build_tools, ProcedureStatementsShowNothing) {
   public_directory = root_;
   private_directory = root_ + "/private";
   // Shown values reach the user as a report whose subject is the value's text.
-  ccl_host.message_box = [](const char*, const char*) {
+  record_text_boxes([](const char*) {
     shown.push_back(ccl_error_subject);
     return 0;
-  };
+  });
   ASSERT_EQ(ccl_load_definitions(0), 0);
   const struct {
     const char* line;
@@ -392,7 +393,7 @@ TEST_F(build_tools, PrivateBuildKeepsThePublicCommands) {
 
   public_directory = public_root;
   private_directory = private_root;
-  ccl_host.message_box = [](const char*, const char*) { return 0; };
+  record_text_boxes([](const char*) { return 0; });
   ASSERT_EQ(ccl_load_definitions(0), 0);
   EXPECT_EQ(amo_definitions_source, 0);  // the private definitions were the ones opened
   for (const char* name : {"quit", "ray_trace_benchmark", "sqrt", "strlen", "square", "hypotenuse_of_text"}) {

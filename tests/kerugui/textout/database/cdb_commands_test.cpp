@@ -7,6 +7,7 @@
 #include "textout/database/cdb_sheet.h"
 #include "textout/sheets/sheet_levels.h"
 #include "base/program_folders.h"
+#include "../../sink_answers.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ class database_commands : public database_test {
     ASSERT_EQ(ccl_load_definitions(0), 0);
     ASSERT_EQ(amo_load_messages(), 0);
     set_report_sink(text_output_sink());
+    keep_sink_answers();
     connect_text_output();
     register_general_builtins();
     register_textout_builtins();
