@@ -26,7 +26,7 @@ double chief_opd_of_wavelength(int w) {
   ray.fyrf = ref_ray_settings[4];
   ray.wavelength = w;
   chief_ray_busy = 1;
-  if (ccl_flag_clear) ccl_flag_clear(flag_chief_ray_valid);
+  ccl_flag_clear(flag_chief_ray_valid);
   aim_ray_at_reference_point(ray, chief_ray.pupil_req[0], chief_ray.pupil_req[1], nullptr);
   chief_ray_busy = 0;
   // Apertures do not cut the one ray the OPD is measured against.
