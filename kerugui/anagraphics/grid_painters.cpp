@@ -1,6 +1,7 @@
 #include "anagraphics/grid_painters.h"
 
 #include <algorithm>
+#include "base/status_codes.h"
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -121,7 +122,7 @@ int plot_grid_perspective(int transposed, int n, int first, double** grid, doubl
     mem_free(horizon);
     mem_free(row);
     msg_format(-10);
-    return -9998;
+    return status_prepared;
   }
 
   int status = 0;

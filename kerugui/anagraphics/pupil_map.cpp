@@ -116,7 +116,7 @@ int plot_pupil_map() {
   if (open_analysis_window() != 0) return status_window_held;
   if (afocal_mode && kind == wavefront_ref_best_focus) {
     msg_format(-2310);
-    return -9998;
+    return status_prepared;
   }
 
   spot_settings_record& settings = spot_settings_in_force();
@@ -146,9 +146,9 @@ int plot_pupil_map() {
     r.rms = rms;
   }
   free_matrix(grid);
-  if (status != 0 && status != -9998) {
+  if (status != 0 && status != status_prepared) {
     msg_format(status);
-    status = -9998;
+    status = status_prepared;
   }
   settings.grid_divisions = divisions;
   if (changed) ccl_flag_clear(flag_spot_diagram_valid);

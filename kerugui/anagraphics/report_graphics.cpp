@@ -3,6 +3,7 @@
 // reference ray back from the Trr_ variables after it.
 #include <cctype>
 #include <cmath>
+#include "base/status_codes.h"
 #include <string_view>
 
 #include "anagraphics/plot_frames.h"
@@ -89,7 +90,7 @@ int report_graphics() {
   // The name is pasted into a command line: anything but a name could run other commands.
   if (!is_identifier(name)) {
     msg_format(msg_bad_name, {"Not a procedure name: " + name});
-    return -9998;
+    return status_prepared;
   }
   const std::string line = report_graphics_line(name, &prompt);
   return line.empty() ? 0 : ccl_execute_string(line.c_str(), 0);

@@ -153,7 +153,7 @@ int plot_psf_perspective(double** grid, double dx, double peak, bool polychromat
   gfx_flush(0);
   if (status != 0) {
     msg_format(status);
-    return -9998;
+    return status_prepared;
   }
   return 0;
 }

@@ -74,15 +74,15 @@ struct scan_lines {
 int plot_wavefront_oblique() {
   if (open_analysis_window() != 0) return status_window_held;
   const int kind = argument_int(1), number = argument_int(3);
-  if (check_wavefront_wavelength(number) != 0) return -9998;
+  if (check_wavefront_wavelength(number) != 0) return status_prepared;
   const int w = number == 0 ? spot_wavelength : number - 1;
   if (number != 0 && spot_counts[w] <= 0) {
     msg_format(-2492, {number});
-    return -9998;
+    return status_prepared;
   }
   if (afocal_mode && kind == wavefront_ref_best_focus) {
     msg_format(-2310);
-    return -9998;
+    return status_prepared;
   }
   int b = argument_int(6);
   b = std::max(b + b % 2, 2);
@@ -164,7 +164,7 @@ int plot_wavefront_oblique() {
   gfx_flush(0);
   if (status != 0) {
     msg_format(status);
-    return -9998;
+    return status_prepared;
   }
   return 0;
 }

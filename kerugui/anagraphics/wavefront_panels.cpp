@@ -59,7 +59,7 @@ int report_grid_maps() {
   const int w = number == 0 ? spot_wavelength : number - 1;
   if (p == 0 || !spot_wavelength_slot(w) || w >= num_wavelengths) {
     msg_format(msg_no_spot_rays, {number});
-    return -9998;
+    return status_prepared;
   }
 
   std::vector<panel> panels(static_cast<size_t>(p));
@@ -77,7 +77,7 @@ int report_grid_maps() {
   double** grid = alloc_matrix<double>(n * p, n);
   if (!grid) {
     msg_format(-10);
-    return -9998;
+    return status_prepared;
   }
   for (int r = 0; r < n * p; ++r) std::fill(grid[r], grid[r] + n, 1e20);
 
@@ -135,7 +135,7 @@ int report_grid_maps() {
     const panel& last = panels.back();
     msg_format(msg_no_spot_ray_stored, {last.fby, last.fbx, 0.0});
     for (int k : {10, 11, 12}) set_panel_result(out[static_cast<size_t>(k)], 0);
-    return -9998;
+    return status_prepared;
   }
   status = set_pref_real(pref_graphics_current_scale, u);
   set_panel_result(out[10], u);

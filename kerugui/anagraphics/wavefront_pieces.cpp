@@ -2,6 +2,7 @@
 // scale bar.
 #include "anagraphics/plot_frames.h"
 #include "anagraphics/wavefront_windows.h"
+#include "base/status_codes.h"
 #include "analysis/spot_store.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens_globals.h"
@@ -11,7 +12,7 @@ int check_wavefront_wavelength(int number) {
   const int w = number == 0 ? spot_wavelength : number - 1;
   if (number >= 0 && number <= num_wavelengths && spot_wavelength_slot(w) && spot_counts[w] >= 0) return 0;
   msg_format(-2492, {number == 0 ? w + 1 : number});
-  return -9998;
+  return status_prepared;
 }
 
 void set_perspective_window() { set_equal_scale_window(-1500, 32220, -2500, 24000, 0); }

@@ -66,11 +66,11 @@ int wavefront_level_pen(double steps) {
 int plot_wavefront_levels() {
   if (open_analysis_window() != 0) return status_window_held;
   const int number = argument_int(3);
-  if (check_wavefront_wavelength(number) != 0) return -9998;
+  if (check_wavefront_wavelength(number) != 0) return status_prepared;
   const int w = number == 0 ? spot_wavelength : number - 1;
   if (number != 0 && spot_counts[w] < 1) {
     msg_format(-2492, {number});
-    return -9998;
+    return status_prepared;
   }
   const wavefront_reference_terms t = wavefront_reference_for(w, wavefront_ref_centroid, 0, 0, argument_double(5));
   const int first = spot_run_start(w), count = spot_counts[w];

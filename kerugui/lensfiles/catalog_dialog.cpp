@@ -138,7 +138,7 @@ int choose_part(const char* typed) {
   const int i = find_catalog_part(trimmed);
   if (i < 0) {
     sink::msg_format(msg_not_in_catalog, trimmed.c_str());
-    return -9998;
+    return status_prepared;
   }
   const catalog_lens_entry& e = lens_catalog.entries[static_cast<std::size_t>(i)];
   lens_catalog.type_selection = std::clamp<int>(e.lens_type, 1, 3);

@@ -121,7 +121,7 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   if (entry < 0 || entry >= static_cast<int>(lens_catalog.entries.size()) || !read_catalog_record(entry, record)) {
     close_catalog_records();
     sink::msg_format(msg_no_stock_catalog, {});
-    return -9998;
+    return status_prepared;
   }
   const catalog_lens_entry& e = lens_catalog.entries[entry];
   const std::vector<std::string> items = catalog_record_items(record);
@@ -131,7 +131,7 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   if (image_surface + surfaces > pref_int(pref_max_surfaces)) {
     sink::msg_format(msg_surface_capacity, pref_int(pref_max_surfaces));
     finish();
-    return -9998;
+    return status_prepared;
   }
   const bool typed_entry = ccl_flag_test(flag_lens_entry_open) && !ccl_flag_test(flag_lens_echo_off);
   const byte_t echo = pref_bool(pref_output_enabled);

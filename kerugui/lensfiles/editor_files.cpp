@@ -42,11 +42,11 @@ int last_text_file_type = kind_ccl;
 
 int prepared(int message, const std::string& path) {
   sink::msg_format(message, path.c_str());
-  return -9998;
+  return status_prepared;
 }
 
 void title_editor(const std::string& title) {
-  if (preference_effects.queue_window_titles) preference_effects.queue_window_titles(nullptr, title.c_str());
+  preference_effects.queue_window_titles(nullptr, title.c_str());
 }
 
 // The type argument of 309 and 313, or the last type when the call gave none.

@@ -8,6 +8,7 @@
 #include "ccl/choice_lists.h"
 #include "ccl/ccl_values.h"
 #include "lens/lens_constants.h"
+#include "base/status_codes.h"
 #include "base/report_sink.h"
 #include "lensentry/entry_support.h"
 #include "lensfiles/file_commands.h"
@@ -66,7 +67,7 @@ int choose_file_sorted(const std::string& pattern, const char* second_pattern, s
   DIR* dir = opendir(folder.c_str());
   if (!dir) {
     sink::msg_format(msg_cannot_search, folder.c_str(), errno);
-    return -9998;
+    return status_prepared;
   }
   const std::string first_extension = extension_of(pattern);
   const std::string second_extension = second_pattern ? extension_of(second_pattern) : std::string("\x01");

@@ -44,7 +44,7 @@ constexpr int msg_title_delete = -1501;
 
 int prepared(int message, const std::string& path) {
   sink::msg_format(message, path.c_str());
-  return -9998;
+  return status_prepared;
 }
 
 void reset_reference_ray() {
@@ -136,8 +136,8 @@ bool has_default_name(const std::string& lens_file) {
 bool stopped_by_save_question(int& status) {
   const int answer = check_lens_saved();
   // A cancel ends the command quietly; a save that failed keeps the lens and says why.
-  status = answer == -9998 ? -9998 : 0;
-  return answer == -9999 || answer == -9998;
+  status = answer == status_prepared ? status_prepared : 0;
+  return answer == status_cancelled || answer == status_prepared;
 }
 
 int save_lens_to(const std::string& path, bool recent) {

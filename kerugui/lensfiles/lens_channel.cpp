@@ -39,7 +39,7 @@ std::string input_path;
 
 int prepared(int message, const std::string& path) {
   sink::msg_format(message, path.c_str());
-  return -9998;
+  return status_prepared;
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ bool condition_line(const std::string& line) {
 
 int too_many_surfaces() {
   sink::msg_format(msg_surface_capacity, pref_int(pref_max_surfaces));
-  return -9998;
+  return status_prepared;
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ int filter_open_lens(const std::string& path, int first) {
     if (refusal != 0) {
       close_lens_input();
       sink::msg_format(refusal, path, number);
-      return -9998;
+      return status_prepared;
     }
     lines.push_back(line);
   }
@@ -120,9 +120,9 @@ int filter_open_lens(const std::string& path, int first) {
   for (const std::string& row : lines) {
     const int result = filter_inserted_lens_line(row, first);
     if (result == 0) continue;
-    if (result != -9998) sink::msg_format(result, {});
+    if (result != status_prepared) sink::msg_format(result, {});
     if (inserting_surfaces) filter_inserted_lens_line("END", first);
-    return -9998;
+    return status_prepared;
   }
   return 0;
 }
@@ -180,7 +180,7 @@ int insert_lens_file() {
   // failure as success.
   if (status == 0 && image_surface == surfaces_before) {
     sink::msg_format(msg_no_catalog_lens, {});
-    status = -9998;
+    status = status_prepared;
   }
   if (status == 0) status = move_group_thickness_to_decenter();
   if (status == 0) status = run_setup();

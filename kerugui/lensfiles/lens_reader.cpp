@@ -135,7 +135,7 @@ struct file_progress {
 // The file is refused: the message prepared with its name and the line, -9998.
 int refuse(int message, int number) {
   sink::msg_format(message, lens_input_path(), number);
-  return -9998;
+  return status_prepared;
 }
 
 // The line loop over the open input: 0, or -9998 when the file is refused.
@@ -157,7 +157,7 @@ int run_lines(std::string* comment) {
           line.find("Keru") != std::string::npos)
         continue;
       sink::msg_format(msg_not_lens_file, {});
-      return -9998;
+      return status_prepared;
     }
     if (too_long) return refuse(msg_lens_line_too_long, number);
     // A file runs nothing but its rows: one other command (a ';' and more, a call in an
@@ -171,7 +171,7 @@ int run_lines(std::string* comment) {
     if (lens_row) {
       if (announced_surfaces(line).value_or(0) > pref_int(pref_max_surfaces)) {
         sink::msg_format(msg_surface_capacity, pref_int(pref_max_surfaces));
-        return -9998;
+        return status_prepared;
       }
       file = {.lens_started = true, .announced = announced_surfaces(line), .sums = file.sums};
     }
@@ -212,18 +212,18 @@ int run_lines(std::string* comment) {
   }
   if (lens_input_failed()) {
     sink::msg_format(msg_cannot_open_lens_file, lens_input_path());
-    return -9998;
+    return status_prepared;
   }
   // A file cut short by a full disk or a bad copy ends early: its last rows are missing.
   if (!file.lens_started) {
     sink::msg_format(msg_no_lens, lens_input_path());
-    return -9998;
+    return status_prepared;
   }
   if (in_block || !file.lens_ended) return refuse(msg_ends_in_block, number);
   // A count below 0 is no count a writer gives: the row is damaged.
   if (file.announced && file.surfaces != *file.announced) {
     sink::msg_format(msg_surfaces_missing, lens_input_path(), file.surfaces, *file.announced);
-    return -9998;
+    return status_prepared;
   }
   // Hand-edited files are legitimate: other sums only get a word. Sums of zero are none (a
   // file written by hand or by a program that does not sum).

@@ -79,7 +79,7 @@ int new_lens_file() {
   const std::string given = text_of(builtin_argument(0));
   if (!valid_file_name(given)) {
     sink::msg_format(msg_invalid_name, given.c_str());
-    return -9998;
+    return status_prepared;
   }
   const std::string path = new_lens_path(given);
   const int kind = argument_int(1);

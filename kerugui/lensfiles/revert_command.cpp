@@ -1,4 +1,5 @@
 // Built-in slot 112: the lens back as its file holds it (316), the editor's file reloaded (311).
+#include "base/status_codes.h"
 #include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -22,7 +23,7 @@ int revert_lens_command() {
   // A lens never saved has no file to go back to; asking to save it first would be for nothing.
   if (has_default_name(pref_string(pref_lens_file))) {
     sink::msg_format(msg_no_file);
-    return -9998;
+    return status_prepared;
   }
   int stop = 0;
   if (stopped_by_save_question(stop)) return stop;

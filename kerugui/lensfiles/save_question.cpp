@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "Platform/MessageBox.h"
+#include "base/status_codes.h"
 #include "base/program_identity.h"
 #include "base/program_flags.h"
 #include "ccl/ccl_flags.h"
@@ -39,7 +40,7 @@ int ask_yes_no_cancel(int message, bool yes_loses_data) {
   const int answer = platform::message_box(platform::no_window, sink::msg_text(message), program_name, style);
   if (answer == platform::answer_yes) return 0;
   if (answer == platform::answer_no) return 1;
-  return -9999;
+  return status_cancelled;
 }
 
 int check_lens_saved() {
@@ -48,9 +49,9 @@ int check_lens_saved() {
   const int answer = ask_yes_no_cancel(msg_save_changes, false);
   if (answer != 0) return answer;
   const int status = ccl_execute_string(pref_string(pref_lens_file)[0] ? "file_save" : "file_save_as", 0);
-  if (status == 0) return lens_modified() ? -9999 : 0;  // still changed: the dialog was cancelled
-  if (status != -9998 && status != -9999) sink::msg_format(status, {});
-  return -9998;
+  if (status == 0) return lens_modified() ? status_cancelled : 0;  // still changed: the dialog was cancelled
+  if (status != status_prepared && status != status_cancelled) sink::msg_format(status, {});
+  return status_prepared;
 }
 
 std::string slot_folder() {
