@@ -14,7 +14,8 @@ amo_definition_content definitions(std::size_t length) {
   c.commands.resize(1);
   c.descriptors.resize(2);
   // a: integer, x: double right after it, v: integer array of 5, t: text of 20.
-  c.globals = {{"a", 0 | 0x11 << 16}, {"x", 1 | 0x12 << 16}, {"v", 2 | 0x15 << 16 | 16 << 24}, {"t", 3 | 0x17 << 16 | 16 << 24}};
+  c.globals = {
+      {"a", 0 | 0x11 << 16}, {"x", 1 | 0x12 << 16}, {"v", 2 | 0x15 << 16 | 16 << 24}, {"t", 3 | 0x17 << 16 | 16 << 24}};
   c.variable_area.assign(64, 0);
   c.variable_offsets = {0, 4, 16, 40};
   c.variable_area[16 + 1] = 5;

@@ -8,7 +8,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   decoded_bitmap d;
   const std::string why = decode_bmp(data, size, d);
-  if (why.empty() && d.pixels.size() != static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.height)) std::abort();
+  if (why.empty() && d.pixels.size() != static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.height))
+    std::abort();
   if (!why.empty() && !d.pixels.empty()) std::abort();
   return 0;
 }

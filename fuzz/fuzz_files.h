@@ -26,8 +26,8 @@ inline const std::string& fuzz_folder() {
 inline std::string fuzz_write(const std::string& relative, const uint8_t* data, std::size_t size) {
   const std::filesystem::path path = std::filesystem::path(fuzz_folder()) / relative;
   std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                static_cast<std::streamsize>(size));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   return path.string();
 }
 

@@ -8,13 +8,12 @@
 #include "record_store.h"
 #include "source_stack.h"
 
-void ResetMessageCompiler()
-{
-    ResetArgValues();
-    CPreset_sources();
-    CPreset_lexer();
-    DBTreset();
-    reset_message_table();
-    reset_definition_parser();
-    CPreset_ioutil();
+void ResetMessageCompiler() {
+  ResetArgValues();
+  CPreset_sources();
+  CPreset_lexer();
+  DBTreset();
+  reset_message_table();
+  reset_definition_parser();
+  CPreset_ioutil();
 }

@@ -4,11 +4,10 @@
 
 // Which numbers a source may define and where they land: number n is entry
 // n + entry_base. User strings are 1..500 at 4000 + n.
-struct message_numbering
-{
-    int lowest;
-    int highest;
-    int entry_base;
+struct message_numbering {
+  int lowest;
+  int highest;
+  int entry_base;
 };
 
 inline constexpr message_numbering user_string_numbering{1, 500, 4000};

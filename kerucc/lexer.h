@@ -6,17 +6,17 @@
 #include <string>
 
 enum cp_token_code : int {
-    CP_KEYWORD = 353,
-    CP_IDENTIFIER = 901,
-    CP_INTEGER = 902,
-    CP_FLOAT = 903,
-    CP_STRING = 904,
-    CP_OPEN = 124,
-    CP_CLOSE = 125,
-    CP_ARITHMETIC = 305,
-    CP_COMMA = 106,
-    CP_COLON = 108,
-    CP_SEMICOLON = 109,
+  CP_KEYWORD = 353,
+  CP_IDENTIFIER = 901,
+  CP_INTEGER = 902,
+  CP_FLOAT = 903,
+  CP_STRING = 904,
+  CP_OPEN = 124,
+  CP_CLOSE = 125,
+  CP_ARITHMETIC = 305,
+  CP_COMMA = 106,
+  CP_COLON = 108,
+  CP_SEMICOLON = 109,
 };
 
 // Values of CP_ARITHMETIC tokens.

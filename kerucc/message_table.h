@@ -12,15 +12,14 @@ inline constexpr int CP_MAX_ENTRY = 4500;
 inline constexpr std::size_t CP_POOL_SIZE = 262656;
 inline constexpr int CP_INITIAL_TEXT_BUDGET = 262124;
 
-struct compiler_message_table
-{
-    std::array<std::array<uint8_t, 4>, CP_MAX_ENTRY + 1> index{};
-    std::vector<uint8_t> pool;
-    int32_t highest = 0;
-    int32_t text_budget = CP_INITIAL_TEXT_BUDGET;
+struct compiler_message_table {
+  std::array<std::array<uint8_t, 4>, CP_MAX_ENTRY + 1> index{};
+  std::vector<uint8_t> pool;
+  int32_t highest = 0;
+  int32_t text_budget = CP_INITIAL_TEXT_BUDGET;
 
-    amo_messages::index_entry entry(int e) const { return amo_messages::unpack_entry(index[e].data()); }
-    void set_entry(int e, const amo_messages::index_entry& value) { index[e] = amo_messages::pack_entry(value); }
+  amo_messages::index_entry entry(int e) const { return amo_messages::unpack_entry(index[e].data()); }
+  void set_entry(int e, const amo_messages::index_entry& value) { index[e] = amo_messages::pack_entry(value); }
 };
 
 extern compiler_message_table message_table;

@@ -7,12 +7,11 @@
 
 #include <string>
 
-class CQevDialogAppMessages : public CQevBoxMessages
-{
-public:
-    int32_t DisplayMessageBox(const wchar_t* text, const wchar_t* caption, uint32_t style, uint32_t id) override;
-    bool DisplaySuppressibleMessage(const wchar_t* text, const wchar_t* caption, const wchar_t* checkText, int type,
-                                    bool skipWhenAutomated) override;
+class CQevDialogAppMessages : public CQevBoxMessages {
+ public:
+  int32_t DisplayMessageBox(const wchar_t* text, const wchar_t* caption, uint32_t style, uint32_t id) override;
+  bool DisplaySuppressibleMessage(const wchar_t* text, const wchar_t* caption, const wchar_t* checkText, int type,
+                                  bool skipWhenAutomated) override;
 };
 
 // The library's instance.

@@ -38,294 +38,259 @@ constexpr int progress_steps = 500;
 constexpr int64_t max_installer_bytes = int64_t(4) << 30;
 constexpr const wchar_t* source_name = L"QevDownloadUpdateInstaller";
 
-std::function<int64_t()>& DownloadClock()
-{
-    static std::function<int64_t()> clock = [] { return static_cast<int64_t>(std::time(nullptr)); };
-    return clock;
+std::function<int64_t()>& DownloadClock() {
+  static std::function<int64_t()> clock = [] { return static_cast<int64_t>(std::time(nullptr)); };
+  return clock;
 }
 
-void ShowDownloadError(const std::string& text)
-{
-    ShowProductMessage(L"QevDownloadUpdateInstaller: " + ConvertMultibytetoW(text));
+void ShowDownloadError(const std::string& text) {
+  ShowProductMessage(L"QevDownloadUpdateInstaller: " + ConvertMultibytetoW(text));
 }
 
 }  // namespace
 
 struct DownloadRun {
-    QPointer<QNetworkReply> reply;
-    std::unique_ptr<platform::FileSave> file;
-    QCryptographicHash hash{QCryptographicHash::Sha256};
-    std::wstring targetPath;
-    int64_t total = -1;
-    int64_t received = 0;
-    int64_t rate = 100;
-    int64_t start = 0;
-    int64_t last = 0;
-    bool lengthKnown = false;
-    bool cancelRequested = false;
-    bool ended = false;
+  QPointer<QNetworkReply> reply;
+  std::unique_ptr<platform::FileSave> file;
+  QCryptographicHash hash{QCryptographicHash::Sha256};
+  std::wstring targetPath;
+  int64_t total = -1;
+  int64_t received = 0;
+  int64_t rate = 100;
+  int64_t start = 0;
+  int64_t last = 0;
+  bool lengthKnown = false;
+  bool cancelRequested = false;
+  bool ended = false;
 };
 
 void SetDownloadClockForTests(std::function<int64_t()> clock) { DownloadClock() = std::move(clock); }
 
-std::wstring GetInstallerFolder()
-{
-    const std::wstring folder = GetProductDataFolder(true) + L"Updates/";
-    const std::string narrow = ConvertToMultibyte(folder);
-    if (mkdir(narrow.c_str(), 0700) != 0 && errno != EEXIST)
-        throw std::runtime_error("GetInstallerFolder: cannot create " + narrow);
-    return folder;
+std::wstring GetInstallerFolder() {
+  const std::wstring folder = GetProductDataFolder(true) + L"Updates/";
+  const std::string narrow = ConvertToMultibyte(folder);
+  if (mkdir(narrow.c_str(), 0700) != 0 && errno != EEXIST)
+    throw std::runtime_error("GetInstallerFolder: cannot create " + narrow);
+  return folder;
 }
 
-void DeleteOldInstallers(const std::wstring& folder, const std::wstring& pattern)
-{
-    const std::string narrowPattern = ConvertToMultibyte(pattern);
-    for (const auto& entry : std::filesystem::directory_iterator(ConvertToMultibyte(folder))) {
-        if (!entry.is_regular_file() || fnmatch(narrowPattern.c_str(), entry.path().filename().c_str(), 0) != 0)
-            continue;
-        std::error_code error;
-        if (!std::filesystem::remove(entry.path(), error))
-            throw std::runtime_error("DeleteOldInstallers: cannot remove " + entry.path().string() + ": " +
-                                     error.message());
-    }
+void DeleteOldInstallers(const std::wstring& folder, const std::wstring& pattern) {
+  const std::string narrowPattern = ConvertToMultibyte(pattern);
+  for (const auto& entry : std::filesystem::directory_iterator(ConvertToMultibyte(folder))) {
+    if (!entry.is_regular_file() || fnmatch(narrowPattern.c_str(), entry.path().filename().c_str(), 0) != 0) continue;
+    std::error_code error;
+    if (!std::filesystem::remove(entry.path(), error))
+      throw std::runtime_error("DeleteOldInstallers: cannot remove " + entry.path().string() + ": " + error.message());
+  }
 }
 
-std::shared_ptr<CQevDownloadUpdateDlg>& DownloadDialog()
-{
-    static std::shared_ptr<CQevDownloadUpdateDlg> dialog;
-    return dialog;
+std::shared_ptr<CQevDownloadUpdateDlg>& DownloadDialog() {
+  static std::shared_ptr<CQevDownloadUpdateDlg> dialog;
+  return dialog;
 }
 
 CQevDownloadUpdateDlg::CQevDownloadUpdateDlg(std::shared_ptr<CQevUpdateCheckOptions> options,
                                              const CLatestVersionInfo& info)
-    : m_Options(std::move(options)), m_Info(info)
-{
-    m_Window = platform::create_dialog(DialogTemplateFromResource(download_dialog_id), GetMainWindow(),
-                                       [this](platform::Window, uint32_t code, uintptr_t param, intptr_t) -> intptr_t {
-                                           if (code != platform::msg_command ||
-                                               platform::low_word(param) != platform::id_cancel)
-                                               return 0;
-                                           RunInExportFrame(source_name, [this] { RequestCancel(); });
-                                           return 1;
-                                       });
-    platform::show_window(m_Window, platform::show_hide);
-    m_Bar = AddProgressBar(m_Window, download_dialog_id, progress_bar_id);
-    m_Bar->setRange(0, progress_steps);
-    // At exit a running download is ended and its part removed.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, m_Bar, [this] { Abort(); });
+    : m_Options(std::move(options)), m_Info(info) {
+  m_Window =
+      platform::create_dialog(DialogTemplateFromResource(download_dialog_id), GetMainWindow(),
+                              [this](platform::Window, uint32_t code, uintptr_t param, intptr_t) -> intptr_t {
+                                if (code != platform::msg_command || platform::low_word(param) != platform::id_cancel)
+                                  return 0;
+                                RunInExportFrame(source_name, [this] { RequestCancel(); });
+                                return 1;
+                              });
+  platform::show_window(m_Window, platform::show_hide);
+  m_Bar = AddProgressBar(m_Window, download_dialog_id, progress_bar_id);
+  m_Bar->setRange(0, progress_steps);
+  // At exit a running download is ended and its part removed.
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, m_Bar, [this] { Abort(); });
 }
 
-CQevDownloadUpdateDlg::~CQevDownloadUpdateDlg()
-{
-    Abort();
-    if (QCoreApplication::instance() && platform::is_window(m_Window))
-        platform::destroy_window(m_Window);
+CQevDownloadUpdateDlg::~CQevDownloadUpdateDlg() {
+  Abort();
+  if (QCoreApplication::instance() && platform::is_window(m_Window)) platform::destroy_window(m_Window);
 }
 
 void CQevDownloadUpdateDlg::SetVersionInfo(std::shared_ptr<CQevUpdateCheckOptions> options,
-                                           const CLatestVersionInfo& info)
-{
-    m_Options = std::move(options);
-    m_Info = info;
+                                           const CLatestVersionInfo& info) {
+  m_Options = std::move(options);
+  m_Info = info;
 }
 
 bool CQevDownloadUpdateDlg::IsDownloading() const { return m_Run && !m_Run->ended; }
 
 int CQevDownloadUpdateDlg::ProgressPosition() const { return m_Bar ? m_Bar->value() : 0; }
 
-void CQevDownloadUpdateDlg::StartDownload(const std::wstring& updateFolderUrl)
-{
-    if (IsDownloading())
-        return;
-    const bool background = m_Options->GetDownloadInBackground();
-    platform::show_window(platform::control_of(m_Window, platform::id_cancel),
-                          background ? platform::show_normal : platform::show_hide);
-    platform::set_item_text(m_Window, message_text_id,
-                            ConvertToMultibyte(background ? m_Options->GetContinueWorkingText() : GetResourceString(33115)));
-    m_Bar->setValue(0);
-    platform::set_window_title(m_Window, ConvertToMultibyte(m_Options->GetDownloadTitle()));
+void CQevDownloadUpdateDlg::StartDownload(const std::wstring& updateFolderUrl) {
+  if (IsDownloading()) return;
+  const bool background = m_Options->GetDownloadInBackground();
+  platform::show_window(platform::control_of(m_Window, platform::id_cancel),
+                        background ? platform::show_normal : platform::show_hide);
+  platform::set_item_text(
+      m_Window, message_text_id,
+      ConvertToMultibyte(background ? m_Options->GetContinueWorkingText() : GetResourceString(33115)));
+  m_Bar->setValue(0);
+  platform::set_window_title(m_Window, ConvertToMultibyte(m_Options->GetDownloadTitle()));
 
-    if (!IsSafeInstallerName(m_Info.m_InstallerFileName) || m_Info.m_InstallerSha256.empty()) {
-        ShowResourceMessage(7742);
-        return;
-    }
-    const QUrl url(QString::fromStdWString(updateFolderUrl + m_Info.m_InstallerFileName));
-    if (!IsPermittedUpdateUrl(url)) {
-        ShowResourceMessage(7741);
-        return;
-    }
-    const std::wstring folder = GetInstallerFolder();
-    DeleteOldInstallers(folder, m_Options->GetInstallerFilePattern());
+  if (!IsSafeInstallerName(m_Info.m_InstallerFileName) || m_Info.m_InstallerSha256.empty()) {
+    ShowResourceMessage(7742);
+    return;
+  }
+  const QUrl url(QString::fromStdWString(updateFolderUrl + m_Info.m_InstallerFileName));
+  if (!IsPermittedUpdateUrl(url)) {
+    ShowResourceMessage(7741);
+    return;
+  }
+  const std::wstring folder = GetInstallerFolder();
+  DeleteOldInstallers(folder, m_Options->GetInstallerFilePattern());
 
-    auto run = std::make_shared<DownloadRun>();
-    run->targetPath = folder + m_Info.m_InstallerFileName;
-    run->file = std::make_unique<platform::FileSave>(ConvertToMultibyte(run->targetPath));
-    if (!run->file->stream()) {
-        ShowDownloadError("cannot create a file in " + ConvertToMultibyte(folder));
-        return;
-    }
-    run->start = DownloadClock()();
-    run->last = run->start - 1;
-    run->reply = StartGet(url, GetDownloadStallTimeoutMs());
-    m_Run = run;
-    QObject::connect(run->reply, &QNetworkReply::readyRead, run->reply,
-                     [this] {
-                         if (!RunInExportFrame(source_name, [this] { OnData(); }))
-                             Abort();
-                     });
-    QObject::connect(run->reply, &QNetworkReply::finished, run->reply,
-                     [this] {
-                         if (!RunInExportFrame(source_name, [this] { OnFinished(); }))
-                             Abort();
-                     });
+  auto run = std::make_shared<DownloadRun>();
+  run->targetPath = folder + m_Info.m_InstallerFileName;
+  run->file = std::make_unique<platform::FileSave>(ConvertToMultibyte(run->targetPath));
+  if (!run->file->stream()) {
+    ShowDownloadError("cannot create a file in " + ConvertToMultibyte(folder));
+    return;
+  }
+  run->start = DownloadClock()();
+  run->last = run->start - 1;
+  run->reply = StartGet(url, GetDownloadStallTimeoutMs());
+  m_Run = run;
+  QObject::connect(run->reply, &QNetworkReply::readyRead, run->reply, [this] {
+    if (!RunInExportFrame(source_name, [this] { OnData(); })) Abort();
+  });
+  QObject::connect(run->reply, &QNetworkReply::finished, run->reply, [this] {
+    if (!RunInExportFrame(source_name, [this] { OnFinished(); })) Abort();
+  });
 
-    AttachToMainWindow(m_Window);
-    platform::show_window(m_Window, platform::show_normal);
-    if (!background)
-        WaitInNestedLoop([run] { return run->ended; }, nullptr);
+  AttachToMainWindow(m_Window);
+  platform::show_window(m_Window, platform::show_normal);
+  if (!background) WaitInNestedLoop([run] { return run->ended; }, nullptr);
 }
 
-void CQevDownloadUpdateDlg::OnData()
-{
-    const std::shared_ptr<DownloadRun> run = m_Run;
-    if (!run || run->ended || !run->reply || !run->reply->isOpen())
-        return;
-    if (!run->lengthKnown) {
-        const QVariant status = run->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid())
-            return;
-        if (status.toInt() != 200) {
-            End([] { ShowDownloadError("pTargetFile->QueryInfo didn't return HTTP_STATUS_OK"); });
-            return;
-        }
-        const QVariant length = run->reply->header(QNetworkRequest::ContentLengthHeader);
-        run->total = length.isValid() ? length.toLongLong() : -1;
-        run->lengthKnown = true;
+void CQevDownloadUpdateDlg::OnData() {
+  const std::shared_ptr<DownloadRun> run = m_Run;
+  if (!run || run->ended || !run->reply || !run->reply->isOpen()) return;
+  if (!run->lengthKnown) {
+    const QVariant status = run->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) return;
+    if (status.toInt() != 200) {
+      End([] { ShowDownloadError("pTargetFile->QueryInfo didn't return HTTP_STATUS_OK"); });
+      return;
     }
-    char buffer[chunk_bytes];
-    for (int64_t count; !run->ended && (count = run->reply->read(buffer, chunk_bytes)) > 0;)
-        if (!TakeChunk(buffer, count))
-            return;
+    const QVariant length = run->reply->header(QNetworkRequest::ContentLengthHeader);
+    run->total = length.isValid() ? length.toLongLong() : -1;
+    run->lengthKnown = true;
+  }
+  char buffer[chunk_bytes];
+  for (int64_t count; !run->ended && (count = run->reply->read(buffer, chunk_bytes)) > 0;)
+    if (!TakeChunk(buffer, count)) return;
 }
 
-bool CQevDownloadUpdateDlg::TakeChunk(const char* bytes, int64_t count)
-{
-    DownloadRun& run = *m_Run;
-    if (run.cancelRequested) {
-        End([] {});
-        return false;
-    }
-    run.received += count;
-    if (run.received > (run.total >= 0 ? run.total : max_installer_bytes)) {
-        End([] { ShowResourceMessage(7739); });
-        return false;
-    }
-    const int64_t now = DownloadClock()();
-    const int64_t elapsed = now - run.start;
-    if (std::fwrite(bytes, 1, static_cast<std::size_t>(count), run.file->stream()) != static_cast<std::size_t>(count)) {
-        const std::string path = run.file->target();
-        End([path] { ShowDownloadError("cannot write " + path); });
-        return false;
-    }
-    run.hash.addData(QByteArrayView(bytes, count));
-    // Without a length (or with a length of 0) there is nothing to divide by: no progress.
-    const double percentage = run.total > 0 ? static_cast<double>(run.received) / static_cast<double>(run.total) * 100.0 : 0.0;
-    const int64_t kb = run.received / 1024;
-    if (elapsed > 0)
-        run.rate = kb / elapsed;
-    if (m_Bar->value() < static_cast<int>(5 * percentage))
-        m_Bar->setValue(m_Bar->value() + 1);
-    if (now - run.last >= 1) {
-        char title[128];
-        std::snprintf(title, sizeof title, "%d%% Downloaded | %lldKB/%lldKB @ %lldKB/sec", static_cast<int>(percentage),
-                      static_cast<long long>(kb), static_cast<long long>(run.total / 1024),
-                      static_cast<long long>(run.rate));
-        platform::set_window_title(m_Window, title);
-        run.last = now;
-    }
-    return true;
-}
-
-void CQevDownloadUpdateDlg::OnFinished()
-{
-    const std::shared_ptr<DownloadRun> run = m_Run;
-    if (!run || run->ended)
-        return;
-    OnData();
-    if (run->ended)
-        return;
-    if (run->reply->error() != QNetworkReply::NoError || !run->lengthKnown) {
-        End([] { ShowResourceMessage(7739); });
-        return;
-    }
-    Finish();
-}
-
-void CQevDownloadUpdateDlg::Finish()
-{
-    DownloadRun& run = *m_Run;
-    if (run.total >= 0 && run.received != run.total) {
-        End([] { ShowResourceMessage(7739); });
-        return;
-    }
-    if (run.hash.result().toHex().toStdString() != m_Info.m_InstallerSha256) {
-        End([] {
-            ShowProductMessage(L"The downloaded installer does not match its published checksum and has been removed.");
-        });
-        return;
-    }
-    if (!run.file->commit()) {
-        const std::string target = run.file->target();
-        End([target] { ShowDownloadError("cannot save " + target); });
-        return;
-    }
-    const std::wstring savedPath = run.targetPath;
-    const CLatestVersionInfo info = m_Info;
-    const auto options = m_Options;
-    End([savedPath, info, options] {
-        const std::wstring notes = info.GetNotes();
-        if (!notes.empty())
-            ResourceMessageBox(0x40, 7907, {CQevErrors::GetProductName(), notes, options->GetProductName()});
-        else
-            ResourceMessageBox(0x40, 7906, {CQevErrors::GetProductName(), options->GetProductName()});
-        options->ShowRunInstallerLater(savedPath);
-    });
-}
-
-void CQevDownloadUpdateDlg::RequestCancel()
-{
-    const std::shared_ptr<DownloadRun> run = m_Run;
-    if (!run || run->ended)
-        return;
-    // The answer belongs to the download it was asked about: a Yes given after that one
-    // ended does not touch the next.
-    if (!m_Options->ConfirmCancelDownload() || run != m_Run || run->ended)
-        return;
-    run->cancelRequested = true;
+bool CQevDownloadUpdateDlg::TakeChunk(const char* bytes, int64_t count) {
+  DownloadRun& run = *m_Run;
+  if (run.cancelRequested) {
     End([] {});
+    return false;
+  }
+  run.received += count;
+  if (run.received > (run.total >= 0 ? run.total : max_installer_bytes)) {
+    End([] { ShowResourceMessage(7739); });
+    return false;
+  }
+  const int64_t now = DownloadClock()();
+  const int64_t elapsed = now - run.start;
+  if (std::fwrite(bytes, 1, static_cast<std::size_t>(count), run.file->stream()) != static_cast<std::size_t>(count)) {
+    const std::string path = run.file->target();
+    End([path] { ShowDownloadError("cannot write " + path); });
+    return false;
+  }
+  run.hash.addData(QByteArrayView(bytes, count));
+  // Without a length (or with a length of 0) there is nothing to divide by: no progress.
+  const double percentage =
+      run.total > 0 ? static_cast<double>(run.received) / static_cast<double>(run.total) * 100.0 : 0.0;
+  const int64_t kb = run.received / 1024;
+  if (elapsed > 0) run.rate = kb / elapsed;
+  if (m_Bar->value() < static_cast<int>(5 * percentage)) m_Bar->setValue(m_Bar->value() + 1);
+  if (now - run.last >= 1) {
+    char title[128];
+    std::snprintf(title, sizeof title, "%d%% Downloaded | %lldKB/%lldKB @ %lldKB/sec", static_cast<int>(percentage),
+                  static_cast<long long>(kb), static_cast<long long>(run.total / 1024),
+                  static_cast<long long>(run.rate));
+    platform::set_window_title(m_Window, title);
+    run.last = now;
+  }
+  return true;
 }
 
-void CQevDownloadUpdateDlg::Abort()
-{
-    if (IsDownloading())
-        End([] {});
+void CQevDownloadUpdateDlg::OnFinished() {
+  const std::shared_ptr<DownloadRun> run = m_Run;
+  if (!run || run->ended) return;
+  OnData();
+  if (run->ended) return;
+  if (run->reply->error() != QNetworkReply::NoError || !run->lengthKnown) {
+    End([] { ShowResourceMessage(7739); });
+    return;
+  }
+  Finish();
 }
 
-void CQevDownloadUpdateDlg::End(const std::function<void()>& tell)
-{
-    DownloadRun& run = *m_Run;
-    run.ended = true;
-    if (run.reply) {
-        QNetworkReply* reply = run.reply;
-        run.reply = nullptr;
-        QObject::disconnect(reply, nullptr, nullptr, nullptr);
-        if (reply->isRunning())
-            reply->abort();
-        reply->deleteLater();
-    }
-    // A download that did not end in a commit leaves no file behind.
-    run.file.reset();
-    if (QCoreApplication::instance() && platform::is_window(m_Window))
-        platform::end_dialog(m_Window, platform::id_cancel);
-    tell();
+void CQevDownloadUpdateDlg::Finish() {
+  DownloadRun& run = *m_Run;
+  if (run.total >= 0 && run.received != run.total) {
+    End([] { ShowResourceMessage(7739); });
+    return;
+  }
+  if (run.hash.result().toHex().toStdString() != m_Info.m_InstallerSha256) {
+    End([] {
+      ShowProductMessage(L"The downloaded installer does not match its published checksum and has been removed.");
+    });
+    return;
+  }
+  if (!run.file->commit()) {
+    const std::string target = run.file->target();
+    End([target] { ShowDownloadError("cannot save " + target); });
+    return;
+  }
+  const std::wstring savedPath = run.targetPath;
+  const CLatestVersionInfo info = m_Info;
+  const auto options = m_Options;
+  End([savedPath, info, options] {
+    const std::wstring notes = info.GetNotes();
+    if (!notes.empty())
+      ResourceMessageBox(0x40, 7907, {CQevErrors::GetProductName(), notes, options->GetProductName()});
+    else ResourceMessageBox(0x40, 7906, {CQevErrors::GetProductName(), options->GetProductName()});
+    options->ShowRunInstallerLater(savedPath);
+  });
+}
+
+void CQevDownloadUpdateDlg::RequestCancel() {
+  const std::shared_ptr<DownloadRun> run = m_Run;
+  if (!run || run->ended) return;
+  // The answer belongs to the download it was asked about: a Yes given after that one
+  // ended does not touch the next.
+  if (!m_Options->ConfirmCancelDownload() || run != m_Run || run->ended) return;
+  run->cancelRequested = true;
+  End([] {});
+}
+
+void CQevDownloadUpdateDlg::Abort() {
+  if (IsDownloading()) End([] {});
+}
+
+void CQevDownloadUpdateDlg::End(const std::function<void()>& tell) {
+  DownloadRun& run = *m_Run;
+  run.ended = true;
+  if (run.reply) {
+    QNetworkReply* reply = run.reply;
+    run.reply = nullptr;
+    QObject::disconnect(reply, nullptr, nullptr, nullptr);
+    if (reply->isRunning()) reply->abort();
+    reply->deleteLater();
+  }
+  // A download that did not end in a commit leaves no file behind.
+  run.file.reset();
+  if (QCoreApplication::instance() && platform::is_window(m_Window))
+    platform::end_dialog(m_Window, platform::id_cancel);
+  tell();
 }

@@ -17,41 +17,40 @@ class QProgressBar;
 class QUrl;
 struct DownloadRun;
 
-class CQevDownloadUpdateDlg
-{
-public:
-    CQevDownloadUpdateDlg(std::shared_ptr<CQevUpdateCheckOptions> options, const CLatestVersionInfo& info);
-    ~CQevDownloadUpdateDlg();
-    CQevDownloadUpdateDlg(const CQevDownloadUpdateDlg&) = delete;
-    CQevDownloadUpdateDlg& operator=(const CQevDownloadUpdateDlg&) = delete;
+class CQevDownloadUpdateDlg {
+ public:
+  CQevDownloadUpdateDlg(std::shared_ptr<CQevUpdateCheckOptions> options, const CLatestVersionInfo& info);
+  ~CQevDownloadUpdateDlg();
+  CQevDownloadUpdateDlg(const CQevDownloadUpdateDlg&) = delete;
+  CQevDownloadUpdateDlg& operator=(const CQevDownloadUpdateDlg&) = delete;
 
-    // The next download is the one this check offered, with its options.
-    void SetVersionInfo(std::shared_ptr<CQevUpdateCheckOptions> options, const CLatestVersionInfo& info);
-    // Downloads the installer from the update folder: in the background returns at once,
-    // else after the download.
-    void StartDownload(const std::wstring& updateFolderUrl);
-    bool IsDownloading() const;
-    // The Cancel button, Esc and the close box: asks, and on Yes ends the download that
-    // was running when the user pressed it.
-    void RequestCancel();
-    // Ends a running download and removes its file, without asking.
-    void Abort();
+  // The next download is the one this check offered, with its options.
+  void SetVersionInfo(std::shared_ptr<CQevUpdateCheckOptions> options, const CLatestVersionInfo& info);
+  // Downloads the installer from the update folder: in the background returns at once,
+  // else after the download.
+  void StartDownload(const std::wstring& updateFolderUrl);
+  bool IsDownloading() const;
+  // The Cancel button, Esc and the close box: asks, and on Yes ends the download that
+  // was running when the user pressed it.
+  void RequestCancel();
+  // Ends a running download and removes its file, without asking.
+  void Abort();
 
-    platform::Window Window() const { return m_Window; }
-    int ProgressPosition() const;
+  platform::Window Window() const { return m_Window; }
+  int ProgressPosition() const;
 
-private:
-    void OnData();
-    void OnFinished();
-    bool TakeChunk(const char* bytes, int64_t count);
-    void Finish();
-    void End(const std::function<void()>& tell);
+ private:
+  void OnData();
+  void OnFinished();
+  bool TakeChunk(const char* bytes, int64_t count);
+  void Finish();
+  void End(const std::function<void()>& tell);
 
-    std::shared_ptr<CQevUpdateCheckOptions> m_Options;
-    CLatestVersionInfo m_Info;
-    platform::Window m_Window;
-    QProgressBar* m_Bar = nullptr;
-    std::shared_ptr<DownloadRun> m_Run;
+  std::shared_ptr<CQevUpdateCheckOptions> m_Options;
+  CLatestVersionInfo m_Info;
+  platform::Window m_Window;
+  QProgressBar* m_Bar = nullptr;
+  std::shared_ptr<DownloadRun> m_Run;
 };
 
 // The folder installers are saved in, created when missing; ends with "/".

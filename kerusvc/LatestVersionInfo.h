@@ -10,31 +10,30 @@
 #include <cstdint>
 #include <string>
 
-class CLatestVersionInfo
-{
-public:
-    std::wstring m_InstallerFileName;
-    std::wstring m_ProductCode;
-    std::wstring m_Notes;
-    std::string m_InstallerSha256;  // 64 lower-case hex digits; empty when none was published
-    int32_t m_Major = 0;
-    int32_t m_Minor = 0;
-    int32_t m_Release = 0;
-    int32_t m_Build = 0;
+class CLatestVersionInfo {
+ public:
+  std::wstring m_InstallerFileName;
+  std::wstring m_ProductCode;
+  std::wstring m_Notes;
+  std::string m_InstallerSha256;  // 64 lower-case hex digits; empty when none was published
+  int32_t m_Major = 0;
+  int32_t m_Minor = 0;
+  int32_t m_Release = 0;
+  int32_t m_Build = 0;
 
-    // Newer than the running product: an official product compares (major, minor,
-    // release) and then the build; a pre-release compares builds only.
-    bool IsNewer() const;
-    // The product code is among the installed products (a setting of ours).
-    bool IsInstalled() const;
-    std::wstring GetNotes() const { return m_Notes; }
+  // Newer than the running product: an official product compares (major, minor,
+  // release) and then the build; a pre-release compares builds only.
+  bool IsNewer() const;
+  // The product code is among the installed products (a setting of ours).
+  bool IsInstalled() const;
+  std::wstring GetNotes() const { return m_Notes; }
 };
 
 // What reading the version file came to: the record, or which message ends the check.
 enum class VersionFileResult {
-    ok,
-    unreadable,    // message 7742
-    no_installer,  // message 7767
+  ok,
+  unreadable,    // message 7742
+  no_installer,  // message 7767
 };
 
 // The largest version file read; a longer one is unreadable.

@@ -5,8 +5,8 @@
 #include <vector>
 
 struct LanguageEntry {
-    std::wstring code;          // three upper-case letters
-    std::wstring resourceFile;  // the language resource library beside the program
+  std::wstring code;          // three upper-case letters
+  std::wstring resourceFile;  // the language resource library beside the program
 };
 
 // Position in the table is the language number; English (2) is the default.

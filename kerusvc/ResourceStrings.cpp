@@ -13,85 +13,72 @@
 #include <algorithm>
 #include <stdexcept>
 
-std::wstring GetResourceString(int n)
-{
-    if (n == 0)
-        return {};
-    const char* text = FindResourceString(n);
-    if (!text || !*text) {
-        const std::wstring report = L"GetResourceString: Failed to load string resource(" + IntToWString(n) + L").";
-        CQevErrors::GetErrorHandler()->ReportErrorContinue(report.c_str());
-        return {};
+std::wstring GetResourceString(int n) {
+  if (n == 0) return {};
+  const char* text = FindResourceString(n);
+  if (!text || !*text) {
+    const std::wstring report = L"GetResourceString: Failed to load string resource(" + IntToWString(n) + L").";
+    CQevErrors::GetErrorHandler()->ReportErrorContinue(report.c_str());
+    return {};
+  }
+  return ConvertMultibytetoW(text);
+}
+
+std::wstring FormatResourceText(const std::wstring& format, const std::vector<ResourceArgument>& arguments) {
+  std::wstring result;
+  size_t next = 0;
+  auto take = [&](auto kind) -> const decltype(kind)& {
+    if (next >= arguments.size() || !std::holds_alternative<decltype(kind)>(arguments[next]))
+      throw std::invalid_argument("FormatResourceText: the arguments do not fit the template.");
+    return std::get<decltype(kind)>(arguments[next++]);
+  };
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != L'%') {
+      result += format[i];
+      continue;
     }
-    return ConvertMultibytetoW(text);
+    const wchar_t conversion = i + 1 < format.size() ? format[++i] : L'\0';
+    if (conversion == L'%') result += L'%';
+    else if (conversion == L's') result += take(std::wstring());
+    else if (conversion == L'd') result += IntToWString(take(0));
+    else throw std::invalid_argument("FormatResourceText: the template holds an unknown conversion.");
+  }
+  if (next != arguments.size())
+    throw std::invalid_argument("FormatResourceText: the arguments do not fit the template.");
+  return result;
 }
 
-std::wstring FormatResourceText(const std::wstring& format, const std::vector<ResourceArgument>& arguments)
-{
-    std::wstring result;
-    size_t next = 0;
-    auto take = [&](auto kind) -> const decltype(kind)& {
-        if (next >= arguments.size() || !std::holds_alternative<decltype(kind)>(arguments[next]))
-            throw std::invalid_argument("FormatResourceText: the arguments do not fit the template.");
-        return std::get<decltype(kind)>(arguments[next++]);
-    };
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != L'%') {
-            result += format[i];
-            continue;
-        }
-        const wchar_t conversion = i + 1 < format.size() ? format[++i] : L'\0';
-        if (conversion == L'%')
-            result += L'%';
-        else if (conversion == L's')
-            result += take(std::wstring());
-        else if (conversion == L'd')
-            result += IntToWString(take(0));
-        else
-            throw std::invalid_argument("FormatResourceText: the template holds an unknown conversion.");
-    }
-    if (next != arguments.size())
-        throw std::invalid_argument("FormatResourceText: the arguments do not fit the template.");
-    return result;
+void ShowProductMessage(const std::wstring& text) {
+  CQevMessages::GetMessageHandler()->DisplayMessageEx(text.c_str(), CQevErrors::GetProductName(),
+                                                      CQevMessages::eQevWarning, true);
 }
 
-void ShowProductMessage(const std::wstring& text)
-{
-    CQevMessages::GetMessageHandler()->DisplayMessageEx(text.c_str(), CQevErrors::GetProductName(),
-                                                        CQevMessages::eQevWarning, true);
+void ShowResourceMessage(int n, const std::vector<ResourceArgument>& arguments) {
+  const std::wstring text = FormatResourceText(GetResourceString(n), arguments);
+  CQevMessages::GetMessageHandler()->DisplayMessageEx(text.c_str(), CQevErrors::GetProductName(),
+                                                      CQevMessages::eQevWarning, false);
 }
 
-void ShowResourceMessage(int n, const std::vector<ResourceArgument>& arguments)
-{
-    const std::wstring text = FormatResourceText(GetResourceString(n), arguments);
-    CQevMessages::GetMessageHandler()->DisplayMessageEx(text.c_str(), CQevErrors::GetProductName(),
-                                                        CQevMessages::eQevWarning, false);
+int32_t ResourceMessageBox(uint32_t style, int n, const std::vector<ResourceArgument>& arguments) {
+  const std::wstring text = FormatResourceText(GetResourceString(n), arguments);
+  return CQevMessages::GetMessageHandler()->DisplayMessageBox(text.c_str(), CQevErrors::GetProductName(), style,
+                                                              static_cast<uint32_t>(n));
 }
 
-int32_t ResourceMessageBox(uint32_t style, int n, const std::vector<ResourceArgument>& arguments)
-{
-    const std::wstring text = FormatResourceText(GetResourceString(n), arguments);
-    return CQevMessages::GetMessageHandler()->DisplayMessageBox(text.c_str(), CQevErrors::GetProductName(), style,
-                                                               static_cast<uint32_t>(n));
-}
-
-platform::Point CentreOver(platform::Rect main, int width, int height)
-{
-    const int x = main.left + main.width() / 2 - width / 2;
-    const int y = main.top + main.height() / 2 - height / 2;
-    return {std::max(x, 0), std::max(y, 0)};
+platform::Point CentreOver(platform::Rect main, int width, int height) {
+  const int x = main.left + main.width() / 2 - width / 2;
+  const int y = main.top + main.height() / 2 - height / 2;
+  return {std::max(x, 0), std::max(y, 0)};
 }
 
 platform::Window GetMainWindow() { return FromQevWindowHandle(GetMainApplicationWindowHandle()); }
 
-void AttachToMainWindow(platform::Window dialog)
-{
-    const platform::Window main = GetMainWindow();
-    if (!main || !platform::is_window(main))
-        return;
-    // Positions are of the outer frame, as the main window's rectangle is.
-    QWidget* window = platform::qt_widget(dialog)->window();
-    const platform::Rect outer = platform::window_rect(dialog);
-    const platform::Point at = CentreOver(platform::window_rect(main), outer.width(), outer.height());
-    window->move(at.x, at.y);
+void AttachToMainWindow(platform::Window dialog) {
+  const platform::Window main = GetMainWindow();
+  if (!main || !platform::is_window(main)) return;
+  // Positions are of the outer frame, as the main window's rectangle is.
+  QWidget* window = platform::qt_widget(dialog)->window();
+  const platform::Rect outer = platform::window_rect(dialog);
+  const platform::Point at = CentreOver(platform::window_rect(main), outer.width(), outer.height());
+  window->move(at.x, at.y);
 }

@@ -6,39 +6,39 @@
 extern "C" {
 
 enum QevResourceControlKind {
-    qev_control_static = 0,
-    qev_control_button = 1,
-    qev_control_default_button = 2,
-    qev_control_check_box = 3,
-    qev_control_progress_bar = 4,
+  qev_control_static = 0,
+  qev_control_button = 1,
+  qev_control_default_button = 2,
+  qev_control_check_box = 3,
+  qev_control_progress_bar = 4,
 };
 
 struct QevResourceString {
-    int id;
-    const char* text;
+  int id;
+  const char* text;
 };
 
 struct QevResourceControl {
-    int kind;  // a QevResourceControlKind
-    int id;
-    const char* text;
-    int left, top, width, height;
+  int kind;  // a QevResourceControlKind
+  int id;
+  const char* text;
+  int left, top, width, height;
 };
 
 struct QevResourceDialog {
-    int id;
-    const char* title;
-    int width, height;
-    const QevResourceControl* controls;
-    int control_count;
+  int id;
+  const char* title;
+  int width, height;
+  const QevResourceControl* controls;
+  int control_count;
 };
 
 struct QevResourceTable {
-    int format;  // qev_resource_format
-    const QevResourceString* strings;
-    int string_count;
-    const QevResourceDialog* dialogs;
-    int dialog_count;
+  int format;  // qev_resource_format
+  const QevResourceString* strings;
+  int string_count;
+  const QevResourceDialog* dialogs;
+  int dialog_count;
 };
 
 enum { qev_resource_format = 1 };

@@ -24,16 +24,15 @@ constexpr int check_at_start_id = 2782;
 std::wstring version_file_name;
 
 struct VersionFetch {
-    QPointer<QNetworkReply> reply;
-    std::string body;
-    bool tooLarge = false;
-    bool cancelled = false;
-    bool complete = false;
+  QPointer<QNetworkReply> reply;
+  std::string body;
+  bool tooLarge = false;
+  bool cancelled = false;
+  bool complete = false;
 };
 
-bool IsUnreachable(QNetworkReply::NetworkError error)
-{
-    switch (error) {
+bool IsUnreachable(QNetworkReply::NetworkError error) {
+  switch (error) {
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::HostNotFoundError:
@@ -41,81 +40,68 @@ bool IsUnreachable(QNetworkReply::NetworkError error)
     case QNetworkReply::OperationCanceledError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-        return true;
-    default:
-        return false;
-    }
+    case QNetworkReply::UnknownNetworkError: return true;
+    default: return false;
+  }
 }
 
 void OfferDownload(const std::shared_ptr<CQevUpdateCheckOptions>& options, const CLatestVersionInfo& info,
-                   const std::wstring& folderUrl)
-{
-    const bool quiet = options->GetQuiet();
-    if (!info.IsNewer()) {
-        options->ShowUpToDate();
-        return;
-    }
-    if (info.IsInstalled()) {
-        options->ShowAlreadyInstalled();
-        return;
-    }
-    if (!options->MayOfferDownload(info.m_Major, info.m_Minor, info.m_Release))
-        return;
-    // Without a published checksum the installer could not be verified: none is offered.
-    if (info.m_InstallerSha256.empty()) {
-        if (!quiet)
-            ShowResourceMessage(7767);
-        return;
-    }
-    const auto [download, checkAtStart] = ConfirmDownload(options, info);
-    if (download) {
-        auto& dialog = DownloadDialog();
-        if (!dialog)
-            dialog = std::make_shared<CQevDownloadUpdateDlg>(options, info);
-        else
-            dialog->SetVersionInfo(options, info);
-        dialog->StartDownload(folderUrl);
-    }
-    options->SetCheckOnStartup(checkAtStart);
+                   const std::wstring& folderUrl) {
+  const bool quiet = options->GetQuiet();
+  if (!info.IsNewer()) {
+    options->ShowUpToDate();
+    return;
+  }
+  if (info.IsInstalled()) {
+    options->ShowAlreadyInstalled();
+    return;
+  }
+  if (!options->MayOfferDownload(info.m_Major, info.m_Minor, info.m_Release)) return;
+  // Without a published checksum the installer could not be verified: none is offered.
+  if (info.m_InstallerSha256.empty()) {
+    if (!quiet) ShowResourceMessage(7767);
+    return;
+  }
+  const auto [download, checkAtStart] = ConfirmDownload(options, info);
+  if (download) {
+    auto& dialog = DownloadDialog();
+    if (!dialog) dialog = std::make_shared<CQevDownloadUpdateDlg>(options, info);
+    else dialog->SetVersionInfo(options, info);
+    dialog->StartDownload(folderUrl);
+  }
+  options->SetCheckOnStartup(checkAtStart);
 }
 
 void FinishUpdateCheck(const std::shared_ptr<CQevUpdateCheckOptions>& options, VersionFetch& fetch,
-                       const std::wstring& folderUrl)
-{
-    const bool quiet = options->GetQuiet();
-    QNetworkReply* reply = fetch.reply;
-    if (fetch.cancelled || !reply)
-        return;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = reply->error();
-    if (!fetch.tooLarge && !status.isValid() && error != QNetworkReply::NoError) {
-        CloseConnections();
-        if (quiet)
-            return;
-        if (IsUnreachable(error))
-            ShowResourceMessage(7741);
-        else
-            ShowProductMessage(FormatResourceText(L"OpenHttpFile: CInternetException: \n\n%s",
-                                                  {reply->errorString().left(255).toStdWString()}));
-        return;
-    }
-    // A redirect could lead anywhere; the update address is the only one trusted.
-    if (const int code = status.toInt(); code >= 300 && code < 400) {
-        if (!quiet)
-            ShowResourceMessage(7743);
-        return;
-    }
-    CLatestVersionInfo info;
-    const VersionFileResult result = fetch.tooLarge || status.toInt() != 200 || error != QNetworkReply::NoError
-                                         ? VersionFileResult::unreadable
-                                         : ReadVersionFile(fetch.body, info);
-    if (result != VersionFileResult::ok) {
-        if (!quiet)
-            ShowResourceMessage(result == VersionFileResult::no_installer ? 7767 : 7742);
-        return;
-    }
-    OfferDownload(options, info, folderUrl);
+                       const std::wstring& folderUrl) {
+  const bool quiet = options->GetQuiet();
+  QNetworkReply* reply = fetch.reply;
+  if (fetch.cancelled || !reply) return;
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  const QNetworkReply::NetworkError error = reply->error();
+  if (!fetch.tooLarge && !status.isValid() && error != QNetworkReply::NoError) {
+    CloseConnections();
+    if (quiet) return;
+    if (IsUnreachable(error)) ShowResourceMessage(7741);
+    else
+      ShowProductMessage(FormatResourceText(L"OpenHttpFile: CInternetException: \n\n%s",
+                                            {reply->errorString().left(255).toStdWString()}));
+    return;
+  }
+  // A redirect could lead anywhere; the update address is the only one trusted.
+  if (const int code = status.toInt(); code >= 300 && code < 400) {
+    if (!quiet) ShowResourceMessage(7743);
+    return;
+  }
+  CLatestVersionInfo info;
+  const VersionFileResult result = fetch.tooLarge || status.toInt() != 200 || error != QNetworkReply::NoError
+                                       ? VersionFileResult::unreadable
+                                       : ReadVersionFile(fetch.body, info);
+  if (result != VersionFileResult::ok) {
+    if (!quiet) ShowResourceMessage(result == VersionFileResult::no_installer ? 7767 : 7742);
+    return;
+  }
+  OfferDownload(options, info, folderUrl);
 }
 
 }  // namespace
@@ -124,91 +110,82 @@ void SetVersionFileName(const std::wstring& name) { version_file_name = name; }
 
 std::wstring GetVersionFileName() { return version_file_name; }
 
-void RunUpdateCheck(std::shared_ptr<CQevUpdateCheckOptions> options)
-{
-    const bool quiet = options->GetQuiet();
-    if (DownloadDialog() && DownloadDialog()->IsDownloading()) {
-        if (!quiet)
-            ShowProductMessage(L"A download of KERU is already running.");
-        return;
-    }
-    const std::wstring folderUrl = GetUpdateFolderUrl();
-    if (folderUrl.empty() || version_file_name.empty()) {
-        if (!quiet)
-            ShowProductMessage(L"No update server is set, so KERU cannot check for updates.");
-        return;
-    }
-    const QUrl url(QString::fromStdWString(folderUrl + version_file_name));
-    if (!IsPermittedUpdateUrl(url)) {
-        if (!quiet)
-            ShowProductMessage(FormatResourceText(L"The update address (%s) is not a secure (https) address.",
-                                                  {folderUrl}));
-        return;
-    }
+void RunUpdateCheck(std::shared_ptr<CQevUpdateCheckOptions> options) {
+  const bool quiet = options->GetQuiet();
+  if (DownloadDialog() && DownloadDialog()->IsDownloading()) {
+    if (!quiet) ShowProductMessage(L"A download of KERU is already running.");
+    return;
+  }
+  const std::wstring folderUrl = GetUpdateFolderUrl();
+  if (folderUrl.empty() || version_file_name.empty()) {
+    if (!quiet) ShowProductMessage(L"No update server is set, so KERU cannot check for updates.");
+    return;
+  }
+  const QUrl url(QString::fromStdWString(folderUrl + version_file_name));
+  if (!IsPermittedUpdateUrl(url)) {
+    if (!quiet)
+      ShowProductMessage(FormatResourceText(L"The update address (%s) is not a secure (https) address.", {folderUrl}));
+    return;
+  }
 
-    auto fetch = std::make_shared<VersionFetch>();
-    fetch->reply = StartGet(url, GetVersionFileTimeoutMs());
-    QObject::connect(fetch->reply, &QNetworkReply::readyRead, fetch->reply, [fetch] {
-        QNetworkReply* reply = fetch->reply;
-        const QByteArray bytes = reply->read(static_cast<qint64>(max_version_file_bytes + 1 - fetch->body.size()));
-        fetch->body.append(bytes.constData(), static_cast<size_t>(bytes.size()));
-        if (fetch->body.size() > max_version_file_bytes) {
-            fetch->tooLarge = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(fetch->reply, &QNetworkReply::finished, fetch->reply, [fetch, options, folderUrl] {
-        QNetworkReply* reply = fetch->reply;
-        if (!fetch->tooLarge && !fetch->cancelled && reply->isOpen()) {
-            const QByteArray rest = reply->read(static_cast<qint64>(max_version_file_bytes + 1 - fetch->body.size()));
-            fetch->body.append(rest.constData(), static_cast<size_t>(rest.size()));
-            fetch->tooLarge = fetch->body.size() > max_version_file_bytes;
-        }
-        RunInExportFrame(L"kerusvcDLL::KeruCheckForUpdatesDllApi",
-                         [&] { FinishUpdateCheck(options, *fetch, folderUrl); });
-        fetch->complete = true;
-        reply->deleteLater();
-    });
-    if (quiet)
-        return;
-    WaitInNestedLoop([fetch] { return fetch->complete; },
-                     [fetch] {
-                         fetch->cancelled = true;
-                         if (fetch->reply)
-                             fetch->reply->abort();
-                     });
+  auto fetch = std::make_shared<VersionFetch>();
+  fetch->reply = StartGet(url, GetVersionFileTimeoutMs());
+  QObject::connect(fetch->reply, &QNetworkReply::readyRead, fetch->reply, [fetch] {
+    QNetworkReply* reply = fetch->reply;
+    const QByteArray bytes = reply->read(static_cast<qint64>(max_version_file_bytes + 1 - fetch->body.size()));
+    fetch->body.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (fetch->body.size() > max_version_file_bytes) {
+      fetch->tooLarge = true;
+      reply->abort();
+    }
+  });
+  QObject::connect(fetch->reply, &QNetworkReply::finished, fetch->reply, [fetch, options, folderUrl] {
+    QNetworkReply* reply = fetch->reply;
+    if (!fetch->tooLarge && !fetch->cancelled && reply->isOpen()) {
+      const QByteArray rest = reply->read(static_cast<qint64>(max_version_file_bytes + 1 - fetch->body.size()));
+      fetch->body.append(rest.constData(), static_cast<size_t>(rest.size()));
+      fetch->tooLarge = fetch->body.size() > max_version_file_bytes;
+    }
+    RunInExportFrame(L"kerusvcDLL::KeruCheckForUpdatesDllApi", [&] { FinishUpdateCheck(options, *fetch, folderUrl); });
+    fetch->complete = true;
+    reply->deleteLater();
+  });
+  if (quiet) return;
+  WaitInNestedLoop([fetch] { return fetch->complete; },
+                   [fetch] {
+                     fetch->cancelled = true;
+                     if (fetch->reply) fetch->reply->abort();
+                   });
 }
 
 std::pair<bool, bool> ConfirmDownload(const std::shared_ptr<CQevUpdateCheckOptions>& options,
-                                      const CLatestVersionInfo& info)
-{
-    bool checkAtStart = options->GetCheckOnStartup();
-    const int answer = platform::run_dialog(
-        DialogTemplateFromResource(confirm_dialog_id), GetMainWindow(),
-        [&](platform::Window dialog, uint32_t code, uintptr_t param, intptr_t) -> intptr_t {
-            if (code == platform::msg_init_dialog) {
-                platform::set_window_title(dialog, ConvertToMultibyte(options->GetDownloadTitle()));
-                platform::set_item_text(
-                    dialog, offer_text_id,
-                    ConvertToMultibyte(options->GetOfferText(info.m_Major, info.m_Minor, info.m_Release, info.m_Build)));
-                // The box's text is looked up without a report: a missing one leaves it empty.
-                const char* boxText = FindResourceString(7622);
-                platform::set_item_text(dialog, check_at_start_id, boxText ? boxText : "");
-                platform::set_item_checked(dialog, check_at_start_id, checkAtStart);
-                AttachToMainWindow(dialog);
-            } else if (code == platform::msg_command) {
-                const int id = platform::low_word(param);
-                if (id == platform::id_ok || id == platform::id_cancel)
-                    checkAtStart = platform::is_item_checked(dialog, check_at_start_id);
-            }
-            return 0;
-        });
-    return {answer == platform::id_ok, checkAtStart};
+                                      const CLatestVersionInfo& info) {
+  bool checkAtStart = options->GetCheckOnStartup();
+  const int answer = platform::run_dialog(
+      DialogTemplateFromResource(confirm_dialog_id), GetMainWindow(),
+      [&](platform::Window dialog, uint32_t code, uintptr_t param, intptr_t) -> intptr_t {
+        if (code == platform::msg_init_dialog) {
+          platform::set_window_title(dialog, ConvertToMultibyte(options->GetDownloadTitle()));
+          platform::set_item_text(
+              dialog, offer_text_id,
+              ConvertToMultibyte(options->GetOfferText(info.m_Major, info.m_Minor, info.m_Release, info.m_Build)));
+          // The box's text is looked up without a report: a missing one leaves it empty.
+          const char* boxText = FindResourceString(7622);
+          platform::set_item_text(dialog, check_at_start_id, boxText ? boxText : "");
+          platform::set_item_checked(dialog, check_at_start_id, checkAtStart);
+          AttachToMainWindow(dialog);
+        } else if (code == platform::msg_command) {
+          const int id = platform::low_word(param);
+          if (id == platform::id_ok || id == platform::id_cancel)
+            checkAtStart = platform::is_item_checked(dialog, check_at_start_id);
+        }
+        return 0;
+      });
+  return {answer == platform::id_ok, checkAtStart};
 }
 
-void ResetUpdateCheckForTests()
-{
-    DownloadDialog().reset();
-    version_file_name.clear();
-    SetCheckOnStartupCallbacks(nullptr, nullptr);
+void ResetUpdateCheckForTests() {
+  DownloadDialog().reset();
+  version_file_name.clear();
+  SetCheckOnStartupCallbacks(nullptr, nullptr);
 }

@@ -19,47 +19,37 @@ constexpr int32_t answer_yes = 6;
 
 }  // namespace
 
-void SetCheckOnStartupCallbacks(CheckOnStartupGetter get, CheckOnStartupSetter set)
-{
-    get_check_on_startup_callback = get;
-    set_check_on_startup_callback = set;
+void SetCheckOnStartupCallbacks(CheckOnStartupGetter get, CheckOnStartupSetter set) {
+  get_check_on_startup_callback = get;
+  set_check_on_startup_callback = set;
 }
 
 CKeruUpdateCheckOptions::CKeruUpdateCheckOptions(QevWindowHandle owner, bool quiet, bool background)
-    : m_Owner(owner), m_bQuiet(quiet), m_bBackground(background)
-{
+    : m_Owner(owner), m_bQuiet(quiet), m_bBackground(background) {}
+
+std::wstring CKeruUpdateCheckOptions::GetProductName() const {
+  return std::wstring(program_name, program_name + sizeof program_name - 1);
 }
 
-std::wstring CKeruUpdateCheckOptions::GetProductName() const { return std::wstring(program_name, program_name + sizeof program_name - 1); }
-
-void CKeruUpdateCheckOptions::CloseOwnerWindow()
-{
-    if (m_Owner)
-        platform::send_message(FromQevWindowHandle(m_Owner), platform::msg_close);
+void CKeruUpdateCheckOptions::CloseOwnerWindow() {
+  if (m_Owner) platform::send_message(FromQevWindowHandle(m_Owner), platform::msg_close);
 }
 
-bool CKeruUpdateCheckOptions::GetCheckOnStartup() const
-{
-    return get_check_on_startup_callback ? get_check_on_startup_callback() : m_bCheckOnStartup;
+bool CKeruUpdateCheckOptions::GetCheckOnStartup() const {
+  return get_check_on_startup_callback ? get_check_on_startup_callback() : m_bCheckOnStartup;
 }
 
-void CKeruUpdateCheckOptions::SetCheckOnStartup(bool check)
-{
-    m_bCheckOnStartup = check;
-    if (set_check_on_startup_callback)
-        set_check_on_startup_callback(check);
+void CKeruUpdateCheckOptions::SetCheckOnStartup(bool check) {
+  m_bCheckOnStartup = check;
+  if (set_check_on_startup_callback) set_check_on_startup_callback(check);
 }
 
-void CKeruUpdateCheckOptions::ShowUpToDate() const
-{
-    if (!m_bQuiet)
-        ShowProductMessage(L"This version of KERU is up to date.");
+void CKeruUpdateCheckOptions::ShowUpToDate() const {
+  if (!m_bQuiet) ShowProductMessage(L"This version of KERU is up to date.");
 }
 
-void CKeruUpdateCheckOptions::ShowAlreadyInstalled() const
-{
-    if (!m_bQuiet)
-        ShowProductMessage(L"The latest version of KERU is already installed on this computer.");
+void CKeruUpdateCheckOptions::ShowAlreadyInstalled() const {
+  if (!m_bQuiet) ShowProductMessage(L"The latest version of KERU is already installed on this computer.");
 }
 
 bool CKeruUpdateCheckOptions::MayOfferDownload(int32_t, int32_t, int32_t) const { return true; }
@@ -74,31 +64,25 @@ std::wstring CKeruUpdateCheckOptions::GetInstallerFilePattern() const { return L
 
 std::wstring CKeruUpdateCheckOptions::GetDownloadTitle() const { return L"Download KERU"; }
 
-std::wstring CKeruUpdateCheckOptions::GetOfferText(int32_t major, int32_t minor, int32_t release,
-                                                   int32_t build) const
-{
-    if (!GetProductVersion()->IsOfficialRelease())
-        return L"An updated KERU Previsa release is available on Qevdon Research Corp website. Do you want to "
-               L"download?";
-    return FormatResourceText(
-        L"KERU %d.%d.%d.%d is available on Qevdon Research Corp website. Do you want to download?",
-        {major, minor, release, build});
+std::wstring CKeruUpdateCheckOptions::GetOfferText(int32_t major, int32_t minor, int32_t release, int32_t build) const {
+  if (!GetProductVersion()->IsOfficialRelease())
+    return L"An updated KERU Previsa release is available on Qevdon Research Corp website. Do you want to "
+           L"download?";
+  return FormatResourceText(L"KERU %d.%d.%d.%d is available on Qevdon Research Corp website. Do you want to download?",
+                            {major, minor, release, build});
 }
 
-bool CKeruUpdateCheckOptions::ConfirmCancelDownload() const
-{
-    return CQevMessages::GetMessageHandler()->DisplayMessageBox(
-               L"KERU download is not complete. Are you sure you want to cancel download?",
-               CQevErrors::GetProductName(), yes_no_question, 0) == answer_yes;
+bool CKeruUpdateCheckOptions::ConfirmCancelDownload() const {
+  return CQevMessages::GetMessageHandler()->DisplayMessageBox(
+             L"KERU download is not complete. Are you sure you want to cancel download?", CQevErrors::GetProductName(),
+             yes_no_question, 0) == answer_yes;
 }
 
-std::wstring CKeruUpdateCheckOptions::GetContinueWorkingText() const
-{
-    return L"You can continue to work in KERU while the update is downloading.";
+std::wstring CKeruUpdateCheckOptions::GetContinueWorkingText() const {
+  return L"You can continue to work in KERU while the update is downloading.";
 }
 
-void CKeruUpdateCheckOptions::ShowRunInstallerLater(const std::wstring& installerPath) const
-{
-    ShowProductMessage(
-        FormatResourceText(L"Please shut down KERU and run the downloaded installer later (%s).", {installerPath}));
+void CKeruUpdateCheckOptions::ShowRunInstallerLater(const std::wstring& installerPath) const {
+  ShowProductMessage(
+      FormatResourceText(L"Please shut down KERU and run the downloaded installer later (%s).", {installerPath}));
 }

@@ -16,15 +16,15 @@ namespace platform {
 bool is_headless();
 
 class Application {
-public:
-    // Chooses the offscreen platform when headless, then makes the QApplication.
-    Application(int& argc, char** argv);
-    ~Application();
-    Application(const Application&) = delete;
-    Application& operator=(const Application&) = delete;
+ public:
+  // Chooses the offscreen platform when headless, then makes the QApplication.
+  Application(int& argc, char** argv);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
 
-private:
-    std::unique_ptr<QApplication> app_;
+ private:
+  std::unique_ptr<QApplication> app_;
 };
 
 // Headless: starts reading standard input on a thread of its own; each line arrives as

@@ -6,15 +6,14 @@
 
 #include "QevGlobals/QevMessageHandler.h"
 
-class CQevBoxMessages : public CQevMessageHandler
-{
-public:
-    void DisplayMessage(const wchar_t* text, const wchar_t* caption, int type) override;
-    void DisplayMessageEx(const wchar_t* text, const wchar_t* caption, int type, bool flag) override;
-    bool DisplayErrorMessage(const wchar_t* text, const wchar_t* caption, bool allowContinue) override;
+class CQevBoxMessages : public CQevMessageHandler {
+ public:
+  void DisplayMessage(const wchar_t* text, const wchar_t* caption, int type) override;
+  void DisplayMessageEx(const wchar_t* text, const wchar_t* caption, int type, bool flag) override;
+  bool DisplayErrorMessage(const wchar_t* text, const wchar_t* caption, bool allowContinue) override;
 
-protected:
-    CQevBoxMessages();
+ protected:
+  CQevBoxMessages();
 };
 
 // The style word of a message of the given type: 2 error, 1 warning, else information.

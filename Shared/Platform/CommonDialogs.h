@@ -17,15 +17,15 @@
 namespace platform {
 
 struct FileFilter {
-    std::string description;  // "Lens files (*.len)"
-    std::string patterns;     // "*.len", several separated by ';'
+  std::string description;  // "Lens files (*.len)"
+  std::string patterns;     // "*.len", several separated by ';'
 };
 
 // A button beside the file list that moves the dialog to a folder; the folder is asked
 // for each time the button is pressed, so that it may follow the chosen file type.
 struct FolderButton {
-    std::string label;  // "P&rivate"
-    std::function<std::string(int filter_index)> folder;
+  std::string label;  // "P&rivate"
+  std::function<std::string(int filter_index)> folder;
 };
 
 // What help is asked for in a file dialog: its Help button was pressed, or F1 was pressed
@@ -33,29 +33,29 @@ struct FolderButton {
 enum class FileDialogHelp { button_pressed, first_folder_button, second_folder_button, help_button, other_control };
 
 struct FileDialogRequest {
-    enum class Mode { open, save };
-    Mode mode = Mode::open;
-    Window owner;
-    std::string title;
-    std::string folder;     // the folder shown first
-    std::string file_name;  // the name proposed
-    std::vector<FileFilter> filters;
-    int filter_index = 1;   // from 1
-    // Added to a chosen name without an extension; empty for none.
-    std::string default_extension;
-    bool overwrite_prompt = false;  // saving over an existing file asks first
-    bool must_exist = false;        // opening: only an existing file
-    std::string ok_label;           // "Erase"; empty for the usual
-    std::vector<FolderButton> folder_buttons;
-    // Called when the user picks another file type; gives the default extension to use.
-    std::function<std::string(int filter_index)> on_type_change;
-    // Set: the dialog has a Help button, and help asked for in the dialog comes here.
-    std::function<void(FileDialogHelp)> on_help;
+  enum class Mode { open, save };
+  Mode mode = Mode::open;
+  Window owner;
+  std::string title;
+  std::string folder;     // the folder shown first
+  std::string file_name;  // the name proposed
+  std::vector<FileFilter> filters;
+  int filter_index = 1;  // from 1
+  // Added to a chosen name without an extension; empty for none.
+  std::string default_extension;
+  bool overwrite_prompt = false;  // saving over an existing file asks first
+  bool must_exist = false;        // opening: only an existing file
+  std::string ok_label;           // "Erase"; empty for the usual
+  std::vector<FolderButton> folder_buttons;
+  // Called when the user picks another file type; gives the default extension to use.
+  std::function<std::string(int filter_index)> on_type_change;
+  // Set: the dialog has a Help button, and help asked for in the dialog comes here.
+  std::function<void(FileDialogHelp)> on_help;
 };
 
 struct FileDialogResult {
-    std::string path;
-    int filter_index = 1;
+  std::string path;
+  int filter_index = 1;
 };
 
 std::optional<FileDialogResult> file_dialog(const FileDialogRequest& request);
@@ -64,17 +64,18 @@ enum class Orientation { portrait, landscape };
 
 // A printer and how to print on it. Margins in hundredths of a millimetre.
 struct PrintSetup {
-    std::string printer;      // empty: the default printer
-    std::string output_file;  // print into this PDF file instead of a printer
-    Orientation orientation = Orientation::portrait;
-    int copies = 1;
-    bool selection_only = false;
-    bool selection_allowed = false;
-    Rect margins{1000, 1600, 1000, 1600};
+  std::string printer;      // empty: the default printer
+  std::string output_file;  // print into this PDF file instead of a printer
+  Orientation orientation = Orientation::portrait;
+  int copies = 1;
+  bool selection_only = false;
+  bool selection_allowed = false;
+  Rect margins{1000, 1600, 1000, 1600};
 };
 
 // With on_help the dialog has a Help button that calls it; the dialog stays open.
-std::optional<PrintSetup> print_dialog(Window owner, const PrintSetup& setup, const std::function<void()>& on_help = {});
+std::optional<PrintSetup> print_dialog(Window owner, const PrintSetup& setup,
+                                       const std::function<void()>& on_help = {});
 std::optional<PrintSetup> page_setup_dialog(Window owner, const PrintSetup& setup,
                                             const std::function<void()>& on_help = {});
 
@@ -83,8 +84,8 @@ std::optional<Colour> colour_dialog(Window owner, Colour initial, std::array<Col
 
 // A font chooser; fixed_pitch offers fixed-pitch faces only. The title may name the role.
 // With on_help the chooser has a Help button that calls it.
-std::optional<FontSpec> font_dialog(Window owner, const FontSpec& initial, const std::string& title,
-                                    bool fixed_pitch, const std::function<void()>& on_help = {});
+std::optional<FontSpec> font_dialog(Window owner, const FontSpec& initial, const std::string& title, bool fixed_pitch,
+                                    const std::function<void()>& on_help = {});
 
 // Headless answers, used in order by whichever dialog comes next:
 //   file dialogs: the path, optionally followed by '|' and the filter index;

@@ -18,51 +18,51 @@
 namespace platform {
 
 enum class ControlKind {
-    static_text,
-    push_button,
-    default_button,      // pressed by Enter in its dialog
-    owner_drawn_button,  // painted by its parent on msg_draw_item
-    radio_button,
-    check_box,
-    group_box,
-    edit,                // one line
-    multiline_edit,
-    combo_box,           // an edit with a list of earlier lines under it
-    drop_down_list,      // a choice from a list, no typing
-    list_box,
-    horizontal_scroll_bar,
-    vertical_scroll_bar,
+  static_text,
+  push_button,
+  default_button,      // pressed by Enter in its dialog
+  owner_drawn_button,  // painted by its parent on msg_draw_item
+  radio_button,
+  check_box,
+  group_box,
+  edit,  // one line
+  multiline_edit,
+  combo_box,       // an edit with a list of earlier lines under it
+  drop_down_list,  // a choice from a list, no typing
+  list_box,
+  horizontal_scroll_bar,
+  vertical_scroll_bar,
 };
 
 enum ControlStyle : std::uint32_t {
-    control_hidden = 0x1,         // not shown at creation
-    control_disabled = 0x2,
-    control_border = 0x4,
-    control_read_only = 0x8,
-    control_manual_check = 0x10,  // radio and check boxes change only when the program says
-    control_group = 0x20,         // this radio button starts a new group
-    control_no_prefix = 0x40,     // "&" is shown, not taken as a mnemonic
+  control_hidden = 0x1,  // not shown at creation
+  control_disabled = 0x2,
+  control_border = 0x4,
+  control_read_only = 0x8,
+  control_manual_check = 0x10,  // radio and check boxes change only when the program says
+  control_group = 0x20,         // this radio button starts a new group
+  control_no_prefix = 0x40,     // "&" is shown, not taken as a mnemonic
 };
 
 enum Notification : std::uint16_t {
-    notify_clicked = 0,
-    notify_changed = 1,            // the user changed an edit's or a combo's text
-    notify_selection_changed = 2,  // another list entry became current
-    notify_double_clicked = 3,
-    notify_list_opened = 4,
-    notify_list_closed = 5,
-    notify_focus_gained = 6,
-    notify_focus_lost = 7,
-    notify_pressed = 8,  // an owner-drawn button went down (its click follows on release)
+  notify_clicked = 0,
+  notify_changed = 1,            // the user changed an edit's or a combo's text
+  notify_selection_changed = 2,  // another list entry became current
+  notify_double_clicked = 3,
+  notify_list_opened = 4,
+  notify_list_closed = 5,
+  notify_focus_gained = 6,
+  notify_focus_lost = 7,
+  notify_pressed = 8,  // an owner-drawn button went down (its click follows on release)
 };
 
 struct ControlSpec {
-    ControlKind kind = ControlKind::static_text;
-    Window parent;
-    int id = 0;
-    std::string text;
-    Rect rect;  // in the parent's client pixels
-    std::uint32_t style = 0;
+  ControlKind kind = ControlKind::static_text;
+  Window parent;
+  int id = 0;
+  std::string text;
+  Rect rect;  // in the parent's client pixels
+  std::uint32_t style = 0;
 };
 
 Window create_control(const ControlSpec& spec);
@@ -78,14 +78,14 @@ void set_checked(Window button, bool checked);
 
 // What msg_draw_item points to while an owner-drawn button is painted.
 struct DrawItem {
-    Window control;
-    int id = 0;
-    DeviceContext* dc = nullptr;
-    Rect rect;
-    bool pressed = false;
-    bool focused = false;
-    bool disabled = false;
-    bool hot = false;  // the mouse is over it
+  Window control;
+  int id = 0;
+  DeviceContext* dc = nullptr;
+  Rect rect;
+  bool pressed = false;
+  bool focused = false;
+  bool disabled = false;
+  bool hot = false;  // the mouse is over it
 };
 
 // Edits. Positions count characters from 0 (a character beyond the basic plane counts
@@ -130,11 +130,11 @@ void add_history_line(Window combo, const std::string& line, int max_lines);
 // Scroll bars: a range, a page (the thumb's length) and a position in the range. A
 // disabled bar stays shown.
 struct ScrollInfo {
-    int minimum = 0;
-    int maximum = 0;
-    int page = 0;
-    int position = 0;
-    bool operator==(const ScrollInfo&) const = default;
+  int minimum = 0;
+  int maximum = 0;
+  int page = 0;
+  int position = 0;
+  bool operator==(const ScrollInfo&) const = default;
 };
 void set_scroll_info(Window bar, const ScrollInfo& info);
 ScrollInfo scroll_info(Window bar);
@@ -157,18 +157,18 @@ std::vector<int> status_parts(Window bar);
 void set_status_text(Window bar, int part, const std::string& text);
 std::string status_text(Window bar, int part);
 struct StatusBorders {
-    int horizontal = 0;
-    int vertical = 0;
-    int between_parts = 2;
+  int horizontal = 0;
+  int vertical = 0;
+  int between_parts = 2;
 };
 StatusBorders status_borders(Window bar);
 
 // Sizes of the layer's window parts in pixels, for layouts that add them up.
 enum class SystemMetric {
-    edge,              // the sunken border of an edit or list, each side
-    scroll_bar_width,  // a vertical scroll bar's width
-    frame,             // a sizing frame, each side
-    caption,           // a window's caption bar
+  edge,              // the sunken border of an edit or list, each side
+  scroll_bar_width,  // a vertical scroll bar's width
+  frame,             // a sizing frame, each side
+  caption,           // a window's caption bar
 };
 int system_metric(SystemMetric m);
 

@@ -21,21 +21,21 @@ namespace platform {
 enum DialogId : int { id_ok = 1, id_cancel = 2, id_help = 9 };
 
 struct DialogItem {
-    ControlKind kind = ControlKind::static_text;
-    int id = 0;
-    std::string text;
-    Rect rect;  // dialog units
-    std::uint32_t style = 0;
+  ControlKind kind = ControlKind::static_text;
+  int id = 0;
+  std::string text;
+  Rect rect;  // dialog units
+  std::uint32_t style = 0;
 };
 
 struct DialogTemplate {
-    std::string title;
-    Rect rect;  // dialog units; left and top relative to the owner's client area
-    std::vector<DialogItem> items;
-    // The ids of the three buttons that the dialog itself answers.
-    int ok_id = id_ok;
-    int cancel_id = id_cancel;
-    int help_id = id_help;
+  std::string title;
+  Rect rect;  // dialog units; left and top relative to the owner's client area
+  std::vector<DialogItem> items;
+  // The ids of the three buttons that the dialog itself answers.
+  int ok_id = id_ok;
+  int cancel_id = id_cancel;
+  int help_id = id_help;
 };
 
 using DialogProcedure =

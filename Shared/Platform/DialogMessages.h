@@ -12,13 +12,11 @@
 #include <cstdint>
 #include <string>
 
-class CQevWin32DialogMessages : public CQevBoxMessages
-{
-public:
-    int32_t DisplayMessageBox(const wchar_t* text, const wchar_t* caption, uint32_t style,
-                              uint32_t id) override;
-    bool DisplaySuppressibleMessage(const wchar_t* text, const wchar_t* caption, const wchar_t* checkText,
-                                    int type, bool skipWhenAutomated) override;
+class CQevWin32DialogMessages : public CQevBoxMessages {
+ public:
+  int32_t DisplayMessageBox(const wchar_t* text, const wchar_t* caption, uint32_t style, uint32_t id) override;
+  bool DisplaySuppressibleMessage(const wchar_t* text, const wchar_t* caption, const wchar_t* checkText, int type,
+                                  bool skipWhenAutomated) override;
 };
 
 // Starts error handling under the program's name and makes the program's one dialog

@@ -15,26 +15,26 @@ class Bitmap;
 class Font;
 
 class GlContext {
-public:
-    // depth_bits as the pixel format asks; share: a context whose display lists this one
-    // uses too (printing and export reuse a window's lists).
-    explicit GlContext(int depth_bits = 32, const GlContext* share = nullptr);
-    ~GlContext();
-    GlContext(const GlContext&) = delete;
-    GlContext& operator=(const GlContext&) = delete;
-    bool valid() const;
+ public:
+  // depth_bits as the pixel format asks; share: a context whose display lists this one
+  // uses too (printing and export reuse a window's lists).
+  explicit GlContext(int depth_bits = 32, const GlContext* share = nullptr);
+  ~GlContext();
+  GlContext(const GlContext&) = delete;
+  GlContext& operator=(const GlContext&) = delete;
+  bool valid() const;
 
-    // Makes the context current, drawing into the window's canvas (top row first, as the
-    // window shows it). False when the window or the context does not exist.
-    bool make_current(Window w);
-    bool make_current(Bitmap& target);
-    // Finishes the drawing, shows it and leaves no context current.
-    void release();
+  // Makes the context current, drawing into the window's canvas (top row first, as the
+  // window shows it). False when the window or the context does not exist.
+  bool make_current(Window w);
+  bool make_current(Bitmap& target);
+  // Finishes the drawing, shows it and leaves no context current.
+  void release();
 
-private:
-    bool bind(QImage& target);
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+ private:
+  bool bind(QImage& target);
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 // With a context current: display lists base .. base + count - 1 draw the characters

@@ -38,16 +38,16 @@ namespace platform {
 // A command that execute strings may name. run gets the arguments and leaves its result
 // text; false stops the string there and answers with an error.
 struct ExecuteCommandSpec {
-    std::string name;
-    int minimum = 0;
-    int maximum = 0;
-    std::function<bool(const std::vector<std::string>& arguments, std::string& result)> run;
+  std::string name;
+  int minimum = 0;
+  int maximum = 0;
+  std::function<bool(const std::vector<std::string>& arguments, std::string& result)> run;
 };
 
 struct ExecuteCall {
-    std::string name;  // as registered
-    std::vector<std::string> arguments;
-    bool operator==(const ExecuteCall&) const = default;
+  std::string name;  // as registered
+  std::vector<std::string> arguments;
+  bool operator==(const ExecuteCall&) const = default;
 };
 
 // Parses an execute string against the known commands. The error texts: "Missing '['",

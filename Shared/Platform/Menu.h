@@ -16,15 +16,15 @@
 namespace platform {
 
 struct Menu {
-    std::uint32_t id = 0;
-    explicit operator bool() const { return id != 0; }
-    bool operator==(const Menu&) const = default;
+  std::uint32_t id = 0;
+  explicit operator bool() const { return id != 0; }
+  bool operator==(const Menu&) const = default;
 };
 constexpr Menu no_menu{};
 
 enum MenuItemFlags : std::uint32_t {
-    item_grey = 0x1,
-    item_checked = 0x2,
+  item_grey = 0x1,
+  item_checked = 0x2,
 };
 
 // How an item is found: by its command id (searched through the submenus too, as a
@@ -46,12 +46,12 @@ int item_count(Menu m);  // separators count
 Menu submenu_at(Menu m, int position);
 
 struct MenuItemState {
-    bool exists = false;
-    bool grey = false;
-    bool checked = false;
-    bool separator = false;
-    bool submenu = false;
-    std::uint32_t id = 0;  // 0 for separators and submenu entries
+  bool exists = false;
+  bool grey = false;
+  bool checked = false;
+  bool separator = false;
+  bool submenu = false;
+  std::uint32_t id = 0;  // 0 for separators and submenu entries
 };
 MenuItemState item_state(Menu m, std::uint32_t which, By by);
 // Each returns false when the item does not exist.
@@ -65,15 +65,15 @@ std::string item_text(Menu m, std::uint32_t which, By by);
 // A menu described as data: an entry with a submenu is a submenu entry, an entry with
 // an empty text and no id a separator, every other entry an item.
 struct MenuEntry {
-    MenuEntry() = default;  // a separator
-    MenuEntry(std::string t, std::uint32_t item_id, std::uint32_t item_flags = 0)
-        : text(std::move(t)), id(item_id), flags(item_flags) {}
-    MenuEntry(std::string t, std::vector<MenuEntry> entries, std::uint32_t item_flags = 0)
-        : text(std::move(t)), flags(item_flags), submenu(std::move(entries)) {}
-    std::string text;
-    std::uint32_t id = 0;
-    std::uint32_t flags = 0;
-    std::vector<MenuEntry> submenu;
+  MenuEntry() = default;  // a separator
+  MenuEntry(std::string t, std::uint32_t item_id, std::uint32_t item_flags = 0)
+      : text(std::move(t)), id(item_id), flags(item_flags) {}
+  MenuEntry(std::string t, std::vector<MenuEntry> entries, std::uint32_t item_flags = 0)
+      : text(std::move(t)), flags(item_flags), submenu(std::move(entries)) {}
+  std::string text;
+  std::uint32_t id = 0;
+  std::uint32_t flags = 0;
+  std::vector<MenuEntry> submenu;
 };
 Menu build_menu(const std::vector<MenuEntry>& entries, bool bar);
 

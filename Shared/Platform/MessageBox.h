@@ -17,18 +17,24 @@ enum class Buttons { ok, ok_cancel, abort_retry_ignore, yes_no_cancel, yes_no, r
 enum class Icon { none, error, question, warning, information };
 
 enum Answer : int {
-    answer_none = 0, answer_ok = 1, answer_cancel = 2, answer_abort = 3, answer_retry = 4,
-    answer_ignore = 5, answer_yes = 6, answer_no = 7
+  answer_none = 0,
+  answer_ok = 1,
+  answer_cancel = 2,
+  answer_abort = 3,
+  answer_retry = 4,
+  answer_ignore = 5,
+  answer_yes = 6,
+  answer_no = 7
 };
 
 struct BoxStyle {
-    Buttons buttons = Buttons::ok;
-    Icon icon = Icon::none;
-    int default_index = 0;  // which button is the default: 0 the first
-    // A question whose "yes" (or OK) loses data: deletes, overwrites or discards. Its safe
-    // answer (Cancel when the box has one, else No) is the default on screen, and the answer
-    // taken when no one is there to give one (headless, nothing scripted).
-    bool loses_data = false;
+  Buttons buttons = Buttons::ok;
+  Icon icon = Icon::none;
+  int default_index = 0;  // which button is the default: 0 the first
+  // A question whose "yes" (or OK) loses data: deletes, overwrites or discards. Its safe
+  // answer (Cancel when the box has one, else No) is the default on screen, and the answer
+  // taken when no one is there to give one (headless, nothing scripted).
+  bool loses_data = false;
 };
 
 // The style words the workbench's code passes around: buttons in bits 0-3, icon in
@@ -36,8 +42,8 @@ struct BoxStyle {
 BoxStyle decode_box_style(std::uint32_t style);
 
 // Shows the box (owned by owner when given) and returns the Answer chosen.
-int message_box(Window owner, const std::string& text, const std::string& caption,
-                const BoxStyle& style, std::uint32_t id = 0);
+int message_box(Window owner, const std::string& text, const std::string& caption, const BoxStyle& style,
+                std::uint32_t id = 0);
 
 // Where headless boxes find scripted answers: a function of the box id that returns a
 // button answer, or a value of 0 or less for "none scripted". Empty: never scripted.
@@ -46,8 +52,8 @@ void set_scripted_answer_source(std::function<int(std::uint32_t id)> source);
 // The "do not show again" dialog: a message, one check box and OK, centred at `centre`
 // (screen coordinates). Returns 1 for OK with the box ticked, 0 for OK without it or for
 // Esc and the close box, -1 when the dialog could not be shown.
-int suppressible_dialog(const std::string& text, const std::string& caption,
-                        const std::string& check_text, Point centre);
+int suppressible_dialog(const std::string& text, const std::string& caption, const std::string& check_text,
+                        Point centre);
 
 // The warning sound. Headless "Beep." goes to standard error instead.
 void beep();

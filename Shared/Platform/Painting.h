@@ -40,20 +40,20 @@ void finish_drawing(Window w);
 // For a class_own_context window the painting's context starts with the selections of
 // the window's own; otherwise with the defaults.
 class Painting {
-public:
-    explicit Painting(Window w);  // takes and validates the invalid area
-    ~Painting();                  // shows what was drawn
-    Painting(const Painting&) = delete;
-    Painting& operator=(const Painting&) = delete;
-    DeviceContext& dc() { return *dc_; }
-    Rect rect() const { return rect_; }
-    bool erased() const { return erased_; }
+ public:
+  explicit Painting(Window w);  // takes and validates the invalid area
+  ~Painting();                  // shows what was drawn
+  Painting(const Painting&) = delete;
+  Painting& operator=(const Painting&) = delete;
+  DeviceContext& dc() { return *dc_; }
+  Rect rect() const { return rect_; }
+  bool erased() const { return erased_; }
 
-private:
-    Window window_;
-    Rect rect_;
-    bool erased_ = false;
-    std::unique_ptr<DeviceContext> dc_;
+ private:
+  Window window_;
+  Rect rect_;
+  bool erased_ = false;
+  std::unique_ptr<DeviceContext> dc_;
 };
 
 // Moves the canvas contents of `area` (whole client when empty) by dx, dy, clipped to

@@ -22,43 +22,43 @@ void set_headless_print_file(const std::string& path);
 std::string headless_print_file();
 
 class PrintJob {
-public:
-    // Starts the document; started() says whether it could be.
-    PrintJob(const PrintSetup& setup, const std::string& document_name);
-    ~PrintJob();  // ends a document that was neither ended nor aborted
-    PrintJob(const PrintJob&) = delete;
-    PrintJob& operator=(const PrintJob&) = delete;
+ public:
+  // Starts the document; started() says whether it could be.
+  PrintJob(const PrintSetup& setup, const std::string& document_name);
+  ~PrintJob();  // ends a document that was neither ended nor aborted
+  PrintJob(const PrintJob&) = delete;
+  PrintJob& operator=(const PrintJob&) = delete;
 
-    bool started() const { return started_; }
-    // Drawing in printer pixels, from the top left corner inside the margins.
-    DeviceContext& dc() { return *dc_; }
-    // From now on drawing is in pixels of a screen of this many dots per inch, scaled to
-    // the printer's: what looks right on screen keeps its size on paper.
-    void use_screen_units(int screen_dots_per_inch);
-    Rect page_rect() const;  // the area inside the margins, in the units of drawing
-    int dots_per_inch() const;  // the printer's
-    std::string output_file() const;  // the PDF file, empty when printing on a printer
+  bool started() const { return started_; }
+  // Drawing in printer pixels, from the top left corner inside the margins.
+  DeviceContext& dc() { return *dc_; }
+  // From now on drawing is in pixels of a screen of this many dots per inch, scaled to
+  // the printer's: what looks right on screen keeps its size on paper.
+  void use_screen_units(int screen_dots_per_inch);
+  Rect page_rect() const;           // the area inside the margins, in the units of drawing
+  int dots_per_inch() const;        // the printer's
+  std::string output_file() const;  // the PDF file, empty when printing on a printer
 
-    // Asked before every page and by check_abort; answering true stops the job.
-    void set_abort_check(std::function<bool()> check) { abort_check_ = std::move(check); }
-    bool check_abort();
-    // Starts the next page (the first page needs none); false when the job was aborted.
-    bool new_page();
-    // Finishes the document; false when it was aborted or never started.
-    bool end();
-    // Throws the document away.
-    void abort();
-    bool aborted() const { return aborted_; }
+  // Asked before every page and by check_abort; answering true stops the job.
+  void set_abort_check(std::function<bool()> check) { abort_check_ = std::move(check); }
+  bool check_abort();
+  // Starts the next page (the first page needs none); false when the job was aborted.
+  bool new_page();
+  // Finishes the document; false when it was aborted or never started.
+  bool end();
+  // Throws the document away.
+  void abort();
+  bool aborted() const { return aborted_; }
 
-private:
-    std::unique_ptr<QPrinter> printer_;
-    std::unique_ptr<QPainter> painter_;
-    std::unique_ptr<DeviceContext> dc_;
-    std::function<bool()> abort_check_;
-    double scale_ = 1.0;  // printer pixels per unit of drawing
-    bool started_ = false;
-    bool ended_ = false;
-    bool aborted_ = false;
+ private:
+  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<QPainter> painter_;
+  std::unique_ptr<DeviceContext> dc_;
+  std::function<bool()> abort_check_;
+  double scale_ = 1.0;  // printer pixels per unit of drawing
+  bool started_ = false;
+  bool ended_ = false;
+  bool aborted_ = false;
 };
 
 }  // namespace platform

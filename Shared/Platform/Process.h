@@ -11,18 +11,18 @@
 namespace platform {
 
 struct SpawnOptions {
-    // Standard input comes from this file (else from nothing).
-    std::optional<std::string> input_file;
-    // Standard output and standard error both go to this file (created or emptied).
-    std::optional<std::string> output_file;
-    // Set (or, with no value, removed) in the child's environment only.
-    std::map<std::string, std::optional<std::string>> environment;
-    std::optional<std::string> working_directory;
+  // Standard input comes from this file (else from nothing).
+  std::optional<std::string> input_file;
+  // Standard output and standard error both go to this file (created or emptied).
+  std::optional<std::string> output_file;
+  // Set (or, with no value, removed) in the child's environment only.
+  std::map<std::string, std::optional<std::string>> environment;
+  std::optional<std::string> working_directory;
 };
 
 struct ChildProcess {
-    pid_t pid = -1;
-    bool started() const { return pid > 0; }
+  pid_t pid = -1;
+  bool started() const { return pid > 0; }
 };
 
 // program: a path, or a name searched in PATH. The arguments go to it as they are.
@@ -31,8 +31,8 @@ ChildProcess spawn_program(const std::string& program, const std::vector<std::st
 
 enum class WaitOutcome { finished, still_running, not_started };
 struct WaitResult {
-    WaitOutcome outcome = WaitOutcome::not_started;
-    int exit_code = 0;  // finished: the exit status, or 128 + signal
+  WaitOutcome outcome = WaitOutcome::not_started;
+  int exit_code = 0;  // finished: the exit status, or 128 + signal
 };
 
 // Waits up to `seconds` (0: only looks); a child still running keeps running.

@@ -13,21 +13,19 @@ namespace platform {
 // The value with surrounding blanks removed (and one pair of enclosing quotes), cut to
 // buffer_size - 1 characters (UTF-8 characters, never a part of one); the default when
 // there is none.
-std::string read_profile_string(const std::string& file, const std::string& section,
-                                const std::string& key, const std::string& fallback,
-                                std::size_t buffer_size = 1024);
+std::string read_profile_string(const std::string& file, const std::string& section, const std::string& key,
+                                const std::string& fallback, std::size_t buffer_size = 1024);
 // A decimal (or 0x hexadecimal) integer at the start of the value; 0 for a value that does
 // not start with one; the default when the key is missing.
-long read_profile_int(const std::string& file, const std::string& section,
-                      const std::string& key, long fallback);
+long read_profile_int(const std::string& file, const std::string& section, const std::string& key, long fallback);
 // Writes key = value, creating file, section and key as needed. No value deletes the key;
 // deleting a key of a section or file that does not exist succeeds and changes nothing.
-bool write_profile_string(const std::string& file, const std::string& section,
-                          const std::string& key, const std::optional<std::string>& value);
+bool write_profile_string(const std::string& file, const std::string& section, const std::string& key,
+                          const std::optional<std::string>& value);
 struct ProfileEntry {
-    std::string section;
-    std::string key;
-    std::optional<std::string> value;
+  std::string section;
+  std::string key;
+  std::optional<std::string> value;
 };
 // Writes (or deletes) every entry as write_profile_string does, saving the file once.
 bool write_profile_strings(const std::string& file, const std::vector<ProfileEntry>& entries);

@@ -15,29 +15,29 @@ namespace platform {
 // A file being saved: write through stream(), then commit(). Destroyed without a commit,
 // the temporary file goes and the old file stays.
 class FileSave {
-public:
-    explicit FileSave(const std::string& path);
-    ~FileSave();
-    FileSave(const FileSave&) = delete;
-    FileSave& operator=(const FileSave&) = delete;
+ public:
+  explicit FileSave(const std::string& path);
+  ~FileSave();
+  FileSave(const FileSave&) = delete;
+  FileSave& operator=(const FileSave&) = delete;
 
-    // The temporary file, open for writing and reading; null when it could not be made.
-    std::FILE* stream() const { return stream_; }
-    // Replaces the target with what was written. False when anything failed (the old file
-    // then stays and the temporary file is gone); error() tells why.
-    bool commit();
-    // The file that is replaced: the final target of a link, else the path as given.
-    const std::string& target() const { return target_; }
-    // The system error number of the first failure, 0 while there is none.
-    int error() const { return error_; }
+  // The temporary file, open for writing and reading; null when it could not be made.
+  std::FILE* stream() const { return stream_; }
+  // Replaces the target with what was written. False when anything failed (the old file
+  // then stays and the temporary file is gone); error() tells why.
+  bool commit();
+  // The file that is replaced: the final target of a link, else the path as given.
+  const std::string& target() const { return target_; }
+  // The system error number of the first failure, 0 while there is none.
+  int error() const { return error_; }
 
-private:
-    void fail(int error);
-    std::string target_;
-    std::string temporary_;
-    std::FILE* stream_ = nullptr;
-    int mode_ = 0;
-    int error_ = 0;
+ private:
+  void fail(int error);
+  std::string target_;
+  std::string temporary_;
+  std::FILE* stream_ = nullptr;
+  int mode_ = 0;
+  int error_ = 0;
 };
 
 // Saves bytes as the whole file at path as above. False when it failed; errno then holds

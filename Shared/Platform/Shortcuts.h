@@ -14,10 +14,10 @@
 namespace platform {
 
 struct Shortcut {
-    std::uint32_t modifiers = 0;  // Modifiers
-    std::uintptr_t key = 0;       // Key: letters and digits are their upper-case codes
-    std::uint32_t command = 0;
-    bool operator==(const Shortcut&) const = default;
+  std::uint32_t modifiers = 0;  // Modifiers
+  std::uintptr_t key = 0;       // Key: letters and digits are their upper-case codes
+  std::uint32_t command = 0;
+  bool operator==(const Shortcut&) const = default;
 };
 
 // "Ctrl+Q", "Ctrl+Shift+S", "Alt+F4", "F5", "Shift+Del": modifier names in any order and

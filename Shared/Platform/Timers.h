@@ -9,13 +9,11 @@
 
 namespace platform {
 
-using TimerCallback = void (*)(Window w, std::uint32_t code, std::uintptr_t timer_id,
-                               std::uint32_t time);
+using TimerCallback = void (*)(Window w, std::uint32_t code, std::uintptr_t timer_id, std::uint32_t time);
 
 // A window timer: every `milliseconds` the window gets msg_timer with `id`. Setting an id
 // again restarts it. Returns id, or 0 when the window does not exist.
-std::uintptr_t set_timer(Window w, std::uintptr_t id, unsigned milliseconds,
-                         TimerCallback callback = nullptr);
+std::uintptr_t set_timer(Window w, std::uintptr_t id, unsigned milliseconds, TimerCallback callback = nullptr);
 bool kill_timer(Window w, std::uintptr_t id);
 // A thread timer without window: returns a fresh id; the callback runs when the loop
 // dispatches its msg_timer.

@@ -13,43 +13,42 @@ class QWidget;
 
 namespace platform {
 
-using WindowProcedure = std::intptr_t (*)(Window w, std::uint32_t code, std::uintptr_t param,
-                                          std::intptr_t extra);
+using WindowProcedure = std::intptr_t (*)(Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra);
 
 enum ClassFlags : std::uint32_t {
-    class_redraw_on_resize = 0x1,  // the whole client is invalid after every size change
-    class_double_clicks = 0x2,     // the second click of a pair arrives as a double click
-    class_own_context = 0x4,       // window_dc keeps what was selected into it
-    class_no_close = 0x8           // the window has no close item
+  class_redraw_on_resize = 0x1,  // the whole client is invalid after every size change
+  class_double_clicks = 0x2,     // the second click of a pair arrives as a double click
+  class_own_context = 0x4,       // window_dc keeps what was selected into it
+  class_no_close = 0x8           // the window has no close item
 };
 
 struct WindowClass {
-    std::string name;
-    WindowProcedure procedure = nullptr;
-    std::uint32_t flags = 0;
-    Colour background = rgb(255, 255, 255);
-    bool hollow_background = false;  // erasing leaves the canvas as it is
+  std::string name;
+  WindowProcedure procedure = nullptr;
+  std::uint32_t flags = 0;
+  Colour background = rgb(255, 255, 255);
+  bool hollow_background = false;  // erasing leaves the canvas as it is
 };
 
 bool register_class(const WindowClass& c);
 bool unregister_class(const std::string& name);
 
 enum WindowStyle : std::uint32_t {
-    style_child = 0x1,        // lives inside its parent's client area
-    style_popup = 0x2,        // top-level without frame decorations
-    style_topmost = 0x4,      // stays above its owner (splash, about)
-    style_visible = 0x8,      // shown at creation
-    style_mdi_child = 0x10,   // a child window of the MDI area of its parent frame
-    style_mdi_frame = 0x20    // a main window holding an MDI area
+  style_child = 0x1,       // lives inside its parent's client area
+  style_popup = 0x2,       // top-level without frame decorations
+  style_topmost = 0x4,     // stays above its owner (splash, about)
+  style_visible = 0x8,     // shown at creation
+  style_mdi_child = 0x10,  // a child window of the MDI area of its parent frame
+  style_mdi_frame = 0x20   // a main window holding an MDI area
 };
 
 struct CreateParams {
-    std::string class_name;
-    std::string title;
-    std::uint32_t style = 0;
-    Rect rect;                 // outer rectangle; for children relative to the parent
-    Window parent = no_window; // parent (children) or owner (pop-ups)
-    std::intptr_t create_data = 0;  // given to msg_create as extra
+  std::string class_name;
+  std::string title;
+  std::uint32_t style = 0;
+  Rect rect;                      // outer rectangle; for children relative to the parent
+  Window parent = no_window;      // parent (children) or owner (pop-ups)
+  std::intptr_t create_data = 0;  // given to msg_create as extra
 };
 
 // Creates the window, sends msg_create (a negative answer destroys it again and gives
@@ -60,8 +59,7 @@ bool is_window(Window w);
 
 // The procedure's default answers: msg_close destroys, msg_erase_background fills the
 // invalid area with the class background, msg_paint erases and validates; all else 0.
-std::intptr_t default_window_procedure(Window w, std::uint32_t code, std::uintptr_t param,
-                                       std::intptr_t extra);
+std::intptr_t default_window_procedure(Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra);
 
 std::intptr_t user_data(Window w);
 void set_user_data(Window w, std::intptr_t value);
@@ -82,8 +80,8 @@ std::pair<Point, Point> size_limits(Window w);
 // A window that is not on screen (a hidden MDI child, any window of a hidden frame) learns
 // its new size when first shown; this gives it, and its client children, their sizes now.
 void settle_geometry(Window w);
-Rect window_rect(Window w);   // outer rectangle in the parent's (or screen) coordinates
-Rect client_rect(Window w);   // 0, 0, client width, client height
+Rect window_rect(Window w);  // outer rectangle in the parent's (or screen) coordinates
+Rect client_rect(Window w);  // 0, 0, client width, client height
 Point client_to_screen(Window w, Point p);
 Point screen_to_client(Window w, Point p);
 void set_window_title(Window w, const std::string& title);

@@ -17,87 +17,78 @@ namespace platform {
 
 namespace {
 
-bool env_set(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v && *v;
+bool env_set(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
 }
 
 QtMessageHandler qt_messages = nullptr;
 
 // Without a window manager (the offscreen platform) size limits cannot be handed on, and Qt
 // says so at every change; the widgets keep their limits all the same.
-void pass_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
-    if (text == QLatin1String("This plugin does not support propagateSizeHints()")) return;
-    if (qt_messages) qt_messages(type, context, text);
-    else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+void pass_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (text == QLatin1String("This plugin does not support propagateSizeHints()")) return;
+  if (qt_messages) qt_messages(type, context, text);
+  else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
 }
 
 }  // namespace
 
-bool is_headless()
-{
-    static const bool headless = [] {
-        const char* forced = std::getenv("KERU_HEADLESS");
-        if (forced && std::strcmp(forced, "1") == 0) return true;
-        return !env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY");
-    }();
-    return headless;
+bool is_headless() {
+  static const bool headless = [] {
+    const char* forced = std::getenv("KERU_HEADLESS");
+    if (forced && std::strcmp(forced, "1") == 0) return true;
+    return !env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY");
+  }();
+  return headless;
 }
 
-Application::Application(int& argc, char** argv)
-{
-    if (is_headless()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app_ = std::make_unique<QApplication>(argc, argv);
-    if (const QtMessageHandler before = qInstallMessageHandler(pass_qt_message); before != pass_qt_message)
-        qt_messages = before;
-    // Numbers in files and on screen are read and written in the C locale, whatever Qt
-    // took from the environment.
-    std::setlocale(LC_NUMERIC, "C");
-    if (const char* answers = std::getenv("KERU_DIALOG_ANSWERS"); answers && is_headless())
-        queue_dialog_answers(answers);
-    detail::interface_begins();
-    // An exit() that skips this object's destructor still ends the application for the
-    // other threads before Qt's own statics go.
-    static const bool at_exit = std::atexit([] { detail::interface_ends(); }) == 0;
-    (void)at_exit;
+Application::Application(int& argc, char** argv) {
+  if (is_headless()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  app_ = std::make_unique<QApplication>(argc, argv);
+  if (const QtMessageHandler before = qInstallMessageHandler(pass_qt_message); before != pass_qt_message)
+    qt_messages = before;
+  // Numbers in files and on screen are read and written in the C locale, whatever Qt
+  // took from the environment.
+  std::setlocale(LC_NUMERIC, "C");
+  if (const char* answers = std::getenv("KERU_DIALOG_ANSWERS"); answers && is_headless()) queue_dialog_answers(answers);
+  detail::interface_begins();
+  // An exit() that skips this object's destructor still ends the application for the
+  // other threads before Qt's own statics go.
+  static const bool at_exit = std::atexit([] { detail::interface_ends(); }) == 0;
+  (void)at_exit;
 }
 
-Application::~Application()
-{
-    detail::interface_ends();
-    reset_for_tests();
+Application::~Application() {
+  detail::interface_ends();
+  reset_for_tests();
 }
 
-void start_console_input()
-{
-    std::thread([] {
-        std::string line;
-        while (std::getline(std::cin, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            post_message(no_window, msg_console_line, 0, 0, line);
-        }
-        post_quit(0);
-    }).detach();
+void start_console_input() {
+  std::thread([] {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      post_message(no_window, msg_console_line, 0, 0, line);
+    }
+    post_quit(0);
+  }).detach();
 }
 
-void console_output(std::string_view line)
-{
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+void console_output(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
 }
 
-void reset_for_tests()
-{
-    detail::reset_local_server();
-    detail::reset_help();
-    detail::reset_common_dialogs();
-    detail::reset_windows();
-    detail::reset_menus();
-    detail::reset_clipboard();
-    show_wait_cursor(false);
+void reset_for_tests() {
+  detail::reset_local_server();
+  detail::reset_help();
+  detail::reset_common_dialogs();
+  detail::reset_windows();
+  detail::reset_menus();
+  detail::reset_clipboard();
+  show_wait_cursor(false);
 }
 
 }  // namespace platform

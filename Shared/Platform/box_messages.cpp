@@ -21,40 +21,33 @@ constexpr uint32_t kErrorChoiceStyle = 0x12011;
 constexpr uint32_t kWarningStyle = 0x12030;
 constexpr uint32_t kInformationStyle = 0x12040;
 
-} // namespace
+}  // namespace
 
 CQevBoxMessages::CQevBoxMessages()
-    : CQevMessageHandler({kAssertionCancel, kAssertionContinue, kErrorTrailerCancel, kErrorTrailerContinue})
-{
+    : CQevMessageHandler({kAssertionCancel, kAssertionContinue, kErrorTrailerCancel, kErrorTrailerContinue}) {}
+
+void CQevBoxMessages::DisplayMessage(const wchar_t* text, const wchar_t* caption, int type) {
+  DisplayMessageEx(text, caption, type, true);
 }
 
-void CQevBoxMessages::DisplayMessage(const wchar_t* text, const wchar_t* caption, int type)
-{
-    DisplayMessageEx(text, caption, type, true);
+void CQevBoxMessages::DisplayMessageEx(const wchar_t* text, const wchar_t* caption, int type, bool) {
+  DisplayMessageBox(text, caption, MessageBoxStyleOfType(type), 0);
 }
 
-void CQevBoxMessages::DisplayMessageEx(const wchar_t* text, const wchar_t* caption, int type, bool)
-{
-    DisplayMessageBox(text, caption, MessageBoxStyleOfType(type), 0);
-}
-
-bool CQevBoxMessages::DisplayErrorMessage(const wchar_t* text, const wchar_t* caption, bool allowContinue)
-{
-    if (allowContinue && UsesPresetAnswer()) {
-        DisplayMessageBox(text, caption, kErrorStyle, 0);
-        return PresetAnswer() == platform::answer_ok;
-    }
-    if (allowContinue)
-        return DisplayMessageBox(text, caption, kErrorChoiceStyle, 0) == platform::answer_ok;
+bool CQevBoxMessages::DisplayErrorMessage(const wchar_t* text, const wchar_t* caption, bool allowContinue) {
+  if (allowContinue && UsesPresetAnswer()) {
     DisplayMessageBox(text, caption, kErrorStyle, 0);
-    return false;
+    return PresetAnswer() == platform::answer_ok;
+  }
+  if (allowContinue) return DisplayMessageBox(text, caption, kErrorChoiceStyle, 0) == platform::answer_ok;
+  DisplayMessageBox(text, caption, kErrorStyle, 0);
+  return false;
 }
 
-uint32_t MessageBoxStyleOfType(int type)
-{
-    switch (type) {
+uint32_t MessageBoxStyleOfType(int type) {
+  switch (type) {
     case CQevMessages::eQevError: return kErrorStyle;
     case CQevMessages::eQevWarning: return kWarningStyle;
     default: return kInformationStyle;
-    }
+  }
 }

@@ -13,21 +13,21 @@
 namespace platform::detail {
 
 class ClientHost : public QWidget {
-public:
-    ClientHost(Window handle, QWidget* parent, Qt::WindowFlags flags);
-    QGridLayout* grid() const { return grid_; }
-    // The bar of that direction, made (hidden) on first use.
-    QScrollBar* bar(bool vertical);
-    bool has_bar(bool vertical) const { return bars_[vertical ? 1 : 0] != nullptr; }
+ public:
+  ClientHost(Window handle, QWidget* parent, Qt::WindowFlags flags);
+  QGridLayout* grid() const { return grid_; }
+  // The bar of that direction, made (hidden) on first use.
+  QScrollBar* bar(bool vertical);
+  bool has_bar(bool vertical) const { return bars_[vertical ? 1 : 0] != nullptr; }
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-    void changeEvent(QEvent* e) override;
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
-private:
-    Window handle_;
-    QGridLayout* grid_;
-    QScrollBar* bars_[2] = {nullptr, nullptr};
+ private:
+  Window handle_;
+  QGridLayout* grid_;
+  QScrollBar* bars_[2] = {nullptr, nullptr};
 };
 
 // The window's host, made when it has none; null for frames and controls.

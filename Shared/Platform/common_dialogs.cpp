@@ -28,239 +28,227 @@ using namespace detail;
 
 namespace {
 
-std::deque<std::string>& answers()
-{
-    static std::deque<std::string> a;
-    return a;
+std::deque<std::string>& answers() {
+  static std::deque<std::string> a;
+  return a;
 }
 
 // The next scripted answer, or nothing (cancel) when none is queued.
-std::optional<std::string> next_answer(const std::string& caption, const std::string& asked)
-{
-    std::optional<std::string> answer;
-    if (!answers().empty()) {
-        answer = answers().front();
-        answers().pop_front();
-    }
-    if (answer && answer->empty()) answer.reset();
-    std::fprintf(stderr, "%s: %s -> %s\n", caption.c_str(), asked.c_str(), answer ? answer->c_str() : "cancelled");
-    std::fflush(stderr);
-    return answer;
+std::optional<std::string> next_answer(const std::string& caption, const std::string& asked) {
+  std::optional<std::string> answer;
+  if (!answers().empty()) {
+    answer = answers().front();
+    answers().pop_front();
+  }
+  if (answer && answer->empty()) answer.reset();
+  std::fprintf(stderr, "%s: %s -> %s\n", caption.c_str(), asked.c_str(), answer ? answer->c_str() : "cancelled");
+  std::fflush(stderr);
+  return answer;
 }
 
-std::vector<int> numbers_of(const std::string& text)
-{
-    std::vector<int> values;
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end) {
-        int v = 0;
-        const auto [next, ec] = std::from_chars(p, end, v);
-        if (ec != std::errc()) return {};
-        values.push_back(v);
-        p = next;
-        if (p < end && *p != ',') return {};
-        if (p < end) ++p;
-    }
-    return values;
+std::vector<int> numbers_of(const std::string& text) {
+  std::vector<int> values;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    int v = 0;
+    const auto [next, ec] = std::from_chars(p, end, v);
+    if (ec != std::errc()) return {};
+    values.push_back(v);
+    p = next;
+    if (p < end && *p != ',') return {};
+    if (p < end) ++p;
+  }
+  return values;
 }
 
 QWidget* owner_widget(Window owner) { return outer_widget(owner); }
 
 // A help request among the scripted answers: the label of the control F1 is pressed over,
 // empty for a press of the Help button; nothing for any other answer.
-std::optional<std::string> help_answer(const std::string& answer)
-{
-    if (answer == "?help") return std::string();
-    if (answer.rfind("?F1 ", 0) == 0) return answer.substr(4);
-    return std::nullopt;
+std::optional<std::string> help_answer(const std::string& answer) {
+  if (answer == "?help") return std::string();
+  if (answer.rfind("?F1 ", 0) == 0) return answer.substr(4);
+  return std::nullopt;
 }
 
-std::string without_mnemonic(std::string label)
-{
-    std::erase(label, '&');
-    return label;
+std::string without_mnemonic(std::string label) {
+  std::erase(label, '&');
+  return label;
 }
 
-FileDialogHelp help_over_label(const FileDialogRequest& r, const std::string& label)
-{
-    if (label == "Help") return FileDialogHelp::help_button;
-    for (std::size_t i = 0; i < r.folder_buttons.size() && i < 2; ++i)
-        if (without_mnemonic(r.folder_buttons[i].label) == label)
-            return i == 0 ? FileDialogHelp::first_folder_button : FileDialogHelp::second_folder_button;
-    return FileDialogHelp::other_control;
+FileDialogHelp help_over_label(const FileDialogRequest& r, const std::string& label) {
+  if (label == "Help") return FileDialogHelp::help_button;
+  for (std::size_t i = 0; i < r.folder_buttons.size() && i < 2; ++i)
+    if (without_mnemonic(r.folder_buttons[i].label) == label)
+      return i == 0 ? FileDialogHelp::first_folder_button : FileDialogHelp::second_folder_button;
+  return FileDialogHelp::other_control;
 }
 
 // Runs the help a scripted answer asks for; false when the answer is no help request.
 bool scripted_help(const std::string& caption, const std::string& answer, const std::function<void()>& pressed,
-                   const std::function<void(const std::string&)>& over_label)
-{
-    const auto label = help_answer(answer);
-    if (!label) return false;
-    if (!pressed) std::fprintf(stderr, "%s: no help\n", caption.c_str());
-    else if (label->empty()) pressed();
-    else over_label(*label);
-    return true;
+                   const std::function<void(const std::string&)>& over_label) {
+  const auto label = help_answer(answer);
+  if (!label) return false;
+  if (!pressed) std::fprintf(stderr, "%s: no help\n", caption.c_str());
+  else if (label->empty()) pressed();
+  else over_label(*label);
+  return true;
 }
 
 // A Help button beside the dialog's own buttons; a press keeps the dialog open. A dialog
 // without a button box gets the button at the end of its layout.
-void add_help_button(QDialog& dialog, const std::function<void()>& on_help)
-{
-    if (!on_help) return;
-    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
-        buttons->addButton(QDialogButtonBox::Help);
-        QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dialog, [on_help] { on_help(); });
-        return;
+void add_help_button(QDialog& dialog, const std::function<void()>& on_help) {
+  if (!on_help) return;
+  if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+    buttons->addButton(QDialogButtonBox::Help);
+    QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dialog, [on_help] { on_help(); });
+    return;
+  }
+  auto* button = new QPushButton(QDialogButtonBox::tr("Help"), &dialog);
+  button->setAutoDefault(false);
+  if (dialog.layout()) dialog.layout()->addWidget(button);
+  QObject::connect(button, &QPushButton::clicked, &dialog, [on_help] { on_help(); });
+}
+
+bool has_extension(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  return name.find('.') != std::string::npos;
+}
+
+QString qt_filter(const FileFilter& f) {
+  QString patterns = QString::fromStdString(f.patterns);
+  patterns.replace(';', ' ');
+  return QString::fromStdString(f.description) + " (" + patterns + ")";
+}
+
+std::optional<FileDialogResult> scripted_file_dialog(const FileDialogRequest& r) {
+  const char* asked = r.mode == FileDialogRequest::Mode::save ? "save file" : "open file";
+  for (;;) {
+    const auto answer = next_answer(r.title, asked);
+    if (!answer) return std::nullopt;
+    if (scripted_help(r.title, *answer,
+                      r.on_help ? std::function<void()>([&r] { r.on_help(FileDialogHelp::button_pressed); }) : nullptr,
+                      [&r](const std::string& label) { r.on_help(help_over_label(r, label)); }))
+      continue;
+    FileDialogResult result;
+    result.filter_index = r.filter_index;
+    result.path = *answer;
+    if (const auto bar = answer->rfind('|'); bar != std::string::npos) {
+      result.path = answer->substr(0, bar);
+      const std::vector<int> index = numbers_of(answer->substr(bar + 1));
+      if (index.size() == 1 && index[0] >= 1 && index[0] <= static_cast<int>(r.filters.size()))
+        result.filter_index = index[0];
     }
-    auto* button = new QPushButton(QDialogButtonBox::tr("Help"), &dialog);
-    button->setAutoDefault(false);
-    if (dialog.layout()) dialog.layout()->addWidget(button);
-    QObject::connect(button, &QPushButton::clicked, &dialog, [on_help] { on_help(); });
-}
-
-bool has_extension(const std::string& path)
-{
-    const std::string name = std::filesystem::path(path).filename().string();
-    return name.find('.') != std::string::npos;
-}
-
-QString qt_filter(const FileFilter& f)
-{
-    QString patterns = QString::fromStdString(f.patterns);
-    patterns.replace(';', ' ');
-    return QString::fromStdString(f.description) + " (" + patterns + ")";
-}
-
-std::optional<FileDialogResult> scripted_file_dialog(const FileDialogRequest& r)
-{
-    const char* asked = r.mode == FileDialogRequest::Mode::save ? "save file" : "open file";
-    for (;;) {
-        const auto answer = next_answer(r.title, asked);
-        if (!answer) return std::nullopt;
-        if (scripted_help(r.title, *answer,
-                          r.on_help ? std::function<void()>([&r] { r.on_help(FileDialogHelp::button_pressed); }) : nullptr,
-                          [&r](const std::string& label) { r.on_help(help_over_label(r, label)); }))
-            continue;
-        FileDialogResult result;
-        result.filter_index = r.filter_index;
-        result.path = *answer;
-        if (const auto bar = answer->rfind('|'); bar != std::string::npos) {
-            result.path = answer->substr(0, bar);
-            const std::vector<int> index = numbers_of(answer->substr(bar + 1));
-            if (index.size() == 1 && index[0] >= 1 && index[0] <= static_cast<int>(r.filters.size()))
-                result.filter_index = index[0];
-        }
-        std::string extension = r.default_extension;
-        if (result.filter_index != r.filter_index && r.on_type_change) extension = r.on_type_change(result.filter_index);
-        if (!extension.empty() && !has_extension(result.path)) result.path += "." + extension;
-        const bool exists = std::filesystem::exists(result.path);
-        if (r.mode == FileDialogRequest::Mode::open && r.must_exist && !exists) {
-            std::fprintf(stderr, "%s: %s was not found\n", r.title.c_str(), result.path.c_str());
-            continue;
-        }
-        if (r.mode == FileDialogRequest::Mode::save && r.overwrite_prompt && exists) {
-            const int replace = message_box(r.owner, result.path + " already exists.\nDo you want to replace it?",
-                                            r.title, {Buttons::yes_no, Icon::warning, 1});
-            if (replace != answer_yes) continue;
-        }
-        return result;
+    std::string extension = r.default_extension;
+    if (result.filter_index != r.filter_index && r.on_type_change) extension = r.on_type_change(result.filter_index);
+    if (!extension.empty() && !has_extension(result.path)) result.path += "." + extension;
+    const bool exists = std::filesystem::exists(result.path);
+    if (r.mode == FileDialogRequest::Mode::open && r.must_exist && !exists) {
+      std::fprintf(stderr, "%s: %s was not found\n", r.title.c_str(), result.path.c_str());
+      continue;
     }
+    if (r.mode == FileDialogRequest::Mode::save && r.overwrite_prompt && exists) {
+      const int replace = message_box(r.owner, result.path + " already exists.\nDo you want to replace it?", r.title,
+                                      {Buttons::yes_no, Icon::warning, 1});
+      if (replace != answer_yes) continue;
+    }
+    return result;
+  }
 }
 
-std::optional<FileDialogResult> shown_file_dialog(const FileDialogRequest& r)
-{
-    QFileDialog dialog(owner_widget(r.owner), QString::fromStdString(r.title), QString::fromStdString(r.folder));
-    // The desktop's own dialog cannot take the folder buttons.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    const bool save = r.mode == FileDialogRequest::Mode::save;
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(!save && r.must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !r.overwrite_prompt);
-    QStringList filters;
-    for (const FileFilter& f : r.filters) filters << qt_filter(f);
-    dialog.setNameFilters(filters);
-    if (r.filter_index >= 1 && r.filter_index <= filters.size()) dialog.selectNameFilter(filters[r.filter_index - 1]);
-    dialog.setDefaultSuffix(QString::fromStdString(r.default_extension));
-    if (!r.ok_label.empty()) dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(r.ok_label));
-    dialog.selectFile(QString::fromStdString(std::filesystem::path(r.file_name).filename().string()));
-    auto current_index = [&dialog, filters] { return static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1; };
-    if (r.on_type_change)
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&] {
-            dialog.setDefaultSuffix(QString::fromStdString(r.on_type_change(current_index())));
-        });
-    std::vector<QPushButton*> folder_buttons;
-    QPushButton* help_button = nullptr;
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-        const int row = grid->rowCount();
-        int column = 0;
-        for (const FolderButton& b : r.folder_buttons) {
-            auto* button = new QPushButton(QString::fromStdString(b.label), &dialog);
-            grid->addWidget(button, row, column++);
-            folder_buttons.push_back(button);
-            QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &b, current_index] {
-                dialog.setDirectory(QString::fromStdString(b.folder(current_index())));
-            });
-        }
-        if (r.on_help) {
-            help_button = new QPushButton(QObject::tr("Help"), &dialog);
-            grid->addWidget(help_button, row, column++);
-            QObject::connect(help_button, &QPushButton::clicked, &dialog,
-                             [&r] { r.on_help(FileDialogHelp::button_pressed); });
-        }
+std::optional<FileDialogResult> shown_file_dialog(const FileDialogRequest& r) {
+  QFileDialog dialog(owner_widget(r.owner), QString::fromStdString(r.title), QString::fromStdString(r.folder));
+  // The desktop's own dialog cannot take the folder buttons.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  const bool save = r.mode == FileDialogRequest::Mode::save;
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(!save && r.must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !r.overwrite_prompt);
+  QStringList filters;
+  for (const FileFilter& f : r.filters) filters << qt_filter(f);
+  dialog.setNameFilters(filters);
+  if (r.filter_index >= 1 && r.filter_index <= filters.size()) dialog.selectNameFilter(filters[r.filter_index - 1]);
+  dialog.setDefaultSuffix(QString::fromStdString(r.default_extension));
+  if (!r.ok_label.empty()) dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(r.ok_label));
+  dialog.selectFile(QString::fromStdString(std::filesystem::path(r.file_name).filename().string()));
+  auto current_index = [&dialog, filters] {
+    return static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  };
+  if (r.on_type_change)
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&] { dialog.setDefaultSuffix(QString::fromStdString(r.on_type_change(current_index()))); });
+  std::vector<QPushButton*> folder_buttons;
+  QPushButton* help_button = nullptr;
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+    const int row = grid->rowCount();
+    int column = 0;
+    for (const FolderButton& b : r.folder_buttons) {
+      auto* button = new QPushButton(QString::fromStdString(b.label), &dialog);
+      grid->addWidget(button, row, column++);
+      folder_buttons.push_back(button);
+      QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &b, current_index] {
+        dialog.setDirectory(QString::fromStdString(b.folder(current_index())));
+      });
     }
     if (r.on_help) {
-        // F1 asks for the help of the control that has the focus.
-        auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), &dialog);
-        QObject::connect(f1, &QShortcut::activated, &dialog, [&] {
-            const QWidget* focus = dialog.focusWidget();
-            FileDialogHelp about = FileDialogHelp::other_control;
-            if (focus && focus == help_button) about = FileDialogHelp::help_button;
-            else if (!folder_buttons.empty() && focus == folder_buttons[0]) about = FileDialogHelp::first_folder_button;
-            else if (folder_buttons.size() > 1 && focus == folder_buttons[1]) about = FileDialogHelp::second_folder_button;
-            r.on_help(about);
-        });
+      help_button = new QPushButton(QObject::tr("Help"), &dialog);
+      grid->addWidget(help_button, row, column++);
+      QObject::connect(help_button, &QPushButton::clicked, &dialog,
+                       [&r] { r.on_help(FileDialogHelp::button_pressed); });
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return FileDialogResult{dialog.selectedFiles().front().toStdString(), std::max(current_index(), 1)};
+  }
+  if (r.on_help) {
+    // F1 asks for the help of the control that has the focus.
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), &dialog);
+    QObject::connect(f1, &QShortcut::activated, &dialog, [&] {
+      const QWidget* focus = dialog.focusWidget();
+      FileDialogHelp about = FileDialogHelp::other_control;
+      if (focus && focus == help_button) about = FileDialogHelp::help_button;
+      else if (!folder_buttons.empty() && focus == folder_buttons[0]) about = FileDialogHelp::first_folder_button;
+      else if (folder_buttons.size() > 1 && focus == folder_buttons[1]) about = FileDialogHelp::second_folder_button;
+      r.on_help(about);
+    });
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return FileDialogResult{dialog.selectedFiles().front().toStdString(), std::max(current_index(), 1)};
 }
 
-void to_printer(const PrintSetup& s, QPrinter& p)
-{
-    if (!s.output_file.empty()) {
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(QString::fromStdString(s.output_file));
-    } else if (!s.printer.empty()) {
-        p.setPrinterName(QString::fromStdString(s.printer));
-    }
-    p.setPageOrientation(s.orientation == Orientation::landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    p.setCopyCount(s.copies);
-    const QMarginsF mm(s.margins.left / 100.0, s.margins.top / 100.0, s.margins.right / 100.0, s.margins.bottom / 100.0);
-    p.setPageMargins(mm, QPageLayout::Millimeter);
+void to_printer(const PrintSetup& s, QPrinter& p) {
+  if (!s.output_file.empty()) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(QString::fromStdString(s.output_file));
+  } else if (!s.printer.empty()) {
+    p.setPrinterName(QString::fromStdString(s.printer));
+  }
+  p.setPageOrientation(s.orientation == Orientation::landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  p.setCopyCount(s.copies);
+  const QMarginsF mm(s.margins.left / 100.0, s.margins.top / 100.0, s.margins.right / 100.0, s.margins.bottom / 100.0);
+  p.setPageMargins(mm, QPageLayout::Millimeter);
 }
 
-PrintSetup from_printer(PrintSetup s, const QPrinter& p)
-{
-    s.printer = p.outputFormat() == QPrinter::PdfFormat ? std::string() : p.printerName().toStdString();
-    s.output_file = p.outputFileName().toStdString();
-    s.orientation = p.pageLayout().orientation() == QPageLayout::Landscape ? Orientation::landscape : Orientation::portrait;
-    s.copies = p.copyCount();
-    s.selection_only = p.printRange() == QPrinter::Selection;
-    const QMarginsF m = p.pageLayout().margins(QPageLayout::Millimeter);
-    s.margins = {static_cast<int>(m.left() * 100 + 0.5), static_cast<int>(m.top() * 100 + 0.5),
-                 static_cast<int>(m.right() * 100 + 0.5), static_cast<int>(m.bottom() * 100 + 0.5)};
-    return s;
+PrintSetup from_printer(PrintSetup s, const QPrinter& p) {
+  s.printer = p.outputFormat() == QPrinter::PdfFormat ? std::string() : p.printerName().toStdString();
+  s.output_file = p.outputFileName().toStdString();
+  s.orientation =
+      p.pageLayout().orientation() == QPageLayout::Landscape ? Orientation::landscape : Orientation::portrait;
+  s.copies = p.copyCount();
+  s.selection_only = p.printRange() == QPrinter::Selection;
+  const QMarginsF m = p.pageLayout().margins(QPageLayout::Millimeter);
+  s.margins = {static_cast<int>(m.left() * 100 + 0.5), static_cast<int>(m.top() * 100 + 0.5),
+               static_cast<int>(m.right() * 100 + 0.5), static_cast<int>(m.bottom() * 100 + 0.5)};
+  return s;
 }
 
-std::optional<PrintSetup> scripted_print(const char* asked, const PrintSetup& setup, const std::function<void()>& on_help)
-{
-    auto answer = next_answer("Print", asked);
-    while (answer && scripted_help("Print", *answer, on_help, [&](const std::string&) { on_help(); }))
-        answer = next_answer("Print", asked);
-    if (!answer) return std::nullopt;
-    PrintSetup s = setup;
-    if (answer->rfind("file=", 0) == 0) s.output_file = answer->substr(5);
-    return s;
+std::optional<PrintSetup> scripted_print(const char* asked, const PrintSetup& setup,
+                                         const std::function<void()>& on_help) {
+  auto answer = next_answer("Print", asked);
+  while (answer && scripted_help("Print", *answer, on_help, [&](const std::string&) { on_help(); }))
+    answer = next_answer("Print", asked);
+  if (!answer) return std::nullopt;
+  PrintSetup s = setup;
+  if (answer->rfind("file=", 0) == 0) s.output_file = answer->substr(5);
+  return s;
 }
 
 }  // namespace
@@ -269,12 +257,11 @@ namespace detail {
 
 void reset_common_dialogs() { answers().clear(); }
 
-std::optional<std::string> take_dialog_answer()
-{
-    if (answers().empty()) return std::nullopt;
-    std::string a = std::move(answers().front());
-    answers().pop_front();
-    return a;
+std::optional<std::string> take_dialog_answer() {
+  if (answers().empty()) return std::nullopt;
+  std::string a = std::move(answers().front());
+  answers().pop_front();
+  return a;
 }
 
 }  // namespace detail
@@ -283,118 +270,113 @@ void queue_dialog_answer(const std::string& answer) { answers().push_back(answer
 
 std::optional<std::string> next_dialog_answer() { return detail::take_dialog_answer(); }
 
-std::optional<std::string> take_dialog_answer_for(const std::string& name)
-{
-    const std::string prefix = name + ":";
-    if (answers().empty() || answers().front().rfind(prefix, 0) != 0) return std::nullopt;
-    std::string answer = answers().front().substr(prefix.size());
-    answers().pop_front();
-    return answer;
+std::optional<std::string> take_dialog_answer_for(const std::string& name) {
+  const std::string prefix = name + ":";
+  if (answers().empty() || answers().front().rfind(prefix, 0) != 0) return std::nullopt;
+  std::string answer = answers().front().substr(prefix.size());
+  answers().pop_front();
+  return answer;
 }
 
-void queue_dialog_answers(const std::string& setting)
-{
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = setting.find(';', start);
-        queue_dialog_answer(setting.substr(start, end - start));
-        if (end == std::string::npos) return;
-        start = end + 1;
-    }
+void queue_dialog_answers(const std::string& setting) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = setting.find(';', start);
+    queue_dialog_answer(setting.substr(start, end - start));
+    if (end == std::string::npos) return;
+    start = end + 1;
+  }
 }
 
 std::size_t pending_dialog_answers() { return answers().size(); }
 
-std::optional<FileDialogResult> file_dialog(const FileDialogRequest& request)
-{
-    return is_headless() ? scripted_file_dialog(request) : shown_file_dialog(request);
+std::optional<FileDialogResult> file_dialog(const FileDialogRequest& request) {
+  return is_headless() ? scripted_file_dialog(request) : shown_file_dialog(request);
 }
 
-std::optional<PrintSetup> print_dialog(Window owner, const PrintSetup& setup, const std::function<void()>& on_help)
-{
-    if (is_headless()) return scripted_print("print", setup, on_help);
-    QPrinter printer;
-    to_printer(setup, printer);
-    QPrintDialog dialog(&printer, owner_widget(owner));
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, setup.selection_allowed);
-    if (setup.selection_only && setup.selection_allowed) dialog.setPrintRange(QAbstractPrintDialog::Selection);
-    add_help_button(dialog, on_help);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return from_printer(setup, printer);
+std::optional<PrintSetup> print_dialog(Window owner, const PrintSetup& setup, const std::function<void()>& on_help) {
+  if (is_headless()) return scripted_print("print", setup, on_help);
+  QPrinter printer;
+  to_printer(setup, printer);
+  QPrintDialog dialog(&printer, owner_widget(owner));
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, setup.selection_allowed);
+  if (setup.selection_only && setup.selection_allowed) dialog.setPrintRange(QAbstractPrintDialog::Selection);
+  add_help_button(dialog, on_help);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return from_printer(setup, printer);
 }
 
-std::optional<PrintSetup> page_setup_dialog(Window owner, const PrintSetup& setup, const std::function<void()>& on_help)
-{
-    if (is_headless()) return scripted_print("page set-up", setup, on_help);
-    QPrinter printer;
-    to_printer(setup, printer);
-    QPageSetupDialog dialog(&printer, owner_widget(owner));
-    add_help_button(dialog, on_help);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return from_printer(setup, printer);
+std::optional<PrintSetup> page_setup_dialog(Window owner, const PrintSetup& setup,
+                                            const std::function<void()>& on_help) {
+  if (is_headless()) return scripted_print("page set-up", setup, on_help);
+  QPrinter printer;
+  to_printer(setup, printer);
+  QPageSetupDialog dialog(&printer, owner_widget(owner));
+  add_help_button(dialog, on_help);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return from_printer(setup, printer);
 }
 
-std::optional<Colour> colour_dialog(Window owner, Colour initial, std::array<Colour, 16>& custom)
-{
-    if (is_headless()) {
-        const auto answer = next_answer("Colour", "colour");
-        if (!answer) return std::nullopt;
-        const std::vector<int> v = numbers_of(*answer);
-        if (v.size() != 3) return std::nullopt;
-        return rgb(v[0], v[1], v[2]);
-    }
-    for (int i = 0; i < 16; ++i) {
-        const Colour c = custom[static_cast<std::size_t>(i)];
-        QColorDialog::setCustomColor(i, QColor(red_of(c), green_of(c), blue_of(c)));
-    }
-    const QColor chosen = QColorDialog::getColor(QColor(red_of(initial), green_of(initial), blue_of(initial)),
-                                                 owner_widget(owner));
-    for (int i = 0; i < 16; ++i) {
-        const QColor c = QColorDialog::customColor(i);
-        custom[static_cast<std::size_t>(i)] = rgb(c.red(), c.green(), c.blue());
-    }
-    if (!chosen.isValid()) return std::nullopt;
-    return rgb(chosen.red(), chosen.green(), chosen.blue());
+std::optional<Colour> colour_dialog(Window owner, Colour initial, std::array<Colour, 16>& custom) {
+  if (is_headless()) {
+    const auto answer = next_answer("Colour", "colour");
+    if (!answer) return std::nullopt;
+    const std::vector<int> v = numbers_of(*answer);
+    if (v.size() != 3) return std::nullopt;
+    return rgb(v[0], v[1], v[2]);
+  }
+  for (int i = 0; i < 16; ++i) {
+    const Colour c = custom[static_cast<std::size_t>(i)];
+    QColorDialog::setCustomColor(i, QColor(red_of(c), green_of(c), blue_of(c)));
+  }
+  const QColor chosen =
+      QColorDialog::getColor(QColor(red_of(initial), green_of(initial), blue_of(initial)), owner_widget(owner));
+  for (int i = 0; i < 16; ++i) {
+    const QColor c = QColorDialog::customColor(i);
+    custom[static_cast<std::size_t>(i)] = rgb(c.red(), c.green(), c.blue());
+  }
+  if (!chosen.isValid()) return std::nullopt;
+  return rgb(chosen.red(), chosen.green(), chosen.blue());
 }
 
 std::optional<FontSpec> font_dialog(Window owner, const FontSpec& initial, const std::string& title, bool fixed_pitch,
-                                    const std::function<void()>& on_help)
-{
-    FontSpec spec = initial;
-    if (is_headless()) {
-        // The font the chooser starts from, in the answers' form, unless it is a stock one.
-        const std::string asked = initial.face.empty()
-                                      ? std::string("font")
-                                      : "font from " + initial.face + "," + std::to_string(std::abs(initial.height));
-        auto answer = next_answer(title, asked);
-        while (answer && scripted_help(title, *answer, on_help, [&](const std::string&) { on_help(); }))
-            answer = next_answer(title, asked);
-        if (!answer) return std::nullopt;
-        const auto comma = answer->rfind(',');
-        const std::vector<int> size = comma == std::string::npos ? std::vector<int>{} : numbers_of(answer->substr(comma + 1));
-        if (size.size() != 1 || size[0] <= 0) return std::nullopt;
-        spec.face = answer->substr(0, comma);
-        spec.height = -size[0];
-        spec.fixed_pitch = fixed_pitch;
-        return spec;
-    }
-    QFontDialog dialog(Font(initial).qfont(), owner_widget(owner));
-    dialog.setWindowTitle(QString::fromStdString(title));
-    // The desktop's own chooser cannot take the Help button.
-    QFontDialog::FontDialogOptions options = QFontDialog::DontUseNativeDialog;
-    if (fixed_pitch) options |= QFontDialog::MonospacedFonts;
-    dialog.setOptions(options);
-    add_help_button(dialog, on_help);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QFont chosen = dialog.selectedFont();
-    spec.face = chosen.family().toStdString();
-    const int pixels = chosen.pixelSize() > 0 ? chosen.pixelSize()
-                                              : static_cast<int>(chosen.pointSizeF() * 96.0 / 72.0 + 0.5);
-    spec.height = -pixels;
-    spec.weight = chosen.bold() ? 700 : 400;
-    spec.italic = chosen.italic();
-    spec.fixed_pitch = fixed_pitch || chosen.fixedPitch();
+                                    const std::function<void()>& on_help) {
+  FontSpec spec = initial;
+  if (is_headless()) {
+    // The font the chooser starts from, in the answers' form, unless it is a stock one.
+    const std::string asked = initial.face.empty()
+                                  ? std::string("font")
+                                  : "font from " + initial.face + "," + std::to_string(std::abs(initial.height));
+    auto answer = next_answer(title, asked);
+    while (answer && scripted_help(title, *answer, on_help, [&](const std::string&) { on_help(); }))
+      answer = next_answer(title, asked);
+    if (!answer) return std::nullopt;
+    const auto comma = answer->rfind(',');
+    const std::vector<int> size =
+        comma == std::string::npos ? std::vector<int>{} : numbers_of(answer->substr(comma + 1));
+    if (size.size() != 1 || size[0] <= 0) return std::nullopt;
+    spec.face = answer->substr(0, comma);
+    spec.height = -size[0];
+    spec.fixed_pitch = fixed_pitch;
     return spec;
+  }
+  QFontDialog dialog(Font(initial).qfont(), owner_widget(owner));
+  dialog.setWindowTitle(QString::fromStdString(title));
+  // The desktop's own chooser cannot take the Help button.
+  QFontDialog::FontDialogOptions options = QFontDialog::DontUseNativeDialog;
+  if (fixed_pitch) options |= QFontDialog::MonospacedFonts;
+  dialog.setOptions(options);
+  add_help_button(dialog, on_help);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QFont chosen = dialog.selectedFont();
+  spec.face = chosen.family().toStdString();
+  const int pixels =
+      chosen.pixelSize() > 0 ? chosen.pixelSize() : static_cast<int>(chosen.pointSizeF() * 96.0 / 72.0 + 0.5);
+  spec.height = -pixels;
+  spec.weight = chosen.bold() ? 700 : 400;
+  spec.italic = chosen.italic();
+  spec.fixed_pitch = fixed_pitch || chosen.fixedPitch();
+  return spec;
 }
 
 }  // namespace platform

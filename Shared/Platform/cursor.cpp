@@ -9,14 +9,13 @@ namespace {
 bool wait_shown = false;
 }
 
-void show_wait_cursor(bool on)
-{
-    if (on == wait_shown) return;
-    wait_shown = on;
-    // Qt keeps a stack of override cursors: one push per shown wait cursor, one pop back.
-    if (!QGuiApplication::instance()) return;
-    if (on) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    else QGuiApplication::restoreOverrideCursor();
+void show_wait_cursor(bool on) {
+  if (on == wait_shown) return;
+  wait_shown = on;
+  // Qt keeps a stack of override cursors: one push per shown wait cursor, one pop back.
+  if (!QGuiApplication::instance()) return;
+  if (on) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  else QGuiApplication::restoreOverrideCursor();
 }
 
 bool wait_cursor_shown() { return wait_shown; }

@@ -13,71 +13,57 @@ const wchar_t* const kSuppressibleFailed = L"ERROR: Display of suppressible mess
 constexpr int kDialogWidth = 480;
 constexpr int kDialogHeight = 122;
 
-std::string Utf8(const wchar_t* text)
-{
-    return text ? QevWideToUtf8Lenient(text) : std::string();
-}
+std::string Utf8(const wchar_t* text) { return text ? QevWideToUtf8Lenient(text) : std::string(); }
 
-} // namespace
+}  // namespace
 
 int32_t CQevWin32DialogMessages::DisplayMessageBox(const wchar_t* text, const wchar_t* caption, uint32_t style,
-                                                   uint32_t id)
-{
-    return platform::message_box(GetMessageBoxOwner(), Utf8(text), Utf8(caption),
-                                 platform::decode_box_style(style), id);
+                                                   uint32_t id) {
+  return platform::message_box(GetMessageBoxOwner(), Utf8(text), Utf8(caption), platform::decode_box_style(style), id);
 }
 
 bool CQevWin32DialogMessages::DisplaySuppressibleMessage(const wchar_t* text, const wchar_t* caption,
-                                                         const wchar_t* checkText, int type,
-                                                         bool skipWhenAutomated)
-{
-    const platform::Window owner = GetMessageBoxOwner();
-    const platform::Rect ownerRect = owner ? platform::window_rect(owner) : platform::Rect{};
-    const platform::Point centre =
-        SuppressibleDialogCentre(ownerRect, kDialogWidth, kDialogHeight, platform::screen_rect());
-    const int result = platform::suppressible_dialog(Utf8(text), Utf8(caption), Utf8(checkText), centre);
-    if (result == 1)
-        return true;
-    if (result != 0) {
-        std::wstring message = kSuppressibleFailed;
-        message += text ? text : L"";
-        DisplayMessageEx(message.c_str(), caption, type, skipWhenAutomated);
-    }
-    return false;
+                                                         const wchar_t* checkText, int type, bool skipWhenAutomated) {
+  const platform::Window owner = GetMessageBoxOwner();
+  const platform::Rect ownerRect = owner ? platform::window_rect(owner) : platform::Rect{};
+  const platform::Point centre =
+      SuppressibleDialogCentre(ownerRect, kDialogWidth, kDialogHeight, platform::screen_rect());
+  const int result = platform::suppressible_dialog(Utf8(text), Utf8(caption), Utf8(checkText), centre);
+  if (result == 1) return true;
+  if (result != 0) {
+    std::wstring message = kSuppressibleFailed;
+    message += text ? text : L"";
+    DisplayMessageEx(message.c_str(), caption, type, skipWhenAutomated);
+  }
+  return false;
 }
 
-void InstallWin32DialogMessages(const std::wstring& programName)
-{
-    static CQevWin32DialogMessages handler;
-    CQevErrors::InitializeErrorHandling(programName);
-    CQevMessages::SetMessageHandler(&handler);
-    platform::set_scripted_answer_source(
-        [](uint32_t id) { return static_cast<int>(CQevMessages::GetTestDisplayMessageBoxReturn(id)); });
+void InstallWin32DialogMessages(const std::wstring& programName) {
+  static CQevWin32DialogMessages handler;
+  CQevErrors::InitializeErrorHandling(programName);
+  CQevMessages::SetMessageHandler(&handler);
+  platform::set_scripted_answer_source(
+      [](uint32_t id) { return static_cast<int>(CQevMessages::GetTestDisplayMessageBoxReturn(id)); });
 }
 
-platform::Window GetMessageBoxOwner()
-{
-    const platform::Window main = FromQevWindowHandle(GetMainApplicationWindowHandle());
-    if (main)
-        return main;
-    return platform::active_window();
+platform::Window GetMessageBoxOwner() {
+  const platform::Window main = FromQevWindowHandle(GetMainApplicationWindowHandle());
+  if (main) return main;
+  return platform::active_window();
 }
 
 platform::Point SuppressibleDialogCentre(platform::Rect owner, int dialogWidth, int dialogHeight,
-                                         platform::Rect desktop)
-{
-    platform::Point centre{owner.left + (owner.right - owner.left) / 2, owner.top + (owner.bottom - owner.top) / 2};
-    if (dialogHeight > centre.y || dialogWidth > centre.x)
-        centre = {desktop.left + (desktop.right - desktop.left) / 2, desktop.top + (desktop.bottom - desktop.top) / 2};
-    return centre;
+                                         platform::Rect desktop) {
+  platform::Point centre{owner.left + (owner.right - owner.left) / 2, owner.top + (owner.bottom - owner.top) / 2};
+  if (dialogHeight > centre.y || dialogWidth > centre.x)
+    centre = {desktop.left + (desktop.right - desktop.left) / 2, desktop.top + (desktop.bottom - desktop.top) / 2};
+  return centre;
 }
 
-QevWindowHandle ToQevWindowHandle(platform::Window w)
-{
-    return reinterpret_cast<QevWindowHandle>(static_cast<uintptr_t>(w.id));
+QevWindowHandle ToQevWindowHandle(platform::Window w) {
+  return reinterpret_cast<QevWindowHandle>(static_cast<uintptr_t>(w.id));
 }
 
-platform::Window FromQevWindowHandle(QevWindowHandle handle)
-{
-    return platform::Window{static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle))};
+platform::Window FromQevWindowHandle(QevWindowHandle handle) {
+  return platform::Window{static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle))};
 }

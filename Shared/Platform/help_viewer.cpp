@@ -17,58 +17,57 @@ namespace platform {
 namespace {
 
 struct HelpState {
-    std::string folder;
-    QPointer<QTextBrowser> viewer;
-    std::string file;
+  std::string folder;
+  QPointer<QTextBrowser> viewer;
+  std::string file;
 };
 
-HelpState& help()
-{
-    static HelpState h;
-    return h;
+HelpState& help() {
+  static HelpState h;
+  return h;
 }
 
 // A file of the help folder: a plain relative name that stays inside it.
-std::optional<std::filesystem::path> topic_path(const std::string& file)
-{
-    namespace fs = std::filesystem;
-    if (help().folder.empty() || file.empty()) return std::nullopt;
-    const fs::path relative(file);
-    if (relative.is_absolute()) return std::nullopt;
-    for (const fs::path& part : relative)
-        if (part == "..") return std::nullopt;
-    const fs::path path = fs::path(help().folder) / relative;
-    if (!fs::is_regular_file(path)) return std::nullopt;
-    return path;
+std::optional<std::filesystem::path> topic_path(const std::string& file) {
+  namespace fs = std::filesystem;
+  if (help().folder.empty() || file.empty()) return std::nullopt;
+  const fs::path relative(file);
+  if (relative.is_absolute()) return std::nullopt;
+  for (const fs::path& part : relative)
+    if (part == "..") return std::nullopt;
+  const fs::path path = fs::path(help().folder) / relative;
+  if (!fs::is_regular_file(path)) return std::nullopt;
+  return path;
 }
 
 // Help asked for in a modal dialog must be readable while the dialog waits: a window
 // outside the dialog would take no input. The viewer becomes a window of the dialog and,
 // when the dialog ends, a window of its own again, still showing its page.
-void follow_modal_dialog(QTextBrowser* viewer)
-{
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!dialog || viewer->parentWidget() == dialog) return;
-    const QRect placed = viewer->geometry();
-    viewer->setParent(dialog, Qt::Window);
-    viewer->setGeometry(placed);
-    QObject::connect(dialog, &QDialog::finished, viewer, [viewer] {
+void follow_modal_dialog(QTextBrowser* viewer) {
+  auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  if (!dialog || viewer->parentWidget() == dialog) return;
+  const QRect placed = viewer->geometry();
+  viewer->setParent(dialog, Qt::Window);
+  viewer->setGeometry(placed);
+  QObject::connect(
+      dialog, &QDialog::finished, viewer,
+      [viewer] {
         const QRect at = viewer->geometry();
         const bool shown = viewer->isVisible();
         viewer->setParent(nullptr, Qt::Window);
         viewer->setGeometry(at);
         if (shown) viewer->show();
-    }, Qt::SingleShotConnection);
+      },
+      Qt::SingleShotConnection);
 }
 
 }  // namespace
 
 namespace detail {
 
-void reset_help()
-{
-    if (help().viewer) help().viewer->deleteLater();
-    help() = HelpState{};
+void reset_help() {
+  if (help().viewer) help().viewer->deleteLater();
+  help() = HelpState{};
 }
 
 }  // namespace detail
@@ -76,70 +75,63 @@ void reset_help()
 void set_help_folder(const std::string& folder) { help().folder = folder; }
 std::string help_folder() { return help().folder; }
 
-bool show_help_topic(const std::string& topic)
-{
-    const auto hash = topic.find('#');
-    const std::string file = topic.substr(0, hash);
-    const auto path = topic_path(file);
-    if (!path) return false;
-    HelpState& h = help();
-    if (!h.viewer) {
-        h.viewer = new QTextBrowser;
-        h.viewer->setAttribute(Qt::WA_DeleteOnClose);
-        h.viewer->setOpenExternalLinks(true);
-        h.viewer->resize(640, 480);
-    }
-    h.viewer->setSearchPaths({QString::fromStdString(h.folder)});
-    QUrl url = QUrl::fromLocalFile(QString::fromStdString(path->string()));
-    if (hash != std::string::npos) url.setFragment(QString::fromStdString(topic.substr(hash + 1)));
-    h.viewer->setSource(url);
-    h.file = file;
-    h.viewer->setWindowTitle(h.viewer->documentTitle());
-    follow_modal_dialog(h.viewer);
-    h.viewer->show();
-    h.viewer->raise();
-    return true;
+bool show_help_topic(const std::string& topic) {
+  const auto hash = topic.find('#');
+  const std::string file = topic.substr(0, hash);
+  const auto path = topic_path(file);
+  if (!path) return false;
+  HelpState& h = help();
+  if (!h.viewer) {
+    h.viewer = new QTextBrowser;
+    h.viewer->setAttribute(Qt::WA_DeleteOnClose);
+    h.viewer->setOpenExternalLinks(true);
+    h.viewer->resize(640, 480);
+  }
+  h.viewer->setSearchPaths({QString::fromStdString(h.folder)});
+  QUrl url = QUrl::fromLocalFile(QString::fromStdString(path->string()));
+  if (hash != std::string::npos) url.setFragment(QString::fromStdString(topic.substr(hash + 1)));
+  h.viewer->setSource(url);
+  h.file = file;
+  h.viewer->setWindowTitle(h.viewer->documentTitle());
+  follow_modal_dialog(h.viewer);
+  h.viewer->show();
+  h.viewer->raise();
+  return true;
 }
 
 bool help_topic_exists(const std::string& topic) { return topic_path(topic.substr(0, topic.find('#'))).has_value(); }
 
-std::string help_context_file(int context)
-{
-    const auto map = topic_path("contexts.txt");
-    if (!map) return {};
-    std::ifstream in(*map);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::istringstream fields(line);
-        fields.imbue(std::locale::classic());
-        int number = 0;
-        std::string file;
-        if (fields >> number >> file && number == context) return file;
-    }
-    return {};
+std::string help_context_file(int context) {
+  const auto map = topic_path("contexts.txt");
+  if (!map) return {};
+  std::ifstream in(*map);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream fields(line);
+    fields.imbue(std::locale::classic());
+    int number = 0;
+    std::string file;
+    if (fields >> number >> file && number == context) return file;
+  }
+  return {};
 }
 
-bool show_help_context(int context)
-{
-    const std::string file = help_context_file(context);
-    return !file.empty() && show_help_topic(file);
+bool show_help_context(int context) {
+  const std::string file = help_context_file(context);
+  return !file.empty() && show_help_topic(file);
 }
 
 bool show_help_contents() { return show_help_topic("index.html"); }
 
 std::string help_viewer_file() { return help().viewer ? help().file : std::string(); }
 
-std::string help_viewer_title()
-{
-    return help().viewer ? help().viewer->documentTitle().toStdString() : std::string();
-}
+std::string help_viewer_title() { return help().viewer ? help().viewer->documentTitle().toStdString() : std::string(); }
 
 bool is_help_viewer_shown() { return help().viewer && help().viewer->isVisible(); }
 
-void close_help_viewer()
-{
-    if (help().viewer) help().viewer->close();
+void close_help_viewer() {
+  if (help().viewer) help().viewer->close();
 }
 
 }  // namespace platform

@@ -17,15 +17,13 @@ namespace platform {
 
 namespace {
 
-std::function<int(std::uint32_t)>& scripted_source()
-{
-    static std::function<int(std::uint32_t)> source;
-    return source;
+std::function<int(std::uint32_t)>& scripted_source() {
+  static std::function<int(std::uint32_t)> source;
+  return source;
 }
 
-const char* answer_name(int a)
-{
-    switch (a) {
+const char* answer_name(int a) {
+  switch (a) {
     case answer_ok: return "OK";
     case answer_cancel: return "Cancel";
     case answer_abort: return "Abort";
@@ -34,12 +32,11 @@ const char* answer_name(int a)
     case answer_yes: return "Yes";
     case answer_no: return "No";
     default: return "none";
-    }
+  }
 }
 
-QMessageBox::StandardButton qt_button(int a)
-{
-    switch (a) {
+QMessageBox::StandardButton qt_button(int a) {
+  switch (a) {
     case answer_ok: return QMessageBox::Ok;
     case answer_cancel: return QMessageBox::Cancel;
     case answer_abort: return QMessageBox::Abort;
@@ -47,141 +44,131 @@ QMessageBox::StandardButton qt_button(int a)
     case answer_ignore: return QMessageBox::Ignore;
     case answer_yes: return QMessageBox::Yes;
     default: return QMessageBox::No;
-    }
+  }
 }
 
-QWidget* owner_widget(Window owner)
-{
-    detail::WindowRecord* r = detail::record_of(owner);
-    return r ? r->outer.data() : nullptr;
+QWidget* owner_widget(Window owner) {
+  detail::WindowRecord* r = detail::record_of(owner);
+  return r ? r->outer.data() : nullptr;
 }
 
-int safe_answer(const std::vector<int>& answers)
-{
-    for (int preferred : {answer_cancel, answer_no})
-        for (int a : answers)
-            if (a == preferred) return a;
-    return answers.back();
+int safe_answer(const std::vector<int>& answers) {
+  for (int preferred : {answer_cancel, answer_no})
+    for (int a : answers)
+      if (a == preferred) return a;
+  return answers.back();
 }
 
 }  // namespace
 
-std::vector<int> answers_of(Buttons b)
-{
-    switch (b) {
+std::vector<int> answers_of(Buttons b) {
+  switch (b) {
     case Buttons::ok: return {answer_ok};
     case Buttons::ok_cancel: return {answer_ok, answer_cancel};
     case Buttons::abort_retry_ignore: return {answer_abort, answer_retry, answer_ignore};
     case Buttons::yes_no_cancel: return {answer_yes, answer_no, answer_cancel};
     case Buttons::yes_no: return {answer_yes, answer_no};
     case Buttons::retry_cancel: return {answer_retry, answer_cancel};
-    }
-    return {answer_ok};
+  }
+  return {answer_ok};
 }
 
-BoxStyle decode_box_style(std::uint32_t style)
-{
-    BoxStyle s;
-    switch (style & 0xf) {
+BoxStyle decode_box_style(std::uint32_t style) {
+  BoxStyle s;
+  switch (style & 0xf) {
     case 1: s.buttons = Buttons::ok_cancel; break;
     case 2: s.buttons = Buttons::abort_retry_ignore; break;
     case 3: s.buttons = Buttons::yes_no_cancel; break;
     case 4: s.buttons = Buttons::yes_no; break;
     case 5: s.buttons = Buttons::retry_cancel; break;
     default: s.buttons = Buttons::ok; break;
-    }
-    switch ((style >> 4) & 0xf) {
+  }
+  switch ((style >> 4) & 0xf) {
     case 1: s.icon = Icon::error; break;
     case 2: s.icon = Icon::question; break;
     case 3: s.icon = Icon::warning; break;
     case 4: s.icon = Icon::information; break;
     default: s.icon = Icon::none; break;
-    }
-    s.default_index = static_cast<int>((style >> 8) & 0xf);
-    return s;
+  }
+  s.default_index = static_cast<int>((style >> 8) & 0xf);
+  return s;
 }
 
-void set_scripted_answer_source(std::function<int(std::uint32_t id)> source)
-{
-    scripted_source() = std::move(source);
-}
+void set_scripted_answer_source(std::function<int(std::uint32_t id)> source) { scripted_source() = std::move(source); }
 
-int message_box(Window owner, const std::string& text, const std::string& caption,
-                const BoxStyle& style, std::uint32_t id)
-{
-    const std::vector<int> answers = answers_of(style.buttons);
-    const int fallback = answers[static_cast<std::size_t>(style.default_index) < answers.size()
-                                     ? static_cast<std::size_t>(style.default_index)
-                                     : 0];
-    if (is_headless()) {
-        int answer = style.loses_data ? safe_answer(answers) : fallback;
-        if (scripted_source()) {
-            const int scripted = scripted_source()(id);
-            if (scripted > 0) answer = scripted;
-        }
-        std::fprintf(stderr, "%s: %s [", caption.c_str(), text.c_str());
-        for (std::size_t i = 0; i < answers.size(); ++i)
-            std::fprintf(stderr, "%s%s", i ? "/" : "", answer_name(answers[i]));
-        std::fprintf(stderr, "] -> %s\n", answer_name(answer));
-        std::fflush(stderr);
-        return answer;
+int message_box(Window owner, const std::string& text, const std::string& caption, const BoxStyle& style,
+                std::uint32_t id) {
+  const std::vector<int> answers = answers_of(style.buttons);
+  const int fallback = answers[static_cast<std::size_t>(style.default_index) < answers.size()
+                                   ? static_cast<std::size_t>(style.default_index)
+                                   : 0];
+  if (is_headless()) {
+    int answer = style.loses_data ? safe_answer(answers) : fallback;
+    if (scripted_source()) {
+      const int scripted = scripted_source()(id);
+      if (scripted > 0) answer = scripted;
     }
-    QMessageBox box(owner_widget(owner));
-    box.setWindowTitle(QString::fromStdString(caption));
-    box.setText(QString::fromStdString(text));
-    switch (style.icon) {
+    std::fprintf(stderr, "%s: %s [", caption.c_str(), text.c_str());
+    for (std::size_t i = 0; i < answers.size(); ++i)
+      std::fprintf(stderr, "%s%s", i ? "/" : "", answer_name(answers[i]));
+    std::fprintf(stderr, "] -> %s\n", answer_name(answer));
+    std::fflush(stderr);
+    return answer;
+  }
+  QMessageBox box(owner_widget(owner));
+  box.setWindowTitle(QString::fromStdString(caption));
+  box.setText(QString::fromStdString(text));
+  switch (style.icon) {
     case Icon::error: box.setIcon(QMessageBox::Critical); break;
     case Icon::question: box.setIcon(QMessageBox::Question); break;
     case Icon::warning: box.setIcon(QMessageBox::Warning); break;
     case Icon::information: box.setIcon(QMessageBox::Information); break;
     case Icon::none: break;
-    }
-    QMessageBox::StandardButtons buttons;
-    for (int a : answers) buttons |= qt_button(a);
-    box.setStandardButtons(buttons);
-    // Enter must not lose data: such a question defaults to its safe answer on screen too.
-    box.setDefaultButton(qt_button(style.loses_data ? safe_answer(answers) : fallback));
-    const int pressed = box.exec();
-    for (int a : answers)
-        if (pressed == qt_button(a)) return a;
-    // Esc or the close box: Cancel when the box has one, else its only answer.
-    for (int a : answers)
-        if (a == answer_cancel) return a;
-    return answers.size() == 1 ? answers.front() : answer_none;
+  }
+  QMessageBox::StandardButtons buttons;
+  for (int a : answers) buttons |= qt_button(a);
+  box.setStandardButtons(buttons);
+  // Enter must not lose data: such a question defaults to its safe answer on screen too.
+  box.setDefaultButton(qt_button(style.loses_data ? safe_answer(answers) : fallback));
+  const int pressed = box.exec();
+  for (int a : answers)
+    if (pressed == qt_button(a)) return a;
+  // Esc or the close box: Cancel when the box has one, else its only answer.
+  for (int a : answers)
+    if (a == answer_cancel) return a;
+  return answers.size() == 1 ? answers.front() : answer_none;
 }
 
-int suppressible_dialog(const std::string& text, const std::string& caption,
-                        const std::string& check_text, Point centre)
-{
-    if (is_headless()) {
-        std::fprintf(stderr, "%s: %s [%s] -> OK\n", caption.c_str(), text.c_str(), check_text.c_str());
-        std::fflush(stderr);
-        return 0;
-    }
-    QDialog dialog;
-    dialog.setWindowTitle(QString::fromStdString(caption));
-    dialog.setWindowFlags(dialog.windowFlags() | Qt::WindowStaysOnTopHint);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QString::fromStdString(text), &dialog));
-    auto* check = new QCheckBox(QString::fromStdString(check_text), &dialog);
-    layout->addWidget(check);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    dialog.adjustSize();
-    dialog.move(centre.x - dialog.width() / 2, centre.y - dialog.height() / 2);
-    const int result = dialog.exec();
-    return result == QDialog::Accepted && check->isChecked() ? 1 : 0;
+int suppressible_dialog(const std::string& text, const std::string& caption, const std::string& check_text,
+                        Point centre) {
+  if (is_headless()) {
+    std::fprintf(stderr, "%s: %s [%s] -> OK\n", caption.c_str(), text.c_str(), check_text.c_str());
+    std::fflush(stderr);
+    return 0;
+  }
+  QDialog dialog;
+  dialog.setWindowTitle(QString::fromStdString(caption));
+  dialog.setWindowFlags(dialog.windowFlags() | Qt::WindowStaysOnTopHint);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(QString::fromStdString(text), &dialog));
+  auto* check = new QCheckBox(QString::fromStdString(check_text), &dialog);
+  layout->addWidget(check);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  dialog.adjustSize();
+  dialog.move(centre.x - dialog.width() / 2, centre.y - dialog.height() / 2);
+  const int result = dialog.exec();
+  return result == QDialog::Accepted && check->isChecked() ? 1 : 0;
 }
 
-void beep()
-{
-    if (is_headless()) {
-        std::fprintf(stderr, "Beep.\n");
-        std::fflush(stderr);
-        return;
-    }
-    QApplication::beep();
+void beep() {
+  if (is_headless()) {
+    std::fprintf(stderr, "Beep.\n");
+    std::fflush(stderr);
+    return;
+  }
+  QApplication::beep();
 }
 
 }  // namespace platform

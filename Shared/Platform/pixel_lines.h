@@ -11,12 +11,12 @@
 namespace platform {
 
 struct PixelTarget {
-    std::uint32_t* bits = nullptr;
-    int words_per_line = 0;
-    int width = 0;  // the image's size: lines are cut at one pixel beyond it
-    int height = 0;
-    Rect bounds;  // the pixels that may be set, within the image
-    std::uint32_t value = 0;
+  std::uint32_t* bits = nullptr;
+  int words_per_line = 0;
+  int width = 0;  // the image's size: lines are cut at one pixel beyond it
+  int height = 0;
+  Rect bounds;  // the pixels that may be set, within the image
+  std::uint32_t value = 0;
 };
 
 // The polyline through pts as the painter draws it with a one-pixel solid pen and flat

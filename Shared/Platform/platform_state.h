@@ -30,55 +30,55 @@ inline QRect to_qrect(Rect r) { return QRect(r.left, r.top, r.width(), r.height(
 inline Rect from_qrect(QRect r) { return rect_of_size(r.x(), r.y(), r.width(), r.height()); }
 
 struct WindowRecord {
-    Window handle;
-    WindowClass window_class;
-    std::uint32_t style = 0;
-    Window parent;
-    std::intptr_t user_data = 0;
-    QPointer<QWidget> widget;         // the client area: what the canvas is shown in
-    QPointer<QWidget> outer;          // what is moved and shown: widget, sub-window or frame
-    QPointer<QMdiSubWindow> sub_window;
-    QPointer<QMdiArea> mdi_area;      // MDI frames only
-    QPointer<QWidget> frame_strip;    // MDI frames: the strip above the MDI area, if any
-    QImage canvas;
-    QRegion invalid;
-    bool erase_pending = false;
-    std::unique_ptr<DeviceContext> own_dc;
-    std::function<void()> deferred_drawing;  // see defer_drawing
-    bool destroying = false;
-    bool is_control = false;
-    int control_id = 0;
-    std::function<bool(Window, const Message&)> key_filter;
+  Window handle;
+  WindowClass window_class;
+  std::uint32_t style = 0;
+  Window parent;
+  std::intptr_t user_data = 0;
+  QPointer<QWidget> widget;  // the client area: what the canvas is shown in
+  QPointer<QWidget> outer;   // what is moved and shown: widget, sub-window or frame
+  QPointer<QMdiSubWindow> sub_window;
+  QPointer<QMdiArea> mdi_area;    // MDI frames only
+  QPointer<QWidget> frame_strip;  // MDI frames: the strip above the MDI area, if any
+  QImage canvas;
+  QRegion invalid;
+  bool erase_pending = false;
+  std::unique_ptr<DeviceContext> own_dc;
+  std::function<void()> deferred_drawing;  // see defer_drawing
+  bool destroying = false;
+  bool is_control = false;
+  int control_id = 0;
+  std::function<bool(Window, const Message&)> key_filter;
 };
 
 struct Timer {
-    Window window;
-    std::uintptr_t id = 0;
-    unsigned interval = 0;
-    std::uint32_t due = 0;
-    TimerCallback callback = nullptr;
+  Window window;
+  std::uintptr_t id = 0;
+  unsigned interval = 0;
+  std::uint32_t due = 0;
+  TimerCallback callback = nullptr;
 };
 
 struct State {
-    std::map<std::string, WindowClass> classes;     // keys in lower case
-    std::map<std::uint32_t, std::unique_ptr<WindowRecord>> windows;  // by creation order
-    std::uint32_t next_window_id = 1;
-    Window focus;
-    Window capture;
-    std::map<std::uint32_t, Window> mdi_last_active;  // by frame id
+  std::map<std::string, WindowClass> classes;                      // keys in lower case
+  std::map<std::uint32_t, std::unique_ptr<WindowRecord>> windows;  // by creation order
+  std::uint32_t next_window_id = 1;
+  Window focus;
+  Window capture;
+  std::map<std::uint32_t, Window> mdi_last_active;  // by frame id
 
-    std::mutex queue_mutex;  // guards posted, quit_pending and quit_code
-    std::deque<Message> posted;
-    bool quit_pending = false;
-    int quit_code = 0;
+  std::mutex queue_mutex;  // guards posted, quit_pending and quit_code
+  std::deque<Message> posted;
+  bool quit_pending = false;
+  int quit_code = 0;
 
-    std::map<std::string, std::uint32_t> registered;
-    std::vector<Timer> timers;
-    std::uintptr_t next_thread_timer = 1;
-    bool fake_clock = false;
-    std::uint32_t fake_now = 0;
+  std::map<std::string, std::uint32_t> registered;
+  std::vector<Timer> timers;
+  std::uintptr_t next_thread_timer = 1;
+  bool fake_clock = false;
+  std::uint32_t fake_now = 0;
 
-    bool shift = false, control = false, alt = false;
+  bool shift = false, control = false, alt = false;
 };
 
 State& state();

@@ -12,246 +12,223 @@ namespace platform {
 
 namespace {
 
-std::string trim(const std::string& s)
-{
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    const auto last = s.find_last_not_of(" \t");
-    return s.substr(first, last - first + 1);
+std::string trim(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  const auto last = s.find_last_not_of(" \t");
+  return s.substr(first, last - first + 1);
 }
 
-bool same_name(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+bool same_name(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
 }
 
 // The byte length of the well-formed UTF-8 character at s[i]; 0 when there is none
 // (overlong forms, surrogates and values past U+10FFFF are not characters).
-std::size_t utf8_length(const std::string& s, std::size_t i)
-{
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) return 1;
-    const std::size_t n = (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    char32_t value = c & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto next = static_cast<unsigned char>(s[i + k]);
-        if ((next & 0xC0) != 0x80) return 0;
-        value = (value << 6) | (next & 0x3F);
-    }
-    constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < smallest[n] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    return n;
+std::size_t utf8_length(const std::string& s, std::size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) return 1;
+  const std::size_t n = (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  char32_t value = c & (0x7F >> n);
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto next = static_cast<unsigned char>(s[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (next & 0x3F);
+  }
+  constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < smallest[n] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  return n;
 }
 
-bool valid_utf8(const std::string& s)
-{
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = utf8_length(s, i);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
+bool valid_utf8(const std::string& s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t n = utf8_length(s, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
 }
 
 // The first count characters of UTF-8 text; a byte that starts no character (possible in
 // a caller's default only) counts as one.
-std::string first_characters(const std::string& s, std::size_t count)
-{
-    std::size_t end = 0;
-    for (std::size_t n = 0; n < count && end < s.size(); ++n) end += std::max<std::size_t>(utf8_length(s, end), 1);
-    return s.substr(0, end);
+std::string first_characters(const std::string& s, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t n = 0; n < count && end < s.size(); ++n) end += std::max<std::size_t>(utf8_length(s, end), 1);
+  return s.substr(0, end);
 }
 
 // Files written on Windows hold ANSI text: a line that is not UTF-8 is read as Latin-1,
 // byte for character.
-std::string as_utf8(const std::string& line)
-{
-    if (valid_utf8(line)) return line;
-    std::string out;
-    for (const char ch : line) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            out += ch;
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+std::string as_utf8(const std::string& line) {
+  if (valid_utf8(line)) return line;
+  std::string out;
+  for (const char ch : line) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out += ch;
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
     }
-    return out;
+  }
+  return out;
 }
 
 // One INI file as lines; a section is found by its header line, a key by the text
 // before its first "=". Lines are kept as they were read and written back unchanged.
 struct Document {
-    std::vector<std::string> lines;
-    bool existed = false;
-    bool byte_order_mark = false;
+  std::vector<std::string> lines;
+  bool existed = false;
+  bool byte_order_mark = false;
 
-    static Document load(const std::string& file)
-    {
-        Document d;
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return d;
-        d.existed = true;
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            d.lines.push_back(line);
-        }
-        if (!d.lines.empty() && d.lines.front().rfind("\xEF\xBB\xBF", 0) == 0) {
-            d.byte_order_mark = true;
-            d.lines.front().erase(0, 3);
-        }
-        return d;
+  static Document load(const std::string& file) {
+    Document d;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return d;
+    d.existed = true;
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      d.lines.push_back(line);
     }
+    if (!d.lines.empty() && d.lines.front().rfind("\xEF\xBB\xBF", 0) == 0) {
+      d.byte_order_mark = true;
+      d.lines.front().erase(0, 3);
+    }
+    return d;
+  }
 
-    bool save(const std::string& file) const
-    {
-        std::string text = byte_order_mark ? "\xEF\xBB\xBF" : "";
-        for (const auto& l : lines) text += l + '\n';
-        return save_file(file, text);
-    }
+  bool save(const std::string& file) const {
+    std::string text = byte_order_mark ? "\xEF\xBB\xBF" : "";
+    for (const auto& l : lines) text += l + '\n';
+    return save_file(file, text);
+  }
 
-    static std::optional<std::string> section_name(const std::string& line)
-    {
-        const std::string t = trim(as_utf8(line));
-        if (t.size() < 2 || t.front() != '[') return std::nullopt;
-        const auto close = t.find(']');
-        if (close == std::string::npos) return std::nullopt;
-        return trim(t.substr(1, close - 1));
-    }
+  static std::optional<std::string> section_name(const std::string& line) {
+    const std::string t = trim(as_utf8(line));
+    if (t.size() < 2 || t.front() != '[') return std::nullopt;
+    const auto close = t.find(']');
+    if (close == std::string::npos) return std::nullopt;
+    return trim(t.substr(1, close - 1));
+  }
 
-    static std::optional<std::string> key_name(const std::string& line)
-    {
-        const std::string t = trim(as_utf8(line));
-        if (t.empty() || t.front() == ';' || t.front() == '[') return std::nullopt;
-        const auto eq = t.find('=');
-        if (eq == std::string::npos) return std::nullopt;
-        return trim(t.substr(0, eq));
-    }
+  static std::optional<std::string> key_name(const std::string& line) {
+    const std::string t = trim(as_utf8(line));
+    if (t.empty() || t.front() == ';' || t.front() == '[') return std::nullopt;
+    const auto eq = t.find('=');
+    if (eq == std::string::npos) return std::nullopt;
+    return trim(t.substr(0, eq));
+  }
 
-    // [begin, end) of the section's lines after its header; npos when missing.
-    std::pair<std::size_t, std::size_t> section(const std::string& name) const
-    {
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const auto s = section_name(lines[i]);
-            if (!s || !same_name(*s, name)) continue;
-            std::size_t end = i + 1;
-            while (end < lines.size() && !section_name(lines[end])) ++end;
-            return {i + 1, end};
-        }
-        return {std::string::npos, std::string::npos};
+  // [begin, end) of the section's lines after its header; npos when missing.
+  std::pair<std::size_t, std::size_t> section(const std::string& name) const {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const auto s = section_name(lines[i]);
+      if (!s || !same_name(*s, name)) continue;
+      std::size_t end = i + 1;
+      while (end < lines.size() && !section_name(lines[end])) ++end;
+      return {i + 1, end};
     }
+    return {std::string::npos, std::string::npos};
+  }
 
-    std::size_t key_line(std::pair<std::size_t, std::size_t> sec, const std::string& key) const
-    {
-        if (sec.first == std::string::npos) return std::string::npos;
-        for (std::size_t i = sec.first; i < sec.second; ++i) {
-            const auto k = key_name(lines[i]);
-            if (k && same_name(*k, key)) return i;
-        }
-        return std::string::npos;
+  std::size_t key_line(std::pair<std::size_t, std::size_t> sec, const std::string& key) const {
+    if (sec.first == std::string::npos) return std::string::npos;
+    for (std::size_t i = sec.first; i < sec.second; ++i) {
+      const auto k = key_name(lines[i]);
+      if (k && same_name(*k, key)) return i;
     }
+    return std::string::npos;
+  }
 
-    std::optional<std::string> value(const std::string& section_, const std::string& key) const
-    {
-        const std::size_t i = key_line(section(section_), key);
-        if (i == std::string::npos) return std::nullopt;
-        const std::string line = as_utf8(lines[i]);
-        std::string v = trim(line.substr(line.find('=') + 1));
-        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-            v = v.substr(1, v.size() - 2);
-        return v;
-    }
+  std::optional<std::string> value(const std::string& section_, const std::string& key) const {
+    const std::size_t i = key_line(section(section_), key);
+    if (i == std::string::npos) return std::nullopt;
+    const std::string line = as_utf8(lines[i]);
+    std::string v = trim(line.substr(line.find('=') + 1));
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+      v = v.substr(1, v.size() - 2);
+    return v;
+  }
 };
 
 }  // namespace
 
-std::string read_profile_string(const std::string& file, const std::string& section,
-                                const std::string& key, const std::string& fallback,
-                                std::size_t buffer_size)
-{
-    if (buffer_size == 0) return {};
-    return first_characters(Document::load(file).value(section, key).value_or(fallback), buffer_size - 1);
+std::string read_profile_string(const std::string& file, const std::string& section, const std::string& key,
+                                const std::string& fallback, std::size_t buffer_size) {
+  if (buffer_size == 0) return {};
+  return first_characters(Document::load(file).value(section, key).value_or(fallback), buffer_size - 1);
 }
 
-long read_profile_int(const std::string& file, const std::string& section, const std::string& key,
-                      long fallback)
-{
-    const auto v = Document::load(file).value(section, key);
-    if (!v) return fallback;
-    const char* text = v->c_str();
-    const bool hex = v->size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    return std::strtol(hex ? text + 2 : text, nullptr, hex ? 16 : 10);
+long read_profile_int(const std::string& file, const std::string& section, const std::string& key, long fallback) {
+  const auto v = Document::load(file).value(section, key);
+  if (!v) return fallback;
+  const char* text = v->c_str();
+  const bool hex = v->size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  return std::strtol(hex ? text + 2 : text, nullptr, hex ? 16 : 10);
 }
 
-bool write_profile_strings(const std::string& file, const std::vector<ProfileEntry>& entries)
-{
-    Document d = Document::load(file);
-    bool changed = false;
-    for (const ProfileEntry& e : entries) {
-        auto sec = d.section(e.section);
-        const std::size_t line = d.key_line(sec, e.key);
-        if (!e.value) {
-            if (line == std::string::npos) continue;
-            d.lines.erase(d.lines.begin() + static_cast<std::ptrdiff_t>(line));
-            changed = true;
-            continue;
-        }
-        changed = true;
-        const std::string text = e.key + "=" + *e.value;
-        if (line != std::string::npos) {
-            d.lines[line] = text;
-        } else if (sec.first == std::string::npos) {
-            d.lines.push_back("[" + e.section + "]");
-            d.lines.push_back(text);
-        } else {
-            // After the section's last entry, before the blank lines that separate it.
-            std::size_t at = sec.second;
-            while (at > sec.first && trim(d.lines[at - 1]).empty()) --at;
-            d.lines.insert(d.lines.begin() + static_cast<std::ptrdiff_t>(at), text);
-        }
+bool write_profile_strings(const std::string& file, const std::vector<ProfileEntry>& entries) {
+  Document d = Document::load(file);
+  bool changed = false;
+  for (const ProfileEntry& e : entries) {
+    auto sec = d.section(e.section);
+    const std::size_t line = d.key_line(sec, e.key);
+    if (!e.value) {
+      if (line == std::string::npos) continue;
+      d.lines.erase(d.lines.begin() + static_cast<std::ptrdiff_t>(line));
+      changed = true;
+      continue;
     }
-    return !changed || d.save(file);
+    changed = true;
+    const std::string text = e.key + "=" + *e.value;
+    if (line != std::string::npos) {
+      d.lines[line] = text;
+    } else if (sec.first == std::string::npos) {
+      d.lines.push_back("[" + e.section + "]");
+      d.lines.push_back(text);
+    } else {
+      // After the section's last entry, before the blank lines that separate it.
+      std::size_t at = sec.second;
+      while (at > sec.first && trim(d.lines[at - 1]).empty()) --at;
+      d.lines.insert(d.lines.begin() + static_cast<std::ptrdiff_t>(at), text);
+    }
+  }
+  return !changed || d.save(file);
 }
 
-bool write_profile_string(const std::string& file, const std::string& section,
-                          const std::string& key, const std::optional<std::string>& value)
-{
-    return write_profile_strings(file, {{section, key, value}});
+bool write_profile_string(const std::string& file, const std::string& section, const std::string& key,
+                          const std::optional<std::string>& value) {
+  return write_profile_strings(file, {{section, key, value}});
 }
 
-bool delete_profile_section(const std::string& file, const std::string& section)
-{
-    Document d = Document::load(file);
-    const auto sec = d.section(section);
-    if (sec.first == std::string::npos) return true;
-    d.lines.erase(d.lines.begin() + static_cast<std::ptrdiff_t>(sec.first - 1),
-                  d.lines.begin() + static_cast<std::ptrdiff_t>(sec.second));
-    return d.save(file);
+bool delete_profile_section(const std::string& file, const std::string& section) {
+  Document d = Document::load(file);
+  const auto sec = d.section(section);
+  if (sec.first == std::string::npos) return true;
+  d.lines.erase(d.lines.begin() + static_cast<std::ptrdiff_t>(sec.first - 1),
+                d.lines.begin() + static_cast<std::ptrdiff_t>(sec.second));
+  return d.save(file);
 }
 
-std::vector<std::string> profile_section_names(const std::string& file)
-{
-    std::vector<std::string> names;
-    for (const auto& l : Document::load(file).lines)
-        if (auto s = Document::section_name(l)) names.push_back(*s);
-    return names;
+std::vector<std::string> profile_section_names(const std::string& file) {
+  std::vector<std::string> names;
+  for (const auto& l : Document::load(file).lines)
+    if (auto s = Document::section_name(l)) names.push_back(*s);
+  return names;
 }
 
-std::vector<std::string> profile_key_names(const std::string& file, const std::string& section)
-{
-    const Document d = Document::load(file);
-    const auto sec = d.section(section);
-    std::vector<std::string> keys;
-    if (sec.first == std::string::npos) return keys;
-    for (std::size_t i = sec.first; i < sec.second; ++i)
-        if (auto k = Document::key_name(d.lines[i])) keys.push_back(*k);
-    return keys;
+std::vector<std::string> profile_key_names(const std::string& file, const std::string& section) {
+  const Document d = Document::load(file);
+  const auto sec = d.section(section);
+  std::vector<std::string> keys;
+  if (sec.first == std::string::npos) return keys;
+  for (std::size_t i = sec.first; i < sec.second; ++i)
+    if (auto k = Document::key_name(d.lines[i])) keys.push_back(*k);
+  return keys;
 }
 
 }  // namespace platform

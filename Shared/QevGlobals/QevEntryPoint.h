@@ -12,20 +12,19 @@
 // Runs body; true when it completed, false when it ended in an exception that is now
 // reported.
 template <typename Body>
-bool QevRunEntryPoint(const std::wstring& where, Body&& body)
-{
-    try {
-        body();
-        return true;
-    } catch (const CQevReportedException&) {
-    } catch (const CQevLoggedException&) {
-        CQevErrors::GetErrorHandler()->ReportLoggedException(where.c_str(), true);
-    } catch (const CQevMessageException& e) {
-        CQevMessages::GetMessageHandler()->DisplayMessageEx(e.What(), CQevErrors::GetProductName(), e.Type(), true);
-    } catch (const std::exception& e) {
-        CQevErrors::GetErrorHandler()->ReportException(where.c_str(), e.what(), L"std::exception", true);
-    } catch (...) {
-        CQevErrors::GetErrorHandler()->ReportException(where.c_str(), L"catch(...)", L"unknown exception", true);
-    }
-    return false;
+bool QevRunEntryPoint(const std::wstring& where, Body&& body) {
+  try {
+    body();
+    return true;
+  } catch (const CQevReportedException&) {
+  } catch (const CQevLoggedException&) {
+    CQevErrors::GetErrorHandler()->ReportLoggedException(where.c_str(), true);
+  } catch (const CQevMessageException& e) {
+    CQevMessages::GetMessageHandler()->DisplayMessageEx(e.What(), CQevErrors::GetProductName(), e.Type(), true);
+  } catch (const std::exception& e) {
+    CQevErrors::GetErrorHandler()->ReportException(where.c_str(), e.what(), L"std::exception", true);
+  } catch (...) {
+    CQevErrors::GetErrorHandler()->ReportException(where.c_str(), L"catch(...)", L"unknown exception", true);
+  }
+  return false;
 }

@@ -6,33 +6,32 @@
 #include <memory>
 #include <string>
 
-class CQevErrors
-{
-public:
-    static std::shared_ptr<CQevErrors> GetErrorHandler();
-    static const wchar_t* GetProductName();
-    static void InitializeErrorHandling(const std::wstring& productName);
-    // exceptionTemplate holds three "%s" (kind, text, place); loggedTemplate one (place).
-    static void SetExceptionStrings(const std::wstring& exceptionTemplate, const std::wstring& loggedTemplate);
+class CQevErrors {
+ public:
+  static std::shared_ptr<CQevErrors> GetErrorHandler();
+  static const wchar_t* GetProductName();
+  static void InitializeErrorHandling(const std::wstring& productName);
+  // exceptionTemplate holds three "%s" (kind, text, place); loggedTemplate one (place).
+  static void SetExceptionStrings(const std::wstring& exceptionTemplate, const std::wstring& loggedTemplate);
 
-    // Returns when the user continues; throws CQevReportedException when he cancels.
-    void ReportErrorContinue(const wchar_t* text) const;
-    [[noreturn]] void ReportErrorThrow(const wchar_t* text) const;
-    // Returns only when allowContinue is true and the user continues.
-    void ReportAssertionFailure(const wchar_t* sourceFile, int32_t line, const wchar_t* expression,
-                                bool allowContinue) const;
-    void ReportLoggedException(const wchar_t* where, bool showDialog) const;
-    // kind may be null: the word "exception" then stands for it.
-    void ReportException(const wchar_t* where, const wchar_t* what, const wchar_t* kind, bool showDialog) const;
-    // what is the text of a standard exception (UTF-8).
-    void ReportException(const wchar_t* where, const char* what, const wchar_t* kind, bool showDialog) const;
+  // Returns when the user continues; throws CQevReportedException when he cancels.
+  void ReportErrorContinue(const wchar_t* text) const;
+  [[noreturn]] void ReportErrorThrow(const wchar_t* text) const;
+  // Returns only when allowContinue is true and the user continues.
+  void ReportAssertionFailure(const wchar_t* sourceFile, int32_t line, const wchar_t* expression,
+                              bool allowContinue) const;
+  void ReportLoggedException(const wchar_t* where, bool showDialog) const;
+  // kind may be null: the word "exception" then stands for it.
+  void ReportException(const wchar_t* where, const wchar_t* what, const wchar_t* kind, bool showDialog) const;
+  // what is the text of a standard exception (UTF-8).
+  void ReportException(const wchar_t* where, const char* what, const wchar_t* kind, bool showDialog) const;
 
-    // Back to the texts of a freshly loaded library. For tests.
-    static void ResetErrorState();
+  // Back to the texts of a freshly loaded library. For tests.
+  static void ResetErrorState();
 
-private:
-    CQevErrors() = default;
-    void ShowReport(const std::wstring& message, bool showDialog) const;
+ private:
+  CQevErrors() = default;
+  void ShowReport(const std::wstring& message, bool showDialog) const;
 };
 
 // The expression text of an assertion report: the condition, " && " and the message in
@@ -42,8 +41,7 @@ std::wstring QevAssertionExpression(const wchar_t* condition, const wchar_t* mes
 
 // Reports a failed assertion through the process-wide reporter.
 inline void QevReportAssertion(const wchar_t* sourceFile, int32_t line, const wchar_t* condition,
-                               const wchar_t* message, bool allowContinue)
-{
-    CQevErrors::GetErrorHandler()->ReportAssertionFailure(
-        sourceFile, line, QevAssertionExpression(condition, message).c_str(), allowContinue);
+                               const wchar_t* message, bool allowContinue) {
+  CQevErrors::GetErrorHandler()->ReportAssertionFailure(
+      sourceFile, line, QevAssertionExpression(condition, message).c_str(), allowContinue);
 }

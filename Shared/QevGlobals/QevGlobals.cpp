@@ -1,8 +1,7 @@
 #include "QevGlobals/QevGlobals.h"
 
-void ResetQevGlobals()
-{
-    CQevMessages::ResetMessageState();
-    CQevErrors::ResetErrorState();
-    ResetProcessValues();
+void ResetQevGlobals() {
+  CQevMessages::ResetMessageState();
+  CQevErrors::ResetErrorState();
+  ResetProcessValues();
 }

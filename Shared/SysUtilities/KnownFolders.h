@@ -6,8 +6,8 @@
 #include <sys/types.h>
 
 enum class KnownFolderId {
-    RoamingAppData,
-    PublicDocuments,
+  RoamingAppData,
+  PublicDocuments,
 };
 
 // The folder without a trailing separator. A folder that cannot be found is reported as

@@ -40,20 +40,16 @@ std::wstring UnescapeText(const std::wstring& text);
 // number. No digits, or a value out of range, is a failure: with success given, it is
 // set to false and the result is 0; without it, the failure is reported.
 template <typename T>
-T FromWString(const std::wstring& text, bool* success = nullptr)
-{
-    if (success)
-        *success = false;
-    std::wistringstream stream(text);
-    stream.imbue(std::locale::classic());
-    T value{};
-    stream >> value;
-    if (stream.fail() || stream.bad()) {
-        if (!success)
-            ReportFromWStringFailure();
-        return T{};
-    }
-    if (success)
-        *success = true;
-    return value;
+T FromWString(const std::wstring& text, bool* success = nullptr) {
+  if (success) *success = false;
+  std::wistringstream stream(text);
+  stream.imbue(std::locale::classic());
+  T value{};
+  stream >> value;
+  if (stream.fail() || stream.bad()) {
+    if (!success) ReportFromWStringFailure();
+    return T{};
+  }
+  if (success) *success = true;
+  return value;
 }

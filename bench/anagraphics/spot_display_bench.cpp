@@ -5,7 +5,6 @@
 // ratios: recording should stay within 1.25 times the computation, painting within 2 times.
 #include <benchmark/benchmark.h>
 
-
 #include "analysis/spot_compute.h"
 #include "analysis/spot_store.h"
 #include "base/program_flags.h"

@@ -25,10 +25,10 @@ bool bring_up_triplet_window(const char* name, double field_fraction, double div
   if (!bring_up_lens_database(name) || alloc_spot_store() != 0) return false;
   register_analysis_builtins();
   register_anagraphics_builtins();
-  if (!type_lens({"LEN NEW \"triplet\"", "EBR 5", "ANG 10", "WV 0.58756", "NXT", "RD 21.48", "TH 2",
-                  "GLA G1 1.6204", "NXT", "RD -124.1", "TH 5.26", "NXT", "RD -19.1", "TH 1.25",
-                  "GLA G2 1.62", "NXT", "RD 22", "TH 4.69", "NXT", "RD 328.9", "TH 2.25", "GLA G3 1.6204",
-                  "NXT", "RD -16.7", "TH 43", "END 7"}))
+  if (!type_lens({"LEN NEW \"triplet\"", "EBR 5", "ANG 10",    "WV 0.58756", "NXT",  "RD 21.48", "TH 2",
+                  "GLA G1 1.6204",       "NXT",   "RD -124.1", "TH 5.26",    "NXT",  "RD -19.1", "TH 1.25",
+                  "GLA G2 1.62",         "NXT",   "RD 22",     "TH 4.69",    "NXT",  "RD 328.9", "TH 2.25",
+                  "GLA G3 1.6204",       "NXT",   "RD -16.7",  "TH 43",      "END 7"}))
     return false;
   ref_ray_settings[1] = field_fraction;
   spot_settings_in_force().grid_divisions = divisions;

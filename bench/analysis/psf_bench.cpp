@@ -23,10 +23,10 @@ namespace {
 bool bring_up_triplet() {
   if (!bring_up_lens_database("psf_bench") || alloc_spot_store() != 0) return false;
   register_analysis_builtins();
-  if (!type_lens({"LEN NEW \"triplet\"", "EBR 5", "ANG 10", "WV 0.58756", "NXT", "RD 21.48", "TH 2",
-                  "GLA G1 1.6204", "NXT", "RD -124.1", "TH 5.26", "NXT", "RD -19.1", "TH 1.25",
-                  "GLA G2 1.62", "NXT", "RD 22", "TH 4.69", "NXT", "RD 328.9", "TH 2.25", "GLA G3 1.6204",
-                  "NXT", "RD -16.7", "TH 43", "END 7"}))
+  if (!type_lens({"LEN NEW \"triplet\"", "EBR 5", "ANG 10",    "WV 0.58756", "NXT",  "RD 21.48", "TH 2",
+                  "GLA G1 1.6204",       "NXT",   "RD -124.1", "TH 5.26",    "NXT",  "RD -19.1", "TH 1.25",
+                  "GLA G2 1.62",         "NXT",   "RD 22",     "TH 4.69",    "NXT",  "RD 328.9", "TH 2.25",
+                  "GLA G3 1.6204",       "NXT",   "RD -16.7",  "TH 43",      "END 7"}))
     return false;
   ref_ray_settings[1] = 0.7;
   ccl_flag_clear(flag_chief_ray_valid);

@@ -29,7 +29,8 @@ std::string load_small_language() {
   c.globals = {{"a", 0 | 0x11 << 16}, {"b", 1 | 0x11 << 16}};
   c.variable_area.assign(8, 0);
   c.variable_offsets = {0, 4};
-  amo_write_file(folder + "/bin/amo/kertdefs.amo", amo_definition_bytes(c, ccl_host.build_number, ccl_host.version_text));
+  amo_write_file(folder + "/bin/amo/kertdefs.amo",
+                 amo_definition_bytes(c, ccl_host.build_number, ccl_host.version_text));
   amo_write_file(folder + "/bin/amo/kealists.amo",
                  amo_list_file_bytes({{"l", false, true, {{"a", "A"}}}}, 0, ccl_host.build_number));
   return folder;

@@ -103,7 +103,8 @@ void BM_SortIndexBuiltin(benchmark::State& state) {
   register_general_builtins();
   std::vector<double> k = keys();
   std::vector<std::int32_t> order(k.size());
-  builtin_call call({array_of(order.data(), ccl_type_int, sort_count), array_of(k.data(), ccl_type_double, sort_count)});
+  builtin_call call(
+      {array_of(order.data(), ccl_type_int, sort_count), array_of(k.data(), ccl_type_double, sort_count)});
   for (auto _ : state) {
     benchmark::DoNotOptimize(call(389, 38));
     benchmark::ClobberMemory();

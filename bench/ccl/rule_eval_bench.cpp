@@ -24,7 +24,8 @@ void BM_FlagChangeWith255Rules(benchmark::State& state) {
     const auto b = static_cast<unsigned char>(1 + (r * 7) % 100);
     c.rules.push_back(amo_rule_bytes(0, {'~', a, 'z', '|', b, 'y', static_cast<unsigned char>(a + 1), '|'}));
   }
-  amo_write_file(folder + "/bin/amo/kertdefs.amo", amo_definition_bytes(c, ccl_host.build_number, ccl_host.version_text));
+  amo_write_file(folder + "/bin/amo/kertdefs.amo",
+                 amo_definition_bytes(c, ccl_host.build_number, ccl_host.version_text));
   amo_write_file(folder + "/bin/amo/kealists.amo",
                  amo_list_file_bytes({{"l", false, true, {{"a", "A"}}}}, 0, ccl_host.build_number));
   if (ccl_load_definitions(0) != 0) state.SkipWithError("definitions did not load");

@@ -42,7 +42,8 @@ bool type_long_lens() {
   for (int s = 1; s < surfaces; ++s) {
     char line[64];
     const bool front = s % 2 == 1;
-    std::snprintf(line, sizeof line, "NXT; RD %g; TH %g%s", front ? 250.0 : -300.0, front ? 3.0 : 2.0, front ? "; GLA N-BK7" : "");
+    std::snprintf(line, sizeof line, "NXT; RD %g; TH %g%s", front ? 250.0 : -300.0, front ? 3.0 : 2.0,
+                  front ? "; GLA N-BK7" : "");
     if (ccl_compile_line(line) != 0) return false;
     if (s == 1 && ccl_compile_line("AST") != 0) return false;
   }
@@ -107,7 +108,8 @@ int main(int argc, char** argv) {
   setenv("KERU_HEADLESS", "1", 0);
   platform::Application application(argc, argv);
   platform::register_class({"bench_sheet", plain_procedure});
-  window = platform::create_window({"bench_sheet", "Lens", platform::style_visible, platform::rect_of_size(0, 0, 1000, 2 + 40 * 17)});
+  window = platform::create_window(
+      {"bench_sheet", "Lens", platform::style_visible, platform::rect_of_size(0, 0, 1000, 2 + 40 * 17)});
   if (!bring_up_lens_database("lens_sheet") || !type_long_lens() || !open_sheet()) {
     std::fprintf(stderr, "lens_sheet_bench: the lens or its sheet could not be set up\n");
     return 1;

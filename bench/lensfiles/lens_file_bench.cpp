@@ -57,7 +57,8 @@ bool bring_up() {
   if (!type_line("NXT") || !type_line("END") || lens_setup() != 0 || image_surface != surfaces - 1) return false;
   // The file must read back into the same lens, or the timings compare nothing.
   const std::string written = lens_file_text(nullptr);
-  if (write_lens_to_path(lens_path(), nullptr) != 0 || open_lens_input(lens_path()) != 0 || read_lens_file() != 0) return false;
+  if (write_lens_to_path(lens_path(), nullptr) != 0 || open_lens_input(lens_path()) != 0 || read_lens_file() != 0)
+    return false;
   return lens_file_text(nullptr) == written;
 }
 
@@ -84,7 +85,8 @@ void lines_from_memory(benchmark::State& state) {
   std::istringstream text(lens_file_text(nullptr));
   std::vector<std::string> lines;
   for (std::string line; std::getline(text, line);)
-    if (line.rfind("//", 0) != 0) lines.push_back(line.rfind("LEN NEW", 0) == 0 ? line.substr(0, line.rfind('"') + 1) : line);
+    if (line.rfind("//", 0) != 0)
+      lines.push_back(line.rfind("LEN NEW", 0) == 0 ? line.substr(0, line.rfind('"') + 1) : line);
   for (auto _ : state) {
     ccl_flag_set(flag_setup_suspended);
     for (const std::string& line : lines) ccl_execute_string(line.c_str(), 0);

@@ -17,11 +17,42 @@ bool bring_up_triplet() {
   if (!bring_up_lens_database("tolerance_bench")) return false;
   register_paraxial_builtins();
   register_optimize_builtins();
-  return type_lens({"LEN NEW \"triplet\"", "EBR 5", "NXT", "RD 22", "TH 3.5", "GLA SK1 1.62 1.625 1.615", "AP 7",
-                    "RDT 0.05", "NXT", "RD -435", "TH 4", "NXT", "RD -22", "TH 1", "GLA FL1 1.62 1.632 1.612",
-                    "AP 6", "CCT 0.01", "NXT", "RD 20", "TH 4", "NXT", "RD 80", "TH 3", "GLA SK1 1.62 1.625 1.615",
-                    "NXT", "RD -18", "TH 47", "END 7", "VAR NEW", "V 1 5 0 CV", "END", "OPE NEW",
-                    "O 1 \"SA\" 1 \"spherical\"", "O 2 \"EFL\" 1 \"focal\"", "O 3 \"EFL\" 1 \"tolop\"", "END"});
+  return type_lens({"LEN NEW \"triplet\"",
+                    "EBR 5",
+                    "NXT",
+                    "RD 22",
+                    "TH 3.5",
+                    "GLA SK1 1.62 1.625 1.615",
+                    "AP 7",
+                    "RDT 0.05",
+                    "NXT",
+                    "RD -435",
+                    "TH 4",
+                    "NXT",
+                    "RD -22",
+                    "TH 1",
+                    "GLA FL1 1.62 1.632 1.612",
+                    "AP 6",
+                    "CCT 0.01",
+                    "NXT",
+                    "RD 20",
+                    "TH 4",
+                    "NXT",
+                    "RD 80",
+                    "TH 3",
+                    "GLA SK1 1.62 1.625 1.615",
+                    "NXT",
+                    "RD -18",
+                    "TH 47",
+                    "END 7",
+                    "VAR NEW",
+                    "V 1 5 0 CV",
+                    "END",
+                    "OPE NEW",
+                    "O 1 \"SA\" 1 \"spherical\"",
+                    "O 2 \"EFL\" 1 \"focal\"",
+                    "O 3 \"EFL\" 1 \"tolop\"",
+                    "END"});
 }
 
 bool ready = false;
@@ -56,9 +87,8 @@ void BM_EvaluationsAlone(benchmark::State& state) {
       lens_setup();
       evaluate_error_function();
     }
-  state.counters["evaluations_per_second"] =
-      benchmark::Counter(static_cast<double>(per_run) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
+  state.counters["evaluations_per_second"] = benchmark::Counter(
+      static_cast<double>(per_run) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EvaluationsAlone)->Unit(benchmark::kMillisecond);
 

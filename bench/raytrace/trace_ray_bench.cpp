@@ -85,7 +85,8 @@ void trace_grid(benchmark::State& state, const std::vector<bench_surface>& list,
     }
     benchmark::DoNotOptimize(ray.pos[0]);
   }
-  state.counters["ray_surfaces_per_s"] = benchmark::Counter(static_cast<double>(ray_surfaces), benchmark::Counter::kIsRate);
+  state.counters["ray_surfaces_per_s"] =
+      benchmark::Counter(static_cast<double>(ray_surfaces), benchmark::Counter::kIsRate);
   state.counters["failed_rays"] = static_cast<double>(failed);
 }
 
@@ -98,19 +99,13 @@ std::vector<bench_surface> six_biconvex_lenses() {
 
 std::vector<bench_surface> triplet(double first_conic) {
   return {{1.0 / 21.48, first_conic, 2.0, 1.6204}, {-1.0 / 124.1, 0.0, 5.26, 1.0},
-          {-1.0 / 19.1, 0.0, 1.25, 1.62}, {1.0 / 22.0, 0.0, 4.69, 1.0},
-          {1.0 / 328.9, 0.0, 2.25, 1.6204}, {-1.0 / 16.7, 0.0, 43.0, 1.0}};
+          {-1.0 / 19.1, 0.0, 1.25, 1.62},          {1.0 / 22.0, 0.0, 4.69, 1.0},
+          {1.0 / 328.9, 0.0, 2.25, 1.6204},        {-1.0 / 16.7, 0.0, 43.0, 1.0}};
 }
 
-void BM_SixBiconvexLenses(benchmark::State& state) {
-  trace_grid(state, six_biconvex_lenses(), 10.0);
-}
-void BM_TripletOfSpheres(benchmark::State& state) {
-  trace_grid(state, triplet(0.0), 5.0);
-}
-void BM_TripletWithConic(benchmark::State& state) {
-  trace_grid(state, triplet(-0.5), 5.0);
-}
+void BM_SixBiconvexLenses(benchmark::State& state) { trace_grid(state, six_biconvex_lenses(), 10.0); }
+void BM_TripletOfSpheres(benchmark::State& state) { trace_grid(state, triplet(0.0), 5.0); }
+void BM_TripletWithConic(benchmark::State& state) { trace_grid(state, triplet(-0.5), 5.0); }
 
 std::vector<double> asphere_terms = {0.0, 0.0, -2e-6, 1e-9};
 asphere_record even_asphere{4, 4, 0, 0, 0, asphere_terms.data(), asphere_terms.data()};
@@ -122,7 +117,8 @@ void BM_TripletWithAsphere(benchmark::State& state) {
   });
 }
 void BM_TripletWithDifferentials(benchmark::State& state) {
-  trace_grid(state, triplet(0.0), 5.0, [](bench_lens&) { differentials_allowed = 1; }, 0);
+  trace_grid(
+      state, triplet(0.0), 5.0, [](bench_lens&) { differentials_allowed = 1; }, 0);
   differentials_allowed = 0;
 }
 

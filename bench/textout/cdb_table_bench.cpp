@@ -26,7 +26,8 @@ std::string table_text(int n) {
   std::mt19937 random(12345);
   std::string text = ",=lb....cdb0%-12s%8d%12.4f\n,,,,,,,,,,,\nName,Count,Focal\n";
   for (int r = 0; r < n; ++r) {
-    text += random_name(random) + "," + std::to_string(random() % 100000) + "," + std::to_string((random() % 100000) / 7.0) + "\n";
+    text += random_name(random) + "," + std::to_string(random() % 100000) + "," +
+            std::to_string((random() % 100000) / 7.0) + "\n";
   }
   return text;
 }

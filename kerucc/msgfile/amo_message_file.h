@@ -28,11 +28,10 @@ inline constexpr int max_level = 63;
 inline constexpr int runtime_entry_base = 4000;
 inline constexpr int compiler_entry_base = 100;
 
-struct index_entry
-{
-    uint32_t offset = 0;  // absolute in a file, relative to the pool inside the compiler
-    uint8_t length = 0;
-    uint8_t level = 0;
+struct index_entry {
+  uint32_t offset = 0;  // absolute in a file, relative to the pool inside the compiler
+  uint8_t length = 0;
+  uint8_t level = 0;
 };
 
 std::array<uint8_t, 4> pack_entry(const index_entry& entry);
@@ -51,40 +50,35 @@ inline std::size_t pool_start(int last_entry) { return header_size + 4 * (std::s
 std::vector<uint8_t> encode_file(int32_t stamp, const std::vector<index_entry>& relative_index,
                                  const std::vector<uint8_t>& pool, std::string& error);
 
-struct message_text
-{
-    int level = 2;
-    std::string text;
+struct message_text {
+  int level = 2;
+  std::string text;
 };
 
 // A file holding the given entries, entry 0 first in the pool; entries without a text
 // read as entry 0 with level 2, as a reader expects of undefined numbers. Texts longer
 // than 255 bytes, levels above 63 and entries outside 0..65535 fail like encode_file.
-std::vector<uint8_t> build_file(int32_t stamp, const std::map<int, message_text>& by_entry,
-                                std::string& error);
+std::vector<uint8_t> build_file(int32_t stamp, const std::map<int, message_text>& by_entry, std::string& error);
 
 // A message file read whole and checked: tag, stamp, N >= 1, index within the file and
 // every text inside the pool and the file.
-struct message_file
-{
-    int32_t stamp = 0;
-    std::vector<index_entry> index;  // absolute offsets
-    std::vector<uint8_t> bytes;
+struct message_file {
+  int32_t stamp = 0;
+  std::vector<index_entry> index;  // absolute offsets
+  std::vector<uint8_t> bytes;
 
-    int last_entry() const { return int(index.size()) - 1; }
-    // Entries below 0 or above N read entry 0, as every reader of the format does.
-    const index_entry& entry(int e) const;
-    std::string text(int e) const;
-    int level(int e) const { return entry(e).level; }
-    std::string runtime_message(int number) const { return text(number + runtime_entry_base); }
+  int last_entry() const { return int(index.size()) - 1; }
+  // Entries below 0 or above N read entry 0, as every reader of the format does.
+  const index_entry& entry(int e) const;
+  std::string text(int e) const;
+  int level(int e) const { return entry(e).level; }
+  std::string runtime_message(int number) const { return text(number + runtime_entry_base); }
 };
 
 enum class read_status { ok, cannot_open, damaged, wrong_tag_or_stamp };
 
-read_status read_file(const std::string& path, int32_t expected_stamp, message_file& out,
-                      std::string& detail);
-read_status parse_file(std::vector<uint8_t> bytes, int32_t expected_stamp, message_file& out,
-                       std::string& detail);
+read_status read_file(const std::string& path, int32_t expected_stamp, message_file& out, std::string& detail);
+read_status parse_file(std::vector<uint8_t> bytes, int32_t expected_stamp, message_file& out, std::string& detail);
 
 enum class write_status { ok, cannot_create, cannot_write, cannot_replace };
 

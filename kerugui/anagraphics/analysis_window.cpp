@@ -68,8 +68,8 @@ void store_redraw(const redraw_plan& plan, int row, int count, const std::vector
   {
     const c_locale_scope c_locale;
     // Settings are kept FBX, FBY, FBZ, FXRF, FYRF; the text gives y before x.
-    std::snprintf(settings, sizeof settings, "ref_ray_trace %f %f %f %f %f;", ref_ray_settings[1],
-                  ref_ray_settings[0], ref_ray_settings[2], ref_ray_settings[4], ref_ray_settings[3]);
+    std::snprintf(settings, sizeof settings, "ref_ray_trace %f %f %f %f %f;", ref_ray_settings[1], ref_ray_settings[0],
+                  ref_ray_settings[2], ref_ray_settings[4], ref_ray_settings[3]);
   }
   std::string text = settings + plan.command;
   const double preset = pref_real(pref_graphics_scale);

@@ -35,7 +35,7 @@ constexpr int position_slider_key = 871;
 constexpr int samples = 101;
 
 struct gap {
-  int surface;       // where the gap starts
+  int surface;  // where the gap starts
   double start, length;
 };
 
@@ -159,10 +159,8 @@ void draw_position_marker(double x, double r1, double r2, bool two) {
   gfx_move(beam_readout_x, beam_readout_y);
   gfx_text_font(4, 0);
   char text[80];
-  if (two)
-    std::snprintf(text, sizeof text, "              %8.4f       %8.4f", r1, r2);
-  else
-    std::snprintf(text, sizeof text, "           %8.4f", r1);
+  if (two) std::snprintf(text, sizeof text, "              %8.4f       %8.4f", r1, r2);
+  else std::snprintf(text, sizeof text, "           %8.4f", r1);
   gfx_text_out(text);
 }
 
@@ -224,8 +222,8 @@ int add_position_slider(double r1, double r2) {
 }  // namespace
 
 void free_beam_envelope() {
-  for (std::vector<double>* v : {&envelope_waist, &envelope_waist_distance, &envelope_waist_second,
-                                 &envelope_waist_distance_second})
+  for (std::vector<double>* v :
+       {&envelope_waist, &envelope_waist_distance, &envelope_waist_second, &envelope_waist_distance_second})
     std::vector<double>().swap(*v);
 }
 
@@ -239,8 +237,8 @@ int plot_beam_envelope(double& start_radius, double& start_radius_second) {
   const std::size_t size = static_cast<std::size_t>(std::max(pref_int(9), image_surface) + 1);
   std::vector<double> radius, radius_second;
   try {
-    for (std::vector<double>* v : {&envelope_waist, &envelope_waist_distance, &envelope_waist_second,
-                                   &envelope_waist_distance_second})
+    for (std::vector<double>* v :
+         {&envelope_waist, &envelope_waist_distance, &envelope_waist_second, &envelope_waist_distance_second})
       v->assign(size, 0.0);
     radius.assign(size, 0.0);
     radius_second.assign(size, 0.0);

@@ -20,10 +20,21 @@
 namespace {
 
 enum beam_field : int {
-  field_first = 803, field_last = 804, field_beam_radius = 501, field_waist_radius = 502,
-  field_waist_distance = 503, field_wavefront_radius = 504, field_wavelength = 601, field_extra = 602,
-  field_m_squared = 603, field_section_y = 851, field_section_x = 852, field_list = 701, field_plot = 861,
-  field_sliders = 881, field_plain_plot = 891,
+  field_first = 803,
+  field_last = 804,
+  field_beam_radius = 501,
+  field_waist_radius = 502,
+  field_waist_distance = 503,
+  field_wavefront_radius = 504,
+  field_wavelength = 601,
+  field_extra = 602,
+  field_m_squared = 603,
+  field_section_y = 851,
+  field_section_x = 852,
+  field_list = 701,
+  field_plot = 861,
+  field_sliders = 881,
+  field_plain_plot = 891,
 };
 
 constexpr int lens_slot = -1556;
@@ -112,8 +123,8 @@ void print_lines() {
   msg_print(msg_divergence);
   print_blanks(2);
   both_columns(msg_divergence, beam_divergence(b.waist_radius, wle_in), beam_divergence(second.waist_radius, wle_in),
-               beam_divergence(beam_out.waist_radius, wle_out),
-               beam_divergence(beam_out_second.waist_radius, wle_out), false);
+               beam_divergence(beam_out.waist_radius, wle_out), beam_divergence(beam_out_second.waist_radius, wle_out),
+               false);
   msg_print(msg_rayleigh);
   print_blanks(2);
   both_columns(msg_rayleigh, beam_rayleigh_range(b.waist_radius, wle_in),
@@ -220,11 +231,10 @@ void cell_text(cell_event_record& e) {
   }
   double v = 0;
   if (e.field_code >= field_beam_radius && e.field_code <= field_wavefront_radius)
-    v = quantity({b.beam_radius, b.waist_radius, b.waist_distance, b.wavefront_radius}, e.field_code - field_beam_radius);
-  else if (e.field_code == field_extra)
-    v = beam_extra_distance;
-  else if (e.field_code == field_m_squared)
-    v = b.m_squared;
+    v = quantity({b.beam_radius, b.waist_radius, b.waist_distance, b.wavefront_radius},
+                 e.field_code - field_beam_radius);
+  else if (e.field_code == field_extra) v = beam_extra_distance;
+  else if (e.field_code == field_m_squared) v = b.m_squared;
   std::snprintf(text, size, "%s", format_number(v, 2, 0));
 }
 

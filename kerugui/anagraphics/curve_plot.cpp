@@ -12,7 +12,6 @@ namespace {
 
 constexpr int curves_not_fitted = -2272;
 
-
 // The clamped spline's second derivatives with end slopes from one-sided differences
 // (-11 y0 + 18 y1 - 9 y2 + 2 y3) / 6h, or the three-point form for three samples.
 void equal_spacing_spline(const double* y, int n, double h, std::vector<double>& m) {

@@ -69,13 +69,14 @@ int plot_diffraction_energy() {
     if (status == 0) {
       draw_energy_plot_frame(0);
       gfx_colour(-1);
-      const int drawn = plot_curves(energy_points, 0.0, 1.0 / (energy_points - 1), 5, 1.0, 0, 1, values.data(), nullptr);
+      const int drawn =
+          plot_curves(energy_points, 0.0, 1.0 / (energy_points - 1), 5, 1.0, 0, 1, values.data(), nullptr);
       status = drawn == 1 ? 0 : drawn;
     }
   }
-  std::vector<stored_value> stored = {stored_int(1, circles ? 2 : 3), stored_int(2, polychromatic ? 1 : 0),
-                                      stored_int(4, g), stored_int(5, m), stored_int(6, width_given),
-                                      stored_double(circles ? 7 : 8, scale_given)};
+  std::vector<stored_value> stored = {
+      stored_int(1, circles ? 2 : 3), stored_int(2, polychromatic ? 1 : 0),       stored_int(4, g), stored_int(5, m),
+      stored_int(6, width_given),     stored_double(circles ? 7 : 8, scale_given)};
   if (!polychromatic) stored.push_back(stored_int(3, k + 1));
   store_redraw(plan, settings_row, circles ? 7 : 8, stored, title);
   return status;

@@ -159,10 +159,11 @@ int plot_energy_settings() {
     const int n = argument_int(3) < 6 ? default_points : argument_int(3);
     // The diffraction-only values stay in the composed line as zeros: it is read back by
     // position.
-    std::vector<ccl_value> values = {int_value(0, 0), int_value(argument_int(2), 0), int_value(0, 0),
-                                     int_value(0, 0), int_value(0, 0),               double_value(argument_double(4), 0),
-                                     int_value(n, 0), double_value(argument_double(5), 0), int_value(0, 0),
-                                     int_value(0, 0)};
+    std::vector<ccl_value> values = {int_value(0, 0), int_value(argument_int(2), 0),
+                                     int_value(0, 0), int_value(0, 0),
+                                     int_value(0, 0), double_value(argument_double(4), 0),
+                                     int_value(n, 0), double_value(argument_double(5), 0),
+                                     int_value(0, 0), int_value(0, 0)};
     return run_as(radial_row, values, &plot_energy_distribution);
   }
   if (kind == 3) {

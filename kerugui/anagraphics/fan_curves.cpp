@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // A run over special abscissae: a spline with end slopes from the data, straight for one or
 // two samples; a failed fit leaves the run undrawn.
 int draw_special_run(const double* x, const double* y, int k, int marker) {
@@ -53,8 +52,7 @@ int draw_fan_runs(const fan_samples& fan, bool split_runs, double value_scale, i
     if (fan.abscissae.empty())
       status = plot_curves(k, fan.start + first * fan.step, fan.step, 5, value_scale, 0, marker,
                            fan.values.data() + first, nullptr);
-    else
-      status = draw_special_run(fan.abscissae.data() + first, fan.values.data() + first, k, marker);
+    else status = draw_special_run(fan.abscissae.data() + first, fan.values.data() + first, k, marker);
     first = end;
   }
   return status;

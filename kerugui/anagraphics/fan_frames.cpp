@@ -151,8 +151,7 @@ void draw_field_plot_frame(int code, int wavelengths) {
         plot_message_in_cell(0.875, 0.925, 4, -2295, {wavelength_legend(wavelengths)}, 0.22);
         title_at(0.375, -2282, 0);
         break;
-      default:
-        break;
+      default: break;
     }
   }
   set_field_plot_window();

@@ -24,9 +24,9 @@ int aim_field_chief_ray(double fby, int w, int mode);
 
 struct field_plot {
   int code = 0;
-  int analysis = 0;       // the analysis number of command 816
-  int selection = 0;      // wavelength selection (-1: none stored, lateral colour)
-  double scale = 0;       // the scale argument
+  int analysis = 0;          // the analysis number of command 816
+  int selection = 0;         // wavelength selection (-1: none stored, lateral colour)
+  double scale = 0;          // the scale argument
   double least_largest = 0;  // the largest value is raised to this before the automatic scale
   std::vector<std::vector<double>> rows;
   bool failed = false;

@@ -107,10 +107,10 @@ double** squeezed_grid(int n, int first, double** grid, double aspect, int& stat
 
 }  // namespace
 
-int plot_grid_perspective(int transposed, int n, int first, double** grid, double low, double high,
-                          double height_unit, double aspect, int style) {
-  const perspective_style st = style == 0 ? perspective_style{1, 4, 2, 640, 14000, 16}
-                                          : perspective_style{0, 0, 0, 827.5, 8000, 8};
+int plot_grid_perspective(int transposed, int n, int first, double** grid, double low, double high, double height_unit,
+                          double aspect, int style) {
+  const perspective_style st =
+      style == 0 ? perspective_style{1, 4, 2, 640, 14000, 16} : perspective_style{0, 0, 0, 827.5, 8000, 8};
   const int m = n + st.columns_extra;
   if (n <= 0) return 0;
   const int sample_capacity = sub_steps * m + 160, horizon_size = 48 * (m + 5);

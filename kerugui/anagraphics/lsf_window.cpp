@@ -103,8 +103,8 @@ int geometric_lsf_window(const redraw_plan& plan) {
   }
   if (status == 0) status = draw_lsf_curves(c, curve_set);
   store_redraw(plan, geometric_form, 9,
-               {stored_int(1, 1), stored_int(2, curve_set), stored_double(5, scale_given), stored_double(7, width_given),
-                stored_double(8, shift), stored_int(9, bins_given)},
+               {stored_int(1, 1), stored_int(2, curve_set), stored_double(5, scale_given),
+                stored_double(7, width_given), stored_double(8, shift), stored_int(9, bins_given)},
                "Geometrical LSF/KED");
   return status;
 }
@@ -147,10 +147,9 @@ int diffraction_lsf_window(const redraw_plan& plan) {
     if (status == 0) status = draw_lsf_curves(c, curve_set);
   }
   free_matrix(grid);
-  std::vector<stored_value> stored = {stored_int(1, 1),           stored_int(2, curve_set),
-                                      stored_int(4, polychromatic ? 1 : 0), stored_double(7, scale_given),
-                                      stored_int(9, g),           stored_int(10, m),
-                                      stored_int(11, width_given)};
+  std::vector<stored_value> stored = {
+      stored_int(1, 1), stored_int(2, curve_set), stored_int(4, polychromatic ? 1 : 0), stored_double(7, scale_given),
+      stored_int(9, g), stored_int(10, m),        stored_int(11, width_given)};
   if (!polychromatic) stored.push_back(stored_int(5, k + 1));
   store_redraw(plan, diffraction_form, 11, stored, "Diffraction LSF/KED");
   return status;
@@ -169,7 +168,7 @@ int plot_lsf_ked_geo() {
   if (kind != 0 && kind != 1) return 0;
   const nested_drawing_scope scope(kind == 1);
   return kind == 1 ? run_rewritten(geometric_row, {1, 4, 6, 7, 8}, plot_lsf_ked)
-                     : run_rewritten(geometric_listing_row, {2, 3, 4, 5, 6, 7, 8}, geometric_lsf_command);
+                   : run_rewritten(geometric_listing_row, {2, 3, 4, 5, 6, 7, 8}, geometric_lsf_command);
 }
 
 int plot_lsf_ked_diff() {
@@ -177,5 +176,5 @@ int plot_lsf_ked_diff() {
   if (kind != 0 && kind != 1) return 0;
   const nested_drawing_scope scope(kind == 1);
   return kind == 1 ? run_rewritten(diffraction_row, {1, 3, 4, 6, 8, 9, 10}, plot_lsf_ked)
-                     : run_rewritten(diffraction_listing_row, {2, 3, 4, 5, 6, 7, 8, 9, 10}, diffraction_lsf_command);
+                   : run_rewritten(diffraction_listing_row, {2, 3, 4, 5, 6, 7, 8, 9, 10}, diffraction_lsf_command);
 }

@@ -11,9 +11,9 @@
 
 // The frame of the running command (ccl_command): for the spot code 813 the reference point
 // (none for a negative wavelength), the legend or unit and the RMS spot figures; for the
-// pupil-map and wavefront codes 814 and 815 the statistics form (wavelength index below 200) or the map form (200 + index),
-// with the wavefront statistics about the offset (dx, dy) at the focus shift. Leaves the
-// equal-aspect window around x -1.2..1.2, y -1.1..1.4 current.
+// pupil-map and wavefront codes 814 and 815 the statistics form (wavelength index below 200) or the map form (200 +
+// index), with the wavefront statistics about the offset (dx, dy) at the focus shift. Leaves the equal-aspect window
+// around x -1.2..1.2, y -1.1..1.4 current.
 void draw_analysis_frame(double focus, double dy, double dx, double scale, int wavelength);
 
 // Ray-fan frame (801, 802): tangential sub-plot left, sagittal right; kinds 0 DY, 1 DX,

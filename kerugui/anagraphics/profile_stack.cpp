@@ -15,7 +15,8 @@ constexpr double bar_height = 10000 * 0.25 / 0.6;
 
 void set_profile_stack_window() { set_user_window(-2800, 28920, -3000, 27000); }
 
-profile_stack::profile_stack(int columns, double dx) : horizon_(static_cast<std::size_t>(columns), hidden_floor), dx_(dx) {}
+profile_stack::profile_stack(int columns, double dx)
+    : horizon_(static_cast<std::size_t>(columns), hidden_floor), dx_(dx) {}
 
 void profile_stack::draw_axes(const std::string& label, double bar_value) const {
   gfx_move(9500, -1500);

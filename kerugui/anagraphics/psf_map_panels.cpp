@@ -77,7 +77,8 @@ int psf_panel_fft(const fft_panel& f, double** panels, int first, double& width,
   if (const int status = build_psf_grid(f.work, s, f.all, f.k, f.n, f.samples); status != 0) return status;
   measure(f.work, s, f.n, points, q);
   if (width > 1e-40 && std::fabs(s) > 1e-40)
-    points = std::max(fewest_points, std::min(points, odd_count(static_cast<int>(std::floor(std::fabs(width / s) + 0.5)) + 1)));
+    points = std::max(fewest_points,
+                      std::min(points, odd_count(static_cast<int>(std::floor(std::fabs(width / s) + 0.5)) + 1)));
   const int c = f.n / 2;
   for (int r = 0; r < points; ++r)
     std::copy(f.work[c + points / 2 - r] + c - points / 2, f.work[c + points / 2 - r] + c + points / 2 + 1,
@@ -100,7 +101,8 @@ int psf_panel_phasor(const spread_wavelength& w, double** panels, int first, dou
   double phase = 0;
   for (int r = 0; r < g; ++r)
     for (int c = 0; c < g; ++c)
-      panels[first + r][c] = point_intensity(w.index, false, cx + u * (-1 + 2.0 * c / g), cy + u * (-1 + 2.0 * r / g), 0, phase);
+      panels[first + r][c] =
+          point_intensity(w.index, false, cx + u * (-1 + 2.0 * c / g), cy + u * (-1 + 2.0 * r / g), 0, phase);
   // The panel rows run upward, the grid measures count rows downward.
   measure(panels + first, 2 * u / g, g, g - 1, q);
   q.peak_y = -q.peak_y;
@@ -140,7 +142,8 @@ int report_psf_maps() {
   spread_wavelength w;
   w.all = argument_int(0) == 1 && num_wavelengths >= 2;
   w.index = w.all ? pref_int(pref_max_wavelengths) + 1 : number == 0 ? spot_wavelength : number - 1;
-  fft_panel f{w.all, number == 0 ? spot_wavelength : number - 1, fft_grid_size(argument_int(14)), argument_int(15), nullptr};
+  fft_panel f{w.all, number == 0 ? spot_wavelength : number - 1, fft_grid_size(argument_int(14)), argument_int(15),
+              nullptr};
   if (f.samples < 1 || f.samples >= f.n) f.samples = f.n / 2;
   int points = argument_int(16);
   points = points < 1 || points >= f.n ? f.n - 1 : std::max(fewest_points, odd_count(points));

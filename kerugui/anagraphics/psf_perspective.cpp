@@ -72,13 +72,13 @@ int plot_psf_profiles() {
   }
   const redraw_plan redraw = plan_redraw();
   const auto store = [&] {
-    store_redraw(redraw, front_end_row, 16,
-                 {stored_int(1, 1), stored_int(2, 1), stored_int(4, all ? 1 : 0),
-                  all ? stored_value{5, {}} : stored_int(5, k + 1), stored_int(9, along_x ? 1 : 0),
-                  stored_double(10, width), stored_int(12, kind),
-                  kind == 2 ? stored_double(13, given_normaliser) : stored_value{13, {}}, stored_int(14, n),
-                  stored_int(15, samples), stored_int(16, profiles_argument)},
-                 title);
+    store_redraw(
+        redraw, front_end_row, 16,
+        {stored_int(1, 1), stored_int(2, 1), stored_int(4, all ? 1 : 0),
+         all ? stored_value{5, {}} : stored_int(5, k + 1), stored_int(9, along_x ? 1 : 0), stored_double(10, width),
+         stored_int(12, kind), kind == 2 ? stored_double(13, given_normaliser) : stored_value{13, {}},
+         stored_int(14, n), stored_int(15, samples), stored_int(16, profiles_argument)},
+        title);
   };
 
   double d = 0;

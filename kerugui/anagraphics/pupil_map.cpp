@@ -80,9 +80,9 @@ int draw_pupil_map(int display, int orientation, int n, double** grid, const pup
   if (map) {
     map_window();
     const bool fringes = display == display_fringes;
-    status = plot_grid_map(orientation, fringes ? 2 : 0, n, 0, grid, r.low, r.high,
-                           fringes ? argument_double(6) / waves : 0, fringes ? argument_double(8) : 0,
-                           fringes ? argument_double(7) : 0, aspect);
+    status =
+        plot_grid_map(orientation, fringes ? 2 : 0, n, 0, grid, r.low, r.high, fringes ? argument_double(6) / waves : 0,
+                      fringes ? argument_double(8) : 0, fringes ? argument_double(7) : 0, aspect);
   } else if (display == display_perspective) {
     set_perspective_window();
     status = plot_grid_perspective(orientation, n, 0, grid, r.low, r.high, scale / waves, aspect, 0);

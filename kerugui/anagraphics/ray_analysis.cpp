@@ -37,7 +37,8 @@ rewrite rewrite_of(int analysis, int fan_rays) {
   switch (analysis) {
     case 0: return {755, {integer(0), argument(2), integer(0), argument(5), argument(6), argument(9)}};
     case 1: return {755, {integer(1), argument(2), integer(0), argument(7), argument(8), argument(9)}};
-    case 2: return {801, {integer(argument_int(2)), integer(argument_int(3)), argument(10), argument(11), integer(fan_rays)}};
+    case 2:
+      return {801, {integer(argument_int(2)), integer(argument_int(3)), argument(10), argument(11), integer(fan_rays)}};
     case 3: return {802, {integer(argument_int(2)), argument(10), argument(11), integer(fan_rays)}};
     case 4: return {803, {integer(argument_int(2)), argument(10)}};
     case 5: return {804, {integer(argument_int(2)), argument(10)}};

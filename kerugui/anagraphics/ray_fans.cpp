@@ -90,7 +90,8 @@ double colour_correction(const ray_record& ray, const reference_ray& first, int 
     const double nw = chief_ray.dir[2];
     if (std::fabs(nw) < 1e-40 || std::fabs(d[2]) < 1e-40) return 0.0;
     correction = ((ray.pos[0] - ray.dir[0] * s - first.point[0]) * (d[0] / d[2] - chief_ray.dir[0] / nw) +
-                  (ray.pos[1] - ray.dir[1] * s - first.point[1]) * (d[1] / d[2] - chief_ray.dir[1] / nw)) * n;
+                  (ray.pos[1] - ray.dir[1] * s - first.point[1]) * (d[1] / d[2] - chief_ray.dir[1] / nw)) *
+                 n;
   } else {
     const double r = first.radius;
     if (std::fabs(r) < 1e-40) return 0.0;
@@ -292,8 +293,9 @@ int plot_ray_fans() {
     } else {
       // The real-pupil abscissa is in aperture radii already.
       const double a = p.abscissa == abscissa_kind::real_pupil ? 1.0
-                       : p.request.abscissa_scale > 1e-40 ? p.request.abscissa_scale
-                       : p.largest_abscissa < 1e-40 ? 1.0 : p.largest_abscissa;
+                       : p.request.abscissa_scale > 1e-40      ? p.request.abscissa_scale
+                       : p.largest_abscissa < 1e-40            ? 1.0
+                                                               : p.largest_abscissa;
       abscissa_scale = a;
       const double q = scale < 1e-40 ? 1.0 : 1 / scale;
       for (fan_pair& f : fans)
@@ -361,8 +363,8 @@ int plot_ray_fans() {
       stored_int(1, 2), stored_int(3, p.request.selection), stored_int(4, p.request.kind_argument),
       stored_double(10, p.request.scale), stored_double(11, p.request.abscissa_scale)};
   std::initializer_list<stored_value> values802 = {stored_int(1, 3), stored_int(3, p.request.selection),
-                                                  stored_double(10, p.request.scale),
-                                                  stored_double(11, p.request.abscissa_scale)};
+                                                   stored_double(10, p.request.scale),
+                                                   stored_double(11, p.request.abscissa_scale)};
   store_redraw(redraw, ray_analysis_row, 11, p.request.code == 801 ? values801 : values802, ray_analysis_title);
   return result;
 }

@@ -131,8 +131,10 @@ std::string report_wavelengths_text() {
   std::string text;
   const int n = std::min<int>(num_wavelengths, 3);
   for (int k = 0; k < n; ++k)
-    text += (k == 0 ? "WV" : n == 2 ? "  WV" : " WV") + std::to_string(k + 1) + ": " +
-            number_text(wavelength_table[k].wavelength, 6);
+    text += (k == 0   ? "WV"
+             : n == 2 ? "  WV"
+                      : " WV") +
+            std::to_string(k + 1) + ": " + number_text(wavelength_table[k].wavelength, 6);
   return text;
 }
 
@@ -176,6 +178,4 @@ bool report_page::reference_ray(double fraction) {
 
 bool report_page::spot_diagram(const std::string& text) { return run(text) == 0 && spot_ray_count > 0; }
 
-bool report_page::cancelled() {
-  return pref_bool(pref_check_escape) && report_escape_poll() && msg_confirm(0) != 0;
-}
+bool report_page::cancelled() { return pref_bool(pref_check_escape) && report_escape_poll() && msg_confirm(0) != 0; }

@@ -21,7 +21,9 @@ namespace {
 
 constexpr int msg_bad_name = -2295;
 
-bool starts_with(const std::string& name, std::string_view prefix) { return name.compare(0, prefix.size(), prefix) == 0; }
+bool starts_with(const std::string& name, std::string_view prefix) {
+  return name.compare(0, prefix.size(), prefix) == 0;
+}
 
 // A command-language name: a letter or underscore, then letters, digits and underscores.
 bool is_identifier(const std::string& name) {

@@ -125,9 +125,8 @@ int report_mtf() {
   gfx_colour(1);
   const std::string title1 =
       current_configuration > 1 ? c_format("%s - CFG %d", lens_title, current_configuration) : std::string(lens_title);
-  const std::string title2 = a.through_focus
-                                 ? "THROUGH-FOCUS MTF AT " + number_text(a.frequency, 6) + " CYCLES/MM"
-                                 : std::string("MODULATION TRANSFER FUNCTIONS");
+  const std::string title2 = a.through_focus ? "THROUGH-FOCUS MTF AT " + number_text(a.frequency, 6) + " CYCLES/MM"
+                                             : std::string("MODULATION TRANSFER FUNCTIONS");
   draw_report_title_block(title1, title2, page.labels(), 0.25);
   gfx_move(0.25, 0.1);
   gfx_draw(0.25, 1.0);

@@ -119,7 +119,6 @@ std::string patch_size_text(double size) {
   return "IMAGE PATCH SIZE: " + s + " " + units[u];
 }
 
-
 }  // namespace
 
 int plot_psf_perspective(double** grid, double dx, double peak, bool polychromatic, int wavelength, int n, int h) {
@@ -180,10 +179,8 @@ int report_psf() {
   double dx0 = 0;
   int status = build_psf_grid(grid, dx0, polychromatic, chief_ray.wavelength, n, samples);
   double radius = a.radius_scale;
-  if (radius < 1e-40)
-    radius = axis_nice_scale((g - 1) * 0.5 * dx0, 2);
-  else
-    set_pref_real(pref_graphics_current_scale, radius);
+  if (radius < 1e-40) radius = axis_nice_scale((g - 1) * 0.5 * dx0, 2);
+  else set_pref_real(pref_graphics_current_scale, radius);
   double peak = a.peak_mode == 0 ? 1.0 : a.peak_mode == 2 ? a.peak_scale : 0.0;
   if (a.peak_mode == 1 && status == 0) {
     for (int r = n / 2 - g / 2; r <= n / 2 + g / 2; ++r)
@@ -210,8 +207,9 @@ int report_psf() {
     const std::string mark = " - @" + std::to_string(f.marker);
     std::string label = "ON-AXIS" + mark;
     if (f.fraction != 0.0)
-      label = object_at_infinity() ? number_text(field_angle_degrees(f.fraction), 6) + " deg FIELD" + mark
-                                   : number_text(f.fraction * object_height, 6) + " " + short_unit_text() + " OBJECT" + mark;
+      label = object_at_infinity()
+                  ? number_text(field_angle_degrees(f.fraction), 6) + " deg FIELD" + mark
+                  : number_text(f.fraction * object_height, 6) + " " + short_unit_text() + " OBJECT" + mark;
     report_text(0.5, 0.95, 1.8, 6, label);
     gfx_colour(f.colour);
     if (status != 0) continue;

@@ -141,7 +141,8 @@ int report_ray_trace() {
     report_text(0.2, 0.04, 0.6, 4, "WAVELENGTHS (microns)");
     report_text(0.2, 0.01, 0.6, 4, wavelength_legend_text());
   }
-  const std::array<std::pair<const char*, double>, 3> fields{{{"FULL FIELD", 0.96}, {"0.7 FIELD", 0.66}, {"ON-AXIS", 0.36}}};
+  const std::array<std::pair<const char*, double>, 3> fields{
+      {{"FULL FIELD", 0.96}, {"0.7 FIELD", 0.66}, {"ON-AXIS", 0.36}}};
   for (int i = 0; i < 3; ++i) {
     gfx_move(0.02, fields[static_cast<size_t>(i)].second);
     report_text_here(0.6, fields[static_cast<size_t>(i)].first);

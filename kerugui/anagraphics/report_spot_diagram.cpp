@@ -99,7 +99,8 @@ void draw_energy_legend() {
   report_page::viewport(0.4, 1.0, 0.1, 0.6, 15);
   report_text(0.85, 0.85, 1.2, 24, "RADIAL ENERGY");
   report_text(0.85, 0.79, 1.2, 24, "DISTRIBUTION");
-  const std::array<std::pair<int, const char*>, 3> lines{{{2, "@5 FULL FIELD"}, {3, "@3 0.7 FIELD"}, {4, "@1 ON-AXIS"}}};
+  const std::array<std::pair<int, const char*>, 3> lines{
+      {{2, "@5 FULL FIELD"}, {3, "@3 0.7 FIELD"}, {4, "@1 ON-AXIS"}}};
   double y = 0.67;
   for (const auto& [colour, text] : lines) {
     gfx_colour(colour);
@@ -155,7 +156,7 @@ int report_spot_diagram() {
     gfx_move(0.02, r.label_y);
     report_text_here(0.7, r.label);
     gfx_move(0.02, r.value_y);
-    const std::string value = r.fraction != 0.0       ? field_value_text(r.fraction)
+    const std::string value = r.fraction != 0.0      ? field_value_text(r.fraction)
                               : object_at_infinity() ? " 0deg"
                                                      : " 0 " + short_unit_text();
     report_text_here(0.7, value);
@@ -189,8 +190,8 @@ int report_spot_diagram() {
       set_pref_real(pref_graphics_scale, 0);
     }
     gfx_colour(r.energy_colour);
-    page.run(c_format("plot_rad_energy_dist geo smo 0.0 20 %s %d", number_text(a.energy_scale, 2).c_str(),
-                      r.energy_marker));
+    page.run(
+        c_format("plot_rad_energy_dist geo smo 0.0 20 %s %d", number_text(a.energy_scale, 2).c_str(), r.energy_marker));
     if (r.fraction == 1.0) {
       if (a.energy_scale < 1e-40) a.energy_scale = pref_real(pref_graphics_current_scale);
       set_pref_bool(pref_graphics_axes, 0);

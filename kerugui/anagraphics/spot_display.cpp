@@ -180,7 +180,6 @@ int plot_spot_display_ext() {
       const nested_drawing_scope scope(false);
       return run_rewritten(data_table_command, {}, spot_data_table_command);
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }

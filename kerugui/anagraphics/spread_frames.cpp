@@ -93,7 +93,7 @@ void draw_spread_plot_frame(double half_width, double full_scale, double focus, 
     else if (curves == 1) plot_message_in_cell(0.8, 0.9, 4, -2419, {3, 4}, 0.36);
     else plot_message_in_cell(0.8, 0.9, 4, -2420, {1, 2, 3, 4}, 0.36);
     plot_message_in_cell(0.8, 0.95, 4, field_focus,
-                    {number_text(chief_ray.fby, 5), number_text(chief_ray.fbx, 5), number_text(focus, 5)}, 0.36);
+                         {number_text(chief_ray.fby, 5), number_text(chief_ray.fbx, 5), number_text(focus, 5)}, 0.36);
     const std::string title = plot_title_text();
     const int pick = curves == 0 ? 0 : curves == 1 ? 1 : 2;
     if (code == 812) {
@@ -111,7 +111,8 @@ void draw_spread_plot_frame(double half_width, double full_scale, double focus, 
   box_window();
   if (!pref_bool(pref_graphics_axes)) return;
   unit_box(1.0 / 8);
-  for (int i = 0; i <= 4; ++i) plot_message_at(0.25 * i, 0, 26, axis_number, {number_text(0.5 * (i - 2) * half_width, 6)});
+  for (int i = 0; i <= 4; ++i)
+    plot_message_at(0.25 * i, 0, 26, axis_number, {number_text(0.5 * (i - 2) * half_width, 6)});
   if (labels) {
     if (afocal_mode) plot_message_at(0.5, 0, 86, -2289);
     else plot_message_at(0.5, 0, 86, -2330, {unit_text()});
@@ -168,9 +169,10 @@ void draw_energy_plot_frame(double focus) {
   const int code = ccl_command;
   const bool transfer = code != 807 && code != 808 && code != 840 && code != 841;
   const bool through_focus = transfer && argument_int(0) == 1;
-  const int a = code == 807   ? named_wavelength(4)
-                : transfer    ? named_wavelength(2)
-                : argument_int(1) != 0 ? argument_int(1) : chief_ray.wavelength + 1;
+  const int a = code == 807            ? named_wavelength(4)
+                : transfer             ? named_wavelength(2)
+                : argument_int(1) != 0 ? argument_int(1)
+                                       : chief_ray.wavelength + 1;
   const int given_pen = transfer ? argument_int(7) : 1;
   const int b = std::max(1, given_pen);
   const bool force_labels = transfer && given_pen < 0;

@@ -118,7 +118,8 @@ int plot_spread_map() {
   if (!held.m) return -10;
   double phase = 0;
   for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) held.m[j][i] = point_intensity(k, false, cx + e * (-1 + i * f), cy + e * (-1 + j * f), focus, phase);
+    for (int i = 0; i < n; ++i)
+      held.m[j][i] = point_intensity(k, false, cx + e * (-1 + i * f), cy + e * (-1 + j * f), focus, phase);
   const double s = e * f;
   double gx = 0, gy = 0;
   grid_centroid(held.m, gx, gy, n, n - 1);
@@ -126,8 +127,8 @@ int plot_spread_map() {
   const double g = normalisation(argument_int(7), argument_double(8), peak.value);
   if (const int status = paint(display, orientation, n, held.m, g); status != 0) return status;
   // The grid's rows run up in y here, so row offsets are the analysis routines' downward ones.
-  const double outputs[][2] = {{4, 2 * e}, {8, g}, {9, peak.value}, {10, peak.x * s}, {11, -peak.y * s},
-                               {12, gx * s}, {13, -gy * s}};
+  const double outputs[][2] = {{4, 2 * e},        {8, g},       {9, peak.value}, {10, peak.x * s},
+                               {11, -peak.y * s}, {12, gx * s}, {13, -gy * s}};
   for (const auto& [i, v] : outputs) set_output_double(static_cast<int>(i), v);
   return 0;
 }
@@ -177,8 +178,8 @@ int plot_psf_display() {
   draw_analysis_frame(0, 0, 0, shown, combined ? k + pref_int(pref_max_wavelengths) : k);
   ccl_command = own_command;
   if (const int status = paint(display, orientation, w, window.m, g); status != 0) return status;
-  const double outputs[][2] = {{7, g}, {9, shown}, {10, peak.value}, {11, peak.x * s}, {12, peak.y * s},
-                               {13, gx * s}, {14, gy * s}};
+  const double outputs[][2] = {{7, g},           {9, shown},   {10, peak.value}, {11, peak.x * s},
+                               {12, peak.y * s}, {13, gx * s}, {14, gy * s}};
   for (const auto& [i, v] : outputs) set_output_double(static_cast<int>(i), v);
   return 0;
 }

@@ -104,11 +104,13 @@ int plot_spread_function_pts() {
   const double d = 2 * g / (n - 1);
   std::vector<double> v(static_cast<std::size_t>(n));
   double phase = 0;
-  for (int k = 0; k < n; ++k) v[static_cast<std::size_t>(k)] = point_intensity(index, false, cx, cy - g + k * d, r.focus, phase);
+  for (int k = 0; k < n; ++k)
+    v[static_cast<std::size_t>(k)] = point_intensity(index, false, cx, cy - g + k * d, r.focus, phase);
   const drawn_profile across_y = draw_profile(v, d, r.normaliser, 1, 0);
   drawn_profile across_x;
   if (across_y.status == 0) {
-    for (int k = 0; k < n; ++k) v[static_cast<std::size_t>(k)] = point_intensity(index, false, cx - g + k * d, cy, r.focus, phase);
+    for (int k = 0; k < n; ++k)
+      v[static_cast<std::size_t>(k)] = point_intensity(index, false, cx - g + k * d, cy, r.focus, phase);
     across_x = draw_profile(v, d, r.normaliser, 2, n / 8);
   }
 
@@ -126,11 +128,11 @@ int plot_spread_function_pts() {
     }
   }
   if (ccl_flag_test(flag_spot_diagram_valid)) {
-    store_redraw(redraw, profiles_code, 6,
-                 {stored_int(1, all ? 1 : 0), all ? stored_value{2, {}} : stored_int(2, index + 1),
-                  stored_double(3, r.length), stored_int(4, r.samples), stored_double(5, r.focus),
-                  stored_double(6, std::fabs(argument_double(5)))},
-                 title);
+    store_redraw(
+        redraw, profiles_code, 6,
+        {stored_int(1, all ? 1 : 0), all ? stored_value{2, {}} : stored_int(2, index + 1), stored_double(3, r.length),
+         stored_int(4, r.samples), stored_double(5, r.focus), stored_double(6, std::fabs(argument_double(5)))},
+        title);
   }
   return across_y.status != 0 ? across_y.status : across_x.status;
 }

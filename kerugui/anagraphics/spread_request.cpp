@@ -11,9 +11,7 @@
 #include "base/report_sink.h"
 #include "lens/preferences.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 int read_spread_wavelength(int all_argument, int number_argument, spread_wavelength& out) {
   if (argument_int(all_argument) == 1 && num_wavelengths < 2) {

@@ -36,8 +36,19 @@ constexpr int reference_marker = 7;
 constexpr int default_frequencies = 21, default_focus_samples = 7;
 constexpr char title[] = "Transfer Function";
 
-enum argument : int { mode_arg, all_arg, number_arg, shift_arg, frequency_arg, frequency_scale_arg, focus_range_arg,
-                      marker_arg, frequency_samples_arg, focus_samples_arg, reference_arg };
+enum argument : int {
+  mode_arg,
+  all_arg,
+  number_arg,
+  shift_arg,
+  frequency_arg,
+  frequency_scale_arg,
+  focus_range_arg,
+  marker_arg,
+  frequency_samples_arg,
+  focus_samples_arg,
+  reference_arg
+};
 
 bool diffraction_regime() { return !(std::fabs(spot_opd_pv) > spot_settings_in_force().mtf_pv_limit); }
 
@@ -176,10 +187,10 @@ int through_focus(const curve_request& r, double range, double frequency) {
 double frequency_extent(double shift) {
   const double u = lens_unit_mm, s = shift * chief_frame_cz();
   const double* m = spot_moments;
-  const double vy = afocal_mode ? m[mom_var_dy_slope]
-                                : (m[mom_var_dy] + 2 * m[mom_cov_dy] * s + m[mom_var_dy_slope] * s * s) * u * u;
-  const double vx = afocal_mode ? m[mom_var_dx_slope]
-                                : (m[mom_var_dx] + 2 * m[mom_cov_dx] * s + m[mom_var_dx_slope] * s * s) * u * u;
+  const double vy =
+      afocal_mode ? m[mom_var_dy_slope] : (m[mom_var_dy] + 2 * m[mom_cov_dy] * s + m[mom_var_dy_slope] * s * s) * u * u;
+  const double vx =
+      afocal_mode ? m[mom_var_dx_slope] : (m[mom_var_dx] + 2 * m[mom_cov_dx] * s + m[mom_var_dx_slope] * s * s) * u * u;
   double fy = spot_cutoff_y[spot_wavelength], fx = spot_cutoff_x[spot_wavelength];
   for (auto [v, f] : {std::pair<double, double*>{vy, &fy}, {vx, &fx}}) {
     if (!(v > 1e-40)) continue;
@@ -243,8 +254,7 @@ int plot_transfer_function() {
   int status = wavelength_status;
   if (status == 0 && draws && mode == 0)
     status = r.all && !spot_all_wavelengths ? msg_one_wavelength_spot : against_frequency(r, scale, at);
-  else if (status == 0 && draws)
-    status = through_focus(r, scale, at);
+  else if (status == 0 && draws) status = through_focus(r, scale, at);
   otf_ideal_pupil = false;
   store_redraw(plan, settings_row, 14, stored, title);
   return status;
@@ -296,9 +306,16 @@ int plot_energy_distribution_ext() {
     listing.value.i = argument_int(4) == 0 ? 1 : 0;
     listing.origin = 0;
     // The listing's frequency columns (5 to 7) serve mode 0, its focus columns (8 to 10) mode 1.
-    values = {copy(0), copy(1), copy(2), listing,
-              keep_or_leave(copy(6), first_out), keep_or_leave(copy(7), first_out), keep_or_leave(copy(5), first_out),
-              keep_or_leave(copy(8), second_out), keep_or_leave(copy(9), second_out), keep_or_leave(copy(10), second_out)};
+    values = {copy(0),
+              copy(1),
+              copy(2),
+              listing,
+              keep_or_leave(copy(6), first_out),
+              keep_or_leave(copy(7), first_out),
+              keep_or_leave(copy(5), first_out),
+              keep_or_leave(copy(8), second_out),
+              keep_or_leave(copy(9), second_out),
+              keep_or_leave(copy(10), second_out)};
     row = listing_row;
   } else {
     ccl_value pens = copy(7);

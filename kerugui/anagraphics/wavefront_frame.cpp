@@ -93,7 +93,8 @@ constexpr double right_cell = 0.22;
 void spot_legend() {
   if (argument_int(1) != 0) msg_plot_in_cell(-2295, {wavelength_legend(2).c_str()}, right_cell);
   else if (afocal_mode) msg_plot_in_cell(-2385, {"radians"}, right_cell);
-  else if (const std::string unit = lens_unit_label(); !unit.empty()) msg_plot_in_cell(-2385, {unit.c_str()}, right_cell);
+  else if (const std::string unit = lens_unit_label(); !unit.empty())
+    msg_plot_in_cell(-2385, {unit.c_str()}, right_cell);
   else msg_plot_in_cell(-2384, {number_text(lens_unit_mm, 6).c_str()}, right_cell);
 }
 
@@ -177,8 +178,10 @@ void draw_analysis_frame(double focus, double dy, double dx, double scale, int w
     }
     double d = std::sqrt(px * px + py * py);
     if (d < 1e-10) d = 0;
-    plot_message_in_cell(0.625, 0.95, 4, -2302,
-                    {number_text(chief_ray.fby, 5).c_str(), number_text(chief_ray.fbx, 5).c_str(), number_text(focus, 6).c_str()}, right_cell);
+    plot_message_in_cell(
+        0.625, 0.95, 4, -2302,
+        {number_text(chief_ray.fby, 5).c_str(), number_text(chief_ray.fbx, 5).c_str(), number_text(focus, 6).c_str()},
+        right_cell);
     // The texts that follow continue on the cell's second line.
     plot_message_in_cell(0.875, 0.95, 4, -2303, {number_text(d, 7) + "\n"}, right_cell);
     gfx_text_font(4, 0);

@@ -32,9 +32,11 @@ double traced_value(const wavefront_reference_terms& t, const ray_record& ray) {
   const ray_record& c = chief_ray;
   const double n = t.n_image;
   if (afocal_mode)
-    return ray.opd + n * ((c.pos[0] - ray.pos[0]) * t.x + (c.pos[1] - ray.pos[1]) * t.y + (c.pos[2] - ray.pos[2]) * t.focus);
+    return ray.opd +
+           n * ((c.pos[0] - ray.pos[0]) * t.x + (c.pos[1] - ray.pos[1]) * t.y + (c.pos[2] - ray.pos[2]) * t.focus);
   if (ref_sphere_mode == 0)
-    return ray.opd + n * ((c.dir[0] - ray.dir[0]) * t.x + (c.dir[1] - ray.dir[1]) * t.y + (c.dir[2] - ray.dir[2]) * t.focus);
+    return ray.opd +
+           n * ((c.dir[0] - ray.dir[0]) * t.x + (c.dir[1] - ray.dir[1]) * t.y + (c.dir[2] - ray.dir[2]) * t.focus);
   const double r = c.ref_sphere_radius;
   double cp[3], a = 0, d = -r * r;
   for (int i = 0; i < 3; ++i) {
@@ -90,8 +92,9 @@ int plot_wavefront_oblique() {
   const double focus_argument = argument_double(5);
   wavefront_reference_terms t =
       kind == wavefront_ref_best_focus ? wavefront_reference_for(w, wavefront_ref_best_focus, 0, 0, 0)
-      : kind == wavefront_ref_given   ? wavefront_reference_for(w, wavefront_ref_given, 0, 0, focus_argument * chief_frame_cz())
-                                      : wavefront_reference_for(w, wavefront_ref_centroid, 0, 0, focus_argument);
+      : kind == wavefront_ref_given
+          ? wavefront_reference_for(w, wavefront_ref_given, 0, 0, focus_argument * chief_frame_cz())
+          : wavefront_reference_for(w, wavefront_ref_centroid, 0, 0, focus_argument);
 
   scan_lines lines{argument_int(2) != 0, b};
   if (!pref_bool(pref_entrance_pup_wvfrnt_coords)) {

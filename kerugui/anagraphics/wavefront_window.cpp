@@ -133,11 +133,11 @@ int plot_wavefront() {
   if (plan.store) {
     const int number = argument_int(3) == 0 ? spot_wavelength + 1 : argument_int(3);
     if (argument_int(0) != 0)
-      store_redraw(plan, wavefront_row, 7,
-                   {stored_int(1, 1), stored_int(2, argument_int(1)), stored_int(3, argument_int(2)),
-                    stored_int(4, number), stored_double(5, argument_double(4)), stored_double(6, argument_double(5)),
-                    stored_int(7, argument_int(6))},
-                   "Wavefront");
+      store_redraw(
+          plan, wavefront_row, 7,
+          {stored_int(1, 1), stored_int(2, argument_int(1)), stored_int(3, argument_int(2)), stored_int(4, number),
+           stored_double(5, argument_double(4)), stored_double(6, argument_double(5)), stored_int(7, argument_int(6))},
+          "Wavefront");
     else
       store_redraw(plan, wavefront_row, 6,
                    {stored_int(1, 0), stored_int(4, number), stored_double(5, argument_double(4)),

@@ -8,7 +8,6 @@
 // fall within the rings of radius j p / q, j = 0 .. q/2, about (xc, yc); centre kind 2 first
 // moves the centre to the intensity centroid of the patch. Wavelength k at or above
 // preference 10: all wavelengths.
-std::vector<double> diffraction_energy_rings(int centre_kind, double p, int q, int k, double& xc, double& yc,
-                                             double z);
+std::vector<double> diffraction_energy_rings(int centre_kind, double p, int q, int k, double& xc, double& yc, double z);
 
 int diffraction_energy_command();  // slot 209: command 372

@@ -145,8 +145,8 @@ void zero_slopes(int direction, int k, int first, int count, double spacing, dou
   // take the slope of the computed curve instead.
   for (int j = 1; j <= image_surface; ++j) {
     const surface_record& sr = surface_array[j];
-    const bool shaped = sr.special_aperture_count > 1 ||
-                        (sr.special_aperture_count == 1 && sr.special_apertures[0].sa_kind != 4);
+    const bool shaped =
+        sr.special_aperture_count > 1 || (sr.special_aperture_count == 1 && sr.special_apertures[0].sa_kind != 4);
     const bool user_defined =
         sr.special_aperture_count == 0 && sr.extra_record != nullptr && sr.extra_record->non_plain == 1;
     if (shaped || user_defined) s = 1;
@@ -195,7 +195,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     std::vector<double> slope(count_n);
     otf_ideal_pupil = true;
     double ignored = 0;
-    const int status = wavelength_otf(otf_modulus, direction, k, f, d, 0, 0, dz, reference.data(), slope.data(), ignored);
+    const int status =
+        wavelength_otf(otf_modulus, direction, k, f, d, 0, 0, dz, reference.data(), slope.data(), ignored);
     otf_ideal_pupil = false;
     if (status != 0) return status;
   }
@@ -380,8 +381,14 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     const double modulus = std::sqrt(r * r + g * g);
     switch (mode) {
       case otf_modulus: values[i] = modulus; break;
-      case otf_parts: values[i] = r; values2[i] = g; break;
-      case otf_modulus_phase: values[i] = modulus; values2[i] = phase_degrees(r, g); break;
+      case otf_parts:
+        values[i] = r;
+        values2[i] = g;
+        break;
+      case otf_modulus_phase:
+        values[i] = modulus;
+        values2[i] = phase_degrees(r, g);
+        break;
       default: print_table_line(i, i * d, modulus, phase_degrees(r, g), reference[i]); break;
     }
   }
@@ -428,8 +435,8 @@ int diffraction_otf_polychromatic(int mode, int direction, double f, double d, d
     std::vector<double> slope(n);
     otf_ideal_pupil = true;
     double ignored = 0;
-    const int status = diffraction_otf_polychromatic(otf_modulus, direction, f, d, 0, 0, dz, reference.data(),
-                                                     slope.data(), ignored);
+    const int status =
+        diffraction_otf_polychromatic(otf_modulus, direction, f, d, 0, 0, dz, reference.data(), slope.data(), ignored);
     otf_ideal_pupil = false;
     if (status != 0) return status;
   }

@@ -5,9 +5,9 @@
 
 // What the transfer-function routines give.
 enum transfer_mode : int {
-  otf_modulus = 0,    // values: modulus; values2[0]: slope of the modulus at zero frequency
-  otf_printed = 1,    // a printed table with the aberration-free reference
-  otf_parts = 2,      // values: real parts, values2: imaginary parts
+  otf_modulus = 0,        // values: modulus; values2[0]: slope of the modulus at zero frequency
+  otf_printed = 1,        // a printed table with the aberration-free reference
+  otf_parts = 2,          // values: real parts, values2: imaginary parts
   otf_modulus_phase = 3,  // values: modulus, values2: phase in degrees
 };
 

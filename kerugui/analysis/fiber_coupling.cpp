@@ -121,7 +121,9 @@ int fiber_coupling_command() {
   const double radius = chief_ray.ref_sphere_radius;
   const double d = std::max(extent.width_x, extent.width_y);
   const double delta = 0.001 * wl * m / (n * d * lens_unit_mm * n_image) * std::fabs(radius);
-  const auto lattice = [&](double width) { return std::clamp(static_cast<int>(std::floor(width * m / d + 0.5)), 1, n); };
+  const auto lattice = [&](double width) {
+    return std::clamp(static_cast<int>(std::floor(width * m / d + 0.5)), 1, n);
+  };
   fill_pupil_grid(field, w, n, lattice(extent.width_x), lattice(extent.width_y));
   flip_odd_samples(field, n);
   fft_2d(field, field, n, n, 0);

@@ -113,14 +113,13 @@ void spot_focus_reference(int kind, int k, double& y, double& x, double& focus) 
     sink::print_newline();
   }
   switch (kind) {
-    case 0: case 1: case 10: case 13:
-      spot_centroid(k, y, x, focus);
-      break;
-    case 2: case 11:
-      spot_best_focus(k, y, x, focus);
-      break;
-    default:
-      break;
+    case 0:
+    case 1:
+    case 10:
+    case 13: spot_centroid(k, y, x, focus); break;
+    case 2:
+    case 11: spot_best_focus(k, y, x, focus); break;
+    default: break;
   }
   print_config_line();
 }

@@ -46,8 +46,8 @@ int resample(const profile& p, const double* positions, double* out, int npts) {
 
 // Normalises the profile to its peak, resamples it, and accumulates it into the knife edge:
 // each running sum sits at the right edge of its sample (shift), and the last is 1.
-int output_stage(profile& p, double peak, double total, double shift, double lo, double hi, int npts,
-                 double* positions, double* lsf, double* ked, bool want_ked) {
+int output_stage(profile& p, double peak, double total, double shift, double lo, double hi, int npts, double* positions,
+                 double* lsf, double* ked, bool want_ked) {
   const int n = static_cast<int>(p.a.size());
   const bool lit = peak >= 1e-40;
   if (lit)
@@ -165,7 +165,8 @@ int diffraction_lsf_from_psf(double** grid, double* positions, double* lsf, doub
     double total = 0;
     for (int j = 0; j < size; ++j) {
       double s = 0;
-      for (int i = 0; i < size; ++i) s += axis == 0 ? grid[c + half - j][c - half + i] : grid[c - half + i][c - half + j];
+      for (int i = 0; i < size; ++i)
+        s += axis == 0 ? grid[c + half - j][c - half + i] : grid[c - half + i][c - half + j];
       p.a[j] = (j - half - (axis == 0 ? y_centre : x_centre)) * spacing;
       p.b[j] = s;
       total += s;
@@ -194,8 +195,8 @@ int geometric_lsf_command() {
     return -10;
   }
   double peak = 0;
-  const int status =
-      geometric_lsf_from_spots(positions.data(), lsf.data(), ked.data(), peak, focus, lo, hi, fwhm, npts, axis, bins, true);
+  const int status = geometric_lsf_from_spots(positions.data(), lsf.data(), ked.data(), peak, focus, lo, hi, fwhm, npts,
+                                              axis, bins, true);
   if (status != 0) return status;
   sink::msg_print(msg_geometric_title, {});
   sink::print_formatted(axis == 0 ? "Y\n" : "X\n");
@@ -238,8 +239,8 @@ int diffraction_lsf_command() {
       positions.resize(npts);
       lsf.resize(npts);
       ked.resize(npts);
-      status = diffraction_lsf_from_psf(grid, positions.data(), lsf.data(), ked.data(), peak, spacing, x_centre, y_centre,
-                                        lo, hi, npts, n, window, axis, true);
+      status = diffraction_lsf_from_psf(grid, positions.data(), lsf.data(), ked.data(), peak, spacing, x_centre,
+                                        y_centre, lo, hi, npts, n, window, axis, true);
     } catch (const std::bad_alloc&) {
       status = -10;
     }

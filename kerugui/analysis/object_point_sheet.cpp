@@ -102,7 +102,8 @@ void draw_sheet(bool clear) {
   begin_output_field(field_wavelength, 0);
   const char* format = num_wavelengths < 10 ? " %1d " : num_wavelengths < 100 ? " %2d " : " %3d ";
   print_formatted(format, current_wavelength + 1);
-  const double wavelength = current_wavelength < num_wavelengths ? wavelength_table[current_wavelength].wavelength : 0.0;
+  const double wavelength =
+      current_wavelength < num_wavelengths ? wavelength_table[current_wavelength].wavelength : 0.0;
   msg_print(-2690, {message_arg(format_number(wavelength, 6, 2))});
   print_newline();
   refresh_output_window();
@@ -159,7 +160,8 @@ int object_point_sheet_callback(cell_event_record& event) {
       break;
     case cell_kind_text:
       if (event.value.p) {
-        if (const int status = ccl_execute_string(static_cast<const char*>(event.value.p), 0); status != 0) return status;
+        if (const int status = ccl_execute_string(static_cast<const char*>(event.value.p), 0); status != 0)
+          return status;
       }
       break;
     case cell_kind_close: return closing(event.sub_code);

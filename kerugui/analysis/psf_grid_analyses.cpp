@@ -57,8 +57,8 @@ double crossing(const std::vector<double>& f, bool behind, int k, double l) {
 }
 
 // Half widths at the two levels along one direction (dr, dc) from the peak.
-void half_widths(double** grid, const window& win, int rp, int cp, int dr, int dc, double level_half,
-                 double level_low, double& half, double& low) {
+void half_widths(double** grid, const window& win, int rp, int cp, int dr, int dc, double level_half, double level_low,
+                 double& half, double& low) {
   std::vector<double> f;
   const auto inside = [&](int r, int c) { return r >= win.first && r <= win.last && c >= win.first && c <= win.last; };
   const bool behind = inside(rp - dr, cp - dc);

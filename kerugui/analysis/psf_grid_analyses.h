@@ -12,9 +12,9 @@ int psf_window(int w, int n);
 void grid_centroid(double** grid, double& x, double& y, int n, int w);
 
 struct psf_peak {
-  double fwhm_x, fwhm_y;        // full widths at half maximum
-  double width_e2_x, width_e2_y; // full widths at 1/e^2 of the maximum
-  double x, y, value;           // sub-sample peak position and value
+  double fwhm_x, fwhm_y;          // full widths at half maximum
+  double width_e2_x, width_e2_y;  // full widths at 1/e^2 of the maximum
+  double x, y, value;             // sub-sample peak position and value
 };
 // Peak (refined by the local quadratic when its 3 x 3 neighbourhood lies in the window)
 // and the widths through it along the grid axes, in units of spacing.

@@ -67,10 +67,8 @@ void prepare_spot_store(double grid_divisions) {
 
 int report_generator_failure(int status) {
   if (status == status_prepared) return status;
-  if (status == msg_no_spot_ray_stored)
-    sink::msg_format(status, chief_ray.fby, chief_ray.fbx, chief_ray.fbz);
-  else
-    sink::msg_format(status, {});
+  if (status == msg_no_spot_ray_stored) sink::msg_format(status, chief_ray.fby, chief_ray.fbx, chief_ray.fbz);
+  else sink::msg_format(status, {});
   return status_prepared;
 }
 
@@ -116,6 +114,4 @@ int compute_spot_diagram() {
   return 0;
 }
 
-int ensure_spot_diagram() {
-  return ccl_flag_test(flag_spot_diagram_valid) ? 0 : compute_spot_diagram();
-}
+int ensure_spot_diagram() { return ccl_flag_test(flag_spot_diagram_valid) ? 0 : compute_spot_diagram(); }

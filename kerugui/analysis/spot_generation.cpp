@@ -227,15 +227,15 @@ int reserve_for_diagram(int wavelengths, int c, const spot_lattice& lattice, boo
       if (n >= 0) per_wavelength += n <= 1 ? 1 : n;
     }
   } else {
-    for_each_pupil_point(c, lattice, with_bounds, [&](int, int, double, double, bool, bool) { ++per_wavelength; }, [] {});
+    for_each_pupil_point(
+        c, lattice, with_bounds, [&](int, int, double, double, bool, bool) { ++per_wavelength; }, [] {});
   }
   std::int64_t traced = 0;
   for (int k = 0; k < wavelengths; ++k) traced += traced_wavelength(k);
   const std::int64_t rays = spot_ray_count + per_wavelength * traced;
   if (reserve_spot_store(rays) == 0) return 0;
   sink::msg_format(msg_store_too_small, static_cast<double>(rays),
-                           std::ceil(static_cast<double>(rays) * spot_ray_bytes / (1024.0 * 1024.0)),
-                           max_spot_ray_capacity);
+                   std::ceil(static_cast<double>(rays) * spot_ray_bytes / (1024.0 * 1024.0)), max_spot_ray_capacity);
   return status_prepared;
 }
 
@@ -266,7 +266,8 @@ int generate_spot_rays() {
   const int c = static_cast<int>(spot_grid_divisions);
   const bool usable = spot_grid_divisions >= 0.0 && c >= 0 && (extended_aperture_mode || square_ok);
   if (usable) {
-    if (const int status = reserve_for_diagram(wavelengths, c, lattice, g.bounds != nullptr); status != 0) return status;
+    if (const int status = reserve_for_diagram(wavelengths, c, lattice, g.bounds != nullptr); status != 0)
+      return status;
   }
   for (int k = 0; k < wavelengths; ++k) {
     if (!traced_wavelength(k)) continue;
@@ -283,11 +284,12 @@ int generate_spot_rays() {
       continue;
     }
     g.step = extended_aperture_mode ? INT_MAX : lattice.step;
-    for_each_pupil_point(c, lattice, g.bounds != nullptr,
-                         [&](int lx, int ly, double fx, double fy, bool inside, bool first_of_line) {
-                           g.trace_point(lx, ly, fx, fy, inside, first_of_line);
-                         },
-                         [&] { g.end_line(); });
+    for_each_pupil_point(
+        c, lattice, g.bounds != nullptr,
+        [&](int lx, int ly, double fx, double fy, bool inside, bool first_of_line) {
+          g.trace_point(lx, ly, fx, fy, inside, first_of_line);
+        },
+        [&] { g.end_line(); });
     spot_counts[k] = spot_ray_count - before;
   }
   int status = 0;

@@ -26,8 +26,14 @@ byte_t spot_sheet_keep_slot = 0;
 byte_t spot_sheet_compared = 0;
 
 enum spot_field : int {
-  field_divisions = 567, field_size_x = 568, field_size_y = 569, field_polychromatic = 570,
-  field_apodisation = 571, field_pv_limit = 573, field_frequency = 574, field_display = 575,
+  field_divisions = 567,
+  field_size_x = 568,
+  field_size_y = 569,
+  field_polychromatic = 570,
+  field_apodisation = 571,
+  field_pv_limit = 573,
+  field_frequency = 574,
+  field_display = 575,
 };
 
 constexpr int lens_slot = -1525;
@@ -150,13 +156,14 @@ int spot_settings_sheet_callback(cell_event_record& event) {
       draw_sheet(false);
       return 0;
     case cell_kind_entered: {
-      const double* value = event.field_code == field_divisions ? &s.grid_divisions
-                            : event.field_code == field_size_x  ? &s.apod_size_x
-                            : event.field_code == field_size_y  ? &s.apod_size_y
-                            : event.field_code == field_pv_limit ? &s.mtf_pv_limit
+      const double* value = event.field_code == field_divisions   ? &s.grid_divisions
+                            : event.field_code == field_size_x    ? &s.apod_size_x
+                            : event.field_code == field_size_y    ? &s.apod_size_y
+                            : event.field_code == field_pv_limit  ? &s.mtf_pv_limit
                             : event.field_code == field_frequency ? &s.mtf_frequency
-                                                                   : nullptr;
-      if (value && event.value.p) std::snprintf(static_cast<char*>(event.value.p), entered_text.size(), "%s", format_number(*value, 2, 0));
+                                                                  : nullptr;
+      if (value && event.value.p)
+        std::snprintf(static_cast<char*>(event.value.p), entered_text.size(), "%s", format_number(*value, 2, 0));
       return 0;
     }
     case cell_kind_activated:

@@ -10,5 +10,5 @@ struct spot_size_figures {
 spot_size_figures spot_size_at(int kind, double focus);
 void print_spot_size_report(int kind, double focus);
 
-int spot_size_command();               // slot 200: command 777
-int spot_diagram_and_size_command();   // slot 211: command 374, recorded as 777
+int spot_size_command();              // slot 200: command 777
+int spot_diagram_and_size_command();  // slot 211: command 374, recorded as 777

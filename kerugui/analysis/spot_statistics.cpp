@@ -194,8 +194,16 @@ void spot_statistics() {
   for (int b = 0; b < spot_ray_count; ++b) {
     const spot_ray& r = spot_rays[b];
     const double w = r.weight * r.weight;
-    const double terms[10] = {r.dy, r.dy_slope, r.dx, r.dx_slope, r.dx * r.dx, r.dx * r.dx_slope,
-                              r.dx_slope * r.dx_slope, r.dy * r.dy, r.dy * r.dy_slope, r.dy_slope * r.dy_slope};
+    const double terms[10] = {r.dy,
+                              r.dy_slope,
+                              r.dx,
+                              r.dx_slope,
+                              r.dx * r.dx,
+                              r.dx * r.dx_slope,
+                              r.dx_slope * r.dx_slope,
+                              r.dy * r.dy,
+                              r.dy * r.dy_slope,
+                              r.dy_slope * r.dy_slope};
     for (int i = 0; i < 10; ++i) spot_moments[i] += w * terms[i];
     spot_moments[mom_weight_sum] += w;
     if (spot_wavelength_slot(r.wavelength_index)) accumulate(r, spot_wavelength_sums[r.wavelength_index].v);

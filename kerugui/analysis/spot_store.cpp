@@ -116,9 +116,8 @@ int alloc_spot_store() {
   if (spot_counts == nullptr) {
     const std::int32_t w = std::max(pref_int(pref_max_wavelengths), 1);
     if (!alloc_slots(spot_counts, w) || !alloc_slots(spot_wavelength_sums, w) || !alloc_slots(airy_radius, w) ||
-        !alloc_slots(spot_wavelength_moments, w) || !alloc_slots(spot_cutoff_x, w) ||
-        !alloc_slots(spot_cutoff_y, w) || !alloc_slots(spot_pupil_half_width_x, w) ||
-        !alloc_slots(spot_pupil_half_width_y, w))
+        !alloc_slots(spot_wavelength_moments, w) || !alloc_slots(spot_cutoff_x, w) || !alloc_slots(spot_cutoff_y, w) ||
+        !alloc_slots(spot_pupil_half_width_x, w) || !alloc_slots(spot_pupil_half_width_y, w))
       return status_no_room;
     std::fill_n(spot_counts, w, 0);
     spot_wavelength_slots = w;

@@ -8,11 +8,11 @@
 #include "lens/surface_record.h"
 
 struct spot_ray {
-  double dx, dy;              // image point minus the chief ray's
-  double dx_slope, dy_slope;  // direction tangents minus the chief ray's (1e20 when M vanishes)
-  double opd;                 // to the chief ray, lens units
-  double dir_x, dir_y, dir_z; // pupil direction vector
-  double weight;              // amplitude; energy weight is its square
+  double dx, dy;               // image point minus the chief ray's
+  double dx_slope, dy_slope;   // direction tangents minus the chief ray's (1e20 when M vanishes)
+  double opd;                  // to the chief ray, lens units
+  double dir_x, dir_y, dir_z;  // pupil direction vector
+  double weight;               // amplitude; energy weight is its square
   double pupil_x, pupil_y, pupil_z;
   double count_factor;
   std::int32_t lattice_x, lattice_y;  // in units of pupil_lattice_unit
@@ -22,10 +22,19 @@ static_assert(sizeof(spot_ray) == 120);
 
 // Plain means over the rays of one wavelength, in this order.
 enum spot_sum_index : int {
-  sum_e0, sum_e1, sum_e2,             // mean dir_x, dir_y, dir_z
-  sum_e00, sum_e11, sum_e22,          // mean squares
-  sum_e01, sum_e02, sum_e12,          // mean products
-  sum_opd, sum_e0_opd, sum_e1_opd, sum_e2_opd,
+  sum_e0,
+  sum_e1,
+  sum_e2,  // mean dir_x, dir_y, dir_z
+  sum_e00,
+  sum_e11,
+  sum_e22,  // mean squares
+  sum_e01,
+  sum_e02,
+  sum_e12,  // mean products
+  sum_opd,
+  sum_e0_opd,
+  sum_e1_opd,
+  sum_e2_opd,
   sum_count_factor2,
   spot_sum_count
 };
@@ -41,9 +50,16 @@ struct spot_moments_record {
 
 // Weighted moments over all rays.
 enum spot_moment_index : int {
-  mom_mean_dy, mom_mean_dy_slope, mom_mean_dx, mom_mean_dx_slope,
-  mom_var_dx, mom_cov_dx, mom_var_dx_slope,
-  mom_var_dy, mom_cov_dy, mom_var_dy_slope,
+  mom_mean_dy,
+  mom_mean_dy_slope,
+  mom_mean_dx,
+  mom_mean_dx_slope,
+  mom_var_dx,
+  mom_cov_dx,
+  mom_var_dx_slope,
+  mom_var_dy,
+  mom_cov_dy,
+  mom_var_dy_slope,
   mom_weight_sum,
   spot_moment_count
 };
@@ -53,7 +69,7 @@ extern std::int32_t spot_ray_count;
 // Records every per-ray array holds: the capacity in force. Preference 11 may differ (a
 // value stored while no lens is open waits for the next resize).
 extern std::int32_t spot_capacity;
-extern std::int32_t* spot_sort_index;           // capacity + 1
+extern std::int32_t* spot_sort_index;  // capacity + 1
 extern double* spot_ray_path_before_image;
 extern double* spot_ray_last_segment;
 extern double* spot_ray_image_dz;
@@ -69,13 +85,13 @@ extern double* spot_cutoff_y;
 extern double* spot_pupil_half_width_x;
 extern double* spot_pupil_half_width_y;
 
-extern double sine_table[452];                  // sin of 0..451 degrees
+extern double sine_table[452];  // sin of 0..451 degrees
 extern double spot_moments[spot_moment_count];
 extern double spot_total_weight;
 extern double spot_grid_divisions;
-extern double pupil_lattice_unit;               // 1/16200 of the pupil radius
-extern double apodization_scale[2];             // y, then x
-extern std::int32_t spot_wavelength;            // evaluation wavelength, 0-based
+extern double pupil_lattice_unit;     // 1/16200 of the pupil radius
+extern double apodization_scale[2];   // y, then x
+extern std::int32_t spot_wavelength;  // evaluation wavelength, 0-based
 extern byte_t spot_half_pupil;
 extern byte_t spot_apodised;
 extern byte_t spot_all_wavelengths;

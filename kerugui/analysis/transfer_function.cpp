@@ -26,14 +26,16 @@ namespace {
 constexpr double two_pi = 6.283185307179586, degrees_per_radian = 57.29577951308232;
 constexpr int msg_columns = -2509;
 constexpr int msg_diffraction = -2584, msg_diffraction_all = -2585;
-constexpr int msg_geometric_x = -2506, msg_geometric_x_all = -2508, msg_geometric_y = -2507, msg_geometric_y_all = -2586;
+constexpr int msg_geometric_x = -2506, msg_geometric_x_all = -2508, msg_geometric_y = -2507,
+              msg_geometric_y_all = -2586;
 constexpr int msg_focus_diffraction = -2597, msg_focus_diffraction_all = -2596, msg_focus_geometric = -2599;
 constexpr int msg_focus_geometric_all = -2598, msg_frequency = -2601, msg_focus_columns = -2600;
 constexpr int direction_descriptor = 802;
 
 int all_wavelengths_index() { return pref_int(pref_max_wavelengths) + 1; }
 
-int geometric_transform(int mode, int direction, int k, double f, double d, double dz, double* values, double* values2) {
+int geometric_transform(int mode, int direction, int k, double f, double d, double dz, double* values,
+                        double* values2) {
   const int first = k >= 0 ? spot_run_start(k) : 0;
   const int count = k >= 0 ? spot_counts[k] : spot_ray_count;
   std::vector<double> position(count);
@@ -58,10 +60,10 @@ int geometric_transform(int mode, int direction, int k, double f, double d, doub
     reference.assign(n, 0.0);
     std::vector<double> slope(n);
     otf_ideal_pupil = true;
-    const int status =
-        k < 0 ? diffraction_otf_polychromatic(otf_modulus, direction, f, d, 0, 0, dz, reference.data(), slope.data(), cutoff)
-              : diffraction_otf_wavelength(otf_modulus, direction, k, f, d, 0, 0, dz, reference.data(), slope.data(),
-                                           cutoff);
+    const int status = k < 0 ? diffraction_otf_polychromatic(otf_modulus, direction, f, d, 0, 0, dz, reference.data(),
+                                                             slope.data(), cutoff)
+                             : diffraction_otf_wavelength(otf_modulus, direction, k, f, d, 0, 0, dz, reference.data(),
+                                                          slope.data(), cutoff);
     otf_ideal_pupil = false;
     if (status != 0) return status;
     sink::print_int3(1);
@@ -179,8 +181,8 @@ int through_focus_otf(bool print, bool all_wavelengths, bool diffraction, int di
     if (diffraction) {
       double ry = 0, rx = 0;
       spot_centroid(all_wavelengths ? all_wavelengths_index() : k, ry, rx, z);
-      status = all_wavelengths ? diffraction_otf_polychromatic(otf_modulus_phase, direction, frequency, frequency, ry, rx,
-                                                               z, modulus, phase, cutoff)
+      status = all_wavelengths ? diffraction_otf_polychromatic(otf_modulus_phase, direction, frequency, frequency, ry,
+                                                               rx, z, modulus, phase, cutoff)
                                : diffraction_otf_wavelength(otf_modulus_phase, direction, k, frequency, frequency, ry,
                                                             rx, z, modulus, phase, cutoff);
     } else {

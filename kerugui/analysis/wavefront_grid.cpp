@@ -125,9 +125,8 @@ int wavefront_cell(std::int32_t lattice, int n) {
   return cell >= 0 && cell < n ? cell : -1;
 }
 
-int fill_wavefront_grid(int w, int n, int kind, int a, double** grid, double& min_out, double& max_out,
-                        double& x_ref, double& y_ref, double& focus, double& pv_out, double& aspect_out,
-                        double& rms_out) {
+int fill_wavefront_grid(int w, int n, int kind, int a, double** grid, double& min_out, double& max_out, double& x_ref,
+                        double& y_ref, double& focus, double& pv_out, double& aspect_out, double& rms_out) {
   const wavefront_reference_terms t = wavefront_reference_for(w, kind, x_ref, y_ref, focus);
   x_ref = t.x;
   y_ref = t.y;

@@ -16,9 +16,9 @@ struct wavefront_reference_terms {
   double x = 0, y = 0, focus = 0;
   double x_chosen = 0, y_chosen = 0;  // the point before the reference sphere moves it
   double n_image = 1;
-  double c = 0, u = 0;  // sphere curvature term and quadratic term (0: unused)
-  double chief_opd = 0; // the chief ray of w against the spot diagram's own
-  double waves = 1;     // lens units to waves, 1 unless OPD is shown in waves
+  double c = 0, u = 0;   // sphere curvature term and quadratic term (0: unused)
+  double chief_opd = 0;  // the chief ray of w against the spot diagram's own
+  double waves = 1;      // lens units to waves, 1 unless OPD is shown in waves
 };
 
 // Reference point and terms for wavelength w (the windows' common preparation). x, y and
@@ -38,8 +38,7 @@ double focus_for_display(double focus);
 
 // Fills grid rows a .. a + n - 1 (cells already 1e20) with the values of wavelength w and
 // returns their statistics (see the header comment above); returns 0.
-int fill_wavefront_grid(int w, int n, int kind, int a, double** grid, double& min_out, double& max_out,
-                        double& x_ref, double& y_ref, double& focus, double& pv_out, double& aspect_out,
-                        double& rms_out);
+int fill_wavefront_grid(int w, int n, int kind, int a, double** grid, double& min_out, double& max_out, double& x_ref,
+                        double& y_ref, double& focus, double& pv_out, double& aspect_out, double& rms_out);
 // The grid cell (column or row) of a lattice coordinate for n x n cells; -1 outside.
 int wavefront_cell(std::int32_t lattice, int n);

@@ -13,9 +13,9 @@ std::string quiet_number_text(double, int, int) { return {}; }
 int quiet_box(const char*) { return sink::box_not_shown; }
 bool quiet_question(const char*) { return true; }
 
-constexpr report_sink quiet_sink = {quiet_text,         quiet_message,  quiet_status,   quiet_message,
-                                    quiet_status,       quiet_message_text, quiet_number, quiet_recorded,
-                                    quiet_field,        quiet_number_text,  quiet_box,      quiet_question};
+constexpr report_sink quiet_sink = {quiet_text,   quiet_message,      quiet_status, quiet_message,
+                                    quiet_status, quiet_message_text, quiet_number, quiet_recorded,
+                                    quiet_field,  quiet_number_text,  quiet_box,    quiet_question};
 
 report_sink installed = quiet_sink;
 
@@ -43,7 +43,9 @@ void print_blanks(int n) {
 void print_int3(int value) { print_formatted("%3d", value); }
 void print_number(double value) { installed.recorded_number(value, 0); }
 void print_number_exp(double value) { installed.recorded_number(value, 1); }
-void print_number_styled(double value, int style, int kind, int record) { installed.number(value, style, kind, record); }
+void print_number_styled(double value, int style, int kind, int record) {
+  installed.number(value, style, kind, record);
+}
 void record_number_field(double value) { installed.number_field(value); }
 std::string format_number(double value, int style, int kind) { return installed.number_text(value, style, kind); }
 const char* msg_text(int number) { return installed.message_text(number); }

@@ -3,19 +3,19 @@
 // the message the caller shows; a number only one file uses stays in that file.
 
 // Results every subsystem returns.
-constexpr int status_cancelled = -9999;      // cancelled, or failed with nothing more to show
-constexpr int status_prepared = -9998;       // the message text is already formatted; the caller shows it as it is
-constexpr int status_no_room = -10;          // out of memory, or a store of fixed size is full
-constexpr int status_too_deep = -5;          // calls nested too deeply
-constexpr int msg_cannot_open_file = -7;     // a file cannot be opened (the path is the subject)
-constexpr int msg_cannot_read_file = -8;     // a file is short or damaged (the path is the subject)
-constexpr int msg_cannot_write_file = -92;   // a file cannot be written
-constexpr int status_text_too_long = -30;    // a text is longer than its limit
-constexpr int status_no_fit = -17;           // a text result would not fit
-constexpr int status_below_limit = -20;      // an integer argument is below its lower limit
-constexpr int status_above_limit = -48;      // an integer argument is above its upper limit
-constexpr int status_cannot_delete = -214;   // a file cannot be removed
-constexpr int msg_array_too_short = -261;    // an array argument has fewer elements than the count
+constexpr int status_cancelled = -9999;     // cancelled, or failed with nothing more to show
+constexpr int status_prepared = -9998;      // the message text is already formatted; the caller shows it as it is
+constexpr int status_no_room = -10;         // out of memory, or a store of fixed size is full
+constexpr int status_too_deep = -5;         // calls nested too deeply
+constexpr int msg_cannot_open_file = -7;    // a file cannot be opened (the path is the subject)
+constexpr int msg_cannot_read_file = -8;    // a file is short or damaged (the path is the subject)
+constexpr int msg_cannot_write_file = -92;  // a file cannot be written
+constexpr int status_text_too_long = -30;   // a text is longer than its limit
+constexpr int status_no_fit = -17;          // a text result would not fit
+constexpr int status_below_limit = -20;     // an integer argument is below its lower limit
+constexpr int status_above_limit = -48;     // an integer argument is above its upper limit
+constexpr int status_cannot_delete = -214;  // a file cannot be removed
+constexpr int msg_array_too_short = -261;   // an array argument has fewer elements than the count
 
 // Texts of buttons and dialogs.
 constexpr int message_cancel = -39;                  // the Cancel button
@@ -31,25 +31,25 @@ constexpr int msg_spot_settings_prompt = -776;       // prompt of the spot-diagr
 constexpr int msg_next_start = -154;                 // a change that takes effect at the next start
 
 // The language and its run time.
-constexpr int status_syntax = -11;            // a character that starts no token
-constexpr int status_unopened = -18;          // a block closed that was never opened
-constexpr int status_no_choice = -21;         // a text matches none of the choices
-constexpr int status_locals = -25;            // too many local variables
-constexpr int status_int_as_double = -38;     // an integer argument given as a real
-constexpr int status_preference_text = -40;   // a text preference used where an integer is needed
-constexpr int status_constant_range = -41;    // a constant out of range
-constexpr int status_empty_list = -43;        // a choice list is empty
-constexpr int status_outside_block = -44;     // break, continue, case or default outside its block
-constexpr int status_not_reference = -46;     // an argument must be a variable
-constexpr int status_not_variable = -51;      // a name that is no variable
-constexpr int status_too_complex = -63;       // an expression too complex to compile or evaluate
-constexpr int status_dimension = -70;         // an array dimension outside 1 to 32000
-constexpr int status_open_end = -75;          // the text ends inside a comment or a string
-constexpr int status_open_formula = -76;      // a formula left open
-constexpr int status_shape = -99;             // arrays of different shapes
-constexpr int msg_tool_not_started = -356;    // an outside tool did not start
-constexpr int msg_tool_timeout = -358;        // an outside tool still runs after the time limit
-constexpr int status_not_available = -441;    // the built-in is not available here
+constexpr int status_syntax = -11;           // a character that starts no token
+constexpr int status_unopened = -18;         // a block closed that was never opened
+constexpr int status_no_choice = -21;        // a text matches none of the choices
+constexpr int status_locals = -25;           // too many local variables
+constexpr int status_int_as_double = -38;    // an integer argument given as a real
+constexpr int status_preference_text = -40;  // a text preference used where an integer is needed
+constexpr int status_constant_range = -41;   // a constant out of range
+constexpr int status_empty_list = -43;       // a choice list is empty
+constexpr int status_outside_block = -44;    // break, continue, case or default outside its block
+constexpr int status_not_reference = -46;    // an argument must be a variable
+constexpr int status_not_variable = -51;     // a name that is no variable
+constexpr int status_too_complex = -63;      // an expression too complex to compile or evaluate
+constexpr int status_dimension = -70;        // an array dimension outside 1 to 32000
+constexpr int status_open_end = -75;         // the text ends inside a comment or a string
+constexpr int status_open_formula = -76;     // a formula left open
+constexpr int status_shape = -99;            // arrays of different shapes
+constexpr int msg_tool_not_started = -356;   // an outside tool did not start
+constexpr int msg_tool_timeout = -358;       // an outside tool still runs after the time limit
+constexpr int status_not_available = -441;   // the built-in is not available here
 
 // Windows, pictures and printing.
 constexpr int status_no_export_window = -107;   // no graphics window to export
@@ -102,39 +102,39 @@ constexpr int msg_cannot_write_lens_file = -1502;     // the lens or editor file
 constexpr int msg_not_lens_file = -1579;              // the file is no lens file
 
 // Paraxial listings.
-constexpr int msg_sum_label = -2016;       // label of the aberration sums
-constexpr int msg_petzval = -2032;         // the Petzval sum
-constexpr int msg_beam_wavelength = -2108; // label: wavelength of the beam listing
-constexpr int msg_x_section = -2122;       // the x section
-constexpr int msg_axial_factor = -2124;    // the axial-ray factor
-constexpr int msg_chief_factor = -2125;    // the chief-ray factor
-constexpr int msg_invariant = -2144;       // the Lagrange invariant
-constexpr int msg_infinity = -2159;        // infinity
+constexpr int msg_sum_label = -2016;        // label of the aberration sums
+constexpr int msg_petzval = -2032;          // the Petzval sum
+constexpr int msg_beam_wavelength = -2108;  // label: wavelength of the beam listing
+constexpr int msg_x_section = -2122;        // the x section
+constexpr int msg_axial_factor = -2124;     // the axial-ray factor
+constexpr int msg_chief_factor = -2125;     // the chief-ray factor
+constexpr int msg_invariant = -2144;        // the Lagrange invariant
+constexpr int msg_infinity = -2159;         // infinity
 
 // Drawing.
-constexpr int msg_drawing_no_memory = -2210; // the drawing tables cannot grow
-constexpr int msg_no_drawing = -2211;        // there is no lens drawing
-constexpr int msg_bad_surface_range = -2720; // a surface range out of order or outside the lens
+constexpr int msg_drawing_no_memory = -2210;  // the drawing tables cannot grow
+constexpr int msg_no_drawing = -2211;         // there is no lens drawing
+constexpr int msg_bad_surface_range = -2720;  // a surface range out of order or outside the lens
 
 // Ray tracing and analysis.
-constexpr int msg_no_spot_ray_stored = -2471;   // no spot ray reached the image
-constexpr int msg_spot_grid = -2472;            // label: the spot grid
-constexpr int msg_spot_weights = -2473;         // label: the ray weights
-constexpr int msg_weight_column = -2474;        // heading: the weight column
-constexpr int msg_rays = -2475;                 // label: the ray count
-constexpr int msg_percent = -2476;              // label: the percentage
-constexpr int msg_ray_column = -2477;           // heading: the ray column
-constexpr int msg_focus_shift_line = -2484;     // the focus shift line
-constexpr int msg_no_spot_rays = -2492;         // the wavelength has no stored spot rays
-constexpr int msg_focus_shift_label = -2510;    // label: the focus shift of the transfer table
-constexpr int msg_cutoff = -2515;               // the cut-off frequency
-constexpr int msg_apod_sizes = -2558;           // the apodisation sizes
-constexpr int msg_object_point = -2582;         // label: the object point
-constexpr int msg_polychromatic = -2603;        // polychromatic
-constexpr int msg_spread_wavelength = -2608;    // the wavelength note of the spread profile
-constexpr int msg_apod_na = -2691;              // the apodisation numerical aperture
-constexpr int msg_no_variable_type = -2907;     // no variable type applies to the surface
-constexpr int msg_item_above_50 = -3118;        // an operand procedure result number above 50
-constexpr int msg_off_reference_sphere = -3210; // an image point lay off the reference sphere
-constexpr int sasd_off_axis = -3211;            // the chief ray is refused off axis while SASD is set
-constexpr int msg_no_element = -3458;           // no such element
+constexpr int msg_no_spot_ray_stored = -2471;    // no spot ray reached the image
+constexpr int msg_spot_grid = -2472;             // label: the spot grid
+constexpr int msg_spot_weights = -2473;          // label: the ray weights
+constexpr int msg_weight_column = -2474;         // heading: the weight column
+constexpr int msg_rays = -2475;                  // label: the ray count
+constexpr int msg_percent = -2476;               // label: the percentage
+constexpr int msg_ray_column = -2477;            // heading: the ray column
+constexpr int msg_focus_shift_line = -2484;      // the focus shift line
+constexpr int msg_no_spot_rays = -2492;          // the wavelength has no stored spot rays
+constexpr int msg_focus_shift_label = -2510;     // label: the focus shift of the transfer table
+constexpr int msg_cutoff = -2515;                // the cut-off frequency
+constexpr int msg_apod_sizes = -2558;            // the apodisation sizes
+constexpr int msg_object_point = -2582;          // label: the object point
+constexpr int msg_polychromatic = -2603;         // polychromatic
+constexpr int msg_spread_wavelength = -2608;     // the wavelength note of the spread profile
+constexpr int msg_apod_na = -2691;               // the apodisation numerical aperture
+constexpr int msg_no_variable_type = -2907;      // no variable type applies to the surface
+constexpr int msg_item_above_50 = -3118;         // an operand procedure result number above 50
+constexpr int msg_off_reference_sphere = -3210;  // an image point lay off the reference sphere
+constexpr int sasd_off_axis = -3211;             // the chief ray is refused off axis while SASD is set
+constexpr int msg_no_element = -3458;            // no such element

@@ -136,9 +136,7 @@ std::size_t amo_read(amo_handle* slot, void* buffer, std::size_t n) {
   return got;
 }
 
-int amo_read_exact(amo_handle* slot, void* buffer, std::size_t n) {
-  return amo_read(slot, buffer, n) == n ? 1 : 0;
-}
+int amo_read_exact(amo_handle* slot, void* buffer, std::size_t n) { return amo_read(slot, buffer, n) == n ? 1 : 0; }
 
 int amo_read_i16(amo_handle* slot) {
   unsigned char b[2];

@@ -55,7 +55,8 @@ bool unsigned_less(const std::string& a, const std::string& b) {
 
 // Debugger name table: little-endian count and offsets, sorted zero-terminated names.
 amo_bytes debug_name_table(std::vector<std::pair<std::string, int32_t>>& entries, amo_bytes& values) {
-  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return unsigned_less(a.first, b.first); });
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return unsigned_less(a.first, b.first); });
   amo_bytes table;
   put_i16le(table, static_cast<long>(entries.size()), "debugger name count");
   table.resize(2 + 2 * entries.size());
@@ -70,7 +71,8 @@ amo_bytes debug_name_table(std::vector<std::pair<std::string, int32_t>>& entries
 }
 
 template <typename Record>
-amo_bytes encode_all(const std::vector<Record>& records, std::size_t size, void (*encode)(const Record&, unsigned char*)) {
+amo_bytes encode_all(const std::vector<Record>& records, std::size_t size,
+                     void (*encode)(const Record&, unsigned char*)) {
   amo_bytes out(records.size() * size);
   for (std::size_t i = 0; i < records.size(); ++i) encode(records[i], &out[i * size]);
   return out;
@@ -277,7 +279,8 @@ amo_bytes amo_list_file_bytes(const std::vector<amo_list>& lists, int menu_text_
     if (!lists[n].present) continue;
     const amo_bytes record = amo_list_record_bytes(lists[n]);
     // The length has 15 bits less the menu bit: bit 14 of it must stay clear.
-    if (record.size() >= static_cast<std::size_t>(list_cache_size)) throw std::length_error("list record does not fit the 20000-byte list cache");
+    if (record.size() >= static_cast<std::size_t>(list_cache_size))
+      throw std::length_error("list record does not fit the 20000-byte list cache");
     if ((record.size() >> 8) & 0x40) throw std::length_error("list record too long for its index entry");
     unsigned char* entry = &out[index_at + 5 * n];
     entry[0] = static_cast<unsigned char>((record.size() >> 8) | (lists[n].menu ? 0x40 : 0));
@@ -295,8 +298,10 @@ amo_bytes amo_command_table_bytes(const std::vector<std::optional<amo_ctable_rec
   for (std::size_t c = 0; c < records.size(); ++c) {
     if (!records[c]) continue;
     const amo_ctable_record& r = *records[c];
-    if (r.count < 0 || r.count > 0x7F || r.texts.size() > 255) throw std::length_error("command-table record count out of range");
-    amo_bytes record = {static_cast<unsigned char>(r.count | (r.flag ? 0x80 : 0)), static_cast<unsigned char>(r.texts.size())};
+    if (r.count < 0 || r.count > 0x7F || r.texts.size() > 255)
+      throw std::length_error("command-table record count out of range");
+    amo_bytes record = {static_cast<unsigned char>(r.count | (r.flag ? 0x80 : 0)),
+                        static_cast<unsigned char>(r.texts.size())};
     record.resize(2 + 4 * r.texts.size());
     for (std::size_t j = 0; j < r.texts.size(); ++j) {
       if (r.texts[j].first.size() != 2) throw std::length_error("command-table key must have two characters");
@@ -308,7 +313,8 @@ amo_bytes amo_command_table_bytes(const std::vector<std::optional<amo_ctable_rec
       record[5 + 4 * j] = offset[1];
       append_text(record, r.texts[j].second);
     }
-    if (record.size() > static_cast<std::size_t>(ctable_record_size)) throw std::length_error("command-table record longer than 2608 bytes");
+    if (record.size() > static_cast<std::size_t>(ctable_record_size))
+      throw std::length_error("command-table record longer than 2608 bytes");
     put_u24be(&out[table_at + 3 * c], static_cast<long>(out.size()), "command-table record offset");
     put_u16be(out, static_cast<long>(record.size()), "command-table record length");
     append(out, record);

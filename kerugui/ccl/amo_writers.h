@@ -69,7 +69,7 @@ amo_bytes amo_code_file_bytes(const std::vector<amo_code_procedure>& procedures,
 struct amo_list {
   std::string name;  // empty: the list has no name in the name index
   bool menu = false;
-  bool present = true;  // false: the index entry says there is no such list
+  bool present = true;                                     // false: the index entry says there is no such list
   std::vector<std::pair<std::string, std::string>> items;  // name and text
 };
 
@@ -78,8 +78,8 @@ amo_bytes amo_list_record_bytes(const amo_list& list);
 amo_bytes amo_list_file_bytes(const std::vector<amo_list>& lists, int menu_text_size, int build);
 
 struct amo_ctable_record {
-  int count = 0;       // bits 0-6 of the first byte
-  bool flag = false;   // bit 7
+  int count = 0;                                           // bits 0-6 of the first byte
+  bool flag = false;                                       // bit 7
   std::vector<std::pair<std::string, std::string>> texts;  // two-character key, text
 };
 

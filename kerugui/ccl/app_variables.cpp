@@ -11,9 +11,7 @@ ccl_app_element ccl_app_element_at(int code, int a, int b) {
 
 void* ccl_app_address(int code, int a, int b) { return ccl_app_element_at(code, a, b).address; }
 
-ccl_app_element ccl_computed_element(int n) {
-  return ccl_app_data.computed ? ccl_app_data.computed(n) : nullptr;
-}
+ccl_app_element ccl_computed_element(int n) { return ccl_app_data.computed ? ccl_app_data.computed(n) : nullptr; }
 
 void* ccl_computed_variable(int n) { return ccl_computed_element(n).address; }
 

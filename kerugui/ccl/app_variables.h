@@ -27,12 +27,12 @@ constexpr int item_ccl_dialog_once = 73;
 enum pref_kind : std::uint8_t { pref_kind_int = 1, pref_kind_real = 2, pref_kind_byte = 3, pref_kind_text = 4 };
 
 struct ccl_app_variable {
-  void* address;               // null: resolved by the reader
-  std::int16_t dim1;           // 0 scalar; element count or text capacity
-  std::int16_t dim2;           // 0 one-dimensional
-  std::int16_t dim1_kind;      // how the owner sets dim1
-  std::int16_t dim2_kind;      // how the owner sets dim2
-  std::int16_t element_size;   // bytes of one element at address (0 without one)
+  void* address;              // null: resolved by the reader
+  std::int16_t dim1;          // 0 scalar; element count or text capacity
+  std::int16_t dim2;          // 0 one-dimensional
+  std::int16_t dim1_kind;     // how the owner sets dim1
+  std::int16_t dim2_kind;     // how the owner sets dim2
+  std::int16_t element_size;  // bytes of one element at address (0 without one)
 };
 
 extern ccl_app_variable ccl_app_variables[ccl_app_variable_count];
@@ -46,8 +46,7 @@ struct ccl_app_element {
   ccl_app_element(std::nullptr_t) {}
   ccl_app_element(void* p, int bytes) : address(p), size(p ? bytes : 0) {}
   template <class T>
-    requires(!std::is_void_v<T>)
-  ccl_app_element(T* p) : ccl_app_element(p, static_cast<int>(sizeof(T))) {}
+  requires(!std::is_void_v<T>) ccl_app_element(T* p) : ccl_app_element(p, static_cast<int>(sizeof(T))) {}
 };
 
 // Points a row at a value of its owner, with the value's size.

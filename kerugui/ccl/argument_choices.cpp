@@ -115,7 +115,8 @@ int ccl_load_descriptor_list(const ccl_arg_descriptor* d) {
       return 0;
     }
     const int command = ccl_find_command(ccl_list[0].text ? ccl_list[0].text : "");
-    if (command < 0 || command >= static_cast<int>(ccl_command_rows.size()) || ccl_command_rows[command].builtin_slot < 0) {
+    if (command < 0 || command >= static_cast<int>(ccl_command_rows.size()) ||
+        ccl_command_rows[command].builtin_slot < 0) {
       return 0;
     }
     ccl_list_count = 0;
@@ -219,9 +220,7 @@ bool ccl_source_value(int word, int wanted_kind, double& out) {
     }
   };
   switch (kind) {
-    case 0x2000:
-      out = index < static_cast<int>(ccl_constants.size()) ? ccl_constants[index] : 0.0;
-      return true;
+    case 0x2000: out = index < static_cast<int>(ccl_constants.size()) ? ccl_constants[index] : 0.0; return true;
     case 0xE000: {
       int32_t pref_kind = 0;
       const void* address = ccl_preference_address(index, &pref_kind);

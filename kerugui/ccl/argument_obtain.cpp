@@ -239,8 +239,9 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
   const std::string prompt = ccl_argument_label(d);
   for (;;) {
     std::string answer;
-    status = ccl_prompt_function ? ccl_prompt_function(prompt.c_str(), show_default ? shown.c_str() : nullptr, answer, d->flags)
-                                 : status_cancelled;
+    status = ccl_prompt_function
+                 ? ccl_prompt_function(prompt.c_str(), show_default ? shown.c_str() : nullptr, answer, d->flags)
+                 : status_cancelled;
     if (status != 0) break;
     if (show_default && answer == shown) {
       keep_answer_in_history(d, answer);

@@ -14,7 +14,7 @@ struct ccl_tool_request {
   std::string prefix;          // application prefix
   bool private_build = false;
   bool verbose = false;
-  std::string options;         // extra option text, split at blanks; "..." keeps blanks
+  std::string options;  // extra option text, split at blanks; "..." keeps blanks
 };
 
 // The program path followed by its arguments.

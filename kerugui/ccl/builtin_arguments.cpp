@@ -10,15 +10,14 @@ ccl_value* builtin_argument_mut(int i) { return i >= 0 && i < ccl_nargs && ccl_a
 
 bool is_scalar(const ccl_value* v) { return v && v->dim1 == 0; }
 
-bool is_text(const ccl_value* v) {
-  return v && v->type == ccl_type_char && v->dim1 > 0 && v->dim2 == 0 && v->value.p;
-}
+bool is_text(const ccl_value* v) { return v && v->type == ccl_type_char && v->dim1 > 0 && v->dim2 == 0 && v->value.p; }
 
 int argument_int(int i) {
   const ccl_value* v = builtin_argument(i);
   if (!is_scalar(v)) return 0;
   switch (v->type) {
-    case ccl_type_double: return std::isfinite(v->value.d) && std::fabs(v->value.d) < 2147483648.0 ? static_cast<int>(v->value.d) : 0;
+    case ccl_type_double:
+      return std::isfinite(v->value.d) && std::fabs(v->value.d) < 2147483648.0 ? static_cast<int>(v->value.d) : 0;
     case ccl_type_char: return v->value.c;
     default: return v->value.i;
   }

@@ -116,7 +116,9 @@ int compile_str_pref() {
   return ccl_compile_advance() < 0 ? ccl_error : 0;
 }
 
-bool descriptor_is_text(const ccl_arg_descriptor& d) { return (d.value_type & 3) == 3 && (d.value_type & 0x30) == 0x10; }
+bool descriptor_is_text(const ccl_arg_descriptor& d) {
+  return (d.value_type & 3) == 3 && (d.value_type & 0x30) == 0x10;
+}
 int descriptor_dims(const ccl_arg_descriptor& d) {
   if (d.value_type & 0x20) return 2;
   return (d.value_type & 0x10) ? 1 : 0;
@@ -347,9 +349,10 @@ int compile_arguments(const callee& c, const std::string& call_name) {
         query = true;
         if (prompted_argument_count >= 0) ++prompted_argument_count;
       }
-      const ccl_arg_descriptor* d = descriptor_index >= 2 && descriptor_index < static_cast<int>(ccl_arg_descriptors.size())
-                                        ? &ccl_arg_descriptors[descriptor_index]
-                                        : nullptr;
+      const ccl_arg_descriptor* d =
+          descriptor_index >= 2 && descriptor_index < static_cast<int>(ccl_arg_descriptors.size())
+              ? &ccl_arg_descriptors[descriptor_index]
+              : nullptr;
       // Among free arguments an empty entry ends the list, so none can be skipped.
       const bool skipped_free = free_count && !ended && ccl_token_class != ccl_tok_query;
       if (by_reference || (d && descriptor_dims(*d) > 0 && !descriptor_is_text(*d)) || ccl_formula_mode ||
@@ -378,8 +381,7 @@ int compile_arguments(const callee& c, const std::string& call_name) {
   if (free_count && given < count) ccl_emit(ccl_pc_end_expression);
   if (ccl_token_class == ccl_tok_comma || ccl_token_class == ccl_tok_query) ccl_compile_advance();
   if (ccl_error != 0) return ccl_error;
-  if (!list_has_ended(parenthesised, end_class) ||
-      (parenthesised && ccl_token_class != ccl_tok_close_paren)) {
+  if (!list_has_ended(parenthesised, end_class) || (parenthesised && ccl_token_class != ccl_tok_close_paren)) {
     return ccl_compile_fail(status_syntax);
   }
   ccl_arg_mode = saved_arg_mode;
@@ -533,7 +535,6 @@ bool ccl_find_variable(const std::string& name, bool with_locals, ccl_variable_r
     });
     if (found) return true;
   }
-  return search(ccl_global_names, [](int k) {
-    return k < static_cast<int>(ccl_global_values.size()) ? ccl_global_values[k] : 0;
-  });
+  return search(ccl_global_names,
+                [](int k) { return k < static_cast<int>(ccl_global_values.size()) ? ccl_global_values[k] : 0; });
 }

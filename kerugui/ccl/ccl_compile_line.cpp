@@ -188,7 +188,8 @@ int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cac
   int status = ccl_compile_text(formula);
   ccl_compiling = 0;
   if (status != 0) {
-    if (ccl_token_class == ccl_tok_end && status == status_syntax) status = formula ? status_open_formula : status_open_end;
+    if (ccl_token_class == ccl_tok_end && status == status_syntax)
+      status = formula ? status_open_formula : status_open_end;
     compile_failure();
     ccl_error = status;
     // A nested text has no line of its own to name.

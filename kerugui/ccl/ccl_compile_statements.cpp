@@ -302,7 +302,8 @@ int write_constant() {
     emit_bytes(&x, 8);
   }
   ccl_compile_advance();
-  if (!failed() && (ccl_token_class == ccl_tok_assign || ccl_token_class == ccl_tok_step)) ccl_compile_fail(status_not_variable);
+  if (!failed() && (ccl_token_class == ccl_tok_assign || ccl_token_class == ccl_tok_step))
+    ccl_compile_fail(status_not_variable);
   return ccl_error;
 }
 

@@ -55,7 +55,6 @@ constexpr int ccl_status_app_variable_type = -10001;
 constexpr int ccl_status_end_in_operand = -10003;
 constexpr int ccl_status_bad_code = -2;  // code that breaks its format: a statement, jump or text
 
-
 extern std::array<ccl_value, ccl_value_stack_size> ccl_value_stack;
 extern int ccl_value_top;
 extern std::array<std::array<char, ccl_string_buffer_size>, ccl_string_stack_size> ccl_string_stack;

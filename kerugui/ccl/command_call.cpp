@@ -153,8 +153,8 @@ int ccl_call_command(int n, ccl_operand& result) {
     args[i] = &v;
     nargs = ccl_nargs = i + 1;
     char* buffer = ccl_string_stack[ccl_string_top].data();
-    const bool is_expression = lead != ccl_pc_end_expression && lead != lead_prompt && lead != lead_omitted &&
-                               lead != lead_reference;
+    const bool is_expression =
+        lead != ccl_pc_end_expression && lead != lead_prompt && lead != lead_omitted && lead != lead_reference;
     if (!is_expression) ++ccl_string_top;
     int status = 0;
     bool text_in_buffer = true;

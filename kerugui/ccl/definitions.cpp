@@ -144,7 +144,8 @@ bool read_tables(definition_reader& in, definition_tables& t, bool with_rules) {
   }
   if (!in.block(raw, std::size_t(in.count_le("argument-list count")) * 2)) return false;
   t.arg_lists.resize(raw.size() / 2);
-  for (std::size_t i = 0; i < t.arg_lists.size(); ++i) t.arg_lists[i] = static_cast<uint16_t>(amo_get_u16le(&raw[2 * i]));
+  for (std::size_t i = 0; i < t.arg_lists.size(); ++i)
+    t.arg_lists[i] = static_cast<uint16_t>(amo_get_u16le(&raw[2 * i]));
   if (!in.block(raw, in.size_be())) return false;
   t.string_block.assign(raw.begin(), raw.end());
   if (!in.block(t.global_names, std::size_t(in.count_le("global-name table size")))) return false;

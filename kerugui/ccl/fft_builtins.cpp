@@ -26,10 +26,12 @@ int fft_builtin() {
   if (doubles < smallest_doubles || doubles > largest_doubles) return status_dimension;
   const auto in = array_argument<double>(0, ccl_type_double);
   const auto out = array_argument<double>(1, ccl_type_double);
-  if (in.size() < static_cast<std::size_t>(doubles) || out.size() < static_cast<std::size_t>(doubles)) return status_dimension;
+  if (in.size() < static_cast<std::size_t>(doubles) || out.size() < static_cast<std::size_t>(doubles))
+    return status_dimension;
   // A complex number is two consecutive doubles, the kit's own layout.
   static_assert(sizeof(cplx) == 2 * sizeof(double));
-  fft_2d(reinterpret_cast<const cplx*>(in.data()), reinterpret_cast<cplx*>(out.data()), r, c, ccl_command == 169 ? 1 : 0);
+  fft_2d(reinterpret_cast<const cplx*>(in.data()), reinterpret_cast<cplx*>(out.data()), r, c,
+         ccl_command == 169 ? 1 : 0);
   return 0;
 }
 

@@ -85,7 +85,8 @@ void* storage_of(ccl_value* v) { return v->dim1 > 0 ? v->value.p : static_cast<v
 int binary_transfer(bool reading) {
   file_slot* slot = open_file_slot(argument_int(0));
   ccl_value* v = builtin_argument_mut(1);
-  if (!slot || !v || v->type == ccl_type_none || (v->dim1 > 0 && !v->value.p)) return reading ? status_read : status_write;
+  if (!slot || !v || v->type == ccl_type_none || (v->dim1 > 0 && !v->value.p))
+    return reading ? status_read : status_write;
   std::size_t count = 0;
   if (const int status = transfer_count(v, count); status != 0) return status;
   decide_slot_mode(*slot, slot_mode::binary);

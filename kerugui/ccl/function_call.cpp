@@ -154,8 +154,8 @@ int ccl_load_function_code(int row) {
     handle = amo_file;
   }
   if (!handle) return status_no_code;
-  const bool read = seek_file(handle, f.file_offset) >= 0 &&
-                    read_bytes(handle, ccl_code_buffer.data() + ccl_code_load_top, f.length);
+  const bool read =
+      seek_file(handle, f.file_offset) >= 0 && read_bytes(handle, ccl_code_buffer.data() + ccl_code_load_top, f.length);
   if (f.is_private) close_file(&amo_file);
   if (!read) return status_no_code;
   f.code_offset = ccl_code_load_top;

@@ -107,7 +107,8 @@ std::string format_one(const std::string& format, const std::string* text, const
     std::size_t e = k + 1;
     std::string directive = "%";
     while (e < format.size() && std::strchr("-+ #0", format[e])) directive += format[e++];
-    while (e < format.size() && (std::isdigit(static_cast<unsigned char>(format[e])) || format[e] == '.')) directive += format[e++];
+    while (e < format.size() && (std::isdigit(static_cast<unsigned char>(format[e])) || format[e] == '.'))
+      directive += format[e++];
     while (e < format.size() && std::strchr("*hlLqjzt", format[e])) ++e;
     if (e >= format.size()) {
       out += format.substr(k);
@@ -121,7 +122,8 @@ std::string format_one(const std::string& format, const std::string* text, const
     } else if (std::strchr("di", conversion)) {
       std::snprintf(piece, sizeof piece, (directive + 'd').c_str(), first && number ? *number : 0);
     } else if (std::strchr("uxXo", conversion)) {
-      std::snprintf(piece, sizeof piece, (directive + conversion).c_str(), first && number ? static_cast<unsigned>(*number) : 0u);
+      std::snprintf(piece, sizeof piece, (directive + conversion).c_str(),
+                    first && number ? static_cast<unsigned>(*number) : 0u);
     } else if (std::strchr("eEfFgGaA", conversion)) {
       std::snprintf(piece, sizeof piece, (directive + conversion).c_str(), 0.0);
     } else if (!std::strchr("cpn", conversion)) {

@@ -673,9 +673,7 @@ int ccl_eval_expression(ccl_operand& result) {
         break;
       case ccl_st_switch: status = switch_jump(); break;
       case ccl_st_end: return ccl_error;
-      case ccl_st_return:
-        ccl_error = return_value(result);
-        return ccl_error;
+      case ccl_st_return: ccl_error = return_value(result); return ccl_error;
       case ccl_st_show: status = show_statement(result); break;
       default: status = status_bad_statement; break;
     }

@@ -197,8 +197,7 @@ int print_builtin() {
     case 101:
       if (!text.empty()) show_on_message_line(format.kind == 0 || format.kind == 3 ? 1 : format.kind, text);
       return status_cancelled;
-    case 102:
-      return sink::text_box(text.c_str()) == answer_cancel ? status_cancelled : 0;
+    case 102: return sink::text_box(text.c_str()) == answer_cancel ? status_cancelled : 0;
     case 109: {
       const int status = prompt_input(text);
       if (status != 0) return status;
@@ -215,8 +214,7 @@ int print_builtin() {
     }
     case 203: ccl_return_int(write_to_slot(text)); return 0;
     case 31:
-    case 33:
-      return ccl_print_into_graphics ? ccl_print_into_graphics(code == 31, text) : status_not_available;
+    case 33: return ccl_print_into_graphics ? ccl_print_into_graphics(code == 31, text) : status_not_available;
     default: return status_not_available;
   }
 }

@@ -33,7 +33,7 @@ std::string message_for_text(int n) {
 struct conversion_spec {
   std::string literal;  // the conversion as written, letter included
   char flag = 0;
-  std::string digits;   // width, point and precision as written
+  std::string digits;  // width, point and precision as written
   char letter = 0;
   bool is_explicit() const { return !digits.empty(); }
   // The C format of the one value; '#' only where C defines it.
@@ -126,7 +126,8 @@ composed_text compose_print(const std::string& format, int first_value, std::siz
         break;
       case 's':
         if (is_text(v)) append(format_one(s.c_format('s'), text_of(v).c_str()));
-        else if (scalar && v->type == ccl_type_int) append(format_one(s.c_format('s'), message_for_text(v->value.i).c_str()));
+        else if (scalar && v->type == ccl_type_int)
+          append(format_one(s.c_format('s'), message_for_text(v->value.i).c_str()));
         else append(s.literal);
         break;
       default: {

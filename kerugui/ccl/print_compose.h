@@ -20,4 +20,5 @@ struct composed_text {
 
 // Composes format with the value arguments from first_value on; the text stays below
 // limit characters (cut, never overrun).
-composed_text compose_print(const std::string& format, int first_value, std::size_t limit, const number_out& numbers = {});
+composed_text compose_print(const std::string& format, int first_value, std::size_t limit,
+                            const number_out& numbers = {});

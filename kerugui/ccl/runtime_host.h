@@ -1,9 +1,9 @@
 #pragma once
 #include "base/program_identity.h"
 // What the command-language run time needs from the program around it: the identity of the
-// build and the way reports reach the user (the data folders are base/program_folders.h). The shell, the lens database and the text output fill this record
-// at start-up; until they do, the defaults below let the run time work on its own (tests,
-// build tools).
+// build and the way reports reach the user (the data folders are base/program_folders.h). The shell, the lens database
+// and the text output fill this record at start-up; until they do, the defaults below let the run time work on its own
+// (tests, build tools).
 
 #include <cstdint>
 #include <string>
@@ -16,8 +16,8 @@ std::string ccl_product_version_text();
 
 // A tool-button or menu item of a window slot as the availability check sees it.
 struct ccl_slot_item_ref {
-  void* window = nullptr;                  // null when the item has no window
-  unsigned char* last_enabled = nullptr;   // the item's last enabled state
+  void* window = nullptr;                 // null when the item has no window
+  unsigned char* last_enabled = nullptr;  // the item's last enabled state
   unsigned char rule = 255;
 };
 

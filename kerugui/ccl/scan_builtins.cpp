@@ -92,8 +92,8 @@ int read_field(slot_input& in, const conversion& c, char stop, std::string& fiel
   } else if (c.letter == 'c') {
     field += static_cast<char>(ch);
   } else {
-    while (ch != EOF && static_cast<unsigned char>(ch) >= '!' && (stop == 0 || ch != static_cast<unsigned char>(stop)) &&
-           field.size() < longest_field) {
+    while (ch != EOF && static_cast<unsigned char>(ch) >= '!' &&
+           (stop == 0 || ch != static_cast<unsigned char>(stop)) && field.size() < longest_field) {
       field += static_cast<char>(ch);
       ch = in.get();
     }
@@ -143,7 +143,8 @@ int store_field(const conversion& c, const std::string& raw, ccl_value* v) {
   }
   const std::string field = trimmed(raw);
   if (field.empty()) return status_mismatch;
-  if (!is_scalar(v) || (c.floating() ? v->type != ccl_type_double : (v->type != ccl_type_int && v->type != ccl_type_char))) {
+  if (!is_scalar(v) ||
+      (c.floating() ? v->type != ccl_type_double : (v->type != ccl_type_int && v->type != ccl_type_char))) {
     return status_variable;
   }
   if (c.floating()) {
@@ -201,7 +202,8 @@ int scan(file_slot& slot, const std::string& format) {
     }
     conversion c;
     if (const int status = parse_conversion(format, at, c); status != 0) return status;
-    const char stop = at < format.size() && format[at] != '%' && static_cast<unsigned char>(format[at]) > ' ' ? format[at] : 0;
+    const char stop =
+        at < format.size() && format[at] != '%' && static_cast<unsigned char>(format[at]) > ' ' ? format[at] : 0;
     std::string field;
     if (const int status = read_field(in, c, stop, field); status != 0) return status;
     if (const int status = store_field(c, field, builtin_argument_mut(next_variable)); status != 0) return status;

@@ -182,13 +182,17 @@ int string_builtin() {
     case 147: ccl_return_int(append_to(false)); break;
     case 148: ccl_return_int(append_to(true)); break;
     case 150: ccl_return_int(static_cast<int>(text_of(first).size())); break;
-    case 151: ccl_return_int(compare_bytes(text_of(first), text_of(builtin_argument(1)), std::string::npos, false)); break;
+    case 151:
+      ccl_return_int(compare_bytes(text_of(first), text_of(builtin_argument(1)), std::string::npos, false));
+      break;
     case 152: {
       const int n = std::max(argument_int(2), 0);
       ccl_return_int(compare_bytes(text_of(first), text_of(builtin_argument(1)), static_cast<std::size_t>(n), false));
       break;
     }
-    case 153: ccl_return_int(compare_bytes(text_of(first), text_of(builtin_argument(1)), std::string::npos, true)); break;
+    case 153:
+      ccl_return_int(compare_bytes(text_of(first), text_of(builtin_argument(1)), std::string::npos, true));
+      break;
     case 154: {
       const int n = std::max(argument_int(2), 0);
       ccl_return_int(compare_bytes(text_of(first), text_of(builtin_argument(1)), static_cast<std::size_t>(n), true));

@@ -138,8 +138,9 @@ int ccl_convert_text_argument(const ccl_arg_descriptor* d, char* buffer, ccl_val
 
 int ccl_get_string_argument(const ccl_dialog_field& field, ccl_value& v, char* buffer) {
   const int n = ccl_command_arg_descriptor(field.command, field.argument);
-  const ccl_arg_descriptor* d =
-      n >= 2 && n < static_cast<int>(ccl_arg_descriptors.size()) ? &ccl_arg_descriptors[static_cast<std::size_t>(n)] : nullptr;
+  const ccl_arg_descriptor* d = n >= 2 && n < static_cast<int>(ccl_arg_descriptors.size())
+                                    ? &ccl_arg_descriptors[static_cast<std::size_t>(n)]
+                                    : nullptr;
   v.origin = 0;
   if (field.kind != 3) {
     ccl_operand number;
@@ -148,7 +149,8 @@ int ccl_get_string_argument(const ccl_dialog_field& field, ccl_value& v, char* b
     v.dim2 = 0;
     return ccl_store_argument(d, number, v);
   }
-  std::snprintf(ccl_field_buffer.data(), ccl_field_buffer.size(), "%s", field.value.p ? static_cast<const char*>(field.value.p) : "");
+  std::snprintf(ccl_field_buffer.data(), ccl_field_buffer.size(), "%s",
+                field.value.p ? static_cast<const char*>(field.value.p) : "");
   if (const int status = ccl_load_descriptor_list(d); status != 0) return status;
   return ccl_convert_text_argument(d, buffer, v);
 }

@@ -20,8 +20,9 @@ std::vector<double> cubic_bspline_basis(const std::vector<double>& knots, int n,
   for (int p = 1; p <= 3; ++p)
     for (int i = 0; i + p + 1 < m; ++i) {
       const double left = k(i + p) > k(i) ? (u - k(i)) / (k(i + p) - k(i)) * b[static_cast<std::size_t>(i)] : 0;
-      const double right =
-          k(i + p + 1) > k(i + 1) ? (k(i + p + 1) - u) / (k(i + p + 1) - k(i + 1)) * b[static_cast<std::size_t>(i + 1)] : 0;
+      const double right = k(i + p + 1) > k(i + 1)
+                               ? (k(i + p + 1) - u) / (k(i + p + 1) - k(i + 1)) * b[static_cast<std::size_t>(i + 1)]
+                               : 0;
       b[static_cast<std::size_t>(i)] = left + right;
     }
   b.resize(static_cast<std::size_t>(n));
@@ -31,7 +32,9 @@ std::vector<double> cubic_bspline_basis(const std::vector<double>& knots, int n,
 std::vector<double> interpolating_patch(const std::vector<double>& knots, const std::vector<double>& t,
                                         const std::vector<double>& z) {
   const int n = static_cast<int>(t.size());
-  const auto at = [n](int i, int j) { return static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j); };
+  const auto at = [n](int i, int j) {
+    return static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j);
+  };
   double** a = alloc_matrix<double>(n, n);
   if (!a) return {};
   for (int i = 0; i < n; ++i) {

@@ -102,8 +102,8 @@ void dxf_comment(const std::string& text) { dxf_line("999", text); }
 
 void dxf_write_faces(int first, int end, int s1, int s2) {
   dxf_comment("Surface Range: " + cad_int_text(s1) + " to " + cad_int_text(s2));
-  static const char* const codes[4][3] = {{" 10", " 20", " 30"}, {" 11", " 21", " 31"}, {" 12", " 22", " 32"},
-                                          {" 13", " 23", " 33"}};
+  static const char* const codes[4][3] = {
+      {" 10", " 20", " 30"}, {" 11", " 21", " 31"}, {" 12", " 22", " 32"}, {" 13", " 23", " 33"}};
   for (int i = first; i < end; ++i) {
     dxf_text t;
     t << "  0\n3DFACE\n  8\n";
@@ -132,7 +132,8 @@ void dxf_writer(int op) {
   } else if (op == 12) {
     if (!cad_polyline_open) return;
     if (cad_polyline_vertices == 1) {
-      dxf_vertex(cad_last_point[0], cad_last_point[1], current_drawing_conditions().dlcv == 2 ? 0.0 : cad_last_point[2]);
+      dxf_vertex(cad_last_point[0], cad_last_point[1],
+                 current_drawing_conditions().dlcv == 2 ? 0.0 : cad_last_point[2]);
       ++cad_polyline_vertices;
     }
     dxf_text t;

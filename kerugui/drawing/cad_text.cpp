@@ -59,11 +59,11 @@ void put_digits(char* out, double w) {
   }
   if (k == significant_digits) return;
   static constexpr std::uint64_t powers_of_ten[significant_digits] = {
-      1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000, 10000000000,
-      100000000000, 1000000000000};
+      1,        10,        100,        1000,        10000,        100000,       1000000,
+      10000000, 100000000, 1000000000, 10000000000, 100000000000, 1000000000000};
   const auto scaled = static_cast<std::uint64_t>(w * 0x1p50);
-  const auto rest = static_cast<std::uint64_t>(static_cast<unsigned __int128>(scaled) *
-                                               powers_of_ten[significant_digits - 1 - k] >> 50);
+  const auto rest = static_cast<std::uint64_t>(
+      static_cast<unsigned __int128>(scaled) * powers_of_ten[significant_digits - 1 - k] >> 50);
   // rest has at most 13 - k digits: all thirteen in four short independent pieces, the
   // leading zeros falling on the k digits already written.
   char all[significant_digits];

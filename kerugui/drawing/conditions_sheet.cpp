@@ -36,11 +36,36 @@ constexpr double tiny = 1e-40;
 
 // Fields by code: the record's place of each int and double.
 enum field : int {
-  f_initial = 506, f_final = 507, f_shift_x = 508, f_shift_y = 509, f_first_surface = 510, f_last_surface = 511,
-  f_elevation = 512, f_azimuth = 513, f_arcs = 514, f_rings = 515, f_bundles = 516, f_sectors = 517,
-  f_ray_end = 518, f_fby = 519, f_fbx = 520, f_pupil_first = 521, f_pupil_last = 522, f_pupil_fixed = 523,
-  f_rays = 524, f_wavelength = 526, f_mark_stop = 527, f_hatch = 528, f_cad = 529, f_redraw = 530,
-  f_profile_points = 531, f_red = 532, f_green = 533, f_blue = 534, f_y_fan = 10, f_x_fan = 11,
+  f_initial = 506,
+  f_final = 507,
+  f_shift_x = 508,
+  f_shift_y = 509,
+  f_first_surface = 510,
+  f_last_surface = 511,
+  f_elevation = 512,
+  f_azimuth = 513,
+  f_arcs = 514,
+  f_rings = 515,
+  f_bundles = 516,
+  f_sectors = 517,
+  f_ray_end = 518,
+  f_fby = 519,
+  f_fbx = 520,
+  f_pupil_first = 521,
+  f_pupil_last = 522,
+  f_pupil_fixed = 523,
+  f_rays = 524,
+  f_wavelength = 526,
+  f_mark_stop = 527,
+  f_hatch = 528,
+  f_cad = 529,
+  f_redraw = 530,
+  f_profile_points = 531,
+  f_red = 532,
+  f_green = 533,
+  f_blue = 534,
+  f_y_fan = 10,
+  f_x_fan = 11,
 };
 
 // The sheet was left for a level above it and comes back: its undo copy stays.
@@ -92,7 +117,8 @@ void restore_copy() {
   drawing_ray_set* sets = dc().ray_sets;
   int capacity = dc().ray_sets_allocated;
   if (n > capacity) {
-    auto* grown = static_cast<drawing_ray_set*>(std::realloc(sets, sizeof(drawing_ray_set) * static_cast<std::size_t>(n)));
+    auto* grown =
+        static_cast<drawing_ray_set*>(std::realloc(sets, sizeof(drawing_ray_set) * static_cast<std::size_t>(n)));
     if (!grown) return;
     sets = grown;
     capacity = n;
@@ -175,7 +201,9 @@ void int_cell(int code, int id, const char* format, int v) {
 void count_cell(int code, int v) { int_cell(code, 0, v < 100 ? " %-2d" : "%3d", v); }
 
 // " %2d " below 100, "%3d " below 1000, else "%4d".
-void bundle_count_cell(int code, int id, int v) { int_cell(code, id, v < 100 ? " %2d " : v < 1000 ? "%3d " : "%4d", v); }
+void bundle_count_cell(int code, int id, int v) {
+  int_cell(code, id, v < 100 ? " %2d " : v < 1000 ? "%3d " : "%4d", v);
+}
 
 void choice_cell(int code, int message) {
   begin_output_field(code | kind_button, 0);
@@ -274,7 +302,8 @@ int set_bundle_count(int n) {
   if (n < 0) return 0;
   int status = 0;
   if (n > dc().ray_sets_allocated) {
-    auto* grown = static_cast<drawing_ray_set*>(std::realloc(dc().ray_sets, sizeof(drawing_ray_set) * static_cast<std::size_t>(n)));
+    auto* grown = static_cast<drawing_ray_set*>(
+        std::realloc(dc().ray_sets, sizeof(drawing_ray_set) * static_cast<std::size_t>(n)));
     if (grown) {
       for (int k = dc().ray_sets_allocated; k < n; ++k) grown[k] = drawing_ray_set{0, 0, 0, 0, 0, 0, 1, 0, 1};
       dc().ray_sets = grown;
@@ -320,7 +349,8 @@ int enter_value(const cell_event_record& event) {
       }
       return 0;
     case f_wavelength:
-      if (drawing_ray_set* b = bundle(event.row); b && n >= 0 && n <= pref_int(pref_wavelength_capacity)) b->wavelength = n;
+      if (drawing_ray_set* b = bundle(event.row); b && n >= 0 && n <= pref_int(pref_wavelength_capacity))
+        b->wavelength = n;
       return 0;
     case f_profile_points:
       if (n > 1) dc().after[4] = n;

@@ -145,7 +145,8 @@ void decide_distances(const draw_arguments& a, const drawing_conditions_view& dc
     final = a.final;
   } else {
     final = half_aperture(l);
-    if (l == image_surface - 1) final = std::min(final, std::fabs(surface_array[l].TH + surface_array[image_surface].TH));
+    if (l == image_surface - 1)
+      final = std::min(final, std::fabs(surface_array[l].TH + surface_array[image_surface].TH));
   }
   if (dc.dlrs == 3 && l == image_surface - 1 && (dc.dlls <= 0 || dc.dlls >= image_surface))
     final = surface_array[l].TH + surface_array[image_surface].TH;
@@ -157,10 +158,22 @@ void choose_view(int kind, const drawing_conditions_view& dc) {
   int view = 2, arc = 4;
   switch (kind) {
     case 2: view = 1; break;
-    case 3: view = 3; arc = dc.dlap; break;
-    case 4: view = 5; arc = dc.dlap; break;
-    case 5: view = 4; arc = dc.dlap; break;
-    case 12: view = 6; arc = dc.dlap; break;
+    case 3:
+      view = 3;
+      arc = dc.dlap;
+      break;
+    case 4:
+      view = 5;
+      arc = dc.dlap;
+      break;
+    case 5:
+      view = 4;
+      arc = dc.dlap;
+      break;
+    case 12:
+      view = 6;
+      arc = dc.dlap;
+      break;
     default: break;
   }
   drawing.view_kind = view;
@@ -181,7 +194,9 @@ void set_arc_steps() {
 
 void set_view_angles(const drawing_conditions_view& dc) {
   switch (drawing.view_kind) {
-    case 4: case 5: case 6:
+    case 4:
+    case 5:
+    case 6:
       drawing.view_elevation = dc.dlva;
       drawing.view_azimuth = dc.dlha;
       break;
@@ -193,9 +208,7 @@ void set_view_angles(const drawing_conditions_view& dc) {
       drawing.view_elevation = 0;
       drawing.view_azimuth = -180;
       break;
-    default:
-      drawing.view_elevation = 0;
-      drawing.view_azimuth = -90;
+    default: drawing.view_elevation = 0; drawing.view_azimuth = -90;
   }
 }
 
@@ -345,9 +358,7 @@ int draw_into_lens_drawing() {
   set_drawing_user_window();
   static point3 previous{};
   switch (argument_int(0)) {
-    case 10:
-      gfx_marker(argument_int(6), argument_double(8));
-      break;
+    case 10: gfx_marker(argument_int(6), argument_double(8)); break;
     case 8:
       gfx_colour(-1);
       if (argument_double(7) > 1e-40) gfx_text_size(argument_double(7), 0, 0);
@@ -540,11 +551,11 @@ int draw_lens_by_kind() {
   const int status = ccl_call_builtin(command_draw_lens, pointers, run_draw_lens);
   ccl_flag_clear(flag_nested_drawing);
   if (status == 0 && !drawing.drawing_failed) {
-    if (gfx_cur) gfx_cur->redraw_command = std::string("draw ") + std::to_string(choice) + ", " +
-                                           std::to_string(plane) + ", " + std::to_string(range_from_conditions) +
-                                           ", " + std::to_string(first) + ", " + std::to_string(last) + ", " +
-                                           std::to_string(with_rays) + ", " +
-                                           sink::format_number(scale, 2, 0);
+    if (gfx_cur)
+      gfx_cur->redraw_command = std::string("draw ") + std::to_string(choice) + ", " + std::to_string(plane) + ", " +
+                                std::to_string(range_from_conditions) + ", " + std::to_string(first) + ", " +
+                                std::to_string(last) + ", " + std::to_string(with_rays) + ", " +
+                                sink::format_number(scale, 2, 0);
     if (gfx_set_title_hook) gfx_set_title_hook(gfx_output_window, "Lens Drawing");
     if (with_rays) return draw_default_rays();
   }

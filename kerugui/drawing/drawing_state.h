@@ -140,8 +140,8 @@ extern bool arrows_suppressed;
 int draw_default_rays();
 void draw_ray_fan(double fby, double fbx, int count, double first, double last, double fixed, int wavelength,
                   bool fan_in_x);
-void draw_fan_through_window(double fby, double fbx, int count, double first, double last, double fixed,
-                             int wavelength, bool fan_in_x);
+void draw_fan_through_window(double fby, double fbx, int count, double first, double last, double fixed, int wavelength,
+                             bool fan_in_x);
 
 // The built-ins: the drawing (853 and 855), its short form, the ray command and the exports.
 int run_draw_lens();

@@ -61,9 +61,14 @@ int element_drawing_defaults() {
       for (int i = 0; i < 6; ++i) d.lengths[i] = argument_double(i);
       break;
     case 599: {
-      if (const int refusal = refuse_out_of_range({{0, int16_greatest}, {1, int16_greatest}, {2, int16_greatest},
-                                                   {3, int16_greatest}, {4, int16_greatest}, {5, int16_greatest},
-                                                   {7, 5}, {8, 5}}))
+      if (const int refusal = refuse_out_of_range({{0, int16_greatest},
+                                                   {1, int16_greatest},
+                                                   {2, int16_greatest},
+                                                   {3, int16_greatest},
+                                                   {4, int16_greatest},
+                                                   {5, int16_greatest},
+                                                   {7, 5},
+                                                   {8, 5}}))
         return refusal;
       if (const int refusal = refuse_polish_grade(6)) return refusal;
       for (int i = 0; i < 6; ++i) d.counts[i] = int16_argument(i);
@@ -74,8 +79,7 @@ int element_drawing_defaults() {
       d.coating = text_argument(0, default_coating_width);
       d.laser_damage = text_argument(1, default_laser_width);
       break;
-    default:
-      return 0;
+    default: return 0;
   }
   d.set = 1;
   return 0;
@@ -86,12 +90,17 @@ int refuse_record_line() {
   switch (ccl_command) {
     case 601: return refuse_out_of_range({{3, 3}});
     case 602:
-      return refuse_out_of_range({{3, int16_greatest}, {4, int16_greatest}, {5, int16_greatest}, {6, int16_greatest},
-                                  {7, int8_greatest}, {8, int8_greatest}, {9, 5}});
+      return refuse_out_of_range({{3, int16_greatest},
+                                  {4, int16_greatest},
+                                  {5, int16_greatest},
+                                  {6, int16_greatest},
+                                  {7, int8_greatest},
+                                  {8, int8_greatest},
+                                  {9, 5}});
     case 603: return refuse_out_of_range({{4, int16_greatest}});
     case 605:
-      if (const int refusal = refuse_out_of_range({{3, int16_greatest}, {4, int16_greatest}, {6, 5},
-                                                   {7, int16_greatest}, {8, int16_greatest}}))
+      if (const int refusal = refuse_out_of_range(
+              {{3, int16_greatest}, {4, int16_greatest}, {6, 5}, {7, int16_greatest}, {8, int16_greatest}}))
         return refusal;
       return refuse_polish_grade(5);
     default: return 0;

@@ -18,8 +18,8 @@ struct fraunhofer_line {
   const char* name;
 };
 constexpr fraunhofer_line fraunhofer_lines[] = {
-    {1014.0, "t"}, {852.1, "s"}, {706.5, "r"}, {656.3, "C"}, {643.8, "C'"}, {589.3, "D"}, {587.6, "d"},
-    {546.1, "e"},  {486.1, "F"}, {480.0, "F'"}, {435.8, "g"}, {404.7, "h"}, {365.0, "i"},
+    {1014.0, "t"}, {852.1, "s"}, {706.5, "r"},  {656.3, "C"}, {643.8, "C'"}, {589.3, "D"}, {587.6, "d"},
+    {546.1, "e"},  {486.1, "F"}, {480.0, "F'"}, {435.8, "g"}, {404.7, "h"},  {365.0, "i"},
 };
 
 std::string trimmed_text(std::string text) {
@@ -69,9 +69,11 @@ void form_lines(std::vector<indication_line>& out, const element_surface_summary
 // 5/ with at most two terms on a line; a third term ends the line with ";".
 void imperfection_lines(std::vector<indication_line>& out, const element_surface_part& p) {
   std::vector<std::string> terms;
-  if (p.imperfection_grade != 0) terms.push_back(std::to_string(p.imperfection_count) + "x" + number(p.imperfection_grade));
+  if (p.imperfection_grade != 0)
+    terms.push_back(std::to_string(p.imperfection_count) + "x" + number(p.imperfection_grade));
   if (p.coating_grade != 0) terms.push_back("C " + std::to_string(p.coating_count) + "x" + number(p.coating_grade));
-  if (p.long_scratch_grade != 0) terms.push_back("L " + std::to_string(p.long_scratch_count) + "x" + number(p.long_scratch_grade));
+  if (p.long_scratch_grade != 0)
+    terms.push_back("L " + std::to_string(p.long_scratch_count) + "x" + number(p.long_scratch_grade));
   if (p.edge_chip != 0) terms.push_back("E " + number(p.edge_chip));
   if (terms.empty()) {
     out.push_back({1.0, " 5/ -", 0});
@@ -154,8 +156,12 @@ std::vector<indication_line> material_indications(const element_summary& e, cons
     if (e.abbe_tolerance != 0) abbe += "@t" + number(e.abbe_tolerance) + "%";
     out.push_back({1.0, abbe, 0});
   }
-  out.push_back({1.0, r.stress_birefringence != 0 ? " 0/ " + std::to_string(r.stress_birefringence) : std::string(" 0/ -"), 0});
-  out.push_back({1.0, r.bubble_grade != 0 ? " 1/ " + std::to_string(r.bubble_count) + "x" + number(r.bubble_grade) : std::string(" 1/ -"), 0});
+  out.push_back(
+      {1.0, r.stress_birefringence != 0 ? " 0/ " + std::to_string(r.stress_birefringence) : std::string(" 0/ -"), 0});
+  out.push_back({1.0,
+                 r.bubble_grade != 0 ? " 1/ " + std::to_string(r.bubble_count) + "x" + number(r.bubble_grade)
+                                     : std::string(" 1/ -"),
+                 0});
   const auto grade = [](int v) { return v != 0 ? std::to_string(v) : std::string("-"); };
   out.push_back({1.0, " 2/ " + grade(r.inhomogeneity_class) + ";" + grade(r.striae_class), 0});
   return out;

@@ -124,7 +124,8 @@ void texture_symbol(const layout& g, const element_drawing_record& r, double x, 
   }
   const bool right = side > 0;
   const double radius = right ? g.rr : g.rl;
-  const double h = right ? (radius > 0 ? std::min(0.6 * y, w) : -0.2 * y) : (radius < 0 ? -std::min(0.6 * y, w) : 0.2 * y);
+  const double h =
+      right ? (radius > 0 ? std::min(0.6 * y, w) : -0.2 * y) : (radius < 0 ? -std::min(0.6 * y, w) : 0.2 * y);
   gfx_text_font(0, right ? 90 : -90);
   text_at(x + side_sag(g, right ? 1 : 0, h), h, texture_symbol_text(r, right ? 1 : 0));
   const int datum = r.datum_axis;
@@ -219,11 +220,20 @@ std::vector<std::string> aspheric_lines(int s, int side) {
     return x >= 0 ? " " + text : text;
   };
   if (a) {
-    static const char* const titles[] = {"Standard Asphere", "Symmetric\n General Asphere", "Asymmetric\n General Asphere",
-                                         "ISO Symmetric\n Asphere", "ISO X-toric", "ISO Y-toric", "Biconic",
-                                         "Anamorphic Asphere", "Symmetric Cone", "Asymmetric Cone",
-                                         "Symmetric\n Zernike Sag", "Asymmetric\n Zernike Sag",
-                                         "Symmetric Asphere\n (all orders)", "Asymmetric Asphere\n (abs. value)"};
+    static const char* const titles[] = {"Standard Asphere",
+                                         "Symmetric\n General Asphere",
+                                         "Asymmetric\n General Asphere",
+                                         "ISO Symmetric\n Asphere",
+                                         "ISO X-toric",
+                                         "ISO Y-toric",
+                                         "Biconic",
+                                         "Anamorphic Asphere",
+                                         "Symmetric Cone",
+                                         "Asymmetric Cone",
+                                         "Symmetric\n Zernike Sag",
+                                         "Asymmetric\n Zernike Sag",
+                                         "Symmetric Asphere\n (all orders)",
+                                         "Asymmetric Asphere\n (abs. value)"};
     const std::string title = a->asphere_kind < 14 ? titles[a->asphere_kind] : "Aspheric Data";
     for (std::size_t start = 0, end; start <= title.size(); start = end + 1) {
       end = title.find('\n', start);
@@ -248,7 +258,8 @@ std::vector<std::string> aspheric_lines(int s, int side) {
   if (a && a->asphere_kind == 0) {
     static const char* const names[] = {"AD", "AE", "AF", "AG"};
     for (int i = 2; i < 6 && i < a->nominal_count; ++i)
-      if (a->nominal && std::fabs(a->nominal[i]) > 1e-40) out.push_back(std::string(names[i - 2]) + " " + number(a->nominal[i]));
+      if (a->nominal && std::fabs(a->nominal[i]) > 1e-40)
+        out.push_back(std::string(names[i - 2]) + " " + number(a->nominal[i]));
   }
   return out;
 }
@@ -267,7 +278,8 @@ double column_height(const element_surface_summary& s, const element_surface_par
   double h = s.kind != 0 ? 10.9 : 9.4;
   const int rms = (p.rmst != 0) + (p.rmsi != 0) + (p.rmsa != 0);
   if (rms > 1) h += rms - 1;
-  const int terms = (p.imperfection_grade != 0) + (p.coating_grade != 0) + (p.long_scratch_grade != 0) + (p.edge_chip != 0);
+  const int terms =
+      (p.imperfection_grade != 0) + (p.coating_grade != 0) + (p.long_scratch_grade != 0) + (p.edge_chip != 0);
   if (terms > 2) h += 1;
   return h;
 }

@@ -157,14 +157,16 @@ int element_choice(int code, element_drawing_record& r) {
         r.inhomogeneity_class = static_cast<std::int8_t>(answer);
       break;
     case 10:
-      if ((status = ask_choice(descriptor_striae, r.striae_class, answer)) == 0) r.striae_class = static_cast<std::int8_t>(answer);
+      if ((status = ask_choice(descriptor_striae, r.striae_class, answer)) == 0)
+        r.striae_class = static_cast<std::int8_t>(answer);
       break;
     case 14:
       if ((status = ask_choice(descriptor_texture, r.edge_texture_value_index, answer)) == 0)
         r.edge_texture_value_index = static_cast<std::int8_t>(answer);
       break;
     case 20:
-      if ((status = ask_choice(descriptor_datum, r.datum_axis, answer)) == 0) r.datum_axis = static_cast<std::int8_t>(answer);
+      if ((status = ask_choice(descriptor_datum, r.datum_axis, answer)) == 0)
+        r.datum_axis = static_cast<std::int8_t>(answer);
       break;
     default: return no_action;
   }
@@ -177,9 +179,7 @@ int element_action(const cell_event_record& e) {
   element_drawing_record* r = record();
   if (!r) return 0;
   switch (e.field_code) {
-    case 19:
-      open_defaults_sheet();
-      return 0;
+    case 19: open_defaults_sheet(); return 0;
     case 11:
     case 12:
       element_edit_state.side = e.field_code - 11;

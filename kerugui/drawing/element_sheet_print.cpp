@@ -18,8 +18,7 @@
 
 namespace {
 
-constexpr int kind_value = 0, kind_text = 1, kind_text_3 = 3, kind_choice_value = 8, kind_button = 12,
-              kind_choice = 14;
+constexpr int kind_value = 0, kind_text = 1, kind_text_3 = 3, kind_choice_value = 8, kind_button = 12, kind_choice = 14;
 constexpr int descriptor_datum = 1165;
 
 // One sheet line with its column, so that texts can be set at columns.
@@ -39,7 +38,9 @@ class sheet_line {
     if (n > 0) text(std::string(static_cast<std::size_t>(n), ' '));
   }
   void to_column(int c) { blanks(c - column_); }
-  void field(int number, int kind, bool skip = false) { begin_output_field(element_field(number, kind) | (skip ? element_field_skip : 0), 0); }
+  void field(int number, int kind, bool skip = false) {
+    begin_output_field(element_field(number, kind) | (skip ? element_field_skip : 0), 0);
+  }
   void number(double x) { text(format_number(x, 0, 0)); }
   // A field with its text, closed after it; a skip field cannot be entered.
   void value(int number, int kind, const std::string& shown, bool skip = false) {

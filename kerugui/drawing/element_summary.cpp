@@ -46,8 +46,7 @@ std::string material_text(int n) {
   std::copy_n(r.glass_name, 10, key);
   int catalog = -1;
   std::string text = glass;
-  if (find_catalog_glass(key, catalog) >= 0 && catalog >= 0 &&
-      catalog < static_cast<int>(glass_catalog_names.size())) {
+  if (find_catalog_glass(key, catalog) >= 0 && catalog >= 0 && catalog < static_cast<int>(glass_catalog_names.size())) {
     text = glass_catalog_names[static_cast<std::size_t>(catalog)] + " " +
            (glass.size() > 1 && glass[1] == '_' ? glass.substr(2) : glass);
   }

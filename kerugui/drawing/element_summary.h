@@ -9,7 +9,7 @@ struct surface_record;
 
 struct element_surface_summary {
   int surface = 0;
-  int kind = 0;  // 0 plain, 1 to be cemented, 2 reflective, 3 empty back of a single mirror
+  int kind = 0;       // 0 plain, 1 to be cemented, 2 reflective, 3 empty back of a single mirror
   double radius = 0;  // mm, 0 flat
   double full_diameter = 0, clear_diameter = 0;
   double radius_tolerance = 0;

@@ -5,7 +5,7 @@
 struct export_time {
   int year = 1990, month = 1, day = 1;  // month 1-12
   int hour = 0, minute = 0, second = 0;
-  long utc_offset_seconds = 0;          // local time minus UTC
+  long utc_offset_seconds = 0;  // local time minus UTC
 };
 
 using export_clock_function = export_time (*)();

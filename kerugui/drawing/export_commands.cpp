@@ -47,11 +47,14 @@ constexpr export_kind export_kinds[] = {
 std::string with_extension(const std::string& path, const char* extension) {
   const auto slash = path.rfind('/');
   const auto dot = path.rfind('.');
-  const std::string base = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+  const std::string base =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
   return base + "." + extension;
 }
 
-std::string list_value(int i) { return ccl_list[i].text ? ccl_list[i].text : (ccl_list[i].name ? ccl_list[i].name : ""); }
+std::string list_value(int i) {
+  return ccl_list[i].text ? ccl_list[i].text : (ccl_list[i].name ? ccl_list[i].name : "");
+}
 
 // The type list's item whose value is the kind's code names the type ("*.dxf"); the filter
 // list gives "description,pattern" pairs, the kind's own type first.

@@ -133,8 +133,7 @@ void draw_element_edge(int a) {
   if (!prev_rod || cur_rod) {
     if (p[0] * p[0] + p[1] * p[1] > c[0] * c[0] + c[1] * c[1])
       cad_polyline_vertex(local_to_global(cur, p[0], p[1], c[2]));
-    else
-      cad_polyline_vertex(local_to_global(prev, c[0], c[1], p[2]));
+    else cad_polyline_vertex(local_to_global(prev, c[0], c[1], p[2]));
   } else {
     double q[3] = {c[0], c[1], c[2]};
     surface_to_surface_frame(q, cur, cur - 1, true);

@@ -27,10 +27,7 @@ struct view_triangle {
 std::vector<view_triangle> triangles;  // ordered by nearest depth
 double depth_offset = 2e23;
 
-
-const point3& corner(const view_triangle& t, int k) {
-  return solid_mesh.vertices[static_cast<std::size_t>(t.v[k])];
-}
+const point3& corner(const view_triangle& t, int k) { return solid_mesh.vertices[static_cast<std::size_t>(t.v[k])]; }
 
 // The first row's middle element is zero by construction of the view.
 point3 rotate_to_view(const point3& p) {

@@ -25,8 +25,7 @@ void directory_entry(const iges_entity& e, int pointer, int count) {
   ++iges_de_counter;
   if (e.form > 0)
     std::snprintf(line, sizeof line, "%8d%16s%8d%8d%32sD%07d", e.type, "", count, e.form, "", iges_de_counter);
-  else
-    std::snprintf(line, sizeof line, "%8d%16s%8d%40sD%07d", e.type, "", count, "", iges_de_counter);
+  else std::snprintf(line, sizeof line, "%8d%16s%8d%40sD%07d", e.type, "", count, "", iges_de_counter);
   iges_line(line);
   ++iges_de_counter;
 }

@@ -105,13 +105,13 @@ std::string date_field() {
   return n == 17 ? std::string(text) : std::string("13H900101.000000,");
 }
 
-
 // A facet as a closed planar curve: a frame in its plane (origin at its first corner, x along
 // its first side, z its normal) as the matrix, and its corners in that frame.
 void add_face(std::vector<iges_entity>& entities, int f) {
   const mesh_face& face = solid_mesh.faces[static_cast<std::size_t>(f)];
   point3 v[4];
-  for (int k = 0; k < 4; ++k) v[k] = solid_mesh.vertices[static_cast<std::size_t>(std::abs(face[static_cast<std::size_t>(k)]))];
+  for (int k = 0; k < 4; ++k)
+    v[k] = solid_mesh.vertices[static_cast<std::size_t>(std::abs(face[static_cast<std::size_t>(k)]))];
   point3 ex = unit(sub(v[1], v[0]));
   point3 n = unit(cross(sub(v[2], v[0]), sub(v[3], v[1])));
   if (dot(n, n) == 0) n = unit(cross(sub(v[1], v[0]), sub(v[2], v[0])));
@@ -149,7 +149,8 @@ void write_face_entries() {
 
 void write_terminate() {
   char text[96];
-  std::snprintf(text, sizeof text, "S0000005G0000005D%07dP%07d%40sT0000001", iges_de_counter - 1, iges_pd_counter - 1, "");
+  std::snprintf(text, sizeof text, "S0000005G0000005D%07dP%07d%40sT0000001", iges_de_counter - 1, iges_pd_counter - 1,
+                "");
   iges_line(text);
 }
 

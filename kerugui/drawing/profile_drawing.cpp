@@ -26,7 +26,7 @@ obstruction_box box_for(double x0, double y0) {
   const surface_outline& o = current_outline;
   if (!o.obstruction) return b;
   b.present = true;
-  const double (*p)[3] = o.obstruction_points;
+  const double(*p)[3] = o.obstruction_points;
   b.top = p[1][1];
   b.bottom = p[3][1];
   b.right = p[2][0];

@@ -186,8 +186,9 @@ void draw_ray_fan(double fby, double fbx, int count, double first, double last, 
       if (ray.error != 0) break;
     }
     if (ray.error != 0 || ray.surface != last_surface) continue;
-    const bool to_image = mode == 3 && drawing.last_surface == image_surface - 1 &&
-                          (current_drawing_conditions().dlls <= 0 || current_drawing_conditions().dlls >= image_surface);
+    const bool to_image =
+        mode == 3 && drawing.last_surface == image_surface - 1 &&
+        (current_drawing_conditions().dlls <= 0 || current_drawing_conditions().dlls >= image_surface);
     if (to_image) {
       step_ray_surface(ray);
       if (ray.error != ray_missed) painter.point(ray.surface, ray.pos[0], ray.pos[1], ray.pos[2]);
@@ -214,8 +215,8 @@ void draw_ray_fan(double fby, double fbx, int count, double first, double last, 
   trace_chief_ray();
 }
 
-void draw_fan_through_window(double fby, double fbx, int count, double first, double last, double fixed,
-                             int wavelength, bool fan_in_x) {
+void draw_fan_through_window(double fby, double fbx, int count, double first, double last, double fixed, int wavelength,
+                             bool fan_in_x) {
   if (cad_output_mode == cad_dxf || cad_output_mode == cad_iges) {
     draw_ray_fan(fby, fbx, count, first, last, fixed, wavelength, fan_in_x);
     return;
@@ -255,8 +256,7 @@ int draw_rays_command() {
     sink::msg_print(msg_settings);
     sink::print_newline();
     sink::msg_print(msg_surfaces);
-    for (const int s : {drawing.first_surface, drawing.last_surface, drawing.ray_first_surface})
-      sink::print_number(s);
+    for (const int s : {drawing.first_surface, drawing.last_surface, drawing.ray_first_surface}) sink::print_number(s);
     sink::print_number(drawing.ray_last_surface);
     sink::print_newline();
     sink::msg_print(msg_view_heading);

@@ -160,7 +160,8 @@ int next_walk_surface(int s) {
   }
   if (s == drawing.last_surface && s == image_surface - 1) {
     const drawing_conditions_view dc = current_drawing_conditions();
-    const bool to_image = dc.dlrs == 3 && surface_array[image_surface].DRW == 3 && (dc.dlls <= 0 || dc.dlls >= image_surface);
+    const bool to_image =
+        dc.dlrs == 3 && surface_array[image_surface].DRW == 3 && (dc.dlls <= 0 || dc.dlls >= image_surface);
     return to_image ? image_surface : -1;
   }
   return -1;

@@ -110,7 +110,8 @@ int draw_shaded_solid_model() {
   int last_colour = 0;
   const auto triangle = [&](int i, int j, int k) {
     const auto& v = m.vertices;
-    const point3 &p = v[static_cast<std::size_t>(i)], &q = v[static_cast<std::size_t>(j)], &r = v[static_cast<std::size_t>(k)];
+    const point3 &p = v[static_cast<std::size_t>(i)], &q = v[static_cast<std::size_t>(j)],
+                 &r = v[static_cast<std::size_t>(k)];
     const point3 plane = unit(cross(sub(q, p), sub(r, p)));
     // Turned away from the viewer: hidden behind the front of the solid.
     if (!(plane[2] > 0)) return;
@@ -122,7 +123,8 @@ int draw_shaded_solid_model() {
     for (const int c : corners) {
       const int byte = m.colours[static_cast<std::size_t>(c)];
       if (byte != last_colour) {
-        const platform::Colour rgb = byte == 0 ? platform::rgb(base.r, base.g, base.b) : gfx_colour_table[static_cast<std::size_t>(byte)];
+        const platform::Colour rgb =
+            byte == 0 ? platform::rgb(base.r, base.g, base.b) : gfx_colour_table[static_cast<std::size_t>(byte)];
         glColor3ub(static_cast<GLubyte>(platform::red_of(rgb)), static_cast<GLubyte>(platform::green_of(rgb)),
                    static_cast<GLubyte>(platform::blue_of(rgb)));
         last_colour = byte;

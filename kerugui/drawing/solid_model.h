@@ -15,11 +15,11 @@ using mesh_face = std::array<int, 4>;
 constexpr double unset_normal = 1e40;
 
 struct solid_mesh_buffers {
-  std::vector<point3> vertices;               // global lens coordinates
-  std::vector<std::array<double, 2>> local;   // (x, y) in the frame of the vertex's surface
+  std::vector<point3> vertices;              // global lens coordinates
+  std::vector<std::array<double, 2>> local;  // (x, y) in the frame of the vertex's surface
   std::vector<mesh_face> faces;
-  std::vector<std::uint8_t> colours;          // the surface's pen; 0 the default one
-  std::vector<point3> normals;                // shaded view only
+  std::vector<std::uint8_t> colours;  // the surface's pen; 0 the default one
+  std::vector<point3> normals;        // shaded view only
   int capacity = 0, vertices_in_use = 0, faces_in_use = 0;
   bool with_normals = false;
 };

@@ -86,8 +86,7 @@ void add_reversed(const mesh_face& f) {
   const auto sign = [](int visible_from, int index) { return visible_from < 0 ? -std::abs(index) : std::abs(index); };
   if (std::abs(f[2]) == std::abs(f[3]))
     add_face(sign(f[2], f[1]), sign(f[1], f[0]), sign(f[0], f[2]), sign(f[0], f[2]));
-  else
-    add_face(sign(f[0], f[3]), sign(f[3], f[2]), sign(f[2], f[1]), sign(f[1], f[0]));
+  else add_face(sign(f[0], f[3]), sign(f[3], f[2]), sign(f[2], f[1]), sign(f[1], f[0]));
 }
 
 struct patch_outline {
@@ -281,8 +280,9 @@ std::vector<mesh_face> plate_faces(const patch_index& P) {
     const int s1 = P.at(j, 1), s2 = P.at(j + 1, 1);
     faces.push_back({first ? s1 : -s1, P.V == 1 ? s2 : -s2, last ? P.p : -P.p, last ? P.p : -P.p});
     for (int k = 1; k < P.V; ++k)
-      faces.push_back({first ? P.at(j, k + 1) : -P.at(j, k + 1), k + 1 == P.V ? P.at(j + 1, k + 1) : -P.at(j + 1, k + 1),
-                       last ? P.at(j + 1, k) : -P.at(j + 1, k), -P.at(j, k)});
+      faces.push_back({first ? P.at(j, k + 1) : -P.at(j, k + 1),
+                       k + 1 == P.V ? P.at(j + 1, k + 1) : -P.at(j + 1, k + 1), last ? P.at(j + 1, k) : -P.at(j + 1, k),
+                       -P.at(j, k)});
   }
   return faces;
 }

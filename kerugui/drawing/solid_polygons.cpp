@@ -35,8 +35,8 @@ face_result add_polygon_face(const drawing_polygon_record& p, const polygon_face
     index[static_cast<std::size_t>(k)] = w < 0 ? -m.vertices_in_use : m.vertices_in_use;
     if (++m.vertices_in_use >= m.capacity) return face_result::mesh_full;
   }
-  for (const mesh_face& f : {mesh_face{index[0], index[1], index[2], index[3]},
-                             mesh_face{index[3], index[2], index[1], index[0]}}) {
+  for (const mesh_face& f :
+       {mesh_face{index[0], index[1], index[2], index[3]}, mesh_face{index[3], index[2], index[1], index[0]}}) {
     m.faces[static_cast<std::size_t>(m.faces_in_use++)] = f;
     if (m.faces_in_use >= m.capacity) return face_result::mesh_full;
   }

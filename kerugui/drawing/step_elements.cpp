@@ -168,7 +168,6 @@ sampled_curve rim_curve_points(int s, int n, double cx, double cy, double t, dou
   return c;
 }
 
-
 // The corners of a polygonal entry in the surface's x-y plane, clockwise seen from +z.
 std::vector<std::array<double, 2>> polygon_corners(const special_aperture& e) {
   std::vector<std::array<double, 2>> c;
@@ -226,7 +225,8 @@ struct step_element_writer {
       case 1: {
         const double r = 1 / sf(s).CV;
         p.origin = {0, 0, r};
-        return {x.put_spherical_surface(global_placement(s, p), std::fabs(r)), !((k == 0 && r < 0) || (k == 1 && r > 0))};
+        return {x.put_spherical_surface(global_placement(s, p), std::fabs(r)),
+                !((k == 0 && r < 0) || (k == 1 && r > 0))};
       }
       case 3: {
         // A cylinder curved in x-z has its axis along y.
@@ -451,10 +451,11 @@ struct step_element_writer {
       const point3 u = unit(sub(f0.points[m], f1.points[m]));
       const point3 w = unit(sub(f0.points[(m + 1) % n], f0.points[m]));
       const point3& p = f0.points[m];
-      planes.push_back(x.put_plane({{p[0] + u[0] + w[0], p[1] + u[1] + w[1], p[2] + u[2] + w[2]}, unit(cross(u, w)), u}));
+      planes.push_back(
+          x.put_plane({{p[0] + u[0] + w[0], p[1] + u[1] + w[1], p[2] + u[2] + w[2]}, unit(cross(u, w)), u}));
       const point3& q = f1.points[m];
-      uprights.push_back(x.put_edge_curve(
-          f1.vertices[m], f0.vertices[m], x.put_line({(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2}, u)));
+      uprights.push_back(x.put_edge_curve(f1.vertices[m], f0.vertices[m],
+                                          x.put_line({(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2}, u)));
     }
     for (int m = 0; m < n; ++m) {
       std::vector<int> loop{x.put_oriented_edge(uprights[static_cast<std::size_t>(m)], hole),
@@ -513,11 +514,11 @@ void step_exporter::write_elements() {
     w.write_rim(0);
     if (hole_entry(w.big())) w.write_rim(1);
     std::string shell = "CLOSED_SHELL('',(";
-    for (std::size_t k = 0; k < e.shell_faces.size(); ++k)
-      shell += (k ? ",#" : "#") + std::to_string(e.shell_faces[k]);
+    for (std::size_t k = 0; k < e.shell_faces.size(); ++k) shell += (k ? ",#" : "#") + std::to_string(e.shell_faces[k]);
     const int shell_id = record(shell + "))");
     ++lens_number_;
-    const std::string name = "KERU Lens " + std::to_string(lens_number_) + " " + std::string(sf(e.faces[0].surface).glass_name, 10);
+    const std::string name =
+        "KERU Lens " + std::to_string(lens_number_) + " " + std::string(sf(e.faces[0].surface).glass_name, 10);
     solids_.push_back(record("MANIFOLD_SOLID_BREP(" + step_string(name) + ",#" + std::to_string(shell_id) + ")"));
   }
 }

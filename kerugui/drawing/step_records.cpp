@@ -201,9 +201,10 @@ void step_exporter::write_context() {
   // The zone's own offset, minutes included.
   const long offset = t.utc_offset_seconds;
   const long magnitude = std::labs(offset) / 60;
-  record("COORDINATED_UNIVERSAL_TIME_OFFSET( " + std::to_string(magnitude / 60) + ", " + std::to_string(magnitude % 60) +
-         (offset > 0 ? ", .AHEAD. )" : ", .BEHIND. )"));
-  record("CALENDAR_DATE(" + std::to_string(t.year) + ", " + std::to_string(t.day) + ", " + std::to_string(t.month) + ")");
+  record("COORDINATED_UNIVERSAL_TIME_OFFSET( " + std::to_string(magnitude / 60) + ", " +
+         std::to_string(magnitude % 60) + (offset > 0 ? ", .AHEAD. )" : ", .BEHIND. )"));
+  record("CALENDAR_DATE(" + std::to_string(t.year) + ", " + std::to_string(t.day) + ", " + std::to_string(t.month) +
+         ")");
   record("LOCAL_TIME(" + std::to_string(t.hour) + ", " + std::to_string(t.minute) + ", " + std::to_string(t.second) +
          ".0, #6)");
   record("DATE_AND_TIME(#7, #8)");
@@ -251,7 +252,8 @@ void step_exporter::write_context() {
   record("(CONVERSION_BASED_UNIT('MILLIMETRE',#49)LENGTH_UNIT()NAMED_UNIT(#44))");
   record("UNCERTAINTY_MEASURE_WITH_UNIT(LENGTH_MEASURE(1.0E-006),#50,'','')");
   context_id_ = record(
-      "(GEOMETRIC_REPRESENTATION_CONTEXT(3)GLOBAL_UNCERTAINTY_ASSIGNED_CONTEXT((#51))GLOBAL_UNIT_ASSIGNED_CONTEXT((#50,#47,#"
+      "(GEOMETRIC_REPRESENTATION_CONTEXT(3)GLOBAL_UNCERTAINTY_ASSIGNED_CONTEXT((#51))GLOBAL_UNIT_ASSIGNED_CONTEXT((#50,"
+      "#47,#"
       "48))REPRESENTATION_CONTEXT('NONE','WORKSPACE'))");
   world_id_ = put_placement({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}});
 }
@@ -284,8 +286,8 @@ int step_exporter::write(std::string& text, const std::string& path) {
   write_elements();
   std::string list;
   for (const int s : solids_) list += ref(s) + ",";
-  const int representation = record("ADVANCED_BREP_SHAPE_REPRESENTATION('',(" + list + ref(world_id_) + ")," +
-                                    ref(context_id_) + ")");
+  const int representation =
+      record("ADVANCED_BREP_SHAPE_REPRESENTATION('',(" + list + ref(world_id_) + ")," + ref(context_id_) + ")");
   record("SHAPE_DEFINITION_REPRESENTATION(" + ref(shape_id_) + "," + ref(representation) + ")");
   record("MECHANICAL_DESIGN_GEOMETRIC_PRESENTATION_REPRESENTATION('',()," + ref(context_id_) + ")");
   text += "ENDSEC;\nEND-ISO-10303-21;\n";

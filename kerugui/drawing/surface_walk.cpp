@@ -41,7 +41,8 @@ bool image_follows_last() {
 int surface_not_drawn() {
   const int n = drawing_surface;
   const surface_record& r = surface_array[n];
-  if ((n == image_surface && r.DRW == drw_on) || (n == 0 && r.DRW == drw_on && current_drawing_conditions().dlfs < 1)) return 0;
+  if ((n == image_surface && r.DRW == drw_on) || (n == 0 && r.DRW == drw_on && current_drawing_conditions().dlfs < 1))
+    return 0;
   if (n < drawing.first_surface || n > drawing.last_surface) return 1;
   if (r.DRW == drw_off || (r.DRW == drw_ap && drawing.view_kind >= 5)) return 1;
   if (n == 0) return drawing.all_surfaces ? 0 : 1;
@@ -65,7 +66,8 @@ void update_direction_parity() {
       int exit = n + 1;
       while (exit < image_surface && surface_array[exit].group_role != 3) ++exit;
       double x = r.TH;
-      if (exit <= image_surface && surface_array[exit].coordinate_record) x += surface_array[exit].coordinate_record->DCZ;
+      if (exit <= image_surface && surface_array[exit].coordinate_record)
+        x += surface_array[exit].coordinate_record->DCZ;
       group_direction_out = (direction_reversed == 1 && x >= 0) || (direction_reversed == 0 && x <= 0)
                                 ? 1 - direction_reversed
                                 : direction_reversed;

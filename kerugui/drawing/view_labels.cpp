@@ -25,8 +25,7 @@ double exact_zero(double v) { return std::fabs(v) < 1e-10 ? 0.0 : v; }
 bool plain_surface(const surface_record& s) {
   if (s.toric_axis != 0 || s.GSP != 0 || s.FRN || s.ASI) return false;
   if (s.asphere_record && s.asphere_record->asphere_kind > 1) return false;
-  if (s.diffractive_record && s.diffractive_record->doe_kind != 0 && s.diffractive_record->doe_kind != 4)
-    return false;
+  if (s.diffractive_record && s.diffractive_record->doe_kind != 0 && s.diffractive_record->doe_kind != 4) return false;
   if (s.coordinate_record || s.extra_record) return false;
   if (s.grin_record) {
     static constexpr int plain_kinds[] = {1, 2, 3, 8, 9, 10, 11, 13};
@@ -34,8 +33,7 @@ bool plain_surface(const surface_record& s) {
     for (const int k : plain_kinds) listed = listed || s.grin_record->kind == k;
     if (!listed) return false;
   }
-  if (const hologram_record* h = s.hologram_record;
-      h && (h->HWV != 0 || h->HX1 != 0 || h->HX2 != 0 || h->HY1 != 0))
+  if (const hologram_record* h = s.hologram_record; h && (h->HWV != 0 || h->HX1 != 0 || h->HX2 != 0 || h->HY1 != 0))
     return false;
   if (s.group_kind == 1) return false;
   return !s.table_data && !s.aux_record && !s.further_pointers[1] && !s.aux_record2;
@@ -67,9 +65,7 @@ void set_unit_user_window() {
   gfx_window(1, 0, unit);
 }
 
-std::string message_text(int number, message_args args) {
-  return format_message(sink::msg_text(number), args);
-}
+std::string message_text(int number, message_args args) { return format_message(sink::msg_text(number), args); }
 
 // A centred label at the current point, at most `size` and no wider than `cell` of the
 // window's width.
@@ -147,12 +143,9 @@ void draw_lens_labels() {
   if (numbers.kind != 0 && drawing.view_kind == 1) title += " - PLAN VIEW";
   const auto number = [](double v) { return sink::format_number(v, 7, 0); };
   std::string text;
-  if (numbers.kind == 0)
-    text = message_text(drawing.view_kind == 1 ? msg_plan_title : msg_section_title, {title});
-  else if (numbers.kind == 2)
-    text = message_text(msg_afocal_numbers, {title, number(numbers.first)});
-  else
-    text = message_text(msg_focal_numbers, {title, number(numbers.first), number(numbers.second)});
+  if (numbers.kind == 0) text = message_text(drawing.view_kind == 1 ? msg_plan_title : msg_section_title, {title});
+  else if (numbers.kind == 2) text = message_text(msg_afocal_numbers, {title, number(numbers.first)});
+  else text = message_text(msg_focal_numbers, {title, number(numbers.first), number(numbers.second)});
   // Each text keeps to its cell: a long title or designer's name is drawn smaller.
   label_in_cell(text, title.size() >= 48 ? 0.9 : 1.0, 0.72);
   gfx_move(0.875, 0.95);

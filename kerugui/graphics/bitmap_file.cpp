@@ -157,7 +157,8 @@ int gfx_write_dib_file(const std::string& file_name, int mode) {
   const graphics_window_record& w = *gfx_cur;
   const std::vector<std::uint8_t> bytes = gfx_dib_bytes(window_indexes(w), w.width_px, w.height_px, mode == 2);
   if (mode == 0) return 0;
-  if (!platform::save_file(file_name, std::string(bytes.begin(), bytes.end()))) return gfx_report_prepared(msg_cannot_open_file, file_name);
+  if (!platform::save_file(file_name, std::string(bytes.begin(), bytes.end())))
+    return gfx_report_prepared(msg_cannot_open_file, file_name);
   return 0;
 }
 

@@ -316,8 +316,8 @@ std::vector<contour_chain> contour_level_chains(const double* const* z, int rows
 int plot_contour(const double* const* z, int rows, int cols, int count, double low, double high, int decibel,
                  int line_styles, int legend, int title, int listed, const double* levels) {
   try {
-    const std::vector<double> level = contour_levels(z, rows, cols, count, low, high, decibel != 0,
-                                                     listed ? levels : nullptr);
+    const std::vector<double> level =
+        contour_levels(z, rows, cols, count, low, high, decibel != 0, listed ? levels : nullptr);
     const double h = 2.0 / std::max(std::max(rows, cols) - 1, 1);
     frame(rows, cols, h);
     const double epsilon = std::fabs(level.front() - level.back()) * 1e-12;

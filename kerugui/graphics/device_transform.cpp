@@ -163,10 +163,10 @@ int gfx_outcode(gfx_device_point p) {
 
 platform::Point gfx_device_to_pixel(gfx_device_point p) {
   const double f = gfx_state.zoom_scale;
-  const double x = (static_cast<double>(p.x) * gfx_state.pixel_scale.x + gfx_state.equal_offset.x) * f +
-                   gfx_state.zoom_offset.x;
-  const double y = (static_cast<double>(p.y) * gfx_state.pixel_scale.y + gfx_state.equal_offset.y) * f +
-                   gfx_state.zoom_offset.y;
+  const double x =
+      (static_cast<double>(p.x) * gfx_state.pixel_scale.x + gfx_state.equal_offset.x) * f + gfx_state.zoom_offset.x;
+  const double y =
+      (static_cast<double>(p.y) * gfx_state.pixel_scale.y + gfx_state.equal_offset.y) * f + gfx_state.zoom_offset.y;
   return {static_cast<int>(x), static_cast<int>(y)};
 }
 

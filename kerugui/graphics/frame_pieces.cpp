@@ -54,7 +54,8 @@ std::string wavelength_legend(int mode) {
   std::string text;
   int last = num_wavelengths;
   if (mode == 0 || num_wavelengths < 2) {
-    text = "WV" + std::to_string(current_wavelength + 1) + " " + marker_escape(wavelength_marker(current_wavelength + 1));
+    text =
+        "WV" + std::to_string(current_wavelength + 1) + " " + marker_escape(wavelength_marker(current_wavelength + 1));
     return text;
   }
   if (mode == 1 && num_wavelengths > 2) last = 3;

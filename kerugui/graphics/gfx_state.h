@@ -36,10 +36,10 @@ struct gfx_state_record {
   int dl_failed = 0;
   int output_slot = 0;
   gfx_int_pair plot_extent;
-  double device_width = 20480;  // 2a
-  double device_height = 12800; // 2b
-  int32_t centre_x = 10240;     // a
-  int32_t centre_y = 6400;      // b
+  double device_width = 20480;   // 2a
+  double device_height = 12800;  // 2b
+  int32_t centre_x = 10240;      // a
+  int32_t centre_y = 6400;       // b
   int32_t device_min_x = 0, device_max_x = 0, device_min_y = 0, device_max_y = 0;
   gfx_clip_rectangle clip_rect;
   gfx_device_rect view_limits;  // the viewport in device units

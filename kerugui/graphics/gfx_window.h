@@ -22,7 +22,7 @@
 namespace platform {
 class Bitmap;
 class DeviceContext;
-}
+}  // namespace platform
 
 constexpr int gfx_window_count = 35;  // 0 unused, 1..33 graphics windows, 34 the preview
 constexpr int gfx_preview_window = 34;

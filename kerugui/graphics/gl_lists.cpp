@@ -76,7 +76,8 @@ void set_projection(const graphics_window_record& w, const gfx_view_rect& v, con
     const double xc = (xa + xb) / 2, yc = (ya + yb) / 2, zc = (za + zb) / 2;
     const double d = 100 * std::fabs(zb - za) - zc;
     const double fov = 2 * std::atan2(0.85 * std::hypot(xb - xc, yb - yc), std::sqrt(xc * xc + yc * yc + d * d));
-    gluPerspective(fov * 180 / M_PI, r, 100 * std::fabs(zb - za) - std::fabs(zb), 100 * std::fabs(zb - za) + std::fabs(za));
+    gluPerspective(fov * 180 / M_PI, r, 100 * std::fabs(zb - za) - std::fabs(zb),
+                   100 * std::fabs(zb - za) + std::fabs(za));
   } else if (r <= 1) {
     gluOrtho2D(xa, xb, ya / r, yb / r);
   } else {

@@ -11,12 +11,10 @@ bool within(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
 // Only the directions the text advances along are tested.
 bool inside(const gfx_text_geometry& g, const gfx_device_rect& clip, const gfx_device_rect& box) {
-  if (g.advance_x != 0 &&
-      !(within(g.pos_x, clip.left, clip.right) && within(g.pos_x, box.left, box.right))) {
+  if (g.advance_x != 0 && !(within(g.pos_x, clip.left, clip.right) && within(g.pos_x, box.left, box.right))) {
     return false;
   }
-  if (g.advance_y != 0 &&
-      !(within(g.pos_y, clip.top, clip.bottom) && within(g.pos_y, box.top, box.bottom))) {
+  if (g.advance_y != 0 && !(within(g.pos_y, clip.top, clip.bottom) && within(g.pos_y, box.top, box.bottom))) {
     return false;
   }
   return true;

@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr int baseline_y = 68;        // word y of the baseline
-constexpr int word_command_x = 46;    // a pen-down second entry here is a command
+constexpr int baseline_y = 68;      // word y of the baseline
+constexpr int word_command_x = 46;  // a pen-down second entry here is a command
 constexpr int symbol_command_x = 63;
-constexpr int symbol_origin = 13;     // symbol origin: 4 * 13 = 52 units above the baseline
+constexpr int symbol_origin = 13;  // symbol origin: 4 * 13 = 52 units above the baseline
 constexpr int marker_anchor = 22;
-constexpr int rule_x = 22;            // frame rules of character 11 run through the cell here
+constexpr int rule_x = 22;  // frame rules of character 11 run through the cell here
 constexpr int rule_top = 62;
 constexpr int rule_bottom = -17;
 
@@ -257,8 +257,8 @@ std::vector<gfx_symbol_anchor> gfx_symbol_anchors(int n) {
     const int b1 = symbol_table[j];
     const int b2 = symbol_table[j + 1];
     if ((b1 & 0x80) != 0 || pen_ups.size() == 4) break;
-    pen_ups.push_back({(b1 & 0x40) ? -(b1 & 0x3F) : (b1 & 0x3F), (b2 & 0x40) ? (b2 & 0x3F) : -(b2 & 0x3F),
-                       (b2 & 0x80) != 0});
+    pen_ups.push_back(
+        {(b1 & 0x40) ? -(b1 & 0x3F) : (b1 & 0x3F), (b2 & 0x40) ? (b2 & 0x3F) : -(b2 & 0x3F), (b2 & 0x80) != 0});
   }
   // The last pen-up point starts the first stroke.
   if (!pen_ups.empty()) pen_ups.pop_back();

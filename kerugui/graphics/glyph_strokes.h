@@ -42,8 +42,8 @@ struct gfx_stroke {
   // Polyline: the run. Circle: the 37-point polygon that stands for it wherever one
   // ellipse cannot be drawn.
   std::vector<gfx_device_point> points;
-  int closed_mode = 0;    // closed-figure mode in force while the run was collected
-  bool clipped = false;   // symbol glyphs and frame rules go through the clipping flush
+  int closed_mode = 0;      // closed-figure mode in force while the run was collected
+  bool clipped = false;     // symbol glyphs and frame rules go through the clipping flush
   gfx_device_point centre;  // circle
   int radius = 0;           // circle, in glyph units
   int colour = 0;           // colour escape: the number to map (-1: next automatic colour)

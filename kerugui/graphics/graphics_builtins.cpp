@@ -47,18 +47,10 @@ bool drawing_refused() {
 int draw_builtin() {
   if (drawing_refused()) return status_window_held;
   switch (ccl_command) {
-    case 38:
-      gfx_draw_rel(argument_double(0), argument_double(1));
-      break;
-    case 39:
-      gfx_draw(argument_double(0), argument_double(1));
-      break;
-    case 40:
-      gfx_move_rel(argument_double(0), argument_double(1));
-      break;
-    case 41:
-      gfx_move(argument_double(0), argument_double(1));
-      break;
+    case 38: gfx_draw_rel(argument_double(0), argument_double(1)); break;
+    case 39: gfx_draw(argument_double(0), argument_double(1)); break;
+    case 40: gfx_move_rel(argument_double(0), argument_double(1)); break;
+    case 41: gfx_move(argument_double(0), argument_double(1)); break;
     case 46: {
       gfx_view_rect v{argument_double(0), argument_double(1), argument_double(2), argument_double(3),
                       static_cast<int>(argument_double(4) * 10 + 0.5)};
@@ -71,8 +63,7 @@ int draw_builtin() {
       gfx_window(1, 2, u);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return 0;
 }
@@ -85,71 +76,50 @@ int polygon_builtin() {
   const int n = std::min({argument_int(2), static_cast<int>(x.size()), static_cast<int>(y.size())});
   if (n <= 0 && ccl_command != 49) return 0;
   switch (ccl_command) {
-    case 48:
-      gfx_polyline_points(x.data(), y.data(), n, argument_int(3));
-      break;
-    case 49:
-      gfx_fill_points(x.data(), y.data(), std::max(n, 0), argument_int(3));
-      break;
-    case 50:
-      gfx_segments(x.data(), y.data(), n);
-      break;
-    case 51:
-      gfx_markers(x.data(), y.data(), n, argument_int(3), argument_double(4));
-      break;
-    default:
-      break;
+    case 48: gfx_polyline_points(x.data(), y.data(), n, argument_int(3)); break;
+    case 49: gfx_fill_points(x.data(), y.data(), std::max(n, 0), argument_int(3)); break;
+    case 50: gfx_segments(x.data(), y.data(), n); break;
+    case 51: gfx_markers(x.data(), y.data(), n, argument_int(3), argument_double(4)); break;
+    default: break;
   }
   return 0;
 }
 
 int graphics_window_builtin() {
   switch (ccl_command) {
-    case 30:
-      gfx_flush(1);
-      return 0;
+    case 30: gfx_flush(1); return 0;
     case 43:
       if (gfx_output_window < 1) gfx_ensure_output_window();
       return gfx_define_colour(argument_int(0), argument_int(1), argument_int(2));
     case 70:
-    case 71:
-      gfx_window_hold(ccl_command == 70, argument_int(0));
-      return 0;
+    case 71: gfx_window_hold(ccl_command == 70, argument_int(0)); return 0;
     case 72: {
       const int n = argument_int(0) == 0 ? gfx_output_window : argument_int(0);
       const bool held = n >= 1 && n < gfx_window_count && gfx_windows[static_cast<size_t>(n)].held;
       ccl_return_char(held ? 1 : 0);
       return 0;
     }
-    case 53:
-      gfx_set_mouse_procedure(text_of(builtin_argument(0)));
-      return 0;
+    case 53: gfx_set_mouse_procedure(text_of(builtin_argument(0))); return 0;
     case 73:
       if (gfx_toggle_colours_hook) gfx_toggle_colours_hook(argument_int(0));
       return 0;
-    case 74:
-      gfx_window_close(argument_int(0));
-      return 0;
+    case 74: gfx_window_close(argument_int(0)); return 0;
     case 75: {
       const int r =
           gfx_select_window(argument_int(0), argument_int(3), argument_int(4), argument_int(1), argument_int(2));
       return r < 0 ? r : 0;
     }
     case 54: {
-      const int r = slider_define_procedure(argument_int(0), argument_int(1), argument_int(2), text_of(builtin_argument(3)),
-                                            text_of(builtin_argument(4)), argument_double(5), argument_double(6),
-                                            argument_double(7), argument_int(8), text_of(builtin_argument(9)));
+      const int r = slider_define_procedure(
+          argument_int(0), argument_int(1), argument_int(2), text_of(builtin_argument(3)), text_of(builtin_argument(4)),
+          argument_double(5), argument_double(6), argument_double(7), argument_int(8), text_of(builtin_argument(9)));
       return r < 0 ? r : 0;
     }
     case 55:
       return slider_set_by_key(argument_int(0), argument_int(1), argument_double(2), argument_double(3),
                                argument_double(4));
-    case 56:
-      slider_window_arrange();
-      return 0;
-    case 57:
-      slider_hide_all();
-      return 0;
+    case 56: slider_window_arrange(); return 0;
+    case 57: slider_hide_all(); return 0;
     case 58: {
       double value = 0;
       const int r = slider_value_by_key(argument_int(0), value);
@@ -164,32 +134,19 @@ int graphics_window_builtin() {
     case 45:
     case 52:
     case 69:
-    case 76:
-      break;
+    case 76: break;
     default:
       // The other codes of the slot (the pop-up menu) are not here.
       return not_available_cmd();
   }
   if (drawing_refused()) return status_window_held;
   switch (ccl_command) {
-    case 27:
-      gfx_mark();
-      break;
-    case 28:
-      gfx_undo_to_mark();
-      break;
-    case 29:
-      gfx_fill_viewport();
-      break;
-    case 42:
-      gfx_colour(argument_int(0));
-      break;
-    case 44:
-      gfx_line_style(argument_int(0));
-      break;
-    case 45:
-      gfx_marker(argument_int(0), argument_double(1));
-      break;
+    case 27: gfx_mark(); break;
+    case 28: gfx_undo_to_mark(); break;
+    case 29: gfx_fill_viewport(); break;
+    case 42: gfx_colour(argument_int(0)); break;
+    case 44: gfx_line_style(argument_int(0)); break;
+    case 45: gfx_marker(argument_int(0), argument_double(1)); break;
     case 52:
       if (ccl_flag_test(flag_graphics_output)) return gfx_clear(0);
       break;
@@ -209,8 +166,7 @@ int graphics_window_builtin() {
     case 76:
       if (gfx_set_title_hook) gfx_set_title_hook(gfx_output_window, text_of(builtin_argument(0)));
       break;
-    default:
-      break;
+    default: break;
   }
   return 0;
 }

@@ -8,25 +8,16 @@ namespace {
 
 int payload_words(int code, int value) {
   switch (code) {
-    case gfx_item_viewport:
-      return 4;
-    case gfx_item_text_settings:
-      return value == 0 ? 4 : 0;
-    case gfx_item_text:
-      return 2 + value;
-    case gfx_item_markers:
-      return 1 + 2 * value;
+    case gfx_item_viewport: return 4;
+    case gfx_item_text_settings: return value == 0 ? 4 : 0;
+    case gfx_item_text: return 2 + value;
+    case gfx_item_markers: return 1 + 2 * value;
     case gfx_item_dots:
-    case gfx_item_polyline:
-      return 2 * value;
-    case gfx_item_plot_text:
-      return value;
-    case gfx_item_rotated_text:
-      return 4 + value;
-    case gfx_item_gl_list:
-      return value == 1 ? 9 : 1;
-    default:
-      return 0;
+    case gfx_item_polyline: return 2 * value;
+    case gfx_item_plot_text: return value;
+    case gfx_item_rotated_text: return 4 + value;
+    case gfx_item_gl_list: return value == 1 ? 9 : 1;
+    default: return 0;
   }
 }
 

@@ -34,8 +34,8 @@ void gfx_marker_cell_for(const gfx_view_rect& viewport, int equal, int s) {
 
 // Draws marker kind at the device point when it lies inside the symbol box.
 void gfx_paint_marker(platform::DeviceContext* dc, int kind, gfx_device_point p) {
-  const bool inside = p.x >= symbol_box.left && p.x <= symbol_box.right && p.y >= symbol_box.top &&
-                      p.y <= symbol_box.bottom;
+  const bool inside =
+      p.x >= symbol_box.left && p.x <= symbol_box.right && p.y >= symbol_box.top && p.y <= symbol_box.bottom;
   if (!inside) {
     gfx_text_geom.pos_x = p.x;
     gfx_text_geom.pos_y = p.y;

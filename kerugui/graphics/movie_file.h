@@ -9,7 +9,7 @@
 #include <vector>
 
 struct movie_frames {
-  std::vector<long> offsets;       // where each frame's words start in the file
+  std::vector<long> offsets;          // where each frame's words start in the file
   std::vector<std::int32_t> lengths;  // in bytes
   std::int32_t largest = 0;
   int count() const { return static_cast<int>(lengths.size()); }

@@ -78,7 +78,9 @@ void update_movie_flag() {
 
 // A movie lies in "bin/mov" of the private folder, then of the root folder; a name without
 // '.' gets ".mov".
-std::string movie_file_name(const std::string& name) { return name.find('.') == std::string::npos ? name + ".mov" : name; }
+std::string movie_file_name(const std::string& name) {
+  return name.find('.') == std::string::npos ? name + ".mov" : name;
+}
 
 std::FILE* open_movie(const std::string& name, std::string& path) {
   for (const std::string& folder : {private_directory, public_directory}) {
@@ -107,7 +109,8 @@ std::FILE* create_movie(const std::string& name) {
 
 // File failures come back as a prepared text naming the file.
 int reported(int status, const std::string& path) {
-  if (status != msg_cannot_open_file && status != msg_cannot_read_file && status != msg_cannot_write_file) return status;
+  if (status != msg_cannot_open_file && status != msg_cannot_read_file && status != msg_cannot_write_file)
+    return status;
   msg_format(status, {path});
   return -9998;
 }
@@ -129,7 +132,7 @@ std::string bitmap_base(const std::string& movie_path) {
   const std::size_t slash = movie_path.rfind('/');
   const std::size_t dot = movie_path.rfind('.');
   return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? movie_path.substr(0, dot)
-                                                                                  : movie_path;
+                                                                                 : movie_path;
 }
 
 // Plays a movie in the current window; with bitmaps every frame shown is also written as a
@@ -235,16 +238,13 @@ int movie_command() {
       if (!recording.stream) return finish(msg_cannot_write_file, false);
       return finish(movie_write_count(recording.stream, recording.count), false);
     }
-    case 86:
-      return play_command(false);
-    case 87:
-      return finish(0, false);
+    case 86: return play_command(false);
+    case 87: return finish(0, false);
     case 88: {
       return finish(record_by_command(text_of(builtin_argument(0)), text_of(builtin_argument(1)), argument_int(2)),
                     false);
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -303,8 +303,7 @@ int movie_step_command() {
       stepper = movie_stepper{};
       update_movie_flag();
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

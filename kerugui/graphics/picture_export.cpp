@@ -38,8 +38,7 @@ constexpr int plot_file_capacity = 260;
 void set_plot_output(const std::string& name, int destination) {
   if (auto* file = static_cast<char*>(ccl_app_variables[item_plot_file].address))
     std::snprintf(file, plot_file_capacity, "%s", name.c_str());
-  if (auto* where = static_cast<std::int32_t*>(ccl_app_variables[item_plot_destination].address))
-    *where = destination;
+  if (auto* where = static_cast<std::int32_t*>(ccl_app_variables[item_plot_destination].address)) *where = destination;
 }
 
 std::string extension_of(const std::string& name) {
@@ -127,9 +126,9 @@ int print_window(int ask) {
   const bool black_background = gfx_white_background == w.swap_colours;
   bool inverted = false;
   if (black_background) {
-    const int answer = platform::message_box(platform::no_window, sink::msg_text(message_black_background),
-                                             ccl_host.program_title,
-                                             {platform::Buttons::yes_no_cancel, platform::Icon::question, 0});
+    const int answer =
+        platform::message_box(platform::no_window, sink::msg_text(message_black_background), ccl_host.program_title,
+                              {platform::Buttons::yes_no_cancel, platform::Icon::question, 0});
     if (answer == platform::answer_cancel) {
       sink::msg_print(message_cancelled);
       return 0;

@@ -58,9 +58,7 @@ class list_reader {
   int at_;
 };
 
-void load_settings_defaults() {
-  gfx_load_text_defaults();
-}
+void load_settings_defaults() { gfx_load_text_defaults(); }
 
 // The working view of the replay: transforms follow it, the record's own view returns
 // at the end.
@@ -229,9 +227,7 @@ void gfx_replay(platform::DeviceContext& dc, int mode) {
         view.equal = value;
         view.apply();
         break;
-      case gfx_item_fill_viewport:
-        paint_fill_viewport(dc, view.viewport);
-        break;
+      case gfx_item_fill_viewport: paint_fill_viewport(dc, view.viewport); break;
       case gfx_item_polyline:
         if (value > gfx_pending_capacity) {
           report_corruption();
@@ -248,9 +244,7 @@ void gfx_replay(platform::DeviceContext& dc, int mode) {
         w.line_style = value % 5;
         if (plot_file_fd >= 0) gfx_plot_select_line_type(value);
         break;
-      case gfx_item_fill_colour:
-        w.fill_colour = value;
-        break;
+      case gfx_item_fill_colour: w.fill_colour = value; break;
       case gfx_item_gl_list: {
         if (mode == 1) {
           // Lists made after the mark go; older ones stay for the repaint.
@@ -273,9 +267,7 @@ void gfx_replay(platform::DeviceContext& dc, int mode) {
         gfx_gl_paint(dc, gfx_output_window, k, value == 1, view.viewport, view_values);
         break;
       }
-      default:
-        report_corruption();
-        goto done;
+      default: report_corruption(); goto done;
     }
   }
 done:
@@ -387,7 +379,8 @@ void gfx_update_ui_state() {
   const graphics_window_record& w = *gfx_cur;
   const bool picture = (w.list_start && w.list_start[0] != 0) || w.gl_list_count > 0;
   picture ? ccl_flag_set(flag_graphics_has_picture) : ccl_flag_clear(flag_graphics_has_picture);
-  !w.redraw_command.empty() && !w.held ? ccl_flag_set(flag_window_has_redraw_text) : ccl_flag_clear(flag_window_has_redraw_text);
+  !w.redraw_command.empty() && !w.held ? ccl_flag_set(flag_window_has_redraw_text)
+                                       : ccl_flag_clear(flag_window_has_redraw_text);
   w.stored_command >= 1 && !w.held ? ccl_flag_set(flag_window_has_stored_command)
                                    : ccl_flag_clear(flag_window_has_stored_command);
 }

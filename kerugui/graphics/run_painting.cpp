@@ -72,8 +72,9 @@ void gfx_painter_returned() {
 #if defined(__x86_64__)
   // Clears the upper halves of the vector registers; the instruction needs AVX.
   if (__builtin_cpu_supports("avx"))
-    asm volatile("vzeroupper" ::: "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",
-                 "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+    asm volatile("vzeroupper" ::
+                     : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11",
+                       "xmm12", "xmm13", "xmm14", "xmm15");
 #endif
 }
 
@@ -84,11 +85,13 @@ void gfx_select_objects(platform::DeviceContext& dc) {
   gfx_selected_style = ((w.line_style % 5) + 5) % 5;
   gfx_selected_fill = reduced_fill(w.fill_colour);
   if (preview()) {
-    dc.select_pen(i == 0 ? platform::Pen{platform::LineStyle::none, 0, 0} : platform::Pen{platform::LineStyle::solid, 0, black});
+    dc.select_pen(i == 0 ? platform::Pen{platform::LineStyle::none, 0, 0}
+                         : platform::Pen{platform::LineStyle::solid, 0, black});
     dc.select_brush(i == 0 ? platform::hollow_brush : platform::Brush{false, black});
     return;
   }
-  dc.select_pen(platform::Pen{static_cast<platform::LineStyle>(gfx_selected_style), gfx_device_pen_width, index_colour(i)});
+  dc.select_pen(
+      platform::Pen{static_cast<platform::LineStyle>(gfx_selected_style), gfx_device_pen_width, index_colour(i)});
   if (gfx_selected_fill == 0) {
     dc.select_brush(platform::hollow_brush);
   } else {

@@ -91,8 +91,8 @@ bool parse_slider_set(const std::string& text, slider_set_settings& out, std::st
   slider_set_settings set;
   int three = 0, track = 0, callback = 0, count = 0;
   if (head.size() != 8 || !whole(head[0], set.plot_choice) || !real(head[1], set.plot_scale) ||
-      !whole(head[2], three) || !real(head[3], set.plot_field) || !whole(head[4], track) ||
-      !whole(head[5], callback) || !whole(head[6], set.callback_number) || !whole(head[7], count)) {
+      !whole(head[2], three) || !real(head[3], set.plot_field) || !whole(head[4], track) || !whole(head[5], callback) ||
+      !whole(head[6], set.callback_number) || !whole(head[7], count)) {
     error = "line 1 is not eight numbers";
     return false;
   }
@@ -127,8 +127,8 @@ bool parse_slider_set(const std::string& text, slider_set_settings& out, std::st
 
 std::string format_slider_set(const slider_set_settings& set) {
   std::string text = std::to_string(set.plot_choice) + "," + full(set.plot_scale) + "," +
-                     (set.three_fields ? "1" : "0") + "," + full(set.plot_field) + "," + (set.track ? "1" : "0") +
-                     "," + (set.user_callback ? "1" : "0") + "," + std::to_string(set.callback_number) + "," +
+                     (set.three_fields ? "1" : "0") + "," + full(set.plot_field) + "," + (set.track ? "1" : "0") + "," +
+                     (set.user_callback ? "1" : "0") + "," + std::to_string(set.callback_number) + "," +
                      std::to_string(set.entries.size()) + "\n";
   for (const slider_set_file_entry& e : set.entries)
     text += std::to_string(e.surface) + "," + std::to_string(e.configuration) + "," + std::to_string(e.type) + "," +

@@ -66,22 +66,15 @@ std::intptr_t panel_procedure(platform::Window w, std::uint32_t code, std::uintp
         slider_on_scroll(slider, 0, 0, c == platform::scroll_line_up ? 1 : -1);
       return 0;
     }
-    case platform::msg_wheel:
-      wheel(slider, param);
-      return 0;
-    case platform::msg_size:
-      slider_show_caption(slider);
-      return 0;
-    default:
-      return platform::default_window_procedure(w, code, param, extra);
+    case platform::msg_wheel: wheel(slider, param); return 0;
+    case platform::msg_size: slider_show_caption(slider); return 0;
+    default: return platform::default_window_procedure(w, code, param, extra);
   }
 }
 
 std::intptr_t window_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
   switch (code) {
-    case platform::msg_close:
-      slider_hide_all();
-      return 0;
+    case platform::msg_close: slider_hide_all(); return 0;
     case platform::msg_wheel: {
       const int y = platform::point_y(extra);
       for (int i = 0; i < slider_capacity; ++i) {
@@ -100,8 +93,7 @@ std::intptr_t window_procedure(platform::Window w, std::uint32_t code, std::uint
       }
       return 0;
     }
-    default:
-      return platform::default_window_procedure(w, code, param, extra);
+    default: return platform::default_window_procedure(w, code, param, extra);
   }
 }
 
@@ -162,7 +154,8 @@ void slider_panel_place(int slider, int y, int width) {
   platform::move_window(s->panel, {0, y, width, y + panel_height});
   const int text_top = (panel_height - 16) / 2;
   int x = margin;
-  const int caption_width = platform::stock_font(platform::StockFont::gui).text_width(platform::control_text(s->caption_label)) + 6;
+  const int caption_width =
+      platform::stock_font(platform::StockFont::gui).text_width(platform::control_text(s->caption_label)) + 6;
   platform::move_window(s->caption_label, {x, text_top, x + caption_width, text_top + 16});
   x += caption_width + margin;
   platform::move_window(s->value_label, {x, text_top, x + value_width, text_top + 16});

@@ -82,7 +82,8 @@ int load_labels(slider_record& s, const std::string& file, int column) {
   });
   if (status == 0) {
     s.labels.clear();
-    for (int i = 0; i < ccl_list_count; ++i) s.labels.emplace_back(ccl_list[static_cast<size_t>(i)].name ? ccl_list[static_cast<size_t>(i)].name : "");
+    for (int i = 0; i < ccl_list_count; ++i)
+      s.labels.emplace_back(ccl_list[static_cast<size_t>(i)].name ? ccl_list[static_cast<size_t>(i)].name : "");
     if (s.labels.empty()) status = status_no_room;
   }
   return status;
@@ -116,10 +117,11 @@ void repaint_changed_windows() {
 
 double slider_value_at(const slider_record& s, int position) { return (position + s.offset) * s.step + s.base; }
 
-int slider_define(int kind, int track, int key, const std::string& caption, slider_callback callback,
-                  double minimum, double maximum, double value, int count, const std::string& file) {
+int slider_define(int kind, int track, int key, const std::string& caption, slider_callback callback, double minimum,
+                  double maximum, double value, int count, const std::string& file) {
   if (slider_window_shown()) slider_hide_all();
-  const auto free_slot = std::find_if(slider_records.begin(), slider_records.end(), [](const slider_record& s) { return s.key == 0; });
+  const auto free_slot =
+      std::find_if(slider_records.begin(), slider_records.end(), [](const slider_record& s) { return s.key == 0; });
   if (free_slot == slider_records.end()) return status_all_in_use;
   slider_record& s = *free_slot;
   const int i = number_of(s);
@@ -205,7 +207,8 @@ int slider_value_by_key(int key, double& value) {
   const slider_record* s = find_key(key);
   if (!s) return status_no_key;
   value = slider_value_at(*s, slider_panel_thumb_position(number_of(*s)));
-  if (s->kind == slider_list) value = std::clamp(value, 1.0, static_cast<double>(std::max<std::size_t>(s->labels.size(), 1)));
+  if (s->kind == slider_list)
+    value = std::clamp(value, 1.0, static_cast<double>(std::max<std::size_t>(s->labels.size(), 1)));
   return 0;
 }
 

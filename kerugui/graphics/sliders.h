@@ -46,8 +46,8 @@ extern std::array<std::uint8_t, gfx_window_count> slider_erase_pending;
 
 // The slider number 0..31, or -110 (all in use), -10, or the status of the label lookup.
 // count: positions of kind 2, the column of kind 3; file: the database file of kind 3.
-int slider_define(int kind, int track, int key, const std::string& caption, slider_callback callback,
-                  double minimum, double maximum, double value, int count, const std::string& file);
+int slider_define(int kind, int track, int key, const std::string& caption, slider_callback callback, double minimum,
+                  double maximum, double value, int count, const std::string& file);
 void slider_set_range(int slider, int kind, double minimum, double maximum, double value);
 void slider_show_caption(int slider);
 // 0, or -111 when no slider has the key.

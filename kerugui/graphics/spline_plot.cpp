@@ -81,9 +81,10 @@ int spline_fit(const double* x, const double* y, int n, double start_slope, doub
     const double sig = (x[i] - x[i - 1]) / (x[i + 1] - x[i - 1]);
     const double p = sig * y2[i - 1] + 2;
     y2[i] = (sig - 1) / p;
-    u[i] = (6 * ((y[i + 1] - y[i]) / (x[i + 1] - x[i]) - (y[i] - y[i - 1]) / (x[i] - x[i - 1])) / (x[i + 1] - x[i - 1]) -
-            sig * u[i - 1]) /
-           p;
+    u[i] =
+        (6 * ((y[i + 1] - y[i]) / (x[i + 1] - x[i]) - (y[i] - y[i - 1]) / (x[i] - x[i - 1])) / (x[i + 1] - x[i - 1]) -
+         sig * u[i - 1]) /
+        p;
   }
   double qn = 0, un = 0;
   if (clamped_end) {

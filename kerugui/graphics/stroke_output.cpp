@@ -47,10 +47,10 @@ void output_circle(platform::DeviceContext* dc, const gfx_stroke& s) {
   const bool upright = g.across_x == 0 && g.along_y == 0;
   if (upright && plot_file_fd < 0 && dc && gfx_outcode(s.centre) == 0) {
     const double r = s.radius;
-    const platform::Point a = gfx_device_to_pixel({static_cast<int32_t>(s.centre.x - g.along_x * r),
-                                                   static_cast<int32_t>(s.centre.y - g.across_y * r)});
-    const platform::Point b = gfx_device_to_pixel({static_cast<int32_t>(s.centre.x + g.along_x * r),
-                                                   static_cast<int32_t>(s.centre.y + g.across_y * r)});
+    const platform::Point a = gfx_device_to_pixel(
+        {static_cast<int32_t>(s.centre.x - g.along_x * r), static_cast<int32_t>(s.centre.y - g.across_y * r)});
+    const platform::Point b = gfx_device_to_pixel(
+        {static_cast<int32_t>(s.centre.x + g.along_x * r), static_cast<int32_t>(s.centre.y + g.across_y * r)});
     platform::Rect box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     if (gfx_cur->user_window.extra && box.width() != box.height()) {
       const int side = std::max(box.width(), box.height());
@@ -80,12 +80,8 @@ void gfx_output_strokes(platform::DeviceContext* dc, const std::vector<gfx_strok
         if (plot_file_fd >= 0) gfx_plot_select_pen(c);
         break;
       }
-      case gfx_stroke_kind::circle:
-        output_circle(dc, s);
-        break;
-      case gfx_stroke_kind::polyline:
-        output_run(dc, s);
-        break;
+      case gfx_stroke_kind::circle: output_circle(dc, s); break;
+      case gfx_stroke_kind::polyline: output_run(dc, s); break;
       case gfx_stroke_kind::label:
         if (plot_file_fd >= 0) gfx_plot_label(s);
         break;

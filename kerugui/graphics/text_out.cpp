@@ -140,8 +140,8 @@ std::optional<std::string> gfx_fit_line(const std::string& line) {
   const std::optional<size_t> first =
       gfx_text_trim(text, gfx_text_geom, {c.left, c.right, c.top, c.bottom}, gfx_text_limits);
   if (!first) return std::nullopt;
-  return text.substr(*first, text.find('\0', *first) == std::string::npos ? std::string::npos
-                                                                           : text.find('\0', *first) - *first);
+  return text.substr(
+      *first, text.find('\0', *first) == std::string::npos ? std::string::npos : text.find('\0', *first) - *first);
 }
 
 void gfx_text_out(const std::string& text) {
@@ -216,7 +216,8 @@ void gfx_text_out(const std::string& text) {
         }
         visible = gfx_fit_line(m.text);
       }
-      if (gfx_text_line_laid_out) gfx_text_line_laid_out({m.text, visible.value_or(""), line_start, colour_before, list_index, s.text_height});
+      if (gfx_text_line_laid_out)
+        gfx_text_line_laid_out({m.text, visible.value_or(""), line_start, colour_before, list_index, s.text_height});
       if (visible && gfx_paint_now) gfx_paint_text_line(gfx_paint_target, *visible);
       if (has_colour_escape(m.text)) {
         // Colour escapes last for their line; the replay finds the colour again in the

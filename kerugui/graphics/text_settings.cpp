@@ -26,9 +26,7 @@ void gfx_text_size(double height, double char_spacing, double line_spacing) {
 int gfx_text_command(int command, double a, double b) {
   gfx_state_record& s = gfx_state;
   switch (command) {
-    case 35:
-      gfx_text_font(static_cast<int>(a), s.text_angle);
-      break;
+    case 35: gfx_text_font(static_cast<int>(a), s.text_angle); break;
     case 34: {
       s.text_angle = static_cast<int>(a);
       const int slant = static_cast<int>(b);
@@ -43,8 +41,7 @@ int gfx_text_command(int command, double a, double b) {
       s.char_spacing = static_cast<int>(10.5 + a);
       s.line_spacing = static_cast<int>(20.5 + b);
       break;
-    default:
-      break;
+    default: break;
   }
   s.text_is_default = 0;
   return 0;

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int zernike_orders = 21;           // n = 0 .. 20, 231 coefficients
+constexpr int zernike_orders = 21;  // n = 0 .. 20, 231 coefficients
 
 double binomial(int n, int k) {
   double c = 1;
@@ -18,8 +18,8 @@ double binomial(int n, int k) {
 
 // Adds f x c(n, k) x nominal[n] into the working set, then turns the polynomial in the
 // normalised squared radius into one in r^2 by the aperture radius.
-void zernike_to_working(double* working, int working_count, const double* nominal,
-                        int nominal_count, double f, surface_record& rec) {
+void zernike_to_working(double* working, int working_count, const double* nominal, int nominal_count, double f,
+                        surface_record& rec) {
   for (int k = 0; k < working_count; ++k) working[k] = 0;
   for (int n = 0; n < nominal_count && n < zernike_orders; ++n) {
     for (int k = 0; k <= n && k < working_count; ++k) {
@@ -55,8 +55,7 @@ void copy_asphere_coefficients(asphere_record& asph, surface_record& rec) {
   if (kind == asphere_special && asph.nominal_count > 0) kind = asph.base_kind;
   if (asph.working && asph.nominal) {
     if (kind == asphere_zernike_symmetric) {
-      zernike_to_working(asph.working, asph.working_count, asph.nominal, asph.nominal_count, 1.0,
-                         rec);
+      zernike_to_working(asph.working, asph.working_count, asph.nominal, asph.nominal_count, 1.0, rec);
     } else if ((kind >= 0 && kind <= 9) || kind == 12 || kind == 13 || kind == asphere_special) {
       copy_nominal(asph.working, asph.working_count, asph.nominal, asph.nominal_count);
     }

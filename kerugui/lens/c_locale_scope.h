@@ -6,17 +6,16 @@
 #include <locale.h>
 
 class c_locale_scope {
-public:
-    c_locale_scope() : c_locale_(newlocale(LC_ALL_MASK, "C", nullptr)), previous_(uselocale(c_locale_)) {}
-    ~c_locale_scope()
-    {
-        uselocale(previous_);
-        freelocale(c_locale_);
-    }
-    c_locale_scope(const c_locale_scope&) = delete;
-    c_locale_scope& operator=(const c_locale_scope&) = delete;
+ public:
+  c_locale_scope() : c_locale_(newlocale(LC_ALL_MASK, "C", nullptr)), previous_(uselocale(c_locale_)) {}
+  ~c_locale_scope() {
+    uselocale(previous_);
+    freelocale(c_locale_);
+  }
+  c_locale_scope(const c_locale_scope&) = delete;
+  c_locale_scope& operator=(const c_locale_scope&) = delete;
 
-private:
-    locale_t c_locale_;
-    locale_t previous_;
+ private:
+  locale_t c_locale_;
+  locale_t previous_;
 };

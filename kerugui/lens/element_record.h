@@ -31,8 +31,8 @@ struct element_surface_part {
 struct element_drawing_record {
   double diameter = 0;  // mm; the editor keeps it at least the larger surface's full diameter
   double tolerance_plus = 0, tolerance_minus = 0;  // minus is printed as a positive number
-  double bubble_grade = 0;                          // A of 1/ N x A
-  element_surface_part parts[2];                    // left, right
+  double bubble_grade = 0;                         // A of 1/ N x A
+  element_surface_part parts[2];                   // left, right
   std::int16_t bubble_count = 0;
   std::int16_t stress_birefringence = 0;  // nm/cm, 0 not specified
   std::int16_t edge_texture_number_1 = 0, edge_texture_number_2 = 0;

@@ -13,20 +13,20 @@ constexpr int max_catalog_glasses = 700;
 constexpr int max_public_catalogs = 99;
 
 struct glass_catalog_entry {
-    char name[glass_name_length + 1] = {};
-    int32_t line_offset = 0;
-    double nd = 0, vd = 0, density = 0, dndt = 0, alpha = 0, trans = 0, cost = 0, hardness = 0;
-    int32_t chem = 0;
-    char bubbles[4] = {};
-    char avail = 0;
-    double wv_low = 0, wv_high = 0;
-    int32_t ref = 0;
+  char name[glass_name_length + 1] = {};
+  int32_t line_offset = 0;
+  double nd = 0, vd = 0, density = 0, dndt = 0, alpha = 0, trans = 0, cost = 0, hardness = 0;
+  int32_t chem = 0;
+  char bubbles[4] = {};
+  char avail = 0;
+  double wv_low = 0, wv_high = 0;
+  int32_t ref = 0;
 };
 
 struct glass_catalog {
-    int32_t count = 0;
-    double version = 0;
-    std::vector<glass_catalog_entry> entries;  // the first count in use, at most 700
+  int32_t count = 0;
+  double version = 0;
+  std::vector<glass_catalog_entry> entries;  // the first count in use, at most 700
 };
 
 extern std::vector<glass_catalog> glass_catalogs;

@@ -32,353 +32,328 @@ constexpr int message_alias_applied = -1430;
 constexpr size_t index_line_room = 65536;
 constexpr size_t header_line_room = 512;
 
-bool ends_with_glc(const std::string& name)
-{
-    return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".glc") == 0;
+bool ends_with_glc(const std::string& name) {
+  return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".glc") == 0;
 }
 
-bool is_obsolete_name(std::string name)
-{
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name == "obsolete001.glc" || name == "obsolete002.glc" || name == "obsolete003.glc";
+bool is_obsolete_name(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name == "obsolete001.glc" || name == "obsolete002.glc" || name == "obsolete003.glc";
 }
 
-std::string display_name(std::string name)
-{
-    std::string lower = name;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const auto extension = lower.find(".glc");
-    if (extension != std::string::npos) name.erase(extension);
-    std::replace(name.begin(), name.end(), '_', ' ');
-    if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-    return name;
+std::string display_name(std::string name) {
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto extension = lower.find(".glc");
+  if (extension != std::string::npos) name.erase(extension);
+  std::replace(name.begin(), name.end(), '_', ' ');
+  if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  return name;
 }
 
-void close_file(int c)
-{
-    FILE*& file = glass_catalog_files[static_cast<size_t>(c)];
-    if (file != nullptr) std::fclose(file);
-    file = nullptr;
+void close_file(int c) {
+  FILE*& file = glass_catalog_files[static_cast<size_t>(c)];
+  if (file != nullptr) std::fclose(file);
+  file = nullptr;
 }
 
 // One line into text; false at the end of the file. A line longer than the room is
 // read to its end and reported as too long.
-bool read_bounded_line(FILE* file, size_t room, std::string& text, bool& too_long)
-{
-    text.clear();
-    too_long = false;
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(file)) != EOF) {
-        any = true;
-        if (c == '\n') break;
-        if (text.size() + 1 < room)
-            text.push_back(static_cast<char>(c));
-        else
-            too_long = true;
-    }
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    return any;
+bool read_bounded_line(FILE* file, size_t room, std::string& text, bool& too_long) {
+  text.clear();
+  too_long = false;
+  int c;
+  bool any = false;
+  while ((c = std::fgetc(file)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (text.size() + 1 < room) text.push_back(static_cast<char>(c));
+    else too_long = true;
+  }
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  return any;
 }
 
-bool read_header(FILE* file, glass_catalog& catalog, const std::string& path)
-{
-    std::string header;
-    bool too_long = false;
-    long count = 0;
-    char title[64];
-    if (!read_bounded_line(file, header_line_room, header, too_long) ||
-        std::sscanf(header.c_str(), "%lf %ld %63s", &catalog.version, &count, title) < 2) {
-        glass_print(format_glass_message("ERROR: glass catalog %s: unreadable header line.\n", path.c_str()));
-        return false;
-    }
-    if (count < 0 || count > max_catalog_glasses) {
-        glass_print(format_glass_message("ERROR: glass catalog %s: header gives %ld glasses, at most %d are read.\n",
-                                         path.c_str(), count, max_catalog_glasses));
-        count = std::clamp<long>(count, 0, max_catalog_glasses);
-    }
-    catalog.count = static_cast<int32_t>(count);
-    return true;
+bool read_header(FILE* file, glass_catalog& catalog, const std::string& path) {
+  std::string header;
+  bool too_long = false;
+  long count = 0;
+  char title[64];
+  if (!read_bounded_line(file, header_line_room, header, too_long) ||
+      std::sscanf(header.c_str(), "%lf %ld %63s", &catalog.version, &count, title) < 2) {
+    glass_print(format_glass_message("ERROR: glass catalog %s: unreadable header line.\n", path.c_str()));
+    return false;
+  }
+  if (count < 0 || count > max_catalog_glasses) {
+    glass_print(format_glass_message("ERROR: glass catalog %s: header gives %ld glasses, at most %d are read.\n",
+                                     path.c_str(), count, max_catalog_glasses));
+    count = std::clamp<long>(count, 0, max_catalog_glasses);
+  }
+  catalog.count = static_cast<int32_t>(count);
+  return true;
 }
 
 // The range group and reference number after the dispersion, dn/dT and absorption
 // groups of a public catalog line (the absorption group holds two values per pair).
-void read_line_tail(const char* tail, glass_catalog_entry& e)
-{
-    std::vector<std::string> tokens;
-    char token[256];
-    int used = 0;
-    while (std::sscanf(tail, " %255s%n", token, &used) == 1) {
-        tokens.emplace_back(token);
-        tail += used;
-    }
-    size_t at = 0;
-    auto integer = [&](long& value) {
-        if (at >= tokens.size()) return false;
-        char* end = nullptr;
-        value = std::strtol(tokens[at].c_str(), &end, 10);
-        ++at;
-        return *end == '\0';
-    };
-    for (int group = 0; group < 3; ++group) {
-        long kind = 0, count = 0;
-        if (!integer(kind) || !integer(count)) return;
-        const long per_value = group == 2 && kind == 1 ? 2 : 1;
-        if (count > 0) at += static_cast<size_t>(std::min<long>(count * per_value, 100000));
-    }
+void read_line_tail(const char* tail, glass_catalog_entry& e) {
+  std::vector<std::string> tokens;
+  char token[256];
+  int used = 0;
+  while (std::sscanf(tail, " %255s%n", token, &used) == 1) {
+    tokens.emplace_back(token);
+    tail += used;
+  }
+  size_t at = 0;
+  auto integer = [&](long& value) {
+    if (at >= tokens.size()) return false;
+    char* end = nullptr;
+    value = std::strtol(tokens[at].c_str(), &end, 10);
+    ++at;
+    return *end == '\0';
+  };
+  for (int group = 0; group < 3; ++group) {
     long kind = 0, count = 0;
     if (!integer(kind) || !integer(count)) return;
-    if (kind == 1 && count >= 2 && at + 2 <= tokens.size()) {
-        e.wv_low = std::strtod(tokens[at].c_str(), nullptr);
-        e.wv_high = std::strtod(tokens[at + 1].c_str(), nullptr);
-        at += static_cast<size_t>(count);
-    } else if (count > 0) {
-        at += static_cast<size_t>(count);
-    }
-    long ref = 0;
-    if (integer(ref)) e.ref = static_cast<int32_t>(ref);
+    const long per_value = group == 2 && kind == 1 ? 2 : 1;
+    if (count > 0) at += static_cast<size_t>(std::min<long>(count * per_value, 100000));
+  }
+  long kind = 0, count = 0;
+  if (!integer(kind) || !integer(count)) return;
+  if (kind == 1 && count >= 2 && at + 2 <= tokens.size()) {
+    e.wv_low = std::strtod(tokens[at].c_str(), nullptr);
+    e.wv_high = std::strtod(tokens[at + 1].c_str(), nullptr);
+    at += static_cast<size_t>(count);
+  } else if (count > 0) {
+    at += static_cast<size_t>(count);
+  }
+  long ref = 0;
+  if (integer(ref)) e.ref = static_cast<int32_t>(ref);
 }
 
 // Reads the index lines after the header; the tail (range, reference) only for public catalogs.
-void read_index_lines(FILE* file, glass_catalog& catalog, const std::string& path, bool with_tail)
-{
-    catalog.entries.clear();
-    std::string line;
-    for (int j = 0; j < catalog.count; ++j) {
-        const long offset = std::ftell(file);
-        bool too_long = false;
-        if (!read_bounded_line(file, index_line_room, line, too_long)) {
-            glass_print(format_glass_message("ERROR: glass catalog %s: header gives %d glasses, the file holds %d.\n",
-                                             path.c_str(), catalog.count, j));
-            break;
-        }
-        glass_catalog_entry e;
-        e.line_offset = static_cast<int32_t>(offset);
-        char bubbles[64] = {};
-        int tail = 0;
-        const int fields = std::sscanf(line.c_str(), "%10c %lf %lf %lf %lf %lf %lf %lf %lf %d %63s %c%n", e.name, &e.nd,
-                                       &e.vd, &e.density, &e.dndt, &e.alpha, &e.trans, &e.cost, &e.hardness, &e.chem,
-                                       bubbles, &e.avail, &tail);
-        e.name[glass_name_length] = '\0';
-        if (too_long || fields != 12 || std::strlen(bubbles) > 3) {
-            glass_print(format_glass_message("ERROR: glass catalog %s: line of glass %d is not a glass line.\n",
-                                             path.c_str(), j + 1));
-            continue;
-        }
-        std::strcpy(e.bubbles, bubbles);
-        if (with_tail) read_line_tail(line.c_str() + tail, e);
-        catalog.entries.push_back(e);
+void read_index_lines(FILE* file, glass_catalog& catalog, const std::string& path, bool with_tail) {
+  catalog.entries.clear();
+  std::string line;
+  for (int j = 0; j < catalog.count; ++j) {
+    const long offset = std::ftell(file);
+    bool too_long = false;
+    if (!read_bounded_line(file, index_line_room, line, too_long)) {
+      glass_print(format_glass_message("ERROR: glass catalog %s: header gives %d glasses, the file holds %d.\n",
+                                       path.c_str(), catalog.count, j));
+      break;
     }
-    catalog.count = static_cast<int32_t>(catalog.entries.size());
+    glass_catalog_entry e;
+    e.line_offset = static_cast<int32_t>(offset);
+    char bubbles[64] = {};
+    int tail = 0;
+    const int fields =
+        std::sscanf(line.c_str(), "%10c %lf %lf %lf %lf %lf %lf %lf %lf %d %63s %c%n", e.name, &e.nd, &e.vd, &e.density,
+                    &e.dndt, &e.alpha, &e.trans, &e.cost, &e.hardness, &e.chem, bubbles, &e.avail, &tail);
+    e.name[glass_name_length] = '\0';
+    if (too_long || fields != 12 || std::strlen(bubbles) > 3) {
+      glass_print(format_glass_message("ERROR: glass catalog %s: line of glass %d is not a glass line.\n", path.c_str(),
+                                       j + 1));
+      continue;
+    }
+    std::strcpy(e.bubbles, bubbles);
+    if (with_tail) read_line_tail(line.c_str() + tail, e);
+    catalog.entries.push_back(e);
+  }
+  catalog.count = static_cast<int32_t>(catalog.entries.size());
 
-    // Lookups halve the entries; a catalog out of order is reported and put in order
-    // (each entry keeps its own line offset, so the file need not change).
-    auto before = [](const glass_catalog_entry& a, const glass_catalog_entry& b) {
-        return std::memcmp(a.name, b.name, glass_name_length) < 0;
-    };
-    if (!std::is_sorted(catalog.entries.begin(), catalog.entries.end(), before)) {
-        glass_print(format_glass_message("ERROR: glass catalog %s is not in order of glass names.\n", path.c_str()));
-        std::stable_sort(catalog.entries.begin(), catalog.entries.end(), before);
-    }
+  // Lookups halve the entries; a catalog out of order is reported and put in order
+  // (each entry keeps its own line offset, so the file need not change).
+  auto before = [](const glass_catalog_entry& a, const glass_catalog_entry& b) {
+    return std::memcmp(a.name, b.name, glass_name_length) < 0;
+  };
+  if (!std::is_sorted(catalog.entries.begin(), catalog.entries.end(), before)) {
+    glass_print(format_glass_message("ERROR: glass catalog %s is not in order of glass names.\n", path.c_str()));
+    std::stable_sort(catalog.entries.begin(), catalog.entries.end(), before);
+  }
 }
 
-void scan_public_catalog(int c, const std::string& path)
-{
-    glass_catalog& catalog = glass_catalogs[static_cast<size_t>(c)];
-    FILE* file = glass_catalog_files[static_cast<size_t>(c)];
-    c_locale_scope c_locale;
-    if (!read_header(file, catalog, path)) {
-        catalog.count = 0;
-        return;
-    }
-    read_index_lines(file, catalog, path, true);
+void scan_public_catalog(int c, const std::string& path) {
+  glass_catalog& catalog = glass_catalogs[static_cast<size_t>(c)];
+  FILE* file = glass_catalog_files[static_cast<size_t>(c)];
+  c_locale_scope c_locale;
+  if (!read_header(file, catalog, path)) {
+    catalog.count = 0;
+    return;
+  }
+  read_index_lines(file, catalog, path, true);
 }
 
-std::string public_catalog_path(const std::string& file_name)
-{
-    return (std::filesystem::path(glc_folder(public_root_directory())) / file_name).string();
+std::string public_catalog_path(const std::string& file_name) {
+  return (std::filesystem::path(glc_folder(public_root_directory())) / file_name).string();
 }
 
 }  // namespace
 
-void close_glass_catalogs()
-{
-    for (int c = 0; c < static_cast<int>(glass_catalog_files.size()); ++c) close_file(c);
-    glass_catalogs.clear();
-    glass_catalog_files.clear();
-    glass_catalog_names.clear();
-    obsolete_catalog_flags.clear();
-    num_glass_catalogs = 0;
-    private_catalog_index = -1;
-    private_catalog_path.clear();
-    catalog_nd_wavelengths[0] = 0.58756;
-    catalog_nd_wavelengths[1] = 0.48613;
-    catalog_nd_wavelengths[2] = 0.65627;
+void close_glass_catalogs() {
+  for (int c = 0; c < static_cast<int>(glass_catalog_files.size()); ++c) close_file(c);
+  glass_catalogs.clear();
+  glass_catalog_files.clear();
+  glass_catalog_names.clear();
+  obsolete_catalog_flags.clear();
+  num_glass_catalogs = 0;
+  private_catalog_index = -1;
+  private_catalog_path.clear();
+  catalog_nd_wavelengths[0] = 0.58756;
+  catalog_nd_wavelengths[1] = 0.48613;
+  catalog_nd_wavelengths[2] = 0.65627;
 }
 
-int list_glass_catalogs()
-{
-    close_glass_catalogs();
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& item : std::filesystem::directory_iterator(glc_folder(public_root_directory()), error)) {
-        const std::string name = item.path().filename().string();
-        if (ends_with_glc(name) && item.is_regular_file(error)) names.push_back(name);
-    }
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const int folded = strcasecmp(a.c_str(), b.c_str());
-        return folded != 0 ? folded < 0 : a < b;
-    });
-    if (names.size() > static_cast<size_t>(max_public_catalogs)) names.resize(max_public_catalogs);
-    // The private catalog is loaded even when the public folder is missing or empty.
-    glass_catalog_names = names;
-    glass_catalog_names.emplace_back("private.glc");
-    private_catalog_index = static_cast<int>(names.size());
-    num_glass_catalogs = private_catalog_index + 1;
-    glass_catalogs.assign(static_cast<size_t>(num_glass_catalogs), glass_catalog{});
-    glass_catalog_files.assign(static_cast<size_t>(num_glass_catalogs), nullptr);
-    obsolete_catalog_flags.assign(static_cast<size_t>(num_glass_catalogs), 0);
-    return 0;
+int list_glass_catalogs() {
+  close_glass_catalogs();
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& item : std::filesystem::directory_iterator(glc_folder(public_root_directory()), error)) {
+    const std::string name = item.path().filename().string();
+    if (ends_with_glc(name) && item.is_regular_file(error)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const int folded = strcasecmp(a.c_str(), b.c_str());
+    return folded != 0 ? folded < 0 : a < b;
+  });
+  if (names.size() > static_cast<size_t>(max_public_catalogs)) names.resize(max_public_catalogs);
+  // The private catalog is loaded even when the public folder is missing or empty.
+  glass_catalog_names = names;
+  glass_catalog_names.emplace_back("private.glc");
+  private_catalog_index = static_cast<int>(names.size());
+  num_glass_catalogs = private_catalog_index + 1;
+  glass_catalogs.assign(static_cast<size_t>(num_glass_catalogs), glass_catalog{});
+  glass_catalog_files.assign(static_cast<size_t>(num_glass_catalogs), nullptr);
+  obsolete_catalog_flags.assign(static_cast<size_t>(num_glass_catalogs), 0);
+  return 0;
 }
 
-void load_glass_catalogs()
-{
-    list_glass_catalogs();
-    private_catalog_path = (std::filesystem::path(glc_folder(private_root_directory())) / "private.glc").string();
-    for (int c = 0; c < private_catalog_index; ++c) {
-        const std::string& name = glass_catalog_names[static_cast<size_t>(c)];
-        const std::string path = public_catalog_path(name);
-        obsolete_catalog_flags[static_cast<size_t>(c)] = is_obsolete_name(name) ? 1 : 0;
-        glass_catalog_files[static_cast<size_t>(c)] = std::fopen(path.c_str(), "r");
-        if (glass_catalog_files[static_cast<size_t>(c)] == nullptr) {
-            glass_catalogs[static_cast<size_t>(c)].count = 0;
-            glass_msg_box(message_catalog_unreadable, path);
-            continue;
-        }
-        scan_public_catalog(c, path);
+void load_glass_catalogs() {
+  list_glass_catalogs();
+  private_catalog_path = (std::filesystem::path(glc_folder(private_root_directory())) / "private.glc").string();
+  for (int c = 0; c < private_catalog_index; ++c) {
+    const std::string& name = glass_catalog_names[static_cast<size_t>(c)];
+    const std::string path = public_catalog_path(name);
+    obsolete_catalog_flags[static_cast<size_t>(c)] = is_obsolete_name(name) ? 1 : 0;
+    glass_catalog_files[static_cast<size_t>(c)] = std::fopen(path.c_str(), "r");
+    if (glass_catalog_files[static_cast<size_t>(c)] == nullptr) {
+      glass_catalogs[static_cast<size_t>(c)].count = 0;
+      glass_msg_box(message_catalog_unreadable, path);
+      continue;
     }
-    char start[8] = {};
-    if (FILE* probe = std::fopen(private_catalog_path.c_str(), "rb")) {
-        const size_t got = std::fread(start, 1, 7, probe);
-        std::fclose(probe);
-        if (got == 7 && std::memcmp(start, "PRIVATE", 7) == 0) {
-            if (convert_legacy_private_catalog() != 0) {
-                glass_catalogs[static_cast<size_t>(private_catalog_index)].count = 0;
-                glass_msg_box(message_catalog_unreadable, std::string("private.old"));
-            }
-        } else {
-            read_catalog_index();
-        }
+    scan_public_catalog(c, path);
+  }
+  char start[8] = {};
+  if (FILE* probe = std::fopen(private_catalog_path.c_str(), "rb")) {
+    const size_t got = std::fread(start, 1, 7, probe);
+    std::fclose(probe);
+    if (got == 7 && std::memcmp(start, "PRIVATE", 7) == 0) {
+      if (convert_legacy_private_catalog() != 0) {
+        glass_catalogs[static_cast<size_t>(private_catalog_index)].count = 0;
+        glass_msg_box(message_catalog_unreadable, std::string("private.old"));
+      }
+    } else {
+      read_catalog_index();
     }
-    for (auto& name : glass_catalog_names) name = display_name(name);
+  }
+  for (auto& name : glass_catalog_names) name = display_name(name);
 }
 
-void read_catalog_index()
-{
-    if (private_catalog_index < 0) return;
-    const size_t p = static_cast<size_t>(private_catalog_index);
-    FILE* file = std::fopen(private_catalog_path.c_str(), "r");
-    if (file == nullptr) return;
-    close_file(private_catalog_index);
-    glass_catalog_files[p] = file;
-    glass_catalog& catalog = glass_catalogs[p];
-    {
-        c_locale_scope c_locale;
-        if (read_header(file, catalog, private_catalog_path))
-            read_index_lines(file, catalog, private_catalog_path, false);
-        else
-            catalog.entries.clear();
-        catalog.count = static_cast<int32_t>(catalog.entries.size());
-    }
+void read_catalog_index() {
+  if (private_catalog_index < 0) return;
+  const size_t p = static_cast<size_t>(private_catalog_index);
+  FILE* file = std::fopen(private_catalog_path.c_str(), "r");
+  if (file == nullptr) return;
+  close_file(private_catalog_index);
+  glass_catalog_files[p] = file;
+  glass_catalog& catalog = glass_catalogs[p];
+  {
+    c_locale_scope c_locale;
+    if (read_header(file, catalog, private_catalog_path)) read_index_lines(file, catalog, private_catalog_path, false);
+    else catalog.entries.clear();
+    catalog.count = static_cast<int32_t>(catalog.entries.size());
+  }
 
-    bool affected = false;
-    const std::vector<std::string> used = lens_surface_glass_names(false);
-    for (const auto& e : catalog.entries) {
-        const int k = find_glass_table_entry(e.name);
-        if (k <= 0) continue;
-        Cread_glc(e.line_offset, private_catalog_index, glass_table[static_cast<size_t>(k)]);
-        recompute_glass_entry(glass_table[static_cast<size_t>(k)]);
-        for (const auto& name : used)
-            if (name.compare(0, glass_name_length, e.name, glass_name_length) == 0) affected = true;
-    }
-    if (affected) lens_glass_data_changed();
+  bool affected = false;
+  const std::vector<std::string> used = lens_surface_glass_names(false);
+  for (const auto& e : catalog.entries) {
+    const int k = find_glass_table_entry(e.name);
+    if (k <= 0) continue;
+    Cread_glc(e.line_offset, private_catalog_index, glass_table[static_cast<size_t>(k)]);
+    recompute_glass_entry(glass_table[static_cast<size_t>(k)]);
+    for (const auto& name : used)
+      if (name.compare(0, glass_name_length, e.name, glass_name_length) == 0) affected = true;
+  }
+  if (affected) lens_glass_data_changed();
 }
 
-int catalog_glass_nd_vd(int32_t glass, int32_t catalog, double* nd, double* vd)
-{
-    const glass_catalog_entry& e = glass_catalogs[static_cast<size_t>(catalog)].entries[static_cast<size_t>(glass)];
-    if (nd != nullptr) *nd = e.nd;
-    if (vd != nullptr) *vd = e.vd;
-    return 0;
+int catalog_glass_nd_vd(int32_t glass, int32_t catalog, double* nd, double* vd) {
+  const glass_catalog_entry& e = glass_catalogs[static_cast<size_t>(catalog)].entries[static_cast<size_t>(glass)];
+  if (nd != nullptr) *nd = e.nd;
+  if (vd != nullptr) *vd = e.vd;
+  return 0;
 }
 
-int refresh_catalog_nd_vd()
-{
-    const int count = std::min(3, lens_wavelength_count());
-    for (int c = 0; c < num_glass_catalogs; ++c) {
-        for (auto& e : glass_catalogs[static_cast<size_t>(c)].entries) {
-            glass_table_entry work;
-            double n[3] = {};
-            if (!Cread_glc(e.line_offset, c, work) || glass_indices(work, count, n) != 0) {
-                e.nd = 0.0;
-                e.vd = 0.0;
-                continue;
-            }
-            e.nd = n[0];
-            e.vd = count < 3 || std::fabs(n[1] - n[2]) <= 1e-40 ? 0.0 : (n[0] - 1.0) / (n[1] - n[2]);
-        }
+int refresh_catalog_nd_vd() {
+  const int count = std::min(3, lens_wavelength_count());
+  for (int c = 0; c < num_glass_catalogs; ++c) {
+    for (auto& e : glass_catalogs[static_cast<size_t>(c)].entries) {
+      glass_table_entry work;
+      double n[3] = {};
+      if (!Cread_glc(e.line_offset, c, work) || glass_indices(work, count, n) != 0) {
+        e.nd = 0.0;
+        e.vd = 0.0;
+        continue;
+      }
+      e.nd = n[0];
+      e.vd = count < 3 || std::fabs(n[1] - n[2]) <= 1e-40 ? 0.0 : (n[0] - 1.0) / (n[1] - n[2]);
     }
-    for (int i = 0; i < count; ++i) catalog_nd_wavelengths[i] = lens_wavelength(i);
-    return 0;
+  }
+  for (int i = 0; i < count; ++i) catalog_nd_wavelengths[i] = lens_wavelength(i);
+  return 0;
 }
 
-std::string catalog_key(const std::string& name)
-{
-    std::string key = name.substr(0, glass_name_length);
-    key.resize(glass_name_length, ' ');
-    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return key;
+std::string catalog_key(const std::string& name) {
+  std::string key = name.substr(0, glass_name_length);
+  key.resize(glass_name_length, ' ');
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return key;
 }
 
-int search_catalog(const glass_catalog& catalog, const char* key)
-{
-    int low = 0, high = catalog.count - 1, middle = 0, order = -1;
-    while (low <= high) {
-        middle = (low + high) / 2;
-        order = std::memcmp(key, catalog.entries[static_cast<size_t>(middle)].name, glass_name_length);
-        if (order == 0) return middle;
-        if (order < 0)
-            high = middle - 1;
-        else
-            low = middle + 1;
-    }
-    const int insertion = catalog.count == 0 ? 0 : order > 0 ? middle + 1 : middle;
-    return -(insertion + 1);
+int search_catalog(const glass_catalog& catalog, const char* key) {
+  int low = 0, high = catalog.count - 1, middle = 0, order = -1;
+  while (low <= high) {
+    middle = (low + high) / 2;
+    order = std::memcmp(key, catalog.entries[static_cast<size_t>(middle)].name, glass_name_length);
+    if (order == 0) return middle;
+    if (order < 0) high = middle - 1;
+    else low = middle + 1;
+  }
+  const int insertion = catalog.count == 0 ? 0 : order > 0 ? middle + 1 : middle;
+  return -(insertion + 1);
 }
 
-int find_catalog_glass(char* name, int& catalog)
-{
-    std::string entered(name, glass_name_length);
-    if (entered.rfind("O_", 0) == 0) {
-        std::string resolved;
-        if (resolve_glass_alias(entered, resolved)) {
-            const std::string key = catalog_key(resolved);
-            std::memcpy(name, key.data(), glass_name_length);
-            name[glass_name_length] = '\0';
-        }
+int find_catalog_glass(char* name, int& catalog) {
+  std::string entered(name, glass_name_length);
+  if (entered.rfind("O_", 0) == 0) {
+    std::string resolved;
+    if (resolve_glass_alias(entered, resolved)) {
+      const std::string key = catalog_key(resolved);
+      std::memcpy(name, key.data(), glass_name_length);
+      name[glass_name_length] = '\0';
     }
-    for (int c = num_glass_catalogs - 1; c >= 0; --c) {
-        const int found = search_catalog(glass_catalogs[static_cast<size_t>(c)], name);
-        if (found < 0) continue;
-        if (std::memcmp(name, entered.data(), glass_name_length) != 0 && glass_warnings_on()) {
-            echo_on_scope echo;
-            glass_beep();
-            glass_msg_print(message_alias_applied, entered, std::string(name, glass_name_length));
-        }
-        const int32_t offset = glass_catalogs[static_cast<size_t>(c)].entries[static_cast<size_t>(found)].line_offset;
-        if (offset < 0) return -1;
-        catalog = c;
-        return offset;
+  }
+  for (int c = num_glass_catalogs - 1; c >= 0; --c) {
+    const int found = search_catalog(glass_catalogs[static_cast<size_t>(c)], name);
+    if (found < 0) continue;
+    if (std::memcmp(name, entered.data(), glass_name_length) != 0 && glass_warnings_on()) {
+      echo_on_scope echo;
+      glass_beep();
+      glass_msg_print(message_alias_applied, entered, std::string(name, glass_name_length));
     }
-    return -1;
+    const int32_t offset = glass_catalogs[static_cast<size_t>(c)].entries[static_cast<size_t>(found)].line_offset;
+    if (offset < 0) return -1;
+    catalog = c;
+    return offset;
+  }
+  return -1;
 }

@@ -11,8 +11,8 @@ int lens_wavelength_count();
 double lens_wavelength(int i);  // i from 0
 double lens_temperature_now();
 double lens_air_pressure_now();
-int max_wavelength_count();     // preference Max_wavelengths
-bool glass_warnings_on();       // preference Glass_warning_messages
+int max_wavelength_count();  // preference Max_wavelengths
+bool glass_warnings_on();    // preference Glass_warning_messages
 std::string public_root_directory();
 std::string private_root_directory();
 
@@ -33,12 +33,12 @@ void set_glass_aliases(std::vector<std::pair<std::string, std::string>> aliases)
 
 // Forces the run-time echo switch on for a warning that must be seen, and restores it.
 class echo_on_scope {
-public:
-    echo_on_scope();
-    ~echo_on_scope();
-    echo_on_scope(const echo_on_scope&) = delete;
-    echo_on_scope& operator=(const echo_on_scope&) = delete;
+ public:
+  echo_on_scope();
+  ~echo_on_scope();
+  echo_on_scope(const echo_on_scope&) = delete;
+  echo_on_scope& operator=(const echo_on_scope&) = delete;
 
-private:
-    bool was_on_;
+ private:
+  bool was_on_;
 };

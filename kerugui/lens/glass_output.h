@@ -12,9 +12,9 @@
 enum class glass_output_kind { printed, box, prepared };
 
 struct glass_output_line {
-    glass_output_kind kind;
-    int message;       // 0 for plain text
-    std::string text;  // the text, or the message's arguments joined by tabs
+  glass_output_kind kind;
+  int message;       // 0 for plain text
+  std::string text;  // the text, or the message's arguments joined by tabs
 };
 
 void glass_log(glass_output_kind kind, int message, std::string text);
@@ -37,31 +37,27 @@ inline int c_argument(int i) { return i; }
 inline std::string logged(const std::string& s) { return s; }
 inline std::string logged(int i) { return std::to_string(i); }
 template <class... A>
-std::string joined(const A&... arguments)
-{
-    std::string text;
-    ((text += (text.empty() ? "" : "\t") + logged(arguments)), ...);
-    return text;
+std::string joined(const A&... arguments) {
+  std::string text;
+  ((text += (text.empty() ? "" : "\t") + logged(arguments)), ...);
+  return text;
 }
 }  // namespace glass_output_detail
 
 template <class... A>
-void glass_msg_print(int message, const A&... arguments)
-{
-    glass_log(glass_output_kind::printed, message, glass_output_detail::joined(arguments...));
-    sink::msg_print(message, {glass_output_detail::c_argument(arguments)...});
+void glass_msg_print(int message, const A&... arguments) {
+  glass_log(glass_output_kind::printed, message, glass_output_detail::joined(arguments...));
+  sink::msg_print(message, {glass_output_detail::c_argument(arguments)...});
 }
 
 template <class... A>
-void glass_msg_box(int message, const A&... arguments)
-{
-    glass_log(glass_output_kind::box, message, glass_output_detail::joined(arguments...));
-    sink::msg_box(message, {glass_output_detail::c_argument(arguments)...});
+void glass_msg_box(int message, const A&... arguments) {
+  glass_log(glass_output_kind::box, message, glass_output_detail::joined(arguments...));
+  sink::msg_box(message, {glass_output_detail::c_argument(arguments)...});
 }
 
 template <class... A>
-void glass_msg_prepare(int message, const A&... arguments)
-{
-    glass_log(glass_output_kind::prepared, message, glass_output_detail::joined(arguments...));
-    sink::msg_format(message, {glass_output_detail::c_argument(arguments)...});
+void glass_msg_prepare(int message, const A&... arguments) {
+  glass_log(glass_output_kind::prepared, message, glass_output_detail::joined(arguments...));
+  sink::msg_format(message, {glass_output_detail::c_argument(arguments)...});
 }

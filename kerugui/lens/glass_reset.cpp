@@ -7,12 +7,11 @@
 #include "lens/model_glass.h"
 #include "lens/test_glass_list.h"
 
-void reset_glass_subsystem()
-{
-    close_glass_catalogs();
-    reset_glass_table();
-    reset_model_glass();
-    reset_test_glass_list();
-    set_glass_aliases({});
-    reset_glass_output();
+void reset_glass_subsystem() {
+  close_glass_catalogs();
+  reset_glass_table();
+  reset_model_glass();
+  reset_test_glass_list();
+  set_glass_aliases({});
+  reset_glass_output();
 }

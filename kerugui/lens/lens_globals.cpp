@@ -202,9 +202,9 @@ void register_lens_globals() {
   auto bind = [](int code, auto* address) { bind_app_variable(code, address); };
   bind(item_image_surface, &image_surface);
   bind(item_image_surface_2, &image_surface);
-  double* doubles[] = {&lens_unit_mm, &object_height, &field_angle, &gaussian_image_height,
-                       &lens_temperature, &air_pressure, &ebr_setting, &object_na,
-                       &image_axial_slope, &image_na, &f_number};
+  double* doubles[] = {&lens_unit_mm,      &object_height, &field_angle, &gaussian_image_height,
+                       &lens_temperature,  &air_pressure,  &ebr_setting, &object_na,
+                       &image_axial_slope, &image_na,      &f_number};
   for (int k = 0; k < 11; ++k) bind(item_lens_unit_mm + k, doubles[k]);
   bind(item_cond_sasd, &cond_sasd);
   bind(item_cond_twl, &cond_twl);

@@ -61,8 +61,8 @@ constexpr int general_array_length = 4000;
 
 void set_row(int code, ccl_app_element element, int dim1 = 0, int dim2 = 0, int kind1 = dim1_fixed,
              int kind2 = dim2_fixed) {
-  ccl_app_variables[code] = {element.address, std::int16_t(dim1), std::int16_t(dim2), std::int16_t(kind1),
-                             std::int16_t(kind2), std::int16_t(element.size)};
+  ccl_app_variables[code] = {element.address,     std::int16_t(dim1),  std::int16_t(dim2),
+                             std::int16_t(kind1), std::int16_t(kind2), std::int16_t(element.size)};
 }
 
 void set_surface_rows(int first, int last, int kind2 = dim2_fixed, int dim2 = 0) {
@@ -87,9 +87,7 @@ double* double_result(double value) {
 // Wavelength number b counted from 1.
 bool wavelength_number(int b) { return b >= 1 && b <= num_wavelengths; }
 
-double* wavelength_element(double* values, int b) {
-  return values && wavelength_number(b) ? &values[b - 1] : nullptr;
-}
+double* wavelength_element(double* values, int b) { return values && wavelength_number(b) ? &values[b - 1] : nullptr; }
 
 bool kind_in(int kind, std::initializer_list<int> kinds) {
   for (int k : kinds) {
@@ -107,8 +105,7 @@ ccl_app_element grin_item(const surface_record& r, int code, int b) {
     return kind_in(kind, {7, 11, 12, 13}) ? nullptr : wavelength_element(g->coefficients[0], b);
   }
   if (code <= item_grin_array_4) {
-    return kind_in(kind, {1, 3, 4, 8, 9, 10}) ? wavelength_element(g->coefficients[code - 168], b)
-                                              : nullptr;
+    return kind_in(kind, {1, 3, 4, 8, 9, 10}) ? wavelength_element(g->coefficients[code - 168], b) : nullptr;
   }
   if (code <= item_grin_array_8) {
     return kind_in(kind, {1, 3, 8, 9}) ? wavelength_element(g->coefficients[code - 168], b) : nullptr;
@@ -155,20 +152,18 @@ ccl_app_element tolerance_item(const surface_record& r, int a, int code) {
   double value = std::nan("");
   const int cls = tolerance_defaults.diameter_class(2 * std::fabs(r.AP) * lens_unit_mm);
   switch (kind) {
-    case tol_THT: case tol_DCT: case tol_DXT:
-      value = tolerance_defaults.tolerance_class_default(kind, cls) / lens_unit_mm;
-      break;
-    case tol_SPT: case tol_IRT:
-      value = tolerance_defaults.tolerance_class_default(kind, cls);
-      break;
-    case tol_TLT: case tol_TBT:
-      value = tilt_in_units(tolerance_defaults.tolerance_class_default(kind, cls));
-      break;
-    case tol_RNT: case tol_VNT:
+    case tol_THT:
+    case tol_DCT:
+    case tol_DXT: value = tolerance_defaults.tolerance_class_default(kind, cls) / lens_unit_mm; break;
+    case tol_SPT:
+    case tol_IRT: value = tolerance_defaults.tolerance_class_default(kind, cls); break;
+    case tol_TLT:
+    case tol_TBT: value = tilt_in_units(tolerance_defaults.tolerance_class_default(kind, cls)); break;
+    case tol_RNT:
+    case tol_VNT:
       if (r.index_after && r.index_after[0] > 1) value = kind == tol_RNT ? 0.001 : 0.8;
       break;
-    default:
-      value = tolerance_defaults.element_tolerance_default(kind, a);
+    default: value = tolerance_defaults.element_tolerance_default(kind, a);
   }
   return std::isnan(value) ? nullptr : double_result(value);
 }
@@ -177,12 +172,16 @@ ccl_app_element special_aperture_item(const surface_record& r, int code, int b) 
   if (!r.special_apertures || b < 1 || b > r.special_aperture_count) return nullptr;
   special_aperture& e = r.special_apertures[b - 1];
   switch (code) {
-    case item_sa_x1: case item_sa_x1_b: return &e.sa_x[0];
-    case item_sa_x2: case item_sa_x2_b: return &e.sa_x[1];
+    case item_sa_x1:
+    case item_sa_x1_b: return &e.sa_x[0];
+    case item_sa_x2:
+    case item_sa_x2_b: return &e.sa_x[1];
     case item_sa_x3: return &e.sa_x[2];
     case item_sa_x4: return &e.sa_x[3];
-    case item_sa_y1: case item_sa_y1_b: return &e.sa_y[0];
-    case item_sa_y2: case item_sa_y2_b: return &e.sa_y[1];
+    case item_sa_y1:
+    case item_sa_y1_b: return &e.sa_y[0];
+    case item_sa_y2:
+    case item_sa_y2_b: return &e.sa_y[1];
     case item_sa_y3: return &e.sa_y[2];
     case item_sa_y4: return &e.sa_y[3];
     case item_sa_rotation: return &e.sa_rotation;
@@ -243,14 +242,17 @@ ccl_app_element surface_item(surface_record& r, int a, int code, int b) {
       if (r.TN5) return &r.TN5[b - 1];
       if (r.catalog_transmission) return &r.catalog_transmission[b - 1];
       return double_result(1);
-    case item_AD: case item_AD + 1: case item_AD + 2: case item_AG: {
+    case item_AD:
+    case item_AD + 1:
+    case item_AD + 2:
+    case item_AG: {
       const int k = code - item_AD + 2;
-      return asph && asph->asphere_kind == 0 && asph->nominal && asph->nominal_count > k
-                 ? &asph->nominal[k] : nullptr;
+      return asph && asph->asphere_kind == 0 && asph->nominal && asph->nominal_count > k ? &asph->nominal[k] : nullptr;
     }
     case item_FCV: return &r.FCV;
     case item_FCC: return &r.FCC;
-    case item_DOR: case item_DOR_2: return &r.DOR;
+    case item_DOR:
+    case item_DOR_2: return &r.DOR;
     case item_GSP: return &r.GSP;
     case item_FRN: return &r.FRN;
     case item_ASI: return &r.ASI;
@@ -260,14 +262,18 @@ ccl_app_element surface_item(surface_record& r, int a, int code, int b) {
     case item_HV1: return h ? &h->HV1 : nullptr;
     case item_HV2: return h ? &h->HV2 : nullptr;
     case item_HOR: return h ? &h->HOR : nullptr;
-    case item_HWV: case item_HX1: case item_HY1: case item_HZ1: case item_HX2: case item_HY2:
-    case item_HZ2:
-      return h ? &h->HWV + (code - item_HWV) : nullptr;
+    case item_HWV:
+    case item_HX1:
+    case item_HY1:
+    case item_HZ1:
+    case item_HX2:
+    case item_HY2:
+    case item_HZ2: return h ? &h->HWV + (code - item_HWV) : nullptr;
     case item_asphere_coefficient:
       if (!asph || !asph->nominal || b < 0 || b >= asph->nominal_count) return nullptr;
-      return kind_in(asph->asphere_kind, {1, 2, 7}) || asph->asphere_kind >= 10 ? &asph->nominal[b]
-                                                                               : nullptr;
-    case item_doe_coefficient: case item_doe_coefficient_zernike: {
+      return kind_in(asph->asphere_kind, {1, 2, 7}) || asph->asphere_kind >= 10 ? &asph->nominal[b] : nullptr;
+    case item_doe_coefficient:
+    case item_doe_coefficient_zernike: {
       if (!d || !d->nominal || b < 0 || b >= d->nominal_count) return nullptr;
       const bool zernike_form = d->doe_kind > 3;
       return zernike_form == (code == item_doe_coefficient_zernike) ? &d->nominal[b] : nullptr;
@@ -289,7 +295,8 @@ ccl_app_element surface_item(surface_record& r, int a, int code, int b) {
       if (!asph || !asph->nominal || (asph->asphere_kind != 8 && asph->asphere_kind != 9)) return nullptr;
       return b >= 0 && b < asph->nominal_count ? &asph->nominal[b] : nullptr;
     case item_table_point_count: return r.table_data ? &r.table_data->point_count : nullptr;
-    case item_table_abscissa: case item_table_slope: {
+    case item_table_abscissa:
+    case item_table_slope: {
       table_data_record* t = r.table_data;
       if (!t || t->table_kind != 14 || b < 0 || b >= t->point_count) return nullptr;
       double* values = code == item_table_abscissa ? t->abscissae : t->slopes;
@@ -315,8 +322,7 @@ ccl_app_element surface_item(surface_record& r, int a, int code, int b) {
     case item_PFM: return r.perfect_lens_record ? &r.perfect_lens_record->PFM : nullptr;
     case item_group_kind: return &r.group_kind;
     case item_group_role: return &r.group_role;
-    case item_global_ref_surface:
-      return r.global_ref_record ? int_result(r.global_ref_record->ref_surface) : nullptr;
+    case item_global_ref_surface: return r.global_ref_record ? int_result(r.global_ref_record->ref_surface) : nullptr;
     default: break;
   }
   if (code >= item_grin_step && code <= item_grin_denominator_3) return grin_item(r, code, b);
@@ -369,7 +375,8 @@ ccl_app_element optimization_item(int code) {
     case 320: return &o->constraint_tolerance;
     case 318: return &o->auto_steps;
     case 319: return &o->derivative_scaling;
-    case 321: case 322: return &o->spare_switches[code - 321];
+    case 321:
+    case 322: return &o->spare_switches[code - 321];
     case 323: return &o->plain_sum;
     default: return &o->thickness_bounds[code - 314];
   }
@@ -385,7 +392,8 @@ ccl_app_element spot_item(int code) {
     case 344: return &s->mtf_pv_limit;
     case 345: return &s->mtf_frequency;
     case 347: return &s->polychromatic;
-    case 348: case 349: return &s->apod_kind;
+    case 348:
+    case 349: return &s->apod_kind;
     case 350: return &s->sdsa;
     case item_spot_opd_pv: return &spot_opd_pv;
     default: return &spot_opd_rms;
@@ -421,7 +429,9 @@ double round_to_three_digits(double value) {
 }
 
 double default_step() {
-  struct unit_step { double unit, step; };
+  struct unit_step {
+    double unit, step;
+  };
   static constexpr unit_step steps[] = {{1, 0.5}, {10, 0.05}, {25.4, 0.02}, {0.001, 500}, {1000, 0.0005}};
   for (const unit_step& s : steps) {
     if (std::fabs(lens_unit_mm - s.unit) <= 1e-40) return s.step;
@@ -538,8 +548,7 @@ void init_item_table() {
 ccl_app_element lens_item_element_at(int code, int a, int b) {
   if (code < 0 || code >= ccl_app_variable_count) return nullptr;
   if (code >= item_general_array_first && code <= item_general_array_last) {
-    return a >= 0 && a < general_array_length ? &fixed.general_arrays[code - item_general_array_first][a]
-                                              : nullptr;
+    return a >= 0 && a < general_array_length ? &fixed.general_arrays[code - item_general_array_first][a] : nullptr;
   }
   if (code == item_image_surface_minus_1) return int_result(image_surface - 1);
   if (code == item_current_wavelength_plus_1) return int_result(current_wavelength + 1);
@@ -574,7 +583,8 @@ void* lens_item_address(int code, int a, int b) { return lens_item_element_at(co
 
 ccl_app_element lens_computed_element(int n) {
   surface_record* r = surface_array && current_surface >= 0 && current_surface < surface_capacity
-                          ? &surface_array[current_surface] : nullptr;
+                          ? &surface_array[current_surface]
+                          : nullptr;
   const double* index = r ? r->index_after : nullptr;
   switch (n) {
     case computed_glass_name:
@@ -591,8 +601,7 @@ ccl_app_element lens_computed_element(int n) {
       return double_result(std::fabs(dispersion) <= 1e-40 ? 0 : (index[0] - 1) / dispersion);
     }
     case computed_aperture: {
-      const bool shown = ccl_flag_test(flag_lens_entry_open) ||
-                         ccl_flag_test(flag_lens_echo_off);
+      const bool shown = ccl_flag_test(flag_lens_entry_open) || ccl_flag_test(flag_lens_echo_off);
       return double_result(r && shown && r->aperture_kind != 0 ? r->AP : 0);
     }
     case computed_default_step: return double_result(default_step());
@@ -622,8 +631,7 @@ ccl_app_element lens_computed_element(int n) {
 }
 
 void update_item_dimensions() {
-  int asphere = 66, diffractive = 66, extra = 11, apertures = 1, table = 5, aux = 10, aux2 = 2,
-      grin = 10;
+  int asphere = 66, diffractive = 66, extra = 11, apertures = 1, table = 5, aux = 10, aux2 = 2, grin = 10;
   for (int s = 0; surface_array && s <= image_surface && s < surface_capacity; ++s) {
     const surface_record& r = surface_array[s];
     if (r.asphere_record) asphere = largest(asphere, r.asphere_record->nominal_count);
@@ -643,8 +651,14 @@ void update_item_dimensions() {
     switch (row.dim1_kind) {
       case dim1_surfaces: row.dim1 = clamp16(surfaces); break;
       case dim1_wavelengths: row.dim1 = clamp16(wavelengths); break;
-      case dim1_surfaces_grin: row.dim1 = clamp16(surfaces); row.dim2 = clamp16(grin); break;
-      case dim1_surfaces_aux2: row.dim1 = clamp16(surfaces); row.dim2 = clamp16(aux2); break;
+      case dim1_surfaces_grin:
+        row.dim1 = clamp16(surfaces);
+        row.dim2 = clamp16(grin);
+        break;
+      case dim1_surfaces_aux2:
+        row.dim1 = clamp16(surfaces);
+        row.dim2 = clamp16(aux2);
+        break;
       case dim1_drawing_ray_sets: row.dim1 = clamp16(ray_sets); break;
       default: break;
     }

@@ -62,7 +62,8 @@ int pref_cmd_set() {
   int status = 0;
   if (pref_is_switch(e.index)) status = set_switch(e.index, argument_int(7));
   else if (pref_is_text(e.index)) status = set_pref_string(e.index, text_of(builtin_argument(6)).c_str(), e.i);
-  else if (pref_descriptors[e.index].kind == pref_kind_real) status = set_pref_real(e.index, argument_double(4), e.i, e.j);
+  else if (pref_descriptors[e.index].kind == pref_kind_real)
+    status = set_pref_real(e.index, argument_double(4), e.i, e.j);
   else if (pref_descriptors[e.index].kind == pref_kind_int) status = set_pref_int(e.index, argument_int(5), e.i, e.j);
   else return status_set_refused;
   if (status == 0 && e.index == pref_test_glass_file && test_glass_count > 0) {
@@ -97,14 +98,16 @@ int pref_cmd_show() {
 }
 
 int pref_cmd_real() {
-  if (!valid_index(argument_int(0)) || pref_descriptors[argument_int(0)].kind != pref_kind_real) return status_wrong_kind;
+  if (!valid_index(argument_int(0)) || pref_descriptors[argument_int(0)].kind != pref_kind_real)
+    return status_wrong_kind;
   const element e = chosen_element();
   ccl_return_double(pref_real(e.index, e.i, e.j));
   return 0;
 }
 
 int pref_cmd_int() {
-  if (!valid_index(argument_int(0)) || pref_descriptors[argument_int(0)].kind != pref_kind_int) return status_wrong_kind;
+  if (!valid_index(argument_int(0)) || pref_descriptors[argument_int(0)].kind != pref_kind_int)
+    return status_wrong_kind;
   const element e = chosen_element();
   ccl_return_int(pref_int(e.index, e.i, e.j));
   return 0;
@@ -118,8 +121,8 @@ int pref_cmd_bool() {
 }
 
 int pref_cmd_graphics() {
-  constexpr int switches[] = {pref_graphics_autoclear, pref_graphics_white_bkgnd, pref_graphics_labels,
-                              pref_graphics_axes, pref_graphics_black_and_white, pref_draw_ray_arrows};
+  constexpr int switches[] = {pref_graphics_autoclear, pref_graphics_white_bkgnd,     pref_graphics_labels,
+                              pref_graphics_axes,      pref_graphics_black_and_white, pref_draw_ray_arrows};
   for (int k = 0; k < 6; ++k) {
     const int on = argument_int(k) != 0;
     if (on != (pref_bool(switches[k]) != 0)) set_switch(switches[k], on);
@@ -128,7 +131,8 @@ int pref_cmd_graphics() {
   if (argument_double(7) != pref_real(pref_graphics_minimum_scale)) {
     set_pref_real(pref_graphics_minimum_scale, argument_double(7));
   }
-  const std::string pens = text_of(builtin_argument(8)).empty() ? std::string("abcdefgh") : text_of(builtin_argument(8));
+  const std::string pens =
+      text_of(builtin_argument(8)).empty() ? std::string("abcdefgh") : text_of(builtin_argument(8));
   const int count = std::min<int>(static_cast<int>(pens.size()), 255);
   for (int e = 0; e < count; ++e) {
     const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(pens[e])));

@@ -365,8 +365,8 @@ void write_composite_keys() {
   }
   std::int32_t layout[6];
   preference_effects.gfx_layout_get(layout);
-  std::snprintf(buffer, sizeof buffer, "%d %d %d %d %d %d", layout[0], layout[1], layout[2], layout[3],
-                layout[4], layout[5]);
+  std::snprintf(buffer, sizeof buffer, "%d %d %d %d %d %d", layout[0], layout[1], layout[2], layout[3], layout[4],
+                layout[5]);
   write_value(P, "Screen_constants", buffer);
 
   std::string pens;

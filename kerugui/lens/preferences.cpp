@@ -25,41 +25,154 @@ constexpr pref_descriptor R{pref_kind_real, 0, 0, 0};
 constexpr pref_descriptor I{pref_kind_int, 0, 0, 0};
 constexpr pref_descriptor S{pref_kind_byte, 0, 0, 0};
 constexpr pref_descriptor real_array(int n) { return {pref_kind_real, std::int16_t(n), 0, 0}; }
-constexpr pref_descriptor int_array(int n, int m = 0) {
-  return {pref_kind_int, std::int16_t(n), std::int16_t(m), 0};
-}
+constexpr pref_descriptor int_array(int n, int m = 0) { return {pref_kind_int, std::int16_t(n), std::int16_t(m), 0}; }
 constexpr pref_descriptor text(int capacity) { return {pref_kind_byte, std::int16_t(capacity), 0, 0}; }
 
 }  // namespace
 
 pref_descriptor pref_descriptors[pref_count] = {
-    R, R, real_array(3), real_array(3), R, R, I, I, I, I,                          // 0-9
-    I, I, I, I, I, int_array(41, 7), int_array(256), I, I, int_array(16),          // 10-19
-    I, I, I, I, int_array(3), I, I, I, I, text(11),                                // 20-29
-    S, S, S, S, S, S, text(260), text(260), text(260), text(260),                  // 30-39
-    text(47), S, S, text(260), text(260), S, S, S, text(260), text(260),           // 40-49
-    S, S, S, S, S, text(37), text(37), text(37), S, S,                             // 50-59
-    S, S, S, S, S, S, S, S, S, text(260),                                          // 60-69
-    text(260), text(260), text(260), text(260), text(260), text(260), text(260),   // 70-76
-    text(260), text(260), text(260), text(260), text(260), text(260), text(260),   // 77-83
-    text(260), text(260), text(260), text(260), text(260), text(260), S, S,        // 84-91
-    text(260), text(16), text(128), S, S, S, text(260), S, S, text(260),           // 92-101
-    S, text(128), text(128), text(128), text(128), text(128), text(128),           // 102-108
-    text(128), text(128), text(128), text(128), text(128), text(128), text(128),   // 109-115
-    text(128), text(128), text(128), S, S, S, S, S, S, S,                          // 116-125
-    S, text(8), S, S,                                                              // 126-129
+    R,
+    R,
+    real_array(3),
+    real_array(3),
+    R,
+    R,
+    I,
+    I,
+    I,
+    I,  // 0-9
+    I,
+    I,
+    I,
+    I,
+    I,
+    int_array(41, 7),
+    int_array(256),
+    I,
+    I,
+    int_array(16),  // 10-19
+    I,
+    I,
+    I,
+    I,
+    int_array(3),
+    I,
+    I,
+    I,
+    I,
+    text(11),  // 20-29
+    S,
+    S,
+    S,
+    S,
+    S,
+    S,
+    text(260),
+    text(260),
+    text(260),
+    text(260),  // 30-39
+    text(47),
+    S,
+    S,
+    text(260),
+    text(260),
+    S,
+    S,
+    S,
+    text(260),
+    text(260),  // 40-49
+    S,
+    S,
+    S,
+    S,
+    S,
+    text(37),
+    text(37),
+    text(37),
+    S,
+    S,  // 50-59
+    S,
+    S,
+    S,
+    S,
+    S,
+    S,
+    S,
+    S,
+    S,
+    text(260),  // 60-69
+    text(260),
+    text(260),
+    text(260),
+    text(260),
+    text(260),
+    text(260),
+    text(260),  // 70-76
+    text(260),
+    text(260),
+    text(260),
+    text(260),
+    text(260),
+    text(260),
+    text(260),  // 77-83
+    text(260),
+    text(260),
+    text(260),
+    text(260),
+    text(260),
+    text(260),
+    S,
+    S,  // 84-91
+    text(260),
+    text(16),
+    text(128),
+    S,
+    S,
+    S,
+    text(260),
+    S,
+    S,
+    text(260),  // 92-101
+    S,
+    text(128),
+    text(128),
+    text(128),
+    text(128),
+    text(128),
+    text(128),  // 102-108
+    text(128),
+    text(128),
+    text(128),
+    text(128),
+    text(128),
+    text(128),
+    text(128),  // 109-115
+    text(128),
+    text(128),
+    text(128),
+    S,
+    S,
+    S,
+    S,
+    S,
+    S,
+    S,  // 116-125
+    S,
+    text(8),
+    S,
+    S,  // 126-129
 };
 
 namespace {
 
 // Switch numbers handed to the shell; 0 for every switch not listed.
 constexpr int switch_numbers[][2] = {
-    {30, 5},  {31, 1},  {32, 2},  {33, 3},  {34, 4},  {46, 7},  {47, 6},  {51, 8},  {53, 10},
-    {54, 11}, {59, 12}, {63, 13}, {64, 14}, {65, 15}, {66, 16}, {67, 17}, {68, 18}, {96, 19},
+    {30, 5},   {31, 1},   {32, 2},   {33, 3},   {34, 4},   {46, 7},   {47, 6},   {51, 8},  {53, 10},
+    {54, 11},  {59, 12},  {63, 13},  {64, 14},  {65, 15},  {66, 16},  {67, 17},  {68, 18}, {96, 19},
     {100, 20}, {102, 21}, {119, 22}, {120, 23}, {121, 24}, {122, 25}, {126, 26},
 };
 
-constexpr int store_limit = 32767;   // the largest 16-bit offset
+constexpr int store_limit = 32767;  // the largest 16-bit offset
 
 bool valid_index(int index) { return index >= 0 && index < pref_count && pref_store; }
 
@@ -222,13 +335,9 @@ char* pref_string(int index, int i) {
   return element<char>(index, i * d.dim2);
 }
 
-int set_pref_int(int index, std::int32_t value, int i, int j) {
-  return store_int(index, value, i, j, true);
-}
+int set_pref_int(int index, std::int32_t value, int i, int j) { return store_int(index, value, i, j, true); }
 
-int set_pref_int_plain(int index, std::int32_t value, int i, int j) {
-  return store_int(index, value, i, j, false);
-}
+int set_pref_int_plain(int index, std::int32_t value, int i, int j) { return store_int(index, value, i, j, false); }
 
 int set_pref_real(int index, double value, int i, int j) {
   if (!valid_index(index) || pref_descriptors[index].kind != pref_kind_real) return -1;

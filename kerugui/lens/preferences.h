@@ -9,12 +9,11 @@
 
 constexpr int pref_count = 130;
 
-
 struct pref_descriptor {
-  byte_t kind;                 // 1 integer, 2 real, 3 byte (switch when both dimensions are 0, else text)
-  std::int16_t dim1;           // 0 scalar, else element count or text capacity
-  std::int16_t dim2;           // 0 one-dimensional, else row length
-  std::int16_t offset;         // position in pref_store, set by pref_store_layout
+  byte_t kind;          // 1 integer, 2 real, 3 byte (switch when both dimensions are 0, else text)
+  std::int16_t dim1;    // 0 scalar, else element count or text capacity
+  std::int16_t dim2;    // 0 one-dimensional, else row length
+  std::int16_t offset;  // position in pref_store, set by pref_store_layout
 };
 
 extern pref_descriptor pref_descriptors[pref_count];

@@ -31,9 +31,7 @@ void blank_text(char* dest, int length) {
   dest[length] = '\0';
 }
 
-double first_index(const surface_record& rec) {
-  return rec.index_after ? rec.index_after[0] : 1.0;
-}
+double first_index(const surface_record& rec) { return rec.index_after ? rec.index_after[0] : 1.0; }
 
 }  // namespace
 

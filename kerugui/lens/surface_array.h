@@ -6,12 +6,12 @@
 
 #include "lens/surface_record.h"
 
-extern surface_record* surface_array;        // room for preference 9 + 1 records
-extern std::int32_t surface_capacity;        // records allocated
+extern surface_record* surface_array;  // room for preference 9 + 1 records
+extern std::int32_t surface_capacity;  // records allocated
 
 // Three square work matrices (row-pointer matrices of doubles), items 356-358.
 constexpr int work_matrix_count = 3;
-constexpr int largest_work_matrix = 16383;   // m x m doubles stay below 2^31 bytes
+constexpr int largest_work_matrix = 16383;  // m x m doubles stay below 2^31 bytes
 extern double** work_matrices[work_matrix_count];
 extern std::int32_t work_matrix_sizes[work_matrix_count];
 

@@ -66,7 +66,8 @@ double wedge_sum(int first, int last) {
   double sum = 0;
   for (int i = first; i < last; ++i) {
     const double w = (std::fabs(wedge_minutes[surface_class(i)] * radians_per_degree / 60) +
-                      std::fabs(wedge_minutes[surface_class(i + 1)] * radians_per_degree / 60)) * 0.5;
+                      std::fabs(wedge_minutes[surface_class(i + 1)] * radians_per_degree / 60)) *
+                     0.5;
     const double dc = std::fabs(surface_array[i].CV - surface_array[i + 1].CV);
     if (dc > tiny) sum += w / dc;
   }
@@ -181,8 +182,10 @@ double tolerance_class_value(int kind, int cls) {
     case tol_SPT: return power_fringes[cls];
     case tol_IRT: return irregularity_fringes[cls];
     case tol_THT: return thickness_mm[cls];
-    case tol_TLT: case tol_TBT: return wedge_minutes[cls];
-    case tol_DCT: case tol_DXT: return decentre_mm[cls];
+    case tol_TLT:
+    case tol_TBT: return wedge_minutes[cls];
+    case tol_DCT:
+    case tol_DXT: return decentre_mm[cls];
     case tol_RNT: return index_default;
     case tol_VNT: return abbe_default;
     default: return std::nan("");
@@ -194,11 +197,14 @@ double surface_tolerance_default(int s, int kind) {
   const bool dummy = surface_is_dummy(surface_array[s], s) != 0;
   const double n = index_behind(s);
   switch (kind) {
-    case tol_SPT: case tol_IRT: return dummy ? 0 : tolerance_class_value(kind, c);
+    case tol_SPT:
+    case tol_IRT: return dummy ? 0 : tolerance_class_value(kind, c);
     case tol_THT: return thickness_mm[c] / lens_unit_mm;
     case tol_RNT: return n > 1.0 ? index_default : 0;
-    case tol_TLT: case tol_TBT: return dummy ? 0 : minutes_in_tilt_units(wedge_minutes[c]);
-    case tol_DCT: case tol_DXT: return dummy ? 0 : decentre_mm[c] / lens_unit_mm;
+    case tol_TLT:
+    case tol_TBT: return dummy ? 0 : minutes_in_tilt_units(wedge_minutes[c]);
+    case tol_DCT:
+    case tol_DXT: return dummy ? 0 : decentre_mm[c] / lens_unit_mm;
     case tol_VNT: return n > 1.0 && num_wavelengths >= 3 ? abbe_default : 0;
     default: return 0;
   }

@@ -30,7 +30,8 @@ constexpr double tiny = 1e-40;
 int term_count(int s, int kind, int order, int& sub_kind) {
   sub_kind = 0;
   switch (kind) {
-    case 0: case 1: return order == 0 ? 6 : order / 2 + 1;
+    case 0:
+    case 1: return order == 0 ? 6 : order / 2 + 1;
     case 3: return order < 3 ? 8 : order - 2;
     case 8: {
       surface_record& r = surface_at(s);
@@ -113,7 +114,8 @@ int set_asphere_coefficient(int s, int order, double value) {
 
 // AD, AE, AF, AG: the terms of order 4, 6, 8 and 10.
 int aspheric_coefficient_command() {
-  if (ccl_command >= first_diffractive_command && ccl_command <= last_diffractive_command) return diffractive_row_command();
+  if (ccl_command >= first_diffractive_command && ccl_command <= last_diffractive_command)
+    return diffractive_row_command();
   if (ccl_command >= first_asphere_row_command) return asphere_row_command();
   const double v = arg_is_real(0) ? argument_double(0) : 0.0;
   set_asphere_coefficient(current_surface, 4 + 2 * (ccl_command - 682), v);

@@ -18,7 +18,15 @@
 
 namespace {
 
-enum command_number : int { cmd_asp = 938, cmd_as = 939, cmd_asa = 940, cmd_asd = 943, cmd_cns = 944, cmd_cny = 945, cmd_cnx = 946 };
+enum command_number : int {
+  cmd_asp = 938,
+  cmd_as = 939,
+  cmd_asa = 940,
+  cmd_asd = 943,
+  cmd_cns = 944,
+  cmd_cny = 945,
+  cmd_cnx = 946
+};
 
 constexpr int msg_coefficient_names = -594;
 constexpr int max_terms = 32767;
@@ -73,12 +81,12 @@ int named_index(const asphere_record& a, int command, int number) {
 // has any.
 void report_unknown_coefficient(const asphere_record* a) {
   const std::string first = a && a->nominal_count > 0 ? asphere_coefficient_name(*a, 0) : std::string();
-  const std::string last = a && a->nominal_count > 0 ? asphere_coefficient_name(*a, a->nominal_count - 1) : std::string();
+  const std::string last =
+      a && a->nominal_count > 0 ? asphere_coefficient_name(*a, a->nominal_count - 1) : std::string();
   const char* word = a ? asphere_kind_word(a->asphere_kind) : nullptr;
   if (word && !first.empty() && !last.empty())
     sink::msg_print(msg_coefficient_names, {word, first.c_str(), last.c_str()});
-  else
-    sink::msg_print(msg_no_such_coefficient, {});
+  else sink::msg_print(msg_no_such_coefficient, {});
   sink::print_newline();
 }
 
@@ -87,14 +95,13 @@ int create(int s) {
   const bool known = (kind >= 1 && kind <= 13) || kind == asphere_special;
   if (!known) return refuse_outside(kind, 1, 13);
   // Counts beyond what a record holds are refused before anything is made.
-  if (const int refused = refuse_outside(number, 0, kind == asphere_special ? 12999 : 2 * max_terms - 2)) return refused;
+  if (const int refused = refuse_outside(number, 0, kind == asphere_special ? 12999 : 2 * max_terms - 2))
+    return refused;
   if (const int refused = refuse_outside(asphere_terms_for_number(kind, number), -1, max_terms)) return refused;
   if (const int status = alloc_surface_asphere(s, kind, number)) return status;
   if (!flag(flag_lens_echo_off)) {
-    if (kind == asphere_special)
-      sink::print_formatted("ASP %d  %d\n", kind, number);
-    else
-      sink::print_formatted("ASP %s  %d\n", asphere_kind_word(kind), number);
+    if (kind == asphere_special) sink::print_formatted("ASP %d  %d\n", kind, number);
+    else sink::print_formatted("ASP %s  %d\n", asphere_kind_word(kind), number);
   }
   return 0;
 }

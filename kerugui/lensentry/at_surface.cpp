@@ -45,7 +45,8 @@ std::string choice_text(int descriptor, int value) {
 std::string argument_text(int i, int descriptor) {
   if (arg_is_real(i)) return sink::format_number(argument_double(i), 2, 0);
   if (arg_is_int(i)) {
-    return ccl_argument_list_kind(descriptor) != 0 ? choice_text(descriptor, argument_int(i)) : std::to_string(argument_int(i));
+    return ccl_argument_list_kind(descriptor) != 0 ? choice_text(descriptor, argument_int(i))
+                                                   : std::to_string(argument_int(i));
   }
   if (arg_is_text(i)) {
     std::string quoted = "\"";
@@ -73,7 +74,8 @@ std::string composed_text(int lead) {
 
 std::string value_line_text() {
   std::string text = command_name_short(ccl_command);
-  text += ' ' + argument_text(1, 0) + ' ' + argument_text(2, 0) + "   " + text_of(builtin_argument(3)) + "   " + argument_text(4, 0);
+  text += ' ' + argument_text(1, 0) + ' ' + argument_text(2, 0) + "   " + text_of(builtin_argument(3)) + "   " +
+          argument_text(4, 0);
   return text;
 }
 
@@ -121,7 +123,8 @@ std::vector<ccl_value*> arguments_without(int index) {
 // Slot 134: surface, then the inner command's arguments.
 int surface_command_at() {
   const std::string text = composed_text(ccl_command_arg_descriptor(ccl_command, 1));
-  if (static_cast<int>(text.size()) > long_text_limit) return ccl_refuse_with_limit(status_text_too_long, long_text_limit);
+  if (static_cast<int>(text.size()) > long_text_limit)
+    return ccl_refuse_with_limit(status_text_too_long, long_text_limit);
   return at_surface(argument_int(0), true, [&] { return run_text(text, long_text_limit); });
 }
 
@@ -138,7 +141,8 @@ int surface_command_at2() {
     text = composed_text(ccl_command_arg_descriptor(ccl_command, 0));
     return 0;
   });
-  if (static_cast<int>(text.size()) > short_text_limit) return ccl_refuse_with_limit(status_text_too_long, short_text_limit);
+  if (static_cast<int>(text.size()) > short_text_limit)
+    return ccl_refuse_with_limit(status_text_too_long, short_text_limit);
   return at_surface(surface, true, [&] { return run_text(text, short_text_limit); });
 }
 
@@ -157,7 +161,8 @@ int surface_glass_at() {
 int surface_value_command_at() {
   indices_changed = 1;
   const std::string text = value_line_text();
-  if (static_cast<int>(text.size()) > short_text_limit) return ccl_refuse_with_limit(status_text_too_long, short_text_limit);
+  if (static_cast<int>(text.size()) > short_text_limit)
+    return ccl_refuse_with_limit(status_text_too_long, short_text_limit);
   return at_surface(argument_int(0), true, [&] { return run_text(text, short_text_limit); });
 }
 

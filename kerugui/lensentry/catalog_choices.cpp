@@ -28,7 +28,8 @@ void add_item(const std::string& name, int value) {
 int fill(int descriptor, bool with_all) {
   item_names.clear();
   item_values.clear();
-  for (int j = 0; j < num_glass_catalogs && j < static_cast<int>(glass_catalog_names.size()); ++j) add_item(glass_catalog_names[j], j);
+  for (int j = 0; j < num_glass_catalogs && j < static_cast<int>(glass_catalog_names.size()); ++j)
+    add_item(glass_catalog_names[j], j);
   if (with_all) add_item(sink::msg_text(msg_all_catalogs), num_glass_catalogs);
   ccl_list_count = 0;
   for (std::size_t k = 0; k < item_names.size() && ccl_list_count < ccl_list_capacity; ++k)

@@ -21,25 +21,48 @@
 namespace {
 
 enum option_list : int {
-  list_aperture = 318, list_aperture_held = 319, list_aperture_inner = 320,
-  list_curvature_configs = 406, list_curvature = 407, list_curvature_inner_configs = 949, list_curvature_inner = 950,
-  list_image_curvature_configs = 993, list_image_curvature = 994,
-  list_object_curvature_configs = 700, list_object_curvature = 701,
-  list_thickness_configs = 1389, list_thickness = 1390,
-  list_thickness_solve_configs = 707, list_thickness_solve = 708,
-  list_object_thickness_configs = 997, list_object_thickness = 998,
+  list_aperture = 318,
+  list_aperture_held = 319,
+  list_aperture_inner = 320,
+  list_curvature_configs = 406,
+  list_curvature = 407,
+  list_curvature_inner_configs = 949,
+  list_curvature_inner = 950,
+  list_image_curvature_configs = 993,
+  list_image_curvature = 994,
+  list_object_curvature_configs = 700,
+  list_object_curvature = 701,
+  list_thickness_configs = 1389,
+  list_thickness = 1390,
+  list_thickness_solve_configs = 707,
+  list_thickness_solve = 708,
+  list_object_thickness_configs = 997,
+  list_object_thickness = 998,
 };
 
 enum marked_descriptor : int {
-  descriptor_aperture = 314, descriptor_curvature = 405, descriptor_image_curvature = 992,
-  descriptor_object_curvature = 699, descriptor_thickness = 1388, descriptor_object_thickness = 996,
-  descriptor_glass = 630, descriptor_object_glass = 995,
+  descriptor_aperture = 314,
+  descriptor_curvature = 405,
+  descriptor_image_curvature = 992,
+  descriptor_object_curvature = 699,
+  descriptor_thickness = 1388,
+  descriptor_object_thickness = 996,
+  descriptor_glass = 630,
+  descriptor_object_glass = 995,
 };
 
 enum glass_message : int {
-  msg_mirror = -1436, msg_hatched_mirror = -1437, msg_glass_pickup = -1438, msg_catalogs = -1439,
-  msg_table_glass = -1441, msg_model_glass = -1442, msg_nearest_glass = -1443,
-  msg_variable_index = -1444, msg_variable_both = -1445, msg_variable_dispersion = -1446, msg_variable_ratio = -1447,
+  msg_mirror = -1436,
+  msg_hatched_mirror = -1437,
+  msg_glass_pickup = -1438,
+  msg_catalogs = -1439,
+  msg_table_glass = -1441,
+  msg_model_glass = -1442,
+  msg_nearest_glass = -1443,
+  msg_variable_index = -1444,
+  msg_variable_both = -1445,
+  msg_variable_dispersion = -1446,
+  msg_variable_ratio = -1447,
 };
 
 constexpr int hatched_mirror_value = 30;
@@ -165,7 +188,8 @@ int thickness_solve_option_list() {
   load_list(list_thickness_solve_configs, list_thickness_solve);
   constexpr int alternatives = 7;
   if (r.thickness_variable && ccl_list_count >= alternatives + 1) {
-    for (int k = 0; k < alternatives; ++k) ccl_list[static_cast<std::size_t>(1 + k)] = ccl_list[static_cast<std::size_t>(ccl_list_count - alternatives + k)];
+    for (int k = 0; k < alternatives; ++k)
+      ccl_list[static_cast<std::size_t>(1 + k)] = ccl_list[static_cast<std::size_t>(ccl_list_count - alternatives + k)];
     ccl_list_count = alternatives + 1;
   }
   if (afocal_mode) ccl_list_count = ccl_list_count > alternatives ? ccl_list_count - alternatives : 0;
@@ -183,7 +207,9 @@ int object_thickness_option_list() {
 int aperture_option_list() {
   const int s = current_surface;
   const surface_record& r = surface_at(s);
-  ccl_load_argument_list(r.aperture_kind == 7 ? list_aperture_held : inner_member(r) ? list_aperture_inner : list_aperture);
+  ccl_load_argument_list(r.aperture_kind == 7 ? list_aperture_held
+                         : inner_member(r)    ? list_aperture_inner
+                                              : list_aperture);
   int mark = r.aperture_kind;
   if (r.ap_check == 1) mark = 3;
   else if (s == stop_surface) mark = 4;

@@ -30,9 +30,16 @@
 namespace {
 
 enum option_command : int {
-  cmd_aperture = 623, cmd_curvature = 624, cmd_image_curvature = 626, cmd_thickness = 627,
-  cmd_image_thickness = 629, cmd_glass = 630, cmd_object_glass = 631, cmd_decentre_pickup = 633,
-  cmd_global_coordinates = 634, cmd_drawing_mode = 635,
+  cmd_aperture = 623,
+  cmd_curvature = 624,
+  cmd_image_curvature = 626,
+  cmd_thickness = 627,
+  cmd_image_thickness = 629,
+  cmd_glass = 630,
+  cmd_object_glass = 631,
+  cmd_decentre_pickup = 633,
+  cmd_global_coordinates = 634,
+  cmd_drawing_mode = 635,
 };
 
 constexpr int msg_not_integer = -400, msg_catalog_name = -1395;
@@ -69,7 +76,8 @@ int set_variable(int s, bool this_configuration, const char* datum, const std::s
 
 void drop_variable(int s, int type) {
   int index = -1;
-  if (find_surface_variable(s, type, index)) run_quietly("Add_variable_in_spreadsheet " + std::to_string(index + 1) + " del");
+  if (find_surface_variable(s, type, index))
+    run_quietly("Add_variable_in_spreadsheet " + std::to_string(index + 1) + " del");
 }
 
 // The variables sheet opened on the new variable (the "then show" choices).
@@ -118,7 +126,8 @@ int aperture_choice(int s, int c) {
 }
 
 int curvature_choice(int s, int c) {
-  static const char* const texts[] = {nullptr, "PK CV ?", "PK CVM ?", "PU", "PUC", nullptr, nullptr, nullptr, "PI", "PIC", "AL", "ALC"};
+  static const char* const texts[] = {nullptr, "PK CV ?", "PK CVM ?", "PU",  "PUC", nullptr,
+                                      nullptr, nullptr,   "PI",       "PIC", "AL",  "ALC"};
   int status = 0;
   if (c >= 20 && c <= 22) {
     if (s > 0 && (status = run("CSD")) != 0) return status;
@@ -156,7 +165,8 @@ void thickness_bounds(int s, double& lower, double& upper) {
 }
 
 int thickness_choice(int s, int c) {
-  static const char* const texts[] = {nullptr, "PK TH ?", "PK THM ?", "PK LN ?", "PK LNM ?", "PY", "PYC", nullptr, nullptr, "ET"};
+  static const char* const texts[] = {nullptr, "PK TH ?", "PK THM ?", "PK LN ?", "PK LNM ?",
+                                      "PY",    "PYC",     nullptr,    nullptr,   "ET"};
   int status = 0;
   if (c >= 20 && c <= 22) {
     if (s > 0 && (status = run("TSD")) != 0) return status;
@@ -250,7 +260,8 @@ int glass_choice(int s, int c) {
     case 0: return open_table_glass_sheet(s);
     case 1: status = set_surface_medium(s, medium_air, "AIR", 0); break;
     case 3: status = model_glass_choice(s); break;
-    case 4: case 30:
+    case 4:
+    case 30:
       if (s == 0) return refuse(msg_not_on_object_surface, s);
       status = set_surface_medium(s, medium_reflect, c == 4 ? "REFLECT" : "REFL_HATCH", 0);
       break;
@@ -312,9 +323,14 @@ int apply_cell_option_command() {
   const int s = current_surface;
   switch (ccl_command) {
     case cmd_aperture: return aperture_choice(s, c);
-    case cmd_curvature: case cmd_curvature + 1: case cmd_image_curvature: return curvature_choice(s, c);
-    case cmd_thickness: case cmd_thickness + 1: case cmd_image_thickness: return thickness_choice(s, c);
-    case cmd_glass: case cmd_object_glass: return glass_choice(s, c);
+    case cmd_curvature:
+    case cmd_curvature + 1:
+    case cmd_image_curvature: return curvature_choice(s, c);
+    case cmd_thickness:
+    case cmd_thickness + 1:
+    case cmd_image_thickness: return thickness_choice(s, c);
+    case cmd_glass:
+    case cmd_object_glass: return glass_choice(s, c);
     case cmd_decentre_pickup: return decentre_pickup_choice(s, c);
     case cmd_global_coordinates: return global_coordinates_choice(s, c);
     case cmd_drawing_mode: return drawing_mode_choice(c);

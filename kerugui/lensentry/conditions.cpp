@@ -28,15 +28,37 @@ constexpr int switch_descriptor = 339, evza_descriptor = 519, apodisation_descri
 constexpr int msg_aiming_switched = -1159;
 constexpr int cmd_raim = 552;
 enum optimization_command : int {
-  cmd_opdf = 535, cmd_opvi = 545, cmd_opvd = 546, cmd_opss = 547, cmd_opoc = 548, cmd_opct = 911, cmd_opac = 912,
+  cmd_opdf = 535,
+  cmd_opvi = 545,
+  cmd_opvd = 546,
+  cmd_opss = 547,
+  cmd_opoc = 548,
+  cmd_opct = 911,
+  cmd_opac = 912,
   cmd_opzw = 913,
 };
 
 enum operating_command : int {
-  cmd_txyc = 499, cmd_ttun = 500, cmd_ref_sphere_off = 549, cmd_wrsp = 550, cmd_wide_angle = 551,
-  cmd_extended_aperture = 553, cmd_opdw = 554, cmd_apck = 555, cmd_grck = 556, cmd_epxy = 557,
-  cmd_telecentric = 558, cmd_htnu = 559, cmd_zrxr = 560, cmd_nolc = 561, cmd_gprt = 562, cmd_fanr = 563,
-  cmd_sasd = 564, cmd_xaba = 565, cmd_evza = 566, cmd_tanc = 576,
+  cmd_txyc = 499,
+  cmd_ttun = 500,
+  cmd_ref_sphere_off = 549,
+  cmd_wrsp = 550,
+  cmd_wide_angle = 551,
+  cmd_extended_aperture = 553,
+  cmd_opdw = 554,
+  cmd_apck = 555,
+  cmd_grck = 556,
+  cmd_epxy = 557,
+  cmd_telecentric = 558,
+  cmd_htnu = 559,
+  cmd_zrxr = 560,
+  cmd_nolc = 561,
+  cmd_gprt = 562,
+  cmd_fanr = 563,
+  cmd_sasd = 564,
+  cmd_xaba = 565,
+  cmd_evza = 566,
+  cmd_tanc = 576,
 };
 
 bool use_default() { return argument_int(0) != 0; }
@@ -69,7 +91,7 @@ void echo_aiming(int command, const char* text, bool switched) {
   }
 }
 
-const char* const aiming_texts[] = {"Entrance pupil", "Central reference ray", "Rim reference rays",
+const char* const aiming_texts[] = {"Entrance pupil",  "Central reference ray",  "Rim reference rays",
                                     "Wide angle mode", "Extended aperture mode", "Telecentric pupil mode"};
 
 // One of the three exclusive aiming modes switched on or off.
@@ -138,8 +160,7 @@ bool operating_condition(int command) {
       print_entry_label("%-17s  ", command);
       sink::print_formatted("%23s\n", item_for(evza_descriptor, cond_evza).c_str());
       return true;
-    default:
-      break;
+    default: break;
   }
   struct switch_field {
     int command;
@@ -162,8 +183,15 @@ bool operating_condition(int command) {
 }
 
 enum spot_command : int {
-  cmd_sdad = 567, cmd_sdgx = 568, cmd_sdgy = 569, cmd_sdpc = 570, cmd_apodisation = 571, cmd_sdas = 572,
-  cmd_sdms = 573, cmd_sdtf = 574, cmd_sdsa = 575,
+  cmd_sdad = 567,
+  cmd_sdgx = 568,
+  cmd_sdgy = 569,
+  cmd_sdpc = 570,
+  cmd_apodisation = 571,
+  cmd_sdas = 572,
+  cmd_sdms = 573,
+  cmd_sdtf = 574,
+  cmd_sdsa = 575,
 };
 
 void spot_setting(int command) {
@@ -173,8 +201,11 @@ void spot_setting(int command) {
     int command;
     double* field;
     double fallback;
-  } reals[] = {{cmd_sdad, &s.grid_divisions, 17.03}, {cmd_sdgx, &s.apod_size_x, 1},  {cmd_sdgy, &s.apod_size_y, 1},
-               {cmd_sdms, &s.mtf_pv_limit, 1000},    {cmd_sdtf, &s.mtf_frequency, 25}};
+  } reals[] = {{cmd_sdad, &s.grid_divisions, 17.03},
+               {cmd_sdgx, &s.apod_size_x, 1},
+               {cmd_sdgy, &s.apod_size_y, 1},
+               {cmd_sdms, &s.mtf_pv_limit, 1000},
+               {cmd_sdtf, &s.mtf_frequency, 25}};
   for (const auto& r : reals) {
     if (r.command != command) continue;
     *r.field = d ? r.fallback : argument_double(1);
@@ -196,9 +227,9 @@ void spot_setting(int command) {
 
 // The value an optimization condition holds now, as the command echoes it.
 void echo_optimization_condition(int command, const opt_conditions_record& c) {
-  const double reals[] = {c.damping, c.initial_damping, c.damping_scale, c.derivative_increment, c.penalty_weight,
-                          c.stop_change, c.thickness_bounds[0], c.thickness_bounds[1], c.thickness_bounds[2],
-                          c.thickness_bounds[3]};
+  const double reals[] = {
+      c.damping,     c.initial_damping,     c.damping_scale,       c.derivative_increment, c.penalty_weight,
+      c.stop_change, c.thickness_bounds[0], c.thickness_bounds[1], c.thickness_bounds[2],  c.thickness_bounds[3]};
   switch (command) {
     case cmd_opvi: echo_switch(command, c.auto_steps, "%-15s         "); return;
     case cmd_opvd: echo_switch(command, c.derivative_scaling, "%-15s         "); return;
@@ -220,7 +251,8 @@ void echo_optimization_condition(int command, const opt_conditions_record& c) {
 int optimization_conditions_command() {
   quiet_when_generated quiet;
   const int status = entry_links().set_optimization_condition ? entry_links().set_optimization_condition() : 0;
-  if (status == 0 && opt_conditions && !flag(flag_lens_echo_off)) echo_optimization_condition(ccl_command, *opt_conditions);
+  if (status == 0 && opt_conditions && !flag(flag_lens_echo_off))
+    echo_optimization_condition(ccl_command, *opt_conditions);
   return status;
 }
 

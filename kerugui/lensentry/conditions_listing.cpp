@@ -136,8 +136,8 @@ void list_drawing_conditions() {
 void list_optimization_conditions() {
   const opt_conditions_record& o = *opt_conditions;
   condition_line l;
-  const double reals[] = {o.damping, o.initial_damping, o.damping_scale, o.derivative_increment, o.penalty_weight,
-                          o.stop_change};
+  const double reals[] = {o.damping,        o.initial_damping, o.damping_scale, o.derivative_increment,
+                          o.penalty_weight, o.stop_change};
   for (int i = 0; i < 6; ++i) {
     l.real(-1711 - i, reals[i]);
     if (i % 2 == 1) l.end();

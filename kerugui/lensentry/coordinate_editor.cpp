@@ -22,15 +22,14 @@
 namespace {
 
 constexpr int skip = 0x8000, item_kind = 12 << 11;
-constexpr int field_order = 653, field_dcx = 654, field_tlc = 659, field_return = 660, field_bcr = 664,
-              field_tox = 666, field_toz = 668, field_ben = 1997, field_global = 2036, field_pickup = 2037,
-              field_undo = 2047;
-constexpr int msg_decenter = -588, msg_decenter_r = -1376, msg_order = -872, msg_order_r = -1378,
-              msg_order_tilt = -871, msg_order_tilt_r = -1377, msg_no_reference = -1262, msg_reference = -1264,
-              msg_tilt = -589, msg_tilt_r = -1375, msg_bend = -1260, msg_tilts = -1261, msg_return = -590,
-              msg_return_heading = -1259, msg_pickup = -646, msg_no_pickup = -649, msg_td = -648, msg_tdm = -647,
-              msg_from_surface = -650, msg_global = -674, msg_global_r = -662, msg_global_relative = -1000,
-              msg_local = -661, msg_ben = -1048, msg_bcr = -1229, msg_undo = -591, msg_picked_up = -651;
+constexpr int field_order = 653, field_dcx = 654, field_tlc = 659, field_return = 660, field_bcr = 664, field_tox = 666,
+              field_toz = 668, field_ben = 1997, field_global = 2036, field_pickup = 2037, field_undo = 2047;
+constexpr int msg_decenter = -588, msg_decenter_r = -1376, msg_order = -872, msg_order_r = -1378, msg_order_tilt = -871,
+              msg_order_tilt_r = -1377, msg_no_reference = -1262, msg_reference = -1264, msg_tilt = -589,
+              msg_tilt_r = -1375, msg_bend = -1260, msg_tilts = -1261, msg_return = -590, msg_return_heading = -1259,
+              msg_pickup = -646, msg_no_pickup = -649, msg_td = -648, msg_tdm = -647, msg_from_surface = -650,
+              msg_global = -674, msg_global_r = -662, msg_global_relative = -1000, msg_local = -661, msg_ben = -1048,
+              msg_bcr = -1229, msg_undo = -591, msg_picked_up = -651;
 constexpr double tiny = 1e-40;
 
 bool keep = false;  // the record existed at the first display, or the user changed something
@@ -218,9 +217,13 @@ int coordinate_value(int s, cell_event_record& event) {
   static const char* const names[] = {"DCX", "DCY", "DCZ", "TLA", "TLB", "TLC"};
   if (field == field_order) return run_entry_text(v < 0 ? "DT -1" : "DT 1");
   if (field == field_return) return run_entry_text("RCO " + std::to_string(static_cast<int>(v)));
-  if (field >= field_dcx && field <= field_tlc) return run_entry_text(std::string(names[field - field_dcx]) + " " + format_number(v, 2, 0));
+  if (field >= field_dcx && field <= field_tlc)
+    return run_entry_text(std::string(names[field - field_dcx]) + " " + format_number(v, 2, 0));
   if (field >= field_tox && field <= field_toz)
-    return run_entry_text(std::string(field == field_tox ? "TOX " : field == field_toz ? "TOZ " : "TOY ") + format_number(v, 2, 0));
+    return run_entry_text(std::string(field == field_tox   ? "TOX "
+                                      : field == field_toz ? "TOZ "
+                                                           : "TOY ") +
+                          format_number(v, 2, 0));
   return 0;
 }
 
@@ -238,7 +241,8 @@ bool coordinate_entered(int s, const cell_event_record& event, char* text) {
   if (!d) return true;
   const double values[] = {d->DCX, d->DCY, d->DCZ, d->TLA, d->TLB, d->TLC};
   if (field >= field_dcx && field <= field_tlc) write_number_text(text, values[field - field_dcx]);
-  else if (field >= field_tox && field <= field_toz) write_number_text(text, field == field_tox ? d->TOX : field == field_toz ? d->TOZ : d->TOY);
+  else if (field >= field_tox && field <= field_toz)
+    write_number_text(text, field == field_tox ? d->TOX : field == field_toz ? d->TOZ : d->TOY);
   return true;
 }
 
@@ -257,7 +261,16 @@ int coordinate_cleanup(int s, int) {
   return run_setup();
 }
 
-special_editor coordinate_editor{sheet_undo_copy{-1518}, -739, -1003, -1326, prepare, coordinate_rows, coordinate_entered, coordinate_activate, coordinate_value, coordinate_cleanup};
+special_editor coordinate_editor{sheet_undo_copy{-1518},
+                                 -739,
+                                 -1003,
+                                 -1326,
+                                 prepare,
+                                 coordinate_rows,
+                                 coordinate_entered,
+                                 coordinate_activate,
+                                 coordinate_value,
+                                 coordinate_cleanup};
 
 int coordinate_callback(cell_event_record& event) { return special_editor_event(coordinate_editor, event); }
 

@@ -21,8 +21,19 @@
 namespace {
 
 enum command_number : int {
-  cmd_dt = 653, cmd_dcx = 654, cmd_tlc = 659, cmd_rco = 660, cmd_rcd = 661, cmd_gc = 662, cmd_gc_off = 663,
-  cmd_bcr = 664, cmd_bcr_off = 665, cmd_tox = 666, cmd_toz = 668, cmd_ben = 669, cmd_ben_off = 670,
+  cmd_dt = 653,
+  cmd_dcx = 654,
+  cmd_tlc = 659,
+  cmd_rco = 660,
+  cmd_rcd = 661,
+  cmd_gc = 662,
+  cmd_gc_off = 663,
+  cmd_bcr = 664,
+  cmd_bcr_off = 665,
+  cmd_tox = 666,
+  cmd_toz = 668,
+  cmd_ben = 669,
+  cmd_ben_off = 670,
   cmd_delete = 671,
 };
 
@@ -58,7 +69,9 @@ decentre_tilt_record* new_reference_record() {
 
 // Positive references count from the lens start (shifted while text is inserted), others back
 // from the surface.
-int referenced_surface(int s, int n) { return n <= 0 ? s + n : n + (flag(flag_setup_suspended) ? insertion_base_surface : 0); }
+int referenced_surface(int s, int n) {
+  return n <= 0 ? s + n : n + (flag(flag_setup_suspended) ? insertion_base_surface : 0);
+}
 
 int store(int s, int command) {
   surface_record& r = surface_at(s);
@@ -114,7 +127,8 @@ int store(int s, int command) {
       r.return_record = nullptr;
       keep_next_surface_at(s, s);
       break;
-    case cmd_gc: case cmd_gc_off: {
+    case cmd_gc:
+    case cmd_gc_off: {
       if (d && d->pickup_kind != 0) return refuse(msg_decentre_picked, d->ref_surface);
       if (const int later = decentre_picked_by(s)) return refuse(msg_decentre_source, later);
       if (command == cmd_gc_off) {
@@ -131,7 +145,8 @@ int store(int s, int command) {
       if (n >= s || n < 1) return refuse(msg_global_surface, n);
       if (!ensure_decentre_record(s)) return refuse(msg_special_data_no_memory, s);
       if (keep_place()) global_to_local_decentre_tilt(s, n);
-      if (!r.global_ref_record && !(r.global_ref_record = new_reference_record())) return refuse(msg_special_data_no_memory, s);
+      if (!r.global_ref_record && !(r.global_ref_record = new_reference_record()))
+        return refuse(msg_special_data_no_memory, s);
       r.global_ref_record->ref_surface = static_cast<std::int16_t>(n);
       echo_entry_int("%s  ", command, n);
       return 0;
@@ -145,7 +160,8 @@ int store(int s, int command) {
       if (s == 0 || r.group_kind == 1) return refuse(msg_bend_here, s);
       if (r.return_record || r.global_ref_record) return msg_bend_coordinates;
       if (d && d->DT == -1) return msg_bend_order;
-      if (d && (std::fabs(d->TOX) > tiny || std::fabs(d->TOY) > tiny || std::fabs(d->TOZ) > tiny)) return msg_bend_offset;
+      if (d && (std::fabs(d->TOX) > tiny || std::fabs(d->TOY) > tiny || std::fabs(d->TOZ) > tiny))
+        return msg_bend_offset;
       if (!ensure_decentre_record(s)) return refuse(msg_special_data_no_memory, s);
       r.BEN = 1;
       break;
@@ -159,8 +175,7 @@ int store(int s, int command) {
       r.global_ref_record = nullptr;
       r.BEN = 0;
       break;
-    default:
-      return 0;
+    default: return 0;
   }
   if (!flag(flag_lens_echo_off)) print_entry_label("%s\n", command);
   return 0;

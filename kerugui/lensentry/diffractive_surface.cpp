@@ -17,7 +17,15 @@
 
 namespace {
 
-enum command_number : int { cmd_doe = 903, cmd_zoe = 904, cmd_dwv = 905, cmd_df = 906, cmd_zr = 907, cmd_zrt = 908, cmd_zrw = 909 };
+enum command_number : int {
+  cmd_doe = 903,
+  cmd_zoe = 904,
+  cmd_dwv = 905,
+  cmd_df = 906,
+  cmd_zr = 907,
+  cmd_zrt = 908,
+  cmd_zrw = 909
+};
 
 constexpr int max_terms = 32767;
 constexpr int kind_zone_plate = 4;
@@ -33,7 +41,8 @@ int xy_order(int count) { return int(std::floor((std::sqrt(8.0 * (count - 1) + 9
 int create(surface_record& r, int command) {
   const int kind = argument_int(0), number = argument_int(1);
   const bool zone_plate = command == cmd_zoe;
-  if (zone_plate ? kind < 4 || kind > 5 : kind < 0 || kind > 3) return refuse_outside(kind, zone_plate ? 4 : 0, zone_plate ? 5 : 3);
+  if (zone_plate ? kind < 4 || kind > 5 : kind < 0 || kind > 3)
+    return refuse_outside(kind, zone_plate ? 4 : 0, zone_plate ? 5 : 3);
   if (const int refused = refuse_outside(number, 0, 2 * max_terms - 2)) return refused;
   const int terms = diffractive_terms_for_number(kind, number);
   if (const int refused = refuse_outside(terms, 1, max_terms)) return refused;

@@ -26,23 +26,49 @@ constexpr int switch_descriptor = 339;
 constexpr const char* label = "%-15s";
 
 enum drawing_command : int {
-  cmd_first_real = 506, cmd_last_real = 509, cmd_first_surface = 510, cmd_last_surface = 511,
-  cmd_first_value = 512, cmd_ray_sets = 516, cmd_field_y = 519, cmd_field_x = 520,
-  cmd_pupil_first = 521, cmd_pupil_last = 522, cmd_pupil_offset = 523, cmd_rays = 524, cmd_fan = 525,
-  cmd_wavelength = 526, cmd_as_switch = 527, cmd_hr_switch = 528, cmd_cv = 529, cmd_av = 530,
-  cmd_profile_points = 531, cmd_red = 532, cmd_blue = 534,
+  cmd_first_real = 506,
+  cmd_last_real = 509,
+  cmd_first_surface = 510,
+  cmd_last_surface = 511,
+  cmd_first_value = 512,
+  cmd_ray_sets = 516,
+  cmd_field_y = 519,
+  cmd_field_x = 520,
+  cmd_pupil_first = 521,
+  cmd_pupil_last = 522,
+  cmd_pupil_offset = 523,
+  cmd_rays = 524,
+  cmd_fan = 525,
+  cmd_wavelength = 526,
+  cmd_as_switch = 527,
+  cmd_hr_switch = 528,
+  cmd_cv = 529,
+  cmd_av = 530,
+  cmd_profile_points = 531,
+  cmd_red = 532,
+  cmd_blue = 534,
 };
 
 // Record values after the ray-set count, in the order of their commands' fields.
-enum after_field : int { after_cv = 0, after_av = 1, after_first_surface = 2, after_last_surface = 3, after_profile = 4 };
+enum after_field : int {
+  after_cv = 0,
+  after_av = 1,
+  after_first_surface = 2,
+  after_last_surface = 3,
+  after_profile = 4
+};
 
 drawing_conditions_record the_record{};
 
 std::int32_t* record_int(int command) {
   drawing_conditions_record& dc = *drawing_conditions;
   switch (command) {
-    case 512: case 513: case 514: case 515: return &dc.values[command - cmd_first_value];
-    case 517: case 518: return &dc.values[command - cmd_first_value - 1];
+    case 512:
+    case 513:
+    case 514:
+    case 515: return &dc.values[command - cmd_first_value];
+    case 517:
+    case 518: return &dc.values[command - cmd_first_value - 1];
     case cmd_ray_sets: return &dc.values[6];
     case cmd_first_surface: return &dc.after[after_first_surface];
     case cmd_last_surface: return &dc.after[after_last_surface];
@@ -159,10 +185,19 @@ int ray_set_command(int command) {
   double* field = &set.pupil_offset;
   double standard = 0;
   switch (command) {
-    case cmd_field_y: field = &set.field_y; standard = index == 1 ? 0.7 : 0; break;
+    case cmd_field_y:
+      field = &set.field_y;
+      standard = index == 1 ? 0.7 : 0;
+      break;
     case cmd_field_x: field = &set.field_x; break;
-    case cmd_pupil_first: field = &set.pupil_first; standard = index == 0 ? -1 : 0; break;
-    case cmd_pupil_last: field = &set.pupil_last; standard = index == 0 ? 1 : 0; break;
+    case cmd_pupil_first:
+      field = &set.pupil_first;
+      standard = index == 0 ? -1 : 0;
+      break;
+    case cmd_pupil_last:
+      field = &set.pupil_last;
+      standard = index == 0 ? 1 : 0;
+      break;
     default: break;
   }
   if (to_default) *field = standard;
@@ -196,7 +231,8 @@ int reset_drawing_conditions() {
   dc.more_flags[1] = 185;
   dc.more_flags[2] = 250;
   // The third set of a new lens is the full fan at the edge of the field.
-  const drawing_ray_set sets[] = {{0, 0, -1, 1, 0, 3, 1, 0, 1}, {0.7, 0, 0, 0, 0, 0, 1, 0, 1}, {1.0, 0, -1, 1, 0, 3, 1, 0, 1}};
+  const drawing_ray_set sets[] = {
+      {0, 0, -1, 1, 0, 3, 1, 0, 1}, {0.7, 0, 0, 0, 0, 0, 1, 0, 1}, {1.0, 0, -1, 1, 0, 3, 1, 0, 1}};
   for (int k = 0; k < default_ray_sets; ++k) dc.ray_sets[k] = sets[k];
   return 0;
 }
@@ -211,7 +247,8 @@ drawing_ray_set blank_ray_set() {
 bool grow_ray_sets(int n) {
   drawing_conditions_record& dc = *drawing_conditions;
   if (n <= dc.ray_sets_allocated) return true;
-  auto* grown = static_cast<drawing_ray_set*>(std::realloc(dc.ray_sets, sizeof(drawing_ray_set) * static_cast<std::size_t>(n)));
+  auto* grown =
+      static_cast<drawing_ray_set*>(std::realloc(dc.ray_sets, sizeof(drawing_ray_set) * static_cast<std::size_t>(n)));
   if (!grown) return false;
   dc.ray_sets = grown;
   dc.ray_sets_allocated = n;

@@ -18,7 +18,14 @@
 
 namespace {
 
-enum command_number : int { cmd_mode = 675, cmd_ldp = 676, cmd_new = 677, cmd_delete = 678, cmd_vertex = 679, cmd_face = 680 };
+enum command_number : int {
+  cmd_mode = 675,
+  cmd_ldp = 676,
+  cmd_new = 677,
+  cmd_delete = 678,
+  cmd_vertex = 679,
+  cmd_face = 680
+};
 
 constexpr int msg_no_polygon = -1011, msg_vertex_limit = -1012, msg_face_limit = -1013, msg_bad_vertex = -1014,
               msg_bad_face = -1015, msg_no_polygon_to_delete = -1016, msg_vertex_in_face = -1017;
@@ -54,7 +61,8 @@ int set_mode(surface_record& r, int surface) {
     print_entry_label("%s  ", cmd_mode);
     sink::print_formatted("%s", mode == 1 ? "OFF\n" : mode == 2 ? " AP\n" : mode != 0 ? " ON\n" : "AUT\n");
   }
-  if (mode == mode_on && surface == image_surface && (flag(flag_lens_echo_off) || flag(flag_at_surface_running)) && drawing_conditions)
+  if (mode == mode_on && surface == image_surface && (flag(flag_lens_echo_off) || flag(flag_at_surface_running)) &&
+      drawing_conditions)
     drawing_conditions->values[dlrs_value] = mode_on;
   return 0;
 }

@@ -22,9 +22,15 @@
 
 bool arg_present(int i) { return builtin_argument(i) != nullptr; }
 bool arg_supplied(int i) { return builtin_argument(i) && builtin_argument(i)->origin == 0; }
-bool arg_is_real(int i) { return builtin_argument(i) && builtin_argument(i)->type == ccl_type_double && builtin_argument(i)->dim1 == 0; }
-bool arg_is_int(int i) { return builtin_argument(i) && builtin_argument(i)->type == ccl_type_int && builtin_argument(i)->dim1 == 0; }
-bool arg_is_text(int i) { return builtin_argument(i) && builtin_argument(i)->type == ccl_type_char && builtin_argument(i)->dim1 > 0; }
+bool arg_is_real(int i) {
+  return builtin_argument(i) && builtin_argument(i)->type == ccl_type_double && builtin_argument(i)->dim1 == 0;
+}
+bool arg_is_int(int i) {
+  return builtin_argument(i) && builtin_argument(i)->type == ccl_type_int && builtin_argument(i)->dim1 == 0;
+}
+bool arg_is_text(int i) {
+  return builtin_argument(i) && builtin_argument(i)->type == ccl_type_char && builtin_argument(i)->dim1 > 0;
+}
 
 bool flag(int n) { return ccl_flag_test(n) != 0; }
 

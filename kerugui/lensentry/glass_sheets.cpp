@@ -28,9 +28,8 @@
 
 namespace {
 
-constexpr int topic_catalog_glasses = -1044, msg_catalog_title = -985, msg_catalog_heading = -1001,
-              msg_by_name = -1002, msg_by_nd = -1003, msg_by_v = -1004, msg_recompute = -1008,
-              msg_catalog_prompt = -574;
+constexpr int topic_catalog_glasses = -1044, msg_catalog_title = -985, msg_catalog_heading = -1001, msg_by_name = -1002,
+              msg_by_nd = -1003, msg_by_v = -1004, msg_recompute = -1008, msg_catalog_prompt = -574;
 constexpr int field_glass = 0x5260, field_by_name = 609, field_by_nd = 610, field_by_v = 611, field_recompute = 0x6264;
 constexpr int skip_field = 0x8000;
 constexpr int topic_table_glass = -1045, msg_table_title = -987, msg_glass = -576, msg_index_heading = -577,
@@ -62,8 +61,12 @@ double glass_key(std::int16_t glass, bool by_v) {
   return by_v ? vd : nd;
 }
 
-int compare_catalog_glass_nd(std::int16_t a, std::int16_t b) { return glass_key(a, false) < glass_key(b, false) ? -1 : 1; }
-int compare_catalog_glass_vd(std::int16_t a, std::int16_t b) { return glass_key(a, true) < glass_key(b, true) ? -1 : 1; }
+int compare_catalog_glass_nd(std::int16_t a, std::int16_t b) {
+  return glass_key(a, false) < glass_key(b, false) ? -1 : 1;
+}
+int compare_catalog_glass_vd(std::int16_t a, std::int16_t b) {
+  return glass_key(a, true) < glass_key(b, true) ? -1 : 1;
+}
 
 // V needs three wavelengths, the second and third apart.
 bool v_sort_possible() {
@@ -115,7 +118,8 @@ void render_catalog_sheet() {
   for (int k = 0; k < count; ++k) {
     const std::int16_t glass = catalog_sheet.order[static_cast<std::size_t>(k)];
     if (k % per_line == 0 && catalog_sheet.sort_mode != 0)
-      print_formatted(catalog_sheet.sort_mode == 1 ? " %-10.6f" : " %-10.2f", glass_key(glass, catalog_sheet.sort_mode == 2));
+      print_formatted(catalog_sheet.sort_mode == 1 ? " %-10.6f" : " %-10.2f",
+                      glass_key(glass, catalog_sheet.sort_mode == 2));
     print_text(" ");
     begin_output_field(field_glass, glass);
     print_formatted("%s", catalog.entries[static_cast<std::size_t>(glass)].name);
@@ -128,7 +132,8 @@ int choose_catalog_glass() {
   const int s = catalog_sheet.surface;
   const int glass = catalog_sheet.cursor_glass;
   const bool was_variable = surface_at(s).variable_bits != 0;
-  const int status = set_surface_medium(s, medium_catalog_glass, shown_catalog().entries[static_cast<std::size_t>(glass)].name, 0);
+  const int status =
+      set_surface_medium(s, medium_catalog_glass, shown_catalog().entries[static_cast<std::size_t>(glass)].name, 0);
   if (status != 0) return status;
   indices_changed = 1;
   if (const int setup = run_setup(); setup != 0) return setup;
@@ -206,7 +211,8 @@ int make_table_glass(int s) {
   const surface_record& r = surface_at(s);
   std::string name = r.glass_name;
   name.erase(name.find_last_not_of(' ') + 1);
-  if (r.medium_kind != medium_table_unresolved && r.medium_kind != medium_table_resolved) name = "GLASS" + std::to_string(s);
+  if (r.medium_kind != medium_table_unresolved && r.medium_kind != medium_table_resolved)
+    name = "GLASS" + std::to_string(s);
   std::string text = "GLA \"" + name + "\"";
   for (int j = 0; j < num_wavelengths; ++j) {
     text += ' ';
@@ -228,16 +234,19 @@ int table_glass_sheet_callback(cell_event_record& event) {
     case cell_kind_cancel: return table_undo.differs();
     case cell_kind_entered:
       if (event.value.p && field == field_index && event.row >= 1 && event.row <= num_wavelengths)
-        std::snprintf(static_cast<char*>(event.value.p), entered_text.size(), "%s", format_number(surface_at(s).index_after[event.row - 1], 2, 0));
+        std::snprintf(static_cast<char*>(event.value.p), entered_text.size(), "%s",
+                      format_number(surface_at(s).index_after[event.row - 1], 2, 0));
       else if (event.value.p && field == field_glass_name)
         std::snprintf(static_cast<char*>(event.value.p), entered_text.size(), "%s", surface_at(s).glass_name);
       return 0;
     case cell_kind_value:
       if (field == field_index && event.row >= 1 && event.row <= num_wavelengths) {
         const double v = event.value_type == 1 ? event.value.i : event.value.d;
-        status = ccl_execute_string(("table_glass_index " + std::to_string(event.row) + " " + format_number(v, 2, 0)).c_str(), 0);
+        status = ccl_execute_string(
+            ("table_glass_index " + std::to_string(event.row) + " " + format_number(v, 2, 0)).c_str(), 0);
       } else if (field == field_glass_name && event.value.p) {
-        copy_field(surface_at(s).glass_name, sizeof surface_at(s).glass_name, glass_field(static_cast<const char*>(event.value.p)));
+        copy_field(surface_at(s).glass_name, sizeof surface_at(s).glass_name,
+                   glass_field(static_cast<const char*>(event.value.p)));
         status = make_table_glass(s);
       }
       break;

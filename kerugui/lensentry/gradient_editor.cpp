@@ -18,8 +18,8 @@ namespace {
 constexpr int undo_slot = -1519;
 constexpr int field_step = 687, field_coefficient = 688, field_delete = 2041, code_delete = 26617;
 constexpr int wavelength_dependent = 2;
-const char* const keywords[] = {"ARG", "GDT WOD", "AEG", "SPH", "MXF", "LBG", "USR", "SNS", "TAP", "SEL", "GRD", "UGR", "GRM"};
-
+const char* const keywords[] = {"ARG", "GDT WOD", "AEG", "SPH", "MXF", "LBG", "USR",
+                                "SNS", "TAP",     "SEL", "GRD", "UGR", "GRM"};
 
 bool per_wavelength(int kind) { return kind != 7 && kind != 11 && kind != 12 && kind != 13; }
 
@@ -88,13 +88,26 @@ int gradient_cleanup(int s, int) {
   return 0;
 }
 
-special_editor gradient_editor{sheet_undo_copy{undo_slot}, -744, -1048, -1336, gradient_prepare, gradient_rows, gradient_entered, gradient_activate, gradient_value, gradient_cleanup};
+special_editor gradient_editor{sheet_undo_copy{undo_slot},
+                               -744,
+                               -1048,
+                               -1336,
+                               gradient_prepare,
+                               gradient_rows,
+                               gradient_entered,
+                               gradient_activate,
+                               gradient_value,
+                               gradient_cleanup};
 
 int gradient_callback(cell_event_record& event) { return special_editor_event(gradient_editor, event); }
 
 int rows_for(const grin_record& g) {
   switch (g.kind) {
-    case 1: case 3: case 7: case 8: case 9: return 2 * num_wavelengths + 8;
+    case 1:
+    case 3:
+    case 7:
+    case 8:
+    case 9: return 2 * num_wavelengths + 8;
     case 11: return 18;
     case 13: return 19;
     case 12: return g.coefficient_count < 1 ? 5 : (g.coefficient_count - 1) / 5 * 3 + 8;

@@ -29,8 +29,20 @@
 namespace {
 
 enum command_number : int {
-  cmd_kind = 686, cmd_step = 687, cmd_nr1 = 688, cmd_delete = 689, cmd_terms = 916, cmd_nr2 = 917, cmd_nz4 = 923,
-  cmd_axial = 924, cmd_ska = 925, cmd_slc = 930, cmd_gwv = 931, cmd_gmz = 932, cmd_goz = 933, cmd_gra = 934,
+  cmd_kind = 686,
+  cmd_step = 687,
+  cmd_nr1 = 688,
+  cmd_delete = 689,
+  cmd_terms = 916,
+  cmd_nr2 = 917,
+  cmd_nz4 = 923,
+  cmd_axial = 924,
+  cmd_ska = 925,
+  cmd_slc = 930,
+  cmd_gwv = 931,
+  cmd_gmz = 932,
+  cmd_goz = 933,
+  cmd_gra = 934,
   cmd_grd = 937,
 };
 
@@ -60,7 +72,9 @@ int rows_of_kind(int kind) {
   }
 }
 
-double* zeros(int n) { return static_cast<double*>(std::calloc(static_cast<std::size_t>(std::max(n, 1)), sizeof(double))); }
+double* zeros(int n) {
+  return static_cast<double*>(std::calloc(static_cast<std::size_t>(std::max(n, 1)), sizeof(double)));
+}
 
 // A record of the kind with every array its kind reads, or null when memory ran out (nothing
 // half-made is kept).
@@ -68,8 +82,10 @@ grin_record* new_record(int kind, int count) {
   auto* g = static_cast<grin_record*>(std::calloc(1, sizeof(grin_record)));
   if (!g) return nullptr;
   g->kind = static_cast<byte_t>(kind);
-  g->coefficient_count = kind == kind_grid ? grid_block : kind == kind_rational ? rational_block
-                         : kind == kind_user_profile ? std::max(count, 0) : 0;
+  g->coefficient_count = kind == kind_grid           ? grid_block
+                         : kind == kind_rational     ? rational_block
+                         : kind == kind_user_profile ? std::max(count, 0)
+                                                     : 0;
   g->step = 0.1;
   g->x_weight = g->y_weight = 1.0;
   g->reference_wavelength = kind == kind_grid || kind == kind_rational ? default_reference_wavelength : 0.0;
@@ -209,7 +225,8 @@ int record_operation(int surface, int command, int slot) {
     case cmd_terms: return set_term_counts(*g);
     default:
       if (command == cmd_nr1) return set_wavelength_coefficient(*g, 0, slot, v);
-      if (command >= cmd_nr2 && command <= cmd_nz4) return set_wavelength_coefficient(*g, command - cmd_nr2 + 1, slot, v);
+      if (command >= cmd_nr2 && command <= cmd_nz4)
+        return set_wavelength_coefficient(*g, command - cmd_nr2 + 1, slot, v);
       return set_indexed(*g, command);
   }
   echo_entry_real("%s ", command, v);
@@ -232,10 +249,8 @@ int create_gradient_record(int surface, int kind, int count) {
     status = msg_special_data_no_memory;
   }
   if (!flag(flag_lens_echo_off)) {
-    if (k == kind_user_profile)
-      sink::print_formatted("%s %d\n", kind_rows[k - 1], count);
-    else
-      sink::print_formatted("%s\n", kind_rows[k - 1]);
+    if (k == kind_user_profile) sink::print_formatted("%s %d\n", kind_rows[k - 1], count);
+    else sink::print_formatted("%s\n", kind_rows[k - 1]);
   }
   return status;
 }
@@ -334,7 +349,8 @@ void refit_gradient_media(bool overwrite_slots) {
     if (!g) continue;
     // Coefficients read from a lens file were written for the file's wavelengths, slot by slot.
     if (overwrite_slots && num_wavelengths > 1 && g->slot_wavelengths && g->kind != 7 && g->kind < kind_grid) {
-      for (int k = 0; k < num_wavelengths && k < wavelength_slots(); ++k) g->slot_wavelengths[k] = wavelength_table[k].wavelength;
+      for (int k = 0; k < num_wavelengths && k < wavelength_slots(); ++k)
+        g->slot_wavelengths[k] = wavelength_table[k].wavelength;
     }
     sync_gradient_wavelengths(s);
   }

@@ -43,8 +43,8 @@ void release_group_data(surface_record& r) {
 
 const char* group_kind_name(int kind, int upper) {
   static char name[12];
-  static const char* const names[] = {"Non Seq Grp", "Element    ", "Element Grp", "Parax Grp  ",
-                                      "Eikonal Grp", "Usr Def Grp"};
+  static const char* const names[] = {"Non Seq Grp", "Element    ", "Element Grp",
+                                      "Parax Grp  ", "Eikonal Grp", "Usr Def Grp"};
   std::strcpy(name, kind >= 1 && kind <= 6 ? names[kind - 1] : "           ");
   if (upper) {
     for (char* p = name; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));

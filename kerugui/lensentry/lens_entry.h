@@ -12,9 +12,9 @@
 void register_lensentry_builtins();
 
 // Entry state. The current surface itself is the lens database's current_surface.
-extern std::int32_t group_entry_kind;      // 0 none, 1 non-sequential, 2 element, 3 element group
-extern std::int32_t group_entry_start;     // first surface of the group being entered
-extern std::int32_t group_entry_pending;   // the current surface still has to be closed as a member
+extern std::int32_t group_entry_kind;     // 0 none, 1 non-sequential, 2 element, 3 element group
+extern std::int32_t group_entry_start;    // first surface of the group being entered
+extern std::int32_t group_entry_pending;  // the current surface still has to be closed as a member
 extern std::int32_t insertion_base_surface;
 
 // The built-ins, callable directly (they read ccl_command, ccl_args and ccl_nargs).
@@ -76,8 +76,8 @@ int move_group_thickness_to_decenter();
 
 // Surface setters shared with the spreadsheet and editors.
 void set_curvature_data(int surface, int kind, int source, double value, double factor, double curvature);
-void set_thickness_data(int surface, int kind, int source1, int source2, double value, double factor,
-                        double addend, double thickness);
+void set_thickness_data(int surface, int kind, int source1, int source2, double value, double factor, double addend,
+                        double thickness);
 void set_conic(int surface, double conic);
 void set_aperture_data(int surface, int kind, int source, double radius);
 // 0, or -1 when the order lies outside the surface's record.

@@ -100,9 +100,7 @@ int button_event(cell_event_record& event) {
       cond_gprt = !cond_gprt;
       if (!lens_has_groups()) sink::msg_box(msg_no_groups, {});
       return common_tail(0, code, false);
-    case 61:
-      toggle_lens_drawing();
-      return common_tail(0, code, false);
+    case 61: toggle_lens_drawing(); return common_tail(0, code, false);
     case 69: return optimization_button();
     case 67:
       if (current_configuration == 1) return ccl_execute_string("condition_sheet 6", 0);

@@ -44,8 +44,12 @@ std::string thickness_text(const surface_record& r) {
   switch (r.thickness_kind) {
     case 1: std::snprintf(text, sizeof text, "pk th %d%s", r.thickness_source, tail.c_str()); break;
     case 2: std::snprintf(text, sizeof text, "pk thm %d%s", r.thickness_source, tail.c_str()); break;
-    case 3: std::snprintf(text, sizeof text, "pk ln %d %d%s", r.thickness_source, r.thickness_source2, tail.c_str()); break;
-    case 4: std::snprintf(text, sizeof text, "pk lnm %d %d%s", r.thickness_source, r.thickness_source2, tail.c_str()); break;
+    case 3:
+      std::snprintf(text, sizeof text, "pk ln %d %d%s", r.thickness_source, r.thickness_source2, tail.c_str());
+      break;
+    case 4:
+      std::snprintf(text, sizeof text, "pk lnm %d %d%s", r.thickness_source, r.thickness_source2, tail.c_str());
+      break;
     case 5: return "py  " + number(r.thickness_value);
     case 6: return "pyc  " + number(r.thickness_value);
     case 9: return "et  " + number(r.thickness_value) + " " + number(r.edge_thickness);
@@ -125,16 +129,27 @@ std::string special_data_summary(const surface_record& r) {
 std::string lens_sheet_cell_text(int field_code, int row) {
   const surface_record& r = surface_at(current_surface);
   switch (field_code) {
-    case 1: case 3: case 5: case 10: return number(lens_cell_value(field_code, current_surface));
-    case 2: case 17: case 19: return curvature_text(r);
-    case 4: case 15: case 18: return thickness_text(r);
+    case 1:
+    case 3:
+    case 5:
+    case 10: return number(lens_cell_value(field_code, current_surface));
+    case 2:
+    case 17:
+    case 19: return curvature_text(r);
+    case 4:
+    case 15:
+    case 18: return thickness_text(r);
     case 6: return r.aperture_kind == 2 ? "pk  ap  " + std::to_string(r.aperture_source) : std::string();
     case 7: return trimmed(r.glass_name);
-    case 8: case 16: return r.medium_kind == medium_glass_pickup ? "pk gla " + std::to_string(r.glass_source) : std::string();
+    case 8:
+    case 16: return r.medium_kind == medium_glass_pickup ? "pk gla " + std::to_string(r.glass_source) : std::string();
     case 9:
       if (row >= 0 && row <= image_surface) show_special_summary(surface_at(row));
       return {};
-    case 475: case 476: case 480: case 481: return number(lens_object_cell_value(field_code));
+    case 475:
+    case 476:
+    case 480:
+    case 481: return number(lens_object_cell_value(field_code));
     case 491: return lens_title;
     case 494: return number(lens_cell_value(494, row));
     default: return {};

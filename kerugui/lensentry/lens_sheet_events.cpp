@@ -106,13 +106,11 @@ int print_sheet(int clear_mode) {
   return status;
 }
 
-
 void update_group_flag() {
   const surface_record& r = surface_at(current_surface);
   if (r.group_kind != 0 && r.group_role == 1) ccl_flag_set(flag_group_first_row);
   else ccl_flag_clear(flag_group_first_row);
 }
-
 
 // The cursor entered a cell or a row pick moved: the cell's text goes to the command line
 // for editing, and a new pick is redrawn and told to the user's callback.
@@ -131,12 +129,12 @@ int entered_event(cell_event_record& event) {
     }
   }
   const int id = event.row;
-  const bool group_head = id > 0 && id < image_surface && surface_at(id).group_kind != 0 && surface_at(id).group_role == 1;
+  const bool group_head =
+      id > 0 && id < image_surface && surface_at(id).group_kind != 0 && surface_at(id).group_role == 1;
   if (ccl_flag_test(flag_range_pick) && group_head) ccl_flag_set(flag_group_first_row);
   else ccl_flag_clear(flag_group_first_row);
   return status;
 }
-
 
 int open_event() {
   lens_sheet_active = 1;
@@ -218,7 +216,6 @@ int glass_entry(const char* text) {
   return status;
 }
 
-
 double or_default(double v, double fallback) { return std::fabs(v) < tiny ? fallback : v; }
 
 // One value typed into a cell. Returns the status and whether the common tail follows.
@@ -247,8 +244,9 @@ int value_entry(const cell_event_record& event, bool& tail, bool& setup) {
       return 0;
     case 476: {
       const double th0 = surface_at(0).TH;
-      field_angle = std::fabs(v) <= tiny ? 9.999999999462034e-07
-                                         : std::atan2(std::tan(v * 0.017453292519943295) * (th0 + entrance_pupil_distance), th0);
+      field_angle = std::fabs(v) <= tiny
+                        ? 9.999999999462034e-07
+                        : std::atan2(std::tan(v * 0.017453292519943295) * (th0 + entrance_pupil_distance), th0);
       field_spec = 1;
       return 0;
     }

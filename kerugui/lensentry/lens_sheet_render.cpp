@@ -18,8 +18,7 @@ namespace {
 
 constexpr int topic_lens_sheet = -1043;
 constexpr int msg_sheet_title = -733, msg_title = -1301, msg_focal_length = -1062, msg_wavelength = -1307,
-              msg_surface_heading = -532, msg_radius_heading = -533, msg_curvature_heading = -534,
-              msg_columns = -535;
+              msg_surface_heading = -532, msg_radius_heading = -533, msg_curvature_heading = -534, msg_columns = -535;
 constexpr int skip_field = 0x8000;
 constexpr double degrees = 57.29577951308232;
 
@@ -41,9 +40,10 @@ bool outside_simple_model(const surface_record& r) {
   const int grin = r.grin_record ? r.grin_record->kind : -1;
   const hologram_record* h = r.hologram_record;
   return r.GSP != 0 || r.FRN || r.ASI || r.group_flag == 1 || r.toric_axis != 0 ||
-         (asphere != -1 && asphere != 0 && asphere != 1) || (doe != -1 && doe != 0 && doe != 4) || r.coordinate_record ||
-         r.extra_record || (grin != -1 && grin != 1 && grin != 2 && grin != 3 && grin != 8 && grin != 9 && grin != 10 &&
-                            grin != 11 && grin != 13) ||
+         (asphere != -1 && asphere != 0 && asphere != 1) || (doe != -1 && doe != 0 && doe != 4) ||
+         r.coordinate_record || r.extra_record ||
+         (grin != -1 && grin != 1 && grin != 2 && grin != 3 && grin != 8 && grin != 9 && grin != 10 && grin != 11 &&
+          grin != 13) ||
          (h && (h->HX1 != 0 || h->HY1 != 0 || h->HY2 != 0 || h->HZ2 != 0)) || r.table_data || r.aux_record ||
          r.group_kind == 1 || r.group_flag == 2 || r.aux_record2;
 }
@@ -53,8 +53,13 @@ void button_line() {
     int code;
     int message;
   } buttons[] = {
-      {0x6043, -1351}, {0x67EE, -1298}, {0x67ED, -1299}, {0x62FA, -1347},
-      {0x603D, (cond_cbk & 1) ? -1296 : -1297}, {0x6033, cond_gprt ? -1294 : -1295}, {0x61ED, -1293},
+      {0x6043, -1351},
+      {0x67EE, -1298},
+      {0x67ED, -1299},
+      {0x62FA, -1347},
+      {0x603D, (cond_cbk & 1) ? -1296 : -1297},
+      {0x6033, cond_gprt ? -1294 : -1295},
+      {0x61ED, -1293},
   };
   print_text(" ");
   bool first = true;
@@ -93,8 +98,11 @@ void system_line() {
   const struct {
     int message, code;
     double value;
-  } apertures[] = {{-1303, 0x01E0, ebr_setting},       {-1305, 0x01E1, object_na}, {-1383, 0x01E2, image_axial_slope},
-                   {-1382, 0x01E3, image_na},          {-1384, 0x01E4, f_number}};
+  } apertures[] = {{-1303, 0x01E0, ebr_setting},
+                   {-1305, 0x01E1, object_na},
+                   {-1383, 0x01E2, image_axial_slope},
+                   {-1382, 0x01E3, image_na},
+                   {-1384, 0x01E4, f_number}};
   if (aperture_spec <= 4) {
     msg_print(apertures[aperture_spec].message);
     print_value_cell(apertures[aperture_spec].code, 0, apertures[aperture_spec].value);
@@ -180,7 +188,8 @@ void curvature_cells(const surface_record& r, int s, bool group_row, bool collap
     else if (r.group_role == 1 && grouped(r) && cond_gprt && current_configuration == 1) field(0x600E, s);
     if (r.curvature_variable) marker = 'V';
     else if (r.curvature_kind == 1 || r.curvature_kind == 2) marker = 'P';
-    else if ((r.curvature_kind >= 3 && r.curvature_kind <= 4) || (r.curvature_kind >= 8 && r.curvature_kind <= 11)) marker = 'S';
+    else if ((r.curvature_kind >= 3 && r.curvature_kind <= 4) || (r.curvature_kind >= 8 && r.curvature_kind <= 11))
+      marker = 'S';
     else if (r.curvature_kind == 6) marker = 'F';
     else if (r.curvature_kind == 7) marker = 'T';
   }
@@ -325,7 +334,8 @@ void print_surface_heading(int s) {
 }
 
 void render_lens_sheet() {
-  for (int s = 0; s <= image_surface; ++s) std::memset(surface_at(s).marker_bytes, 0, sizeof surface_at(s).marker_bytes);
+  for (int s = 0; s <= image_surface; ++s)
+    std::memset(surface_at(s).marker_bytes, 0, sizeof surface_at(s).marker_bytes);
   set_spreadsheet_title(topic_lens_sheet, msg_sheet_title);
   button_line();
   title_line();

@@ -158,7 +158,7 @@ int row_command_event(cell_event_record& event) {
 int open_lens_spreadsheet_cmd() {
   static const struct {
     int command, kind;
-  } rows[] = {{273, 14}, {274, 13}, {275, 2}, {276, 15}, {277, 1}, {278, 12},
+  } rows[] = {{273, 14}, {274, 13}, {275, 2},  {276, 15}, {277, 1},  {278, 12},
               {279, 16}, {280, 18}, {281, 17}, {282, 20}, {283, 21}, {284, 23}};
   for (const auto& r : rows) {
     if (r.command != ccl_command) continue;

@@ -5,12 +5,12 @@
 #include "lens/surface_record.h"
 
 // Set by the loop for each surface of a range; read by every row writer.
-extern int listing_first_row;   // 1 until the first surface of the range has been handled
-extern int listing_empty;       // 1 until a writer printed a row
+extern int listing_first_row;  // 1 until the first surface of the range has been handled
+extern int listing_empty;      // 1 until a writer printed a row
 extern int listing_surface;
-extern int listing_last;        // 1 at the last surface of the range
+extern int listing_last;  // 1 at the last surface of the range
 extern surface_record* listing_record;
-extern int listing_command;     // 328 or 329 for the surface-data rows
+extern int listing_command;  // 328 or 329 for the surface-data rows
 
 constexpr int cmd_list_curvatures = 328, cmd_list_radii = 329, cmd_list_pickups = 331, cmd_list_solves = 332,
               cmd_list_apertures = 333, cmd_list_summary = 334, cmd_list_conics = 335, cmd_list_aspheres = 336,
@@ -25,8 +25,8 @@ int list_surface_data(int command, int first, int last);
 
 // The detail tables a special-data scan asks for.
 struct special_tables {
-  bool notes = false, conics = false, aspheres = false, coordinates = false, gradients = false,
-       options = false, pfl = false, polygons = false;
+  bool notes = false, conics = false, aspheres = false, coordinates = false, gradients = false, options = false,
+       pfl = false, polygons = false;
 };
 // Mode 0 prints the summary table, mode 1 only collects (and says "none" when nothing applies).
 special_tables scan_special_data(int mode, int first, int last);

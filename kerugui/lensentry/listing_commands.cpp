@@ -27,12 +27,19 @@ constexpr int block = 6;
 constexpr int setup_listing_slot = 132;
 
 enum listing_code : int {
-  code_surface_data = 700, code_special = 701, code_solves = 702, code_pickups = 703, code_apertures = 704,
-  code_indices = 707, code_full = 710, code_tn5 = 711,
+  code_surface_data = 700,
+  code_special = 701,
+  code_solves = 702,
+  code_pickups = 703,
+  code_apertures = 704,
+  code_indices = 707,
+  code_full = 710,
+  code_tn5 = 711,
 };
 
 void block_values(int first, int last, bool weights) {
-  for (int w = first; w <= last; ++w) print_real_field(weights ? wavelength_table[w].weight : wavelength_table[w].wavelength);
+  for (int w = first; w <= last; ++w)
+    print_real_field(weights ? wavelength_table[w].weight : wavelength_table[w].wavelength);
   sink::print_newline();
 }
 
@@ -130,7 +137,8 @@ int wavelength_command() {
   }
   print_message_line(msg_current_wavelength, {n, num_wavelengths});
   current_wavelength = n - 1;
-  for (int f : {flag_chief_ray_valid, flag_spot_diagram_valid, flag_spot_results_valid, flag_spot_store_valid}) ccl_flag_clear(f);
+  for (int f : {flag_chief_ray_valid, flag_spot_diagram_valid, flag_spot_results_valid, flag_spot_store_valid})
+    ccl_flag_clear(f);
   return 0;
 }
 

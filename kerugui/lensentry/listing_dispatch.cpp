@@ -114,19 +114,21 @@ int surface_listing_command() {
   return list_surface_data(ccl_command, first, last);
 }
 
-int surface_data_command() {
-  return pref_bool(pref_spreadsheet_curvature_mode) ? cmd_list_curvatures : cmd_list_radii;
-}
+int surface_data_command() { return pref_bool(pref_spreadsheet_curvature_mode) ? cmd_list_curvatures : cmd_list_radii; }
 
 void list_special_tables(const special_tables& found, int first, int last) {
   const struct {
     bool special_tables::*wanted;
     int command;
   } order[] = {
-      {&special_tables::notes, cmd_list_notes},         {&special_tables::conics, cmd_list_conics},
-      {&special_tables::aspheres, cmd_list_aspheres},   {&special_tables::coordinates, cmd_list_coordinates},
-      {&special_tables::gradients, cmd_list_gradients}, {&special_tables::options, cmd_list_options},
-      {&special_tables::pfl, cmd_list_pfl},             {&special_tables::polygons, cmd_list_polygons},
+      {&special_tables::notes, cmd_list_notes},
+      {&special_tables::conics, cmd_list_conics},
+      {&special_tables::aspheres, cmd_list_aspheres},
+      {&special_tables::coordinates, cmd_list_coordinates},
+      {&special_tables::gradients, cmd_list_gradients},
+      {&special_tables::options, cmd_list_options},
+      {&special_tables::pfl, cmd_list_pfl},
+      {&special_tables::polygons, cmd_list_polygons},
   };
   for (const auto& o : order) {
     if (found.*(o.wanted)) list_surface_data(o.command, first, last);

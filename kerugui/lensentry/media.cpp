@@ -48,7 +48,9 @@ namespace {
 int ask_model_indices(std::array<double, 2>& asked) {
   for (int w = 0; w < 2 && w < num_wavelengths; ++w) {
     if (arg_supplied(first_index_argument + w)) continue;
-    const int descriptor = w == 0 ? prompt_first_index : num_wavelengths == 2 ? prompt_second_of_two : prompt_second_index;
+    const int descriptor = w == 0                 ? prompt_first_index
+                           : num_wavelengths == 2 ? prompt_second_of_two
+                                                  : prompt_second_index;
     ccl_value v{};
     v.type = ccl_type_double;
     if (const int status = ccl_prompt_argument(descriptor, v)) return status;
@@ -123,8 +125,10 @@ int set_surface_medium(int s, int kind, const char* name, int source) {
     if (status != 0) return status;
   }
   switch (kind) {
-    case medium_air: case medium_air_fixed: r.TCE = s == 0 ? 0.0 : air_expansion; break;
-    case medium_catalog_glass: case medium_catalog_fixed: r.TCE = catalog_expansion(r.glass_name); break;
+    case medium_air:
+    case medium_air_fixed: r.TCE = s == 0 ? 0.0 : air_expansion; break;
+    case medium_catalog_glass:
+    case medium_catalog_fixed: r.TCE = catalog_expansion(r.glass_name); break;
     case medium_reflect: r.TCE = s > 0 ? surface_at(s - 1).TCE : 0.0; break;
     case medium_glass_pickup: r.TCE = surface_at(source).TCE; break;
     default: r.TCE = 0.0; break;
@@ -143,7 +147,8 @@ int glass_command() {
   bool looked_up_in_vain = false;
   bool table = false;
   if (word == "RFL" || word == "REFLECT" || word == "RFH" || word == "REFL_HATCH") {
-    if (s != 0) status = set_surface_medium(s, medium_reflect, word.size() > 7 || word == "RFH" ? "REFL_HATCH" : "REFLECT", 0);
+    if (s != 0)
+      status = set_surface_medium(s, medium_reflect, word.size() > 7 || word == "RFH" ? "REFL_HATCH" : "REFLECT", 0);
   } else if (word == "AIR") {
     status = set_surface_medium(s, medium_air, "AIR", 0);
   } else if (model_flag != 0) {

@@ -115,7 +115,8 @@ void fix_surface_glass(int surface, int catalog) {
     return;
   }
   const int status = set_surface_medium(surface, medium_catalog_glass, name.c_str(), 0);
-  if (status == status_prepared && ccl_host.prepared_message) sink::print_formatted("%s\n", ccl_host.prepared_message());
+  if (status == status_prepared && ccl_host.prepared_message)
+    sink::print_formatted("%s\n", ccl_host.prepared_message());
 }
 
 // Slot 165: the current surface's table or model medium replaced without a question; its

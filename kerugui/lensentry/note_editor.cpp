@@ -38,7 +38,8 @@ void note_rows(int s) {
 }
 
 bool note_entered(int s, const cell_event_record& event, char* text) {
-  if ((event.field_code & 0x7FF) == field_note && surface_at(s).note) std::snprintf(text, entered_text.size(), "%s", surface_at(s).note);
+  if ((event.field_code & 0x7FF) == field_note && surface_at(s).note)
+    std::snprintf(text, entered_text.size(), "%s", surface_at(s).note);
   return true;
 }
 
@@ -67,7 +68,8 @@ int note_cleanup(int s, int) {
   return 0;
 }
 
-special_editor note_editor{sheet_undo_copy{-1545}, -867, -1001, -1323, nullptr, note_rows, note_entered, note_activate, note_value, note_cleanup};
+special_editor note_editor{sheet_undo_copy{-1545}, -867,          -1001,      -1323,       nullptr, note_rows,
+                           note_entered,           note_activate, note_value, note_cleanup};
 
 int note_callback(cell_event_record& event) { return special_editor_event(note_editor, event); }
 

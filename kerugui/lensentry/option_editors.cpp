@@ -146,7 +146,8 @@ int options_value(int s, cell_event_record& event) {
   }
 }
 
-special_editor options_editor{sheet_undo_copy{-1510}, -741, -1007, -1324, nullptr, options_rows, integer_text, options_activate, options_value, nullptr};
+special_editor options_editor{sheet_undo_copy{-1510}, -741,          -1007,  -1324, nullptr, options_rows, integer_text,
+                              options_activate,       options_value, nullptr};
 
 int options_callback(cell_event_record& event) { return special_editor_event(options_editor, event); }
 
@@ -177,7 +178,8 @@ int grating_value(int s, cell_event_record& event) {
   return 0;
 }
 
-special_editor grating_editor{sheet_undo_copy{-1568}, -1084, -1008, -1332, nullptr, grating_rows, integer_text, nullptr, grating_value, nullptr};
+special_editor grating_editor{sheet_undo_copy{-1568}, -1084,        -1008,   -1332,         nullptr,
+                              grating_rows,           integer_text, nullptr, grating_value, nullptr};
 
 int grating_callback(cell_event_record& event) { return special_editor_event(grating_editor, event); }
 
@@ -246,12 +248,14 @@ int pfl_cleanup(int s, int code) {
   if (code == 1 || !unused) return 0;
   std::free(r.perfect_lens_record);
   r.perfect_lens_record = nullptr;
-  if (flattened_here) set_curvature_data(s, flattened.kind, flattened.source, flattened.value, flattened.factor, flattened.curvature);
+  if (flattened_here)
+    set_curvature_data(s, flattened.kind, flattened.source, flattened.value, flattened.factor, flattened.curvature);
   flattened_here = false;
   return run_setup();
 }
 
-special_editor pfl_editor{sheet_undo_copy{-1565}, -1039, -1017, -1327, pfl_prepare, pfl_rows, pfl_entered, pfl_activate, pfl_value, pfl_cleanup};
+special_editor pfl_editor{sheet_undo_copy{-1565}, -1039,     -1017,      -1327, pfl_prepare, pfl_rows, pfl_entered,
+                          pfl_activate,           pfl_value, pfl_cleanup};
 
 int pfl_callback(cell_event_record& event) { return special_editor_event(pfl_editor, event); }
 

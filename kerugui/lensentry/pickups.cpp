@@ -24,8 +24,17 @@ constexpr int msg_pickup_echo = -554, msg_solve_on_object = -556, msg_tdm_global
 constexpr int var_curvature = 1, var_thickness = 3, var_index = 5, var_dispersion = 6;
 
 enum pickup_kind : int {
-  pk_glass = 0, pk_cv = 1, pk_cvm = 2, pk_th = 3, pk_thm = 4, pk_ln = 5, pk_lnm = 6, pk_ap = 7,
-  pk_td = 10, pk_tdm = 11, pk_dfc = 12,
+  pk_glass = 0,
+  pk_cv = 1,
+  pk_cvm = 2,
+  pk_th = 3,
+  pk_thm = 4,
+  pk_ln = 5,
+  pk_lnm = 6,
+  pk_ap = 7,
+  pk_td = 10,
+  pk_tdm = 11,
+  pk_dfc = 12,
 };
 
 const char* const pickup_names[] = {"GLA", "CV", "CVM", "TH", "THM", "LN", "LNM", "AP", "", "", "TD", "TDM", "DFC"};
@@ -43,21 +52,22 @@ int pickup_refusal(int kind, int s, int source) {
       if (r.medium_kind == 9 || r.medium_kind == 10) return msg_medium_held;
       if (surface_at(source).medium_kind == 4) return msg_mirror_source;
       return 0;
-    case pk_cv: case pk_cvm:
+    case pk_cv:
+    case pk_cvm:
       if (typed && find_surface_variable(s, var_curvature, found)) return msg_curvature_variable;
       return r.curvature_kind == 6 ? msg_curvature_held : 0;
-    case pk_th: case pk_thm: case pk_ln: case pk_lnm:
+    case pk_th:
+    case pk_thm:
+    case pk_ln:
+    case pk_lnm:
       if (nonsequential_inner(r)) return msg_inner_member;
       if (typed && find_surface_variable(s, var_thickness, found)) return msg_thickness_variable;
       return r.thickness_kind == 8 ? msg_thickness_held : 0;
-    case pk_ap:
-      return r.aperture_kind == 7 ? msg_aperture_held : 0;
-    case pk_td: case pk_tdm:
-      return kind == pk_tdm && surface_at(source).global_ref_record ? msg_tdm_global : 0;
-    case pk_dfc:
-      return 0;
-    default:
-      return msg_pickup_kind;
+    case pk_ap: return r.aperture_kind == 7 ? msg_aperture_held : 0;
+    case pk_td:
+    case pk_tdm: return kind == pk_tdm && surface_at(source).global_ref_record ? msg_tdm_global : 0;
+    case pk_dfc: return 0;
+    default: return msg_pickup_kind;
   }
 }
 
@@ -89,7 +99,8 @@ int apply_pickup(int kind, int s, int source, int second, double offset, double 
       indices_changed = 1;
       return status;
     }
-    case pk_cv: case pk_cvm:
+    case pk_cv:
+    case pk_cvm:
       if (r.asphere_record) {
         free_special_record(r.asphere_record);
         r.asphere_record = nullptr;
@@ -99,7 +110,10 @@ int apply_pickup(int kind, int s, int source, int second, double offset, double 
       r.curvature_value = offset;
       r.curvature_factor = factor;
       return 0;
-    case pk_th: case pk_thm: case pk_ln: case pk_lnm:
+    case pk_th:
+    case pk_thm:
+    case pk_ln:
+    case pk_lnm:
       r.thickness_kind = static_cast<byte_t>(kind - 2);
       r.thickness_source = static_cast<std::int16_t>(source);
       r.thickness_source2 = static_cast<std::int16_t>(kind >= pk_ln ? second : 0);
@@ -112,7 +126,8 @@ int apply_pickup(int kind, int s, int source, int second, double offset, double 
       r.AP = 0;
       r.group_flag = 0;
       return 0;
-    case pk_td: case pk_tdm: {
+    case pk_td:
+    case pk_tdm: {
       decentre_tilt_record* d = ensure_decentre_record(s);
       if (!d) return refuse(msg_special_data_no_memory, s);
       d->ref_surface = static_cast<std::int16_t>(source);
@@ -121,11 +136,11 @@ int apply_pickup(int kind, int s, int source, int second, double offset, double 
     }
     case pk_dfc:
       // The set-up copies the source's record into this one.
-      if (!r.diffractive_record && !(r.diffractive_record = alloc_diffractive_record(0, 0, nullptr))) return refuse(msg_special_data_no_memory, s);
+      if (!r.diffractive_record && !(r.diffractive_record = alloc_diffractive_record(0, 0, nullptr)))
+        return refuse(msg_special_data_no_memory, s);
       r.diffractive_record->doe_pickup_source = static_cast<std::int16_t>(source);
       return 0;
-    default:
-      return msg_pickup_kind;
+    default: return msg_pickup_kind;
   }
 }
 

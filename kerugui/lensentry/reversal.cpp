@@ -161,7 +161,8 @@ void reverse_surface_range(int m, int x) {
   indices_changed = 1;
   if (surface_at(x).thickness_kind != 8) surface_at(x).thickness_kind = 0;
   for (int s = m; s <= x; ++s) {
-    if (perfect_lens_record* p = surface_at(s).perfect_lens_record) p->PFM = std::fabs(p->PFM) <= tiny ? 1e20 : 1 / p->PFM;
+    if (perfect_lens_record* p = surface_at(s).perfect_lens_record)
+      p->PFM = std::fabs(p->PFM) <= tiny ? 1e20 : 1 / p->PFM;
   }
   for (int k = 0; variables && k <= last_variable_index; ++k) {
     int& s = variables[k].surface;

@@ -44,11 +44,23 @@ constexpr int label_width = 24, value_width = 11;
 constexpr double pi = 3.14159265358979323846;
 
 enum setup_cell : int {
-  cell_ebr = 101, cell_object_na = 102, cell_image_na = 104, cell_fnumber = 105, cell_image_slope = 107,
-  cell_object_height = 202, cell_image_height = 203, cell_field_angle = 204,
-  cell_object_distance = 301, cell_image_distance = 302, cell_magnification = 303,
-  cell_object_from_principal = 304, cell_image_from_principal = 305,
-  cell_divisions = 401, cell_apodisation = 402, cell_apod_x = 403, cell_apod_y = 404,
+  cell_ebr = 101,
+  cell_object_na = 102,
+  cell_image_na = 104,
+  cell_fnumber = 105,
+  cell_image_slope = 107,
+  cell_object_height = 202,
+  cell_image_height = 203,
+  cell_field_angle = 204,
+  cell_object_distance = 301,
+  cell_image_distance = 302,
+  cell_magnification = 303,
+  cell_object_from_principal = 304,
+  cell_image_from_principal = 305,
+  cell_divisions = 401,
+  cell_apodisation = 402,
+  cell_apod_x = 403,
+  cell_apod_y = 404,
 };
 
 // Closed only to be shown again: the lens slot stays as saved at the first opening.
@@ -105,10 +117,8 @@ bool editable(int code) {
 // A label, its marker when the cell's quantity can be the specifying one, and the value.
 void cell(int label, int code, int specified = -1) {
   print_padded(msg_lookup(label, nullptr), label_width, 0);
-  if (specified == 1)
-    msg_print(msg_marker);
-  else
-    print_blanks(2);
+  if (specified == 1) msg_print(msg_marker);
+  else print_blanks(2);
   begin_output_field(editable(code) ? code : (code | skip_bit), 0);
   print_number(cell_value(code));
 }

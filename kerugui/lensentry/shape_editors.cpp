@@ -116,7 +116,9 @@ int conic_value(int s, cell_event_record& event) {
 // The re-check after every edit keeps the chosen toric shape: only the display recomputes it.
 int conic_prepare_display(int s, bool first) { return first ? conic_prepare(s, first) : 0; }
 
-special_editor conic_editor{sheet_undo_copy{-1507}, -736, -1002, -1328, conic_prepare_display, conic_rows, nullptr, conic_activate, conic_value, nullptr};
+special_editor conic_editor{
+    sheet_undo_copy{-1507}, -736,        -1002,  -1328, conic_prepare_display, conic_rows, nullptr,
+    conic_activate,         conic_value, nullptr};
 
 int conic_callback(cell_event_record& event) {
   // Every display, also a reopen, takes the toric state from the surface.
@@ -189,11 +191,22 @@ int deformation_cleanup(int s, int code) {
   return run_setup();
 }
 
-special_editor deformation_editor{sheet_undo_copy{-1508}, -737, -1004, -1329, deformation_prepare, deformation_rows, deformation_entered, deformation_activate, deformation_value, deformation_cleanup};
+special_editor deformation_editor{sheet_undo_copy{-1508},
+                                  -737,
+                                  -1004,
+                                  -1329,
+                                  deformation_prepare,
+                                  deformation_rows,
+                                  deformation_entered,
+                                  deformation_activate,
+                                  deformation_value,
+                                  deformation_cleanup};
 
 int deformation_callback(cell_event_record& event) { return special_editor_event(deformation_editor, event); }
 
 }  // namespace
 
 int open_conic_editor() { return open_special_editor(&conic_callback, 7, conic_editor.prompt, true); }
-int open_deformation_editor() { return open_special_editor(&deformation_callback, 10, deformation_editor.prompt, true); }
+int open_deformation_editor() {
+  return open_special_editor(&deformation_callback, 10, deformation_editor.prompt, true);
+}

@@ -14,8 +14,8 @@
 namespace {
 
 constexpr int msg_conics = -1614, msg_conic_columns = -1615, msg_no_conics = -1616, msg_aspheres = -1617,
-              msg_no_aspheres = -1618, msg_coordinates = -1623, msg_no_coordinates = -1624,
-              msg_order_label = -559, msg_term_label = -715;
+              msg_no_aspheres = -1618, msg_coordinates = -1623, msg_no_coordinates = -1624, msg_order_label = -559,
+              msg_term_label = -715;
 
 void print_alternative(double value) { print_real_field_nl(value, 0); }
 
@@ -119,7 +119,8 @@ void coordinate_rows() {
     if (r.return_record) sink::print_formatted("  %s %3d", "RCO", r.return_record->ref_surface);
     if (const decentre_tilt_record* d = r.coordinate_record) {
       sink::print_formatted("  %s  %3d", "DT", d->DT);
-      for (const auto& [keyword, value] : {std::pair{"DCX", d->DCX}, std::pair{"DCY", d->DCY}, std::pair{"DCZ", d->DCZ}}) {
+      for (const auto& [keyword, value] :
+           {std::pair{"DCX", d->DCX}, std::pair{"DCY", d->DCY}, std::pair{"DCZ", d->DCZ}}) {
         sink::print_formatted("   %s ", keyword);
         print_listing_value(value);
       }
@@ -130,14 +131,16 @@ void coordinate_rows() {
     if (const decentre_tilt_record* d = r.coordinate_record) {
       sink::print_newline();
       sink::print_blanks(6);
-      for (const auto& [keyword, value] : {std::pair{"TLA", d->TLA}, std::pair{"TLB", d->TLB}, std::pair{"TLC", d->TLC}}) {
+      for (const auto& [keyword, value] :
+           {std::pair{"TLA", d->TLA}, std::pair{"TLB", d->TLB}, std::pair{"TLC", d->TLC}}) {
         sink::print_formatted("   %s ", keyword);
         print_listing_value(value);
       }
       if (std::fabs(d->TOX) > 1e-40 || std::fabs(d->TOY) > 1e-40 || std::fabs(d->TOZ) > 1e-40) {
         sink::print_newline();
         sink::print_blanks(21);
-        for (const auto& [keyword, value] : {std::pair{"TOX", d->TOX}, std::pair{"TOY", d->TOY}, std::pair{"TOZ", d->TOZ}}) {
+        for (const auto& [keyword, value] :
+             {std::pair{"TOX", d->TOX}, std::pair{"TOY", d->TOY}, std::pair{"TOZ", d->TOZ}}) {
           sink::print_formatted("   %s ", keyword);
           print_listing_value(value);
         }

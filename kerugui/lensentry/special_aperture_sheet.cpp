@@ -48,7 +48,8 @@ double* coordinate(special_aperture& a, int field) {
 }
 
 void set_orientation(special_aperture& a) {
-  const double turn = (a.sa_y[1] - a.sa_y[0]) * (a.sa_x[2] - a.sa_x[0]) - (a.sa_x[1] - a.sa_x[0]) * (a.sa_y[2] - a.sa_y[0]);
+  const double turn =
+      (a.sa_y[1] - a.sa_y[0]) * (a.sa_x[2] - a.sa_x[0]) - (a.sa_x[1] - a.sa_x[0]) * (a.sa_y[2] - a.sa_y[0]);
   a.sa_turn = turn > 0 ? 1 : 0;
 }
 
@@ -240,7 +241,9 @@ int special_aperture_sheet_callback(cell_event_record& event) {
       return 0;
     }
     case cell_kind_activated: status = button(field, event.row); break;
-    case cell_kind_value: status = value(field, event.row, event.value_type == 1 ? event.value.i : event.value.d); break;
+    case cell_kind_value:
+      status = value(field, event.row, event.value_type == 1 ? event.value.i : event.value.d);
+      break;
     case cell_kind_text:
       if (!event.value.p) return 0;
       status = ccl_execute_string(static_cast<const char*>(event.value.p), 0);

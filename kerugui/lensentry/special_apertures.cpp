@@ -21,14 +21,27 @@
 namespace {
 
 enum command_number : int {
-  cmd_count = 698, cmd_y1 = 699, cmd_y2 = 700, cmd_x1 = 701, cmd_x2 = 702, cmd_angle = 703, cmd_shape = 704,
-  cmd_code = 705, cmd_pickup = 706, cmd_delete = 707, cmd_count_at = 708, cmd_vertex_x = 716, cmd_vertex_y = 717,
-  cmd_group = 718, cmd_pickup_at = 719, cmd_delete_at = 720,
+  cmd_count = 698,
+  cmd_y1 = 699,
+  cmd_y2 = 700,
+  cmd_x1 = 701,
+  cmd_x2 = 702,
+  cmd_angle = 703,
+  cmd_shape = 704,
+  cmd_code = 705,
+  cmd_pickup = 706,
+  cmd_delete = 707,
+  cmd_count_at = 708,
+  cmd_vertex_x = 716,
+  cmd_vertex_y = 717,
+  cmd_group = 718,
+  cmd_pickup_at = 719,
+  cmd_delete_at = 720,
 };
 
-constexpr int msg_no_entries = -610, msg_entry_range = -611, msg_y1 = -612, msg_y2 = -613, msg_x1 = -614,
-              msg_x2 = -615, msg_angle = -616, msg_shape = -617, msg_code = -626, msg_vertex_y = -630,
-              msg_bad_source = -673, msg_vertex_x = -818, msg_group = -1050;
+constexpr int msg_no_entries = -610, msg_entry_range = -611, msg_y1 = -612, msg_y2 = -613, msg_x1 = -614, msg_x2 = -615,
+              msg_angle = -616, msg_shape = -617, msg_code = -626, msg_vertex_y = -630, msg_bad_source = -673,
+              msg_vertex_x = -818, msg_group = -1050;
 
 // The paired numbers (the lens-file row and the typed name) do the same thing.
 int base_command(int c) {
@@ -70,7 +83,8 @@ int code_message(int code) {
 }
 
 void set_orientation(special_aperture& a) {
-  const double turn = (a.sa_y[1] - a.sa_y[0]) * (a.sa_x[2] - a.sa_x[0]) - (a.sa_x[1] - a.sa_x[0]) * (a.sa_y[2] - a.sa_y[0]);
+  const double turn =
+      (a.sa_y[1] - a.sa_y[0]) * (a.sa_x[2] - a.sa_x[0]) - (a.sa_x[1] - a.sa_x[0]) * (a.sa_y[2] - a.sa_y[0]);
   a.sa_turn = turn > 0 ? 1 : 0;
 }
 
@@ -168,8 +182,11 @@ int entry_operation(int surface, int command) {
     int command;
     double* field;
     int message;
-  } values[] = {{cmd_y1, &a.sa_y[0], msg_y1}, {cmd_y2, &a.sa_y[1], msg_y2}, {cmd_x1, &a.sa_x[0], msg_x1},
-                {cmd_x2, &a.sa_x[1], msg_x2}, {cmd_angle, &a.sa_rotation, msg_angle}};
+  } values[] = {{cmd_y1, &a.sa_y[0], msg_y1},
+                {cmd_y2, &a.sa_y[1], msg_y2},
+                {cmd_x1, &a.sa_x[0], msg_x1},
+                {cmd_x2, &a.sa_x[1], msg_x2},
+                {cmd_angle, &a.sa_rotation, msg_angle}};
   for (const auto& row : values) {
     if (row.command != command) continue;
     *row.field = v;

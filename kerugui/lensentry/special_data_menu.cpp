@@ -24,7 +24,7 @@ constexpr double tiny = 1e-40;
 
 struct menu_entry {
   std::string name;
-  std::string value;  // empty: removed
+  std::string value;        // empty: removed
   bool by_command = false;  // no editor of its own: tagged "Prm"
 };
 

@@ -12,9 +12,9 @@ struct cell_event_record;
 
 struct special_editor {
   sheet_undo_copy undo;  // in the editor's own slot file (message number)
-  int title;   // title message
-  int topic;   // help topic message
-  int prompt;  // prompt message
+  int title;             // title message
+  int topic;             // help topic message
+  int prompt;            // prompt message
   // Before each display and after each edit: the record the editor shows, made anew when
   // an edit removed it (first only at the display that took the undo copy). A non-zero
   // status is returned and nothing is drawn.

@@ -14,10 +14,10 @@ int special_scan_mode = 0;
 
 namespace {
 
-constexpr int msg_summary = -1619, msg_no_special = -1620, msg_no_special_apertures = -1637,
-              msg_aperture_group = -1796, msg_notes = -1632, msg_no_notes = -1633, msg_options = -1634,
-              msg_no_options = -1635, msg_pfl = -1793, msg_no_pfl = -1794, msg_polygons = -1778,
-              msg_no_polygons = -1779, msg_polygon = -1780, msg_polygon_vertices = -1781, msg_polygon_faces = -1782;
+constexpr int msg_summary = -1619, msg_no_special = -1620, msg_no_special_apertures = -1637, msg_aperture_group = -1796,
+              msg_notes = -1632, msg_no_notes = -1633, msg_options = -1634, msg_no_options = -1635, msg_pfl = -1793,
+              msg_no_pfl = -1794, msg_polygons = -1778, msg_no_polygons = -1779, msg_polygon = -1780,
+              msg_polygon_vertices = -1781, msg_polygon_faces = -1782;
 
 special_tables scan_result;
 bool special_apertures_listed = false;
@@ -32,8 +32,8 @@ bool second_curvature(const surface_record& r) {
 }
 
 bool has_options(const surface_record& r) {
-  return r.GSP != 0 || second_curvature(r) || r.FRN || r.ASI || r.TIR || r.ROD || r.DRW || r.SKP != 0 ||
-         r.LDP != 0 || (r.group_kind != 0 && r.group_role == 1);
+  return r.GSP != 0 || second_curvature(r) || r.FRN || r.ASI || r.TIR || r.ROD || r.DRW || r.SKP != 0 || r.LDP != 0 ||
+         (r.group_kind != 0 && r.group_role == 1);
 }
 
 struct summary_code {
@@ -46,12 +46,14 @@ const summary_code summary_codes[] = {
     {"SFN", [](const surface_record& r) { return r.note != nullptr; }, &special_tables::notes},
     {"ADO", [](const surface_record& r) { return r.CC != 0 || asphere_kind_is(r, asphere_standard); },
      &special_tables::conics},
-    {"PAS", [](const surface_record& r) { return r.asphere_record && r.asphere_record->asphere_kind != asphere_standard; },
+    {"PAS",
+     [](const surface_record& r) { return r.asphere_record && r.asphere_record->asphere_kind != asphere_standard; },
      &special_tables::aspheres},
     {"PSP", [](const surface_record& r) { return r.table_data != nullptr; }, nullptr},
     {"PDF", [](const surface_record& r) { return r.diffractive_record != nullptr; }, nullptr},
     {"HOE", [](const surface_record& r) { return r.hologram_record != nullptr; }, nullptr},
-    {"TDC", [](const surface_record& r) { return r.coordinate_record || r.return_record; }, &special_tables::coordinates},
+    {"TDC", [](const surface_record& r) { return r.coordinate_record || r.return_record; },
+     &special_tables::coordinates},
     {"GRN", [](const surface_record& r) { return r.grin_record != nullptr; }, &special_tables::gradients},
     {"BDA", [](const surface_record& r) { return r.drawing_polygon != nullptr; }, &special_tables::polygons},
     {"SFT", &has_options, &special_tables::options},
@@ -117,7 +119,8 @@ void special_aperture_rows() {
   const surface_record& r = *listing_record;
   if (r.special_aperture_count > 0 && r.special_apertures) {
     int highest = 0;
-    for (int k = 0; k < r.special_aperture_count; ++k) highest = std::max<int>(highest, r.special_apertures[k].sa_group);
+    for (int k = 0; k < r.special_aperture_count; ++k)
+      highest = std::max<int>(highest, r.special_apertures[k].sa_group);
     for (int g = 0; g <= highest; ++g) {
       bool first = true;
       for (int k = 0; k < r.special_aperture_count; ++k) {

@@ -95,7 +95,8 @@ int copy_rows(const cell_event_record& event, bool cut) {
   // The whole text or nothing: a copy that cannot be made leaves the clipboard as it was.
   std::vector<std::uint8_t> bytes;
   try {
-    const std::string text = entry_links().surface_clipboard_text ? entry_links().surface_clipboard_text(first, last) : std::string();
+    const std::string text =
+        entry_links().surface_clipboard_text ? entry_links().surface_clipboard_text(first, last) : std::string();
     bytes.assign(text.begin(), text.end());
     bytes.push_back(0);
   } catch (const std::bad_alloc&) {

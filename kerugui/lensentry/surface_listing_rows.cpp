@@ -68,7 +68,6 @@ char medium_marker(const surface_record& r) {
   }
 }
 
-
 // The surface carries more than the columns show.
 bool has_special_data(const surface_record& r) {
   return r.surface_type >= 2 || r.GSP != 0 || r.FRN || r.ASI || r.TIR || r.ROD || r.DRW || r.asphere_record ||
@@ -161,7 +160,8 @@ void print_medium_column(const surface_record& r, int s) {
     sink::print_blanks(13);
     return;
   }
-  const bool fixed_group = r.group_role == 1 && (r.medium_kind == medium_catalog_fixed || r.medium_kind == medium_air_fixed);
+  const bool fixed_group =
+      r.group_role == 1 && (r.medium_kind == medium_catalog_fixed || r.medium_kind == medium_air_fixed);
   sink::print_formatted("%s", fixed_group ? "     FIXED" : padded(r.glass_name, 10).c_str());
   sink::print_formatted(" %c ", medium_marker(r));
 }

@@ -75,7 +75,8 @@ void renumber_polygon_vertices(int n, int step) {
       polygon_face& face = p->faces[k];
       for (std::int16_t number : face.vertex) {
         const int v = number < 0 ? -number : number;
-        if (face.vertex[0] != 0 && v >= 1 && v <= p->vertex_count && p->vertices[v - 1].surface_offset < 0) face.vertex[0] = 0;
+        if (face.vertex[0] != 0 && v >= 1 && v <= p->vertex_count && p->vertices[v - 1].surface_offset < 0)
+          face.vertex[0] = 0;
       }
     }
   }

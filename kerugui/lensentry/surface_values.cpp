@@ -29,11 +29,35 @@ constexpr int note_size = 81;  // 80 characters and the terminator
 constexpr double tiny = 1e-40;
 
 enum command_number : int {
-  cmd_cv = 588, cmd_cv_held = 589, cmd_cv_kind7 = 590, cmd_rd = 591, cmd_rdf = 592, cmd_rtf = 593,
-  cmd_th = 594, cmd_thf = 595, cmd_ap = 596, cmd_apf = 597, cmd_stop = 607, cmd_aif = 612,
-  cmd_tce = 613, cmd_surface_line = 615, cmd_air = 619, cmd_rfl = 620, cmd_rfh = 621, cmd_cc = 622,
-  cmd_medium_text = 649, cmd_dor = 690, cmd_gsp = 691, cmd_frn = 692, cmd_fcv = 693, cmd_fcc = 694,
-  cmd_rod = 695, cmd_asi = 696, cmd_tir = 697, cmd_skp = 914, cmd_note = 915,
+  cmd_cv = 588,
+  cmd_cv_held = 589,
+  cmd_cv_kind7 = 590,
+  cmd_rd = 591,
+  cmd_rdf = 592,
+  cmd_rtf = 593,
+  cmd_th = 594,
+  cmd_thf = 595,
+  cmd_ap = 596,
+  cmd_apf = 597,
+  cmd_stop = 607,
+  cmd_aif = 612,
+  cmd_tce = 613,
+  cmd_surface_line = 615,
+  cmd_air = 619,
+  cmd_rfl = 620,
+  cmd_rfh = 621,
+  cmd_cc = 622,
+  cmd_medium_text = 649,
+  cmd_dor = 690,
+  cmd_gsp = 691,
+  cmd_frn = 692,
+  cmd_fcv = 693,
+  cmd_fcc = 694,
+  cmd_rod = 695,
+  cmd_asi = 696,
+  cmd_tir = 697,
+  cmd_skp = 914,
+  cmd_note = 915,
 };
 
 double radius_to_curvature(double r) { return std::fabs(r) <= tiny ? 0.0 : 1.0 / r; }
@@ -55,7 +79,8 @@ int thickness_command(int command, double v) {
   const int s = current_surface;
   const surface_record& r = surface_at(s);
   if (command == cmd_th && r.thickness_kind == 8) return refuse(msg_thickness_held, s);
-  if (nonsequential_leading(r) && (flag(flag_lens_echo_off) || flag(flag_at_surface_running))) return refuse(msg_inner_member, s);
+  if (nonsequential_leading(r) && (flag(flag_lens_echo_off) || flag(flag_at_surface_running)))
+    return refuse(msg_inner_member, s);
   set_thickness_data(s, command == cmd_th ? 0 : 8, 0, 0, 0.0, 1.0, 0.0, v);
   echo_entry_real(command == cmd_th ? "%s  " : "%s ", command, v);
   return 0;
@@ -184,10 +209,16 @@ int dispatch(int command) {
   const int a = argument_int(0);
   surface_record& r = surface_at(current_surface);
   switch (command) {
-    case cmd_cv: case cmd_cv_held: case cmd_cv_kind7: case cmd_rd: case cmd_rdf: case cmd_rtf:
-      return curvature_command(command, v);
-    case cmd_th: case cmd_thf: return thickness_command(command, v);
-    case cmd_ap: case cmd_apf: return aperture_command(command, a);
+    case cmd_cv:
+    case cmd_cv_held:
+    case cmd_cv_kind7:
+    case cmd_rd:
+    case cmd_rdf:
+    case cmd_rtf: return curvature_command(command, v);
+    case cmd_th:
+    case cmd_thf: return thickness_command(command, v);
+    case cmd_ap:
+    case cmd_apf: return aperture_command(command, a);
     case cmd_stop: return stop_command(a);
     case cmd_cc:
       set_conic(current_surface, v);
@@ -200,8 +231,12 @@ int dispatch(int command) {
       r.TCE = v;
       echo_entry_real("%s  ", command, v);
       return 0;
-    case cmd_dor: case cmd_frn: case cmd_rod: case cmd_asi: case cmd_tir: case cmd_skp:
-      return switch_command(command, a);
+    case cmd_dor:
+    case cmd_frn:
+    case cmd_rod:
+    case cmd_asi:
+    case cmd_tir:
+    case cmd_skp: return switch_command(command, a);
     case cmd_air: return medium_word_command(medium_air, "AIR");
     case cmd_aif: return medium_word_command(medium_air_fixed, "AIR");
     case cmd_rfl: return medium_word_command(medium_reflect, "REFLECT");
@@ -209,8 +244,11 @@ int dispatch(int command) {
     case cmd_medium_text: return medium_text_command();
     case cmd_note: return surface_note_command();
     case cmd_surface_line: return surface_line_command();
-    case cmd_tn5: case cmd_tn5_continued: return transmission_command(command);
-    case cmd_spl: case cmd_ss: case cmd_sh: return spline_command(command);
+    case cmd_tn5:
+    case cmd_tn5_continued: return transmission_command(command);
+    case cmd_spl:
+    case cmd_ss:
+    case cmd_sh: return spline_command(command);
     default:
       if (command >= cmd_hv1 && command <= cmd_hz2) return hologram_command(command);
       if (command >= cmd_first_ignored && command <= cmd_last_ignored) return ignored_row_command(command);

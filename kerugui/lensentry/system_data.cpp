@@ -19,10 +19,27 @@
 namespace {
 
 enum command_number : int {
-  cmd_ast = 471, cmd_uni = 474, cmd_obh = 475, cmd_ang = 476, cmd_gih = 477, cmd_tem = 478, cmd_pre = 479,
-  cmd_ebr = 480, cmd_nao = 481, cmd_puk = 482, cmd_nap = 483, cmd_fno = 484, cmd_rfs = 485,
-  cmd_image_surface = 486, cmd_gcs = 487, cmd_amo = 488, cmd_afo = 489, cmd_cbk = 490, cmd_title = 491,
-  cmd_des = 492, cmd_sno = 493,
+  cmd_ast = 471,
+  cmd_uni = 474,
+  cmd_obh = 475,
+  cmd_ang = 476,
+  cmd_gih = 477,
+  cmd_tem = 478,
+  cmd_pre = 479,
+  cmd_ebr = 480,
+  cmd_nao = 481,
+  cmd_puk = 482,
+  cmd_nap = 483,
+  cmd_fno = 484,
+  cmd_rfs = 485,
+  cmd_image_surface = 486,
+  cmd_gcs = 487,
+  cmd_amo = 488,
+  cmd_afo = 489,
+  cmd_cbk = 490,
+  cmd_title = 491,
+  cmd_des = 492,
+  cmd_sno = 493,
 };
 
 constexpr int msg_nao_zero = -663, msg_nap_bound = -1367, msg_nap_zero = -1368;
@@ -85,8 +102,7 @@ int aperture_value(int command, double v) {
       aperture_spec = 4;
       return 0;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -135,19 +151,34 @@ int real_command(int command, double v) {
       lens_unit_mm = v;
       echo_unit(v);
       return 0;
-    case cmd_obh: object_height = std::fabs(v) <= tiny ? -1e14 : v; field_spec = 0; break;
+    case cmd_obh:
+      object_height = std::fabs(v) <= tiny ? -1e14 : v;
+      field_spec = 0;
+      break;
     case cmd_ang:
       field_angle = std::fabs(v) <= tiny ? zero_field_angle : v * degree;
       field_spec = 1;
       echo_entry_real("%s ", command, std::fabs(v) <= tiny ? zero_field_echo : v);
       return 0;
-    case cmd_gih: gaussian_image_height = std::fabs(v) <= tiny ? 1 : v; field_spec = 2; break;
+    case cmd_gih:
+      gaussian_image_height = std::fabs(v) <= tiny ? 1 : v;
+      field_spec = 2;
+      break;
     case cmd_tem:
       if (!set_temperature(v)) return 1;
       break;
-    case cmd_pre: air_pressure = v; indices_changed = 1; break;
-    case cmd_ebr: ebr_setting = v; aperture_spec = 0; break;
-    case cmd_nao: case cmd_puk: case cmd_nap: case cmd_fno:
+    case cmd_pre:
+      air_pressure = v;
+      indices_changed = 1;
+      break;
+    case cmd_ebr:
+      ebr_setting = v;
+      aperture_spec = 0;
+      break;
+    case cmd_nao:
+    case cmd_puk:
+    case cmd_nap:
+    case cmd_fno:
       if (aperture_value(command, v) != 0) return 1;
       break;
     default: return 0;

@@ -26,9 +26,22 @@ sheet_undo_copy undo{-1523};
 constexpr int msg_prompt_sheet = -850, msg_title = -852, topic = -1041, msg_heading = -854;
 constexpr int button = 12 << 11, number_cell = 0, unit_number_cell = 8 << 11, text_cell = 1 << 11, skip = 0x8000;
 enum field : int {
-  f_units = 474, f_temperature = 478, f_pressure = 479, f_global_surface = 487, f_amo = 488, f_afocal = 489,
-  f_designer = 492, f_reference_sphere = 550, f_ray_aiming = 552, f_opd_waves = 554, f_aperture_check = 555,
-  f_epxy = 557, f_zrxr = 560, f_sasd = 564, f_extended_angle = 565, f_evza = 566,
+  f_units = 474,
+  f_temperature = 478,
+  f_pressure = 479,
+  f_global_surface = 487,
+  f_amo = 488,
+  f_afocal = 489,
+  f_designer = 492,
+  f_reference_sphere = 550,
+  f_ray_aiming = 552,
+  f_opd_waves = 554,
+  f_aperture_check = 555,
+  f_epxy = 557,
+  f_zrxr = 560,
+  f_sasd = 564,
+  f_extended_angle = 565,
+  f_evza = 566,
 };
 constexpr int descriptor_units = 786, descriptor_amo = 282, descriptor_reference_sphere = 1496,
               descriptor_ray_aiming = 921, descriptor_aperture_check = 306;
@@ -103,7 +116,11 @@ void render() {
   if (afocal_mode) begin_output_field(skip + f_reference_sphere, 0);
   msg_print(-939);
   print_blanks(1);
-  message_cell(button + f_reference_sphere, ref_sphere_mode == 1 ? -940 : ref_sphere_mode == 2 ? -942 : -941, afocal_mode);
+  message_cell(button + f_reference_sphere,
+               ref_sphere_mode == 1   ? -940
+               : ref_sphere_mode == 2 ? -942
+                                      : -941,
+               afocal_mode);
   bar();
   msg_print(-1154);
   print_blanks(1);
@@ -201,7 +218,8 @@ bool button_event(const cell_event_record& event) {
       if (!afocal_mode && cond_amo == 1) cond_amo = 0;
       return true;
     case f_reference_sphere:
-      if (choose(descriptor_reference_sphere, ref_sphere_mode, c) && c >= 0 && c <= 2) ref_sphere_mode = static_cast<byte_t>(c);
+      if (choose(descriptor_reference_sphere, ref_sphere_mode, c) && c >= 0 && c <= 2)
+        ref_sphere_mode = static_cast<byte_t>(c);
       return true;
     case f_ray_aiming:
       if (choose(descriptor_ray_aiming, ray_aim_mode, c)) {
@@ -212,7 +230,8 @@ bool button_event(const cell_event_record& event) {
       }
       return true;
     case f_aperture_check:
-      if (choose(descriptor_aperture_check, !aperture_check ? 0 : cond_grck ? 2 : 1, c)) set_aperture_check(static_cast<int>(c));
+      if (choose(descriptor_aperture_check, !aperture_check ? 0 : cond_grck ? 2 : 1, c))
+        set_aperture_check(static_cast<int>(c));
       return true;
     case f_opd_waves: opd_in_waves = event.row != 0; return true;
     case f_epxy: cond_epxy = event.row != 0; return true;

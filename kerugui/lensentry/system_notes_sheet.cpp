@@ -79,7 +79,8 @@ int open_system_notes_sheet() {
 int open_lens_sheet_command() {
   switch (argument_int(0)) {
     case 0: return entry_links().open_drawing_conditions_sheet ? entry_links().open_drawing_conditions_sheet() : 0;
-    case 3: return entry_links().open_optimization_conditions_sheet ? entry_links().open_optimization_conditions_sheet() : 0;
+    case 3:
+      return entry_links().open_optimization_conditions_sheet ? entry_links().open_optimization_conditions_sheet() : 0;
     case 4: return ccl_execute_string("spot_settings", 0);
     case 6: return open_system_data_sheet();
     case 7: return open_system_notes_sheet();

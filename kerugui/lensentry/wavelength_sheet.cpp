@@ -176,9 +176,7 @@ int row_command(const cell_event_record& event) {
   }
 }
 
-double event_value(const cell_event_record& event) {
-  return event.value_type == 1 ? event.value.i : event.value.d;
-}
+double event_value(const cell_event_record& event) { return event.value_type == 1 ? event.value.i : event.value.d; }
 
 int value_event(const cell_event_record& event) {
   const int j = event.row;
@@ -221,7 +219,8 @@ int close_event(int code) {
   clipboard.clear();
   // Gradient media keep coefficients per wavelength: they follow the new table.
   refit_gradient_media(false);
-  if (!undo.close(code) && code == discard_edits && current_at_open < num_wavelengths) current_wavelength = current_at_open;
+  if (!undo.close(code) && code == discard_edits && current_at_open < num_wavelengths)
+    current_wavelength = current_at_open;
   ccl_flag_clear(flag_wavelengths_sheet_open);
   return 0;
 }
@@ -270,9 +269,12 @@ int wavelength_sheet_callback(cell_event_record& event) {
       if (ccl_change_mask == 0) return status;
       break;
     }
-    case row_insert: case row_delete: case row_reverse: case row_cut: case row_copy: case row_paste:
-      status = row_command(event);
-      break;
+    case row_insert:
+    case row_delete:
+    case row_reverse:
+    case row_cut:
+    case row_copy:
+    case row_paste: status = row_command(event); break;
     default: return 0;
   }
   return setup_and_redraw(status, render);

@@ -13,12 +13,9 @@ void write_asphere_rows(int s) {
   if (r.curvature_kind == 1 || r.curvature_kind == 2) return;
   const asphere_record& a = *r.asphere_record;
   const int kind = a.asphere_kind;
-  if (const char* word = asphere_kind_word(kind))
-    emit_row(row_text("ASP %s  %d", word, asphere_size_number(a)));
-  else if (kind == asphere_special)
-    emit_row(row_text("ASP %d  %d", kind, asphere_size_number(a)));
-  else
-    return;
+  if (const char* word = asphere_kind_word(kind)) emit_row(row_text("ASP %s  %d", word, asphere_size_number(a)));
+  else if (kind == asphere_special) emit_row(row_text("ASP %d  %d", kind, asphere_size_number(a)));
+  else return;
   const auto named_row = [&](const char* keyword, int i) {
     const double value = i < a.nominal_count ? a.nominal[i] : 0.0;
     if (differs(value, 0.0)) emit_value_row(keyword, value);

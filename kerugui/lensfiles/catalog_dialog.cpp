@@ -26,8 +26,8 @@ namespace {
 constexpr int msg_not_in_catalog = -433;
 constexpr int msg_list_title = -439;
 constexpr int msg_object_surface = -864;
-constexpr int first_type_label = -448;   // -448..-450 for types 1..3
-constexpr int first_sort_label = -451;   // -451..-453 for keys 12, 13, 11
+constexpr int first_type_label = -448;           // -448..-450 for types 1..3
+constexpr int first_sort_label = -451;           // -451..-453 for keys 12, 13, 11
 constexpr int field_central_focal_length = 101;  // 101..104 the four windows
 constexpr int field_part_name = 105;
 constexpr int field_catalog = 106;
@@ -70,7 +70,8 @@ void number_field(const char* label, int field) {
   print_text(label);
   begin_output_field(field, 0);
   char text[48];
-  std::snprintf(text, sizeof text, "%10s", format_number(lens_catalog.display[field - field_central_focal_length], 2, 0));
+  std::snprintf(text, sizeof text, "%10s",
+                format_number(lens_catalog.display[field - field_central_focal_length], 2, 0));
   print_text(text);
 }
 
@@ -80,7 +81,8 @@ void print_dialog() {
   for (int t = 1; t <= 3; ++t) button(t, first_type_label - (t - 1), lens_catalog.type_selection == t);
   print_text("\nSort By:     ");
   for (const int key : {sort_by_focal_length, sort_by_diameter, sort_by_part})
-    button(key, first_sort_label - (key == sort_by_part ? 2 : key - sort_by_focal_length), lens_catalog.sort_key == key);
+    button(key, first_sort_label - (key == sort_by_part ? 2 : key - sort_by_focal_length),
+           lens_catalog.sort_key == key);
   print_text("\n");
   number_field("Central Efl: ", field_central_focal_length);
   number_field("   +/- Range: ", field_central_focal_length + 1);
@@ -94,7 +96,9 @@ void print_dialog() {
   begin_output_field(field_part_name | kind_text, 0);
   char part[24];
   std::snprintf(part, sizeof part, " %-10s",
-                lens_catalog.selected >= 0 ? lens_catalog.entries[static_cast<std::size_t>(lens_catalog.selected)].part_name : "");
+                lens_catalog.selected >= 0
+                    ? lens_catalog.entries[static_cast<std::size_t>(lens_catalog.selected)].part_name
+                    : "");
   print_text(part);
   print_text("\n");
   refresh_output_window();
@@ -106,7 +110,9 @@ void print_list_rows() {
   const int kept_output = output_window;
   const std::vector<std::string> rows = catalog_list_rows();
   const auto at = std::find(lens_catalog.shown.begin(), lens_catalog.shown.end(), lens_catalog.selected);
-  const int row = lens_catalog.selected >= 0 && at != lens_catalog.shown.end() ? static_cast<int>(at - lens_catalog.shown.begin()) : -1;
+  const int row = lens_catalog.selected >= 0 && at != lens_catalog.shown.end()
+                      ? static_cast<int>(at - lens_catalog.shown.begin())
+                      : -1;
   select_list_row(static_cast<int>(rows.size()), std::max(row, 0));
   for (const std::string& text : rows) print_text_line(text.c_str());
   if (row < 0) select_list_row(0, -1);
@@ -195,9 +201,12 @@ int field_text(cell_event_record& event, int field) {
   char* text = static_cast<char*>(event.value.p);
   if (field == field_part_name)
     std::snprintf(text, entered_text.size(), "%s",
-                  lens_catalog.selected >= 0 ? lens_catalog.entries[static_cast<std::size_t>(lens_catalog.selected)].part_name : "");
+                  lens_catalog.selected >= 0
+                      ? lens_catalog.entries[static_cast<std::size_t>(lens_catalog.selected)].part_name
+                      : "");
   else if (field >= field_central_focal_length && field < field_part_name)
-    std::snprintf(text, entered_text.size(), "%s", format_number(lens_catalog.display[field - field_central_focal_length], 2, 0));
+    std::snprintf(text, entered_text.size(), "%s",
+                  format_number(lens_catalog.display[field - field_central_focal_length], 2, 0));
   return 0;
 }
 

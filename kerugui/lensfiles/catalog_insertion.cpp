@@ -38,7 +38,8 @@ struct replaced_glass {
 };
 // Glasses of older catalogs that the glass catalogs know by their present names.
 constexpr replaced_glass obsolete_glasses[] = {
-    {"BaF10", "BAFN10"}, {"BAF10", "BAFN10"}, {"BaF11", "BAFN11"}, {"BAF11", "BAFN11"}, {"FD5", "SF5"}, {"FD10", "SF10"},
+    {"BaF10", "BAFN10"}, {"BAF10", "BAFN10"}, {"BaF11", "BAFN11"},
+    {"BAF11", "BAFN11"}, {"FD5", "SF5"},      {"FD10", "SF10"},
 };
 
 void finish() {

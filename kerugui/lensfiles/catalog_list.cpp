@@ -41,7 +41,9 @@ int compare_catalog_lenses(std::int16_t a, std::int16_t b) {
   }
 }
 
-long long distance(std::int32_t value, std::int32_t centre) { return std::llabs(static_cast<long long>(value) - centre); }
+long long distance(std::int32_t value, std::int32_t centre) {
+  return std::llabs(static_cast<long long>(value) - centre);
+}
 
 void preselect_nearest() {
   lens_catalog.selected = -1;

@@ -74,7 +74,8 @@ std::vector<preview_surface> preview_surfaces(const std::string& record, double 
   }
   // Both faces of a piece of glass are cut to the larger aperture.
   for (std::size_t i = 0; i + 1 < table.size(); ++i)
-    if (table[i].glass_after) table[i].aperture = table[i + 1].aperture = std::max(table[i].aperture, table[i + 1].aperture);
+    if (table[i].glass_after)
+      table[i].aperture = table[i + 1].aperture = std::max(table[i].aperture, table[i + 1].aperture);
   return table;
 }
 
@@ -135,8 +136,8 @@ void show_catalog_lens() {
     return;
   }
   const catalog_lens_entry& e = lens_catalog.entries[static_cast<std::size_t>(lens_catalog.selected)];
-  msg_status(msg_lens_status, {vendor_text(e.part_name).c_str(), e.part_name, e.diameter / 1000.0, e.focal_length / 1000.0,
-                               e.third_value / 1000.0});
+  msg_status(msg_lens_status, {vendor_text(e.part_name).c_str(), e.part_name, e.diameter / 1000.0,
+                               e.focal_length / 1000.0, e.third_value / 1000.0});
   std::string record;
   if (!read_catalog_record(lens_catalog.selected, record)) return;
   const std::vector<preview_surface> table = preview_surfaces(record, e.diameter / 2000.0);

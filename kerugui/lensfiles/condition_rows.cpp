@@ -66,8 +66,11 @@ void write_spot_settings() {
   const struct {
     const char* keyword;
     double value, fallback;
-  } reals[] = {{"SDAD", s->grid_divisions, 17.03}, {"SDGX", s->apod_size_x, 1},  {"SDGY", s->apod_size_y, 1},
-               {"SDMS", s->mtf_pv_limit, 1000},    {"SDTF", s->mtf_frequency, 25}};
+  } reals[] = {{"SDAD", s->grid_divisions, 17.03},
+               {"SDGX", s->apod_size_x, 1},
+               {"SDGY", s->apod_size_y, 1},
+               {"SDMS", s->mtf_pv_limit, 1000},
+               {"SDTF", s->mtf_frequency, 25}};
   for (const auto& r : reals)
     if (differs(r.value, r.fallback)) emit_value_row(r.keyword, r.value);
   if (s->polychromatic != 1) emit_row("SDPC Off");

@@ -24,8 +24,10 @@ void ray_set_rows(const drawing_ray_set& set, int k) {
   const struct {
     const char* name;
     double value, standard;
-  } reals[] = {{"DLFP", set.field_y, standard.field_y}, {"DLXF", set.field_x, 0},
-               {"DLMN", set.pupil_first, standard.pupil_first}, {"DLMX", set.pupil_last, standard.pupil_last},
+  } reals[] = {{"DLFP", set.field_y, standard.field_y},
+               {"DLXF", set.field_x, 0},
+               {"DLMN", set.pupil_first, standard.pupil_first},
+               {"DLMX", set.pupil_last, standard.pupil_last},
                {"DLOS", set.pupil_offset, 0}};
   for (const auto& r : reals)
     if (differs(r.value, r.standard)) emit_value_row(keyword(r.name).c_str(), r.value);

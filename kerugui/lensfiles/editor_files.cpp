@@ -45,9 +45,7 @@ int prepared(int message, const std::string& path) {
   return status_prepared;
 }
 
-void title_editor(const std::string& title) {
-  preference_effects.queue_window_titles(nullptr, title.c_str());
-}
+void title_editor(const std::string& title) { preference_effects.queue_window_titles(nullptr, title.c_str()); }
 
 // The type argument of 309 and 313, or the last type when the call gave none.
 int type_argument() {
@@ -64,9 +62,14 @@ int write_editor_text(const std::string& path, int type) {
 }
 
 int open_text_file() {
-  file_prompt prompt{type_argument(), file_dialog_open | file_dialog_of_editor, list_text_types, list_text_filters,
-                     sink::msg_text(msg_title_open_text), pref_string(pref_current_text_directory),
-                     pref_string(pref_edit_file), true};
+  file_prompt prompt{type_argument(),
+                     file_dialog_open | file_dialog_of_editor,
+                     list_text_types,
+                     list_text_filters,
+                     sink::msg_text(msg_title_open_text),
+                     pref_string(pref_current_text_directory),
+                     pref_string(pref_edit_file),
+                     true};
   if (const int status = ask_file_name(prompt)) return file_command_status(status);
   const std::string path = prompt.file;
   last_text_file_type = listed_extension_type(list_text_extensions, path, 0);
@@ -91,9 +94,14 @@ int save_text_file() {
   const bool named = ccl_flag_test(flag_editor_file_named);
   if (!named || ccl_command == 313) {
     const int type = ccl_command == 313 ? type_argument() : last_text_file_type;
-    file_prompt prompt{type, file_dialog_save | file_dialog_of_editor, list_text_types, list_text_filters,
-                       sink::msg_text(msg_title_save_text), pref_string(pref_current_text_directory),
-                       pref_string(pref_edit_file), true};
+    file_prompt prompt{type,
+                       file_dialog_save | file_dialog_of_editor,
+                       list_text_types,
+                       list_text_filters,
+                       sink::msg_text(msg_title_save_text),
+                       pref_string(pref_current_text_directory),
+                       pref_string(pref_edit_file),
+                       true};
     if (const int status = ask_file_name(prompt)) return file_command_status(status);
     const std::string path = prompt.file;
     last_text_file_type = listed_extension_type(list_text_extensions, path, kind_ccl);
@@ -113,9 +121,14 @@ int choose_file_name() {
   ccl_value* variable = builtin_argument_mut(1);
   if (!is_text(variable) || variable->dim1 < 2) return 0;
   const bool save = argument_int(0) != 0;
-  file_prompt prompt{kind_as_written, save ? file_dialog_save : file_dialog_open, list_variable_types,
-                     list_variable_filters, sink::msg_text(save ? msg_title_save_text : msg_title_open_text),
-                     pref_string(pref_current_directory), "", false};
+  file_prompt prompt{kind_as_written,
+                     save ? file_dialog_save : file_dialog_open,
+                     list_variable_types,
+                     list_variable_filters,
+                     sink::msg_text(save ? msg_title_save_text : msg_title_open_text),
+                     pref_string(pref_current_directory),
+                     "",
+                     false};
   if (const int status = ask_file_name(prompt)) return file_command_status(status);
   store_text(variable, prompt.file);
   return 0;

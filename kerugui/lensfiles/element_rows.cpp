@@ -53,11 +53,10 @@ void write_element_rows(int s) {
   if (!r->title.empty() || !r->part_number.empty() || !r->date.empty() || r->datum_axis != 0)
     emit_row("ELMTTL " + quoted(r->title) + " " + quoted(r->part_number) + " " + quoted(r->date) +
              row_text(" %d", r->datum_axis));
-  std::string row = row_text("ELMMED %s %s %s %d %d %d %d %d %d %d", row_number(r->diameter).c_str(),
-                             row_number(r->tolerance_plus).c_str(), row_number(r->bubble_grade).c_str(),
-                             r->bubble_count, r->stress_birefringence, r->edge_texture_number_1,
-                             r->edge_texture_number_2, r->inhomogeneity_class, r->striae_class,
-                             r->edge_texture_value_index);
+  std::string row = row_text(
+      "ELMMED %s %s %s %d %d %d %d %d %d %d", row_number(r->diameter).c_str(), row_number(r->tolerance_plus).c_str(),
+      row_number(r->bubble_grade).c_str(), r->bubble_count, r->stress_birefringence, r->edge_texture_number_1,
+      r->edge_texture_number_2, r->inhomogeneity_class, r->striae_class, r->edge_texture_value_index);
   if (differs(r->tolerance_minus, r->tolerance_plus)) row += " " + row_number(r->tolerance_minus);
   emit_row(row);
   write_side_rows(1, r->parts[0]);

@@ -117,6 +117,7 @@ int list_files_command() {
   for (int i = 0; i < ccl_list_count; ++i)
     if (ccl_list[i].text && std::atoi(ccl_list[i].text) == kind && ccl_list[i].name) pattern = ccl_list[i].name;
   std::vector<std::string> names;
-  return choose_file_sorted(pattern, kind == 1 ? "*.ker" : nullptr, names, location_folder(argument_int(1), kind, text_of(builtin_argument(3))),
-                            1500, false, argument_int(2), argument_int(4));
+  return choose_file_sorted(pattern, kind == 1 ? "*.ker" : nullptr, names,
+                            location_folder(argument_int(1), kind, text_of(builtin_argument(3))), 1500, false,
+                            argument_int(2), argument_int(4));
 }

@@ -53,7 +53,8 @@ void reset_reference_ray() {
 
 int save_lens_as_dialog() {
   std::string path;
-  if (const int status = choose_lens_file(file_dialog_save, msg_title_save_as, path)) return file_command_status(status);
+  if (const int status = choose_lens_file(file_dialog_save, msg_title_save_as, path))
+    return file_command_status(status);
   if (pref_bool(pref_ker_lens_file_extension)) {
     const std::string name = file_name_part(path);
     const auto dot = name.rfind('.');
@@ -130,7 +131,8 @@ int remove_folder_command() {
 bool has_default_name(const std::string& lens_file) {
   const std::string name = file_name_part(lens_file);
   const std::string untitled = sink::msg_text(msg_default_name);
-  return lens_file.empty() || (name.rfind(untitled, 0) == 0 && (name.size() == untitled.size() || name[untitled.size()] == '.'));
+  return lens_file.empty() ||
+         (name.rfind(untitled, 0) == 0 && (name.size() == untitled.size() || name[untitled.size()] == '.'));
 }
 
 bool stopped_by_save_question(int& status) {
@@ -226,13 +228,15 @@ int file_command() {
       int stop = 0;
       if (stopped_by_save_question(stop)) return stop;
       std::string path;
-      if (const int status = choose_lens_file(file_dialog_open, msg_title_open, path)) return file_command_status(status);
+      if (const int status = choose_lens_file(file_dialog_open, msg_title_open, path))
+        return file_command_status(status);
       if (const int status = open_lens_from(path, true, true)) return status;
       return 0;
     }
     case 315: {
       std::string path;
-      if (const int status = choose_lens_file(file_dialog_erase, msg_title_delete, path)) return file_command_status(status);
+      if (const int status = choose_lens_file(file_dialog_erase, msg_title_delete, path))
+        return file_command_status(status);
       set_pref_string(pref_current_directory, folder_part(path).c_str());
       return delete_checked(path);
     }

@@ -11,7 +11,9 @@
 namespace {
 constexpr int list_lens_types = 778;
 constexpr int list_lens_filters = 779;
-const char* item_text(int i) { return ccl_list[i].text ? ccl_list[i].text : (ccl_list[i].name ? ccl_list[i].name : ""); }
+const char* item_text(int i) {
+  return ccl_list[i].text ? ccl_list[i].text : (ccl_list[i].name ? ccl_list[i].name : "");
+}
 }  // namespace
 
 int ask_file_name(file_prompt& prompt) {
@@ -21,8 +23,14 @@ int ask_file_name(file_prompt& prompt) {
 }
 
 int choose_lens_file(int mode, int title, std::string& path) {
-  file_prompt prompt{kind_lens, mode, list_lens_types, list_lens_filters, sink::msg_text(title),
-                     pref_string(pref_current_directory), pref_string(pref_lens_file), true};
+  file_prompt prompt{kind_lens,
+                     mode,
+                     list_lens_types,
+                     list_lens_filters,
+                     sink::msg_text(title),
+                     pref_string(pref_current_directory),
+                     pref_string(pref_lens_file),
+                     true};
   const int status = ask_file_name(prompt);
   if (status == 0) path = prompt.file;
   return status;

@@ -24,13 +24,15 @@ void wavelength_rows(const grin_record& g, const char* prefix, int first, int co
   const int slots = std::max<int>(pref_int(pref_max_wavelengths), wavelength_capacity);
   for (int w = 1; w <= slots; ++w)
     for (int k = 0; k < count; ++k)
-      if (g.coefficients[first + k]) coefficient_row(row_text("%s%d WV%d ", prefix, k + 1, w), g.coefficients[first + k][w - 1]);
+      if (g.coefficients[first + k])
+        coefficient_row(row_text("%s%d WV%d ", prefix, k + 1, w), g.coefficients[first + k][w - 1]);
 }
 
 void term_rows(const grin_record& g, const char* names, int row, int terms) {
   for (int k = 0; k < 3; ++k)
     for (int j = 1; j <= terms; ++j)
-      if (g.coefficients[row + k]) coefficient_row(row_text("%s%c%d ", names, 'A' + k, j), g.coefficients[row + k][j - 1]);
+      if (g.coefficients[row + k])
+        coefficient_row(row_text("%s%c%d ", names, 'A' + k, j), g.coefficients[row + k][j - 1]);
 }
 
 }  // namespace
@@ -40,10 +42,8 @@ void write_gradient_rows(int s) {
   static const char* const kinds[] = {"GDT ARG", "GDT WOD", "GDT AEG", "GDT SPH", "GDT MXF", "GDT LBG", "GDT USR",
                                       "GDT SNS", "GDT TAP", "GDT SEL", "GDT GRD", "GDT UGR", "GDT GRM"};
   if (g.kind < 1 || g.kind > 13) return;
-  if (g.kind == kind_user_profile)
-    emit_row(row_text("%s  %d", kinds[g.kind - 1], g.coefficient_count));
-  else
-    emit_row(kinds[g.kind - 1]);
+  if (g.kind == kind_user_profile) emit_row(row_text("%s  %d", kinds[g.kind - 1], g.coefficient_count));
+  else emit_row(kinds[g.kind - 1]);
   if (differs(g.step, 0.0)) emit_value_row("DTH ", g.step);
   switch (g.kind) {
     case 1:

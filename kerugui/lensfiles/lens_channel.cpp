@@ -112,9 +112,9 @@ std::string lens_header_line() {
   // The version text is the program's major.minor, as the version preferences hold it.
   char version[32];
   std::snprintf(version, sizeof version, "%d.%d", pref_int(pref_version_major), pref_int(pref_version_minor));
-  std::snprintf(text, sizeof text, "// KERU %s.%d.%d %5u %5u %5u\n", version,
-                pref_int(pref_version_build), pref_int(pref_version_release), unsigned(lens_checksums[0]),
-                unsigned(lens_checksums[1]), unsigned(lens_checksums[2]));
+  std::snprintf(text, sizeof text, "// KERU %s.%d.%d %5u %5u %5u\n", version, pref_int(pref_version_build),
+                pref_int(pref_version_release), unsigned(lens_checksums[0]), unsigned(lens_checksums[1]),
+                unsigned(lens_checksums[2]));
   return text;
 }
 

@@ -43,9 +43,9 @@ bool begins_nocase(const std::string& line, const char* prefix) {
 // Rows of system data and conditions, which stay those of the lens inserted into.
 bool condition_line(const std::string& line) {
   static const char* const prefixes[] = {
-      "AFO",  "AMO",  "NAO",  "EBR",  "PUK",  "NAP",  "FNO",  "ANG",  "OBH",  "GIH",  "DES",  "IDN",
-      "AST",  "RFS",  "CBK",  "TWL",  "UNI",  "GCS",  "TEM",  "PRE",  "SNO",  "WIRS", "OPDW", "APCK",
-      "EPXY", "CSLV", "NOLC", "GPRT", "FANR", "WRSP", "GRCK", "WARM", "SASD", "TELE", "HTNU", "XARM",
+      "AFO",  "AMO",  "NAO",  "EBR",  "PUK",  "NAP",  "FNO",  "ANG",   "OBH",   "GIH",     "DES",  "IDN",
+      "AST",  "RFS",  "CBK",  "TWL",  "UNI",  "GCS",  "TEM",  "PRE",   "SNO",   "WIRS",    "OPDW", "APCK",
+      "EPXY", "CSLV", "NOLC", "GPRT", "FANR", "WRSP", "GRCK", "WARM",  "SASD",  "TELE",    "HTNU", "XARM",
       "XABA", "RAIM", "ZRXR", "TXYC", "TTUN", "SYMS", "EVZA", "ILLUM", "ELMDF", "CALLBACK"};
   for (const char* p : prefixes)
     if (begins_nocase(line, p)) return true;
@@ -130,7 +130,8 @@ int filter_open_lens(const std::string& path, int first) {
 }  // namespace
 
 int insert_file_command() {
-  const classified_file file = classify_file(argument_int(0), argument_int(1), text_of(builtin_argument(2)), text_of(builtin_argument(3)));
+  const classified_file file =
+      classify_file(argument_int(0), argument_int(1), text_of(builtin_argument(2)), text_of(builtin_argument(3)));
   if (const int status = open_lens_input(file.path)) return status;
   if (file.kind != kind_lens) {
     output_to_editor(1);

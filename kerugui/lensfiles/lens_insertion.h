@@ -3,8 +3,8 @@
 
 #include <string>
 
-// One line of the inserted file, checked by lens_file_line_allowed before: 0, a message number, -9998 (prepared) or the line's
-// status. first_surface is the number the first inserted surface gets.
+// One line of the inserted file, checked by lens_file_line_allowed before: 0, a message number, -9998 (prepared) or the
+// line's status. first_surface is the number the first inserted surface gets.
 int filter_inserted_lens_line(const std::string& line, int first_surface);
 // The lens sheet's row command: a lens file chosen in the file dialog inserted with its
 // first surface numbered current_surface. 0 (also after a cancel, with message -121 shown),

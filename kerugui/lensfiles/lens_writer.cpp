@@ -65,7 +65,8 @@ void write_optimization_rows() {
   if (channel != sum_none) checksum_channel = sum_opc;
   write_drawing_conditions();
   write_spot_settings();
-  for (const std::string& row : lens_file_block_rows(registered_lens_file_blocks().optimization_conditions)) emit_row(row);
+  for (const std::string& row : lens_file_block_rows(registered_lens_file_blocks().optimization_conditions))
+    emit_row(row);
   if (channel != sum_none) checksum_channel = sum_len;
   for (const std::string& row : lens_file_block_rows(registered_lens_file_blocks().variables)) emit_row(row);
   checksum_channel = channel;

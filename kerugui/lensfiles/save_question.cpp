@@ -93,7 +93,7 @@ void restore_slot_file(int slot, int mode) {
     return;
   }
   static const int kept[] = {flag_lens_entry_open, flag_optimization_block_open, flag_lens_echo_off,
-                           flag_group_entry_open, flag_inside_nonsequential_group};
+                             flag_group_entry_open, flag_inside_nonsequential_group};
   bool was_set[5];
   for (int i = 0; i < 5; ++i) {
     was_set[i] = ccl_flag_test(kept[i]);

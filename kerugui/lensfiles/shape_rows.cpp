@@ -85,7 +85,8 @@ void write_thickness_rows(int s) {
     case 8: emit_row(row_text("%s  %s", "THF ", row_number(r.TH).c_str())); break;
     case 9:
       thickness_row(r);
-      emit_row(row_text("%s %s %s", "ET  ", row_number(r.thickness_value).c_str(), row_number(r.edge_thickness).c_str()));
+      emit_row(
+          row_text("%s %s %s", "ET  ", row_number(r.thickness_value).c_str(), row_number(r.edge_thickness).c_str()));
       break;
     default: break;
   }

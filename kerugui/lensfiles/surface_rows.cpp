@@ -45,13 +45,16 @@ void write_aperture_rows(const surface_record& r, int s) {
   if ((r.aperture_kind == 0 || r.aperture_kind == 2) && r.ap_check == 1) emit_row("AP CHK 0.0");
 }
 
-bool has_asphere(const surface_record& r, int kind) { return r.asphere_record && r.asphere_record->asphere_kind == kind; }
+bool has_asphere(const surface_record& r, int kind) {
+  return r.asphere_record && r.asphere_record->asphere_kind == kind;
+}
 
 void write_shape_rows(const surface_record& r) {
   if (differs(r.CC, 0.0)) emit_value_row("CC  ", r.CC);
   const bool own_x_curvature =
-      r.toric_axis != 0 || (r.surface_type == 8 && (has_asphere(r, asphere_biconic) || has_asphere(r, asphere_anamorphic) ||
-                                                    has_asphere(r, asphere_special)));
+      r.toric_axis != 0 ||
+      (r.surface_type == 8 &&
+       (has_asphere(r, asphere_biconic) || has_asphere(r, asphere_anamorphic) || has_asphere(r, asphere_special)));
   if (own_x_curvature && differs(r.CVX, 1e20)) emit_value_row("CVX ", r.CVX);
   if (!has_asphere(r, asphere_standard)) return;
   const asphere_record& a = *r.asphere_record;
@@ -94,10 +97,8 @@ void write_polygon_rows(const drawing_polygon_record& p) {
     const std::int16_t* f = p.faces[j].vertex;
     if (f[0] == 0) continue;
     // A face typed with three vertices closes on its first one: the short row reads back so.
-    if (f[3] == f[0])
-      emit_row(row_text("PF %d %d %d %d", j + 1, f[0], f[1], f[2]));
-    else
-      emit_row(row_text("PF %d %d %d %d %d", j + 1, f[0], f[1], f[2], f[3]));
+    if (f[3] == f[0]) emit_row(row_text("PF %d %d %d %d", j + 1, f[0], f[1], f[2]));
+    else emit_row(row_text("PF %d %d %d %d %d", j + 1, f[0], f[1], f[2], f[3]));
   }
 }
 

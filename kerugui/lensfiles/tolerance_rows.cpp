@@ -10,7 +10,7 @@ void write_tolerance_rows(int s) {
     const char* keyword;
     int kind;
     bool by_value;
-  } kinds[] = {{"SPT", tol_SPT, false}, {"IRT", tol_IRT, false}, {"RDT", tol_RDT, true}, {"CCT", tol_CCT, true},
+  } kinds[] = {{"SPT", tol_SPT, false}, {"IRT", tol_IRT, false}, {"RDT", tol_RDT, true},  {"CCT", tol_CCT, true},
                {"THT", tol_THT, false}, {"DZT", tol_DZT, true},  {"RNT", tol_RNT, false}, {"VNT", tol_VNT, false},
                {"DCT", tol_DCT, false}, {"DXT", tol_DXT, false}, {"TLT", tol_TLT, false}, {"TBT", tol_TBT, false},
                {"TCT", tol_TCT, true},  {"CDY", tol_CDY, false}, {"CDX", tol_CDX, false}, {"CAA", tol_CAA, true},

@@ -21,10 +21,9 @@ void* mem_realloc(void* p, std::int32_t count, std::int32_t size);
 
 // Releases p (null is ignored) and returns null, so callers may write p = mem_free(p).
 template <typename T>
-T* mem_free(T* p)
-{
-    std::free(const_cast<void*>(static_cast<const void*>(p)));
-    return nullptr;
+T* mem_free(T* p) {
+  std::free(const_cast<void*>(static_cast<const void*>(p)));
+  return nullptr;
 }
 
 namespace numerics_detail {
@@ -35,73 +34,61 @@ std::int64_t block_bytes(std::int64_t count, std::int64_t size);
 
 // The pointer vector and the data block of a row-pointer matrix, taken in that order;
 // false (and nothing kept) when either cannot be had or the sizes are refused.
-bool take_matrix(std::int32_t rows, std::int32_t columns, std::int32_t element_size,
-                 void** vector, char** block);
+bool take_matrix(std::int32_t rows, std::int32_t columns, std::int32_t element_size, void** vector, char** block);
 
 // The three pieces of a three-dimensional array, taken in the order plane vector, cell
 // vector, data block; false (and nothing kept) when one cannot be had.
-bool take_array3d(std::int32_t planes, std::int32_t rows, std::int32_t columns,
-                  std::int32_t element_size, void** plane_vector, void** cell_vector,
-                  char** block);
+bool take_array3d(std::int32_t planes, std::int32_t rows, std::int32_t columns, std::int32_t element_size,
+                  void** plane_vector, void** cell_vector, char** block);
 
-} // namespace numerics_detail
+}  // namespace numerics_detail
 
 // A rows x columns matrix: a vector of row pointers over one contiguous block, row i at
 // i x columns x element_size bytes, so row 0 is also the whole matrix in row-major order.
 // Rows and columns must be at least 1. Not cleared; null when memory cannot be had.
 template <typename T>
-T** alloc_matrix(std::int32_t rows, std::int32_t columns,
-                 std::int32_t element_size = sizeof(T))
-{
-    void* vector = nullptr;
-    char* block = nullptr;
-    if (!numerics_detail::take_matrix(rows, columns, element_size, &vector, &block))
-        return nullptr;
-    T** m = static_cast<T**>(vector);
-    const std::size_t stride = static_cast<std::size_t>(columns) * element_size;
-    for (std::int32_t i = 0; i < rows; ++i)
-        m[i] = reinterpret_cast<T*>(block + i * stride);
-    return m;
+T** alloc_matrix(std::int32_t rows, std::int32_t columns, std::int32_t element_size = sizeof(T)) {
+  void* vector = nullptr;
+  char* block = nullptr;
+  if (!numerics_detail::take_matrix(rows, columns, element_size, &vector, &block)) return nullptr;
+  T** m = static_cast<T**>(vector);
+  const std::size_t stride = static_cast<std::size_t>(columns) * element_size;
+  for (std::int32_t i = 0; i < rows; ++i) m[i] = reinterpret_cast<T*>(block + i * stride);
+  return m;
 }
 
 // Releases a matrix made by alloc_matrix, block first; null is ignored. Returns null.
 template <typename T>
-T** free_matrix(T** m)
-{
-    if (m) {
-        mem_free(m[0]);
-        mem_free(m);
-    }
-    return nullptr;
+T** free_matrix(T** m) {
+  if (m) {
+    mem_free(m[0]);
+    mem_free(m);
+  }
+  return nullptr;
 }
 
 // Owns a matrix made by alloc_matrix and frees it on every way out of the scope; m is
 // null when memory could not be had.
 template <typename T>
 struct owned_matrix {
-    T** m;
-    explicit owned_matrix(T** matrix) : m(matrix) {}
-    ~owned_matrix() { free_matrix(m); }
-    owned_matrix(const owned_matrix&) = delete;
-    owned_matrix& operator=(const owned_matrix&) = delete;
+  T** m;
+  explicit owned_matrix(T** matrix) : m(matrix) {}
+  ~owned_matrix() { free_matrix(m); }
+  owned_matrix(const owned_matrix&) = delete;
+  owned_matrix& operator=(const owned_matrix&) = delete;
 };
 
 // A vector of row pointers over the caller's contiguous block; released with mem_free,
 // the block staying the caller's. Null when the vector cannot be had.
 template <typename T>
-T** matrix_rows_over(T* block, std::int32_t rows, std::int32_t columns,
-                     std::int32_t element_size = sizeof(T))
-{
-    if (numerics_detail::block_bytes(columns, element_size) < 0)
-        return nullptr;
-    T** m = static_cast<T**>(mem_alloc(rows, static_cast<std::int32_t>(sizeof(T*))));
-    if (!m)
-        return nullptr;
-    const std::size_t stride = static_cast<std::size_t>(columns) * element_size;
-    char* base = reinterpret_cast<char*>(block);
-    for (std::int32_t i = 0; i < rows; ++i)
-        m[i] = reinterpret_cast<T*>(base + i * stride);
-    return m;
+T** matrix_rows_over(T* block, std::int32_t rows, std::int32_t columns, std::int32_t element_size = sizeof(T)) {
+  if (numerics_detail::block_bytes(columns, element_size) < 0) return nullptr;
+  T** m = static_cast<T**>(mem_alloc(rows, static_cast<std::int32_t>(sizeof(T*))));
+  if (!m) return nullptr;
+  const std::size_t stride = static_cast<std::size_t>(columns) * element_size;
+  char* base = reinterpret_cast<char*>(block);
+  for (std::int32_t i = 0; i < rows; ++i) m[i] = reinterpret_cast<T*>(base + i * stride);
+  return m;
 }
 
 // planes x rows cells of columns elements each: a[i][j] is cell (i, j), beginning
@@ -109,21 +96,19 @@ T** matrix_rows_over(T* block, std::int32_t rows, std::int32_t columns,
 // run by its user; null when memory cannot be had.
 template <typename T>
 T*** alloc_array3d(std::int32_t planes, std::int32_t rows, std::int32_t columns,
-                   std::int32_t element_size = sizeof(T))
-{
-    void* plane_vector = nullptr;
-    void* cell_vector = nullptr;
-    char* block = nullptr;
-    if (!numerics_detail::take_array3d(planes, rows, columns, element_size, &plane_vector,
-                                       &cell_vector, &block))
-        return nullptr;
-    T*** a = static_cast<T***>(plane_vector);
-    T** cells = static_cast<T**>(cell_vector);
-    const std::size_t stride = static_cast<std::size_t>(columns) * element_size;
-    for (std::int32_t i = 0; i < planes; ++i) {
-        a[i] = cells + static_cast<std::size_t>(i) * rows;
-        for (std::int32_t j = 0; j < rows; ++j)
-            a[i][j] = reinterpret_cast<T*>(block + (static_cast<std::size_t>(i) * rows + j) * stride);
-    }
-    return a;
+                   std::int32_t element_size = sizeof(T)) {
+  void* plane_vector = nullptr;
+  void* cell_vector = nullptr;
+  char* block = nullptr;
+  if (!numerics_detail::take_array3d(planes, rows, columns, element_size, &plane_vector, &cell_vector, &block))
+    return nullptr;
+  T*** a = static_cast<T***>(plane_vector);
+  T** cells = static_cast<T**>(cell_vector);
+  const std::size_t stride = static_cast<std::size_t>(columns) * element_size;
+  for (std::int32_t i = 0; i < planes; ++i) {
+    a[i] = cells + static_cast<std::size_t>(i) * rows;
+    for (std::int32_t j = 0; j < rows; ++j)
+      a[i][j] = reinterpret_cast<T*>(block + (static_cast<std::size_t>(i) * rows + j) * stride);
+  }
+  return a;
 }

@@ -10,12 +10,12 @@
 #include <string>
 
 // ---- Matrix products (the output must not overlap the inputs) ----
-void mat_vec_mul(double** A, const double* x, double* y, int n, int m);   // y = A x, A n x m
-void mat_t_vec_mul(double** A, const double* x, double* y, int k, int n); // y = A^T x, A k x n
-void mat_copy(double** A, double** B, int n, int m);                      // B = A, n x m
-void mat_mul(double** A, double** B, double** C, int n, int k, int m);    // C = A B
-void mat_t_mat(double** A, double** C, int k, int n);                     // C = A^T A
-void mat_mat_t(double** A, double** C, int n, int k);                     // C = A A^T
+void mat_vec_mul(double** A, const double* x, double* y, int n, int m);    // y = A x, A n x m
+void mat_t_vec_mul(double** A, const double* x, double* y, int k, int n);  // y = A^T x, A k x n
+void mat_copy(double** A, double** B, int n, int m);                       // B = A, n x m
+void mat_mul(double** A, double** B, double** C, int n, int k, int m);     // C = A B
+void mat_t_mat(double** A, double** C, int k, int n);                      // C = A^T A
+void mat_mat_t(double** A, double** C, int n, int k);                      // C = A A^T
 double vec_dot(const double* a, const double* b, int n);
 
 // ---- Linear solvers ----
@@ -23,8 +23,8 @@ double vec_dot(const double* a, const double* b, int n);
 // keep = 1 factors a copy; keep = 0 factors A in place and A must stay valid until the next
 // decomposition. Results: 0 success, 1 singular or bad size, -1 out of memory.
 int lu_decompose(double** A, int n, int keep);
-void lu_solve(const double* b, double* x);           // b may be x; nothing without LU
-void lu_invert(double** Ainv);                       // n x n; nothing without LU
+void lu_solve(const double* b, double* x);  // b may be x; nothing without LU
+void lu_invert(double** Ainv);              // n x n; nothing without LU
 // A = U diag(w) V^T of an m x n matrix; with keep = 0, A becomes U and needs max(m, n) rows.
 int svd_decompose(double** A, int m, int n, int keep);
 // Least squares with every singular value not above threshold dropped (0 means 1e-6 times
@@ -37,8 +37,8 @@ void solver_free();
 
 // ---- Complex arithmetic ----
 struct cplx {
-    double re;
-    double im;
+  double re;
+  double im;
 };
 cplx cplx_make(double re, double im);
 cplx cplx_add(cplx a, cplx b);
@@ -61,10 +61,10 @@ constexpr int fft_bad_size = -1;
 int fft_2d(const cplx* src, cplx* dst, int rows, int cols, int inverse);
 
 // ---- Special functions ----
-double bessel_k0(double x);      // K0(x) for x > 0, to about 2e-7 relative
-double log_gamma(double x);      // ln Gamma(x) for x > 0, to about 2e-10
-double factorial(int n);         // n!, n >= 0
-double binomial(int n, int k);   // n over k, 0 <= k <= n
+double bessel_k0(double x);     // K0(x) for x > 0, to about 2e-7 relative
+double log_gamma(double x);     // ln Gamma(x) for x > 0, to about 2e-10
+double factorial(int n);        // n!, n >= 0
+double binomial(int n, int k);  // n over k, 0 <= k <= n
 // Carlson's symmetric integrals R_F and R_D (arguments not negative, at most one zero),
 // and through them the incomplete elliptic integrals of the first and second kind in
 // Legendre's form, 0 <= phi <= pi/2, k sin(phi) <= 1.
@@ -75,14 +75,13 @@ double elliptic_e(double phi, double k);
 
 // ---- One-dimensional minimisation ----
 struct min_bracket {
-    double a, b, c;     // b between a and c, f(b) below f(a) and f(c)
-    double fa, fb, fc;
+  double a, b, c;  // b between a and c, f(b) below f(a) and f(c)
+  double fa, fb, fc;
 };
 min_bracket bracket_minimum(double (*f)(double), double a, double b);
 // Brent's method within a bracket; writes the abscissa of the minimum to xmin and returns
 // the minimum value. After 100 iterations it stops, printing a note when verbose is set.
-double minimize_brent(double (*f)(double), const min_bracket& br, double tol, double* xmin,
-                      bool verbose);
+double minimize_brent(double (*f)(double), const min_bracket& br, double tol, double* xmin, bool verbose);
 // Bracket from (a, b), then Brent's method at tolerance 2e-4.
 double minimize_1d(double (*f)(double), double a, double b, double* xmin, bool verbose);
 
@@ -107,16 +106,16 @@ int spline_setup(const double* x, const double* y, int m);
 int spline_eval_deriv(double x, double* value, double* slope);
 // Bicubic interpolation in one cell from the values, gradients and cross derivatives at
 // its corners, numbered counter-clockwise from (x1l, x2l). 0; -213 for a cell of zero width.
-int bicubic_interp(const double y[4], const double y1[4], const double y2[4],
-                   const double y12[4], double x1l, double x1u, double x2l, double x2u,
-                   double x1, double x2, double* value, double* grad1, double* grad2);
+int bicubic_interp(const double y[4], const double y1[4], const double y2[4], const double y12[4], double x1l,
+                   double x1u, double x2l, double x2u, double x1, double x2, double* value, double* grad1,
+                   double* grad2);
 
 // ---- Random numbers ----
 // seed < 0: restart from the fixed seed when the marker file exists, else from the clock;
 // seed > 0: restart from that seed; 0: continue.
-std::int32_t rand_next(std::int32_t seed);   // 1 .. 2147483646
-double rand_uniform(std::int32_t seed);      // strictly between 0 and 1
-double rand_gauss(std::int32_t seed);        // mean 0, variance 1
+std::int32_t rand_next(std::int32_t seed);  // 1 .. 2147483646
+double rand_uniform(std::int32_t seed);     // strictly between 0 and 1
+double rand_gauss(std::int32_t seed);       // mean 0, variance 1
 // The file whose presence makes a fresh start of the generator repeatable.
 std::wstring rand_seed_marker_path();
 
@@ -127,7 +126,7 @@ void heap_sort_indices(int (*compare)(std::int16_t, std::int16_t), std::int16_t*
 int radix_sort_pairs(const std::int32_t* keys, std::int32_t* payload, int n);
 
 // ---- Rounding and case ----
-double round_significant(double value, int digits);   // digits clamped to 1 .. 24
+double round_significant(double value, int digits);  // digits clamped to 1 .. 24
 char* lower_case_in_place(char* s);
 char* upper_case_in_place(char* s);
 

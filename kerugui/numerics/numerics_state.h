@@ -6,4 +6,4 @@ namespace numerics_state {
 void reset_spline();
 void reset_random();
 
-} // namespace numerics_state
+}  // namespace numerics_state

@@ -6,13 +6,11 @@
 #include <algorithm>
 #include <charconv>
 
-double round_significant(double value, int digits)
-{
-    const int decimals = std::clamp(digits, 1, 24) - 1;
-    char text[32];
-    const auto printed = std::to_chars(text, text + sizeof text, value,
-                                       std::chars_format::scientific, decimals);
-    double result = value;
-    std::from_chars(text, printed.ptr, result);
-    return result;
+double round_significant(double value, int digits) {
+  const int decimals = std::clamp(digits, 1, 24) - 1;
+  char text[32];
+  const auto printed = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, decimals);
+  double result = value;
+  std::from_chars(text, printed.ptr, result);
+  return result;
 }

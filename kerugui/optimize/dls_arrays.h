@@ -25,8 +25,8 @@ struct work_matrix {
 struct dls_state {
   bool ready = false;
   int constraint_capacity = 0;
-  std::vector<double> constraint_rhs, constraint_multipliers, gradient, saved_step, start_values,
-      inverse_scales, term_weights, term_residuals;
+  std::vector<double> constraint_rhs, constraint_multipliers, gradient, saved_step, start_values, inverse_scales,
+      term_weights, term_residuals;
   work_matrix constraint_derivatives, normal_matrix, damped_matrix, damped_inverse, term_derivatives;
   int active_error_terms = 0, active_constraints = 0, inactive_constraints = 0;
   bool normal_equations_ready = false;

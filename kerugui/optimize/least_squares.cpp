@@ -88,7 +88,8 @@ int common_start_of_run() {
   if (last_variable_index < 0) return opt_no_variables;
   if (operand_count == 0) return opt_no_operands;
   // Arrays sized by the capacities of the tables they describe, made once.
-  if (!dls.ready || int(step_vector.size()) != variable_capacity || dls.term_weights.size() != std::size_t(operand_capacity)) {
+  if (!dls.ready || int(step_vector.size()) != variable_capacity ||
+      dls.term_weights.size() != std::size_t(operand_capacity)) {
     solver_free();
     if (!allocate_work_arrays()) return status_no_room;
     dls.ready = true;
@@ -180,20 +181,20 @@ void compute_derivatives() {
   setup_lens_quietly();
 }
 
-bool penalty_applies() {
-  return bounds_present && bounds_violated && conditions().penalty_weight > 0;
-}
+bool penalty_applies() { return bounds_present && bounds_violated && conditions().penalty_weight > 0; }
 
 void build_normal_equations() {
   const int n = variable_count(), m = dls.active_error_terms;
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j <= i; ++j) {
       double sum = 0;
-      for (int r = 0; r < m; ++r) sum += dls.term_weights[std::size_t(r)] * dls.term_derivatives[r][i] * dls.term_derivatives[r][j];
+      for (int r = 0; r < m; ++r)
+        sum += dls.term_weights[std::size_t(r)] * dls.term_derivatives[r][i] * dls.term_derivatives[r][j];
       dls.normal_matrix[i][j] = dls.normal_matrix[j][i] = sum;
     }
     double g = 0;
-    for (int r = 0; r < m; ++r) g += dls.term_weights[std::size_t(r)] * dls.term_derivatives[r][i] * dls.term_residuals[std::size_t(r)];
+    for (int r = 0; r < m; ++r)
+      g += dls.term_weights[std::size_t(r)] * dls.term_derivatives[r][i] * dls.term_residuals[std::size_t(r)];
     dls.gradient[std::size_t(i)] = g;
   }
   if (penalty_applies()) {

@@ -29,5 +29,6 @@ void settle_variables_and_operands() {
 }  // namespace
 
 void register_optimize_lens_file_blocks() {
-  register_lens_file_blocks({&opt_condition_rows, &variable_block_rows, &operand_block_rows, &settle_variables_and_operands});
+  register_lens_file_blocks(
+      {&opt_condition_rows, &variable_block_rows, &operand_block_rows, &settle_variables_and_operands});
 }

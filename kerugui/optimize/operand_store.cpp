@@ -198,8 +198,7 @@ std::vector<std::string> variable_block_rows() {
     if (v.type == 0) continue;
     std::string row = "V " + std::to_string(++written) + " " + std::to_string(v.surface) + " " +
                       std::to_string(v.configuration) + " " + v.name;
-    for (const double x : {v.lower_bound, v.upper_bound, v.damping_weight, v.step})
-      row += " " + round_trip_number(x);
+    for (const double x : {v.lower_bound, v.upper_bound, v.damping_weight, v.step}) row += " " + round_trip_number(x);
     rows.push_back(row);
   }
   if (rows.empty()) return rows;

@@ -43,7 +43,8 @@ int operand_sheet_slot_kept = 0;
 operand_node& node(int row, int k) { return operand_nodes[std::size_t(2 * row + k)]; }
 bool is_bracket(int row) { return node(row, 0).kind == 9 || node(row, 0).kind == 11; }
 bool refers_to(int row, int target) {
-  return (node(row, 0).kind == 10 && node(row, 0).code == target) || (node(row, 1).kind == 10 && node(row, 1).code == target);
+  return (node(row, 0).kind == 10 && node(row, 0).code == target) ||
+         (node(row, 1).kind == 10 && node(row, 1).code == target);
 }
 bool refers_anywhere(int row) { return node(row, 0).kind == 10 || node(row, 1).kind == 10; }
 
@@ -157,7 +158,9 @@ void put_cell_text(cell_event_record& e) {
   const operand_record& r = operands[std::size_t(e.row)];
   switch (e.field_code) {
     case field_name: std::snprintf(out, 160, "%s", r.name); break;
-    case field_definition: std::snprintf(out, 160, "%s", r.active == 1 ? operand_definition_text(e.row).c_str() : ""); break;
+    case field_definition:
+      std::snprintf(out, 160, "%s", r.active == 1 ? operand_definition_text(e.row).c_str() : "");
+      break;
     case field_weight: std::snprintf(out, 160, "%s", format_number(r.weight, 2, 0)); break;
     case field_target: std::snprintf(out, 160, "%s", format_number(r.target, 2, 0)); break;
     default: break;
@@ -228,7 +231,8 @@ int reverse_rows(sheet_row_range range) {
 int row_event(cell_event_record& e) {
   const sheet_row_range range = event_rows(e);
   switch (e.kind) {
-    case row_insert: return insert_blank_operand(std::min(e.sub_code == 0 ? range.first : range.last + 1, operand_count));
+    case row_insert:
+      return insert_blank_operand(std::min(e.sub_code == 0 ? range.first : range.last + 1, operand_count));
     case row_delete: return delete_rows(e, range);
     case row_cut:
     case row_copy:

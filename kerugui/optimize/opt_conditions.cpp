@@ -48,9 +48,7 @@ std::uint8_t* switch_field(opt_conditions_record& c, int command) {
 
 bool differs(double a, double b) { return !(a - b <= 1e-40 && b - a <= 1e-40); }
 
-std::string row(const char* keyword, double x) {
-  return std::string(keyword) + " " + round_trip_number(x);
-}
+std::string row(const char* keyword, double x) { return std::string(keyword) + " " + round_trip_number(x); }
 
 }  // namespace
 
@@ -127,7 +125,8 @@ std::vector<std::string> opt_condition_rows() {
   for (const real_condition& r : real_conditions)
     if (differs(c.*r.field, r.fallback)) rows.push_back(row(r.keyword, c.*r.field));
   for (int k = 0; k < 4; ++k)
-    if (differs(c.thickness_bounds[k], bound_defaults[k])) rows.push_back(row(bound_keywords[k], c.thickness_bounds[k]));
+    if (differs(c.thickness_bounds[k], bound_defaults[k]))
+      rows.push_back(row(bound_keywords[k], c.thickness_bounds[k]));
   if (c.derivative_scaling) rows.emplace_back("OPVD On");
   if (c.auto_steps != 1) rows.emplace_back("OPVI Off");
   if (c.opt_aperture_check) rows.emplace_back("OPAC On");

@@ -145,7 +145,9 @@ int opt_conditions_sheet_callback(cell_event_record& event) {
     case cell_kind_entered: entered_event(event); return 0;
     case cell_kind_activated: status = activated_event(event); break;
     case cell_kind_value: status = value_event(event); break;
-    case cell_kind_text: status = event.value.p ? ccl_execute_string(static_cast<const char*>(event.value.p), 0) : 0; break;
+    case cell_kind_text:
+      status = event.value.p ? ccl_execute_string(static_cast<const char*>(event.value.p), 0) : 0;
+      break;
     default: break;
   }
   if (status != 0) return status;

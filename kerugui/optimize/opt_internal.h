@@ -13,13 +13,24 @@ struct cell_event_record;
 
 // ---- status numbers (message file)
 enum opt_status : int {
-  opt_last_step_invalid = -2906, opt_no_variable = -2908,
-  opt_already_variable = -2909, opt_table_full = -2910, opt_bad_definition = -2919,
-  opt_no_operand = -2915, opt_store_full = -2916, opt_referenced = -2920,
-  opt_no_equations = -2922, opt_no_variables = -2923, opt_no_operands = -2924,
-  opt_no_constraints = -2925, opt_too_many_constraints = -2926, opt_bad_sub_index = -3046,
-  opt_axial_parallel = -3059, opt_name_too_long = -3147,
-  opt_definition_too_long = -3148, opt_procedure_name = -3149,
+  opt_last_step_invalid = -2906,
+  opt_no_variable = -2908,
+  opt_already_variable = -2909,
+  opt_table_full = -2910,
+  opt_bad_definition = -2919,
+  opt_no_operand = -2915,
+  opt_store_full = -2916,
+  opt_referenced = -2920,
+  opt_no_equations = -2922,
+  opt_no_variables = -2923,
+  opt_no_operands = -2924,
+  opt_no_constraints = -2925,
+  opt_too_many_constraints = -2926,
+  opt_bad_sub_index = -3046,
+  opt_axial_parallel = -3059,
+  opt_name_too_long = -3147,
+  opt_definition_too_long = -3148,
+  opt_procedure_name = -3149,
 };
 
 // ---- conditions
@@ -51,13 +62,13 @@ void sort_variables();
 std::string variable_type_name(int type, int sub_index);
 // 0 or -2910 / -2909 / -3046 / -2908; v is 0-based.
 struct variable_arguments {
-  int number;          // 1-based
-  int action;          // 0 define, 1 delete, 2 list, 3 insert, 4 value, 5 lower, 6 upper, 7 weight, 8 step
+  int number;  // 1-based
+  int action;  // 0 define, 1 delete, 2 list, 3 insert, 4 value, 5 lower, 6 upper, 7 weight, 8 step
   int surface;
   int configuration;
-  int code;            // type, or type x 10000 + sub-index
+  int code;  // type, or type x 10000 + sub-index
   double lower, upper, weight, step, value;
-  bool quiet;          // no row printed (variables added by the sheet's buttons)
+  bool quiet;  // no row printed (variables added by the sheet's buttons)
 };
 int add_variable(const variable_arguments& a);
 int apply_variable_field(int index, int field, double x);
@@ -94,7 +105,7 @@ struct operand_node {
   void* work;
   std::int32_t order_key;
   std::int32_t next;
-  std::int16_t op;             // 0 none, 1 -, 2 +, 3 *, 4 /, 5 ^, 6 <, 7 >
+  std::int16_t op;  // 0 none, 1 -, 2 +, 3 *, 4 /, 5 ^, 6 <, 7 >
   std::int16_t kind;
   std::int32_t code;
   std::int32_t index_a, index_b, index_c, index_d;
@@ -109,7 +120,7 @@ struct operand_record {
   double saved_value;
   double weight;
   double target;
-  std::uint8_t kind;           // 0 error term, 1 constraint
+  std::uint8_t kind;  // 0 error term, 1 constraint
   std::uint8_t active;
   std::uint8_t failed;
   char name[13];

@@ -67,7 +67,8 @@ int derivative_listing() {
       if (!r.active || r.kind != 0) continue;
       if (r.name[0]) print_formatted("%-3d %-10s", i + 1, r.name);
       else print_formatted("%-3d O%-9d", i + 1, i + 1);
-      for (std::size_t k = b; k < std::min(order.size(), b + 5); ++k) print_real_field(dls.term_derivatives[row][int(k)]);
+      for (std::size_t k = b; k < std::min(order.size(), b + 5); ++k)
+        print_real_field(dls.term_derivatives[row][int(k)]);
       print_newline();
       ++row;
     }

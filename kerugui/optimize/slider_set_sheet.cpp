@@ -30,19 +30,32 @@
 namespace {
 
 enum slider_field : int {
-  field_surface = 1, field_configuration = 2, field_parameter = 3, field_value = 4, field_no_graphics = 10,
-  field_lens_only = 11, field_last_choice = 16, field_one_field = 51, field_plot_field = 52,
-  field_three_fields = 53, field_scale = 60, field_callback = 61, field_callback_number = 62, field_track = 63,
-  field_count = 64, field_name = 70, field_save = 71,
+  field_surface = 1,
+  field_configuration = 2,
+  field_parameter = 3,
+  field_value = 4,
+  field_no_graphics = 10,
+  field_lens_only = 11,
+  field_last_choice = 16,
+  field_one_field = 51,
+  field_plot_field = 52,
+  field_three_fields = 53,
+  field_scale = 60,
+  field_callback = 61,
+  field_callback_number = 62,
+  field_track = 63,
+  field_count = 64,
+  field_name = 70,
+  field_save = 71,
 };
 
 constexpr int locked = 0x8000, prompted = 0x4000, button = 0x6000;
 constexpr int topic = -1019;
-constexpr int msg_title = -2339, msg_prompt_opened = -2338, msg_scale = -2348, msg_one_field = -2354,
-              msg_field = -2355, msg_three_fields = -2356, msg_entries = -2340, msg_track = -2365,
-              msg_headings = -2452, msg_callback = -2357, msg_callback_number = -2447, msg_set_name = -2456,
-              msg_save = -2457, msg_surface_range = -2364, msg_configuration_range = -2453, msg_no_list = -2451,
-              msg_no_match = -2450, msg_also_variable = -2460;
+constexpr int msg_title = -2339, msg_prompt_opened = -2338, msg_scale = -2348, msg_one_field = -2354, msg_field = -2355,
+              msg_three_fields = -2356, msg_entries = -2340, msg_track = -2365, msg_headings = -2452,
+              msg_callback = -2357, msg_callback_number = -2447, msg_set_name = -2456, msg_save = -2457,
+              msg_surface_range = -2364, msg_configuration_range = -2453, msg_no_list = -2451, msg_no_match = -2450,
+              msg_also_variable = -2460;
 
 // Surfaces that received a decentre record only because the sheet is open.
 std::vector<char> added_decentres;
@@ -182,8 +195,8 @@ void reread(int row) {
 int choose_parameter(int row, const char* typed) {
   variable_record& v = entry(row);
   int type = 0, sub = 0;
-  if (const int status = choose_surface_parameter(typed, v.surface, v.configuration, msg_no_list, msg_no_match, type,
-                                                  sub);
+  if (const int status =
+          choose_surface_parameter(typed, v.surface, v.configuration, msg_no_list, msg_no_match, type, sub);
       status != 0)
     return status;
   if (set().settings.user_callback) {

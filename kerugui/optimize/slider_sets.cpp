@@ -49,7 +49,6 @@ slider_set_state set;
 
 bool decentre_type(int type) { return (type >= 13 && type <= 18) || (type >= 115 && type <= 117); }
 
-
 // Why an entry of a file cannot be a slider of the lens in memory; empty when it can.
 std::string entry_fault(const slider_set_file_entry& e) {
   if (e.type == 0) return {};
@@ -57,8 +56,10 @@ std::string entry_fault(const slider_set_file_entry& e) {
   if (e.configuration < 0 || e.configuration > slider_set_configuration_limit)
     return "configuration " + std::to_string(e.configuration) + " is not 0 to " +
            std::to_string(slider_set_configuration_limit);
-  if (variable_type_name(e.type, e.sub_index).empty()) return "parameter type " + std::to_string(e.type) + " is unknown";
-  if (variable_index_invalid(e.type, e.sub_index, e.surface)) return "sub-index " + std::to_string(e.sub_index) + " is invalid";
+  if (variable_type_name(e.type, e.sub_index).empty())
+    return "parameter type " + std::to_string(e.type) + " is unknown";
+  if (variable_index_invalid(e.type, e.sub_index, e.surface))
+    return "sub-index " + std::to_string(e.sub_index) + " is invalid";
   if (decentre_type(e.type) && !surface_array[e.surface].coordinate_record)
     return "surface " + std::to_string(e.surface) + " has no decentre";
   return {};
@@ -70,7 +71,9 @@ int prepared(int message, const std::string& subject) {
   return status_prepared;
 }
 
-int refuse(const std::string& path, const std::string& reason) { return prepared(message_cannot_read, path + " (" + reason + ")"); }
+int refuse(const std::string& path, const std::string& reason) {
+  return prepared(message_cannot_read, path + " (" + reason + ")");
+}
 
 int load(const std::string& name, bool must_exist);
 
@@ -81,8 +84,10 @@ int run(const std::string& line) { return ccl_execute_string(line.c_str(), 0); }
 class drawing_preferences {
  public:
   drawing_preferences()
-      : autoclear_(pref_bool(pref_graphics_autoclear)), labels_(pref_bool(pref_graphics_labels)),
-        axes_(pref_bool(pref_graphics_axes)), scale_(pref_real(pref_graphics_scale)) {
+      : autoclear_(pref_bool(pref_graphics_autoclear)),
+        labels_(pref_bool(pref_graphics_labels)),
+        axes_(pref_bool(pref_graphics_axes)),
+        scale_(pref_real(pref_graphics_scale)) {
     set_pref_bool(pref_graphics_autoclear, 0);
     set_pref_bool(pref_graphics_labels, 0);
     set_pref_bool(pref_graphics_axes, 0);
@@ -202,7 +207,8 @@ int redraw(bool first) {
   if (set.settings.plot_choice < 11) return 0;
   const drawing_preferences kept;
   const int count = std::min<int>(num_configurations, slider_set_configuration_limit);
-  if (first || static_cast<int>(set.lens_scales.size()) <= count) set.lens_scales.assign(static_cast<size_t>(count) + 1, 0);
+  if (first || static_cast<int>(set.lens_scales.size()) <= count)
+    set.lens_scales.assign(static_cast<size_t>(count) + 1, 0);
   int status = 0;
   for (int c = 1; c <= count && status == 0; ++c) {
     current_configuration = c;
@@ -342,7 +348,8 @@ int slider_set_show() {
   const int kept = gfx_output_window;
   const int choice = set.settings.plot_choice;
   set.lens_decentred = false;
-  for (int k = 0; k <= image_surface; ++k) set.lens_decentred = set.lens_decentred || surface_array[k].coordinate_record;
+  for (int k = 0; k <= image_surface; ++k)
+    set.lens_decentred = set.lens_decentred || surface_array[k].coordinate_record;
   if (choice < 12 && num_configurations == 1) gfx_window_close(plot_window);
   if (choice == 10) gfx_window_close(lens_window);
   for (int i = 0; i < set.count; ++i) {
@@ -351,8 +358,7 @@ int slider_set_show() {
     char caption[96];
     if (num_configurations > 1 && v.configuration >= 1)
       std::snprintf(caption, sizeof caption, "%s %2d (CF %2d)", v.name, v.surface, v.configuration);
-    else
-      std::snprintf(caption, sizeof caption, "%s %2d", v.name, v.surface);
+    else std::snprintf(caption, sizeof caption, "%s %2d", v.name, v.surface);
     const double d = half_range(v);
     v.upper_bound = d;
     if (std::abs(d) > 1e-40)
@@ -388,7 +394,6 @@ void slider_set_raise_configurations() {
   }
   num_configurations = std::min<std::int32_t>(num_configurations, slider_set_configuration_limit);
 }
-
 
 const slider_set_settings& slider_set_current() { return set.settings; }
 int slider_set_entry_count() { return set.count; }

@@ -86,7 +86,12 @@ int prepare_lens_for_tolerancing() {
     surface_record& r = surface_array[s];
     surface_tolerances& t = *r.tolerance_record;
     switch (r.curvature_kind) {
-      case 3: case 4: case 8: case 9: case 10: case 11:
+      case 3:
+      case 4:
+      case 8:
+      case 9:
+      case 10:
+      case 11:
         r.curvature_value = 0;
         r.curvature_factor = 1.0;
         r.curvature_kind = 0;
@@ -98,8 +103,9 @@ int prepare_lens_for_tolerancing() {
       clear_kind(t, tol_THT, true);
       clear_kind(t, tol_DZT, true);
     }
-    const bool own_shape = r.asphere_record && !(r.asphere_record->asphere_kind <= 1 || r.asphere_record->asphere_kind == 3 ||
-                                                 r.asphere_record->asphere_kind == 10 || r.asphere_record->asphere_kind == 12);
+    const bool own_shape =
+        r.asphere_record && !(r.asphere_record->asphere_kind <= 1 || r.asphere_record->asphere_kind == 3 ||
+                              r.asphere_record->asphere_kind == 10 || r.asphere_record->asphere_kind == 12);
     if (r.toric_axis != 0 || r.table_data || r.curvature_kind == 6 || own_shape) clear_kind(t, tol_IRT, true);
     if (r.curvature_kind == 1 || r.curvature_kind == 2 || r.curvature_kind == 6) {
       clear_kind(t, tol_SPT, true);
@@ -134,8 +140,7 @@ void free_tables() {
 // lens, the operands or the tolerance operands no longer match them.
 int prepare_tolerance_results(int tolops) {
   const bool rebuild = image_surface >= tolerance_result_rows || tolerance_results_resize || !tolerance_index_work ||
-                       tolops != table_tolops ||
-                       operand_count != table_operands;
+                       tolops != table_tolops || operand_count != table_operands;
   if (rebuild) {
     free_tables();
     const int rows = image_surface + 1;
@@ -201,14 +206,15 @@ void write_nominal_variables() {
 void measure_tolops(double* changes, int slot) {
   if (!changes) return;
   for (int i = 0; i < tolerance_run.tolop_count; ++i)
-    changes[4 * i + slot] = operands[static_cast<std::size_t>(tolerance_run.tolop_indices[static_cast<std::size_t>(i)])].value -
-                            tolerance_run.tolop_nominal_values[static_cast<std::size_t>(i)];
+    changes[4 * i + slot] =
+        operands[static_cast<std::size_t>(tolerance_run.tolop_indices[static_cast<std::size_t>(i)])].value -
+        tolerance_run.tolop_nominal_values[static_cast<std::size_t>(i)];
 }
 
 int compensate() {
   opt_conditions_record& c = conditions();
-  const double saved[6] = {c.damping, c.initial_damping, c.damping_scale, c.derivative_increment, c.penalty_weight,
-                           c.stop_change};
+  const double saved[6] = {c.damping,        c.initial_damping, c.damping_scale, c.derivative_increment,
+                           c.penalty_weight, c.stop_change};
   c.damping = 0.001;
   c.initial_damping = 1e-8;
   c.damping_scale = 0.6158;
@@ -310,14 +316,21 @@ void clear_compensated_tolerances() {
     if (v.surface < 1 || v.surface > image_surface) continue;
     surface_tolerances& t = *surface_array[v.surface].tolerance_record;
     switch (v.type) {
-      case 1: clear_kind(t, tol_SPT, true); clear_kind(t, tol_RDT, false); break;
+      case 1:
+        clear_kind(t, tol_SPT, true);
+        clear_kind(t, tol_RDT, false);
+        break;
       case 3:
         clear_kind(t, tol_THT, true);
         clear_kind(t, tol_DZT, false);
         if (v.surface == image_surface && v.surface > 1)
           clear_kind(*surface_array[v.surface - 1].tolerance_record, tol_THT, true);
         break;
-      case 5: case 6: clear_kind(t, tol_RNT, true); clear_kind(t, tol_VNT, true); break;
+      case 5:
+      case 6:
+        clear_kind(t, tol_RNT, true);
+        clear_kind(t, tol_VNT, true);
+        break;
       case 7: clear_kind(t, tol_IRT, true); break;
       case 13: clear_kind(t, tol_DXT, true); break;
       case 14: clear_kind(t, tol_DCT, true); break;
@@ -417,8 +430,8 @@ int run_tolerance_analysis(int selection) {
   for (int s = 1; s <= image_surface; ++s)
     for (int item = 1; item <= item_count; ++item) {
       if (item == 6) continue;
-      const bool wanted = item == 5 ? item_selected(5, selection) || item_selected(6, selection)
-                                    : item_selected(item, selection);
+      const bool wanted =
+          item == 5 ? item_selected(5, selection) || item_selected(6, selection) : item_selected(item, selection);
       if (!wanted || entry(item_kind(item), s).done) continue;
       if (escape_pressed()) {
         restore_tolerance_lens();

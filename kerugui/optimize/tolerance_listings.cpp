@@ -30,8 +30,8 @@ bool shown_default(int s, int kind) {
 double shown_value(int s, int kind) {
   const surface_tolerances* t = surface_array[s].tolerance_record;
   if (!shown_default(s, kind)) return t ? t->value[kind] : 0;
-  const bool optical = kind == tol_SPT || kind == tol_IRT || kind == tol_DCT || kind == tol_DXT ||
-                       kind == tol_TLT || kind == tol_TBT;
+  const bool optical =
+      kind == tol_SPT || kind == tol_IRT || kind == tol_DCT || kind == tol_DXT || kind == tol_TLT || kind == tol_TBT;
   if (s == image_surface && optical) return 0;
   if (kind == tol_RNT) return index_behind(s) == 1.0 ? 0 : tolerance_class_value(tol_RNT, 0);
   if (kind == tol_VNT) return index_behind(s) == 1.0 ? 0 : tolerance_class_value(tol_VNT, 0);

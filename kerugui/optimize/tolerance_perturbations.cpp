@@ -143,7 +143,8 @@ int prepare_perturbation(int item, int s, int selection, tolerance_perturbation&
     case 2: power_perturbation(s, t, p); return 0;
     case 3: return irregularity_perturbation(s, t, p);
     case 4: shift_perturbation(r.CC, t, p); return 0;
-    case 5: case 6: {
+    case 5:
+    case 6: {
       const bool air = air_behind(s);
       const bool applies = selection == 27 || selection == 29 || (air ? selection == 5 : selection == 6);
       if (!applies) return perturbation_skipped;
@@ -153,15 +154,17 @@ int prepare_perturbation(int item, int s, int selection, tolerance_perturbation&
     case 7: return displacement_perturbation(s, t, p);
     case 8:
       if (!r.index_after) return perturbation_skipped;
-      medium_perturbation(s, [t](bool minus, const std::vector<double>& n, double* work) {
-        for (std::size_t w = 0; w < n.size(); ++w) work[w] = minus ? n[w] - t : n[w] + t;
-      }, p);
+      medium_perturbation(
+          s,
+          [t](bool minus, const std::vector<double>& n, double* work) {
+            for (std::size_t w = 0; w < n.size(); ++w) work[w] = minus ? n[w] - t : n[w] + t;
+          },
+          p);
       return 0;
     case 9:
       if (!r.index_after || num_wavelengths < 3) return perturbation_skipped;
-      medium_perturbation(s, [t](bool minus, const std::vector<double>& n, double* work) {
-        vnumber_indices(t, minus, n, work);
-      }, p);
+      medium_perturbation(
+          s, [t](bool minus, const std::vector<double>& n, double* work) { vnumber_indices(t, minus, n, work); }, p);
       return 0;
     case 10: return placement_perturbation(s, &decentre_tilt_record::DCY, t, p);
     case 11: return placement_perturbation(s, &decentre_tilt_record::DCX, t, p);

@@ -122,7 +122,8 @@ int placement_perturbation(int k, double decentre_tilt_record::*field, double am
       e.change(moved.BEN, 0);
     }
   }
-  if (!surface_array[at].return_record) e.attach(surface_array[at].return_record).ref_surface = static_cast<std::int16_t>(at);
+  if (!surface_array[at].return_record)
+    e.attach(surface_array[at].return_record).ref_surface = static_cast<std::int16_t>(at);
   const double old = record->*field;
   e.keep(record->*field);
   p.set = [record, field, old, amount](bool minus) { record->*field = minus ? old - amount : old + amount; };

@@ -25,9 +25,8 @@ constexpr double uniform_factor = 0.5773502691896258;
 constexpr double truncated_gaussian_factor = 0.4398128305171199;
 
 int item_heading(int item) {
-  constexpr int headings[item_count + 1] = {0,     -3272, -3279, -3280, -3403, -3369, -3281,
-                                            -3370, -3282, -3404, -3283, -3292, -3284, -3293,
-                                            -3633, -3371, -3412, -3372, -3413, -3373, -3414};
+  constexpr int headings[item_count + 1] = {0,     -3272, -3279, -3280, -3403, -3369, -3281, -3370, -3282, -3404, -3283,
+                                            -3292, -3284, -3293, -3633, -3371, -3412, -3372, -3413, -3373, -3414};
   return headings[item];
 }
 
@@ -151,7 +150,8 @@ void print_sensitivity_totals(int selection) {
       if (const tolerance_result* e = shown_entry(item, s)) accumulate_tolerance_statistics(*e, n);
   }
   const tolerance_statistics_sums& t = tolerance_statistics;
-  print_totals(t.positive, t.negative, t.squares, t.positive_compensated, t.negative_compensated, t.squares_compensated);
+  print_totals(t.positive, t.negative, t.squares, t.positive_compensated, t.negative_compensated,
+               t.squares_compensated);
   for (int i = 0; i < n; ++i) {
     print_newline();
     print_operand_title(i);

@@ -33,9 +33,9 @@ constexpr int code_wavelength = 498, code_layout = 51, code_surface = 0x6800, wi
 constexpr int msg_surface_prompt = -3264, msg_surface_title = -3265, msg_two_line_heading = -3266,
               msg_two_line_heading2 = -3267, msg_one_line_heading = -3562, msg_test_wavelength = -3262,
               msg_rule = -3392, msg_class_2 = -3393, msg_class_3 = -3394, msg_layout = -3559, msg_two_lines = -3560,
-              msg_one_line = -3561, msg_element_prompt = -3399, msg_element_title = -3400,
-              msg_element_heading = -3401, msg_element_heading2 = -3402, msg_rows_fixed = -3269, msg_set = -3556,
-              msg_held = -3557, msg_default = -3558;
+              msg_one_line = -3561, msg_element_prompt = -3399, msg_element_title = -3400, msg_element_heading = -3401,
+              msg_element_heading2 = -3402, msg_rows_fixed = -3269, msg_set = -3556, msg_held = -3557,
+              msg_default = -3558;
 constexpr int help_surface_sheet = 1021, help_element_sheet = 1063;
 
 int tolerance_sheet_two_lines = 0;
@@ -51,11 +51,21 @@ struct sheet_kind {
   // the slot's lens file does not hold tolerances, and reading it back drops every record.
   std::vector<std::optional<surface_tolerances>> opened_with;
 };
-sheet_kind surface_sheet{-1534, flag_surface_tolerance_sheet_open, flag_element_tolerance_sheet_open, false,
+sheet_kind surface_sheet{-1534,
+                         flag_surface_tolerance_sheet_open,
+                         flag_element_tolerance_sheet_open,
+                         false,
                          {tol_RDT, tol_SPT, tol_IRT, tol_CCT, tol_THT, tol_DZT, tol_RNT, tol_VNT, tol_DCT, tol_DXT,
-                          tol_TLT, tol_TBT, tol_TCT}, {}, {}};
-sheet_kind element_sheet{-1572, flag_element_tolerance_sheet_open, flag_surface_tolerance_sheet_open, false,
-                         {tol_CDX, tol_CDY, tol_CAA, tol_CAB, tol_CCA, tol_CCB}, {}, {}};
+                          tol_TLT, tol_TBT, tol_TCT},
+                         {},
+                         {}};
+sheet_kind element_sheet{-1572,
+                         flag_element_tolerance_sheet_open,
+                         flag_surface_tolerance_sheet_open,
+                         false,
+                         {tol_CDX, tol_CDY, tol_CAA, tol_CAB, tol_CCA, tol_CCB},
+                         {},
+                         {}};
 
 surface_tolerances& record_of(int row) {
   const int s = row >= 1 && row <= image_surface ? row : 1;
@@ -448,7 +458,9 @@ int sheet_event(bool surface, cell_event_record& event) {
     case cell_kind_cancel: return cancel_answer(k);
     case cell_kind_close: return close_event(surface, event.sub_code);
     case cell_kind_entered: return value_requested(event);
-    case 1: case 2: case 12: return msg_rows_fixed;
+    case 1:
+    case 2:
+    case 12: return msg_rows_fixed;
     case cell_kind_activated:
       if (surface && (event.field_code & 0x3fff) == code_layout) {
         const int two = event.row == 1 ? 1 : 0;
@@ -465,7 +477,8 @@ int sheet_event(bool surface, cell_event_record& event) {
       status = event.value.p ? ccl_execute_string(static_cast<const char*>(event.value.p), 1) : 0;
       if (ccl_change_mask == 0 || status != 0) return status;
       break;
-    case 13: case 14: copy_rows(k, event); break;
+    case 13:
+    case 14: copy_rows(k, event); break;
     case 15: paste_rows(k, event); break;
     default: break;
   }

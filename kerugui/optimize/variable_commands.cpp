@@ -159,9 +159,7 @@ int variables_command() {
       variable_rows = 1;
       msg_print(-2937);
       break;
-    default:
-      msg_print(-2938);
-      break;
+    default: msg_print(-2938); break;
   }
   print_newline();
   msg_print(-2940);

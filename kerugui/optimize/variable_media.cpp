@@ -30,8 +30,7 @@ double index_at(const surface_record& s, int w) { return s.index_after ? s.index
 const variable_record* partner(int type, int surface, int configuration) {
   for (int i = 0; i <= last_variable_index; ++i) {
     const variable_record& v = variables[i];
-    if (v.type == type && v.surface == surface && (v.configuration == 0 || v.configuration == configuration))
-      return &v;
+    if (v.type == type && v.surface == surface && (v.configuration == 0 || v.configuration == configuration)) return &v;
   }
   return nullptr;
 }

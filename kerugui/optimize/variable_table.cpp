@@ -173,7 +173,8 @@ void set_step(variable_record& v, double step) {
 int find_parameter(int surface, int configuration, int type, int sub_index) {
   for (int k = 0; k <= last_variable_index; ++k) {
     const variable_record& v = variables[k];
-    if (v.surface == surface && v.configuration == configuration && v.type == type && v.sub_index == sub_index) return k;
+    if (v.surface == surface && v.configuration == configuration && v.type == type && v.sub_index == sub_index)
+      return k;
   }
   return -1;
 }
@@ -234,8 +235,11 @@ int add_variable(const variable_arguments& a) {
     print_variable_row(v);
     return 0;
   }
-  const double x = a.action == 4 ? a.value : a.action == 5 ? a.lower : a.action == 6 ? a.upper
-                 : a.action == 7 ? a.weight : a.step;
+  const double x = a.action == 4   ? a.value
+                   : a.action == 5 ? a.lower
+                   : a.action == 6 ? a.upper
+                   : a.action == 7 ? a.weight
+                                   : a.step;
   const int status = apply_variable_field(v, a.action, x);
   if (status != 0) return status;
   msg_print(-2930);

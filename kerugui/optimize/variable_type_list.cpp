@@ -45,7 +45,9 @@ class surface_offers {
     if (t == 19) return !r_.hologram_record && !r_.diffractive_record && inner && !perfect && r_.DOR != 0;
     if (t == 20) return free_curvature && (one_of(asphere, {1, 2, 7}) || asphere > 9);
     if (t == 21) return own_diffractive() && r_.diffractive_record->doe_kind <= 3;
-    if (t == 22) return own_diffractive() && (one_of(r_.diffractive_record->doe_kind, {4, 5}) || r_.diffractive_record->doe_kind > 6);
+    if (t == 22)
+      return own_diffractive() &&
+             (one_of(r_.diffractive_record->doe_kind, {4, 5}) || r_.diffractive_record->doe_kind > 6);
     if (t == 23) return own_diffractive();
     if (t == 24) return free_curvature && one_of(asphere, {3, 4, 6, 8, 9}) && r_.asphere_record->nominal_count >= 1;
     if (t == 28) return free_curvature && one_of(asphere, {8, 9});
@@ -71,9 +73,7 @@ class surface_offers {
     return r_.model_coefficients != nullptr && s_ != image_surface;
   }
   // Pickups are kinds 1 to 4, solves 5, 6 and 9.
-  bool thickness_rule() const {
-    return (r_.thickness_kind >= 1 && r_.thickness_kind <= 6) || r_.thickness_kind == 9;
-  }
+  bool thickness_rule() const { return (r_.thickness_kind >= 1 && r_.thickness_kind <= 6) || r_.thickness_kind == 9; }
   bool free_coordinates() const { return r_.coordinate_record && r_.coordinate_record->pickup_kind == 0; }
   bool tilts() const { return free_coordinates() && r_.coordinate_record->DT != 0; }
   bool own_diffractive() const {

@@ -47,7 +47,10 @@ double* parameter_field(int type, surface_record& s, int sub_index) {
     case 3: return &s.TH;
     case 4: return &s.AP;
     case 7: return &s.CVX;
-    case 9: case 10: case 11: case 12: return asphere_coefficient(s, type - 7);
+    case 9:
+    case 10:
+    case 11:
+    case 12: return asphere_coefficient(s, type - 7);
     case 13: return c ? &c->DCX : nullptr;
     case 14: return c ? &c->DCY : nullptr;
     case 15: return c ? &c->DCZ : nullptr;
@@ -56,9 +59,12 @@ double* parameter_field(int type, surface_record& s, int sub_index) {
     case 18: return c ? &c->TLC : nullptr;
     case 19: return &s.GSP;
     case 20: return asphere_coefficient(s, sub_index);
-    case 21: case 22: return diffractive_coefficient(s, sub_index);
+    case 21:
+    case 22: return diffractive_coefficient(s, sub_index);
     case 23: return s.diffractive_record ? &s.diffractive_record->DWV : nullptr;
-    case 24: return s.asphere_record ? asphere_coefficient(s, type24_element(s.asphere_record->asphere_kind, sub_index)) : nullptr;
+    case 24:
+      return s.asphere_record ? asphere_coefficient(s, type24_element(s.asphere_record->asphere_kind, sub_index))
+                              : nullptr;
     case 28: return asphere_coefficient(s, 0);
     case 31: {
       table_data_record* t = s.table_data;
@@ -146,7 +152,8 @@ bool variable_index_invalid(int type, int sub_index, int surface) {
   const int k = sub_index;
   switch (type) {
     case 20: return !s.asphere_record || k < 0 || k >= s.asphere_record->nominal_count;
-    case 21: case 22: return !s.diffractive_record || k < 0 || k >= s.diffractive_record->nominal_count;
+    case 21:
+    case 22: return !s.diffractive_record || k < 0 || k >= s.diffractive_record->nominal_count;
     case 24: {
       if (!s.asphere_record) return true;
       const int kind = s.asphere_record->asphere_kind;
@@ -185,11 +192,20 @@ void default_variable_step(variable_record& v) {
   const auto aspheric = [&](double power) { return rs(w / (dn * std::pow(a, power))); };
   const double ebr = std::fabs(ebr_setting) > tiny ? ebr_setting : 1.0;
   switch (v.type) {
-    case 1: case 7: case 86: case 100: v.step = 0.0001 / ebr; return;
+    case 1:
+    case 7:
+    case 86:
+    case 100: v.step = 0.0001 / ebr; return;
     case 2: v.step = 0.0001; return;
-    case 3: case 101: case 122: v.step = 0.0001 * ebr; return;
-    case 5: case 6: v.step = 0.001; return;
-    case 9: case 10: case 11: case 12: v.step = aspheric(2.0 * (v.type - 7)); return;
+    case 3:
+    case 101:
+    case 122: v.step = 0.0001 * ebr; return;
+    case 5:
+    case 6: v.step = 0.001; return;
+    case 9:
+    case 10:
+    case 11:
+    case 12: v.step = aspheric(2.0 * (v.type - 7)); return;
     case 24: v.step = aspheric(v.sub_index); return;
     case 20: {
       // The power of the aperture that the coefficient's term carries, by asphere kind.
@@ -207,9 +223,10 @@ void default_variable_step(variable_record& v) {
         return;
       }
       const int kind = d->doe_kind;
-      const double power = kind == 0 ? 2.0 * v.sub_index
-                           : kind == 2 ? v.sub_index
-                           : kind == 1 || kind == 3 ? triangular_order(v.sub_index) : 0.0;
+      const double power = kind == 0                ? 2.0 * v.sub_index
+                           : kind == 2              ? v.sub_index
+                           : kind == 1 || kind == 3 ? triangular_order(v.sub_index)
+                                                    : 0.0;
       v.step = rs(0.0001 * d->DWV / unit / std::pow(a, power));
       return;
     }

@@ -241,7 +241,8 @@ void put_cell_text(cell_event_record& e) {
     case field_configuration: std::snprintf(out, 160, "%d", v.configuration); break;
     case field_type: std::snprintf(out, 160, "%s", v.name); break;
     case field_value:
-      std::snprintf(out, 160, "%s", format_number(v.type ? read_variable_value(v.type, v.surface, v.sub_index) : 0.0, 2, 0));
+      std::snprintf(out, 160, "%s",
+                    format_number(v.type ? read_variable_value(v.type, v.surface, v.sub_index) : 0.0, 2, 0));
       break;
     case field_lower: std::snprintf(out, 160, "%s", format_number(v.lower_bound, 2, 0)); break;
     case field_upper: std::snprintf(out, 160, "%s", format_number(v.upper_bound, 2, 0)); break;
@@ -295,7 +296,8 @@ int row_event(cell_event_record& e) {
       return 0;
     case row_paste: return paste_rows(e.row);
     case row_reverse:
-      for (int a = r.first, b = std::min(r.last, row_count() - 1); a < b; ++a, --b) std::swap(variables[a], variables[b]);
+      for (int a = r.first, b = std::min(r.last, row_count() - 1); a < b; ++a, --b)
+        std::swap(variables[a], variables[b]);
       return 0;
     default: return 0;
   }
@@ -309,7 +311,8 @@ int shown() {
     variables[0] = empty_row();
   }
   mark_optimization_sheet_shown(flag_variables_sheet_open, flag_variable_block_open, !variable_row_buffer.empty(), 'v');
-  if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, msg_lookup(msg_sheet_prompt, nullptr));
+  if (textout_hooks.set_window_slot_title)
+    textout_hooks.set_window_slot_title(3, msg_lookup(msg_sheet_prompt, nullptr));
   draw(false);
   return 0;
 }
@@ -346,9 +349,7 @@ int edited(cell_event_record& e) {
       }
       status = entered_value(e);
       break;
-    default:
-      status = row_event(e);
-      break;
+    default: status = row_event(e); break;
   }
   draw(true);
   return status;

@@ -45,9 +45,7 @@ void compute_scale_factors(double t0, double h) {
       st.pupil_scale = -1;
       break;
     }
-    case 2:
-      st.aberration_scale = st.colour_scale = st.pupil_scale = -1;
-      break;
+    case 2: st.aberration_scale = st.colour_scale = st.pupil_scale = -1; break;
     default:
       st.aberration_scale = -1;
       st.colour_scale = -2;
@@ -173,8 +171,7 @@ void print_row(const double colour[4], const third_order_set& t) {
       print_values(values, 4, st.pupil_scale);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

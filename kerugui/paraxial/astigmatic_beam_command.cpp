@@ -94,9 +94,7 @@ printed_range range_of(bool all, int f, int l) {
   return {image_surface, image_surface};
 }
 
-bool chief_valid() {
-  return ccl_flag_test(flag_chief_ray_valid) != 0;
-}
+bool chief_valid() { return ccl_flag_test(flag_chief_ray_valid) != 0; }
 
 double index_at_ray(const ray_record& r) {
   if (r.grin_state >= 1) return r.grin_index;
@@ -294,8 +292,7 @@ int astigmatic_beam_command() {
     const int from = chief.surface;
     const bool medium = chief.grin_state >= 1;
     bool even = true;
-    if (medium)
-      even = cross_medium(rays, steps);
+    if (medium) even = cross_medium(rays, steps);
     else
       for (ray_record& r : rays) step_ray_surface(r);
     // A ray that failed in the medium is reported as a failure, not as uneven steps.

@@ -53,8 +53,8 @@ void list_solution(const beam_waist& start, double t) {
     sink::print_blanks(1);
   }
   row(q0, wle0, q0.wavefront_radius, q0.wavefront_radius);
-  double r_in = infinite ? q0.wavefront_radius
-                         : radius_after(start.waist_radius, start.waist_distance, surf(0).TH, wle0);
+  double r_in =
+      infinite ? q0.wavefront_radius : radius_after(start.waist_radius, start.waist_distance, surf(0).TH, wle0);
   beam_rays r;
   if (!infinite) r.translate(surf(0).TH / n_obj);
   beam_gap_walk walk(beam_section_y != 0);

@@ -34,10 +34,10 @@ void induced_parts(double J[12], double h) {
   J[0] = (3 * h / 2) * (S.sa * CO - S.pdi * SA);
   J[1] = (h / 2) * ((2 * AS + PE) * S.sa + 2 * (2 * S.co - S.pdi) * CO - (S.pe + 4 * S.pas) * SA);
   J[2] = (h / 2) * (S.sa * DI + (2 * S.co - S.pdi) * (AS + PE) + (S.pe + 3 * S.as - 2 * S.pas) * CO - 3 * S.pco * SA);
-  J[3] = h * (3 * S.co * DI + (3 * S.as - S.pas + S.pe) * (PE + 3 * AS) - (S.pe + S.as) * AS +
-              (S.di - 8 * S.pco) * CO - SA * S.psa);
-  J[4] = (h / 2) * (3 * S.co * DI - (S.pe + S.pas) * (AS + PE) + 2 * (S.as - S.pas) * AS + (S.di - 2 * S.pco) * CO -
-                    SA * S.psa);
+  J[3] = h * (3 * S.co * DI + (3 * S.as - S.pas + S.pe) * (PE + 3 * AS) - (S.pe + S.as) * AS + (S.di - 8 * S.pco) * CO -
+              SA * S.psa);
+  J[4] = (h / 2) *
+         (3 * S.co * DI - (S.pe + S.pas) * (AS + PE) + 2 * (S.as - S.pas) * AS + (S.di - 2 * S.pco) * CO - SA * S.psa);
   J[5] = (h / 2) * (S.co * DI + (3 * S.as - S.pas + S.pe) * (AS + PE) + (S.pe + S.as) * AS + (S.di - 4 * S.pco) * CO -
                     SA * S.psa);
   J[6] = (h / 4) * ((4 * S.as + S.pe) * DI - PE * S.pco + 2 * (S.di - 2 * S.pco) * AS - 2 * CO * S.psa);
@@ -158,7 +158,9 @@ double sigma13(const auxiliaries& a, double h, double sum_T1, double sum_C13) {
     const double y2 = y * y, y4 = y2 * y2;
     const double W7 =
         y4 * y *
-        ((16 * v.A8 + (-6 * c * D4 * D4 + c * c * (5 * c * c * (c * c * c * CC * (CC * CC + 3 * CC + 3) - 3 * D4) - 12 * E6)) / 8) * y2 +
+        ((16 * v.A8 +
+          (-6 * c * D4 * D4 + c * c * (5 * c * c * (c * c * c * CC * (CC * CC + 3 * CC + 3) - 3 * D4) - 12 * E6)) / 8) *
+             y2 +
          c * E6 * y * (i + 5 * u) / 3 + c * c * D4 * ((i + 5 * u) * i - (i - 5 * u) * u) / 8 + D4 * D4 * y * i / 4);
     sigma += i * y4 * dn *
                  (E6 * y2 * (4 * ia + 3 * ua * (2 * r - 1)) / 6 +

@@ -156,9 +156,7 @@ double beam_medium_index(int s) {
   return r.index_after ? std::fabs(r.index_after[w]) : 1.0;
 }
 
-double beam_effective_wavelength(int s, double m_squared) {
-  return beam_vacuum_term(m_squared) / beam_medium_index(s);
-}
+double beam_effective_wavelength(int s, double m_squared) { return beam_vacuum_term(m_squared) / beam_medium_index(s); }
 
 beam_quantities beam_from_waist(double w0, double z, double wle) {
   beam_quantities q{w0, w0, z, 0};
@@ -169,9 +167,7 @@ beam_quantities beam_from_waist(double w0, double z, double wle) {
   return q;
 }
 
-double beam_divergence(double w0, double wle) {
-  return std::fabs(w0) <= tiny ? 0.0 : std::atan(wle / (pi * w0));
-}
+double beam_divergence(double w0, double wle) { return std::fabs(w0) <= tiny ? 0.0 : std::atan(wle / (pi * w0)); }
 
 double beam_rayleigh_range(double w0, double wle) { return pi * w0 * w0 / wle; }
 
@@ -179,8 +175,8 @@ int complete_input_beam() {
   gaussian_beam_record& b = beam_record();
   beam_quantities& second = beam_second();
   second = {};
-  const double wle = beam_effective_wavelength(std::min(clamp_surface(beam_first_surface), image_surface - 1),
-                                               b.m_squared);
+  const double wle =
+      beam_effective_wavelength(std::min(clamp_surface(beam_first_surface), image_surface - 1), b.m_squared);
   gaussian_beam_record work = b;
   bool two = false;
   const bool solved = complete(work, second, wle, two);
@@ -296,7 +292,8 @@ int beam_transfer(bool two_solutions, const gaussian_beam_record& in, const beam
   const double n_in = index_before_image(first == img ? img - 1 : first);
   const double n_out = index_before_image(last == img ? img - 1 : last);
   const auto output = [&](double w0, double z) {
-    const beam_waist b = last >= first ? beam_forward(r, w0, z, t, n_in, n_out) : beam_backward(r, w0, z, t, n_in, n_out);
+    const beam_waist b =
+        last >= first ? beam_forward(r, w0, z, t, n_in, n_out) : beam_backward(r, w0, z, t, n_in, n_out);
     return beam_from_waist(b.waist_radius, b.waist_distance, t / n_out);
   };
   beam_out = output(in.waist_radius, in.waist_distance);
@@ -328,6 +325,7 @@ int beam_start(beam_waist start[2]) {
   if (first == img) r.translate(beam_extra_distance / paraxial_index[img - 1] + paraxial_reduced_gap[img - 1]);
   const double t = beam_vacuum_term(rec.m_squared);
   const double n_in = index_before_image(first);
-  for (int s = 0; s < 2; ++s) start[s] = beam_backward(r, start[s].waist_radius, start[s].waist_distance, t, n_in, n_obj);
+  for (int s = 0; s < 2; ++s)
+    start[s] = beam_backward(r, start[s].waist_radius, start[s].waist_distance, t, n_in, n_obj);
   return 0;
 }

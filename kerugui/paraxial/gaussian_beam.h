@@ -22,7 +22,7 @@ extern gaussian_beam_record beam_y, beam_x;
 extern beam_quantities beam_y_second, beam_x_second, beam_out, beam_out_second;
 extern std::uint8_t beam_two_solutions;
 extern std::uint8_t beam_section_y;
-extern int beam_wavelength;        // 1-based
+extern int beam_wavelength;  // 1-based
 extern int beam_first_surface, beam_last_surface;
 extern double beam_extra_distance;
 

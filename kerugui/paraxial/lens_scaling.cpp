@@ -64,26 +64,17 @@ void scale_asphere(surface_record& r, double f) {
     double& c = a->nominal[k];
     switch (kind) {
       case 0:
-      case 1:
-        c *= std::pow(f, 1 - 2 * k);
-        break;
+      case 1: c *= std::pow(f, 1 - 2 * k); break;
       case 3:
       case 4:
-      case 5:
-        c /= std::pow(f, k + 2);
-        break;
+      case 5: c /= std::pow(f, k + 2); break;
       case 6:
-      case 7:
-        c /= std::pow(f, 2 + k / 2);
-        break;
+      case 7: c /= std::pow(f, 2 + k / 2); break;
       case 8:
         if (k >= 1) c /= std::pow(f, k + 1);
         break;
-      case 12:
-        c /= std::pow(f, k - 1);
-        break;
-      default:
-        return;
+      case 12: c /= std::pow(f, k - 1); break;
+      default: return;
     }
   }
   copy_asphere_coefficients(*a, r);
@@ -184,15 +175,9 @@ double scale_aperture(bool by, double value) {
     }
   }
   switch (aperture_spec) {
-    case 0:
-      ebr_setting = std::fabs(g * ebr_setting);
-      break;
-    case 1:
-      object_na = std::fabs(std::sin(std::atan(g * ebr_setting / t0)) * n0_1);
-      break;
-    case 2:
-      image_axial_slope = std::fabs(image_axial_slope) * g;
-      break;
+    case 0: ebr_setting = std::fabs(g * ebr_setting); break;
+    case 1: object_na = std::fabs(std::sin(std::atan(g * ebr_setting / t0)) * n0_1); break;
+    case 2: image_axial_slope = std::fabs(image_axial_slope) * g; break;
     case 3: {
       const double old = image_na;
       image_na = by ? image_na * value : 0.5 / value;
@@ -205,8 +190,7 @@ double scale_aperture(bool by, double value) {
       g = by ? value : old / value;
       break;
     }
-    default:
-      break;
+    default: break;
   }
   for (int s = 1; s <= image_surface; ++s) surf(s).AP = std::fabs(g * surf(s).AP);
   return 1 / g;
@@ -214,27 +198,18 @@ double scale_aperture(bool by, double value) {
 
 void scale_field(double f) {
   switch (field_spec) {
-    case 0:
-      object_height *= f;
-      break;
-    case 1:
-      field_angle = std::atan(f * std::tan(field_angle));
-      break;
-    case 2:
-      gaussian_image_height *= f;
-      break;
-    default:
-      break;
+    case 0: object_height *= f; break;
+    case 1: field_angle = std::atan(f * std::tan(field_angle)); break;
+    case 2: gaussian_image_height *= f; break;
+    default: break;
   }
 }
 
 void echo(quantity_kind q, bool by, int first, int last, double value) {
   static constexpr const char* names[] = {"EFL ", "GIH ", "FNB "};
   sink::msg_print(msg_echo);
-  if (q == scale_range)
-    sink::msg_print(msg_range, {first, last});
-  else
-    sink::print_formatted("%s", names[q]);
+  if (q == scale_range) sink::msg_print(msg_range, {first, last});
+  else sink::print_formatted("%s", names[q]);
   sink::print_formatted("%s", by ? "BY " : "TO ");
   sink::print_number(value);
   sink::print_newline();

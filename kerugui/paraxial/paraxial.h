@@ -7,51 +7,51 @@
 
 // The nine third-order terms of one surface, or their sums over surfaces.
 struct third_order_set {
-  double sa, co, as, di, pe;             // spherical, coma, astigmatism, distortion, Petzval
-  double psa, pco, pas, pdi;             // the same of the pupil imagery (no pupil Petzval)
+  double sa, co, as, di, pe;  // spherical, coma, astigmatism, distortion, Petzval
+  double psa, pco, pas, pdi;  // the same of the pupil imagery (no pupil Petzval)
 };
 
 // Fifth-order coefficients of the current surface and their sums.
 struct fifth_order_record {
-  double I[12], J[12], T[12];            // intrinsic, induced, total
+  double I[12], J[12], T[12];  // intrinsic, induced, total
   double sum_T[12], sum_I[12], sum_J[12];
   double C13, sum_C13;
   double sigma13, sum_sigma13;
-  double c2, c3, E6, OQ;                 // aspheric working values
+  double c2, c3, E6, OQ;  // aspheric working values
 };
 
 // What one surface adds, kept for the fifth order of the same surface.
 struct surface_working_values {
-  double ratio, dn, q, c;                // n/n', n - n', n/n' - 1, curvature used
-  double i_after, ibar_after;            // refraction angles
+  double ratio, dn, q, c;      // n/n', n - n', n/n' - 1, curvature used
+  double i_after, ibar_after;  // refraction angles
   double n_before;
-  double colour[4];                      // axial 2-1, axial 2-3, lateral 2-1, lateral 2-3
+  double colour[4];  // axial 2-1, axial 2-3, lateral 2-1, lateral 2-3
   double K, Kbar, P;
   double CC, A4, A6, A8, D4, O;
   double y2, ybar2;
-  double O4, O3, O2, O1, O0;             // O y^4, O y^3 ybar, ..., O ybar^4
+  double O4, O3, O2, O1, O0;  // O y^4, O y^3 ybar, ..., O ybar^4
   third_order_set terms;
 };
 
 struct paraxial_trace_record {
-  double medium_index;                   // signed by the propagation direction
+  double medium_index;  // signed by the propagation direction
   double axial_start_factor = 1;
   double y, u, i, u_after;
   double chief_start_factor = 1;
   double ybar, ubar, ibar, ubar_after;
   double entrance_pupil_radius;
   double lagrange_invariant;
-  double colour_sums[4];                 // axial 2-1, axial 2-3, lateral 2-1, lateral 2-3
+  double colour_sums[4];  // axial 2-1, axial 2-3, lateral 2-1, lateral 2-3
   third_order_set sums;
   third_order_set previous_sums;
-  double dispersions[2];                 // n2 - n1 and n2 - n3 after the last surface, signed
+  double dispersions[2];  // n2 - n1 and n2 - n3 after the last surface, signed
   double aberration_scale, colour_scale, pupil_scale;
   surface_working_values surface;
   fifth_order_record fifth;
   std::int32_t print_first_surface, print_last_surface;
   std::int32_t trace_wavelength;
   std::int32_t direction_sign = 1;
-  std::int32_t listing_kind;             // 0 none, 1 ray rows, 2 colour, 3 third, 4 pupil, 5-7 fifth
+  std::int32_t listing_kind;  // 0 none, 1 ray rows, 2 colour, 3 third, 4 pupil, 5-7 fifth
   std::int32_t trace_surface;
   std::int32_t last_direction_sign = 1;
   std::uint8_t print_enabled;

@@ -108,13 +108,15 @@ void paraxial_constants(bool print, bool x_section, paraxial_constants_record* r
     const double exit_ratio = std::fabs(uba) < tiny ? 1e40 * yb : yb / uba;
     v[1] = (image_surface >= 1 ? surf(image_surface - 1).TH : 0.0) - exit_ratio;
     v[2] = std::fabs(y - exit_ratio * ua);
-    const double e = x_section ? st.axial_start_factor * x_entry_beam * st.chief_start_factor * h : entrance_beam_radius * h;
+    const double e =
+        x_section ? st.axial_start_factor * x_entry_beam * st.chief_start_factor * h : entrance_beam_radius * h;
     v[3] = guarded(e * n0, t0);
     v[4] = petzval_radius(x_section);
     v[5] = 0;
   }
   if (!print) {
-    if (record) for (int k = 0; k < 6; ++k) record->value[k] = v[k];
+    if (record)
+      for (int k = 0; k < 6; ++k) record->value[k] = v[k];
     return;
   }
 

@@ -62,10 +62,8 @@ system_rays system_matrix() {
 double vertex(int s) { return surf(s).vertex_z; }
 
 void marker(bool specified) {
-  if (specified)
-    sink::msg_print(msg_marker);
-  else
-    sink::print_blanks(1);
+  if (specified) sink::msg_print(msg_marker);
+  else sink::print_blanks(1);
 }
 
 void field(int label, bool specified, double value) {
@@ -152,10 +150,8 @@ int compute_paraxial_setup() {
   v.object_size = h;
   v.object_distance = t0;
   v.image_distance = std::fabs(G) <= tiny ? 0.0 : (r.h2 - t0 * r.h1 / n0) * nk / G;
-  if (setup_afocal || afocal_mode)
-    v.magnification = n0 * r.a2 / nk;
-  else
-    v.magnification = std::fabs(G) <= tiny ? 0.0 : 1 / G;
+  if (setup_afocal || afocal_mode) v.magnification = n0 * r.a2 / nk;
+  else v.magnification = std::fabs(G) <= tiny ? 0.0 : 1 / G;
   v.image_size = v.magnification * h;
   v.image_chief_height = chief_ray_height;
   if (setup_refocus) {
@@ -234,7 +230,6 @@ int setup_listing_command() {
   if (spot_settings) print_spot_settings(*spot_settings);
 
   print_special_data_warning();
-  if (!ccl_flag_test(flag_setup_sheet_shown) && !ccl_flag_test(flag_beam_sheet_open))
-    free_paraxial_arrays();
+  if (!ccl_flag_test(flag_setup_sheet_shown) && !ccl_flag_test(flag_beam_sheet_open)) free_paraxial_arrays();
   return 0;
 }

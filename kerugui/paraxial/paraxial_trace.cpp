@@ -24,8 +24,8 @@ paraxial_trace_record& st = paraxial_trace_state;
 // inside it continues.
 struct gradient_state {
   enum { none, radial, axial } kind = none;
-  double g = 0, N = 0;                   // radial: g = sqrt(2 |N / n|)
-  double b = 0, m = 0;                   // axial: n(z) = n(0) + b z + m z^2
+  double g = 0, N = 0;  // radial: g = sqrt(2 |N / n|)
+  double b = 0, m = 0;  // axial: n(z) = n(0) + b z + m z^2
   double last_length = 0;
 };
 
@@ -163,8 +163,7 @@ void paraxial_trace(bool x_section) {
   st.entrance_pupil_radius = (pupil_distance + t0) * st.u;
   if (std::fabs(st.ubar) > tiny && std::fabs(st.entrance_pupil_radius) < 1e10)
     st.lagrange_invariant = n0 * st.entrance_pupil_radius * st.ubar;
-  else
-    st.lagrange_invariant = -n0 * st.u * h;
+  else st.lagrange_invariant = -n0 * st.u * h;
   start_aberration_sums(t0, h);
 
   if (st.listing_kind == 1 && row_printed(0)) {
@@ -198,10 +197,8 @@ void paraxial_trace(bool x_section) {
       } else {
         gs.kind = gradient_state::none;
       }
-      if (rec.medium_kind == medium_reflect && gs.kind == gradient_state::axial)
-        n_after = -n;
-      else
-        n_after = st.direction_sign * index_after(s, w);
+      if (rec.medium_kind == medium_reflect && gs.kind == gradient_state::axial) n_after = -n;
+      else n_after = st.direction_sign * index_after(s, w);
     }
     st.i = st.u + st.y * c;
     st.ibar = st.ubar + st.ybar * c;

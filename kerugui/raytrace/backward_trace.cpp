@@ -173,14 +173,10 @@ int step_ray_back(ray_record& ray) {
                          sk.perfect_lens_record != nullptr;
   if (diffracts) {
     ray_errors_quiet = 1;
-    if (sk.GSP != 0.0)
-      diffract_linear_grating(sk, ray);
-    else if (sk.diffractive_record != nullptr)
-      diffract_phase_surface(sk, ray);
-    else if (sk.hologram_record != nullptr)
-      diffract_hologram(sk, ray);
-    else
-      perfect_lens_interaction(sk, ray);
+    if (sk.GSP != 0.0) diffract_linear_grating(sk, ray);
+    else if (sk.diffractive_record != nullptr) diffract_phase_surface(sk, ray);
+    else if (sk.hologram_record != nullptr) diffract_hologram(sk, ray);
+    else perfect_lens_interaction(sk, ray);
     ray_errors_quiet = 0;
   } else if (sk.medium_kind == medium_reflect || sk.TIR) {
     reflect_at(ray);
@@ -281,8 +277,8 @@ struct back_search {
   bool (*measure)(const back_search&, double p, double q, double out[2]);
   double target[2];
   double tolerance[2];
-  double h;         // finite object: scale of the object plane
-  double z0;        // finite object: object point z
+  double h;   // finite object: scale of the object plane
+  double z0;  // finite object: object point z
   bool finite;
 };
 
@@ -383,15 +379,14 @@ int run_search(back_search& s, double& p, double& q) {
 }
 
 void report_search_failure(ray_record& ray, int code) {
-  if (ray.reverse)
-    ray.error = code;
-  else
-    report_ray_failure(ray, code);
+  if (ray.reverse) ray.error = code;
+  else report_ray_failure(ray, code);
 }
 
 }  // namespace
 
-int aim_back_finite_object(ray_record& ray, double x0, double y0, double z0, double px, double py, double& p, double& q) {
+int aim_back_finite_object(ray_record& ray, double x0, double y0, double z0, double px, double py, double& p,
+                           double& q) {
   const double th = surface_array[0].TH;
   const double sum = entrance_pupil_distance + th;
   back_search s{ray, px, py, false, measure_finite, {0, 0}, {0, 0}, 0.0, z0, true};

@@ -7,9 +7,10 @@ int batch_trace(const batch_trace_arrays& a) {
   const int n = a.count;
   if (n < 1) return batch_too_few_rays;
   const std::size_t need = static_cast<std::size_t>(n);
-  const std::size_t sizes[] = {a.wavelength.size(), a.x.size(), a.y.size(), a.z.size(), a.k.size(), a.l.size(),
-                               a.m.size(), a.intensity.size(), a.out_x.size(), a.out_y.size(), a.out_z.size(),
-                               a.out_k.size(), a.out_l.size(), a.out_m.size(), a.out_intensity.size()};
+  const std::size_t sizes[] = {
+      a.wavelength.size(), a.x.size(),     a.y.size(),         a.z.size(),     a.k.size(),
+      a.l.size(),          a.m.size(),     a.intensity.size(), a.out_x.size(), a.out_y.size(),
+      a.out_z.size(),      a.out_k.size(), a.out_l.size(),     a.out_m.size(), a.out_intensity.size()};
   for (std::size_t size : sizes)
     if (size < need) return batch_short_array;
   for (std::size_t i = 0; i < need; ++i) {

@@ -16,7 +16,7 @@ struct beam_ray_launch {
   double direction[3];  // its unit direction there
   double frame[9];      // rows: local x, y, z of the frame about that direction
   double position_step;
-  double angle_step;    // reduced slope (index times slope) of the direction rays
+  double angle_step;  // reduced slope (index times slope) of the direction rays
 };
 extern beam_ray_launch beam_launch;
 

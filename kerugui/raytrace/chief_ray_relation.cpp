@@ -111,15 +111,11 @@ double crossing_distance(const double u[2]) {
 
 namespace ray_detail {
 
-void relate_ray_to_chief_ray(ray_record& ray, int) {
-  relate(ray, true);
-}
+void relate_ray_to_chief_ray(ray_record& ray, int) { relate(ray, true); }
 
 }  // namespace ray_detail
 
-void relate_ray_to_chief_ray_copy(ray_record& ray, int sphere_correction) {
-  relate(ray, sphere_correction != 0);
-}
+void relate_ray_to_chief_ray_copy(ray_record& ray, int sphere_correction) { relate(ray, sphere_correction != 0); }
 
 void chief_ray_reference_sphere() {
   ray_record& c = chief_ray;
@@ -139,12 +135,9 @@ void chief_ray_reference_sphere() {
   const double i = crossing_distance(u);
   const double j = crossing_distance(v);
   double r = 0.0;
-  if (std::fabs(i) < 1e-40)
-    r = j;
-  else if (std::fabs(j) < 1e-40)
-    r = i;
-  else
-    r = 2.0 * i * j / (i + j);
+  if (std::fabs(i) < 1e-40) r = j;
+  else if (std::fabs(j) < 1e-40) r = i;
+  else r = 2.0 * i * j / (i + j);
   if (ref_sphere_mode == 0 || std::fabs(r) > 9.9e7) r = 9.9e7;
   if (std::fabs(r) < 1e-8) r = 1e8 / lens_unit_mm;
   c.ref_sphere_radius = r;

@@ -184,9 +184,7 @@ int trace_chief_ray() {
   return trace_chief_ray_from_field(ref_ray_settings[3], ref_ray_settings[4], 0);
 }
 
-int trace_chief_ray_at(double px, double py, int mode) {
-  return trace_chief_ray_from_field(px, py, mode);
-}
+int trace_chief_ray_at(double px, double py, int mode) { return trace_chief_ray_from_field(px, py, mode); }
 
 void trace_aimed_ray(ray_record& ray) {
   ray.mode = 7;

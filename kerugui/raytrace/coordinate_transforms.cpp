@@ -10,13 +10,9 @@ using namespace frame_math;
 
 namespace {
 
-double clean(double v) {
-  return std::fabs(v) < zero_limit ? 0.0 : v;
-}
+double clean(double v) { return std::fabs(v) < zero_limit ? 0.0 : v; }
 
-bool surface_in_range(int s) {
-  return surface_array != nullptr && s >= 0 && s <= image_surface;
-}
+bool surface_in_range(int s) { return surface_array != nullptr && s >= 0 && s <= image_surface; }
 
 }  // namespace
 
@@ -173,8 +169,7 @@ void global_to_local_decentre_tilt(int i, int j) {
 void surface_xyz_to_global(double x, double y, double z, const surface_record& surface, double out[3]) {
   const frame f = from_global(surface);
   const double p[3] = {x, y, z};
-  if (surface.global_rotated)
-    mat_vec(f.q, p, out);
+  if (surface.global_rotated) mat_vec(f.q, p, out);
   else
     for (int i = 0; i < 3; ++i) out[i] = p[i];
   for (int i = 0; i < 3; ++i) out[i] += f.p[i];

@@ -32,18 +32,16 @@ void unit_normal(ray_record& ray) {
 double wavelength_um(const ray_record& ray) {
   return wavelength_table != nullptr ? wavelength_table[ray.wavelength].wavelength : 0.0;
 }
-double to_lens_units(double um) {
-  return um / (1000.0 * lens_unit_mm);
-}
+double to_lens_units(double um) { return um / (1000.0 * lens_unit_mm); }
 double chromatic_wavelengths() {
-  return num_wavelengths >= 3 && wavelength_table != nullptr ? wavelength_table[1].wavelength - wavelength_table[2].wavelength : 0.0;
+  return num_wavelengths >= 3 && wavelength_table != nullptr
+             ? wavelength_table[1].wavelength - wavelength_table[2].wavelength
+             : 0.0;
 }
 
 void fail(ray_record& ray, int code, bool reverse_exempt) {
-  if (reverse_exempt && ray.reverse)
-    ray.error = code;
-  else
-    report_ray_failure(ray, code);
+  if (reverse_exempt && ray.reverse) ray.error = code;
+  else report_ray_failure(ray, code);
 }
 
 struct index_pair {
@@ -328,7 +326,9 @@ void perfect_lens_interaction(const surface_record& s, ray_record& ray) {
     return;
   }
   const double nz = c < 0.0 ? -std::sqrt(nz2) : std::sqrt(nz2);
-  const double path = (((e + a) * vp + (gg + b) * wp) / (c * i * (c + i)) - (j * j - e * e + l * l - gg * gg) / (i * nz * (i + nz))) * g;
+  const double path =
+      (((e + a) * vp + (gg + b) * wp) / (c * i * (c + i)) - (j * j - e * e + l * l - gg * gg) / (i * nz * (i + nz))) *
+      g;
   const double in[3] = {a, b, c};
   ray.segment = path;
   ray.pos[0] = m * x + (a / c - j / nz) * g;

@@ -6,9 +6,7 @@
 
 namespace frame_math {
 
-frame identity_frame() {
-  return frame{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}};
-}
+frame identity_frame() { return frame{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}}; }
 
 void record_rotation(const decentre_tilt_record& rec, double m[9]) {
   const double* s = rec.rotation;
@@ -71,8 +69,7 @@ frame advance(const frame& f, double d) {
 frame relative(const frame& x, const frame& b) {
   frame f;
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c)
-      f.q[3 * r + c] = b.q[r] * x.q[c] + b.q[3 + r] * x.q[3 + c] + b.q[6 + r] * x.q[6 + c];
+    for (int c = 0; c < 3; ++c) f.q[3 * r + c] = b.q[r] * x.q[c] + b.q[3 + r] * x.q[3 + c] + b.q[6 + r] * x.q[6 + c];
   const double d[3] = {x.p[0] - b.p[0], x.p[1] - b.p[1], x.p[2] - b.p[2]};
   mat_t_vec(b.q, d, f.p);
   return f;

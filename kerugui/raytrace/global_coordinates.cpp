@@ -45,9 +45,7 @@ void set_rotated_flag(surface_record& s) {
   s.global_rotated = is_identity(f.q) ? 0 : 1;
 }
 
-bool has_bcr(const surface_record& s) {
-  return s.coordinate_record != nullptr && s.coordinate_record->BCR;
-}
+bool has_bcr(const surface_record& s) { return s.coordinate_record != nullptr && s.coordinate_record->BCR; }
 
 // Placement a surface reached through RCO or GC uses: the saved vertex frame of a BCR
 // surface, else its full placement.
@@ -56,9 +54,7 @@ frame reference_frame(const std::vector<std::optional<frame>>& saved, int m) {
   return from_global(surface_array[m]);
 }
 
-bool valid_reference(int m) {
-  return m >= 0 && m <= image_surface;
-}
+bool valid_reference(int m) { return m >= 0 && m <= image_surface; }
 
 // Returns false when the pass could not be completed.
 bool place_surfaces(int last, int end) {

@@ -52,7 +52,8 @@ bool grin_kind_traced(int kind) {
   return kind == 1 || kind == 2 || kind == 3 || kind == 8 || kind == 9 || kind == 10 || kind == 11 || kind == 13;
 }
 
-double grin_index_at(const grin_record& g, double nb, const ray_record& ray, double x, double y, double z, double grad[3]) {
+double grin_index_at(const grin_record& g, double nb, const ray_record& ray, double x, double y, double z,
+                     double grad[3]) {
   const int w = ray.wavelength;
   grad[0] = grad[1] = grad[2] = 0.0;
   const double r2 = x * x + y * y;
@@ -100,7 +101,8 @@ double grin_index_at(const grin_record& g, double nb, const ray_record& ray, dou
       return nb + a1 * r2;
     }
     case 10: {
-      const double a1 = coefficient(g, 0, w), a2 = coefficient(g, 1, w), a3 = coefficient(g, 2, w), a4 = coefficient(g, 3, w);
+      const double a1 = coefficient(g, 0, w), a2 = coefficient(g, 1, w), a3 = coefficient(g, 2, w),
+                   a4 = coefficient(g, 3, w);
       const double q = a1 * a1 * r2;
       const double s = nb * nb * (1.0 - q + a2 * q * q + a3 * q * q * q + a4 * q * q * q * q);
       if (s < 1e-40) return nb;
@@ -122,7 +124,8 @@ double grin_index_at(const grin_record& g, double nb, const ray_record& ray, dou
       double n = u, dndu = 1.0;
       if (std::fabs(wl - g.reference_wavelength) > 1e-40) {
         const double dw = wl - g.reference_wavelength;
-        const double inner = std::fabs(g.reference_wavelength - 0.187) < 1e-40 ? 1.0 : dw / (g.reference_wavelength - 0.187);
+        const double inner =
+            std::fabs(g.reference_wavelength - 0.187) < 1e-40 ? 1.0 : dw / (g.reference_wavelength - 0.187);
         const double divisor = 1.0 + inner;
         const double omega = std::fabs(divisor) < 1e-40 ? dw : dw / divisor;
         double sum = 0.0, dsum = 0.0;
@@ -166,8 +169,7 @@ double grin_index_at(const grin_record& g, double nb, const ray_record& ray, dou
       grad[2] = ds / (2.0 * n) * du;
       return n;
     }
-    default:
-      return nb;
+    default: return nb;
   }
 }
 
@@ -204,17 +206,13 @@ bool refract_between(const surface_record& s, ray_record& ray, double n, double 
     if (s.TIR || (ray.reverse && ray.msg_surface_offset > 0)) {
       reflect = true;
     } else {
-      if (report)
-        report_ray_failure(ray, ray_total_reflection);
-      else
-        ray.error = ray_total_reflection;
+      if (report) report_ray_failure(ray, ray_total_reflection);
+      else ray.error = ray_total_reflection;
       return false;
     }
   } else if (s.TIR) {
-    if (report)
-      report_ray_failure(ray, ray_tir_refracted);
-    else
-      ray.error = ray_tir_refracted;
+    if (report) report_ray_failure(ray, ray_tir_refracted);
+    else ray.error = ray_tir_refracted;
     return false;
   }
   if (reflect) {
@@ -386,7 +384,8 @@ void record_point(ray_record& ray, const double r[3]) {
   if (c == grin_path_points.capacity()) grin_path_points.reserve((c / grin_block) * grin_block + grin_block);
   std::array<double, 3> p = {r[0], r[1], r[2]};
   const surface_record& g = surface_array[ray.grin_surface];
-  if (g.return_record != nullptr && g.return_record->ref_surface == ray.grin_surface && g.coordinate_record != nullptr) {
+  if (g.return_record != nullptr && g.return_record->ref_surface == ray.grin_surface &&
+      g.coordinate_record != nullptr) {
     const decentre_tilt_record& d = *g.coordinate_record;
     if (d.DT >= 1) {
       p[0] -= d.DCX;
@@ -419,7 +418,8 @@ void log_step(const ray_record& ray, const double r[3], const double t[3]) {
 // The medium's own apertures (GRCK): false when the point lies outside them.
 bool inside_medium_apertures(const surface_record& g, double x, double y) {
   if (g.ap_check && x * x + y * y > g.AP * g.AP) return false;
-  if (g.special_aperture_count > 0 && g.special_apertures != nullptr && special_aperture_test(g, x, y) == 4) return false;
+  if (g.special_aperture_count > 0 && g.special_apertures != nullptr && special_aperture_test(g, x, y) == 4)
+    return false;
   return true;
 }
 
@@ -519,13 +519,15 @@ void trace_grin_medium(const surface_record& s, ray_record& ray) {
         ray.error = ray_missed;
       } else if (!s.ap_check) {
         const bool special = s.special_aperture_count > 0 && s.special_apertures != nullptr;
-        if (special ? special_aperture_test(s, x, y) == 4 : s.AP > 0.0 && x * x + y * y > s.AP * s.AP) ray.error = ray_missed;
+        if (special ? special_aperture_test(s, x, y) == 4 : s.AP > 0.0 && x * x + y * y > s.AP * s.AP)
+          ray.error = ray_missed;
       }
     }
     return;
   }
   ray.opl += path;
-  if (num_wavelengths >= 3 && ray.index_in != nullptr) ray.chroma_path += (ray.index_in[1] - ray.index_in[2]) * ray.segment;
+  if (num_wavelengths >= 3 && ray.index_in != nullptr)
+    ray.chroma_path += (ray.index_in[1] - ray.index_in[2]) * ray.segment;
   ray.index_prev = ray.index_in;
   ray.medium_prev = ray.medium_in;
   if (ray.check_apertures) {

@@ -33,7 +33,8 @@ bool reverse_point_acceptable(const surface_record& s, const ray_record& ray) {
   if (ray.segment + 1e-8 < 0.0) return false;
   if (s.ap_check) return true;
   const double x = ray.pos[0], y = ray.pos[1];
-  if (s.special_aperture_count <= 0 || s.special_apertures == nullptr) return !(s.AP > 0.0 && x * x + y * y > s.AP * s.AP);
+  if (s.special_aperture_count <= 0 || s.special_apertures == nullptr)
+    return !(s.AP > 0.0 && x * x + y * y > s.AP * s.AP);
   return special_aperture_test(s, x, y) != 4;
 }
 
@@ -201,10 +202,8 @@ int refine_intersection(const surface_record& s, ray_record& ray, double t1, dou
       return ray_missed;
     }
     slope = offset_slope(ray, sn);
-    if (f < 0.0)
-      lo = t;
-    else
-      hi = t;
+    if (f < 0.0) lo = t;
+    else hi = t;
   }
   ray.segment = 0.0;
   return ray_missed;

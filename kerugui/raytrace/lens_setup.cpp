@@ -147,7 +147,8 @@ int lens_setup() {
     update_item_dimensions();
     item_dimensions_stale = 0;
   }
-  for (int flag : {flag_chief_ray_valid, flag_spot_diagram_valid, flag_spot_results_valid, flag_lens_drawing_valid, flag_results_valid_77})
+  for (int flag : {flag_chief_ray_valid, flag_spot_diagram_valid, flag_spot_results_valid, flag_lens_drawing_valid,
+                   flag_results_valid_77})
     ccl_flag_clear(flag);
   pupil_symmetry = rotational_symmetry = differentials_allowed = tolerance_tables_stale = 1;
   global_coords_valid = 0;

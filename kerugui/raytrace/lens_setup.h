@@ -8,12 +8,22 @@
 
 // Message numbers of the setup.
 enum lens_setup_message : int {
-  msg_pickup_no_memory = -405, msg_zero_denominator = -406, msg_zero_slope = -407,
-  msg_chief_solve_before_stop = -410, msg_table_not_increasing = -443, msg_group_count = -454,
-  msg_global_ref_no_memory = -457, msg_wide_angle_refused = -459, msg_reference_not_passed = -470,
-  msg_et_dependent_curvature = -480, msg_et_aperture_not_final = -481,
-  msg_chief_solve_image_field = -482, msg_pyc_image_field = -483, msg_axial_solve_image_aperture = -484,
-  msg_py_image_aperture = -485, msg_skip_to_itself = -492, 
+  msg_pickup_no_memory = -405,
+  msg_zero_denominator = -406,
+  msg_zero_slope = -407,
+  msg_chief_solve_before_stop = -410,
+  msg_table_not_increasing = -443,
+  msg_group_count = -454,
+  msg_global_ref_no_memory = -457,
+  msg_wide_angle_refused = -459,
+  msg_reference_not_passed = -470,
+  msg_et_dependent_curvature = -480,
+  msg_et_aperture_not_final = -481,
+  msg_chief_solve_image_field = -482,
+  msg_pyc_image_field = -483,
+  msg_axial_solve_image_aperture = -484,
+  msg_py_image_aperture = -485,
+  msg_skip_to_itself = -492,
 };
 
 // Runs every pass over the lens. 0, or: -409 when the axial ray has no height at the stop

@@ -29,8 +29,8 @@ enum class medium_state { plain, radial, axial };
 // The gradient of the last gradient medium, used again after a reflection inside it.
 struct gradient_memory {
   medium_state state = medium_state::plain;
-  double coefficient_y = 0, coefficient_x = 0, n_radial = 1;   // radial
-  double a = 0, b = 0, n_s = 1, w = 0;                         // axial
+  double coefficient_y = 0, coefficient_x = 0, n_radial = 1;  // radial
+  double a = 0, b = 0, n_s = 1, w = 0;                        // axial
 };
 gradient_memory gradient;
 
@@ -197,8 +197,8 @@ bool axial_transfer(double w, bool x_section) {
     integral = -2 * (a / (a + 2 * b * w) - 1) / a;
   } else if (D < 0) {
     const double r = std::sqrt(-D);
-    integral = (std::log(std::fabs((2 * b * w + a - r) / (2 * b * w + a + r))) -
-                std::log(std::fabs((a - r) / (a + r)))) / r;
+    integral =
+        (std::log(std::fabs((2 * b * w + a - r) / (2 * b * w + a + r))) - std::log(std::fabs((a - r) / (a + r)))) / r;
   } else {
     const double r = std::sqrt(D);
     integral = 2 * (std::atan2(2 * b * w + a, r) - std::atan2(a, r)) / r;
@@ -432,8 +432,8 @@ bool object_space() {
     para.n_obj = obj.index_after[0];
   } else {
     sink::print_formatted(
-        "ERROR: Refractive indices missing at %s, line %d.  Please report this error to Qevdon Research.\n",
-        "a_global", 6636);
+        "ERROR: Refractive indices missing at %s, line %d.  Please report this error to Qevdon Research.\n", "a_global",
+        6636);
     para.n_obj = 1.0;
   }
   para.th0 = obj.TH;
@@ -591,8 +591,7 @@ void paraxial_image_space() {
     if (focus) {
       double g = 1;
       if (aperture_spec == 3) {
-        if (std::fabs(image_na) <= n_image)
-          g = std::fabs(image_na / n_image * pupil_factor(image_na)) / std::fabs(u1);
+        if (std::fabs(image_na) <= n_image) g = std::fabs(image_na / n_image * pupil_factor(image_na)) / std::fabs(u1);
       } else if (aperture_spec == 4) {
         if (std::fabs(f_number) >= 0.5 / n_image)
           g = pupil_factor(0.5 / f_number) / (2 * n_image * std::fabs(f_number)) / std::fabs(u1);

@@ -68,8 +68,8 @@ void keep_user_reference_ray() {
   } variables[] = {{"trr_fby", 1}, {"trr_fbx", 0}, {"trr_fbz", 2}, {"trr_fyrf", 4}, {"trr_fxrf", 3}};
   for (const auto& v : variables) {
     ccl_variable_ref ref;
-    if (!ccl_find_variable(v.name, false, ref) || !(ref.kind & ccl_var_permanent) || (ref.kind & 3) != ccl_type_double ||
-        ref.dims != 0 || ref.index >= static_cast<int>(ccl_variables.size()))
+    if (!ccl_find_variable(v.name, false, ref) || !(ref.kind & ccl_var_permanent) ||
+        (ref.kind & 3) != ccl_type_double || ref.dims != 0 || ref.index >= static_cast<int>(ccl_variables.size()))
       continue;
     std::memcpy(ccl_variables[static_cast<std::size_t>(ref.index)], &ref_ray_settings[v.setting], sizeof(double));
   }

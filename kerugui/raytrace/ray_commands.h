@@ -37,8 +37,8 @@ int ray_fan_listing(const ray_fan_request& request);
 struct single_ray_request {
   bool normals, global, number_column;
   double fby, fbx, fbz, fyrf, fxrf;
-  int wavelength;                        // 0-based
-  int first, last;                       // surface range as typed
+  int wavelength;   // 0-based
+  int first, last;  // surface range as typed
   // A ray from a point of the object surface (x, y, z) along the direction cosines
   // (K, L, M) instead of field and pupil coordinates.
   bool from_start_point;

@@ -21,9 +21,7 @@ constexpr int msg_title = -3205, msg_x_fan = -3198, msg_y_fan = -3197, msg_fixed
 constexpr int msg_intercepts = -3201, msg_opd_first = -3200, msg_opd_other = -3199;
 constexpr int msg_opd_sine_first = -3233, msg_opd_sine_other = -3232, msg_common_columns = -3234;
 
-bool chief_valid() {
-  return ccl_flag_test(flag_chief_ray_valid) != 0;
-}
+bool chief_valid() { return ccl_flag_test(flag_chief_ray_valid) != 0; }
 
 bool on_axis() { return chief_ray.fbx == 0 && chief_ray.fby == 0 && chief_ray.fbz == 0; }
 
@@ -132,7 +130,8 @@ sine_condition measure_sine_condition() {
   s.q = s.rs + c.result[5];
   const double th = surface_array[0].TH;
   s.w = std::fabs(th) < 1e-40 ? 0.0 : (entrance_beam_radius / th) * (entrance_beam_radius / th);
-  s.near_object = (0.1 * std::fabs(th) <= entrance_beam_radius && !cond_epxy) || (std::fabs(th) < 1e8 && telecentric_mode);
+  s.near_object =
+      (0.1 * std::fabs(th) <= entrance_beam_radius && !cond_epxy) || (std::fabs(th) < 1e8 && telecentric_mode);
   return s;
 }
 

@@ -67,10 +67,8 @@ bool iterated_intersection(const surface_record& s, ray_record& ray, double c, d
     ray = found;
     return true;
   }
-  if (report)
-    report_ray_failure(ray, ray_missed);
-  else
-    ray.error = ray_missed;
+  if (report) report_ray_failure(ray, ray_missed);
+  else ray.error = ray_missed;
   return false;
 }
 
@@ -147,7 +145,8 @@ void meet_surface(const surface_record& s, ray_record& ray) {
     cq += qk * z * z;
     const double disc = b * b - a * cq;
     if (disc < 1e-16) {
-      const bool from_plane = !cylindrical && (s.table_data != nullptr || (ray.mode == 6 && s.surface_type == 5) || cond_tanc);
+      const bool from_plane =
+          !cylindrical && (s.table_data != nullptr || (ray.mode == 6 && s.surface_type == 5) || cond_tanc);
       if (!from_plane || mm == 0.0) {
         report_ray_failure(ray, ray_missed);
         return;
@@ -173,7 +172,8 @@ void meet_surface(const surface_record& s, ray_record& ray) {
       if (extended_aperture_mode && (s.AP > 0.0 || s.special_aperture_count > 0)) {
         const double zi = ray.pos[2];
         const bool beyond_equator = (qc + qk) * zi > 1.0;
-        const bool far_branch = qk != 0.0 && ((qc < 0.0 && qc + qk > 0.0 && zi > 1e-8) || (qc > 0.0 && qc + qk < 0.0 && zi < -1e-8));
+        const bool far_branch =
+            qk != 0.0 && ((qc < 0.0 && qc + qk > 0.0 && zi > 1e-8) || (qc > 0.0 && qc + qk < 0.0 && zi < -1e-8));
         if (beyond_equator || far_branch) {
           report_ray_failure(ray, ray_missed);
           return;
@@ -231,7 +231,8 @@ void meet_surface(const surface_record& s, ray_record& ray) {
   ray.index_prev = ray.index_in;
   ray.medium_prev = ray.medium_in;
   ray.opl += index_at(ray.index_in, w) * ray.segment;
-  if (num_wavelengths >= 3 && ray.index_in != nullptr) ray.chroma_path += (ray.index_in[1] - ray.index_in[2]) * ray.segment;
+  if (num_wavelengths >= 3 && ray.index_in != nullptr)
+    ray.chroma_path += (ray.index_in[1] - ray.index_in[2]) * ray.segment;
   if (here == 1) ray.segment = seg0 + ray.segment;
 
   if (ray.check_apertures) {
@@ -260,18 +261,12 @@ void meet_surface(const surface_record& s, ray_record& ray) {
 }
 
 void apply_surface_interaction(const surface_record& s, ray_record& ray) {
-  if (s.grin_record != nullptr)
-    refract_into_grin(s, ray);
-  else if (s.GSP != 0.0)
-    diffract_linear_grating(s, ray);
-  else if (s.diffractive_record != nullptr)
-    diffract_phase_surface(s, ray);
-  else if (s.hologram_record != nullptr)
-    diffract_hologram(s, ray);
-  else if (s.perfect_lens_record != nullptr)
-    perfect_lens_interaction(s, ray);
-  else
-    refract_or_reflect(s, ray);
+  if (s.grin_record != nullptr) refract_into_grin(s, ray);
+  else if (s.GSP != 0.0) diffract_linear_grating(s, ray);
+  else if (s.diffractive_record != nullptr) diffract_phase_surface(s, ray);
+  else if (s.hologram_record != nullptr) diffract_hologram(s, ray);
+  else if (s.perfect_lens_record != nullptr) perfect_lens_interaction(s, ray);
+  else refract_or_reflect(s, ray);
 }
 
 }  // namespace ray_detail

@@ -8,14 +8,10 @@
 namespace ray_detail {
 
 // Index of a medium at the ray's wavelength; a medium without an index array is air.
-inline double index_at(const double* indices, int wavelength) {
-  return indices != nullptr ? indices[wavelength] : 1.0;
-}
+inline double index_at(const double* indices, int wavelength) { return indices != nullptr ? indices[wavelength] : 1.0; }
 
 // Transmission array that stands for a surface's medium after it.
-inline const double* medium_after(const surface_record& s) {
-  return s.TN5 != nullptr ? s.TN5 : s.catalog_transmission;
-}
+inline const double* medium_after(const surface_record& s) { return s.TN5 != nullptr ? s.TN5 : s.catalog_transmission; }
 
 // The surface a ray's messages name: surfaces stepped over inside a group count too.
 inline int reported_surface(const ray_record& ray) {
@@ -68,7 +64,8 @@ const surface_record* backward_medium_surface(int surface);
 // two indices at the ray's point (false after a failure) and the interaction where the ray
 // leaves a medium.
 bool grin_kind_traced(int kind);
-double grin_index_at(const grin_record& g, double nb, const ray_record& ray, double x, double y, double z, double grad[3]);
+double grin_index_at(const grin_record& g, double nb, const ray_record& ray, double x, double y, double z,
+                     double grad[3]);
 void grin_gradient(double h, double x, double y, double z, double out[3], ray_record& ray);
 bool refract_between(const surface_record& s, ray_record& ray, double n, double n1, bool report);
 void exit_grin_medium(const surface_record& s, ray_record& ray);

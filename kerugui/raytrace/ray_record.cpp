@@ -68,19 +68,13 @@ bool common_start(ray_record& ray) {
   switch (ray.mode) {
     case 1:
     case 2:
-    case 3:
-      ray.check_apertures = aperture_check ? 1 : 0;
-      break;
-    case 4:
-      ray.check_apertures = 1;
-      break;
+    case 3: ray.check_apertures = aperture_check ? 1 : 0; break;
+    case 4: ray.check_apertures = 1; break;
     case 5:
       // The optimizer's rays: apertures count only while its operand-aperture switch is on.
       ray.check_apertures = aperture_check && opt_conditions && opt_conditions->opt_aperture_check ? 1 : 0;
       break;
-    default:
-      ray.check_apertures = 0;
-      break;
+    default: ray.check_apertures = 0; break;
   }
   // A lens that is not there, or a wavelength outside the table, cannot be traced: fail
   // the ray instead of reading beyond the arrays.

@@ -8,16 +8,10 @@ using namespace ray_detail;
 
 namespace {
 
-bool differential_mode(int mode) {
-  return mode == 0 || mode == 6;
-}
+bool differential_mode(int mode) { return mode == 0 || mode == 6; }
 
-double sine_deg(double a) {
-  return a == 0.0 ? 0.0 : std::sin(a * std::numbers::pi / 180.0);
-}
-double cosine_deg(double a) {
-  return a == 0.0 ? 1.0 : std::cos(a * std::numbers::pi / 180.0);
-}
+double sine_deg(double a) { return a == 0.0 ? 0.0 : std::sin(a * std::numbers::pi / 180.0); }
+double cosine_deg(double a) { return a == 0.0 ? 1.0 : std::cos(a * std::numbers::pi / 180.0); }
 
 // Fails the ray at surface 1 (the start's own failures that are not the object point's).
 void fail_at(ray_record& ray, int surface, int code) {
@@ -149,8 +143,8 @@ void source_distance_start(ray_record& ray, double x0, double y0, double d, doub
 
 void telecentric_start(ray_record& ray, double x0, double y0, double d, double t) {
   trace_differentials = 0;
-  const double r = std::fabs(t) < 1e-40 || std::fabs(d / t - 1.0) < 1e-40 ? std::fabs(ebr_setting)
-                                                                         : std::fabs(d / t * ebr_setting);
+  const double r =
+      std::fabs(t) < 1e-40 || std::fabs(d / t - 1.0) < 1e-40 ? std::fabs(ebr_setting) : std::fabs(d / t * ebr_setting);
   double w = 1.0 + (r / d) * (r / d);
   if (w < 0.0) w = 1.0;
   const double limit = (1.0 / d < 0.0 ? -r : r) / std::sqrt(w);
@@ -248,7 +242,8 @@ void paraxial_start(ray_record& ray, const ray_record& ref, double x0, double y0
     ray.pupil_eff[0] = ray.pupil_eff[1] = 0.0;
     return;
   }
-  const pupil_cone pc = make_cone(cx, cy, on_pupil ? std::fabs(entrance_pupil_radius) : std::fabs(ebr), x0, y0, distance);
+  const pupil_cone pc =
+      make_cone(cx, cy, on_pupil ? std::fabs(entrance_pupil_radius) : std::fabs(ebr), x0, y0, distance);
   const double ux = on_pupil ? x0 + ray.dir[0] * (d + entrance_pupil_distance) / pc.n : 0.0;
   const double uy = on_pupil ? y0 + ray.dir[1] * (d + entrance_pupil_distance) / pc.n : 0.0;
   ray.pupil_eff[0] = cone_fraction(pc, 0, ux);
@@ -324,10 +319,7 @@ void start_ray(ray_record& ray, const ray_record* ref_ray) {
   if (std::fabs(cond_sasd) > 1e-40 && surface_array[0].coordinate_record == nullptr && ray.fbx == 0.0 &&
       ray.fby == 0.0 && ray.fbz == 0.0)
     source_distance_start(ray, x0, y0, d, t);
-  else if (telecentric_mode && std::fabs(t) < 1e8)
-    telecentric_start(ray, x0, y0, d, t);
-  else if (large && !cond_epxy && !differential_mode(ray.mode))
-    pupil_cone_start(ray, ref, x0, y0, d);
-  else
-    paraxial_start(ray, ref, x0, y0, d, t);
+  else if (telecentric_mode && std::fabs(t) < 1e8) telecentric_start(ray, x0, y0, d, t);
+  else if (large && !cond_epxy && !differential_mode(ray.mode)) pupil_cone_start(ray, ref, x0, y0, d);
+  else paraxial_start(ray, ref, x0, y0, d, t);
 }

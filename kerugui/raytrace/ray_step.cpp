@@ -27,7 +27,8 @@ bool light_pipe_step(ray_record& ray) {
   const surface_record& here = surface_array[s];
   double kx = 0.0, ky = 0.0;
   const special_aperture* sa = here.special_apertures;
-  if (sa != nullptr && here.special_aperture_count == 1 && sa->sa_kind == 1 && sa->sa_option == 4 && sa->sa_rotation == 0.0) {
+  if (sa != nullptr && here.special_aperture_count == 1 && sa->sa_kind == 1 && sa->sa_option == 4 &&
+      sa->sa_rotation == 0.0) {
     kx = 1.0 / (sa->sa_x[1] * sa->sa_x[1]);
     ky = 1.0 / (sa->sa_y[1] * sa->sa_y[1]);
   } else if (here.AP != 0.0) {

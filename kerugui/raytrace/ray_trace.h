@@ -36,21 +36,21 @@ struct ref_frame {
 };
 
 struct ray_record {
-  double fbx, fby, fbz;            // fractional field; explicit start: the point
-  double fxrf, fyrf;               // fractional pupil; explicit start: K and L
-  double pos[3];                   // in the frame of the surface last reached
+  double fbx, fby, fbz;  // fractional field; explicit start: the point
+  double fxrf, fyrf;     // fractional pupil; explicit start: K and L
+  double pos[3];         // in the frame of the surface last reached
   double dir[3];
-  double segment;                  // path from the previous surface
+  double segment;  // path from the previous surface
   double intensity;
-  const double* index_in;          // per wavelength, medium after the last surface
-  const double* index_prev;        // per wavelength, medium in front of it
+  const double* index_in;    // per wavelength, medium after the last surface
+  const double* index_prev;  // per wavelength, medium in front of it
   std::int32_t surface;
-  std::int32_t wavelength;         // 0-based
+  std::int32_t wavelength;  // 0-based
   std::int32_t error;
   double result[6];
   double ref_sphere_radius;
-  double start_m;                  // explicit start: M
-  double normal[3];                // not normalised
+  double start_m;    // explicit start: M
+  double normal[3];  // not normalised
   double normal_len2;
   double opl;
   double opd;
@@ -62,7 +62,7 @@ struct ray_record {
   double pupil_req[2];
   double pupil_eff[2];
   double grin_index;
-  const double* medium_in;         // per-wavelength internal transmission of the medium now
+  const double* medium_in;  // per-wavelength internal transmission of the medium now
   const double* medium_prev;
   pupil_bounds* pupil_bounds_table;
   ref_frame* chief_ray_frame;
@@ -70,18 +70,18 @@ struct ray_record {
   std::int16_t return_state;
   std::int16_t grin_state;
   std::int16_t grin_surface;
-  std::int16_t wall_state;         // light pipe: 0 none, -1 armed, 1 inside, 2 just left
-  byte_t mode;                     // 0 .. 8
-  byte_t reversed;                 // odd number of reflections
+  std::int16_t wall_state;  // light pipe: 0 none, -1 armed, 1 inside, 2 just left
+  byte_t mode;              // 0 .. 8
+  byte_t reversed;          // odd number of reflections
   byte_t probe;
   byte_t check_apertures;
   byte_t return_kind;
   byte_t chief_flags[3];
-  byte_t reverse;                  // passes the surfaces against the lens direction
+  byte_t reverse;  // passes the surfaces against the lens direction
 };
 
 extern ray_record chief_ray;
-extern double ref_ray_settings[5];           // FBX, FBY, FBZ, FXRF, FYRF
+extern double ref_ray_settings[5];  // FBX, FBY, FBZ, FXRF, FYRF
 // Non-zero while the reference ray fixes where it starts: the object point is then shown
 // but cannot be edited.
 extern std::int32_t ref_ray_start_mode;
@@ -175,7 +175,8 @@ void compute_real_pupil_limits();
 void build_surface_sequence();
 int step_ray_back(ray_record& ray);
 int trace_back_from_surface(ray_record& ray, int b, double u, double v, double p, double q);
-int aim_back_finite_object(ray_record& ray, double x0, double y0, double z0, double px, double py, double& p, double& q);
+int aim_back_finite_object(ray_record& ray, double x0, double y0, double z0, double px, double py, double& p,
+                           double& q);
 int aim_back_infinite_object(ray_record& ray, double px, double py, double& p, double& q);
 
 // Rays given explicitly (wavelength number from 1, start point, direction, intensity), each

@@ -70,8 +70,8 @@ box rim_box(int s, int wavelength, const double centre[2], double angle, const d
   trace_ray(q);
   const double c = std::cos(angle), sn = std::sin(angle);
   struct rim {
-    double u, v;     // rim direction before the orientation turn
-    double gx, gy;   // start guess from the first wavelength's limits
+    double u, v;    // rim direction before the orientation turn
+    double gx, gy;  // start guess from the first wavelength's limits
   };
   const double mx = first_done ? 0.5 * (first[0] + first[1]) : 0.0;
   const double my = first_done ? 0.5 * (first[2] + first[3]) : 0.0;

@@ -81,7 +81,8 @@ void check_against_reference(ray_record& ray, const ray_record& q, double ap) {
   const double ey = q.result[1] * dpx + q.result[3] * dpy;
   const double ax = ray.pos[0] - q.pos[0], ay = ray.pos[1] - q.pos[1];
   const double l = std::fabs(0.05 * ap);
-  if ((std::fabs(ex) > l && std::fabs(ax) > l && ex * ax < 0.0) || (std::fabs(ey) > l && std::fabs(ay) > l && ey * ay < 0.0))
+  if ((std::fabs(ex) > l && std::fabs(ax) > l && ex * ax < 0.0) ||
+      (std::fabs(ey) > l && std::fabs(ay) > l && ey * ay < 0.0))
     ray.error = 1;
 }
 

@@ -27,9 +27,7 @@ constexpr int msg_terms_y = -3218, msg_terms_x = -3219, msg_pupil_terms = -3229,
 double saved_settings[5];
 bool pair_open = false;
 
-bool flag_set(int flag) {
-  return ccl_flag_test(flag) != 0;
-}
+bool flag_set(int flag) { return ccl_flag_test(flag) != 0; }
 
 // Out-of-range notices of the glasses the ray passes.
 void print_glass_notices() {
@@ -53,10 +51,8 @@ void print_afocal_terms(int message, const int (&items)[8]) {
   for (int i = 0; i < 4; ++i) {
     const double lateral = i % 2 == 0 ? l : k;
     const double v = (m * d[items[2 * i]] - lateral * d[items[2 * i + 1]]) / c;
-    if (i == 3)
-      print_real_line(v);
-    else
-      print_real_field(v);
+    if (i == 3) print_real_line(v);
+    else print_real_field(v);
   }
 }
 
@@ -88,7 +84,9 @@ void print_listing(int command, const reference_ray_request& r) {
   // Every number a failed chief ray would give is printed as 1e20.
   const bool failed = c.error != 0;
   const auto traced = [failed](double v) { return failed ? failed_value : v; };
-  const int heading = command == 747 ? msg_heading_plain : command == 748 ? msg_heading_differential : msg_heading_redraw;
+  const int heading = command == 747   ? msg_heading_plain
+                      : command == 748 ? msg_heading_differential
+                                       : msg_heading_redraw;
   sink::msg_print(heading);
   if (current_wavelength != 0) sink::print_formatted(" (WAVELENGTH %d)", current_wavelength + 1);
   sink::print_newline();
@@ -112,12 +110,9 @@ void print_listing(int command, const reference_ray_request& r) {
   print_fields({traced(c.result[5]), traced(c.result[4]), traced(c.opl)});
   if (!afocal_mode) {
     const double radius = c.dir[2] < 0 ? -c.ref_sphere_radius : c.ref_sphere_radius;
-    if (failed)
-      print_real_field(failed_value);
-    else if (std::fabs(c.ref_sphere_radius) < 9.9e7 && ref_sphere_mode != 0)
-      print_real_field(radius);
-    else
-      sink::msg_print(msg_flat_reference);
+    if (failed) print_real_field(failed_value);
+    else if (std::fabs(c.ref_sphere_radius) < 9.9e7 && ref_sphere_mode != 0) print_real_field(radius);
+    else sink::msg_print(msg_flat_reference);
   }
   sink::print_newline();
   if (command == 748) print_differential_terms(failed);
@@ -153,10 +148,8 @@ int reference_ray_listing(int command, reference_ray_request r) {
   }
   int status = trace_chief_ray_at(r.fxrf, r.fyrf, command == 748 ? 6 : 0);
   if (chief_ray.error != 0) {
-    if (chief_ray.error == ray_aim_failed)
-      sink::msg_format(ray_aim_failed);
-    else
-      sink::msg_format(chief_ray.error, {chief_ray.surface});
+    if (chief_ray.error == ray_aim_failed) sink::msg_format(ray_aim_failed);
+    else sink::msg_format(chief_ray.error, {chief_ray.surface});
     status = status_prepared;
   }
   print_listing(command, r);

@@ -229,8 +229,10 @@ void aim_reference_finite(ray_record& ray, double x0, double y0, double z0, doub
   ray.dir[2] = mm;
   set_start_path(ray);
   if (ray.mode == 0 || ray.mode == 6 || ray.mode == 7) {
-    const double px = entrance_beam_radius != 0.0 ? (x1 - chief_ray_entry_height * ray.fbx) / entrance_beam_radius : ray.fxrf;
-    const double py = entrance_beam_radius != 0.0 ? (y1 - chief_ray_entry_height * ray.fby) / entrance_beam_radius : ray.fyrf;
+    const double px =
+        entrance_beam_radius != 0.0 ? (x1 - chief_ray_entry_height * ray.fbx) / entrance_beam_radius : ray.fxrf;
+    const double py =
+        entrance_beam_radius != 0.0 ? (y1 - chief_ray_entry_height * ray.fby) / entrance_beam_radius : ray.fyrf;
     effective_pupil(ray, px, py);
     const bool large = std::fabs(entrance_beam_radius) >= 0.1 * std::fabs(th) && !cond_epxy;
     if (wide_angle_mode == 2 && ray.mode == 7 && large) {

@@ -24,20 +24,18 @@ inline bool zero_slope(double u, double height) {
 
 // The per-surface special-data steps a caller wants.
 enum special_step : unsigned {
-  step_shape_class = 1,        // surface_type from CV and CC
-  step_diffractive = 2,        // diffractive pickup, symmetry, refresh
+  step_shape_class = 1,  // surface_type from CV and CC
+  step_diffractive = 2,  // diffractive pickup, symmetry, refresh
   step_asphere = 4,
   step_table = 8,
   step_toric = 16,
   step_special_apertures = 32,
   step_other_records = 64,
-  step_lens_flags = 128,       // the steps may clear the lens-wide symmetry flags
+  step_lens_flags = 128,  // the steps may clear the lens-wide symmetry flags
 };
 constexpr unsigned main_pass_steps = 0xFF;
-constexpr unsigned incremental_steps =
-    step_diffractive | step_asphere | step_table | step_toric | step_lens_flags;
-constexpr unsigned object_surface_steps =
-    step_shape_class | step_asphere | step_table | step_toric | step_lens_flags;
+constexpr unsigned incremental_steps = step_diffractive | step_asphere | step_table | step_toric | step_lens_flags;
+constexpr unsigned object_surface_steps = step_shape_class | step_asphere | step_table | step_toric | step_lens_flags;
 constexpr unsigned ahead_of_turn_steps = step_shape_class | step_asphere | step_table | step_toric;
 
 // Runs the chosen steps on surface s; 0, or -405 / -443 for the surface loop to report.
@@ -49,14 +47,14 @@ void incremental_special_data();
 struct paraxial_state {
   double th0, n_obj;
   double u0, uc0;
-  double y, u, yc, uc;             // meridional axial and chief rays
-  double xa, xu, xc, xuc;          // the same in the x section
-  double m;                        // index ratio at the current surface
+  double y, u, yc, uc;     // meridional axial and chief rays
+  double xa, xu, xc, xuc;  // the same in the x section
+  double m;                // index ratio at the current surface
   double n_before;
   bool telecentric;
   bool image_space_aperture;
   bool image_height_field;
-  int special_error;               // left by the special data of the current surface
+  int special_error;  // left by the special data of the current surface
 };
 extern paraxial_state para;
 

@@ -91,8 +91,7 @@ int curvature_rule(int s, surface_record& rec) {
       if (std::fabs((m - 1) * para.yc) < tiny) return msg_zero_denominator;
       if (const int e = chief_solve_error(s)) return e;
       return solved_curvature(rec, (1 / m - m) * para.uc, (m - 1) * para.yc);
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -111,10 +110,15 @@ int edge_thickness_solve(int s, surface_record& rec) {
   if (h < tiny) h = rec.AP;
   const double sag_s = edge_sag(rec, h);
   switch (next.curvature_kind) {
-    case 3: case 4: case 8: case 9: case 10: case 11: case 13: case 14:
-      return msg_et_dependent_curvature;
-    default:
-      break;
+    case 3:
+    case 4:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 13:
+    case 14: return msg_et_dependent_curvature;
+    default: break;
   }
   const bool aperture_open = before_stop(s) || para.image_height_field || para.image_space_aperture;
   if (rec.aperture_kind == 0 && std::fabs(rec.thickness_value) < tiny && aperture_open)
@@ -160,8 +164,7 @@ int thickness_rule(int s, surface_record& rec) {
     case 9:
       if (!solves_active()) return 0;
       return edge_thickness_solve(s, rec);
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

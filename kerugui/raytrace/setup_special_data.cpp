@@ -19,15 +19,22 @@ constexpr int spline_table = 14;
 // them alone.
 struct flag_sink {
   bool live;
-  void no_pupil_symmetry() const { if (live) pupil_symmetry = 0; }
-  void no_rotational_symmetry() const { if (live) rotational_symmetry = 0; }
-  void no_symmetry() const { no_pupil_symmetry(); no_rotational_symmetry(); }
-  void no_differentials() const { if (live) differentials_allowed = 0; }
+  void no_pupil_symmetry() const {
+    if (live) pupil_symmetry = 0;
+  }
+  void no_rotational_symmetry() const {
+    if (live) rotational_symmetry = 0;
+  }
+  void no_symmetry() const {
+    no_pupil_symmetry();
+    no_rotational_symmetry();
+  }
+  void no_differentials() const {
+    if (live) differentials_allowed = 0;
+  }
 };
 
-void shape_class(surface_record& rec) {
-  rec.surface_type = rec.CC != 0 ? 4 : (std::fabs(rec.CV) > tiny ? 1 : 0);
-}
+void shape_class(surface_record& rec) { rec.surface_type = rec.CC != 0 ? 4 : (std::fabs(rec.CV) > tiny ? 1 : 0); }
 
 int diffractive_pickup(surface_record& rec) {
   diffractive_record* d = rec.diffractive_record;
@@ -142,8 +149,8 @@ void special_aperture_steps(surface_record& rec, const flag_sink& flags) {
     if (a.sa_kind < 3) {
       a.sa_turn = 0;
     } else {
-      const double turn = (a.sa_x[1] - a.sa_x[0]) * (a.sa_y[2] - a.sa_y[0]) -
-                          (a.sa_y[1] - a.sa_y[0]) * (a.sa_x[2] - a.sa_x[0]);
+      const double turn =
+          (a.sa_x[1] - a.sa_x[0]) * (a.sa_y[2] - a.sa_y[0]) - (a.sa_y[1] - a.sa_y[0]) * (a.sa_x[2] - a.sa_x[0]);
       a.sa_turn = turn > 0 ? 1 : 0;
     }
   }
@@ -162,8 +169,7 @@ void other_record_steps(const surface_record& rec, const flag_sink& flags) {
   if (rec.aux_record2 && rec.aux_record2->header[6] == 2) flags.no_pupil_symmetry();
   if (rec.GSP != 0 || rec.special_flag) flags.no_rotational_symmetry();
   if (rec.hologram_record || rec.extra_record || rec.grin_record || rec.DOR != 0 || rec.FRN || rec.ROD ||
-      rec.group_kind == 1 || rec.special_flag || rec.aux_record || rec.perfect_lens_record ||
-      rec.extra_pointer) {
+      rec.group_kind == 1 || rec.special_flag || rec.aux_record || rec.perfect_lens_record || rec.extra_pointer) {
     flags.no_differentials();
   }
 }

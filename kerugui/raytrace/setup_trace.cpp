@@ -35,7 +35,8 @@ void setup_trace() {
   bool gradient = false;
   while (ray.error == 0 && ray.surface < reference_surface && ray.surface < image_surface) {
     step_ray_surface(ray);
-    if (ray.surface >= 0 && ray.surface <= image_surface && surface_array[ray.surface].grin_record != nullptr) gradient = true;
+    if (ray.surface >= 0 && ray.surface <= image_surface && surface_array[ray.surface].grin_record != nullptr)
+      gradient = true;
   }
   if (gradient) update_global_coordinates(0);
   aiming_model_valid = 1;

@@ -76,10 +76,8 @@ void print_direction_line(const double d[3], double incidence, double refraction
 
 void print_headings(const single_ray_request& r) {
   if (!pref_bool(pref_ray_headings)) return;
-  if (r.global)
-    sink::msg_print(r.from_start_point ? msg_start_global : msg_global, {global_coord_surface});
-  else
-    sink::msg_print(r.from_start_point ? msg_start_local : msg_local);
+  if (r.global) sink::msg_print(r.from_start_point ? msg_start_global : msg_global, {global_coord_surface});
+  else sink::msg_print(r.from_start_point ? msg_start_local : msg_local);
   if (r.wavelength != 0) sink::print_formatted(" (WAVELENGTH %d)", r.wavelength + 1);
   sink::print_newline();
   print_config_note();

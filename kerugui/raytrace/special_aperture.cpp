@@ -56,12 +56,9 @@ int special_aperture_test(const surface_record& surface, double x, double y) {
       if (state == 2 || (state == 4 && a.sa_option == 4)) continue;
       const bool inside = inside_shape(a, x, y);
       if (inside && a.sa_option == 1) return 1;
-      if (inside && a.sa_option == 2)
-        state = 2;
-      else if (!inside && a.sa_option == 4)
-        state = 4;
-      else if (state < 1)
-        state = 0;
+      if (inside && a.sa_option == 2) state = 2;
+      else if (!inside && a.sa_option == 4) state = 4;
+      else if (state < 1) state = 0;
     }
     if (state == 0) return 0;
     if (state == 2 || state == 4)

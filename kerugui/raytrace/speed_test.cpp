@@ -13,8 +13,8 @@ constexpr int test_surfaces = 13;
 // Six biconvex lenses of radius 100 and index 1.523 in air, then a plane.
 struct test_system {
   double curvature[test_surfaces];
-  double e[test_surfaces];       // curvature times the squared index before the surface
-  double delta[test_surfaces];   // change of the squared index across the surface
+  double e[test_surfaces];      // curvature times the squared index before the surface
+  double delta[test_surfaces];  // change of the squared index across the surface
   double thickness[test_surfaces];
 };
 
@@ -88,9 +88,7 @@ void append_fixed(std::string& out, double v, int width, int precision) {
 
 }  // namespace
 
-const speed_test_ray& speed_test_last_ray() {
-  return last_ray;
-}
+const speed_test_ray& speed_test_last_ray() { return last_ray; }
 
 std::string ray_speed_test(int rays) {
   if (rays < 0) rays = 0;
@@ -123,8 +121,8 @@ std::string ray_speed_test(int rays) {
     append_fixed(out, last_ray.dir[i], 16, 12);
     out += i < 2 ? " " : "\n";
   }
-  const double err = 1.0 - (last_ray.dir[0] * last_ray.dir[0] + last_ray.dir[1] * last_ray.dir[1] +
-                            last_ray.dir[2] * last_ray.dir[2]);
+  const double err =
+      1.0 - (last_ray.dir[0] * last_ray.dir[0] + last_ray.dir[1] * last_ray.dir[1] + last_ray.dir[2] * last_ray.dir[2]);
   char buf[64];
   const auto res = std::to_chars(buf, buf + sizeof buf, err, std::chars_format::scientific, 6);
   out += "error   = ";

@@ -126,10 +126,8 @@ void aspheric_terms(const asphere_record& rec, double x, double y, double h, sag
       shifted_series(a, n, 3, u, v, dv);
       part.s = v;
       part.e = u > 0.0 ? dv / u : 0.0;
-      if (in_x)
-        part.nx = -x * part.e;
-      else
-        part.ny = -y * part.e;
+      if (in_x) part.nx = -x * part.e;
+      else part.ny = -y * part.e;
       break;
     }
     case 12: {
@@ -197,8 +195,7 @@ void aspheric_terms(const asphere_record& rec, double x, double y, double h, sag
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -309,7 +306,8 @@ void surface_sag_normal(const surface_record& surf, double x, double y, sag_norm
     const int kind = asph->asphere_kind;
     const double* a = asph->working;
     if (kind == 6 || kind == 7 || kind == 101) {
-      const double j = 1.0 - (1.0 + surf.CCX) * surf.CVX * surf.CVX * x * x - (1.0 + surf.CC) * surf.CV * surf.CV * y * y;
+      const double j =
+          1.0 - (1.0 + surf.CCX) * surf.CVX * surf.CVX * x * x - (1.0 + surf.CC) * surf.CV * surf.CV * y * y;
       if (j <= 0.0) {
         out.miss = 1;
         const double larger = std::max(surf.CV * (1.0 + surf.CC), surf.CVX * (1.0 + surf.CCX));

@@ -10,8 +10,6 @@ void trace_ray(ray_record& ray) {
   }
   while (ray.error == 0 && ray.surface < image_surface) step_ray_surface(ray);
   if (ray.error != 0) return;
-  if (differential)
-    evaluate_differential_rays(ray, 0);
-  else if (ray.mode == 2 || ray.mode == 4 || ray.mode == 5)
-    relate_ray_to_chief_ray(ray, 1);
+  if (differential) evaluate_differential_rays(ray, 0);
+  else if (ray.mode == 2 || ray.mode == 4 || ray.mode == 5) relate_ray_to_chief_ray(ray, 1);
 }

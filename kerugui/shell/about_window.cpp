@@ -23,7 +23,9 @@ constexpr int about_height = 300;
 
 platform::Window about;
 
-std::string version_text() { return std::string(program_name) + " " + ConvertToMultibyte(GetProductVersion()->GetVersionTitleText()); }
+std::string version_text() {
+  return std::string(program_name) + " " + ConvertToMultibyte(GetProductVersion()->GetVersionTitleText());
+}
 
 void paint_artwork(platform::DeviceContext& dc) {
   dc.fill_rect({0, 0, about_width, about_height}, platform::Brush{false, platform::rgb(24, 40, 72)});
@@ -82,8 +84,8 @@ int about_window() {
   p.title = about_title;
   p.style = platform::style_popup | platform::style_topmost;
   p.parent = main_window;
-  p.rect = {(screen.width() - about_width) / 2, (screen.height() - about_height) / 2, (screen.width() + about_width) / 2,
-            (screen.height() + about_height) / 2};
+  p.rect = {(screen.width() - about_width) / 2, (screen.height() - about_height) / 2,
+            (screen.width() + about_width) / 2, (screen.height() + about_height) / 2};
   about = platform::create_window(p);
   if (!about) return 0;
   if (main_window) platform::enable_window(main_window, false);

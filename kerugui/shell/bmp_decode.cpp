@@ -9,11 +9,13 @@ constexpr std::uint32_t info_header_bytes = 40;
 
 std::uint32_t u16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0] | p[1] << 8); }
 std::uint32_t u32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[2]) << 16 |
-         static_cast<std::uint32_t>(p[3]) << 24;
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-std::uint32_t colour(const std::uint8_t* bgr) { return static_cast<std::uint32_t>(bgr[2]) << 16 | bgr[1] << 8 | bgr[0]; }
+std::uint32_t colour(const std::uint8_t* bgr) {
+  return static_cast<std::uint32_t>(bgr[2]) << 16 | bgr[1] << 8 | bgr[0];
+}
 
 }  // namespace
 
@@ -24,11 +26,13 @@ std::string decode_bmp(const std::uint8_t* data, std::size_t size, decoded_bitma
   const std::uint32_t pixel_offset = u32(data + 10);
   const std::uint8_t* info = data + file_header_bytes;
   const std::uint32_t info_size = u32(info);
-  if (info_size < info_header_bytes || info_size > size - file_header_bytes) return "the information header does not fit the file";
+  if (info_size < info_header_bytes || info_size > size - file_header_bytes)
+    return "the information header does not fit the file";
   const auto width = static_cast<std::int32_t>(u32(info + 4));
   const auto signed_height = static_cast<std::int32_t>(u32(info + 8));
   const std::int64_t height = signed_height < 0 ? -static_cast<std::int64_t>(signed_height) : signed_height;
-  if (width < 1 || width > bmp_max_side || height < 1 || height > bmp_max_side) return "the picture size is out of range";
+  if (width < 1 || width > bmp_max_side || height < 1 || height > bmp_max_side)
+    return "the picture size is out of range";
   const std::uint32_t planes = u16(info + 12);
   const std::uint32_t bits = u16(info + 14);
   if (planes != 1) return "the plane count is not 1";

@@ -58,11 +58,14 @@ int reset_bar(slot_button_bar& bar) {
   return 0;
 }
 
-int append(slot_button_bar& bar, platform::Window button, platform::Window strip, const char* text, int command_number) {
+int append(slot_button_bar& bar, platform::Window button, platform::Window strip, const char* text,
+           int command_number) {
   const std::size_t length = std::strlen(text) + 1;
   try {
-    if (bar.button_count >= static_cast<int>(bar.buttons.size())) bar.buttons.resize(bar.buttons.size() + button_records_step);
-    while (bar.button_text_next + length > bar.button_text.size()) bar.button_text.resize(bar.button_text.size() + button_text_step);
+    if (bar.button_count >= static_cast<int>(bar.buttons.size()))
+      bar.buttons.resize(bar.buttons.size() + button_records_step);
+    while (bar.button_text_next + length > bar.button_text.size())
+      bar.button_text.resize(bar.button_text.size() + button_text_step);
   } catch (const std::bad_alloc&) {
     return status_no_room;
   }
@@ -161,7 +164,9 @@ int loaded_set_list() {
 
 }  // namespace
 
-bool bar_question_wanted() { return interaction_mode == interaction_button_bar && ccl_list_count > 0 && loaded_set_list() > 0; }
+bool bar_question_wanted() {
+  return interaction_mode == interaction_button_bar && ccl_list_count > 0 && loaded_set_list() > 0;
+}
 
 bool bar_question_answer(std::string& answer) {
   tool_slot_mark_items(loaded_set_list());

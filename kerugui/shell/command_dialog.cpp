@@ -48,11 +48,11 @@ struct dialog_state {
   std::vector<ccl_value> values;
   std::vector<std::array<char, ccl_string_buffer_size>> texts;
   std::vector<int> descriptors;
-  std::vector<bool> listed;  // shown with its choices: a drop-down list or radio buttons
+  std::vector<bool> listed;           // shown with its choices: a drop-down list or radio buttons
   std::vector<dialog_argument> args;  // as laid out; disabled follows the switches
   dialog_layout layout;
-  std::string answer_rest;  // headless: what waits for a level an extra button opened
-  int focus = 0;            // the control that has the focus
+  std::string answer_rest;         // headless: what waits for a level an extra button opened
+  int focus = 0;                   // the control that has the focus
   std::uint64_t history_mark = 0;  // the history line of the call that opened the dialog
 };
 dialog_state state;
@@ -82,7 +82,8 @@ std::string choice_key(const char* name) {
 
 bool identifier(const std::string& text) {
   if (text.empty() || !(std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_')) return false;
-  return std::all_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 // A first item named "@..." heads a list of two or more and is not offered.
@@ -102,7 +103,8 @@ std::string value_text(const ccl_value& v) {
   char text[32];
   if (v.type == ccl_type_double) return dialog_real_text(v.value.d);
   if (is_text(v)) return v.value.p ? static_cast<const char*>(v.value.p) : "";
-  if (v.type == ccl_type_char) std::snprintf(text, sizeof text, "%3d", static_cast<int>(static_cast<signed char>(v.value.c)));
+  if (v.type == ccl_type_char)
+    std::snprintf(text, sizeof text, "%3d", static_cast<int>(static_cast<signed char>(v.value.c)));
   else std::snprintf(text, sizeof text, "%5d", v.value.i);
   return text;
 }
@@ -202,10 +204,12 @@ void end_radio_rows(dialog_argument& a) {
   const dialog_metrics m = gui_dialog_metrics();
   const int m_items = static_cast<int>(a.choices.size());
   int widest = 0;
-  for (int i = dialog_first_shown(a); i < m_items; ++i) widest = std::max(widest, m.extent(a.choices[static_cast<std::size_t>(i)].shown));
+  for (int i = dialog_first_shown(a); i < m_items; ++i)
+    widest = std::max(widest, m.extent(a.choices[static_cast<std::size_t>(i)].shown));
   const int columns = dialog_radio_columns(m_items, widest, platform::screen_rect().width());
   for (int i = std::max(1, dialog_first_shown(a)); i < m_items; ++i) {
-    if (i == m_items - 1 || (columns > 0 && (i + 1) % columns == 0)) a.choices[static_cast<std::size_t>(i)].shown += "\n";
+    if (i == m_items - 1 || (columns > 0 && (i + 1) % columns == 0))
+      a.choices[static_cast<std::size_t>(i)].shown += "\n";
   }
   if (m_items == 1) a.choices[0].shown += "\n";
 }
@@ -280,7 +284,8 @@ void settle_switches() {
     }
   }
   ccl_given_mask = given;
-  for (int k = 0; k < n && k < static_cast<int>(state.args.size()); ++k) state.args[k].disabled = state.values[k].origin < 0;
+  for (int k = 0; k < n && k < static_cast<int>(state.args.size()); ++k)
+    state.args[k].disabled = state.values[k].origin < 0;
 }
 
 // After a changed value: the switches settle again and each argument's controls follow.
@@ -312,14 +317,16 @@ void leave_field(int k) {
 
 // Help: the procedure's page in the help folder; a page that cannot be shown is reported.
 void show_procedure_help() {
-  if (const int status = ccl_show_help_topic(help_command_page, ccl_function_id + state.row); status != 0) amo_report_error(status);
+  if (const int status = ccl_show_help_topic(help_command_page, ccl_function_id + state.row); status != 0)
+    amo_report_error(status);
 }
 
 // A button pressed: clicked, or Enter or Space on it.
 void press_button(int id) {
   if (id == dialog_id_ok || id == dialog_id_cancel) close_command_dialog(id == dialog_id_ok ? 1 : 0);
   else if (id == dialog_id_help) show_procedure_help();
-  else if (id == dialog_id_extra1 || id == dialog_id_extra2) press_extra_button(state.layout.extra, id - dialog_id_extra1, control(id));
+  else if (id == dialog_id_extra1 || id == dialog_id_extra2)
+    press_extra_button(state.layout.extra, id - dialog_id_extra1, control(id));
 }
 
 void set_focus_to(int id) {
@@ -328,7 +335,8 @@ void set_focus_to(int id) {
 }
 
 int next_focus(int id, bool forward) {
-  const dialog_focus_state s = dialog_focus_of(state.layout, state.args, [](int c) { return platform::is_checked(control(c)); });
+  const dialog_focus_state s =
+      dialog_focus_of(state.layout, state.args, [](int c) { return platform::is_checked(control(c)); });
   return dialog_next_focus(s, id, forward);
 }
 
@@ -347,7 +355,8 @@ bool dialog_key(platform::Window w, const platform::Message& m) {
     if (down) set_focus_to(next_focus(id, (m.modifiers & modifier_shift) == 0));
     return true;
   }
-  if (c->kind == dialog_control_kind::radio && (m.param == key_left || m.param == key_up || m.param == key_right || m.param == key_down)) {
+  if (c->kind == dialog_control_kind::radio &&
+      (m.param == key_left || m.param == key_up || m.param == key_right || m.param == key_down)) {
     if (down) set_focus_to(dialog_radio_neighbour(state.layout, *c, m.param == key_right || m.param == key_down));
     return true;
   }
@@ -403,7 +412,8 @@ std::intptr_t dialog_procedure(platform::Window w, std::uint32_t code, std::uint
 }
 
 void build_window(const ccl_function_row& row) {
-  std::string title = command_title_name(ccl_function_id + state.row) ? command_title_name(ccl_function_id + state.row) : "";
+  std::string title =
+      command_title_name(ccl_function_id + state.row) ? command_title_name(ccl_function_id + state.row) : "";
   if (!title.empty()) title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
   dialog_texts texts;
   texts.extra_buttons = extra_button_text(state.row);
@@ -562,14 +572,17 @@ void press_key(const std::string& key, std::uint32_t code) {
 // in the queue ahead of them.
 void take_posted_notices() {
   platform::Message m;
-  while (command_dialog_window && platform::peek_message(m, command_dialog_window, platform::msg_command, platform::msg_command, true)) {
+  while (command_dialog_window &&
+         platform::peek_message(m, command_dialog_window, platform::msg_command, platform::msg_command, true)) {
     platform::dispatch_message(m);
   }
 }
 
-const std::map<std::string, std::uint32_t> named_keys = {
-    {"enter", platform::key_enter}, {"esc", platform::key_escape}, {"left", platform::key_left},
-    {"right", platform::key_right}, {"space", platform::key_space}};
+const std::map<std::string, std::uint32_t> named_keys = {{"enter", platform::key_enter},
+                                                         {"esc", platform::key_escape},
+                                                         {"left", platform::key_left},
+                                                         {"right", platform::key_right},
+                                                         {"space", platform::key_space}};
 
 // Applies the parts of an answer in order until the dialog closes or an extra button
 // opens what the rest must wait for.
@@ -589,7 +602,8 @@ void apply_answer(const std::string& answer) {
         continue;
       }
       for (const dialog_control& c : state.layout.controls) {
-        if (c.argument != k || c.kind == dialog_control_kind::label || c.kind == dialog_control_kind::group_box) continue;
+        if (c.argument != k || c.kind == dialog_control_kind::label || c.kind == dialog_control_kind::group_box)
+          continue;
         state.focus = c.id;
         if (c.kind == dialog_control_kind::field) {
           // Typing goes where the focus is: the field the focus leaves takes its text.

@@ -25,7 +25,8 @@ int show_current_directories() {
   if (!folder.empty()) {
     // A relative folder counts from the current folder of its kind; the process's own
     // working folder is never moved.
-    const std::string now = path_in_folder(current_folder(kind == text_folder_kind ? folder_kind::text : folder_kind::lens), folder);
+    const std::string now =
+        path_in_folder(current_folder(kind == text_folder_kind ? folder_kind::text : folder_kind::lens), folder);
     std::error_code ec;
     if (!std::filesystem::is_directory(now, ec)) {
       sink::msg_format(message_not_current, folder);
@@ -36,6 +37,7 @@ int show_current_directories() {
   }
   const std::string text = std::string("Current lens directory is ") + pref_string(pref_current_directory) +
                            "\nCurrent text directory is " + pref_string(pref_current_text_directory);
-  platform::message_box(platform::no_window, text, program_hooks.program_title, {platform::Buttons::ok, platform::Icon::none, 0});
+  platform::message_box(platform::no_window, text, program_hooks.program_title,
+                        {platform::Buttons::ok, platform::Icon::none, 0});
   return 0;
 }

@@ -54,8 +54,8 @@ void register_topics() {
     return std::optional<std::string>(file ? file : "");
   });
   platform::add_item(
-      lens_topic, "Title", [](const std::string&, const std::string&) { return std::optional<std::string>(lens_title); },
-      poke_title);
+      lens_topic, "Title",
+      [](const std::string&, const std::string&) { return std::optional<std::string>(lens_title); }, poke_title);
 }
 
 }  // namespace

@@ -136,9 +136,7 @@ void show_value(int k, const std::string& typed) {
   const ccl_value& v = *ccl_args[k];
   char text[300];
   switch (kind_of(v)) {
-    case dialog_value_kind::integer:
-      std::snprintf(text, sizeof text, "%5d", v.value.i);
-      break;
+    case dialog_value_kind::integer: std::snprintf(text, sizeof text, "%5d", v.value.i); break;
     case dialog_value_kind::character:
       std::snprintf(text, sizeof text, "%3d", static_cast<int>(static_cast<signed char>(v.value.c)));
       break;
@@ -149,7 +147,8 @@ void show_value(int k, const std::string& typed) {
       // The normal format only when it is the value; else the typed text stays.
       std::string shown = format_number(v.value.d, 0, 0);
       shown.erase(0, std::min(shown.find_first_not_of(' '), shown.size()));
-      std::snprintf(text, sizeof text, "%s", std::strtod(shown.c_str(), nullptr) == v.value.d ? shown.c_str() : typed.c_str());
+      std::snprintf(text, sizeof text, "%s",
+                    std::strtod(shown.c_str(), nullptr) == v.value.d ? shown.c_str() : typed.c_str());
       break;
     }
   }
@@ -292,8 +291,7 @@ bool control_key(platform::Window w, const platform::Message& m) {
       }
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -316,14 +314,14 @@ std::intptr_t dialog_box_proc(platform::Window w, std::uint32_t code, std::uintp
       if (note == platform::notify_selection_changed) choose_list_item(c->argument);
       break;
     case dialog_control_kind::field:
-      if (note == platform::notify_focus_lost && dialog_box_window) dialog_box_commit(c->argument, platform::control_text(control(id)));
+      if (note == platform::notify_focus_lost && dialog_box_window)
+        dialog_box_commit(c->argument, platform::control_text(control(id)));
       break;
     case dialog_control_kind::button:
     case dialog_control_kind::default_button:
       if (note == platform::notify_clicked) dialog_box_press(id);
       break;
-    default:
-      break;
+    default: break;
   }
   return 0;
 }

@@ -22,8 +22,8 @@ dialog_extra_buttons parse_extra_buttons(const std::string& text) {
   return b;
 }
 
-bool place_extra_buttons(const dialog_extra_buttons& b, const std::function<int(const std::string&)>& extent, int q, int y,
-                         int& width, platform::Rect rect[2]) {
+bool place_extra_buttons(const dialog_extra_buttons& b, const std::function<int(const std::string&)>& extent, int q,
+                         int y, int& width, platform::Rect rect[2]) {
   if (b.present[0] && b.present[1]) {
     const int wider = std::max(extent(b.label[0]), extent(b.label[1]));
     if (width < 2 * wider + 60) width = 2 * wider + 62;
@@ -41,8 +41,10 @@ bool place_extra_buttons(const dialog_extra_buttons& b, const std::function<int(
   return false;
 }
 
-platform::Rect dialog_beside_sheet(const platform::Rect& dialog, const platform::Rect& sheet, const platform::Rect& work) {
-  const bool overlaps = dialog.left < sheet.right && sheet.left < dialog.right && dialog.top < sheet.bottom && sheet.top < dialog.bottom;
+platform::Rect dialog_beside_sheet(const platform::Rect& dialog, const platform::Rect& sheet,
+                                   const platform::Rect& work) {
+  const bool overlaps =
+      dialog.left < sheet.right && sheet.left < dialog.right && dialog.top < sheet.bottom && sheet.top < dialog.bottom;
   if (!overlaps) return dialog;
   const int left = sheet.left - work.left > work.right - sheet.right ? sheet.left - dialog.width() : sheet.right;
   return platform::rect_of_size(left, sheet.top, dialog.width(), dialog.height());
@@ -73,13 +75,14 @@ void move_outer(platform::Window w, const platform::Rect& r) {
   platform::move_window(w, r);
   const platform::Rect got = platform::window_rect(w);
   if (got == r) return;
-  platform::move_window(w, {2 * r.left - got.left, 2 * r.top - got.top, 2 * r.right - got.right, 2 * r.bottom - got.bottom});
+  platform::move_window(
+      w, {2 * r.left - got.left, 2 * r.top - got.top, 2 * r.right - got.right, 2 * r.bottom - got.bottom});
 }
 
 }  // namespace
 
-bool extra_buttons_follow_level(dialog_extra_buttons& b, platform::Window dialog, const platform::Window button[2], bool opened,
-                                const platform::Rect* sheet) {
+bool extra_buttons_follow_level(dialog_extra_buttons& b, platform::Window dialog, const platform::Window button[2],
+                                bool opened, const platform::Rect* sheet) {
   if (!dialog || !platform::is_window_visible(dialog)) return false;
   if (opened && b.used == 0) return false;
   bool moved = false;

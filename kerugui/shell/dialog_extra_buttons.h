@@ -31,14 +31,15 @@ dialog_extra_buttons parse_extra_buttons(const std::string& text);
 // centred on the label; two buttons both as wide as the wider label plus 24, the dialog's
 // inner width raised to hold them. q is a quarter of the font's height; the buttons are 7q
 // high. False when there is no button.
-bool place_extra_buttons(const dialog_extra_buttons& b, const std::function<int(const std::string&)>& extent, int q, int y,
-                         int& width, platform::Rect rect[2]);
+bool place_extra_buttons(const dialog_extra_buttons& b, const std::function<int(const std::string&)>& extent, int q,
+                         int y, int& width, platform::Rect rect[2]);
 
 // Where the dialog goes when a level opened by one of its extra buttons shows in the
 // spreadsheet window (all in one coordinate system): a dialog over the spreadsheet window
 // moves beside it, its top at the window's top, on the side with more of the work area (left
 // when the left room is the larger); a dialog clear of the window stays.
-platform::Rect dialog_beside_sheet(const platform::Rect& dialog, const platform::Rect& sheet, const platform::Rect& work);
+platform::Rect dialog_beside_sheet(const platform::Rect& dialog, const platform::Rect& sheet,
+                                   const platform::Rect& work);
 
 // Button k (its window) was pressed: it counts as used, its command runs, and it is greyed
 // when that command cannot run again now.
@@ -49,8 +50,8 @@ void test_extra_buttons(dialog_extra_buttons& b, const platform::Window button[2
 // A spreadsheet level opened or closed while the dialog shows. After a press, the level
 // opened shows in the spreadsheet window (sheet: its rectangle in the dialog's coordinates,
 // null when it has none) and the dialog moves beside it. True when the dialog moved.
-bool extra_buttons_follow_level(dialog_extra_buttons& b, platform::Window dialog, const platform::Window button[2], bool opened,
-                                const platform::Rect* sheet);
+bool extra_buttons_follow_level(dialog_extra_buttons& b, platform::Window dialog, const platform::Window button[2],
+                                bool opened, const platform::Rect* sheet);
 // The dialog closes: the levels its buttons opened, when they are all still open, are
 // closed by the main loop after the command.
 void close_extra_button_levels(const dialog_extra_buttons& b);

@@ -6,7 +6,9 @@ namespace {
 
 int argument_of(int id) { return id < dialog_id_ok ? id / 100 : -1; }
 
-bool usable(const dialog_focus_state& s, int a) { return s.controls[static_cast<std::size_t>(a)] >= 0 && s.enabled[static_cast<std::size_t>(a)]; }
+bool usable(const dialog_focus_state& s, int a) {
+  return s.controls[static_cast<std::size_t>(a)] >= 0 && s.enabled[static_cast<std::size_t>(a)];
+}
 
 int last_with_control(const dialog_focus_state& s) {
   for (int a = static_cast<int>(s.controls.size()) - 1; a >= 0; --a) {

@@ -31,8 +31,7 @@ struct field_shape {
 field_shape field_of(const dialog_argument& a, const dialog_metrics& m) {
   char text[32];
   switch (a.kind) {
-    case dialog_value_kind::real:
-      return {14, 15, dialog_real_text(a.real)};
+    case dialog_value_kind::real: return {14, 15, dialog_real_text(a.real)};
     case dialog_value_kind::text: {
       int w = a.text_width;
       if (w < 14) w = 14;
@@ -42,8 +41,7 @@ field_shape field_of(const dialog_argument& a, const dialog_metrics& m) {
     case dialog_value_kind::character:
       std::snprintf(text, sizeof text, "%5d", static_cast<int>(static_cast<signed char>(a.integer)));
       return {7, 8, text};
-    case dialog_value_kind::integer:
-      break;
+    case dialog_value_kind::integer: break;
   }
   if (std::abs(static_cast<long>(a.integer)) > 9999) {
     std::snprintf(text, sizeof text, "%*d", m.wide_digits, a.integer);
@@ -122,12 +120,14 @@ void settle_dialog_choices(std::vector<dialog_argument>& args) {
   }
 }
 
-dialog_layout layout_dialog(const std::vector<dialog_argument>& args, const dialog_texts& texts, const dialog_metrics& m) {
+dialog_layout layout_dialog(const std::vector<dialog_argument>& args, const dialog_texts& texts,
+                            const dialog_metrics& m) {
   dialog_layout out;
   const int acw = m.char_width, h = m.char_height, q = h / 4;
   cursor c;
   c.y = 4 * h / 5;
-  auto add = [&](dialog_control_kind kind, int id, int argument, Rect r, std::string text, bool disabled) -> dialog_control& {
+  auto add = [&](dialog_control_kind kind, int id, int argument, Rect r, std::string text,
+                 bool disabled) -> dialog_control& {
     dialog_control& d = out.controls.emplace_back();
     d.kind = kind;
     d.id = id;
@@ -186,8 +186,8 @@ dialog_layout layout_dialog(const std::vector<dialog_argument>& args, const dial
       for (std::size_t s = 0; s < labels.size(); ++s) {
         const int k = first + static_cast<int>(s);
         const int e = m.extent(labels[s]);
-        dialog_control& b = add(dialog_control_kind::radio, 100 * i + k, i, rect_of_size(c.x + 5, c.y, e + 4 * acw, h), labels[s],
-                                a.disabled);
+        dialog_control& b = add(dialog_control_kind::radio, 100 * i + k, i, rect_of_size(c.x + 5, c.y, e + 4 * acw, h),
+                                labels[s], a.disabled);
         b.checked = k == a.current;
         if (i == 0 && b.checked) out.focus_id = b.id;
         right = std::max(right, c.x + e + 6 * acw);
@@ -227,7 +227,8 @@ dialog_layout layout_dialog(const std::vector<dialog_argument>& args, const dial
         }
       }
       c.widest = std::max(c.widest, right);
-      if (i == 0 && out.focus_id < 0 && a.choices.size() > static_cast<std::size_t>(first)) out.focus_id = 100 * i + first;
+      if (i == 0 && out.focus_id < 0 && a.choices.size() > static_cast<std::size_t>(first))
+        out.focus_id = 100 * i + first;
       continue;
     }
     if (a.label_before) label(*a.label_before, dialog_id_group + i, i, 3, 2 * acw, 6 * q, a.disabled);
@@ -245,7 +246,8 @@ dialog_layout layout_dialog(const std::vector<dialog_argument>& args, const dial
       c.x += width + acw;
     } else {
       const field_shape f = field_of(a, m);
-      add(dialog_control_kind::field, 100 * i, i, rect_of_size(c.x, c.y, f.width * acw, h + 2 * m.edge), f.text, a.disabled);
+      add(dialog_control_kind::field, 100 * i, i, rect_of_size(c.x, c.y, f.width * acw, h + 2 * m.edge), f.text,
+          a.disabled);
       c.x += f.advance * acw;
     }
     if (i == 0) out.focus_id = 100 * i;
@@ -260,15 +262,18 @@ dialog_layout layout_dialog(const std::vector<dialog_argument>& args, const dial
   platform::Rect extra[2];
   if (place_extra_buttons(out.extra, m.extent, q, c.y, width, extra)) {
     for (int b = 0; b < 2; ++b) {
-      if (out.extra.present[b]) add(dialog_control_kind::button, dialog_id_extra1 + b, -1, extra[b], out.extra.label[b], false);
+      if (out.extra.present[b])
+        add(dialog_control_kind::button, dialog_id_extra1 + b, -1, extra[b], out.extra.label[b], false);
     }
     c.y += 8 * q;
   }
   c.y += h / 2;
   const int x0 = (width - 36 * acw) / 2;
   add(dialog_control_kind::default_button, dialog_id_ok, -1, rect_of_size(x0, c.y, 12 * acw, 7 * q), texts.ok, false);
-  add(dialog_control_kind::button, dialog_id_cancel, -1, rect_of_size(x0 + 12 * acw + 12, c.y, 12 * acw, 7 * q), texts.cancel, false);
-  add(dialog_control_kind::button, dialog_id_help, -1, rect_of_size(x0 + 24 * acw + 24, c.y, 12 * acw, 7 * q), texts.help, false);
+  add(dialog_control_kind::button, dialog_id_cancel, -1, rect_of_size(x0 + 12 * acw + 12, c.y, 12 * acw, 7 * q),
+      texts.cancel, false);
+  add(dialog_control_kind::button, dialog_id_help, -1, rect_of_size(x0 + 24 * acw + 24, c.y, 12 * acw, 7 * q),
+      texts.help, false);
   out.client_width = width + 24;
   out.client_height = c.y + 7 * q + 10;
   if (out.focus_id < 0) out.focus_id = dialog_id_ok;

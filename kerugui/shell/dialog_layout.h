@@ -16,15 +16,15 @@ enum class dialog_value_kind { integer, character, text, real };
 
 // One item of an argument's choice list as the dialog offers it.
 struct dialog_choice {
-  std::string shown;      // the item's name after its key
-  std::string text;       // the item's text (number and enable bytes); empty without one
+  std::string shown;  // the item's name after its key
+  std::string text;   // the item's text (number and enable bytes); empty without one
   bool has_text = false;
-  std::string extra;      // the command text appended to its radio label, when present
+  std::string extra;  // the command text appended to its radio label, when present
 };
 
 struct dialog_argument {
   dialog_value_kind kind = dialog_value_kind::integer;
-  int integer = 0;   // integer and character values
+  int integer = 0;  // integer and character values
   double real = 0.0;
   std::string text;  // text value
   bool disabled = false;
@@ -103,4 +103,5 @@ int dialog_radio_columns(int m, int widest, int screen_width);
 // The first choice left out of a list: a heading "@..." of a list of two or more.
 int dialog_first_shown(const dialog_argument& a);
 
-dialog_layout layout_dialog(const std::vector<dialog_argument>& args, const dialog_texts& texts, const dialog_metrics& m);
+dialog_layout layout_dialog(const std::vector<dialog_argument>& args, const dialog_texts& texts,
+                            const dialog_metrics& m);

@@ -44,8 +44,9 @@ platform::Rect centred_dialog_rect(const dialog_layout& layout, platform::Window
   const platform::Point origin = platform::mdi_client_origin(frame);
   // Centred over the frame's client, and wholly on the screen however small that is (a
   // headless run has no screen of its own: there the frame's client stands for it).
-  const platform::Rect centred = platform::rect_of_size(origin.x + std::max(0, (area.width() - width) / 2),
-                                                        origin.y + std::max(0, (area.height() - height) / 2), width, height);
+  const platform::Rect centred =
+      platform::rect_of_size(origin.x + std::max(0, (area.width() - width) / 2),
+                             origin.y + std::max(0, (area.height() - height) / 2), width, height);
   return platform::is_headless() ? centred : platform::pulled_inside(centred, platform::screen_rect());
 }
 
@@ -53,17 +54,20 @@ void create_dialog_controls(platform::Window dialog, const dialog_layout& layout
   const platform::Font font = platform::stock_font(platform::StockFont::gui);
   for (const dialog_control& c : layout.controls) {
     std::uint32_t style = c.disabled ? std::uint32_t{platform::control_disabled} : 0u;
-    if (c.kind == dialog_control_kind::label || c.kind == dialog_control_kind::group_box) style |= platform::control_no_prefix;
+    if (c.kind == dialog_control_kind::label || c.kind == dialog_control_kind::group_box)
+      style |= platform::control_no_prefix;
     if (c.kind == dialog_control_kind::radio) style |= platform::control_manual_check;
     if (c.kind == dialog_control_kind::field) style |= platform::control_border;
     const platform::Window w = platform::create_control({platform_kind(c.kind), dialog, c.id, c.text, c.rect, style});
     platform::set_control_font(w, font);
     if (c.kind == dialog_control_kind::drop_down) {
-      for (const auto& [text, value] : c.items) platform::set_list_item_data(w, platform::add_list_item(w, text), value);
+      for (const auto& [text, value] : c.items)
+        platform::set_list_item_data(w, platform::add_list_item(w, text), value);
       platform::set_list_selection(w, c.selected);
     }
     if (c.kind == dialog_control_kind::radio) platform::set_checked(w, c.checked);
-    if (c.kind != dialog_control_kind::label && c.kind != dialog_control_kind::group_box) platform::set_key_filter(w, keys);
+    if (c.kind != dialog_control_kind::label && c.kind != dialog_control_kind::group_box)
+      platform::set_key_filter(w, keys);
   }
 }
 

@@ -249,7 +249,8 @@ int editor_commands() {
       break;
     case 18: platform::replace_edit_selection(edit, ""); break;
     case 19:
-      if (const std::optional<std::string> text = platform::clipboard_text()) platform::replace_edit_selection(edit, *text);
+      if (const std::optional<std::string> text = platform::clipboard_text())
+        platform::replace_edit_selection(edit, *text);
       break;
     case 20: run_editor_selection = 1; break;
     case 21:

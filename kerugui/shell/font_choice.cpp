@@ -85,14 +85,16 @@ void reset_program_fonts() {
 int choose_font_report() {
   const std::optional<platform::FontSpec> fixed = choose("fixed-width font for text areas", text_font_spec(), true);
   if (!fixed) return 0;
-  const std::optional<platform::FontSpec> variable = choose("variable-width font for controls", control_font_spec(), false);
+  const std::optional<platform::FontSpec> variable =
+      choose("variable-width font for controls", control_font_spec(), false);
   if (!variable) return 0;
   const std::string path = fonts_file_path();
   const std::vector<unsigned char> bytes = encode_fonts_file(*fixed, *variable);
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   // Written whole or not at all: a half-written file would cost the next start its fonts.
-  const bool written = platform::save_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  const bool written =
+      platform::save_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (pref_bool(pref_debug_mode)) {
     report_font("\n Fixed-width:\n", *fixed);
     report_font("\nVariable-width:\n", *variable);

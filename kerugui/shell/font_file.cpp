@@ -23,7 +23,8 @@ void put_i32(std::vector<unsigned char>& out, int v) {
 }
 
 int get_i32(const unsigned char* p) {
-  const std::uint32_t u = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+  const std::uint32_t u =
+      std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
   return static_cast<std::int32_t>(u);
 }
 

@@ -78,14 +78,16 @@ int register_window_classes() {
   // The offscreen platform complains about showing a frame; headless nobody sees it.
   if (!platform::is_headless()) {
     // Wholly on the screen, however small: the windows inside it are kept inside its client.
-    platform::move_window(main_window, platform::pulled_inside(platform::window_rect(main_window), platform::screen_rect()));
+    platform::move_window(main_window,
+                          platform::pulled_inside(platform::window_rect(main_window), platform::screen_rect()));
     platform::show_window(main_window, platform::show_normal);
   }
   return 0;
 }
 
 bool route_frame_key(const platform::Message& m) {
-  return main_window && (route_help_key(m) || route_capture_key(m) || match_shortcut(main_window, frame_shortcuts, m) != 0);
+  return main_window &&
+         (route_help_key(m) || route_capture_key(m) || match_shortcut(main_window, frame_shortcuts, m) != 0);
 }
 
 bool press_key(const std::string& key) {
@@ -96,7 +98,8 @@ bool press_key(const std::string& key) {
   m.code = (shortcut->modifiers & platform::modifier_alt) ? platform::msg_system_key_down : platform::msg_key_down;
   m.param = shortcut->key;
   m.modifiers = shortcut->modifiers;
-  if (!route_frame_key(m) && !route_list_key(m) && !route_sheet_key(m) && !route_command_line_key(m) && !route_area_key(m)) {
+  if (!route_frame_key(m) && !route_list_key(m) && !route_sheet_key(m) && !route_command_line_key(m) &&
+      !route_area_key(m)) {
     // Enter and Escape reach the command line as they would from the keyboard.
     if (m.param == platform::key_enter && m.modifiers == 0) enter_command_line();
     else if (m.param == platform::key_escape && (m.modifiers & ~platform::modifier_shift) == 0) cancel_command();

@@ -70,9 +70,7 @@ platform::Rect band_rect(platform::Point a, platform::Point b) {
 }
 
 // Drawn by inverting, so drawing the same band again takes it away.
-void draw_band() {
-  platform::window_dc(mouse.area).focus_rect(band_rect(mouse.press, mouse.band_corner));
-}
+void draw_band() { platform::window_dc(mouse.area).focus_rect(band_rect(mouse.press, mouse.band_corner)); }
 
 // A second left click: the window draws itself again by its stored line; without one it
 // goes back to the whole picture.
@@ -129,8 +127,7 @@ int kind_of(std::uint32_t code) {
 
 bool is_press(std::uint32_t code) {
   return code == platform::msg_left_down || code == platform::msg_right_down || code == platform::msg_middle_down ||
-         code == platform::msg_left_double || code == platform::msg_right_double ||
-         code == platform::msg_middle_double;
+         code == platform::msg_left_double || code == platform::msg_right_double || code == platform::msg_middle_double;
 }
 
 void drawing_area_click(int n, std::uint32_t code, platform::Point at) {
@@ -154,7 +151,8 @@ void drawing_area_click(int n, std::uint32_t code, platform::Point at) {
     } else if (kind == left_button && !interaction_active) {
       mouse.pending = left_button;
       kill_hold_timer();
-      mouse.hold_timer = platform::set_thread_timer(static_cast<unsigned>(platform::double_click_time()), hold_timer_fired);
+      mouse.hold_timer =
+          platform::set_thread_timer(static_cast<unsigned>(platform::double_click_time()), hold_timer_fired);
     } else {
       mouse.pending = no_button;
       return;
@@ -177,7 +175,8 @@ void drawing_area_click(int n, std::uint32_t code, platform::Point at) {
   if (!mouse.forced) {
     mouse_busy = true;
     kill_click_timer();
-    mouse.click_timer = platform::set_thread_timer(static_cast<unsigned>(platform::double_click_time()), click_timer_fired);
+    mouse.click_timer =
+        platform::set_thread_timer(static_cast<unsigned>(platform::double_click_time()), click_timer_fired);
     return;
   }
   finish_click();

@@ -104,7 +104,8 @@ void scroll_drawing(int n, platform::Window area, bool vertical, std::uintptr_t 
   const int z = gfx_windows[static_cast<size_t>(n)].zoom;
   const int half = 500000 / z;
   const int page = 1000000 / z;
-  const platform::ScrollBarKind kind = vertical ? platform::ScrollBarKind::vertical : platform::ScrollBarKind::horizontal;
+  const platform::ScrollBarKind kind =
+      vertical ? platform::ScrollBarKind::vertical : platform::ScrollBarKind::horizontal;
   const platform::ScrollInfo info = platform::window_scroll_info(area, kind);
   const int line = platform::high_word(param) >= 2 ? page / 20 : page / 60;
   int position = info.position;
@@ -125,8 +126,7 @@ void scroll_drawing(int n, platform::Window area, bool vertical, std::uintptr_t 
   else gfx_zoom(1, position / 1000.0, -1);
 }
 
-std::intptr_t drawing_area_wnd_proc(platform::Window w, std::uint32_t code, std::uintptr_t param,
-                                    std::intptr_t extra) {
+std::intptr_t drawing_area_wnd_proc(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
   const int slot = slot_of_window(w) >= 0 ? slot_of_window(w) : creating_slot;
   const int n = window_number(slot);
   switch (code) {
@@ -136,9 +136,7 @@ std::intptr_t drawing_area_wnd_proc(platform::Window w, std::uint32_t code, std:
     case platform::msg_erase_background: return 0;
     case platform::msg_paint: gfx_window_on_paint(n); return 0;
     case platform::msg_vertical_scroll:
-    case platform::msg_horizontal_scroll:
-      scroll_drawing(n, w, code == platform::msg_vertical_scroll, param);
-      return 0;
+    case platform::msg_horizontal_scroll: scroll_drawing(n, w, code == platform::msg_vertical_scroll, param); return 0;
     case platform::msg_left_down:
     case platform::msg_right_down:
     case platform::msg_middle_down:
@@ -157,7 +155,8 @@ std::intptr_t drawing_area_wnd_proc(platform::Window w, std::uint32_t code, std:
 
 void register_graphics_classes() {
   platform::register_class({graphics_class, graphics_window_wnd_proc});
-  platform::register_class({drawing_class, drawing_area_wnd_proc, platform::class_own_context | platform::class_double_clicks});
+  platform::register_class(
+      {drawing_class, drawing_area_wnd_proc, platform::class_own_context | platform::class_double_clicks});
 }
 
 // The graphics layer's side.
@@ -205,7 +204,8 @@ void apply_geometry(int n, int x, int y, int w, int h) {
     platform::move_window(s.window, outer);
     platform::settle_geometry(s.window);
   }
-  if (x != 0 || y != 0) platform::move_window(s.window, platform::rect_of_size(x - 1, y - 1, outer.width(), outer.height()));
+  if (x != 0 || y != 0)
+    platform::move_window(s.window, platform::rect_of_size(x - 1, y - 1, outer.width(), outer.height()));
   keep_slot_window_inside(slot_number(n));
 }
 
@@ -276,7 +276,8 @@ int select_graphics_window(int n, int x, int y, int w, int h) {
     }
     if (gfx_window_allocate_list(n) != 0) return status_no_room;
     // Window 33 is made current only for a moment and leaves the mark where it was.
-    if (previous >= 1 && previous <= autodraw_window && n < autodraw_window) set_window_slot_title(slot_number(previous), 0);
+    if (previous >= 1 && previous <= autodraw_window && n < autodraw_window)
+      set_window_slot_title(slot_number(previous), 0);
     set_window_slot_title(slot_number(n), 1);
   }
   if (slot_record(n).window && (x != 0 || y != 0 || w != 0 || h != 0)) apply_geometry(n, x, y, w, h);
@@ -302,9 +303,7 @@ int next_free_gfx_window() {
   return status_no_free_window;
 }
 
-int gfx_window_shown(int n) {
-  return n < 1 || n == gfx_output_window ? window_slot_shown(slot_number(n)) : 0;
-}
+int gfx_window_shown(int n) { return n < 1 || n == gfx_output_window ? window_slot_shown(slot_number(n)) : 0; }
 
 void install_graphics_windows() {
   register_graphics_classes();

@@ -82,7 +82,8 @@ void repaint_covered_windows(const platform::Rect& list) {
     const platform::Rect r = platform::window_rect(w.window);
     const platform::Point origin = platform::client_to_screen(w.window, {0, 0});
     const platform::Rect on_screen{origin.x, origin.y, origin.x + r.width(), origin.y + r.height()};
-    if (on_screen.left < list.right && list.left < on_screen.right && on_screen.top < list.bottom && list.top < on_screen.bottom) {
+    if (on_screen.left < list.right && list.left < on_screen.right && on_screen.top < list.bottom &&
+        list.top < on_screen.bottom) {
       platform::invalidate(w.window);
     }
   }
@@ -263,7 +264,8 @@ bool route_list_key(const platform::Message& m) {
   if (m.code != platform::msg_key_down || interaction_active == 0 || !list_shown()) return false;
   if (m.modifiers & (platform::modifier_control | platform::modifier_alt)) return false;
   const int key = static_cast<int>(m.param);
-  if (key != platform::key_up && key != platform::key_down && key != platform::key_page_up && key != platform::key_page_down) {
+  if (key != platform::key_up && key != platform::key_down && key != platform::key_page_up &&
+      key != platform::key_page_down) {
     return false;
   }
   step_list_selection(key);
@@ -276,7 +278,8 @@ std::string describe_list_window() {
   std::string out = "list window \"" + platform::window_title(slot().window) + "\" " + std::to_string(row_count()) +
                     " rows, top " + std::to_string(platform::list_top_index(box) + 1);
   const int selected = platform::list_selection(box);
-  out += ", selected " + (selected >= 0 ? std::to_string(selected + 1) + " " + platform::list_item(box, selected) : "none");
+  out += ", selected " +
+         (selected >= 0 ? std::to_string(selected + 1) + " " + platform::list_item(box, selected) : "none");
   const platform::Rect client = platform::client_rect(slot().window);
   out += ", " + std::to_string(client.width()) + "x" + std::to_string(client.height());
   out += ", command line \"" + command_line_text(nullptr, nullptr) + "\"\n";

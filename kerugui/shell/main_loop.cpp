@@ -51,9 +51,7 @@ constexpr int message_start_procedure = -72;
 
 }  // namespace
 
-void echo_typed_line(const std::string& line) {
-  platform::console_output("> " + line);
-}
+void echo_typed_line(const std::string& line) { platform::console_output("> " + line); }
 
 namespace {
 
@@ -67,9 +65,12 @@ std::deque<platform::Message> clicked_messages;
 
 void take_clicked_messages() {
   platform::Message m;
-  while (platform::peek_message(m, platform::no_window, platform::msg_mouse_first, platform::msg_mouse_last, true)) clicked_messages.push_back(m);
-  while (platform::peek_message(m, platform::no_window, platform::msg_command, platform::msg_command, true)) clicked_messages.push_back(m);
-  while (platform::peek_message(m, platform::no_window, platform::msg_vertical_scroll, platform::msg_horizontal_scroll, true))
+  while (platform::peek_message(m, platform::no_window, platform::msg_mouse_first, platform::msg_mouse_last, true))
+    clicked_messages.push_back(m);
+  while (platform::peek_message(m, platform::no_window, platform::msg_command, platform::msg_command, true))
+    clicked_messages.push_back(m);
+  while (platform::peek_message(m, platform::no_window, platform::msg_vertical_scroll, platform::msg_horizontal_scroll,
+                                true))
     clicked_messages.push_back(m);
 }
 
@@ -185,8 +186,11 @@ void advance_session_clock(const std::string& milliseconds) {
 bool escape_pressed_or_injected() {
   if (platform::poll_escape()) return true;
   platform::Message next;
-  if (!platform::peek_message(next, platform::no_window, platform::msg_console_line, platform::msg_console_line, false) ||
-      next.text != "\x1b" "key Esc")
+  if (!platform::peek_message(next, platform::no_window, platform::msg_console_line, platform::msg_console_line,
+                              false) ||
+      next.text !=
+          "\x1b"
+          "key Esc")
     return false;
   platform::peek_message(next, platform::no_window, platform::msg_console_line, platform::msg_console_line, true);
   return true;
@@ -237,14 +241,29 @@ void write_clipboard_text() {
 // Headless sessions press keys and choose menu items through lines that begin with an
 // escape character, which nobody types at a terminal.
 bool injected_input(const std::string& line) {
-  constexpr std::string_view key = "\x1b" "key ";
-  constexpr std::string_view menu = "\x1b" "menu ";
-  constexpr std::string_view wait = "\x1b" "wait ";
-  constexpr std::string_view click = "\x1b" "click ";
-  constexpr std::string_view drag = "\x1b" "drag ";
-  constexpr std::string_view windows = "\x1b" "windows";
-  constexpr std::string_view buttons = "\x1b" "buttons";
-  if (line.starts_with("\x1b" "placement")) {
+  constexpr std::string_view key =
+      "\x1b"
+      "key ";
+  constexpr std::string_view menu =
+      "\x1b"
+      "menu ";
+  constexpr std::string_view wait =
+      "\x1b"
+      "wait ";
+  constexpr std::string_view click =
+      "\x1b"
+      "click ";
+  constexpr std::string_view drag =
+      "\x1b"
+      "drag ";
+  constexpr std::string_view windows =
+      "\x1b"
+      "windows";
+  constexpr std::string_view buttons =
+      "\x1b"
+      "buttons";
+  if (line.starts_with("\x1b"
+                       "placement")) {
     std::fputs(describe_placement(line.find("areas") != std::string::npos).c_str(), stdout);
     std::fflush(stdout);
     return true;
@@ -264,11 +283,13 @@ bool injected_input(const std::string& line) {
   }
   for (const auto& [prefix, dragging] : {std::pair{click, false}, std::pair{drag, true}}) {
     if (!line.starts_with(prefix)) continue;
-    if (!use_mouse(line.substr(prefix.size()), dragging)) std::fprintf(stderr, "no such point: %s\n", line.c_str() + prefix.size());
+    if (!use_mouse(line.substr(prefix.size()), dragging))
+      std::fprintf(stderr, "no such point: %s\n", line.c_str() + prefix.size());
     take_clicked_messages();
     return true;
   }
-  if (line.starts_with("\x1b" "status")) {
+  if (line.starts_with("\x1b"
+                       "status")) {
     std::string shown = "status:";
     for (const std::string& text : status_bar_texts()) shown += (shown.size() > 7 ? " | " : " ") + text;
     std::fprintf(stderr, "%s\n", shown.c_str());
@@ -280,7 +301,8 @@ bool injected_input(const std::string& line) {
     else describe_window_buttons(std::atoi(slot.c_str()));
     return true;
   }
-  if (line.starts_with("\x1b" "clipboard")) {
+  if (line.starts_with("\x1b"
+                       "clipboard")) {
     write_clipboard_text();
     return true;
   }

@@ -19,7 +19,6 @@ void main_loop(void (*start_callback)());
 // action. Exceptions are reported under "Main Loop" and the loop goes on.
 void main_loop_pass();
 
-
 // A typed line as the transcript shows it, before it runs or answers a question.
 void echo_typed_line(const std::string& line);
 

@@ -42,7 +42,9 @@ int scrolling_width() { return usable_width() - 2 * thumb_width(); }
 // Each line from the scroll offset on, while the offset lies inside it.
 std::string shown_text() {
   const auto from = [](const std::string& line) {
-    return static_cast<std::size_t>(message_scroll) < line.size() ? line.substr(static_cast<std::size_t>(message_scroll)) : std::string();
+    return static_cast<std::size_t>(message_scroll) < line.size()
+               ? line.substr(static_cast<std::size_t>(message_scroll))
+               : std::string();
   };
   std::string text = from(message_text_1);
   if (!message_text_2.empty()) text += "\n" + from(message_text_2);

@@ -163,12 +163,8 @@ int modal_interaction_loop(const std::string& prompt, std::string* answer, const
       result = typed_answer(prompt, answer != nullptr, default_answer, empty_allowed, given);
       show_choice_list(0);
       break;
-    case asked_in::input_box:
-      result = box_answer(prompt, default_answer, given);
-      break;
-    default:
-      result = menu_answer(where, prompt, given);
-      break;
+    case asked_in::input_box: result = box_answer(prompt, default_answer, given); break;
+    default: result = menu_answer(where, prompt, given); break;
   }
   // A dismissed pop-up or box is the question's Cancel; Esc in the command line has done it.
   if (result != 0 && (where != asked_in::command_line && where != asked_in::list_window)) cancel_question();

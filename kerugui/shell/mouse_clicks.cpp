@@ -1,7 +1,8 @@
 // Headless sessions use the mouse through lines such as "Shift cell 3 1" or "window 3 500
 // 10": the words name the button (or a wheel notch), the keys held and a point, given as a
 // character cell of the spreadsheet (its scrolling rows or its heading lines), of the browse
-// list or of the preview window's sheet pane, or as client pixels of a window slot. The press and release reach the program the way the hand's would.
+// list or of the preview window's sheet pane, or as client pixels of a window slot. The press and release reach the
+// program the way the hand's would.
 
 #include <optional>
 #include <sstream>
@@ -36,7 +37,8 @@ std::optional<mouse_point> read_point(std::istringstream& in, const std::string&
     if (!(in >> a >> b >> c) || a < 0 || a >= static_cast<int>(window_table.size())) return std::nullopt;
     const window_slot& s = window_table[static_cast<size_t>(a)];
     // The frame's client begins below its menu bar, with its button strip.
-    if (a == 0 && s.strip_window && s.strip_height > 0 && c < s.strip_height) return mouse_point{s.strip_window, {b, c}};
+    if (a == 0 && s.strip_window && s.strip_height > 0 && c < s.strip_height)
+      return mouse_point{s.strip_window, {b, c}};
     return mouse_point{s.window, {b, c}};
   }
   if (!(in >> a >> b)) return std::nullopt;
@@ -83,6 +85,8 @@ bool use_mouse(const std::string& words, bool drag) {
   // A held drag keeps the button down: the next click's release lets it go.
   if (!(drag && held)) sent = sent && send(to, MouseAction::release, button, modifiers);
   // The second click of a pair, as the desktop reports it.
-  if (twice) sent = sent && send(from, MouseAction::double_click, button, modifiers) && send(from, MouseAction::release, button, modifiers);
+  if (twice)
+    sent = sent && send(from, MouseAction::double_click, button, modifiers) &&
+           send(from, MouseAction::release, button, modifiers);
   return sent;
 }

@@ -114,7 +114,7 @@ void describe_picture_buttons(platform::Window strip) {
   for (const picture_button& b : picture_buttons) {
     if (platform::parent_window(b.button) != strip) continue;
     const platform::Rect r = platform::window_rect(b.button);
-    std::fprintf(stderr, "  %d: %d,%d %dx%d %s \"%s\"\n", platform::control_id(b.button), r.left, r.top, r.width(), r.height(),
-                 b.face.file.empty() ? "label" : b.face.file.c_str(), platform::tooltip(b.button).c_str());
+    std::fprintf(stderr, "  %d: %d,%d %dx%d %s \"%s\"\n", platform::control_id(b.button), r.left, r.top, r.width(),
+                 r.height(), b.face.file.empty() ? "label" : b.face.file.c_str(), platform::tooltip(b.button).c_str());
   }
 }

@@ -117,7 +117,8 @@ void build_strip_buttons(platform::Window strip) {
   }
 }
 
-platform::Window create_child(const char* class_name, platform::Window parent, platform::Rect r, std::uint32_t style = 0) {
+platform::Window create_child(const char* class_name, platform::Window parent, platform::Rect r,
+                              std::uint32_t style = 0) {
   platform::CreateParams p;
   p.class_name = class_name;
   p.style = platform::style_child | platform::style_visible | style;
@@ -143,7 +144,8 @@ platform::Window create_control(platform::ControlKind kind, platform::Window par
 bool create_preview_window() {
   platform::register_class({preview_class, preview_procedure});
   platform::register_class({picture_class, picture_procedure, platform::class_own_context});
-  platform::register_class({list_class, list_procedure, platform::class_redraw_on_resize | platform::class_double_clicks});
+  platform::register_class(
+      {list_class, list_procedure, platform::class_redraw_on_resize | platform::class_double_clicks});
   platform::register_class({strip_class, strip_procedure, 0, platform::rgb(240, 240, 240)});
   window_slot& s = slot();
   creating_slot = preview_slot;
@@ -172,7 +174,8 @@ bool create_preview_window() {
   s.child_window = create_child(picture_class, s.window, platform::rect_of_size(0, 0, picture_width, picture_height));
   s.aux_window = create_control(platform::ControlKind::static_text, s.window, id_status,
                                 platform::rect_of_size(1, picture_height + 3, picture_width - 2, status_height - 3));
-  const platform::Window list = create_child(list_class, s.window, platform::rect_of_size(picture_width, 0, list_width, height));
+  const platform::Window list =
+      create_child(list_class, s.window, platform::rect_of_size(picture_width, 0, list_width, height));
   const platform::Rect list_client = platform::client_rect(list);
   if (create_text_area(list, list_area, list_capacity, list_client.width(), list_client.height()) != 0) return false;
   s.strip_window = create_child(strip_class, s.window, platform::rect_of_size(0, height, width, button_strip_height));
@@ -180,8 +183,10 @@ bool create_preview_window() {
   const platform::Window pane_window =
       create_child(pane_class, s.window, platform::rect_of_size(0, height + button_strip_height, width, pane_height));
   const platform::Rect pane_client = platform::client_rect(pane_window);
-  if (create_text_area(pane_window, pane_area, pane_lines, pane_client.width(), pane_client.height()) != 0) return false;
-  gfx_window_attach(gfx_preview_window, picture_width, picture_height, s.child_window, &platform::window_dc(s.child_window));
+  if (create_text_area(pane_window, pane_area, pane_lines, pane_client.width(), pane_client.height()) != 0)
+    return false;
+  gfx_window_attach(gfx_preview_window, picture_width, picture_height, s.child_window,
+                    &platform::window_dc(s.child_window));
   platform::invalidate(s.child_window);
   // The outer size fits the client; the preview window is not resized by hand.
   const platform::Rect outer = platform::window_rect(s.window);

@@ -22,7 +22,9 @@ int printer_setup_command() {
   setup.selection_allowed = selection_allowed;
   setup.selection_only = selection_only;
   if (pref_bool(pref_debug_mode)) {
-    const std::string device = !setup.output_file.empty() ? setup.output_file : setup.printer.empty() ? "default printer" : setup.printer;
+    const std::string device = !setup.output_file.empty() ? setup.output_file
+                               : setup.printer.empty()    ? "default printer"
+                                                          : setup.printer;
     print_formatted("Device name: '%s'\n", device.c_str());
   }
   return 0;

@@ -7,6 +7,7 @@
 #include "shell/status_texts.h"
 
 const program_hook_record program_hooks = {
-    program_version_text, program_name, "ke", app_exit_hook, set_pref_bool, pref_value_address, lens_item_address,
-    ccl_computed_variable, status_bar_callback,
+    program_version_text, program_name,          "ke",
+    app_exit_hook,        set_pref_bool,         pref_value_address,
+    lens_item_address,    ccl_computed_variable, status_bar_callback,
 };

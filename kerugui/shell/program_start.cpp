@@ -45,7 +45,8 @@ bool initialize_keru(const char* executable, std::wstring& program_name) {
 }
 
 std::string startup_error_text(int status) {
-  if (status == startup_status_no_environment) return "Can't find environment definitions.\nPlease contact Qevdon Research.";
+  if (status == startup_status_no_environment)
+    return "Can't find environment definitions.\nPlease contact Qevdon Research.";
   if (status == startup_status_no_file) return "Can't open a required file.\nPlease contact Qevdon Research.";
   char text[96];
   std::snprintf(text, sizeof text, "Initialization error %d.\nPlease contact Qevdon Research.", status);

@@ -35,7 +35,8 @@ constexpr int preference_elements_end = 4, preference_real = 4, preference_int =
               preference_switch = 7;
 constexpr int button_conditions = 2001, button_spot_settings = 2003;
 constexpr int message_settings_button = -413;
-constexpr int commands_with_spot_settings[] = {789, 790, 817, 818, 819, 820, 826, 830, 832, 834, 836, 844, 845, 846, 847};
+constexpr int commands_with_spot_settings[] = {789, 790, 817, 818, 819, 820, 826, 830,
+                                               832, 834, 836, 844, 845, 846, 847};
 
 ccl_value* argument(int a) { return a >= 0 && a < ccl_nargs ? ccl_args[a] : nullptr; }
 
@@ -45,7 +46,8 @@ bool is_text(const ccl_value& v) { return v.type == ccl_type_char && v.dim1 > 0;
 void keep_text(int a, ccl_value& v) {
   if (!is_text(v) || a >= saved_argument_limit) return;
   auto& buffer = level_saved_args.texts[static_cast<std::size_t>(a)];
-  if (v.value.p != buffer.data()) std::snprintf(buffer.data(), buffer.size(), "%s", static_cast<const char*>(v.value.p));
+  if (v.value.p != buffer.data())
+    std::snprintf(buffer.data(), buffer.size(), "%s", static_cast<const char*>(v.value.p));
   v.value.p = buffer.data();
   v.dim1 = static_cast<int16_t>(std::strlen(buffer.data()) + 1);
 }
@@ -142,11 +144,8 @@ int ray_cmd_dialog_callback(cell_event_record& event) {
       follow_ups(event.argument);
       redraw_sheet();
       return 0;
-    case cell_kind_shown:
-      ccl_argument_sheet();
-      return 0;
-    default:
-      return 0;
+    case cell_kind_shown: ccl_argument_sheet(); return 0;
+    default: return 0;
   }
 }
 
@@ -163,8 +162,8 @@ int ray_cmd_dialog() {
   }
   const int rows = std::max(ccl_ctable_entry(command), 0);
   push_sheet_level(ray_cmd_dialog_callback, rows, 0);
-  const bool spot = std::find(std::begin(commands_with_spot_settings), std::end(commands_with_spot_settings), command) !=
-                    std::end(commands_with_spot_settings);
+  const bool spot = std::find(std::begin(commands_with_spot_settings), std::end(commands_with_spot_settings),
+                              command) != std::end(commands_with_spot_settings);
   if (spot || command == command_draw) {
     const int pairs[] = {message_settings_button, spot ? button_spot_settings : button_conditions};
     set_level_menu_items(1, pairs);

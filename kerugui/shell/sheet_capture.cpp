@@ -26,9 +26,22 @@ constexpr std::int32_t pixels_per_metre = 3780;  // 96 pixels an inch
 
 // The sixteen colours of the classic display adapters, in their usual order.
 constexpr std::array<std::array<std::uint8_t, 3>, 16> palette{{
-    {0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},   {0, 0, 128},   {128, 0, 128},
-    {0, 128, 128},   {192, 192, 192}, {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-    {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+    {0, 0, 0},
+    {128, 0, 0},
+    {0, 128, 0},
+    {128, 128, 0},
+    {0, 0, 128},
+    {128, 0, 128},
+    {0, 128, 128},
+    {192, 192, 192},
+    {128, 128, 128},
+    {255, 0, 0},
+    {0, 255, 0},
+    {255, 255, 0},
+    {0, 0, 255},
+    {255, 0, 255},
+    {0, 255, 255},
+    {255, 255, 255},
 }};
 
 std::uint8_t nearest_index(int r, int g, int b) {
@@ -133,8 +146,8 @@ int capture_sheet_bitmap(int whole) {
   for (int y = 0; y < shot.height(); ++y)
     for (int x = 0; x < shot.width(); ++x) {
       const QRgb c = image.pixel(x, y);
-      indexes[static_cast<std::size_t>(y + border) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x + border)] =
-          nearest_index(qRed(c), qGreen(c), qBlue(c));
+      indexes[static_cast<std::size_t>(y + border) * static_cast<std::size_t>(width) +
+              static_cast<std::size_t>(x + border)] = nearest_index(qRed(c), qGreen(c), qBlue(c));
     }
   // Numbers whose file exists are skipped: a capture never replaces an earlier picture.
   capture_count = next_capture_number(private_directory, capture_count);

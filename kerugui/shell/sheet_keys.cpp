@@ -20,7 +20,9 @@
 
 namespace {
 
-std::string command_line() { return textout_hooks.command_edit_text ? textout_hooks.command_edit_text(nullptr, nullptr) : ""; }
+std::string command_line() {
+  return textout_hooks.command_edit_text ? textout_hooks.command_edit_text(nullptr, nullptr) : "";
+}
 
 int arrow_code(int key) {
   switch (key) {
@@ -112,8 +114,7 @@ bool route_sheet_key(const platform::Message& m) {
       if (control || !cell || cell_edit_active != 0 || !(command_line().empty() || shift)) return false;
       commit_cell_edit(shift ? 1 : 0);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -45,7 +45,8 @@ int call_callback(cell_callback callback, cell_event_record& event) {
 void prepare_level_display() {
   forget_sheet_cells();
   active_area = browse_active ? 4 : 3;
-  if (active_area == command_slot) show_spreadsheet_level_window(sheet_levels[sheet_level + 1].rows_shown, sheet_levels[sheet_level + 1].mode);
+  if (active_area == command_slot)
+    show_spreadsheet_level_window(sheet_levels[sheet_level + 1].rows_shown, sheet_levels[sheet_level + 1].mode);
   clear_text_area(active_area, 0);
   ++sheet_level;
   if (active_area == command_slot) show_heading_lines(sheet_levels[sheet_level].heading_lines);

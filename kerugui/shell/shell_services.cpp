@@ -54,7 +54,8 @@ int console_prompt(const char* prompt, const char* shown, std::string& answer, i
   // An empty answer stays an answer (the empty default of a choice): the contents' argument
   // flags do not yet say which questions need a non-empty one.
   (void)flags;
-  return modal_interaction_loop(prompt ? prompt : "", &answer, shown, question_empty_allowed) == 0 ? 0 : status_cancelled;
+  return modal_interaction_loop(prompt ? prompt : "", &answer, shown, question_empty_allowed) == 0 ? 0
+                                                                                                   : status_cancelled;
 }
 
 bool confirm_loss(const char* text) {
@@ -62,13 +63,12 @@ bool confirm_loss(const char* text) {
   return platform::message_box(platform::no_window, text ? text : "", program_name, style) == platform::answer_ok;
 }
 
-
 }  // namespace
 
 void queue_box_answers(const std::string& setting) {
   static const std::map<std::string, int> names = {
-      {"ok", platform::answer_ok},       {"cancel", platform::answer_cancel}, {"yes", platform::answer_yes},
-      {"no", platform::answer_no},       {"retry", platform::answer_retry},   {"abort", platform::answer_abort},
+      {"ok", platform::answer_ok},         {"cancel", platform::answer_cancel}, {"yes", platform::answer_yes},
+      {"no", platform::answer_no},         {"retry", platform::answer_retry},   {"abort", platform::answer_abort},
       {"ignore", platform::answer_ignore},
   };
   std::size_t start = 0;
@@ -117,5 +117,6 @@ void install_shell_services() {
 void close_splash() {}
 
 void startup_error_box(const std::string& text) {
-  platform::message_box(platform::no_window, text, program_hooks.program_title, {platform::Buttons::ok, platform::Icon::none, 0});
+  platform::message_box(platform::no_window, text, program_hooks.program_title,
+                        {platform::Buttons::ok, platform::Icon::none, 0});
 }

@@ -27,7 +27,9 @@ int active_slot = 0;
 namespace {
 
 constexpr int text_window_columns = 80;
-bool is_mdi_child(int slot) { return slot != list_window_slot && slot != editor_slot && slot != preview_slot && slot != frame_slot; }
+bool is_mdi_child(int slot) {
+  return slot != list_window_slot && slot != editor_slot && slot != preview_slot && slot != frame_slot;
+}
 
 int caption() { return platform::system_metric(platform::SystemMetric::caption); }
 int frame_border() { return platform::system_metric(platform::SystemMetric::frame); }
@@ -101,7 +103,8 @@ void activate_window_slot(int slot) {
     }
     platform::mdi_activate(s.window);
   } else {
-    if (platform::window_show_state(s.window) == platform::show_minimized) platform::show_window(s.window, platform::show_normal);
+    if (platform::window_show_state(s.window) == platform::show_minimized)
+      platform::show_window(s.window, platform::show_normal);
     platform::bring_to_front(s.window);
   }
   active_slot = slot;
@@ -127,7 +130,8 @@ void show_window_slot(int show, int slot) {
   }
   clear_message_line(slot);
   if (slot == editor_slot) ccl_flag_clear(flag_editor_shown);
-  if (platform::window_show_state(s.window) == platform::show_maximized) platform::show_window(s.window, platform::show_normal);
+  if (platform::window_show_state(s.window) == platform::show_maximized)
+    platform::show_window(s.window, platform::show_normal);
   remember_position(slot);
   if (slot == command_slot) {
     // The command window is never hidden: it shrinks to its command line.
@@ -187,7 +191,8 @@ void place_default_windows() {
 namespace {
 
 std::string rect_text(const platform::Rect& r) {
-  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height());
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width()) + "x" +
+         std::to_string(r.height());
 }
 
 // A shown dialog of arguments, where it stands beside the spreadsheet window (both in the
@@ -197,7 +202,8 @@ std::string describe_argument_dialogs() {
   for (const platform::Window dialog : {command_dialog_window, dialog_box_window}) {
     if (!dialog || !platform::is_window_visible(dialog)) continue;
     out += "dialog \"" + platform::window_title(dialog) + "\" at " + rect_text(platform::window_rect(dialog));
-    if (const std::optional<platform::Rect> sheet = spreadsheet_rect_in_frame()) out += ", spreadsheet window at " + rect_text(*sheet);
+    if (const std::optional<platform::Rect> sheet = spreadsheet_rect_in_frame())
+      out += ", spreadsheet window at " + rect_text(*sheet);
     out += "\n";
   }
   return out;
@@ -231,7 +237,8 @@ std::string describe_shown_windows() {
 namespace {
 
 std::string screen_rect_text(const platform::Rect& r) {
-  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height());
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width()) + "x" +
+         std::to_string(r.height());
 }
 
 // Where a window stands on the screen, frame and caption included.
@@ -246,12 +253,15 @@ platform::Rect on_screen(int slot, platform::Window w) {
 std::string describe_area(int n, const text_area& a, const text_area* heading) {
   const platform::Rect client = platform::client_rect(a.window);
   const platform::Point at = platform::client_to_screen(a.window, {0, 0});
-  std::string out = "area " + std::to_string(n) + " at " + screen_rect_text(platform::rect_of_size(at.x, at.y, client.width(), client.height())) +
-                    ", cell " + std::to_string(a.char_width) + "x" + std::to_string(a.char_height) + ", margin " +
+  std::string out = "area " + std::to_string(n) + " at " +
+                    screen_rect_text(platform::rect_of_size(at.x, at.y, client.width(), client.height())) + ", cell " +
+                    std::to_string(a.char_width) + "x" + std::to_string(a.char_height) + ", margin " +
                     std::to_string(a.left_margin) + ", column " + std::to_string(a.first_column) + "\n";
   const auto row = [&out](int y, const char* text) { out += "  " + std::to_string(y) + ": " + text + "\n"; };
   if (heading) {
-    for (int k = 0; k < heading->line_count && k < heading->visible_rows; ++k) row(heading->top_margin + k * heading->row_height, heading->texts.data() + static_cast<std::size_t>(k) * output_line_size);
+    for (int k = 0; k < heading->line_count && k < heading->visible_rows; ++k)
+      row(heading->top_margin + k * heading->row_height,
+          heading->texts.data() + static_cast<std::size_t>(k) * output_line_size);
   }
   if (a.capacity <= 0) return out;
   const int offset = (a.top_line - a.first_line + a.capacity) % a.capacity;
@@ -267,14 +277,18 @@ std::string describe_area(int n, const text_area& a, const text_area* heading) {
 }  // namespace
 
 std::string describe_placement(bool with_areas) {
-  std::string out = "frame client at " + screen_rect_text(frame_client_on_screen()) + ", screen " + screen_rect_text(platform::screen_rect()) + "\n";
+  std::string out = "frame client at " + screen_rect_text(frame_client_on_screen()) + ", screen " +
+                    screen_rect_text(platform::screen_rect()) + "\n";
   for (int slot = 1; slot < window_slot_count; ++slot) {
     const window_slot& s = window_table[static_cast<size_t>(slot)];
     if (!s.window || !s.shown) continue;
-    out += "window " + std::to_string(slot) + " \"" + platform::window_title(s.window) + "\" at " + screen_rect_text(on_screen(slot, s.window)) + "\n";
+    out += "window " + std::to_string(slot) + " \"" + platform::window_title(s.window) + "\" at " +
+           screen_rect_text(on_screen(slot, s.window)) + "\n";
   }
   for (const platform::Window dialog : {command_dialog_window, dialog_box_window}) {
-    if (dialog && platform::is_window_visible(dialog)) out += "dialog \"" + platform::window_title(dialog) + "\" at " + screen_rect_text(platform::window_rect(dialog)) + "\n";
+    if (dialog && platform::is_window_visible(dialog))
+      out += "dialog \"" + platform::window_title(dialog) + "\" at " + screen_rect_text(platform::window_rect(dialog)) +
+             "\n";
   }
   if (!with_areas) return out;
   for (const int n : {1, 2}) {

@@ -34,8 +34,8 @@ bool status_text_cache::take(const std::array<std::string, status_bar_fields>& n
 }
 
 std::vector<int> status_part_edges(const std::array<std::string, status_bar_fields>& texts, int count,
-                                   const std::function<int(const std::string&)>& width, int gap_between, int extra_width,
-                                   int client_right, std::vector<std::string>& shown) {
+                                   const std::function<int(const std::string&)>& width, int gap_between,
+                                   int extra_width, int client_right, std::vector<std::string>& shown) {
   std::vector<int> edges;
   shown.clear();
   const int padding = 3 * gap_between;

@@ -22,8 +22,8 @@ struct status_text_cache {
 // as its text + padding + extra, with gap between parts; a part that would pass the client's
 // right edge reaches to the bar's end (-1) and is the last. The texts of the parts go to shown.
 std::vector<int> status_part_edges(const std::array<std::string, status_bar_fields>& texts, int count,
-                                   const std::function<int(const std::string&)>& width, int gap, int extra, int client_right,
-                                   std::vector<std::string>& shown);
+                                   const std::function<int(const std::string&)>& width, int gap, int extra,
+                                   int client_right, std::vector<std::string>& shown);
 
 // The bar of the frame, made with the frame (or on the first update where there is none yet).
 extern platform::Window status_bar;

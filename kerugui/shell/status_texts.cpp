@@ -123,8 +123,8 @@ std::string compose(int code, int field, const paraxial_values& p) {
 
 // Codes with a text; the rest (0, unknown codes) leave the field empty and uncounted.
 bool has_text(int code) {
-  return (code >= 1 && code <= 9) || code == 11 || (code >= 13 && code <= 16) || (code >= 18 && code <= 23) || code == 25 ||
-         (code >= 29 && code <= 41) || code == code_user_text;
+  return (code >= 1 && code <= 9) || code == 11 || (code >= 13 && code <= 16) || (code >= 18 && code <= 23) ||
+         code == 25 || (code >= 29 && code <= 41) || code == code_user_text;
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ int switch_reentry_guard = 0;
 
 void show_check(int entry) {
   const bool on = text_menu_items[static_cast<std::size_t>(entry)].checked != 0;
-  if (switch_menu) platform::check_item(switch_menu, static_cast<std::uint32_t>(switch_item_base + entry), platform::By::command, on);
+  if (switch_menu)
+    platform::check_item(switch_menu, static_cast<std::uint32_t>(switch_item_base + entry), platform::By::command, on);
 }
 
 }  // namespace

@@ -131,7 +131,10 @@ void open_tip_window(bool at_startup) {
   t.items = {
       {platform::ControlKind::static_text, id_heading, msg_text(message_heading), {40, 10, 240, 22}, 0},
       {platform::ControlKind::static_text, id_tip, "", {40, 26, 240, 100}, platform::control_no_prefix},
-      {platform::ControlKind::check_box, id_show_at_start, msg_text(message_show_at_start), {8, 115, 110, 127},
+      {platform::ControlKind::check_box,
+       id_show_at_start,
+       msg_text(message_show_at_start),
+       {8, 115, 110, 127},
        platform::control_manual_check},
       {platform::ControlKind::push_button, id_next, msg_text(message_next), {120, 113, 180, 127}, 0},
       {platform::ControlKind::default_button, id_close, msg_text(message_close), {184, 113, 244, 127}, 0},

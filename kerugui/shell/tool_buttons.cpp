@@ -65,7 +65,9 @@ platform::Window started_by_press;
 // Item names marked by tool_slot_mark_items, which the current list points to.
 std::vector<std::string> marked_item_names;
 
-bool has_strip(int slot) { return (slot >= frame_slot && slot <= command_slot) || (slot >= first_graphics_slot && slot <= last_graphics_slot); }
+bool has_strip(int slot) {
+  return (slot >= frame_slot && slot <= command_slot) || (slot >= first_graphics_slot && slot <= last_graphics_slot);
+}
 
 platform::Bitmap to_bitmap(const decoded_bitmap& d) {
   platform::Bitmap b(d.width, d.height);
@@ -248,8 +250,11 @@ int lay_out(int slot) {
       const int id = button_bars[static_cast<std::size_t>(slot)].button_count + first_button_id;
       const platform::Rect r = platform::rect_of_size(x, row_top + tallest - b.height, width, b.height);
       const platform::Window button = create_button(s, index, r, id);
-      if (const int status = set_button_item(0, slot, button, s.strip_window, b.command.c_str(), index); status != 0) return status;
-      const bool enabled = button_bars[static_cast<std::size_t>(slot)].buttons[static_cast<std::size_t>(id - first_button_id)].enabled != 0;
+      if (const int status = set_button_item(0, slot, button, s.strip_window, b.command.c_str(), index); status != 0)
+        return status;
+      const bool enabled =
+          button_bars[static_cast<std::size_t>(slot)].buttons[static_cast<std::size_t>(id - first_button_id)].enabled !=
+          0;
       platform::enable_window(button, enabled);
       tool_button_state_changed(button, enabled);
       x += width + (b.height < small_button_height ? 1 : 0);
@@ -283,7 +288,8 @@ int lay_out(int slot) {
   }
   const platform::Rect client = platform::client_rect(s.window);
   if (s.strip_window) platform::move_window(s.strip_window, {0, 0, client.width(), s.strip_height});
-  platform::send_message(s.window, platform::msg_size, platform::size_restored, platform::pack_point(client.width(), client.height()));
+  platform::send_message(s.window, platform::msg_size, platform::size_restored,
+                         platform::pack_point(client.width(), client.height()));
   return 0;
 }
 
@@ -295,7 +301,8 @@ void draw_button(const platform::DrawItem& item) {
   item.dc->fill_rect(item.rect, platform::Brush{false, button_face});
   // A button whose press started its command stays pushed while the command asks.
   const int shift = item.pressed || item.control == pressed_button_window ? 1 : 0;
-  item.dc->draw_bitmap(picture, {(item.rect.width() - picture.width()) / 2 + shift, (item.rect.height() - picture.height()) / 2 + shift});
+  item.dc->draw_bitmap(picture, {(item.rect.width() - picture.width()) / 2 + shift,
+                                 (item.rect.height() - picture.height()) / 2 + shift});
 }
 
 }  // namespace
@@ -333,7 +340,8 @@ int build_tool_buttons(int slot) {
   if (!has_strip(slot) || !window_table[static_cast<std::size_t>(slot)].window) return 0;
   try {
     if (tool_button_count <= 0) reload_sets();
-    if (button_bars[static_cast<std::size_t>(slot)].button_count > 0 || button_bars[static_cast<std::size_t>(slot)].button_text.empty()) {
+    if (button_bars[static_cast<std::size_t>(slot)].button_count > 0 ||
+        button_bars[static_cast<std::size_t>(slot)].button_text.empty()) {
       if (const int status = set_button_item(-1, slot, {}, {}, nullptr, -1); status != 0) return status;
     }
     return lay_out(slot);
@@ -385,7 +393,8 @@ bool tool_strip_message(int slot, std::uint32_t code, std::uintptr_t param, std:
   }
   if (code == platform::msg_command && is_button(platform::low_word(param))) {
     const int id = platform::low_word(param);
-    const platform::Window button = button_bars[static_cast<std::size_t>(slot)].buttons[static_cast<std::size_t>(id - first_button_id)].button;
+    const platform::Window button =
+        button_bars[static_cast<std::size_t>(slot)].buttons[static_cast<std::size_t>(id - first_button_id)].button;
     // A notice from a button since destroyed (its strip was rebuilt) is not the new one's.
     if (static_cast<std::uint32_t>(extra) != button.id) return true;
     if ((param >> 16) == platform::notify_pressed) {
@@ -427,11 +436,13 @@ void tool_slot_mark_items(int kind) {
     // A name too short to hold the mark is left as it is.
     if (name.size() < 6) continue;
     const int set = ccl_item_number(i);
-    const bool shown = std::any_of(bytes.begin(), shown_end, [set](std::int8_t b) { return std::abs(static_cast<int>(b)) == set; });
+    const bool shown =
+        std::any_of(bytes.begin(), shown_end, [set](std::int8_t b) { return std::abs(static_cast<int>(b)) == set; });
     name[5] = shown ? '*' : '~';
   }
   marked_item_names = std::move(names);
-  for (int i = 0; i < ccl_list_count; ++i) ccl_list[static_cast<std::size_t>(i)].name = marked_item_names[static_cast<std::size_t>(i)].c_str();
+  for (int i = 0; i < ccl_list_count; ++i)
+    ccl_list[static_cast<std::size_t>(i)].name = marked_item_names[static_cast<std::size_t>(i)].c_str();
   // The list's record keeps its own names: loading it again shows them unmarked.
   ccl_list_loaded = -1;
 }
@@ -451,8 +462,9 @@ void describe_bar_buttons(int slot) {
   for (int i = 0; i < bar.button_count; ++i) {
     const button_item& item = bar.buttons[static_cast<std::size_t>(i)];
     const platform::Rect r = platform::window_rect(item.button);
-    std::fprintf(stderr, "  %d: %d,%d %dx%d %s \"%s\" -> %s\n", i + first_button_id, r.left, r.top, r.width(), r.height(),
-                 item.enabled ? "enabled" : "greyed", platform::tooltip(item.button).c_str(), button_command_text(slot, i));
+    std::fprintf(stderr, "  %d: %d,%d %dx%d %s \"%s\" -> %s\n", i + first_button_id, r.left, r.top, r.width(),
+                 r.height(), item.enabled ? "enabled" : "greyed", platform::tooltip(item.button).c_str(),
+                 button_command_text(slot, i));
   }
 }
 
@@ -475,7 +487,8 @@ void describe_window_buttons(int slot) {
   }
   std::fprintf(stderr, "buttons of window %d:\n", slot);
   describe_bar_buttons(slot);
-  if (const platform::Window strip = window_table[static_cast<std::size_t>(slot)].strip_window) describe_picture_buttons(strip);
+  if (const platform::Window strip = window_table[static_cast<std::size_t>(slot)].strip_window)
+    describe_picture_buttons(strip);
 }
 
 void reset_tool_buttons() {

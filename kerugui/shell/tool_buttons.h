@@ -23,9 +23,9 @@ struct tool_button {
   platform::Bitmap greyed{1, 1};  // drawn while the command is not available
   int width = 0;                  // negative when the name began with "-"
   int height = 0;
-  std::string label;              // the tooltip when it holds no "~~"
+  std::string label;  // the tooltip when it holds no "~~"
   std::string command;
-  int tooltip = -1;               // index into the "~~" tooltip tables
+  int tooltip = -1;  // index into the "~~" tooltip tables
 };
 
 extern std::vector<tool_button> button_table;

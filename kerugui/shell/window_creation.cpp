@@ -47,8 +47,14 @@ constexpr int command_strip_height = 2 * row_height + 8;
 constexpr int buttons_top = 2;
 constexpr int button_gap = 1;
 
-enum control_id { id_ok = 16, id_cancel = 17, id_help = 18, id_command_line = 1004, id_prompt = 1005,
-                  id_editor = 1011 };
+enum control_id {
+  id_ok = 16,
+  id_cancel = 17,
+  id_help = 18,
+  id_command_line = 1004,
+  id_prompt = 1005,
+  id_editor = 1011
+};
 
 constexpr strip_button_row strip_buttons{{{id_ok, "OK", -222}, {id_cancel, "CANCEL", -223}, {id_help, "HELP", -224}}};
 
@@ -68,7 +74,9 @@ void lay_out_client(int slot, int width, int height) {
   window_slot& s = window_table[static_cast<size_t>(slot)];
   // The command strip keeps the whole command area, OK, Cancel and Help at its right end,
   // within reach while the window is narrower (before it takes its first placement).
-  const int strip_width = slot == command_slot ? std::max(width, s.min_width - 2 * platform::system_metric(platform::SystemMetric::frame)) : width;
+  const int strip_width =
+      slot == command_slot ? std::max(width, s.min_width - 2 * platform::system_metric(platform::SystemMetric::frame))
+                           : width;
   if (s.strip_window) platform::move_window(s.strip_window, {0, 0, strip_width, s.strip_height});
   if (s.child_window) platform::move_window(s.child_window, {0, s.strip_height, width, height});
 }
@@ -82,7 +90,8 @@ std::intptr_t text_window_procedure(platform::Window w, std::uint32_t code, std:
       return 0;
     }
     case platform::msg_child_activate:
-      if (param == 1 && window_slot_shown(slot) && (slot == first_text_slot || slot == second_text_slot)) select_text_window(slot);
+      if (param == 1 && window_slot_shown(slot) && (slot == first_text_slot || slot == second_text_slot))
+        select_text_window(slot);
       return 0;
     case platform::msg_close:
       // Text window 1 and the command window stay; text window 2 is hidden.
@@ -104,7 +113,8 @@ std::intptr_t area_procedure(platform::Window w, std::uint32_t code, std::uintpt
   switch (code) {
     case platform::msg_create: platform::set_user_data(w, creating_slot + 1); return 0;
     case platform::msg_size: {
-      if (text_area* a = area_record(n); a && a->window == w) text_area_resize(n, platform::point_x(extra), platform::point_y(extra));
+      if (text_area* a = area_record(n); a && a->window == w)
+        text_area_resize(n, platform::point_x(extra), platform::point_y(extra));
       return 0;
     }
     case platform::msg_paint: text_area_paint(n, w); return 0;
@@ -138,7 +148,8 @@ std::intptr_t strip_procedure(platform::Window w, std::uint32_t code, std::uintp
     platform::set_user_data(w, creating_slot + 1);
     return 0;
   }
-  if (code == platform::msg_horizontal_scroll && message_scroll_bar && static_cast<std::uint32_t>(extra) == message_scroll_bar.id) {
+  if (code == platform::msg_horizontal_scroll && message_scroll_bar &&
+      static_cast<std::uint32_t>(extra) == message_scroll_bar.id) {
     scroll_message_line(param & 0xFFFF);
     return 0;
   }
@@ -183,8 +194,9 @@ void register_slot_classes() {
   platform::register_class({list_class, list_window_procedure});
   platform::register_class({editor_class, editor_procedure});
   // A context of its own: a repaint draws with the font the area selected into it.
-  platform::register_class({area_class, area_procedure,
-                            platform::class_redraw_on_resize | platform::class_double_clicks | platform::class_own_context});
+  platform::register_class(
+      {area_class, area_procedure,
+       platform::class_redraw_on_resize | platform::class_double_clicks | platform::class_own_context});
   platform::register_class({strip_class, strip_procedure, 0, platform::rgb(240, 240, 240)});
 }
 
@@ -217,7 +229,8 @@ bool typing_key(int key) {
 
 // Keys that move the caret without changing the text, which the edit text in a cell shows.
 bool caret_key(int key) {
-  return key == platform::key_left || key == platform::key_right || key == platform::key_home || key == platform::key_end;
+  return key == platform::key_left || key == platform::key_right || key == platform::key_home ||
+         key == platform::key_end;
 }
 
 // OK, Cancel and Help in a column at the right end of the command area, as high as the
@@ -229,8 +242,10 @@ int build_command_buttons(platform::Window strip) {
   const platform::Point size = picture_button_size(faces, most_height);
   const int left = command_area_span - 2 - size.x;
   for (std::size_t k = 0; k < strip_buttons.size(); ++k) {
-    const platform::Rect r = platform::rect_of_size(left, buttons_top + static_cast<int>(k) * (size.y + button_gap), size.x, size.y);
-    const platform::Window button = create_picture_button(strip, strip_buttons[k].id, r, faces[k], msg_text(strip_buttons[k].tooltip));
+    const platform::Rect r =
+        platform::rect_of_size(left, buttons_top + static_cast<int>(k) * (size.y + button_gap), size.x, size.y);
+    const platform::Window button =
+        create_picture_button(strip, strip_buttons[k].id, r, faces[k], msg_text(strip_buttons[k].tooltip));
     command_area_controls.emplace_back(button, r);
   }
   return left;
@@ -250,7 +265,8 @@ void build_command_area(window_slot& s) {
   use_text_font(line);
   platform::set_key_filter(line, [](platform::Window, const platform::Message& m) {
     if (m.code != platform::msg_key_down) return false;
-    if (!route_help_key(m) && !route_list_key(m) && !route_sheet_key(m) && !route_command_line_key(m) && !route_area_key(m)) {
+    if (!route_help_key(m) && !route_list_key(m) && !route_sheet_key(m) && !route_command_line_key(m) &&
+        !route_area_key(m)) {
       if (typing_key(static_cast<int>(m.param))) sheet_typed_line_begins();
       if (m.param == platform::key_enter) {
         enter_command_line();
@@ -273,7 +289,8 @@ void build_command_area(window_slot& s) {
   const int y = 3 + row_height + 2;
   const platform::Rect prompt_rect{2, y, 2 + prompt_width, y + row_height};
   command_area_controls.emplace_back(
-      create_control(ControlKind::static_text, s.strip_window, id_prompt, prompt_rect, platform::control_no_prefix), prompt_rect);
+      create_control(ControlKind::static_text, s.strip_window, id_prompt, prompt_rect, platform::control_no_prefix),
+      prompt_rect);
   message_room = {4 + prompt_width, y, buttons_left - 4, y + row_height};
   build_message_line(s.strip_window, message_room);
   s.message_line = window_table[0].message_line;
@@ -345,7 +362,8 @@ platform::Point window_size_for_text(int w, int h, int& columns, int& rows) {
   int width = bar + w * columns + 2;
   if (columns == max_text_columns) width += 2;
   const platform::Rect screen = platform::screen_rect();
-  const int height = std::min(bar + (h + 1) * rows + 4, screen.height() + platform::system_metric(platform::SystemMetric::caption));
+  const int height =
+      std::min(bar + (h + 1) * rows + 4, screen.height() + platform::system_metric(platform::SystemMetric::caption));
   return {width, height};
 }
 
@@ -366,9 +384,11 @@ void place_command_area(int left) {
 }
 
 platform::Window command_line_control() {
-  return window_table[3].strip_window ? platform::control_of(window_table[3].strip_window, id_command_line) : platform::no_window;
+  return window_table[3].strip_window ? platform::control_of(window_table[3].strip_window, id_command_line)
+                                      : platform::no_window;
 }
 
 platform::Window prompt_control() {
-  return window_table[3].strip_window ? platform::control_of(window_table[3].strip_window, id_prompt) : platform::no_window;
+  return window_table[3].strip_window ? platform::control_of(window_table[3].strip_window, id_prompt)
+                                      : platform::no_window;
 }

@@ -20,7 +20,8 @@ namespace {
 
 int current_mark(int slot) {
   if (slot == first_text_slot || slot == second_text_slot) return slot == current_text_window ? 1 : 0;
-  if (slot >= first_graphics_slot && slot < last_graphics_slot) return slot - gfx_slot_offset == gfx_output_window ? 1 : 0;
+  if (slot >= first_graphics_slot && slot < last_graphics_slot)
+    return slot - gfx_slot_offset == gfx_output_window ? 1 : 0;
   return 0;
 }
 
@@ -51,7 +52,8 @@ void size_for_text(int slot, int columns, int rows) {
 }
 
 void editor_text_changed() {
-  if (const platform::Window edit = window_table[editor_slot].child_window) platform::set_control_text(edit, editor_output_text());
+  if (const platform::Window edit = window_table[editor_slot].child_window)
+    platform::set_control_text(edit, editor_output_text());
 }
 
 std::string editor_text() {
@@ -118,7 +120,8 @@ void install_window_hooks() {
   textout_hooks.editor_selected_lines = editor_selected_lines;
   textout_hooks.frame_window = [] { return main_window; };
   textout_hooks.slot_window = [](int slot) {
-    return slot >= 0 && slot < window_slot_count ? window_table[static_cast<std::size_t>(slot)].window : platform::no_window;
+    return slot >= 0 && slot < window_slot_count ? window_table[static_cast<std::size_t>(slot)].window
+                                                 : platform::no_window;
   };
   install_command_area_hooks();
   preference_effects.queue_window_titles = queue_window_titles;

@@ -54,9 +54,17 @@ int screen_metrics() {
   const platform::Rect screen = platform::screen_rect();
   const int bar = platform::system_metric(platform::SystemMetric::scroll_bar_width);
   const int caption = platform::system_metric(platform::SystemMetric::caption);
-  const std::int32_t values[metric_count] = {mdi.width(),      mdi.height(),     screen.width(), screen.height(),
-                                             screen.width(),   screen.height() - caption,  minimized_width,
-                                             minimized_height, bar,              bar,            caption};
+  const std::int32_t values[metric_count] = {mdi.width(),
+                                             mdi.height(),
+                                             screen.width(),
+                                             screen.height(),
+                                             screen.width(),
+                                             screen.height() - caption,
+                                             minimized_width,
+                                             minimized_height,
+                                             bar,
+                                             bar,
+                                             caption};
   for (int k = 0; k < metric_count; ++k) a[k] = values[k];
   if (stride >= metric_and_layout_count) gfx_layout_get(a + metric_count);
   ccl_return_int(1);

@@ -121,7 +121,7 @@ struct item_look {
   std::string text;
   std::uint32_t flags = 0;
   bool separator = false;
-  int submenu = 0;  // items of the submenu it opens
+  int submenu = 0;                // items of the submenu it opens
   const char* picture = nullptr;  // the item's inline text: a picture's name, or none
 };
 
@@ -157,7 +157,8 @@ void append_look(platform::Menu menu, int i, const item_look& look) {
 }
 
 platform::Window menu_owner() {
-  if (gfx_menu_window > 0) return window_table[static_cast<std::size_t>(gfx_menu_window + gfx_slot_offset)].child_window;
+  if (gfx_menu_window > 0)
+    return window_table[static_cast<std::size_t>(gfx_menu_window + gfx_slot_offset)].child_window;
   const int area = sheet_menu_active ? 3 : menu_text_window == 2 ? 2 : 1;
   return text_areas[area].window;
 }
@@ -246,7 +247,9 @@ int show_choice_menu(platform::Window owner, platform::Point screen, int) {
   return static_cast<int>(chosen);
 }
 
-bool window_menu_active() { return (text_menu_active || sheet_menu_active || gfx_menu_window > 0) && ccl_list_count > 0; }
+bool window_menu_active() {
+  return (text_menu_active || sheet_menu_active || gfx_menu_window > 0) && ccl_list_count > 0;
+}
 
 bool window_menu_answer(std::string& answer) {
   const platform::Window owner = menu_owner();
@@ -291,13 +294,22 @@ void do_window_menu_choice(int slot, int x, int y) {
   const int window = menu_text_window;
   const int w = chosen.value.i;
   switch (w) {
-    case 0: case 1: case 2: report(print_text_window(window, 0, 0, w, nullptr)); break;
-    case 12: case 13: case 14: report(print_text_window(window, 1, 1, w - 12, nullptr)); break;
-    case 4: case 5: report(copy_text_window(window, 0, w - 4)); break;
-    case 7: case 8: report(copy_text_window(window, 1, w - 7)); break;
-    case 10: case 11: report(copy_text_window(window, 2, w - 10)); break;
-    case 16: case 17: report(choose_selection_background(window, w)); break;
-    case 19: case 20: report(choose_selection_text_color(window, w)); break;
+    case 0:
+    case 1:
+    case 2: report(print_text_window(window, 0, 0, w, nullptr)); break;
+    case 12:
+    case 13:
+    case 14: report(print_text_window(window, 1, 1, w - 12, nullptr)); break;
+    case 4:
+    case 5: report(copy_text_window(window, 0, w - 4)); break;
+    case 7:
+    case 8: report(copy_text_window(window, 1, w - 7)); break;
+    case 10:
+    case 11: report(copy_text_window(window, 2, w - 10)); break;
+    case 16:
+    case 17: report(choose_selection_background(window, w)); break;
+    case 19:
+    case 20: report(choose_selection_text_color(window, w)); break;
     case 21: toggle_switch(pref_output_page_mode); break;
     case 22: toggle_switch(pref_output_log); break;
     case 23: toggle_switch(pref_output_echo); break;
@@ -324,8 +336,23 @@ void do_sheet_menu_choice(int slot, int x, int y) {
   // Row commands reach the level at the main loop's next pass, on the picked range or the
   // current cell.
   static constexpr std::array<std::array<int, 2>, 17> actions = {{
-      {13, 0}, {14, 0}, {15, 0}, {1, 0}, {1, 1}, {2, 0}, {12, 0}, {16, 0}, {20, 0},
-      {20, 1}, {21, 0}, {17, 0}, {18, 0}, {23, 0}, {23, 1}, {23, 2}, {23, 3},
+      {13, 0},
+      {14, 0},
+      {15, 0},
+      {1, 0},
+      {1, 1},
+      {2, 0},
+      {12, 0},
+      {16, 0},
+      {20, 0},
+      {20, 1},
+      {21, 0},
+      {17, 0},
+      {18, 0},
+      {23, 0},
+      {23, 1},
+      {23, 2},
+      {23, 3},
   }};
   const int w = chosen.value.i;
   if (w >= 0 && w < static_cast<int>(actions.size())) request_cell_action(actions[w][0], actions[w][1]);

@@ -78,7 +78,8 @@ slot_placement get_window_slot_placement(int slot) {
   }
   p.word0 = tool_word(s, 0);
   p.word1 = tool_word(s, 1);
-  if (has_graphics_record(slot)) p.reversed = gfx_windows[static_cast<size_t>(slot - gfx_slot_offset)].swap_colours ? 1 : 0;
+  if (has_graphics_record(slot))
+    p.reversed = gfx_windows[static_cast<size_t>(slot - gfx_slot_offset)].swap_colours ? 1 : 0;
   return p;
 }
 
@@ -87,7 +88,8 @@ void set_window_slot_placement(int slot, const slot_placement& p) {
   set_window_slot_rect(slot, p.x < 1 ? 0 : p.x, p.y < 1 ? 0 : p.y, p.width, p.height);
   set_window_slot_tool_word(slot, 0, p.word0);
   set_window_slot_tool_word(slot, 1, p.word1);
-  if (has_graphics_record(slot)) gfx_windows[static_cast<size_t>(slot - gfx_slot_offset)].swap_colours = p.reversed != 0;
+  if (has_graphics_record(slot))
+    gfx_windows[static_cast<size_t>(slot - gfx_slot_offset)].swap_colours = p.reversed != 0;
 }
 
 void toggle_graphics_window_flag(int n) {

@@ -42,7 +42,8 @@ std::string numbered_caption(int slot) {
     caption = std::string(msg_text(message_text)) + " " + std::to_string(slot);
   }
   if (!s.title.empty()) caption += caption.empty() ? s.title : " - " + s.title;
-  if (graphics_slot(slot) && gfx_windows[static_cast<size_t>(slot - gfx_slot_offset)].held) caption += msg_text(message_held);
+  if (graphics_slot(slot) && gfx_windows[static_cast<size_t>(slot - gfx_slot_offset)].held)
+    caption += msg_text(message_held);
   return caption;
 }
 
@@ -63,7 +64,8 @@ void set_window_slot_title(int slot, int mark) {
     caption = numbered_caption(slot);
   }
   // The preview window is never the current graphics window of the menus: it takes no mark.
-  if (mark && slot != frame_slot && slot != command_slot && slot != preview_slot && !s.title.starts_with('@')) caption += " *";
+  if (mark && slot != frame_slot && slot != command_slot && slot != preview_slot && !s.title.starts_with('@'))
+    caption += " *";
   platform::set_window_title(s.window, caption);
 }
 

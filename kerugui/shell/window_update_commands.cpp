@@ -105,10 +105,8 @@ int window_update_commands() {
       if (!gfx_window_open(n)) return status_no_stored_command;
       return run_update(n);
     }
-    case 111:
-      return ccl_execute_string(text_of(builtin_argument(0)).c_str(), 0);
-    default:
-      return 0;
+    case 111: return ccl_execute_string(text_of(builtin_argument(0)).c_str(), 0);
+    default: return 0;
   }
 }
 

@@ -49,8 +49,8 @@ void clear_rect(platform::DeviceContext& dc, int x, int y, int w, int h) {
   if (w > 0 && h > 0) dc.fill_rect(platform::rect_of_size(x, y, w, h), platform::Brush{false, sys_back_colour});
 }
 
-void draw_text(platform::DeviceContext& dc, const text_area& a, int y, int column, std::string_view text, platform::Colour fore,
-               platform::Colour back) {
+void draw_text(platform::DeviceContext& dc, const text_area& a, int y, int column, std::string_view text,
+               platform::Colour fore, platform::Colour back) {
   dc.set_text_colour(fore);
   dc.set_background_colour(back);
   dc.text_out({a.left_margin + (column - a.first_column) * a.char_width, y + a.baseline}, text);
@@ -204,7 +204,8 @@ void paint_owed_rows(text_area& a) {
     const platform::Rect rows{0, a.top_margin - (sheet ? 2 : 0), a.line_width_px, a.area_height_px};
     platform::scroll_window(a.window, 0, -scroll * a.row_height, rows, rows);
     // The uncovered strip is painted next.
-    platform::validate(a.window, platform::Rect{0, a.area_height_px - scroll * a.row_height, a.line_width_px, a.area_height_px});
+    platform::validate(a.window,
+                       platform::Rect{0, a.area_height_px - scroll * a.row_height, a.line_width_px, a.area_height_px});
   }
   if (first < 0) return;
   text_area* saved = current_area;

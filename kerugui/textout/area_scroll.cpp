@@ -24,7 +24,9 @@ text_area& scrolled_area() { return current_area == &heading_area ? text_areas[3
 
 bool sheet_like(const text_area& a) { return a.number == 3 || a.number == 4; }
 
-bool range_shown(const text_area& a) { return a.number == active_area && active_area != 0 && ccl_flag_test(flag_range_pick); }
+bool range_shown(const text_area& a) {
+  return a.number == active_area && active_area != 0 && ccl_flag_test(flag_range_pick);
+}
 
 int ring(const text_area& a, int slot) { return ((slot % a.capacity) + a.capacity) % a.capacity; }
 
@@ -34,7 +36,8 @@ void move_rows(text_area& a, bool later) {
   const int lift = sheet_like(a) ? 2 : 0;
   const int y0 = a.top_margin - lift + (later ? a.row_height : 0);
   const platform::Rect rows{0, y0, a.line_width_px, y0 + (a.visible_rows - 1) * a.row_height};
-  const platform::Rect clip{0, a.top_margin - lift, a.line_width_px, a.top_margin - lift + a.visible_rows * a.row_height};
+  const platform::Rect clip{0, a.top_margin - lift, a.line_width_px,
+                            a.top_margin - lift + a.visible_rows * a.row_height};
   platform::scroll_window(a.window, 0, later ? -a.row_height : a.row_height, rows, clip);
   // The strip uncovered is the row painted next.
   platform::validate(a.window, clip);
@@ -57,7 +60,8 @@ void set_bar(platform::Window w, platform::ScrollBarKind kind, const platform::S
 
 // Columns of a text window, never past the widest line.
 void scroll_columns(text_area& a, int d) {
-  const int step = d < 0 ? -std::min(a.first_column, -d) : std::max(0, std::min(a.widest_line - a.visible_columns - a.first_column, d));
+  const int step = d < 0 ? -std::min(a.first_column, -d)
+                         : std::max(0, std::min(a.widest_line - a.visible_columns - a.first_column, d));
   if (step == 0) return;
   a.first_column += step;
   if (a.window != platform::no_window) repaint_area_rows(a.top_line, 0, 0, 1);

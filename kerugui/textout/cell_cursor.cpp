@@ -76,7 +76,8 @@ std::string cell_characters(const sheet_cell& c) {
 text_area* cursor_record() {
   if (current_cell.field_code == 0) return nullptr;
   text_area* a = current_cell.in_heading ? &heading_area : area_record(active_area);
-  if (!a || a->capacity <= 0 || current_cell.screen_row < 0 || current_cell.screen_row >= a->visible_rows) return nullptr;
+  if (!a || a->capacity <= 0 || current_cell.screen_row < 0 || current_cell.screen_row >= a->visible_rows)
+    return nullptr;
   const platform::Window w = current_cell.in_heading ? text_areas[3].window : a->window;
   return w == platform::no_window ? nullptr : a;
 }
@@ -179,7 +180,9 @@ void show_range_frame(int erase) {
       s = (s + 1) % a.capacity;
       const unsigned char* map = a.field_map(s);
       // Lines of the last picked row continue it up to the next row's own selector.
-      if (map[0] < field_descriptor_bytes || (map[1] << 8 | map[2]) == range_field_code || (map[3] << 8 | map[4]) == no_range_id) break;
+      if (map[0] < field_descriptor_bytes || (map[1] << 8 | map[2]) == range_field_code ||
+          (map[3] << 8 | map[4]) == no_range_id)
+        break;
       ++rows;
       if (!erase) ++range_extra_rows;
     }
@@ -197,14 +200,17 @@ void show_range_frame(int erase) {
     platform::DeviceContext& dc = platform::window_dc(a.window);
     const int x = a.left_margin + (current_cell.start_column - a.first_column) * a.char_width - 4;
     const int y = a.top_margin + row * a.row_height - 4;
-    const platform::Rect frame{x + 1, y + 1, x + current_cell.width * a.char_width + 7, y - 4 + rows * a.row_height + a.char_height + 7};
+    const platform::Rect frame{x + 1, y + 1, x + current_cell.width * a.char_width + 7,
+                               y - 4 + rows * a.row_height + a.char_height + 7};
     // Above the first row the frame stays off the heading lines.
-    if (row < 0 && a.top_margin > a.row_height) dc.set_clip(platform::Rect{0, a.top_margin - 2, a.line_width_px, a.area_height_px});
+    if (row < 0 && a.top_margin > a.row_height)
+      dc.set_clip(platform::Rect{0, a.top_margin - 2, a.line_width_px, a.area_height_px});
     frame_box(dc, frame, sheet_text_colour);
     dc.set_clip(std::nullopt);
     const int strip = a.visible_rows * a.row_height + a.top_margin - 2;
     if (row + rows >= a.visible_rows && a.area_height_px - strip > 2) {
-      dc.fill_rect(platform::Rect{0, strip, a.line_width_px, a.area_height_px}, platform::Brush{false, sheet_back_colour});
+      dc.fill_rect(platform::Rect{0, strip, a.line_width_px, a.area_height_px},
+                   platform::Brush{false, sheet_back_colour});
     }
   }
   current_area = saved;

@@ -19,7 +19,8 @@ constexpr int style_full_precision = 2;
 bool is_identifier(const std::string& text) {
   if (text.empty()) return true;
   if (!(std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_')) return false;
-  return std::all_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 // A text in double quotes, its quotes and backslashes escaped, so that the line reads back
@@ -55,15 +56,12 @@ bool choice_text(int n, const ccl_value& v, std::string& out) {
 
 std::string argument_text(const ccl_value& v, int kind) {
   switch (v.type) {
-    case ccl_type_int:
-      return std::to_string(v.value.i);
-    case ccl_type_double:
-      return format_number(v.value.d, style_full_precision, kind);
+    case ccl_type_int: return std::to_string(v.value.i);
+    case ccl_type_double: return format_number(v.value.d, style_full_precision, kind);
     case ccl_type_char:
       if (v.dim1 == 0) return std::to_string(static_cast<signed char>(v.value.c));
       return quoted(static_cast<const char*>(v.value.p));
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -75,7 +73,8 @@ std::string compose_command_text_for(int first, int kind) {
     const ccl_value* v = ccl_args ? ccl_args[k] : nullptr;
     if (!v || v->origin < 0) continue;
     const int n = ccl_command_arg_descriptor(ccl_command, k);
-    const ccl_arg_descriptor* d = n >= 2 && n < static_cast<int>(ccl_arg_descriptors.size()) ? &ccl_arg_descriptors[n] : nullptr;
+    const ccl_arg_descriptor* d =
+        n >= 2 && n < static_cast<int>(ccl_arg_descriptors.size()) ? &ccl_arg_descriptors[n] : nullptr;
     if (d && d->prompt_style == 2 && (d->choice_source & 0xE000) == 0) break;
     const int list_kind = ccl_argument_list_kind(n);
     std::string piece;

@@ -77,7 +77,8 @@ void show_dialog_help(platform::FileDialogHelp about) {
 bool owned_by_editor(const file_prompt& p) { return (p.mode & file_dialog_of_editor) != 0; }
 
 platform::Window dialog_owner(const file_prompt& p) {
-  if (owned_by_editor(p)) return textout_hooks.slot_window ? textout_hooks.slot_window(editor_slot) : platform::no_window;
+  if (owned_by_editor(p))
+    return textout_hooks.slot_window ? textout_hooks.slot_window(editor_slot) : platform::no_window;
   return textout_hooks.frame_window ? textout_hooks.frame_window() : platform::no_window;
 }
 
@@ -135,12 +136,12 @@ std::variant<platform::FileDialogRequest, int> file_dialog_request(const file_pr
   r.on_type_change = extension_of;
   const bool subfolders = p.subfolders;
   r.folder_buttons = {
-      {"P&rivate", [extension_of, subfolders](int index) {
+      {"P&rivate",
+       [extension_of, subfolders](int index) {
          return folder_target(private_directory.c_str(), extension_of(index), subfolders);
        }},
-      {"P&ublic", [extension_of, subfolders](int index) {
-         return folder_target(public_directory.c_str(), extension_of(index), subfolders);
-       }},
+      {"P&ublic", [extension_of, subfolders](
+                      int index) { return folder_target(public_directory.c_str(), extension_of(index), subfolders); }},
   };
   return r;
 }

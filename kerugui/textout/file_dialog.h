@@ -14,7 +14,7 @@
 enum file_dialog_mode : int {
   file_dialog_open = 0,
   file_dialog_save = 1,
-  file_dialog_erase = 2,  // open an existing file; the dialog's button reads "Erase"
+  file_dialog_erase = 2,      // open an existing file; the dialog's button reads "Erase"
   file_dialog_of_editor = 4,  // added to the mode: the editor window owns the dialog and the
                               // main window takes no input meanwhile
 };

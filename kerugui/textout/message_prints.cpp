@@ -44,8 +44,8 @@ wanted kind_of(char conversion) {
 }
 
 bool fits(wanted w, const message_arg& a) {
-  return (w == wanted::integer && a.kind == message_arg::integer) || (w == wanted::real && a.kind == message_arg::real) ||
-         (w == wanted::text && a.kind == message_arg::text);
+  return (w == wanted::integer && a.kind == message_arg::integer) ||
+         (w == wanted::real && a.kind == message_arg::real) || (w == wanted::text && a.kind == message_arg::text);
 }
 
 std::string formatted_piece(const std::string& spec, char conversion, const message_arg& a) {
@@ -189,7 +189,9 @@ bool (*confirm_loss_box)(const char* text) = nullptr;
 
 int msg_confirm(int n, message_args args) { return confirm_with(sink::question, n, args); }
 
-int msg_confirm_loss(int n, message_args args) { return confirm_with(confirm_loss_box ? confirm_loss_box : sink::question, n, args); }
+int msg_confirm_loss(int n, message_args args) {
+  return confirm_with(confirm_loss_box ? confirm_loss_box : sink::question, n, args);
+}
 
 void msg_prompt(int n, message_args args) {
   if (n == 0) n = default_prompt;

@@ -135,7 +135,8 @@ void output_text(std::string_view text, int interpret) {
         if (output_column >= line_width) end_output_line();
         continue;
       }
-      const std::size_t close = k + 1 < text.size() && text[k + 1] == '(' ? text.find(')', k + 2) : std::string_view::npos;
+      const std::size_t close =
+          k + 1 < text.size() && text[k + 1] == '(' ? text.find(')', k + 2) : std::string_view::npos;
       if (close != std::string_view::npos && map_has_room()) {
         const int id = link_target(text.substr(k + 2, close - k - 2));
         if (id >= 0) {
@@ -165,7 +166,8 @@ void end_output_line() {
   close_field();
   const bool text_window = o == 1 || o == 2;
   const bool shown = output_text_on() && output_enabled_on() && !redraw_running();
-  if (main_loop_running() && (o > 2 || o == 0 || shown)) add_area_line(o, field_map_length, output_line, output_line_fields);
+  if (main_loop_running() && (o > 2 || o == 0 || shown))
+    add_area_line(o, field_map_length, output_line, output_line_fields);
   if (text_window && shown && textout_hooks.console_output) textout_hooks.console_output(output_line);
   output_column = 0;
   field_map_length = 0;

@@ -35,24 +35,25 @@ platform::DialogTemplate cancel_template(const std::string& title) {
 print_cancel_dialog::print_cancel_dialog(platform::Window owner, const std::string& title) : owner_(owner) {
   owner_was_enabled_ = owner_ && platform::is_window_enabled(owner_);
   if (owner_was_enabled_) platform::enable_window(owner_, false);
-  dialog_ = platform::create_dialog(cancel_template(title), owner_,
-                                    [](platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t) -> std::intptr_t {
-                                      // Only a click of the button (or Esc, which presses it) stops the job.
-                                      if (code != platform::msg_command || platform::low_word(param) != platform::id_cancel ||
-                                          platform::high_word(param) != platform::notify_clicked)
-                                        return 0;
-                                      pressed()[w.id] = true;
-                                      platform::show_window(w, platform::show_hide);
-                                      return 1;
-                                    });
+  dialog_ = platform::create_dialog(
+      cancel_template(title), owner_,
+      [](platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t) -> std::intptr_t {
+        // Only a click of the button (or Esc, which presses it) stops the job.
+        if (code != platform::msg_command || platform::low_word(param) != platform::id_cancel ||
+            platform::high_word(param) != platform::notify_clicked)
+          return 0;
+        pressed()[w.id] = true;
+        platform::show_window(w, platform::show_hide);
+        return 1;
+      });
   if (dialog_) {
     platform::enable_close_item(dialog_, false);
     // Centred on the screen, where it stays out of the way of the window being printed.
     const platform::Rect screen = platform::screen_rect();
     const platform::Rect r = platform::window_rect(dialog_);
-    platform::move_window(dialog_, platform::rect_of_size(screen.left + (screen.width() - r.width()) / 2,
-                                                          screen.top + (screen.height() - r.height()) / 2, r.width(),
-                                                          r.height()));
+    platform::move_window(
+        dialog_, platform::rect_of_size(screen.left + (screen.width() - r.width()) / 2,
+                                        screen.top + (screen.height() - r.height()) / 2, r.width(), r.height()));
     pressed()[dialog_.id] = false;
   }
   if (platform::is_headless()) {

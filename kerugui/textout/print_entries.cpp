@@ -159,7 +159,9 @@ void print_formatted(const char* format, ...) {
   va_end(args);
 }
 
-void print_vformatted(const char* format, va_list args) { print_line_text(c_vformat(print_buffer_size, format, args), 1); }
+void print_vformatted(const char* format, va_list args) {
+  print_line_text(c_vformat(print_buffer_size, format, args), 1);
+}
 
 void print_padded(const char* text, int width, int right) {
   std::string_view t = text && *text ? text : " ";

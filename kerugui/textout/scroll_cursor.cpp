@@ -65,7 +65,8 @@ int prepare_scroll(int n, int direction) {
   if (cell_edit_active != 0 || current_cell.value_changed != 0) return cut_at_cell(a, direction);
   const int key = direction > 0 ? vk_down : vk_up;
   while (direction * current_cell.screen_row < first) {
-    if (!move_cursor_by_key(key, a.number) || direction * cursor_cell.screen_row > last) return cut_at_cell(a, direction);
+    if (!move_cursor_by_key(key, a.number) || direction * cursor_cell.screen_row > last)
+      return cut_at_cell(a, direction);
     unfocus_current_cell();
     current_cell = cursor_cell;
     scroll_cell_state = -current_cell.field_code;

@@ -48,7 +48,8 @@ void draw_decorations(platform::DeviceContext& dc, text_area& a, int y, int slot
     if (kind == radio_off || kind == radio_on) {
       const int left = (start + 1 - a.first_column) * a.char_width + a.left_margin - 5;
       const int top = y + (a.char_height - 11) / 2;
-      const platform::Pen pen = dc.select_pen({platform::LineStyle::solid, 0, skipped ? sheet_face_colour : sheet_text_colour});
+      const platform::Pen pen =
+          dc.select_pen({platform::LineStyle::solid, 0, skipped ? sheet_face_colour : sheet_text_colour});
       const platform::Brush brush = dc.select_brush(platform::Brush{true, 0});
       dc.ellipse(platform::rect_of_size(left, top, 11, 11));
       if (kind == radio_on) {
@@ -59,7 +60,8 @@ void draw_decorations(platform::DeviceContext& dc, text_area& a, int y, int slot
       dc.select_pen(pen);
     }
     if (pass == 0 && is_button(kind)) {
-      dc.fill_rect(platform::Rect{x0, y - 2, x0 + w + 4, y + a.char_height + 2}, platform::Brush{false, sheet_face_colour});
+      dc.fill_rect(platform::Rect{x0, y - 2, x0 + w + 4, y + a.char_height + 2},
+                   platform::Brush{false, sheet_face_colour});
       const platform::Pen previous = dc.select_pen({platform::LineStyle::solid, 1, sheet_highlight_colour});
       dc.polyline({{x0 + 1, y + a.char_height}, {x0 + 1, y - 1}, {x0 + w + 3, y - 1}});
       dc.select_pen({platform::LineStyle::solid, 1, sheet_shadow_colour});
@@ -90,7 +92,8 @@ void frame_box(platform::DeviceContext& dc, platform::Rect r, platform::Colour c
 void paint_sheet_row(platform::DeviceContext& dc, text_area& a, int y, int slot, int mode) {
   // A row draws some thirty rules, fills and texts: one painter for all of them.
   const platform::PainterHold hold(dc);
-  const int width = text_areas[3].line_width_px > 0 && &a == &heading_area ? text_areas[3].line_width_px : a.line_width_px;
+  const int width =
+      text_areas[3].line_width_px > 0 && &a == &heading_area ? text_areas[3].line_width_px : a.line_width_px;
   dc.fill_rect(platform::rect_of_size(0, y - 3, width, a.row_height), platform::Brush{false, sheet_back_colour});
   const int row = a.row_height > 0 ? (y - a.top_margin) / a.row_height : 0;
   row_geometry g{y, y - 4 + a.row_height, false};
@@ -154,7 +157,8 @@ void paint_sheet_row(platform::DeviceContext& dc, text_area& a, int y, int slot,
   }
   const bool in_record = (current_cell.in_heading != 0) == (&a == &heading_area);
   const int number = &a == &heading_area ? 3 : a.number;
-  if (number == active_area && active_area != 0 && in_record && current_cell.field_code != 0 && current_cell.line == slot) {
+  if (number == active_area && active_area != 0 && in_record && current_cell.field_code != 0 &&
+      current_cell.line == slot) {
     paint_cell_mark(dc, a, mode);
   }
 }

@@ -111,7 +111,8 @@ void show_heading_lines(int n) {
   heading_area.window = sheet.window;
   heading_area.row_height = sheet.row_height;
   heading_area.first_column = sheet.first_column;
-  sheet.top_margin = heading_area.visible_rows > 0 ? heading_area.visible_rows * sheet.row_height + 2 : heading_area.top_margin;
+  sheet.top_margin =
+      heading_area.visible_rows > 0 ? heading_area.visible_rows * sheet.row_height + 2 : heading_area.top_margin;
   resize_text_area(sheet, sheet.line_width_px, sheet.area_height_px);
 }
 

@@ -123,7 +123,8 @@ int copy_text_window(int n, int what, int full_precision) {
   const std::vector<int> slots = text_window_line_slots(*a, n == last_text_window ? what : 0);
   if (slots.empty()) return 0;
   std::string text;
-  for (const int slot : slots) text += (full_precision ? full_precision_line(*a, n, slot) : std::string(a->line(slot))) + "\r\n";
+  for (const int slot : slots)
+    text += (full_precision ? full_precision_line(*a, n, slot) : std::string(a->line(slot))) + "\r\n";
   copy_text_to_clipboard(text);
   msg_box(message_copied, {n});
   return 0;

@@ -74,7 +74,9 @@ void show_clicked_value(platform::Window, std::uint32_t, std::uintptr_t, std::ui
   const int row = clicked_field.field_code - 1;
   const double value = text_window_value(clicked_window, row, clicked_field.id);
   const std::string shown = format_number(value, 2, 0);
-  const int line = ((row - first_value_row(clicked_window)) % text_window_capacity + text_window_capacity) % text_window_capacity + 1;
+  const int line =
+      ((row - first_value_row(clicked_window)) % text_window_capacity + text_window_capacity) % text_window_capacity +
+      1;
   char text[96];
   std::snprintf(text, sizeof text, "%c%d = %s", 'a' + clicked_field.id, line, shown.c_str());
   if (main_loop_running() && ccl_host.show_message_line) ccl_host.show_message_line(0, text);
@@ -163,7 +165,8 @@ void drag_to(int n, text_area& a, int x, int y) {
   const int line = line_at(a, ty);
   bool changed = true;
   if (a.sel_anchor < 0 || a.sel_end < 0) {
-    if (pressed_line < 0 || (std::abs(tx - press_x) <= drag_threshold && std::abs(ty - press_y) <= drag_threshold)) return;
+    if (pressed_line < 0 || (std::abs(tx - press_x) <= drag_threshold && std::abs(ty - press_y) <= drag_threshold))
+      return;
     a.sel_anchor = pressed_line;
     a.sel_end = line;
     pressed_line = -1;
@@ -195,8 +198,7 @@ void text_window_mouse(int n, std::uintptr_t flags, std::intptr_t point, std::ui
     case platform::msg_mouse_move:
     case platform::msg_left_down:
     case platform::msg_left_double:
-    case platform::msg_right_down:
-      break;
+    case platform::msg_right_down: break;
     case platform::msg_left_up:
       stop_autoscroll();
       if (shift) break;

@@ -125,7 +125,7 @@ int print_on_printer(int n, text_area* a, int range, bool ask) {
     text_print_setup() = setup;
     if (range == 2 && !setup.selection_only) range = 0;
   }
-  const std::vector<std::string> lines = a                ? range_lines(*a, range)
+  const std::vector<std::string> lines = a            ? range_lines(*a, range)
                                          : range == 2 ? editor_lines(editor_selection.first, editor_selection.second)
                                                       : editor_lines(0, -1);
   if (lines.empty()) return 0;

@@ -48,7 +48,8 @@ int select_text_window(int n, int rows, int columns) {
     text_window_switched = true;
   }
   text_area& a = text_areas[n];
-  if ((rows != 0 || columns != 0) && textout_hooks.window_size_for_text) textout_hooks.window_size_for_text(n, columns, rows);
+  if ((rows != 0 || columns != 0) && textout_hooks.window_size_for_text)
+    textout_hooks.window_size_for_text(n, columns, rows);
   if (textout_hooks.window_shown && !textout_hooks.window_shown(n)) {
     if (textout_hooks.show_window_slot) textout_hooks.show_window_slot(n);
     text_advance_lines(-1, -1, 0.0);

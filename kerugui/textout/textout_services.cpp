@@ -96,9 +96,9 @@ int text_box(const char* text) {
                                {platform::Buttons::ok, platform::Icon::error, 0});
 }
 
-constexpr report_sink text_sink = {print_vformatted, msg_print,           msg_format,     msg_box,
-                                   msg_confirm,      message_text,        print_number_styled, recorded_number,
-                                   record_number_field, number_text, text_box, question};
+constexpr report_sink text_sink = {
+    print_vformatted,    msg_print,       msg_format,          msg_box,     msg_confirm, message_text,
+    print_number_styled, recorded_number, record_number_field, number_text, text_box,    question};
 std::string format_number_full(double x) { return format_number(x, 2, 0); }
 void console_line(const char* line) { platform::console_output(line); }
 

@@ -34,7 +34,8 @@ value_rows& current_rows() { return windows[current_text_window == 2 ? 1 : 0]; }
 
 double& value_at(int row, int slot) {
   const int w = current_text_window == 2 ? 1 : 0;
-  return text_values[(static_cast<std::size_t>(w) * rows + static_cast<std::size_t>(row)) * slots + static_cast<std::size_t>(slot)];
+  return text_values[(static_cast<std::size_t>(w) * rows + static_cast<std::size_t>(row)) * slots +
+                     static_cast<std::size_t>(slot)];
 }
 
 // Stores x in the next slot of the current line; true when it was stored.
@@ -158,7 +159,8 @@ int text_value_rows() {
 
 double text_window_value(int n, int row, int slot) {
   if ((n != 1 && n != 2) || row < 0 || row >= rows || slot < 0 || slot >= slots) return 0.0;
-  return text_values[(static_cast<std::size_t>(n - 1) * rows + static_cast<std::size_t>(row)) * slots + static_cast<std::size_t>(slot)];
+  return text_values[(static_cast<std::size_t>(n - 1) * rows + static_cast<std::size_t>(row)) * slots +
+                     static_cast<std::size_t>(slot)];
 }
 
 int first_value_row(int n) { return windows[n == 2 ? 1 : 0].value_row_base; }

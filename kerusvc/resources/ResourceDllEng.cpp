@@ -13,8 +13,9 @@ const QevResourceString strings[] = {
     {7743, "The update server sent the request to another address; redirects are refused."},
     {7767, "No installer is available for download at this time."},
     {7906, "%s has downloaded and verified the new release of %s."},
-    {7907, "%s has downloaded and verified the new release. What is new:\n\n%s\n\nThe installer replaces "
-           "your current %s."},
+    {7907,
+     "%s has downloaded and verified the new release. What is new:\n\n%s\n\nThe installer replaces "
+     "your current %s."},
     {33115, "Downloading the update. Please wait..."},
 };
 
@@ -49,7 +50,4 @@ const QevResourceTable table = {qev_resource_format, strings, static_cast<int>(s
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const QevResourceTable* QevGetResourceTable(void)
-{
-    return &table;
-}
+extern "C" __attribute__((visibility("default"))) const QevResourceTable* QevGetResourceTable(void) { return &table; }

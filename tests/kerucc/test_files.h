@@ -9,19 +9,18 @@ inline constexpr int32_t stamp = 22257;
 
 // A fresh folder under the system's temporary folder, removed with its contents when
 // the object goes.
-class scratch_folder
-{
-public:
-    scratch_folder();
-    ~scratch_folder();
-    scratch_folder(const scratch_folder&) = delete;
-    scratch_folder& operator=(const scratch_folder&) = delete;
-    const std::string& path() const { return m_path; }
-    // Writes a file below the folder, creating its folders; returns its path.
-    std::string write(const std::string& relative, const std::string& contents) const;
+class scratch_folder {
+ public:
+  scratch_folder();
+  ~scratch_folder();
+  scratch_folder(const scratch_folder&) = delete;
+  scratch_folder& operator=(const scratch_folder&) = delete;
+  const std::string& path() const { return m_path; }
+  // Writes a file below the folder, creating its folders; returns its path.
+  std::string write(const std::string& relative, const std::string& contents) const;
 
-private:
-    std::string m_path;
+ private:
+  std::string m_path;
 };
 
 std::string read_file_text(const std::string& path);
@@ -30,11 +29,10 @@ bool file_exists(const std::string& path);
 // The names in a folder, sorted: what a run left there (no temporary file, say).
 std::vector<std::string> folder_entries(const std::string& folder);
 
-struct program_result
-{
-    int exit_code = -1;
-    std::string out;
-    std::string err;
+struct program_result {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
 };
 
 // Runs a program of build/bin with the arguments, in an environment without KEROOT

@@ -24,7 +24,9 @@ inline void text(const char* format, va_list args) {
   std::vsnprintf(buffer, sizeof buffer, format, args);
   recorded_output += buffer;
 }
-inline void mark(const char* what, int number) { recorded_output += "<" + std::string(what) + " " + std::to_string(number) + ">"; }
+inline void mark(const char* what, int number) {
+  recorded_output += "<" + std::string(what) + " " + std::to_string(number) + ">";
+}
 inline void message(int number, message_args) { mark("message", number); }
 inline int prepared(int number, message_args) {
   mark("formatted", number);
@@ -43,7 +45,7 @@ inline const char* message_text(int number) {
 inline std::string shortest(double value, std::chars_format format = std::chars_format::general) {
   char buffer[64];
   auto [end, ec] = format == std::chars_format::general ? std::to_chars(buffer, buffer + sizeof buffer, value)
-                                                         : std::to_chars(buffer, buffer + sizeof buffer, value, format);
+                                                        : std::to_chars(buffer, buffer + sizeof buffer, value, format);
   return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 inline void number(double value, int, int, int) { recorded_output += shortest(value); }
@@ -58,10 +60,10 @@ inline bool question(const char*) { return true; }
 }  // namespace recording_sink_detail
 
 inline const report_sink recording_sink = {
-    recording_sink_detail::text,          recording_sink_detail::message,         recording_sink_detail::prepared,
-    recording_sink_detail::box,           recording_sink_detail::confirm,         recording_sink_detail::message_text,
-    recording_sink_detail::number,        recording_sink_detail::recorded_number, recording_sink_detail::number_field,
-    recording_sink_detail::number_text,   recording_sink_detail::text_box,        recording_sink_detail::question};
+    recording_sink_detail::text,        recording_sink_detail::message,         recording_sink_detail::prepared,
+    recording_sink_detail::box,         recording_sink_detail::confirm,         recording_sink_detail::message_text,
+    recording_sink_detail::number,      recording_sink_detail::recorded_number, recording_sink_detail::number_field,
+    recording_sink_detail::number_text, recording_sink_detail::text_box,        recording_sink_detail::question};
 
 inline void install_recording_sink() {
   set_report_sink(recording_sink);

@@ -64,7 +64,8 @@ inline void keep_sink_answers() {
 // Plain boxes (the run time's reports before the main loop) go to box, which returns the
 // button pressed.
 inline void record_text_boxes(int (*box)(const char* text)) {
-  sink_answers_detail::replace(&report_sink::text_box, box, sink_answers_detail::saved_box, sink_answers_detail::set_box);
+  sink_answers_detail::replace(&report_sink::text_box, box, sink_answers_detail::saved_box,
+                               sink_answers_detail::set_box);
 }
 // OK/Cancel questions go to question, which returns true for OK.
 inline void answer_questions(bool (*question)(const char* text)) {

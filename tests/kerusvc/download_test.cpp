@@ -19,241 +19,218 @@ namespace {
 
 const char* installer_name = "KeruSetupInstaller.run";
 
-QByteArray InstallerBytes(int size)
-{
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
-    return bytes;
+QByteArray InstallerBytes(int size) {
+  QByteArray bytes(size, '\0');
+  for (int i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+  return bytes;
 }
 
-std::string Sha256(const QByteArray& bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+std::string Sha256(const QByteArray& bytes) {
+  return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
 }
 
-std::vector<std::string> FilesIn(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    if (std::filesystem::exists(folder))
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
+std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  if (std::filesystem::exists(folder))
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
-class DownloadTest : public KerusvcTest
-{
-protected:
-    void SetUp() override
-    {
-        KerusvcTest::SetUp();
-        SetDownloadClockForTests([] { return int64_t(1000); });
-        WriteIni("[Update]\nAddress=" + server.FolderUrl().toStdString() + "\n");
-        InitializeCheckForUpdatesDllApi(nullptr, nullptr);
-    }
-    void TearDown() override
-    {
-        SetDownloadClockForTests([] { return static_cast<int64_t>(std::time(nullptr)); });
-        KerusvcTest::TearDown();
-    }
+class DownloadTest : public KerusvcTest {
+ protected:
+  void SetUp() override {
+    KerusvcTest::SetUp();
+    SetDownloadClockForTests([] { return int64_t(1000); });
+    WriteIni("[Update]\nAddress=" + server.FolderUrl().toStdString() + "\n");
+    InitializeCheckForUpdatesDllApi(nullptr, nullptr);
+  }
+  void TearDown() override {
+    SetDownloadClockForTests([] { return static_cast<int64_t>(std::time(nullptr)); });
+    KerusvcTest::TearDown();
+  }
 
-    // Publishes the installer with the hash given (its own by default) and notes.
-    void Publish(const FixtureResponse& installer, std::string hash = "", const std::string& notes = "")
-    {
-        if (hash.empty())
-            hash = Sha256(installer.body);
-        const std::string file = "22 3 0 1 " + hash + " " + installer_name + " reserved {1234-ABCD}\n" + notes;
-        server.Serve("LatestKERUInstaller.txt", {200, QByteArray::fromStdString(file)});
-        server.Serve(installer_name, installer);
-    }
+  // Publishes the installer with the hash given (its own by default) and notes.
+  void Publish(const FixtureResponse& installer, std::string hash = "", const std::string& notes = "") {
+    if (hash.empty()) hash = Sha256(installer.body);
+    const std::string file = "22 3 0 1 " + hash + " " + installer_name + " reserved {1234-ABCD}\n" + notes;
+    server.Serve("LatestKERUInstaller.txt", {200, QByteArray::fromStdString(file)});
+    server.Serve(installer_name, installer);
+  }
 
-    // Accepts the offer; a background download is then waited for.
-    void AcceptOffer(bool background = true)
-    {
-        platform::queue_dialog_answer("ok");
-        KeruCheckForUpdatesDllApi(nullptr, false, background);
-        ASSERT_TRUE(DownloadDialog());
-        ASSERT_TRUE(RunUntil([] { return !DownloadDialog()->IsDownloading(); }));
-    }
+  // Accepts the offer; a background download is then waited for.
+  void AcceptOffer(bool background = true) {
+    platform::queue_dialog_answer("ok");
+    KeruCheckForUpdatesDllApi(nullptr, false, background);
+    ASSERT_TRUE(DownloadDialog());
+    ASSERT_TRUE(RunUntil([] { return !DownloadDialog()->IsDownloading(); }));
+  }
 
-    std::filesystem::path Saved() const { return InstallerFolder() / installer_name; }
+  std::filesystem::path Saved() const { return InstallerFolder() / installer_name; }
 
-    static FixtureResponse Slow(const QByteArray& body)
-    {
-        FixtureResponse r{200, body};
-        r.firstBytes = 4096;
-        r.pieceDelayMs = 10;
-        return r;
-    }
+  static FixtureResponse Slow(const QByteArray& body) {
+    FixtureResponse r{200, body};
+    r.firstBytes = 4096;
+    r.pieceDelayMs = 10;
+    return r;
+  }
 
-    FixtureServer server;
+  FixtureServer server;
 };
 
-TEST_F(DownloadTest, AVerifiedInstallerIsSavedAndShownNeverRun)
-{
-    const QByteArray installer = InstallerBytes(300 * 1024);
-    Publish({200, installer});
-    AcceptOffer();
+TEST_F(DownloadTest, AVerifiedInstallerIsSavedAndShownNeverRun) {
+  const QByteArray installer = InstallerBytes(300 * 1024);
+  Publish({200, installer});
+  AcceptOffer();
 
-    const platform::Window dialog = DownloadDialog()->Window();
-    EXPECT_EQ(DownloadDialog()->ProgressPosition(), 500);
-    // The clock stood still: only the first chunk wrote the progress line.
-    EXPECT_EQ(platform::window_title(dialog), "0% Downloaded | 0KB/300KB @ 100KB/sec");
-    EXPECT_FALSE(platform::is_window_visible(dialog));
+  const platform::Window dialog = DownloadDialog()->Window();
+  EXPECT_EQ(DownloadDialog()->ProgressPosition(), 500);
+  // The clock stood still: only the first chunk wrote the progress line.
+  EXPECT_EQ(platform::window_title(dialog), "0% Downloaded | 0KB/300KB @ 100KB/sec");
+  EXPECT_FALSE(platform::is_window_visible(dialog));
 
-    EXPECT_EQ(FilesIn(InstallerFolder()), std::vector<std::string>{installer_name});
-    std::ifstream saved(Saved(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(saved)), {});
-    EXPECT_EQ(QByteArray::fromStdString(bytes), installer);
-    struct stat info{};
-    ASSERT_EQ(stat(Saved().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0111, 0u);
+  EXPECT_EQ(FilesIn(InstallerFolder()), std::vector<std::string>{installer_name});
+  std::ifstream saved(Saved(), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(saved)), {});
+  EXPECT_EQ(QByteArray::fromStdString(bytes), installer);
+  struct stat info {};
+  ASSERT_EQ(stat(Saved().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0111, 0u);
 
-    const std::wstring path = Saved().wstring();
-    EXPECT_EQ(messages.Texts(),
-              (std::vector<std::wstring>{
-                  FormatResourceText(GetResourceString(7906), {L"kerugui", L"KERU"}),
-                  L"Please shut down KERU and run the downloaded installer later (" + path + L")."}));
+  const std::wstring path = Saved().wstring();
+  EXPECT_EQ(messages.Texts(), (std::vector<std::wstring>{
+                                  FormatResourceText(GetResourceString(7906), {L"kerugui", L"KERU"}),
+                                  L"Please shut down KERU and run the downloaded installer later (" + path + L")."}));
 }
 
-TEST_F(DownloadTest, NotesGoWithTheSavedInstaller)
-{
-    const QByteArray installer = InstallerBytes(2000);
-    Publish({200, installer}, "", "INOTE 22.3.0.1 Fixed\\nprinting\n");
-    AcceptOffer();
-    ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_EQ(messages.shown[0].id, 7907u);
-    EXPECT_NE(messages.shown[0].text.find(L"Fixed\nprinting"), std::wstring::npos);
+TEST_F(DownloadTest, NotesGoWithTheSavedInstaller) {
+  const QByteArray installer = InstallerBytes(2000);
+  Publish({200, installer}, "", "INOTE 22.3.0.1 Fixed\\nprinting\n");
+  AcceptOffer();
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(messages.shown[0].id, 7907u);
+  EXPECT_NE(messages.shown[0].text.find(L"Fixed\nprinting"), std::wstring::npos);
 }
 
-TEST_F(DownloadTest, WithoutALengthTheHashDecides)
-{
-    // SHA-256 of "abc" (FIPS 180-2, appendix B.1).
-    FixtureResponse installer{200, "abc"};
-    installer.sendLength = false;
-    Publish(installer, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    AcceptOffer();
-    EXPECT_EQ(FilesIn(InstallerFolder()), std::vector<std::string>{installer_name});
-    EXPECT_EQ(DownloadDialog()->ProgressPosition(), 0);
-    EXPECT_EQ(messages.shown.size(), 2u);
+TEST_F(DownloadTest, WithoutALengthTheHashDecides) {
+  // SHA-256 of "abc" (FIPS 180-2, appendix B.1).
+  FixtureResponse installer{200, "abc"};
+  installer.sendLength = false;
+  Publish(installer, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  AcceptOffer();
+  EXPECT_EQ(FilesIn(InstallerFolder()), std::vector<std::string>{installer_name});
+  EXPECT_EQ(DownloadDialog()->ProgressPosition(), 0);
+  EXPECT_EQ(messages.shown.size(), 2u);
 }
 
-TEST_F(DownloadTest, AWrongHashKeepsNothing)
-{
-    Publish({200, "abc"}, std::string(64, '0'));
-    AcceptOffer();
-    EXPECT_TRUE(FilesIn(InstallerFolder()).empty());
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_NE(messages.shown[0].text.find(L"does not match its published checksum"), std::wstring::npos);
+TEST_F(DownloadTest, AWrongHashKeepsNothing) {
+  Publish({200, "abc"}, std::string(64, '0'));
+  AcceptOffer();
+  EXPECT_TRUE(FilesIn(InstallerFolder()).empty());
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_NE(messages.shown[0].text.find(L"does not match its published checksum"), std::wstring::npos);
 }
 
-TEST_F(DownloadTest, AnInstallerTheServerDoesNotHaveKeepsNothing)
-{
-    Publish({404, "<html>Not Found</html>"}, Sha256("abc"));
-    AcceptOffer();
-    EXPECT_TRUE(FilesIn(InstallerFolder()).empty());
-    EXPECT_EQ(messages.Texts(),
-              std::vector<std::wstring>{L"QevDownloadUpdateInstaller: pTargetFile->QueryInfo didn't return HTTP_STATUS_OK"});
+TEST_F(DownloadTest, AnInstallerTheServerDoesNotHaveKeepsNothing) {
+  Publish({404, "<html>Not Found</html>"}, Sha256("abc"));
+  AcceptOffer();
+  EXPECT_TRUE(FilesIn(InstallerFolder()).empty());
+  EXPECT_EQ(messages.Texts(), std::vector<std::wstring>{
+                                  L"QevDownloadUpdateInstaller: pTargetFile->QueryInfo didn't return HTTP_STATUS_OK"});
 }
 
-TEST_F(DownloadTest, AStalledDownloadTimesOut)
-{
-    SetNetworkTimeoutsForTests(15000, 300);
-    FixtureResponse stalled{200, InstallerBytes(8000)};
-    stalled.firstBytes = 1024;
-    stalled.stall = true;
-    Publish(stalled);
-    AcceptOffer();
-    EXPECT_TRUE(FilesIn(InstallerFolder()).empty());
-    EXPECT_EQ(messages.Texts(), std::vector<std::wstring>{GetResourceString(7739)});
+TEST_F(DownloadTest, AStalledDownloadTimesOut) {
+  SetNetworkTimeoutsForTests(15000, 300);
+  FixtureResponse stalled{200, InstallerBytes(8000)};
+  stalled.firstBytes = 1024;
+  stalled.stall = true;
+  Publish(stalled);
+  AcceptOffer();
+  EXPECT_TRUE(FilesIn(InstallerFolder()).empty());
+  EXPECT_EQ(messages.Texts(), std::vector<std::wstring>{GetResourceString(7739)});
 }
 
-TEST_F(DownloadTest, CancelAsksAndOnlyYesEndsTheDownloadItWasAskedAbout)
-{
-    const QByteArray installer = InstallerBytes(300 * 1024);
-    Publish(Slow(installer));
-    platform::queue_dialog_answer("ok");
-    KeruCheckForUpdatesDllApi(nullptr, false, true);
-    auto dialog = DownloadDialog();
-    ASSERT_TRUE(RunUntil([&] { return DownloadDialog()->ProgressPosition() > 0; }));
+TEST_F(DownloadTest, CancelAsksAndOnlyYesEndsTheDownloadItWasAskedAbout) {
+  const QByteArray installer = InstallerBytes(300 * 1024);
+  Publish(Slow(installer));
+  platform::queue_dialog_answer("ok");
+  KeruCheckForUpdatesDllApi(nullptr, false, true);
+  auto dialog = DownloadDialog();
+  ASSERT_TRUE(RunUntil([&] { return DownloadDialog()->ProgressPosition() > 0; }));
 
-    messages.boxAnswers = {7};  // No
-    dialog->RequestCancel();
-    ASSERT_TRUE(dialog->IsDownloading()) << ConvertToMultibyte(messages.Texts().front());
+  messages.boxAnswers = {7};  // No
+  dialog->RequestCancel();
+  ASSERT_TRUE(dialog->IsDownloading()) << ConvertToMultibyte(messages.Texts().front());
 
-    messages.boxAnswers = {6};  // Yes
-    dialog->RequestCancel();
-    EXPECT_FALSE(dialog->IsDownloading());
-    EXPECT_TRUE(FilesIn(InstallerFolder()).empty());
-    EXPECT_EQ(messages.shown.size(), 2u);  // the two questions, nothing else
+  messages.boxAnswers = {6};  // Yes
+  dialog->RequestCancel();
+  EXPECT_FALSE(dialog->IsDownloading());
+  EXPECT_TRUE(FilesIn(InstallerFolder()).empty());
+  EXPECT_EQ(messages.shown.size(), 2u);  // the two questions, nothing else
 
-    // A Yes given after the download it was asked about has ended ends nothing later.
-    messages.shown.clear();
-    platform::queue_dialog_answer("ok");
-    KeruCheckForUpdatesDllApi(nullptr, false, true);
-    ASSERT_TRUE(RunUntil([&] { return DownloadDialog()->ProgressPosition() > 0; }));
-    messages.boxAnswers = {6};
-    messages.whileBoxShown = [&] { RunUntil([&] { return !dialog->IsDownloading(); }); };
-    dialog->RequestCancel();
-    messages.whileBoxShown = nullptr;
-    EXPECT_EQ(FilesIn(InstallerFolder()), std::vector<std::string>{installer_name});
+  // A Yes given after the download it was asked about has ended ends nothing later.
+  messages.shown.clear();
+  platform::queue_dialog_answer("ok");
+  KeruCheckForUpdatesDllApi(nullptr, false, true);
+  ASSERT_TRUE(RunUntil([&] { return DownloadDialog()->ProgressPosition() > 0; }));
+  messages.boxAnswers = {6};
+  messages.whileBoxShown = [&] { RunUntil([&] { return !dialog->IsDownloading(); }); };
+  dialog->RequestCancel();
+  messages.whileBoxShown = nullptr;
+  EXPECT_EQ(FilesIn(InstallerFolder()), std::vector<std::string>{installer_name});
 
-    std::filesystem::remove(Saved());
-    messages.shown.clear();
-    AcceptOffer();
-    EXPECT_EQ(FilesIn(InstallerFolder()), std::vector<std::string>{installer_name});
-    EXPECT_EQ(messages.shown.size(), 2u);
+  std::filesystem::remove(Saved());
+  messages.shown.clear();
+  AcceptOffer();
+  EXPECT_EQ(FilesIn(InstallerFolder()), std::vector<std::string>{installer_name});
+  EXPECT_EQ(messages.shown.size(), 2u);
 }
 
-TEST_F(DownloadTest, OneDownloadAtATimeAndNoneLeftAtExit)
-{
-    Publish(Slow(InstallerBytes(300 * 1024)));
-    platform::queue_dialog_answer("ok");
-    KeruCheckForUpdatesDllApi(nullptr, false, true);
-    ASSERT_TRUE(RunUntil([&] { return DownloadDialog()->ProgressPosition() > 0; }));
-    KeruCheckForUpdatesDllApi(nullptr, false, true);
-    EXPECT_EQ(messages.Texts(), std::vector<std::wstring>{L"A download of KERU is already running."});
+TEST_F(DownloadTest, OneDownloadAtATimeAndNoneLeftAtExit) {
+  Publish(Slow(InstallerBytes(300 * 1024)));
+  platform::queue_dialog_answer("ok");
+  KeruCheckForUpdatesDllApi(nullptr, false, true);
+  ASSERT_TRUE(RunUntil([&] { return DownloadDialog()->ProgressPosition() > 0; }));
+  KeruCheckForUpdatesDllApi(nullptr, false, true);
+  EXPECT_EQ(messages.Texts(), std::vector<std::wstring>{L"A download of KERU is already running."});
 
-    DownloadDialog().reset();
-    EXPECT_TRUE(FilesIn(InstallerFolder()).empty());
+  DownloadDialog().reset();
+  EXPECT_TRUE(FilesIn(InstallerFolder()).empty());
 }
 
-TEST_F(DownloadTest, OnlyOldInstallersOfTheProgramsOwnFolderAreRemoved)
-{
-    std::filesystem::create_directories(InstallerFolder());
-    std::ofstream(ProductFolder() / "KeruOldInstaller.run") << "the user's";
-    std::ofstream(InstallerFolder() / "KeruOldInstaller.run") << "old";
-    std::ofstream(InstallerFolder() / "notes.txt") << "kept";
-    Publish({200, "abc"});
-    AcceptOffer();
-    EXPECT_TRUE(std::filesystem::exists(ProductFolder() / "KeruOldInstaller.run"));
-    EXPECT_EQ(FilesIn(InstallerFolder()), (std::vector<std::string>{installer_name, "notes.txt"}));
+TEST_F(DownloadTest, OnlyOldInstallersOfTheProgramsOwnFolderAreRemoved) {
+  std::filesystem::create_directories(InstallerFolder());
+  std::ofstream(ProductFolder() / "KeruOldInstaller.run") << "the user's";
+  std::ofstream(InstallerFolder() / "KeruOldInstaller.run") << "old";
+  std::ofstream(InstallerFolder() / "notes.txt") << "kept";
+  Publish({200, "abc"});
+  AcceptOffer();
+  EXPECT_TRUE(std::filesystem::exists(ProductFolder() / "KeruOldInstaller.run"));
+  EXPECT_EQ(FilesIn(InstallerFolder()), (std::vector<std::string>{installer_name, "notes.txt"}));
 }
 
-TEST_F(DownloadTest, TheForegroundDownloadHasNoCancelAndSaysToWait)
-{
-    for (const bool background : {false, true}) {
-        SCOPED_TRACE(background);
-        std::filesystem::remove_all(InstallerFolder());
-        Publish(Slow(InstallerBytes(64 * 1024)));
-        bool cancelShown = !background;
-        std::string text;
-        QTimer probe;
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            const auto& dialog = DownloadDialog();
-            if (!dialog || !dialog->IsDownloading())
-                return;
-            cancelShown = platform::is_window_visible(platform::control_of(dialog->Window(), platform::id_cancel));
-            text = platform::item_text(dialog->Window(), -1);
-        });
-        probe.start(5);
-        AcceptOffer(background);
-        probe.stop();
-        EXPECT_EQ(cancelShown, background);
-        EXPECT_EQ(text, background ? "You can continue to work in KERU while the update is downloading."
-                                   : "Downloading the update. Please wait...");
-    }
+TEST_F(DownloadTest, TheForegroundDownloadHasNoCancelAndSaysToWait) {
+  for (const bool background : {false, true}) {
+    SCOPED_TRACE(background);
+    std::filesystem::remove_all(InstallerFolder());
+    Publish(Slow(InstallerBytes(64 * 1024)));
+    bool cancelShown = !background;
+    std::string text;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+      const auto& dialog = DownloadDialog();
+      if (!dialog || !dialog->IsDownloading()) return;
+      cancelShown = platform::is_window_visible(platform::control_of(dialog->Window(), platform::id_cancel));
+      text = platform::item_text(dialog->Window(), -1);
+    });
+    probe.start(5);
+    AcceptOffer(background);
+    probe.stop();
+    EXPECT_EQ(cancelShown, background);
+    EXPECT_EQ(text, background ? "You can continue to work in KERU while the update is downloading."
+                               : "Downloading the update. Please wait...");
+  }
 }
 
 }  // namespace

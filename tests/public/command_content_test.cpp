@@ -103,7 +103,8 @@ TEST_F(built_commands, EveryIndexedCommandExistsWithItsSlotAndTypedName) {
       std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
       const auto& own = names_[number];
       const bool named = std::any_of(own.begin(), own.end(), [&](const std::string& n) {
-        return n == name || (n.size() == name.size() + 2 && n.compare(0, name.size(), name) == 0 && n[name.size()] == '_');
+        return n == name ||
+               (n.size() == name.size() + 2 && n.compare(0, name.size(), name) == 0 && n[name.size()] == '_');
       });
       EXPECT_TRUE(named) << "command " << number << " is typed as " << row[2];
     }
@@ -131,11 +132,10 @@ TEST_F(built_commands, EveryBuiltinThatRunsAsACommandIsReachable) {
   }
   for (const auto& [slot, text] : described) {
     // Slot 57 is reserved; list callbacks are reached through descriptors that name them.
-    const bool list_callback = text.find("list callback") != std::string::npos ||
-                               text.find("choice-list source") != std::string::npos ||
-                               text.find("list-source") != std::string::npos ||
-                               text.find("choice list of") != std::string::npos ||
-                               text.find("_list ") != std::string::npos || text.find("_choices ") != std::string::npos;
+    const bool list_callback =
+        text.find("list callback") != std::string::npos || text.find("choice-list source") != std::string::npos ||
+        text.find("list-source") != std::string::npos || text.find("choice list of") != std::string::npos ||
+        text.find("_list ") != std::string::npos || text.find("_choices ") != std::string::npos;
     if (slot == 57 || list_callback) continue;
     EXPECT_TRUE(served.count(slot)) << "slot " << slot << ": " << text;
   }
@@ -159,11 +159,24 @@ TEST_F(built_commands, TypedNamesFindTheirCommands) {
   const struct {
     const char* line;
     int number;
-  } cases[] = {{"quit", 99},           {"exit", 100},         {"  TRR 0 1", 747}, {"ref_ray_trace", 750},
-               {"trace_ref_ray", 747}, {"stp gsca 0", 396},   {"draw_lens x", 853}, {"spd", 776},
-               {"spot_diagram", 776},  {"plm", 809},          {"file_save", 303}, {"file_save_as", 304},
-               {"open . str_pref(lfil) no", 305}, {"AST", 471}, {"DLID", 506},     {"var", 763},
-               {"ope", 761},           {"plot_rad_energy_dist", 807}};
+  } cases[] = {{"quit", 99},
+               {"exit", 100},
+               {"  TRR 0 1", 747},
+               {"ref_ray_trace", 750},
+               {"trace_ref_ray", 747},
+               {"stp gsca 0", 396},
+               {"draw_lens x", 853},
+               {"spd", 776},
+               {"spot_diagram", 776},
+               {"plm", 809},
+               {"file_save", 303},
+               {"file_save_as", 304},
+               {"open . str_pref(lfil) no", 305},
+               {"AST", 471},
+               {"DLID", 506},
+               {"var", 763},
+               {"ope", 761},
+               {"plot_rad_energy_dist", 807}};
   for (const auto& c : cases) EXPECT_EQ(ccl_find_command(c.line), c.number) << c.line;
   for (const char* required : {"_", "xeq", "help", "len", "nxt", "end", "editwin_close", "draw_default_rays"})
     EXPECT_GE(find_name_id(ccl_name_index, required), 0) << required;
@@ -228,33 +241,97 @@ TEST_F(built_commands, LanguageBuiltinsTakeTheArgumentsTheirBuiltinsRead) {
     const char* shapes;
   } cases[] = {
       // texts
-      {"strcpy", "t,t"}, {"strncpy", "t,t,i"}, {"strcat", "t,t"}, {"strncat", "t,t,i"}, {"strlen", "t"},
-      {"strcmp", "t,t"}, {"strncmp", "t,t,i"}, {"stricmp", "t,t"}, {"strnicmp", "t,t,i"}, {"atol", "t"},
-      {"atof", "t"}, {"strpos", "t,t"}, {"strtok", "t,t,t"}, {"string_from_row", "t,C,i"},
-      {"string_to_row", "C,t,i"}, {"strupr", "t"}, {"strlwr", "t"}, {"list_item_text", "t,i"},
+      {"strcpy", "t,t"},
+      {"strncpy", "t,t,i"},
+      {"strcat", "t,t"},
+      {"strncat", "t,t,i"},
+      {"strlen", "t"},
+      {"strcmp", "t,t"},
+      {"strncmp", "t,t,i"},
+      {"stricmp", "t,t"},
+      {"strnicmp", "t,t,i"},
+      {"atol", "t"},
+      {"atof", "t"},
+      {"strpos", "t,t"},
+      {"strtok", "t,t,t"},
+      {"string_from_row", "t,C,i"},
+      {"string_to_row", "C,t,i"},
+      {"strupr", "t"},
+      {"strlwr", "t"},
+      {"list_item_text", "t,i"},
       {"date_time", "t,t"},
       // files
-      {"fopen", "t,t"}, {"fclose", "i"}, {"fread", "i,*&,i"}, {"fgets", "i,t"}, {"fwrite", "i,*&,i"},
-      {"fseek", "i,i,i"}, {"ftell", "i"}, {"file_remove", "t"}, {"file_rename", "t,t"}, {"fscanf", "free"},
+      {"fopen", "t,t"},
+      {"fclose", "i"},
+      {"fread", "i,*&,i"},
+      {"fgets", "i,t"},
+      {"fwrite", "i,*&,i"},
+      {"fseek", "i,i,i"},
+      {"ftell", "i"},
+      {"file_remove", "t"},
+      {"file_rename", "t,t"},
+      {"fscanf", "free"},
       // formatted printing
-      {"prt", "free"}, {"print_values_quiet", "free"}, {"printf", "free"}, {"printf_quiet", "free"},
-      {"message_line", "free"}, {"message_line_kind", "free"}, {"message_box", "free"}, {"input", "free"},
-      {"sprintf", "free"}, {"fprintf", "free"}, {"gfx_print", "free"}, {"gfx_plot_text", "free"},
+      {"prt", "free"},
+      {"print_values_quiet", "free"},
+      {"printf", "free"},
+      {"printf_quiet", "free"},
+      {"message_line", "free"},
+      {"message_line_kind", "free"},
+      {"message_box", "free"},
+      {"input", "free"},
+      {"sprintf", "free"},
+      {"fprintf", "free"},
+      {"gfx_print", "free"},
+      {"gfx_plot_text", "free"},
       // mathematics
-      {"sin", "d"}, {"cos", "d"}, {"tan", "d"}, {"asin", "d"}, {"acos", "d"}, {"atan2", "d,d"}, {"min", "d,d"},
-      {"max", "d,d"}, {"sqrt", "d"}, {"exp", "d"}, {"log", "d"}, {"log10", "d"}, {"abs", "d"}, {"pow", "d,d"},
-      {"bessel_j0", "d"}, {"bessel_j1", "d"}, {"ceil", "d"}, {"floor", "d"}, {"round", "d"}, {"nint", "d"},
-      {"round_significant", "d,i"}, {"interpolate", "D,D,i,d"},
+      {"sin", "d"},
+      {"cos", "d"},
+      {"tan", "d"},
+      {"asin", "d"},
+      {"acos", "d"},
+      {"atan2", "d,d"},
+      {"min", "d,d"},
+      {"max", "d,d"},
+      {"sqrt", "d"},
+      {"exp", "d"},
+      {"log", "d"},
+      {"log10", "d"},
+      {"abs", "d"},
+      {"pow", "d,d"},
+      {"bessel_j0", "d"},
+      {"bessel_j1", "d"},
+      {"ceil", "d"},
+      {"floor", "d"},
+      {"round", "d"},
+      {"nint", "d"},
+      {"round_significant", "d,i"},
+      {"interpolate", "D,D,i,d"},
       // arrays, linear algebra, splines, FFT, sorting
-      {"array_fill", "D,d"}, {"array_scale", "D,d"}, {"array_max", "D,d&,i&"}, {"array_min", "D,d&,i&"},
-      {"array_copy", "D,D"}, {"matrix_fill", "M,d"}, {"matrix_scale", "M,d"}, {"matrix_max", "M,d&,i&,i&"},
-      {"matrix_min", "M,d&,i&,i&"}, {"solve_linear", "M,D,D"}, {"matrix_times_vector", "M,D,D"},
-      {"transpose_times_vector", "M,D,D"}, {"matrix_copy", "M,M"}, {"transpose_times_matrix", "M,M"},
-      {"matrix_times_transpose", "M,M"}, {"matrix_multiply", "M,M,M"}, {"spline_setup", "D,D,i"},
-      {"spline_derivative", "d,d&,d&"}, {"fft2", "*&,*&,i,i"}, {"fft2_inverse", "*&,*&,i,i"},
+      {"array_fill", "D,d"},
+      {"array_scale", "D,d"},
+      {"array_max", "D,d&,i&"},
+      {"array_min", "D,d&,i&"},
+      {"array_copy", "D,D"},
+      {"matrix_fill", "M,d"},
+      {"matrix_scale", "M,d"},
+      {"matrix_max", "M,d&,i&,i&"},
+      {"matrix_min", "M,d&,i&,i&"},
+      {"solve_linear", "M,D,D"},
+      {"matrix_times_vector", "M,D,D"},
+      {"transpose_times_vector", "M,D,D"},
+      {"matrix_copy", "M,M"},
+      {"transpose_times_matrix", "M,M"},
+      {"matrix_times_transpose", "M,M"},
+      {"matrix_multiply", "M,M,M"},
+      {"spline_setup", "D,D,i"},
+      {"spline_derivative", "d,d&,d&"},
+      {"fft2", "*&,*&,i,i"},
+      {"fft2_inverse", "*&,*&,i,i"},
       {"sort_index", "I,*&,i"},
       // the built-ins of the ray trace and the glass catalogs
-      {"ray_trace_benchmark", "i"}, {"glass_catalog", "i,i,i,i,t"},
+      {"ray_trace_benchmark", "i"},
+      {"glass_catalog", "i,i,i,i,t"},
   };
   for (const auto& c : cases) EXPECT_EQ(argument_shapes(c.name), c.shapes) << c.name;
 }
@@ -316,7 +393,8 @@ TEST_F(built_commands, ListsTheProgramLoadsByNumberOrName) {
 // Menu, shortcut and button items run command texts; a text naming no command would fail
 // only when the user picks the item.
 TEST_F(built_commands, MenuAndButtonItemsRunExistingCommands) {
-  std::vector<std::pair<std::string, int>> pending = {{"main_menu", 1}, {"editor_menu", 1}, {"shortcuts", 0}, {"buttons8", 0}, {"buttons7", 0}, {"buttons12", 0}};
+  std::vector<std::pair<std::string, int>> pending = {{"main_menu", 1}, {"editor_menu", 1}, {"shortcuts", 0},
+                                                      {"buttons8", 0},  {"buttons7", 0},    {"buttons12", 0}};
   int items = 0;
   while (!pending.empty()) {
     const auto [name, menu] = pending.back();
@@ -332,7 +410,8 @@ TEST_F(built_commands, MenuAndButtonItemsRunExistingCommands) {
       } else {
         // A preset part ("dialog_once = 3; draw") runs before the command it ends with.
         const std::size_t preset_end = text.rfind(';');
-        const std::string command = preset_end == std::string::npos ? text : text.substr(text.find_first_not_of(' ', preset_end + 1));
+        const std::string command =
+            preset_end == std::string::npos ? text : text.substr(text.find_first_not_of(' ', preset_end + 1));
         EXPECT_GE(ccl_find_command(command.c_str()), 0) << name << ": " << label << " runs " << text;
       }
       ++items;
@@ -362,12 +441,8 @@ TEST_F(built_commands, CommandTextsAreAvailableByTheirCommandsRules) {
     bool with_undo;  // program-state flag 11: the editor can undo
     bool expected;
   } cases[] = {
-      {"", false, true},
-      {"no_such_command 1", false, true},
-      {"editor_undo", false, false},
-      {"editor_undo", true, true},
-      {"  editor_undo 1, 2", false, false},
-      {"prt 1", false, true},
+      {"", false, true},           {"no_such_command 1", false, true},   {"editor_undo", false, false},
+      {"editor_undo", true, true}, {"  editor_undo 1, 2", false, false}, {"prt 1", false, true},
   };
   for (const auto& c : cases) {
     if (c.with_undo) ccl_flag_set(flag_editor_can_undo);
@@ -410,8 +485,8 @@ void expect_line_reaches(const std::string& line, const received& expected) {
 // words reach the right arguments only through the choice lists of the descriptors.
 TEST_F(built_commands, CommandTextsOfTheProgramReachTheirArguments) {
   calls.clear();
-  ccl_builtin_table[110] = &record_call;  // file commands
-  ccl_builtin_table[87] = &record_call;   // setting a preference
+  ccl_builtin_table[110] = &record_call;                                              // file commands
+  ccl_builtin_table[87] = &record_call;                                               // setting a preference
   for (int slot : {143, 148, 149, 151, 191}) ccl_builtin_table[slot] = &record_call;  // conditions, LEN, VAR
   ASSERT_EQ(pref_store_layout(), 0);
   ASSERT_EQ(set_pref_string(36, "/lenses/start.len"), 0);  // Lens_file
@@ -586,11 +661,14 @@ TEST_F(built_commands, LensFileRowsReachTheirCommandsAndArguments) {
       {"PF 1 1 2 3 4", {680, {"1", "1", "2", "3", "4"}}},
       {"PF 2 1 2 3", {680, {"2", "1", "2", "3", "0"}}},
       // element drawings: lens-wide defaults, then per surface title, material and sides
-      {"ELMDF1 0.5 5.0 0.2 0.1 0.05 0.02", {598, {"0.500000", "5.000000", "0.200000", "0.100000", "0.050000", "0.020000"}}},
+      {"ELMDF1 0.5 5.0 0.2 0.1 0.05 0.02",
+       {598, {"0.500000", "5.000000", "0.200000", "0.100000", "0.050000", "0.020000"}}},
       {"ELMDF2 1 2 3 4 5 6 7 8 9", {599, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}}},
       {"ELMTTL \"Lens 1\" \"P-100\" \"12 Dec 2026\" 1", {601, {"Lens 1", "P-100", "12 Dec 2026", "1"}}},
-      {"ELMMED 25.0 0.1 1.0 2 3 4 5 6 7 8", {602, {"25.000000", "0.100000", "1.000000", "2", "3", "4", "5", "6", "7", "8", "-1.000000"}}},
-      {"ELMMED 25.0 0.1 1.0 2 3 4 5 6 7 8 0.05", {602, {"25.000000", "0.100000", "1.000000", "2", "3", "4", "5", "6", "7", "8", "0.050000"}}},
+      {"ELMMED 25.0 0.1 1.0 2 3 4 5 6 7 8",
+       {602, {"25.000000", "0.100000", "1.000000", "2", "3", "4", "5", "6", "7", "8", "-1.000000"}}},
+      {"ELMMED 25.0 0.1 1.0 2 3 4 5 6 7 8 0.05",
+       {602, {"25.000000", "0.100000", "1.000000", "2", "3", "4", "5", "6", "7", "8", "0.050000"}}},
       {"ELMSF1 1 0.5 0.6 0.25 3 1", {603, {"1", "0.500000", "0.600000", "0.250000", "3", "1"}}},
       {"ELMSF2 2 0.5 0.1 0.02 0.01 0.005", {604, {"2", "0.500000", "0.100000", "0.020000", "0.010000", "0.005000"}}},
       {"ELMSF3 1 0.5 0.25 1 2 3 4 5 6", {605, {"1", "0.500000", "0.250000", "1", "2", "3", "4", "5", "6"}}},
@@ -621,14 +699,17 @@ TEST_F(built_commands, LensFileRowsReachTheirCommandsAndArguments) {
 TEST_F(built_commands, KeywordMessagesNameExistingCommandsAndLists) {
   amo_messages::message_file messages;
   std::string detail;
-  ASSERT_EQ(amo_messages::read_file(std::string(KERU_BIN_DIR) + "/public/bin/amo/kertmsgs.amo", 22257, messages, detail),
-            amo_messages::read_status::ok)
+  ASSERT_EQ(
+      amo_messages::read_file(std::string(KERU_BIN_DIR) + "/public/bin/amo/kertmsgs.amo", 22257, messages, detail),
+      amo_messages::read_status::ok)
       << detail;
   const auto text = [&](int n) { return messages.runtime_message(n); };
-  for (int n : {-68, -72, -244}) EXPECT_GE(find_name_id(ccl_name_index, text(n).c_str()), 0) << "message " << n << " " << text(n);
+  for (int n : {-68, -72, -244})
+    EXPECT_GE(find_name_id(ccl_name_index, text(n).c_str()), 0) << "message " << n << " " << text(n);
   for (int n : {-71, -227, -235, -236, -237, -225})
     EXPECT_GE(ccl_find_list(text(n).c_str(), 0), 0) << "message " << n << " names list " << text(n);
-  for (int n : {-97, -170}) EXPECT_GE(ccl_find_list(text(n).c_str(), 1), 0) << "message " << n << " names menu " << text(n);
+  for (int n : {-97, -170})
+    EXPECT_GE(ccl_find_list(text(n).c_str(), 1), 0) << "message " << n << " names menu " << text(n);
   EXPECT_GE(ccl_find_list((text(-128) + "8").c_str(), 0), 0) << "button set 8";
 }
 

@@ -22,8 +22,8 @@ constexpr long max_descriptor = 0x3FFF;
 constexpr int first_real_descriptor = 2;
 
 struct type_spec {
-  int type = 0;   // 1 int, 2 double, 3 char
-  int dim1 = 0;   // 0 scalar
+  int type = 0;  // 1 int, 2 double, 3 char
+  int dim1 = 0;  // 0 scalar
   int dim2 = 0;
 };
 
@@ -260,11 +260,12 @@ void definition_reader::descriptor(const source_line& l) {
   long value = 0;
   for (const auto& [key, text] : options) {
     if (key == "type") {
-      static const std::map<std::string, uint8_t> types = {
-          {"int", 1},      {"double", 2},      {"char", 3},     {"text", 0x13}, {"int1", 0x21},
-          {"double1", 0x22}, {"char1", 0x23}, {"int[]", 0x11}, {"double[]", 0x12}};
+      static const std::map<std::string, uint8_t> types = {{"int", 1},      {"double", 2},   {"char", 3},
+                                                           {"text", 0x13},  {"int1", 0x21},  {"double1", 0x22},
+                                                           {"char1", 0x23}, {"int[]", 0x11}, {"double[]", 0x12}};
       const auto t = types.find(text);
-      if (t == types.end()) errors_.add(l, "type must be int, double, char, text, int1, double1, char1, int[] or double[]");
+      if (t == types.end())
+        errors_.add(l, "type must be int, double, char, text, int1, double1, char1, int[] or double[]");
       else d.value_type = t->second;
     } else if (key == "style") {
       if (!parse_int(text, 0, 8, value)) errors_.add(l, "style must be from 0 to 8");
@@ -336,7 +337,8 @@ void definition_reader::variable(const source_line& l) {
 void definition_reader::app_variable(const source_line& l) {
   long index = 0;
   type_spec t;
-  if (l.words.size() != 4 || !parse_int(l.words[1], 0, ccl_app_variable_count - 1, index) || !parse_type(l.words[3], t)) {
+  if (l.words.size() != 4 || !parse_int(l.words[1], 0, ccl_app_variable_count - 1, index) ||
+      !parse_type(l.words[3], t)) {
     errors_.add(l, "appvariable needs an application variable number, a name and a type");
     return;
   }
@@ -563,7 +565,8 @@ void definition_reader::finish() {
   }
   if (!commands_.empty()) c.commands.resize(commands_.rbegin()->first + 1, ccl_command_row{});
   for (const auto& [n, row] : commands_) c.commands[n] = row;
-  c.descriptors.assign(descriptors_.empty() ? first_real_descriptor : descriptors_.rbegin()->first + 1, ccl_arg_descriptor{});
+  c.descriptors.assign(descriptors_.empty() ? first_real_descriptor : descriptors_.rbegin()->first + 1,
+                       ccl_arg_descriptor{});
   for (const auto& [n, d] : descriptors_) c.descriptors[n] = d;
   c.constants.assign(constants_.empty() ? 0 : constants_.rbegin()->first + 1, 0.0);
   for (const auto& [n, v] : constants_) c.constants[n] = v;
@@ -892,7 +895,8 @@ int run_ccl_tool(int argc, const char* const* argv) {
     std::vector<output_file> outputs = {{tool_amo_path(options, options.private_build ? "pvcode.amo" : "macode.amo"),
                                          options.private_build ? private_code : public_code},
                                         {tool_amo_path(options, "rtdefs.amo"), definitions}};
-    if (!options.private_build) outputs.push_back({tool_amo_path(options, "ctable.amo"), amo_command_table_bytes(built.table, stamp)});
+    if (!options.private_build)
+      outputs.push_back({tool_amo_path(options, "ctable.amo"), amo_command_table_bytes(built.table, stamp)});
     std::string error;
     if (!write_file_set(outputs, error)) {
       std::cout << "ccl: cannot write " << error << "; no output file is replaced\n";

@@ -62,7 +62,8 @@ bool read_source_lines(const std::string& path, std::vector<source_line>& lines,
             }
             // A byte that cannot stand in a line as it is (a line feed among the argument
             // numbers of a list item) is written \xHH.
-            if (raw.compare(k, 2, "\\x") == 0 && k + 3 < raw.size() && std::isxdigit(static_cast<unsigned char>(raw[k + 2])) &&
+            if (raw.compare(k, 2, "\\x") == 0 && k + 3 < raw.size() &&
+                std::isxdigit(static_cast<unsigned char>(raw[k + 2])) &&
                 std::isxdigit(static_cast<unsigned char>(raw[k + 3]))) {
               word += static_cast<char>(std::stoi(raw.substr(k + 2, 2), nullptr, 16));
               k += 4;
@@ -149,7 +150,8 @@ std::vector<std::string> sources_in(const std::string& folder, const std::string
     }
     names.push_back(name);
   }
-  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
+  std::sort(names.begin(), names.end(),
+            [&](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
   return names;
 }
 

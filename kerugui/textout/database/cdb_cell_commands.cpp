@@ -20,7 +20,8 @@ cdb_table& table() { return cdb.table; }
 void lower_in_place(ccl_value* v) {
   if (!is_text(v)) return;
   char* text = static_cast<char*>(v->value.p);
-  for (int k = 0; k < v->dim1 && text[k]; ++k) text[k] = static_cast<char>(text[k] >= 'A' && text[k] <= 'Z' ? text[k] - 'A' + 'a' : text[k]);
+  for (int k = 0; k < v->dim1 && text[k]; ++k)
+    text[k] = static_cast<char>(text[k] >= 'A' && text[k] <= 'Z' ? text[k] - 'A' + 'a' : text[k]);
 }
 
 void set_output_int(int i, int n) {
@@ -194,8 +195,8 @@ int row_line() {
 }
 
 int table_info() {
-  const int values[] = {table().shown_rows,     table().row_count(),   table().scroll_last_column,
-                        table().column_count(), cdb.leftmost_column,   cdb.end_column};
+  const int values[] = {table().shown_rows,     table().row_count(), table().scroll_last_column,
+                        table().column_count(), cdb.leftmost_column, cdb.end_column};
   for (int k = 0; k < 6; ++k) set_output_int(k, values[k]);
   store_text(builtin_argument_mut(6), table().callback_name);
   store_text(builtin_argument_mut(7), table().end_text);

@@ -28,7 +28,9 @@ class entry_list {
   void take_loaded_list() {
     entries.clear();
     for (int k = 0; k < ccl_list_count; ++k) {
-      add(ccl_list[k].name ? ccl_list[k].name : "", ccl_list[k].text ? ccl_list[k].text : ccl_list[k].name ? ccl_list[k].name : "");
+      add(ccl_list[k].name ? ccl_list[k].name : "", ccl_list[k].text   ? ccl_list[k].text
+                                                    : ccl_list[k].name ? ccl_list[k].name
+                                                                       : "");
     }
   }
   // The sixth character of entry k's name shows whether an option is on.
@@ -45,8 +47,8 @@ class entry_list {
   }
 };
 
-entry_list field_choices, option_marks, column_option_marks, list_file_columns, column_list, numbered_list, min_max_list,
-    select_menu, precision_list, list_source_entries;
+entry_list field_choices, option_marks, column_option_marks, list_file_columns, column_list, numbered_list,
+    min_max_list, select_menu, precision_list, list_source_entries;
 
 const cdb_column* current_column() {
   if (!cdb_loaded() || cdb.current_column < 0 || cdb.current_column >= cdb.table.column_count()) return nullptr;
@@ -129,7 +131,8 @@ int min_max_list_builtin() {
   const int longest = static_cast<int>(m);
   if (longest < widest) {
     min_max_list.add("MIN(" + std::to_string(longest) + ")", std::to_string(longest));
-    for (int g = 1; longest + g < widest; g *= 2) min_max_list.add(std::to_string(longest + g), std::to_string(longest + g));
+    for (int g = 1; longest + g < widest; g *= 2)
+      min_max_list.add(std::to_string(longest + g), std::to_string(longest + g));
   }
   min_max_list.add("MAX(" + std::to_string(widest) + ")", std::to_string(widest));
   return min_max_list.publish();
@@ -155,7 +158,8 @@ int precision_list_builtin() {
     const int w = std::min(column->width, 19);
     const double m = cdb_largest_value(cdb.table, cdb.current_column);
     const int n = m > 1 ? w - static_cast<int>(std::log10(m)) : w;
-    for (int k = 0; n > 3 && k <= n - 3; ++k) precision_list.add(k == 0 ? "0" : "." + std::string(k, '0'), std::to_string(k));
+    for (int k = 0; n > 3 && k <= n - 3; ++k)
+      precision_list.add(k == 0 ? "0" : "." + std::string(k, '0'), std::to_string(k));
   }
   return precision_list.publish();
 }
@@ -174,13 +178,14 @@ int column_choices_builtin() {
       const bool labelled = !pieces.empty() && pieces[0].find(source.choice_separator) != std::string::npos;
       for (std::size_t k = 0; k < pieces.size(); ++k) {
         const std::size_t at = pieces[k].find(source.choice_separator);
-        if (labelled) list_source_entries.add(pieces[k].substr(0, at), at == std::string::npos ? "" : pieces[k].substr(at + 1));
+        if (labelled)
+          list_source_entries.add(pieces[k].substr(0, at), at == std::string::npos ? "" : pieces[k].substr(at + 1));
         else list_source_entries.add(pieces[k], std::to_string(k + 1));
       }
     } else {
       for (int r = 0; r < source.shown_rows; ++r) {
         const cdb_value& v = source.rows[r][c];
-        std::string name = column.type == cdb_real ? std::string(format_number(v.d, 2, 0)).substr(0, 24)
+        std::string name = column.type == cdb_real      ? std::string(format_number(v.d, 2, 0)).substr(0, 24)
                            : column.type == cdb_integer ? std::to_string(v.i)
                                                         : v.s;
         list_source_entries.add(std::move(name), std::to_string(r + 1));
@@ -200,7 +205,8 @@ int column_choices_builtin() {
 int list_file_columns_builtin() {
   list_file_columns.entries.clear();
   if (const cdb_column* column = current_column()) {
-    for (const int j : cdb_list_file_columns(column->type)) list_file_columns.add(cdb.list_file.columns[j].name, std::to_string(j));
+    for (const int j : cdb_list_file_columns(column->type))
+      list_file_columns.add(cdb.list_file.columns[j].name, std::to_string(j));
   }
   list_file_columns.publish();
   return list_file_columns.entries.empty() ? cdb_no_list_column : 0;

@@ -211,11 +211,13 @@ int cdb_sort_rows(int c, bool ascending) {
     std::vector<std::string> keys(n);
     for (int r = 0; r < n; ++r) keys[r] = cdb_sort_case_sensitive ? t.rows[r][c].s : cdb_lowered(t.rows[r][c].s);
     // Bytes compare as unsigned characters, which std::string's comparison does.
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ascending ? keys[a] < keys[b] : keys[b] < keys[a]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return ascending ? keys[a] < keys[b] : keys[b] < keys[a]; });
   } else {
     std::vector<double> keys(n);
     for (int r = 0; r < n; ++r) keys[r] = column.type == cdb_real ? t.rows[r][c].d : t.rows[r][c].i;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ascending ? keys[a] < keys[b] : keys[b] < keys[a]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return ascending ? keys[a] < keys[b] : keys[b] < keys[a]; });
   }
   std::vector<cdb_row> sorted;
   sorted.reserve(n);
@@ -303,7 +305,8 @@ int cdb_column_letter_command(int code) {
       if (!table().locked) column.locked = !column.locked;
       return 0;
     case 'Y':
-      msg_box(msg_describe, {c + 1, column.width, column.locked ? 1 : 0, message_arg(column.format), message_arg(column.name)});
+      msg_box(msg_describe,
+              {c + 1, column.width, column.locked ? 1 : 0, message_arg(column.format), message_arg(column.name)});
       return 0;
     default: return 0;
   }

@@ -58,9 +58,9 @@ void set_sheet_title() {
 }
 
 int choose_file(platform::FileDialogRequest::Mode mode, std::string& path) {
-  return cdb_choose_file(mode == platform::FileDialogRequest::Mode::save, database_folder(), base_name(cdb.file_name), path);
+  return cdb_choose_file(mode == platform::FileDialogRequest::Mode::save, database_folder(), base_name(cdb.file_name),
+                         path);
 }
-
 
 // The change question before another table replaces this one: 0 to go on, else a status.
 int settle_changes() {
@@ -72,7 +72,8 @@ int settle_changes() {
 
 void show_new_table() {
   const std::string& callback = cdb.table.callback_name;
-  if (!callback.empty() && !cdb_callback_callable(callback)) msg_box(cdb_callback_not_callable, {message_arg(callback)});
+  if (!callback.empty() && !cdb_callback_callable(callback))
+    msg_box(cdb_callback_not_callable, {message_arg(callback)});
   if (!cdb_sheet_open()) return;
   cdb.status |= cdb_status_sheet_open;
   set_sheet_title();
@@ -137,10 +138,14 @@ std::string cdb_sheet_title() {
 }
 
 int cdb_choose_file(bool save, const std::string& folder, const std::string& file_name, std::string& path) {
-  file_prompt prompt{database_kind, save ? file_dialog_save : file_dialog_open,
+  file_prompt prompt{database_kind,
+                     save ? file_dialog_save : file_dialog_open,
                      save ? descriptor_save_types : descriptor_open_types,
                      save ? descriptor_save_filters : descriptor_open_filters,
-                     message_text(save ? msg_save_title : msg_open_title), folder, file_name, false};
+                     message_text(save ? msg_save_title : msg_open_title),
+                     folder,
+                     file_name,
+                     false};
   const int status = file_dialog(prompt);
   if (status == file_dialog_cancelled) return status_cancelled;
   if (status == msg_template_refused) ccl_error_subject = template_name;

@@ -29,7 +29,8 @@ struct line_reader {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     struct stat status;
-    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode)) text.reserve(static_cast<std::size_t>(status.st_size) + 1);
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode))
+      text.reserve(static_cast<std::size_t>(status.st_size) + 1);
     char block[65536];
     std::size_t n;
     while ((n = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, n);
@@ -56,7 +57,9 @@ struct line_reader {
   void rewind() { at = 0; }
   std::size_t lines_left() const {
     std::size_t n = at < text.size() && text.back() != '\n';
-    for (const char* p = text.data() + at; (p = static_cast<const char*>(std::memchr(p, '\n', text.size() - (p - text.data())))); ++p) ++n;
+    for (const char* p = text.data() + at;
+         (p = static_cast<const char*>(std::memchr(p, '\n', text.size() - (p - text.data())))); ++p)
+      ++n;
     return n;
   }
 };
@@ -184,7 +187,8 @@ void name_columns(cdb_table& t, const std::string& headings, bool has_headings) 
   const std::vector<std::string> names =
       has_headings ? cdb_split_line(headings, t.field_delimiter) : std::vector<std::string>();
   for (int i = 0; i < t.column_count(); ++i) {
-    t.columns[i].name = static_cast<std::size_t>(i) < names.size() ? names[i].substr(0, cdb_name_length) : cdb_letter_name(i);
+    t.columns[i].name =
+        static_cast<std::size_t>(i) < names.size() ? names[i].substr(0, cdb_name_length) : cdb_letter_name(i);
   }
 }
 

@@ -22,9 +22,7 @@ void insert_at(cdb_table& t, int p, cdb_row row) {
 
 }  // namespace
 
-cdb_selection cdb_selected_rows(int id, int n) {
-  return {id + std::min(n, 0), id + std::max(n, 0), std::abs(n) + 1};
-}
+cdb_selection cdb_selected_rows(int id, int n) { return {id + std::min(n, 0), id + std::max(n, 0), std::abs(n) + 1}; }
 
 int cdb_clip_row_count() { return static_cast<int>(clip_rows.size()); }
 

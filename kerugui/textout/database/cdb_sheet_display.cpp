@@ -43,7 +43,10 @@ void print_button_line(const cdb_table& t) {
 
 int cdb_cell_code(const cdb_table& t, int c) {
   const cdb_column& column = t.columns[c];
-  const int kind = column.locked || t.locked ? 0x5000 : !column.choices.empty() ? 0x4000 : column.type == cdb_text ? 0x1800 : 0;
+  const int kind = column.locked || t.locked ? 0x5000
+                   : !column.choices.empty() ? 0x4000
+                   : column.type == cdb_text ? 0x1800
+                                             : 0;
   return 100 + c + kind;
 }
 

@@ -135,7 +135,13 @@ int action_of(cell_event_record& event, int field) {
     case cell_kind_cancel: return action_cancelled;
     case cell_kind_shown: return action_opened;
     case cell_kind_close: return action_closed;
-    case 1: case 2: case 13: case 15: case 24: case 25: case 57: return action_rows;
+    case 1:
+    case 2:
+    case 13:
+    case 15:
+    case 24:
+    case 25:
+    case 57: return action_rows;
     case cell_kind_value: return field == field_menu || field == field_headings ? 0 : action_cell;
     case cell_kind_entered:
       if (number_event_seen) {
@@ -192,7 +198,8 @@ int cdb_sheet_callback(cell_event_record& event) {
         return 0;
       }
       if (field == field_headings) status = heading_command();
-      else if (field >= field_row_numbers && field != field_menu && (field == field_row_numbers || field >= field_cells)) {
+      else if (field >= field_row_numbers && field != field_menu &&
+               (field == field_row_numbers || field >= field_cells)) {
         if (cdb.current_column < table().column_count() && !table().columns[cdb.current_column].choices.empty()) {
           status = choose_cell_value(event);
         }

@@ -62,7 +62,8 @@ int cdb_question(int message, const std::string& argument) {
 }
 
 bool cdb_callback_callable(const std::string& name) {
-  if (name.empty() || name.size() > ccl_max_name_length || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+  if (name.empty() || name.size() > ccl_max_name_length || std::isdigit(static_cast<unsigned char>(name[0])))
+    return false;
   for (const char c : name) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
   }

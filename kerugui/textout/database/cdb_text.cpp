@@ -35,9 +35,7 @@ int cdb_table::button_count() const {
   return n;
 }
 
-std::string cdb_text_format(int width) {
-  return "%-" + std::to_string(width) + "." + std::to_string(width) + "s";
-}
+std::string cdb_text_format(int width) { return "%-" + std::to_string(width) + "." + std::to_string(width) + "s"; }
 
 void cdb_make_real_formats(cdb_column& column, int width, int precision) {
   column.width = width;

@@ -124,7 +124,8 @@ int ccl_argument_sheet() {
     const bool hidden = v.origin == -1;
     if (hidden && !greyed) continue;
     const int n = ccl_command_arg_descriptor(command, i);
-    const ccl_arg_descriptor* d = n >= 2 && n < static_cast<int>(ccl_arg_descriptors.size()) ? &ccl_arg_descriptors[n] : nullptr;
+    const ccl_arg_descriptor* d =
+        n >= 2 && n < static_cast<int>(ccl_arg_descriptors.size()) ? &ccl_arg_descriptors[n] : nullptr;
     const int list_kind = ccl_argument_list_kind(n);
     if (d && d->prompt_style == 2 && list_kind == 0) break;
     const int limit = ccl_argument_upper_limit(n);
@@ -148,11 +149,11 @@ int ccl_argument_sheet() {
     if (list_kind == 2 && is_integer_like(v) && ccl_list_count < 10) {
       print_item_row(i, command + hidden_bit, width, chosen);
     } else if (hidden) {
-      const int field_width = required ? width
+      const int field_width = required                    ? width
                               : v.type == ccl_type_double ? column_width
-                              : is_text(v)               ? (limit > 0 ? limit : column_width)
-                              : v.type == ccl_type_char  ? 4
-                                                         : 6;
+                              : is_text(v)                ? (limit > 0 ? limit : column_width)
+                              : v.type == ccl_type_char   ? 4
+                                                          : 6;
       begin_argument_field(argument_field_inactive, argument_value_item, i);
       print_blanks(field_width);
       pad_to_column(field_width);

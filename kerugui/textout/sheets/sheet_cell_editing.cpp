@@ -44,7 +44,8 @@ bool is_number(const sheet_cell& c) { return c.value_type == 1 || c.value_type =
 void write_cell_text(const std::string& text) {
   sheet_cell& c = current_cell;
   if (!c.text || c.width <= 0) return;
-  for (int k = 0; k < c.width; ++k) c.text[k] = k < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(k)] : ' ';
+  for (int k = 0; k < c.width; ++k)
+    c.text[k] = k < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(k)] : ' ';
 }
 
 std::string formatted_real(const sheet_cell& c) {
@@ -109,7 +110,8 @@ void caret_left() {
   sheet_cell& c = current_cell;
   if (c.caret_column > c.start_column) {
     --c.caret_column;
-    if (c.value_type == 2 && c.caret_column > c.start_column && point_or_exponent(c.text[c.caret_column - c.start_column])) {
+    if (c.value_type == 2 && c.caret_column > c.start_column &&
+        point_or_exponent(c.text[c.caret_column - c.start_column])) {
       --c.caret_column;
     }
   }
@@ -120,7 +122,8 @@ void caret_right() {
   sheet_cell& c = current_cell;
   if (c.caret_column < c.end_column - 1) {
     ++c.caret_column;
-    if (c.value_type == 2 && c.caret_column < c.end_column - 1 && point_or_exponent(c.text[c.caret_column - c.start_column])) {
+    if (c.value_type == 2 && c.caret_column < c.end_column - 1 &&
+        point_or_exponent(c.text[c.caret_column - c.start_column])) {
       ++c.caret_column;
     }
   }
@@ -255,7 +258,8 @@ void draw_current_cell(int) {
 platform::Point cell_client_point(const sheet_cell& c) {
   const text_area* a = area_record(c.in_heading ? heading_area_number : level_area());
   if (!a) return {};
-  return {a->left_margin + (c.start_column - a->first_column) * a->char_width, a->top_margin + c.screen_row * a->row_height};
+  return {a->left_margin + (c.start_column - a->first_column) * a->char_width,
+          a->top_margin + c.screen_row * a->row_height};
 }
 
 void restore_entry_value() {
@@ -375,7 +379,10 @@ void cell_hold_repeat(bool from_timer) {
     return;
   }
   if (!key_busy) {
-    const int key = held_key == held_up ? vk_up : held_key == held_down ? vk_down : held_key == held_left ? vk_left : vk_right;
+    const int key = held_key == held_up     ? vk_up
+                    : held_key == held_down ? vk_down
+                    : held_key == held_left ? vk_left
+                                            : vk_right;
     cell_edit_key(key);
   }
   held_timer = platform::set_thread_timer(interval, held_timer_proc);

@@ -391,8 +391,7 @@ void sheet_key_event(int code) {
   fill_position(e);
   if (code == sheet_code_entered) {
     const int kind_bits_low = (current_cell.field_code >> 11) & 7;
-    const bool plain_argument =
-        e.argument >= 0 && (kind_bits_low == 0 || field_kind(current_cell.field_code) == 9);
+    const bool plain_argument = e.argument >= 0 && (kind_bits_low == 0 || field_kind(current_cell.field_code) == 9);
     if (!plain_argument) send_entered(e);
     finish_event();
     return;
@@ -543,4 +542,6 @@ void cancel_range_pick() {
   enter_cursor_cell(2);
 }
 
-bool sheet_has_keyboard() { return sheet_level > 0 && (active_area == command_slot || active_area == list_window_slot); }
+bool sheet_has_keyboard() {
+  return sheet_level > 0 && (active_area == command_slot || active_area == list_window_slot);
+}

@@ -19,17 +19,17 @@ struct sheet_cell {
   char* text = nullptr;         // the cell's characters in the area's line buffer
   int field_code = 0;           // bits 0-10 number, 11-14 kind, 15 skip
   int id = 0;
-  int line = 0;                 // ring slot of its line
-  int screen_row = 0;           // row from the first shown line; outside the window when not shown
+  int line = 0;        // ring slot of its line
+  int screen_row = 0;  // row from the first shown line; outside the window when not shown
   int start_column = 0;
   int end_column = 0;
   int caret_column = 0;
-  int value_changed = 0;        // 1 spun or typed, 2 changed by the callback
+  int value_changed = 0;  // 1 spun or typed, 2 changed by the callback
   int width = 0;
-  int decimals = 0;             // 0: not yet counted
-  int value_type = 0;           // 0 none, 1 integer, 2 real, 3 text
-  int number_style = 0;         // format_number kind of a real: 0 automatic, 1 exponential, 2 fixed
-  int activation_flag = 0;      // Shift with an activation
+  int decimals = 0;         // 0: not yet counted
+  int value_type = 0;       // 0 none, 1 integer, 2 real, 3 text
+  int number_style = 0;     // format_number kind of a real: 0 automatic, 1 exponential, 2 fixed
+  int activation_flag = 0;  // Shift with an activation
   int in_heading = 0;
 };
 

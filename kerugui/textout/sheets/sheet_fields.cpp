@@ -51,7 +51,9 @@ int middle_column() { return (current_cell.start_column + current_cell.end_colum
 
 text_area& active_record() { return text_areas[level_area()]; }
 
-bool headings_shown() { return active_area == command_slot && heading_area.visible_rows > 0 && heading_area.line_count > 0; }
+bool headings_shown() {
+  return active_area == command_slot && heading_area.visible_rows > 0 && heading_area.line_count > 0;
+}
 
 // An option is the same field whether or not it is marked: a click that changes the choice
 // reprints it with the other mark and the cursor stays on it.
@@ -202,7 +204,8 @@ bool move_cursor_by_key(int key, int area) {
     }
     return false;
   }
-  return vertical_search(a, k0 + (forwards ? 1 : -1), (current_cell.start_column + current_cell.end_column) / 2, forwards);
+  return vertical_search(a, k0 + (forwards ? 1 : -1), (current_cell.start_column + current_cell.end_column) / 2,
+                         forwards);
 }
 
 bool area_cursor_key(int key) {

@@ -118,7 +118,9 @@ void set_heading_lines(int n) {
 
 void mark_next_level() { prepared().flag_word = 1; }
 
-void set_level_prompt(const char* text) { prepared().prompt = std::string(text ? text : "").substr(0, sheet_prompt_length); }
+void set_level_prompt(const char* text) {
+  prepared().prompt = std::string(text ? text : "").substr(0, sheet_prompt_length);
+}
 
 void set_level_start_field(int code, int id) {
   prepared().cursor_code = code;

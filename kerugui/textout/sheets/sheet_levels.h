@@ -18,7 +18,7 @@ struct cell_event_record {
   int argument = -1;   // the argument index of an argument field, else -1
   int value_type = 3;  // 1 integer, 2 real, 3 text
   int sub_code = 0;
-  int row_count = 0;   // line distance between the ends of a range
+  int row_count = 0;  // line distance between the ends of a range
   int kind = 0;
   ccl_raw_value value{};  // integer, double, or a text of 160 characters
 };

@@ -113,7 +113,8 @@ void edit_at_click() {
 int row_distance() {
   text_area* a = area_record(active_area);
   if (!a || a->capacity <= 0) return 0;
-  return ((hit_cell.line - current_cell.line) % a->capacity + a->capacity + a->capacity / 2) % a->capacity - a->capacity / 2;
+  return ((hit_cell.line - current_cell.line) % a->capacity + a->capacity + a->capacity / 2) % a->capacity -
+         a->capacity / 2;
 }
 
 void left_press(bool modified, bool second_click) {

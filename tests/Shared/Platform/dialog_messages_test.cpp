@@ -10,142 +10,130 @@ using namespace platform;
 namespace {
 
 class DialogMessagesTest : public PlatformTest {
-protected:
-    void SetUp() override
-    {
-        PlatformTest::SetUp();
-        CQevMessages::ResetMessageState();
-        ResetProcessValues();
-        InstallWin32DialogMessages(L"kerugui");
-        handler_ = CQevMessages::GetMessageHandler();
-    }
-    void TearDown() override
-    {
-        CQevMessages::ResetMessageState();
-        PlatformTest::TearDown();
-    }
-    CQevMessages* handler_ = nullptr;
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    CQevMessages::ResetMessageState();
+    ResetProcessValues();
+    InstallWin32DialogMessages(L"kerugui");
+    handler_ = CQevMessages::GetMessageHandler();
+  }
+  void TearDown() override {
+    CQevMessages::ResetMessageState();
+    PlatformTest::TearDown();
+  }
+  CQevMessages* handler_ = nullptr;
 };
 
-TEST_F(DialogMessagesTest, InstallingMakesTheDialogHandlerCurrent)
-{
-    EXPECT_NE(dynamic_cast<CQevWin32DialogMessages*>(handler_), nullptr);
-    EXPECT_STREQ(CQevErrors::GetProductName(), L"kerugui");
-    EXPECT_EQ(handler_->GetErrorTrailer(false),
-              L"\n\nAn error occurred, the current command has been canceled.\n");
-    EXPECT_NE(handler_->GetAssertionString(true).find(L"Select OK to continue the command."), std::wstring::npos);
+TEST_F(DialogMessagesTest, InstallingMakesTheDialogHandlerCurrent) {
+  EXPECT_NE(dynamic_cast<CQevWin32DialogMessages*>(handler_), nullptr);
+  EXPECT_STREQ(CQevErrors::GetProductName(), L"kerugui");
+  EXPECT_EQ(handler_->GetErrorTrailer(false), L"\n\nAn error occurred, the current command has been canceled.\n");
+  EXPECT_NE(handler_->GetAssertionString(true).find(L"Select OK to continue the command."), std::wstring::npos);
 }
 
-TEST_F(DialogMessagesTest, BoxesTakeScriptedAnswersOrTheirDefault)
-{
-    CQevMessages::AddTestDisplayMessageBoxReturn(7, answer_no);
+TEST_F(DialogMessagesTest, BoxesTakeScriptedAnswersOrTheirDefault) {
+  CQevMessages::AddTestDisplayMessageBoxReturn(7, answer_no);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(handler_->DisplayMessageBox(L"Save the lens?", L"KERU", 0x4 | 0x20, 7), answer_no);
+  EXPECT_EQ(handler_->DisplayMessageBox(L"Save the lens?", L"KERU", 0x4 | 0x20, 8), answer_yes);
+  EXPECT_EQ(handler_->DisplayMessageBox(L"Go on?", L"KERU", 0x1 | 0x100, 9), answer_cancel)
+      << "the second button is the default";
+  const std::string shown = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(shown,
+            "KERU: Save the lens? [Yes/No] -> No\n"
+            "KERU: Save the lens? [Yes/No] -> Yes\n"
+            "KERU: Go on? [OK/Cancel] -> Cancel\n");
+}
+
+TEST_F(DialogMessagesTest, AQuestionThatLosesDataTakesTheSafeAnswerWhenNoOneAnswers) {
+  const struct {
+    Buttons buttons;
+    int default_index;
+    int answer;
+  } cases[] = {
+      {Buttons::yes_no_cancel, 0, answer_cancel},
+      {Buttons::ok_cancel, 0, answer_cancel},
+      {Buttons::yes_no, 0, answer_no},
+  };
+  testing::internal::CaptureStderr();
+  for (const auto& c : cases)
+    EXPECT_EQ(
+        message_box(no_window, "Discard the changes?", "KERU", {c.buttons, Icon::question, c.default_index, true}),
+        c.answer);
+  testing::internal::GetCapturedStderr();
+}
+
+TEST_F(DialogMessagesTest, ErrorMessagesContinueOrCancel) {
+  struct Case {
+    bool allow_continue;
+    bool use_preset;
+    int preset;
+    int scripted;  // answer for box id 0; 0 for none
+    bool expected;
+  };
+  const Case cases[] = {
+      {true, true, 1, 0, true},                               // preset OK: an OK-only box, then continue
+      {true, true, 2, 0, false},                              // preset Cancel
+      {true, true, 1, 2, true},                               // the preset wins over what the box answers
+      {true, false, 0, 2, false},                             // the user chose Cancel
+      {true, false, 0, 1, true},  {true, false, 0, 0, true},  // no script: the default button, OK
+      {false, true, 1, 1, false},                             // cancel only, whatever the answers
+  };
+  for (const Case& c : cases) {
+    CQevMessages::ClearTestDisplayMessageBoxReturns();
+    if (c.scripted) CQevMessages::AddTestDisplayMessageBoxReturn(0, c.scripted);
+    handler_->SetPresetAnswer(c.use_preset, c.preset);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(handler_->DisplayMessageBox(L"Save the lens?", L"KERU", 0x4 | 0x20, 7), answer_no);
-    EXPECT_EQ(handler_->DisplayMessageBox(L"Save the lens?", L"KERU", 0x4 | 0x20, 8), answer_yes);
-    EXPECT_EQ(handler_->DisplayMessageBox(L"Go on?", L"KERU", 0x1 | 0x100, 9), answer_cancel)
-        << "the second button is the default";
+    EXPECT_EQ(handler_->DisplayErrorMessage(L"It failed.", L"KERU", c.allow_continue), c.expected)
+        << c.allow_continue << c.use_preset << c.preset << c.scripted;
     const std::string shown = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(shown,
-              "KERU: Save the lens? [Yes/No] -> No\n"
-              "KERU: Save the lens? [Yes/No] -> Yes\n"
-              "KERU: Go on? [OK/Cancel] -> Cancel\n");
+    const bool choice_box = c.allow_continue && !c.use_preset;
+    EXPECT_NE(shown.find(choice_box ? "[OK/Cancel]" : "[OK]"), std::string::npos) << shown;
+  }
 }
 
-TEST_F(DialogMessagesTest, AQuestionThatLosesDataTakesTheSafeAnswerWhenNoOneAnswers)
-{
-    const struct {
-        Buttons buttons;
-        int default_index;
-        int answer;
-    } cases[] = {
-        {Buttons::yes_no_cancel, 0, answer_cancel},
-        {Buttons::ok_cancel, 0, answer_cancel},
-        {Buttons::yes_no, 0, answer_no},
-    };
-    testing::internal::CaptureStderr();
-    for (const auto& c : cases)
-        EXPECT_EQ(message_box(no_window, "Discard the changes?", "KERU", {c.buttons, Icon::question, c.default_index, true}),
-                  c.answer);
-    testing::internal::GetCapturedStderr();
+TEST_F(DialogMessagesTest, MessageTypesChooseTheIcon) {
+  const struct {
+    int type;
+    Icon icon;
+  } cases[] = {{0, Icon::information}, {5, Icon::information}, {1, Icon::warning}, {2, Icon::error}};
+  for (const auto& c : cases) {
+    const BoxStyle s = decode_box_style(MessageBoxStyleOfType(c.type));
+    EXPECT_EQ(s.icon, c.icon) << c.type;
+    EXPECT_EQ(s.buttons, Buttons::ok);
+  }
+  testing::internal::CaptureStderr();
+  handler_->DisplayMessage(L"Done.", L"KERU", 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "KERU: Done. [OK] -> OK\n");
 }
 
-TEST_F(DialogMessagesTest, ErrorMessagesContinueOrCancel)
-{
-    struct Case {
-        bool allow_continue;
-        bool use_preset;
-        int preset;
-        int scripted;  // answer for box id 0; 0 for none
-        bool expected;
-    };
-    const Case cases[] = {
-        {true, true, 1, 0, true},    // preset OK: an OK-only box, then continue
-        {true, true, 2, 0, false},   // preset Cancel
-        {true, true, 1, 2, true},    // the preset wins over what the box answers
-        {true, false, 0, 2, false},  // the user chose Cancel
-        {true, false, 0, 1, true},
-        {true, false, 0, 0, true},   // no script: the default button, OK
-        {false, true, 1, 1, false},  // cancel only, whatever the answers
-    };
-    for (const Case& c : cases) {
-        CQevMessages::ClearTestDisplayMessageBoxReturns();
-        if (c.scripted) CQevMessages::AddTestDisplayMessageBoxReturn(0, c.scripted);
-        handler_->SetPresetAnswer(c.use_preset, c.preset);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(handler_->DisplayErrorMessage(L"It failed.", L"KERU", c.allow_continue), c.expected)
-            << c.allow_continue << c.use_preset << c.preset << c.scripted;
-        const std::string shown = testing::internal::GetCapturedStderr();
-        const bool choice_box = c.allow_continue && !c.use_preset;
-        EXPECT_NE(shown.find(choice_box ? "[OK/Cancel]" : "[OK]"), std::string::npos) << shown;
-    }
+TEST_F(DialogMessagesTest, SuppressibleDialogIsCentredOnItsOwnerOrTheDesktop) {
+  const Rect desktop{0, 0, 1920, 1080};
+  const struct {
+    Rect owner;
+    Point expected;
+  } cases[] = {
+      {{100, 200, 1100, 900}, {600, 550}},  // owner's centre
+      {{0, 0, 1000, 200}, {960, 540}},      // centre 100 below the top, dialog 122 high
+      {{0, 0, 900, 700}, {960, 540}},       // centre 450 right of the edge, dialog 480 wide
+      {{}, {960, 540}},                     // no owner
+  };
+  for (const auto& c : cases) EXPECT_EQ(SuppressibleDialogCentre(c.owner, 480, 122, desktop), c.expected);
 }
 
-TEST_F(DialogMessagesTest, MessageTypesChooseTheIcon)
-{
-    const struct {
-        int type;
-        Icon icon;
-    } cases[] = {{0, Icon::information}, {5, Icon::information}, {1, Icon::warning}, {2, Icon::error}};
-    for (const auto& c : cases) {
-        const BoxStyle s = decode_box_style(MessageBoxStyleOfType(c.type));
-        EXPECT_EQ(s.icon, c.icon) << c.type;
-        EXPECT_EQ(s.buttons, Buttons::ok);
-    }
-    testing::internal::CaptureStderr();
-    handler_->DisplayMessage(L"Done.", L"KERU", 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "KERU: Done. [OK] -> OK\n");
+TEST_F(DialogMessagesTest, HeadlessSuppressibleMessageIsShownAgain) {
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(handler_->DisplaySuppressibleMessage(L"Slow trace.", L"KERU", L"Do not show again", 1, true));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "KERU: Slow trace. [Do not show again] -> OK\n");
 }
 
-TEST_F(DialogMessagesTest, SuppressibleDialogIsCentredOnItsOwnerOrTheDesktop)
-{
-    const Rect desktop{0, 0, 1920, 1080};
-    const struct {
-        Rect owner;
-        Point expected;
-    } cases[] = {
-        {{100, 200, 1100, 900}, {600, 550}},  // owner's centre
-        {{0, 0, 1000, 200}, {960, 540}},      // centre 100 below the top, dialog 122 high
-        {{0, 0, 900, 700}, {960, 540}},       // centre 450 right of the edge, dialog 480 wide
-        {{}, {960, 540}},                     // no owner
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(SuppressibleDialogCentre(c.owner, 480, 122, desktop), c.expected);
-}
-
-TEST_F(DialogMessagesTest, HeadlessSuppressibleMessageIsShownAgain)
-{
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(handler_->DisplaySuppressibleMessage(L"Slow trace.", L"KERU", L"Do not show again", 1, true));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "KERU: Slow trace. [Do not show again] -> OK\n");
-}
-
-TEST_F(DialogMessagesTest, BoxesAreOwnedByTheMainWindow)
-{
-    register_class({"frame", nullptr});
-    const Window frame = create_window({"frame", "KERU", style_mdi_frame, rect_of_size(0, 0, 400, 300)});
-    EXPECT_FALSE(GetMessageBoxOwner()) << "before the main window is registered and with none active";
-    SetMainApplicationWindowHandle(ToQevWindowHandle(frame));
-    EXPECT_EQ(GetMessageBoxOwner(), frame);
+TEST_F(DialogMessagesTest, BoxesAreOwnedByTheMainWindow) {
+  register_class({"frame", nullptr});
+  const Window frame = create_window({"frame", "KERU", style_mdi_frame, rect_of_size(0, 0, 400, 300)});
+  EXPECT_FALSE(GetMessageBoxOwner()) << "before the main window is registered and with none active";
+  SetMainApplicationWindowHandle(ToQevWindowHandle(frame));
+  EXPECT_EQ(GetMessageBoxOwner(), frame);
 }
 
 }  // namespace

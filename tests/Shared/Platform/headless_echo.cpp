@@ -5,18 +5,17 @@
 
 #include <string>
 
-int main(int argc, char** argv)
-{
-    platform::Application app(argc, argv);
-    if (!platform::is_headless()) return 2;
-    platform::start_console_input();
-    platform::Message m;
-    int lines = 0;
-    while (platform::get_message(m)) {
-        if (m.code != platform::msg_console_line) continue;
-        ++lines;
-        platform::console_output(">> " + m.text);
-    }
-    platform::console_output("lines " + std::to_string(lines));
-    return static_cast<int>(m.param);
+int main(int argc, char** argv) {
+  platform::Application app(argc, argv);
+  if (!platform::is_headless()) return 2;
+  platform::start_console_input();
+  platform::Message m;
+  int lines = 0;
+  while (platform::get_message(m)) {
+    if (m.code != platform::msg_console_line) continue;
+    ++lines;
+    platform::console_output(">> " + m.text);
+  }
+  platform::console_output("lines " + std::to_string(lines));
+  return static_cast<int>(m.param);
 }

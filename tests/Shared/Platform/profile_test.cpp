@@ -10,142 +10,143 @@ using namespace platform;
 namespace {
 
 class ProfileTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        file_ = testing::TempDir() + "profile_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
-        std::ofstream out(file_, std::ios::binary);
-        out << "; settings of the workbench\r\n"
-               "[Program]\r\n"
-               "Public_directory = /opt/keru/public\r\n"
-               "Private_directory=\"/home/u/private\"\r\n"
-               "Count=12abc\r\n"
-               "Mask=0x1F\r\n"
-               "\r\n"
-               "[Graphics]\r\n"
-               "White=On\r\n";
-    }
-    void TearDown() override { std::remove(file_.c_str()); }
+ protected:
+  void SetUp() override {
+    file_ = testing::TempDir() + "profile_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
+    std::ofstream out(file_, std::ios::binary);
+    out << "; settings of the workbench\r\n"
+           "[Program]\r\n"
+           "Public_directory = /opt/keru/public\r\n"
+           "Private_directory=\"/home/u/private\"\r\n"
+           "Count=12abc\r\n"
+           "Mask=0x1F\r\n"
+           "\r\n"
+           "[Graphics]\r\n"
+           "White=On\r\n";
+  }
+  void TearDown() override { std::remove(file_.c_str()); }
 
-    std::string contents() const
-    {
-        std::ifstream in(file_, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+  std::string contents() const {
+    std::ifstream in(file_, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
 
-    std::string file_;
+  std::string file_;
 };
 
-TEST_F(ProfileTest, ReadsWithPrivateProfileRules)
-{
-    struct Case {
-        const char* section;
-        const char* key;
-        std::size_t size;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"Program", "Public_directory", 1024, "/opt/keru/public"},   // blanks around "=" go
-        {"PROGRAM", "public_DIRECTORY", 1024, "/opt/keru/public"},   // names ignore case
-        {"Program", "Private_directory", 1024, "/home/u/private"},   // one pair of quotes goes
-        {"Program", "Public_directory", 5, "/opt"},                  // a buffer of 5 keeps 4
-        {"Program", "Missing", 1024, "default"},
-        {"Nowhere", "White", 1024, "default"},
-        {"Graphics", "Mask", 1024, "default"},                         // a key of another section
-        {"graphics", "white", 4, "On"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(read_profile_string(file_, c.section, c.key, "default", c.size), c.expected)
-            << c.section << "/" << c.key;
-    EXPECT_EQ(read_profile_string(testing::TempDir() + "no_such.ini", "Program", "Count", "d"), "d");
+TEST_F(ProfileTest, ReadsWithPrivateProfileRules) {
+  struct Case {
+    const char* section;
+    const char* key;
+    std::size_t size;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Program", "Public_directory", 1024, "/opt/keru/public"},  // blanks around "=" go
+      {"PROGRAM", "public_DIRECTORY", 1024, "/opt/keru/public"},  // names ignore case
+      {"Program", "Private_directory", 1024, "/home/u/private"},  // one pair of quotes goes
+      {"Program", "Public_directory", 5, "/opt"},                 // a buffer of 5 keeps 4
+      {"Program", "Missing", 1024, "default"},
+      {"Nowhere", "White", 1024, "default"},
+      {"Graphics", "Mask", 1024, "default"},  // a key of another section
+      {"graphics", "white", 4, "On"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(read_profile_string(file_, c.section, c.key, "default", c.size), c.expected) << c.section << "/" << c.key;
+  EXPECT_EQ(read_profile_string(testing::TempDir() + "no_such.ini", "Program", "Count", "d"), "d");
 }
 
-TEST_F(ProfileTest, ReadsIntegers)
-{
-    EXPECT_EQ(read_profile_int(file_, "Program", "Count", 7), 12);
-    EXPECT_EQ(read_profile_int(file_, "Program", "Mask", 7), 31);
-    EXPECT_EQ(read_profile_int(file_, "Graphics", "White", 7), 0) << "a word is no number";
-    EXPECT_EQ(read_profile_int(file_, "Graphics", "Missing", -3), -3);
+TEST_F(ProfileTest, ReadsIntegers) {
+  EXPECT_EQ(read_profile_int(file_, "Program", "Count", 7), 12);
+  EXPECT_EQ(read_profile_int(file_, "Program", "Mask", 7), 31);
+  EXPECT_EQ(read_profile_int(file_, "Graphics", "White", 7), 0) << "a word is no number";
+  EXPECT_EQ(read_profile_int(file_, "Graphics", "Missing", -3), -3);
 }
 
-TEST_F(ProfileTest, WritesReplaceAddAndDelete)
-{
-    ASSERT_TRUE(write_profile_string(file_, "program", "COUNT", "5"));
-    ASSERT_TRUE(write_profile_string(file_, "Program", "Current_directory", "/data"));
-    ASSERT_TRUE(write_profile_string(file_, "New", "Key", "v"));
-    ASSERT_TRUE(write_profile_string(file_, "Graphics", "White", std::nullopt));
-    ASSERT_TRUE(write_profile_string(file_, "Graphics", "Absent", std::nullopt));
-    ASSERT_TRUE(write_profile_string(file_, "Absent", "Absent", std::nullopt));
+TEST_F(ProfileTest, WritesReplaceAddAndDelete) {
+  ASSERT_TRUE(write_profile_string(file_, "program", "COUNT", "5"));
+  ASSERT_TRUE(write_profile_string(file_, "Program", "Current_directory", "/data"));
+  ASSERT_TRUE(write_profile_string(file_, "New", "Key", "v"));
+  ASSERT_TRUE(write_profile_string(file_, "Graphics", "White", std::nullopt));
+  ASSERT_TRUE(write_profile_string(file_, "Graphics", "Absent", std::nullopt));
+  ASSERT_TRUE(write_profile_string(file_, "Absent", "Absent", std::nullopt));
 
-    EXPECT_EQ(contents(),
-              "; settings of the workbench\n"
-              "[Program]\n"
-              "Public_directory = /opt/keru/public\n"
-              "Private_directory=\"/home/u/private\"\n"
-              "COUNT=5\n"
-              "Mask=0x1F\n"
-              "Current_directory=/data\n"
-              "\n"
-              "[Graphics]\n"
-              "[New]\n"
-              "Key=v\n");
-    EXPECT_EQ(read_profile_string(file_, "Graphics", "White", "gone"), "gone");
+  EXPECT_EQ(contents(),
+            "; settings of the workbench\n"
+            "[Program]\n"
+            "Public_directory = /opt/keru/public\n"
+            "Private_directory=\"/home/u/private\"\n"
+            "COUNT=5\n"
+            "Mask=0x1F\n"
+            "Current_directory=/data\n"
+            "\n"
+            "[Graphics]\n"
+            "[New]\n"
+            "Key=v\n");
+  EXPECT_EQ(read_profile_string(file_, "Graphics", "White", "gone"), "gone");
 
-    ASSERT_TRUE(delete_profile_section(file_, "graphics"));
-    EXPECT_EQ(profile_section_names(file_), (std::vector<std::string>{"Program", "New"}));
-    EXPECT_EQ(profile_key_names(file_, "new"), (std::vector<std::string>{"Key"}));
+  ASSERT_TRUE(delete_profile_section(file_, "graphics"));
+  EXPECT_EQ(profile_section_names(file_), (std::vector<std::string>{"Program", "New"}));
+  EXPECT_EQ(profile_key_names(file_, "new"), (std::vector<std::string>{"Key"}));
 }
 
-TEST_F(ProfileTest, WritingCreatesTheFile)
-{
-    const std::string fresh = testing::TempDir() + "fresh_profile.ini";
-    std::remove(fresh.c_str());
-    ASSERT_TRUE(write_profile_string(fresh, "Program", "Public_directory", "/p"));
-    EXPECT_EQ(read_profile_string(fresh, "program", "public_directory", ""), "/p");
-    std::remove(fresh.c_str());
+TEST_F(ProfileTest, WritingCreatesTheFile) {
+  const std::string fresh = testing::TempDir() + "fresh_profile.ini";
+  std::remove(fresh.c_str());
+  ASSERT_TRUE(write_profile_string(fresh, "Program", "Public_directory", "/p"));
+  EXPECT_EQ(read_profile_string(fresh, "program", "public_directory", ""), "/p");
+  std::remove(fresh.c_str());
 }
 
 }  // namespace
 
 namespace {
 
-TEST(ProfileEncodingTest, WindowsAnsiValuesAndByteOrderMarks)
-{
-    const std::string file = testing::TempDir() + "profile_encoding.ini";
-    std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBF[General]\r\nLanguage=Fran\xE7" "ais\r\nUnit=\xC2\xB5m\r\n";
-    EXPECT_EQ(read_profile_string(file, "general", "language", ""), "Fran\xC3\xA7" "ais") << "Latin-1 read as such";
-    EXPECT_EQ(read_profile_string(file, "General", "Unit", ""), "\xC2\xB5m") << "UTF-8 kept";
-    ASSERT_TRUE(write_profile_string(file, "General", "Unit", "mm"));
-    std::stringstream s;
-    s << std::ifstream(file, std::ios::binary).rdbuf();
-    EXPECT_EQ(s.str(), "\xEF\xBB\xBF[General]\nLanguage=Fran\xE7" "ais\nUnit=mm\n") << "other lines keep their bytes";
-    std::remove(file.c_str());
+TEST(ProfileEncodingTest, WindowsAnsiValuesAndByteOrderMarks) {
+  const std::string file = testing::TempDir() + "profile_encoding.ini";
+  std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBF[General]\r\nLanguage=Fran\xE7"
+                                           "ais\r\nUnit=\xC2\xB5m\r\n";
+  EXPECT_EQ(read_profile_string(file, "general", "language", ""),
+            "Fran\xC3\xA7"
+            "ais")
+      << "Latin-1 read as such";
+  EXPECT_EQ(read_profile_string(file, "General", "Unit", ""), "\xC2\xB5m") << "UTF-8 kept";
+  ASSERT_TRUE(write_profile_string(file, "General", "Unit", "mm"));
+  std::stringstream s;
+  s << std::ifstream(file, std::ios::binary).rdbuf();
+  EXPECT_EQ(s.str(),
+            "\xEF\xBB\xBF[General]\nLanguage=Fran\xE7"
+            "ais\nUnit=mm\n")
+      << "other lines keep their bytes";
+  std::remove(file.c_str());
 }
 
-TEST(ProfileEncodingTest, BuffersCountCharactersAndNamesMayBeAnsi)
-{
-    const std::string file = testing::TempDir() + "profile_characters.ini";
-    // "\xC0\xAF" is an overlong "/", which no UTF-8 decoder may accept: its line is Latin-1.
-    std::ofstream(file, std::ios::binary) << "[Units]\nUnit=\xC2\xB5\xC2\xB5\xC2\xB5m\nPath=a\xC0\xAF" "b\n[Gl\xE4ser]\nCrown=BK7\n";
-    struct Case {
-        const char* key;
-        std::size_t size;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"Unit", 3, "\xC2\xB5\xC2\xB5"},  // two characters of four bytes, never a cut one
-        {"Unit", 5, "\xC2\xB5\xC2\xB5\xC2\xB5m"},
-        {"Path", 1024, "a\xC3\x80\xC2\xAF" "b"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(read_profile_string(file, "Units", c.key, "", c.size), c.expected) << c.key << c.size;
-    EXPECT_EQ(read_profile_string(file, "GL\xC3\xA4SER", "crown", ""), "BK7");
-    EXPECT_EQ(profile_section_names(file), (std::vector<std::string>{"Units", "Gl\xC3\xA4ser"}));
-    EXPECT_EQ(read_profile_string(file, "Nowhere", "Unit", "\xC2\xB5\xC2\xB5", 2), "\xC2\xB5") << "a default is cut alike";
-    std::remove(file.c_str());
+TEST(ProfileEncodingTest, BuffersCountCharactersAndNamesMayBeAnsi) {
+  const std::string file = testing::TempDir() + "profile_characters.ini";
+  // "\xC0\xAF" is an overlong "/", which no UTF-8 decoder may accept: its line is Latin-1.
+  std::ofstream(file, std::ios::binary) << "[Units]\nUnit=\xC2\xB5\xC2\xB5\xC2\xB5m\nPath=a\xC0\xAF"
+                                           "b\n[Gl\xE4ser]\nCrown=BK7\n";
+  struct Case {
+    const char* key;
+    std::size_t size;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Unit", 3, "\xC2\xB5\xC2\xB5"},  // two characters of four bytes, never a cut one
+      {"Unit", 5, "\xC2\xB5\xC2\xB5\xC2\xB5m"},
+      {"Path", 1024,
+       "a\xC3\x80\xC2\xAF"
+       "b"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(read_profile_string(file, "Units", c.key, "", c.size), c.expected) << c.key << c.size;
+  EXPECT_EQ(read_profile_string(file, "GL\xC3\xA4SER", "crown", ""), "BK7");
+  EXPECT_EQ(profile_section_names(file), (std::vector<std::string>{"Units", "Gl\xC3\xA4ser"}));
+  EXPECT_EQ(read_profile_string(file, "Nowhere", "Unit", "\xC2\xB5\xC2\xB5", 2), "\xC2\xB5")
+      << "a default is cut alike";
+  std::remove(file.c_str());
 }
 
 }  // namespace

@@ -21,137 +21,123 @@ using platform::save_file;
 namespace {
 
 class SaveFileTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        folder_ = fs::path(testing::TempDir()) /
-                  ("save_file_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
+ protected:
+  void SetUp() override {
+    folder_ = fs::path(testing::TempDir()) /
+              ("save_file_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
 
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+  std::string path(const std::string& name) const { return (folder_ / name).string(); }
 
-    static std::string contents(const std::string& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+  static std::string contents(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
 
-    static void write(const std::string& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+  static void write(const std::string& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
-    // Every entry of the folder: a save leaves no temporary file behind, whole or failed.
-    std::vector<std::string> entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder_)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+  // Every entry of the folder: a save leaves no temporary file behind, whole or failed.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
-    fs::path folder_;
+  fs::path folder_;
 };
 
-TEST_F(SaveFileTest, ReplacesTheTargetOfALinkAndKeepsTheLink)
-{
-    write(path("lens.len"), "old");
-    fs::create_symlink("lens.len", path("link.len"));
-    fs::create_symlink("link.len", path("chain.len"));
-    ASSERT_TRUE(save_file(path("chain.len"), "new"));
-    EXPECT_TRUE(fs::is_symlink(path("chain.len")));
-    EXPECT_TRUE(fs::is_symlink(path("link.len")));
-    EXPECT_EQ(contents(path("lens.len")), "new");
-    EXPECT_EQ(entries(), (std::vector<std::string>{"chain.len", "lens.len", "link.len"}));
+TEST_F(SaveFileTest, ReplacesTheTargetOfALinkAndKeepsTheLink) {
+  write(path("lens.len"), "old");
+  fs::create_symlink("lens.len", path("link.len"));
+  fs::create_symlink("link.len", path("chain.len"));
+  ASSERT_TRUE(save_file(path("chain.len"), "new"));
+  EXPECT_TRUE(fs::is_symlink(path("chain.len")));
+  EXPECT_TRUE(fs::is_symlink(path("link.len")));
+  EXPECT_EQ(contents(path("lens.len")), "new");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"chain.len", "lens.len", "link.len"}));
 }
 
-TEST_F(SaveFileTest, ALinkToAFileNotYetMadeMakesTheTarget)
-{
-    fs::create_directories(folder_ / "sub");
-    fs::create_symlink("sub/made.len", path("link.len"));
-    ASSERT_TRUE(save_file(path("link.len"), "text"));
-    EXPECT_TRUE(fs::is_symlink(path("link.len")));
-    EXPECT_EQ(contents(path("sub/made.len")), "text");
+TEST_F(SaveFileTest, ALinkToAFileNotYetMadeMakesTheTarget) {
+  fs::create_directories(folder_ / "sub");
+  fs::create_symlink("sub/made.len", path("link.len"));
+  ASSERT_TRUE(save_file(path("link.len"), "text"));
+  EXPECT_TRUE(fs::is_symlink(path("link.len")));
+  EXPECT_EQ(contents(path("sub/made.len")), "text");
 }
 
-TEST_F(SaveFileTest, KeepsTheModeOfTheFileItReplaces)
-{
-    const mode_t modes[] = {0600, 0640, 0755};
-    for (mode_t mode : modes) {
-        SCOPED_TRACE(mode);
-        write(path("kept.cdb"), "old");
-        ASSERT_EQ(chmod(path("kept.cdb").c_str(), mode), 0);
-        ASSERT_TRUE(save_file(path("kept.cdb"), "new"));
-        struct stat st {};
-        ASSERT_EQ(stat(path("kept.cdb").c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, mode);
-    }
-}
-
-TEST_F(SaveFileTest, ANewFileGetsTheUsualMode)
-{
-    const mode_t mask = umask(022);
-    const bool saved = save_file(path("fresh.len"), "x");
-    umask(mask);
-    ASSERT_TRUE(saved);
+TEST_F(SaveFileTest, KeepsTheModeOfTheFileItReplaces) {
+  const mode_t modes[] = {0600, 0640, 0755};
+  for (mode_t mode : modes) {
+    SCOPED_TRACE(mode);
+    write(path("kept.cdb"), "old");
+    ASSERT_EQ(chmod(path("kept.cdb").c_str(), mode), 0);
+    ASSERT_TRUE(save_file(path("kept.cdb"), "new"));
     struct stat st {};
-    ASSERT_EQ(stat(path("fresh.len").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    ASSERT_EQ(stat(path("kept.cdb").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  }
 }
 
-TEST_F(SaveFileTest, AFailedSaveLeavesTheOldFileAndNoTemporaryFile)
-{
-    write(path("lens.len"), "old");
-    {
-        FileSave save(path("lens.len"));
-        ASSERT_NE(save.stream(), nullptr);
-        std::fputs("half a lens", save.stream());
-        // Dropped without a commit, as when the writer gives up half way.
-    }
-    EXPECT_EQ(contents(path("lens.len")), "old");
-    EXPECT_EQ(entries(), std::vector<std::string>{"lens.len"});
+TEST_F(SaveFileTest, ANewFileGetsTheUsualMode) {
+  const mode_t mask = umask(022);
+  const bool saved = save_file(path("fresh.len"), "x");
+  umask(mask);
+  ASSERT_TRUE(saved);
+  struct stat st {};
+  ASSERT_EQ(stat(path("fresh.len").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
-TEST_F(SaveFileTest, RefusesWhatItCannotReplace)
-{
-    fs::create_directories(folder_ / "folder.len");
-    ASSERT_EQ(mkfifo(path("pipe.len").c_str(), 0600), 0);
-    fs::create_symlink("a.len", path("b.len"));
-    fs::create_symlink("b.len", path("a.len"));
-    const struct {
-        std::string name;
-        int error;
-    } cases[] = {
-        {"folder.len", EISDIR},
-        {"pipe.len", EINVAL},
-        {"a.len", ELOOP},
-        {"missing/x.len", ENOENT},
-        {"", EISDIR},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        errno = 0;
-        EXPECT_FALSE(save_file(c.name.empty() ? "" : path(c.name), "text"));
-        EXPECT_EQ(errno, c.error);
-    }
-    EXPECT_TRUE(fs::is_directory(folder_ / "folder.len"));
-    EXPECT_EQ(entries(), (std::vector<std::string>{"a.len", "b.len", "folder.len", "pipe.len"}));
+TEST_F(SaveFileTest, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
+  write(path("lens.len"), "old");
+  {
+    FileSave save(path("lens.len"));
+    ASSERT_NE(save.stream(), nullptr);
+    std::fputs("half a lens", save.stream());
+    // Dropped without a commit, as when the writer gives up half way.
+  }
+  EXPECT_EQ(contents(path("lens.len")), "old");
+  EXPECT_EQ(entries(), std::vector<std::string>{"lens.len"});
 }
 
-TEST_F(SaveFileTest, ProfileWritesGoThroughTheSameSave)
-{
-    write(path("real.ini"), "[Program]\nA=1\n");
-    ASSERT_EQ(chmod(path("real.ini").c_str(), 0600), 0);
-    fs::create_symlink("real.ini", path("keru.ini"));
-    ASSERT_TRUE(platform::write_profile_strings(path("keru.ini"), {{"Program", "A", "2"}, {"Lens", "B", "3"}}));
-    EXPECT_TRUE(fs::is_symlink(path("keru.ini")));
-    EXPECT_EQ(contents(path("real.ini")), "[Program]\nA=2\n[Lens]\nB=3\n");
-    struct stat st {};
-    ASSERT_EQ(stat(path("real.ini").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
-    EXPECT_FALSE(platform::write_profile_strings(path("missing/keru.ini"), {{"Program", "A", "2"}}));
+TEST_F(SaveFileTest, RefusesWhatItCannotReplace) {
+  fs::create_directories(folder_ / "folder.len");
+  ASSERT_EQ(mkfifo(path("pipe.len").c_str(), 0600), 0);
+  fs::create_symlink("a.len", path("b.len"));
+  fs::create_symlink("b.len", path("a.len"));
+  const struct {
+    std::string name;
+    int error;
+  } cases[] = {
+      {"folder.len", EISDIR}, {"pipe.len", EINVAL}, {"a.len", ELOOP}, {"missing/x.len", ENOENT}, {"", EISDIR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    errno = 0;
+    EXPECT_FALSE(save_file(c.name.empty() ? "" : path(c.name), "text"));
+    EXPECT_EQ(errno, c.error);
+  }
+  EXPECT_TRUE(fs::is_directory(folder_ / "folder.len"));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"a.len", "b.len", "folder.len", "pipe.len"}));
+}
+
+TEST_F(SaveFileTest, ProfileWritesGoThroughTheSameSave) {
+  write(path("real.ini"), "[Program]\nA=1\n");
+  ASSERT_EQ(chmod(path("real.ini").c_str(), 0600), 0);
+  fs::create_symlink("real.ini", path("keru.ini"));
+  ASSERT_TRUE(platform::write_profile_strings(path("keru.ini"), {{"Program", "A", "2"}, {"Lens", "B", "3"}}));
+  EXPECT_TRUE(fs::is_symlink(path("keru.ini")));
+  EXPECT_EQ(contents(path("real.ini")), "[Program]\nA=2\n[Lens]\nB=3\n");
+  struct stat st {};
+  ASSERT_EQ(stat(path("real.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_FALSE(platform::write_profile_strings(path("missing/keru.ini"), {{"Program", "A", "2"}}));
 }
 
 }  // namespace

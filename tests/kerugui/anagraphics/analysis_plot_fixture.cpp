@@ -46,8 +46,8 @@ void analysis_plot_test::TearDown() {
 }
 
 void analysis_plot_test::plano_convex_singlet(const std::string& more) {
-  type({"LEN NEW \"plano-convex\"", "EBR 10", "ANG 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT",
-        "TH 90", "PY 0", "END 3"});
+  type({"LEN NEW \"plano-convex\"", "EBR 10", "ANG 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT", "TH 90",
+        "PY 0", "END 3"});
   if (!more.empty()) type({more});
 }
 

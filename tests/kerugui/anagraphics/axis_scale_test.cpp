@@ -17,8 +17,10 @@ TEST_F(axis_scale_test, mantissa_rules_round_up_to_1_2_5_to_nearest_or_down) {
     double up, nearest, down;  // modes 1, 3, 2
   };
   const row rows[] = {
-      {0.3, 0.5, 0.3, 0.3}, {2.5, 5, 3, 2}, {999, 1000, 1000, 900}, {1, 1, 1, 1},
-      {0.0031, 0.005, 0.003, 0.003}, {0.0101, 0.02, 0.01, 0.01}, {0.0095, 0.01, 0.01, 0.009}, {-7, 10, 7, 7},
+      {0.3, 0.5, 0.3, 0.3},          {2.5, 5, 3, 2},
+      {999, 1000, 1000, 900},        {1, 1, 1, 1},
+      {0.0031, 0.005, 0.003, 0.003}, {0.0101, 0.02, 0.01, 0.01},
+      {0.0095, 0.01, 0.01, 0.009},   {-7, 10, 7, 7},
   };
   for (const row& r : rows) {
     EXPECT_NEAR(axis_nice_scale(r.extent, 1), r.up, 1e-12 * r.up) << r.extent;
@@ -81,7 +83,8 @@ TEST_F(axis_scale_test, markers_legends_and_unit_labels) {
     double mm;
     const char* label;
   };
-  for (const unit& u : {unit{1, "mm"}, unit{10, "cm"}, unit{25.4, "in"}, unit{0.001, "@vm"}, unit{1000, "m"}, unit{2, ""}}) {
+  for (const unit& u :
+       {unit{1, "mm"}, unit{10, "cm"}, unit{25.4, "in"}, unit{0.001, "@vm"}, unit{1000, "m"}, unit{2, ""}}) {
     lens_unit_mm = u.mm;
     EXPECT_EQ(lens_unit_label(), u.label) << u.mm;
   }

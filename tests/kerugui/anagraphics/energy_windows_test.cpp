@@ -36,7 +36,8 @@ class energy_windows_test : public analysis_plot_test {
     user_point end{1e9, 1e9};
     for (const decoded_item& d : curves(box_window, min_points)) {
       const user_point& p = d.points.front();
-      if (!out.empty() && std::fabs(p.x - end.x) < 1e-9 && std::fabs(p.y - end.y) < 1e-9) out.back() += d.points.size() - 1;
+      if (!out.empty() && std::fabs(p.x - end.x) < 1e-9 && std::fabs(p.y - end.y) < 1e-9)
+        out.back() += d.points.size() - 1;
       else out.push_back(d.points.size());
       end = d.points.back();
     }
@@ -119,7 +120,8 @@ TEST_F(energy_windows_test, wavefront_limit_chooses_diffraction_or_geometric_cur
   ASSERT_GT(std::fabs(spot_opd_pv), 1e-3);
   spot_settings_record& s = spot_settings_in_force();
   const double limit = s.mtf_pv_limit;
-  for (const auto& [factor, title] : {std::pair<double, const char*>{1.001, "diffraction MTF"}, {0.999, "geometric MTF"}}) {
+  for (const auto& [factor, title] :
+       {std::pair<double, const char*>{1.001, "diffraction MTF"}, {0.999, "geometric MTF"}}) {
     s.mtf_pv_limit = std::fabs(spot_opd_pv) * factor;
     ASSERT_EQ(run("plm tfr mon 1 0.0 50 0 21 No"), 0) << printed();
     EXPECT_TRUE(has_part(title)) << title;

@@ -64,8 +64,8 @@ TEST_F(field_plots_test, distortion_on_a_curved_image_is_measured_on_the_surface
   // followed onto the sphere, and the sample is their distance over the ideal point's
   // distance from the vertex, negative when the real point lies nearer.
   constexpr double r = -20;
-  type({"LEN NEW \"plano-convex\"", "EBR 10", "ANG 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT",
-        "TH 90", "PY 0", "NXT", "RD -20", "END 3"});
+  type({"LEN NEW \"plano-convex\"", "EBR 10", "ANG 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT", "TH 90",
+        "PY 0", "NXT", "RD -20", "END 3"});
   cond_fanr = 11;
   field_plot plot;
   plot.selection = 0;
@@ -138,8 +138,8 @@ TEST_F(field_plots_test, wavelength_selections_choose_the_rows) {
 }
 
 TEST_F(field_plots_test, lateral_colour_of_a_dispersing_singlet) {
-  type({"LEN NEW \"colour\"", "WV 0.4861 0.5876", "EBR 10", "ANG 5", "NXT", "RD 50", "TH 5",
-        "GLA N15 1.51 1.5", "NXT", "TH 90", "PY 0", "END 3"});
+  type({"LEN NEW \"colour\"", "WV 0.4861 0.5876", "EBR 10", "ANG 5", "NXT", "RD 50", "TH 5", "GLA N15 1.51 1.5", "NXT",
+        "TH 90", "PY 0", "END 3"});
   EXPECT_EQ(run("plot_lateral_colour"), -9998);
   EXPECT_NE(msg_buffer.find("3 wavelengths"), std::string::npos) << msg_buffer;
   type({"LEN NEW \"colour\"", "WV 0.4861 0.5876 0.6563", "EBR 10", "ANG 5", "NXT", "RD 50", "TH 5",

@@ -94,9 +94,10 @@ TEST_F(frames_test, field_frame_titles_by_code) {
     int code, wavelengths;
     const char* title;
   };
-  for (const row r : {row{803, 0, "plano-convex - field curves, wavelength 1"}, row{803, 2, "plano-convex - field curves"},
-                      row{804, 0, "plano-convex - distortion, wavelength 1"}, row{805, 0, "plano-convex - lateral colour"},
-                      row{806, 2, "plano-convex - longitudinal aberration"}}) {
+  for (const row r :
+       {row{803, 0, "plano-convex - field curves, wavelength 1"}, row{803, 2, "plano-convex - field curves"},
+        row{804, 0, "plano-convex - distortion, wavelength 1"}, row{805, 0, "plano-convex - lateral colour"},
+        row{806, 2, "plano-convex - longitudinal aberration"}}) {
     draw_field_plot_frame(r.code, r.wavelengths);
     EXPECT_TRUE(has(texts(), r.title)) << r.code;
   }

@@ -65,10 +65,10 @@ TEST_F(grid_painters_test, map_colours_follow_the_bands_and_skip_missing_samples
     int colour;  // 0: no cell
   };
   const row rows[] = {
-      {0, 0, 1, 0, 185},     {0, 0, 1, 1, 138},       {0, 0, 1, 0.5, 162},    {0, 0, 1, -3, 185},
-      {1, 0, 1, 0, 9},       {1, 0, 1, 1, 41},        {1, 0, 1, 0.5, 25},     {1, 0, 1, 7, 41},
+      {0, 0, 1, 0, 185},       {0, 0, 1, 1, 138},       {0, 0, 1, 0.5, 162},   {0, 0, 1, -3, 185},
+      {1, 0, 1, 0, 9},         {1, 0, 1, 1, 41},        {1, 0, 1, 0.5, 25},    {1, 0, 1, 7, 41},
       {0, 0.3, 0.3, 0.3, 185}, {0, 0.3, 0.3, 1.3, 138}, {1, 0.3, 0.3, 0.3, 9}, {1, 0.3, 0.3, 1.3, 41},
-      {0, 0, 1, 1e20, 0},    {0, 0, 1, -1e20, 0},     {0, 0, 1, 2e20, 138},   {1, 0, 1, 2e20, 41},
+      {0, 0, 1, 1e20, 0},      {0, 0, 1, -1e20, 0},     {0, 0, 1, 2e20, 138},  {1, 0, 1, 2e20, 41},
   };
   for (const row& r : rows) {
     fresh();
@@ -211,9 +211,10 @@ TEST_F(perspective_test, a_tall_front_row_hides_the_rows_behind_it) {
     EXPECT_GT(p.x, front_end - 1) << p.y;
   }
   for (int r = 1; r <= 3; ++r)
-    EXPECT_TRUE(std::ranges::any_of(drawn(false), [&](const user_point& p) {
-      return near_level(p, 2000 * r) && std::fabs(p.x - (95 + 8 * r) * dx) < 60;
-    })) << "row " << r;
+    EXPECT_TRUE(std::ranges::any_of(
+        drawn(false),
+        [&](const user_point& p) { return near_level(p, 2000 * r) && std::fabs(p.x - (95 + 8 * r) * dx) < 60; }))
+        << "row " << r;
 }
 
 TEST_F(perspective_test, heights_beyond_the_horizon_words_do_not_hide_anything) {
@@ -226,7 +227,8 @@ TEST_F(perspective_test, heights_beyond_the_horizon_words_do_not_hide_anything) 
   const std::vector<user_point> bands = drawn(false);
   EXPECT_TRUE(std::ranges::any_of(bands, [&](const user_point& p) { return near_level(p, 40000); }));
   const auto behind_at = [&](double x) {
-    return std::ranges::any_of(bands, [&](const user_point& p) { return near_level(p, 4000) && std::fabs(p.x - x) < 60; });
+    return std::ranges::any_of(bands,
+                               [&](const user_point& p) { return near_level(p, 4000) && std::fabs(p.x - x) < 60; });
   };
   EXPECT_TRUE(behind_at(8 * dx + dx) && behind_at(8 * dx + 31 * dx));
 }

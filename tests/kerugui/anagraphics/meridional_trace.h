@@ -7,14 +7,14 @@
 #include <vector>
 
 struct meridional_surface {
-  double z;          // vertex position on the axis
-  double radius;     // 0 for a plane
+  double z;       // vertex position on the axis
+  double radius;  // 0 for a plane
   double index_after;
 };
 
 struct meridional_ray {
-  double y, z;       // point
-  double ty, tz;     // unit direction
+  double y, z;    // point
+  double ty, tz;  // unit direction
   bool good = true;
 };
 

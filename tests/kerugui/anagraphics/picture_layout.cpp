@@ -42,8 +42,8 @@ void add_rules(const std::vector<gfx_device_point>& points, std::vector<frame_ru
     const gfx_device_point a = points[k - 1], b = points[k];
     const bool straight = a.x == b.x || a.y == b.y;
     if (straight && std::hypot(b.x - a.x, b.y - a.y) >= shortest_rule)
-      rules.push_back({static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(b.x),
-                       static_cast<double>(b.y)});
+      rules.push_back(
+          {static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(b.x), static_cast<double>(b.y)});
   }
 }
 
@@ -109,7 +109,9 @@ picture_layout measure_picture(const std::vector<gfx_laid_out_line>& lines) {
       double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
       gfx_viewport_to_device(viewport.x_min, viewport.y_min, x0, y0);
       gfx_viewport_to_device(viewport.x_max, viewport.y_max, x1, y1);
-      const auto pt = [](double x, double y) { return gfx_device_point{static_cast<int32_t>(x), static_cast<int32_t>(y)}; };
+      const auto pt = [](double x, double y) {
+        return gfx_device_point{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+      };
       add_rules({pt(x0, y1), pt(x1, y1), pt(x1, y0), pt(x0, y0), pt(x0, y1)}, p.rules);
     }
     if (item.code == gfx_item_polyline) {
@@ -118,7 +120,8 @@ picture_layout measure_picture(const std::vector<gfx_laid_out_line>& lines) {
         points.push_back({static_cast<int32_t>(item.payload[k] + cx), static_cast<int32_t>(item.payload[k + 1] + cy)});
       add_rules(points, p.rules);
     }
-    if (item.code == gfx_item_markers && !item.payload.empty()) p.marker_colours[(item.payload[0] >> 8) & 0xFF].insert(colour);
+    if (item.code == gfx_item_markers && !item.payload.empty())
+      p.marker_colours[(item.payload[0] >> 8) & 0xFF].insert(colour);
   }
   return p;
 }
@@ -153,7 +156,8 @@ std::vector<std::string> layout_faults(const picture_layout& picture) {
                          box_text(texts[i].box) + " " + box_text(texts[j].box));
     }
   for (const auto& [kind, colours] : picture.marker_colours)
-    if (colours.size() > 1) faults.push_back("marker " + std::to_string(kind) + " is drawn in " +
-                                             std::to_string(colours.size()) + " colours");
+    if (colours.size() > 1)
+      faults.push_back("marker " + std::to_string(kind) + " is drawn in " + std::to_string(colours.size()) +
+                       " colours");
   return faults;
 }

@@ -48,7 +48,7 @@ struct picture_case {
   const char* name;
   std::vector<std::string> lines;
   std::vector<std::string> must_read = {};  // parts of texts a reader needs to find
-  bool portrait = false;                     // a page drawing: its A4 page stands upright
+  bool portrait = false;                    // a page drawing: its A4 page stands upright
 };
 
 class picture_layout_test : public drawn_lens_test {
@@ -77,10 +77,34 @@ class picture_layout_test : public drawn_lens_test {
   }
 
   static void triplet() {
-    type({"LEN NEW \"Cooke triplet\"", "WV 0.4861 0.5876 0.6563", "EBR 5", "ANG 10", "NXT", "RD 21.48", "TH 2",
-          "GLA SK60 1.627602 1.6204 1.617313", "NXT", "RD -124.1", "TH 5.26", "NXT", "RD -19.1", "TH 1.25",
-          "GLA F36 1.631923 1.62 1.61489", "AST", "NXT", "RD 22", "TH 4.69", "NXT", "RD 328.9", "TH 2.25",
-          "GLA SK60 1.627602 1.6204 1.617313", "NXT", "RD -16.7", "TH 43", "PY 0", "END 7"});
+    type({"LEN NEW \"Cooke triplet\"",
+          "WV 0.4861 0.5876 0.6563",
+          "EBR 5",
+          "ANG 10",
+          "NXT",
+          "RD 21.48",
+          "TH 2",
+          "GLA SK60 1.627602 1.6204 1.617313",
+          "NXT",
+          "RD -124.1",
+          "TH 5.26",
+          "NXT",
+          "RD -19.1",
+          "TH 1.25",
+          "GLA F36 1.631923 1.62 1.61489",
+          "AST",
+          "NXT",
+          "RD 22",
+          "TH 4.69",
+          "NXT",
+          "RD 328.9",
+          "TH 2.25",
+          "GLA SK60 1.627602 1.6204 1.617313",
+          "NXT",
+          "RD -16.7",
+          "TH 43",
+          "PY 0",
+          "END 7"});
   }
   // A concave paraboloid at F/4 with a small field: one reflecting surface.
   static void mirror() {
@@ -125,12 +149,15 @@ const std::vector<picture_case> triplet_cases = {
     {"psf-perspective", {"plot_psf_perspective 1 0 2 64 32 1 0 31"}},
     {"wavefront-map", {"plot_wavefront 0"}},
     {"wavefront-oblique", {"plot_wavefront 1 2 1 0 0 0 7"}},
-    {"pupil-map", {"plot_pupil_map 0, 0, 1, 0, 32, 0, 0, 0, 0, &result_double, &result_double_2, &result_double_2, "
-                   "&result_double_2, &result_double_2, &result_double_2"}},
-    {"spread-map", {"plot_spread_map 0, 0, 0, 1, &result_double, 25, 0, 0, &result_double_2, &result_double_2, "
-                    "&result_double_2, &result_double_2, &result_double_2, &result_double_2"}},
-    {"psf-display", {"plot_psf_display 0, 0, 0, 1, 64, 0, 0, &result_double_2, 0, &result_double_2, &result_double, "
-                     "&result_double_2, &result_double_2, &result_double_2, &result_double_2"}},
+    {"pupil-map",
+     {"plot_pupil_map 0, 0, 1, 0, 32, 0, 0, 0, 0, &result_double, &result_double_2, &result_double_2, "
+      "&result_double_2, &result_double_2, &result_double_2"}},
+    {"spread-map",
+     {"plot_spread_map 0, 0, 0, 1, &result_double, 25, 0, 0, &result_double_2, &result_double_2, "
+      "&result_double_2, &result_double_2, &result_double_2, &result_double_2"}},
+    {"psf-display",
+     {"plot_psf_display 0, 0, 0, 1, 64, 0, 0, &result_double_2, 0, &result_double_2, &result_double, "
+      "&result_double_2, &result_double_2, &result_double_2, &result_double_2"}},
     {"radial-energy", {"plot_rad_energy_dist geo smo 0.0 20 0 5"}},
     {"ensquared-energy", {"plot_ensquared_energy 0 0.0 10 0"}, {"FULL WIDTH"}},
     {"mtf", {"plm tfr mon 2 0.0 0 0 21 Yes"}},
@@ -200,10 +227,14 @@ TEST_F(picture_layout_test, psf_map_fills_its_box_in_a_squarer_window) {
   triplet();
   window_.attach(800, 625);
   ASSERT_EQ(run("plot_psf_display 0, 0, 0, 1, 64, 0, 0, &result_double_2, 0, &result_double_2, &result_double, "
-                "&result_double_2, &result_double_2, &result_double_2, &result_double_2"), 0) << printed();
+                "&result_double_2, &result_double_2, &result_double_2, &result_double_2"),
+            0)
+      << printed();
   struct extent {
     double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
-    void add(double x, double y) { x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y); }
+    void add(double x, double y) {
+      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
   };
   extent map, box;
   int fill = 0;

@@ -114,9 +114,12 @@ TEST_F(ray_fans_test, redraw_command_is_stored_only_for_a_whole_window_drawing) 
   ASSERT_EQ(gfx_cur->stored_args.size(), 11u);
   EXPECT_EQ(gfx_cur->stored_args[0].value.i, 2);
   EXPECT_DOUBLE_EQ(gfx_cur->stored_args[9].value.d, 0.05);
-  EXPECT_EQ(gfx_cur->redraw_command.rfind("ref_ray_trace 0.000000 0.000000 0.000000 0.000000 0.000000;plot_ray_intercepts 0 0 0.05", 0), 0u)
+  EXPECT_EQ(gfx_cur->redraw_command.rfind(
+                "ref_ray_trace 0.000000 0.000000 0.000000 0.000000 0.000000;plot_ray_intercepts 0 0 0.05", 0),
+            0u)
       << gfx_cur->redraw_command;
-  EXPECT_NE(gfx_cur->redraw_command.find(";ref_ray_trace Trr_fby Trr_fbx Trr_fbz Trr_fyrf Trr_fxrf;"), std::string::npos);
+  EXPECT_NE(gfx_cur->redraw_command.find(";ref_ray_trace Trr_fby Trr_fbx Trr_fbz Trr_fyrf Trr_fxrf;"),
+            std::string::npos);
 
   struct condition {
     const char* what;
@@ -125,7 +128,11 @@ TEST_F(ray_fans_test, redraw_command_is_stored_only_for_a_whole_window_drawing) 
   const condition conditions[] = {
       {"nested drawing", [] { ccl_flag_set(flag_nested_drawing); }},
       {"re-run", [] { ccl_flag_set(flag_window_rerun); }},
-      {"partial viewport", [] { gfx_view_rect v{0, 0.5, 0, 1, 0}; gfx_window(1, 1, v); }},
+      {"partial viewport",
+       [] {
+         gfx_view_rect v{0, 0.5, 0, 1, 0};
+         gfx_window(1, 1, v);
+       }},
       {"autoclear off", [] { set_pref_bool(pref_graphics_autoclear, 0); }},
   };
   for (const condition& c : conditions) {

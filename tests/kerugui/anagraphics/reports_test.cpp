@@ -34,7 +34,8 @@ class utc_zone {
     tzset();
   }
   ~utc_zone() {
-    if (old_.empty()) unsetenv("TZ"); else setenv("TZ", old_.c_str(), 1);
+    if (old_.empty()) unsetenv("TZ");
+    else setenv("TZ", old_.c_str(), 1);
     tzset();
   }
 
@@ -49,9 +50,8 @@ TEST(report_title_block, date_time_and_designer_size) {
     const char *date, *time;
   };
   // 5 Mar 2024 09:05, 25 Nov 2024 21:30, 5 Mar 2024 00:07.
-  const row rows[] = {{1709629500, "5 Mar 24", "9:05 AM"},
-                      {1732570200, "25 Nov 24", "9:30 PM"},
-                      {1709597220, "5 Mar 24", "12:07 AM"}};
+  const row rows[] = {
+      {1709629500, "5 Mar 24", "9:05 AM"}, {1732570200, "25 Nov 24", "9:30 PM"}, {1709597220, "5 Mar 24", "12:07 AM"}};
   for (const row& r : rows) {
     EXPECT_EQ(report_date_text(r.when), r.date);
     EXPECT_EQ(report_time_text(r.when), r.time);
@@ -129,9 +129,16 @@ class report_test : public analysis_plot_test {
     bool operator==(const switches&) const = default;
   };
   static switches now() {
-    return {pref_bool(pref_output_enabled), pref_bool(pref_graphics_axes), pref_bool(pref_graphics_labels),
-            pref_bool(pref_graphics_autoclear), pref_real(pref_graphics_scale), opd_in_waves, aperture_check,
-            current_wavelength, ccl_flag_test(flag_nested_drawing) != 0, spot_settings_in_force().mtf_pv_limit};
+    return {pref_bool(pref_output_enabled),
+            pref_bool(pref_graphics_axes),
+            pref_bool(pref_graphics_labels),
+            pref_bool(pref_graphics_autoclear),
+            pref_real(pref_graphics_scale),
+            opd_in_waves,
+            aperture_check,
+            current_wavelength,
+            ccl_flag_test(flag_nested_drawing) != 0,
+            spot_settings_in_force().mtf_pv_limit};
   }
   static std::vector<std::string> starting_with(const std::string& prefix) {
     std::vector<std::string> out;

@@ -55,8 +55,15 @@ class spot_display_test : public analysis_plot_test {
 TEST_F(spot_display_test, each_wavelength_with_rays_takes_the_next_pen_and_one_marker_call) {
   plano_convex_singlet();
   spot_settings_in_force().sdsa = 0;
-  inject({{0, 0.01, 0.02}, {0, -0.01, 0.02}, {0, 0.0, -0.03}, {0, 0.005, 0.0},
-          {2, 0.04, 0.0}, {2, -0.04, 0.01}, {2, 0.0, 0.0}, {2, 0.02, -0.02}, {2, -0.02, 0.02}});
+  inject({{0, 0.01, 0.02},
+          {0, -0.01, 0.02},
+          {0, 0.0, -0.03},
+          {0, 0.005, 0.0},
+          {2, 0.04, 0.0},
+          {2, -0.04, 0.01},
+          {2, 0.0, 0.0},
+          {2, 0.02, -0.02},
+          {2, -0.02, 0.02}});
   ASSERT_EQ(run("pls chr sym 0 0.05"), 0) << printed();
   std::vector<int> kinds, pens_before;
   int colour_steps = 0;
@@ -146,7 +153,9 @@ TEST_F(spot_display_test, the_window_keeps_the_plain_command_under_the_front_end
   EXPECT_EQ(v[3].value.i, 1);
   EXPECT_EQ(v[6].value.d, 0.5);
   EXPECT_EQ(v[9].value.d, 0.02);
-  EXPECT_EQ(gfx_cur->redraw_command.rfind("ref_ray_trace 0.000000 0.000000 0.000000 0.000000 0.000000;plot_spot_diagram ", 0), 0u)
+  EXPECT_EQ(
+      gfx_cur->redraw_command.rfind("ref_ray_trace 0.000000 0.000000 0.000000 0.000000 0.000000;plot_spot_diagram ", 0),
+      0u)
       << gfx_cur->redraw_command;
 
   // The front end's display sets the Airy switch and stores nothing; the window keeps its line.

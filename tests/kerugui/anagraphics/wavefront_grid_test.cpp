@@ -118,8 +118,8 @@ TEST_F(wavefront_grid_test, defocused_paraboloid_is_a_pure_defocus) {
   // the image moved by dz the wavefront about the moved point is dz (1 - cos u) rho^2 to the
   // fourth order, u the marginal angle (sin u = 5 / 100 at the rim).
   const double dz = 0.05;
-  type({"LEN NEW \"paraboloid\"", "EBR 5", "WV 0.58756", "NXT", "RD -200", "CC -1", "RFL", "TH " + std::to_string(-100 + dz),
-        "END 2"});
+  type({"LEN NEW \"paraboloid\"", "EBR 5", "WV 0.58756", "NXT", "RD -200", "CC -1", "RFL",
+        "TH " + std::to_string(-100 + dz), "END 2"});
   spot_settings_in_force().grid_divisions = 64;
   ASSERT_EQ(compute_spot_diagram(), 0);
   matrix g(64, 64);

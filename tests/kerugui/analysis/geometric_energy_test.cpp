@@ -46,7 +46,9 @@ TEST_F(geometric_energy_test, the_fraction_step_sets_the_table_rows) {
   struct {
     const char* line;
     int rows;
-  } cases[] = {{"encircled_energy 0.3", 3}, {"encircled_energy 0.1", 10}, {"ensquared_energy 0", 10},
+  } cases[] = {{"encircled_energy 0.3", 3},
+               {"encircled_energy 0.1", 10},
+               {"ensquared_energy 0", 10},
                {"encircled_energy 2.5", 0}};
   for (const auto& c : cases) {
     printed();

@@ -103,9 +103,8 @@ TEST_F(line_spread_test, a_defocused_disc_spreads_a_line_as_its_chord) {
         }
       }
       // The data range is the spot's own when none is given.
-      ASSERT_EQ(geometric_lsf_from_spots(positions.data(), lsf.data(), ked.data(), peak, 0, 0, 0, 0, npts, axis, 0,
-                                         true),
-                0);
+      ASSERT_EQ(
+          geometric_lsf_from_spots(positions.data(), lsf.data(), ked.data(), peak, 0, 0, 0, 0, npts, axis, 0, true), 0);
       EXPECT_NEAR(positions[0], -rho, 0.01 * rho);
       EXPECT_NEAR(positions[npts - 1], rho, 0.01 * rho);
       EXPECT_NEAR(ked[0], 0.0, 0.01);

@@ -49,8 +49,8 @@ class psf_test : public spot_test {
 };
 
 TEST(fft_grid_size, requests_round_down_to_a_power_of_two_within_16_to_4096) {
-  const int cases[][2] = {{-5, 16}, {0, 16}, {31, 16}, {32, 32}, {63, 32}, {100, 64},
-                          {4095, 2048}, {8191, 4096}, {8192, 4096}, {1 << 30, 4096}};
+  const int cases[][2] = {{-5, 16},  {0, 16},      {31, 16},     {32, 32},     {63, 32},
+                          {100, 64}, {4095, 2048}, {8191, 4096}, {8192, 4096}, {1 << 30, 4096}};
   for (const auto& c : cases) EXPECT_EQ(fft_grid_size(c[0]), c[1]) << c[0];
 }
 

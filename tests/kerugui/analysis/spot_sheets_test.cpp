@@ -104,7 +104,8 @@ TEST_F(spot_sheets_test, only_a_wavelength_the_lens_has_changes_the_object_point
     e.value.i = c.typed;
     EXPECT_EQ(object_point_sheet_callback(e), 0);
     EXPECT_EQ(current_wavelength, c.taken ? c.typed - 1 : 0) << c.typed;
-    for (const int flag : {flag_chief_ray_valid, flag_spot_diagram_valid, flag_spot_results_valid, flag_spot_store_valid})
+    for (const int flag :
+         {flag_chief_ray_valid, flag_spot_diagram_valid, flag_spot_results_valid, flag_spot_store_valid})
       if (c.taken) {
         EXPECT_FALSE(valid(flag)) << c.typed << " flag " << flag;
       }

@@ -191,7 +191,8 @@ TEST_F(spot_test, refused_and_failing_computations_leave_no_valid_spot_diagram) 
 TEST_F(spot_test, a_wavelength_without_rays_is_refused_by_the_focus_listing) {
   paraboloid();
   ASSERT_EQ(compute(17.03), 0);
-  for (const char* line : {"wavefront_focus 1 0", "wavefront_focus 1 -3", "wavefront_focus 1 5000", "wavefront_focus 1 9"}) {
+  for (const char* line :
+       {"wavefront_focus 1 0", "wavefront_focus 1 -3", "wavefront_focus 1 5000", "wavefront_focus 1 9"}) {
     SCOPED_TRACE(line);
     recorded_output.clear();
     const int status = run(line);
@@ -236,7 +237,8 @@ TEST_F(spot_test, the_perfect_mirror_spreads_light_as_the_airy_pattern) {
   std::vector<double> section(n);
   double phase = 0;
   for (int i = 0; i < n; ++i) section[i] = point_intensity(0, false, 0, -half + i * 2 * half / (n - 1), 0, phase);
-  EXPECT_NEAR(profile_width_1e2(n, 2 * half / (n - 1), section.data()), 0.8225 * lambda / na, 0.01 * 0.8225 * lambda / na);
+  EXPECT_NEAR(profile_width_1e2(n, 2 * half / (n - 1), section.data()), 0.8225 * lambda / na,
+              0.01 * 0.8225 * lambda / na);
   // At v = 2.1374 (r = 0.004) the pattern is 0.27864; the 64-division lattice gives 0.27756.
   EXPECT_NEAR(point_intensity(0, false, 0, 0.004, 0, phase), 0.27864, 0.003);
   EXPECT_NEAR(point_intensity(0, false, 0, 0, 0, phase), 1.0, 1e-12);

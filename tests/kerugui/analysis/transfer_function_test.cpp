@@ -135,7 +135,8 @@ TEST_F(transfer_function_test, a_user_defined_surface_takes_the_slope_of_the_com
     ASSERT_EQ(diffraction_otf_wavelength(otf_modulus, 1, 0, 4 * d, d, 0, 0, 0, modulus.data(), slope.data(), fc), 0);
     EXPECT_NEAR(slope[0], -4 / (pi * cutoff), 0.05 * 4 / (pi * cutoff)) << user_defined;
     if (user_defined) {
-      const double quotient = (-11.0 / 3 * modulus[0] + 6 * modulus[1] - 3 * modulus[2] + 2.0 / 3 * modulus[3]) / (2 * d);
+      const double quotient =
+          (-11.0 / 3 * modulus[0] + 6 * modulus[1] - 3 * modulus[2] + 2.0 / 3 * modulus[3]) / (2 * d);
       EXPECT_NEAR(slope[0], quotient, 1e-12);
     }
   }

@@ -87,8 +87,8 @@ TEST(zernike_terms, follow_the_radial_polynomials_and_are_orthogonal_with_their_
 }
 
 TEST(zernike_terms, requests_map_to_term_counts) {
-  const std::map<int, int> counts = {{0, 37},  {37, 37}, {36, 37}, {25, 37}, {24, 25}, {16, 25}, {15, 16},
-                                     {9, 16},  {8, 9},   {4, 9},   {3, 3},   {2, 3},   {1, 3},   {-1, -1}};
+  const std::map<int, int> counts = {{0, 37}, {37, 37}, {36, 37}, {25, 37}, {24, 25}, {16, 25}, {15, 16},
+                                     {9, 16}, {8, 9},   {4, 9},   {3, 3},   {2, 3},   {1, 3},   {-1, -1}};
   for (const auto& [request, n] : counts) EXPECT_EQ(zernike_term_count(request), n) << request;
 }
 
@@ -274,11 +274,10 @@ TEST_F(zernike_fit_test, arguments_the_fits_do_not_define_are_refused_before_out
     const char* line;
     int message;
   };
-  for (const refusal& r : {refusal{"zernike_fit 13 1 0 0 0 -1", msg_zernike_request},
-                           refusal{"zernike_fit 3 1 0 0 0 0", msg_zernike_kind},
-                           refusal{"zernike_fit_all 14 0 0 0 0", msg_zernike_kind},
-                           refusal{"zernike_fit 13 -1 0 0 0 0", -2492}, refusal{"zernike_fit 13 2 0 0 0 0", -2492},
-                           refusal{"zernike_fit 13 100000 0 0 0 0", -2492}}) {
+  for (const refusal& r :
+       {refusal{"zernike_fit 13 1 0 0 0 -1", msg_zernike_request}, refusal{"zernike_fit 3 1 0 0 0 0", msg_zernike_kind},
+        refusal{"zernike_fit_all 14 0 0 0 0", msg_zernike_kind}, refusal{"zernike_fit 13 -1 0 0 0 0", -2492},
+        refusal{"zernike_fit 13 2 0 0 0 0", -2492}, refusal{"zernike_fit 13 100000 0 0 0 0", -2492}}) {
     printed();
     EXPECT_EQ(run(r.line), status_prepared) << r.line;
     const std::string text = printed();

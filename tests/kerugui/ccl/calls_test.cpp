@@ -23,7 +23,8 @@ std::vector<ccl_language::procedure> procedures() {
   const code down = code{131} + be16(else_at) + local0() + op('u') + I(0) + code{109} + recurse + base;
   // down again, with its call inside 40 parentheses.
   const code deep_call = code{0x21} + be16(3) + local0() + op('r') + I(1) + code{109};
-  const code deep_recurse = code{137} + repeated({'|'}, 40) + deep_call + op('q') + I(1) + repeated({125}, 40) + code{109};
+  const code deep_recurse =
+      code{137} + repeated({'|'}, 40) + deep_call + op('q') + I(1) + repeated({125}, 40) + code{109};
   const code deep = code{131} + be16(13 + static_cast<int>(deep_recurse.size())) + local0() + op('u') + I(0) +
                     code{109} + deep_recurse + base;
   return {P{"twice", 1, {2}, twice}, P{"bump", 0, {0x4000 | 2}, bump}, P{"down", 1, {2}, down},
@@ -48,11 +49,8 @@ TEST_F(calls_run, ArgumentsByValueDefaultAndPrompt) {
     std::vector<double> numbers;
     std::vector<int> origins;
   } cases[] = {
-      {"show 1 2 3", {1, 2, 3}, {0, 0, 0}},
-      {"show 1 2", {1, 2, 7}, {0, 0, 1}},
-      {"s_ 1 ?", {1, 7}, {0, 1}},
-      {"show 1 ?", {1, 5, 7}, {0, 0, 1}},
-      {"* 4 5 6", {4, 5, 6}, {0, 0, 0}},
+      {"show 1 2 3", {1, 2, 3}, {0, 0, 0}}, {"show 1 2", {1, 2, 7}, {0, 0, 1}}, {"s_ 1 ?", {1, 7}, {0, 1}},
+      {"show 1 ?", {1, 5, 7}, {0, 0, 1}},   {"* 4 5 6", {4, 5, 6}, {0, 0, 0}},
   };
   for (const auto& c : cases) {
     calls().clear();
@@ -192,14 +190,9 @@ TEST_F(calls_run, DoubleReturnedAsAnInteger) {
     int32_t stored;
   };
   const returned cases[] = {
-      {"frac", 1, 3.9, 0, 3},
-      {"negfrac", 1, -3.9, 0, -3},
-      {"edge", 1, 2147483647.0, 0, 2147483647},
-      {"big", 1, 3e9, -26, 17},
-      {"negbig", 1, -3e9, -26, 17},
-      {"letter", 3, 65.7, 0, 65},
-      {"bigletter", 3, 3e9, -26, 17},
-      {"wideletter", 3, 300.0, -3, 17},
+      {"frac", 1, 3.9, 0, 3},         {"negfrac", 1, -3.9, 0, -3},      {"edge", 1, 2147483647.0, 0, 2147483647},
+      {"big", 1, 3e9, -26, 17},       {"negbig", 1, -3e9, -26, 17},     {"letter", 3, 65.7, 0, 65},
+      {"bigletter", 3, 3e9, -26, 17}, {"wideletter", 3, 300.0, -3, 17},
   };
   std::vector<ccl_language::procedure> list;
   for (const returned& c : cases) list.push_back({c.name, c.type, {}, code{137} + D(c.value) + code{109}});
@@ -223,7 +216,6 @@ TEST_F(calls_run, EvictedCallerIsReloaded) {
   EXPECT_EQ(ccl_compile_line("a = outer()"), 0);
   EXPECT_EQ(int_var(var_a), 6);
   EXPECT_EQ(ccl_dialog_once, 0);
-
 }
 
 }  // namespace

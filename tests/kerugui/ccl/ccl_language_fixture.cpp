@@ -138,11 +138,11 @@ void ccl_language::load_language(const std::vector<procedure>& procedures, int c
   c.descriptors[d_limited].value_type = 2;
   c.descriptors[d_limited].upper_limit = 0x2000 | 1;
   c.constants = {7.0, 10.0};
-  c.names = {{"_", cmd_empty},       {"xeq", cmd_xeq},         {"s_", cmd_s},         {"show", cmd_show},
-             {"getval", cmd_getval}, {"badtype", cmd_badtype}, {"noresult", cmd_noresult}, {"fail", cmd_fail},
-             {"setref", cmd_setref}, {"colour", cmd_colour},   {"na", cmd_na},        {"fixit", cmd_fixit},
-             {"limited", cmd_limited}, {"paint", cmd_paint},
-             {"size", cmd_size},
+  c.names = {{"_", cmd_empty},           {"xeq", cmd_xeq},       {"s_", cmd_s},
+             {"show", cmd_show},         {"getval", cmd_getval}, {"badtype", cmd_badtype},
+             {"noresult", cmd_noresult}, {"fail", cmd_fail},     {"setref", cmd_setref},
+             {"colour", cmd_colour},     {"na", cmd_na},         {"fixit", cmd_fixit},
+             {"limited", cmd_limited},   {"paint", cmd_paint},   {"size", cmd_size},
              {"cached", cmd_cached}};
   // Permanent variables: kind byte 0x10 + type, dimension byte 16 for one dimension.
   c.globals = {{"a", var_a | 0x11 << 16},
@@ -152,7 +152,7 @@ void ccl_language::load_language(const std::vector<procedure>& procedures, int c
                {"t", var_t | 0x17 << 16 | 16 << 24}};
   c.variable_area.assign(64, 0);
   c.variable_offsets = {0, 4, 8, 16, 40};
-  c.variable_area[16 + 1] = 5;  // v: five elements
+  c.variable_area[16 + 1] = 5;   // v: five elements
   c.variable_area[40 + 1] = 20;  // t: twenty characters
   std::vector<amo_code_procedure> code_procedures;
   for (const auto& p : procedures) code_procedures.push_back({p.body, {}});

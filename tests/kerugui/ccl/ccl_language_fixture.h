@@ -12,7 +12,7 @@
 struct seen_call {
   int command;
   int nargs;
-  std::vector<double> numbers;   // numeric arguments
+  std::vector<double> numbers;     // numeric arguments
   std::vector<std::string> texts;  // text arguments (empty for numbers)
   std::vector<int> origins;
 };
@@ -50,12 +50,29 @@ class ccl_language : public ccl_fixture {
     cmd_cached = 15,
     cmd_count
   };
-  enum descriptor_number { d_int = 2, d_int_default = 3, d_colour = 4, d_limited = 5, d_colour_carry = 6, d_shade = 7,
-                           d_size = 8, d_text = 9 };
+  enum descriptor_number {
+    d_int = 2,
+    d_int_default = 3,
+    d_colour = 4,
+    d_limited = 5,
+    d_colour_carry = 6,
+    d_shade = 7,
+    d_size = 8,
+    d_text = 9
+  };
   enum variable_number { var_a = 0, var_b = 1, var_x = 2, var_v = 3, var_t = 4 };
-  enum slot_number { slot_record = 10, slot_getval = 13, slot_badtype = 14, slot_noresult = 15, slot_fail = 16,
-                     slot_setref = 17, slot_colour_list = 19, slot_fixit = 20, slot_shade_list = 21,
-                     slot_cached = 22 };
+  enum slot_number {
+    slot_record = 10,
+    slot_getval = 13,
+    slot_badtype = 14,
+    slot_noresult = 15,
+    slot_fail = 16,
+    slot_setref = 17,
+    slot_colour_list = 19,
+    slot_fixit = 20,
+    slot_shade_list = 21,
+    slot_cached = 22
+  };
 
   void SetUp() override;
   void load_language(const std::vector<procedure>& procedures = {}, int code_size = 0x10000);

@@ -113,8 +113,9 @@ class ccl_fixture : public ::testing::Test {
   }
   // The file-loading messages with their subject, as the shipped texts quote it.
   void load_file_messages() {
-    write_messages(true, "rtmsgs.amo",
-                   {{-6, 2, "Wrong file: %s"}, {-7, 2, "Cannot open %s"}, {-8, 2, "Short file: %s"}, {-83, 2, "Argument %d"}});
+    write_messages(
+        true, "rtmsgs.amo",
+        {{-6, 2, "Wrong file: %s"}, {-7, 2, "Cannot open %s"}, {-8, 2, "Short file: %s"}, {-83, 2, "Argument %d"}});
     ASSERT_EQ(amo_load_messages(), 0);
   }
   static bool reported(const std::string& piece) {
@@ -158,7 +159,9 @@ class ccl_fixture : public ::testing::Test {
     return ccl_run_code(buffer.data(), buffer.size(), result);
   }
   // Evaluates one expression statement.
-  static int eval(const code& expression, ccl_operand& result) { return run(statement(expression) + end_code(), result); }
+  static int eval(const code& expression, ccl_operand& result) {
+    return run(statement(expression) + end_code(), result);
+  }
 
   std::string folder_;
 };

@@ -17,17 +17,22 @@ class choice_matching : public ccl_fixture {
 };
 
 TEST_F(choice_matching, TypedNames) {
-  set_list({{"@all", "A"}, {"surf_", "S"}, {"{id} Identity", "I"}, {"@later", "L"}, {"hidden", "$H"},
-            {"plain", nullptr}, {"s12a", "X"}});
+  set_list({{"@all", "A"},
+            {"surf_", "S"},
+            {"{id} Identity", "I"},
+            {"@later", "L"},
+            {"hidden", "$H"},
+            {"plain", nullptr},
+            {"s12a", "X"}});
   const struct {
     const char* typed;
     int index;
     const char* result;  // null: no text
   } cases[] = {
-      {"surf12", 1, "S0012"},     {"SURF7", 1, "S0007"},   {"surf12345", -1, nullptr}, {"s12a", 6, "X"},
-      {"surf_", -1, nullptr},     {"ID", 2, "I"},          {"identity", 2, "I"},       {"ident", -1, nullptr},
-      {"all", 0, "A"},            {"@all", 0, "A"},        {"later", -1, nullptr},     {"@later", 3, "L"},
-      {"hidden", -1, nullptr},    {"plain", 5, nullptr},
+      {"surf12", 1, "S0012"},  {"SURF7", 1, "S0007"}, {"surf12345", -1, nullptr}, {"s12a", 6, "X"},
+      {"surf_", -1, nullptr},  {"ID", 2, "I"},        {"identity", 2, "I"},       {"ident", -1, nullptr},
+      {"all", 0, "A"},         {"@all", 0, "A"},      {"later", -1, nullptr},     {"@later", 3, "L"},
+      {"hidden", -1, nullptr}, {"plain", 5, nullptr},
   };
   for (const auto& c : cases) {
     int index = -2;

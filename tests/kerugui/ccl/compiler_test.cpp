@@ -17,7 +17,9 @@ code shown(const code& e) { return st(e) + code{138}; }
 code set(const code& var, const code& value) { return var + code{0xFB} + value; }
 code cmd(int n) { return code{0x28} + be16(n); }
 code arg(const code& e) { return e + code{109}; }
-code jump(int opcode, std::size_t target) { return code{static_cast<unsigned char>(opcode)} + be16(static_cast<int>(target)); }
+code jump(int opcode, std::size_t target) {
+  return code{static_cast<unsigned char>(opcode)} + be16(static_cast<int>(target));
+}
 const code end = {136};
 
 class compiler : public ccl_language {
@@ -62,7 +64,7 @@ std::vector<golden_case> golden_table() {
     const std::size_t body_at = incr_at + incr.size() + 3;
     const std::size_t exit = body_at + body.size() + 3;
     t.push_back({"for (a = 0; a < 3; a++) b += a", init + jump(131, exit) + cond + jump(133, body_at) + incr +
-                                                        jump(133, top) + body + jump(133, incr_at) + end});
+                                                       jump(133, top) + body + jump(133, incr_at) + end});
   }
   {
     // An empty for: no condition, straight back to the top.
@@ -92,7 +94,8 @@ std::vector<golden_case> golden_table() {
     const std::size_t exit = table_at + 8;
     const code table = be16(1) + be16(static_cast<int>(exit)) + be16(static_cast<std::size_t>(-5) & 0xFFFF) +
                        be16(static_cast<int>(c1_at));
-    t.push_back({"switch (a) { case -5: b = 1; }", jump(134, table_at) + A + code{109} + c1 + jump(135, exit) + table + end});
+    t.push_back(
+        {"switch (a) { case -5: b = 1; }", jump(134, table_at) + A + code{109} + c1 + jump(135, exit) + table + end});
   }
   {
     // One end label for the whole if-else chain.
@@ -104,9 +107,9 @@ std::vector<golden_case> golden_table() {
     const std::size_t second_body = second_test + 3 + B.size() + 1;
     const std::size_t else_at = second_body + b2.size() + 3;
     const std::size_t end_at = else_at + b3.size();
-    t.push_back({"if (a) b = 1; else if (b) b = 2; else b = 3",
-                 jump(131, second_test) + A + code{109} + b1 + jump(133, end_at) + jump(131, else_at) + B + code{109} +
-                     b2 + jump(133, end_at) + b3 + end});
+    t.push_back({"if (a) b = 1; else if (b) b = 2; else b = 3", jump(131, second_test) + A + code{109} + b1 +
+                                                                    jump(133, end_at) + jump(131, else_at) + B +
+                                                                    code{109} + b2 + jump(133, end_at) + b3 + end});
   }
   {
     const code body = st(A + code{0x43});

@@ -173,7 +173,10 @@ TEST_F(definition_file, DamagedFieldsAreRefusedByName) {
     std::function<void(amo_definition_content&)> apply;
   };
   const damage cases[] = {
-      {"(variable offsets)", [](amo_definition_content& c) { c.variable_offsets = {0, 24}; }},
+      {"(variable offsets)",
+       [](amo_definition_content& c) {
+         c.variable_offsets = {0, 24};
+       }},
       {"(local-stack size)", [](amo_definition_content& c) { c.local_stack_size = -1; }},
       {"(local-stack size)", [](amo_definition_content& c) { c.local_stack_size = 0x7FFFFFFF; }},
       {"(code-buffer size)", [](amo_definition_content& c) { c.code_size = 0x7FFFFFFF; }},

@@ -76,8 +76,8 @@ TEST_F(messages, WhichMessageFileOpens) {
 TEST_F(messages, ShippedFileOfAnotherBuildIsNamedInABox) {
   write_messages(true, "rtmsgs.amo", {{-1, 0, "old"}}, 21000);
   EXPECT_EQ(amo_load_messages(), -1);
-  EXPECT_TRUE(reported(amo_file_path(true, "rtmsgs.amo") +
-                       " is not a valid amo file or is from a different version of KERU."));
+  EXPECT_TRUE(
+      reported(amo_file_path(true, "rtmsgs.amo") + " is not a valid amo file or is from a different version of KERU."));
 }
 
 TEST_F(messages, ReportFormatsTheTextWithItsSubject) {
@@ -136,8 +136,8 @@ TEST_F(messages, ArgumentInProgressPrefixesErrors) {
   // ring wraps over it (main text at 240..495, the prefix text then written from 0).
   const std::string long_text = "Value out of range: " + std::string(232, 'v') + " %s";
   const std::string prefix_text = "Arg %d" + std::string(249, 'q');
-  write_messages(true, "rtmsgs.amo", {{-30, 2, long_text}, {-31, 1, "Note %s"}, {-83, 2, prefix_text},
-                                      {-40, 0, std::string(239, 'p')}});
+  write_messages(true, "rtmsgs.amo",
+                 {{-30, 2, long_text}, {-31, 1, "Note %s"}, {-83, 2, prefix_text}, {-40, 0, std::string(239, 'p')}});
   ASSERT_EQ(amo_load_messages(), 0);
   msg_text(-40);
   ASSERT_EQ(msg_ring_pos, 240);

@@ -9,8 +9,9 @@ class name_lookup : public ccl_fixture {
   void SetUp() override {
     ccl_fixture::SetUp();
     amo_definition_content c;
-    c.names = {{"thickness", 3}, {"th", 3},         {"th_l", 7},  {"spot", 4},   {"sp_x", 9},     {"fitproc", 0x2001},
-               {"fp", 0x2001},   {"ray_l", 12},     {"trace", 5}, {"trace_l", 6}, {std::string(47, 'a'), 8}};
+    c.names = {{"thickness", 3},         {"th", 3},      {"th_l", 7},   {"spot", 4},  {"sp_x", 9},
+               {"fitproc", 0x2001},      {"fp", 0x2001}, {"ray_l", 12}, {"trace", 5}, {"trace_l", 6},
+               {std::string(47, 'a'), 8}};
     c.commands.resize(13);
     c.commands[5].rule = 17;
     c.commands[4].rule = 0;
@@ -92,15 +93,15 @@ TEST_F(name_lookup, PresetPartOfAMenuText) {
   ASSERT_EQ(amo_load_messages(), 0);
   const std::string pad(240, ' ');
   const std::pair<std::string, std::string> cases[] = {
-      {"dialog_o", ""},                                   // shorter than the keyword
-      {"dialog_once", ""},                                // the keyword alone
-      {"dialog_once = 3 trace", ""},                      // no ";" after it
-      {"trace; dialog_once = 3", ""},                     // the ";" before it does not count
+      {"dialog_o", ""},                // shorter than the keyword
+      {"dialog_once", ""},             // the keyword alone
+      {"dialog_once = 3 trace", ""},   // no ";" after it
+      {"trace; dialog_once = 3", ""},  // the ";" before it does not count
       {"dialog_once = 3; trace 1", "dialog_once = 3"},
       {"Dialog_Once = 3, Title = \"A\"; Trace", "Dialog_Once = 3, Title = \"A\""},
-      {"x = 1; dialog_once=3;trace", "dialog_once=3"},    // the part starts at the keyword
-      {pad + "dialog_once=3;" + std::string(46, 'x'), "dialog_once=3"},  // ";" at 253
-      {pad + "dialog_once = 3;" + std::string(44, 'x'), ""},  // ";" at 255: cut off
+      {"x = 1; dialog_once=3;trace", "dialog_once=3"},                          // the part starts at the keyword
+      {pad + "dialog_once=3;" + std::string(46, 'x'), "dialog_once=3"},         // ";" at 253
+      {pad + "dialog_once = 3;" + std::string(44, 'x'), ""},                    // ";" at 255: cut off
       {std::string(250, ' ') + "dialog_once = 3;" + std::string(34, 'x'), ""},  // keyword cut
   };
   for (const auto& [text, part] : cases) EXPECT_EQ(ccl_preset_part(text.c_str()), part) << "[" << text << "]";

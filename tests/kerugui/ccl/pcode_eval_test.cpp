@@ -145,8 +145,10 @@ TEST_F(pcode_eval, AssignmentToVariablesByType) {
   ASSERT_EQ(run(declare(1, 0) + statement(assign(local(1, 0), D(3.9))) + end_code(), r), 0);
   EXPECT_EQ(r.type, ccl_type_int);
   EXPECT_EQ(r.value.i, 3);
-  ASSERT_EQ(run(declare(1, 0) + statement(assign(local(1, 0), I(5))) + statement(assign(local(1, 0), D(3e9))) + end_code(), r),
-            -26);
+  ASSERT_EQ(
+      run(declare(1, 0) + statement(assign(local(1, 0), I(5))) + statement(assign(local(1, 0), D(3e9))) + end_code(),
+          r),
+      -26);
   int32_t kept;
   std::memcpy(&kept, ccl_locals[0], 4);
   EXPECT_EQ(kept, 5);
@@ -166,16 +168,19 @@ TEST_F(pcode_eval, AssignmentToVariablesByType) {
 TEST_F(pcode_eval, IncrementsAndTheirLimits) {
   ccl_operand r;
   // c = 255; ++c fails and c keeps 255
-  ASSERT_EQ(run(declare(3, 0) + statement(assign(local(3, 0), I(255))) + statement(local(3, 0) + code{65}) + end_code(), r),
-            -3);
+  ASSERT_EQ(
+      run(declare(3, 0) + statement(assign(local(3, 0), I(255))) + statement(local(3, 0) + code{65}) + end_code(), r),
+      -3);
   EXPECT_EQ(*ccl_locals[0], 255);
   // i = 4; i++ gives 4 and leaves 5; --i gives 4
-  ASSERT_EQ(run(declare(1, 0) + statement(assign(local(1, 0), I(4))) + statement(local(1, 0) + code{67}) + end_code(), r), 0);
+  ASSERT_EQ(
+      run(declare(1, 0) + statement(assign(local(1, 0), I(4))) + statement(local(1, 0) + code{67}) + end_code(), r), 0);
   EXPECT_EQ(r.value.i, 4);
   int32_t now;
   std::memcpy(&now, ccl_locals[0], 4);
   EXPECT_EQ(now, 5);
-  ASSERT_EQ(run(declare(1, 0) + statement(assign(local(1, 0), I(4))) + statement(local(1, 0) + code{64}) + end_code(), r), 0);
+  ASSERT_EQ(
+      run(declare(1, 0) + statement(assign(local(1, 0), I(4))) + statement(local(1, 0) + code{64}) + end_code(), r), 0);
   EXPECT_EQ(r.value.i, 3);
 }
 
@@ -197,10 +202,11 @@ TEST_F(pcode_eval, ArraySubscriptsAreZeroBasedAndChecked) {
   ccl_operand r;
   const code setup = declare_array(1, 0, 3) + statement(assign(local(1, 0, true) + I(0) + code{109}, I(11))) +
                      statement(assign(local(1, 0, true) + I(2) + code{109}, I(33)));
-  ASSERT_EQ(run(setup + statement(local(1, 0, true) + I(0) + code{109} + op('q') + local(1, 0, true) + D(2.9) + code{109}) +
-                    end_code(),
-                r),
-            0);
+  ASSERT_EQ(
+      run(setup + statement(local(1, 0, true) + I(0) + code{109} + op('q') + local(1, 0, true) + D(2.9) + code{109}) +
+              end_code(),
+          r),
+      0);
   EXPECT_EQ(r.value.i, 44);
   EXPECT_EQ(run(setup + statement(local(1, 0, true) + I(3) + code{109}) + end_code(), r), -4);
   EXPECT_EQ(run(setup + statement(local(1, 0, true) + op('r') + I(1) + code{109}) + end_code(), r), -4);
@@ -240,8 +246,8 @@ TEST_F(pcode_eval, CodeAndVariablesAreHeldToTheirBounds) {
       {"a switch table before the start of the code", code{134} + be16(0x8000) + I(0) + code{109} + end_code(), -2},
       {"a switch table whose cases run past the code",
        code{134} + be16(10) + I(3) + code{109} + end_code() + code{0xFF, 0xFF, 0xFF, 0xF0}, -2},
-      {"a switch target past the code",
-       code{134} + be16(11) + I(3) + code{109} + end_code() + be16(0) + be16(0x7000), -2},
+      {"a switch target past the code", code{134} + be16(11) + I(3) + code{109} + end_code() + be16(0) + be16(0x7000),
+       -2},
       {"a jump before the start of the code", code{133} + be16(0x8000) + end_code(), -2},
       {"a jump past the end of the code", code{133} + be16(4) + end_code(), -2},
       {"a condition whose jump leaves the code", code{131} + be16(0x7000) + I(0) + code{109} + end_code(), -2},
@@ -263,9 +269,8 @@ TEST_F(pcode_eval, NestingBeyondAnyCompiledTextIsTooComplex) {
       {"groups", statement(repeated({'|'}, 60000) + I(1) + repeated({125}, 60000)) + end_code()},
       {"negated groups", statement(repeated({'r', '|'}, 30000) + I(1) + repeated({125}, 30000)) + end_code()},
       {"assignments", declare(1, 0) + statement(repeated(local(1, 0) + code{0xFB}, 20000) + I(1)) + end_code()},
-      {"subscripts",
-       declare_array(1, 0, 5) + statement(repeated(local(1, 0, true), 30000) + I(0) + repeated({109}, 30000)) +
-           end_code()},
+      {"subscripts", declare_array(1, 0, 5) +
+                         statement(repeated(local(1, 0, true), 30000) + I(0) + repeated({109}, 30000)) + end_code()},
   };
   for (const auto& c : cases) {
     ccl_operand r;
@@ -303,8 +308,8 @@ TEST_F(pcode_eval, StatementsJumpAndReturn) {
   const code test = local(1, 0) + op('s') + I(5);
   const code body = statement(local(1, 0) + code{0xF1} + I(2));
   const int end = loop + 3 + static_cast<int>(test.size()) + 1 + static_cast<int>(body.size()) + 3;
-  program = program + code{131} + be16(end) + test + code{109} + body + code{133} + be16(loop) +
-            code{137} + local(1, 0) + code{109};
+  program = program + code{131} + be16(end) + test + code{109} + body + code{133} + be16(loop) + code{137} +
+            local(1, 0) + code{109};
   ccl_operand r;
   ASSERT_EQ(run(program, r), 0);
   EXPECT_EQ(r.value.i, 6);
@@ -374,7 +379,8 @@ TEST_F(pcode_eval, PermanentVariablesStartFromTheDefinitionFile) {
   };
   amo_definition_content c;
   // 0: int array [3] = {10, 20, 30}; 1: double at 16; 2: a damaged header claiming 100 ints.
-  c.variable_area = {0, 3, 0, 0, 10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 1, 0, 0, 0};
+  c.variable_area = {0, 3, 0, 0, 10, 0, 0, 0, 20, 0,   0, 0, 30, 0, 0, 0,
+                     0, 0, 0, 0, 0,  0, 0, 0, 0,  100, 0, 0, 1,  0, 0, 0};
   c.variable_offsets = {0, 16, 24};
   ASSERT_EQ(load_definitions(c), 0);
   ccl_operand r;

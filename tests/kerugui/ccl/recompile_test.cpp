@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 // of their environment to a log, then exit with the code in the file exit_code (0 when
 // absent) or sleep when the file sleep exists.
 class Recompile : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("keru_recompile_" + std::to_string(::getpid()));
     fs::remove_all(folder_);
@@ -63,12 +63,9 @@ TEST_F(Recompile, ASavedSourceNamesItsBuild) {
     int kind;
     int private_build;
   } cases[] = {
-      {"private/ccl/A_LIST_mine.CCL", recompile_lists, 1},
-      {"private/ccl/a_menu_x.ccl", recompile_menus, 1},
-      {"public/ccl/a_string.ccl", recompile_strings, 0},
-      {"public/ccl/optics.ccl", recompile_code, 0},
-      {"elsewhere/ccl/optics.ccl", recompile_none, 0},
-      {"private/ccl/notes.txt", recompile_none, 0},
+      {"private/ccl/A_LIST_mine.CCL", recompile_lists, 1}, {"private/ccl/a_menu_x.ccl", recompile_menus, 1},
+      {"public/ccl/a_string.ccl", recompile_strings, 0},   {"public/ccl/optics.ccl", recompile_code, 0},
+      {"elsewhere/ccl/optics.ccl", recompile_none, 0},     {"private/ccl/notes.txt", recompile_none, 0},
   };
   for (const auto& c : cases) {
     ccl_recompile_kind = recompile_none;

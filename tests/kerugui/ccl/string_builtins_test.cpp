@@ -41,10 +41,10 @@ TEST_F(general_builtins, ComparesSearchesAndReadsNumbers) {
     const char* call;
     int expected;
   } cases[] = {
-      {"strlen(\"hello\")", 5},        {"strcmp(\"abc\", \"abd\")", -1}, {"strcmp(\"b\", \"abc\")", 1},
-      {"strcmp(\"abc\", \"abc\")", 0}, {"stricmp(\"ABC\", \"abc\")", 0}, {"strnicmp(\"ABx\", \"aby\", 2)", 0},
+      {"strlen(\"hello\")", 5},          {"strcmp(\"abc\", \"abd\")", -1},  {"strcmp(\"b\", \"abc\")", 1},
+      {"strcmp(\"abc\", \"abc\")", 0},   {"stricmp(\"ABC\", \"abc\")", 0},  {"strnicmp(\"ABx\", \"aby\", 2)", 0},
       {"strpos(\"abcdcd\", \"cd\")", 2}, {"strpos(\"abcdcd\", \"x\")", -1}, {"strpos(\"\", \"\")", -1},
-      {"strpos(\"abc\", \"\")", 0},    {"atol(\"  -42xyz\")", -42},      {"atol(\"99999999999\")", 2147483647},
+      {"strpos(\"abc\", \"\")", 0},      {"atol(\"  -42xyz\")", -42},       {"atol(\"99999999999\")", 2147483647},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(run(std::string("result_int = ") + c.call), 0) << c.call;

@@ -33,8 +33,8 @@ TEST_F(text_arguments, Trimming) {
     const char* text;
     const char* kept;
   } cases[] = {
-      {"  \"a b\"  ", "a b"}, {"\"open", "open"},   {"close\"", "close"},  {"\"", ""},
-      {"   ", ""},             {"x\\\"", "x\\\""}, {"\x90word\x91", "word"}, {"\tplain\r\n", "plain"},
+      {"  \"a b\"  ", "a b"}, {"\"open", "open"},       {"close\"", "close"},     {"\"", ""}, {"   ", ""},
+      {"x\\\"", "x\\\""},     {"\x90word\x91", "word"}, {"\tplain\r\n", "plain"},
   };
   for (const auto& c : cases) {
     char buffer[64];
@@ -84,8 +84,9 @@ TEST_F(text_arguments, ConversionWithChoicesAndLimits) {
     int status;
     const char* value;
   } cases[] = {
-      {&text, true, "r", 0, "Red"},        {&text, true, "green", 0, "green"}, {&text, true, "blue", 0, "blue"},
-      {&required, true, "blue", -21, ""}, {&text, false, "abcde", 0, "abcde"},  {&text, false, "abcdef", status_prepared, ""},
+      {&text, true, "r", 0, "Red"},        {&text, true, "green", 0, "green"},
+      {&text, true, "blue", 0, "blue"},    {&required, true, "blue", -21, ""},
+      {&text, false, "abcde", 0, "abcde"}, {&text, false, "abcdef", status_prepared, ""},
   };
   for (const auto& c : cases) {
     ccl_list_count = 0;

@@ -16,14 +16,28 @@ TEST(cad_number_text, thirteen_significant_digits_in_fixed_or_scientific_form) {
     const char* text;
   };
   const row rows[] = {
-      {0, " 0"},           {2.5, " 2.5"},          {25.4, " 25.4"},      {-0.25, "-0.25"},
-      {99999, " 99999"},   {100000, " 1E+05"},     {123456.789, " 1.23456789E+05"},
-      {0.001, " 0.001"},   {0.0005, " 5E-04"},     {3.14159265358979, " 3.14159265359"},
-      {1e45, " 1E+40"},    {1e-41, " 0"},          {9.99999999999996, " 10"},
-      {-1e-7, "-1E-07"},   {1, " 1"},              {12345.678, " 12345.678"},
+      {0, " 0"},
+      {2.5, " 2.5"},
+      {25.4, " 25.4"},
+      {-0.25, "-0.25"},
+      {99999, " 99999"},
+      {100000, " 1E+05"},
+      {123456.789, " 1.23456789E+05"},
+      {0.001, " 0.001"},
+      {0.0005, " 5E-04"},
+      {3.14159265358979, " 3.14159265359"},
+      {1e45, " 1E+40"},
+      {1e-41, " 0"},
+      {9.99999999999996, " 10"},
+      {-1e-7, "-1E-07"},
+      {1, " 1"},
+      {12345.678, " 12345.678"},
       // Thirteen digits: 5 is added in the fourteenth place and the rest cut off.
-      {1.1, " 1.1"},       {1.0 / 3, " 0.333333333333"}, {2.0 / 3, " 0.666666666667"},
-      {-1234.5678, "-1234.5678"}, {1.999999999999, " 1.999999999999"},
+      {1.1, " 1.1"},
+      {1.0 / 3, " 0.333333333333"},
+      {2.0 / 3, " 0.666666666667"},
+      {-1234.5678, "-1234.5678"},
+      {1.999999999999, " 1.999999999999"},
   };
   for (const row& r : rows) EXPECT_EQ(cad_number_text(r.value), r.text) << r.value;
   for (const double v : {1e-30, 7.77e22, -123.456e-9, 0.1})
@@ -109,10 +123,13 @@ TEST_F(cad_routing_test, flat_rectangle_rim_runs_from_the_top_middle_through_the
   cad_file = nullptr;
   const dxf_reading d = read_dxf(text);
   ASSERT_EQ(d.polylines.size(), 1u);
-  const std::vector<std::array<double, 3>> want = {{1, 5, 0}, {4, 5, 0}, {4, -1, 0}, {-2, -1, 0}, {-2, 5, 0}, {1, 5, 0}};
+  const std::vector<std::array<double, 3>> want = {{1, 5, 0},   {4, 5, 0},  {4, -1, 0},
+                                                   {-2, -1, 0}, {-2, 5, 0}, {1, 5, 0}};
   ASSERT_EQ(d.polylines[0].points.size(), want.size());
   for (std::size_t k = 0; k < want.size(); ++k)
-    for (int j = 0; j < 3; ++j) EXPECT_NEAR(d.polylines[0].points[k][static_cast<std::size_t>(j)], want[k][static_cast<std::size_t>(j)], 1e-12) << k;
+    for (int j = 0; j < 3; ++j)
+      EXPECT_NEAR(d.polylines[0].points[k][static_cast<std::size_t>(j)], want[k][static_cast<std::size_t>(j)], 1e-12)
+          << k;
   EXPECT_EQ(d.seqend_count, 1);
 }
 
@@ -125,7 +142,8 @@ TEST_F(cad_routing_test, dxf_file_start_polylines_and_end) {
   dxf_writer(0);
   const std::string head =
       "999\nKERU Optical Design Program DXF Output, Version 6.03\n999\nLens ID: \n999\nDesigner: " +
-      std::string(lens_designer) + "\n999\nmm per LENS UNIT (1=mm, 25.4=inches, etc.):  25.4\n  0\nSECTION\n  2\nENTITIES\n";
+      std::string(lens_designer) +
+      "\n999\nmm per LENS UNIT (1=mm, 25.4=inches, etc.):  25.4\n  0\nSECTION\n  2\nENTITIES\n";
   EXPECT_EQ(text, head);
   // A polyline of one point repeats it, mapped once, and ends with its SEQEND.
   set_cad_coordinate_mode(1);

@@ -173,12 +173,13 @@ TEST_F(conditions_sheet, LayoutOpensEveryFieldAndOneLinePerBundle) {
   ASSERT_EQ(send(cell_kind_shown, 0, 0, 0), 0);
   // Values are plain cells, choices buttons (0x2000), options marked (0x3000) when set.
   std::vector<std::pair<int, int>> expected = {
-      {506, 0}, {507, 0}, {513, 0}, {512, 0}, {510, 0}, {511, 0}, {0x2000 | 530, 0}, {508, 0}, {509, 0},
-      {0x2000 | 529, 0}, {0x2000 | 514, 0}, {515, 0}, {517, 0}, {0x2000 | 518, 0}, {0x3000 | 527, 0}, {0x2000 | 527, 1},
-      {0x2000 | 528, 0}, {0x3000 | 528, 1}, {532, 0}, {533, 0}, {534, 0}, {516, 0}, {531, 0}};
+      {506, 0},          {507, 0},          {513, 0},          {512, 0},          {510, 0},          {511, 0},
+      {0x2000 | 530, 0}, {508, 0},          {509, 0},          {0x2000 | 529, 0}, {0x2000 | 514, 0}, {515, 0},
+      {517, 0},          {0x2000 | 518, 0}, {0x3000 | 527, 0}, {0x2000 | 527, 1}, {0x2000 | 528, 0}, {0x3000 | 528, 1},
+      {532, 0},          {533, 0},          {534, 0},          {516, 0},          {531, 0}};
   for (int i = 0; i < 3; ++i)
-    for (const auto& f : std::vector<std::pair<int, int>>{{519, i}, {520, i}, {524, i}, {521, i}, {522, i}, {523, i},
-                                                          {0x3000 | 10, i}, {0x2000 | 11, i}, {526, i}})
+    for (const auto& f : std::vector<std::pair<int, int>>{
+             {519, i}, {520, i}, {524, i}, {521, i}, {522, i}, {523, i}, {0x3000 | 10, i}, {0x2000 | 11, i}, {526, i}})
       expected.push_back(f);
   EXPECT_EQ(sheet_fields(), expected);
   // Without bundles the table and its heading go.

@@ -64,7 +64,8 @@ class element_drawing : public drawn_lens_test {
     for (const gfx_list_item& item : gfx_list_items(*gfx_cur)) {
       if (item.code != gfx_item_polyline) continue;
       std::vector<std::pair<double, double>> points;
-      for (std::size_t k = 0; k + 1 < item.payload.size(); k += 2) points.push_back({double(item.payload[k]), double(item.payload[k + 1])});
+      for (std::size_t k = 0; k + 1 < item.payload.size(); k += 2)
+        points.push_back({double(item.payload[k]), double(item.payload[k + 1])});
       out.push_back(points);
     }
     return out;
@@ -78,7 +79,8 @@ class element_drawing : public drawn_lens_test {
   }
   static int text_count(const std::string& wanted) {
     const std::vector<placed_text> all = texts();
-    return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const placed_text& t) { return t.text == wanted; }));
+    return static_cast<int>(
+        std::count_if(all.begin(), all.end(), [&](const placed_text& t) { return t.text == wanted; }));
   }
   // Drawing coordinates of the section, scaled on the thickness dimension line at y = -1.4 t
   // and the centre mark at the origin (its glyph named by the thickness ratio); the scales are
@@ -169,8 +171,8 @@ TEST_F(element_drawing, AConcaveLeftSmallerThanTheElementIsDrawnToItsOwnDiameter
 
 TEST_F(element_drawing, AThickElementIsDrawnBroken) {
   // TH 40 over 10 mm: v = 20 / 5 = 4 > 1.2, so u = 1.2 t = 6 and the centre mark is O.
-  type({"LEN NEW \"rod\"", "EBR 5", "NXT", "RD 50", "TH 40", "GLA N15 1.5 1.5 1.5", "AP 5", "NXT", "RD -50",
-        "TH 48", "AP 5", "END 3"});
+  type({"LEN NEW \"rod\"", "EBR 5", "NXT", "RD 50", "TH 40", "GLA N15 1.5 1.5 1.5", "AP 5", "NXT", "RD -50", "TH 48",
+        "AP 5", "END 3"});
   ASSERT_EQ(run("element_drawing_draw 1"), 0);
   const double t = 5, u = 6, xb = 0.05 * u;
   const section_frame f = frame(t, "@O");

@@ -191,7 +191,12 @@ TEST_F(element_data, MaterialColumnTexts) {
   };
   const std::vector<material_case> cases = {
       {550, 0, 0, 1, 0, 0, {" GLASS", " n(550 nm) 1.5@t0.001", " v  -", " 0/ -", " 1/ -", " 2/ 1;-"}},
-      {587.6, 64.17, 20, 0, 0, 0.16,
+      {587.6,
+       64.17,
+       20,
+       0,
+       0,
+       0.16,
        {" GLASS", " n d 1.5@t0.001", " v d 64.17@t0.8%", " 0/ 20", " 1/ 3x0.16", " 2/ -;-"}},
   };
   for (const material_case& c : cases) {
@@ -201,7 +206,8 @@ TEST_F(element_data, MaterialColumnTexts) {
     e.abbe = c.abbe, e.abbe_tolerance = c.abbe != 0 ? 0.8 : 0;
     element_drawing_record r;
     r.stress_birefringence = static_cast<std::int16_t>(c.stress);
-    r.inhomogeneity_class = static_cast<std::int8_t>(c.inhomogeneity), r.striae_class = static_cast<std::int8_t>(c.striae);
+    r.inhomogeneity_class = static_cast<std::int8_t>(c.inhomogeneity),
+    r.striae_class = static_cast<std::int8_t>(c.striae);
     r.bubble_count = 3, r.bubble_grade = c.bubble_grade;
     EXPECT_EQ(texts(material_indications(e, r)), c.lines);
   }
@@ -240,10 +246,11 @@ TEST_F(element_data, AnEdgeApertureSetsTheDiameters) {
       {"rectangle", 2, 1, 10, 10}, {"ellipse", 1, 1, 8, 8}, {"two entries", 2, 2, 4, 4}};
   for (const aperture_case& c : cases) {
     SCOPED_TRACE(c.name);
-    type({"LEN NEW \"edge\"", "EBR 2", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "AP 2", "NXT", "RD -50",
-          "TH 48", "AP 2", "END 3"});
+    type({"LEN NEW \"edge\"", "EBR 2", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "AP 2", "NXT", "RD -50", "TH 48",
+          "AP 2", "END 3"});
     surface_record& r = surface(1);
-    r.special_apertures = static_cast<special_aperture*>(std::calloc(static_cast<std::size_t>(c.entries), sizeof(special_aperture)));
+    r.special_apertures =
+        static_cast<special_aperture*>(std::calloc(static_cast<std::size_t>(c.entries), sizeof(special_aperture)));
     r.special_aperture_count = static_cast<std::int16_t>(c.entries);
     for (int i = 0; i < c.entries; ++i) {
       special_aperture& a = r.special_apertures[i];
@@ -264,10 +271,11 @@ TEST_F(element_data, AnUnderscoredGlassNameLosesItsPrefix) {
   while (std::getline(schott, line))
     if (line.rfind("N-BK7 ", 0) == 0) bk7 = line;
   ASSERT_FALSE(bk7.empty());
-  std::ofstream(private_ + "/bin/glc/private.glc") << "1.0 1 PRIVATE\n" << "P_BK7TEST " << bk7.substr(10) << "\n";
+  std::ofstream(private_ + "/bin/glc/private.glc") << "1.0 1 PRIVATE\n"
+                                                   << "P_BK7TEST " << bk7.substr(10) << "\n";
   load_glass_catalogs();
-  type({"LEN NEW \"private glass\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA P_BK7TEST", "AP 5", "NXT", "RD -50",
-        "TH 48", "AP 5", "END 3"});
+  type({"LEN NEW \"private glass\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA P_BK7TEST", "AP 5", "NXT", "RD -50", "TH 48",
+        "AP 5", "END 3"});
   const element_summary& e = prepared(1);
   EXPECT_EQ(e.material.substr(e.material.size() - 8), " BK7TEST") << e.material;
   EXPECT_EQ(e.material.find("P_"), std::string::npos) << e.material;

@@ -98,8 +98,8 @@ TEST_F(element_records, RecordLinesStoreWhatTheyName) {
 
 TEST_F(element_records, ANewRecordStartsFromClassZeroAndTheLensDefaults) {
   singlet();
-  type({"LEN", "ELMDF1 0.1 0.2 0.5 0.3 0.05 0.02", "ELMDF2 1 2 3 4 5 6 51 2 3", "ELMDF3 \"MgF2 single layer\" \"10 J/cm2\"",
-        "NXT", "ELMSF1 3 1 1 1 1 1", "END"});
+  type({"LEN", "ELMDF1 0.1 0.2 0.5 0.3 0.05 0.02", "ELMDF2 1 2 3 4 5 6 51 2 3",
+        "ELMDF3 \"MgF2 single layer\" \"10 J/cm2\"", "NXT", "ELMSF1 3 1 1 1 1 1", "END"});
   // Side 3 changes nothing, yet the line made the record.
   const element_drawing_record* r = record(1);
   ASSERT_NE(r, nullptr);
@@ -161,10 +161,14 @@ TEST_F(element_records, ValuesBeyondTheirFieldAreRefusedNotWrapped) {
     int status;
   };
   const std::vector<refusal> cases = {
-      {"ELMMED 25 0.1 0.16 40000 20 7 8 1 1 2", -930}, {"ELMMED 25 0.1 0.16 3 20 7 8 300 1 2", -930},
-      {"ELMMED 25 0.1 0.16 -1 20 7 8 1 1 2", -923},    {"ELMMED 25 0.1 0.16 3 20 7 8 1 1 6", -930},
-      {"ELMSF3 1 0.1 0.1 2 2 58 1 4 5", -930},         {"ELMSF3 1 0.1 0.1 2 2 51 1 70000 5", -930},
-      {"ELMTTL \"a\" \"b\" \"c\" 4", -930},            {"ELMDF2 1 2 3 4 5 6 65 2 3", -930},
+      {"ELMMED 25 0.1 0.16 40000 20 7 8 1 1 2", -930},
+      {"ELMMED 25 0.1 0.16 3 20 7 8 300 1 2", -930},
+      {"ELMMED 25 0.1 0.16 -1 20 7 8 1 1 2", -923},
+      {"ELMMED 25 0.1 0.16 3 20 7 8 1 1 6", -930},
+      {"ELMSF3 1 0.1 0.1 2 2 58 1 4 5", -930},
+      {"ELMSF3 1 0.1 0.1 2 2 51 1 70000 5", -930},
+      {"ELMTTL \"a\" \"b\" \"c\" 4", -930},
+      {"ELMDF2 1 2 3 4 5 6 65 2 3", -930},
   };
   for (const refusal& c : cases) {
     SCOPED_TRACE(c.line);
@@ -201,8 +205,27 @@ TEST_F(element_records, TextsAreCutToTheirWidths) {
 
 TEST_F(element_records, OnlyElementsAndMirrorsInAirCarryADrawing) {
   // Triplet-like: glass 1-2, air 2-3, glass 3-4, then a mirror in air at 5 before the image.
-  type({"LEN NEW \"elements\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT", "RD -50", "TH 2", "NXT",
-        "RD -40", "TH 3", "GLA N16 1.6 1.6 1.6", "NXT", "RD 40", "TH 20", "NXT", "RD -200", "TH -100", "RFL", "END 6"});
+  type({"LEN NEW \"elements\"",
+        "EBR 5",
+        "NXT",
+        "RD 50",
+        "TH 5",
+        "GLA N15 1.5 1.5 1.5",
+        "NXT",
+        "RD -50",
+        "TH 2",
+        "NXT",
+        "RD -40",
+        "TH 3",
+        "GLA N16 1.6 1.6 1.6",
+        "NXT",
+        "RD 40",
+        "TH 20",
+        "NXT",
+        "RD -200",
+        "TH -100",
+        "RFL",
+        "END 6"});
   EXPECT_EQ(choices(), 0);
   EXPECT_EQ(choice_texts(), (std::vector<std::string>{"1", "3", "5"}));
 
@@ -212,8 +235,8 @@ TEST_F(element_records, OnlyElementsAndMirrorsInAirCarryADrawing) {
   EXPECT_EQ(element_drawing_allowed(2), 0);
 
   // Glass in object space and before the image only: no candidate.
-  type({"LEN NEW \"no candidate\"", "EBR 5", "GLA N15 1.5 1.5 1.5", "TH 10", "NXT", "RD 50", "TH 5", "AIR", "NXT", "RD 20",
-        "TH 5", "NXT", "RD -20", "TH 5", "GLA N15 1.5 1.5 1.5", "END 4"});
+  type({"LEN NEW \"no candidate\"", "EBR 5", "GLA N15 1.5 1.5 1.5", "TH 10", "NXT", "RD 50", "TH 5", "AIR", "NXT",
+        "RD 20", "TH 5", "NXT", "RD -20", "TH 5", "GLA N15 1.5 1.5 1.5", "END 4"});
   EXPECT_EQ(choices(), -937);
   EXPECT_EQ(ccl_list_count, 0);
 }
@@ -241,18 +264,42 @@ TEST_F(element_records, DeleteAllAsksAndPruneDropsFormerElements) {
 }
 
 TEST_F(element_records, LensFilesCarryRecordsAndDefaults) {
-  type({"LEN NEW \"doublet pair\"", "EBR 10", "ELMDF1 0.1 0.2 0.5 0.3 0.05 0.02", "ELMDF2 1 2 3 4 5 6 51 2 3",
-        "ELMDF3 \"AR \\\"V\\\" 550\" \"\"", "NXT", "RD 60", "TH 6", "GLA N15 1.5168 1.5168 1.5168", "AP 11",
-        "ELMTTL \"Front \\\"lens\\\"\" \"PN-1\" \"01 Jan 2026\" 1", "ELMMED 22 0.1 0.16 3 20 1 2 1 1 2 0.05",
-        "ELMSF1 1 0.2 0.4 0.25 5 1", "ELMSF2 2 0.4 0.5 0.1 0.06 0.02", "ELMSF3 2 0.3 0.1 1 2 52 4 7 8",
-        "ELMSF4 1 \"BBAR 450-650\" \"5 J/cm2\"", "NXT", "RD -60", "TH 2", "AP 11", "NXT", "RD -55", "TH 3",
-        "GLA N16 1.62 1.62 1.62", "AP 11", "ELMMED 22 0.1 0.16 3 20 0 0 1 1 0", "NXT", "RD 300", "TH 80", "AP 11",
+  type({"LEN NEW \"doublet pair\"",
+        "EBR 10",
+        "ELMDF1 0.1 0.2 0.5 0.3 0.05 0.02",
+        "ELMDF2 1 2 3 4 5 6 51 2 3",
+        "ELMDF3 \"AR \\\"V\\\" 550\" \"\"",
+        "NXT",
+        "RD 60",
+        "TH 6",
+        "GLA N15 1.5168 1.5168 1.5168",
+        "AP 11",
+        "ELMTTL \"Front \\\"lens\\\"\" \"PN-1\" \"01 Jan 2026\" 1",
+        "ELMMED 22 0.1 0.16 3 20 1 2 1 1 2 0.05",
+        "ELMSF1 1 0.2 0.4 0.25 5 1",
+        "ELMSF2 2 0.4 0.5 0.1 0.06 0.02",
+        "ELMSF3 2 0.3 0.1 1 2 52 4 7 8",
+        "ELMSF4 1 \"BBAR 450-650\" \"5 J/cm2\"",
+        "NXT",
+        "RD -60",
+        "TH 2",
+        "AP 11",
+        "NXT",
+        "RD -55",
+        "TH 3",
+        "GLA N16 1.62 1.62 1.62",
+        "AP 11",
+        "ELMMED 22 0.1 0.16 3 20 0 0 1 1 0",
+        "NXT",
+        "RD 300",
+        "TH 80",
+        "AP 11",
         "END 5"});
   ASSERT_NE(record(1), nullptr);
   ASSERT_NE(record(3), nullptr);
   const std::string written = lens_text();
-  for (const char* row : {"ELMDF1 ", "ELMDF2 1 2 3 4 5 6 51 2 3", "ELMDF3 ", "ELMTTL ", "ELMSF2 2 ", "ELMSF3 2 ",
-                          "ELMSF4 1 "})
+  for (const char* row :
+       {"ELMDF1 ", "ELMDF2 1 2 3 4 5 6 51 2 3", "ELMDF3 ", "ELMTTL ", "ELMSF2 2 ", "ELMSF3 2 ", "ELMSF4 1 "})
     EXPECT_NE(written.find(row), std::string::npos) << row << "\n" << written;
 
   const element_drawing_record first = *record(1), third = *record(3);
@@ -280,10 +327,11 @@ TEST_F(element_records, LensFilesCarryRecordsAndDefaults) {
     EXPECT_EQ(read->edge_texture_value_index, typed->edge_texture_value_index);
     for (int side = 0; side < 2; ++side) {
       const element_surface_part &a = read->parts[side], &b = typed->parts[side];
-      EXPECT_EQ(std::vector<double>({a.chamfer_least, a.chamfer_greatest, a.imperfection_grade, a.coating_grade,
-                                     a.long_scratch_grade, a.edge_chip, a.symmetric_irregularity, a.rmst, a.rmsi, a.rmsa}),
-                std::vector<double>({b.chamfer_least, b.chamfer_greatest, b.imperfection_grade, b.coating_grade,
-                                     b.long_scratch_grade, b.edge_chip, b.symmetric_irregularity, b.rmst, b.rmsi, b.rmsa}));
+      EXPECT_EQ(
+          std::vector<double>({a.chamfer_least, a.chamfer_greatest, a.imperfection_grade, a.coating_grade,
+                               a.long_scratch_grade, a.edge_chip, a.symmetric_irregularity, a.rmst, a.rmsi, a.rmsa}),
+          std::vector<double>({b.chamfer_least, b.chamfer_greatest, b.imperfection_grade, b.coating_grade,
+                               b.long_scratch_grade, b.edge_chip, b.symmetric_irregularity, b.rmst, b.rmsi, b.rmsa}));
       EXPECT_EQ(std::vector<int>({a.imperfection_count, a.coating_count, a.long_scratch_count, a.texture_number_1,
                                   a.texture_number_2, a.polish_grade, a.texture_value_index}),
                 std::vector<int>({b.imperfection_count, b.coating_count, b.long_scratch_count, b.texture_number_1,

@@ -244,7 +244,7 @@ TEST_F(element_sheets, SheetLinesShowTheElementAndItsFields) {
     bool skip;
   };
   // No edge texture value: its numbers cannot be entered.
-  const std::vector<field_case> fields = {{2, 1, false}, {3, 3, false},  {4, 0, false},  {6, 8, false},
+  const std::vector<field_case> fields = {{2, 1, false},  {3, 3, false},   {4, 0, false},   {6, 8, false},
                                           {9, 14, false}, {11, 12, false}, {12, 12, false}, {15, 0, true},
                                           {16, 0, true},  {17, 12, false}, {19, 12, false}, {20, 14, false}};
   for (const field_case& f : fields) {

@@ -37,7 +37,8 @@ TEST_F(gradient_path, rays_through_a_rod_follow_the_closed_form_path) {
   for (const dxf_polyline& p : d.polylines) {
     if (p.surface.rfind("DRR", 0) != 0) continue;
     // The ray's point on the rod's entrance face: z there is the face's.
-    const auto entry = std::find_if(p.points.begin(), p.points.end(), [](const auto& q) { return std::fabs(q[2]) < 1e-12; });
+    const auto entry =
+        std::find_if(p.points.begin(), p.points.end(), [](const auto& q) { return std::fabs(q[2]) < 1e-12; });
     ASSERT_NE(entry, p.points.end());
     const double y0 = (*entry)[1];
     const double w = g / std::sqrt(1 - g * g * y0 * y0);
@@ -49,7 +50,8 @@ TEST_F(gradient_path, rays_through_a_rod_follow_the_closed_form_path) {
     }
     // Steps of 0.05 optical length (0.08 / 1.6 mm here) along a rod 12 long: some 150 points.
     EXPECT_GT(inside, 100) << y0;
-    const auto exit = std::find_if(p.points.begin(), p.points.end(), [&](const auto& q) { return std::fabs(q[2] - length) < 1e-9; });
+    const auto exit =
+        std::find_if(p.points.begin(), p.points.end(), [&](const auto& q) { return std::fabs(q[2] - length) < 1e-9; });
     ASSERT_NE(exit, p.points.end());
     EXPECT_NEAR((*exit)[1], y0 * std::cos(w * length), 1e-5) << y0;
     ++rays;

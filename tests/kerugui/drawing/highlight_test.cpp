@@ -22,8 +22,10 @@ picture read_picture(int window) {
   picture p;
   for (const gfx_list_item& item : gfx_list_items(gfx_windows[static_cast<std::size_t>(window)])) {
     if (item.code == gfx_item_polyline) p.lines.push_back(item.payload);
-    if (item.code == gfx_item_line_style && item.value == 2 && p.dashed_first < 0) p.dashed_first = static_cast<int>(p.lines.size());
-    if (item.code == gfx_item_line_style && item.value == 0 && p.dashed_first >= 0) p.dashed_end = static_cast<int>(p.lines.size());
+    if (item.code == gfx_item_line_style && item.value == 2 && p.dashed_first < 0)
+      p.dashed_first = static_cast<int>(p.lines.size());
+    if (item.code == gfx_item_line_style && item.value == 0 && p.dashed_first >= 0)
+      p.dashed_end = static_cast<int>(p.lines.size());
   }
   return p;
 }
@@ -70,10 +72,13 @@ TEST_F(highlight_test, picked_surfaces_come_last_and_dashed_only_in_window_33_wi
   ASSERT_GE(picked.dashed_first, 1);
   ASSERT_EQ(picked.dashed_end, static_cast<int>(picked.lines.size()));
   const int dashed = picked.dashed_end - picked.dashed_first;
-  for (int k = 0; k < dashed; ++k) EXPECT_EQ(picked.lines[static_cast<std::size_t>(picked.dashed_first + k)], plain.lines[static_cast<std::size_t>(k)]) << k;
+  for (int k = 0; k < dashed; ++k)
+    EXPECT_EQ(picked.lines[static_cast<std::size_t>(picked.dashed_first + k)], plain.lines[static_cast<std::size_t>(k)])
+        << k;
   for (int k = 0; k < picked.dashed_first; ++k) {
     bool found = false;
-    for (std::size_t j = static_cast<std::size_t>(dashed); j < plain.lines.size(); ++j) found = found || plain.lines[j] == picked.lines[static_cast<std::size_t>(k)];
+    for (std::size_t j = static_cast<std::size_t>(dashed); j < plain.lines.size(); ++j)
+      found = found || plain.lines[j] == picked.lines[static_cast<std::size_t>(k)];
     EXPECT_TRUE(found) << k;
   }
 }

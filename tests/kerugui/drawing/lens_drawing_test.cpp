@@ -38,15 +38,15 @@ TEST(profile_steps, whole_two_degree_steps_of_the_arc_with_hatching_and_sampled_
     int points, steps;
   };
   const row rows[] = {
-      {5, 0, false, false, 41, 1},       // flat: one straight step
-      {5, 0, false, true, 41, 21},       // hatched: at least 21
-      {0.6, 1, false, false, 41, 36},    // 2 asin 0.6 = 73.74 degrees
-      {-6, 0.1, false, false, 41, 36},   // either half, either sign
-      {1, 1, false, false, 41, 89},      // hemisphere: the step is a little over 2 degrees
-      {3, 1, false, false, 41, 81},      // beyond it: 2 asin(1 / 1.01) = 163.7 degrees
-      {5, 0.01, false, false, 41, 2},    // 2 asin 0.05 = 5.73 degrees
-      {5, 0.02, true, false, 41, 41},    // aspheric: the profile points
-      {5, 0.02, true, false, 1, 2},      // ... at least 2
+      {5, 0, false, false, 41, 1},      // flat: one straight step
+      {5, 0, false, true, 41, 21},      // hatched: at least 21
+      {0.6, 1, false, false, 41, 36},   // 2 asin 0.6 = 73.74 degrees
+      {-6, 0.1, false, false, 41, 36},  // either half, either sign
+      {1, 1, false, false, 41, 89},     // hemisphere: the step is a little over 2 degrees
+      {3, 1, false, false, 41, 81},     // beyond it: 2 asin(1 / 1.01) = 163.7 degrees
+      {5, 0.01, false, false, 41, 2},   // 2 asin 0.05 = 5.73 degrees
+      {5, 0.02, true, false, 41, 41},   // aspheric: the profile points
+      {5, 0.02, true, false, 1, 2},     // ... at least 2
   };
   for (const row& r : rows)
     EXPECT_EQ(profile_steps(r.h, r.curvature, r.sampled, r.hatched, r.points), r.steps) << r.h << " " << r.curvature;
@@ -100,11 +100,20 @@ TEST_F(lens_drawing_test, element_edges_join_only_the_surfaces_of_one_element) {
     std::string arguments;
     int edges_after[4];  // edges drawn with surfaces 1, 2, 3 and after
   };
-  const std::vector<std::string> doublet = {"LEN NEW \"doublet\"", "EBR 5", "NXT", "RD 60", "TH 5",
-                                            "GLA N15 1.5 1.5 1.5", "NXT", "RD -40", "TH 2", "GLA N17 1.7 1.7 1.7",
-                                            "NXT", "RD -200", "TH 50", "END 4"};
-  std::vector<std::string> decentred = {"LEN NEW \"singlet\"", "EBR 5", "NXT", "RD 50", "TH 5",
-                                        "GLA N15 1.5 1.5 1.5", "NXT", "RD -50", "DCY 0.02", "TH 40", "END 3"};
+  const std::vector<std::string> doublet = {
+      "LEN NEW \"doublet\"", "EBR 5", "NXT",     "RD 60", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT", "RD -40", "TH 2",
+      "GLA N17 1.7 1.7 1.7", "NXT",   "RD -200", "TH 50", "END 4"};
+  std::vector<std::string> decentred = {"LEN NEW \"singlet\"",
+                                        "EBR 5",
+                                        "NXT",
+                                        "RD 50",
+                                        "TH 5",
+                                        "GLA N15 1.5 1.5 1.5",
+                                        "NXT",
+                                        "RD -50",
+                                        "DCY 0.02",
+                                        "TH 40",
+                                        "END 3"};
   const std::vector<row> rows = {
       {"cemented doublet", doublet, "1", {0, 2, 2, 0}},
       {"doublet without element edges", doublet, "1, 3", {0, 0, 0, 0}},
@@ -113,7 +122,8 @@ TEST_F(lens_drawing_test, element_edges_join_only_the_surfaces_of_one_element) {
   for (const row& r : rows) {
     type(r.lens);
     const dxf_reading d = read_dxf(draw_dxf(r.arguments));
-    for (int s = 1; s <= 3; ++s) EXPECT_EQ(edges(on(d, "Surface: " + std::to_string(s))), r.edges_after[s - 1]) << r.name << " " << s;
+    for (int s = 1; s <= 3; ++s)
+      EXPECT_EQ(edges(on(d, "Surface: " + std::to_string(s))), r.edges_after[s - 1]) << r.name << " " << s;
     EXPECT_EQ(d.polyline_count, d.seqend_count) << r.name;
   }
 }
@@ -205,8 +215,7 @@ class screen_drawing_test : public lens_drawing_test {
 
 TEST_F(screen_drawing_test, a_fixed_scale_sets_a_window_of_ten_times_the_scale_for_one_drawing) {
   // A rod 30 long and 10 wide: its length, not its height, limits the fit.
-  type({"LEN NEW \"rod\"", "EBR 5", "NXT", "RD 50", "TH 30", "GLA N15 1.5 1.5 1.5", "NXT", "RD -50", "TH 40",
-        "END 3"});
+  type({"LEN NEW \"rod\"", "EBR 5", "NXT", "RD 50", "TH 30", "GLA N15 1.5 1.5 1.5", "NXT", "RD -50", "TH 40", "END 3"});
   set_pref_bool(42, 0);  // Graphics_labels
   set_pref_bool(41, 0);  // Graphics_axes
   set_pref_real(0, 10);  // Graphics_scale
@@ -317,8 +326,8 @@ TEST_F(drawing_marks_test, wireframe_rims_leave_a_quarter_open_unless_the_arcs_c
       if (p.surface != "Surface: 1" || p.points.size() < 28) continue;
       ++rims;
       EXPECT_EQ(p.points.size(), arc_mode == 3 ? 37u : 28u);
-      EXPECT_NEAR(p.points.front()[1], r, 1e-9);  // from the +y edge ...
-      EXPECT_NEAR(p.points[9][0], r, 1e-9);       // through +x ...
+      EXPECT_NEAR(p.points.front()[1], r, 1e-9);                                          // from the +y edge ...
+      EXPECT_NEAR(p.points[9][0], r, 1e-9);                                               // through +x ...
       EXPECT_NEAR(p.points.back()[arc_mode == 3 ? 1 : 0], arc_mode == 3 ? r : -r, 1e-9);  // to -x, or round
     }
     EXPECT_EQ(rims, 1);

@@ -234,9 +234,31 @@ TEST_F(solid_model_test, drawing_polygon_faces_enter_the_mesh_twice_in_global_co
   // A polygon owned by surface 1 with vertices on surface 1 itself and on surface 3, which
   // is decentred by 2 in y and tilted by 30 degrees about x, 25 behind surface 1. Face 3
   // reaches a surface beyond the image and is left out; face 4 was never given.
-  type({"LEN NEW \"polygon\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "AP 10", "BDI 4 4",
-        "VX 1 1 -3 0 0", "VX 2 2 3 0.5 2", "VX 3 -1 4 -0.5 2", "VX 4 0 0 0 4", "PF 1 1 2 3 0", "PF 2 2 -3 1 2",
-        "PF 3 1 2 4 0", "LDP 7", "NXT", "RD -50", "TH 20", "AP 10", "NXT", "DCY 2", "TLA 30", "TH 10", "END 4"});
+  type({"LEN NEW \"polygon\"",
+        "EBR 5",
+        "NXT",
+        "RD 50",
+        "TH 5",
+        "GLA N15 1.5 1.5 1.5",
+        "AP 10",
+        "BDI 4 4",
+        "VX 1 1 -3 0 0",
+        "VX 2 2 3 0.5 2",
+        "VX 3 -1 4 -0.5 2",
+        "VX 4 0 0 0 4",
+        "PF 1 1 2 3 0",
+        "PF 2 2 -3 1 2",
+        "PF 3 1 2 4 0",
+        "LDP 7",
+        "NXT",
+        "RD -50",
+        "TH 20",
+        "AP 10",
+        "NXT",
+        "DCY 2",
+        "TLA 30",
+        "TH 10",
+        "END 4"});
   // Surface 3's frame: its vertex at (0, 2, 25); its y axis turned towards -z, its z axis
   // towards +y.
   const double c = std::cos(30 * 3.141592653589793 / 180), s = std::sin(30 * 3.141592653589793 / 180);

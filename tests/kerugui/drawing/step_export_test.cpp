@@ -142,20 +142,24 @@ TEST_F(step_test, elements_are_found_where_glass_meets_air_or_glass_and_at_mirro
   const std::string glass = "GLA N15 1.5 1.5 1.5", other = "GLA N16 1.6 1.6 1.6";
   const scan_case cases[] = {
       {"singlet", {"NXT", "RD 50", "TH 5", glass, "NXT", "RD -50", "TH 40", "END 3"}, 1},
-      {"doublet", {"NXT", "RD 50", "TH 5", glass, "NXT", "RD -50", "TH 2", other, "NXT", "RD -200", "TH 40", "END 4"}, 2},
+      {"doublet",
+       {"NXT", "RD 50", "TH 5", glass, "NXT", "RD -50", "TH 2", other, "NXT", "RD -200", "TH 40", "END 4"},
+       2},
       {"triplet",
        {"NXT", "RD 50", "TH 5", glass, "NXT", "RD -50", "TH 2", other, "NXT", "RD 100", "TH 3", glass, "NXT", "RD -200",
         "TH 40", "END 5"},
        3},
       {"mirror", {"NXT", "RD -200", "TH -100", "RFL", "NXT", "TH 0", "END 3"}, 1},
-      {"mirrored back", {"NXT", "RD 50", "TH 5", glass, "NXT", "RD -100", "TH -5", "RFL", "NXT", "RD 50", "TH -40", "END 4"}, 1},
+      {"mirrored back",
+       {"NXT", "RD 50", "TH 5", glass, "NXT", "RD -100", "TH -5", "RFL", "NXT", "RD 50", "TH -40", "END 4"},
+       1},
       // Two dummy surfaces inside the glass are passed over; four are too many.
       {"two inside",
        {"NXT", "RD 50", "TH 1", glass, "NXT", "TH 1", glass, "NXT", "TH 1", glass, "NXT", "RD -50", "TH 40", "END 5"},
        1},
       {"four inside",
-       {"NXT", "RD 50", "TH 1", glass, "NXT", "TH 1", glass, "NXT", "TH 1", glass, "NXT", "TH 1", glass, "NXT", "TH 1",
-        glass, "NXT", "RD -50", "TH 40", "END 7"},
+       {"NXT", "RD 50", "TH 1", glass, "NXT",  "TH 1", glass, "NXT",    "TH 1",  glass,
+        "NXT", "TH 1",  glass,  "NXT", "TH 1", glass,  "NXT", "RD -50", "TH 40", "END 7"},
        0},
   };
   for (const auto& c : cases) {

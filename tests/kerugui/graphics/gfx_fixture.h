@@ -41,9 +41,7 @@ class gfx_fixture : public font_fixture {
   }
 
   // Window n drawn into a picture of its own, made the output window.
-  void open_window(int n) {
-    pictures_[static_cast<size_t>(n)].attach(width, height, n);
-  }
+  void open_window(int n) { pictures_[static_cast<size_t>(n)].attach(width, height, n); }
   platform::Bitmap& picture(int n = 1) { return *pictures_[static_cast<size_t>(n)].bitmap; }
   platform::Colour pixel(int x, int y, int n = 1) { return pictures_[static_cast<size_t>(n)].dc->pixel({x, y}); }
 
@@ -57,4 +55,3 @@ class gfx_fixture : public font_fixture {
  private:
   std::array<offscreen_window, gfx_window_count> pictures_;
 };
-

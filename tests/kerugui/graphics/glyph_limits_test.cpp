@@ -36,10 +36,10 @@ TEST(marker_cell, MarkersAreAsWideAsTheyAreHighInPixels) {
     double aspect, vx0, vx1, vy0, vy1;
   };
   const row rows[] = {
-      {1000, 500, 0.5, 0, 1, 0, 1},       // window matches its device space
-      {1000, 1000, 0.5, 0, 1, 0, 1},      // stretched tall
+      {1000, 500, 0.5, 0, 1, 0, 1},   // window matches its device space
+      {1000, 1000, 0.5, 0, 1, 0, 1},  // stretched tall
       {1200, 300, 0.7, 0.1, 0.6, 0.2, 0.9},
-      {400, 900, 2.0, 0, 1, 0.5, 1},      // device space taller than wide
+      {400, 900, 2.0, 0, 1, 0.5, 1},  // device space taller than wide
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.width_px * 10000 + r.height_px);
@@ -80,9 +80,9 @@ TEST_F(text_trim, KeepsTheVisibleCharacters) {
     const char* text;
     double x, y;
     int angle;
-    int first;           // -1: nothing visible
-    const char* kept;    // the text after trimming
-    double start_x;      // position of the first visible character
+    int first;         // -1: nothing visible
+    const char* kept;  // the text after trimming
+    double start_x;    // position of the first visible character
   };
   const row rows[] = {
       {"inside", "ABC", 1000, 2000, 0, 0, "ABC", 1000},
@@ -91,7 +91,10 @@ TEST_F(text_trim, KeepsTheVisibleCharacters) {
       {"leading characters left", "ABCDEFG", -1000, 2000, 0, 4, "ABCDEFG", 600},
       {"escape pair counts once", "@1@2@3X", -500, 2000, 0, 4, "@1@2@3X", 300},
       {"runs out at the right", "ABCDEFGH", 8000, 2000, 0, 0, "ABCDE", 8000},
-      {"colour escapes take no room", "AB\x0c" "3CD", 9000, 2000, 0, 0, "AB", 9000},
+      {"colour escapes take no room",
+       "AB\x0c"
+       "3CD",
+       9000, 2000, 0, 0, "AB", 9000},
       {"all beyond the right edge", "ABC", 20000, 2000, 0, -1, "ABC", 20000},
       {"upright line beside the clip", "ABC", -300, 2000, 90, -1, "ABC", -300},
   };

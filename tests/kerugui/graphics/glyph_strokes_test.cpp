@@ -150,12 +150,14 @@ TEST_F(glyphs, TextEscapesDrawSignsSymbolsAndColours) {
     int clipped_strokes;
   };
   const row rows[] = {
-      {"AB@3C", 4, 0, 0},       // A, B, marker 3, C
-      {"A@XB", 2, 0, 2},        // the symbol X does not advance
-      {"@vm", 2, 0, 0},         // micro sign and m
-      {"x\x0c" "3y\x0c-z", 3, 2, 0},
-      {"\x0c@", 1, 0, 0},       // 12 followed by another character draws it plainly
-      {"a@", 1, 0, 0},          // a lone @ at the end is dropped
+      {"AB@3C", 4, 0, 0},  // A, B, marker 3, C
+      {"A@XB", 2, 0, 2},   // the symbol X does not advance
+      {"@vm", 2, 0, 0},    // micro sign and m
+      {"x\x0c"
+       "3y\x0c-z",
+       3, 2, 0},
+      {"\x0c@", 1, 0, 0},  // 12 followed by another character draws it plainly
+      {"a@", 1, 0, 0},     // a lone @ at the end is dropped
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.text);
@@ -174,7 +176,10 @@ TEST_F(glyphs, TextEscapesDrawSignsSymbolsAndColours) {
 TEST_F(glyphs, FrameRulesBoxTheText) {
   gfx_text_geometry g = unit_cell();
   std::vector<gfx_stroke> out;
-  gfx_draw_text(g, "\x0b" "AB\x0b", out);
+  gfx_draw_text(g,
+                "\x0b"
+                "AB\x0b",
+                out);
   std::vector<gfx_stroke> rules;
   std::copy_if(out.begin(), out.end(), std::back_inserter(rules), [](auto& s) { return s.clipped; });
   ASSERT_EQ(rules.size(), 3u);
@@ -223,7 +228,8 @@ TEST_F(glyphs, TextMatrixTurnsClockwiseOnThePage) {
     int angle;
     double along_x, along_y, across_x, across_y;
   };
-  const row rows[] = {{0, 2, 0, 0, -3}, {90, 0, 3, -2, 0}, {-90, 0, -3, 2, 0}, {30, std::sqrt(3.0), 1.5, -1, -1.5 * std::sqrt(3.0)}};
+  const row rows[] = {
+      {0, 2, 0, 0, -3}, {90, 0, 3, -2, 0}, {-90, 0, -3, 2, 0}, {30, std::sqrt(3.0), 1.5, -1, -1.5 * std::sqrt(3.0)}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.angle);
     gfx_text_geometry g;
@@ -269,7 +275,9 @@ TEST_F(glyphs, PictureOfTextMarkersAndSymbols) {
   };
   line(20, 60, 0.8, 0, "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789");
   line(20, 120, 0.8, 0, "the quick brown fox jumps over the lazy dog !\"#$%&'()*+,-./");
-  line(20, 180, 0.8, 0, ":;<=>?[\\]^_`{|}~  \x0b" "FRAMED\x0b");
+  line(20, 180, 0.8, 0,
+       ":;<=>?[\\]^_`{|}~  \x0b"
+       "FRAMED\x0b");
   line(20, 250, 0.7, 0, "Lens unit @vm, @p25 @t0.1, 30@q, coating @u, WV1-3 @1@3@5");
   line(1350, 300, 0.6, 90, "TURNED 90");
   line(60, 960, 0.6, -30, "TURNED -30");

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 struct wmf_record {
   int function;
   std::vector<int> words;

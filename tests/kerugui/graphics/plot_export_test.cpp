@@ -167,10 +167,10 @@ TEST_F(plot_export, PenDownPairsAsPutOneByOne) {
   gfx_state.base_scale = {32768, 32768};
   gfx_state.plot_extent = {0, 0};
   constexpr int32_t largest = std::numeric_limits<int32_t>::max();
-  const int32_t values[] = {0,      1,       -1,       9,        10,        -10,        99,        100,
-                            999,    1000,    -1000,    9999,     10000,     10080,      -10080,    99999,
-                            100000, 999999,  1000000,  9999999,  10000000,  99999999,   100000000, 999999999,
-                            1000000000, -1000000000, largest, -largest};
+  const int32_t values[] = {0,        1,         -1,        9,          10,          -10,     99,
+                            100,      999,       1000,      -1000,      9999,        10000,   10080,
+                            -10080,   99999,     100000,    999999,     1000000,     9999999, 10000000,
+                            99999999, 100000000, 999999999, 1000000000, -1000000000, largest, -largest};
   std::vector<pen_down_run> table;
   for (int column : {0, 1, 40, 55, 62, 63, 64, 65, 70}) {
     pen_down_run run{column, {}};
@@ -211,10 +211,11 @@ TEST_F(plot_export, PlotFileThatCannotBeCreatedIsNamed) {
 
 TEST_F(plot_export, KindFollowsTheExtension) {
   const std::pair<const char*, gfx_export_kind> cases[] = {
-      {"a.bmp", gfx_export_bmp}, {"a.BMP", gfx_export_bmp}, {"a.rle", gfx_export_rle},
-      {"a.png", gfx_export_png}, {"a.emf", gfx_export_emf}, {"a.wmf", gfx_export_placeable_wmf},
-      {"a.hgl", gfx_export_hpgl}, {"a.xyz", gfx_export_hpgl}, {"a", gfx_export_placeable_wmf},
-      {"dir.d/a", gfx_export_placeable_wmf},
+      {"a.bmp", gfx_export_bmp},       {"a.BMP", gfx_export_bmp},
+      {"a.rle", gfx_export_rle},       {"a.png", gfx_export_png},
+      {"a.emf", gfx_export_emf},       {"a.wmf", gfx_export_placeable_wmf},
+      {"a.hgl", gfx_export_hpgl},      {"a.xyz", gfx_export_hpgl},
+      {"a", gfx_export_placeable_wmf}, {"dir.d/a", gfx_export_placeable_wmf},
   };
   for (const auto& [name, kind] : cases) EXPECT_EQ(gfx_export_kind_of(name), kind) << name;
   wmf_kind = gfx_export_wmf;
@@ -234,7 +235,7 @@ TEST_F(plot_export, BitmapRowsArePaddedAndRunLengthDecodesToThem) {
 
   // Encoded runs and absolute runs, each row closed, the picture ended.
   const std::vector<std::uint8_t> rle = gfx_rle8_encode(pixels, 5, 3);
-  const std::vector<std::uint8_t> expected = {3, 7, 2, 9, 0, 0,           // bottom row: two runs
+  const std::vector<std::uint8_t> expected = {3, 7, 2, 9, 0, 0,              // bottom row: two runs
                                               0, 5, 0, 2, 3, 4, 0, 0, 0, 0,  // absolute, padded to words
                                               5, 1, 0, 1};
   EXPECT_EQ(rle, expected);
@@ -333,7 +334,10 @@ TEST_F(plot_labels, SlantedOrObliqueTextIsStroked) {
 // A colour escape neither changes the pen nor breaks the label; a stroked "@" glyph closes
 // it and the next characters start a label of their own, after the stroke.
 TEST_F(plot_labels, EscapesInsideLabels) {
-  const std::string file = plotted("A\x0c" "3B@1C", 0, 0);
+  const std::string file = plotted(
+      "A\x0c"
+      "3B@1C",
+      0, 0);
   const size_t first = file.find(std::string("LBAB") + etx + ";");
   ASSERT_NE(first, std::string::npos) << file;
   const size_t stroke = file.find("PD", first);

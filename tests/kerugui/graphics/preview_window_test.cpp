@@ -68,7 +68,7 @@ TEST_F(preview_window_test, browsing_ends_with_the_windows_of_before) {
   open_window(3);
   const int print_target = output_window;
   preview_window_begin("Candidates", record, nullptr);
-  EXPECT_EQ(output_window, 0);  // the caller's rows go to the browse list
+  EXPECT_EQ(output_window, 0);                      // the caller's rows go to the browse list
   preview_window_begin("Again", nullptr, nullptr);  // a second begin changes nothing
   EXPECT_EQ(browse_callback, &record);
   preview_window_end();

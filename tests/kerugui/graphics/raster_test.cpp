@@ -181,7 +181,8 @@ TEST_F(raster, PaintingLeavesTheVectorRegistersUpperHalvesClear) {
       {"filled polygon", [&] { gfx_polyline_points(x, y, 5, 3); }},
       {"viewport fill", [] { gfx_fill_viewport(); }},
       {"dots", [&] { gfx_dots(x, y, 5); }},
-      {"text", [] {
+      {"text",
+       [] {
          gfx_move(0.2, 0.5);
          gfx_text_out("Keru");
        }},

@@ -71,15 +71,16 @@ TEST_F(sliders, RangesAndStepsOfEachKind) {
       {0, 0, 10, 5, 0, 100, 200, 10, 0.05, 0, 10},
       {0, 2, 4, 2, 0, 0, 200, 10, 0.01, 2, 4},
       {0, 0, 10, 0.01, 0, 0, 200, 10, 0.05, 0.01, 10.01},
-      {0, 0, 10, 20, 0, 200, 200, 10, 0.05, 0, 10},   // limited to the range first
-      {0, 10, 0, 5, 0, 100, 200, 10, 0.05, 0, 10},    // limits given the wrong way round
+      {0, 0, 10, 20, 0, 200, 200, 10, 0.05, 0, 10},  // limited to the range first
+      {0, 10, 0, 5, 0, 100, 200, 10, 0.05, 0, 10},   // limits given the wrong way round
       {2, 0, 1, 0.5, 50, 25, 50, 10, 0.02, 0, 1},
       {1, 3, 3, 3, 0, 0, 1, 1, 1, 3, 4},
       {1, 0, 25, 7, 0, 7, 25, 2, 1, 0, 25},
       {1, -2.5, 2.5, 0, 0, 3, 6, 1, 1, -3, 3},
   };
   for (const row& r : rows) {
-    SCOPED_TRACE(::testing::Message() << "kind " << r.kind << " " << r.minimum << ".." << r.maximum << " at " << r.value);
+    SCOPED_TRACE(::testing::Message() << "kind " << r.kind << " " << r.minimum << ".." << r.maximum << " at "
+                                      << r.value);
     slider_hide_all();
     const int i = slider_define(r.kind, 1, 7, "x", &record_change, r.minimum, r.maximum, r.value, r.count, "");
     ASSERT_EQ(i, 0);
@@ -207,7 +208,6 @@ TEST_F(sliders, TypedDefinitionsRunTheirProcedure) {
 
 }  // namespace
 
-
 namespace {
 
 // Two windows over the slider window in the middle of the frame: half the client's width,
@@ -222,13 +222,31 @@ TEST(slider_layout, WindowsBesideEachOtherOverTheSliders) {
     platform::Rect a, b, sliders;
   };
   const layout_case cases[] = {
-      {"two windows", {0, 0, 1000, 800}, 100, {0, 0, 0, 0, 0, 0}, true,
-       {250, 240, 500, 460}, {500, 240, 750, 460}, {250, 460, 750, 560}},
-      {"one window takes the whole width", {0, 0, 1000, 800}, 100, {0, 0, 0, 0, 0, 0}, false,
-       {250, 240, 750, 460}, {500, 240, 1000, 460}, {250, 460, 750, 560}},
+      {"two windows",
+       {0, 0, 1000, 800},
+       100,
+       {0, 0, 0, 0, 0, 0},
+       true,
+       {250, 240, 500, 460},
+       {500, 240, 750, 460},
+       {250, 460, 750, 560}},
+      {"one window takes the whole width",
+       {0, 0, 1000, 800},
+       100,
+       {0, 0, 0, 0, 0, 0},
+       false,
+       {250, 240, 750, 460},
+       {500, 240, 1000, 460},
+       {250, 460, 750, 560}},
       // w = 900, h = 750: half 450, c 300, x = 450 - 225, y = 375 - 150.
-      {"margins shrink the client", {0, 0, 1000, 800}, 50, {60, 20, 40, 30, 0, 0}, true,
-       {225, 225, 450, 475}, {450, 225, 675, 475}, {225, 475, 675, 525}},
+      {"margins shrink the client",
+       {0, 0, 1000, 800},
+       50,
+       {60, 20, 40, 30, 0, 0},
+       true,
+       {225, 225, 450, 475},
+       {450, 225, 675, 475},
+       {225, 475, 675, 525}},
   };
   for (const layout_case& c : cases) {
     const gfx_slider_layout l = gfx_slider_layout_for(c.frame, c.slider_height, c.margins.data(), c.beside);

@@ -22,8 +22,7 @@ void put_le16(bytes& b, int v) {
 }
 
 // A font file of the given words and symbol bytes behind a header.
-bytes font_bytes(const std::vector<int>& words, const bytes& symbols, const char* tag = "amgf_03",
-                 int build = 22257) {
+bytes font_bytes(const std::vector<int>& words, const bytes& symbols, const char* tag = "amgf_03", int build = 22257) {
   bytes b = amo_header_bytes(tag, build);
   put_be16(b, static_cast<int>(words.size()));
   for (int w : words) put_le16(b, w);

@@ -144,7 +144,9 @@ TEST_F(view_and_colour, TextLayoutFromTheCurrentPoint) {
 TEST_F(view_and_colour, ColourEscapesLastForTheirText) {
   gfx_colour(2);
   gfx_move(0.3, 0.5);
-  gfx_text_out(std::string("A\x0c" "3B"));
+  gfx_text_out(
+      std::string("A\x0c"
+                  "3B"));
   EXPECT_EQ(gfx_cur->colour, 2);
   const std::vector<gfx_list_item> items = gfx_list_items(*gfx_cur);
   ASSERT_FALSE(items.empty());
@@ -153,8 +155,8 @@ TEST_F(view_and_colour, ColourEscapesLastForTheirText) {
 
 TEST_F(view_and_colour, TrailingEscapesAndUnknownCodesAreSafe) {
   gfx_move(0.3, 0.5);
-  for (const std::string& text : {std::string("AB@"), std::string("AB\x0c"), std::string("\xc8\xff@"),
-                                 std::string(2000, 'x')}) {
+  for (const std::string& text :
+       {std::string("AB@"), std::string("AB\x0c"), std::string("\xc8\xff@"), std::string(2000, 'x')}) {
     gfx_text_out(text);
   }
   SUCCEED();

@@ -25,16 +25,14 @@ namespace {
 
 double computed(int n) { return *static_cast<double*>(ccl_computed_variable(n)); }
 
-
 }  // namespace
 
 TEST_F(ComputedVariables, DefaultStepFollowsTheLensUnit) {
   struct unit_case {
     double unit_mm, step;
   };
-  const unit_case cases[] = {{1, 0.5},       {10, 0.05},  {25.4, 0.02}, {0.001, 500},
-                             {1000, 0.0005}, {2, 0.25},   {3, 0.167},   {7, 0.0714},
-                             {0.3, 1.67}};
+  const unit_case cases[] = {{1, 0.5},  {10, 0.05}, {25.4, 0.02}, {0.001, 500}, {1000, 0.0005},
+                             {2, 0.25}, {3, 0.167}, {7, 0.0714},  {0.3, 1.67}};
   for (const unit_case& c : cases) {
     lens_unit_mm = c.unit_mm;
     EXPECT_DOUBLE_EQ(computed(computed_default_step), c.step) << c.unit_mm;
@@ -94,7 +92,10 @@ TEST_F(EntryEcho, EchoPrintsNameAndValueUnlessSuppressed) {
   recorded_output.clear();
   echo_entry_real("%s", 12, 2.5);
   echo_entry_int("%-4s", 7, 42);
-  EXPECT_EQ(recorded_output, "? 2.5\n?" "            " " 42\n");
+  EXPECT_EQ(recorded_output,
+            "? 2.5\n?"
+            "            "
+            " 42\n");
   recorded_output.clear();
   ccl_flag_set(flag_lens_echo_off);
   echo_entry_real("%s", 12, 2.5);
@@ -124,8 +125,7 @@ TEST_F(TextItems, CopiesAreCutToTheItemCapacity) {
   surface_array[1].note = long_note.data();
   set_call_argument_int(0, 1);
   surface_note_cmd();
-  EXPECT_EQ(std::string(static_cast<char*>(ccl_app_variables[item_surface_note_text].address)),
-            std::string(80, 'n'));
+  EXPECT_EQ(std::string(static_cast<char*>(ccl_app_variables[item_surface_note_text].address)), std::string(80, 'n'));
   surface_array[1].note = nullptr;
   surface_note_cmd();
   EXPECT_STREQ(static_cast<char*>(ccl_app_variables[item_surface_note_text].address), "");
@@ -163,7 +163,7 @@ TEST(IndexLetter, LettersCountFromAAndNumbersReadAsDecimal) {
     int expected;
     const char* after;
   };
-  const letter_case cases[] = {{"a", 0, "A"}, {"C", 2, "C"}, {"z", 25, "Z"}, {"12", 12, "12"},
+  const letter_case cases[] = {{"a", 0, "A"},   {"C", 2, "C"},   {"z", 25, "Z"}, {"12", 12, "12"},
                                {"ab", 0, "ab"}, {" 7", 7, " 7"}, {"", 0, ""}};
   for (const letter_case& c : cases) {
     char buffer[8];

@@ -90,11 +90,11 @@ struct WavelengthCase {
 
 TEST_F(NewLens, DefaultWavelengthsStopAtTheFirstUnusableOne) {
   const WavelengthCase cases[] = {
-      {{0.5, 0, 0.6}, {2, 1, 1}, 1, {0.5}, {2}},                            // a gap ends the list
-      {{-0.5, -0.6, 0.7}, {-2, -3, 4}, 3, {0.5, 0.6, 0.7}, {2, 3, 4}},      // magnitudes are used
-      {{0, 0.6, 0.7}, {0, 1, 1}, 3, {0.58756, 0.6, 0.7}, {1, 1, 1}},       // first replaced, weight 1
-      {{150, 0.6, 0.7}, {1, 1, 1}, 3, {0.58756, 0.6, 0.7}, {1, 1, 1}},     // beyond 100 micrometres
-      {{0.5, 0.6, 100.5}, {1, 0, 1}, 2, {0.5, 0.6}, {1, 0}},               // later weights kept as given
+      {{0.5, 0, 0.6}, {2, 1, 1}, 1, {0.5}, {2}},                        // a gap ends the list
+      {{-0.5, -0.6, 0.7}, {-2, -3, 4}, 3, {0.5, 0.6, 0.7}, {2, 3, 4}},  // magnitudes are used
+      {{0, 0.6, 0.7}, {0, 1, 1}, 3, {0.58756, 0.6, 0.7}, {1, 1, 1}},    // first replaced, weight 1
+      {{150, 0.6, 0.7}, {1, 1, 1}, 3, {0.58756, 0.6, 0.7}, {1, 1, 1}},  // beyond 100 micrometres
+      {{0.5, 0.6, 100.5}, {1, 0, 1}, 2, {0.5, 0.6}, {1, 0}},            // later weights kept as given
   };
   for (const WavelengthCase& c : cases) {
     for (int k = 0; k < 3; ++k) {

@@ -18,9 +18,7 @@ using PreferenceFile = LensDatabaseTest;
 
 namespace {
 
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -33,7 +31,7 @@ struct composite_case {
   const char* ini;
   int index;
   std::vector<std::int32_t> expected;  // leading elements of the row
-  std::vector<int> second;              // element j for two-dimensional rows (row i = second[0])
+  std::vector<int> second;             // element j for two-dimensional rows (row i = second[0])
 };
 
 struct switch_case {
@@ -109,8 +107,8 @@ TEST_F(PreferenceFile, CompositeKeysFallBackWhenShort) {
 }
 
 TEST_F(PreferenceFile, SwitchesAreOnOnlyWhenTheTextStartsWithOn) {
-  const switch_case cases[] = {{"On", true},  {"ON", true}, {"on", true},  {"oN", true}, {"Onward", true},
-                               {"Off", false}, {"1", false}, {"yes", false}, {"", false}, {" o", false}};
+  const switch_case cases[] = {{"On", true},   {"ON", true}, {"on", true},   {"oN", true}, {"Onward", true},
+                               {"Off", false}, {"1", false}, {"yes", false}, {"", false},  {" o", false}};
   for (const switch_case& c : cases) {
     SCOPED_TRACE(c.text);
     write_file(ini_path(), std::string("[Program]\nOutput_echo=") + c.text + "\nShow_toolbar=" + c.text + "\n");
@@ -126,7 +124,8 @@ TEST_F(PreferenceFile, TextsAreKeptUpToTheirCapacity) {
   const text_case cases[] = {
       {"[Lens]\nDesigner=ABCDEFGHIJ\n", pref_designer, "ABCDEFGHIJ"},
       {"[Lens]\nDesigner=ABCDEFGHIJK\n", pref_designer, ""},  // too long: the row stays empty
-      {"[Lens]\nAddress1=aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n", pref_address1, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+      {"[Lens]\nAddress1=aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n", pref_address1,
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
       {"[Lens]\nAddress1=aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n", pref_address1, ""},
       {"[Program]\nVersion_number=9.9\n", pref_version_number, "22.2"},
       {"[Program]\nCurrent_directory=/no/such/folder/anywhere\n", pref_current_directory, ""},
@@ -142,8 +141,9 @@ TEST_F(PreferenceFile, TextsAreKeptUpToTheirCapacity) {
 }
 
 TEST_F(PreferenceFile, MalformedNumbersTakeTheirDefaults) {
-  write_file(ini_path(), "[Graphics]\nGraphics_minimum_scale=abc\nRay_arrow_length=2.5e-3\n"
-                         "Graphics_pen_width=wide\n[Lens]\nWavelength_default_0=0.5461\n");
+  write_file(ini_path(),
+             "[Graphics]\nGraphics_minimum_scale=abc\nRay_arrow_length=2.5e-3\n"
+             "Graphics_pen_width=wide\n[Lens]\nWavelength_default_0=0.5461\n");
   start_from(ini_path());
   EXPECT_EQ(pref_real(pref_graphics_minimum_scale), 1e-10);
   EXPECT_EQ(pref_real(pref_ray_arrow_length), 0.0025);
@@ -171,8 +171,8 @@ TEST_F(PreferenceFile, WrittenFileReadsBackToTheSameTable) {
 
   start_from(ini_path("out.ini"));
   // Rows written from the live state of other subsystems are left out of the comparison.
-  const int live_rows[] = {pref_print_destination, pref_plot_destination, pref_print_file, pref_plot_file,
-                           pref_public_directory, pref_private_directory};
+  const int live_rows[] = {pref_print_destination, pref_plot_destination, pref_print_file,
+                           pref_plot_file,         pref_public_directory, pref_private_directory};
   for (int k = 0; k < pref_count; ++k) {
     bool live = false;
     for (int r : live_rows) live = live || r == k;

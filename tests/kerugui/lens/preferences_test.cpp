@@ -68,8 +68,8 @@ TEST_F(Preferences, IndexesAndElementsOutsideTheTableAreRefused) {
   struct refused {
     int index, i, j;
   };
-  for (const refused& r : std::vector<refused>{{-1, 0, 0}, {130, 0, 0}, {24, 3, 0}, {15, 41, 0},
-                                               {15, 0, 7}, {9, 1, 0}, {24, -1, 0}}) {
+  for (const refused& r :
+       std::vector<refused>{{-1, 0, 0}, {130, 0, 0}, {24, 3, 0}, {15, 41, 0}, {15, 0, 7}, {9, 1, 0}, {24, -1, 0}}) {
     SCOPED_TRACE(std::to_string(r.index) + "[" + std::to_string(r.i) + "][" + std::to_string(r.j) + "]");
     EXPECT_EQ(set_pref_int(r.index, 5, r.i, r.j), -1);
     EXPECT_EQ(pref_int(r.index, r.i, r.j), 0);

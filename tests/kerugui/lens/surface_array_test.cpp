@@ -145,7 +145,7 @@ TEST_F(SurfaceArray, PlainLensNeedsAReferenceSurfaceBeyondTheFirst) {
   user.non_plain = 1;
   EXPECT_EQ(lens_is_plain(), 0);
   surface_array[1].extra_record = nullptr;
-  surface_array[3].ROD = 1;           // at the reference surface: not looked at
+  surface_array[3].ROD = 1;  // at the reference surface: not looked at
   EXPECT_EQ(lens_is_plain(), 1);
   surface_array[2].ROD = 1;
   EXPECT_EQ(lens_is_plain(), 0);
@@ -156,37 +156,37 @@ TEST_F(SurfaceArray, PlainLensNeedsAReferenceSurfaceBeyondTheFirst) {
 
 TEST_F(SurfaceArray, DummySurfacesHaveNoOpticalEffect) {
   double glass[3] = {1.5, 1.5, 1.5};
-  EXPECT_EQ(surface_is_dummy(surface_array[1], 1), 1);          // air after air
+  EXPECT_EQ(surface_is_dummy(surface_array[1], 1), 1);  // air after air
   surface_array[1].index_after = glass;
-  EXPECT_EQ(surface_is_dummy(surface_array[1], 1), 0);          // enters glass
-  EXPECT_EQ(surface_is_dummy(surface_array[2], 2), 0);          // leaves glass
+  EXPECT_EQ(surface_is_dummy(surface_array[1], 1), 0);  // enters glass
+  EXPECT_EQ(surface_is_dummy(surface_array[2], 2), 0);  // leaves glass
   surface_array[2].index_after = glass;
-  EXPECT_EQ(surface_is_dummy(surface_array[2], 2), 1);          // glass to the same glass
+  EXPECT_EQ(surface_is_dummy(surface_array[2], 2), 1);  // glass to the same glass
   surface_array[2].TIR = 1;
-  EXPECT_EQ(surface_is_dummy(surface_array[3], 3), 0);          // medium before is that of surface 1
+  EXPECT_EQ(surface_is_dummy(surface_array[3], 3), 0);  // medium before is that of surface 1
   surface_array[1].index_after = nullptr;
   EXPECT_EQ(surface_is_dummy(surface_array[3], 3), 1);
   surface_array[3].medium_kind = medium_reflect;
   EXPECT_EQ(surface_is_dummy(surface_array[3], 3), 0);
   surface_array[3].medium_kind = medium_air;
   surface_array[3].DOR = 1;
-  EXPECT_EQ(surface_is_dummy(surface_array[3], 3), 1);          // an order without a grating
+  EXPECT_EQ(surface_is_dummy(surface_array[3], 3), 1);  // an order without a grating
   surface_array[3].GSP = 0.001;
   EXPECT_EQ(surface_is_dummy(surface_array[3], 3), 0);
   surface_array[4].group_kind = 1;
   surface_array[4].group_role = 2;
-  EXPECT_EQ(surface_is_dummy(surface_array[4], 4), 0);          // a member of a non-sequential group
+  EXPECT_EQ(surface_is_dummy(surface_array[4], 4), 0);  // a member of a non-sequential group
 }
 
 TEST_F(SurfaceArray, WorkMatrixResizeKeepsAConsistentState) {
   work_matrices[0][5][7] = 42;
   double** before = work_matrices[0];
-  EXPECT_EQ(resize_work_matrix(0, 100), 0);                     // same size: untouched
+  EXPECT_EQ(resize_work_matrix(0, 100), 0);  // same size: untouched
   EXPECT_EQ(work_matrices[0], before);
   EXPECT_EQ(work_matrices[0][5][7], 42);
   recorded_output.clear();
   EXPECT_EQ(resize_work_matrix(0, 1 << 20), status_prepared);  // cannot be had
-  EXPECT_EQ(work_matrices[0], before);                          // the old one stays usable
+  EXPECT_EQ(work_matrices[0], before);                         // the old one stays usable
   EXPECT_EQ(work_matrices[0][5][7], 42);
   EXPECT_EQ(ccl_app_variables[item_work_matrix_0].dim1, 100);
   EXPECT_NE(recorded_output.find("<formatted -489>"), std::string::npos);
@@ -206,7 +206,7 @@ TEST_F(SurfaceArray, FailedWorkMatrixAllocationHalvesItsSizeAndSavesIt) {
   EXPECT_EQ(alloc_work_matrices(), status_prepared);
   EXPECT_EQ(pref_int(pref_matrix_sizes, 1), 20000);
   EXPECT_EQ(work_matrices[1], nullptr);
-  EXPECT_EQ(ccl_app_variables[item_work_matrix_1].dim1, 0);    // no dimensions without a matrix
+  EXPECT_EQ(ccl_app_variables[item_work_matrix_1].dim1, 0);  // no dimensions without a matrix
   EXPECT_EQ(lens_item_address(item_work_matrix_1, 0, 0), nullptr);
   EXPECT_EQ(work_matrix_sizes[0], 100);
   std::ifstream in(ini_path_result);

@@ -54,8 +54,7 @@ TEST_F(entry_commands, NewLensHasTheDefaultsOfANewLens) {
 }
 
 TEST_F(entry_commands, TypedSingletFocusesWhereTheThickLensFormulaSays) {
-  type({"LEN NEW \"singlet\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N-BK7", "NXT", "RD -50", "TH 47.5",
-        "END 3"});
+  type({"LEN NEW \"singlet\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N-BK7", "NXT", "RD -50", "TH 47.5", "END 3"});
   EXPECT_EQ(image_surface, 3);
   EXPECT_EQ(surface(1).CV, 1 / 50.0);
   EXPECT_EQ(surface(2).CV, -1 / 50.0);
@@ -74,8 +73,8 @@ TEST_F(entry_commands, TypedSingletFocusesWhereTheThickLensFormulaSays) {
 }
 
 TEST_F(entry_commands, CementedDoubletAndEditsAtASurfaceAfterwards) {
-  type({"LEN NEW \"doublet\"", "NXT", "RD 61.07", "TH 4", "GLA N-BK7", "AST", "NXT", "RD -44.2", "TH 2.5",
-        "GLA N-SF5", "NXT", "RD -129.2", "TH 95", "END 4"});
+  type({"LEN NEW \"doublet\"", "NXT", "RD 61.07", "TH 4", "GLA N-BK7", "AST", "NXT", "RD -44.2", "TH 2.5", "GLA N-SF5",
+        "NXT", "RD -129.2", "TH 95", "END 4"});
   ASSERT_EQ(image_surface, 4);
   EXPECT_EQ(std::string(surface(2).glass_name), "N-SF5     ");
   // Outside LEN ... END the at-surface forms take the surface first.

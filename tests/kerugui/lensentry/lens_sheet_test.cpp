@@ -69,7 +69,9 @@ int row_line(int s) {
   return -1;
 }
 
-std::string row_of(const std::vector<std::string>& lines, int s) { return lines.at(static_cast<std::size_t>(row_line(s))); }
+std::string row_of(const std::vector<std::string>& lines, int s) {
+  return lines.at(static_cast<std::size_t>(row_line(s)));
+}
 
 bool row_has_field(int s, int code, int id) {
   for (const area_field& f : area_fields(3, row_line(s))) {
@@ -201,19 +203,15 @@ TEST_F(lens_sheet, TestGlassStepsWalkTheRadiiAndEndFlat) {
     int kind;
     double radius, stepped;
   } cases[] = {
-      {sheet_step_up, 0, 50},        // from flat the flattest glass
-      {sheet_step_down, 0, 0},       // flat stays flat
-      {sheet_step_up, 20, 10},       // positive radii: up walks towards the steepest
-      {sheet_step_up, 10, 10},       // and stops there
-      {sheet_step_down, 20, 50},
-      {sheet_step_down, 50, 0},      // beyond the flattest: flat
-      {sheet_step_nearest, 21, 20},
-      {sheet_step_nearest, 44, 50},
-      {sheet_step_up, -20, -50},     // negative radii: up walks towards flat
-      {sheet_step_up, -50, 0},
-      {sheet_step_down, -20, -10},
-      {sheet_step_down, -10, -10},
-      {sheet_step_up, 100, 50},      // beyond 2 R[n-1] - R[n-2] = 80 counts as flat
+      {sheet_step_up, 0, 50},                                  // from flat the flattest glass
+      {sheet_step_down, 0, 0},                                 // flat stays flat
+      {sheet_step_up, 20, 10},                                 // positive radii: up walks towards the steepest
+      {sheet_step_up, 10, 10},                                 // and stops there
+      {sheet_step_down, 20, 50},    {sheet_step_down, 50, 0},  // beyond the flattest: flat
+      {sheet_step_nearest, 21, 20}, {sheet_step_nearest, 44, 50},
+      {sheet_step_up, -20, -50},  // negative radii: up walks towards flat
+      {sheet_step_up, -50, 0},      {sheet_step_down, -20, -10},
+      {sheet_step_down, -10, -10},  {sheet_step_up, 100, 50},  // beyond 2 R[n-1] - R[n-2] = 80 counts as flat
   };
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(test_glass_step(c.kind, c.radius, false), c.stepped) << c.kind << " " << c.radius;
@@ -257,20 +255,40 @@ TEST_F(lens_sheet, EditingACellOffersTheCommandThatSetsIt) {
   } cases[] = {
       {"radius", [](surface_record&) {}, 1, "-50.0"},
       {"plain curvature", [](surface_record&) {}, 2, ""},
-      {"pickup, offset 0, factor 1", [](surface_record& r) { r.curvature_kind = 1, r.curvature_source = 1, r.curvature_value = 0, r.curvature_factor = 1; }, 2, "pk cv 1"},
-      {"pickup with an offset", [](surface_record& r) { r.curvature_kind = 2, r.curvature_source = 1, r.curvature_value = 0.25, r.curvature_factor = 1; }, 17, "pk cvm 1  0.25"},
-      {"pickup with a factor", [](surface_record& r) { r.curvature_kind = 1, r.curvature_source = 1, r.curvature_value = 0, r.curvature_factor = -1; }, 19, "pk cv 1  0.0  -1.0"},
+      {"pickup, offset 0, factor 1",
+       [](surface_record& r) {
+         r.curvature_kind = 1, r.curvature_source = 1, r.curvature_value = 0, r.curvature_factor = 1;
+       },
+       2, "pk cv 1"},
+      {"pickup with an offset",
+       [](surface_record& r) {
+         r.curvature_kind = 2, r.curvature_source = 1, r.curvature_value = 0.25, r.curvature_factor = 1;
+       },
+       17, "pk cvm 1  0.25"},
+      {"pickup with a factor",
+       [](surface_record& r) {
+         r.curvature_kind = 1, r.curvature_source = 1, r.curvature_value = 0, r.curvature_factor = -1;
+       },
+       19, "pk cv 1  0.0  -1.0"},
       {"angle solve", [](surface_record& r) { r.curvature_kind = 3, r.curvature_value = -0.125; }, 2, "pu  -0.125"},
       {"aplanatic", [](surface_record& r) { r.curvature_kind = 11; }, 2, "alc"},
-      {"thickness from two surfaces", [](surface_record& r) { r.thickness_kind = 3, r.thickness_source = 0, r.thickness_source2 = 1, r.thickness_value = 0, r.thickness_factor = 2; }, 4, "pk ln 0 1  0.0  2.0"},
+      {"thickness from two surfaces",
+       [](surface_record& r) {
+         r.thickness_kind = 3, r.thickness_source = 0, r.thickness_source2 = 1, r.thickness_value = 0,
+         r.thickness_factor = 2;
+       },
+       4, "pk ln 0 1  0.0  2.0"},
       {"height solve", [](surface_record& r) { r.thickness_kind = 5, r.thickness_value = 0; }, 15, "py  0.0"},
-      {"edge thickness", [](surface_record& r) { r.thickness_kind = 9, r.thickness_value = 2, r.edge_thickness = 1.5; }, 18, "et  2.0 1.5"},
+      {"edge thickness", [](surface_record& r) { r.thickness_kind = 9, r.thickness_value = 2, r.edge_thickness = 1.5; },
+       18, "et  2.0 1.5"},
       {"fixed thickness", [](surface_record& r) { r.thickness_kind = 8; }, 4, ""},
       {"aperture pickup", [](surface_record& r) { r.aperture_kind = 2, r.aperture_source = 1; }, 6, "pk  ap  1"},
       {"given aperture", [](surface_record& r) { r.aperture_kind = 1; }, 6, ""},
-      {"glass pickup", [](surface_record& r) { r.medium_kind = medium_glass_pickup, r.glass_source = 1; }, 16, "pk gla 1"},
+      {"glass pickup", [](surface_record& r) { r.medium_kind = medium_glass_pickup, r.glass_source = 1; }, 16,
+       "pk gla 1"},
       {"catalog glass button", [](surface_record& r) { r.medium_kind = medium_catalog_glass; }, 8, ""},
-      {"glass name", [](surface_record& r) { std::snprintf(r.glass_name, sizeof r.glass_name, "%-10s", "N-BK7"); }, 7, "N-BK7"},
+      {"glass name", [](surface_record& r) { std::snprintf(r.glass_name, sizeof r.glass_name, "%-10s", "N-BK7"); }, 7,
+       "N-BK7"},
       {"title", [](surface_record&) {}, 491, "singlet"},
       {"wavelength", [](surface_record&) {}, 494, "0.6328"},
       {"no text", [](surface_record&) {}, 12, ""},
@@ -290,13 +308,13 @@ TEST_F(lens_sheet, EditTextEventsStoreThePickedRows) {
     int code, row, column, row_count;
     int first, last;
   } cases[] = {
-      {3, 1, 1, 0, 1, 1},        // one cell: its surface
-      {0, 1, 2, 1, 1, 2},        // a pick from the row numbers
-      {0, 2, 1, -1, 1, 2},       // grown upwards: the other end is the first
-      {0, 2, -1, 1, 2, 3},       // open to the end: through the image surface
-      {494, 1, 1, 0, -1, -1},    // wavelength rows are not surfaces
-      {480, 0, 0, 0, -1, -1},    // nor the system line
-      {1, 0, 0, 0, 0, 0},        // the object's radius is surface 0's
+      {3, 1, 1, 0, 1, 1},      // one cell: its surface
+      {0, 1, 2, 1, 1, 2},      // a pick from the row numbers
+      {0, 2, 1, -1, 1, 2},     // grown upwards: the other end is the first
+      {0, 2, -1, 1, 2, 3},     // open to the end: through the image surface
+      {494, 1, 1, 0, -1, -1},  // wavelength rows are not surfaces
+      {480, 0, 0, 0, -1, -1},  // nor the system line
+      {1, 0, 0, 0, 0, 0},      // the object's radius is surface 0's
   };
   for (const auto& c : cases) {
     entered(c.code, c.row, c.column, c.row_count);
@@ -318,7 +336,9 @@ TEST_F(lens_sheet, SpecialDataSummaryNamesWhatTheSurfaceCarries) {
   r.DOR = 1;
   r.GSP = 0.001;
   const std::string all = special_data_summary(r);
-  EXPECT_EQ(all, "Conic; Toric; Grating; Fresnel; ASI; TIR only; Extrude to form rod; Drawing control; Lens drawing pen; Skip surface");
+  EXPECT_EQ(all,
+            "Conic; Toric; Grating; Fresnel; ASI; TIR only; Extrude to form rod; Drawing control; Lens drawing pen; "
+            "Skip surface");
   EXPECT_LE(all.size(), 255u);
 }
 
@@ -395,9 +415,7 @@ TEST_F(lens_sheet_rows, GroupRowsFormAndDissolve) {
 TEST_F(lens_sheet_rows, ButtonLineTogglesDrawingAndGroups) {
   four_surfaces();
   // CBK's low bit: even values move away from zero, odd ones towards it.
-  const struct {
-    int before, after;
-  } cases[] = {{0, 1}, {1, 0}, {2, 3}, {3, 2}, {-2, -3}, {-3, -2}};
+  const struct { int before, after; } cases[] = {{0, 1}, {1, 0}, {2, 3}, {3, 2}, {-2, -3}, {-3, -2}};
   for (const auto& c : cases) {
     cond_cbk = c.before;
     EXPECT_EQ(button(61), 0);

@@ -32,7 +32,8 @@ class lens_sub_sheet : public lens_entry_test {
   }
   // The callback of the level the last opener prepared.
   static cell_callback prepared() { return sheet_levels[static_cast<std::size_t>(sheet_level + 1)].callback; }
-  static int send(cell_callback callback, int kind, int code, int row, double value, int row_count = 0, int sub_code = 0) {
+  static int send(cell_callback callback, int kind, int code, int row, double value, int row_count = 0,
+                  int sub_code = 0) {
     cell_event_record e{};
     e.kind = kind;
     e.field_code = code;
@@ -99,11 +100,8 @@ TEST_F(lens_sub_sheet, WavelengthValuesAndTheLastRow) {
     double wavelength, weight;
     std::size_t boxes;
   } cases[] = {
-      {494, 0.7, 0.7, 1.0, 0},
-      {494, 3.0, 3.0, 1.0, 1},  // kept, with a warning
-      {494, -1.0, 3.0, 1.0, 1},
-      {495, 2.0, 3.0, 2.0, 0},
-      {495, -2.0, 3.0, 2.0, 1},
+      {494, 0.7, 0.7, 1.0, 0},  {494, 3.0, 3.0, 1.0, 1},  // kept, with a warning
+      {494, -1.0, 3.0, 1.0, 1}, {495, 2.0, 3.0, 2.0, 0}, {495, -2.0, 3.0, 2.0, 1},
   };
   boxes.clear();
   for (const auto& c : cases) {
@@ -163,7 +161,7 @@ TEST_F(lens_sub_sheet, SystemDataShowsNamedUnitsOnTheirButton) {
     const char* shown;
     int code;
   } cases[] = {
-      {1, " mm ", 0x6000 + 474}, {10, " cm ", 0x6000 + 474}, {25.4, " in ", 0x6000 + 474},
+      {1, " mm ", 0x6000 + 474},      {10, " cm ", 0x6000 + 474},       {25.4, " in ", 0x6000 + 474},
       {1000, "   m  ", 0x6000 + 474}, {2, "   2.000000", 0x4000 + 474},
   };
   for (const auto& c : cases) {

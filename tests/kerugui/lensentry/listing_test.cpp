@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // The printed lines that start with the surface number or label (headings dropped).
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -83,7 +82,8 @@ TEST_F(listing, LabelsNameTheSurfacesTheirRolesAndSkips) {
     list_surface_data(cmd_list_radii, 0, 5);
     std::vector<std::string> got;
     for (const std::string& line : lines_of(printed())) {
-      if (line.size() > 5 && line.find("<message") == std::string::npos && line != "singlet") got.push_back(line.substr(0, 5));
+      if (line.size() > 5 && line.find("<message") == std::string::npos && line != "singlet")
+        got.push_back(line.substr(0, 5));
     }
     EXPECT_EQ(got, c.labels);
     surface(c.skip_from).SKP = 0;
@@ -164,7 +164,8 @@ TEST_F(listing, ARangeEndsAtTheLargerOfItsBounds) {
   const auto surfaces_listed = [] {
     std::vector<int> numbers;
     for (const std::string& row : lines_of(printed())) {
-      if (row.size() > 6 && row[3] == ' ' && row[2] >= '0' && row[2] <= '9') numbers.push_back(std::stoi(row.substr(0, 3)));
+      if (row.size() > 6 && row[3] == ' ' && row[2] >= '0' && row[2] <= '9')
+        numbers.push_back(std::stoi(row.substr(0, 3)));
     }
     return numbers;
   };

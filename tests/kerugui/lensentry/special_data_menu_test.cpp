@@ -43,10 +43,34 @@ std::string kept(const std::map<std::string, char>& m, const std::vector<int>& p
 }
 
 TEST_F(special_data_menu, EachSurfaceOffersTheKindsItCanTake) {
-  type({"LEN NEW \"menu\"", "NXT", "RD 50", "TH 5", "GLA N-BK7", "NXT", "RD -50", "TH 10", "AD 1E-6", "NXT", "TH 10",
-        "PFL 40", "NXT", "TH 10", "GSP 0.001", "NXT", "TH 10", "GDT WOD", "NXT", "TH 10", "CC -1", "NOT \"kept\"", "NXT",
-        "TH 10", "NXT", "END"});
-  const std::vector<int> all_kinds = {0, 2, 3, 4, 6, 7, 9, 10, 11, 25, 26, 28, 29, 30, 37, 39, 40, 42, 50, 52, 53, 54, 55, 57, 58, 59};
+  type({"LEN NEW \"menu\"",
+        "NXT",
+        "RD 50",
+        "TH 5",
+        "GLA N-BK7",
+        "NXT",
+        "RD -50",
+        "TH 10",
+        "AD 1E-6",
+        "NXT",
+        "TH 10",
+        "PFL 40",
+        "NXT",
+        "TH 10",
+        "GSP 0.001",
+        "NXT",
+        "TH 10",
+        "GDT WOD",
+        "NXT",
+        "TH 10",
+        "CC -1",
+        "NOT \"kept\"",
+        "NXT",
+        "TH 10",
+        "NXT",
+        "END"});
+  const std::vector<int> all_kinds = {0,  2,  3,  4,  6,  7,  9,  10, 11, 25, 26, 28, 29,
+                                      30, 37, 39, 40, 42, 50, 52, 53, 54, 55, 57, 58, 59};
   const struct {
     int surface;
     const char* marks;  // all_kinds in order: "*", "~" or "-" (not offered)
@@ -84,17 +108,21 @@ TEST_F(special_data_menu, EachSurfaceOffersTheKindsItCanTake) {
 // The kinds entered by their own commands carry "Prm" through the compaction, whatever
 // moved them up; kinds with an editor and the heads carry nothing.
 TEST_F(special_data_menu, KindsWithoutAnEditorCarryPrm) {
-  type({"LEN NEW \"menu\"", "NXT", "RD 50", "TH 5", "GLA N-BK7", "NXT", "TH 10", "GDT WOD", "NXT", "TH 10",
-        "GDT ARG", "NXT", "TH 10", "NXT", "END"});
+  type({"LEN NEW \"menu\"", "NXT", "RD 50", "TH 5", "GLA N-BK7", "NXT", "TH 10", "GDT WOD", "NXT", "TH 10", "GDT ARG",
+        "NXT", "TH 10", "NXT", "END"});
   const struct {
     int surface;
     std::vector<std::string> tagged;    // every kept entry with "Prm", in position order
     std::vector<std::string> untagged;  // kept entries and heads without it
   } cases[] = {
-      {1, {"3", "4", "11", "23", "25", "26", "29", "30", "36", "37", "39", "41", "42x", "51", "52", "53", "54", "57x", "58", "59"},
+      {1,
+       {"3",  "4",  "11",  "23", "25", "26", "29", "30",  "36", "37",
+        "39", "41", "42x", "51", "52", "53", "54", "57x", "58", "59"},
        {"0", "2", "6", "7", "9", "10", "28", "40", "opg", "shp", "prf", "dif", "gdt", "usd"}},
       // Gradient kind 2 (WOD) has the editor: it stays untagged, the other gradient kinds go.
-      {2, {"11", "25", "29", "30", "52", "53", "58", "59", "39x", "41x", "54x", "57x"}, {"0", "2", "6", "9", "10", "40", "gdt"}},
+      {2,
+       {"11", "25", "29", "30", "52", "53", "58", "59", "39x", "41x", "54x", "57x"},
+       {"0", "2", "6", "9", "10", "40", "gdt"}},
       // Gradient kind 1 (ARG) is entered by its command.
       {3, {"39", "52", "53", "58", "40x"}, {"0", "2", "6", "9", "10", "gdt"}},
   };

@@ -76,7 +76,8 @@ TEST_F(special_editors, ConicConstantNamesItsConicSection) {
   const struct {
     double cc;
     const char* section;
-  } cases[] = {{-2.5, "hyperboloid"}, {-1, "paraboloid"}, {-0.5, "prolate ellipsoid"}, {0, "sphere"}, {0.3, "oblate ellipsoid"}};
+  } cases[] = {
+      {-2.5, "hyperboloid"}, {-1, "paraboloid"}, {-0.5, "prolate ellipsoid"}, {0, "sphere"}, {0.3, "oblate ellipsoid"}};
   for (const auto& c : cases) {
     // The editor draws itself again after the value.
     clear_text_area(3, 0);
@@ -107,7 +108,8 @@ TEST_F(special_editors, CancelAfterASuspendingCloseUndoesEveryEdit) {
     int index;
     int field;
     double value;
-  } editors[] = {{9, 622, -1}, {10, 682, 1e-5}, {6, 655, 0.5}, {7, 740, 25}, {28, 691, 0.002}, {40, 687, 0.5}, {2, 613, 80}};
+  } editors[] = {{9, 622, -1},     {10, 682, 1e-5}, {6, 655, 0.5}, {7, 740, 25},
+                 {28, 691, 0.002}, {40, 687, 0.5},  {2, 613, 80}};
   for (const auto& e : editors) {
     const std::string before = lens_state();
     const cell_callback editor = open(e.index, 1);

@@ -228,8 +228,8 @@ namespace {
 using reversal = lens_entry_test;
 
 TEST_F(reversal, ExchangesSurfacesAndGapsAndNegatesCurvatures) {
-  type({"LEN NEW \"\"", "END 6", "LEN", "NXT", "NXT", "RD 10", "TH 2", "GLA N-BK7", "NXT", "RD 20", "TH 3",
-        "NXT", "RD 30", "TH 4", "GLA N-SF5", "NXT", "RD 40", "TH 50", "END"});
+  type({"LEN NEW \"\"", "END 6", "LEN", "NXT", "NXT", "RD 10", "TH 2", "GLA N-BK7", "NXT", "RD 20", "TH 3", "NXT",
+        "RD 30", "TH 4", "GLA N-SF5", "NXT", "RD 40", "TH 50", "END"});
   type({"REV 2 5"});
   EXPECT_EQ(surface(2).CV, -1 / 40.0);
   EXPECT_EQ(surface(3).CV, -1 / 30.0);

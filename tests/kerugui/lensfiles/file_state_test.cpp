@@ -25,7 +25,8 @@ namespace {
 
 using file_state = lens_files_test;
 
-const std::vector<std::string> singlet = {"LEN NEW \"singlet\"", "NXT", "GLA N-BK7", "RD 51.5", "TH 4", "NXT", "RD -51.5", "TH 48", "NXT", "END"};
+const std::vector<std::string> singlet = {
+    "LEN NEW \"singlet\"", "NXT", "GLA N-BK7", "RD 51.5", "TH 4", "NXT", "RD -51.5", "TH 48", "NXT", "END"};
 
 std::string contents(const std::string& path) {
   std::ifstream in(path);

@@ -29,7 +29,8 @@ TEST_F(kill_during_save, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
   // A lens of many surfaces, so that one save takes long enough to be hit in the middle.
   std::vector<std::string> lines = {"LEN NEW \"many\""};
   for (int s = 1; s <= 100; ++s)
-    for (const std::string& row : {std::string("NXT"), "RD " + std::to_string(20 + s) + ".125", std::string("TH 1.0625"), std::string("GLA N-BK7")})
+    for (const std::string& row : {std::string("NXT"), "RD " + std::to_string(20 + s) + ".125",
+                                   std::string("TH 1.0625"), std::string("GLA N-BK7")})
       lines.push_back(row);
   lines.push_back("NXT");
   lines.push_back("END");
@@ -45,7 +46,8 @@ TEST_F(kill_during_save, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
   const auto save_time = (std::chrono::steady_clock::now() - start) / 10;
 
   std::mt19937 random(59);
-  std::uniform_int_distribution<long> moment(0, 3 * std::chrono::duration_cast<std::chrono::microseconds>(save_time).count() + 50);
+  std::uniform_int_distribution<long> moment(
+      0, 3 * std::chrono::duration_cast<std::chrono::microseconds>(save_time).count() + 50);
   for (int round = 0; round < 50; ++round) {
     SCOPED_TRACE(round);
     ASSERT_EQ(write_lens_to_path(path, nullptr), 0);

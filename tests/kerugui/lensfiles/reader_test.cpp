@@ -22,7 +22,8 @@ namespace {
 
 using reader = lens_files_test;
 
-const std::vector<std::string> two_lens = {"LEN NEW \"two\"", "NXT", "GLA N-BK7", "RD 40", "TH 4", "NXT", "RD -40", "TH 50", "NXT", "END"};
+const std::vector<std::string> two_lens = {"LEN NEW \"two\"", "NXT",   "GLA N-BK7", "RD 40", "TH 4", "NXT",
+                                           "RD -40",          "TH 50", "NXT",       "END"};
 
 TEST_F(reader, HeaderGivesTheVersionAndItsSyntax) {
   const struct {
@@ -30,7 +31,7 @@ TEST_F(reader, HeaderGivesTheVersionAndItsSyntax) {
     const char* version;
     int old;
   } cases[] = {
-      {"KERU 5.1 1 2 3", "3.00", 1},           // a bare header never names the version
+      {"KERU 5.1 1 2 3", "3.00", 1},            // a bare header never names the version
       {"// KERU 6.0.0.0 1 2 3", "6.0.0.0", 0},  // 6 is above 5.2
       {"// KERU 5.2 0 0 0", "5.2", 1},
       {"// KERU 22.2.0.5 0 0 0", "22.2.0.5", 0},
@@ -59,16 +60,19 @@ TEST_F(reader, AReadThatStopsPutsTheOldLensBackWhole) {
       {"too many surfaces", header + "LEN NEW \"x\" 0 99999\nEND\n", -474},
       {"too many after rows ran", header + "LEN NEW \"x\" 0 3\nNXT\nRD 7\nLEN NEW \"y\" 0 99999\n", -474},
       // Rows are data: another command after a ';', or a call in an argument, runs nothing.
-      {"a command after a semicolon", header + "LEN NEW \"x\" 0 2\nNXT\nTH 5; file_delete lens current . \"v\"\nNXT\nEND  2\n", -3762},
+      {"a command after a semicolon",
+       header + "LEN NEW \"x\" 0 2\nNXT\nTH 5; file_delete lens current . \"v\"\nNXT\nEND  2\n", -3762},
       {"a call in an argument", header + "LEN NEW \"x\" 0 2\nNXT\nRD file_remove(\"v\")\nNXT\nEND  2\n", -3762},
       {"a call in a text", header + "LEN NEW \"x\" 0 2\nNXT\nDES file_remove \"v\"\nNXT\nEND  2\n", -3762},
       {"a call after a comment", header + "LEN NEW \"x\" 0 2\nNXT  // a; file_remove(\"v\")\nNXT\nEND  2\n", -3762},
       {"a command of no lens row", header + "LEN NEW \"x\" 0 2\nNXT\nquit\nNXT\nEND  2\n", -3762},
       // A row runs as the text before a NUL: this one would be read as RD 4.
-      {"a NUL inside a row", header + "LEN NEW \"x\" 0 2\nNXT\nRD 4" + std::string(1, '\0') + "0\nNXT\nEND  2\n", -3762},
+      {"a NUL inside a row", header + "LEN NEW \"x\" 0 2\nNXT\nRD 4" + std::string(1, '\0') + "0\nNXT\nEND  2\n",
+       -3762},
       {"an empty statement", header + "LEN NEW \"x\" 0 2\nNXT\n ;RD 7\nNXT\nEND  2\n", -3762},
       {"a line of NULs", header + "LEN NEW \"x\" 0 2\nNXT\n" + std::string(3, '\0') + "\nNXT\nEND  2\n", -3762},
-      {"a line longer than any row", header + "LEN NEW \"x\" 0 2\nRD " + std::string(300, '1') + "\nNXT\nNXT\nEND  2\n", -3761},
+      {"a line longer than any row", header + "LEN NEW \"x\" 0 2\nRD " + std::string(300, '1') + "\nNXT\nNXT\nEND  2\n",
+       -3761},
       // Its rows would run into the lens before it.
       {"an unclosed title quote", header + "LEN NEW \"x 0 3\nNXT\nRD 7.5\nNXT\nNXT\nEND  3\n", -3762},
       // Cut short by a full disk or a bad copy.
@@ -96,7 +100,8 @@ TEST_F(reader, FailingLinesAreListedAndTheRestIsRead) {
   EXPECT_EQ(read_path(write_file("partly.len", text)), 0);
   EXPECT_EQ(lens_read_failed_lines, 2);
   const std::string out = printed();
-  for (const int line : {4, 6}) EXPECT_NE(out.find("Error at line " + std::to_string(line) + ":"), std::string::npos) << out;
+  for (const int line : {4, 6})
+    EXPECT_NE(out.find("Error at line " + std::to_string(line) + ":"), std::string::npos) << out;
   EXPECT_EQ(image_surface, 2);
   EXPECT_EQ(surface(1).TH, 3.0);
   EXPECT_EQ(surface(1).CV, 0.0);
@@ -141,7 +146,8 @@ TEST_F(reader, HeaderSumsThatDifferOnlyWarn) {
 
 TEST_F(reader, CommentAfterTheHeaderIsHandedBack) {
   std::string comment = "untouched";
-  ASSERT_EQ(open_lens_input(write_file("c.len", "// KERU 22.2.0.5 0 0 0\n// /home/a/lens.len\nLEN NEW \"c\" 0 2\nEND\n")), 0);
+  ASSERT_EQ(
+      open_lens_input(write_file("c.len", "// KERU 22.2.0.5 0 0 0\n// /home/a/lens.len\nLEN NEW \"c\" 0 2\nEND\n")), 0);
   EXPECT_EQ(read_lens_file(&comment), 0);
   EXPECT_EQ(comment, "/home/a/lens.len");
 }

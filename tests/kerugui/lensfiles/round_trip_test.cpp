@@ -43,7 +43,8 @@ lens_fields fields() {
     f.texts.push_back(std::string(r.glass_name) + "|" + (r.note ? r.note : ""));
   }
   f.reals.push_back({ebr_setting, object_na, f_number, field_angle, object_height, lens_temperature, lens_unit_mm});
-  for (int w = 0; w < num_wavelengths; ++w) f.reals.push_back({wavelength_table[w].wavelength, wavelength_table[w].weight});
+  for (int w = 0; w < num_wavelengths; ++w)
+    f.reals.push_back({wavelength_table[w].wavelength, wavelength_table[w].weight});
   f.codes.push_back({image_surface, stop_surface, reference_surface, aperture_spec, field_spec, num_wavelengths});
   f.texts.push_back(std::string(lens_title) + "|" + lens_designer);
   return f;
@@ -78,10 +79,8 @@ TEST_F(round_trip, FixedAperturesOfRadiusZeroComeBackFixed) {
     std::vector<std::string> rows;
   };
   const aperture_case cases[] = {
-      {1, 0, {"AP  0.0"}},
-      {1, 1, {"AP  0.0", "AP CHK 0.0"}},
-      {7, 0, {"APF  0.0"}},
-      {7, 1, {"APF  0.0", "APF CHK 0.0"}},
+      {1, 0, {"AP  0.0"}},    {1, 1, {"AP  0.0", "AP CHK 0.0"}},
+      {7, 0, {"APF  0.0"}},   {7, 1, {"APF  0.0", "APF CHK 0.0"}},
       {0, 1, {"AP CHK 0.0"}},
   };
   for (const aperture_case& c : cases) {
@@ -154,8 +153,9 @@ TEST_F(round_trip, DrawingConditionsComeBack) {
   for (const auto& row : rows()) EXPECT_NE(row.rfind("DL", 0), 0u) << row;  // a new lens's drawing writes nothing
   type({"DLNF 4", "DLNR 3 7", "DLFP 1 0.5", "DLYF 0 Off", "DLWN 2 3", "DLHR On", "DLAS On", "DLVA 45", "DLSR 100",
         "DLID 1.5", "DLFS 1"});
-  const std::vector<std::string> expected = {"DLID 1.5", "DLFS 1", "DLVA 45", "DLNF 4", "DLYF  0 Off", "DLFP  1 0.5",
-                                             "DLWN  2 3", "DLNR  3 7", "DLAS On", "DLHR On", "DLSR 100"};
+  const std::vector<std::string> expected = {"DLID 1.5",    "DLFS 1",      "DLVA 45",   "DLNF 4",
+                                             "DLYF  0 Off", "DLFP  1 0.5", "DLWN  2 3", "DLNR  3 7",
+                                             "DLAS On",     "DLHR On",     "DLSR 100"};
   std::vector<std::string> written;
   for (const auto& row : rows())
     if (row.rfind("DL", 0) == 0) written.push_back(row);

@@ -31,7 +31,8 @@ namespace {
 
 constexpr int sheet_slot = -1506;
 
-const std::vector<std::string> singlet_rows = {"LEN NEW \"singlet\"", "NXT", "GLA N-BK7", "RD 51.5", "TH 4", "NXT", "RD -51.5", "TH 48", "NXT", "END"};
+const std::vector<std::string> singlet_rows = {
+    "LEN NEW \"singlet\"", "NXT", "GLA N-BK7", "RD 51.5", "TH 4", "NXT", "RD -51.5", "TH 48", "NXT", "END"};
 
 class slot_files : public lens_files_test {
  protected:
@@ -58,7 +59,7 @@ class slot_files : public lens_files_test {
 TEST_F(slot_files, LiveInAFolderOnlyTheUserReaches) {
   type(singlet_rows);
   save_lens_slot(sheet_slot);
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(stat(slot_folder().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   EXPECT_EQ(info.st_uid, getuid());

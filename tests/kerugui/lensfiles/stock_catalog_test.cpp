@@ -30,8 +30,7 @@ class stock_catalog : public lens_files_test {
     lens_files_test::TearDown();
   }
   // A catalog of the given index rows whose .dat holds dat_size bytes.
-  void write_catalog(const std::string& name, const std::string& dir, std::size_t dat_size,
-                     const char* nam = nullptr) {
+  void write_catalog(const std::string& name, const std::string& dir, std::size_t dat_size, const char* nam = nullptr) {
     write_file("bin/lmo/" + name + ".dir", dir);
     write_file("bin/lmo/" + name + ".dat", std::string(dat_size, 'x'));
     if (nam) write_file("bin/lmo/" + name + ".nam", nam);
@@ -44,7 +43,8 @@ class stock_catalog : public lens_files_test {
 };
 
 TEST_F(stock_catalog, IndexEntriesAsStored) {
-  write_catalog("one", "2\n0,10,1,ab 12-x\t,50.0,12.7,-0.0005\n10,20,2,averyveryverylongpartname,-0.0004,0.0015,2e3\n", 30);
+  write_catalog("one", "2\n0,10,1,ab 12-x\t,50.0,12.7,-0.0005\n10,20,2,averyveryverylongpartname,-0.0004,0.0015,2e3\n",
+                30);
   ASSERT_EQ(open_lens_catalog("one"), 0);
   EXPECT_TRUE(ccl_flag_test(flag_stock_catalog_loaded));
   ASSERT_EQ(lens_catalog.entries.size(), 2u);
@@ -128,10 +128,8 @@ TEST_F(stock_catalog, ListFiltersSortsAndPreselects) {
     const char* selected;
   } cases[] = {
       // 45 and 55 lie 5 from the centre 50: the smaller diameter distance (12 vs 30 from 20) wins.
-      {1, sort_by_focal_length, {"A1", "M1", "Z1"}, "M1"},
-      {1, sort_by_diameter, {"M1", "Z1", "A1"}, "M1"},
-      {1, sort_by_part, {"Z1", "A1", "M1"}, "M1"},
-      {2, sort_by_focal_length, {"D2"}, "D2"},
+      {1, sort_by_focal_length, {"A1", "M1", "Z1"}, "M1"}, {1, sort_by_diameter, {"M1", "Z1", "A1"}, "M1"},
+      {1, sort_by_part, {"Z1", "A1", "M1"}, "M1"},         {2, sort_by_focal_length, {"D2"}, "D2"},
       {3, sort_by_focal_length, {"T4", "T3", "T5"}, "T3"},
   };
   for (const auto& c : cases) {

@@ -1,5 +1,6 @@
-// Aspheres, diffractive surfaces, holograms, splines, TN5 lists, special apertures, gradient media, decentres, drawing polygons and tolerances: the rows a saved lens
-// holds for them, and a lens typed with them comes back from its file as it was.
+// Aspheres, diffractive surfaces, holograms, splines, TN5 lists, special apertures, gradient media, decentres, drawing
+// polygons and tolerances: the rows a saved lens holds for them, and a lens typed with them comes back from its file as
+// it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,9 +34,8 @@ std::vector<std::string> surface_data_rows::surface_rows(int s) {
   const std::string first = "NXT  // SRF " + std::to_string(s);
   auto begin = std::find(all.begin(), all.end(), first);
   if (begin == all.end()) return {};
-  auto end = std::find_if(begin + 1, all.end(), [](const std::string& r) {
-    return r.rfind("NXT", 0) == 0 || r.rfind("WV", 0) == 0;
-  });
+  auto end = std::find_if(begin + 1, all.end(),
+                          [](const std::string& r) { return r.rfind("NXT", 0) == 0 || r.rfind("WV", 0) == 0; });
   return {begin + 1, end};
 }
 
@@ -49,8 +49,8 @@ std::vector<double> surface_data() {
     for (int e = 0; e < r.special_aperture_count; ++e) {
       const special_aperture& a = r.special_apertures[e];
       d.insert(d.end(), {a.sa_x[0], a.sa_x[1], a.sa_x[2], a.sa_x[3], a.sa_y[0], a.sa_y[1], a.sa_y[2], a.sa_y[3],
-                         a.sa_rotation, double(a.sa_source), double(a.sa_kind), double(a.sa_option),
-                         double(a.sa_group), double(a.sa_source_index)});
+                         a.sa_rotation, double(a.sa_source), double(a.sa_kind), double(a.sa_option), double(a.sa_group),
+                         double(a.sa_source_index)});
     }
     if (const grin_record* g = r.grin_record) {
       d.insert(d.end(), {double(g->kind), double(g->coefficient_count), g->step, g->axial_scale, g->axial_offset,
@@ -76,7 +76,8 @@ std::vector<double> surface_data() {
       d.push_back(-1);
     }
     if (const asphere_record* a = r.asphere_record) {
-      d.insert(d.end(), {double(a->asphere_kind), double(a->base_kind), double(a->working_count), double(a->nominal_count)});
+      d.insert(d.end(),
+               {double(a->asphere_kind), double(a->base_kind), double(a->working_count), double(a->nominal_count)});
       d.insert(d.end(), a->nominal, a->nominal + a->nominal_count);
     } else {
       d.push_back(-1);
@@ -129,17 +130,15 @@ std::vector<double> surface_data() {
 
 struct rows_case {
   const char* what;
-  std::vector<std::string> typed;  // on surface 2 of a four-surface lens
-  std::vector<std::string> rows;   // surface 2's rows after its medium, curvature and thickness
+  std::vector<std::string> typed;       // on surface 2 of a four-surface lens
+  std::vector<std::string> rows;        // surface 2's rows after its medium, curvature and thickness
   std::vector<std::string> rows3 = {};  // surface 3's, when the typed rows go on to it
 };
 
 // The rows by the layouts their commands read: keyword, blanks, numbers in their shortest
 // round-trip form.
 const rows_case cases[] = {
-    {"a new special aperture writes its shape and action only",
-     {"APN 1"},
-     {"APN  1", "ATP 0 1", "AAC 0 4"}},
+    {"a new special aperture writes its shape and action only", {"APN 1"}, {"APN  1", "ATP 0 1", "AAC 0 4"}},
     {"an ellipse writes its non-zero extents, a group and the angle",
      {"APN 1", "AY1 0 2.5", "AY2 0 -2.5", "AX2 0 1.25", "AAN 0 30", "AGN 0 2", "AAC 0 2"},
      {"APN  1", "AGN 0 2", "AY1 0 2.5", "AY2 0 -2.5", "AX2 0 1.25", "AAN 0 30.0", "ATP 0 1", "AAC 0 2"}},
@@ -161,8 +160,7 @@ const rows_case cases[] = {
     {"a user profile writes its number", {"GDT UGR 3", "DTH -0.05"}, {"GDT UGR  3", "DTH  0.05"}},
     {"a rational gradient writes its terms after their counts",
      {"GDT GRM", "GWV 0.5", "GMZ 2", "GNZ3 0.01", "GDS 2 1", "SKA1 1.5", "SKC2 -3", "SLB1 0.75"},
-     {"GDT GRM", "DTH  0.1", "GWV  0.5", "GMZ  2.0", "GNZ3  0.01", "GDS 2 1", "SKA1  1.5", "SKC2  -3.0",
-      "SLB1  0.75"}},
+     {"GDT GRM", "DTH  0.1", "GWV  0.5", "GMZ  2.0", "GNZ3  0.01", "GDS 2 1", "SKA1  1.5", "SKC2  -3.0", "SLB1  0.75"}},
     {"a grid gradient numbers its radial terms from 1 and its axial terms from 0",
      {"GDT GRD", "GOZ -1", "GNZ0 1.5", "GRA1 0.1", "GRD4 0.4", "GRB2 0.2"},
      {"GDT GRD", "DTH  0.1", "GOZ  -1.0", "GNZ0  1.5", "GRA1  0.1", "GRB2  0.2", "GRD4  0.4"}},
@@ -407,13 +405,21 @@ TEST_F(surface_data_rows, RandomValuesInEveryRowKindComeBackBitForBit) {
   std::mt19937_64 random(59);
   const std::vector<std::string> system = {
       "LEN NEW \"random\"", "EBR 12.5", "ANG 5.5", "TEM 25.5", "PRE 0.95", "WV 0.58756 0.48613 0.65627",
-      "WW 1.0 0.75 0.5", "TH 100.5", "NXT", "RD 40.5", "TH 4.5", "CC -0.5", "GLA N-BK7", "NXT"};
+      "WW 1.0 0.75 0.5",    "TH 100.5", "NXT",     "RD 40.5",  "TH 4.5",   "CC -0.5",
+      "GLA N-BK7",          "NXT"};
   // Variables with bounds, scale and increment of their own; operands: a constraint, weighted
   // terms and a definition with numbers of its own.
-  const std::vector<std::string> blocks = {
-      "VAR NEW", "V 1 1 0 CV -0.025 0.025 1.5 1.5e-06", "V 2 1 0 TH 0.5 10.5 0.75 0.0015", "V 3 2 0 CC -2.5 0.5 1.0 0.0",
-      "END", "OPE NEW", "O 1 \"EFL\" CON 100.5 \"focal\"", "O 2 \"SA\" 1.5 \"spherical\"",
-      "O 3 \"EFL - 0.125\" 0.25 \"mixed\"", "O 4 \"SA - 0.5\" CON -3.5 \"bound\"", "END"};
+  const std::vector<std::string> blocks = {"VAR NEW",
+                                           "V 1 1 0 CV -0.025 0.025 1.5 1.5e-06",
+                                           "V 2 1 0 TH 0.5 10.5 0.75 0.0015",
+                                           "V 3 2 0 CC -2.5 0.5 1.0 0.0",
+                                           "END",
+                                           "OPE NEW",
+                                           "O 1 \"EFL\" CON 100.5 \"focal\"",
+                                           "O 2 \"SA\" 1.5 \"spherical\"",
+                                           "O 3 \"EFL - 0.125\" 0.25 \"mixed\"",
+                                           "O 4 \"SA - 0.5\" CON -3.5 \"bound\"",
+                                           "END"};
   for (int round = 0; round < 4; ++round) {
     for (const rows_case& c : cases) {
       SCOPED_TRACE(c.what);

@@ -18,9 +18,29 @@ using writer = lens_files_test;
 
 // Seven surfaces: the stop on 2 with a glass, radius, thickness and given aperture; 4
 // takes its curvature from 2, 6 its glass from 2.
-const std::vector<std::string> pickup_lens = {
-    "LEN NEW \"golden\"", "NXT", "RD 100", "TH 2", "NXT", "GLA N-BK7", "RD 50", "TH 5", "AP 10", "AST",
-    "NXT", "RD -50", "TH 1", "NXT", "PK CV -2 0.0", "TH 1", "NXT", "TH 1", "NXT", "PK GLA -4", "TH 1", "NXT", "END"};
+const std::vector<std::string> pickup_lens = {"LEN NEW \"golden\"",
+                                              "NXT",
+                                              "RD 100",
+                                              "TH 2",
+                                              "NXT",
+                                              "GLA N-BK7",
+                                              "RD 50",
+                                              "TH 5",
+                                              "AP 10",
+                                              "AST",
+                                              "NXT",
+                                              "RD -50",
+                                              "TH 1",
+                                              "NXT",
+                                              "PK CV -2 0.0",
+                                              "TH 1",
+                                              "NXT",
+                                              "TH 1",
+                                              "NXT",
+                                              "PK GLA -4",
+                                              "TH 1",
+                                              "NXT",
+                                              "END"};
 
 std::vector<std::string> rows_of_surface(const std::vector<std::string>& rows, int s) {
   const std::string first = s == 0 ? "// SRF 0" : "NXT  // SRF " + std::to_string(s);
@@ -36,7 +56,8 @@ TEST_F(writer, SurfaceRowsComeInTheirOrder) {
   const auto all = rows();
   EXPECT_EQ(rows_of_surface(all, 2),
             (std::vector<std::string>{"NXT  // SRF 2", "GLA N-BK7     ", "RD   50.0", "TH   5.0", "AP  10.0", "AST "}));
-  EXPECT_EQ(rows_of_surface(all, 4), (std::vector<std::string>{"NXT  // SRF 4", "AIR ", "PK CV   -2 0.0 ", "TH   1.0"}));
+  EXPECT_EQ(rows_of_surface(all, 4),
+            (std::vector<std::string>{"NXT  // SRF 4", "AIR ", "PK CV   -2 0.0 ", "TH   1.0"}));
   EXPECT_EQ(rows_of_surface(all, 6), (std::vector<std::string>{"NXT  // SRF 6", "PK  GLA  -4", "TH   1.0"}));
 }
 

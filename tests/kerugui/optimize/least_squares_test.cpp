@@ -30,9 +30,27 @@ class least_squares_test : public lens_entry_test {
     lens_entry_test::SetUp();
     register_paraxial_builtins();
     register_optimize_builtins();
-    type({"LEN NEW \"singlet\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT", "RD -50", "TH 40",
-          "PY 0", "END 3", "VAR NEW", "V 1 1 0 CV", "V 2 2 0 CV", "END", "OPE NEW", "O 1 \"EFL\" CON 100 \"focal\"",
-          "O 2 \"SA\" 1 \"spherical\"", "END", "OPBW 1e-6", "OPST 0.001"});
+    type({"LEN NEW \"singlet\"",
+          "EBR 5",
+          "NXT",
+          "RD 50",
+          "TH 5",
+          "GLA N15 1.5 1.5 1.5",
+          "NXT",
+          "RD -50",
+          "TH 40",
+          "PY 0",
+          "END 3",
+          "VAR NEW",
+          "V 1 1 0 CV",
+          "V 2 2 0 CV",
+          "END",
+          "OPE NEW",
+          "O 1 \"EFL\" CON 100 \"focal\"",
+          "O 2 \"SA\" 1 \"spherical\"",
+          "END",
+          "OPBW 1e-6",
+          "OPST 0.001"});
   }
   void TearDown() override {
     opt_escape_poll = saved_poll_;
@@ -107,9 +125,26 @@ class linear_problem_test : public least_squares_test {
     lens_entry_test::SetUp();
     register_paraxial_builtins();
     register_optimize_builtins();
-    type({"LEN NEW \"contact\"", "EBR 5", "ANG 5", "AMO 2", "NXT", "CV 0.01", "TH 0", "GLA N15 1.5 1.5 1.5", "NXT",
-          "CV 0.005", "TH 0", "GLA N17 1.7 1.7 1.7", "NXT", "CV -0.01", "TH 40", "END 4", "VAR NEW", "V 1 1 0 CV",
-          "V 2 2 0 CV", "END"});
+    type({"LEN NEW \"contact\"",
+          "EBR 5",
+          "ANG 5",
+          "AMO 2",
+          "NXT",
+          "CV 0.01",
+          "TH 0",
+          "GLA N15 1.5 1.5 1.5",
+          "NXT",
+          "CV 0.005",
+          "TH 0",
+          "GLA N17 1.7 1.7 1.7",
+          "NXT",
+          "CV -0.01",
+          "TH 40",
+          "END 4",
+          "VAR NEW",
+          "V 1 1 0 CV",
+          "V 2 2 0 CV",
+          "END"});
   }
   // The curvatures that focus the image (phi = 1/40) with a zero Petzval sum, by Cramer's
   // rule on 0.5 c1 + 0.2 c2 = 0.018 and c1 / 3 + c2 0.2 / 2.55 = -0.007 / 1.7.
@@ -159,8 +194,8 @@ TEST_F(linear_problem_test, OneConstrainedStepMeetsALinearConstraint) {
     const char* command;
     const char* damping;
   };
-  for (const step_case c : {step_case{"opt 1 1", "OPDF 0.001"}, step_case{"opt 2 1", "OPDF 0.001"},
-                            step_case{"opt 2 1", "OPDF 100"}}) {
+  for (const step_case c :
+       {step_case{"opt 1 1", "OPDF 0.001"}, step_case{"opt 2 1", "OPDF 0.001"}, step_case{"opt 2 1", "OPDF 100"}}) {
     restart();
     type({"OPE NEW", "O 1 \"R7\" CON 0 \"focus\"", "O 2 \"R14 - 0.001\" 1 \"petzval\"", "END", c.damping});
     evaluate_error_function();
@@ -199,8 +234,8 @@ TEST_F(linear_problem_test, DampingFallsAtMostNinetyNineTimesAndNotBelowTheFloor
     std::size_t trials;
     double last;
   };
-  for (const fall_case c : {fall_case{"OPDS 1", "OPDM 0.9", 100, std::pow(0.9, 99)},
-                            fall_case{"OPDS 1e-11", "OPDM 0.01", 3, 1e-12}}) {
+  for (const fall_case c :
+       {fall_case{"OPDS 1", "OPDM 0.9", 100, std::pow(0.9, 99)}, fall_case{"OPDS 1e-11", "OPDM 0.01", 3, 1e-12}}) {
     restart();
     type({c.initial, c.scale});
     watch_trials();

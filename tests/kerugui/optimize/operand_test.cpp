@@ -18,8 +18,8 @@ class operand_test : public lens_entry_test {
     lens_entry_test::SetUp();
     register_paraxial_builtins();
     register_optimize_builtins();
-    type({"LEN NEW \"singlet\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT", "RD -50",
-          "TH 40", "PY 0", "END 3"});
+    type({"LEN NEW \"singlet\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT", "RD -50", "TH 40",
+          "PY 0", "END 3"});
     ASSERT_EQ(run("OPE NEW"), 0);
   }
 
@@ -38,12 +38,26 @@ TEST_F(operand_test, DefinitionsCompileOrAreRefused) {
     int status;
   };
   const definition_case cases[] = {
-      {"EFL", 0}, {"-EFL", 0}, {"+2", 0}, {"EFL ** 2", 0}, {"R50", 0}, {"1E-123", 0}, {"2.5e+3", 0},
-      {"", opt_bad_definition}, {"*EFL", opt_bad_definition}, {"EFL SA", opt_bad_definition},
-      {"EFL - SA - 1", opt_bad_definition}, {".", opt_bad_definition}, {"1E", opt_bad_definition},
-      {"1E+", opt_bad_definition}, {"1E1234", opt_bad_definition}, {"\"EFL\"", opt_bad_definition},
-      {"123456789012345678901234567890123456789012", opt_bad_definition}, {"NOSUCH", opt_bad_definition},
-      {"R51", status_prepared}, {"1 / (2)", opt_bad_definition},
+      {"EFL", 0},
+      {"-EFL", 0},
+      {"+2", 0},
+      {"EFL ** 2", 0},
+      {"R50", 0},
+      {"1E-123", 0},
+      {"2.5e+3", 0},
+      {"", opt_bad_definition},
+      {"*EFL", opt_bad_definition},
+      {"EFL SA", opt_bad_definition},
+      {"EFL - SA - 1", opt_bad_definition},
+      {".", opt_bad_definition},
+      {"1E", opt_bad_definition},
+      {"1E+", opt_bad_definition},
+      {"1E1234", opt_bad_definition},
+      {"\"EFL\"", opt_bad_definition},
+      {"123456789012345678901234567890123456789012", opt_bad_definition},
+      {"NOSUCH", opt_bad_definition},
+      {"R51", status_prepared},
+      {"1 / (2)", opt_bad_definition},
   };
   for (const definition_case& c : cases) EXPECT_EQ(compile(c.text), c.status) << "\"" << c.text << "\"";
 }
@@ -80,9 +94,9 @@ TEST_F(operand_test, TwoTermArithmetic) {
     double value;
   };
   const arithmetic_case cases[] = {
-      {"-2 ^ 2", 4}, {"-2 ^ 0.5", 1e40}, {"0 ^ 0", 0}, {"3 ^ 0", 1}, {"2 ** 3", 8},
-      {"6 / 0", 1e40}, {"-6 / 0", -1e40}, {"7 / 2", 3.5}, {"3 < 5", 0}, {"5 < 3", 2},
-      {"5 > 3", 0}, {"3 > 5", -2}, {"3 < 3", 0}, {"-4", -4}, {"1 + 2", 3},
+      {"-2 ^ 2", 4},   {"-2 ^ 0.5", 1e40}, {"0 ^ 0", 0},   {"3 ^ 0", 1}, {"2 ** 3", 8},
+      {"6 / 0", 1e40}, {"-6 / 0", -1e40},  {"7 / 2", 3.5}, {"3 < 5", 0}, {"5 < 3", 2},
+      {"5 > 3", 0},    {"3 > 5", -2},      {"3 < 3", 0},   {"-4", -4},   {"1 + 2", 3},
   };
   for (const arithmetic_case& c : cases) {
     ASSERT_EQ(store_operand(1, 0, c.text, 1.0, ""), 0) << c.text;
@@ -145,7 +159,6 @@ TEST_F(operand_test, ReferencesFollowInsertionAndGuardDeletion) {
   EXPECT_EQ(operand_definition_text(2), "OP2*3.0");
 }
 
-
 // Real rays of the operand procedure against a trace by Snell's law alone (a sphere
 // intersection and the vector refraction law per surface, worked apart): the axial marginal
 // ray of height 5 meets the paraxial image plane, 49.152542 behind the lens, at -0.0789747;
@@ -158,7 +171,10 @@ TEST_F(operand_test, RealRayResultsFollowSnellsLaw) {
     double value;
   };
   const ray_case cases[] = {
-      {"RAYA", -0.0789747}, {"CHFY", 4.446421}, {"RAYF", 4.379207 - 4.446421}, {"R30 - 1", -1.0789747},
+      {"RAYA", -0.0789747},
+      {"CHFY", 4.446421},
+      {"RAYF", 4.379207 - 4.446421},
+      {"R30 - 1", -1.0789747},
   };
   for (const ray_case& c : cases) {
     ASSERT_EQ(store_operand(1, 0, c.definition, 1.0, ""), 0) << c.definition;

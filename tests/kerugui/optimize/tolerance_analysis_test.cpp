@@ -36,9 +36,9 @@ class tolerance_analysis_test : public lens_entry_test {
 
   // R +50 / -50, thickness 5, index 1.5; a radius and an index tolerance on surface 1.
   static void singlet() {
-    type({"LEN NEW \"singlet\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "RDT 0.5", "RNT 0.01",
-          "NXT", "RD -50", "TH 40", "PY 0", "END 3", "OPE NEW", "O 1 \"SA\" 1 \"spherical\"",
-          "O 2 \"EFL\" 1 \"focal\"", "END"});
+    type({"LEN NEW \"singlet\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "RDT 0.5", "RNT 0.01", "NXT",
+          "RD -50", "TH 40", "PY 0", "END 3", "OPE NEW", "O 1 \"SA\" 1 \"spherical\"", "O 2 \"EFL\" 1 \"focal\"",
+          "END"});
   }
 
   static double error_function() {
@@ -70,8 +70,8 @@ TEST_F(tolerance_analysis_test, ACompensatorTakesUpMostOfTheChange) {
   ASSERT_EQ(run("TOLERANCE_ANALYSIS 0 1"), 0);
   const tolerance_result& rdt = result(tol_RDT, 1);
   ASSERT_TRUE(rdt.valid);
-  for (auto [plain, compensated] : {std::pair{rdt.plus_change, rdt.plus_compensated},
-                                    std::pair{rdt.minus_change, rdt.minus_compensated}}) {
+  for (auto [plain, compensated] :
+       {std::pair{rdt.plus_change, rdt.plus_compensated}, std::pair{rdt.minus_change, rdt.minus_compensated}}) {
     EXPECT_GT(std::fabs(plain), 1e-4);
     EXPECT_LT(std::fabs(compensated), 0.1 * std::fabs(plain));
   }
@@ -150,11 +150,8 @@ TEST_F(tolerance_analysis_test, DecentresAndTiltsMoveTheImageByTheirParaxialKick
     double kick;  // 0: no change of the height expected
     bool signed_kick;
   } cases[] = {
-      {tol_DCT, 1, 0.01 * 0.5 / 50, true},
-      {tol_DCT, 2, 0.02 * 0.5 / 50, true},
-      {tol_DXT, 1, 0, true},
-      {tol_TLT, 1, 0.5 * 0.05 * degree, false},
-      {tol_TLT, 2, 0.5 * 0.1 * degree, false},
+      {tol_DCT, 1, 0.01 * 0.5 / 50, true},      {tol_DCT, 2, 0.02 * 0.5 / 50, true},     {tol_DXT, 1, 0, true},
+      {tol_TLT, 1, 0.5 * 0.05 * degree, false}, {tol_TLT, 2, 0.5 * 0.1 * degree, false},
   };
   const double reference = image_shift_of_kick(2, 0.01 * 0.5 / 50, bfl);
   for (const auto& c : cases) {
@@ -300,8 +297,8 @@ TEST_F(tolerance_analysis_test, EveryItemLeavesTheLensTextAsItWas) {
   const std::vector<std::vector<std::string>> fixtures = {
       {"LEN", "SURFACE 1", "GLA N-BK7", "DCT 0.01", "TLT 2", "CDY 0.02", "CAA 1", "DZT 0.1", "SURFACE 2", "DCY 0.1",
        "TBT 3", "CCA 2", "END"},
-      {"LEN", "SURFACE 2", "TLA 0.5", "RCO 1", "DXT 0.02", "TCT 1", "SURFACE 3", "DCT 0.05", "INS 3", "DCY 0.2",
-       "TH 5", "END"},
+      {"LEN", "SURFACE 2", "TLA 0.5", "RCO 1", "DXT 0.02", "TCT 1", "SURFACE 3", "DCT 0.05", "INS 3", "DCY 0.2", "TH 5",
+       "END"},
       {"LEN", "SURFACE 2", "INS 3", "TH 5", "SURFACE 4", "GC 2", "DCY 0.3", "SURFACE 3", "DCT 0.05", "DZT 0.05",
        "TLT 1", "SURFACE 1", "CAB 1", "END"},
   };
@@ -320,7 +317,8 @@ TEST_F(tolerance_analysis_test, EveryItemLeavesTheLensTextAsItWas) {
         }
       for (const char* line : {"TOLERANCE_ANALYSIS 0 29", "TOLERANCE_ANALYSIS 1 29 0.01"}) {
         run(line);
-        for (auto [k, s] : typed) EXPECT_TRUE(result(k, s).done && result(k, s).valid) << k << " on " << s << " " << line;
+        for (auto [k, s] : typed)
+          EXPECT_TRUE(result(k, s).done && result(k, s).valid) << k << " on " << s << " " << line;
         ASSERT_EQ(lens_setup(), 0);
         EXPECT_EQ(lens_file_text(nullptr), before) << lines[2] << " " << compensated << " " << line;
       }
@@ -332,10 +330,9 @@ TEST_F(tolerance_analysis_test, InverseToleranceIsTheSmallerRootOfTheModel) {
   const struct {
     double plus, minus, t, x;
   } cases[] = {
-      {0.3, 0.1, 0.05, 0.02},   // both changes of one sign
-      {0.2, -0.1, 0.5, 0.05},
-      {0.1, -0.1, 0.2, 0.05},   // S = 0: linear
-      {0.2, 0.2, 0.1, 0.05},    // D = 0: quadratic
+      {0.3, 0.1, 0.05, 0.02},                           // both changes of one sign
+      {0.2, -0.1, 0.5, 0.05},  {0.1, -0.1, 0.2, 0.05},  // S = 0: linear
+      {0.2, 0.2, 0.1, 0.05},                            // D = 0: quadratic
       {-0.3, -0.1, 1.0, 0.02},
   };
   for (const auto& c : cases) {

@@ -24,13 +24,13 @@ TEST_F(tolerance_listing_test, NumbersFillTheirFieldExactly) {
     bool no_blank, trim;
     const char* text;
   } cases[] = {
-      {123.456, 5, 2, true, false, "123.5"},      // one decimal forced at width 5
+      {123.456, 5, 2, true, false, "123.5"},  // one decimal forced at width 5
       {0.05, 6, 4, true, false, "0.0500"},
       {0.05, 6, 4, false, false, " 0.0500"},
       {1.5, 6, 4, true, true, "1.5   "},
       {2, 6, 4, true, true, "2.0   "},
       {0, 6, 4, false, false, "    0.0"},
-      {-0.25, 6, 4, true, false, "-0.250"},       // the sign takes a decimal
+      {-0.25, 6, 4, true, false, "-0.250"},  // the sign takes a decimal
       {-12.5, 5, 2, true, false, "-12.5"},
       {0.00001, 6, 4, true, false, " 1e-05"},     // too small for four decimals: exponential
       {50000, 6, 4, true, false, " 5e+04"},       // too large for one integer digit

@@ -47,7 +47,8 @@ point axis(int s) {
 point global_point(int s, point local) {
   const double* g = surface_array[s].global_frame;
   point out{};
-  for (int r = 0; r < 3; ++r) out[r] = g[4 * r + 3] + g[4 * r] * local[0] + g[4 * r + 1] * local[1] + g[4 * r + 2] * local[2];
+  for (int r = 0; r < 3; ++r)
+    out[r] = g[4 * r + 3] + g[4 * r] * local[0] + g[4 * r + 1] * local[1] + g[4 * r + 2] * local[2];
   return out;
 }
 point centre_of_curvature(int s) {
@@ -76,7 +77,8 @@ class tolerance_placement_test : public lens_entry_test {
   // A meniscus of radii 50 and 45 about one centre 50 behind its first vertex, then two
   // plane surfaces; tolerances typed as given on surfaces 1 and 2.
   static void meniscus(const std::vector<std::string>& first, const std::vector<std::string>& second) {
-    std::vector<std::string> lines = {"LEN NEW \"meniscus\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "AP 8"};
+    std::vector<std::string> lines = {"LEN NEW \"meniscus\"", "EBR 5", "NXT", "RD 50", "TH 5",
+                                      "GLA N15 1.5 1.5 1.5",  "AP 8"};
     lines.insert(lines.end(), first.begin(), first.end());
     lines.insert(lines.end(), {"NXT", "RD 45", "TH 30", "AP 8"});
     lines.insert(lines.end(), second.begin(), second.end());
@@ -190,8 +192,8 @@ TEST_F(tolerance_placement_test, ElementTiltTurnsAboutItsPivot) {
   const struct {
     int item, surface;
     const char* line;
-  } cases[] = {{19, 1, "CCA 30"}, {20, 1, "CCB 30"}, {19, 2, "CCA 30"}, {17, 1, "CAA 30"}, {18, 1, "CAB 30"},
-               {17, 2, "CAA 30"}};
+  } cases[] = {{19, 1, "CCA 30"}, {20, 1, "CCB 30"}, {19, 2, "CCA 30"},
+               {17, 1, "CAA 30"}, {18, 1, "CAB 30"}, {17, 2, "CAA 30"}};
   tilt_tolerance_units = 2;
   for (const auto& c : cases) {
     const std::string at = c.line + std::string(" on ") + std::to_string(c.surface);
@@ -232,8 +234,26 @@ TEST_F(tolerance_placement_test, ElementTiltTurnsAboutItsPivot) {
 TEST_F(tolerance_placement_test, DisplacementAroundAMirrorMovesTheSurfaceAlone) {
   const double t = 0.3;
   for (int s : {2, 3}) {
-    type({"LEN NEW \"mangin\"", "EBR 5", "NXT", "RD 100", "TH 5", "GLA N15 1.5 1.5 1.5", "AP 8", "NXT", "RD 200",
-          "GLA RFL", "TH -5", "AP 8", "DZT 0.3", "NXT", "RD 100", "TH -40", "AP 8", "DZT 0.3", "NXT", "END 4"});
+    type({"LEN NEW \"mangin\"",
+          "EBR 5",
+          "NXT",
+          "RD 100",
+          "TH 5",
+          "GLA N15 1.5 1.5 1.5",
+          "AP 8",
+          "NXT",
+          "RD 200",
+          "GLA RFL",
+          "TH -5",
+          "AP 8",
+          "DZT 0.3",
+          "NXT",
+          "RD 100",
+          "TH -40",
+          "AP 8",
+          "DZT 0.3",
+          "NXT",
+          "END 4"});
     place();
     const frames nominal = take_frames();
     const double medium_index = surface_array[s - 1].index_after[0];
@@ -264,8 +284,27 @@ TEST_F(tolerance_placement_test, ABentMirrorKeepsItsBendBehindIt) {
     const char* line;
   } cases[] = {{12, "TLT 0.5"}, {13, "TBT 0.5"}, {14, "TCT 0.5"}, {10, "DCT 0.5"}, {11, "DXT 0.5"}};
   for (const auto& c : cases) {
-    type({"LEN NEW \"fold\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "AP 8", "NXT", "RD -50",
-          "TH 20", "AP 8", "NXT", "TLA 45", "BEN", "GLA RFL", "AP 12", c.line, "TH -30", "NXT", "TH -10", "END 5"});
+    type({"LEN NEW \"fold\"",
+          "EBR 5",
+          "NXT",
+          "RD 50",
+          "TH 5",
+          "GLA N15 1.5 1.5 1.5",
+          "AP 8",
+          "NXT",
+          "RD -50",
+          "TH 20",
+          "AP 8",
+          "NXT",
+          "TLA 45",
+          "BEN",
+          "GLA RFL",
+          "AP 12",
+          c.line,
+          "TH -30",
+          "NXT",
+          "TH -10",
+          "END 5"});
     place();
     ASSERT_EQ(surface_array[3].BEN, 1);
     // The bend: the axis behind the mirror is at right angles to the one in front of it.
@@ -312,7 +351,8 @@ TEST_F(tolerance_placement_test, NoRoomForDummiesLeavesTheLensAsItWas) {
     set_pref_int(pref_max_surfaces, image_surface + room);
     tolerance_perturbation p;
     EXPECT_EQ(prepare_perturbation(item, s, 29, p), perturbation_no_room) << item << " " << room;
-    EXPECT_EQ(get_string_buffer(), "No room for dummy surfaces (at most " + std::to_string(image_surface + room) + " surfaces).");
+    EXPECT_EQ(get_string_buffer(),
+              "No room for dummy surfaces (at most " + std::to_string(image_surface + room) + " surfaces).");
     EXPECT_EQ(lens_file_text(nullptr), before) << item << " " << room;
   }
   set_pref_int(pref_max_surfaces, capacity);

@@ -24,8 +24,8 @@ class tolerance_record_test : public lens_entry_test {
 
   // A singlet of radii +50 / -50 and thickness 5, both apertures ap, air before and after.
   static void singlet(double ap, const std::vector<std::string>& more = {}) {
-    type({"LEN NEW \"\"", "EBR 2", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "AP " + std::to_string(ap),
-          "NXT", "RD -50", "TH 40", "AP " + std::to_string(ap), "END 3"});
+    type({"LEN NEW \"\"", "EBR 2", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "AP " + std::to_string(ap), "NXT",
+          "RD -50", "TH 40", "AP " + std::to_string(ap), "END 3"});
     type(more);
     set_up();
   }
@@ -87,9 +87,9 @@ TEST_F(tolerance_record_test, UnitsScaleThicknessAndTiltDefaults) {
     int kind;
     double expected;
   } cases[] = {
-      {{"TTUN Sec"}, tol_TLT, 1800},            // class 0: 30 arc minutes
+      {{"TTUN Sec"}, tol_TLT, 1800},  // class 0: 30 arc minutes
       {{"TTUN Rad"}, tol_TBT, 30.0 / 60 * std::numbers::pi / 180},
-      {{"UNI 25.4"}, tol_THT, 0.8 / 25.4},      // 8 inches: class 3
+      {{"UNI 25.4"}, tol_THT, 0.8 / 25.4},  // 8 inches: class 3
   };
   for (const auto& c : cases) {
     singlet(4, c.lines);
@@ -106,8 +106,8 @@ TEST_F(tolerance_record_test, ElementDecentrationStaysWithinItsLimits) {
     double expected;
   } cases[] = {{"UNI 1", 0.05, 0.01}, {"UNI 1", 1e5, 0.5}, {"UNI 25.4", 0.05, 0.0004}, {"UNI 25.4", 1e5, 0.02}};
   for (const auto& c : cases) {
-    type({"LEN NEW \"\"", c.unit, "EBR 0.01", "NXT", "RD " + std::to_string(c.radius), "TH 0.1",
-          "GLA N15 1.5 1.5 1.5", "AP 0.02", "NXT", "RD " + std::to_string(-c.radius), "TH 4", "AP 0.02", "END 3"});
+    type({"LEN NEW \"\"", c.unit, "EBR 0.01", "NXT", "RD " + std::to_string(c.radius), "TH 0.1", "GLA N15 1.5 1.5 1.5",
+          "AP 0.02", "NXT", "RD " + std::to_string(-c.radius), "TH 4", "AP 0.02", "END 3"});
     set_up();
     EXPECT_NEAR(filled(1).value[tol_CDX], c.expected, 1e-15) << c.unit << " " << c.radius;
   }
@@ -119,14 +119,13 @@ TEST_F(tolerance_record_test, ElementsAreRunsFromAirToAir) {
     std::vector<int> marks;
   } cases[] = {
       // cemented doublet: one element
-      {{"NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT", "RD -30", "TH 2", "GLA N17 1.7 1.7 1.7", "NXT",
-        "RD -100", "TH 40", "END 4"},
+      {{"NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT", "RD -30", "TH 2", "GLA N17 1.7 1.7 1.7", "NXT", "RD -100",
+        "TH 40", "END 4"},
        {0, 1, 2, 3}},
       // glass up to the image surface: no complete element
       {{"NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "END 2"}, {0, 0}},
       // a dummy in front of a singlet
-      {{"NXT", "TH 3", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT", "RD -50", "TH 40", "END 4"},
-       {0, 0, 1, 3}},
+      {{"NXT", "TH 3", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT", "RD -50", "TH 40", "END 4"}, {0, 0, 1, 3}},
   };
   for (const auto& c : cases) {
     type({"LEN NEW \"\"", "EBR 2"});

@@ -75,11 +75,11 @@ TEST_F(tolerance_sheet_test, CellsStoreValuesAndCoupledKindsFollow) {
     int code, kind, partner;
     double value;
   } cases[] = {
-      {true, 722, tol_DCT, tol_DXT, 0.02},       // decentre y to x
-      {true, 727, tol_TLT, tol_TBT, 0.3},        // tilt a to b
-      {false, 722, tol_DCT, tol_DXT, 0.05},      // uncoupled: the partner keeps its value
-      {true, 0x4000 + 721, tol_THT, -1, 0.07},   // a kind without partner, through its wide cell
-      {true, 725, tol_RDT, -1, 0.2},             // no default: the status stays set
+      {true, 722, tol_DCT, tol_DXT, 0.02},      // decentre y to x
+      {true, 727, tol_TLT, tol_TBT, 0.3},       // tilt a to b
+      {false, 722, tol_DCT, tol_DXT, 0.05},     // uncoupled: the partner keeps its value
+      {true, 0x4000 + 721, tol_THT, -1, 0.07},  // a kind without partner, through its wide cell
+      {true, 725, tol_RDT, -1, 0.2},            // no default: the status stays set
   };
   for (const auto& c : cases) {
     cond_txyc = c.coupled;
@@ -135,10 +135,10 @@ TEST_F(tolerance_sheet_test, CancelPutsBackTheTolerancesOfTheOpen) {
     int kind, code, row;
     double value;
   } edits[] = {
-      {"tolerance_sheet", tol_RDT, 725, 1, 0.3},                 // a typed value changed
-      {"tolerance_sheet", tol_THT, 0x4000 + 721, 1, 0.01},       // a held value changed
-      {"tolerance_sheet", tol_THT, 0x4000 + 721, 2, 0.07},       // a surface without record
-      {"element_tolerance_sheet", tol_CDY, 735, 1, 0.04},        // an element decentre
+      {"tolerance_sheet", tol_RDT, 725, 1, 0.3},            // a typed value changed
+      {"tolerance_sheet", tol_THT, 0x4000 + 721, 1, 0.01},  // a held value changed
+      {"tolerance_sheet", tol_THT, 0x4000 + 721, 2, 0.07},  // a surface without record
+      {"element_tolerance_sheet", tol_CDY, 735, 1, 0.04},   // an element decentre
   };
   for (const auto& e : edits) {
     cell_callback sheet = open(e.command);

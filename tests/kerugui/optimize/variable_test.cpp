@@ -56,8 +56,8 @@ TEST_F(variable_test, ModelGlassIndexWithTwoWavelengthsKeepsTheDifference) {
 }
 
 TEST_F(variable_test, ModelGlassIndexAndDispersionWithThreeWavelengths) {
-  type({"LEN NEW \"three\"", "WV 0.5876 0.4861 0.6563", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.52 1.53 1.515", "NXT",
-        "RD -50", "TH 40", "END 3"});
+  type({"LEN NEW \"three\"", "WV 0.5876 0.4861 0.6563", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.52 1.53 1.515",
+        "NXT", "RD -50", "TH 40", "END 3"});
   type({"VAR NEW", "V 1 1 0 DISP", "V 2 1 0 INDEX", "END"});
   ASSERT_EQ(last_variable_index, 1);
   // The index is sorted before the dispersion of its surface, whose write reads it.
@@ -114,8 +114,8 @@ TEST_F(variable_test, GradientCoefficientsAndTheirDispersion) {
 // without an asphere, take OPDI. A diffractive coefficient takes 0.0001 DWV / a^e, e = 2s
 // for DFR, s for DRA, T(s) for DFX and DXA, 0 for the other kinds.
 TEST_F(variable_test, CoefficientDefaultStepsFollowTheTermsAperturePower) {
-  type({"LEN NEW \"asphere\"", "WV 0.5", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5", "ASP ASR 8", "NXT",
-        "RD -50", "TH 40", "END 3", "OPDI 3e-7"});
+  type({"LEN NEW \"asphere\"", "WV 0.5", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5", "ASP ASR 8", "NXT", "RD -50",
+        "TH 40", "END 3", "OPDI 3e-7"});
   ASSERT_NE(surface(1).asphere_record, nullptr);
   const auto step = [](int type, int sub_index, int surface = 1) {
     variable_record v{};
@@ -144,9 +144,9 @@ TEST_F(variable_test, CoefficientDefaultStepsFollowTheTermsAperturePower) {
     int kind, sub_index;
     double step;
   };
-  for (const diffractive_case c : {diffractive_case{0, 2, 8e-8}, diffractive_case{2, 3, 4e-7},
-                                   diffractive_case{1, 6, 4e-7}, diffractive_case{3, 5, 2e-6},
-                                   diffractive_case{4, 5, 5e-5}}) {
+  for (const diffractive_case c :
+       {diffractive_case{0, 2, 8e-8}, diffractive_case{2, 3, 4e-7}, diffractive_case{1, 6, 4e-7},
+        diffractive_case{3, 5, 2e-6}, diffractive_case{4, 5, 5e-5}}) {
     surface(1).diffractive_record->doe_kind = static_cast<byte_t>(c.kind);
     EXPECT_NEAR(step(21, c.sub_index) / c.step, 1, 1e-12) << c.kind << " " << c.sub_index;
   }
@@ -167,8 +167,8 @@ TEST_F(variable_test, ReciprocalAndReadOnlyTypes) {
 // The types offered for a surface follow what the surface has: the solved thickness of the
 // last surface is no TH variable, the image surface has no medium to vary.
 TEST_F(variable_test, TypeListOffersWhatTheSurfaceHas) {
-  type({"LEN NEW \"singlet\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT", "RD -50", "TH 40",
-        "PY 0", "END 3"});
+  type({"LEN NEW \"singlet\"", "EBR 5", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT", "RD -50", "TH 40", "PY 0",
+        "END 3"});
   struct offer_case {
     int surface;
     std::vector<std::string> offered, refused;

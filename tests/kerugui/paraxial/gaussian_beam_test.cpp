@@ -39,8 +39,8 @@ class gaussian_beam_test : public lens_entry_test {
   }
   // Biconvex singlet R 50/-50, TH 5, n 1.5, the image 40 after it; object distance 100.
   static void singlet() {
-    type({"LEN NEW \"singlet\"", "WV 0.58756", "EBR 5", "TH 100", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5",
-          "NXT", "RD -50", "TH 40", "END 3"});
+    type({"LEN NEW \"singlet\"", "WV 0.58756", "EBR 5", "TH 100", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT",
+          "RD -50", "TH 40", "END 3"});
     restore_beam_defaults();
   }
   static void given(int first, int second, double v1, double v2) {

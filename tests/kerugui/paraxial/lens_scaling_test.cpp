@@ -63,10 +63,8 @@ TEST_F(lens_scaling_test, refusals_leave_the_lens_unchanged) {
     grin_record* grin_on_2;
     hologram_record* hologram_on_1;
   } cases[] = {
-      {"scale_lens BY 0", -2025, nullptr, nullptr},
-      {"scale_lens BY -2", -2025, nullptr, nullptr},
-      {"scale_lens TO -100", -2025, nullptr, nullptr},
-      {"scale_lens BY 2", -2024, &grin, nullptr},
+      {"scale_lens BY 0", -2025, nullptr, nullptr},    {"scale_lens BY -2", -2025, nullptr, nullptr},
+      {"scale_lens TO -100", -2025, nullptr, nullptr}, {"scale_lens BY 2", -2024, &grin, nullptr},
       {"scale_lens BY 2", -2024, nullptr, &hologram},
   };
   const double th = surface(1).TH, cv = surface(1).CV;

@@ -19,8 +19,8 @@ class paraxial_trace_test : public lens_entry_test {
  protected:
   // Singlet R +50 / -50, TH 5, n 1.5, object at infinity, image at the paraxial focus.
   void singlet(double ebr, double thickness = 5, const char* angle = "ANG 5") {
-    type({"LEN NEW \"singlet\"", "EBR " + std::to_string(ebr), angle, "NXT", "RD 50",
-          "TH " + std::to_string(thickness), "GLA N15 1.5 1.5 1.5", "NXT", "RD -50", "TH 40", "PY 0", "END 3"});
+    type({"LEN NEW \"singlet\"", "EBR " + std::to_string(ebr), angle, "NXT", "RD 50", "TH " + std::to_string(thickness),
+          "GLA N15 1.5 1.5 1.5", "NXT", "RD -50", "TH 40", "PY 0", "END 3"});
   }
 
   static paraxial_constants_record constants() {
@@ -56,10 +56,10 @@ TEST_F(paraxial_trace_test, singlet_constants_match_thick_lens_optics) {
   const paraxial_constants_record c = constants();
   EXPECT_NEAR(c.value[0], 50.847458, 1e-6);
   EXPECT_NEAR(c.value[0], f, 1e-9);
-  EXPECT_NEAR(surface(2).TH, 49.152542, 1e-6);             // back focal length
-  EXPECT_NEAR(c.value[1], 5 / f, 1e-9);                    // NA = EBR / f in air
-  EXPECT_NEAR(c.value[2], f / 10, 1e-9);                   // F/# = f / EPD
-  EXPECT_NEAR(c.value[5], -75.0, 1e-9);                    // Petzval radius -n f of a thin lens of this power
+  EXPECT_NEAR(surface(2).TH, 49.152542, 1e-6);  // back focal length
+  EXPECT_NEAR(c.value[1], 5 / f, 1e-9);         // NA = EBR / f in air
+  EXPECT_NEAR(c.value[2], f / 10, 1e-9);        // F/# = f / EPD
+  EXPECT_NEAR(c.value[5], -75.0, 1e-9);         // Petzval radius -n f of a thin lens of this power
 }
 
 TEST_F(paraxial_trace_test, thin_singlet_gives_lensmaker_focal_length_and_petzval) {
@@ -163,11 +163,10 @@ TEST_F(paraxial_trace_test, moved_stop_obeys_the_stop_shift_equations) {
   type({"LEN NEW \"stop\"", "EBR 5", "ANG 5", "NXT", "TH 10", "NXT", "RD 50", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT",
         "RD -50", "TH 40", "PY 0", "END 4"});
   const third_order_set shifted = trace(3).sums;
-  const double E = (10 * five_degrees) / 5;                 // (ybar* - ybar) / y at the lens
-  const std::vector<double> a = raw(at_lens);               // sa, co, as, pe, di
-  const std::vector<double> predicted = {
-      a[0], a[1] + E * a[0], a[2] + 2 * E * a[1] + E * E * a[0], a[3],
-      a[4] + E * (3 * a[2] + a[3]) + 3 * E * E * a[1] + E * E * E * a[0]};
+  const double E = (10 * five_degrees) / 5;    // (ybar* - ybar) / y at the lens
+  const std::vector<double> a = raw(at_lens);  // sa, co, as, pe, di
+  const std::vector<double> predicted = {a[0], a[1] + E * a[0], a[2] + 2 * E * a[1] + E * E * a[0], a[3],
+                                         a[4] + E * (3 * a[2] + a[3]) + 3 * E * E * a[1] + E * E * E * a[0]};
   expect_all_near(raw(shifted), predicted, 1e-9);
   const seidel_result ref = seidel_sums({{1 / 50.0, 5, 1.5}, {-1 / 50.0, 40, 1.0}}, 5, five_degrees, 10);
   EXPECT_NEAR(shifted.sa, -ref.total[0], 1e-12);
@@ -244,7 +243,7 @@ TEST_F(paraxial_trace_test, concave_mirror_focuses_at_half_its_radius) {
   EXPECT_NEAR(std::fabs(st.aberration_scale * st.sums.sa), 125.0 / 20000, 1e-12);
   const paraxial_constants_record c = constants();
   EXPECT_NEAR(std::fabs(c.value[0]), 50.0, 1e-9);
-  EXPECT_NEAR(c.value[5], -50.0, 1e-9);                    // R / 2
+  EXPECT_NEAR(c.value[5], -50.0, 1e-9);  // R / 2
 }
 
 TEST_F(paraxial_trace_test, ideal_lens_bends_by_its_power_without_changing_the_medium) {

@@ -7,13 +7,13 @@
 #include <vector>
 
 struct seidel_surface {
-  double c, t, n_after;                  // curvature, thickness after, index after
-  double dn_after = 0;                   // dispersion (index difference of two colours) after
+  double c, t, n_after;  // curvature, thickness after, index after
+  double dn_after = 0;   // dispersion (index difference of two colours) after
 };
 
 struct seidel_result {
-  std::vector<double> S[5];              // per surface: S_I .. S_V
-  std::vector<double> C[2];              // per surface: C_I, C_II of the surfaces' dispersions
+  std::vector<double> S[5];  // per surface: S_I .. S_V
+  std::vector<double> C[2];  // per surface: C_I, C_II of the surfaces' dispersions
   double total[5] = {0, 0, 0, 0, 0};
   double u_image = 0, y_image = 0;
 };

@@ -84,9 +84,7 @@ void retrace_check(double tolerance) {
   }
 }
 
-TEST_F(BackwardTrace, RetracesAForwardRay) {
-  retrace_check(1e-9);
-}
+TEST_F(BackwardTrace, RetracesAForwardRay) { retrace_check(1e-9); }
 
 TEST_F(BackwardTrace, RetracesThroughAGradientMedium) {
   // A gradient medium without gradient in the meniscus: forward and backward Runge-Kutta

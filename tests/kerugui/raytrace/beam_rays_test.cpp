@@ -12,7 +12,8 @@ namespace {
 // back along -z keeps a local x with a positive global x component; along y a fixed frame.
 TEST(BeamFrame, OrthonormalAboutTheVector) {
   const double s = std::sqrt(0.75);
-  const double vectors[][3] = {{0, 0, 1}, {0.6, 0, 0.8}, {0.6, 0, -0.8}, {0.3, 0.4, -s}, {0, 1, 0}, {0, -1, 0}, {0, 0, -1}};
+  const double vectors[][3] = {{0, 0, 1}, {0.6, 0, 0.8}, {0.6, 0, -0.8}, {0.3, 0.4, -s},
+                               {0, 1, 0}, {0, -1, 0},    {0, 0, -1}};
   for (const auto& v : vectors) {
     double f[9];
     beam_frame(v[0], v[1], v[2], 1e-40, f);
@@ -23,8 +24,8 @@ TEST(BeamFrame, OrthonormalAboutTheVector) {
         EXPECT_NEAR(dot, i == j ? 1.0 : 0.0, 1e-15) << v[0] << " " << v[1] << " " << v[2];
       }
     }
-    const double det = f[0] * (f[4] * f[8] - f[5] * f[7]) - f[1] * (f[3] * f[8] - f[5] * f[6]) +
-                       f[2] * (f[3] * f[7] - f[4] * f[6]);
+    const double det =
+        f[0] * (f[4] * f[8] - f[5] * f[7]) - f[1] * (f[3] * f[8] - f[5] * f[6]) + f[2] * (f[3] * f[7] - f[4] * f[6]);
     EXPECT_NEAR(det, 1.0, 1e-15);
     if (v[0] != 0) {
       EXPECT_GT(f[0], 0.0);
@@ -102,7 +103,8 @@ TEST(BeamRaysOnAxis, ARotationalLensLeavesTheSectionsUncoupled) {
 
   using m2 = std::array<double, 4>;  // a, b, c, d
   const auto times = [](m2 p, m2 q) {
-    return m2{p[0] * q[0] + p[1] * q[2], p[0] * q[1] + p[1] * q[3], p[2] * q[0] + p[3] * q[2], p[2] * q[1] + p[3] * q[3]};
+    return m2{p[0] * q[0] + p[1] * q[2], p[0] * q[1] + p[1] * q[3], p[2] * q[0] + p[3] * q[2],
+              p[2] * q[1] + p[3] * q[3]};
   };
   const auto gap = [](double t) { return m2{1, t, 0, 1}; };
   const auto power = [](double p) { return m2{1, 0, -p, 1}; };

@@ -80,9 +80,9 @@ TEST_F(GlobalCoordinates, DecentreOrderAndRotationOnly) {
     int dt;
     placed want;
   } cases[] = {
-      {1, {0, 2, 0}},                                 // along the incoming axes
+      {1, {0, 2, 0}},                                    // along the incoming axes
       {-1, {0, 2 * std::cos(0.5), -2 * std::sin(0.5)}},  // along the tilted axes
-      {0, {0, 0, 0}},                                 // decentre ignored
+      {0, {0, 0, 0}},                                    // decentre ignored
   };
   for (const auto& c : cases) {
     decentre_tilt_record* d = tilted(lens, 0.5 * 180 / 3.141592653589793, c.dt);

@@ -83,9 +83,13 @@ TEST_F(DifferentialRays, CarriedAndFiniteDifferencesAgree) {
       trace_ray(measured);
       ASSERT_EQ(measured.error, 0);
       for (int i = 0; i < 3; ++i) EXPECT_NEAR(carried.pos[i], measured.pos[i], 1e-12);
-      for (int i = 0; i < 6; ++i) EXPECT_NEAR(carried.result[i], measured.result[i], 1e-4 * (1.0 + std::fabs(measured.result[i]))) << mode << " " << i;
+      for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(carried.result[i], measured.result[i], 1e-4 * (1.0 + std::fabs(measured.result[i])))
+            << mode << " " << i;
       if (mode == 6) {
-        for (int i = 0; i < 24; ++i) EXPECT_NEAR(carried_data[i], differential_ray_data[i], 2e-4 * (1.0 + std::fabs(differential_ray_data[i]))) << i;
+        for (int i = 0; i < 24; ++i)
+          EXPECT_NEAR(carried_data[i], differential_ray_data[i], 2e-4 * (1.0 + std::fabs(differential_ray_data[i])))
+              << i;
       }
     }
   }

@@ -11,9 +11,7 @@
 namespace {
 
 // Conic sag c r^2 / (1 + sqrt(1 - (1 + k) c^2 r^2)) in closed form.
-double conic_sag(double c, double k, double r2) {
-  return c * r2 / (1.0 + std::sqrt(1.0 - (1.0 + k) * c * c * r2));
-}
+double conic_sag(double c, double k, double r2) { return c * r2 / (1.0 + std::sqrt(1.0 - (1.0 + k) * c * c * r2)); }
 
 // Root of z0 + t M - sag(x0 + t K, y0 + t L) by plain bisection on [lo, hi], independent of
 // the trace's own iteration.

@@ -9,9 +9,7 @@
 namespace {
 
 int messages = 0;
-void count_message(int, int) {
-  ++messages;
-}
+void count_message(int, int) { ++messages; }
 
 ray_record explicit_ray(double x, double y, double z, double k, double l, double m, int mode = 1) {
   ray_record r;
@@ -215,7 +213,8 @@ TEST_F(StartKinds, LargeApertureConeMeetsTheDiscRimAndRunsLinearly) {
   const ray_record half = started(0.5);
   EXPECT_NEAR(half.dir[1], rim.dir[1] / 2.0, 1e-15);
   const ray_record corner = started(1.0, -1.0);
-  EXPECT_NEAR(corner.dir[0] * corner.dir[0] + corner.dir[1] * corner.dir[1] + corner.dir[2] * corner.dir[2], 1.0, 1e-15);
+  EXPECT_NEAR(corner.dir[0] * corner.dir[0] + corner.dir[1] * corner.dir[1] + corner.dir[2] * corner.dir[2], 1.0,
+              1e-15);
 }
 
 TEST_F(StartKinds, ExtendedApertureTurnsByTheBeamAngle) {

@@ -99,7 +99,7 @@ TEST_F(setup_coordinates, references_the_trace_does_not_pass) {
   image_surface = 5;
   surf(2).thickness_kind = 0;
   surf(2).TH = 10;
-  surf(2).SKP = 4;                              // surface 3 is jumped over
+  surf(2).SKP = 4;  // surface 3 is jumped over
   decentre_tilt_record* gc = surf(5).global_ref_record = new_record();
   gc->ref_surface = 3;
   ASSERT_EQ(lens_setup(), 0);
@@ -112,10 +112,10 @@ TEST_F(setup_coordinates, references_the_trace_does_not_pass) {
 
 TEST_F(setup_coordinates, skip_links_that_cannot_be_followed) {
   reference_singlet();
-  surf(2).SKP = 1;                              // backwards
+  surf(2).SKP = 1;  // backwards
   ASSERT_EQ(lens_setup(), 0);
   EXPECT_EQ(surf(2).SKP, 0);
-  surf(2).SKP = 9;                              // past the image
+  surf(2).SKP = 9;  // past the image
   ASSERT_EQ(lens_setup(), 0);
   EXPECT_EQ(surf(2).SKP, 0);
   EXPECT_NEAR(surf(2).TH, 99.1596639, 5e-8);
@@ -142,10 +142,10 @@ TEST_F(setup_coordinates, aiming_modes) {
   ASSERT_EQ(lens_setup(), 0);
   EXPECT_EQ(wide_angle_mode, 1);
   EXPECT_EQ(ray_aim_mode, 3);
-  EXPECT_EQ(aiming_model_valid, 1);               // the set-up ray built the aiming model
+  EXPECT_EQ(aiming_model_valid, 1);  // the set-up ray built the aiming model
   EXPECT_EQ(aim_scale[2], 0);
   EXPECT_EQ(aim_scale[3], 0);
-  surf(1).ROD = 1;                              // not a plain lens in front of surface 2
+  surf(1).ROD = 1;  // not a plain lens in front of surface 2
   ASSERT_EQ(lens_setup(), 0);
   EXPECT_EQ(boxes(), std::vector<int>{msg_wide_angle_refused});
   EXPECT_EQ(ray_aim_mode, 1);

@@ -30,9 +30,9 @@ TEST_F(setup_driver, nested_call_refreshes_special_data_only) {
   ccl_flag_set(flag_full_setup_running);
   setup_surface = 0;
   ASSERT_EQ(lens_setup(), 0);
-  EXPECT_EQ(a->changed, 0);                     // surface 2 = setup_surface + 2 refreshed
+  EXPECT_EQ(a->changed, 0);  // surface 2 = setup_surface + 2 refreshed
   EXPECT_EQ(a->working[0], 1e-6);
-  EXPECT_EQ(surf(2).TH, th);                    // no paraxial work
+  EXPECT_EQ(surf(2).TH, th);  // no paraxial work
   EXPECT_EQ(gaussian_image_height, gih);
   EXPECT_TRUE(flag(flag_full_setup_running));
   ccl_flag_clear(flag_full_setup_running);
@@ -45,7 +45,7 @@ TEST_F(setup_driver, zero_axial_height_at_the_stop) {
   ASSERT_EQ(lens_setup(), msg_setup_failed);
   EXPECT_EQ(setup_surface, 1);
   EXPECT_FALSE(flag(flag_full_setup_running));
-  EXPECT_EQ(surf(2).TH, 42);                    // surfaces after the stop untouched
+  EXPECT_EQ(surf(2).TH, 42);  // surfaces after the stop untouched
   ebr_setting = 10;
   ASSERT_EQ(lens_setup(), 0);
   EXPECT_NEAR(surf(2).TH, 99.1596639, 5e-8);
@@ -61,8 +61,8 @@ TEST_F(setup_driver, unresolved_medium_stops_the_setup_with_its_status) {
   EXPECT_NE(status, 0);
   EXPECT_EQ(setup_surface, 1);
   EXPECT_FALSE(flag(flag_full_setup_running));
-  EXPECT_EQ(indices_changed, 1);                // the indices are still due
-  EXPECT_EQ(surf(2).TH, th);                    // nothing solved with missing indices
+  EXPECT_EQ(indices_changed, 1);  // the indices are still due
+  EXPECT_EQ(surf(2).TH, th);      // nothing solved with missing indices
   EXPECT_EQ(surf(1).index_after, nullptr);
   set_glass(1, "N15");
   ASSERT_EQ(lens_setup(), 0);

@@ -37,8 +37,9 @@ class setup_edits : public setup_test {
     add_constant_glass("N17", 1.7);
     const auto glc = folder_ / "public" / "bin" / "glc";
     std::filesystem::create_directories(glc);
-    std::ofstream(glc / "t.glc") << "1.0 1 T\n"
-                                     "CONST16    1.600000 60.00 0.00 0.0 70.0 0.000 0.00 0     0 ? S 3 3 1.6 0 0 0 0 0 0 0 0\n";
+    std::ofstream(glc / "t.glc")
+        << "1.0 1 T\n"
+           "CONST16    1.600000 60.00 0.00 0.0 70.0 0.000 0.00 0     0 ? S 3 3 1.6 0 0 0 0 0 0 0 0\n";
     public_root = (folder_ / "public").string();
     public_directory = public_root;
     load_glass_catalogs();
@@ -121,7 +122,12 @@ TEST_F(setup_edits, each_edit_leaves_the_lens_as_its_data_define) {
          indices_changed = 1;
        },
        1.6, [] {}},
-      {"aperture in image space", [] { aperture_spec = 4; f_number = 8; }, 1.6,
+      {"aperture in image space",
+       [] {
+         aperture_spec = 4;
+         f_number = 8;
+       },
+       1.6,
        [] {
          EXPECT_NEAR(image_axial_slope, -1.0 / 16, 1e-12);
          EXPECT_NEAR(surf(1).axial_height, ebr_setting, 0);

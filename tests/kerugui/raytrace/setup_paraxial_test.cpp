@@ -95,9 +95,9 @@ TEST_F(paraxial_setup, image_space_apertures_rescale_the_beam) {
     double value;
     double beam;
   } cases[] = {
-      {4, 5.0, f / 10},          // f-number 5
-      {3, 0.125, f * 0.125},     // numerical aperture, object at infinity
-      {2, -0.08, f * 0.08},      // image-space slope
+      {4, 5.0, f / 10},       // f-number 5
+      {3, 0.125, f * 0.125},  // numerical aperture, object at infinity
+      {2, -0.08, f * 0.08},   // image-space slope
   };
   for (const aperture_case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.spec));
@@ -139,8 +139,8 @@ TEST_F(paraxial_setup, finite_object_conjugates_and_telecentric_start) {
   // Object at 300 from the first principal plane region: the image follows 1/f law
   // through the principal planes of the thick lens.
   const double p1 = 0.5 * 0.01, p2 = 0.5 * 0.01;
-  const double h1 = f * (5 / 1.5) * p2;          // first principal plane behind surface 1
-  const double h2 = -f * (5 / 1.5) * p1;         // second principal plane from surface 2
+  const double h1 = f * (5 / 1.5) * p2;   // first principal plane behind surface 1
+  const double h2 = -f * (5 / 1.5) * p1;  // second principal plane from surface 2
   const double s_obj = 300 + h1;
   const double s_img = 1 / (1 / f - 1 / s_obj);
   EXPECT_NEAR(surf(2).TH, s_img + h2, 1e-8);
@@ -166,7 +166,7 @@ TEST_F(paraxial_setup, object_na_at_the_object_index_is_reported_and_kept) {
   EXPECT_NEAR(surf(0).axial_slope, u0, 1e-15);
   EXPECT_NEAR(ebr_setting, 200 * u0, 1e-12);
 
-  surf(0).TH = -200;   // a virtual object: the slope takes the sign of the distance
+  surf(0).TH = -200;  // a virtual object: the slope takes the sign of the distance
   ASSERT_EQ(lens_setup(), 0);
   EXPECT_NEAR(surf(0).axial_slope, -u0, 1e-15);
 }
@@ -187,7 +187,7 @@ TEST_F(paraxial_setup, mirror_toggles_parity_and_focuses_at_half_radius) {
   image_surface = 2;
   stop_surface = 1;
   surf(0).TH = 1e20;
-  surf(1).CV = -0.01;              // concave mirror of radius 100
+  surf(1).CV = -0.01;  // concave mirror of radius 100
   surf(1).medium_kind = medium_reflect;
   surf(1).thickness_kind = 5;
   indices_changed = 1;

@@ -11,9 +11,9 @@ TEST_F(setup_solves, curvature_pickups_copy_the_source_shape) {
     byte_t kind;
     double value, factor, expected;
   } cases[] = {
-      {2, 0.0, 1.0, -0.01},        // PK CVM
+      {2, 0.0, 1.0, -0.01},  // PK CVM
       {2, 0.002, 2.0, -0.016},
-      {1, 0.0, 1.0, 0.01},         // PK CV
+      {1, 0.0, 1.0, 0.01},  // PK CV
       {1, 0.002, 2.0, 0.024},
   };
   for (const pickup_case& c : cases) {
@@ -51,7 +51,7 @@ TEST_F(setup_solves, negated_pickup_of_an_asphere_and_a_toric_surface) {
     EXPECT_EQ(surf(2).asphere_record->nominal[k], -1e-6 * (k + 1));
     EXPECT_EQ(surf(2).asphere_record->working[k], -1e-6 * (k + 1));
   }
-  EXPECT_EQ(surf(2).surface_type, 6);     // the asphere on a toric base is a toroid
+  EXPECT_EQ(surf(2).surface_type, 6);  // the asphere on a toric base is a toroid
 }
 
 TEST_F(setup_solves, curvature_solves_meet_their_targets) {
@@ -234,11 +234,11 @@ TEST_F(setup_solves, thickness_pickups_follow_their_sources) {
   surf(1).CV = 0.01;
   surf(1).TH = 5;
   surf(2).TH = 3;
-  surf(3).thickness_kind = 1;                   // PK TH from 1, plus 1, times 2
+  surf(3).thickness_kind = 1;  // PK TH from 1, plus 1, times 2
   surf(3).thickness_source = 1;
   surf(3).thickness_value = 1;
   surf(3).thickness_factor = 2;
-  surf(4).thickness_kind = 4;                   // PK LNM: 10 - (z(3) - z(1))
+  surf(4).thickness_kind = 4;  // PK LNM: 10 - (z(3) - z(1))
   surf(4).thickness_source = 1;
   surf(4).thickness_source2 = 3;
   surf(4).thickness_value = 10;

@@ -106,9 +106,8 @@ TEST_F(setup_special_data, asphere_kinds_and_symmetry) {
     short type;
     byte_t rotational, pupil;
   } cases[] = {
-      {asphere_standard, 5, 1, 1},  {asphere_asymmetric_general, 5, 0, 0},
-      {asphere_biconic, 8, 0, 1},   {asphere_anamorphic, 8, 0, 1},
-      {asphere_symmetric_cone, 8, 1, 1}, {asphere_asymmetric_cone, 8, 0, 1},
+      {asphere_standard, 5, 1, 1},   {asphere_asymmetric_general, 5, 0, 0}, {asphere_biconic, 8, 0, 1},
+      {asphere_anamorphic, 8, 0, 1}, {asphere_symmetric_cone, 8, 1, 1},     {asphere_asymmetric_cone, 8, 0, 1},
       {asphere_special, 8, 0, 0},
   };
   for (const kind_case& c : cases) {
@@ -131,7 +130,7 @@ TEST_F(setup_special_data, asphere_kinds_and_symmetry) {
 TEST_F(setup_special_data, special_aperture_pickups_and_orientation) {
   reference_singlet();
   special_aperture source[2] = {};
-  source[0].sa_kind = 3;                       // triangle, anticlockwise
+  source[0].sa_kind = 3;  // triangle, anticlockwise
   source[0].sa_x[1] = 1;
   source[0].sa_y[2] = 1;
   source[1].sa_kind = 2;
@@ -143,7 +142,7 @@ TEST_F(setup_special_data, special_aperture_pickups_and_orientation) {
   target[0].sa_source = 1;
   target[0].sa_source_index = 0;
   target[1].sa_source = 1;
-  target[1].sa_source_index = 5;               // not in the source: dropped for good
+  target[1].sa_source_index = 5;  // not in the source: dropped for good
   surf(2).special_apertures = target;
   surf(2).special_aperture_count = 2;
   ASSERT_EQ(lens_setup(), 0);
@@ -153,7 +152,7 @@ TEST_F(setup_special_data, special_aperture_pickups_and_orientation) {
   EXPECT_EQ(target[1].sa_source, 0);
   EXPECT_EQ(target[1].sa_source_index, -1);
   EXPECT_EQ(rotational_symmetry, 0);
-  EXPECT_EQ(pupil_symmetry, 0);           // the offset rectangle of surface 1
+  EXPECT_EQ(pupil_symmetry, 0);  // the offset rectangle of surface 1
   surf(1).special_apertures = surf(2).special_apertures = nullptr;
   surf(1).special_aperture_count = surf(2).special_aperture_count = 0;
 }

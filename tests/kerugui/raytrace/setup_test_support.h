@@ -93,7 +93,7 @@ class setup_test : public LensDatabaseTest {
     surface_array[1].CV = 0.01;
     surface_array[1].TH = 5;
     surface_array[2].CV = -0.01;
-    surface_array[2].thickness_kind = 5;     // PY
+    surface_array[2].thickness_kind = 5;  // PY
     surface_array[2].thickness_value = 0;
     set_glass(1, "N15");
     aperture_spec = 0;

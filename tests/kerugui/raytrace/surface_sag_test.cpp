@@ -195,10 +195,19 @@ TEST(SurfaceSag, SagOfEveryKindMatchesItsWrittenOutSeries) {
       // 0.5 sqrt((x/2)^2 + (y/4)^2) + 1e-3 |x|^3 + 2e-3 |y|^3 at (2, 4)
       {"elliptic cone", 8, 9, {0.5, 2, 4, 1e-3, 2e-3}, 0, 0, 0, 0, 0, 2, 4, 0.5 * std::sqrt(2.0) + 0.136},
       // torus: y profile of radius 10 wrapped on radius 20 about an axis parallel to y
-      {"toroid", 6, -1, {}, 0.1, 0, 0.05, 0, 1, 4, 3,
-       20.0 - std::sqrt((20.0 - sphere_y3) * (20.0 - sphere_y3) - 16.0)},
+      {"toroid", 6, -1, {}, 0.1, 0, 0.05, 0, 1, 4, 3, 20.0 - std::sqrt((20.0 - sphere_y3) * (20.0 - sphere_y3) - 16.0)},
       // x profile of radius 20 wrapped on radius 10 about an axis parallel to x
-      {"toroid with x profile", 6, 4, {0}, 0.1, 0, 0.05, 0, 2, 3, 4,
+      {"toroid with x profile",
+       6,
+       4,
+       {0},
+       0.1,
+       0,
+       0.05,
+       0,
+       2,
+       3,
+       4,
        10.0 - std::sqrt((10.0 - (20.0 - std::sqrt(391.0))) * (10.0 - (20.0 - std::sqrt(391.0))) - 16.0)},
       {"x cylinder", 3, -1, {}, 0, 0, 0.1, 0, 2, 3, 50, sphere_y3},
   };

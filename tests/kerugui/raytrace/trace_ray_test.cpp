@@ -12,15 +12,9 @@ namespace {
 
 using vec = std::array<double, 3>;
 
-vec add(vec a, vec b, double s = 1.0) {
-  return {a[0] + s * b[0], a[1] + s * b[1], a[2] + s * b[2]};
-}
-double dot(vec a, vec b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-double length(vec a) {
-  return std::sqrt(dot(a, a));
-}
+vec add(vec a, vec b, double s = 1.0) { return {a[0] + s * b[0], a[1] + s * b[1], a[2] + s * b[2]}; }
+double dot(vec a, vec b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double length(vec a) { return std::sqrt(dot(a, a)); }
 
 // Textbook ray optics for a coaxial stack of spheres and planes in one global frame: the
 // ray meets the sphere |P - C| = |R| (C on the axis) and turns by Snell's law in vector form.
@@ -77,8 +71,8 @@ reference_ray reference_trace(vec p, vec d, double n0, const std::vector<model_s
 class SingletTrace : public ::testing::Test {
  protected:
   SingletTrace() : lens(3) {
-    object_height = 4.0;        // fractional field 1 at y = 4
-    lens[0].TH = 60.0;          // object 60 in front of surface 1
+    object_height = 4.0;  // fractional field 1 at y = 4
+    lens[0].TH = 60.0;    // object 60 in front of surface 1
     entrance_beam_radius = 5.0;
     chief_ray_entry_height = -1.0;
     ray_aim_mode = 0;
@@ -94,7 +88,8 @@ class SingletTrace : public ::testing::Test {
   }
   // The same ray in closed form: from the object point through the aim point on the plane
   // of surface 1, then through the surfaces.
-  void check(double fby, double fbx, double fyrf, double fxrf, double cv1, double cv2, double th1, double th2, double n) {
+  void check(double fby, double fbx, double fyrf, double fxrf, double cv1, double cv2, double th1, double th2,
+             double n) {
     ray_record ray;
     std::memset(&ray, 0, sizeof ray);
     ray.fbx = fbx;

@@ -242,7 +242,8 @@ void drive() {
     case 0:
       seen.command_window_visible = platform::qt_widget(window_table[3].window)->isVisible();
       seen.text_window_visible = platform::qt_widget(window_table[1].window)->isVisible();
-      seen.command_line_focused = platform::focus_window() == command_line_control() && combo->window()->focusWidget() == combo;
+      seen.command_line_focused =
+          platform::focus_window() == command_line_control() && combo->window()->focusWidget() == combo;
       seen.dark_pixels_before = text_window_ink();
       look_at_ok_button();
       // The window system gives the frame the keyboard.

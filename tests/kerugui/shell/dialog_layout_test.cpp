@@ -78,11 +78,8 @@ TEST(DialogBoxLayout, FieldsByKind) {
     int width;
   };
   const row rows[] = {
-      {integer(1234), " 1234", 7 * 7},
-      {integer(12345), "  12345", 10 * 7},
-      {integer(-10000), " -10000", 10 * 7},
-      {text, "abc", 60 * 7},
-      {real, "0.250000", 14 * 7},
+      {integer(1234), " 1234", 7 * 7}, {integer(12345), "  12345", 10 * 7}, {integer(-10000), " -10000", 10 * 7},
+      {text, "abc", 60 * 7},           {real, "0.250000", 14 * 7},
   };
   for (const row& r : rows) {
     const dialog_layout l = layout_dialog({r.a}, {}, metrics());
@@ -169,12 +166,9 @@ TEST(ArgumentDialogLayout, RadioColumnsByCountAndWidth) {
   const struct {
     int m, widest, columns;
   } cases[] = {
-      {1, 500, 0}, {3, 500, 0},
-      {4, 99, 0},  {4, 100, 2},  // 4 x 99 = 396 < 400; 4 x 100 is not below it
-      {5, 79, 0},  {5, 80, 3},   // 5 x 79 = 395; 5 x 80 = 400
-      {6, 10, 3},  {9, 10, 3},
-      {7, 99, 4},  {7, 100, 3},
-      {8, 99, 4},  {8, 100, 2},
+      {1, 500, 0}, {3, 500, 0}, {4, 99, 0}, {4, 100, 2},  // 4 x 99 = 396 < 400; 4 x 100 is not below it
+      {5, 79, 0},  {5, 80, 3},                            // 5 x 79 = 395; 5 x 80 = 400
+      {6, 10, 3},  {9, 10, 3},  {7, 99, 4}, {7, 100, 3}, {8, 99, 4}, {8, 100, 2},
   };
   for (const auto& c : cases) EXPECT_EQ(dialog_radio_columns(c.m, c.widest, 1200), c.columns) << c.m << " " << c.widest;
 }
@@ -215,7 +209,11 @@ TEST(DialogBoxLayout, EnableBytesKeepOnlyTheNamedLaterArguments) {
   std::vector<dialog_argument> args(6, integer(0));
   args[0].list_kind = 2;
   // Bytes 1, 3 and 4 before "12": the first is skipped, arguments 3 and 4 stay on.
-  args[0].choices = {{"Plain", "5", true, ""}, {"Chosen", "\x01\x03\x04" "12", true, ""}};
+  args[0].choices = {{"Plain", "5", true, ""},
+                     {"Chosen",
+                      "\x01\x03\x04"
+                      "12",
+                      true, ""}};
   args[0].integer = 12;
   settle_dialog_choices(args);
   EXPECT_EQ(args[0].current, 1);
@@ -281,10 +279,10 @@ TEST(DialogExtraButtons, ClosingTheDialogClosesTheLevelsItsButtonsOpened) {
   const struct {
     int used, level_at_open, level_now, action;
   } cases[] = {
-      {0, 0, 0, 0},    {1, 0, 1, 109}, {2, 1, 2, 109}, {3, 0, 2, 118},
-      {3, 0, 1, 0},    // one of the two levels was closed already: nothing is guessed
-      {1, 0, 0, 0},    // the user closed the level before the dialog
-      {1, 0, 2, 0},    // a level the button did not open is on top
+      {0, 0, 0, 0},   {1, 0, 1, 109}, {2, 1, 2, 109},
+      {3, 0, 2, 118}, {3, 0, 1, 0},  // one of the two levels was closed already: nothing is guessed
+      {1, 0, 0, 0},                  // the user closed the level before the dialog
+      {1, 0, 2, 0},                  // a level the button did not open is on top
   };
   sheet_hooks.request_pending_action = [](int code) { requested_action = code; };
   for (const auto& c : cases) {
@@ -327,15 +325,22 @@ TEST(DialogBoxFocus, TabOrder) {
     int to;
   };
   const row plain[] = {
-      {0, true, 200},  {200, true, dialog_id_ok},  {dialog_id_ok, true, dialog_id_cancel},
-      {dialog_id_help, true, 0}, {0, false, dialog_id_help}, {200, false, 0},
-      {dialog_id_ok, false, 200}, {dialog_id_cancel, false, dialog_id_ok},
+      {0, true, 200},
+      {200, true, dialog_id_ok},
+      {dialog_id_ok, true, dialog_id_cancel},
+      {dialog_id_help, true, 0},
+      {0, false, dialog_id_help},
+      {200, false, 0},
+      {dialog_id_ok, false, 200},
+      {dialog_id_cancel, false, dialog_id_ok},
   };
   for (const row& r : plain) EXPECT_EQ(dialog_next_focus(s, r.from, r.forward), r.to) << r.from << " " << r.forward;
   s.extra[0] = true;
   const row extra[] = {
-      {200, true, dialog_id_extra1}, {dialog_id_extra1, true, dialog_id_ok},
-      {dialog_id_ok, false, dialog_id_extra1}, {dialog_id_extra1, false, 200},
+      {200, true, dialog_id_extra1},
+      {dialog_id_extra1, true, dialog_id_ok},
+      {dialog_id_ok, false, dialog_id_extra1},
+      {dialog_id_extra1, false, 200},
   };
   for (const row& r : extra) EXPECT_EQ(dialog_next_focus(s, r.from, r.forward), r.to) << r.from << " " << r.forward;
   const dialog_focus_state none;

@@ -44,8 +44,8 @@ class font_choice : public PlatformTest {
     variable.height = -12;
     std::vector<unsigned char> bytes = encode_fonts_file(fixed, variable);
     bytes.resize(std::min(keep, bytes.size()));
-    std::ofstream(root_ + "/bin/fonts.bin", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                     static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(root_ + "/bin/fonts.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   static const text_area& area_after_start() {
     load_program_fonts();

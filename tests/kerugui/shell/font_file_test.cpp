@@ -43,7 +43,8 @@ TEST(font_file, BothRolesReadBackAsWritten) {
 }
 
 TEST(font_file, ShortOrDamagedRecordsGiveNoFont) {
-  const std::vector<unsigned char> good = encode_fonts_file(font("Mono", -14, 400, true), font("Sans", -12, 400, false));
+  const std::vector<unsigned char> good =
+      encode_fonts_file(font("Mono", -14, 400, true), font("Sans", -12, 400, false));
   const auto damaged = [&](std::size_t at, unsigned char value) {
     std::vector<unsigned char> b = good;
     b[at] = value;
@@ -63,7 +64,13 @@ TEST(font_file, ShortOrDamagedRecordsGiveNoFont) {
       {"cut inside the second font", {good.begin(), good.begin() + 150}, true, false},
       {"second role text not ended", damaged(92 + 8, 'x'), true, false},
       {"role with a longer name", damaged(5, 's'), false, true},
-      {"height 0", [&] { auto b = good; std::memset(b.data() + 32, 0, 4); return b; }(), false, true},
+      {"height 0",
+       [&] {
+         auto b = good;
+         std::memset(b.data() + 32, 0, 4);
+         return b;
+       }(),
+       false, true},
       {"weight out of range", damaged(92 + 32 + 17, 0x7F), true, false},
       {"face name empty", damaged(32 + 28, 0), false, true},
       {"face name without its end", long_face, true, false},
@@ -75,9 +82,11 @@ TEST(font_file, ShortOrDamagedRecordsGiveNoFont) {
 }
 
 TEST(font_file, TheFirstRecordOfARoleCounts) {
-  const std::vector<unsigned char> first = encode_fonts_file(font("One", -10, 400, true), font("Sans", -12, 400, false));
+  const std::vector<unsigned char> first =
+      encode_fonts_file(font("One", -10, 400, true), font("Sans", -12, 400, false));
   std::vector<unsigned char> both = first;
-  const std::vector<unsigned char> second = encode_fonts_file(font("Two", -20, 400, true), font("Other", -12, 400, false));
+  const std::vector<unsigned char> second =
+      encode_fonts_file(font("Two", -20, 400, true), font("Other", -12, 400, false));
   both.insert(both.end(), second.begin(), second.end());
   EXPECT_EQ(find_font_record(both.data(), both.size(), fixed_font_role)->face, "One");
   EXPECT_FALSE(read_font_of_role("/nonexistent/fonts.bin", fixed_font_role));

@@ -51,7 +51,7 @@ TEST_F(help_topics, EachKindNamesItsPage) {
       {2, 0, outcome::failed, ""},
       {3, 0, outcome::page, "cmda/aperture.htm"},
       {3, 1, outcome::page, "cmdt/tip_of_the_day.htm"},  // the longer of a command's two names
-      {3, 7, outcome::failed, ""},                        // no such command
+      {3, 7, outcome::failed, ""},                       // no such command
       {3, -1, outcome::failed, ""},
       {4, 1024, outcome::page, "topics/diffraction_settings.htm"},
       {4, 1030, outcome::page, "guide/start.htm#top"},
@@ -71,9 +71,9 @@ TEST_F(help_topics, OpeningAPageTheFolderLacksFails) {
   const struct {
     int kind, value, status;
   } cases[] = {
-      {0, 0, 0},        {3, 0, 0},      {1, 510, 0},  // pages the folder holds
-      {3, 1, -100},     {1, 501, -100},               // named, but not written
-      {2, 0, -100},     {7, 0, 0},
+      {0, 0, 0},    {3, 0, 0},      {1, 510, 0},  // pages the folder holds
+      {3, 1, -100}, {1, 501, -100},               // named, but not written
+      {2, 0, -100}, {7, 0, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(show_help_topic(c.kind, c.value), c.status) << c.kind << " " << c.value;
 }

@@ -12,11 +12,7 @@ TEST(InputLine, BlanksAndOnePairOfQuotesGo) {
     const char* answer;
   };
   const row rows[] = {
-      {"  0.5\t", "0.5"},
-      {"\"a b\"", "a b"},
-      {"\"\"x\"\"", "\"x\""},
-      {"\"ends in \\\"", "ends in \\\""},
-      {"   ", ""},
+      {"  0.5\t", "0.5"}, {"\"a b\"", "a b"}, {"\"\"x\"\"", "\"x\""}, {"\"ends in \\\"", "ends in \\\""}, {"   ", ""},
   };
   for (const row& r : rows) EXPECT_EQ(trim_input_line(r.line), r.answer) << r.line;
 }

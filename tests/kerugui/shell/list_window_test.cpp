@@ -104,7 +104,7 @@ TEST_F(list_window, KeysStepTheChoiceIntoTheCommandLine) {
     int row;
   };
   const step steps[] = {
-      {platform::key_down, 31}, {platform::key_up, 30}, {platform::key_up, 29},
+      {platform::key_down, 31},      {platform::key_up, 30},     {platform::key_up, 29},
       {platform::key_page_down, 40}, {platform::key_page_up, 5},
   };
   for (const step& s : steps) {
@@ -165,7 +165,7 @@ TEST_F(list_window, SizedToItsWidestRowAndThirtyRowsAndNotResizable) {
   const size_case cases[] = {
       {30, "a rather long item name ", (26 + 1) * 8, 30},        // "... name 30": 26 characters
       {31, "a rather long item name ", (26 + 1) * 8 + bar, 30},  // a scroll bar, still 30 rows
-      {2, "item", 100, 2},                                        // (5 + 1) x 8 = 48: the narrowest
+      {2, "item", 100, 2},                                       // (5 + 1) x 8 = 48: the narrowest
       {12, "x", 100, 12},
   };
   const platform::Window w = window_table[4].window;

@@ -13,7 +13,7 @@
 namespace {
 
 class MainLoop : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     CQevErrors::InitializeErrorHandling(L"kerugui");
     reset_main_loop();

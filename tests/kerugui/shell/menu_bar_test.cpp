@@ -45,8 +45,12 @@ class menu_bar : public ccl_fixture {
     reset_main_loop();
     chosen().clear();
     write_messages(true, "rtmsgs.amo",
-                   {{-97, 0, "main_menu"}, {-98, 0, "Window"}, {-170, 0, "editor_menu"}, {-225, 0, "shortcuts"},
-                    {-87, 2, "The menu bar definition is missing."}, {-68, 0, "help"}});
+                   {{-97, 0, "main_menu"},
+                    {-98, 0, "Window"},
+                    {-170, 0, "editor_menu"},
+                    {-225, 0, "shortcuts"},
+                    {-87, 2, "The menu bar definition is missing."},
+                    {-68, 0, "help"}});
     ASSERT_EQ(amo_load_messages(), 0);
     // alpha and beta are available while flag 4 is set; gamma always.
     amo_definition_content content;
@@ -57,10 +61,23 @@ class menu_bar : public ccl_fixture {
     content.rules = {amo_rule_bytes(0, {F(4)})};
     write_definitions(content);
     std::vector<amo_list> lists = {
-        {"main_menu", true, true, {{"f,File", "$file"}, {"w,Window", "$win"}, {"-x,Extra", "gamma"},
-                                   {"d,Dead", "$missing"}, {"r,Recent", "$recent"}}},
-        {"file", true, true, {{"a,Alpha[^Q]", "alpha"}, {"-b,Beta[Shift+S]", "beta"}, {"g,Gamma[AltF4]", "gamma"},
-                              {"Del[Del]", "gamma"}, {"F25[F25]", "gamma"}, {"at{pic}", "@gamma"}}},
+        {"main_menu",
+         true,
+         true,
+         {{"f,File", "$file"},
+          {"w,Window", "$win"},
+          {"-x,Extra", "gamma"},
+          {"d,Dead", "$missing"},
+          {"r,Recent", "$recent"}}},
+        {"file",
+         true,
+         true,
+         {{"a,Alpha[^Q]", "alpha"},
+          {"-b,Beta[Shift+S]", "beta"},
+          {"g,Gamma[AltF4]", "gamma"},
+          {"Del[Del]", "gamma"},
+          {"F25[F25]", "gamma"},
+          {"at{pic}", "@gamma"}}},
         {"win", true, true, {{"a,Alpha only", "alpha"}, {"b,Beta only", "beta"}}},
         {"shortcuts", false, true, {{"Run gamma[F5]", "gamma"}, {"no key", "beta"}, {"sub[F8]", "$win"}}},
         {"editor_menu", true, true, {{"e,Edit", "$edit"}}},

@@ -57,9 +57,7 @@ TEST_F(question, EveryEndOfAQuestionAtACellRaisesTheActivationsCount) {
     int count;
   };
   const row rows[] = {
-      {"abc", 0, "abc", 2},
-      {"", status_cancelled, "kept", 3},
-      {" \"q\" ", 0, "q", 4},  // trimmed as a typed answer
+      {"abc", 0, "abc", 2}, {"", status_cancelled, "kept", 3}, {" \"q\" ", 0, "q", 4},  // trimmed as a typed answer
   };
   text_event_running = 1;
   for (const row& r : rows) {

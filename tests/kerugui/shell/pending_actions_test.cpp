@@ -13,7 +13,7 @@ int cancel_answer = 0;
 int requested_by_sheet_event = 0;
 
 class PendingActions : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     reset_pending_actions();
     performed.clear();

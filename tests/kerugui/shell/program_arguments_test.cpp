@@ -6,9 +6,8 @@ namespace {
 
 TEST(LensFileArgument, NamesEndingInLensExtensionsOfEitherCase) {
   const std::pair<const char*, bool> cases[] = {
-      {"a.len", true},     {"A.LEN", true},        {"lens.Ker", true}, {"/home/u/double.len", true},
-      {".len", false},     {"alen", false},        {"a.lens", false},  {"", false},
-      {"x.len.bak", false}, {"-S", false},
+      {"a.len", true}, {"A.LEN", true},   {"lens.Ker", true}, {"/home/u/double.len", true}, {".len", false},
+      {"alen", false}, {"a.lens", false}, {"", false},        {"x.len.bak", false},         {"-S", false},
   };
   for (const auto& [argument, expected] : cases) EXPECT_EQ(is_lens_file_argument(argument), expected) << argument;
 }

@@ -37,8 +37,10 @@ TEST(IniFileCheck, OnlyTheProgramsOwnSectionsAndEntries) {
       {"the master copy's", "[Program]\nPublic_directory=\nPrivate_directory=\n", true},
       {"sections of any case, comments, blank lines, CRLF", "; mine\r\n\r\n[program]\r\n  A=1\r\n", true},
       {"text after a section", "[Graphics]x\n", false},
-      {"every section the program reads", "# c\n[PROGRAM]\nA=1\n[Graphics]\n[Lens]\n[Optimization]\nB = 2\n"
-       "[General]\nLanguage=en\n[Update]\nC=\n", true},
+      {"every section the program reads",
+       "# c\n[PROGRAM]\nA=1\n[Graphics]\n[Lens]\n[Optimization]\nB = 2\n"
+       "[General]\nLanguage=en\n[Update]\nC=\n",
+       true},
       {"a lens file", "LEN \"Singlet\"\nUNI MM\nWV 0.5876\nEND\n", false},
       {"an entry before any section", "A=1\n[Program]\n", false},
       {"a section of another program", "[Program]\nA=1\n[Database]\nB=2\n", false},

@@ -16,7 +16,7 @@
 namespace {
 
 class ProgramInit : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() / ("keru_shell_init_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);

@@ -35,7 +35,8 @@ std::vector<std::uint8_t> decoded(const std::vector<std::uint8_t>& file, int wid
       continue;
     }
     EXPECT_NE(count, 0) << "no absolute runs are written";
-    for (int k = 0; k < count; ++k, ++x) pixels.at(static_cast<std::size_t>(y * width + x)) = k % 2 ? value & 15 : value >> 4;
+    for (int k = 0; k < count; ++k, ++x)
+      pixels.at(static_cast<std::size_t>(y * width + x)) = k % 2 ? value & 15 : value >> 4;
   }
   EXPECT_EQ(y, 0) << "the end mark follows the top row";
   EXPECT_EQ(at, file.size());

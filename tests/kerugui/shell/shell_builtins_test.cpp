@@ -12,7 +12,7 @@
 namespace {
 
 class ShellCommand : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() / ("keru_shell_cmd_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);

@@ -15,12 +15,12 @@ TEST(spreadsheet_window, HeightIsTheCommandAreaAndTheRowsWithinTheMdiClient) {
     bool resizing;
     int height;
   } cases[] = {
-      {9, false, 56 + 9 * 23 + 30},      // 293
-      {9, true, 56 + 9 * 23 - 2 + 30},   // 291: resized while shown
-      {0, false, 56 + 2 * 23 + 30},      // no row count: two rows
+      {9, false, 56 + 9 * 23 + 30},     // 293
+      {9, true, 56 + 9 * 23 - 2 + 30},  // 291: resized while shown
+      {0, false, 56 + 2 * 23 + 30},     // no row count: two rows
       {0, true, 56 + 2 * 23 - 2 + 30},
       {1, false, 56 + 23 + 30},
-      {26, false, 677},                  // 56 + 598 + 30 = 684 is over 677
+      {26, false, 677},  // 56 + 598 + 30 = 684 is over 677
       {40, true, 677},
   };
   for (const row_case& c : cases) {
@@ -38,13 +38,13 @@ TEST(spreadsheet_window, WidthIsTheWidestRowWithinTheMdiClient) {
     int widest;
     int width;
   } cases[] = {
-      {0, 668},                    // an empty sheet keeps the command area's width
-      {79, 668},                   // 666 fits within it
-      {80, 674},                   // 22 + 4 + 81 x 8
-      {88, 738},                   // the lens sheet's title row with the focal length
-      {126, 1042},                 // the slider-set sheet's row of plot choices
-      {159, 1306},                 // the longest row a line holds
-      {175, 1400},                 // 1434 is cut to the MDI client
+      {0, 668},     // an empty sheet keeps the command area's width
+      {79, 668},    // 666 fits within it
+      {80, 674},    // 22 + 4 + 81 x 8
+      {88, 738},    // the lens sheet's title row with the focal length
+      {126, 1042},  // the slider-set sheet's row of plot choices
+      {159, 1306},  // the longest row a line holds
+      {175, 1400},  // 1434 is cut to the MDI client
   };
   for (const width_case& c : cases) EXPECT_EQ(spreadsheet_window_width(c.widest, m), c.width) << c.widest;
   // An MDI client narrower than the command area leaves the command area whole.

@@ -24,7 +24,8 @@ class status_texts : public testing::Test {
   }
   void set_fields(std::vector<int> codes) {
     codes.resize(status_field_count, 0);
-    for (int k = 0; k < status_field_count; ++k) set_pref_int(pref_status_bar_field, codes[static_cast<std::size_t>(k)], k);
+    for (int k = 0; k < status_field_count; ++k)
+      set_pref_int(pref_status_bar_field, codes[static_cast<std::size_t>(k)], k);
   }
   char fields[status_field_count][status_text_size];
 };
@@ -46,7 +47,8 @@ TEST_F(status_texts, UnitsByName) {
     double mm;
     const char* text;
   };
-  const row rows[] = {{25.4, "Units: in"}, {1, "Units: mm"}, {1000, "Units: m"}, {0.001, "Units: mu"}, {2, "Units: 2 mm/unit"}};
+  const row rows[] = {
+      {25.4, "Units: in"}, {1, "Units: mm"}, {1000, "Units: m"}, {0.001, "Units: mu"}, {2, "Units: 2 mm/unit"}};
   set_fields({0, 11});
   for (const row& r : rows) {
     lens_unit_mm = r.mm;

@@ -39,7 +39,8 @@ class switch_menu : public PlatformTest {
     PlatformTest::TearDown();
   }
   bool checked(int entry) const {
-    return platform::item_state(menu, static_cast<std::uint32_t>(switch_item_base + entry), platform::By::command).checked;
+    return platform::item_state(menu, static_cast<std::uint32_t>(switch_item_base + entry), platform::By::command)
+        .checked;
   }
   platform::Menu menu;
 };

@@ -10,13 +10,15 @@
 namespace {
 
 std::string write_tips(const std::string& text) {
-  const std::string path = testing::TempDir() + "keru-tips-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt";
+  const std::string path =
+      testing::TempDir() + "keru-tips-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt";
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }
 
 TEST(tips_file, LinesBecomeTipsAndShortOnesAreLeftOut) {
-  EXPECT_EQ(read_tips(write_tips("First tip\n\nSecond tip\r\n")), (std::vector<std::string>{"First tip", "Second tip"}));
+  EXPECT_EQ(read_tips(write_tips("First tip\n\nSecond tip\r\n")),
+            (std::vector<std::string>{"First tip", "Second tip"}));
   EXPECT_EQ(read_tips(write_tips("x\nab\n")), (std::vector<std::string>{"ab"}));
   const std::vector<std::string> long_line = read_tips(write_tips(std::string(400, 'a') + "\n"));
   ASSERT_EQ(long_line.size(), 2u);

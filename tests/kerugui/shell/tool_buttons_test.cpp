@@ -64,7 +64,9 @@ std::vector<std::uint8_t> bitmap_file(int w, int h, int bits) {
   return b;
 }
 
-std::string decode(const std::vector<std::uint8_t>& b, decoded_bitmap& out) { return decode_bmp(b.data(), b.size(), out); }
+std::string decode(const std::vector<std::uint8_t>& b, decoded_bitmap& out) {
+  return decode_bmp(b.data(), b.size(), out);
+}
 
 TEST(bmp_decode, PixelsOfGoodFiles) {
   decoded_bitmap d;
@@ -210,15 +212,13 @@ TEST_F(button_records, ShellButtonsShowTheirTextWithoutAUsablePicture) {
     platform::Point size;
   };
   const row rows[] = {
-      {{ok}, 17, {20, 17}},
-      {{ok, big}, 17, {34, 17}},
-      {{ok, big}, 40, {34, 34}},
-      {{ok, cancel, help}, 17, {std::max(20, cancel_room), 17}},
-      {{help}, 17, {40, 17}},
-      {{cancel, help}, 17, {std::max(40, cancel_room), 17}},
+      {{ok}, 17, {20, 17}},      {{ok, big}, 17, {34, 17}},
+      {{ok, big}, 40, {34, 34}}, {{ok, cancel, help}, 17, {std::max(20, cancel_room), 17}},
+      {{help}, 17, {40, 17}},    {{cancel, help}, 17, {std::max(40, cancel_room), 17}},
   };
   for (const row& r : rows) {
-    EXPECT_EQ(picture_button_size(r.faces, r.most_height), r.size) << r.faces.size() << " faces, room " << r.most_height;
+    EXPECT_EQ(picture_button_size(r.faces, r.most_height), r.size)
+        << r.faces.size() << " faces, room " << r.most_height;
   }
   // Drawn centred on the button face: the picture's lower left pixel (red) lands 2 pixels
   // in from the left and 2 above the bottom of a 20 x 17 button.
@@ -264,8 +264,16 @@ TEST(tool_slot_marks, SetsTheWindowShowsAreChecked) {
       {1, 3, 0, {9, -7, 0}, {"{s07}*Pictures", "{s08}~Lens files", "{s09}*Button sets", "{s00}~None", "{x}"}},
       {0, 3, 0, {8}, {"{s07}~Pictures", "{s08}*Lens files", "{s09}~Button sets", "{s00}~None", "{x}"}},
       {2, 3, 2, {-8, 7}, {"{s07}*Pictures", "{s08}*Lens files", "{s09}~Button sets", "{s00}~None", "{x}"}},
-      {3, 3, 3 + gfx_slot_offset, {0, 9}, {"{s07}~Pictures", "{s08}~Lens files", "{s09}~Button sets", "{s00}~None", "{x}"}},
-      {3, 3, 3 + gfx_slot_offset, {9, 0}, {"{s07}~Pictures", "{s08}~Lens files", "{s09}*Button sets", "{s00}~None", "{x}"}},
+      {3,
+       3,
+       3 + gfx_slot_offset,
+       {0, 9},
+       {"{s07}~Pictures", "{s08}~Lens files", "{s09}~Button sets", "{s00}~None", "{x}"}},
+      {3,
+       3,
+       3 + gfx_slot_offset,
+       {9, 0},
+       {"{s07}~Pictures", "{s08}~Lens files", "{s09}*Button sets", "{s00}~None", "{x}"}},
       {3, 0, gfx_slot_offset, {8, 9}, {"{s07}~Pictures", "{s08}~Lens files", "{s09}~Button sets", "{s00}~None", "{x}"}},
   };
   for (const marks& c : cases) {
@@ -275,7 +283,8 @@ TEST(tool_slot_marks, SetsTheWindowShowsAreChecked) {
     current_gfx_window = c.gfx_window;
     window_table[static_cast<std::size_t>(c.slot)].tool_slots = c.bytes;
     tool_slot_mark_items(c.kind);
-    for (std::size_t i = 0; i < std::size(items); ++i) EXPECT_STREQ(ccl_list[i].name, c.expected[i]) << "kind " << c.kind << " item " << i;
+    for (std::size_t i = 0; i < std::size(items); ++i)
+      EXPECT_STREQ(ccl_list[i].name, c.expected[i]) << "kind " << c.kind << " item " << i;
     EXPECT_EQ(ccl_list_loaded, -1) << "the list's record keeps its names unmarked for the next load";
     window_table[static_cast<std::size_t>(c.slot)].tool_slots = {};
   }

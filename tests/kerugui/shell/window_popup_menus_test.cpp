@@ -49,7 +49,7 @@ class choice_menu : public PlatformTest {
 
 TEST_F(choice_menu, TitleMarkersAndSubmenu) {
   const std::vector<item> items = {
-      {"@Pick one", "0"}, {"{a}Alpha", "1"}, {"Sub", "$2"}, {"{b}~Beta", "2"},
+      {"@Pick one", "0"}, {"{a}Alpha", "1"},  {"Sub", "$2"},        {"{b}~Beta", "2"},
       {"{c}*Gamma", "3"}, {"{d}-Delta", "4"}, {"{e}!Epsilon", "5"},
   };
   const std::string shown = "Pop-up menu: Alpha | *Sub [Beta | *Gamma] | - | Delta | !Epsilon -> ";
@@ -59,11 +59,9 @@ TEST_F(choice_menu, TitleMarkersAndSubmenu) {
     const char* outcome;
   };
   const row rows[] = {
-      {"Alpha", 1, "Alpha"},
-      {"Sub/Gamma", 4, "Sub/Gamma"},
-      {"Delta", 5, "Delta"},
-      {"Epsilon", 0, "no item Epsilon"},  // greyed
-      {"Sub", 0, "no item Sub"},          // a submenu entry is no choice
+      {"Alpha", 1, "Alpha"},     {"Sub/Gamma", 4, "Sub/Gamma"},
+      {"Delta", 5, "Delta"},     {"Epsilon", 0, "no item Epsilon"},  // greyed
+      {"Sub", 0, "no item Sub"},                                     // a submenu entry is no choice
       {"", 0, "cancelled"},
   };
   for (const row& r : rows) {
@@ -88,7 +86,10 @@ TEST_F(choice_menu, LoneTitleIsAnItem) {
 // name stands beside them, in a submenu too; an inline text naming no picture shows none.
 TEST_F(choice_menu, InlineTextShowsItsPicture) {
   public_directory = std::string(KERU_SOURCE_DIR) + "/public";
-  set_list({{"{not}~Surface note", "0"}, {"{shp} Shape", "$2"}, {"{con}~Conic", "9"}, {"{asr}~Asphere", "11"},
+  set_list({{"{not}~Surface note", "0"},
+            {"{shp} Shape", "$2"},
+            {"{con}~Conic", "9"},
+            {"{asr}~Asphere", "11"},
             {"{xyz}~Other", "12"}});
   std::memcpy(ccl_list[3].inline_text.data(), "Prm", 4);
   std::memcpy(ccl_list[4].inline_text.data(), "Nopic", 6);
@@ -102,19 +103,18 @@ TEST_F(choice_menu, InlineTextShowsItsPicture) {
 // rows, a "$n" item counting n rows and a title none; longer lists keep the list window.
 TEST_F(choice_menu, CellMenuOnlyForListsUnder31Rows) {
   struct row {
-    int plain;         // items of one row each
-    const char* sub;   // a submenu item's text, or none
+    int plain;        // items of one row each
+    const char* sub;  // a submenu item's text, or none
     bool title;
-    bool activation;   // asked while a cell's activation runs
+    bool activation;  // asked while a cell's activation runs
     bool menu;
   };
   const row rows[] = {
-      {30, nullptr, false, true, true},
-      {31, nullptr, false, true, false},
-      {30, nullptr, true, true, true},   // the title is no row
-      {24, "$6", false, true, true},     // 24 + 6 submenu rows
-      {25, "$6", false, true, false},    // 25 + 6
-      {2, nullptr, false, false, false}, // no activation: asked in the command line
+      {30, nullptr, false, true, true},  {31, nullptr, false, true, false},
+      {30, nullptr, true, true, true},    // the title is no row
+      {24, "$6", false, true, true},      // 24 + 6 submenu rows
+      {25, "$6", false, true, false},     // 25 + 6
+      {2, nullptr, false, false, false},  // no activation: asked in the command line
   };
   std::vector<std::string> names;
   for (const row& r : rows) {

@@ -34,8 +34,9 @@ TEST_F(WindowTable, PlacementOfSlotsWithoutWindowsComesBackAsStored) {
   for (const row& r : rows) {
     set_window_slot_placement(r.slot, r.stored);
     const slot_placement p = get_window_slot_placement(r.slot);
-    EXPECT_EQ((std::array{p.x, p.y, p.width, p.height, p.word0, p.word1, p.reversed}),
-              (std::array{r.read.x, r.read.y, r.read.width, r.read.height, r.read.word0, r.read.word1, r.read.reversed}))
+    EXPECT_EQ(
+        (std::array{p.x, p.y, p.width, p.height, p.word0, p.word1, p.reversed}),
+        (std::array{r.read.x, r.read.y, r.read.width, r.read.height, r.read.word0, r.read.word1, r.read.reversed}))
         << "slot " << r.slot;
   }
   set_window_slot_placement(7, {});

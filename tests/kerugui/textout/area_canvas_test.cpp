@@ -63,7 +63,8 @@ class area_canvas : public PlatformTest {
     const bool sheet = n == 3 || n == 4;
     const int row = sheet ? 23 : 17;
     const int top = sheet ? 3 : 2;
-    const Window w = platform::create_window({"area", "Area", platform::style_visible, platform::rect_of_size(0, 0, 400, top + rows * row)});
+    const Window w = platform::create_window(
+        {"area", "Area", platform::style_visible, platform::rect_of_size(0, 0, 400, top + rows * row)});
     const platform::Rect client = platform::client_rect(w);
     EXPECT_EQ(create_text_area(w, n, text_window_capacity, client.width(), client.height()), 0);
     // The spreadsheet also counts the row its bottom edge cuts.
@@ -79,7 +80,8 @@ class area_canvas : public PlatformTest {
     const text_area& a = *area_record(n);
     int count = 0;
     for (int x = a.left_margin + first * a.char_width; x < a.left_margin + last * a.char_width; ++x) {
-      for (int y = row_top(n, row); y < row_top(n, row) + a.char_height; ++y) count += platform::canvas_pixel(w, {x, y}) != white;
+      for (int y = row_top(n, row); y < row_top(n, row) + a.char_height; ++y)
+        count += platform::canvas_pixel(w, {x, y}) != white;
     }
     return count;
   }
@@ -161,7 +163,8 @@ TEST_F(area_canvas, LinesPaintedTogetherLeaveThePictureOfLinesPaintedOneByOne) {
       platform::destroy_window(w);
     }
     // Ink: pixels darker than half way, the thin strokes of the fixed font shaded at their edges.
-    EXPECT_GT(std::count_if(pictures[0].begin(), pictures[0].end(), [](Colour p) { return (p & 0xff) < 128; }), 100) << c.name;
+    EXPECT_GT(std::count_if(pictures[0].begin(), pictures[0].end(), [](Colour p) { return (p & 0xff) < 128; }), 100)
+        << c.name;
     EXPECT_TRUE(pictures[0] == pictures[1]) << c.name;
   }
 }
@@ -345,10 +348,10 @@ TEST_F(area_canvas, TheCellCursorsFrameFollowsTheFieldKind) {
     std::vector<int> black_offsets;  // from the frame's outer left edge, along its top
     std::vector<int> white_offsets;
   } cases[] = {
-      {0, 0, {0, 1}, {2}},               // plain: two pixels
-      {8, 0, {0}, {1}},                  // light: text colour, then background
-      {10, 0, {0, 2, 4}, {1, 3}},        // heavy, two pixels apart
-      {10, 1, {0, 1, 2}, {3}},           // heavy while editing: adjacent
+      {0, 0, {0, 1}, {2}},         // plain: two pixels
+      {8, 0, {0}, {1}},            // light: text colour, then background
+      {10, 0, {0, 2, 4}, {1, 3}},  // heavy, two pixels apart
+      {10, 1, {0, 1, 2}, {3}},     // heavy while editing: adjacent
   };
   for (const auto& c : cases) {
     clear_text_area(3, 0);
@@ -408,7 +411,8 @@ TEST_F(area_canvas, TheCommandLineShowsInsideTheCellItsValueIsTypedFor) {
   const text_area& a = text_areas[3];
   // The cell as it should look, drawn apart in the area's font: the expected characters from
   // the left of the cell, "_" under the caret's column.
-  const Window reference = platform::create_window({"area", "Reference", platform::style_visible, platform::rect_of_size(0, 0, 400, 100)});
+  const Window reference =
+      platform::create_window({"area", "Reference", platform::style_visible, platform::rect_of_size(0, 0, 400, 100)});
   const int x = a.left_margin + 2 * a.char_width;
   const int y = row_top(3, 0);
   const auto expected = [&](const std::string& text, int caret_column) {
@@ -426,7 +430,8 @@ TEST_F(area_canvas, TheCommandLineShowsInsideTheCellItsValueIsTypedFor) {
   const auto differing = [&] {
     int n = 0;
     for (int py = y; py < y + a.char_height; ++py)
-      for (int px = x; px < x + 8 * a.char_width; ++px) n += platform::canvas_pixel(w, {px, py}) != platform::canvas_pixel(reference, {px, py});
+      for (int px = x; px < x + 8 * a.char_width; ++px)
+        n += platform::canvas_pixel(w, {px, py}) != platform::canvas_pixel(reference, {px, py});
     return n;
   };
   const struct {
@@ -489,8 +494,12 @@ TEST_F(area_canvas, AMarkedLevelFramesEveryFieldOfItsRows) {
   const Colour face = platform::rgb(240, 240, 240);
   // A frame one pixel inside the cursor's box: its top edge 1 pixel above the row's text,
   // its left edge 1 pixel left of the field's first column.
-  const auto top_edge = [&](int column) { return platform::canvas_pixel(w, {a.left_margin + column * a.char_width + 2, row_top(3, 0) - 1}); };
-  const auto left_edge = [&](int column) { return platform::canvas_pixel(w, {a.left_margin + column * a.char_width - 1, row_top(3, 0) + 4}); };
+  const auto top_edge = [&](int column) {
+    return platform::canvas_pixel(w, {a.left_margin + column * a.char_width + 2, row_top(3, 0) - 1});
+  };
+  const auto left_edge = [&](int column) {
+    return platform::canvas_pixel(w, {a.left_margin + column * a.char_width - 1, row_top(3, 0) + 4});
+  };
   for (const int marked : {0, 1}) {
     sheet_levels[sheet_level].flag_word = marked;
     repaint_area_rows(a.top_line, 0, 0, 1);

@@ -43,7 +43,13 @@ class argument_sheet : public ccl_fixture {
     connect_text_output();
     // List 1: the mode, whose first item keeps only the arguments 3 and 5 after it.
     std::vector<amo_list> lists(2);
-    lists[1] = {"modes", false, true, {{"{m}Mixed", "\x01\x03\x05" "7"}, {"{p}Plain", "8"}}};
+    lists[1] = {"modes",
+                false,
+                true,
+                {{"{m}Mixed",
+                  "\x01\x03\x05"
+                  "7"},
+                 {"{p}Plain", "8"}}};
     write_amo(true, "alists.amo", amo_list_file_bytes(lists, 300, 22257));
     ASSERT_EQ(ccl_open_lists(0), 0);
     ccl_builtin_table[list_slot] = twelve_items;
@@ -99,15 +105,13 @@ class argument_sheet : public ccl_fixture {
 TEST_F(argument_sheet, AChosenItemHidesTheLaterArgumentsItDoesNotName) {
   seven_arguments(false);
   // An integer is "%5d " and five blanks, a row ends with a blank and its label after.
-  EXPECT_EQ(sheet(), (std::vector<std::string>{"Seven",
-                                               "A0   40       .",
-                                               "A1  Mixed<m  Plain<p.",
-                                               "A3   43       .",
+  EXPECT_EQ(sheet(), (std::vector<std::string>{"Seven", "A0   40       .", "A1  Mixed<m  Plain<p.", "A3   43       .",
                                                "A5   45       ."}));
   for (int k = 0; k < 7; ++k) EXPECT_EQ(values[k].origin, (k == 2 || k == 4 || k == 6) ? -1 : 0) << k;
   // Value fields carry the command and item 999; the chosen item is marked (kind 6).
   EXPECT_EQ(area_fields(3, 1), (std::vector<field>{{command, 0x4000 + 999, 2, 8}}));
-  EXPECT_EQ(area_fields(3, 2), (std::vector<field>{{command | 0x3000, 0x4400, 2, 9}, {command | 0x2000, 0x4401, 11, 18}}));
+  EXPECT_EQ(area_fields(3, 2),
+            (std::vector<field>{{command | 0x3000, 0x4400, 2, 9}, {command | 0x2000, 0x4401, 11, 18}}));
   // The other item names no argument: everything shows again on the next redraw.
   values[1].value.i = 8;
   EXPECT_EQ(sheet().size(), 8u);
@@ -213,7 +217,10 @@ TEST_F(argument_sheet, ALevelOfADialogFormKeepsCopiesOfTheArguments) {
 
 TEST_F(argument_sheet, FindChoiceByNumberTextAndKey) {
   ccl_list[0] = {"{a}abc", nullptr, 0};
-  ccl_list[1] = {"{b}two", "\x01\x03" "12", 0};
+  ccl_list[1] = {"{b}two",
+                 "\x01\x03"
+                 "12",
+                 0};
   ccl_list[2] = {"{c}x", "2.5", 0};
   ccl_list_count = 3;
   const struct {

@@ -169,8 +169,8 @@ TEST_F(browse_list_test, a_double_click_on_the_row_reported_last_chooses_it) {
   mouse(platform::msg_left_down, 3);
   mouse(platform::msg_left_up, 3);
   EXPECT_EQ(browsed(), (std::vector<seen_browse>{{browse_kind_selected, 2, "row 2"},
-                                              {browse_kind_chosen, 2, "row 2"},
-                                              {browse_kind_selected, 3, "row 3"}}));
+                                                 {browse_kind_chosen, 2, "row 2"},
+                                                 {browse_kind_selected, 3, "row 3"}}));
 }
 
 TEST_F(browse_list_test, a_level_opened_over_the_list_closes_it_first) {

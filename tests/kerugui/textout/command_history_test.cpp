@@ -86,7 +86,7 @@ TEST_F(command_line, AMarkedLineIsReplacedOrDroppedWhereverItNowIs) {
   const struct {
     const char* name;
     const char* call;
-    int later;  // lines typed after the call
+    int later;                          // lines typed after the call
     std::vector<std::string> replaced;  // newest first; the call's line as "X"
     std::vector<std::string> dropped;
   } cases[] = {
@@ -174,16 +174,16 @@ TEST_F(command_line, KeyEditing) {
     int after_start, after_end;
   };
   const key_case cases[] = {
-      {"abc", 0, 3, ' ', false, "", 0, 0},     // a blank over the whole line clears it
-      {"abc", 0, 3, 2, false, "abc", 3, 3},    // End with all selected: caret to the end
-      {"abc", 0, 3, 1, false, "abc", 0, 0},    // Home with all selected: caret to the start
-      {"abc", 2, 2, 8, false, "ac", 1, 1},     // Backspace
-      {"abc", 0, 0, 8, false, "abc", 0, 0},    // Backspace at the start
-      {"abc", 1, 1, 127, false, "ac", 1, 1},   // Delete
-      {"abc", 1, 2, 'x', false, "axc", 2, 2},  // a character replaces the selection
-      {"abc", 1, 2, 1, true, "abc", 0, 2},     // Shift+Home selects to the start
-      {"abc", 1, 2, 2, true, "abc", 1, 3},     // Shift+End selects to the end
-      {"abc", 3, 3, ' ', false, "abc ", 4, 4}, // a blank after text is typed
+      {"abc", 0, 3, ' ', false, "", 0, 0},      // a blank over the whole line clears it
+      {"abc", 0, 3, 2, false, "abc", 3, 3},     // End with all selected: caret to the end
+      {"abc", 0, 3, 1, false, "abc", 0, 0},     // Home with all selected: caret to the start
+      {"abc", 2, 2, 8, false, "ac", 1, 1},      // Backspace
+      {"abc", 0, 0, 8, false, "abc", 0, 0},     // Backspace at the start
+      {"abc", 1, 1, 127, false, "ac", 1, 1},    // Delete
+      {"abc", 1, 2, 'x', false, "axc", 2, 2},   // a character replaces the selection
+      {"abc", 1, 2, 1, true, "abc", 0, 2},      // Shift+Home selects to the start
+      {"abc", 1, 2, 2, true, "abc", 1, 3},      // Shift+End selects to the end
+      {"abc", 3, 3, ' ', false, "abc ", 4, 4},  // a blank after text is typed
   };
   for (const auto& c : cases) {
     edit = {c.text, c.start, c.end, 0};

@@ -90,9 +90,7 @@ TEST_F(command_texts, TheTitleAndHelpTopicAreSetOncePerLevel) {
   textout_hooks.set_window_slot_title = [](int slot, const char* text) {
     titles.push_back(std::to_string(slot) + ":" + text);
   };
-  const struct {
-    int topic, help;
-  } cases[] = {{-1021, 1021}, {0, 8191}, {513, 0}};
+  const struct { int topic, help; } cases[] = {{-1021, 1021}, {0, 8191}, {513, 0}};
   for (const auto& c : cases) {
     push_sheet_level([](cell_event_record&) { return 0; }, 10, 0);
     set_spreadsheet_title(c.topic, -302);
@@ -114,7 +112,14 @@ TEST_F(command_texts, ItemTextsAndKeysOfTheCurrentList) {
       {{{"a", nullptr}}, 1, "?", "?"},
       {{}, 0, "?", "?"},
       // Numbered by their texts, leading control characters passed over; "@" items last.
-      {{{"@all", "5"}, {"five", "\x03" "5"}, {"ten", "10"}}, 5, "five", "five"},
+      {{{"@all", "5"},
+        {"five",
+         "\x03"
+         "5"},
+        {"ten", "10"}},
+       5,
+       "five",
+       "five"},
       {{{"@all", "5"}, {"ten", "10"}}, 5, "@all", "@all"},
       {{{"x", "1"}, {"ten", "10"}}, 2, "?", "?"},
       {{{"{k}_a_b_", "3"}}, 3, " a b ", "k"},  // blanks after the key only before underscores turn

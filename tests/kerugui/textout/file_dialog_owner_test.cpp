@@ -34,8 +34,10 @@ class file_dialog_owner : public PlatformTest {
     public_directory = std::string(KERU_BIN_DIR) + "/public";
     ASSERT_EQ(ccl_load_definitions(0), 0);
     platform::register_class({"plain", platform::default_window_procedure});
-    frame_window = platform::create_window({"plain", "Frame", platform::style_visible, platform::rect_of_size(0, 0, 300, 200)});
-    editor_window = platform::create_window({"plain", "Editor", platform::style_visible, platform::rect_of_size(0, 0, 300, 200)});
+    frame_window =
+        platform::create_window({"plain", "Frame", platform::style_visible, platform::rect_of_size(0, 0, 300, 200)});
+    editor_window =
+        platform::create_window({"plain", "Editor", platform::style_visible, platform::rect_of_size(0, 0, 300, 200)});
     textout_hooks.frame_window = [] { return frame_window; };
     textout_hooks.slot_window = [](int slot) { return slot == 5 ? editor_window : platform::no_window; };
     ccl_host.show_help_topic = [](int kind, int value) {
@@ -68,7 +70,8 @@ TEST_F(file_dialog_owner, TheEditorOwnsItsDialogsAndTheMainWindowWaitsMeanwhile)
     file_prompt prompt{2, c.mode, 1379, 1380, "Text", "/w", "", false};
     const auto made = file_dialog_request(prompt);
     ASSERT_TRUE(std::holds_alternative<platform::FileDialogRequest>(made)) << c.mode;
-    EXPECT_EQ(std::get<platform::FileDialogRequest>(made).owner, c.editor_owns ? editor_window : frame_window) << c.mode;
+    EXPECT_EQ(std::get<platform::FileDialogRequest>(made).owner, c.editor_owns ? editor_window : frame_window)
+        << c.mode;
 
     // Help while the dialog is open, then cancel: the main window is enabled again.
     asked.clear();

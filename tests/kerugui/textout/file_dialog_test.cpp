@@ -58,7 +58,8 @@ TEST_F(file_dialogs, KindsGiveTheDefaultExtensionAndTheFolderButtonTargets) {
       {0, 1379, 1380, true, 5, "", "/home/u/private", "/opt/keru/public"},
   };
   for (const auto& c : cases) {
-    const auto made = file_dialog_request({c.type, file_dialog_save, c.types, c.filters, "Save", "/w", "/old/x.len", c.subfolders});
+    const auto made =
+        file_dialog_request({c.type, file_dialog_save, c.types, c.filters, "Save", "/w", "/old/x.len", c.subfolders});
     ASSERT_TRUE(std::holds_alternative<platform::FileDialogRequest>(made)) << c.type << " " << c.types;
     const auto& r = std::get<platform::FileDialogRequest>(made);
     EXPECT_EQ(r.filter_index, c.filter_index) << c.type;
@@ -70,11 +71,13 @@ TEST_F(file_dialogs, KindsGiveTheDefaultExtensionAndTheFolderButtonTargets) {
     EXPECT_EQ(r.folder_buttons[1].folder(r.filter_index), c.public_target) << c.type;
   }
   // Picking "All files" moves the buttons to the plain folders and drops the extension.
-  const auto lens = std::get<platform::FileDialogRequest>(file_dialog_request({1, file_dialog_open, 778, 779, "Open", "", "", true}));
+  const auto lens =
+      std::get<platform::FileDialogRequest>(file_dialog_request({1, file_dialog_open, 778, 779, "Open", "", "", true}));
   EXPECT_EQ(lens.on_type_change(2), "");
   EXPECT_EQ(lens.folder_buttons[0].folder(2), "/home/u/private");
   EXPECT_TRUE(lens.must_exist);
-  const auto erase = std::get<platform::FileDialogRequest>(file_dialog_request({1, file_dialog_erase, 778, 779, "Delete", "", "", true}));
+  const auto erase = std::get<platform::FileDialogRequest>(
+      file_dialog_request({1, file_dialog_erase, 778, 779, "Delete", "", "", true}));
   EXPECT_EQ(erase.ok_label, "Erase");
   EXPECT_TRUE(erase.must_exist);
 }

@@ -49,7 +49,8 @@ class number_formats : public textout_fixture {
   void check_table() {
     for (const number_case& c : number_cases) {
       if (c.switch_on >= 0) set_pref_bool(c.switch_on, 1);
-      EXPECT_STREQ(format_number(c.x, c.style, c.kind), c.expected) << c.x << " style " << c.style << " kind " << c.kind;
+      EXPECT_STREQ(format_number(c.x, c.style, c.kind), c.expected)
+          << c.x << " style " << c.style << " kind " << c.kind;
       if (c.switch_on >= 0) set_pref_bool(c.switch_on, 0);
     }
   }
@@ -68,9 +69,22 @@ TEST_F(number_formats, ACommaLocaleChangesNothing) {
 // for byte: every magnitude on both sides of each switch of precision or notation, halfway
 // cases that round to even, and texts a file holds read back as numbers.
 TEST_F(number_formats, FullPrecisionIsPrintfsTextByteForByte) {
-  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.1, 1e-5, 99999.999999, 1000, 10000, 1e5, 1e300, 5e-324,
-                                std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
-                                -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1.0,
+                                -1.0,
+                                0.1,
+                                1e-5,
+                                99999.999999,
+                                1000,
+                                10000,
+                                1e5,
+                                1e300,
+                                5e-324,
+                                std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN(),
                                 -std::numeric_limits<double>::quiet_NaN()};
   for (const double edge : {1e-5, 1000.0, 10000.0, 99999.999999, 1.0, 512.0, 1024.0, 65536.0}) {
     double below = edge, above = edge;

@@ -120,8 +120,8 @@ TEST_F(output_line, PaddedTexts) {
     int right;
     const char* shown;
   } cases[] = {
-      {" ab ", 5, 1, "   ab"}, {" ab ", 5, 0, "ab   "}, {"abcdefg", 3, 1, "abc"},
-      {"abcdefg", 3, 0, "abc"}, {nullptr, 2, 0, "  "},    {"   ", 3, 1, "   "},
+      {" ab ", 5, 1, "   ab"},  {" ab ", 5, 0, "ab   "}, {"abcdefg", 3, 1, "abc"},
+      {"abcdefg", 3, 0, "abc"}, {nullptr, 2, 0, "  "},   {"   ", 3, 1, "   "},
   };
   for (const auto& c : cases) {
     print_text("[");
@@ -144,7 +144,8 @@ class output_copies : public output_line {
  protected:
   void SetUp() override {
     output_line::SetUp();
-    log_file_name = (std::filesystem::temp_directory_path() / ("keru_log_" + std::to_string(::getpid()) + ".txt")).string();
+    log_file_name =
+        (std::filesystem::temp_directory_path() / ("keru_log_" + std::to_string(::getpid()) + ".txt")).string();
   }
   void TearDown() override {
     close_output_file();

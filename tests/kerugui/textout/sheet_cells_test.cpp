@@ -106,11 +106,14 @@ class sheet_cells_test : public textout_fixture {
     current_cell.entry_value = current_cell.value;
   }
 
-  static std::string cell_text() { return std::string(current_cell.text, static_cast<std::size_t>(current_cell.width)); }
+  static std::string cell_text() {
+    return std::string(current_cell.text, static_cast<std::size_t>(current_cell.width));
+  }
 };
 
 TEST_F(sheet_cells_test, arrows_within_200_ms_announce_only_the_last_cell) {
-  sheet_line(0, {{number_field, "  1"}, {number_field + 1, "  2"}, {number_field + 2, "  3"}, {number_field + 3, "  4"}});
+  sheet_line(0,
+             {{number_field, "  1"}, {number_field + 1, "  2"}, {number_field + 2, "  3"}, {number_field + 3, "  4"}});
   refresh_output_window();
   sheet_navigate_key(vk_right);
   advance(60);
@@ -151,7 +154,7 @@ TEST_F(sheet_cells_test, arrows_find_the_field_in_their_direction) {
   resize_text_area(text_areas[3], 600, 400);
   const int between = number_field + 7;
   sheet_line(0, {{number_field, "  1"}, {number_field + 1, "  2"}});  // |  1|  2
-  print_text(" |");                                                     //  |x
+  print_text(" |");                                                   //  |x
   begin_output_field(between, 1);
   print_text("x");
   print_newline();
@@ -160,16 +163,16 @@ TEST_F(sheet_cells_test, arrows_find_the_field_in_their_direction) {
   const struct {
     int from_code, from_id;  // code 0: no cell current
     int key;
-    int code, id;            // code 0: no field that way
+    int code, id;  // code 0: no field that way
   } cases[] = {
       {number_field + 1, 0, vk_down, number_field + 1, 2},  // two lines down, right under it
-      {number_field, 0, vk_down, between, 1},                // the line between holds its column
+      {number_field, 0, vk_down, between, 1},               // the line between holds its column
       {number_field, 2, vk_up, between, 1},
-      {number_field + 1, 2, vk_down, 0, 0},                  // nothing below the newest line
+      {number_field + 1, 2, vk_down, 0, 0},  // nothing below the newest line
       {number_field, 2, vk_right, number_field + 1, 2},
-      {0, 0, vk_left, number_field + 1, 2},                  // the last field of the last visible line
+      {0, 0, vk_left, number_field + 1, 2},  // the last field of the last visible line
       {0, 0, vk_up, number_field + 1, 2},
-      {0, 0, vk_right, number_field, 0},                     // the first field
+      {0, 0, vk_right, number_field, 0},  // the first field
   };
   for (const auto& c : cases) {
     if (c.from_code != 0) enter(c.from_code, c.from_id);
@@ -226,12 +229,12 @@ struct spin_case {
 
 TEST_F(sheet_cells_test, stepping_the_digit_under_the_caret) {
   const spin_case cases[] = {
-      {"   42", 3, 1, "   52"},    // tens digit: +10
-      {"   42", 0, 1, "   52"},    // a leading blank steps the first digit
-      {"999", 2, 1, "999"},        // 1000 does not fit three columns
-      {"99998", 4, 3, "99999"},    // the widest five-column value
-      {"  1.250", 5, 1, "  1.260"},  // hundredths
-      {"1.5e+03", 6, 1, "1.5e+04"},  // in the exponent: times ten
+      {"   42", 3, 1, "   52"},       // tens digit: +10
+      {"   42", 0, 1, "   52"},       // a leading blank steps the first digit
+      {"999", 2, 1, "999"},           // 1000 does not fit three columns
+      {"99998", 4, 3, "99999"},       // the widest five-column value
+      {"  1.250", 5, 1, "  1.260"},   // hundredths
+      {"1.5e+03", 6, 1, "1.5e+04"},   // in the exponent: times ten
       {"  1.250", 2, -2, " -0.750"},  // units down through zero
   };
   for (const spin_case& c : cases) {
@@ -365,7 +368,8 @@ TEST_F(sheet_cells_test, a_requested_row_command_carries_the_picked_range) {
     SCOPED_TRACE(testing::Message() << "from row " << c.start_row << ", " << c.shift_steps << " steps");
     clear_text_area(3, 0);
     forget_sheet_cells();
-    for (int row = 0; row < 5; ++row) sheet_line(row, {{row_number, "  " + std::to_string(row + 1)}, {number_field, " 10"}});
+    for (int row = 0; row < 5; ++row)
+      sheet_line(row, {{row_number, "  " + std::to_string(row + 1)}, {number_field, " 10"}});
     refresh_output_window();
     sheet_levels[1].callback = [](cell_event_record& e) {
       if (e.kind == delete_rows) last = e;
@@ -397,8 +401,8 @@ TEST_F(sheet_cells_test, a_requested_row_command_carries_the_picked_range) {
 
 // A line typed for the current cell (pending action 107): on a row number, picked or not,
 // the level gets it as a command to run, at that row; a value cell hands on only a text
-// other than the one it proposed (the proposal itself just ends the edit). A level that prints its sheet again while rows are
-// picked ends the pick, and the cursor goes on to the picked row's next field.
+// other than the one it proposed (the proposal itself just ends the edit). A level that prints its sheet again while
+// rows are picked ends the pick, and the cursor goes on to the picked row's next field.
 TEST_F(sheet_cells_test, a_typed_line_reaches_the_level_as_a_command_on_a_row_number) {
   static constexpr int row_number = 0x6828;  // kind 13
   struct typed_case {
@@ -408,20 +412,20 @@ TEST_F(sheet_cells_test, a_typed_line_reaches_the_level_as_a_command_on_a_row_nu
     int kind;  // 0: nothing reaches the level
   };
   const typed_case cases[] = {
-      {row_number, false, false, "", cell_kind_text},
-      {row_number, true, false, "", cell_kind_text},
-      {row_number, true, true, "", cell_kind_text},
-      {number_field, false, false, "", cell_kind_text},
+      {row_number, false, false, "", cell_kind_text}, {row_number, true, false, "", cell_kind_text},
+      {row_number, true, true, "", cell_kind_text},   {number_field, false, false, "", cell_kind_text},
       {number_field, false, false, "TH 25", 0},
   };
   static bool reprint = false;
   static const auto print_sheet = [] {
     clear_text_area(3, 0);
-    for (int row = 0; row < 3; ++row) sheet_line(row, {{row_number, "  " + std::to_string(row + 1)}, {number_field, " 10"}});
+    for (int row = 0; row < 3; ++row)
+      sheet_line(row, {{row_number, "  " + std::to_string(row + 1)}, {number_field, " 10"}});
     refresh_output_window();
   };
   for (const typed_case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "field " << c.code << (c.pick ? ", picked" : "") << (c.reprint ? ", reprinted" : ""));
+    SCOPED_TRACE(testing::Message() << "field " << c.code << (c.pick ? ", picked" : "")
+                                    << (c.reprint ? ", reprinted" : ""));
     forget_sheet_cells();
     print_sheet();
     reprint = c.reprint;
@@ -490,24 +494,25 @@ TEST_F(sheet_cells_test, a_pixel_finds_the_field_under_it_or_after_its_label) {
     int code, id, caret;            // code 0: nothing
   };
   const hit_case cases[] = {
-      {2, 0, 8, number_field, 0, 2},     // inside a value
-      {7, 0, 0, number_field + 1, 0, 7}, // the top pixel row of the band
-      {7, 0, 18, number_field + 1, 0, 7},// its last pixel row
-      {7, 0, 19, 0, 0, 0},               // the gap below the text
-      {4, 0, 8, 0, 0, 0},                // on the bar between two values
-      {1, 1, 8, label_code, 1, 4},       // the label means the value after it
-      {1, 2, 8, 0, 0, 0},                // ... not across a bar
-      {1, 3, 8, 0, 0, 0},                // ... nor a button
-      {5, 3, 8, button_code, 3, 5},      // the button itself
-      {12, 1, 8, 0, 0, 0},               // beyond the line's text
-      {2, 4, 8, 0, 0, 0},                // below the last line
-      {2, -1, 8, heading_code, 7, 2},    // the fixed heading line
+      {2, 0, 8, number_field, 0, 2},       // inside a value
+      {7, 0, 0, number_field + 1, 0, 7},   // the top pixel row of the band
+      {7, 0, 18, number_field + 1, 0, 7},  // its last pixel row
+      {7, 0, 19, 0, 0, 0},                 // the gap below the text
+      {4, 0, 8, 0, 0, 0},                  // on the bar between two values
+      {1, 1, 8, label_code, 1, 4},         // the label means the value after it
+      {1, 2, 8, 0, 0, 0},                  // ... not across a bar
+      {1, 3, 8, 0, 0, 0},                  // ... nor a button
+      {5, 3, 8, button_code, 3, 5},        // the button itself
+      {12, 1, 8, 0, 0, 0},                 // beyond the line's text
+      {2, 4, 8, 0, 0, 0},                  // below the last line
+      {2, -1, 8, heading_code, 7, 2},      // the fixed heading line
   };
   text_area& sheet = text_areas[3];
   for (const hit_case& c : cases) {
     select_text_area(3);
     const int x = sheet.left_margin + c.column * sheet.char_width + 3;
-    const int y = c.row < 0 ? heading_area.top_margin + c.pixel_in_row : sheet.top_margin + c.row * sheet.row_height + c.pixel_in_row;
+    const int y = c.row < 0 ? heading_area.top_margin + c.pixel_in_row
+                            : sheet.top_margin + c.row * sheet.row_height + c.pixel_in_row;
     sheet_cell hit;
     hit.field_code = -1;
     EXPECT_EQ(hit_test_field(x, y, hit), c.code != 0) << "column " << c.column << " row " << c.row;
@@ -645,7 +650,8 @@ TEST_F(sheet_cells_test, scrolling_keeps_the_cell_cursor_on_a_cell_in_view) {
     const bool limited = c.editing || c.interaction || c.detached;
     EXPECT_EQ(scroll_bars_pending, limited ? 3 : -1);
     advance(200);
-    const bool announced = !seen().empty() && seen().back().kind == cell_kind_entered && seen().back().field == number_field;
+    const bool announced =
+        !seen().empty() && seen().back().kind == cell_kind_entered && seen().back().field == number_field;
     EXPECT_EQ(announced, c.entered);
 
     cell_edit_active = 0;

@@ -102,9 +102,7 @@ class build_tools : public ::testing::Test {
     fs::remove_all(root_);
   }
   tool_run build(const std::string& tool) { return run_tool(tool, {"-a", "ke", "-r", root_}, log_); }
-  void add_source(const std::string& name, const std::string& text) {
-    std::ofstream(root_ + "/ccl/" + name) << text;
-  }
+  void add_source(const std::string& name, const std::string& text) { std::ofstream(root_ + "/ccl/" + name) << text; }
 
   std::string root_;
   std::string log_;
@@ -167,8 +165,10 @@ TEST_F(build_tools, ByteEscapesInItemTextsSettleLaterArguments) {
   add_source("a_list_escape.ccl", "list 6 kinds\nitem \"{far}\" \"\\x01\\x0a4\"\nend\n");
   std::string args = "args=20";
   for (int i = 1; i < 11; ++i) args += ",21";
-  add_source("escape.ccl", "descriptor 20 kind type=int choices=list:6\ndescriptor 21 value type=int\n"
-                           "command 10 eleven slot=10 " + args + "\n");
+  add_source("escape.ccl",
+             "descriptor 20 kind type=int choices=list:6\ndescriptor 21 value type=int\n"
+             "command 10 eleven slot=10 " +
+                 args + "\n");
   ASSERT_EQ(build("cli").exit_code, 0) << read_all(log_);
   ASSERT_EQ(build("ccl").exit_code, 0) << read_all(log_);
   public_directory = root_;
@@ -333,12 +333,8 @@ TEST_F(build_tools, ProcedureStatementsShowNothing) {
     std::vector<std::string> shown;
     int a;  // the variable a afterwards
   } cases[] = {
-      {"twice(3)", {"6"}, 0},
-      {"twice(2) + twice(4)", {"12"}, 0},
-      {"a = twice(5)", {}, 10},
-      {"a = sum_to(3)", {}, 6},
-      {"steps()", {"4"}, 1},
-      {"a = steps() * 10", {}, 40},
+      {"twice(3)", {"6"}, 0}, {"twice(2) + twice(4)", {"12"}, 0}, {"a = twice(5)", {}, 10}, {"a = sum_to(3)", {}, 6},
+      {"steps()", {"4"}, 1},  {"a = steps() * 10", {}, 40},
   };
   for (const auto& c : cases) {
     shown.clear();
@@ -370,7 +366,8 @@ TEST_F(build_tools, PrivateBuildKeepsThePublicCommands) {
     std::ifstream source(entry.path());
     for (std::string line; std::getline(source, line);) answer_index += line.rfind("variable ", 0) == 0 ? 1 : 0;
   }
-  std::ofstream(private_root + "/ccl/mine.ccl") << "variable " << answer_index << " answer double\n"
+  std::ofstream(private_root + "/ccl/mine.ccl") << "variable " << answer_index
+                                                << " answer double\n"
                                                    "procedure 4000 hypotenuse_of_text result=double\n"
                                                    "sqrt(square(strlen(\"abcd\")) + 9.0)\n"
                                                    "end\n";
@@ -388,7 +385,8 @@ TEST_F(build_tools, PrivateBuildKeepsThePublicCommands) {
   std::ofstream(private_root + "/ccl/a_list_mine.ccl") << "list 8000 my_list\nitem \"mine\"\nend\n";
   const tool_run own_lists = run_tool("cli", {"-a", "ke", "-p", "-r", public_root, "-u", private_root}, log_);
   ASSERT_EQ(own_lists.exit_code, 0) << own_lists.output;
-  EXPECT_GT(fs::file_size(private_root + "/bin/amo/keulists.amo"), fs::file_size(public_root + "/bin/amo/kealists.amo"));
+  EXPECT_GT(fs::file_size(private_root + "/bin/amo/keulists.amo"),
+            fs::file_size(public_root + "/bin/amo/kealists.amo"));
   fs::remove(private_root + "/ccl/a_list_mine.ccl");
 
   public_directory = public_root;

@@ -86,7 +86,8 @@ step_reading read_step(const fs::path& path) {
   for (TopExp_Explorer e(reader.OneShape(), TopAbs_VERTEX); e.More(); e.Next())
     out.vertices.push_back(BRep_Tool::Pnt(TopoDS::Vertex(e.Current())));
   for (TopExp_Explorer e(reader.OneShape(), TopAbs_FACE); e.More(); e.Next()) {
-    Handle(Geom_BSplineSurface) patch = Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(TopoDS::Face(e.Current())));
+    Handle(Geom_BSplineSurface) patch =
+        Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(TopoDS::Face(e.Current())));
     if (!patch.IsNull()) out.patches.push_back(patch);
   }
   return out;
@@ -198,7 +199,11 @@ TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_element
   const double h = 50 - std::sqrt(2400.0);
   const double singlet = M_PI * 100 * (5 - 2 * h) + 2 * M_PI * h * h * (150 - h) / 3;
   const step_case cases[] = {
-      {"singlet", {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 40", "AP 10", "END 3"}, {}, {singlet}, 1e-6},
+      {"singlet",
+       {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 40", "AP 10", "END 3"},
+       {},
+       {singlet},
+       1e-6},
       {"inches",
        {"UNI 25.4", "NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 40", "AP 10", "END 3"},
        {},
@@ -209,36 +214,55 @@ TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_element
        {},
        {turned_volume(0.02, 0, -0.02, 5, 10, 8)},
        1e-6},
-      {"parabola", {"NXT", "RD 50", "CC -1", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 40", "AP 10", "END 3"}, {},
-       {turned_volume(0.02, -1, -0.02, 5, 10, 10)}, 5e-4},
+      {"parabola",
+       {"NXT", "RD 50", "CC -1", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 40", "AP 10", "END 3"},
+       {},
+       {turned_volume(0.02, -1, -0.02, 5, 10, 10)},
+       5e-4},
       {"doublet",
-       {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 2", other, "AP 10", "NXT", "RD -200", "TH 40", "AP 10",
-        "END 4"},
+       {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 2", other, "AP 10", "NXT", "RD -200", "TH 40",
+        "AP 10", "END 4"},
        {},
        {0, 0},
        0},
       {"triplet",
-       {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 2", other, "AP 10", "NXT", "RD 100", "TH 3", glass,
-        "AP 10", "NXT", "RD -200", "TH 40", "AP 10", "END 5"},
+       {"NXT", "RD 50",  "TH 5", glass, "AP 10", "NXT", "RD -50",  "TH 2",  other,   "AP 10",
+        "NXT", "RD 100", "TH 3", glass, "AP 10", "NXT", "RD -200", "TH 40", "AP 10", "END 5"},
        {},
        {0, 0, 0},
        0},
       {"mirror", {"NXT", "RD -200", "TH -100", "RFL", "AP 10", "NXT", "TH 0", "END 3"}, {}, {0}, 0},
       {"mirrored back",
-       {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -100", "TH -5", "RFL", "AP 10", "NXT", "RD 50", "TH -40", "AP 10",
-        "END 4"},
+       {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -100", "TH -5", "RFL", "AP 10", "NXT", "RD 50", "TH -40",
+        "AP 10", "END 4"},
        {},
        {0},
        0},
-      {"rectangular plate", {"NXT", "TH 5", glass, "AP 20", "NXT", "TH 40", "AP 20", "END 3"}, {{1, 10, 5, 2, 4}}, {1000}, 1e-9},
-      {"elliptical plate", {"NXT", "TH 5", glass, "AP 20", "NXT", "TH 40", "AP 20", "END 3"}, {{1, 10, 5, 1, 4}},
-       {M_PI * 50 * 5}, 1e-9},
-      {"plate with a hole", {"NXT", "TH 5", glass, "AP 10", "NXT", "TH 40", "AP 10", "END 3"}, {{1, 3, 3, 1, 1}},
-       {M_PI * (100 - 9) * 5}, 1e-9},
-      {"sphere with a rectangle", {"NXT", "RD 50", "TH 5", glass, "AP 20", "NXT", "TH 40", "AP 20", "END 3"},
-       {{1, 10, 5, 2, 4}}, {0}, 0},
-      {"conic with a rectangle", {"NXT", "RD 50", "CC -1", "TH 5", glass, "AP 20", "NXT", "TH 40", "AP 20", "END 3"},
-       {{1, 10, 5, 2, 4}}, {0}, 0},
+      {"rectangular plate",
+       {"NXT", "TH 5", glass, "AP 20", "NXT", "TH 40", "AP 20", "END 3"},
+       {{1, 10, 5, 2, 4}},
+       {1000},
+       1e-9},
+      {"elliptical plate",
+       {"NXT", "TH 5", glass, "AP 20", "NXT", "TH 40", "AP 20", "END 3"},
+       {{1, 10, 5, 1, 4}},
+       {M_PI * 50 * 5},
+       1e-9},
+      {"plate with a hole",
+       {"NXT", "TH 5", glass, "AP 10", "NXT", "TH 40", "AP 10", "END 3"},
+       {{1, 3, 3, 1, 1}},
+       {M_PI * (100 - 9) * 5},
+       1e-9},
+      {"sphere with a rectangle",
+       {"NXT", "RD 50", "TH 5", glass, "AP 20", "NXT", "TH 40", "AP 20", "END 3"},
+       {{1, 10, 5, 2, 4}},
+       {0},
+       0},
+      {"conic with a rectangle",
+       {"NXT", "RD 50", "CC -1", "TH 5", glass, "AP 20", "NXT", "TH 40", "AP 20", "END 3"},
+       {{1, 10, 5, 2, 4}},
+       {0},
+       0},
   };
   for (const auto& c : cases) {
     std::vector<std::string> lines = {"LEN NEW \"solids\"", "EBR 5"};
@@ -352,8 +376,8 @@ TEST_F(readback_test, step_asphere_patches_lie_on_the_sag_formula) {
       return sag(c.c, c.cc, std::sqrt(h2)) + c.a4 * h2 * h2;
     };
     // Points on the grid lines, between them and out to the rim.
-    for (const auto& [u, v] : {std::array<double, 2>{0, 0}, {3, 4}, {-6, 2}, {5.5, -5.5}, {0, -7.5}, {-9.9, 0.3},
-                               {7.05, 7.05}}) {
+    for (const auto& [u, v] :
+         {std::array<double, 2>{0, 0}, {3, 4}, {-6, 2}, {5.5, -5.5}, {0, -7.5}, {-9.9, 0.3}, {7.05, 7.05}}) {
       const gp_Pnt p = r.patches[0]->Value(u, v);
       EXPECT_NEAR(p.X(), u, 1e-9) << c.name;
       EXPECT_NEAR(p.Y(), v, 1e-9) << c.name;

@@ -191,20 +191,20 @@ TEST_F(choice_lists, WidthsPrecisionsCellChoicesAndTheSelectMenu) {
                  "0123456789,250,500,1\nabc,-12,3,2\n"),
             0);
   cdb.current_column = 0;
-  EXPECT_EQ(built_list(9), (std::vector<std::string>{"MIN(10)=10", "11=11", "12=12", "14=14", "18=18", "26=26",
-                                                      "42=42", "MAX(73)=73"}));
+  EXPECT_EQ(built_list(9), (std::vector<std::string>{"MIN(10)=10", "11=11", "12=12", "14=14", "18=18", "26=26", "42=42",
+                                                     "MAX(73)=73"}));
   cdb.current_column = 1;
   EXPECT_EQ(built_list(11), (std::vector<std::string>{"0=0", ".0=1", ".00=2", ".000=3", ".0000=4", ".00000=5",
-                                                       ".000000=6", ".0000000=7"}));
+                                                      ".000000=6", ".0000000=7"}));
   cdb.current_column = 2;
   EXPECT_TRUE(built_list(11).empty());
   cdb.current_column = 3;
   EXPECT_EQ(built_list(3), (std::vector<std::string>{"1=1", "2=2"}));
 
   cdb.table.columns[1].hidden = true;
-  EXPECT_EQ(built_list(10), (std::vector<std::string>{"{-1}Close=-1", "{-2}Select All=-2", "{-3}Unselect All=-3",
-                                                       "{0}[*] Name=0", "{1}[ ] Big=1", "{2}[*] Small=2",
-                                                       "{3}[*] Colour=3"}));
+  EXPECT_EQ(built_list(10),
+            (std::vector<std::string>{"{-1}Close=-1", "{-2}Select All=-2", "{-3}Unselect All=-3", "{0}[*] Name=0",
+                                      "{1}[ ] Big=1", "{2}[*] Small=2", "{3}[*] Colour=3"}));
   EXPECT_EQ(built_list(7), (std::vector<std::string>{"Name=0", "Small=1", "Colour=2"}));
   cdb.table.button_labels[2] = "Add";
   EXPECT_EQ(built_list(8)[2], "Add=3");

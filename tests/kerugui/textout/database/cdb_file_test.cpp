@@ -66,8 +66,8 @@ TEST(cdb_column_spec, GrammarAndTheRecordsItGives) {
   ASSERT_TRUE(cdb_parse_column_spec("%10.4f", real, choices));
   EXPECT_DOUBLE_EQ(real.real_limit, 1e4);  // 10^(10 - 4 - 2)
 
-  for (const char* bad : {"%5n", "%*d", "%200d", "%128s", "%0d", "%d", "%5", "%hh5d", "%5.2ld", "%-+5d", "%5dx",
-                          "5d", "%5.f", "%5tt"}) {
+  for (const char* bad :
+       {"%5n", "%*d", "%200d", "%128s", "%0d", "%d", "%5", "%hh5d", "%5.2ld", "%-+5d", "%5dx", "5d", "%5.f", "%5tt"}) {
     cdb_column column;
     EXPECT_FALSE(cdb_parse_column_spec(bad, column, choices)) << bad;
   }
@@ -83,10 +83,10 @@ TEST(cdb_split, FieldsAtDelimitersAndQuotes) {
       {"a,b,c", {"a", "b", "c"}},
       {"a,,b", {"a", "", "b"}},
       {",a", {"", "a"}},
-      {"a,", {"a"}},               // a trailing delimiter adds no field
+      {"a,", {"a"}},  // a trailing delimiter adds no field
       {"a,,", {"a", ""}},
       {",,", {"", ""}},
-      {"a,\"\",b", {"a", "b"}},    // a quoted empty field vanishes
+      {"a,\"\",b", {"a", "b"}},  // a quoted empty field vanishes
       {"\"x,y\",z", {"x", "y", "z"}},
       {" a , b ", {" a ", " b "}},  // blanks stay; the reader trims values
   };
@@ -123,7 +123,8 @@ TEST(cdb_split, AgreesWithTheMarkedLineOnRandomLines) {
     for (int k = 0; k < 3000; ++k) {
       std::string line;
       for (int n = static_cast<int>(random() % 12); n > 0; --n) line += alphabet[random() % alphabet.size()];
-      EXPECT_EQ(cdb_split_line(line, delimiter), split_by_markers(line, delimiter)) << int(delimiter) << " [" << line << "]";
+      EXPECT_EQ(cdb_split_line(line, delimiter), split_by_markers(line, delimiter))
+          << int(delimiter) << " [" << line << "]";
     }
   }
 }
@@ -131,11 +132,42 @@ TEST(cdb_split, AgreesWithTheMarkedLineOnRandomLines) {
 // Numbers are read without strtod where a text is a plain decimal; every text must still
 // give strtod's and strtoll's value, bit for bit.
 TEST(cdb_numbers, TextsReadAsStrtodAndStrtollReadThem) {
-  std::vector<std::string> texts = {"0", "-0", "-0.0", "5.", ".5", "-.5", "007", "12.50", "1e5", "1E-3", "+5", "0x1A",
-                                    "0x1p3", "inf", "-nan", "1e400", "1e-400", "4.9e-324", "-", ".", "", "1,5",
-                                    "12abc", "9007199254740993", "9007199254740992.5", "123456789012345678901",
-                                    "0.1234567890123456789", "2147483647", "2147483648", "-2147483648",
-                                    "-2147483649", "99999999999", "4294967296", "-4294967297", "1.5.2", "--1"};
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "-0.0",
+                                    "5.",
+                                    ".5",
+                                    "-.5",
+                                    "007",
+                                    "12.50",
+                                    "1e5",
+                                    "1E-3",
+                                    "+5",
+                                    "0x1A",
+                                    "0x1p3",
+                                    "inf",
+                                    "-nan",
+                                    "1e400",
+                                    "1e-400",
+                                    "4.9e-324",
+                                    "-",
+                                    ".",
+                                    "",
+                                    "1,5",
+                                    "12abc",
+                                    "9007199254740993",
+                                    "9007199254740992.5",
+                                    "123456789012345678901",
+                                    "0.1234567890123456789",
+                                    "2147483647",
+                                    "2147483648",
+                                    "-2147483648",
+                                    "-2147483649",
+                                    "99999999999",
+                                    "4294967296",
+                                    "-4294967297",
+                                    "1.5.2",
+                                    "--1"};
   std::mt19937_64 random(11);
   for (int k = 0; k < 20000; ++k) {
     // Decimals of every length up to 20 digits, the point anywhere.
@@ -191,12 +223,9 @@ TEST_F(file_format, TheThreeColumnExampleReadsAndWritesBackByteForByte) {
 TEST_F(file_format, EveryChangeTheFileCanShowIsAChange) {
   const std::string text = fixture("three_columns.cdb");
   const std::vector<void (*)(cdb_table&)> changes = {
-      [](cdb_table& t) { t.rows[0][0].s = "L0"; },
-      [](cdb_table& t) { t.rows[0][1].d += 1e-9; },
-      [](cdb_table& t) { t.columns[2].name = "kind"; },
-      [](cdb_table& t) { t.show_bars = false; },
-      [](cdb_table& t) { t.columns[0].hidden = true; },
-      [](cdb_table& t) { t.columns[2].choices += ",3=flat"; },
+      [](cdb_table& t) { t.rows[0][0].s = "L0"; },      [](cdb_table& t) { t.rows[0][1].d += 1e-9; },
+      [](cdb_table& t) { t.columns[2].name = "kind"; }, [](cdb_table& t) { t.show_bars = false; },
+      [](cdb_table& t) { t.columns[0].hidden = true; }, [](cdb_table& t) { t.columns[2].choices += ",3=flat"; },
       [](cdb_table& t) { t.end_text.clear(); },
   };
   for (std::size_t k = 0; k < changes.size(); ++k) {
@@ -264,8 +293,8 @@ std::string first_difference(const std::string& a, const std::string& b) {
 // the delimiter, the second text is the first byte for byte, and the values read back are
 // strtod's and strtol's values of the texts.
 TEST_F(file_format, RandomTablesOfEveryFormatMakeTheRoundTrip) {
-  const std::vector<std::string> specs = {"%5d",    "%-8d",   "% 6d",   "%12.4f", "%h10.8f", "%-9.2f",
-                                          "% 7.3f", "%1.0f",  "%-12s",  "%k5s",   "%hk3d",   "%20.13f"};
+  const std::vector<std::string> specs = {"%5d",    "%-8d",  "% 6d",  "%12.4f", "%h10.8f", "%-9.2f",
+                                          "% 7.3f", "%1.0f", "%-12s", "%k5s",   "%hk3d",   "%20.13f"};
   std::string header = ",=lb....cdb400";
   std::string names;
   for (std::size_t c = 0; c < specs.size(); ++c) {
@@ -288,7 +317,8 @@ TEST_F(file_format, RandomTablesOfEveryFormatMakeTheRoundTrip) {
       } else {
         const int width = spec == "%k5s" ? 5 : 12;
         std::string word;
-        for (int n = static_cast<int>(random() % (width + 1)); n > 0; --n) word += static_cast<char>('a' + random() % 26);
+        for (int n = static_cast<int>(random() % (width + 1)); n > 0; --n)
+          word += static_cast<char>('a' + random() % 26);
         std::snprintf(field, sizeof field, "%s", word.c_str());
       }
       fields.emplace_back(field);

@@ -68,7 +68,9 @@ class database_test : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  static std::string fixture(const std::string& name) { return read(std::string(KERU_TEST_DATA) + "/database/" + name); }
+  static std::string fixture(const std::string& name) {
+    return read(std::string(KERU_TEST_DATA) + "/database/" + name);
+  }
   // Loads a table from text as the open command does.
   int load(const std::string& text, const std::string& name = "t.cdb") {
     cdb.file_name = write(name, text);
