@@ -12,6 +12,7 @@
 #include "analysis/psf_grid.h"
 #include "analysis/psf_grid_analyses.h"
 #include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_values.h"
@@ -52,7 +53,7 @@ int plot_diffraction_energy() {
   }
   const int k = !all && number >= 1 && number <= num_wavelengths ? number - 1 : chief_ray.wavelength;
   const owned_matrix<double> held(alloc_matrix<double>(g, g));
-  if (!held.m) return -10;
+  if (!held.m) return status_no_room;
   double spacing = 0;
   int status = 0;
   {

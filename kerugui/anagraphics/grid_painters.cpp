@@ -88,7 +88,7 @@ double** squeezed_grid(int n, int first, double** grid, double aspect, int& stat
   if (k >= n - 1 || k < 1) return nullptr;
   double** out = alloc_matrix<double>(n, n);
   if (!out) {
-    status = -10;
+    status = status_no_room;
     return nullptr;
   }
   for (int r = 0; r < n; ++r) std::fill(out[r], out[r] + n, missing);
@@ -121,7 +121,7 @@ int plot_grid_perspective(int transposed, int n, int first, double** grid, doubl
     mem_free(samples);
     mem_free(horizon);
     mem_free(row);
-    msg_format(-10);
+    msg_format(status_no_room);
     return status_prepared;
   }
 
@@ -139,7 +139,7 @@ int plot_grid_perspective(int transposed, int n, int first, double** grid, doubl
   const int rows = n + st.extra_rows, first_data_row = st.extra_rows / 2;
   const int row_samples = sub_steps * (m - 1);
   floating_horizon pen(horizon, horizon_size, dx);
-  for (int r = 0; status != -10 && r < rows; ++r) {
+  for (int r = 0; status != status_no_room && r < rows; ++r) {
     const double base = r * rise;
     std::fill(row, row + m, missing);
     const int d = r - first_data_row;

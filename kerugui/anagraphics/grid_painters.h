@@ -17,6 +17,6 @@ int plot_grid_map(int transposed, int scheme, int n, int first, double** grid, d
 
 // Rows of the grid as profiles, front to back, each rising 5000 x value / height_unit above
 // its base; style 0 leaves an empty border (pupil maps), style 1 none (spread maps). The
-// aspect ratio squeezes the grid into fewer rows or columns. 0, -10 or -9998.
+// aspect ratio squeezes the grid into fewer rows or columns. 0, -10 or status_prepared.
 int plot_grid_perspective(int transposed, int n, int first, double** grid, double low, double high, double height_unit,
                           double aspect, int style);

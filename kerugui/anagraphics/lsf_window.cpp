@@ -16,6 +16,7 @@
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
 #include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "graphics/gfx_window.h"
@@ -126,7 +127,7 @@ int diffraction_lsf_window(const redraw_plan& plan) {
   }
   const int k = number >= 1 && number <= num_wavelengths ? number - 1 : chief_ray.wavelength;
   double** grid = alloc_matrix<double>(g, g);
-  if (!grid) return -10;
+  if (!grid) return status_no_room;
   double spacing = 0;
   int status = 0;
   {

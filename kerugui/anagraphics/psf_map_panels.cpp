@@ -166,7 +166,7 @@ int report_psf_maps() {
   const owned_matrix<double> grid(alloc_matrix<double>(std::max(a, 1) * m, m));
   const owned_matrix<double> work(fft ? alloc_matrix<double>(f.n, f.n) : nullptr);
   if (!grid.m || (fft && !work.m)) {
-    msg_format(-10);
+    msg_format(status_no_room);
     return status_prepared;
   }
   f.work = work.m;

@@ -65,7 +65,7 @@ int plot_psf_profiles() {
   int profiles = profiles_argument < 1 || profiles_argument >= n ? n - 1 : odd_count(profiles_argument);
 
   double** grid = alloc_matrix<double>(n, n);
-  if (!grid) return -10;
+  if (!grid) return status_no_room;
   const owned_matrix<double> owned(grid);
   if (argument_int(1) == 1) {
     if (ccl_value* v = builtin_argument_mut(2)) v->origin = -1;

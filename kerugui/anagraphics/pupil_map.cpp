@@ -128,7 +128,7 @@ int plot_pupil_map() {
   const int w = number == 0 ? spot_wavelength : number - 1;
   if (status == 0) status = check_wavefront_wavelength(number);
   double** grid = status == 0 ? alloc_matrix<double>(n, n) : nullptr;
-  if (status == 0 && !grid) status = -10;
+  if (status == 0 && !grid) status = status_no_room;
   if (status == 0) {
     for (int i = 0; i < n; ++i) std::fill(grid[i], grid[i] + n, 1e20);
     double pv = 0, aspect = 1, rms = 0, low = 0, high = 0;

@@ -171,7 +171,7 @@ int report_psf() {
   const int g = psf_window(a.patch, n);
   double** grid = alloc_matrix<double>(n, n);
   std::vector<double> energy(energy_points);
-  if (!grid) return -10;
+  if (!grid) return status_no_room;
   const owned_matrix<double> owned(grid);
 
   if (page.cancelled()) return page.status();

@@ -14,7 +14,7 @@ int report_mtf();
 // Built-in slot 247: the PSF report.
 int report_psf();
 // The hidden-line view of the h x h patch about the centre of an n x n point-spread grid of
-// spacing dx, heights against the peak scale; 0, -217, or -9998 after a resampling failure.
+// spacing dx, heights against the peak scale; 0, -217, or status_prepared after a resampling failure.
 int plot_psf_perspective(double** grid, double dx, double peak, bool polychromatic, int wavelength, int n, int h);
 // Built-in slot 248: runs a report-graphics procedure by name.
 int report_graphics();

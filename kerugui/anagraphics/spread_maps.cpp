@@ -17,6 +17,7 @@
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
 #include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
 #include "graphics/gfx_window.h"
@@ -115,7 +116,7 @@ int plot_spread_map() {
   e = std::fabs(e);
   set_pref_real(pref_graphics_current_scale, 2 * e);
   const owned_matrix<double> held(alloc_matrix<double>(n, n));
-  if (!held.m) return -10;
+  if (!held.m) return status_no_room;
   double phase = 0;
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i)
@@ -147,7 +148,7 @@ int plot_psf_display() {
   if (m < 1 || m > n - 1) m = n / 2;
   int w = psf_window(argument_int(8), n);
   const owned_matrix<double> held(alloc_matrix<double>(n, n));
-  if (!held.m) return -10;
+  if (!held.m) return status_no_room;
   double s = 0;
   {
     const nested_drawing_scope keep(false);
@@ -162,7 +163,7 @@ int plot_psf_display() {
     if (w % 2 == 0) --w;
   }
   const owned_matrix<double> window(alloc_matrix<double>(w, w));
-  if (!window.m) return -10;
+  if (!window.m) return status_no_room;
   for (int r = 0; r < w; ++r)
     for (int c = 0; c < w; ++c) window.m[w - 1 - r][c] = held.m[n / 2 - w / 2 + r][n / 2 - w / 2 + c];
   double largest = 0;

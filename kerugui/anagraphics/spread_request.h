@@ -9,7 +9,7 @@ struct spread_wavelength {
 
 // From the all-wavelengths switch and the wavelength number among the running command's
 // arguments (numbered from 0); on a lens of one wavelength the switch and the number are set
-// to 0 in place. 0, or -9998 after -2492 for a number outside 1 .. num_wavelengths or
+// to 0 in place. 0, or status_prepared after -2492 for a number outside 1 .. num_wavelengths or
 // without spot rays, refused before any table is read with it.
 int read_spread_wavelength(int all_argument, int number_argument, spread_wavelength& out);
 

@@ -79,7 +79,7 @@ int plot_wavefront_oblique() {
   if (check_wavefront_wavelength(number) != 0) return status_prepared;
   const int w = number == 0 ? spot_wavelength : number - 1;
   if (number != 0 && spot_counts[w] <= 0) {
-    msg_format(-2492, {number});
+    msg_format(msg_no_spot_rays, {number});
     return status_prepared;
   }
   if (afocal_mode && kind == wavefront_ref_best_focus) {

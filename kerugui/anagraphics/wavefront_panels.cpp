@@ -76,7 +76,7 @@ int report_grid_maps() {
   }
   double** grid = alloc_matrix<double>(n * p, n);
   if (!grid) {
-    msg_format(-10);
+    msg_format(status_no_room);
     return status_prepared;
   }
   for (int r = 0; r < n * p; ++r) std::fill(grid[r], grid[r] + n, 1e20);

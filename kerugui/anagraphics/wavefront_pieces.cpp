@@ -11,7 +11,7 @@
 int check_wavefront_wavelength(int number) {
   const int w = number == 0 ? spot_wavelength : number - 1;
   if (number >= 0 && number <= num_wavelengths && spot_wavelength_slot(w) && spot_counts[w] >= 0) return 0;
-  msg_format(-2492, {number == 0 ? w + 1 : number});
+  msg_format(msg_no_spot_rays, {number == 0 ? w + 1 : number});
   return status_prepared;
 }
 

@@ -69,7 +69,7 @@ int plot_wavefront_levels() {
   if (check_wavefront_wavelength(number) != 0) return status_prepared;
   const int w = number == 0 ? spot_wavelength : number - 1;
   if (number != 0 && spot_counts[w] < 1) {
-    msg_format(-2492, {number});
+    msg_format(msg_no_spot_rays, {number});
     return status_prepared;
   }
   const wavefront_reference_terms t = wavefront_reference_for(w, wavefront_ref_centroid, 0, 0, argument_double(5));

@@ -26,7 +26,7 @@ std::string wavefront_level_character(double steps);
 int wavefront_level_pen(double steps);
 
 // Whether a 1-based wavelength number (0: the spot diagram's own) names a wavelength of the
-// lens that holds spot rays; -9998 after message -2492 when not, else 0.
+// lens that holds spot rays; status_prepared after message -2492 when not, else 0.
 int check_wavefront_wavelength(int number);
 
 // The user window of the perspective views, and their scale bar of the given height with the

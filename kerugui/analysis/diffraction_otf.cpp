@@ -410,7 +410,7 @@ int diffraction_otf_wavelength(int mode, int direction, int k, double f, double 
     return wavelength_otf(mode, direction, k, f, d, ref_y, ref_x, dz, values, values2, cutoff);
   } catch (const std::bad_alloc&) {
     otf_ideal_pupil = false;
-    return -10;
+    return status_no_room;
   }
 }
 
@@ -429,7 +429,7 @@ int diffraction_otf_polychromatic(int mode, int direction, double f, double d, d
     im.assign(n, 0.0);
     reference.assign(n, 0.0);
   } catch (const std::bad_alloc&) {
-    return fail(-10);
+    return fail(status_no_room);
   }
   if (mode == otf_printed) {
     std::vector<double> slope(n);

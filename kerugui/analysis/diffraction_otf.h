@@ -27,7 +27,7 @@ int otf_frequency_count(double f, double d);
 int diffraction_otf_wavelength(int mode, int direction, int k, double f, double d, double ref_y, double ref_x,
                                double dz, double* values, double* values2, double& cutoff);
 
-// The weighted mix of every wavelength with rays and weight (modes 0, 1 and 3): 0, or -9998
+// The weighted mix of every wavelength with rays and weight (modes 0, 1 and 3): 0, or status_prepared
 // after the failure has been formatted. cutoff gets the largest of the wavelengths'.
 int diffraction_otf_polychromatic(int mode, int direction, double f, double d, double ref_y, double ref_x, double dz,
                                   double* values, double* values2, double& cutoff);

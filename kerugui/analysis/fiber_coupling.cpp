@@ -106,7 +106,7 @@ int fiber_coupling_command() {
   }
   const int w = number >= 1 && number <= num_wavelengths ? number - 1 : chief_ray.wavelength;
   auto* field = static_cast<cplx*>(mem_alloc(n * n, sizeof(cplx)));
-  if (field == nullptr) return -10;
+  if (field == nullptr) return status_no_room;
   pupil_extent extent{};
   if (const int status = exit_pupil_extent_quietly(w, extent); status != 0) {
     mem_free(field);
@@ -115,7 +115,7 @@ int fiber_coupling_command() {
   auto* mode = static_cast<cplx*>(mem_alloc(n * n, sizeof(cplx)));
   if (mode == nullptr) {
     mem_free(field);
-    return -10;
+    return status_no_room;
   }
   const double wl = wavelength_table[w].wavelength, n_image = image_space_index(w);
   const double radius = chief_ray.ref_sphere_radius;

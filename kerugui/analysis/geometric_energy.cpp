@@ -83,7 +83,7 @@ struct sorted_energy {
 int energy_curve_from_spots(int steps, bool encircled, double z, std::vector<double>& values,
                             std::vector<double>* distances, std::vector<double>* cumulative) {
   sorted_energy curve;
-  if (!curve.ok()) return -10;
+  if (!curve.ok()) return status_no_room;
   curve.fill(encircled, z);
   const double scale = encircled ? 1.0 : 2.0;
   values.assign(std::max(steps, 0) + 1, 0.0);
@@ -115,7 +115,7 @@ int geometric_energy_command() {
                         : 10;
   std::vector<double> values;
   if (energy_curve_from_spots(steps, encircled, z, values) != 0) {
-    sink::msg_format(-10, {});
+    sink::msg_format(status_no_room, {});
     return status_prepared;
   }
   double f = 0;

@@ -90,7 +90,7 @@ void print_table(const double* positions, const double* lsf, const double* ked, 
   }
 }
 
-// 0, or -9998 after refusing a table without positions.
+// 0, or status_prepared after refusing a table without positions.
 int check_positions(int npts) {
   if (npts >= 1) return 0;
   sink::msg_format(msg_no_positions, npts);
@@ -152,7 +152,7 @@ int geometric_lsf_from_spots(double* positions, double* lsf, double* ked, double
     order_range(lo, hi);
     return output_stage(p, top, total, w / 2, lo, hi, npts, positions, lsf, ked, want_ked);
   } catch (const std::bad_alloc&) {
-    return -10;
+    return status_no_room;
   }
 }
 
@@ -176,7 +176,7 @@ int diffraction_lsf_from_psf(double** grid, double* positions, double* lsf, doub
     order_range(lo, hi);
     return output_stage(p, top, total, spacing / 2, lo, hi, npts, positions, lsf, ked, want_ked);
   } catch (const std::bad_alloc&) {
-    return -10;
+    return status_no_room;
   }
 }
 
@@ -192,7 +192,7 @@ int geometric_lsf_command() {
     lsf.resize(npts);
     ked.resize(npts);
   } catch (const std::bad_alloc&) {
-    return -10;
+    return status_no_room;
   }
   double peak = 0;
   const int status = geometric_lsf_from_spots(positions.data(), lsf.data(), ked.data(), peak, focus, lo, hi, fwhm, npts,
@@ -224,7 +224,7 @@ int diffraction_lsf_command() {
   const bool polychromatic = argument_int(1) == 1 && num_wavelengths >= 2;
   const int k = !polychromatic && number >= 1 && number <= num_wavelengths ? number - 1 : chief_ray.wavelength;
   double** grid = alloc_matrix<double>(n, n);
-  if (grid == nullptr) return -10;
+  if (grid == nullptr) return status_no_room;
   double spacing = 0;
   int status = build_psf_grid(grid, spacing, polychromatic, k, n, m);
   std::vector<double> positions, lsf, ked;
@@ -242,7 +242,7 @@ int diffraction_lsf_command() {
       status = diffraction_lsf_from_psf(grid, positions.data(), lsf.data(), ked.data(), peak, spacing, x_centre,
                                         y_centre, lo, hi, npts, n, window, axis, true);
     } catch (const std::bad_alloc&) {
-      status = -10;
+      status = status_no_room;
     }
   }
   free_matrix(grid);

@@ -115,7 +115,7 @@ int psf_analysis_command() {
   }
   const int k = number >= 1 && number <= num_wavelengths ? number - 1 : chief_ray.wavelength;
   double** grid = alloc_matrix<double>(n, n);
-  if (grid == nullptr) return -10;
+  if (grid == nullptr) return status_no_room;
   std::vector<double> table(rows);
   double delta = 0;
   int status = build_psf_grid(grid, delta, polychromatic, k, n, m);

@@ -5,6 +5,7 @@
 
 #include "analysis/pupil_grid.h"
 #include "analysis/spot_generation.h"
+#include "base/status_codes.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "numerics/memory.h"
@@ -53,7 +54,7 @@ int build_psf_grid(double** grid, double& spacing, bool polychromatic, int k, in
   if (!afocal_mode) spacing *= std::fabs(chief_ray.ref_sphere_radius);
   std::fill(grid[0], grid[0] + static_cast<std::size_t>(n) * n, 0.0);
   auto* pupil = static_cast<cplx*>(mem_alloc(n * n, sizeof(cplx)));
-  if (pupil == nullptr) return -10;
+  if (pupil == nullptr) return status_no_room;
   if (measured != 0) {
     mem_free(pupil);
     return measured;

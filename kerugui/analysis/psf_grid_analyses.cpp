@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/status_codes.h"
 #include "graphics/spline_plot.h"
 #include "lens/lens_constants.h"
 #include "lens/preferences.h"
@@ -94,7 +95,7 @@ int energy_table(double** grid, double* out, double step, double cx, double cy, 
     mem_free(second);
     return status;
   };
-  if (abscissa == nullptr || bins == nullptr || second == nullptr) return release(-10);
+  if (abscissa == nullptr || bins == nullptr || second == nullptr) return release(status_no_room);
   std::fill(bins, bins + m + 1, 0.0);
   const bool debug = pref_bool(pref_debug_mode) != 0;
   double total = 0;

@@ -45,7 +45,7 @@ int spot_diagram_command() {
   }
   // Only the spot-diagram command generates rays here: no other command number reaching
   // this slot may leave an empty store marked valid.
-  if (ccl_command != spd_command_number) return -9999;
+  if (ccl_command != spd_command_number) return status_cancelled;
   const spot_settings_record& s = spot_settings_in_force();
   const double divisions = given(2) && argument_double(2) != 0.0 ? argument_double(2) : s.grid_divisions;
   if (const int status = check_grid_divisions(divisions); status != 0) return status;

@@ -9,12 +9,12 @@ constexpr int msg_no_lattice = -2469;
 int spot_apodisation_scale(double sy, double sx, int kind, double out[2]);
 // Half pupil, counts reset, grid divisions: the preparation every generation shares.
 void prepare_spot_store(double grid_divisions);
-// -9998 after the message of a generator status (-2471 with the object point).
+// status_prepared after the message of a generator status (-2471 with the object point).
 int report_generator_failure(int status);
-// 0, or -9998 after the message refusing grid divisions that give no lattice.
+// 0, or status_prepared after the message refusing grid divisions that give no lattice.
 int check_grid_divisions(double d);
 
-// The silent computation from the spot settings: 0, a chief-ray status or -9998.
+// The silent computation from the spot settings: 0, a chief-ray status or status_prepared.
 int compute_spot_diagram();
 // compute_spot_diagram unless the spot diagram is valid (flag 46).
 int ensure_spot_diagram();

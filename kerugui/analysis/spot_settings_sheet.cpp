@@ -180,7 +180,7 @@ int spot_settings_sheet_callback(cell_event_record& event) {
     case cell_kind_close: return closing(event.sub_code);
     case cell_kind_cancel:
       status = compare_lens_slot(lens_slot);
-      if (status != -9999) spot_sheet_compared = 1;
+      if (status != status_cancelled) spot_sheet_compared = 1;
       return status;
     default: break;
   }

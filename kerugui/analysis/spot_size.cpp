@@ -109,11 +109,11 @@ int spot_diagram_and_size_command() {
   const bool best = argument_int(0) != 0;
   const int direction = argument_int(1);
   const double focus = argument_double(2);
-  if (best && (direction < 0 || direction > 2)) return -9999;
+  if (best && (direction < 0 || direction > 2)) return status_cancelled;
   const int kind = best ? 3 - direction : 0;
   ccl_value* first = builtin_argument_mut(0);
   ccl_value* second = builtin_argument_mut(1);
-  if (first == nullptr || second == nullptr) return -9999;
+  if (first == nullptr || second == nullptr) return status_cancelled;
   first->type = ccl_type_int;
   first->value.i = kind;
   first->origin = 0;

@@ -164,7 +164,7 @@ int geometric_otf(int mode, int direction, int k, double f, double d, double dz,
     return geometric_transform(mode, direction, k, f, d, dz, values, values2);
   } catch (const std::bad_alloc&) {
     otf_ideal_pupil = false;
-    return -10;
+    return status_no_room;
   }
 }
 

@@ -136,7 +136,7 @@ bool fit_wavelength(int w, int n, const fit_reference& ref, zernike_result& out)
   return zernike_least_squares(s, out);
 }
 
-// 0, or -9998 after refusing a kind or a term request the fits do not define.
+// 0, or status_prepared after refusing a kind or a term request the fits do not define.
 int check_arguments(int kind, int request) {
   if (kind < kind_centroid_offsets || kind > kind_centroid) {
     sink::msg_format(msg_zernike_kind, kind);

@@ -13,9 +13,9 @@ std::string quiet_number_text(double, int, int) { return {}; }
 int quiet_box(const char*) { return sink::box_not_shown; }
 bool quiet_question(const char*) { return true; }
 
-constexpr report_sink quiet_sink = {quiet_text,   quiet_message,      quiet_status, quiet_message,
-                                    quiet_status, quiet_message_text, quiet_number, quiet_recorded,
-                                    quiet_field,  quiet_number_text,  quiet_box,    quiet_question};
+constexpr report_sink quiet_sink = {
+    quiet_text,     quiet_message, quiet_status,      quiet_message, quiet_status,   quiet_message_text, quiet_number,
+    quiet_recorded, quiet_field,   quiet_number_text, quiet_box,     quiet_question, quiet_question};
 
 report_sink installed = quiet_sink;
 
@@ -51,6 +51,7 @@ std::string format_number(double value, int style, int kind) { return installed.
 const char* msg_text(int number) { return installed.message_text(number); }
 int text_box(const char* text) { return installed.text_box(text); }
 bool question(const char* text) { return installed.question(text); }
+bool loss_question(const char* text) { return installed.loss_question(text); }
 
 int msg_print(int number, message_args args) {
   installed.message(number, args);

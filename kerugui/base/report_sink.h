@@ -31,7 +31,7 @@ using message_args = std::initializer_list<message_arg>;
 struct report_sink {
   // Text in a C format, its print escapes interpreted (numbers in the C locale).
   void (*text)(const char* format, va_list args);
-  // Message n printed in the output, kept as the report of the status -9998, shown in a
+  // Message n printed in the output, kept as the report of status_prepared, shown in a
   // warning box.
   void (*message)(int number, message_args args);
   int (*prepared_message)(int number, message_args args);
@@ -56,6 +56,9 @@ struct report_sink {
   int (*text_box)(const char* text);
   // An OK/Cancel question with its text as it stands; true for OK.
   bool (*question)(const char* text);
+  // The same for a question whose OK loses data (a delete, an overwrite, a discard): asked
+  // with no one to answer it, it takes the safe answer, Cancel.
+  bool (*loss_question)(const char* text);
 };
 
 // Installs the sink every report goes to; the quiet one when none is given (tests).
@@ -82,6 +85,7 @@ const char* msg_text(int number);
 constexpr int box_not_shown = -1;
 int text_box(const char* text);
 bool question(const char* text);
+bool loss_question(const char* text);
 
 int msg_print(int number, message_args args);
 int msg_format(int number, message_args args);

@@ -120,7 +120,7 @@ int amo_close_report(int code, amo_handle* slot, const char* subject) {
   close_file(slot);
   if (code == 0) return 0;
   ccl_error_subject = subject ? subject : amo_path;
-  if (code == -9999) {
+  if (code == status_cancelled) {
     ccl_error_subject.clear();
     return -1;
   }

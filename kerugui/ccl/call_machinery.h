@@ -34,7 +34,7 @@ int ccl_run_command(int command);
 int ccl_load_function_code(int row);
 
 // Asks the user for an argument (prompt text, default shown or null, the descriptor's flags:
-// 8 takes an empty answer unless 2 makes it required); fills answer and returns 0, or -9999
+// 8 takes an empty answer unless 2 makes it required); fills answer and returns 0, or status_cancelled
 // when cancelled. Without a prompt function every ask is cancelled.
 extern int (*ccl_prompt_function)(const char* prompt, const char* shown, std::string& answer, int flags);
 int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v);

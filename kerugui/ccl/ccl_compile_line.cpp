@@ -143,7 +143,7 @@ int ccl_compile_line(const char* text) {
   }
   if (status != 0) {
     ccl_error = status;
-    // -9999: the failure was shown already (or the user cancelled); nothing more to say.
+    // status_cancelled: the failure was shown already (or the user cancelled); nothing more to say.
     if (status != status_cancelled) report(status, compile_failed);
     ccl_error = status_cancelled;
   }

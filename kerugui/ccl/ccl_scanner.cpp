@@ -453,7 +453,7 @@ int ccl_next_token() {
   }
   if (ccl_compile_error != 0 && result >= 0) result = ccl_compile_error;
   if (result < 0) {
-    if (result == ccl_scan_open_end) result = ccl_formula_mode ? -76 : -75;
+    if (result == ccl_scan_open_end) result = ccl_formula_mode ? status_open_formula : status_open_end;
     if (ccl_compile_error == 0) ccl_compile_error = result;
   }
   ccl_token_class = result;

@@ -14,7 +14,7 @@ int ccl_execute_string(const char* text, int mask) {
   if (ccl_host.set_cursor_busy) ccl_host.set_cursor_busy(1);
   int status = 0;
   if (ccl_compile_depth < 2) {
-    // The line reports its own failure and leaves ccl_error at -9999.
+    // The line reports its own failure and leaves ccl_error at status_cancelled.
     if (ccl_compile_line(text) != 0) status = ccl_error;
   } else {
     ccl_operand result;
@@ -28,7 +28,7 @@ int ccl_execute_string(const char* text, int mask) {
         ccl_error = status;
         amo_report_error(status);
       }
-      // The caller is C code in the middle of its own work: it sees only -9999 and stops.
+      // The caller is C code in the middle of its own work: it sees only status_cancelled and stops.
       ccl_error = 0;
       status = status_cancelled;
     }

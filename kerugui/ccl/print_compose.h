@@ -15,7 +15,7 @@ using number_out = std::function<void(const std::string& before, double value, c
 
 struct composed_text {
   std::string text;
-  int status = 0;  // -9998 with message -247 prepared for an unknown conversion letter
+  int status = 0;  // status_prepared with message -247 prepared for an unknown conversion letter
 };
 
 // Composes format with the value arguments from first_value on; the text stays below

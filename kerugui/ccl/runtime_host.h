@@ -38,7 +38,7 @@ struct ccl_runtime_host {
   // Reports ccl_error after a failed command line, naming the command or the compiler's
   // place; null reports the bare message.
   void (*report_command_status)() = nullptr;
-  // The text that msg_format prepared (reports of -9998).
+  // The text that msg_format prepared (reports of status_prepared).
   const char* (*prepared_message)() = nullptr;
   // Submits the running command with its arguments as the line echoed and kept in the
   // history; null leaves the typed line.

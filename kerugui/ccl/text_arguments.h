@@ -14,7 +14,7 @@ extern std::array<char, ccl_string_buffer_size> ccl_field_buffer;
 // place; returns the first kept character.
 char* strip_argument_text(char* text);
 // Replaces a str_pref(name) reference by the preference's text, in place (the buffer
-// holds ccl_string_buffer_size bytes); 0, or -9998 with message -116 prepared.
+// holds ccl_string_buffer_size bytes); 0, or status_prepared with message -116 prepared.
 int ccl_resolve_str_pref(char* text);
 // Converts ccl_field_buffer into the descriptor's argument with the current choice list:
 // a choice's text, a text (with its limits) or an expression (with its limits).
@@ -33,10 +33,10 @@ struct ccl_dialog_field {
 // refusal's status.
 int ccl_get_string_argument(const ccl_dialog_field& field, ccl_value& v, char* buffer);
 
-// A text's length held against the descriptor's limits: 0, -40, or -9998 with message
+// A text's length held against the descriptor's limits: 0, -40, or status_prepared with message
 // -30 or -29 prepared.
 int ccl_text_limits(const ccl_arg_descriptor* d, const char* text);
-// Prepares a limit message formatted with the limit and returns -9998.
+// Prepares a limit message formatted with the limit and returns status_prepared.
 int ccl_refuse_with_limit(int message, double limit);
 // 0 when low <= value <= high; else the run time's refusal of a number beyond its limit.
 int refuse_outside(int value, int low, int high);

@@ -352,7 +352,7 @@ int draw_into_lens_drawing() {
     return 0;
   }
   if (gfx_ensure_output_window() < 0 || !gfx_cur) return 0;
-  if (gfx_cur->held) return -217;
+  if (gfx_cur->held) return status_window_held;
   shrink_viewport(true);
   if (!drawing.scale_fixed) drawing.window_scale = 0.9 * drawing.drawing_scale;
   set_drawing_user_window();
@@ -446,7 +446,7 @@ int run_draw_lens() {
   if (ccl_command == command_draw_into) return draw_into_lens_drawing();
   if (cad_output_mode == cad_screen) {
     if (gfx_ensure_output_window() < 0 || !gfx_cur) return 0;
-    if (gfx_cur->held) return -217;
+    if (gfx_cur->held) return status_window_held;
   }
   const drawing_conditions_view dc = current_drawing_conditions();
   const draw_arguments a = read_arguments();

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/argument_choices.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/execute_string.h"
@@ -30,7 +31,7 @@ constexpr int msg_element_title = -881, msg_defaults_title = -882, msg_left_titl
 constexpr int msg_prompt_element = -1320, msg_prompt_defaults = -1321, msg_prompt_surface = -1322;
 constexpr int msg_too_small = -929, msg_irregularity = -934, msg_diameter_raised = -935, msg_delete = -936,
               msg_nothing_deleted = -517;
-constexpr int no_action = -9999;
+constexpr int no_action = status_cancelled;
 constexpr int rows_element = 12, rows_defaults = 13, rows_surface = 18;
 constexpr int close_keep = 1, close_cancel = -1;
 

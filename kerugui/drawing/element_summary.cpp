@@ -6,25 +6,15 @@
 #include "lens/element_record.h"
 #include "lens/glass_catalog.h"
 #include "lens/lens_globals.h"
-#include "lens/tolerance_defaults.h"
 #include "lens/surface_array.h"
 #include "lens/surface_record.h"
+#include "lens/tolerance_records.h"
 #include "numerics/numerics.h"
 #include "raytrace/surface_geometry.h"
 
 element_summary current_element;
 
 namespace {
-
-struct class_defaults {
-  double thickness, power, irregularity, centering;
-};
-constexpr class_defaults by_class[4] = {{0.1, 5, 1, 30}, {0.2, 10, 2, 20}, {0.4, 10, 2, 10}, {0.8, 10, 2, 10}};
-
-const class_defaults& defaults_for(double semi_diameter) {
-  const int cls = tolerance_defaults.diameter_class(2 * std::fabs(semi_diameter));
-  return by_class[std::clamp(cls, 0, 3)];
-}
 
 double sig6(double x) { return round_significant(x, 6); }
 
@@ -97,17 +87,17 @@ void fill_side(element_surface_summary& p, int m, bool first, bool& thickness_fr
   const double a = std::fabs(r.AP) * lens_unit_mm;
   const double s = edge_aperture(r) * lens_unit_mm;
   double big = s != 0 ? std::max(s, a) : a, small = s != 0 ? s : a;
-  const class_defaults& d = defaults_for(big);
-  if (first && thickness_from_class) current_element.thickness_tolerance = d.thickness;
+  const int cls = diameter_class(big);
+  if (first && thickness_from_class) current_element.thickness_tolerance = tolerance_class_value(tol_THT, cls);
   p.radius = r.CV != 0 ? sig6(lens_unit_mm / r.CV) : 0;
   if (r.tolerance_record) p.radius_tolerance = sig6(r.tolerance_record->value[tol_RDT] * lens_unit_mm);
   if (p.radius != 0) big = std::min(big, std::fabs(p.radius)), small = std::min(small, std::fabs(p.radius));
   p.clear_diameter = sig6(2 * small);
   p.full_diameter = sig6(2 * big);
   const double power = tolerance(m, tol_SPT), irregularity = tolerance(m, tol_IRT), tilt = tolerance(m, tol_TLT);
-  p.power = std::isnan(power) ? d.power : sig6(power);
-  p.irregularity = std::isnan(irregularity) ? d.irregularity : sig6(irregularity);
-  p.centering = std::isnan(tilt) ? d.centering : sig6(centering_minutes(tilt));
+  p.power = std::isnan(power) ? tolerance_class_value(tol_SPT, cls) : sig6(power);
+  p.irregularity = std::isnan(irregularity) ? tolerance_class_value(tol_IRT, cls) : sig6(irregularity);
+  p.centering = std::isnan(tilt) ? tolerance_class_value(tol_TLT, cls) : sig6(centering_minutes(tilt));
   rec.diameter = std::max(rec.diameter, p.full_diameter);
 }
 

@@ -236,7 +236,7 @@ int draw_default_rays() {
   if (!ccl_flag_test(flag_lens_drawing_valid)) return msg_no_drawing;
   if (cad_output_mode == cad_screen) {
     if (gfx_ensure_output_window() < 0 || !gfx_cur) return 0;
-    if (gfx_cur->held) return -217;
+    if (gfx_cur->held) return status_window_held;
   }
   const drawing_conditions_record* dc = drawing_conditions;
   if (!dc) return 0;
@@ -285,7 +285,7 @@ int draw_rays_command() {
   }
   if (cad_output_mode == cad_screen) {
     if (gfx_ensure_output_window() < 0 || !gfx_cur) return 0;
-    if (gfx_cur->held) return -217;
+    if (gfx_cur->held) return status_window_held;
   }
   const double fby = action == 4 ? 0.0 : argument_double(2);
   const double fbx = action == 4 || action == 5 ? argument_double(3) : 0.0;

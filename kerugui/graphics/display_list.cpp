@@ -24,7 +24,7 @@ void gfx_show_message(int number, int value) {
 
 int gfx_report_prepared(int number, const std::string& file_name) {
   sink::msg_format(number, file_name.c_str());
-  return -9998;
+  return status_prepared;
 }
 
 bool gfx_allocate_list(graphics_window_record& w) {

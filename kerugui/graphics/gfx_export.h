@@ -35,13 +35,13 @@ int gfx_plot_destination();
 // Takes the plot settings from the preferences (when they are loaded).
 void gfx_read_plot_preferences();
 
-// 0; -10 without a graphics window; -9998 with the message prepared (file not created,
+// 0; -10 without a graphics window; status_prepared with the message prepared (file not created,
 // or written short).
 int gfx_write_hpgl(const std::string& file_name);
 gfx_export_kind gfx_export_kind_of(const std::string& file_name);
 
 // mode 1 an uncompressed bitmap file, 2 run-length encoded, 0 only builds the image. 0;
-// -107 without a window; -9998 with the message prepared.
+// -107 without a window; status_prepared with the message prepared.
 int gfx_write_dib_file(const std::string& file_name, int mode);
 int gfx_write_bmp(const std::string& file_name);
 int gfx_write_rle(const std::string& file_name);
@@ -49,7 +49,7 @@ int gfx_write_png(const std::string& file_name);
 
 // Metafiles: kind 0 a Windows metafile, 1 the same placeable, 2 an enhanced metafile, 3 (no
 // name) the window's bitmap; without a name the picture goes to the clipboard (a window
-// with OpenGL lists always as a bitmap). 0; -107 without a window; -9998 with the message
+// with OpenGL lists always as a bitmap). 0; -107 without a window; status_prepared with the message
 // prepared (file not written, clipboard not available).
 int gfx_metafile(const std::string& file_name, int kind);
 // The picture's size A x B (half the device half-sizes), the pen share p and the mapping

@@ -189,7 +189,7 @@ void gfx_gl_delete_lists(graphics_window_record& w, int n, int first = 1);
 
 // Messages: -155 with the window number, backing-store corruption.
 void gfx_show_message(int number, int value);
-// Prepares message `number` about a file for the caller's report; returns -9998.
+// Prepares message `number` about a file for the caller's report; returns status_prepared.
 int gfx_report_prepared(int number, const std::string& file_name);
 
 // Per-window list storage.

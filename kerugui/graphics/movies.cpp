@@ -112,7 +112,7 @@ int reported(int status, const std::string& path) {
   if (status != msg_cannot_open_file && status != msg_cannot_read_file && status != msg_cannot_write_file)
     return status;
   msg_format(status, {path});
-  return -9998;
+  return status_prepared;
 }
 
 int current_window_refuses() {
@@ -197,7 +197,7 @@ int record_by_command(const std::string& name, const std::string& command, int n
   std::snprintf(tail, sizeof tail, " %d %d", n, n);
   if (command.size() + std::string(tail).size() > record_line_limit) {
     msg_format(status_text_too_long, {static_cast<int>(record_line_limit)});
-    return -9998;
+    return status_prepared;
   }
   if (!create_movie(name)) return msg_cannot_open_file;
   recording.count = 0;

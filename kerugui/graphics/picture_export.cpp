@@ -242,7 +242,7 @@ int gfx_export_file(const std::string& file_name, gfx_export_kind kind) {
 }
 
 int gfx_print(int to_file, int ask, const std::string& file_name) {
-  if (!gfx_cur || gfx_output_window < 1) return -107;
+  if (!gfx_cur || gfx_output_window < 1) return status_no_export_window;
   gfx_end_pending();
   if (to_file && !ask && !file_name.empty()) return gfx_export_file(file_name, gfx_export_kind_of(file_name));
   if (to_file) return ask_and_export();

@@ -235,7 +235,7 @@ bool gfx_window_open(int n) {
 
 int gfx_window_allocate_list(int n) {
   if (n < 1 || n >= gfx_window_count) return 0;
-  return gfx_allocate_list(gfx_windows[static_cast<size_t>(n)]) ? 0 : -10;
+  return gfx_allocate_list(gfx_windows[static_cast<size_t>(n)]) ? 0 : status_no_room;
 }
 
 int gfx_select_window(int n, int x, int y, int w, int h) {

@@ -7,7 +7,7 @@
 
 #include "lens/condition_records.h"
 #include "lens/lens_globals.h"
-#include "lens/tolerance_defaults.h"
+#include "lens/tolerance_records.h"
 #include "lens/surface_array.h"
 #include "lens/surface_record.h"
 
@@ -46,8 +46,7 @@ std::string element_drawing_date(std::time_t when) {
 }
 
 void fill_element_class_defaults(element_drawing_record& r) {
-  const int cls = tolerance_defaults.diameter_class(r.diameter);
-  const class_defaults& d = by_class[cls < 0 ? 0 : cls > 3 ? 3 : cls];
+  const class_defaults& d = by_class[diameter_class(r.diameter / 2)];
   r.tolerance_plus = r.tolerance_minus = d.tolerance;
   r.bubble_grade = d.bubble_grade;
   r.bubble_count = d.bubble_count;

@@ -11,9 +11,9 @@
 #include "lens/lens_globals.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/builtin_arguments.h"
-#include "lens/tolerance_defaults.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
+#include "lens/tolerance_records.h"
 
 std::int32_t item_int_holder = 0;
 double item_double_holder = 0;
@@ -150,20 +150,20 @@ ccl_app_element tolerance_item(const surface_record& r, int a, int code) {
   const bool needs_optics = kind_in(kind, {tol_SPT, tol_IRT, tol_DCT, tol_DXT, tol_TLT, tol_TBT});
   if (needs_optics && surface_is_dummy(r, a)) return nullptr;
   double value = std::nan("");
-  const int cls = tolerance_defaults.diameter_class(2 * std::fabs(r.AP) * lens_unit_mm);
+  const int cls = diameter_class(std::fabs(r.AP) * lens_unit_mm);
   switch (kind) {
     case tol_THT:
     case tol_DCT:
-    case tol_DXT: value = tolerance_defaults.tolerance_class_default(kind, cls) / lens_unit_mm; break;
+    case tol_DXT: value = tolerance_class_value(kind, cls) / lens_unit_mm; break;
     case tol_SPT:
-    case tol_IRT: value = tolerance_defaults.tolerance_class_default(kind, cls); break;
+    case tol_IRT: value = tolerance_class_value(kind, cls); break;
     case tol_TLT:
-    case tol_TBT: value = tilt_in_units(tolerance_defaults.tolerance_class_default(kind, cls)); break;
+    case tol_TBT: value = tilt_in_units(tolerance_class_value(kind, cls)); break;
     case tol_RNT:
     case tol_VNT:
-      if (r.index_after && r.index_after[0] > 1) value = kind == tol_RNT ? 0.001 : 0.8;
+      if (r.index_after && r.index_after[0] > 1) value = tolerance_class_value(kind, cls);
       break;
-    default: value = tolerance_defaults.element_tolerance_default(kind, a);
+    default: value = element_item_default(kind, a);
   }
   return std::isnan(value) ? nullptr : double_result(value);
 }

@@ -5,14 +5,12 @@
 #include "lens/preference_effects.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
-#include "lens/tolerance_defaults.h"
 #include "numerics/memory.h"
 
 void reset_lens_database() {
   free_lens();
   free_pref_store();
   reset_preference_effects();
-  reset_tolerance_defaults();
   reset_lens_level_data();
   setup_surface = 0;
   lens_open = 0;

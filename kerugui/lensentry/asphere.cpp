@@ -78,10 +78,10 @@ int alloc_surface_asphere(int s, int kind, int order) {
   asphere_record* old = r.asphere_record;
   asphere_record* fresh = alloc_asphere_record(m, m);
   if (!fresh) {
-    if (old && old->asphere_kind == kind) return -10;
+    if (old && old->asphere_kind == kind) return status_no_room;
     free_special_record(old);
     r.asphere_record = nullptr;
-    return refuse(-508, s);
+    return refuse(msg_special_data_no_memory, s);
   }
   std::fill(fresh->nominal, fresh->nominal + m, 0.0);
   std::fill(fresh->working, fresh->working + m, 0.0);
@@ -156,7 +156,7 @@ int surface_pfl_command() {
     } else if (ccl_command == cmd_pfl || ccl_command == cmd_pfm) {
       if (!r.perfect_lens_record) {
         r.perfect_lens_record = static_cast<perfect_lens_record*>(std::calloc(1, sizeof(perfect_lens_record)));
-        if (!r.perfect_lens_record) return -10;
+        if (!r.perfect_lens_record) return status_no_room;
         set_curvature_data(s, 0, 0, 0.0, 1.0, 0.0);
       }
       const double v = argument_double(0);

@@ -43,9 +43,9 @@ class quiet_when_generated {
 void show_entry_prompt(int message, message_args args = {});
 // Prints message n as a line of its own.
 void print_message_line(int message, message_args args = {});
-// Formats message n with the surface and returns -9998.
+// Formats message n with the surface and returns status_prepared.
 int refuse(int message, int surface);
-// Runs the set-up; a failure is formatted with the set-up surface (-9998).
+// Runs the set-up; a failure is formatted with the set-up surface (status_prepared).
 int run_setup();
 // The set-up unless typed entry is open (then END does it).
 int setup_unless_typed();

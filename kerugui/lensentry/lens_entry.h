@@ -61,7 +61,7 @@ void reverse_surface_range(int first, int last);
 // The signs of the surfaces' shapes and thicknesses flipped, their pickups dropped.
 void flip_surface_range(int first, int last);
 
-// The one routine that assigns a medium; 0, -508 or -9998 (text prepared).
+// The one routine that assigns a medium; 0, -508 or status_prepared (text prepared).
 int set_surface_medium(int surface, int kind, const char* name, int source);
 
 // Groups.
@@ -82,7 +82,7 @@ void set_conic(int surface, double conic);
 void set_aperture_data(int surface, int kind, int source, double radius);
 // 0, or -1 when the order lies outside the surface's record.
 int set_asphere_coefficient(int surface, int order, double value);
-// 0, -10, or -9998 (text prepared).
+// 0, -10, or status_prepared (text prepared).
 int alloc_surface_asphere(int surface, int kind, int order);
 
 // Gradient medium and special apertures, shared with the sheet and the special-data menu.

@@ -60,7 +60,7 @@ int ask_model_indices(std::array<double, 2>& asked) {
 }
 
 // The glass-table entry of a table or model medium, with its lists filled from the running
-// command's index arguments and, for a model glass, the indices asked for; 0 or -9998.
+// command's index arguments and, for a model glass, the indices asked for; 0 or status_prepared.
 int fill_table_entry(int s, bool model, const std::array<double, 2>& asked) {
   const char* name = surface_at(s).glass_name;
   int k = find_table_entry(name);

@@ -1,6 +1,7 @@
 // Tolerances of the current surface and the tolerance wavelength.
 
 #include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_values.h"
 #include "lens/entry_echo.h"
 #include "lens/lens_globals.h"
@@ -20,7 +21,7 @@ constexpr byte_t status_set = 1, status_held = 2;
 int tolerance_data_command() {
   quiet_when_generated quiet;
   surface_tolerances* t = ensure_surface_tolerances(current_surface);
-  if (!t) return -10;
+  if (!t) return status_no_room;
   if (ccl_command == cmd_twl) {
     cond_twl = argument_double(0);
     reset_fringe_entries();

@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "base/status_codes.h"
 #include "lens/lens_globals.h"
 #include "lensentry/lens_entry.h"
 
@@ -20,7 +21,7 @@ int save_restore_wavelengths(int restore) {
     } catch (const std::bad_alloc&) {
       std::vector<wavelength_entry>().swap(kept_wavelengths);
       copy_held = false;
-      return -10;
+      return status_no_room;
     }
     copy_held = true;
     return 0;

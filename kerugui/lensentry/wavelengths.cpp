@@ -94,7 +94,7 @@ void set_weights() {
   print_column(msg_weights, true);
 }
 
-// 0, 1 (nothing given), or -9998 for a number outside the table.
+// 0, 1 (nothing given), or status_prepared for a number outside the table.
 int set_one(bool weight) {
   if (!arg_is_int(0) || !(arg_is_real(1) || arg_is_int(1))) return 1;
   const int n = argument_int(0);

@@ -173,7 +173,7 @@ int file_command() {
     case 295: {
       classified_file file;
       if (int status = 0; !named_file(file, status)) return status;
-      return print_text_file(file.path.c_str(), 0) == 0 ? 0 : prepared(-1477, file.path);
+      return print_text_file(file.path.c_str(), 0) == 0 ? 0 : prepared(msg_cannot_open_lens_file, file.path);
     }
     case 296: return delete_named_file();
     case 297: return make_folder_command();
@@ -215,7 +215,7 @@ int file_command() {
       if (file.kind == kind_database) return 0;
       if (file.kind != kind_lens) {
         const int status = print_text_file(file.path.c_str(), 1);
-        if (status != 0) return prepared(-1477, file.path);
+        if (status != 0) return prepared(msg_cannot_open_lens_file, file.path);
         set_pref_string(pref_edit_file, file.path.c_str());
         sink::msg_box(-1499, file.path.c_str());
         return 0;

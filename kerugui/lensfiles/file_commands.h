@@ -12,10 +12,10 @@ int insert_file_command();
 // text into item 133 (302).
 int editor_file_command();
 // Saves the editor's text as a file of the kind: Edit_file, the editor's title and flag 54
-// follow only a save that succeeded. 0 or -9998 (message prepared).
+// follow only a save that succeeded. 0 or status_prepared (message prepared).
 int save_editor_text_to(const std::string& path, int kind);
 // Saves the lens to path: Lens_file, the recent files (when asked) and the saved sums
-// follow only a save that succeeded. 0 or -9998 (message prepared).
+// follow only a save that succeeded. 0 or status_prepared (message prepared).
 int save_lens_to(const std::string& path, bool recent);
 // Reads the lens file at path; Lens_file, recent files and saved sums follow success.
 int open_lens_from(const std::string& path, bool recent, bool keep_folder);

@@ -24,9 +24,9 @@ std::uint16_t crc16_step(std::uint16_t sum, unsigned char ch);
 
 // Opens the output for a file at path. The rows collect in memory and reach the disk only
 // at close_lens_output, through a temporary file beside the target renamed over it, so a
-// failed save leaves the old file as it was. 0, or -9998 with -1502 prepared.
+// failed save leaves the old file as it was. 0, or status_prepared with -1502 prepared.
 int open_lens_output(const std::string& path);
-// Writes header and rows and renames: 0, or -9998 with -1502 prepared (nothing replaced).
+// Writes header and rows and renames: 0, or status_prepared with -1502 prepared (nothing replaced).
 // Nothing open: 0.
 int close_lens_output();
 bool lens_output_open();
@@ -45,7 +45,7 @@ std::string lens_header_line();
 // Sums to zero and the channel closed.
 void reset_lens_channel();
 
-// Line input. open: 0, or -9998 with -1477 prepared (-3760 for anything but a regular file).
+// Line input. open: 0, or status_prepared with -1477 prepared (-3760 for anything but a regular file).
 int open_lens_input(const std::string& path);
 void close_lens_input();
 // Next line without its line end ("\n" or "\r\n"): false at end of file or on a read

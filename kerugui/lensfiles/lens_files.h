@@ -18,7 +18,8 @@ void take_new_lens_checksums();
 int open_startup_lens(const std::string& path);
 
 // The save-changes question: 1 when switched off (Revert_enable Off) or answered No, 0
-// when nothing changed or the save succeeded, -9999 cancelled, -9998 the save failed.
+// when nothing changed or the save succeeded, status_cancelled when cancelled,
+// status_prepared when the save failed.
 int check_lens_saved();
 // Whether the lens differs from what was last opened or saved.
 bool lens_modified();

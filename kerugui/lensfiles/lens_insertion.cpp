@@ -67,7 +67,7 @@ int filter_inserted_lens_line(const std::string& line, int first_surface) {
     const long count = blank == std::string::npos ? 0 : std::strtol(line.c_str() + blank + 1, nullptr, 10);
     if (count < 1) return msg_not_lens_file;
     if (image_surface + count > pref_int(pref_max_surfaces)) return too_many_surfaces();
-    if (save_restore_wavelengths(0) != 0) return -10;
+    if (save_restore_wavelengths(0) != 0) return status_no_room;
   }
   if (!inserting_surfaces) {
     if (!begins_nocase(line, "GTO  1") && !begins_nocase(line, "NXT")) return status;
@@ -100,7 +100,7 @@ namespace {
 // Every line of the open lens input through the filter, as surfaces numbered from first. The
 // file is checked whole first, as the reader checks it: a line no lens file may hold inserts
 // nothing. A refused line ends the insertion: its message is shown, the surfaces inserted
-// so far are closed off as the file's end would, and -9998 is returned.
+// so far are closed off as the file's end would, and status_prepared is returned.
 int filter_open_lens(const std::string& path, int first) {
   std::vector<std::string> lines;
   std::string line;

@@ -3,10 +3,10 @@
 
 #include <string>
 
-// One line of the inserted file, checked by lens_file_line_allowed before: 0, a message number, -9998 (prepared) or the
+// One line of the inserted file, checked by lens_file_line_allowed before: 0, a message number, status_prepared or the
 // line's status. first_surface is the number the first inserted surface gets.
 int filter_inserted_lens_line(const std::string& line, int first_surface);
 // The lens sheet's row command: a lens file chosen in the file dialog inserted with its
 // first surface numbered current_surface. 0 (also after a cancel, with message -121 shown),
-// the status of a file that cannot be opened, or -9998 with the message prepared.
+// the status of a file that cannot be opened, or status_prepared with the message prepared.
 int insert_lens_file();

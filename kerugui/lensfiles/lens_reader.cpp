@@ -132,13 +132,13 @@ struct file_progress {
   }
 };
 
-// The file is refused: the message prepared with its name and the line, -9998.
+// The file is refused: the message prepared with its name and the line, status_prepared.
 int refuse(int message, int number) {
   sink::msg_format(message, lens_input_path(), number);
   return status_prepared;
 }
 
-// The line loop over the open input: 0, or -9998 when the file is refused.
+// The line loop over the open input: 0, or status_prepared when the file is refused.
 int run_lines(std::string* comment) {
   std::string line;
   bool too_long = false;

@@ -8,7 +8,7 @@ extern int old_lens_syntax;            // version 5.2 or lower
 // Lines of the last read that failed (reported "Error at line %d").
 extern int lens_read_failed_lines;
 
-// Reads the lens from the open input (open_lens_input), which it closes. 0, or -9998 with
+// Reads the lens from the open input (open_lens_input), which it closes. 0, or status_prepared with
 // the message prepared when the file is refused: not a lens file (-1579), too many surfaces
 // (-474), a read error, a row that is no lens row or calls something, a failing LEN NEW row,
 // a line too long, or a file that ends before its lens or blocks do or holds fewer surfaces

@@ -69,7 +69,7 @@ int make_perfect_lens(double f, double m, double c) {
   if (last.note) std::strcpy(last.note, "PERFECT");
   if (!last.perfect_lens_record)
     last.perfect_lens_record = static_cast<perfect_lens_record*>(std::calloc(1, sizeof(perfect_lens_record)));
-  if (!last.note || !last.perfect_lens_record) return -10;
+  if (!last.note || !last.perfect_lens_record) return status_no_room;
   last.perfect_lens_record->PFL = f;
   last.perfect_lens_record->PFM = m;
   return 0;

@@ -83,7 +83,7 @@ std::string catalog_item_value(const std::string& item);
 bool open_catalog_records();
 void close_catalog_records();
 
-// Inserts the entry at the current surface as a frozen element: 0, or -9998 with the
+// Inserts the entry at the current surface as a frozen element: 0, or status_prepared with the
 // message prepared (lens full, record unreadable). from_sheet skips the inserted message.
 int insert_catalog_lens(int entry, bool from_sheet);
 

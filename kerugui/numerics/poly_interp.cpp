@@ -2,6 +2,7 @@
 // are carried column by column, and the path through the tableau stays centred on the
 // tabulated point nearest x, which keeps the corrections small.
 #include "numerics/numerics.h"
+#include "base/status_codes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,7 @@ int poly_interp(const double* xa, const double* ya, int n, double x, double* y) 
   if (!c || !d) {
     mem_free(c);
     mem_free(d);
-    return -10;
+    return status_no_room;
   }
   int ns = 0;
   double nearest = std::fabs(x - xa[0]);

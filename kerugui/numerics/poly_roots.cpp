@@ -1,6 +1,7 @@
 // Roots of a complex polynomial by Laguerre's method, which converges cubically to simple
 // roots from almost any start, with deflation by each root found.
 #include "numerics/numerics.h"
+#include "base/status_codes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +56,7 @@ int laguerre_root(const cplx* a, int m, cplx* x) {
 
 int poly_roots(const cplx* a, int m, cplx* roots, bool polish) {
   auto* deflated = static_cast<cplx*>(mem_alloc(m + 1, sizeof(cplx)));
-  if (!deflated) return -10;
+  if (!deflated) return status_no_room;
   std::copy(a, a + m + 1, deflated);
   int status = 0;
   for (int j = m; j >= 1 && status == 0; --j) {

@@ -2,6 +2,7 @@
 // pass appending to the tails of its 16 buckets, so equal digits keep their order and the
 // whole sort is stable.
 #include "numerics/numerics.h"
+#include "base/status_codes.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void write_back(const Node* list, std::int32_t* payload) {
 int radix_sort_pairs(const std::int32_t* keys, std::int32_t* payload, int n) {
   if (n < 1) return 0;
   auto* nodes = static_cast<Node*>(mem_alloc(n, sizeof(Node)));
-  if (!nodes) return -10;
+  if (!nodes) return status_no_room;
   Node* list = build_list(nodes, keys, payload, n);
   Buckets buckets;
   for (int pass = 0; pass < passes; ++pass) {

@@ -2,6 +2,7 @@
 // tridiagonal system whose end rows match the third derivative of the cubic through the
 // first (last) four points, so a cubic is reproduced exactly.
 #include "numerics/numerics.h"
+#include "base/status_codes.h"
 #include "numerics_state.h"
 
 #include <algorithm>
@@ -80,13 +81,13 @@ bool solve_curvatures(const double* h, const double* s, int m) {
 
 int build_spline(const double* x, const double* y, int m) {
   if (m < 2) return -192;
-  if (!grow_spline(m)) return -10;
+  if (!grow_spline(m)) return status_no_room;
   std::copy(x, x + m, spline.x);
   std::copy(y, y + m, spline.y);
   auto* h = static_cast<double*>(mem_alloc(m, sizeof(double)));
   auto* s = static_cast<double*>(mem_alloc(m, sizeof(double)));
   int status = 0;
-  if (!h || !s) status = -10;
+  if (!h || !s) status = status_no_room;
   for (int i = 0; status == 0 && i < m - 1; ++i) {
     h[i] = x[i + 1] - x[i];
     if (!(h[i] > 0.0)) status = -192;
@@ -105,7 +106,7 @@ int build_spline(const double* x, const double* y, int m) {
       B[1] = s[0] + C[0] * h[0];
       D[0] = D[1] = 0.0;
     } else if (!solve_curvatures(h, s, m)) {
-      status = -10;
+      status = status_no_room;
     }
   }
   mem_free(h);

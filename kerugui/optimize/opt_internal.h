@@ -144,7 +144,7 @@ extern std::uint8_t operand_list_values;
 int allocate_operands();
 operand_node blank_operand_node();
 operand_record blank_operand_record();
-// Compiles text into the two nodes; 0 or a status (message -3118 prepared for -9998).
+// Compiles text into the two nodes; 0 or a status (message -3118 prepared for status_prepared).
 int compile_operand_definition(operand_node& first, operand_node& second, const char* text);
 std::string operand_definition_text(int i);
 // Stores definition text as operand n (1-based), mode 0 define or 3 insert.

@@ -65,7 +65,7 @@ std::string entry_fault(const slider_set_file_entry& e) {
   return {};
 }
 
-// The message with the file named, prepared for the report of -9998.
+// The message with the file named, prepared for the report of status_prepared.
 int prepared(int message, const std::string& subject) {
   msg_format(message, {subject.c_str()});
   return status_prepared;

@@ -33,12 +33,12 @@ void slider_set_raise_configurations();
 // The most configurations a set draws: a lens window and a plot window below it for each.
 constexpr int slider_set_configuration_limit = 16;
 
-// Loads the named set: 0; -9998 with the file named when it cannot be read or is refused
+// Loads the named set: 0; status_prepared with the file named when it cannot be read or is refused
 // (the set then stays as it was). A name without a file is only kept, for saving.
 int slider_set_load(const std::string& name);
 // Asks for the name among the files of sets, then loads it (a missing file is refused).
 int slider_set_load_prompted();
-// Saves the set under its name, atomically: 0 or -9998 naming the file.
+// Saves the set under its name, atomically: 0 or status_prepared naming the file.
 int slider_set_save();
 // One slider per parameter, then the lens drawing and the chosen plot: 0, the last
 // drawing status, or -2436 when no entry has a parameter.

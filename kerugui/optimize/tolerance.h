@@ -7,6 +7,5 @@
 
 #include "lens/tolerance_records.h"
 
-// Installs the tolerance built-ins (slots 271-277) and the tolerance defaults the lens
-// items ask for (tolerance_defaults).
+// Installs the tolerance built-ins (slots 271-277).
 void register_tolerance_builtins();

@@ -1,6 +1,5 @@
-// The tolerance built-ins and the tolerance defaults behind the lens items.
+// The tolerance built-ins.
 #include "ccl/call_machinery.h"
-#include "lens/tolerance_defaults.h"
 #include "optimize/tolerance.h"
 #include "optimize/tolerance_builtins.h"
 #include "optimize/tolerance_internal.h"
@@ -21,7 +20,4 @@ void register_tolerance_builtins() {
   ccl_builtin_table[273] = &element_listing_command;
   register_sensitivity_builtins();
   register_tolerance_sheet_builtins();
-  tolerance_defaults.diameter_class = [](double diameter_mm) { return diameter_class(diameter_mm / 2); };
-  tolerance_defaults.tolerance_class_default = tolerance_class_value;
-  tolerance_defaults.element_tolerance_default = element_item_default;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/status_codes.h"
 #include "lens/surface_record.h"
 
 // The changes of one evaluation, undone last first. Surface numbers and fields are taken as
@@ -57,9 +58,9 @@ struct tolerance_perturbation {
 };
 
 constexpr int perturbation_skipped = 1;
-constexpr int perturbation_no_room = -9998;
+constexpr int perturbation_no_room = status_prepared;
 // Readies item (1..20) on surface s of a run of the given selection: 0 ready, 1 when the
-// tolerance is zero or does not apply, -9998 without room for dummy surfaces (the lens as it
+// tolerance is zero or does not apply, status_prepared without room for dummy surfaces (the lens as it
 // was, the message prepared), -10 out of memory.
 int prepare_perturbation(int item, int s, int selection, tolerance_perturbation& p);
 

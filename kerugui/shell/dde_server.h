@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-// The command: argument 1 starts, 0 stops. 0 or -9998 with the message prepared.
+// The command: argument 1 starts, 0 stops. 0 or status_prepared with the message prepared.
 int dde_server_command();
 // The frame's handling of a print request; false for any other message.
 bool handle_print_request(std::uint32_t code, std::intptr_t text);

@@ -9,6 +9,6 @@ extern int run_editor_selection;
 std::string editor_selected_text();
 
 // The Text_editor preference's program, started without waiting; the internal editor when
-// the preference is empty or the program cannot be started (then message -226, -9998).
+// the preference is empty or the program cannot be started (then message -226, status_prepared).
 int open_text_editor();
 void register_editor_builtins();

@@ -1,6 +1,7 @@
 #include "shell/exit_hook.h"
 
 #include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "ccl/ccl_flags.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -19,7 +20,7 @@ int app_exit_hook() {
   }
   // A cancel or a save that failed keeps the program running with the lens.
   const int saved = check_lens_saved();
-  if (saved == -9999 || saved == -9998) return saved;
+  if (saved == status_cancelled || saved == status_prepared) return saved;
   // A lens that is not worth reopening, or whose changes were not kept, is not named for
   // the next start.
   if (image_surface < 2 || saved == 1) set_pref_string(pref_lens_file, "");

@@ -23,6 +23,6 @@ void reset_program_fonts();
 
 // Command 208: the fixed-width font, then the variable-width one, chosen in the platform's
 // font chooser and written to the fonts file for the next start; with the debug switch on
-// both are reported. 0 also when a chooser is cancelled (nothing written), -9998 with
+// both are reported. 0 also when a chooser is cancelled (nothing written), status_prepared with
 // message -207 when the file cannot be written.
 int choose_font_report();

@@ -99,7 +99,7 @@ void set_tool_sets(int n, bool shown) {
   auto& bytes = window_table[static_cast<std::size_t>(n + gfx_slot_offset)].tool_slots;
   bytes.fill(0);
   if (shown) bytes[0] = tool_button_set;
-  if (build_tool_buttons(n + gfx_slot_offset) != 0) msg_report_error(-10);
+  if (build_tool_buttons(n + gfx_slot_offset) != 0) msg_report_error(status_no_room);
   ccl_menus_stale = 1;
 }
 
@@ -110,7 +110,7 @@ void zoom_at_point(int n, platform::Point p) {
 }
 
 void report_box(int status) {
-  if (status != 0 && status != -9998) msg_box(status);
+  if (status != 0 && status != status_prepared) msg_box(status);
 }
 
 void run_item(int n, int chosen, platform::Point point) {

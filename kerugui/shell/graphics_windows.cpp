@@ -248,7 +248,7 @@ int create_graphics_window(int slot) {
   platform::settle_geometry(s.window);
   keep_slot_window_inside(slot);
   set_window_slot_title(slot, 0);
-  if (build_tool_buttons(slot) != 0) msg_report_error(-10);
+  if (build_tool_buttons(slot) != 0) msg_report_error(status_no_room);
   return 0;
 }
 

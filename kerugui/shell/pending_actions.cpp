@@ -1,5 +1,6 @@
 #include "shell/pending_actions.h"
 
+#include "base/status_codes.h"
 #include "shell/busy_cursor.h"
 
 int pending_action = 0;
@@ -27,7 +28,7 @@ void cancel_level() {
     call(pending_handlers.close_sheet_level);
   } else if (answer == 0) {
     call(pending_handlers.close_sheet_level);
-  } else if (answer == -9999) {
+  } else if (answer == status_cancelled) {
     pending_action = 0;
   }
 }

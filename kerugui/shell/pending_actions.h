@@ -28,7 +28,7 @@ struct pending_action_handlers {
   void (*open_pending_sheet_level)() = nullptr;
   void (*close_sheet_level)() = nullptr;
   // The current level's answer to the cancel event: 1 close, 0 close as cancelled,
-  // -9999 stay.
+  // status_cancelled stay.
   int (*cancel_sheet_level)() = nullptr;
   int (*current_sheet_level)() = nullptr;
   void (*show_editor)() = nullptr;

@@ -9,7 +9,7 @@
 
 #include "Platform/Messages.h"
 
-// 0, or -9998 with the message prepared (-174 no picture, -7 the file not written).
+// 0, or status_prepared with the message prepared (-174 no picture, -7 the file not written).
 int capture_sheet_bitmap(int whole);
 // The keys above, when the output log is on and the command window shown.
 bool route_capture_key(const platform::Message& m);

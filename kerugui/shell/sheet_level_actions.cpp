@@ -4,6 +4,7 @@
 
 #include "Platform/Window.h"
 #include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "base/window_slots.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/ccl_runtime.h"
@@ -150,7 +151,7 @@ void close_sheet_level() {
 }
 
 int cancel_sheet_level() {
-  if (sheet_level == 0) return -9999;
+  if (sheet_level == 0) return status_cancelled;
   cancel_cell_event = {};
   cancel_cell_event.kind = cell_kind_cancel;
   return run_spreadsheet_level_command(cancel_cell_event);

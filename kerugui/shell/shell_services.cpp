@@ -8,7 +8,6 @@
 #include "Platform/Application.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Window.h"
-#include "base/program_identity.h"
 #include "base/status_codes.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_runtime.h"
@@ -32,7 +31,6 @@
 #include "shell/slot_windows.h"
 #include "shell/switch_preferences.h"
 #include "shell/tip_window.h"
-#include "textout/loss_question.h"
 #include "textout/textout.h"
 
 namespace {
@@ -56,11 +54,6 @@ int console_prompt(const char* prompt, const char* shown, std::string& answer, i
   (void)flags;
   return modal_interaction_loop(prompt ? prompt : "", &answer, shown, question_empty_allowed) == 0 ? 0
                                                                                                    : status_cancelled;
-}
-
-bool confirm_loss(const char* text) {
-  const platform::BoxStyle style{platform::Buttons::ok_cancel, platform::Icon::question, 0, true};
-  return platform::message_box(platform::no_window, text ? text : "", program_name, style) == platform::answer_ok;
 }
 
 }  // namespace
@@ -106,7 +99,6 @@ void install_shell_services() {
   default_log_file_name = std::string(program_hooks.app_prefix) + "log.txt";
   set_report_sink(text_output_sink());
   connect_text_output();
-  confirm_loss_box = confirm_loss;
   install_window_hooks();
   install_sheet_level_actions();
   gfx_install_services();

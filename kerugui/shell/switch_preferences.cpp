@@ -116,7 +116,7 @@ void apply_switch_preference(int preference, int kind, int value) {
     case kind_status_bar: show_status_bar(); break;
     // The frame's strip comes and goes with the switch at once.
     case kind_toolbar:
-      if (build_tool_buttons(0) != 0) msg_report_error(-10);
+      if (build_tool_buttons(0) != 0) msg_report_error(status_no_room);
       break;
     default: break;
   }

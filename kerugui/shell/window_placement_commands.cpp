@@ -6,6 +6,7 @@
 
 #include "Platform/Controls.h"
 #include "Platform/Window.h"
+#include "base/status_codes.h"
 #include "base/window_slots.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/ccl_flags.h"
@@ -151,7 +152,7 @@ int window_options() {
     if (set) {
       if (!exists || row[0] == 0) continue;
       for (int i = 0; i < 8; ++i) set_window_slot_byte(slot, i, row[i + 1]);
-      if (build_tool_buttons(slot) != 0) msg_box(-10);
+      if (build_tool_buttons(slot) != 0) msg_box(status_no_room);
       continue;
     }
     row[0] = 0;

@@ -16,6 +16,7 @@
 #include "Platform/Menu.h"
 #include "Platform/Window.h"
 #include "base/program_flags.h"
+#include "base/status_codes.h"
 #include "base/window_slots.h"
 #include "ccl/argument_choices.h"
 #include "ccl/call_machinery.h"
@@ -176,13 +177,13 @@ void set_tool_strip(bool shown) {
   auto& bytes = window_table[static_cast<std::size_t>(menu_text_window)].tool_slots;
   bytes.fill(0);
   if (shown) bytes[0] = 2;
-  if (build_tool_buttons(menu_text_window) != 0) msg_report_error(-10);
+  if (build_tool_buttons(menu_text_window) != 0) msg_report_error(status_no_room);
   ccl_menus_stale = 1;
 }
 
 void report(int status) {
-  // -9998: the operation showed its own message.
-  if (status != 0 && status != -9998) msg_box(status);
+  // status_prepared: the operation showed its own message.
+  if (status != 0 && status != status_prepared) msg_box(status);
 }
 
 }  // namespace

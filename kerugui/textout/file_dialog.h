@@ -35,7 +35,7 @@ struct file_prompt {
 };
 
 // 0 with type, folder and file filled; file_dialog_cancelled with the prompt unchanged;
-// msg_template_refused for a save onto the database template; -9998 with message
+// msg_template_refused for a save onto the database template; status_prepared with message
 // -123 prepared when a list lacks the kind (detail 1: the type list, 2: the filter list).
 int file_dialog(file_prompt& prompt);
 

@@ -1,11 +1,8 @@
-// Questions whose OK loses data: a delete, an overwrite, a discard. Asked with no one to
-// answer them (a headless run with no scripted answer), they take the safe answer, Cancel.
+// Questions whose OK loses data: a delete, an overwrite, a discard. They reach the report
+// sink's loss_question, which takes the safe answer, Cancel, when no one is there to answer.
 #pragma once
 
 #include "base/report_sink.h"
 
-// Asks as msg_confirm does: 0 for OK, -9999 for Cancel.
+// Asks as msg_confirm does: 0 for OK, status_cancelled for Cancel.
 int msg_confirm_loss(int n, message_args args = {});
-
-// The shell's box for such a question; true for OK. Without it msg_confirm's box asks.
-extern bool (*confirm_loss_box)(const char* text);

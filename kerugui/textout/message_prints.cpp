@@ -148,7 +148,7 @@ void msg_print(int n, message_args args) {
   output_text(text, 1);
 }
 
-// The run time reports a prepared text (-9998) from the message buffer.
+// The run time reports a prepared text (status_prepared) from the message buffer.
 int msg_format(int n, message_args args) {
   string_buffer = cut(message_text(n, args), string_buffer_size);
   msg_buffer = string_buffer;
@@ -185,13 +185,9 @@ int confirm_with(bool (*ask)(const char*), int n, message_args args) {
 
 }  // namespace
 
-bool (*confirm_loss_box)(const char* text) = nullptr;
-
 int msg_confirm(int n, message_args args) { return confirm_with(sink::question, n, args); }
 
-int msg_confirm_loss(int n, message_args args) {
-  return confirm_with(confirm_loss_box ? confirm_loss_box : sink::question, n, args);
-}
+int msg_confirm_loss(int n, message_args args) { return confirm_with(sink::loss_question, n, args); }
 
 void msg_prompt(int n, message_args args) {
   if (n == 0) n = default_prompt;

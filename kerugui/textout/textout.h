@@ -15,7 +15,7 @@
 //   null do nothing. The message line and whether the main loop runs are the run time's
 //   ccl_host.show_message_line and ccl_host.main_loop_running, which the shell fills; before
 //   the main loop runs, messages go to the report sink's plain box. Questions and boxes are
-//   the text output's own (the sink's question and text_box).
+//   the text output's own (the sink's question, loss_question and text_box).
 // - The main loop hands each line it runs to submit_command_line(text) first and sets
 //   text_window_switched (a command's first line starts a page); after the run it calls
 //   refresh_output_window() and commit_history_line(), which echoes a line that printed
@@ -120,7 +120,7 @@ constexpr int print_editor = 5;
 // Text window n (0 the last made current, print_editor the editor) on the printer (headless: a PDF file) or, with
 // to_file, into a text file (asked for with ask or without a name); what as for copying,
 // 3 the selection or, without one, the last output in page mode and else all lines. 0 or
-// -9998 after a message.
+// status_prepared after a message.
 int print_text_window(int n, int to_file, int ask, int what, const char* file_name);
 // Printed pages: how many lines of a height fit a page's printable height (at least one),
 // and the pages that many lines take.
@@ -216,7 +216,7 @@ std::string format_message(std::string_view text, message_args args);
 void msg_print(int n, message_args args = {});
 int msg_format(int n, message_args args = {});
 void msg_box(int n, message_args args = {});
-// 0 for OK, -9999 for Cancel.
+// 0 for OK, status_cancelled for Cancel.
 int msg_confirm(int n, message_args args = {});
 // Questions after this are not asked: the line "<text>: Auto complete confirm(<mode>)" is
 // printed and the mode answers (1 yes, 2 no, 3 cancel); 0 asks the user again; values other

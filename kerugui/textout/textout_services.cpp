@@ -80,6 +80,11 @@ std::string number_text(double x, int style, int kind) { return format_number(x,
 
 int auto_confirm_mode = 0;
 
+bool ok_cancel_box(const char* text, bool loses_data) {
+  const platform::BoxStyle style{platform::Buttons::ok_cancel, platform::Icon::question, 0, loses_data};
+  return platform::message_box(platform::no_window, text, program_name, style) == platform::answer_ok;
+}
+
 // Headless the box takes the next scripted box answer, else its default button (OK), so a
 // batch run never waits.
 bool question(const char* text) {
@@ -87,9 +92,12 @@ bool question(const char* text) {
     print_formatted("%s: Auto complete confirm(%d)\n\n", text, auto_confirm_mode);
     return auto_confirm_mode == 1;
   }
-  const platform::BoxStyle style{platform::Buttons::ok_cancel, platform::Icon::question, 0};
-  return platform::message_box(platform::no_window, text, program_name, style) == platform::answer_ok;
+  return ok_cancel_box(text, false);
 }
+
+// The auto-confirm mode answers only plain questions: this one always asks, and headless
+// with nothing scripted it takes Cancel.
+bool loss_question(const char* text) { return ok_cancel_box(text, true); }
 
 int text_box(const char* text) {
   return platform::message_box(platform::no_window, text, ccl_host.program_title,
@@ -97,8 +105,8 @@ int text_box(const char* text) {
 }
 
 constexpr report_sink text_sink = {
-    print_vformatted,    msg_print,       msg_format,          msg_box,     msg_confirm, message_text,
-    print_number_styled, recorded_number, record_number_field, number_text, text_box,    question};
+    print_vformatted, msg_print,           msg_format,  msg_box,  msg_confirm, message_text, print_number_styled,
+    recorded_number,  record_number_field, number_text, text_box, question,    loss_question};
 std::string format_number_full(double x) { return format_number(x, 2, 0); }
 void console_line(const char* line) { platform::console_output(line); }
 

@@ -55,7 +55,7 @@ void echo_lines(const std::string& text);
 // The value table's end of a line of the current text window.
 void end_value_row();
 void reset_value_table();
-// The text a report of -9998 shows.
+// The text a report of status_prepared shows.
 const char* prepared_message();
 // The history built-in's two commands.
 void clear_command_history();

@@ -63,7 +63,8 @@ inline const report_sink recording_sink = {
     recording_sink_detail::text,        recording_sink_detail::message,         recording_sink_detail::prepared,
     recording_sink_detail::box,         recording_sink_detail::confirm,         recording_sink_detail::message_text,
     recording_sink_detail::number,      recording_sink_detail::recorded_number, recording_sink_detail::number_field,
-    recording_sink_detail::number_text, recording_sink_detail::text_box,        recording_sink_detail::question};
+    recording_sink_detail::number_text, recording_sink_detail::text_box,        recording_sink_detail::question,
+    recording_sink_detail::question};
 
 inline void install_recording_sink() {
   set_report_sink(recording_sink);

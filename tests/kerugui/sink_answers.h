@@ -13,6 +13,8 @@ inline int (*saved_box)(const char*) = nullptr;
 inline int (*set_box)(const char*) = nullptr;
 inline bool (*saved_question)(const char*) = nullptr;
 inline bool (*set_question)(const char*) = nullptr;
+inline bool (*saved_loss_question)(const char*) = nullptr;
+inline bool (*set_loss_question)(const char*) = nullptr;
 
 template <class F>
 void replace(F report_sink::*entry, F with, F& saved, F& set) {
@@ -33,10 +35,19 @@ void restore(F report_sink::*entry, F& saved, F& set) {
   set = nullptr;
 }
 
+template <class F>
+void keep(report_sink& s, F report_sink::*entry, F& saved, F& set) {
+  if (set) {
+    saved = s.*entry;
+    s.*entry = set;
+  }
+}
+
 class listener : public ::testing::EmptyTestEventListener {
   void OnTestEnd(const ::testing::TestInfo&) override {
     restore(&report_sink::text_box, saved_box, set_box);
     restore(&report_sink::question, saved_question, set_question);
+    restore(&report_sink::loss_question, saved_loss_question, set_loss_question);
   }
 };
 inline const bool listening = [] {
@@ -50,14 +61,9 @@ inline const bool listening = [] {
 inline void keep_sink_answers() {
   using namespace sink_answers_detail;
   report_sink s = current_report_sink();
-  if (set_box) {
-    saved_box = s.text_box;
-    s.text_box = set_box;
-  }
-  if (set_question) {
-    saved_question = s.question;
-    s.question = set_question;
-  }
+  keep(s, &report_sink::text_box, saved_box, set_box);
+  keep(s, &report_sink::question, saved_question, set_question);
+  keep(s, &report_sink::loss_question, saved_loss_question, set_loss_question);
   set_report_sink(s);
 }
 
@@ -71,4 +77,9 @@ inline void record_text_boxes(int (*box)(const char* text)) {
 inline void answer_questions(bool (*question)(const char* text)) {
   sink_answers_detail::replace(&report_sink::question, question, sink_answers_detail::saved_question,
                                sink_answers_detail::set_question);
+}
+// Questions whose OK loses data go to question, which returns true for OK.
+inline void answer_loss_questions(bool (*question)(const char* text)) {
+  sink_answers_detail::replace(&report_sink::loss_question, question, sink_answers_detail::saved_loss_question,
+                               sink_answers_detail::set_loss_question);
 }

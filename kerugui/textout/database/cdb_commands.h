@@ -12,7 +12,7 @@ int cdb_new_or_open(const std::string& name);
 int cdb_save_command();
 int cdb_save_as_command();
 int cdb_close_command(int keep_changes);
-// The database's file dialog (save or open) in folder, offering file_name; -9999 when
+// The database's file dialog (save or open) in folder, offering file_name; status_cancelled when
 // cancelled.
 int cdb_choose_file(bool save, const std::string& folder, const std::string& file_name, std::string& path);
 // Column command T: the current column takes its choices from a column of a list file.

@@ -116,7 +116,7 @@ extern cdb_state cdb;
 struct cdb_questions {
   int (*prompt_int)(int descriptor, int& answer) = nullptr;
   int (*prompt_text)(int descriptor, std::string& answer) = nullptr;
-  // 1 yes, 0 no, -9999 cancel.
+  // 1 yes, 0 no, status_cancelled cancel.
   int (*yes_no_cancel)(const std::string& text) = nullptr;
 };
 extern cdb_questions cdb_ask;
@@ -164,7 +164,7 @@ int cdb_read_table(const std::string& path, cdb_table& t);
 // The whole text a table writes.
 std::string cdb_file_text(const cdb_table& t);
 // Writes the table to cdb.file_name through a temporary file beside it, synced before it
-// replaces the file; 0 (the text written becomes cdb.saved_text) or -9998.
+// replaces the file; 0 (the text written becomes cdb.saved_text) or status_prepared.
 int cdb_write_file();
 bool cdb_table_changed();
 // What the table read from a ".cdb" file's text writes; empty when the text is no ".cdb" file.

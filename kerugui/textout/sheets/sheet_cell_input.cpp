@@ -52,7 +52,7 @@ void new_cell_text(const char* typed) {
   std::string text = strip_argument_text(buffer);
   std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
   if (ccl_resolve_str_pref(buffer) != 0) {
-    msg_report_error(-9998);
+    msg_report_error(status_prepared);
     return;
   }
   text = buffer;
@@ -77,7 +77,7 @@ void numeric_input(const char* text) {
     }
     ccl_error = checked;
     report_command_status();
-    ccl_error = -9999;
+    ccl_error = status_cancelled;
     request(0);
     return;
   }
@@ -85,7 +85,7 @@ void numeric_input(const char* text) {
   ccl_operand result;
   const int status = ccl_compile_and_run(2, text, result, 0);
   if (status != 0) {
-    if (status != -9999) msg_report_error(status);
+    if (status != status_cancelled) msg_report_error(status);
     request(0);
     return;
   }

@@ -5,7 +5,6 @@
 
 #include "drawing/drawing.h"
 #include "drawing/drawing_state.h"
-#include "textout/loss_question.h"
 
 dxf_reading read_dxf(const std::string& text) {
   dxf_reading out;
@@ -44,7 +43,6 @@ void drawing_test::SetUp() {
 void drawing_test::TearDown() {
   cad_output_mode = cad_screen;
   cad_file = nullptr;
-  confirm_loss_box = nullptr;
   lens_entry_test::TearDown();
 }
 

@@ -13,7 +13,7 @@
 #include "lens/element_record.h"
 #include "lens/condition_records.h"
 #include "lens_files_fixture.h"
-#include "textout/loss_question.h"
+#include "../sink_answers.h"
 
 namespace {
 
@@ -35,7 +35,6 @@ class element_records : public lens_files_test {
   }
   void TearDown() override {
     element_drawing_clock = [] { return std::time(nullptr); };
-    confirm_loss_box = nullptr;
     lens_files_test::TearDown();
   }
   // Biconvex singlet of BK7-like glass, R +/-50, TH 5, aperture radius 12.5.
@@ -246,10 +245,10 @@ TEST_F(element_records, DeleteAllAsksAndPruneDropsFormerElements) {
   type({"LEN", "NXT", "ELMTTL \"Lens 1\" \"L-001\" \"\" 0", "END"});
   ASSERT_NE(record(1), nullptr);
 
-  confirm_loss_box = +[](const char*) { return false; };
+  answer_loss_questions([](const char*) { return false; });
   EXPECT_EQ(run("element_delete_all"), 0);
   EXPECT_NE(record(1), nullptr);
-  confirm_loss_box = +[](const char*) { return true; };
+  answer_loss_questions([](const char*) { return true; });
   EXPECT_EQ(run("element_delete_all"), 0);
   EXPECT_EQ(record(1), nullptr);
 

@@ -22,7 +22,6 @@
 #include "lens/condition_records.h"
 #include "lens/lens_globals.h"
 #include "lens_entry_fixture.h"
-#include "textout/loss_question.h"
 #include "../graphics/offscreen_window.h"
 #include "../recording_sink.h"
 
@@ -221,11 +220,11 @@ TEST_F(element_sheets, AcceptingTheElementSheetDrawsTheElement) {
 TEST_F(element_sheets, TheDeleteButtonAsksFirst) {
   singlet();
   open_element();
-  confirm_loss_box = +[](const char*) { return false; };
+  answer_loss_questions([](const char*) { return false; });
   ASSERT_EQ(send(element_sheet_callback, cell_kind_activated, 17), 0);
   EXPECT_TRUE(reported("box", -517));
   EXPECT_NE(record(), nullptr);
-  confirm_loss_box = +[](const char*) { return true; };
+  answer_loss_questions([](const char*) { return true; });
   ASSERT_EQ(send(element_sheet_callback, cell_kind_activated, 17), 0);
   EXPECT_EQ(record(), nullptr);
   // A field without an action answers -9999.

@@ -2,7 +2,9 @@
 // buffers, option items, the keyword cache and the error reports.
 
 #include "../ccl/ccl_test_support.h"
+#include "base/status_codes.h"
 #include "ccl/amo_writers.h"
+#include "textout/loss_question.h"
 #include "textout_fixture.h"
 #include "../sink_answers.h"
 
@@ -111,6 +113,27 @@ TEST_F(messages, QuestionsGetTheContinueTextAndTheAnswer) {
   answer = true;
   EXPECT_EQ(msg_confirm(0), 0);
   EXPECT_EQ(asked, " Continue? Continue?");
+  EXPECT_EQ(message_box_active, 0);
+}
+
+// With no one to answer (headless, nothing scripted) a plain question goes on and one whose
+// OK loses data stops; the auto-confirm mode answers only the plain one.
+TEST_F(messages, AQuestionThatLosesDataTakesCancelUnlessAnswered) {
+  EXPECT_EQ(msg_confirm(-285, {"x"}), 0);
+  EXPECT_EQ(msg_confirm_loss(-285, {"x"}), status_cancelled);
+  set_auto_confirm_mode(2);
+  EXPECT_EQ(msg_confirm(-285, {"x"}), status_cancelled);
+  set_auto_confirm_mode(1);
+  EXPECT_EQ(msg_confirm_loss(-285, {"x"}), status_cancelled);
+  set_auto_confirm_mode(0);
+
+  static std::string asked;
+  answer_loss_questions([](const char* text) {
+    asked = text;
+    return true;
+  });
+  EXPECT_EQ(msg_confirm_loss(-285, {"y"}), 0);
+  EXPECT_EQ(asked, "Table file y not found. Continue?");
   EXPECT_EQ(message_box_active, 0);
 }
 
