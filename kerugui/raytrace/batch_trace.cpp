@@ -1,7 +1,18 @@
 // Many explicitly given rays in one call, for the command language's batch built-in.
 #include <cstring>
+#include <span>
+#include <utility>
+#include <vector>
 
+#include "raytrace/ray_batch.h"
 #include "raytrace/ray_internal.h"
+
+namespace {
+
+std::vector<std::pair<int, int>> held_failures;  // code and surface
+void hold_start_failure(int code, int surface) { held_failures.emplace_back(code, surface); }
+
+}  // namespace
 
 int batch_trace(const batch_trace_arrays& a) {
   const int n = a.count;
@@ -13,8 +24,10 @@ int batch_trace(const batch_trace_arrays& a) {
       a.out_z.size(),      a.out_k.size(), a.out_l.size(),     a.out_m.size(), a.out_intensity.size()};
   for (std::size_t size : sizes)
     if (size < need) return batch_short_array;
+  std::vector<ray_record> rays(need);
+  std::size_t stepped = 0;  // rays before this one are at the image or failed
   for (std::size_t i = 0; i < need; ++i) {
-    ray_record ray;
+    ray_record& ray = rays[i];
     std::memset(&ray, 0, sizeof ray);
     const int w = a.wavelength[i];
     ray.wavelength = w < 1 || w > num_wavelengths ? 0 : w - 1;
@@ -27,10 +40,23 @@ int batch_trace(const batch_trace_arrays& a) {
     ray.start_m = a.m[i];
     if (a.intensity[i] == 0.0) {
       ray.error = ray_outside_aperture;
-    } else {
-      start_ray_explicit(ray);
-      while (ray.error == 0 && ray.surface < image_surface) step_ray_surface(ray);
+      continue;
     }
+    // A start that fails reports after the failures of the rays before it, as when each
+    // ray was traced in turn.
+    const ray_message_printer printer = ray_failure_printer;
+    if (printer != nullptr) ray_failure_printer = hold_start_failure;
+    start_ray_explicit(ray);
+    ray_failure_printer = printer;
+    if (held_failures.empty()) continue;
+    step_rays_to_image(std::span(rays).subspan(stepped, i - stepped));
+    stepped = i;
+    for (const auto& [code, surface] : held_failures) printer(code, surface);
+    held_failures.clear();
+  }
+  step_rays_to_image(std::span(rays).subspan(stepped));
+  for (std::size_t i = 0; i < need; ++i) {
+    const ray_record& ray = rays[i];
     const bool ok = ray.error == 0;
     a.out_x[i] = ok ? ray.pos[0] : 1e20;
     a.out_y[i] = ok ? ray.pos[1] : 1e20;

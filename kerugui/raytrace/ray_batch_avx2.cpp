@@ -1,0 +1,13 @@
+// The four-ray kernel in AVX2 registers. This file alone is built for AVX2 (without FMA,
+// which would change the rounding) and is run only where the processor has it.
+#include "raytrace/ray_batch_kernel.h"
+
+namespace {
+
+struct avx2_root {
+  static vd of(vd v) { return __builtin_ia32_sqrtpd256(v); }
+};
+
+}  // namespace
+
+void step_lanes_avx2(const batch_table& table, batch_lanes& lanes) { step_lanes<avx2_root>(table, lanes); }
