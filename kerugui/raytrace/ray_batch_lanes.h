@@ -18,15 +18,15 @@ struct batch_surface {
   double aperture2;  // square of the clear aperture's radius with its margin
   double sag_cv;     // curvature and conic constant of the sag the iteration follows
   double sag_cc;
-  double sag_conic_factor;          // (1 + sag_cc) sag_cv sag_cv of the sag's root
-  const double* series;             // even series of an asphere, series_count terms
-  const double* index_after;        // medium after the surface
+  double sag_conic_factor;    // (1 + sag_cc) sag_cv sag_cv of the sag's root
+  const double* series;       // even series of an asphere, series_count terms
+  const double* index_after;  // medium after the surface
   const double* transmission_after;
   int series_count;
-  int shape;  // batch_shape
-  bool steppable;   // the step from the previous surface to this one is the kernel's
-  bool ap_check;    // clear aperture tested
-  bool root_flip;   // the root sign of the quadratic is turned
+  int shape;       // batch_shape
+  bool steppable;  // the step from the previous surface to this one is the kernel's
+  bool ap_check;   // clear aperture tested
+  bool root_flip;  // the root sign of the quadratic is turned
   bool mirror;
 };
 

@@ -27,11 +27,10 @@ bool even_asphere(const surface_record& s) {
 // No frame change, special shape, special aperture or interaction other than refraction and
 // reflection: the surface is met in closed form or by the even asphere's iteration.
 bool plain_surface(const surface_record& s) {
-  return s.coordinate_record == nullptr && s.global_ref_record == nullptr && s.grin_record == nullptr &&
-         s.GSP == 0.0 && s.diffractive_record == nullptr && s.hologram_record == nullptr &&
-         s.perfect_lens_record == nullptr && s.table_data == nullptr && s.extra_record == nullptr &&
-         s.special_aperture_count <= 0 && s.toric_axis == 0 && s.surface_type != 8 && !s.FRN && !s.TIR && !s.ROD &&
-         (s.asphere_record == nullptr || even_asphere(s));
+  return s.coordinate_record == nullptr && s.global_ref_record == nullptr && s.grin_record == nullptr && s.GSP == 0.0 &&
+         s.diffractive_record == nullptr && s.hologram_record == nullptr && s.perfect_lens_record == nullptr &&
+         s.table_data == nullptr && s.extra_record == nullptr && s.special_aperture_count <= 0 && s.toric_axis == 0 &&
+         s.surface_type != 8 && !s.FRN && !s.TIR && !s.ROD && (s.asphere_record == nullptr || even_asphere(s));
 }
 
 batch_surface describe(int i) {
@@ -58,8 +57,7 @@ batch_surface describe(int i) {
   }
   // The transfer out of the previous surface must be a plain shift along z, and no skip
   // link may lead on from this one.
-  const bool leaves_plainly =
-      i == 1 || (surface_array[i - 1].return_record == nullptr && !surface_array[i - 1].BEN);
+  const bool leaves_plainly = i == 1 || (surface_array[i - 1].return_record == nullptr && !surface_array[i - 1].BEN);
   b.steppable = i >= 1 && plain_surface(s) && leaves_plainly && !(s.SKP > i);
   return b;
 }
