@@ -4,10 +4,11 @@
 
 namespace {
 
-struct avx2_root {
-  static vd of(vd v) { return __builtin_ia32_sqrtpd256(v); }
+struct avx2_ops {
+  static vd root(vd v) { return __builtin_ia32_sqrtpd256(v); }
+  static bool any(vm m) { return __builtin_ia32_movmskpd256((vd)m) != 0; }
 };
 
 }  // namespace
 
-void step_lanes_avx2(const batch_table& table, batch_lanes& lanes) { step_lanes<avx2_root>(table, lanes); }
+void step_lanes_avx2(const batch_table& table, batch_lanes& lanes) { step_lanes<avx2_ops>(table, lanes); }

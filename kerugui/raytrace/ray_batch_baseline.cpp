@@ -4,14 +4,15 @@
 
 namespace {
 
-struct baseline_root {
-  static vd of(vd v) {
+struct baseline_ops {
+  static vd root(vd v) {
     vd r;
     for (int i = 0; i < batch_width; ++i) r[i] = __builtin_sqrt(v[i]);
     return r;
   }
+  static bool any(vm m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
 };
 
 }  // namespace
 
-void step_lanes_baseline(const batch_table& table, batch_lanes& lanes) { step_lanes<baseline_root>(table, lanes); }
+void step_lanes_baseline(const batch_table& table, batch_lanes& lanes) { step_lanes<baseline_ops>(table, lanes); }

@@ -16,17 +16,16 @@ namespace {
 using vd = double __attribute__((vector_size(32)));
 using vm = long long __attribute__((vector_size(32)));
 
-inline vd splat(double v) { return vd{v, v, v, v}; }
-inline vd load(const double (&a)[batch_width]) { return vd{a[0], a[1], a[2], a[3]}; }
-inline void store(vd v, double (&a)[batch_width]) {
+[[gnu::always_inline]] inline vd splat(double v) { return vd{v, v, v, v}; }
+[[gnu::always_inline]] inline vd load(const double (&a)[batch_width]) { return vd{a[0], a[1], a[2], a[3]}; }
+[[gnu::always_inline]] inline void store(vd v, double (&a)[batch_width]) {
   for (int i = 0; i < batch_width; ++i) a[i] = v[i];
 }
-inline vd vabs(vd v) { return (vd)((vm)v & ~(vm)splat(-0.0)); }
-inline bool any(vm m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
-inline vm lane_mask(int bits) {
+[[gnu::always_inline]] inline vd vabs(vd v) { return (vd)((vm)v & ~(vm)splat(-0.0)); }
+[[gnu::always_inline]] inline vm lane_mask(int bits) {
   return vm{(bits & 1) ? -1LL : 0LL, (bits & 2) ? -1LL : 0LL, (bits & 4) ? -1LL : 0LL, (bits & 8) ? -1LL : 0LL};
 }
-inline vd pick(vm m, vd a, vd b) { return m ? a : b; }
+[[gnu::always_inline]] inline vd pick(vm m, vd a, vd b) { return m ? a : b; }
 
 struct ray_lanes {
   vd x, y, z, k, l, m;
@@ -35,8 +34,9 @@ struct ray_lanes {
 
 // Sag and unit normal of an even asphere (curvature, conic and series, no toric or other
 // terms) at (x, y), with the lanes where the point lies off the surface.
-template <class Root>
-void asphere_sag(const batch_surface& s, vd x, vd y, vd& sag, vd& u0, vd& u1, vd& u2, vm& miss) {
+template <class Ops>
+[[gnu::always_inline]] inline void asphere_sag(const batch_surface& s, vd x, vd y, vd& sag, vd& u0, vd& u1, vd& u2,
+                                               vm& miss) {
   const vd h = x * x + y * y;
   vd part = splat(0.0), nx = splat(0.0), ny = splat(0.0);
   if (s.series_count >= 1) {
@@ -55,14 +55,14 @@ void asphere_sag(const batch_surface& s, vd x, vd y, vd& sag, vd& u0, vd& u1, vd
   const vd c = splat(s.sag_cv);
   const vd gr = splat(1.0) - splat(s.sag_conic_factor) * h;
   miss = gr <= splat(0.0);
-  const vd o = Root::of(gr);
+  const vd o = Ops::root(gr);
   const vd g = c * h / (splat(1.0) + o);
   if (s.sag_cv != 0.0) {
     nx = nx - x * c / o;
     ny = ny - y * c / o;
   }
   sag = part + g;
-  const vd len = Root::of(nx * nx + splat(1.0) + ny * ny);
+  const vd len = Ops::root(nx * nx + splat(1.0) + ny * ny);
   u0 = nx / len;
   u1 = ny / len;
   u2 = splat(1.0) / len;
@@ -70,15 +70,15 @@ void asphere_sag(const batch_surface& s, vd x, vd y, vd& sag, vd& u0, vd& u1, vd
 
 // Newton's method from the lanes' points on the base surface; ok loses the lanes that leave
 // the surface or do not settle.
-template <class Root>
-void iterate_asphere(const batch_surface& s, ray_lanes& r, vm& ok) {
+template <class Ops>
+[[gnu::always_inline]] inline void iterate_asphere(const batch_surface& s, ray_lanes& r, vm& ok) {
   vm act = ok;
   vd nx = splat(0.0), ny = splat(0.0);
   int newton = 0;
-  while (any(act)) {
+  while (Ops::any(act)) {
     vd sag, u0, u1, u2;
     vm miss;
-    asphere_sag<Root>(s, r.x, r.y, sag, u0, u1, u2, miss);
+    asphere_sag<Ops>(s, r.x, r.y, sag, u0, u1, u2, miss);
     ok &= ~(act & miss);
     act &= ~miss;
     const vd ex = u0 / u2, ey = u1 / u2;
@@ -93,7 +93,7 @@ void iterate_asphere(const batch_surface& s, ray_lanes& r, vm& ok) {
     r.z = pick(act, r.z + step * r.m, r.z);
     r.segment = pick(act, r.segment + step, r.segment);
     act &= ~(vabs(step) < splat(1e-9));
-    if (any(act) && ++newton >= 100) {
+    if (Ops::any(act) && ++newton >= 100) {
       ok &= ~act;
       act = lane_mask(0);
     }
@@ -106,8 +106,8 @@ void iterate_asphere(const batch_surface& s, ray_lanes& r, vm& ok) {
 
 // The closed-form intersection with the quadratic of s, as far as the single-ray step takes
 // it; the lanes without a root leave ok.
-template <class Root>
-void meet_quadric(const batch_surface& s, ray_lanes& r, vm flip, vm& ok) {
+template <class Ops>
+[[gnu::always_inline]] inline void meet_quadric(const batch_surface& s, ray_lanes& r, vm flip, vm& ok) {
   const vd qc = splat(s.c), qk = splat(s.k);
   const vd x = r.x, y = r.y, z = r.z, kk = r.k, ll = r.l, mm = r.m;
   vd a = qc;
@@ -118,14 +118,15 @@ void meet_quadric(const batch_surface& s, ray_lanes& r, vm flip, vm& ok) {
   cq = cq + qk * z * z;
   const vd disc = b * b - a * cq;
   ok &= ~(disc < splat(1e-16));
-  vd root = Root::of(disc);
+  vd root = Ops::root(disc);
   r.cosine = root;
   root = pick(flip, -root, root);
   const vd sum = b + root;
   const vm first = vabs(sum) > vabs(a);
   const vm second = ~first & (vabs(a) > splat(1e-16));
   ok &= first | second;
-  const vd t = pick(first, cq / sum, (b - root) / a);
+  vd t = cq / sum;
+  if (Ops::any(~first & ok)) t = pick(first, t, (b - root) / a);
   r.segment = t;
   r.x = x + t * kk;
   r.y = y + t * ll;
@@ -136,7 +137,7 @@ void meet_quadric(const batch_surface& s, ray_lanes& r, vm flip, vm& ok) {
   r.len2 = s.k == 0.0 ? splat(1.0) : r.n0 * r.n0 + r.n1 * r.n1 + r.n2 * r.n2;
 }
 
-void meet_plane(ray_lanes& r, vm& ok) {
+[[gnu::always_inline]] inline void meet_plane(ray_lanes& r, vm& ok) {
   const vm grazing = vabs(r.m) < splat(1e-8);
   ok &= ~(grazing & (vabs(r.z) >= splat(1e-16)));
   const vd t = pick(grazing, splat(0.0), -r.z / r.m);
@@ -152,7 +153,7 @@ void meet_plane(ray_lanes& r, vm& ok) {
 }
 
 // First-order renormalisation of the direction, as after every bending.
-void renormalise(ray_lanes& r) {
+[[gnu::always_inline]] inline void renormalise(ray_lanes& r) {
   const vd s = splat(1.0) - (r.k * r.k + r.l * r.l + r.m * r.m);
   const vm off = s != splat(0.0);
   r.k = pick(off, r.k + r.k * s / splat(2.0), r.k);
@@ -160,10 +161,10 @@ void renormalise(ray_lanes& r) {
   r.m = pick(off, r.m + r.m * s / splat(2.0), r.m);
 }
 
-template <class Root>
+template <class Ops>
 void step_lanes(const batch_table& table, batch_lanes& lanes) {
   vm live = lane_mask(lanes.live);
-  if (!any(live)) return;
+  if (!Ops::any(live)) return;
   int s = 0;
   for (int i = 0; i < batch_width; ++i)
     if (lanes.live & (1 << i)) s = lanes.surface[i];
@@ -184,7 +185,16 @@ void step_lanes(const batch_table& table, batch_lanes& lanes) {
   r.len2 = load(lanes.normal_len2);
   r.bend = load(lanes.bend_term);
 
-  while (any(live) && s < table.image && table.surfaces[s + 1].steppable) {
+  vm turned = lane_mask(0);    // the lanes that run against their surfaces' z sense
+  vm checking = lane_mask(0);  // the lanes whose apertures are tested
+  for (int i = 0; i < batch_width; ++i) {
+    turned[i] = lanes.reversed[i] != 0 ? -1 : 0;
+    checking[i] = lanes.check_apertures[i] != 0 ? -1 : 0;
+  }
+  const int w = lanes.wavelength[0];
+  const bool one_wavelength = lanes.wavelength[1] == w && lanes.wavelength[2] == w && lanes.wavelength[3] == w;
+
+  while (Ops::any(live) && s < table.image && table.surfaces[s + 1].steppable) {
     const batch_surface& here = table.surfaces[s];
     const batch_surface& next = table.surfaces[s + 1];
     const int to = s + 1;
@@ -195,12 +205,11 @@ void step_lanes(const batch_table& table, batch_lanes& lanes) {
       n.z = n.z - splat(here.th);
       if (to == table.image) n.z = n.z - splat(table.image_th);
     }
-    vm flip = lane_mask(0);
-    for (int i = 0; i < batch_width; ++i) flip[i] = (lanes.reversed[i] != 0) != next.root_flip ? -1 : 0;
+    const vm flip = next.root_flip ? ~turned : turned;
     if (next.shape == batch_plane) {
       meet_plane(n, ok);
     } else if (next.c != 0.0) {
-      meet_quadric<Root>(next, n, flip, ok);
+      meet_quadric<Ops>(next, n, flip, ok);
     } else {
       const vd t = -(n.k * n.x + n.l * n.y + n.m * n.z);
       n.segment = t;
@@ -210,22 +219,33 @@ void step_lanes(const batch_table& table, batch_lanes& lanes) {
     }
     const vd aperture2 = splat(next.aperture2);
     if (next.shape == batch_asphere) {
-      iterate_asphere<Root>(next, n, ok);
+      iterate_asphere<Ops>(next, n, ok);
       if (next.ap_check) ok &= ~(n.x * n.x + n.y * n.y > aperture2);
     }
 
     vd index = splat(1.0), spread = splat(0.0);
-    vm spreads = lane_mask(0), tested = lane_mask(0);
-    for (int i = 0; i < batch_width; ++i) {
-      tested[i] = lanes.check_apertures[i] != 0 && next.ap_check ? -1 : 0;
-      const double* in = lanes.index_in[i];
-      if (in == nullptr) continue;
-      index[i] = in[lanes.wavelength[i]];
-      if (table.chroma) {
-        spread[i] = in[1] - in[2];
-        spreads[i] = -1;
+    vm spreads = lane_mask(0);
+    const double* shared = lanes.index_in[0];
+    if (one_wavelength && shared == lanes.index_in[1] && shared == lanes.index_in[2] && shared == lanes.index_in[3]) {
+      if (shared != nullptr) {
+        index = splat(shared[lanes.wavelength[0]]);
+        if (table.chroma) {
+          spread = splat(shared[1] - shared[2]);
+          spreads = lane_mask(15);
+        }
+      }
+    } else {
+      for (int i = 0; i < batch_width; ++i) {
+        const double* in = lanes.index_in[i];
+        if (in == nullptr) continue;
+        index[i] = in[lanes.wavelength[i]];
+        if (table.chroma) {
+          spread[i] = in[1] - in[2];
+          spreads[i] = -1;
+        }
       }
     }
+    const vm tested = next.ap_check ? checking : lane_mask(0);
     n.opl = n.opl + index * n.segment;
     n.chroma = pick(spreads, n.chroma + spread * n.segment, n.chroma);
     if (to == 1) n.segment = seg0 + n.segment;
@@ -238,7 +258,7 @@ void step_lanes(const batch_table& table, batch_lanes& lanes) {
       const vm unit = e != splat(1.0);
       if (next.mirror) {
         vd gamma = splat(2.0) * d;
-        gamma = pick(unit, gamma / e, gamma);
+        if (Ops::any(unit & ok)) gamma = pick(unit, gamma / e, gamma);
         n.bend = gamma;
         n.k = n.k - gamma * n.n0;
         n.l = n.l - gamma * n.n1;
@@ -247,16 +267,17 @@ void step_lanes(const batch_table& table, batch_lanes& lanes) {
       } else if (next.index_after == nullptr) {
         n.bend = splat(0.0);
       } else {
-        vd after = index;
-        for (int i = 0; i < batch_width; ++i) after[i] = next.index_after[lanes.wavelength[i]];
+        vd after = splat(next.index_after[lanes.wavelength[0]]);
+        if (!one_wavelength)
+          for (int i = 1; i < batch_width; ++i) after[i] = next.index_after[lanes.wavelength[i]];
         const vm same = index == after;
         const vd mu = index / after;
         const vd disc = mu * mu * (d * d - e) + e;
         ok &= same | (disc >= splat(1e-16));
-        vd root = Root::of(disc);
+        vd root = Ops::root(disc);
         root = pick(d * mu < splat(0.0), -root, root);
         vd gamma = root - d * mu;
-        gamma = pick(unit, gamma / e, gamma);
+        if (Ops::any(unit & ok)) gamma = pick(unit, gamma / e, gamma);
         ray_lanes bent = n;
         bent.k = mu * n.k + gamma * n.n0;
         bent.l = mu * n.l + gamma * n.n1;
@@ -297,6 +318,7 @@ void step_lanes(const batch_table& table, batch_lanes& lanes) {
         lanes.medium_in[i] = next.transmission_after;
       }
     }
+    if (bends && next.mirror) turned ^= ok;
     live = ok;
     s = to;
   }
