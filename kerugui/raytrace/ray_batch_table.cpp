@@ -1,6 +1,6 @@
 // The surface table of the batch kernel: what each surface of the lens asks of a step, and
 // whether the kernel can take that step. Built from the surface records and kept while
-// they stay as they were, byte for byte.
+// they, and the asphere records they point to, stay as they were, byte for byte.
 #include <cstring>
 #include <vector>
 
@@ -10,7 +10,8 @@
 namespace {
 
 std::vector<batch_surface> table_surfaces;
-std::vector<unsigned char> built_from;  // the records the table describes
+std::vector<unsigned char> built_from;       // the records the table describes
+std::vector<asphere_record> built_aspheres;  // theirs, by surface (zeros without one)
 const surface_record* built_array = nullptr;
 int built_image = -1;
 
@@ -62,16 +63,36 @@ batch_surface describe(int i) {
   return b;
 }
 
+asphere_record asphere_of(const surface_record& s) {
+  asphere_record a;
+  std::memset(&a, 0, sizeof a);
+  if (s.asphere_record != nullptr) std::memcpy(&a, s.asphere_record, sizeof a);
+  return a;
+}
+
+bool aspheres_as_built() {
+  for (int i = 0; i <= image_surface; ++i) {
+    if (surface_array[i].asphere_record == nullptr) continue;
+    const asphere_record a = asphere_of(surface_array[i]);
+    if (std::memcmp(&a, &built_aspheres[static_cast<std::size_t>(i)], sizeof a) != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const batch_surface* batch_surface_table() {
   if (surface_array == nullptr || image_surface < 1) return nullptr;
   const std::size_t bytes = sizeof(surface_record) * static_cast<std::size_t>(image_surface + 1);
   if (built_array == surface_array && built_image == image_surface && built_from.size() == bytes &&
-      std::memcmp(built_from.data(), surface_array, bytes) == 0)
+      std::memcmp(built_from.data(), surface_array, bytes) == 0 && aspheres_as_built())
     return table_surfaces.data();
   table_surfaces.clear();
-  for (int i = 0; i <= image_surface; ++i) table_surfaces.push_back(describe(i));
+  built_aspheres.clear();
+  for (int i = 0; i <= image_surface; ++i) {
+    table_surfaces.push_back(describe(i));
+    built_aspheres.push_back(asphere_of(surface_array[i]));
+  }
   const auto* raw = reinterpret_cast<const unsigned char*>(surface_array);
   built_from.assign(raw, raw + bytes);
   built_array = surface_array;

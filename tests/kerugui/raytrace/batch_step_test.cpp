@@ -175,6 +175,14 @@ TEST(batch_step, PlainLensIsSteppedByTheKernelAndTheTableFollowsTheRecords) {
   EXPECT_FALSE(table[4].steppable);
   EXPECT_TRUE(table[5].steppable);
   expect_batch_matches_single_steps("after the change");
+  // An asphere record changed in place, its surface record untouched.
+  std::vector<double> terms = asphere_terms;
+  asphere_record asphere{4, 4, 0, asphere_standard, 0, terms.data(), terms.data()};
+  lens[2].surface_type = 5;
+  lens[2].asphere_record = &asphere;
+  EXPECT_TRUE(batch_surface_table()[2].steppable);
+  asphere.asphere_kind = asphere_asymmetric_general;
+  EXPECT_FALSE(batch_surface_table()[2].steppable);
 }
 
 }  // namespace
