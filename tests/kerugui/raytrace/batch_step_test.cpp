@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lens_files_fixture.h"
@@ -40,20 +41,30 @@ std::vector<ray_record> started_rays(int mode) {
   return rays;
 }
 
+// Failure messages as the printer receives them: code and surface.
+std::vector<std::pair<int, int>> messages;
+void record_message(int code, int surface) { messages.emplace_back(code, surface); }
+
 // Every ray of the batch, stepped by each kernel build, is the record the single-ray loop
-// leaves, byte for byte; some rays must reach the image.
+// leaves, byte for byte, and the failures are reported in the same order; some rays must
+// reach the image.
 void expect_batch_matches_single_steps(const std::string& name, int mode = 2) {
   SCOPED_TRACE(name);
   const std::vector<ray_record> start = started_rays(mode);
+  ray_failure_printer = record_message;
+  messages.clear();
   std::vector<ray_record> single = start;
   for (ray_record& ray : single)
     while (ray.error == 0 && ray.surface < image_surface) step_ray_surface(ray);
+  const std::vector<std::pair<int, int>> single_messages = messages;
   int failed = 0;
   for (const ray_record& ray : single) failed += ray.error != 0;
   for (const batch_kernel_choice choice : {batch_kernel_choice::avx2, batch_kernel_choice::baseline}) {
     if (!choose_batch_kernel(choice)) continue;  // no AVX2 here: the baseline still runs
     std::vector<ray_record> batch = start;
+    messages.clear();
     step_rays_to_image(batch);
+    EXPECT_EQ(messages, single_messages);
     for (std::size_t i = 0; i < batch.size(); ++i) {
       ASSERT_EQ(batch[i].error, single[i].error) << "ray " << i;
       ASSERT_EQ(batch[i].surface, single[i].surface) << "ray " << i;
@@ -61,6 +72,7 @@ void expect_batch_matches_single_steps(const std::string& name, int mode = 2) {
     }
   }
   choose_batch_kernel(batch_kernel_choice::automatic);
+  ray_failure_printer = nullptr;
   EXPECT_LT(failed, static_cast<int>(start.size())) << "no ray reached the image";
 }
 
@@ -183,6 +195,34 @@ TEST(batch_step, PlainLensIsSteppedByTheKernelAndTheTableFollowsTheRecords) {
   EXPECT_TRUE(batch_surface_table()[2].steppable);
   asphere.asphere_kind = asphere_asymmetric_general;
   EXPECT_FALSE(batch_surface_table()[2].steppable);
+}
+
+// The batch built-in reports each ray's failure in the order of the rays, a failed start
+// among them: a ray cut by the aperture of surface 1, one starting off the curved object
+// surface, one that passes, and one more cut at surface 1.
+TEST(batch_step, BatchTraceReportsFailuresInTheOrderOfItsRays) {
+  test_lens lens(2);
+  lens[0].CV = 0.5;  // a sphere of radius 2 as the object surface
+  lens[0].surface_type = 1;
+  lens[0].TH = 10.0;
+  lens[1].TH = 20.0;
+  lens[1].AP = 1.0;
+  lens[1].ap_check = 1;
+  const std::vector<std::int32_t> wl(4, 1);
+  const std::vector<double> x = {1.5, 5.0, 0.0, -1.5}, y(4, 0.0), z(4, 0.0), k(4, 0.0), l(4, 0.0), m(4, 1.0);
+  const std::vector<double> intensity(4, 1.0);
+  std::vector<double> ox(4), oy(4), oz(4), ok(4), ol(4), om(4), oi(4);
+  const batch_trace_arrays a{4, wl, x, y, z, k, l, m, intensity, ox, oy, oz, ok, ol, om, oi};
+  ray_failure_printer = record_message;
+  messages.clear();
+  ASSERT_EQ(batch_trace(a), 0);
+  ray_failure_printer = nullptr;
+  const std::vector<std::pair<int, int>> expected = {
+      {ray_outside_aperture, 1}, {ray_off_object_surface, 0}, {ray_outside_aperture, 1}};
+  EXPECT_EQ(messages, expected);
+  EXPECT_EQ(ox[2], 0.0);
+  EXPECT_EQ(ox[0], 1e20);
+  EXPECT_EQ(ox[1], 1e20);
 }
 
 }  // namespace
