@@ -3,7 +3,7 @@
 // triplet of spheres, the triplet with a conic first surface, with an even asphere there
 // (intersected by iteration), and the sphere triplet traced with its differential rays.
 // Then the stepping alone of started rays, the sphere triplet and the asphere triplet: the
-// single-ray step loop against the four-ray kernel of step_rays_to_image in each of its
+// single-ray step loop against the batch kernel of step_rays_to_image in each of its
 // builds.
 #include <benchmark/benchmark.h>
 

@@ -66,7 +66,7 @@ void from_lane(const batch_lanes& lanes, int i, ray_record& ray) {
   if (ray.mode == 3) ray.result[3] = ray.result[5] = 0.0;
 }
 
-// Up to four rays at one surface, kept in the order of the batch so that the failures the
+// Up to batch_width rays at one surface, kept in the order of the batch so that the failures the
 // single-ray step reports come out in that order too.
 struct group {
   ray_record* rays[batch_width];

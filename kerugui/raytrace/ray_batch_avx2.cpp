@@ -1,4 +1,4 @@
-// The four-ray kernel in AVX2 registers, four lanes at a time. This file alone is built for
+// The batch kernel in AVX2 registers, four lanes at a time. This file alone is built for
 // AVX2 (without FMA, which would change the rounding) and is run only where the processor
 // has it.
 #include "raytrace/ray_batch_kernel.h"
@@ -15,4 +15,6 @@ struct avx2_ops {
 
 }  // namespace
 
-void step_lanes_avx2(const batch_table& table, batch_lanes& lanes) { lane_kernel<avx2_ops>::step(table, lanes, 0); }
+void step_lanes_avx2(const batch_table& table, batch_lanes& lanes) {
+  for (int first = 0; first < batch_width; first += avx2_ops::width) lane_kernel<avx2_ops>::step(table, lanes, first);
+}

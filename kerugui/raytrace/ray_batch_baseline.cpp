@@ -1,4 +1,4 @@
-// The four-ray kernel for processors without AVX2: the same kernel two lanes at a time, in
+// The batch kernel for processors without AVX2: the same kernel two lanes at a time, in
 // the baseline instruction set's registers.
 #include "raytrace/ray_batch_kernel.h"
 

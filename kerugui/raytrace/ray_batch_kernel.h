@@ -1,4 +1,4 @@
-// The body of the four-ray kernel, included by the two files that build it for AVX2 and for
+// The body of the batch kernel, included by the two files that build it for AVX2 and for
 // the baseline instruction set. Every lane does the single-ray step's operations in the
 // single-ray step's order, so each result is that step's to the last bit; a branch of the
 // step becomes a choice between lanes, and a lane whose case the kernel does not follow

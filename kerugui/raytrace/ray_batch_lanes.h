@@ -1,4 +1,4 @@
-// The four-ray kernel behind step_rays_to_image: its surface table and lane state. Plain
+// The batch kernel behind step_rays_to_image: its surface table and lane state. Plain
 // data only, as the kernel is compiled once for AVX2 and once for the baseline instruction
 // set, and neither build may take an inline function of another header with it.
 #pragma once
@@ -37,9 +37,9 @@ struct batch_table {
   bool chroma;      // three or more wavelengths: the chromatic path is kept
 };
 
-constexpr int batch_width = 4;
+constexpr int batch_width = 8;
 
-// Up to four rays at one surface, lane by lane; lanes outside live are left alone. The
+// Up to batch_width rays at one surface, lane by lane; lanes outside live are left alone. The
 // kernel steps the live lanes together while the next surface is steppable; a lane that
 // fails, or meets a case the kernel leaves to the single-ray step, stays as it was before
 // that surface and leaves live.

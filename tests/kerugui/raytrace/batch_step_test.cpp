@@ -1,4 +1,4 @@
-// The four-ray kernel of step_rays_to_image against the single-ray step loop, bit for bit,
+// The batch kernel of step_rays_to_image against the single-ray step loop, bit for bit,
 // in both of its builds: on every lens the program ships, and
 // on lenses built for the cases the kernel hands back to the single-ray step (clear
 // apertures, total internal reflection, frames, mirrors, afocal images, three wavelengths).
