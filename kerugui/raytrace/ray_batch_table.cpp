@@ -56,10 +56,13 @@ batch_surface describe(int i) {
     b.series = a.working;
     b.series_count = a.working != nullptr && a.working_count >= 1 ? a.working_count : 0;
   }
-  // The transfer out of the previous surface must be a plain shift along z, and no skip
-  // link may lead on from this one.
-  const bool leaves_plainly = i == 1 || (surface_array[i - 1].return_record == nullptr && !surface_array[i - 1].BEN);
-  b.steppable = i >= 1 && plain_surface(s) && leaves_plainly && !(s.SKP > i);
+  // Nothing steps to the object surface. The transfer out of the previous surface must be
+  // a plain shift along z (there is none to surface 1), and no skip link may lead on from
+  // this one.
+  if (i == 0) return b;
+  const surface_record& before = surface_array[i - 1];
+  const bool leaves_plainly = i == 1 || (before.return_record == nullptr && !before.BEN);
+  b.steppable = plain_surface(s) && leaves_plainly && !(s.SKP > i);
   return b;
 }
 
