@@ -1,7 +1,8 @@
-// The batch kernel of step_rays_to_image against the single-ray step loop, bit for bit,
-// in both of its builds: on every lens the program ships, and
-// on lenses built for the cases the kernel hands back to the single-ray step (clear
-// apertures, total internal reflection, frames, mirrors, afocal images, three wavelengths).
+// The batch kernel of step_rays_to_image against the single-ray step loop, bit for bit, in
+// both of its builds: on every lens the program ships, and on lenses built for the cases the
+// kernel hands back to the single-ray step (clear apertures, total internal reflection,
+// frames, skips) or follows itself (conics, even aspheres, mirrors, root signs, afocal
+// images, three wavelengths).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -47,8 +48,8 @@ void record_message(int code, int surface) { messages.emplace_back(code, surface
 
 // Every ray of the batch, stepped by each kernel build, is the record the single-ray loop
 // leaves, byte for byte, and the failures are reported in the same order; some rays must
-// reach the image.
-void expect_batch_matches_single_steps(const std::string& name, int mode = 2) {
+// reach the image. Returns how many failed.
+int expect_batch_matches_single_steps(const std::string& name, int mode = 2) {
   SCOPED_TRACE(name);
   const std::vector<ray_record> start = started_rays(mode);
   ray_failure_printer = record_message;
@@ -61,33 +62,37 @@ void expect_batch_matches_single_steps(const std::string& name, int mode = 2) {
   for (const ray_record& ray : single) failed += ray.error != 0;
   for (const batch_kernel_choice choice : {batch_kernel_choice::avx2, batch_kernel_choice::baseline}) {
     if (!choose_batch_kernel(choice)) continue;  // no AVX2 here: the baseline still runs
+    SCOPED_TRACE(choice == batch_kernel_choice::avx2 ? "AVX2 kernel" : "baseline kernel");
     std::vector<ray_record> batch = start;
     messages.clear();
     step_rays_to_image(batch);
     EXPECT_EQ(messages, single_messages);
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-      ASSERT_EQ(batch[i].error, single[i].error) << "ray " << i;
-      ASSERT_EQ(batch[i].surface, single[i].surface) << "ray " << i;
-      ASSERT_EQ(std::memcmp(&batch[i], &single[i], sizeof(ray_record)), 0) << "ray " << i;
-    }
+    std::size_t differs = 0;  // the first ray whose record is not the loop's
+    while (differs < batch.size() && std::memcmp(&batch[differs], &single[differs], sizeof(ray_record)) == 0) ++differs;
+    if (differs < batch.size())
+      ADD_FAILURE() << "ray " << differs << ": error " << batch[differs].error << " at surface "
+                    << batch[differs].surface << ", the loop's " << single[differs].error << " at surface "
+                    << single[differs].surface;
   }
   choose_batch_kernel(batch_kernel_choice::automatic);
   ray_failure_printer = nullptr;
   EXPECT_LT(failed, static_cast<int>(start.size())) << "no ray reached the image";
+  return failed;
 }
 
 class batch_step_lens_files : public lens_files_test {};
 
 TEST_F(batch_step_lens_files, EveryShippedAndTestedLensStepsAsTheSingleRayLoop) {
-  int lenses = 0;
+  int lenses = 0, failed = 0;
   for (const auto& entry : std::filesystem::directory_iterator(KERU_SOURCE_DIR "/public/len")) {
     ASSERT_EQ(read_path(entry.path().string()), 0) << entry.path();
     ASSERT_EQ(lens_setup(), 0) << entry.path();
-    expect_batch_matches_single_steps(entry.path().filename().string());
-    expect_batch_matches_single_steps(entry.path().filename().string() + " drawing rays", 3);
+    failed += expect_batch_matches_single_steps(entry.path().filename().string());
+    failed += expect_batch_matches_single_steps(entry.path().filename().string() + " drawing rays", 3);
     ++lenses;
   }
   EXPECT_GE(lenses, 12);
+  EXPECT_GT(failed, 0);
 }
 
 // An air-spaced triplet with clear apertures that cut the outer rays.
@@ -169,7 +174,8 @@ TEST(batch_step, BuiltLensesStepAsTheSingleRayLoop) {
     test_lens lens(8);
     triplet(lens);
     c.adjust(lens);
-    expect_batch_matches_single_steps(c.name);
+    const int failed = expect_batch_matches_single_steps(c.name);
+    EXPECT_GT(failed, 0) << c.name;  // the clear apertures cut the outer rays
     expect_batch_matches_single_steps(std::string(c.name) + " with messages", 1);
   }
 }
