@@ -1,12 +1,13 @@
 // The batch kernel of step_rays_to_image against the single-ray step loop, bit for bit, in
-// both of its builds: on every lens the program ships, and on lenses built for the cases the
-// kernel hands back to the single-ray step (clear apertures, total internal reflection,
-// frames, skips) or follows itself (conics, even aspheres, mirrors, root signs, afocal
-// images, three wavelengths).
+// both of its builds: on every lens the program ships or its tests read or type, and on
+// lenses built for the cases the kernel hands back to the single-ray step (clear apertures,
+// total internal reflection, frames, skips) or follows itself (conics, even aspheres,
+// mirrors, root signs, afocal images, three wavelengths).
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,19 +81,41 @@ int expect_batch_matches_single_steps(const std::string& name, int mode = 2) {
   return failed;
 }
 
-class batch_step_lens_files : public lens_files_test {};
-
-TEST_F(batch_step_lens_files, EveryShippedAndTestedLensStepsAsTheSingleRayLoop) {
-  int lenses = 0, failed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(KERU_SOURCE_DIR "/public/len")) {
-    ASSERT_EQ(read_path(entry.path().string()), 0) << entry.path();
-    ASSERT_EQ(lens_setup(), 0) << entry.path();
-    failed += expect_batch_matches_single_steps(entry.path().filename().string());
-    failed += expect_batch_matches_single_steps(entry.path().filename().string() + " drawing rays", 3);
-    ++lenses;
+class batch_step_lens_files : public lens_files_test {
+ protected:
+  // The lens now in the records, set up, in the analyses' mode and as drawing rays.
+  void check_lens(const std::string& name) {
+    ASSERT_EQ(lens_setup(), 0) << name;
+    failed_ += expect_batch_matches_single_steps(name);
+    failed_ += expect_batch_matches_single_steps(name + " drawing rays", 3);
+    ++lenses_;
   }
-  EXPECT_GE(lenses, 12);
-  EXPECT_GT(failed, 0);
+  int lenses_ = 0, failed_ = 0;
+};
+
+// The sample lenses, the lens files the session transcripts open and the lenses the
+// lens-file tests type.
+TEST_F(batch_step_lens_files, EveryShippedAndTestedLensStepsAsTheSingleRayLoop) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(KERU_SOURCE_DIR "/public/len"))
+    files.push_back(entry.path());
+  for (const char* session_lens :
+       {"lensfiles/start.len", "dialogs/triplet.len", "lensentry/window.len", "lensentry/triplet.len"})
+    files.push_back(std::filesystem::path(KERU_SOURCE_DIR "/tests/sessions") / session_lens);
+  for (const std::filesystem::path& file : files) {
+    ASSERT_EQ(read_path(file.string()), 0) << file;
+    check_lens(file.filename().string());
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(KERU_SOURCE_DIR "/tests/kerugui/lensfiles/corpus")) {
+    std::ifstream in(entry.path());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty() && line.rfind("//", 0) != 0) lines.push_back(line);
+    type(lines);
+    check_lens(entry.path().filename().string());
+  }
+  EXPECT_GE(lenses_, 19);
+  EXPECT_GT(failed_, 0);
 }
 
 // An air-spaced triplet with clear apertures that cut the outer rays.
