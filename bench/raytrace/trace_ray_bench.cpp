@@ -2,13 +2,19 @@
 // object at infinity, through (a) six biconvex lenses and a plane and (b) an air-spaced
 // triplet of spheres, the triplet with a conic first surface, with an even asphere there
 // (intersected by iteration), and the sphere triplet traced with its differential rays.
+// Then the stepping alone of started rays, the sphere triplet and the asphere triplet: the
+// single-ray step loop against the batch kernel of step_rays_to_image in each of its
+// builds.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
 #include "lens/lens_globals.h"
 #include "lens/surface_array.h"
+#include "raytrace/ray_batch.h"
+#include "raytrace/ray_batch_lanes.h"
 #include "raytrace/ray_trace.h"
 
 namespace {
@@ -122,11 +128,76 @@ void BM_TripletWithDifferentials(benchmark::State& state) {
   differentials_allowed = 0;
 }
 
+// Rays started over a square pupil grid, stepped in chunks that stay in the cache; only the
+// stepping is timed.
+enum class stepping { single_ray, avx2_kernel, baseline_kernel };
+
+void step_grid(benchmark::State& state, bool asphere, stepping how) {
+  bench_lens lens(triplet(asphere ? -0.5 : 0.0));
+  if (asphere) {
+    lens[1].surface_type = 5;
+    lens[1].asphere_record = &even_asphere;
+  }
+  entrance_beam_radius = 5.0;
+  if (how != stepping::single_ray &&
+      !choose_batch_kernel(how == stepping::avx2_kernel ? batch_kernel_choice::avx2 : batch_kernel_choice::baseline)) {
+    state.SkipWithError("no AVX2 on this processor");
+    return;
+  }
+  constexpr int side = 256;
+  constexpr std::size_t chunk = 256;
+  std::vector<ray_record> started(side * side);
+  for (int i = 0; i < side; ++i) {
+    for (int j = 0; j < side; ++j) {
+      ray_record& ray = started[static_cast<std::size_t>(i * side + j)];
+      std::memset(&ray, 0, sizeof ray);
+      ray.mode = 8;
+      ray.fxrf = -0.7 + 1.4 * i / (side - 1);
+      ray.fyrf = -0.7 + 1.4 * j / (side - 1);
+      start_ray(ray, nullptr);
+    }
+  }
+  std::vector<ray_record> work(chunk);
+  std::int64_t ray_surfaces = 0;
+  for (auto _ : state) {
+    double seconds = 0.0;
+    for (std::size_t first = 0; first < started.size(); first += chunk) {
+      std::memcpy(work.data(), started.data() + first, chunk * sizeof(ray_record));
+      const auto t0 = std::chrono::steady_clock::now();
+      if (how == stepping::single_ray) {
+        for (ray_record& ray : work)
+          while (ray.error == 0 && ray.surface < image_surface) step_ray_surface(ray);
+      } else {
+        step_rays_to_image(work);
+      }
+      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      for (const ray_record& ray : work) ray_surfaces += ray.surface;
+    }
+    state.SetIterationTime(seconds);
+  }
+  choose_batch_kernel(batch_kernel_choice::automatic);
+  state.counters["ray_surfaces_per_s"] =
+      benchmark::Counter(static_cast<double>(ray_surfaces), benchmark::Counter::kIsRate);
+}
+
+void BM_StepCookeTripletSingleRay(benchmark::State& state) { step_grid(state, false, stepping::single_ray); }
+void BM_StepCookeTripletAvx2(benchmark::State& state) { step_grid(state, false, stepping::avx2_kernel); }
+void BM_StepCookeTripletBaseline(benchmark::State& state) { step_grid(state, false, stepping::baseline_kernel); }
+void BM_StepAsphereTripletSingleRay(benchmark::State& state) { step_grid(state, true, stepping::single_ray); }
+void BM_StepAsphereTripletAvx2(benchmark::State& state) { step_grid(state, true, stepping::avx2_kernel); }
+void BM_StepAsphereTripletBaseline(benchmark::State& state) { step_grid(state, true, stepping::baseline_kernel); }
+
 BENCHMARK(BM_SixBiconvexLenses)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TripletOfSpheres)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TripletWithConic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TripletWithAsphere)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TripletWithDifferentials)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepCookeTripletSingleRay)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepCookeTripletAvx2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepCookeTripletBaseline)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepAsphereTripletSingleRay)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepAsphereTripletAvx2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepAsphereTripletBaseline)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,8 +1,123 @@
 #include "raytrace/ray_batch.h"
 
+#include "raytrace/ray_batch_lanes.h"
 #include "raytrace/ray_internal.h"
 
+namespace {
+
+batch_kernel_fn chosen_kernel = nullptr;
+
+batch_kernel_fn kernel() {
+  if (chosen_kernel == nullptr) choose_batch_kernel(batch_kernel_choice::automatic);
+  return chosen_kernel;
+}
+
+void step_alone(ray_record& ray) {
+  while (ray.error == 0 && ray.surface < image_surface) step_ray_surface(ray);
+}
+
+// A ray the kernel can carry: none of the states that only the single-ray step follows
+// (gradient media, light pipes, probes, reverse rays, surfaces out of range).
+bool lane_ready(const ray_record& ray) {
+  return ray.grin_state == 0 && ray.wall_state == 0 && ray.probe == 0 && ray.reverse == 0 && ray.surface >= 0;
+}
+
+void to_lane(const ray_record& ray, batch_lanes& lanes, int i) {
+  for (int a = 0; a < 3; ++a) {
+    lanes.pos[a][i] = ray.pos[a];
+    lanes.dir[a][i] = ray.dir[a];
+    lanes.normal[a][i] = ray.normal[a];
+  }
+  lanes.segment[i] = ray.segment;
+  lanes.opl[i] = ray.opl;
+  lanes.chroma_path[i] = ray.chroma_path;
+  lanes.cos_incidence[i] = ray.cos_incidence;
+  lanes.normal_len2[i] = ray.normal_len2;
+  lanes.bend_term[i] = ray.bend_term;
+  lanes.index_in[i] = ray.index_in;
+  lanes.index_prev[i] = ray.index_prev;
+  lanes.medium_in[i] = ray.medium_in;
+  lanes.medium_prev[i] = ray.medium_prev;
+  lanes.surface[i] = ray.surface;
+  lanes.wavelength[i] = ray.wavelength;
+  lanes.reversed[i] = ray.reversed;
+  lanes.check_apertures[i] = ray.check_apertures;
+}
+
+void from_lane(const batch_lanes& lanes, int i, ray_record& ray) {
+  if (lanes.surface[i] == ray.surface) return;  // not a surface further: nothing changed
+  for (int a = 0; a < 3; ++a) {
+    ray.pos[a] = lanes.pos[a][i];
+    ray.dir[a] = lanes.dir[a][i];
+    ray.normal[a] = lanes.normal[a][i];
+  }
+  ray.segment = lanes.segment[i];
+  ray.opl = lanes.opl[i];
+  ray.chroma_path = lanes.chroma_path[i];
+  ray.cos_incidence = lanes.cos_incidence[i];
+  ray.normal_len2 = lanes.normal_len2[i];
+  ray.bend_term = lanes.bend_term[i];
+  ray.index_in = lanes.index_in[i];
+  ray.index_prev = lanes.index_prev[i];
+  ray.medium_in = lanes.medium_in[i];
+  ray.medium_prev = lanes.medium_prev[i];
+  ray.surface = lanes.surface[i];
+  ray.reversed = lanes.reversed[i];
+  if (ray.mode == 3) ray.result[3] = ray.result[5] = 0.0;
+}
+
+// Up to batch_width rays at one surface, kept in the order of the batch so that the failures the
+// single-ray step reports come out in that order too.
+struct group {
+  ray_record* rays[batch_width];
+  int count = 0;
+};
+
+void run(group& g, const batch_table& table) {
+  if (g.count == 0) return;
+  batch_lanes lanes;
+  lanes.live = 0;
+  for (int i = 0; i < batch_width; ++i) {
+    to_lane(*g.rays[i < g.count ? i : 0], lanes, i);
+    if (i < g.count) lanes.live |= 1 << i;
+  }
+  kernel()(table, lanes);
+  for (int i = 0; i < g.count; ++i) {
+    from_lane(lanes, i, *g.rays[i]);
+    step_alone(*g.rays[i]);
+  }
+  g.count = 0;
+}
+
+}  // namespace
+
+bool choose_batch_kernel(batch_kernel_choice choice) {
+  const bool avx2 = __builtin_cpu_supports("avx2");
+  if (choice == batch_kernel_choice::avx2 && !avx2) return false;
+  const bool use_avx2 = choice == batch_kernel_choice::avx2 || (choice == batch_kernel_choice::automatic && avx2);
+  chosen_kernel = use_avx2 ? step_lanes_avx2 : step_lanes_baseline;
+  return true;
+}
+
 void step_rays_to_image(std::span<ray_record> rays) {
-  for (ray_record& ray : rays)
-    while (ray.error == 0 && ray.surface < image_surface) step_ray_surface(ray);
+  const batch_surface* surfaces = extended_aperture_mode ? nullptr : batch_surface_table();
+  if (surfaces == nullptr) {
+    for (ray_record& ray : rays) step_alone(ray);
+    return;
+  }
+  const batch_table table{surfaces, image_surface, afocal_mode ? 0.0 : surfaces[image_surface].th,
+                          num_wavelengths >= 3};
+  group g;
+  for (ray_record& ray : rays) {
+    if (ray.error != 0 || ray.surface >= image_surface) continue;
+    if (!lane_ready(ray)) {
+      run(g, table);
+      step_alone(ray);
+      continue;
+    }
+    if (g.count > 0 && g.rays[0]->surface != ray.surface) run(g, table);
+    g.rays[g.count++] = &ray;
+    if (g.count == batch_width) run(g, table);
+  }
+  run(g, table);
 }
