@@ -11,8 +11,12 @@
 
 bool fft_avx2_available() { return __builtin_cpu_supports("avx2"); }
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace {
 #include "numerics/fft_lanes_body.h"
@@ -22,4 +26,8 @@ void fft_2d_avx2(const cplx* src, cplx* dst, int rows, int cols, bool inverse) {
   fft_2d_lanes(src, dst, rows, cols, inverse);
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

@@ -14,7 +14,6 @@
 // gathers the input with the two parts exchanged and writes the result back exchanged.
 
 using lanes = double __attribute__((vector_size(4 * sizeof(double))));
-using lane_order = long long __attribute__((vector_size(4 * sizeof(long long))));
 constexpr int width = 4;
 
 struct alignas(64) element {
@@ -32,11 +31,11 @@ struct alignas(64) element {
 
 // (a0 a1 a2 a3), (b0 b1 b2 b3) -> (a0 b0 a2 b2) and (a1 b1 a3 b3): the real and the imaginary
 // parts of two complex pairs, or the inverse.
-[[gnu::always_inline]] inline lanes evens(lanes a, lanes b) { return __builtin_shuffle(a, b, lane_order{0, 4, 2, 6}); }
-[[gnu::always_inline]] inline lanes odds(lanes a, lanes b) { return __builtin_shuffle(a, b, lane_order{1, 5, 3, 7}); }
+[[gnu::always_inline]] inline lanes evens(lanes a, lanes b) { return __builtin_shufflevector(a, b, 0, 4, 2, 6); }
+[[gnu::always_inline]] inline lanes odds(lanes a, lanes b) { return __builtin_shufflevector(a, b, 1, 5, 3, 7); }
 // (a0 a1 a2 a3), (b0 b1 b2 b3) -> (a0 a1 b0 b1) and (a2 a3 b2 b3).
-[[gnu::always_inline]] inline lanes lows(lanes a, lanes b) { return __builtin_shuffle(a, b, lane_order{0, 1, 4, 5}); }
-[[gnu::always_inline]] inline lanes highs(lanes a, lanes b) { return __builtin_shuffle(a, b, lane_order{2, 3, 6, 7}); }
+[[gnu::always_inline]] inline lanes lows(lanes a, lanes b) { return __builtin_shufflevector(a, b, 0, 1, 4, 5); }
+[[gnu::always_inline]] inline lanes highs(lanes a, lanes b) { return __builtin_shufflevector(a, b, 2, 3, 6, 7); }
 
 [[gnu::always_inline]] inline element make(lanes re, lanes im, bool exchange) {
   return exchange ? element{im, re} : element{re, im};
