@@ -5,9 +5,10 @@
 // Four one-dimensional transforms run side by side, one in each lane: an element holds
 // the real parts of the four in one vector and their imaginary parts in another, so every
 // butterfly is plain vector arithmetic with its twiddle broadcast to all lanes. The rows
-// pass takes four rows at a time, the columns pass a block of four adjacent columns; each
-// block is gathered into a contiguous work array in bit-reversed order, transformed there
-// in cache by radix-4 steps, and written back in natural order.
+// pass takes four rows at a time, the columns pass blocks of adjacent columns four at a
+// time; each block is gathered into a contiguous work array in bit-reversed order (which
+// also keeps the power-of-two stride of the columns out of the butterflies' cache sets),
+// transformed there by radix-4 steps, and written back in natural order.
 //
 // The kernel computes the exp(+2 pi i jk/N) transform. The inverse one is its conjugate
 // under the exchange of real and imaginary parts, which costs nothing here: the inverse
@@ -15,6 +16,8 @@
 
 using lanes = double __attribute__((vector_size(4 * sizeof(double))));
 constexpr int width = 4;
+// Batches of columns the columns pass takes in one visit of the rows.
+constexpr int block_batches = 4;
 
 struct alignas(64) element {
   lanes re;
@@ -150,25 +153,32 @@ void scatter_rows(const element* x, cplx* row, std::ptrdiff_t stride, int n) {
   }
 }
 
-// Four adjacent columns of n rows; the lanes hold columns 0, 2, 1, 3 of the block.
-void gather_columns(element* x, const cplx* top, std::ptrdiff_t stride, int n) {
-  for (int i = 0, r = 0; i < n; ++i, r = next_reversed(r, n)) {
-    const lanes v0 = load_pair(top + i * stride), v1 = load_pair(top + i * stride + 2);
-    x[r] = {evens(v0, v1), odds(v0, v1)};
-  }
+// A block of 4 batches adjacent columns of n rows, batch b into x + b n; the lanes of a
+// batch hold its columns 0, 2, 1, 3. Several batches per row make the strided visits of
+// the rows fewer and each a run of whole cache lines.
+void gather_columns(element* x, const cplx* top, std::ptrdiff_t stride, int n, int batches) {
+  for (int i = 0, r = 0; i < n; ++i, r = next_reversed(r, n))
+    for (int b = 0; b < batches; ++b) {
+      const cplx* p = top + i * stride + width * b;
+      const lanes v0 = load_pair(p), v1 = load_pair(p + 2);
+      x[b * n + r] = {evens(v0, v1), odds(v0, v1)};
+    }
 }
 
-void scatter_columns(const element* x, cplx* top, std::ptrdiff_t stride, int n, bool exchange, double scale) {
-  for (int i = 0; i < n; ++i) {
-    const element e = make(x[i].re * scale, x[i].im * scale, exchange);
-    store_pair(top + i * stride, evens(e.re, e.im));
-    store_pair(top + i * stride + 2, odds(e.re, e.im));
-  }
+void scatter_columns(const element* x, cplx* top, std::ptrdiff_t stride, int n, int batches, bool exchange,
+                     double scale) {
+  for (int i = 0; i < n; ++i)
+    for (int b = 0; b < batches; ++b) {
+      const element e = make(x[b * n + i].re * scale, x[b * n + i].im * scale, exchange);
+      cplx* p = top + i * stride + width * b;
+      store_pair(p, evens(e.re, e.im));
+      store_pair(p + 2, odds(e.re, e.im));
+    }
 }
 
 void fft_2d_lanes(const cplx* src, cplx* dst, int rows, int cols, bool inverse) {
   thread_local std::vector<element> work;
-  const auto longest = static_cast<std::size_t>(std::max(rows, cols));
+  const auto longest = static_cast<std::size_t>(std::max(cols, block_batches * rows));
   if (work.size() < longest) work.resize(longest);
   element* x = work.data();
   const auto stride = static_cast<std::ptrdiff_t>(cols);
@@ -186,12 +196,17 @@ void fft_2d_lanes(const cplx* src, cplx* dst, int rows, int cols, bool inverse) 
 
   // The inverse's division by rows x cols, a power of two, is exact as a product.
   const double scale = inverse ? 1.0 / (static_cast<double>(rows) * cols) : 1.0;
-  for (int c0 = 0; c0 < cols; c0 += width) {
-    const int count = std::min(width, cols - c0);
-    if (count == width) gather_columns(x, dst + c0, stride, rows);
-    else gather_lanes(x, dst + c0, 1, stride, rows, count, false);
-    transform(x, rows);
-    if (count == width) scatter_columns(x, dst + c0, stride, rows, inverse, scale);
-    else scatter_lanes(x, dst + c0, 1, stride, rows, count, inverse, scale);
+  for (int c0 = 0; c0 < cols; c0 += block_batches * width) {
+    const int count = std::min(block_batches * width, cols - c0);
+    if (count < width) {
+      gather_lanes(x, dst + c0, 1, stride, rows, count, false);
+      transform(x, rows);
+      scatter_lanes(x, dst + c0, 1, stride, rows, count, inverse, scale);
+      continue;
+    }
+    const int batches = count / width;
+    gather_columns(x, dst + c0, stride, rows, batches);
+    for (int b = 0; b < batches; ++b) transform(x + b * rows, rows);
+    scatter_columns(x, dst + c0, stride, rows, batches, inverse, scale);
   }
 }
