@@ -94,17 +94,24 @@ void radix4_step(element* x, int n, int quarter, const double* twiddles) {
     }
 }
 
-// n lanes-wide transforms of length n in place, from bit-reversed to natural order.
+// Elements the steps work through while they stay in the first-level cache (32 kB).
+constexpr int cache_elements = 512;
+
+// The transforms of length n in place, from bit-reversed to natural order. The early
+// steps only combine elements within blocks, so they run block by block while a block is
+// in cache: blocks of the longest length the same sequence of steps reaches within
+// cache_elements, which keeps the arithmetic that of the plain order.
 void transform(element* x, int n) {
-  int quarter = 1;
-  if (std::countr_zero(static_cast<unsigned>(n)) % 2 == 1) {
-    radix2_step(x, n);
-    quarter = 2;
-  } else if (n >= 4) {
-    first_radix4_step(x, n);
-    quarter = 4;
+  const bool odd = std::countr_zero(static_cast<unsigned>(n)) % 2 == 1;
+  int block = odd ? 2 : 1;
+  while (4 * block <= std::min(n, cache_elements)) block *= 4;
+  for (element* b = x; b < x + n; b += block) {
+    if (odd) radix2_step(b, block);
+    else if (block >= 4) first_radix4_step(b, block);
+    for (int quarter = odd ? 2 : 4; 4 * quarter <= block; quarter *= 4)
+      radix4_step(b, block, quarter, fft_twiddles(quarter));
   }
-  for (; 4 * quarter <= n; quarter *= 4) radix4_step(x, n, quarter, fft_twiddles(quarter));
+  for (int quarter = block; 4 * quarter <= n; quarter *= 4) radix4_step(x, n, quarter, fft_twiddles(quarter));
 }
 
 // Any block, lane by lane: sequence l, index j is at first[l lane_step + j index_step].
