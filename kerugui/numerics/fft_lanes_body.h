@@ -185,8 +185,9 @@ void scatter_columns(const element* x, cplx* top, std::ptrdiff_t stride, int n, 
 
 void fft_2d_lanes(const cplx* src, cplx* dst, int rows, int cols, bool inverse) {
   thread_local std::vector<element> work;
-  const auto longest = static_cast<std::size_t>(std::max(cols, block_batches * rows));
-  if (work.size() < longest) work.resize(longest);
+  const int column_batches = std::clamp(cols / width, 1, block_batches);
+  const auto needed = static_cast<std::size_t>(std::max(cols, column_batches * rows));
+  if (work.size() < needed) work.resize(needed);
   element* x = work.data();
   const auto stride = static_cast<std::ptrdiff_t>(cols);
 
