@@ -6,10 +6,14 @@
 #include "lens/glass_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <strings.h>
 
 std::vector<glass_catalog> glass_catalogs;
@@ -60,18 +64,20 @@ void close_file(int c) {
 // One line into text; false at the end of the file. A line longer than the room is
 // read to its end and reported as too long.
 bool read_bounded_line(FILE* file, size_t room, std::string& text, bool& too_long) {
+  // The catalogs' thousands of lines are read at start: a whole line at a time, into a
+  // buffer that stays, costs a fraction of a character at a time.
+  thread_local char* buffer = nullptr;
+  thread_local size_t buffer_size = 0;
+  const ssize_t got = getline(&buffer, &buffer_size, file);
   text.clear();
   too_long = false;
-  int c;
-  bool any = false;
-  while ((c = std::fgetc(file)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    if (text.size() + 1 < room) text.push_back(static_cast<char>(c));
-    else too_long = true;
-  }
+  if (got <= 0) return false;
+  size_t length = static_cast<size_t>(got);
+  if (buffer[length - 1] == '\n') --length;
+  too_long = length > room - 1;
+  text.assign(buffer, std::min(length, room - 1));
   if (!text.empty() && text.back() == '\r') text.pop_back();
-  return any;
+  return true;
 }
 
 bool read_header(FILE* file, glass_catalog& catalog, const std::string& path) {
@@ -93,41 +99,73 @@ bool read_header(FILE* file, glass_catalog& catalog, const std::string& path) {
   return true;
 }
 
+// The words of a line, walked without copying: a catalog line holds hundreds of numbers
+// and only a few are wanted. Words have at most 255 characters, a longer one split, as a
+// "%255s" scan reads them; blanks are the C locale's, which the catalogs are read in.
+class line_words {
+ public:
+  explicit line_words(const char* text) : at_(text) {}
+
+  // The next word; empty at the end of the line.
+  std::string_view next() {
+    while (kind(*at_) == blank) ++at_;
+    const char* start = at_;
+    while (kind(*at_) == word && at_ - start < word_room) ++at_;
+    return {start, static_cast<size_t>(at_ - start)};
+  }
+  void skip(long count) {
+    for (long i = 0; i < count && !next().empty(); ++i) {
+    }
+  }
+  // The next word as a whole decimal integer; false when it is missing or not one.
+  bool integer(long& value) {
+    const std::string_view word = next();
+    if (word.empty()) return false;
+    const std::string text(word);
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, 10);
+    return *end == '\0';
+  }
+
+ private:
+  static constexpr std::ptrdiff_t word_room = 255;
+  enum char_kind : unsigned char { word, blank, end };
+  static char_kind kind(char c) {
+    static constexpr auto kinds = [] {
+      std::array<char_kind, 256> k{};
+      for (unsigned char b : {' ', '\t', '\n', '\v', '\f', '\r'}) k[b] = blank;
+      k[0] = end;
+      return k;
+    }();
+    return kinds[static_cast<unsigned char>(c)];
+  }
+  const char* at_;
+};
+
 // The range group and reference number after the dispersion, dn/dT and absorption
 // groups of a public catalog line (the absorption group holds two values per pair).
 void read_line_tail(const char* tail, glass_catalog_entry& e) {
-  std::vector<std::string> tokens;
-  char token[256];
-  int used = 0;
-  while (std::sscanf(tail, " %255s%n", token, &used) == 1) {
-    tokens.emplace_back(token);
-    tail += used;
-  }
-  size_t at = 0;
-  auto integer = [&](long& value) {
-    if (at >= tokens.size()) return false;
-    char* end = nullptr;
-    value = std::strtol(tokens[at].c_str(), &end, 10);
-    ++at;
-    return *end == '\0';
-  };
+  line_words words(tail);
   for (int group = 0; group < 3; ++group) {
     long kind = 0, count = 0;
-    if (!integer(kind) || !integer(count)) return;
+    if (!words.integer(kind) || !words.integer(count)) return;
     const long per_value = group == 2 && kind == 1 ? 2 : 1;
-    if (count > 0) at += static_cast<size_t>(std::min<long>(count * per_value, 100000));
+    if (count > 0) words.skip(std::min<long>(count * per_value, 100000));
   }
   long kind = 0, count = 0;
-  if (!integer(kind) || !integer(count)) return;
-  if (kind == 1 && count >= 2 && at + 2 <= tokens.size()) {
-    e.wv_low = std::strtod(tokens[at].c_str(), nullptr);
-    e.wv_high = std::strtod(tokens[at + 1].c_str(), nullptr);
-    at += static_cast<size_t>(count);
+  if (!words.integer(kind) || !words.integer(count)) return;
+  if (kind == 1 && count >= 2) {
+    const std::string low(words.next());
+    const std::string high(words.next());
+    if (high.empty()) return;  // the line ends within the range group: no reference follows
+    e.wv_low = std::strtod(low.c_str(), nullptr);
+    e.wv_high = std::strtod(high.c_str(), nullptr);
+    words.skip(count - 2);
   } else if (count > 0) {
-    at += static_cast<size_t>(count);
+    words.skip(count);
   }
   long ref = 0;
-  if (integer(ref)) e.ref = static_cast<int32_t>(ref);
+  if (words.integer(ref)) e.ref = static_cast<int32_t>(ref);
 }
 
 // Reads the index lines after the header; the tail (range, reference) only for public catalogs.
