@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstddef>
@@ -168,6 +169,82 @@ void read_line_tail(const char* tail, glass_catalog_entry& e) {
   if (words.integer(ref)) e.ref = static_cast<int32_t>(ref);
 }
 
+// The C locale's blanks, which the catalogs are read in.
+bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The head of an index line ("%10c %lf %lf %lf %lf %lf %lf %lf %lf %d %63s %c%n") when every
+// number in it is written plainly (digits, a point, an exponent) and ends at a blank: the
+// catalogs' lines are, and reading them so costs a fraction of the scan. Fills e, bubbles and
+// tail as the scan would and says true; false for any other line, which the scan then reads.
+bool read_plain_head(const char* line, glass_catalog_entry& e, char (&bubbles)[64], int& tail) {
+  const char* at = line;
+  for (int i = 0; i < glass_name_length; ++i)
+    if (at[i] == '\0') return false;
+  const char* name = at;
+  at += glass_name_length;
+  auto skip_blanks = [&] {
+    while (is_blank(*at)) ++at;
+  };
+  auto digits = [&] {
+    const char* start = at;
+    while (*at >= '0' && *at <= '9') ++at;
+    return at - start;
+  };
+  auto number = [&](double& value) {
+    skip_blanks();
+    const char* start = at;
+    if (*at == '+' || *at == '-') ++at;
+    const char* mantissa = at;
+    const auto whole = digits();
+    long fraction = 0;
+    if (*at == '.') {
+      ++at;
+      fraction = digits();
+    }
+    if (whole + fraction == 0) return false;
+    if (*at == 'e' || *at == 'E') {
+      ++at;
+      if (*at == '+' || *at == '-') ++at;
+      if (digits() == 0) return false;
+    }
+    if (!is_blank(*at)) return false;
+    const auto [end, error] = std::from_chars(*start == '-' ? start : mantissa, at, value);
+    return error == std::errc() && end == at;
+  };
+  double values[8];
+  for (double& v : values)
+    if (!number(v)) return false;
+  skip_blanks();
+  const char* chem_start = at;
+  if (*at == '+' || *at == '-') ++at;
+  const auto chem_digits = digits();
+  if (chem_digits == 0 || chem_digits > 9 || !is_blank(*at)) return false;
+  int chem = 0;
+  if (std::from_chars(*chem_start == '+' ? chem_start + 1 : chem_start, at, chem).ec != std::errc()) return false;
+  skip_blanks();
+  const char* word = at;
+  while (*at != '\0' && !is_blank(*at)) ++at;
+  const auto word_length = at - word;
+  if (word_length == 0 || word_length > 63 || !is_blank(*at)) return false;
+  skip_blanks();
+  if (*at == '\0') return false;
+  std::memcpy(e.name, name, glass_name_length);
+  e.nd = values[0];
+  e.vd = values[1];
+  e.density = values[2];
+  e.dndt = values[3];
+  e.alpha = values[4];
+  e.trans = values[5];
+  e.cost = values[6];
+  e.hardness = values[7];
+  e.chem = chem;
+  std::memcpy(bubbles, word, static_cast<size_t>(word_length));
+  bubbles[word_length] = '\0';
+  e.avail = *at;
+  tail = static_cast<int>(at + 1 - line);
+  return true;
+}
+
 // Reads the index lines after the header; the tail (range, reference) only for public catalogs.
 void read_index_lines(FILE* file, glass_catalog& catalog, const std::string& path, bool with_tail) {
   catalog.entries.clear();
@@ -184,9 +261,11 @@ void read_index_lines(FILE* file, glass_catalog& catalog, const std::string& pat
     e.line_offset = static_cast<int32_t>(offset);
     char bubbles[64] = {};
     int tail = 0;
-    const int fields =
-        std::sscanf(line.c_str(), "%10c %lf %lf %lf %lf %lf %lf %lf %lf %d %63s %c%n", e.name, &e.nd, &e.vd, &e.density,
-                    &e.dndt, &e.alpha, &e.trans, &e.cost, &e.hardness, &e.chem, bubbles, &e.avail, &tail);
+    const int fields = read_plain_head(line.c_str(), e, bubbles, tail)
+                           ? 12
+                           : std::sscanf(line.c_str(), "%10c %lf %lf %lf %lf %lf %lf %lf %lf %d %63s %c%n", e.name,
+                                         &e.nd, &e.vd, &e.density, &e.dndt, &e.alpha, &e.trans, &e.cost, &e.hardness,
+                                         &e.chem, bubbles, &e.avail, &tail);
     e.name[glass_name_length] = '\0';
     if (too_long || fields != 12 || std::strlen(bubbles) > 3) {
       glass_print(format_glass_message("ERROR: glass catalog %s: line of glass %d is not a glass line.\n", path.c_str(),
