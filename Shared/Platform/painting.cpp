@@ -102,7 +102,10 @@ DeviceContext& window_dc(Window w) {
   if (!rec) return nowhere;
   finish_deferred(*rec);
   if (!rec->own_dc) {
-    rec->own_dc = std::make_unique<DeviceContext>(&canvas_of(*rec));
+    // Selecting a font into it makes no canvas: the first drawing does.
+    rec->own_dc = std::make_unique<DeviceContext>(&rec->canvas);
+    // The record owns the context, so it outlives every call.
+    rec->own_dc->set_device_maker([rec] { canvas_of(*rec); });
     rec->own_dc->set_on_draw([w] {
       if (WindowRecord* r = record_of(w)) refresh_screen(*r);
     });
