@@ -5,11 +5,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
-#include <sstream>
 
 namespace platform {
 
@@ -76,11 +74,13 @@ std::string as_utf8(const std::string& line) {
 
 // The file's bytes; none when it cannot be read.
 std::optional<std::string> file_text(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
+  FILE* in = std::fopen(file.c_str(), "rb");
   if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return std::move(text).str();
+  std::string text;
+  char buffer[8192];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, got);
+  std::fclose(in);
+  return text;
 }
 
 // Names compare without regard to case: folded, equal names are the same name.
