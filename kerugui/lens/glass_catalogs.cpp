@@ -111,7 +111,9 @@ class line_words {
   std::string_view next() {
     while (kind(*at_) == blank) ++at_;
     const char* start = at_;
-    while (kind(*at_) == word && at_ - start < word_room) ++at_;
+    while (kind(*at_) == word) ++at_;
+    // A longer word is cut here; the next call goes on from the cut.
+    if (at_ - start > word_room) at_ = start + word_room;
     return {start, static_cast<size_t>(at_ - start)};
   }
   void skip(long count) {
@@ -122,10 +124,26 @@ class line_words {
   bool integer(long& value) {
     const std::string_view word = next();
     if (word.empty()) return false;
+    // Plain digits read directly give what strtol gives; anything else (a sign, a value
+    // out of range) goes through strtol.
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error == std::errc() && end == word.data() + word.size()) return true;
     const std::string text(word);
-    char* end = nullptr;
-    value = std::strtol(text.c_str(), &end, 10);
-    return *end == '\0';
+    char* rest = nullptr;
+    value = std::strtol(text.c_str(), &rest, 10);
+    return *rest == '\0';
+  }
+  // A word as strtod reads it. Plain decimals read directly give the same (both round
+  // correctly); anything else (a sign, inf, nan, hexadecimal, a value out of range) goes
+  // through strtod.
+  static double real(std::string_view word) {
+    const std::string_view digits = word.substr(word.starts_with('-') ? 1 : 0);
+    double value = 0;
+    if (!digits.empty() && (std::isdigit(static_cast<unsigned char>(digits[0])) || digits[0] == '.')) {
+      const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+      if (error == std::errc() && end == word.data() + word.size()) return value;
+    }
+    return std::strtod(std::string(word).c_str(), nullptr);
   }
 
  private:
@@ -156,11 +174,11 @@ void read_line_tail(const char* tail, glass_catalog_entry& e) {
   long kind = 0, count = 0;
   if (!words.integer(kind) || !words.integer(count)) return;
   if (kind == 1 && count >= 2) {
-    const std::string low(words.next());
-    const std::string high(words.next());
+    const std::string_view low = words.next();
+    const std::string_view high = words.next();
     if (high.empty()) return;  // the line ends within the range group: no reference follows
-    e.wv_low = std::strtod(low.c_str(), nullptr);
-    e.wv_high = std::strtod(high.c_str(), nullptr);
+    e.wv_low = line_words::real(low);
+    e.wv_high = line_words::real(high);
     words.skip(count - 2);
   } else if (count > 0) {
     words.skip(count);
