@@ -62,9 +62,9 @@ void close_file(int c) {
   file = nullptr;
 }
 
-// One line into text; false at the end of the file. A line longer than the room is
-// read to its end and reported as too long.
-bool read_bounded_line(FILE* file, size_t room, std::string& text, bool& too_long) {
+// One line into text; the bytes it took from the file, 0 at the end of the file. A line
+// longer than the room is read to its end and reported as too long.
+size_t read_bounded_line(FILE* file, size_t room, std::string& text, bool& too_long) {
   // The catalogs' thousands of lines are read at start: a whole line at a time, into a
   // buffer that stays, costs a fraction of a character at a time.
   thread_local char* buffer = nullptr;
@@ -72,13 +72,13 @@ bool read_bounded_line(FILE* file, size_t room, std::string& text, bool& too_lon
   const ssize_t got = getline(&buffer, &buffer_size, file);
   text.clear();
   too_long = false;
-  if (got <= 0) return false;
+  if (got <= 0) return 0;
   size_t length = static_cast<size_t>(got);
   if (buffer[length - 1] == '\n') --length;
   too_long = length > room - 1;
   text.assign(buffer, std::min(length, room - 1));
   if (!text.empty() && text.back() == '\r') text.pop_back();
-  return true;
+  return static_cast<size_t>(got);
 }
 
 bool read_header(FILE* file, glass_catalog& catalog, const std::string& path) {
@@ -267,16 +267,20 @@ bool read_plain_head(const char* line, glass_catalog_entry& e, char (&bubbles)[6
 void read_index_lines(FILE* file, glass_catalog& catalog, const std::string& path, bool with_tail) {
   catalog.entries.clear();
   std::string line;
+  // Each line's offset is counted from the first's: asking the file for every one cost a
+  // system call a line.
+  long offset = std::ftell(file);
   for (int j = 0; j < catalog.count; ++j) {
-    const long offset = std::ftell(file);
     bool too_long = false;
-    if (!read_bounded_line(file, index_line_room, line, too_long)) {
+    const size_t taken = read_bounded_line(file, index_line_room, line, too_long);
+    if (taken == 0) {
       glass_print(format_glass_message("ERROR: glass catalog %s: header gives %d glasses, the file holds %d.\n",
                                        path.c_str(), catalog.count, j));
       break;
     }
     glass_catalog_entry e;
     e.line_offset = static_cast<int32_t>(offset);
+    offset += static_cast<long>(taken);
     char bubbles[64] = {};
     int tail = 0;
     const int fields = read_plain_head(line.c_str(), e, bubbles, tail)
