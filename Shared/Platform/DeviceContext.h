@@ -147,7 +147,10 @@ class DeviceContext {
   // Takes over another context's selections, colours, modes, clip and position.
   void copy_state_from(const DeviceContext& other);
 
-  QPaintDevice* device() const { return device_; }
+  QPaintDevice* device() const;
+  // For a device made at its first use (a window's canvas): f makes it, and runs before
+  // every use of the device, so it must do nothing once the device is there.
+  void set_device_maker(std::function<void()> f) { make_device_ = std::move(f); }
   // Set while a painting draws through this context: limits drawing to the invalid area.
   void set_paint_region(std::optional<std::vector<Rect>> region);
   // While set, drawing goes through this open painter instead of one per operation: a
@@ -191,6 +194,7 @@ class DeviceContext {
   std::optional<std::vector<Rect>> paint_region_;
   Point position_;
   std::function<void()> on_draw_;
+  std::function<void()> make_device_;
   QPainter* held_ = nullptr;
   std::unique_ptr<KnownFill> fill_;
 };

@@ -109,8 +109,13 @@ struct DeviceContext::KnownFill {
 
 DeviceContext::~DeviceContext() = default;
 
+QPaintDevice* DeviceContext::device() const {
+  if (make_device_) make_device_();
+  return device_;
+}
+
 bool DeviceContext::fill_known() const {
-  const QImage* img = fill_ ? as_image(device_) : nullptr;
+  const QImage* img = fill_ ? as_image(device()) : nullptr;
   return img && img->cacheKey() == fill_->key;
 }
 
@@ -127,12 +132,12 @@ void DeviceContext::note_write(bool known, T&& touched) {
       return;
     }
     touched(fill_->tiles);
-    fill_->key = as_image(device_)->cacheKey();
+    fill_->key = as_image(device())->cacheKey();
   }
 }
 
 bool DeviceContext::fill_whole_image(Rect r, Colour c) {
-  const QImage* img = as_image(device_);
+  const QImage* img = as_image(device());
   if (!img || r.left > 0 || r.top > 0 || r.right < img->width() || r.bottom < img->height()) return false;
   const bool known = fill_known() && fill_->colour == c;
   PixelTarget t;
@@ -159,12 +164,13 @@ bool DeviceContext::fill_whole_image(Rect r, Colour c) {
 
 template <class F, class T>
 void DeviceContext::paint(F&& draw, T&& touched) {
-  if (!device_ || device_->width() <= 0) return;
+  QPaintDevice* const target = device();
+  if (!target || target->width() <= 0) return;
   const bool known = fill_known();
   std::optional<QPainter> own;
   QPainter* p = held_;
   if (p) p->save();
-  else p = &own.emplace(device_);
+  else p = &own.emplace(target);
   if (paint_region_) {
     QRegion region;
     for (const Rect& r : *paint_region_) region += qrect(r);
@@ -199,7 +205,7 @@ PainterHold::~PainterHold() {
 bool DeviceContext::direct_pixels(PixelTarget& target, Colour c) const {
   // Only a plain copy into an opaque image no open painter or painting region holds:
   // there one-pixel pens set exactly the pixel's colour and nothing else.
-  QImage* img = as_image(device_);
+  QImage* img = as_image(device());
   if (!img || img->isNull() || held_ || paint_region_ || raster_op_ != RasterOp::copy ||
       img->format() != QImage::Format_RGB32)
     return false;
@@ -338,14 +344,14 @@ void DeviceContext::set_pixel(Point pt, Colour c) {
 }
 
 Colour DeviceContext::pixel(Point p) const {
-  QImage* img = as_image(device_);
+  QImage* img = as_image(device());
   if (!img || !img->valid(p.x, p.y)) return 0;
   const QRgb c = img->pixel(p.x, p.y);
   return rgb(qRed(c), qGreen(c), qBlue(c));
 }
 
 void DeviceContext::focus_rect(Rect r) {
-  QImage* img = as_image(device_);
+  QImage* img = as_image(device());
   if (!img || r.empty()) return;
   const bool known = fill_known();
   // Every other pixel of the border, inverted; drawn twice it is gone.
@@ -420,7 +426,7 @@ void DeviceContext::blit(Rect dest, const Bitmap& src, Point origin, RasterOp op
 }
 
 void DeviceContext::blit(Rect dest, const DeviceContext& src, Point origin, RasterOp op) {
-  QImage* img = as_image(src.device_);
+  QImage* img = as_image(src.device());
   if (!img) return;
   // Copy first: source and destination may be the same canvas.
   const QImage part = img->copy(origin.x, origin.y, dest.width(), dest.height());

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <deque>
 
 namespace platform {
@@ -49,12 +48,6 @@ bool GlContext::bind(QImage& target) {
   if (!impl_->context || target.isNull() || target.format() != QImage::Format_RGB32) return false;
   if (!OSMesaMakeCurrent(impl_->context, target.bits(), GL_UNSIGNED_BYTE, target.width(), target.height()))
     return false;
-  // gl* calls that reach another OpenGL library than Mesa's would draw nothing.
-  if (!glGetString(GL_RENDERER)) {
-    std::fputs("OpenGL calls do not reach Mesa's off-screen library: link it first\n", stderr);
-    OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
-    return false;
-  }
   const GLint row_length = static_cast<GLint>(target.bytesPerLine() / 4);
   OSMesaPixelStore(OSMESA_ROW_LENGTH, row_length);
   OSMesaPixelStore(OSMESA_Y_UP, 0);

@@ -13,7 +13,7 @@ using namespace detail;
 
 namespace {
 
-QRect client_qrect(const WindowRecord& r) { return QRect(QPoint(0, 0), r.canvas.size()); }
+QRect client_qrect(const WindowRecord& r) { return QRect(QPoint(0, 0), canvas_size(r)); }
 
 // Moves the pixels that land in `to` by (dx, dy) within the image. A vertical move shifts
 // whole row spans in place, which text areas do for every line they print; other moves go
@@ -102,7 +102,10 @@ DeviceContext& window_dc(Window w) {
   if (!rec) return nowhere;
   finish_deferred(*rec);
   if (!rec->own_dc) {
+    // Selecting a font into it makes no canvas: the first drawing does.
     rec->own_dc = std::make_unique<DeviceContext>(&rec->canvas);
+    // The record owns the context, so it outlives every call.
+    rec->own_dc->set_device_maker([rec] { canvas_of(*rec); });
     rec->own_dc->set_on_draw([w] {
       if (WindowRecord* r = record_of(w)) refresh_screen(*r);
     });
@@ -112,7 +115,7 @@ DeviceContext& window_dc(Window w) {
 
 Painting::Painting(Window w) : window_(w) {
   WindowRecord* rec = record_of(w);
-  dc_ = std::make_unique<DeviceContext>(rec ? &rec->canvas : nullptr);
+  dc_ = std::make_unique<DeviceContext>(rec ? &canvas_of(*rec) : nullptr);
   if (!rec) return;
   finish_deferred(*rec);
   dc_->set_on_draw([w] {
@@ -144,7 +147,7 @@ void scroll_window(Window w, int dx, int dy, std::optional<Rect> area, std::opti
   const QRect source = area ? to_qrect(*area).intersected(all) : all;
   const QRect limit = (clip ? to_qrect(*clip) : source).intersected(all);
   const QRect moved = source.translated(dx, dy).intersected(limit);
-  if (!moved.isEmpty()) move_pixels(rec->canvas, moved, dx, dy);
+  if (!moved.isEmpty()) move_pixels(canvas_of(*rec), moved, dx, dy);
   // What the move uncovered inside the clip must be painted again; so must the part of
   // the invalid area that moved with the contents.
   const QRegion uncovered = QRegion(limit).subtracted(QRegion(moved));
@@ -161,7 +164,7 @@ const QImage& canvas(Window w) {
   WindowRecord* rec = record_of(w);
   if (!rec) return none;
   finish_deferred(*rec);
-  return rec->canvas;
+  return canvas_of(*rec);
 }
 
 QImage& canvas_for_drawing(Window w) {
@@ -170,19 +173,19 @@ QImage& canvas_for_drawing(Window w) {
   if (!rec) return none;
   finish_deferred(*rec);
   refresh_screen(*rec);
-  return rec->canvas;
+  return canvas_of(*rec);
 }
 
 bool save_canvas_png(Window w, const std::string& file) {
   WindowRecord* rec = record_of(w);
   if (rec) finish_deferred(*rec);
-  return rec && rec->canvas.save(QString::fromStdString(file), "PNG");
+  return rec && canvas_of(*rec).save(QString::fromStdString(file), "PNG");
 }
 
 Colour canvas_pixel(Window w, Point p) {
   WindowRecord* rec = record_of(w);
   if (rec) finish_deferred(*rec);
-  if (!rec || !rec->canvas.valid(p.x, p.y)) return 0;
+  if (!rec || !canvas_of(*rec).valid(p.x, p.y)) return 0;
   const QRgb c = rec->canvas.pixel(p.x, p.y);
   return rgb(qRed(c), qGreen(c), qBlue(c));
 }
@@ -195,8 +198,8 @@ Bitmap grab_window(Window w, bool with_frame) {
   if (!with_frame) {
     // The client is the canvas, up to date even where the screen has not caught up,
     // with the child windows that stand on it (a sheet over its command window).
-    Bitmap b(rec->canvas.width(), rec->canvas.height());
-    b.image() = rec->canvas.copy();
+    Bitmap b(canvas_size(*rec).width(), canvas_size(*rec).height());
+    b.image() = canvas_of(*rec).copy();
     QPainter p(&b.image());
     for (QWidget* child : shown->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       if (child->isHidden() || child->isWindow()) continue;

@@ -40,7 +40,10 @@ struct WindowRecord {
   QPointer<QMdiSubWindow> sub_window;
   QPointer<QMdiArea> mdi_area;    // MDI frames only
   QPointer<QWidget> frame_strip;  // MDI frames: the strip above the MDI area, if any
+  // Made at its first use (canvas_of): most windows are never drawn in, and filling their
+  // canvases at creation was a tenth of start-up. Until then unmade_canvas holds the size.
   QImage canvas;
+  QSize unmade_canvas;
   QRegion invalid;
   bool erase_pending = false;
   std::unique_ptr<DeviceContext> own_dc;
@@ -86,6 +89,8 @@ WindowRecord* record_of(Window w);
 WindowRecord* find_widget(const QWidget* widget);
 // Fills new canvas area with the class background and keeps what was drawn before.
 void resize_canvas(WindowRecord& r, int width, int height);
+QImage& canvas_of(WindowRecord& r);
+QSize canvas_size(const WindowRecord& r);
 void refresh_screen(WindowRecord& r);
 // Runs what the window's code put off drawing (defer_drawing), before its canvas is used.
 void finish_deferred(WindowRecord& r);

@@ -5,8 +5,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <map>
+#include <mutex>
+#include <set>
 
 namespace platform {
 
@@ -17,12 +18,6 @@ std::string trim(const std::string& s) {
   if (first == std::string::npos) return {};
   const auto last = s.find_last_not_of(" \t");
   return s.substr(first, last - first + 1);
-}
-
-bool same_name(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
 }
 
 // The byte length of the well-formed UTF-8 character at s[i]; 0 when there is none
@@ -77,33 +72,65 @@ std::string as_utf8(const std::string& line) {
   return out;
 }
 
+// The file's bytes; none when it cannot be read.
+std::optional<std::string> file_text(const std::string& file) {
+  FILE* in = std::fopen(file.c_str(), "rb");
+  if (!in) return std::nullopt;
+  std::string text;
+  char buffer[8192];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, got);
+  std::fclose(in);
+  return text;
+}
+
+// Names compare without regard to case: folded, equal names are the same name.
+std::string folded(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
 // One INI file as lines; a section is found by its header line, a key by the text
 // before its first "=". Lines are kept as they were read and written back unchanged.
 struct Document {
-  std::vector<std::string> lines;
+  // A line as read, with the folded name it gives a section or a key, found once: a save
+  // of many keys looked every line's name up again for each key.
+  struct Line {
+    explicit Line(std::string line) : text(std::move(line)) {
+      if (const auto s = section_name(text)) section = folded(*s);
+      else if (const auto k = key_name(text)) key = folded(*k);
+    }
+    std::string text;
+    std::optional<std::string> section;
+    std::optional<std::string> key;
+  };
+  std::vector<Line> lines;
   bool existed = false;
   bool byte_order_mark = false;
 
-  static Document load(const std::string& file) {
+  static Document load(const std::string& file) { return parse(file_text(file)); }
+
+  static Document parse(const std::optional<std::string>& text) {
     Document d;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return d;
+    if (!text) return d;
     d.existed = true;
-    std::string line;
-    while (std::getline(in, line)) {
+    for (std::size_t at = 0; at < text->size();) {
+      std::size_t end = text->find('\n', at);
+      if (end == std::string::npos) end = text->size();
+      std::string line = text->substr(at, end - at);
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      d.lines.push_back(line);
-    }
-    if (!d.lines.empty() && d.lines.front().rfind("\xEF\xBB\xBF", 0) == 0) {
-      d.byte_order_mark = true;
-      d.lines.front().erase(0, 3);
+      if (d.lines.empty() && line.rfind("\xEF\xBB\xBF", 0) == 0) {
+        d.byte_order_mark = true;
+        line.erase(0, 3);
+      }
+      d.lines.emplace_back(std::move(line));
+      at = end + 1;
     }
     return d;
   }
 
   bool save(const std::string& file) const {
     std::string text = byte_order_mark ? "\xEF\xBB\xBF" : "";
-    for (const auto& l : lines) text += l + '\n';
+    for (const Line& l : lines) text += l.text + '\n';
     return save_file(file, text);
   }
 
@@ -125,11 +152,11 @@ struct Document {
 
   // [begin, end) of the section's lines after its header; npos when missing.
   std::pair<std::size_t, std::size_t> section(const std::string& name) const {
+    const std::string wanted = folded(name);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      const auto s = section_name(lines[i]);
-      if (!s || !same_name(*s, name)) continue;
+      if (lines[i].section != wanted) continue;
       std::size_t end = i + 1;
-      while (end < lines.size() && !section_name(lines[end])) ++end;
+      while (end < lines.size() && !lines[end].section) ++end;
       return {i + 1, end};
     }
     return {std::string::npos, std::string::npos};
@@ -137,17 +164,15 @@ struct Document {
 
   std::size_t key_line(std::pair<std::size_t, std::size_t> sec, const std::string& key) const {
     if (sec.first == std::string::npos) return std::string::npos;
-    for (std::size_t i = sec.first; i < sec.second; ++i) {
-      const auto k = key_name(lines[i]);
-      if (k && same_name(*k, key)) return i;
-    }
+    const std::string wanted = folded(key);
+    for (std::size_t i = sec.first; i < sec.second; ++i)
+      if (lines[i].key == wanted) return i;
     return std::string::npos;
   }
 
-  std::optional<std::string> value(const std::string& section_, const std::string& key) const {
-    const std::size_t i = key_line(section(section_), key);
-    if (i == std::string::npos) return std::nullopt;
-    const std::string line = as_utf8(lines[i]);
+  // The value of a key line: after its first "=", trimmed, one pair of enclosing quotes off.
+  static std::string line_value(const std::string& key_line_text) {
+    const std::string line = as_utf8(key_line_text);
     std::string v = trim(line.substr(line.find('=') + 1));
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
       v = v.substr(1, v.size() - 2);
@@ -155,16 +180,54 @@ struct Document {
   }
 };
 
+// Every value a read can find in one text of a file, by folded section and key names: the
+// first section of a name and the first key of a name in it, as Document's lookups take them.
+using ProfileValues = std::map<std::string, std::map<std::string, std::string>>;
+
+ProfileValues values_of(const Document& d) {
+  ProfileValues values;
+  std::set<std::string> seen_sections;
+  std::map<std::string, std::string>* current = nullptr;
+  for (const Document::Line& line : d.lines) {
+    if (line.section) current = seen_sections.insert(*line.section).second ? &values[*line.section] : nullptr;
+    else if (current && line.key) current->try_emplace(*line.key, Document::line_value(line.text));
+  }
+  return values;
+}
+
+// Start-up reads some two hundred keys, and parsing the whole file for each was a tenth of
+// it: the values of the text last read stay, for as long as the file holds the same bytes.
+std::optional<std::string> read_value(const std::string& file, const std::string& section, const std::string& key) {
+  struct Parsed {
+    std::optional<std::string> text;
+    ProfileValues values;
+  };
+  static std::mutex mutex;
+  static std::map<std::string, Parsed> parsed;
+  std::optional<std::string> text = file_text(file);
+  const std::lock_guard lock(mutex);
+  Parsed& p = parsed[file];
+  if (p.text != text) {
+    p.values = values_of(Document::parse(text));
+    p.text = std::move(text);
+  }
+  const auto s = p.values.find(folded(section));
+  if (s == p.values.end()) return std::nullopt;
+  const auto k = s->second.find(folded(key));
+  if (k == s->second.end()) return std::nullopt;
+  return k->second;
+}
+
 }  // namespace
 
 std::string read_profile_string(const std::string& file, const std::string& section, const std::string& key,
                                 const std::string& fallback, std::size_t buffer_size) {
   if (buffer_size == 0) return {};
-  return first_characters(Document::load(file).value(section, key).value_or(fallback), buffer_size - 1);
+  return first_characters(read_value(file, section, key).value_or(fallback), buffer_size - 1);
 }
 
 long read_profile_int(const std::string& file, const std::string& section, const std::string& key, long fallback) {
-  const auto v = Document::load(file).value(section, key);
+  const auto v = read_value(file, section, key);
   if (!v) return fallback;
   const char* text = v->c_str();
   const bool hex = v->size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
@@ -183,18 +246,23 @@ bool write_profile_strings(const std::string& file, const std::vector<ProfileEnt
       changed = true;
       continue;
     }
-    changed = true;
     const std::string text = e.key + "=" + *e.value;
     if (line != std::string::npos) {
-      d.lines[line] = text;
-    } else if (sec.first == std::string::npos) {
-      d.lines.push_back("[" + e.section + "]");
-      d.lines.push_back(text);
+      // A line that already reads so leaves the file as it is: no rewrite, no sync.
+      if (d.lines[line].text == text) continue;
+      changed = true;
+      d.lines[line] = Document::Line(text);
+      continue;
+    }
+    changed = true;
+    if (sec.first == std::string::npos) {
+      d.lines.emplace_back("[" + e.section + "]");
+      d.lines.emplace_back(text);
     } else {
       // After the section's last entry, before the blank lines that separate it.
       std::size_t at = sec.second;
-      while (at > sec.first && trim(d.lines[at - 1]).empty()) --at;
-      d.lines.insert(d.lines.begin() + static_cast<std::ptrdiff_t>(at), text);
+      while (at > sec.first && trim(d.lines[at - 1].text).empty()) --at;
+      d.lines.insert(d.lines.begin() + static_cast<std::ptrdiff_t>(at), Document::Line(text));
     }
   }
   return !changed || d.save(file);
@@ -217,7 +285,7 @@ bool delete_profile_section(const std::string& file, const std::string& section)
 std::vector<std::string> profile_section_names(const std::string& file) {
   std::vector<std::string> names;
   for (const auto& l : Document::load(file).lines)
-    if (auto s = Document::section_name(l)) names.push_back(*s);
+    if (auto s = Document::section_name(l.text)) names.push_back(*s);
   return names;
 }
 
@@ -227,7 +295,7 @@ std::vector<std::string> profile_key_names(const std::string& file, const std::s
   std::vector<std::string> keys;
   if (sec.first == std::string::npos) return keys;
   for (std::size_t i = sec.first; i < sec.second; ++i)
-    if (auto k = Document::key_name(d.lines[i])) keys.push_back(*k);
+    if (auto k = Document::key_name(d.lines[i].text)) keys.push_back(*k);
   return keys;
 }
 

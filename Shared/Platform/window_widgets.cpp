@@ -129,7 +129,7 @@ void WindowWidget::paintEvent(QPaintEvent* e) {
   finish_deferred(*r);
   QPainter p(this);
   p.setClipRegion(e->region());
-  p.drawImage(0, 0, r->canvas);
+  p.drawImage(0, 0, canvas_of(*r));
 }
 
 void WindowWidget::resizeEvent(QResizeEvent*) {

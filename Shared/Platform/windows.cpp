@@ -77,17 +77,20 @@ WindowRecord* find_widget(const QWidget* widget) {
 void resize_canvas(WindowRecord& r, int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
-  const QSize old = r.canvas.size();
+  const QSize old = canvas_size(r);
   if (old == QSize(width, height)) return;
   finish_deferred(r);
-  QImage grown(width, height, QImage::Format_RGB32);
-  const Colour bg = r.window_class.background;
-  grown.fill(QColor(red_of(bg), green_of(bg), blue_of(bg)));
-  if (!r.canvas.isNull()) {
+  if (r.canvas.isNull()) {
+    r.unmade_canvas = QSize(width, height);
+  } else {
+    QImage grown(width, height, QImage::Format_RGB32);
+    const Colour bg = r.window_class.background;
+    grown.fill(QColor(red_of(bg), green_of(bg), blue_of(bg)));
     QPainter p(&grown);
     p.drawImage(0, 0, r.canvas);
+    p.end();
+    r.canvas = grown;
   }
-  r.canvas = grown;
   if (r.window_class.flags & class_redraw_on_resize || old.isEmpty()) {
     invalidate(r.handle);
   } else {
@@ -95,6 +98,17 @@ void resize_canvas(WindowRecord& r, int width, int height) {
     if (height > old.height()) invalidate(r.handle, Rect{0, old.height(), width, height});
   }
 }
+
+QImage& canvas_of(WindowRecord& r) {
+  if (r.canvas.isNull() && !r.unmade_canvas.isEmpty()) {
+    r.canvas = QImage(r.unmade_canvas, QImage::Format_RGB32);
+    const Colour bg = r.window_class.background;
+    r.canvas.fill(QColor(red_of(bg), green_of(bg), blue_of(bg)));
+  }
+  return r.canvas;
+}
+
+QSize canvas_size(const WindowRecord& r) { return r.canvas.isNull() ? r.unmade_canvas : r.canvas.size(); }
 
 void refresh_screen(WindowRecord& r) {
   if (r.widget) r.widget->update();
@@ -240,7 +254,7 @@ std::intptr_t default_window_procedure(Window w, std::uint32_t code, std::uintpt
       WindowRecord* r = record_of(w);
       if (!r || r->window_class.hollow_background) return 0;
       // A context of its own: what the program selected into the window's does not apply.
-      DeviceContext dc(&r->canvas);
+      DeviceContext dc(&canvas_of(*r));
       const Brush background{false, r->window_class.background};
       const QRegion area = r->invalid.isEmpty() ? QRegion(r->canvas.rect()) : r->invalid;
       for (const QRect& part : area)
@@ -360,7 +374,8 @@ Rect window_rect(Window w) {
 Rect client_rect(Window w) {
   WindowRecord* r = record_of(w);
   if (!r) return {};
-  return Rect{0, 0, r->canvas.width(), r->canvas.height()};
+  const QSize size = canvas_size(*r);
+  return Rect{0, 0, size.width(), size.height()};
 }
 
 Point client_to_screen(Window w, Point p) {

@@ -6,10 +6,15 @@
 #include "lens/glass_scan.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <strings.h>
 
 std::vector<glass_catalog> glass_catalogs;
@@ -57,21 +62,23 @@ void close_file(int c) {
   file = nullptr;
 }
 
-// One line into text; false at the end of the file. A line longer than the room is
-// read to its end and reported as too long.
-bool read_bounded_line(FILE* file, size_t room, std::string& text, bool& too_long) {
+// One line into text; the bytes it took from the file, 0 at the end of the file. A line
+// longer than the room is read to its end and reported as too long.
+size_t read_bounded_line(FILE* file, size_t room, std::string& text, bool& too_long) {
+  // The catalogs' thousands of lines are read at start: a whole line at a time, into a
+  // buffer that stays, costs a fraction of a character at a time.
+  thread_local char* buffer = nullptr;
+  thread_local size_t buffer_size = 0;
+  const ssize_t got = getline(&buffer, &buffer_size, file);
   text.clear();
   too_long = false;
-  int c;
-  bool any = false;
-  while ((c = std::fgetc(file)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    if (text.size() + 1 < room) text.push_back(static_cast<char>(c));
-    else too_long = true;
-  }
+  if (got <= 0) return 0;
+  size_t length = static_cast<size_t>(got);
+  if (buffer[length - 1] == '\n') --length;
+  too_long = length > room - 1;
+  text.assign(buffer, std::min(length, room - 1));
   if (!text.empty() && text.back() == '\r') text.pop_back();
-  return any;
+  return static_cast<size_t>(got);
 }
 
 bool read_header(FILE* file, glass_catalog& catalog, const std::string& path) {
@@ -93,62 +100,194 @@ bool read_header(FILE* file, glass_catalog& catalog, const std::string& path) {
   return true;
 }
 
+// The words of a line, walked without copying: a catalog line holds hundreds of numbers
+// and only a few are wanted. Words have at most 255 characters, a longer one split, as a
+// "%255s" scan reads them; blanks are the C locale's, which the catalogs are read in.
+class line_words {
+ public:
+  explicit line_words(const char* text) : at_(text) {}
+
+  // The next word; empty at the end of the line.
+  std::string_view next() {
+    while (kind(*at_) == blank) ++at_;
+    const char* start = at_;
+    while (kind(*at_) == word) ++at_;
+    // A longer word is cut here; the next call goes on from the cut.
+    if (at_ - start > word_room) at_ = start + word_room;
+    return {start, static_cast<size_t>(at_ - start)};
+  }
+  void skip(long count) {
+    for (long i = 0; i < count && !next().empty(); ++i) {
+    }
+  }
+  // The next word as a whole decimal integer; false when it is missing or not one.
+  bool integer(long& value) {
+    const std::string_view word = next();
+    if (word.empty()) return false;
+    // Plain digits read directly give what strtol gives; anything else (a sign, a value
+    // out of range) goes through strtol.
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error == std::errc() && end == word.data() + word.size()) return true;
+    const std::string text(word);
+    char* rest = nullptr;
+    value = std::strtol(text.c_str(), &rest, 10);
+    return *rest == '\0';
+  }
+  // A word as strtod reads it. Plain decimals read directly give the same (both round
+  // correctly); anything else (a sign, inf, nan, hexadecimal, a value out of range) goes
+  // through strtod.
+  static double real(std::string_view word) {
+    const std::string_view digits = word.substr(word.starts_with('-') ? 1 : 0);
+    double value = 0;
+    if (!digits.empty() && (std::isdigit(static_cast<unsigned char>(digits[0])) || digits[0] == '.')) {
+      const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+      if (error == std::errc() && end == word.data() + word.size()) return value;
+    }
+    return std::strtod(std::string(word).c_str(), nullptr);
+  }
+
+ private:
+  static constexpr std::ptrdiff_t word_room = 255;
+  enum char_kind : unsigned char { word, blank, end };
+  static char_kind kind(char c) {
+    static constexpr auto kinds = [] {
+      std::array<char_kind, 256> k{};
+      for (unsigned char b : {' ', '\t', '\n', '\v', '\f', '\r'}) k[b] = blank;
+      k[0] = end;
+      return k;
+    }();
+    return kinds[static_cast<unsigned char>(c)];
+  }
+  const char* at_;
+};
+
 // The range group and reference number after the dispersion, dn/dT and absorption
 // groups of a public catalog line (the absorption group holds two values per pair).
 void read_line_tail(const char* tail, glass_catalog_entry& e) {
-  std::vector<std::string> tokens;
-  char token[256];
-  int used = 0;
-  while (std::sscanf(tail, " %255s%n", token, &used) == 1) {
-    tokens.emplace_back(token);
-    tail += used;
-  }
-  size_t at = 0;
-  auto integer = [&](long& value) {
-    if (at >= tokens.size()) return false;
-    char* end = nullptr;
-    value = std::strtol(tokens[at].c_str(), &end, 10);
-    ++at;
-    return *end == '\0';
-  };
+  line_words words(tail);
   for (int group = 0; group < 3; ++group) {
     long kind = 0, count = 0;
-    if (!integer(kind) || !integer(count)) return;
+    if (!words.integer(kind) || !words.integer(count)) return;
     const long per_value = group == 2 && kind == 1 ? 2 : 1;
-    if (count > 0) at += static_cast<size_t>(std::min<long>(count * per_value, 100000));
+    if (count > 0) words.skip(std::min<long>(count * per_value, 100000));
   }
   long kind = 0, count = 0;
-  if (!integer(kind) || !integer(count)) return;
-  if (kind == 1 && count >= 2 && at + 2 <= tokens.size()) {
-    e.wv_low = std::strtod(tokens[at].c_str(), nullptr);
-    e.wv_high = std::strtod(tokens[at + 1].c_str(), nullptr);
-    at += static_cast<size_t>(count);
+  if (!words.integer(kind) || !words.integer(count)) return;
+  if (kind == 1 && count >= 2) {
+    const std::string_view low = words.next();
+    const std::string_view high = words.next();
+    if (high.empty()) return;  // the line ends within the range group: no reference follows
+    e.wv_low = line_words::real(low);
+    e.wv_high = line_words::real(high);
+    words.skip(count - 2);
   } else if (count > 0) {
-    at += static_cast<size_t>(count);
+    words.skip(count);
   }
   long ref = 0;
-  if (integer(ref)) e.ref = static_cast<int32_t>(ref);
+  if (words.integer(ref)) e.ref = static_cast<int32_t>(ref);
+}
+
+// The C locale's blanks, which the catalogs are read in.
+bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The head of an index line ("%10c %lf %lf %lf %lf %lf %lf %lf %lf %d %63s %c%n") when every
+// number in it is written plainly (digits, a point, an exponent) and ends at a blank: the
+// catalogs' lines are, and reading them so costs a fraction of the scan. Fills e, bubbles and
+// tail as the scan would and says true; false for any other line, which the scan then reads.
+bool read_plain_head(const char* line, glass_catalog_entry& e, char (&bubbles)[64], int& tail) {
+  const char* at = line;
+  for (int i = 0; i < glass_name_length; ++i)
+    if (at[i] == '\0') return false;
+  const char* name = at;
+  at += glass_name_length;
+  auto skip_blanks = [&] {
+    while (is_blank(*at)) ++at;
+  };
+  auto digits = [&] {
+    const char* start = at;
+    while (*at >= '0' && *at <= '9') ++at;
+    return at - start;
+  };
+  auto number = [&](double& value) {
+    skip_blanks();
+    const char* start = at;
+    if (*at == '+' || *at == '-') ++at;
+    const char* mantissa = at;
+    const auto whole = digits();
+    long fraction = 0;
+    if (*at == '.') {
+      ++at;
+      fraction = digits();
+    }
+    if (whole + fraction == 0) return false;
+    if (*at == 'e' || *at == 'E') {
+      ++at;
+      if (*at == '+' || *at == '-') ++at;
+      if (digits() == 0) return false;
+    }
+    if (!is_blank(*at)) return false;
+    const auto [end, error] = std::from_chars(*start == '-' ? start : mantissa, at, value);
+    return error == std::errc() && end == at;
+  };
+  double values[8];
+  for (double& v : values)
+    if (!number(v)) return false;
+  skip_blanks();
+  const char* chem_start = at;
+  if (*at == '+' || *at == '-') ++at;
+  const auto chem_digits = digits();
+  if (chem_digits == 0 || chem_digits > 9 || !is_blank(*at)) return false;
+  int chem = 0;
+  if (std::from_chars(*chem_start == '+' ? chem_start + 1 : chem_start, at, chem).ec != std::errc()) return false;
+  skip_blanks();
+  const char* word = at;
+  while (*at != '\0' && !is_blank(*at)) ++at;
+  const auto word_length = at - word;
+  if (word_length == 0 || word_length > 63 || !is_blank(*at)) return false;
+  skip_blanks();
+  if (*at == '\0') return false;
+  std::memcpy(e.name, name, glass_name_length);
+  e.nd = values[0];
+  e.vd = values[1];
+  e.density = values[2];
+  e.dndt = values[3];
+  e.alpha = values[4];
+  e.trans = values[5];
+  e.cost = values[6];
+  e.hardness = values[7];
+  e.chem = chem;
+  std::memcpy(bubbles, word, static_cast<size_t>(word_length));
+  bubbles[word_length] = '\0';
+  e.avail = *at;
+  tail = static_cast<int>(at + 1 - line);
+  return true;
 }
 
 // Reads the index lines after the header; the tail (range, reference) only for public catalogs.
 void read_index_lines(FILE* file, glass_catalog& catalog, const std::string& path, bool with_tail) {
   catalog.entries.clear();
   std::string line;
+  // Each line's offset is counted from the first's: asking the file for every one cost a
+  // system call a line.
+  long offset = std::ftell(file);
   for (int j = 0; j < catalog.count; ++j) {
-    const long offset = std::ftell(file);
     bool too_long = false;
-    if (!read_bounded_line(file, index_line_room, line, too_long)) {
+    const size_t taken = read_bounded_line(file, index_line_room, line, too_long);
+    if (taken == 0) {
       glass_print(format_glass_message("ERROR: glass catalog %s: header gives %d glasses, the file holds %d.\n",
                                        path.c_str(), catalog.count, j));
       break;
     }
     glass_catalog_entry e;
     e.line_offset = static_cast<int32_t>(offset);
+    offset += static_cast<long>(taken);
     char bubbles[64] = {};
     int tail = 0;
-    const int fields =
-        std::sscanf(line.c_str(), "%10c %lf %lf %lf %lf %lf %lf %lf %lf %d %63s %c%n", e.name, &e.nd, &e.vd, &e.density,
-                    &e.dndt, &e.alpha, &e.trans, &e.cost, &e.hardness, &e.chem, bubbles, &e.avail, &tail);
+    const int fields = read_plain_head(line.c_str(), e, bubbles, tail)
+                           ? 12
+                           : std::sscanf(line.c_str(), "%10c %lf %lf %lf %lf %lf %lf %lf %lf %d %63s %c%n", e.name,
+                                         &e.nd, &e.vd, &e.density, &e.dndt, &e.alpha, &e.trans, &e.cost, &e.hardness,
+                                         &e.chem, bubbles, &e.avail, &tail);
     e.name[glass_name_length] = '\0';
     if (too_long || fields != 12 || std::strlen(bubbles) > 3) {
       glass_print(format_glass_message("ERROR: glass catalog %s: line of glass %d is not a glass line.\n", path.c_str(),

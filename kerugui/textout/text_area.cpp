@@ -79,8 +79,9 @@ int create_text_area(platform::Window window, int n, int capacity, int width, in
   a->top_margin = sheet ? 3 : 2;
   use_area_font(*a);
   a->row_height = a->char_height + (sheet ? 7 : 1);
-  a->texts.assign(static_cast<std::size_t>(capacity) * output_line_size, '\0');
-  a->field_maps.assign(static_cast<std::size_t>(capacity) * static_cast<std::size_t>(a->field_map_size), 0);
+  // Both empty after the reset above, so each is made anew, of zeros.
+  a->texts.resize(static_cast<std::size_t>(capacity) * output_line_size);
+  a->field_maps.resize(static_cast<std::size_t>(capacity) * static_cast<std::size_t>(a->field_map_size));
   if (n == 1 || n == 2) {
     a->backgrounds.assign(static_cast<std::size_t>(capacity), platform::rgb(255, 255, 255));
     a->foregrounds.assign(static_cast<std::size_t>(capacity), platform::rgb(0, 0, 0));

@@ -5,6 +5,8 @@
 // its slot, and the area paints itself into that window's canvas.
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "Platform/Geometry.h"
@@ -23,6 +25,29 @@ constexpr int text_window_capacity = 3999;
 constexpr int heading_area_number = 9999;
 constexpr int heading_capacity = 9;
 constexpr int output_line_size = 160;  // 159 characters and the terminator
+
+// Storage the system hands out already zeroed: an area's line store and field maps are
+// large, made at start and mostly never written, and clearing them by hand touched every one
+// of their pages. A vector of it made at a size holds zeros without writing them.
+template <typename T>
+struct zeroed_allocator {
+  using value_type = T;
+  zeroed_allocator() = default;
+  template <typename U>
+  explicit zeroed_allocator(const zeroed_allocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* p, std::size_t) { std::free(p); }
+  template <typename U>
+  void construct(U*) {}  // value-initialized: zero already
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...);
+  }
+  bool operator==(const zeroed_allocator&) const = default;
+};
 
 struct text_area {
   int number = 0;
@@ -58,8 +83,8 @@ struct text_area {
   int owed_top_line = 0;
   platform::Window window = platform::no_window;
   // Lines of output_line_size bytes and field maps of field_map_size bytes, one per slot.
-  std::vector<char> texts;
-  std::vector<unsigned char> field_maps;
+  std::vector<char, zeroed_allocator<char>> texts;
+  std::vector<unsigned char, zeroed_allocator<unsigned char>> field_maps;
   // Text windows: a background and a text colour per line.
   std::vector<platform::Colour> backgrounds;
   std::vector<platform::Colour> foregrounds;

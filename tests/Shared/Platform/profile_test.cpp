@@ -1,6 +1,7 @@
 #include "Platform/Profile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -90,6 +91,34 @@ TEST_F(ProfileTest, WritesReplaceAddAndDelete) {
   ASSERT_TRUE(delete_profile_section(file_, "graphics"));
   EXPECT_EQ(profile_section_names(file_), (std::vector<std::string>{"Program", "New"}));
   EXPECT_EQ(profile_key_names(file_, "new"), (std::vector<std::string>{"Key"}));
+}
+
+// Reads keep what they parsed of the file, so a file rewritten in place behind their back,
+// at the same size and within the same tick of the file system's clock, must still be read
+// anew; and a write that changes nothing must leave the file alone rather than replace it.
+TEST_F(ProfileTest, ReadsFollowTheFileAndWritesOfTheSameValueLeaveIt) {
+  EXPECT_EQ(read_profile_string(file_, "Graphics", "White", ""), "On");
+  {
+    std::fstream in_place(file_, std::ios::binary | std::ios::in | std::ios::out);
+    in_place.seekp(static_cast<std::streamoff>(contents().find("White=On") + 6));
+    in_place << "No";
+  }
+  EXPECT_EQ(read_profile_string(file_, "Graphics", "White", ""), "No");
+
+  struct stat before {};
+  ASSERT_EQ(stat(file_.c_str(), &before), 0);
+  const std::string text = contents();
+  ASSERT_TRUE(write_profile_string(file_, "graphics", "White", "No")) << "the line reads White=No already";
+  ASSERT_TRUE(write_profile_strings(file_, {{"Program", "Mask", "0x1F"}, {"Absent", "Key", std::nullopt}}));
+  struct stat after {};
+  ASSERT_EQ(stat(file_.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
+  EXPECT_EQ(contents(), text) << "line ends and all";
+
+  ASSERT_TRUE(write_profile_string(file_, "Graphics", "White", "Off"));
+  ASSERT_EQ(stat(file_.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "a change replaces the file";
+  EXPECT_EQ(read_profile_string(file_, "Graphics", "White", ""), "Off");
 }
 
 TEST_F(ProfileTest, WritingCreatesTheFile) {
