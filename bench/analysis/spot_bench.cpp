@@ -1,13 +1,16 @@
 // Spot diagrams of the air-spaced triplet of the trace_ray benchmark (SK16, F2, SK16 at
 // F/4.5), from the field's edge so that the whole pupil is traced, on 60, 120 and 240
-// divisions (2,828 to 44,568 rays): ray-surfaces per second, the ratio to trace_ray alone
-// over the same lens in the same run, and the fit of the time to the ray count.
+// divisions (2,828 to 44,568 rays): ray-surfaces per second, the ratios to trace_ray alone and
+// to the bare batch trace over the same lens in the same run, and the fit of the time to the
+// ray count.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "analysis/analysis_builtins.h"
+#include "analysis/ray_batch_trace.h"
 #include "analysis/spot_compute.h"
 #include "analysis/spot_settings.h"
 #include "analysis/spot_store.h"
@@ -71,25 +74,51 @@ bool ready() {
   return up;
 }
 
-// trace_ray alone over the same lens: ray-surfaces per second of a square pupil grid.
+// The rays of a square pupil grid over the same lens, in the bare trace's mode (no
+// measurement against the chief ray).
+constexpr int rate_grid = 300;
+ray_record grid_ray(int i, int j) {
+  ray_record ray;
+  std::memset(&ray, 0, sizeof ray);
+  ray.mode = 8;
+  ray.fxrf = -0.7 + 1.4 * i / (rate_grid - 1);
+  ray.fyrf = -0.7 + 1.4 * j / (rate_grid - 1);
+  return ray;
+}
+
+// trace_ray alone over the grid: ray-surfaces per second.
 double trace_ray_rate() {
   static double rate = 0;
   if (rate > 0) return rate;
-  constexpr int grid = 300;
   const double start = thread_seconds();
   std::int64_t ray_surfaces = 0;
-  ray_record ray;
-  std::memset(&ray, 0, sizeof ray);
-  for (int i = 0; i < grid; ++i) {
-    for (int j = 0; j < grid; ++j) {
-      ray.mode = 8;
-      ray.fxrf = -0.7 + 1.4 * i / (grid - 1);
-      ray.fyrf = -0.7 + 1.4 * j / (grid - 1);
+  ray_record ray{};
+  for (int i = 0; i < rate_grid; ++i) {
+    for (int j = 0; j < rate_grid; ++j) {
+      ray = grid_ray(i, j);
       trace_ray(ray);
       ray_surfaces += ray.surface;
     }
   }
   benchmark::DoNotOptimize(ray.pos[0]);
+  rate = static_cast<double>(ray_surfaces) / (thread_seconds() - start);
+  return rate;
+}
+
+// The bare batch trace of the grid, a line of the grid (300 rays) to a batch: ray-surfaces
+// per second.
+double batch_trace_rate() {
+  static double rate = 0;
+  if (rate > 0) return rate;
+  std::vector<ray_record> rays(rate_grid);
+  const double start = thread_seconds();
+  std::int64_t ray_surfaces = 0;
+  for (int i = 0; i < rate_grid; ++i) {
+    for (int j = 0; j < rate_grid; ++j) rays[static_cast<std::size_t>(j)] = grid_ray(i, j);
+    trace_ray_batch(rays);
+    for (const ray_record& ray : rays) ray_surfaces += ray.surface;
+  }
+  benchmark::DoNotOptimize(rays[0].pos[0]);
   rate = static_cast<double>(ray_surfaces) / (thread_seconds() - start);
   return rate;
 }
@@ -119,6 +148,7 @@ void BM_SpotDiagram(benchmark::State& state) {
   state.counters["rays"] = spot_ray_count;
   state.counters["ray_surfaces_per_s"] = rate;
   state.counters["ratio_to_trace_ray"] = rate / trace_ray_rate();
+  state.counters["ratio_to_batch_trace"] = rate / batch_trace_rate();
 }
 
 BENCHMARK(BM_SpotDiagram)->Arg(60)->Arg(120)->Arg(240)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
+#include "analysis/ray_batch_trace.h"
 #include "analysis/spot_compute.h"
 #include "analysis/spot_generation.h"
 #include "analysis/spot_settings.h"
@@ -137,18 +139,30 @@ double fill_pupil_grid(cplx* grid, int k, int n, int nx, int ny) {
   base.mode = 4;
   base.error = 0;
   const int row0 = (n - ny) / 2, column0 = (n - nx) / 2;
+  std::vector<ray_record> rays;
+  std::vector<int> columns;
+  rays.reserve(static_cast<std::size_t>(traced_columns));
+  columns.reserve(static_cast<std::size_t>(traced_columns));
   double sum = 0;
   for (int i = 0; i < ny; ++i) {
     const double y = (1.0 - 1.0 / ny) - 2.0 * i / ny;
     cplx* row = grid + static_cast<std::size_t>(row0 + i) * n + column0;
+    rays.clear();
+    columns.clear();
     for (int j = 0; j < traced_columns; ++j) {
       const double x = (1.0 / nx - 1.0) + 2.0 * j / nx;
       if (ray_aim_mode != 2 && x * x + y * y > 1.0) continue;
-      ray_record ray = base;
+      ray_record& ray = rays.emplace_back(base);
       ray.fxrf = x;
       ray.fyrf = y;
-      trace_ray(ray);
+      columns.push_back(j);
+    }
+    trace_ray_batch(rays);
+    for (std::size_t r = 0; r < rays.size(); ++r) {
+      const ray_record& ray = rays[r];
       if (ray.error != 0) continue;
+      const int j = columns[r];
+      const double x = (1.0 / nx - 1.0) + 2.0 * j / nx;
       double a = ray.intensity < 0.0 ? 0.0 : std::sqrt(ray.intensity);
       if (apodised) {
         double ya = y, xa = x;
