@@ -87,7 +87,7 @@ struct lattice_event {
 
 // Rays traced together: enough to keep the batch step busy, few enough that their records
 // stay in cache between the step and the storing.
-constexpr std::size_t batch_rays = 128;
+constexpr std::size_t batch_rays = 32;
 
 struct generator {
   ray_record base{};
