@@ -38,6 +38,21 @@ double image_space_index(int k) {
   return n != nullptr ? n[k] : 1.0;
 }
 
+namespace {
+
+// The chief ray's reference sphere (or afocal plane) as spot_pupil_point measures against
+// it, read from the chief ray once for the many rays of a diagram.
+struct pupil_reference {
+  pupil_reference();
+  void point(const double p[3], const double v[3], double out[3], bool& missed) const;
+
+ private:
+  bool afocal;
+  double radius;
+  double chief_point[3], chief_direction[3];
+  double centre[3];  // of the sphere
+};
+
 pupil_reference::pupil_reference() : afocal(afocal_mode != 0), radius(chief_ray.ref_sphere_radius) {
   for (int i = 0; i < 3; ++i) {
     chief_point[i] = chief_ray.pos[i];
@@ -71,6 +86,8 @@ void pupil_reference::point(const double p[3], const double v[3], double out[3],
   const double t = den != 0.0 ? s / den : 0.0;
   for (int i = 0; i < 3; ++i) out[i] = p[i] - t * v[i] - centre[i];
 }
+
+}  // namespace
 
 void spot_pupil_point(const double p[3], const double v[3], double out[3], bool& missed) {
   pupil_reference().point(p, v, out, missed);

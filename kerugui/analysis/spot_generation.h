@@ -22,18 +22,7 @@ bool spot_lattice_for(double d, spot_lattice& out);
 double image_space_index(int k);
 // Where a traced ray's line meets the reference sphere (or, afocal, the plane through the
 // chief image point across the chief ray), relative to the chief ray's own point there.
-// Sets missed when the line passes the sphere by. The reference is taken from the chief ray
-// when it is made, so that one made for many rays reads the chief ray once.
-struct pupil_reference {
-  pupil_reference();
-  void point(const double p[3], const double v[3], double out[3], bool& missed) const;
-
- private:
-  bool afocal;
-  double radius;
-  double chief_point[3], chief_direction[3];
-  double centre[3];  // of the sphere
-};
+// Sets missed when the line passes the sphere by.
 void spot_pupil_point(const double p[3], const double v[3], double out[3], bool& missed);
 
 // Appends the rays of the prepared object point: 0, msg_store_full, msg_no_spot_ray_stored,
