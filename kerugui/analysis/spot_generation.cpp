@@ -129,6 +129,9 @@ struct generator {
   std::vector<lattice_event> events;
   std::size_t pending_points = 0;
   std::vector<ray_record> rays;
+  // A batch's worth of the wavelength's unstarted ray: a batch starts as one block copy of
+  // it, much cheaper than copying the large record ray by ray.
+  std::vector<ray_record> fresh;
 
   void point(int lx, int ly, double fx, double fy, bool inside_disc, bool first_of_line) {
     events.push_back({lx, ly, fx, fy, inside_disc, first_of_line, false});
@@ -151,16 +154,18 @@ void generator::flush() {
   std::size_t next = 0;
   while (next < events.size()) {
     const std::int64_t room = refused ? 0 : static_cast<std::int64_t>(spot_capacity) - spot_ray_count;
-    rays.clear();
-    std::size_t end = next;
+    std::size_t end = next, count = 0;
     for (; end < events.size(); ++end) {
-      const lattice_event& e = events[end];
-      if (e.line_end) continue;
-      if (static_cast<std::int64_t>(rays.size()) >= room) break;
-      ray_record& ray = rays.emplace_back(base);
-      ray.fxrf = e.fx;
-      ray.fyrf = e.fy;
+      if (events[end].line_end) continue;
+      if (static_cast<std::int64_t>(count) >= room) break;
+      ++count;
     }
+    rays.assign(fresh.begin(), fresh.begin() + static_cast<std::ptrdiff_t>(count));
+    for (std::size_t e = next, r = 0; e < end; ++e)
+      if (!events[e].line_end) {
+        rays[r].fxrf = events[e].fx;
+        rays[r++].fyrf = events[e].fy;
+      }
     trace_ray_batch(rays);
     const ray_record* ray = rays.data();
     for (; next < end; ++next) {
@@ -374,6 +379,7 @@ int generate_spot_rays() {
     }
     g.step = extended_aperture_mode ? INT_MAX : lattice.step;
     g.base.wavelength = k;
+    g.fresh.assign(batch_rays, g.base);
     for_each_pupil_point(
         c, lattice, g.bounds != nullptr,
         [&](int lx, int ly, double fx, double fy, bool inside, bool first_of_line) {
