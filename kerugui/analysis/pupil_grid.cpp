@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "analysis/exact_remainder.h"
 #include "analysis/ray_batch_trace.h"
 #include "analysis/spot_compute.h"
 #include "analysis/spot_generation.h"
@@ -179,7 +180,7 @@ double fill_pupil_grid(cplx* grid, int k, int n, int nx, int ny) {
         const double v = ya * ya / scale[0] + xa * xa / scale[1];
         a = v > 200.0 ? 0.0 : a * std::exp(-v);
       }
-      const double phi = std::fmod(phase_per_unit * ray.opd, two_pi);
+      const double phi = exact_fmod(phase_per_unit * ray.opd, two_pi);
       row[j] = {a * std::cos(phi), a * std::sin(phi)};
       sum += a;
       if (half && j < nx / 2) {
