@@ -1,13 +1,17 @@
 // Spot diagrams of the air-spaced triplet of the trace_ray benchmark (SK16, F2, SK16 at
 // F/4.5), from the field's edge so that the whole pupil is traced, on 60, 120 and 240
-// divisions (2,828 to 44,568 rays): ray-surfaces per second, the ratio to trace_ray alone
-// over the same lens in the same run, and the fit of the time to the ray count.
+// divisions (2,828 to 44,568 rays): ray-surfaces per second, the rates of trace_ray alone and
+// of the bare batch trace of the same rays (measured in the same iterations) over the
+// diagram's, and the fit of the time to the ray count.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
+#include <algorithm>
 #include <ctime>
+#include <span>
+#include <vector>
 
 #include "analysis/analysis_builtins.h"
+#include "analysis/ray_batch_trace.h"
 #include "analysis/spot_compute.h"
 #include "analysis/spot_settings.h"
 #include "analysis/spot_store.h"
@@ -71,27 +75,48 @@ bool ready() {
   return up;
 }
 
-// trace_ray alone over the same lens: ray-surfaces per second of a square pupil grid.
-double trace_ray_rate() {
-  static double rate = 0;
-  if (rate > 0) return rate;
-  constexpr int grid = 300;
-  const double start = thread_seconds();
-  std::int64_t ray_surfaces = 0;
-  ray_record ray;
-  std::memset(&ray, 0, sizeof ray);
-  for (int i = 0; i < grid; ++i) {
-    for (int j = 0; j < grid; ++j) {
-      ray.mode = 8;
-      ray.fxrf = -0.7 + 1.4 * i / (grid - 1);
-      ray.fyrf = -0.7 + 1.4 * j / (grid - 1);
-      trace_ray(ray);
-      ray_surfaces += ray.surface;
-    }
+// The diagram's own pupil points as bare rays (no measurement against the chief ray), from
+// the chief ray as the diagram starts its rays.
+std::vector<ray_record> bare_rays_of_diagram() {
+  std::vector<ray_record> rays(static_cast<std::size_t>(spot_ray_count));
+  for (int i = 0; i < spot_ray_count; ++i) {
+    ray_record& ray = rays[static_cast<std::size_t>(i)];
+    ray = chief_ray;
+    ray.mode = 8;
+    ray.error = 0;
+    ray.wavelength = spot_rays[i].wavelength_index;
+    ray.fxrf = spot_rays[i].lattice_x * pupil_lattice_unit;
+    ray.fyrf = spot_rays[i].lattice_y * pupil_lattice_unit;
   }
+  return rays;
+}
+
+// Seconds of trace_ray over copies of the rays, one at a time.
+double trace_ray_seconds(const std::vector<ray_record>& rays) {
+  ray_record ray{};
+  const double start = thread_seconds();
+  for (const ray_record& r : rays) {
+    ray = r;
+    trace_ray(ray);
+  }
+  const double seconds = thread_seconds() - start;
   benchmark::DoNotOptimize(ray.pos[0]);
-  rate = static_cast<double>(ray_surfaces) / (thread_seconds() - start);
-  return rate;
+  return seconds;
+}
+
+// Seconds of the bare batch trace over copies of the rays, 32 to a batch.
+double batch_trace_seconds(const std::vector<ray_record>& rays) {
+  constexpr std::size_t batch = 32;
+  std::vector<ray_record> copy(batch);
+  const double start = thread_seconds();
+  for (std::size_t i = 0; i < rays.size(); i += batch) {
+    const std::size_t n = std::min(batch, rays.size() - i);
+    std::copy_n(rays.begin() + static_cast<std::ptrdiff_t>(i), n, copy.begin());
+    trace_ray_batch(std::span(copy.data(), n));
+  }
+  const double seconds = thread_seconds() - start;
+  benchmark::DoNotOptimize(copy[0].pos[0]);
+  return seconds;
 }
 
 void BM_SpotDiagram(benchmark::State& state) {
@@ -101,7 +126,7 @@ void BM_SpotDiagram(benchmark::State& state) {
   }
   spot_settings_in_force().grid_divisions = static_cast<double>(state.range(0));
   std::int64_t ray_surfaces = 0;
-  double seconds = 0;
+  double seconds = 0, alone = 0, batched = 0;
   for (auto _ : state) {
     ccl_flag_clear(flag_chief_ray_valid);
     ccl_flag_clear(flag_spot_diagram_valid);
@@ -113,12 +138,18 @@ void BM_SpotDiagram(benchmark::State& state) {
       return;
     }
     ray_surfaces += static_cast<std::int64_t>(spot_ray_count) * image_surface;
+    // The same rays traced bare, in the same iteration so that they see the same load.
+    state.PauseTiming();
+    const std::vector<ray_record> rays = bare_rays_of_diagram();
+    alone += trace_ray_seconds(rays);
+    batched += batch_trace_seconds(rays);
+    state.ResumeTiming();
   }
   state.SetComplexityN(spot_ray_count);
-  const double rate = static_cast<double>(ray_surfaces) / seconds;
   state.counters["rays"] = spot_ray_count;
-  state.counters["ray_surfaces_per_s"] = rate;
-  state.counters["ratio_to_trace_ray"] = rate / trace_ray_rate();
+  state.counters["ray_surfaces_per_s"] = static_cast<double>(ray_surfaces) / seconds;
+  state.counters["ratio_to_trace_ray"] = alone / seconds;
+  state.counters["ratio_to_batch_trace"] = batched / seconds;
 }
 
 BENCHMARK(BM_SpotDiagram)->Arg(60)->Arg(120)->Arg(240)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);

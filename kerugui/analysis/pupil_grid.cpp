@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
+#include "analysis/exact_remainder.h"
+#include "analysis/ray_batch_trace.h"
 #include "analysis/spot_compute.h"
 #include "analysis/spot_generation.h"
 #include "analysis/spot_settings.h"
@@ -137,18 +140,35 @@ double fill_pupil_grid(cplx* grid, int k, int n, int nx, int ny) {
   base.mode = 4;
   base.error = 0;
   const int row0 = (n - ny) / 2, column0 = (n - nx) / 2;
+  // A row's rays start as one block copy of the unstarted ray, much cheaper than copying the
+  // large record ray by ray.
+  const std::vector<ray_record> fresh(static_cast<std::size_t>(traced_columns), base);
+  std::vector<ray_record> rays;
+  std::vector<int> columns;
+  rays.reserve(fresh.size());
+  columns.reserve(fresh.size());
+  const auto column_x = [nx](int j) { return (1.0 / nx - 1.0) + 2.0 * j / nx; };
   double sum = 0;
   for (int i = 0; i < ny; ++i) {
     const double y = (1.0 - 1.0 / ny) - 2.0 * i / ny;
     cplx* row = grid + static_cast<std::size_t>(row0 + i) * n + column0;
+    columns.clear();
     for (int j = 0; j < traced_columns; ++j) {
-      const double x = (1.0 / nx - 1.0) + 2.0 * j / nx;
+      const double x = column_x(j);
       if (ray_aim_mode != 2 && x * x + y * y > 1.0) continue;
-      ray_record ray = base;
-      ray.fxrf = x;
-      ray.fyrf = y;
-      trace_ray(ray);
+      columns.push_back(j);
+    }
+    rays.assign(fresh.begin(), fresh.begin() + static_cast<std::ptrdiff_t>(columns.size()));
+    for (std::size_t r = 0; r < columns.size(); ++r) {
+      rays[r].fxrf = column_x(columns[r]);
+      rays[r].fyrf = y;
+    }
+    trace_ray_batch(rays);
+    for (std::size_t r = 0; r < rays.size(); ++r) {
+      const ray_record& ray = rays[r];
       if (ray.error != 0) continue;
+      const int j = columns[r];
+      const double x = column_x(j);
       double a = ray.intensity < 0.0 ? 0.0 : std::sqrt(ray.intensity);
       if (apodised) {
         double ya = y, xa = x;
@@ -160,7 +180,7 @@ double fill_pupil_grid(cplx* grid, int k, int n, int nx, int ny) {
         const double v = ya * ya / scale[0] + xa * xa / scale[1];
         a = v > 200.0 ? 0.0 : a * std::exp(-v);
       }
-      const double phi = std::fmod(phase_per_unit * ray.opd, two_pi);
+      const double phi = exact_fmod(phase_per_unit * ray.opd, two_pi);
       row[j] = {a * std::cos(phi), a * std::sin(phi)};
       sum += a;
       if (half && j < nx / 2) {

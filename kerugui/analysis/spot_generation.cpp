@@ -4,7 +4,9 @@
 #include <climits>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
+#include "analysis/ray_batch_trace.h"
 #include "analysis/spot_settings.h"
 #include "analysis/spot_store.h"
 #include "base/status_codes.h"
@@ -36,18 +38,40 @@ double image_space_index(int k) {
   return n != nullptr ? n[k] : 1.0;
 }
 
-void spot_pupil_point(const double p[3], const double v[3], double out[3], bool& missed) {
-  const ray_record& c = chief_ray;
-  const double* pc = c.pos;
-  const double* cd = c.dir;
-  if (afocal_mode) {
+namespace {
+
+// The chief ray's reference sphere (or afocal plane) as spot_pupil_point measures against
+// it, read from the chief ray once for the many rays of a diagram.
+struct pupil_reference {
+  pupil_reference();
+  void point(const double p[3], const double v[3], double out[3], bool& missed) const;
+
+ private:
+  bool afocal;
+  double radius;
+  double chief_point[3], chief_direction[3];
+  double centre[3];  // of the sphere
+};
+
+pupil_reference::pupil_reference() : afocal(afocal_mode != 0), radius(chief_ray.ref_sphere_radius) {
+  for (int i = 0; i < 3; ++i) {
+    chief_point[i] = chief_ray.pos[i];
+    chief_direction[i] = chief_ray.dir[i];
+    centre[i] = chief_point[i] - radius * chief_direction[i];
+  }
+}
+
+void pupil_reference::point(const double p[3], const double v[3], double out[3], bool& missed) const {
+  const double* pc = chief_point;
+  const double* cd = chief_direction;
+  if (afocal) {
     const double cv = cd[0] * v[0] + cd[1] * v[1] + cd[2] * v[2];
     const double cp = cd[0] * (p[0] - pc[0]) + cd[1] * (p[1] - pc[1]) + cd[2] * (p[2] - pc[2]);
     const double h = std::fabs(cv) <= 1e-40 ? 0.0 : cp / cv;
     for (int i = 0; i < 3; ++i) out[i] = p[i] - h * v[i] - pc[i];
     return;
   }
-  const double r = c.ref_sphere_radius;
+  const double r = radius;
   double q[3];
   for (int i = 0; i < 3; ++i) q[i] = pc[i] - p[i];
   const double b = q[0] * v[0] + q[1] * v[1] + q[2] * v[2];
@@ -60,16 +84,34 @@ void spot_pupil_point(const double p[3], const double v[3], double out[3], bool&
   const double root = std::sqrt(disc);
   const double den = r > 0.0 ? -(b + root) : root - b;
   const double t = den != 0.0 ? s / den : 0.0;
-  for (int i = 0; i < 3; ++i) out[i] = p[i] - t * v[i] - (pc[i] - r * cd[i]);
+  for (int i = 0; i < 3; ++i) out[i] = p[i] - t * v[i] - centre[i];
+}
+
+}  // namespace
+
+void spot_pupil_point(const double p[3], const double v[3], double out[3], bool& missed) {
+  pupil_reference().point(p, v, out, missed);
 }
 
 namespace {
+
+// One point of the pupil lattice, or the end of a line (the rest unused then).
+struct lattice_event {
+  int lx, ly;
+  double fx, fy;
+  bool inside_disc, first_of_line, line_end;
+};
+
+// Rays traced together: enough to keep the batch step busy, few enough that their records
+// stay in cache between the step and the storing.
+constexpr std::size_t batch_rays = 32;
 
 struct generator {
   ray_record base{};
   const pupil_bounds* bounds = nullptr;  // pupil-bounds mode
   bool sphere_reference = false;
   double inverse_radius = 0;
+  pupil_reference reference;
   int status = 0;
   bool refused = false;
 
@@ -77,12 +119,27 @@ struct generator {
   int k = 0;
   double amplitude = 1;
   double wavelength_weight = 0;
+  double n_image = 1;
   bool stored_before = false;
   int previous_lattice_y = 0;
   int line_state = 0;
   int step = 0;
 
-  void trace_point(int lx, int ly, double fx, double fy, bool inside_disc, bool first_of_line);
+  // The events not yet traced and taken, in lattice order, and the rays of their points.
+  std::vector<lattice_event> events;
+  std::size_t pending_points = 0;
+  std::vector<ray_record> rays;
+  // A batch's worth of the wavelength's unstarted ray: a batch starts as one block copy of
+  // it, much cheaper than copying the large record ray by ray.
+  std::vector<ray_record> fresh;
+
+  void point(int lx, int ly, double fx, double fy, bool inside_disc, bool first_of_line) {
+    events.push_back({lx, ly, fx, fy, inside_disc, first_of_line, false});
+    if (++pending_points == batch_rays) flush();
+  }
+  void line() { events.push_back({0, 0, 0.0, 0.0, false, false, true}); }
+  void flush();
+  void take_point(const lattice_event& e, const ray_record* ray);
   void store(const ray_record& ray, int lx, int ly, double fx, double fy);
   void end_line() {
     if (line_state == -1) spot_pupil_gaps = 1;
@@ -90,25 +147,59 @@ struct generator {
   }
 };
 
-void generator::trace_point(int lx, int ly, double fx, double fy, bool inside_disc, bool first_of_line) {
-  if (bounds == nullptr || inside_disc) spot_total_weight += wavelength_weight;
-  if (spot_ray_count >= spot_capacity || refused) {
+// Traces the pending points and takes the events in order. A point is traced only while the
+// store has room for it when its turn comes: each round traces no more points than the
+// store's room at the round's start, and each point stores at most one ray.
+void generator::flush() {
+  std::size_t next = 0;
+  while (next < events.size()) {
+    const std::int64_t room = refused ? 0 : static_cast<std::int64_t>(spot_capacity) - spot_ray_count;
+    std::size_t end = next, count = 0;
+    for (; end < events.size(); ++end) {
+      if (events[end].line_end) continue;
+      if (static_cast<std::int64_t>(count) >= room) break;
+      ++count;
+    }
+    rays.assign(fresh.begin(), fresh.begin() + static_cast<std::ptrdiff_t>(count));
+    for (std::size_t e = next, r = 0; e < end; ++e)
+      if (!events[e].line_end) {
+        rays[r].fxrf = events[e].fx;
+        rays[r++].fyrf = events[e].fy;
+      }
+    trace_ray_batch(rays);
+    const ray_record* ray = rays.data();
+    for (; next < end; ++next) {
+      const lattice_event& e = events[next];
+      if (e.line_end) end_line();
+      else take_point(e, ray++);
+    }
+    // No room at all: the rest is refused untraced.
+    if (room <= 0)
+      for (; next < events.size(); ++next) {
+        const lattice_event& e = events[next];
+        if (e.line_end) end_line();
+        else take_point(e, nullptr);
+      }
+  }
+  events.clear();
+  pending_points = 0;
+}
+
+// The point's share of the weight, then its ray (null: refused for want of room) stored or
+// its failure marked on the line.
+void generator::take_point(const lattice_event& e, const ray_record* ray) {
+  if (bounds == nullptr || e.inside_disc) spot_total_weight += wavelength_weight;
+  if (ray == nullptr || spot_ray_count >= spot_capacity || refused) {
     refused = true;
     return;
   }
-  ray_record ray = base;
-  ray.fxrf = fx;
-  ray.fyrf = fy;
-  ray.wavelength = k;
-  ray.error = 0;
-  trace_ray(ray);
-  if (ray.error != 0) {
-    if (line_state == 1 || (spot_half_pupil && first_of_line)) line_state = 2;
+  if (ray->error != 0) {
+    if (line_state == 1 || (spot_half_pupil && e.first_of_line)) line_state = 2;
   } else {
-    store(ray, lx, ly, fx, fy);
-    if (stored_before && ly - previous_lattice_y > step) spot_pupil_gaps = 1;
+    store(*ray, e.lx, e.ly, e.fx, e.fy);
+    if (stored_before && e.ly - previous_lattice_y > step) spot_pupil_gaps = 1;
     stored_before = true;
-    previous_lattice_y = ly;
+    previous_lattice_y = e.ly;
     if (line_state == 0) line_state = 1;
     else if (line_state == 2) line_state = -1;
   }
@@ -139,11 +230,11 @@ void generator::store(const ray_record& ray, int lx, int ly, double fx, double f
   r.opd = ray.opd;
   r.count_factor = 1.0;
   spot_ray_last_segment[i] = ray.segment;
-  spot_ray_path_before_image[i] = ray.opl - ray.segment * image_space_index(k);
+  spot_ray_path_before_image[i] = ray.opl - ray.segment * n_image;
   spot_ray_image_dz[i] = ray.result[2];
   double point[3];
   bool missed = false;
-  spot_pupil_point(ray.pos, ray.dir, point, missed);
+  reference.point(ray.pos, ray.dir, point, missed);
   if (missed && ref_sphere_mode) ref_sphere_missed = 1;
   r.pupil_x = point[0];
   r.pupil_y = point[1];
@@ -256,6 +347,8 @@ int generate_spot_rays() {
   g.base = chief_ray;
   g.base.mode = 4;
   g.base.error = 0;
+  g.events.reserve(2 * batch_rays);
+  g.rays.reserve(batch_rays);
   if (ray_aim_mode == 2 && chief_ray.pupil_bounds_table != nullptr) g.bounds = chief_ray.pupil_bounds_table;
   const double r = chief_ray.ref_sphere_radius;
   g.sphere_reference = ref_sphere_mode && !afocal_mode && std::fabs(r) > 1e-40;
@@ -275,6 +368,7 @@ int generate_spot_rays() {
     const int before = spot_ray_count;
     g.k = k;
     g.wavelength_weight = weight;
+    g.n_image = image_space_index(k);
     g.amplitude = std::sqrt(std::fabs(weight));
     if (g.bounds != nullptr) g.amplitude *= std::sqrt(std::fabs(g.bounds[k].area_ratio));
     g.stored_before = false;
@@ -284,12 +378,15 @@ int generate_spot_rays() {
       continue;
     }
     g.step = extended_aperture_mode ? INT_MAX : lattice.step;
+    g.base.wavelength = k;
+    g.fresh.assign(batch_rays, g.base);
     for_each_pupil_point(
         c, lattice, g.bounds != nullptr,
         [&](int lx, int ly, double fx, double fy, bool inside, bool first_of_line) {
-          g.trace_point(lx, ly, fx, fy, inside, first_of_line);
+          g.point(lx, ly, fx, fy, inside, first_of_line);
         },
-        [&] { g.end_line(); });
+        [&] { g.line(); });
+    g.flush();
     spot_counts[k] = spot_ray_count - before;
   }
   int status = 0;

@@ -155,8 +155,6 @@ int reserve_spot_store(std::int64_t n) {
   return 0;
 }
 
-bool spot_wavelength_slot(int k) { return k >= 0 && k < spot_wavelength_slots; }
-
 int spot_run_start(int k) {
   int start = 0;
   for (int i = 0; i < k && i < spot_wavelength_slots; ++i) start += spot_counts[i];

@@ -112,7 +112,7 @@ int reserve_spot_store(std::int64_t n);
 constexpr int spot_ray_bytes = sizeof(spot_ray) + sizeof(std::int32_t) + 3 * sizeof(double);
 
 // Whether k names one of the per-wavelength slots.
-bool spot_wavelength_slot(int k);
+inline bool spot_wavelength_slot(int k) { return k >= 0 && k < spot_wavelength_slots; }
 // The first ray of wavelength k (the rays of one wavelength are contiguous).
 int spot_run_start(int k);
 // Wavelengths that the per-wavelength loops visit: preference 10, cut to the slots.

@@ -1,0 +1,25 @@
+#include "analysis/ray_batch_trace.h"
+
+#include <algorithm>
+
+#include "raytrace/ray_batch.h"
+
+namespace {
+
+// A differential ray has its own step; a mode-1 failure prints at once, in trace order, and a
+// drawing ray (mode 3) leaves its path in one shared store, so none of them may be started
+// ahead of the ray before it.
+bool steps_in_batch(const ray_record& ray) { return ray.mode == 2 || ray.mode == 4 || ray.mode == 5 || ray.mode == 8; }
+
+}  // namespace
+
+void trace_ray_batch(std::span<ray_record> rays) {
+  if (!std::all_of(rays.begin(), rays.end(), steps_in_batch)) {
+    for (ray_record& ray : rays) trace_ray(ray);
+    return;
+  }
+  for (ray_record& ray : rays) start_ray(ray, nullptr);
+  step_rays_to_image(rays);
+  for (ray_record& ray : rays)
+    if (ray.error == 0 && ray.mode != 8) relate_ray_to_chief_ray_copy(ray, 1);
+}
