@@ -5,11 +5,10 @@
 
 #include "analysis/pupil_grid.h"
 #include "analysis/spot_generation.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
+#include "lens/lens.h"
 #include "numerics/memory.h"
 #include "numerics/numerics.h"
-#include "raytrace/ray_trace.h"
+#include "raytrace/raytrace.h"
 
 int fft_grid_size(int n) {
   if (n <= 31) return 16;

@@ -4,9 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "graphics/spline_plot.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
 #include "numerics/memory.h"
 
 int psf_window(int w, int n) {

@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "lens/lens_globals.h"
+#include "lens/lens.h"
 #include "lensentry/lens_entry.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The tolerance built-ins and the tolerance defaults behind the lens items.
-#include "ccl/call_machinery.h"
-#include "lens/tolerance_defaults.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "optimize/tolerance.h"
 #include "optimize/tolerance_builtins.h"
 #include "optimize/tolerance_internal.h"

@@ -2,7 +2,7 @@
 // answer them (a headless run with no scripted answer), they take the safe answer, Cancel.
 #pragma once
 
-#include "base/report_sink.h"
+#include "base/base.h"
 
 // Asks as msg_confirm does: 0 for OK, -9999 for Cancel.
 int msg_confirm_loss(int n, message_args args = {});
