@@ -4,7 +4,9 @@
 // other subsystems share with them.
 #pragma once
 
-#include "graphics/axis_scale.h"
+#include "graphics/graphics.h"
+
+#include "anagraphics/report_frame.h"
 
 // Built-in slots 131, 222 to 238, 241 to 256, and the list sources 67 and 79 to 82.
 void register_anagraphics_builtins();

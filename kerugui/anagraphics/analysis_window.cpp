@@ -6,15 +6,11 @@
 #include <cstdio>
 
 #include "Platform/Application.h"
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_flags.h"
-#include "graphics/gfx_window.h"
-#include "lens/c_locale_scope.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
-#include "raytrace/ray_trace.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 #include "textout/textout.h"
 
 int open_analysis_window() {

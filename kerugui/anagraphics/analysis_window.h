@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis/output_arguments.h"
-#include "ccl/builtin_call.h"
-#include "ccl/ccl_values.h"
-#include "graphics/axis_scale.h"
-#include "lens/lens_constants.h"
+#include "analysis/analysis.h"
+#include "ccl/ccl.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
 
 // Selects graphics window 1 when none is current; 0, or -217 when the window is held.
 int open_analysis_window();

@@ -8,15 +8,10 @@
 
 #include "anagraphics/analysis_window.h"
 #include "anagraphics/plot_frames.h"
-#include "base/status_codes.h"
-#include "graphics/gfx_window.h"
-#include "graphics/sliders.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "lens/preferences.h"
-#include "paraxial/gaussian_beam.h"
-#include "paraxial/paraxial_arrays.h"
-#include "paraxial/paraxial_media.h"
+#include "base/base.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
+#include "paraxial/paraxial.h"
 
 std::vector<double> envelope_waist, envelope_waist_distance;
 std::vector<double> envelope_waist_second, envelope_waist_distance_second;

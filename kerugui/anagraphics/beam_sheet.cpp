@@ -2,19 +2,13 @@
 
 #include <cstdio>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/ccl_values.h"
-#include "ccl/execute_string.h"
-#include "lens/lens_globals.h"
-#include "ccl/ccl_flags.h"
-#include "raytrace/lens_setup.h"
-#include "lensfiles/lens_files.h"
-#include "paraxial/beam_listing.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
+#include "lensfiles/lensfiles.h"
+#include "paraxial/paraxial.h"
 #include "anagraphics/beam_plot.h"
-#include "paraxial/gaussian_beam.h"
-#include "paraxial/paraxial_arrays.h"
-#include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "anagraphics/spot_display.h"
 #include "anagraphics/spread_windows.h"
 #include "anagraphics/wavefront_windows.h"
-#include "ccl/call_machinery.h"
+#include "ccl/ccl.h"
 
 void register_anagraphics_builtins() {
   ccl_builtin_table[67] = &fill_choice_lists_656_657;

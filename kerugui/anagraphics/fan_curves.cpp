@@ -4,8 +4,7 @@
 
 #include "anagraphics/anagraphics.h"
 #include "anagraphics/plot_frames.h"
-#include "graphics/gfx_window.h"
-#include "graphics/spline_plot.h"
+#include "graphics/graphics.h"
 
 namespace {
 

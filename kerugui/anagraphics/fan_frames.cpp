@@ -3,13 +3,11 @@
 #include <cmath>
 #include <string>
 
-#include "graphics/gfx_window.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "lens/preferences.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
 #include "numerics/numerics.h"
 #include "plot_frames.h"
-#include "raytrace/ray_trace.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/gfx_window.h"
+#include "graphics/graphics.h"
 
 floating_horizon::floating_horizon(std::int16_t* heights, int size, double step)
     : h_(heights), size_(size), step_(step) {

@@ -1,14 +1,14 @@
 #include "anagraphics/grid_painters.h"
 
 #include <algorithm>
-#include "base/status_codes.h"
+#include "base/base.h"
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 
 #include "anagraphics/anagraphics.h"
 #include "anagraphics/floating_horizon.h"
-#include "graphics/gfx_window.h"
+#include "graphics/graphics.h"
 #include "numerics/memory.h"
 #include "textout/textout.h"
 

@@ -1,9 +1,8 @@
 // The choice lists of the analysis commands that the run time fills through built-in slots:
 // each loads a descriptor's list and, for four of them, offers the item reading 1 first.
 #include "anagraphics/anagraphics.h"
-#include "ccl/argument_choices.h"
-#include "ccl/choice_lists.h"
-#include "lens/lens_globals.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 
 int fill_choice_lists_656_657() { return ccl_list_selecting_one(656, 657); }
 int fill_choice_lists_1043_1044() { return ccl_list_selecting_one(1043, 1044); }

@@ -9,11 +9,10 @@
 #include "anagraphics/field_samples.h"
 #include "anagraphics/plot_frames.h"
 #include "anagraphics/ray_analysis.h"
-#include "ccl/builtin_arguments.h"
-#include "graphics/gfx_window.h"
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
-#include "raytrace/ray_trace.h"
+#include "ccl/ccl.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 

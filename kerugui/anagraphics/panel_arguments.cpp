@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "anagraphics/plot_frames.h"
-#include "ccl/builtin_arguments.h"
+#include "ccl/ccl.h"
 
 double panel_array_element(int argument, int k) {
   const ccl_value* v = builtin_argument(argument);

@@ -3,8 +3,8 @@
 // layout and the panel of a field point that could not be traced.
 #pragma once
 
-#include "ccl/ccl_values.h"
-#include "graphics/gfx_window.h"
+#include "ccl/ccl.h"
+#include "graphics/graphics.h"
 
 // Element k of an array argument (numbered from 0) of either numeric type or a text's bytes;
 // 0 past its end.

@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "base/report_sink.h"
-#include "graphics/frame_pieces.h"
+#include "base/base.h"
+#include "graphics/graphics.h"
 
 // The frame of the running command (ccl_command): for the spot code 813 the reference point
 // (none for a negative wavelength), the legend or unit and the RMS spot figures; for the

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "anagraphics/plot_frames.h"
-#include "graphics/gfx_window.h"
+#include "graphics/graphics.h"
 
 namespace {
 

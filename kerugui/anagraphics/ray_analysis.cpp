@@ -5,14 +5,11 @@
 
 #include "anagraphics/analysis_window.h"
 #include "anagraphics/ray_analysis.h"
-#include "base/program_flags.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/builtin_call.h"
-#include "ccl/call_machinery.h"
-#include "ccl/ccl_flags.h"
-#include "graphics/gfx_window.h"
-#include "lens/lens_globals.h"
-#include "raytrace/ray_trace.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 #include "textout/textout.h"
 
 namespace {

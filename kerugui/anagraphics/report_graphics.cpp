@@ -3,18 +3,15 @@
 // reference ray back from the Trr_ variables after it.
 #include <cctype>
 #include <cmath>
-#include "base/status_codes.h"
+#include "base/base.h"
 #include <string_view>
 
 #include "anagraphics/plot_frames.h"
 #include "anagraphics/reports.h"
-#include "analysis/spot_settings.h"
-#include "ccl/argument_choices.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/execute_string.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
-#include "raytrace/ray_trace.h"
+#include "analysis/analysis.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 #include "textout/textout.h"
 
 namespace {

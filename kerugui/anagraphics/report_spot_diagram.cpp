@@ -8,15 +8,11 @@
 #include "anagraphics/plot_frames.h"
 #include "anagraphics/report_frame.h"
 #include "anagraphics/reports.h"
-#include "analysis/spot_settings.h"
-#include "analysis/spot_store.h"
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_values.h"
-#include "graphics/gfx_window.h"
-#include "lens/glass_output.h"
-#include "lens/lens_globals.h"
-#include "lens/preferences.h"
+#include "analysis/analysis.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
 
 namespace {
 

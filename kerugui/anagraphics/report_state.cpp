@@ -1,13 +1,10 @@
 #include "anagraphics/report_state.h"
 
 #include "anagraphics/analysis_window.h"
-#include "analysis/spot_settings.h"
-#include "analysis/spot_store.h"
-#include "base/program_flags.h"
-#include "ccl/ccl_flags.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "lens/preferences.h"
+#include "analysis/analysis.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 
 report_state_scope::report_state_scope()
     : output_(pref_bool(pref_output_enabled)),

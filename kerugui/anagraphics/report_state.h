@@ -3,8 +3,8 @@
 // of the window it was drawn into.
 #pragma once
 
-#include "graphics/gfx_window.h"
-#include "lens/surface_record.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
 
 class report_state_scope {
  public:

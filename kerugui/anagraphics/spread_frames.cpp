@@ -5,18 +5,12 @@
 #include <string>
 
 #include "anagraphics/plot_frames.h"
-#include "analysis/spot_settings.h"
-#include "analysis/spot_store.h"
-#include "base/program_flags.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "ccl/messages.h"
-#include "graphics/gfx_window.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "lens/preferences.h"
-#include "raytrace/ray_trace.h"
+#include "analysis/analysis.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 #include "textout/textout.h"
 
 namespace {

@@ -3,13 +3,10 @@
 // the echo and the history show the plain command.
 #include "anagraphics/analysis_window.h"
 #include "anagraphics/spread_windows.h"
-#include "analysis/spot_compute.h"
-#include "analysis/spot_store.h"
-#include "analysis/spread_functions.h"
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
+#include "analysis/analysis.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "textout/textout.h"
 
 namespace {

@@ -10,15 +10,11 @@
 #include "anagraphics/profile_stack.h"
 #include "anagraphics/spread_request.h"
 #include "anagraphics/spread_windows.h"
-#include "analysis/spot_compute.h"
-#include "analysis/spot_phasor.h"
-#include "analysis/spot_statistics.h"
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "graphics/gfx_window.h"
-#include "lens/lens_constants.h"
-#include "base/report_sink.h"
-#include "lens/preferences.h"
+#include "analysis/analysis.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
 
 namespace {
 

@@ -10,17 +10,11 @@
 #include "anagraphics/plot_frames.h"
 #include "anagraphics/spread_request.h"
 #include "anagraphics/spread_windows.h"
-#include "analysis/spot_compute.h"
-#include "analysis/spot_phasor.h"
-#include "analysis/spot_statistics.h"
-#include "analysis/spot_store.h"
-#include "analysis/spread_functions.h"
-#include "base/program_flags.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_flags.h"
-#include "graphics/gfx_window.h"
-#include "lens/lens_globals.h"
-#include "lens/preferences.h"
+#include "analysis/analysis.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
 
 namespace {
 

@@ -3,13 +3,10 @@
 #include <cmath>
 
 #include "anagraphics/anagraphics.h"
-#include "analysis/spot_store.h"
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lens/preferences.h"
+#include "analysis/analysis.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 
 namespace {}  // namespace
 

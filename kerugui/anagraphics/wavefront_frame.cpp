@@ -5,16 +5,11 @@
 #include <span>
 
 #include "anagraphics/plot_frames.h"
-#include "analysis/spot_statistics.h"
-#include "analysis/spot_generation.h"
-#include "analysis/spot_store.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_values.h"
-#include "graphics/gfx_window.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "lens/preferences.h"
-#include "raytrace/ray_trace.h"
+#include "analysis/analysis.h"
+#include "ccl/ccl.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // scale bar.
 #include "anagraphics/plot_frames.h"
 #include "anagraphics/wavefront_windows.h"
-#include "base/status_codes.h"
-#include "analysis/spot_store.h"
-#include "graphics/gfx_window.h"
-#include "lens/lens_globals.h"
+#include "base/base.h"
+#include "analysis/analysis.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
 #include "textout/textout.h"
 
 int check_wavefront_wavelength(int number) {

@@ -18,8 +18,8 @@
 #include "analysis/transfer_function.h"
 #include "analysis/zernike_fit.h"
 #include "analysis/spread_functions.h"
-#include "ccl/call_machinery.h"
-#include "lens/preference_effects.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 
 void register_analysis_builtins() {
   ccl_builtin_table[62] = &fill_choice_lists_411_412;

@@ -8,14 +8,9 @@
 #include "analysis/spot_generation.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
-#include "base/status_codes.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lens/surface_array.h"
-#include "raytrace/ray_trace.h"
-#include "raytrace/surface_geometry.h"
+#include "base/base.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 
 bool otf_ideal_pupil = false;
 double otf_slope_re = 0, otf_slope_im = 0;

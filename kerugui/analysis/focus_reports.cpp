@@ -8,14 +8,10 @@
 #include "analysis/spot_phasor.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lens/preferences.h"
-#include "raytrace/ray_trace.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 

@@ -11,17 +11,12 @@
 #include "analysis/spot_compute.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "graphics/spline_plot.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "ccl/ccl_flags.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
 #include "numerics/memory.h"
-#include "raytrace/ray_trace.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 

@@ -4,14 +4,10 @@
 #include <cstdio>
 #include <iterator>
 
-#include "base/program_flags.h"
-#include "ccl/execute_string.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "ccl/ccl_flags.h"
-#include "lens/lens_slots.h"
-#include "raytrace/ray_trace.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 #include "textout/textout.h"
 
 namespace {

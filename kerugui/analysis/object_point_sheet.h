@@ -4,7 +4,7 @@
 // lens back as it was when the sheet opened.
 #pragma once
 
-#include "textout/sheets/sheet_levels.h"
+#include "textout/textout.h"
 
 int open_object_point_sheet();
 int object_point_sheet_callback(cell_event_record& event);

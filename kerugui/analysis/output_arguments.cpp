@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "ccl/builtin_arguments.h"
+#include "ccl/ccl.h"
 
 void set_output_double(int i, double x) {
   ccl_value* v = builtin_argument_mut(i);

@@ -5,12 +5,11 @@
 
 #include "analysis/pupil_grid.h"
 #include "analysis/spot_generation.h"
-#include "base/status_codes.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
+#include "base/base.h"
+#include "lens/lens.h"
 #include "numerics/memory.h"
 #include "numerics/numerics.h"
-#include "raytrace/ray_trace.h"
+#include "raytrace/raytrace.h"
 
 int fft_grid_size(int n) {
   if (n <= 31) return 16;

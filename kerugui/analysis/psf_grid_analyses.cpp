@@ -4,10 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "base/status_codes.h"
-#include "graphics/spline_plot.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
 #include "numerics/memory.h"
 
 int psf_window(int w, int n) {

@@ -10,10 +10,8 @@
 #include "analysis/spot_compute.h"
 #include "analysis/spot_generation.h"
 #include "analysis/spot_settings.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "lens/preferences.h"
-#include "raytrace/ray_trace.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 

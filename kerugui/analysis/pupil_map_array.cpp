@@ -7,14 +7,9 @@
 #include "analysis/spot_settings.h"
 #include "analysis/spot_store.h"
 #include "analysis/wavefront_grid.h"
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_values.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "ccl/ccl_flags.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "numerics/memory.h"
 
 namespace {

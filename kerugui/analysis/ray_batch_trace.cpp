@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "raytrace/ray_batch.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <span>
 
-#include "raytrace/ray_trace.h"
+#include "raytrace/raytrace.h"
 
 // Leaves every ray exactly as trace_ray on each in turn would. Only the modes whose trace is
 // the plain step loop and whose failures print nothing (2, 4, 5 and 8) go through the batch

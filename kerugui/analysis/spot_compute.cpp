@@ -6,17 +6,10 @@
 #include "analysis/spot_settings.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/builtin_call.h"
-#include "ccl/ccl_values.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "ccl/ccl_flags.h"
-#include "lens/preferences.h"
-#include "lens/surface_array.h"
-#include "raytrace/ray_trace.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 
 int spot_apodisation_scale(double sy, double sx, int kind, double out[2]) {
   const double g = ebr_setting;

@@ -9,14 +9,9 @@
 #include "analysis/ray_batch_trace.h"
 #include "analysis/spot_settings.h"
 #include "analysis/spot_store.h"
-#include "base/status_codes.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lens/spot_ray_capacity.h"
-#include "lens/surface_array.h"
-#include "raytrace/ray_trace.h"
-#include "raytrace/surface_geometry.h"
+#include "base/base.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 
 bool spot_lattice_for(double d, spot_lattice& out) {
   if (!(d > 0.0) || d > 1e6) return false;

@@ -1,7 +1,7 @@
 // Tracing the pupil lattice of the current object point into the spot-ray store.
 #pragma once
 
-#include "base/status_codes.h"
+#include "base/base.h"
 
 constexpr int msg_store_too_small = -2466;
 constexpr int msg_store_full = -2470;

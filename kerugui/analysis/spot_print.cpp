@@ -2,8 +2,7 @@
 
 #include <cctype>
 
-#include "ccl/argument_choices.h"
-#include "ccl/choice_lists.h"
+#include "ccl/ccl.h"
 
 std::string choice_word_upper(int descriptor, int item) {
   ccl_load_argument_list(descriptor);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "base/report_sink.h"
+#include "base/base.h"
 
 // The name of item `item` of a descriptor's choice list, in upper case.
 std::string choice_word_upper(int descriptor, int item);

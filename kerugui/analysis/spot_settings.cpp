@@ -1,6 +1,6 @@
 #include "analysis/spot_settings.h"
 
-#include "lens/lens_globals.h"
+#include "lens/lens.h"
 
 namespace {
 

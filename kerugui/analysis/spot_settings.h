@@ -2,7 +2,7 @@
 // reached through the lens database's spot_settings pointer).
 #pragma once
 
-#include "lens/condition_records.h"
+#include "lens/lens.h"
 
 // The defaults of a new lens: divisions 17.03, sizes 1, P-V limit 1000, frequency 25,
 // polychromatic on, no apodisation, display switch off.

@@ -5,16 +5,10 @@
 #include <cstdlib>
 
 #include "analysis/spot_settings.h"
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/argument_choices.h"
-#include "ccl/choice_lists.h"
-#include "ccl/execute_string.h"
-#include "lens/lens_constants.h"
-#include "ccl/ccl_flags.h"
-#include "lens/lens_slots.h"
-#include "raytrace/ray_trace.h"
-#include "textout/sheets/sheet_levels.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 #include "textout/textout.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // the edits; leaving the sheet the command opened lists the new spot diagram.
 #pragma once
 
-#include "textout/sheets/sheet_levels.h"
+#include "textout/textout.h"
 
 int open_spot_settings_sheet();
 int spot_settings_sheet_callback(cell_event_record& event);

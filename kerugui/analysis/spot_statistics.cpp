@@ -5,14 +5,9 @@
 
 #include "analysis/spot_generation.h"
 #include "analysis/spot_store.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lens/preferences.h"
-#include "lens/surface_array.h"
-#include "raytrace/ray_trace.h"
-#include "raytrace/surface_geometry.h"
+#include "lens/lens.h"
+#include "base/base.h"
+#include "raytrace/raytrace.h"
 
 void print_config_line() {
   if (current_configuration <= 1) return;

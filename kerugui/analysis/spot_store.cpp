@@ -5,12 +5,9 @@
 #include <cstring>
 #include <numbers>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "lens/lens_constants.h"
-#include "ccl/ccl_flags.h"
-#include "lens/preferences.h"
-#include "lens/spot_ray_capacity.h"
+#include "base/base.h"
+#include "lens/lens.h"
+#include "ccl/ccl.h"
 #include "numerics/memory.h"
 
 spot_ray* spot_rays = nullptr;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 
 struct spot_ray {
   double dx, dy;               // image point minus the chief ray's

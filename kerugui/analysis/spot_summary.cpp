@@ -2,15 +2,9 @@
 
 #include "analysis/focus_reports.h"
 #include "analysis/spot_compute.h"
-#include "base/status_codes.h"
-#include "ccl/argument_choices.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/call_machinery.h"
-#include "ccl/ccl_values.h"
-#include "ccl/choice_lists.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "textout/textout.h"
 
 namespace {

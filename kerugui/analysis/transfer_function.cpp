@@ -5,21 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "base/status_codes.h"
-#include "graphics/axis_scale.h"
+#include "base/base.h"
+#include "graphics/graphics.h"
 #include "analysis/diffraction_otf.h"
 #include "analysis/spot_compute.h"
 #include "analysis/spot_print.h"
 #include "analysis/spot_settings.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
-#include "ccl/builtin_arguments.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lens/preferences.h"
-#include "raytrace/ray_trace.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 

@@ -4,13 +4,10 @@
 
 #include "analysis/spot_generation.h"
 #include "analysis/spot_statistics.h"
-#include "base/program_flags.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "ccl/ccl_flags.h"
-#include "lens/preferences.h"
-#include "lens/surface_array.h"
-#include "raytrace/ray_trace.h"
+#include "base/base.h"
+#include "lens/lens.h"
+#include "ccl/ccl.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 

@@ -3,10 +3,9 @@
 #include <cstring>
 #include <new>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/messages.h"
 #include "ccl/runtime_host.h"
-#include "base/program_folders.h"
 
 amo_handle amo_file = nullptr;
 std::string amo_path;

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/app_variables.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_compiler.h"

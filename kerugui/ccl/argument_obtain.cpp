@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/app_variables.h"
 #include "ccl/argument_choices.h"
 #include "ccl/argument_values.h"

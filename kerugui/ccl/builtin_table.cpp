@@ -3,7 +3,7 @@
 // built-ins into their slots, and every slot not yet filled refuses with the "not
 // available" message.
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/call_machinery.h"
 
 namespace {

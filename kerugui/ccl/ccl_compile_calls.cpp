@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/argument_choices.h"
 #include "ccl/ccl_compiler.h"
 #include "ccl/ccl_scanner.h"

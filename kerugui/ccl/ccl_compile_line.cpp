@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_compiler.h"
 #include "ccl/ccl_scanner.h"

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/ccl_compiler.h"
 #include "ccl/ccl_scanner.h"
 #include "ccl/nesting_depth.h"

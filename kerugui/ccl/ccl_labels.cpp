@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/ccl_compiler.h"
 #include "ccl/ccl_scanner.h"
 #include "ccl/pcode_eval.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/pcode_eval.h"
 
 const char* ccl_source = "";

@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/messages.h"
 #include "ccl/name_lookup.h"
 

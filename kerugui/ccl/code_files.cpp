@@ -1,6 +1,6 @@
 #include "ccl/code_files.h"
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/ccl_values.h"
 #include "ccl/definitions.h"
 #include "ccl/messages.h"

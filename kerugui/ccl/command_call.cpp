@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/argument_choices.h"
 #include "ccl/argument_values.h"
 #include "ccl/call_machinery.h"

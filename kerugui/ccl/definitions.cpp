@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/amo_access.h"
 #include "ccl/ccl_values.h"
 #include "ccl/choice_lists.h"

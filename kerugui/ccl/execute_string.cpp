@@ -1,6 +1,6 @@
 #include "ccl/execute_string.h"
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/ccl_runtime.h"
 #include "ccl/runtime_host.h"
 

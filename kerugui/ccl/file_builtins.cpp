@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
 #include "ccl/file_slots.h"

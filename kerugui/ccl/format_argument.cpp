@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/messages.h"
 #include "ccl/number_text.h"

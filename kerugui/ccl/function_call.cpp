@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/amo_access.h"
 #include "ccl/argument_choices.h"
 #include "ccl/argument_values.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/array_view.h"
 #include "ccl/call_machinery.h"
 #include "ccl/general_builtins.h"

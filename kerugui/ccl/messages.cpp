@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/report_sink.h"
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/ccl_values.h"
 #include "ccl/definitions.h"
 #include "ccl/runtime_host.h"

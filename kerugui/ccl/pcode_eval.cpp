@@ -1,4 +1,4 @@
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/amo_access.h"
 #include "ccl/app_variables.h"
 #include "ccl/pcode_eval.h"

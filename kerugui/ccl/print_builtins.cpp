@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/app_variables.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
@@ -18,7 +18,6 @@
 #include "ccl/print_compose.h"
 #include "ccl/runtime_host.h"
 #include "ccl/support_ops.h"
-#include "base/report_sink.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/messages.h"
 

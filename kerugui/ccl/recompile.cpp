@@ -6,13 +6,11 @@
 #include <sstream>
 #include <strings.h>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/app_variables.h"
 #include "ccl/build_tool_run.h"
 #include "ccl/ccl_runtime.h"
-#include "base/report_sink.h"
 #include "numerics/numerics.h"
-#include "base/program_folders.h"
 
 int ccl_recompile_kind = recompile_none;
 int ccl_recompile_private = 0;

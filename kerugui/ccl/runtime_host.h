@@ -1,5 +1,5 @@
 #pragma once
-#include "base/program_identity.h"
+#include "base/base.h"
 // What the command-language run time needs from the program around it: the identity of the
 // build and the way reports reach the user (the data folders are base/program_folders.h). The shell, the lens database
 // and the text output fill this record at start-up; until they do, the defaults below let the run time work on its own

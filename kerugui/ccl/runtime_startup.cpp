@@ -5,9 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/ccl_runtime.h"
-#include "base/program_folders.h"
 
 std::array<text_menu_item, text_menu_item_capacity> text_menu_items;
 int text_menu_item_count = -1;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/app_variables.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
@@ -17,7 +17,6 @@
 #include "ccl/general_builtins.h"
 #include "ccl/messages.h"
 #include "ccl/runtime_host.h"
-#include "base/program_folders.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/array_view.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/argument_choices.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"

@@ -2,10 +2,9 @@
 
 #include <cstdio>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "ccl/ccl_values.h"
 #include "ccl/runtime_host.h"
-#include "base/report_sink.h"
 
 int rt_message_box(const char* text) {
   if (ccl_host.close_splash) ccl_host.close_splash();

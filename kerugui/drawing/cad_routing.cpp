@@ -11,8 +11,8 @@
 #include "drawing/drawing_state.h"
 #include "drawing/iges_writer.h"
 #include "drawing/solid_model.h"
-#include "graphics/gfx_window.h"
-#include "lens/lens_globals.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
 
 int cad_output_mode = cad_screen;
 std::string* cad_file = nullptr;

@@ -11,18 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/argument_choices.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/execute_string.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "drawing/conditions_sheet.h"
-#include "lens/condition_records.h"
-#include "lens/lens_globals.h"
-#include "lens/lens_items.h"
-#include "lens/preferences.h"
-#include "lensfiles/lens_files.h"
-#include "textout/sheets/sheet_levels.h"
+#include "lens/lens.h"
+#include "lensfiles/lensfiles.h"
 #include "textout/textout.h"
 
 namespace {

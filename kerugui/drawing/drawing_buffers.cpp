@@ -7,9 +7,8 @@
 #include <numbers>
 
 #include "drawing/drawing_state.h"
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
-#include "raytrace/surface_geometry.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 
 std::array<angle_pair, 37> angle_table{};
 double rim_points[6][3]{};

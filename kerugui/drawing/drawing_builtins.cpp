@@ -1,11 +1,11 @@
 // The lens-drawing built-ins in the run time's table.
 
-#include "ccl/call_machinery.h"
+#include "ccl/ccl.h"
 #include "drawing/conditions_sheet.h"
 #include "drawing/drawing.h"
 #include "drawing/drawing_state.h"
 #include "drawing/element_drawings.h"
-#include "lensentry/entry_links.h"
+#include "lensentry/lensentry.h"
 
 namespace {
 int draw_default_rays_command() { return draw_default_rays(); }

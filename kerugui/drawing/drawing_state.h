@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 
 struct lens_drawing_state {
   int first_surface = 0, last_surface = 0;

@@ -7,19 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "base/status_codes.h"
-#include "ccl/argument_choices.h"
-#include "ccl/builtin_arguments.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include <cstdlib>
-#include "ccl/call_machinery.h"
-#include "ccl/choice_lists.h"
-#include "ccl/ccl_values.h"
 #include "drawing/element_drawings.h"
-#include "lens/element_record.h"
-#include "lens/condition_records.h"
-#include "lens/lens_globals.h"
-#include "textout/loss_question.h"
-#include "lens/surface_array.h"
+#include "lens/lens.h"
+#include "textout/textout.h"
 
 namespace {
 

@@ -3,18 +3,13 @@
 // the element sheet; and the lens-wide defaults sheet.
 #include <cmath>
 
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/call_machinery.h"
-#include "ccl/text_arguments.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "drawing/element_drawings.h"
-#include "lens/element_record.h"
+#include "lens/lens.h"
 #include "drawing/element_renderer.h"
 #include "drawing/element_sheets.h"
 #include "drawing/element_summary.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lens/surface_array.h"
 
 namespace {
 

@@ -2,11 +2,9 @@
 
 #include <cmath>
 
-#include "lens/element_record.h"
+#include "lens/lens.h"
 #include "drawing/element_summary.h"
-#include "lens/lens_constants.h"
-#include "base/report_sink.h"
-#include "lens/preferences.h"
+#include "base/base.h"
 #include "textout/textout.h"
 
 namespace {

@@ -10,17 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "drawing/element_iso_texts.h"
-#include "lens/element_record.h"
+#include "lens/lens.h"
 #include "drawing/element_summary.h"
-#include "graphics/gfx_window.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lens/preferences.h"
-#include "lens/surface_array.h"
-#include "lens/surface_record.h"
+#include "graphics/graphics.h"
 
 namespace {
 

@@ -4,22 +4,15 @@
 #include <cmath>
 #include <cstdio>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/argument_choices.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/execute_string.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "drawing/element_drawings.h"
-#include "lens/element_record.h"
+#include "lens/lens.h"
 #include "drawing/element_renderer.h"
 #include "drawing/element_sheets.h"
 #include "drawing/element_summary.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "textout/loss_question.h"
-#include "lens/surface_array.h"
-#include "lensfiles/lens_files.h"
 #include "textout/textout.h"
+#include "lensfiles/lensfiles.h"
 
 element_sheet_state element_edit_state;
 

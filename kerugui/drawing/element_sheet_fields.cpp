@@ -4,11 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "base/status_codes.h"
-#include "lens/element_record.h"
+#include "base/base.h"
+#include "lens/lens.h"
 #include "drawing/element_sheets.h"
-#include "lens/condition_records.h"
-#include "lens/lens_globals.h"
 #include "textout/textout.h"
 
 namespace {

@@ -5,15 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "ccl/argument_choices.h"
-#include "ccl/choice_lists.h"
+#include "ccl/ccl.h"
 #include "drawing/element_iso_texts.h"
-#include "lens/element_record.h"
+#include "lens/lens.h"
 #include "drawing/element_sheets.h"
 #include "drawing/element_summary.h"
-#include "lens/condition_records.h"
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
 #include "textout/textout.h"
 
 namespace {

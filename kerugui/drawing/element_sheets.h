@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "textout/sheets/sheet_levels.h"
+#include "textout/textout.h"
 
 struct element_drawing_record;
 struct element_surface_part;

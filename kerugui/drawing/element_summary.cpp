@@ -3,14 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "lens/element_record.h"
-#include "lens/glass_catalog.h"
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
-#include "lens/surface_record.h"
-#include "lens/tolerance_records.h"
+#include "lens/lens.h"
 #include "numerics/numerics.h"
-#include "raytrace/surface_geometry.h"
+#include "raytrace/raytrace.h"
 
 element_summary current_element;
 

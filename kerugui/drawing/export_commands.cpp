@@ -7,22 +7,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/argument_choices.h"
-#include "ccl/ccl_values.h"
-#include "ccl/choice_lists.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "drawing/drawing_state.h"
 #include "drawing/iges_writer.h"
 #include "drawing/step_exporter.h"
-#include "lens/c_locale_scope.h"
-#include "lens/current_folder.h"
-#include "lens/lens_constants.h"
-#include "base/report_sink.h"
-#include "lens/preferences.h"
+#include "lens/lens.h"
 #include "Platform/CommonDialogs.h"
 #include "Platform/SaveFile.h"
-#include "raytrace/surface_geometry.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 

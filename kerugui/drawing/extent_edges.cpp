@@ -5,10 +5,9 @@
 #include <cmath>
 
 #include "drawing/drawing_state.h"
-#include "graphics/gfx_window.h"
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
-#include "raytrace/surface_geometry.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 

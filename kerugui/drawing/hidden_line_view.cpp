@@ -12,7 +12,7 @@
 
 #include "drawing/point_math.h"
 #include "drawing/solid_model.h"
-#include "graphics/gfx_window.h"
+#include "graphics/graphics.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "drawing/iges_writer.h"
-#include "lens/surface_array.h"
+#include "lens/lens.h"
 
 namespace {
 

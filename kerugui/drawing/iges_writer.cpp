@@ -12,8 +12,7 @@
 #include "drawing/export_clock.h"
 #include "drawing/point_math.h"
 #include "drawing/solid_model.h"
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
+#include "lens/lens.h"
 
 iges_entity_store iges_store;
 int iges_de_counter = 1, iges_pd_counter = 1;

@@ -6,9 +6,7 @@
 
 #include "drawing/drawing_state.h"
 #include "drawing/iges_writer.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
-#include "lens/surface_array.h"
+#include "lens/lens.h"
 
 namespace {
 

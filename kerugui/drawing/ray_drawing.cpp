@@ -6,19 +6,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "drawing/drawing_state.h"
 #include "drawing/solid_model.h"
-#include "graphics/gfx_window.h"
-#include "lens/condition_records.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "ccl/ccl_flags.h"
-#include "lens/preferences.h"
-#include "lens/surface_array.h"
-#include "raytrace/ray_trace.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 
 bool arrows_suppressed = false;
 

@@ -7,11 +7,10 @@
 #include <cstring>
 
 #include "drawing/drawing_state.h"
-#include "graphics/gfx_window.h"
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
-#include "lensentry/lens_sheet.h"
-#include "raytrace/ray_trace.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
+#include "lensentry/lensentry.h"
+#include "raytrace/raytrace.h"
 
 surface_outline current_outline, previous_outline;
 int profile_halves[4] = {0, 0, 0, 0};

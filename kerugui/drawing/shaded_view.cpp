@@ -10,13 +10,8 @@
 
 #include "drawing/point_math.h"
 #include "drawing/solid_model.h"
-#include "graphics/gfx_state.h"
-#include "graphics/gfx_window.h"
-#include "lens/condition_records.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "lens/preferences.h"
-#include "lens/surface_array.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
 
 namespace {
 

@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "drawing/solid_model.h"
-#include "base/status_codes.h"
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
+#include "base/base.h"
+#include "lens/lens.h"
 
 namespace {
 

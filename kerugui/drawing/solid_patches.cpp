@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "drawing/solid_model.h"
-#include "base/report_sink.h"
-#include "lens/surface_array.h"
-#include "raytrace/surface_geometry.h"
+#include "base/base.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 
 solid_mesh_buffers solid_mesh;
 

@@ -6,8 +6,7 @@
 #include <cstdlib>
 
 #include "drawing/solid_model.h"
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
+#include "lens/lens.h"
 
 namespace {
 

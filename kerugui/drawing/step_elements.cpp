@@ -10,10 +10,9 @@
 #include "drawing/bspline_fit.h"
 #include "drawing/point_math.h"
 #include "drawing/step_exporter.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lens/surface_array.h"
-#include "raytrace/surface_geometry.h"
+#include "lens/lens.h"
+#include "base/base.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 

@@ -7,8 +7,7 @@
 #include <cstdlib>
 
 #include "drawing/step_exporter.h"
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
+#include "lens/lens.h"
 
 void step_append_real(std::string& out, double v) {
   char text[48];

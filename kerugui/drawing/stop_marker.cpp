@@ -4,9 +4,8 @@
 #include <cmath>
 
 #include "drawing/drawing_state.h"
-#include "graphics/gfx_window.h"
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
 
 namespace {
 

@@ -4,8 +4,7 @@
 #include <cmath>
 
 #include "drawing/drawing_state.h"
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
+#include "lens/lens.h"
 
 int drawing_surface = -1;
 int direction_reversed = 0;

@@ -6,10 +6,9 @@
 #include <string>
 
 #include "drawing/drawing_state.h"
-#include "graphics/gfx_window.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lens/surface_array.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
+#include "base/base.h"
 #include "textout/textout.h"
 
 double lens_view_matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};

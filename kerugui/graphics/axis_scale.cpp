@@ -2,8 +2,7 @@
 #include <cmath>
 
 #include "graphics/axis_scale.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
+#include "lens/lens.h"
 
 double axis_nice_scale(double extent, int mode) {
   const double preset = std::fabs(pref_real(pref_graphics_scale));

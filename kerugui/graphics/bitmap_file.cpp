@@ -10,7 +10,7 @@
 
 #include "Platform/DeviceContext.h"
 #include "Platform/SaveFile.h"
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
 

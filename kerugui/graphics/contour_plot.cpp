@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <new>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "graphics/frame_pieces.h"
 #include "graphics/gfx_window.h"
 #include "numerics/numerics.h"

@@ -3,10 +3,9 @@
 
 #include <algorithm>
 
-#include "base/status_codes.h"
-#include "ccl/messages.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "graphics/gfx_state.h"
-#include "base/report_sink.h"
 #include "numerics/memory.h"
 
 namespace {

@@ -4,12 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "ccl/messages.h"
+#include "ccl/ccl.h"
 #include "graphics/frame_pieces.h"
 #include "graphics/gfx_window.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "lens/preferences.h"
+#include "lens/lens.h"
 #include "textout/textout.h"
 
 void msg_plot(int n, message_args args) { gfx_text_out(format_message(msg_text(n), args)); }

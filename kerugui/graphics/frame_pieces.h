@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "base/report_sink.h"
+#include "base/base.h"
 
 // Message n formatted with its arguments, drawn at the current point.
 void msg_plot(int n, message_args args = {});

@@ -2,7 +2,7 @@
 // pen width and layout from the preferences, and the colour table of the chosen background.
 
 #include "graphics/gfx_state.h"
-#include "lens/preference_effects.h"
+#include "lens/lens.h"
 
 void gfx_install_services() {
   preference_effects.gfx_set_colour_cycle = &gfx_set_colour_cycle;

@@ -13,11 +13,11 @@
 #include "Platform/Geometry.h"
 #include "Platform/GlContext.h"
 #include "Platform/Messages.h"
-#include "base/window_slots.h"
-#include "ccl/ccl_values.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "graphics/glyph_strokes.h"
-#include "textout/browse_list.h"
-#include "textout/sheets/sheet_levels.h"
+#include "textout/textout_windows.h"
+#include "textout/textout.h"
 
 namespace platform {
 class Bitmap;

@@ -8,13 +8,8 @@
 #include <span>
 #include <string>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/call_machinery.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "ccl/general_builtins.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
 #include "graphics/gfx_window.h"

@@ -6,10 +6,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
-#include "lens/preferences.h"
+#include "lens/lens.h"
 
 bool gfx_plot_rotated = false;
 bool hpgl2_enabled = true;

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "base/program_flags.h"
-#include "ccl/ccl_flags.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "graphics/glyph_limits.h"
 #include "graphics/gfx_state.h"
 

@@ -10,12 +10,11 @@
 #include "Platform/DeviceContext.h"
 #include "Platform/Metafile.h"
 #include "Platform/SaveFile.h"
-#include "base/status_codes.h"
-#include "ccl/runtime_host.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
+#include "lens/lens.h"
 
 bool gfx_emf_sizing = false;
 int gfx_device_pen_width = 0;

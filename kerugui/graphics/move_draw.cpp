@@ -1,8 +1,8 @@
 // Move and draw in user coordinates: they only feed the pending polyline; recording,
 // clipping and painting happen when it is flushed.
 
-#include "base/program_flags.h"
-#include "ccl/ccl_flags.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "graphics/gfx_state.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "Platform/Painting.h"
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "graphics/gfx_state.h"
 #include "graphics/list_items.h"
 

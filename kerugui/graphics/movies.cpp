@@ -15,18 +15,12 @@
 
 #include "Platform/Messages.h"
 #include "Platform/SaveFile.h"
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "ccl/execute_string.h"
-#include "ccl/runtime_host.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
 #include "graphics/movie_file.h"
 #include "textout/textout.h"
-#include "base/program_folders.h"
 
 namespace {
 

@@ -11,17 +11,12 @@
 #include "Platform/DeviceContext.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Printing.h"
-#include "base/status_codes.h"
-#include "ccl/argument_choices.h"
-#include "ccl/call_machinery.h"
-#include "ccl/choice_lists.h"
-#include "ccl/runtime_host.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_items.h"
-#include "base/report_sink.h"
-#include "textout/printer_dialogs.h"
+#include "lens/lens.h"
+#include "textout/textout_windows.h"
 
 int wmf_kind = gfx_export_placeable_wmf;
 

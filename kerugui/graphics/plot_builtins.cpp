@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "base/status_codes.h"
-#include "ccl/array_view.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/call_machinery.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "graphics/contour_plot.h"
 #include "graphics/gfx_window.h"
 #include "graphics/graphics_builtins.h"

@@ -2,7 +2,7 @@
 // user is looking at, the browse list beside it the candidates; the print target and the
 // graphics window of before come back when browsing ends.
 #include "graphics/gfx_window.h"
-#include "textout/text_area.h"
+#include "textout/textout_windows.h"
 #include "textout/textout.h"
 
 int preview_mode = 0;

@@ -6,12 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "base/report_sink.h"
+#include "base/base.h"
 #include "Platform/DeviceContext.h"
 #include "Platform/Painting.h"
-#include "base/program_flags.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/runtime_host.h"
+#include "ccl/ccl.h"
 #include "graphics/gfx_state.h"
 
 void gfx_paint_marker(platform::DeviceContext* dc, int kind, gfx_device_point p);

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "ccl/execute_string.h"
+#include "ccl/ccl.h"
 #include "graphics/sliders.h"
 #include "textout/textout.h"
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <sstream>
 
-#include "ccl/runtime_host.h"
+#include "ccl/ccl.h"
 
 namespace {
 

@@ -7,13 +7,11 @@
 #include "Platform/DeviceContext.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
-#include "base/program_flags.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/messages.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "graphics/gfx_window.h"
 #include "graphics/sliders.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
+#include "lens/lens.h"
 
 void (*slider_window_show_hook)(platform::Window window, int show) = nullptr;
 platform::Window (*slider_window_frame_hook)() = nullptr;

@@ -7,12 +7,8 @@
 #include <span>
 
 #include "Platform/Window.h"
-#include "base/status_codes.h"
-#include "ccl/builtin_call.h"
-#include "ccl/call_machinery.h"
-#include "ccl/ccl_compiler.h"
-#include "ccl/ccl_values.h"
-#include "ccl/choice_lists.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "graphics/gfx_state.h"
 #include "textout/textout.h"
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "graphics/gfx_window.h"
 #include "numerics/memory.h"
 

@@ -1,6 +1,6 @@
 #include "graphics/stroke_font.h"
 
-#include "ccl/amo_access.h"
+#include "ccl/ccl.h"
 
 std::vector<uint16_t> stroke_font;
 std::array<int, gfx_glyph_slots> glyph_start{};

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "Platform/DeviceContext.h"
-#include "base/program_flags.h"
-#include "ccl/ccl_flags.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "graphics/gfx_state.h"
 
 gfx_text_geometry gfx_text_geom;

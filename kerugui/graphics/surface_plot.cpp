@@ -10,7 +10,7 @@
 #include <new>
 #include <vector>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "graphics/gfx_state.h"
 #include "graphics/gfx_window.h"
 #include "numerics/numerics.h"

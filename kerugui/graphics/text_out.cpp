@@ -6,8 +6,8 @@
 #include <cmath>
 #include <optional>
 
-#include "base/program_flags.h"
-#include "ccl/ccl_flags.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "graphics/glyph_limits.h"
 #include "graphics/gfx_state.h"
 

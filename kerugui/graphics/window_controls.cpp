@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdio>
 
-#include "ccl/execute_string.h"
+#include "ccl/ccl.h"
 #include "graphics/gfx_window.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
-#include "base/report_sink.h"
+#include "base/base.h"
 #include "lens/surface_array.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "lens/lens_constants.h"
-#include "base/program_folders.h"
+#include "base/base.h"
 #include "lens/preferences.h"
 
 std::string current_folder(folder_kind kind) {

@@ -1,6 +1,6 @@
 #include "lens/dispersion_formulas.h"
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "lens/air_index.h"
 #include "lens/glass_lens_link.h"
 #include "lens/glass_output.h"

@@ -2,12 +2,10 @@
 
 #include <cctype>
 
-#include "base/program_flags.h"
+#include "base/base.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/name_lookup.h"
+#include "ccl/ccl.h"
 
 void print_entry_label(const char* format, int command) {
   char* name = command_name_short(command);

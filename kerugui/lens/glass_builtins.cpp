@@ -6,10 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "ccl/builtin_arguments.h"
-#include "ccl/call_machinery.h"
-#include "ccl/ccl_values.h"
-#include "ccl/runtime_host.h"
+#include "ccl/ccl.h"
 #include "lens/glass_commands.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "Platform/SaveFile.h"
-#include "base/program_identity.h"
+#include "base/base.h"
 #include "lens/c_locale_scope.h"
 #include "lens/dispersion_formulas.h"
 #include "lens/glass_catalog.h"

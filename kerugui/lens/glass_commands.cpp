@@ -1,6 +1,6 @@
 #include "lens/glass_commands.h"
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "lens/dispersion_formulas.h"
 #include "lens/entry_echo.h"
 #include "lens/glass_catalog.h"

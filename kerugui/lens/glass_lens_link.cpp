@@ -2,7 +2,7 @@
 
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "base/program_folders.h"
+#include "base/base.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 

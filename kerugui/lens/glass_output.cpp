@@ -4,7 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include "base/report_sink.h"
+#include "base/base.h"
 
 namespace {
 std::vector<glass_output_line> output_log;

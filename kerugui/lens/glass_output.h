@@ -3,7 +3,7 @@
 // (through the report sink), and a log of the same, so a caller (and the tests) can
 // see what a run reported. Numbered messages log their arguments joined by tabs.
 
-#include "base/report_sink.h"
+#include "base/base.h"
 
 #include <string>
 #include <type_traits>

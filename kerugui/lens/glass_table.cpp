@@ -1,6 +1,6 @@
 #include "lens/glass_table.h"
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "lens/dispersion_formulas.h"
 #include "lens/glass_lens_link.h"
 #include "numerics/numerics.h"

@@ -4,7 +4,7 @@
 // be checked against this list.
 #pragma once
 
-#include "ccl/app_variables.h"
+#include "ccl/ccl.h"
 
 // Item codes of ccl_app_variables beside the language's own (ccl/app_variables.h).
 enum lens_item_code : int {

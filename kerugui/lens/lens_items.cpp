@@ -6,11 +6,10 @@
 #include <cstring>
 #include <numbers>
 
-#include "base/program_flags.h"
+#include "base/base.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/builtin_arguments.h"
+#include "ccl/ccl.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "lens/tolerance_records.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ccl/app_variables.h"
+#include "ccl/ccl.h"
 
 // Holders of computed values; valid until the next call.
 extern std::int32_t item_int_holder;

@@ -7,7 +7,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
-#include "ccl/builtin_arguments.h"
+#include "ccl/ccl.h"
 #include "lens/surface_array.h"
 
 namespace {

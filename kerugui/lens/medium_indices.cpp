@@ -1,6 +1,6 @@
 #include "lens/medium_indices.h"
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "lens/dispersion_formulas.h"
 #include "lens/glass_catalog.h"
 #include "lens/glass_lens_link.h"

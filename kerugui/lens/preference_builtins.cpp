@@ -3,15 +3,11 @@
 
 #include <string>
 
-#include "base/status_codes.h"
-#include "ccl/choice_lists.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/call_machinery.h"
-#include "ccl/ccl_values.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "lens/lens_builtins.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
-#include "base/report_sink.h"
 #include "lens/preference_effects.h"
 #include "lens/preferences.h"
 

@@ -7,15 +7,11 @@
 #include <system_error>
 #include <vector>
 
-#include "base/program_identity.h"
-#include "base/window_slots.h"
+#include "base/base.h"
 #include "lens/current_folder.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
-#include "base/report_sink.h"
-#include "base/program_folders.h"
-#include "base/start_tip.h"
 #include "lens/preference_effects.h"
 #include "lens/preferences.h"
 #include "lens/spot_ray_capacity.h"

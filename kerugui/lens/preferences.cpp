@@ -6,15 +6,11 @@
 #include <string>
 #include <system_error>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
-#include "base/report_sink.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/recompile.h"
+#include "ccl/ccl.h"
 #include "lens/test_glass_list.h"
 #include "lens/preference_effects.h"
 #include "lens/surface_array.h"

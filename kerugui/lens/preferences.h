@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ccl/app_variables.h"
+#include "ccl/ccl.h"
 #include "lens/surface_record.h"
 
 constexpr int pref_count = 130;

@@ -1,5 +1,5 @@
 #include "lens/surface_array.h"
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "lens/glass_catalog.h"
 #include "lens/glass_table.h"
 

@@ -1,6 +1,6 @@
 #include "lens/test_glass_list.h"
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "lens/c_locale_scope.h"
 #include "lens/glass_lens_link.h"
 #include "lens/lens_globals.h"

@@ -1,10 +1,8 @@
 #include <cstdint>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_items.h"
-#include "base/report_sink.h"
-#include "base/program_folders.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "numerics/memory.h"

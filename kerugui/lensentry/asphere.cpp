@@ -4,13 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/ccl_values.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "raytrace/lens_setup.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 #include "lensentry/asphere_kinds.h"
 #include "lensentry/diffractive_surface.h"
 #include "lensentry/entry_support.h"

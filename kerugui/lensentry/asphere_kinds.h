@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 
 // The kind's word (ASR .. AXA) for kinds 1 to 13, else null.
 const char* asphere_kind_word(int kind);

@@ -1,6 +1,6 @@
 // The lens-entry built-ins in their slots.
 
-#include "ccl/call_machinery.h"
+#include "ccl/ccl.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"

@@ -5,12 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "base/status_codes.h"
-#include "ccl/argument_choices.h"
-#include "ccl/ccl_values.h"
-#include "ccl/choice_lists.h"
-#include "lens/glass_catalog.h"
-#include "base/report_sink.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "lensentry/entry_builtins.h"
 
 namespace {

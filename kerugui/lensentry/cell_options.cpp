@@ -7,17 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "base/status_codes.h"
-#include "ccl/argument_choices.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/call_machinery.h"
-#include "ccl/ccl_values.h"
-#include "ccl/execute_string.h"
-#include "lens/glass_catalog.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"

@@ -6,18 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "base/program_flags.h"
-#include "ccl/argument_choices.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "ccl/choice_lists.h"
-#include "analysis/spot_settings.h"
-#include "lens/entry_echo.h"
-#include "lens/condition_records.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "ccl/name_lookup.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "analysis/analysis.h"
+#include "lens/lens.h"
 #include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"

@@ -9,13 +9,9 @@
 #include <string>
 #include <utility>
 
-#include "ccl/argument_choices.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/choice_lists.h"
-#include "ccl/runtime_host.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "base/base.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/listing.h"
 

@@ -8,15 +8,13 @@
 #include <cstdio>
 #include <string>
 
-#include "base/status_codes.h"
-#include "ccl/execute_string.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "lensentry/decentres.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/special_editor.h"
-#include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The decentre and tilt record of a surface.
 #pragma once
 
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 
 // The surface's decentre record, made with its initial values (identity rotation, DT 1, bend
 // off) when it has none; null when memory runs out.

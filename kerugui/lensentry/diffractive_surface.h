@@ -3,7 +3,7 @@
 // and the zone-plate switches.
 #pragma once
 
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 
 // The number a DOE or ZOE row carries: 2 (n - 1) for DFR, the x-y order of n for DFX and
 // DXA, n - 1 for DRA, ZRR and ZRX; -1 for other kinds.

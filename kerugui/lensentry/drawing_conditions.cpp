@@ -5,15 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "base/status_codes.h"
-#include "ccl/argument_choices.h"
-#include "ccl/ccl_values.h"
-#include "ccl/choice_lists.h"
-#include "lens/condition_records.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
-#include "lens/lens_items.h"
-#include "base/report_sink.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"

@@ -6,19 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/messages.h"
-#include "ccl/ccl_values.h"
-#include "ccl/text_arguments.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "raytrace/lens_setup.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 #include "textout/textout.h"
-#include "lens/surface_array.h"
 
 bool arg_present(int i) { return builtin_argument(i) != nullptr; }
 bool arg_supplied(int i) { return builtin_argument(i) && builtin_argument(i)->origin == 0; }

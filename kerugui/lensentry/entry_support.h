@@ -4,11 +4,10 @@
 
 #include <string>
 
-#include "ccl/builtin_arguments.h"
-#include "ccl/text_arguments.h"
+#include "ccl/ccl.h"
 
-#include "base/report_sink.h"
-#include "lens/surface_record.h"
+#include "base/base.h"
+#include "lens/lens.h"
 
 // Arguments of the running built-in (0-based). Supplied means given by the caller, not
 // filled from a default.

@@ -9,13 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "base/program_flags.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "ccl/execute_string.h"
-#include "lens/glass_catalog.h"
-#include "lens/glass_commands.h"
-#include "lens/lens_globals.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "lensentry/cell_options.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
@@ -23,7 +19,6 @@
 #include "lensentry/lens_sheet_events.h"
 #include "lensentry/sheet_undo.h"
 #include "numerics/numerics.h"
-#include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {

@@ -5,12 +5,11 @@
 
 #include <cmath>
 
-#include "lens/lens_globals.h"
+#include "lens/lens.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/special_editor.h"
 #include "lensentry/surface_release.h"
-#include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {

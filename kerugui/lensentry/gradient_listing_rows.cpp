@@ -1,8 +1,8 @@
 // The gradient-index rows of the lens-data listings: the kind with its scalar parameters,
 // then the coefficients per wavelength or the grid of a grid gradient.
 
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
+#include "lens/lens.h"
+#include "base/base.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/listing.h"
 

@@ -4,13 +4,8 @@
 #include <cctype>
 #include <string>
 
-#include "lens/glass_catalog.h"
-#include "lens/glass_commands.h"
-#include "lens/glass_table.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lens/preferences.h"
+#include "lens/lens.h"
+#include "base/base.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/listing.h"
 

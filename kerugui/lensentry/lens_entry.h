@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-#include "lens/condition_records.h"
-#include "lens/surface_groups.h"
+#include "lens/lens.h"
 
 // Installs the lens-entry built-ins into their slots of the built-in table and points the
 // lens database's run-time services (program-state flags, command names) at the run time.

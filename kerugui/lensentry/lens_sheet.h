@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 
 struct cell_event_record;
 

@@ -1,18 +1,14 @@
 // The lens spreadsheet's buttons: the option pop-ups of the value cells, the special-data
 // pop-up, the collapsed group row, and the button line's toggles and sheets.
 
-#include "base/program_flags.h"
-#include "ccl/argument_choices.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/execute_string.h"
-#include "graphics/gfx_window.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet_events.h"
 #include "lensentry/lens_sub_sheets.h"
-#include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace lens_sheet_detail {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "lens/lens_globals.h"
+#include "lens/lens.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_sheet.h"
 #include "textout/textout.h"

@@ -7,27 +7,17 @@
 #include <string>
 #include <utility>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "ccl/execute_string.h"
-#include "ccl/name_lookup.h"
-#include "graphics/gfx_window.h"
-#include "lens/glass_catalog.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "raytrace/lens_setup.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 #include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_events.h"
 #include "lensentry/lens_sub_sheets.h"
-#include "lens/lens_slots.h"
-#include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 int lens_sheet_active = 0;

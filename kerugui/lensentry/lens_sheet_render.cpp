@@ -5,9 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "lens/lens_globals.h"
-#include "lens/preferences.h"
-#include "lens/lens_constants.h"
+#include "lens/lens.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"

@@ -6,15 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "ccl/execute_string.h"
-#include "ccl/name_lookup.h"
-#include "lens/lens_globals.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_events.h"
-#include "textout/sheets/sheet_levels.h"
+#include "textout/textout.h"
 
 namespace lens_sheet_detail {
 

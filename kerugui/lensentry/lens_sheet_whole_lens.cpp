@@ -4,18 +4,15 @@
 
 #include <cmath>
 
-#include "base/program_flags.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "lens/element_record.h"
-#include "graphics/gfx_window.h"
-#include "lens/lens_globals.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "graphics/graphics.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_events.h"
-#include "lens/lens_slots.h"
-#include "textout/sheets/sheet_levels.h"
+#include "textout/textout.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // surface through row writers that share the listing state below.
 #pragma once
 
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 
 // Set by the loop for each surface of a range; read by every row writer.
 extern int listing_first_row;  // 1 until the first surface of the range has been handled

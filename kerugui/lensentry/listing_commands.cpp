@@ -5,16 +5,9 @@
 #include <cstddef>
 #include <span>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/builtin_call.h"
-#include "ccl/call_machinery.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/listing.h"
 #include "textout/textout.h"

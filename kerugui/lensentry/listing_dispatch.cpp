@@ -3,12 +3,9 @@
 
 #include <algorithm>
 
-#include "ccl/builtin_arguments.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lens/preferences.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "base/base.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/listing.h"
 

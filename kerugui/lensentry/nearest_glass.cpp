@@ -4,20 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/argument_choices.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "ccl/execute_string.h"
-#include "ccl/runtime_host.h"
-#include "lens/dispersion_formulas.h"
-#include "lens/glass_catalog.h"
-#include "lens/glass_table.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"

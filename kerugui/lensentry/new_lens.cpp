@@ -3,29 +3,17 @@
 
 #include <cstring>
 
-#include "analysis/spot_settings.h"
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/builtin_call.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "ccl/name_lookup.h"
-#include "ccl/execute_string.h"
-#include "lens/glass_table.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "lens/lens_items.h"
-#include "base/report_sink.h"
-#include "lens/preferences.h"
-#include "lens/surface_array.h"
+#include "analysis/analysis.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/surface_release.h"
-#include "lens/tolerance_records.h"
-#include "raytrace/ray_trace.h"
-#include "textout/sheets/sheet_levels.h"
+#include "raytrace/raytrace.h"
+#include "textout/textout.h"
 
 namespace {
 

@@ -5,11 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/report_sink.h"
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/special_editor.h"
-#include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {

@@ -7,14 +7,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "ccl/argument_choices.h"
-#include "ccl/ccl_values.h"
-#include "ccl/execute_string.h"
-#include "lens/lens_globals.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/special_editor.h"
-#include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {

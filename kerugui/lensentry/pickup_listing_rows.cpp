@@ -1,8 +1,8 @@
 // The pickup rows of the lens-data listings: simple pickups four to a line, pickups with an
 // offset, a factor or a second source on lines of their own.
 
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
+#include "lens/lens.h"
+#include "base/base.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/listing.h"
 

@@ -3,10 +3,9 @@
 #include <cmath>
 #include <utility>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/ccl_values.h"
-#include "lens/lens_globals.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"

@@ -4,9 +4,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "ccl/ccl_compiler.h"
-#include "ccl/definitions.h"
-#include "ccl/name_lookup.h"
+#include "ccl/ccl.h"
 
 namespace {
 

@@ -8,26 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/argument_choices.h"
-#include "ccl/ccl_values.h"
-#include "ccl/choice_lists.h"
-#include "ccl/execute_string.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "ccl/ccl_flags.h"
-#include "raytrace/lens_setup.h"
-#include "lens/surface_array.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/pickup_removal.h"
-#include "lens/lens_slots.h"
 #include "paraxial/paraxial.h"
-#include "paraxial/paraxial_arrays.h"
-#include "paraxial/paraxial_media.h"
-#include "paraxial/paraxial_setup_values.h"
-#include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {

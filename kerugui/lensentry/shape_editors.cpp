@@ -5,13 +5,12 @@
 
 #include <cmath>
 
-#include "lens/lens_globals.h"
-#include "raytrace/lens_setup.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/pickup_removal.h"
 #include "lensentry/special_editor.h"
-#include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {

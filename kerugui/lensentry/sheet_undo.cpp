@@ -1,6 +1,6 @@
 #include "lensentry/sheet_undo.h"
 
-#include "lens/lens_slots.h"
+#include "lens/lens.h"
 
 namespace {
 constexpr int suspend = 1, discard_edits = -1;

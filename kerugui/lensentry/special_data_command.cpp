@@ -3,10 +3,9 @@
 
 #include <string>
 
-#include "ccl/builtin_arguments.h"
-#include "ccl/execute_string.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "base/base.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"

@@ -9,9 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "ccl/choice_lists.h"
-#include "lens/element_record.h"
-#include "lens/lens_globals.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
 

@@ -4,16 +4,13 @@
 
 #include <cstdio>
 
-#include "base/program_flags.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "ccl/execute_string.h"
-#include "lens/lens_globals.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_events.h"
 #include "lensentry/special_editor.h"
-#include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 int editor_surface = 0;

@@ -3,9 +3,8 @@
 
 #include <algorithm>
 
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
+#include "lens/lens.h"
+#include "base/base.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/listing.h"

@@ -10,20 +10,14 @@
 #include <vector>
 
 #include "Platform/Clipboard.h"
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/execute_string.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet_events.h"
 #include "lensentry/row_check.h"
-#include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace lens_sheet_detail {

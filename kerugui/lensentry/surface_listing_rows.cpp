@@ -5,10 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lens/preferences.h"
+#include "lens/lens.h"
+#include "base/base.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/listing.h"
@@ -109,7 +107,7 @@ void print_label(int s) {
   else sink::print_formatted("%3d  ", s);
 }
 
-bool air_behind(int s) {
+bool air_before(int s) {
   const surface_record& p = surface_at(s - 1);
   return p.index_after && p.index_after[0] == 1.0 && !p.TIR;
 }
@@ -190,7 +188,7 @@ void surface_data_row() {
   const int s = listing_surface;
   const surface_record& r = *listing_record;
   if (!cond_gprt && r.group_role == 2) return;
-  if (s != 0 && air_behind(s) && !last_of_non_sequential(r)) sink::print_newline();
+  if (s != 0 && air_before(s) && !last_of_non_sequential(r)) sink::print_newline();
   print_label(s);
   print_curvature_column(r);
   print_thickness_column(r, s);

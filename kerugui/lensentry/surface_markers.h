@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 
 // "A" stop or "R" reference surface; "P", "S" or "F" for a picked-up, solved or held
 // aperture; "K" checked; "X" special apertures.

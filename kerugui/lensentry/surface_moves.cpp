@@ -3,12 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/status_codes.h"
-#include "ccl/ccl_values.h"
-#include "lens/lens_globals.h"
-#include "lens/lens_items.h"
-#include "base/report_sink.h"
-#include "lens/surface_array.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"

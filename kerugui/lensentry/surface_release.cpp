@@ -2,9 +2,8 @@
 
 #include <cstdlib>
 
-#include "lens/element_record.h"
-#include "raytrace/lens_setup.h"
-#include "lens/surface_array.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Releasing what a surface record owns.
 #pragma once
 
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 
 // Frees every block the record owns (texts, lists, special records) and clears the pointers;
 // borrowed arrays (indices, transmissions) are only forgotten.

@@ -4,14 +4,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "raytrace/lens_setup.h"
-#include "lens/surface_record.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 

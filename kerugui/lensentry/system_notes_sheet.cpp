@@ -5,14 +5,12 @@
 #include <cstdio>
 #include <string>
 
-#include "ccl/ccl_values.h"
-#include "ccl/execute_string.h"
-#include "lens/lens_globals.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_sub_sheets.h"
 #include "lensentry/sheet_undo.h"
-#include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {

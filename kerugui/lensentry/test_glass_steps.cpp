@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "lens/lens_globals.h"
+#include "lens/lens.h"
 #include "lensentry/lens_sheet.h"
 
 namespace {

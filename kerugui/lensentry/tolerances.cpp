@@ -1,14 +1,10 @@
 // Tolerances of the current surface and the tolerance wavelength.
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/ccl_values.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
-#include "lens/tolerance_records.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <new>
 #include <vector>
 
-#include "base/status_codes.h"
-#include "lens/lens_globals.h"
+#include "base/base.h"
+#include "lens/lens.h"
 #include "lensentry/lens_entry.h"
 
 namespace {

@@ -3,9 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "lens/surface_array.h"
-#include "lens/surface_record.h"
-#include "lensentry/asphere_kinds.h"
+#include "lens/lens.h"
+#include "lensentry/lensentry.h"
 #include "lensfiles/lens_rows.h"
 
 void write_asphere_rows(int s) {

@@ -1,10 +1,8 @@
 // The file commands, stock-lens catalogs, ray-data files and file listings in their
 // built-in slots, and the start-up lens.
-#include "ccl/call_machinery.h"
-#include "lens/current_folder.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
-#include "lensentry/entry_links.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "lensentry/lensentry.h"
 #include "lensfiles/file_commands.h"
 #include "lensfiles/file_paths.h"
 #include "lensfiles/file_listings.h"

@@ -3,14 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "ccl/argument_choices.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/choice_lists.h"
-#include "base/report_sink.h"
-#include "base/program_folders.h"
+#include "ccl/ccl.h"
+#include "base/base.h"
 #include "lensfiles/file_choice.h"
 #include "lensfiles/stock_lens_catalog.h"
-#include "textout/sheets/sheet_levels.h"
+#include "textout/textout.h"
 
 namespace {
 

@@ -7,19 +7,14 @@
 #include <cstdio>
 #include <string>
 
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_values.h"
-#include "ccl/execute_string.h"
-#include "graphics/gfx_window.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lensentry/entry_support.h"
-#include "lensentry/lens_sheet.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
+#include "lensentry/lensentry.h"
 #include "lensfiles/stock_lens_catalog.h"
-#include "textout/sheets/sheet_levels.h"
-#include "textout/text_area.h"
 #include "textout/textout.h"
+#include "textout/textout_windows.h"
 
 namespace {
 

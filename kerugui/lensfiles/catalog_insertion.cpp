@@ -8,20 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "ccl/execute_string.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "raytrace/lens_setup.h"
-#include "lens/preferences.h"
-#include "lens/surface_array.h"
-#include "lensentry/entry_support.h"
-#include "lensentry/lens_entry.h"
-#include "lensentry/row_check.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
+#include "lensentry/lensentry.h"
 #include "lensfiles/stock_lens_catalog.h"
 
 extern byte_t new_lens_from_catalog;

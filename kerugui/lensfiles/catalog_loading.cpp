@@ -11,10 +11,8 @@
 #include <sstream>
 #include <sys/stat.h>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/ccl_flags.h"
-#include "base/program_folders.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "lensfiles/stock_lens_catalog.h"
 
 lens_catalog_state lens_catalog;

@@ -7,9 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/status_codes.h"
-#include "graphics/gfx_window.h"
-#include "base/report_sink.h"
+#include "base/base.h"
+#include "graphics/graphics.h"
 #include "lensfiles/stock_lens_catalog.h"
 #include "textout/textout.h"
 

@@ -2,7 +2,7 @@
 // the spot-diagram settings after it.
 #include <vector>
 
-#include "lens/lens_globals.h"
+#include "lens/lens.h"
 #include "lensfiles/lens_rows.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // A surface's decentre and tilt: its pickup, or its order, global reference and values; then
 // the bend and the return switches.
-#include "lens/surface_array.h"
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 #include "lensfiles/lens_rows.h"
 
 void write_decenter_rows(int s) {

@@ -3,9 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "lens/surface_array.h"
-#include "lens/surface_record.h"
-#include "lensentry/diffractive_surface.h"
+#include "lens/lens.h"
+#include "lensentry/lensentry.h"
 #include "lensfiles/lens_rows.h"
 
 void write_diffractive_rows(int s) {

@@ -1,7 +1,6 @@
 // The lens-drawing conditions after the lens block: one DL row for each setting that
 // differs from a new lens's, the ray sets in use each with its own rows.
-#include "lens/condition_records.h"
-#include "lens/lens_globals.h"
+#include "lens/lens.h"
 #include "lensfiles/lens_rows.h"
 
 namespace {

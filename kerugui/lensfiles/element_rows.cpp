@@ -3,11 +3,7 @@
 // A side's optional rows are left out where they hold the defaults a new record starts from.
 #include <string>
 
-#include "lens/element_record.h"
-#include "lens/condition_records.h"
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 #include "lensfiles/lens_rows.h"
 
 namespace {

@@ -5,12 +5,10 @@
 #include <dirent.h>
 #include <cstring>
 
-#include "ccl/choice_lists.h"
-#include "ccl/ccl_values.h"
-#include "lens/lens_constants.h"
-#include "base/status_codes.h"
-#include "base/report_sink.h"
-#include "lensentry/entry_support.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "base/base.h"
+#include "lensentry/lensentry.h"
 #include "lensfiles/file_commands.h"
 #include "lensfiles/file_paths.h"
 #include "textout/textout.h"

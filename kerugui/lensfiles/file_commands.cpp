@@ -5,13 +5,10 @@
 #include <unistd.h>
 
 #include "Platform/CommonDialogs.h"
-#include "base/status_codes.h"
-#include "ccl/ccl_values.h"
-#include "ccl/execute_string.h"
-#include "lens/lens_constants.h"
-#include "base/report_sink.h"
-#include "lens/preferences.h"
-#include "lensentry/entry_support.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "lensentry/lensentry.h"
 #include "lensfiles/file_choice.h"
 #include "lensfiles/file_commands.h"
 #include "lensfiles/file_dialogs.h"
@@ -21,8 +18,7 @@
 #include "lensfiles/lens_reader.h"
 #include "lensfiles/lens_state.h"
 #include "lensfiles/lens_writer.h"
-#include "raytrace/ray_trace.h"
-#include "textout/loss_question.h"
+#include "raytrace/raytrace.h"
 #include "textout/textout.h"
 
 namespace {

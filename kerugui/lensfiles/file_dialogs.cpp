@@ -2,10 +2,9 @@
 
 #include <cstdlib>
 
-#include "ccl/choice_lists.h"
-#include "lens/lens_constants.h"
-#include "base/report_sink.h"
-#include "lens/preferences.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "base/base.h"
 #include "lensfiles/file_paths.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "textout/file_dialog.h"
+#include "textout/textout_windows.h"
 
 // 0 with the chosen path in prompt.file; after a cancel message -121 is shown and
 // file_dialog_cancelled returned (the commands then end quietly, with 0); any other status

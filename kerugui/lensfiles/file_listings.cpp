@@ -7,14 +7,9 @@
 #include <vector>
 
 #include "Platform/MessageBox.h"
-#include "base/program_identity.h"
-#include "ccl/argument_choices.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/choice_lists.h"
-#include "ccl/support_ops.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "base/program_folders.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "lensfiles/file_choice.h"
 #include "textout/textout.h"
 

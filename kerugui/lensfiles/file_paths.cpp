@@ -4,11 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ccl/choice_lists.h"
-#include "lens/current_folder.h"
-#include "lens/lens_constants.h"
-#include "base/program_folders.h"
-#include "lens/preferences.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "base/base.h"
 
 namespace {
 

@@ -2,11 +2,7 @@
 // kind holds, per wavelength slot or per power.
 #include <algorithm>
 
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "lens/preferences.h"
-#include "lens/surface_array.h"
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 #include "lensfiles/lens_rows.h"
 
 namespace {

@@ -8,11 +8,8 @@
 #include <unistd.h>
 
 #include "Platform/SaveFile.h"
-#include "base/status_codes.h"
-#include "lens/lens_constants.h"
-#include "base/report_sink.h"
-#include "lens/preferences.h"
-#include "lens/surface_array.h"
+#include "base/base.h"
+#include "lens/lens.h"
 
 std::uint16_t lens_checksums[3];
 int checksum_channel = sum_none;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lens/lens_slots.h"
+#include "lens/lens.h"
 
 // Installs the file commands, the stock-lens catalog, ray-data and file-listing built-ins.
 void register_lensfiles_builtins();

@@ -6,23 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "ccl/execute_string.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lens/preferences.h"
-#include "lensentry/lens_entry.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "lensentry/lensentry.h"
 #include "lensfiles/file_commands.h"
 #include "lensfiles/file_dialogs.h"
 #include "lensfiles/file_paths.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_insertion.h"
-#include "lensentry/row_check.h"
-#include "lensentry/entry_support.h"
 #include "textout/textout.h"
 
 namespace {

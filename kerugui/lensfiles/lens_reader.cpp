@@ -7,25 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/call_machinery.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "ccl/definitions.h"
-#include "ccl/execute_string.h"
-#include "ccl/name_lookup.h"
-#include "lens/element_record.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "raytrace/lens_setup.h"
-#include "lens/preferences.h"
-#include "lensentry/lens_entry.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
+#include "lensentry/lensentry.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_file_blocks.h"
 #include "lensfiles/lens_writer.h"
-#include "lensentry/row_check.h"
 
 std::string lens_file_version = "3.00";
 int old_lens_syntax = 0;

@@ -1,7 +1,6 @@
 // Whether the lens is saved: its sums against those of the last open or save, or of the
 // empty start-up lens while it has no file name.
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
+#include "lens/lens.h"
 #include "lensfiles/lens_files.h"
 #include "lensfiles/lens_state.h"
 #include "lensfiles/lens_writer.h"

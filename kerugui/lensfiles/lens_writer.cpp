@@ -1,9 +1,7 @@
 #include "lensfiles/lens_writer.h"
 
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lens/preferences.h"
+#include "lens/lens.h"
+#include "base/base.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_file_blocks.h"
 #include "lensfiles/lens_rows.h"

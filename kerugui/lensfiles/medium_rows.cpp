@@ -2,10 +2,7 @@
 // own, and the surface's per-wavelength TN5 list.
 #include <string>
 
-#include "lens/glass_table.h"
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_rows.h"
 

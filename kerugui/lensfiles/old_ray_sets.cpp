@@ -3,12 +3,9 @@
 // the drawing the three sets it had.
 #include <cmath>
 
-#include "base/status_codes.h"
-#include "lens/condition_records.h"
-#include "lens/lens_globals.h"
-#include "lens/lens_items.h"
-#include "base/report_sink.h"
-#include "lensentry/lens_entry.h"
+#include "base/base.h"
+#include "lens/lens.h"
+#include "lensentry/lensentry.h"
 #include "lensfiles/lens_reader.h"
 
 namespace {

@@ -9,14 +9,9 @@
 #include <cmath>
 #include <fstream>
 
-#include "base/program_flags.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "lens/current_folder.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 
 struct ray_data_file {
   std::ifstream in;

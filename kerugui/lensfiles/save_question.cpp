@@ -4,14 +4,9 @@
 #include <unistd.h>
 
 #include "Platform/MessageBox.h"
-#include "base/status_codes.h"
-#include "base/program_identity.h"
-#include "base/program_flags.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/execute_string.h"
-#include "lens/lens_constants.h"
-#include "base/report_sink.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_files.h"
 #include "lensfiles/lens_reader.h"

@@ -1,7 +1,6 @@
 // Curvature and thickness rows: the value, a pickup from another surface, or a solve with
 // the value it yields now. Pickup sources are written relative to the surface.
-#include "lens/surface_array.h"
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 #include "lensfiles/lens_rows.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // The special apertures of a surface: their count, then for each entry its group and either
 // the entry it is picked up from or its shape values, shape and action.
-#include "lens/surface_array.h"
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 #include "lensfiles/lens_rows.h"
 
 void write_special_aperture_rows(int s) {

@@ -3,9 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_files.h"
 #include "lensfiles/lens_rows.h"

@@ -1,7 +1,6 @@
 // The tolerances of a surface: a row for every kind that is set or held, or, for the kinds
 // ruled by their value, that is not zero.
-#include "lens/surface_array.h"
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 #include "lensfiles/lens_rows.h"
 
 void write_tolerance_rows(int s) {

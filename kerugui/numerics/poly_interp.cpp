@@ -2,7 +2,7 @@
 // are carried column by column, and the path through the tableau stays centred on the
 // tabulated point nearest x, which keeps the corrections small.
 #include "numerics/numerics.h"
-#include "base/status_codes.h"
+#include "base/base.h"
 
 #include <algorithm>
 #include <cmath>

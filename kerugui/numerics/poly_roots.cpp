@@ -1,7 +1,7 @@
 // Roots of a complex polynomial by Laguerre's method, which converges cubically to simple
 // roots from almost any start, with deflation by each root found.
 #include "numerics/numerics.h"
-#include "base/status_codes.h"
+#include "base/base.h"
 
 #include <algorithm>
 #include <cmath>

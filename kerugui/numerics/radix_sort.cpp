@@ -2,7 +2,7 @@
 // pass appending to the tails of its 16 buckets, so equal digits keep their order and the
 // whole sort is stable.
 #include "numerics/numerics.h"
-#include "base/status_codes.h"
+#include "base/base.h"
 
 namespace {
 

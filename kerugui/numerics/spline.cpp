@@ -2,7 +2,7 @@
 // tridiagonal system whose end rows match the third derivative of the cubic through the
 // first (last) four points, so a cubic is reproduced exactly.
 #include "numerics/numerics.h"
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "numerics_state.h"
 
 #include <algorithm>

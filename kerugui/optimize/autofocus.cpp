@@ -2,16 +2,11 @@
 // best wavefront of the axial object point.
 #include <cmath>
 
-#include "analysis/spot_statistics.h"
-#include "analysis/spot_store.h"
-#include "base/program_flags.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_flags.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
-#include "raytrace/lens_setup.h"
-#include "lens/preferences.h"
-#include "lens/surface_array.h"
+#include "analysis/analysis.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 #include "optimize/axial_spot.h"
 #include "optimize/opt_internal.h"
 #include "textout/textout.h"

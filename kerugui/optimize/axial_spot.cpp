@@ -7,16 +7,12 @@
 #include <iterator>
 #include <limits>
 
-#include "analysis/spot_compute.h"
-#include "analysis/spot_settings.h"
-#include "analysis/spot_size.h"
-#include "base/program_flags.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "lens/lens_constants.h"
+#include "analysis/analysis.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "optimize/opt_internal.h"
-#include "raytrace/ray_trace.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 

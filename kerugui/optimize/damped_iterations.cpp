@@ -4,11 +4,8 @@
 #include <cmath>
 
 #include "Platform/Messages.h"
-#include "base/status_codes.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "lens/lens.h"
 #include "optimize/dls_arrays.h"
 #include "optimize/opt_internal.h"
 #include "textout/textout.h"

@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/ccl_flags.h"
-#include "lens/lens_globals.h"
-#include "raytrace/lens_setup.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 #include "numerics/numerics.h"
 #include "optimize/dls_arrays.h"
 #include "optimize/opt_internal.h"

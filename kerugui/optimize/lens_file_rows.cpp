@@ -1,7 +1,7 @@
 // The optimizer's blocks of a lens file: its conditions, variables and operands.
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lensfiles/lens_file_blocks.h"
+#include "lens/lens.h"
+#include "base/base.h"
+#include "lensfiles/lensfiles.h"
 #include "optimize/opt_internal.h"
 #include "optimize/optimize.h"
 

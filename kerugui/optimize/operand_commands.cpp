@@ -5,12 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/program_flags.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "optimize/opt_internal.h"
 #include "textout/textout.h"
 

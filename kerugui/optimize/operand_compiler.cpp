@@ -6,9 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "base/status_codes.h"
-#include "ccl/argument_choices.h"
-#include "ccl/choice_lists.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "numerics/numerics.h"
 #include "optimize/opt_internal.h"
 #include "textout/textout.h"

@@ -4,12 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "base/program_flags.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/execute_string.h"
-#include "lens/lens_globals.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "optimize/opt_internal.h"
 #include "optimize/tolerance_analysis.h"
 #include "textout/textout.h"

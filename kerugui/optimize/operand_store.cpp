@@ -3,11 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/status_codes.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "lens/lens.h"
 #include "optimize/opt_internal.h"
 #include "optimize/optimize.h"
 #include "textout/textout.h"

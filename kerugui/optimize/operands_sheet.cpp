@@ -8,19 +8,12 @@
 #include <new>
 #include <vector>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/argument_choices.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/choice_lists.h"
-#include "ccl/ccl_values.h"
-#include "ccl/execute_string.h"
-#include "lensfiles/lens_files.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lensfiles/lensfiles.h"
 #include "optimize/opt_internal.h"
 #include "optimize/optimize.h"
 #include "optimize/sheet_rows.h"
-#include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {

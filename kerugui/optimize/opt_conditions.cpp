@@ -1,10 +1,9 @@
 // The optimization conditions: defaults, the conditions command and its lens-file rows.
 #include <cstring>
 
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_values.h"
-#include "lens/lens_globals.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "optimize/opt_internal.h"
 #include "optimize/optimize.h"
 #include "textout/textout.h"

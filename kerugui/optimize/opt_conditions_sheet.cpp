@@ -8,14 +8,11 @@
 #include <cstdio>
 #include <string>
 
-#include "base/program_flags.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/execute_string.h"
-#include "lens/condition_records.h"
-#include "lens/lens_globals.h"
-#include "lensentry/sheet_undo.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "lensentry/lensentry.h"
 #include "optimize/optimize.h"
-#include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lens/condition_records.h"
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 
 struct cell_event_record;
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "optimize/dls_arrays.h"
+
 // Installs the optimization built-ins (slots 86, 186-198, 239, 240, 281) into the run time's table.
 void register_optimize_builtins();
 // Lens entry's links to the optimizer (lensentry/entry_links.h); part of the registration.

@@ -2,13 +2,9 @@
 // compensators.
 #include <algorithm>
 
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_values.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "optimize/dls_arrays.h"
 #include "optimize/opt_internal.h"
 #include "textout/textout.h"

@@ -2,10 +2,7 @@
 
 #include <cstdlib>
 
-#include "ccl/argument_choices.h"
-#include "ccl/builtin_call.h"
-#include "ccl/choice_lists.h"
-#include "ccl/ccl_values.h"
+#include "ccl/ccl.h"
 #include "optimize/opt_internal.h"
 
 namespace {

@@ -5,16 +5,12 @@
 #include <iterator>
 #include <limits>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "optimize/opt_internal.h"
 #include "textout/textout.h"
-#include "raytrace/ray_trace.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // negative count runs upward), always |count| + 1 rows.
 #pragma once
 
-#include "textout/sheets/sheet_levels.h"
+#include "textout/textout.h"
 
 struct sheet_row_range {
   int first;

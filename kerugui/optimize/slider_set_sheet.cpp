@@ -9,22 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/argument_choices.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "ccl/execute_string.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "optimize/slider_sets.h"
-#include "lens/lens_globals.h"
-#include "raytrace/lens_setup.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
-#include "lens/surface_array.h"
-#include "lensentry/decentres.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
+#include "lensentry/lensentry.h"
 #include "optimize/opt_internal.h"
 #include "optimize/parameter_choice.h"
-#include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {

@@ -13,23 +13,13 @@
 #include <sstream>
 
 #include "Platform/SaveFile.h"
-#include "base/status_codes.h"
-#include "graphics/axis_scale.h"
-#include "graphics/frame_pieces.h"
-#include "ccl/argument_choices.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/execute_string.h"
-#include "ccl/messages.h"
-#include "ccl/runtime_host.h"
-#include "graphics/sliders.h"
-#include "lens/lens_globals.h"
-#include "raytrace/lens_setup.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
-#include "lens/surface_array.h"
+#include "base/base.h"
+#include "graphics/graphics.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 #include "optimize/opt_internal.h"
 #include "textout/textout.h"
-#include "base/program_folders.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/slider_set_file.h"
-#include "lens/condition_records.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
 
 // The one set of the process; the entries below count are in use (type 0: empty).
 struct slider_set_state {

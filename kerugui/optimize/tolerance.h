@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "lens/tolerance_records.h"
+#include "lens/lens.h"
 
 // Installs the tolerance built-ins (slots 271-277).
 void register_tolerance_builtins();

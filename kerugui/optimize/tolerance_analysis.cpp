@@ -8,13 +8,10 @@
 #include <functional>
 #include <strings.h>
 
-#include "base/status_codes.h"
-#include "lens/lens_globals.h"
-#include "raytrace/lens_setup.h"
-#include "lens/surface_array.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
-#include "lensfiles/lens_files.h"
+#include "base/base.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
+#include "lensfiles/lensfiles.h"
 #include "numerics/memory.h"
 #include "optimize/dls_arrays.h"
 #include "optimize/opt_internal.h"

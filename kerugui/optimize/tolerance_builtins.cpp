@@ -1,5 +1,5 @@
 // The tolerance built-ins.
-#include "ccl/call_machinery.h"
+#include "ccl/ccl.h"
 #include "optimize/tolerance.h"
 #include "optimize/tolerance_builtins.h"
 #include "optimize/tolerance_internal.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lens/tolerance_records.h"
+#include "lens/lens.h"
 
 // value right-aligned in width characters with the given decimals (fixed or exponential as
 // room allows); without no_blank the field is one blank wider.

@@ -1,11 +1,8 @@
 // The temporary surfaces and records of one tolerance evaluation and their undoing.
 #include <algorithm>
 
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "lens/preferences.h"
-#include "lens/surface_array.h"
-#include "lensentry/lens_entry.h"
+#include "lens/lens.h"
+#include "lensentry/lensentry.h"
 #include "optimize/opt_internal.h"
 #include "optimize/tolerance_internal.h"
 #include "optimize/tolerance_perturbation.h"

@@ -3,14 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "lens/entry_echo.h"
-#include "lens/glass_lens_link.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "lens/preferences.h"
-#include "lens/surface_array.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "optimize/tolerance.h"
 #include "optimize/tolerance_builtins.h"
 #include "optimize/tolerance_internal.h"

@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <locale.h>
 
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
+#include "lens/lens.h"
 #include "optimize/tolerance_internal.h"
 #include "textout/textout.h"
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "base/status_codes.h"
-#include "lens/surface_record.h"
+#include "base/base.h"
+#include "lens/lens.h"
 
 // The changes of one evaluation, undone last first. Surface numbers and fields are taken as
 // they stand when a change is made; undoing in reverse order meets each one numbered so again.

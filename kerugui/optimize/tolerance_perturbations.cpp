@@ -2,8 +2,7 @@
 // conic, thickness, index and Abbe number.
 #include <cmath>
 
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
+#include "lens/lens.h"
 #include "optimize/tolerance.h"
 #include "optimize/tolerance_analysis.h"
 #include "optimize/tolerance_internal.h"

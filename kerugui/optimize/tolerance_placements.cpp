@@ -5,13 +5,12 @@
 #include <cmath>
 #include <vector>
 
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
+#include "lens/lens.h"
 #include "optimize/opt_internal.h"
 #include "optimize/tolerance.h"
 #include "optimize/tolerance_internal.h"
 #include "optimize/tolerance_placement.h"
-#include "raytrace/surface_geometry.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 

@@ -3,12 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "ccl/builtin_arguments.h"
-#include "ccl/call_machinery.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "lens/preferences.h"
-#include "lens/surface_array.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "optimize/opt_internal.h"
 #include "optimize/tolerance.h"
 #include "optimize/tolerance_analysis.h"

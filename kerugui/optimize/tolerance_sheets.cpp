@@ -9,20 +9,13 @@
 #include <optional>
 #include <vector>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/argument_choices.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/call_machinery.h"
-#include "ccl/execute_string.h"
-#include "lens/glass_lens_link.h"
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
-#include "lensfiles/lens_files.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "lensfiles/lensfiles.h"
 #include "numerics/memory.h"
 #include "optimize/tolerance.h"
 #include "optimize/tolerance_internal.h"
-#include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {

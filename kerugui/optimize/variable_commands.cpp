@@ -1,18 +1,13 @@
 // The variable commands: blocks, the variable line, listings and the block's end.
 #include <cmath>
 
-#include "base/program_flags.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "ccl/name_lookup.h"
-#include "lens/lens_globals.h"
-#include "raytrace/lens_setup.h"
-#include "lens/surface_array.h"
-#include "lensfiles/lens_files.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
+#include "lensfiles/lensfiles.h"
 #include "optimize/opt_internal.h"
 #include "optimize/optimize.h"
-#include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {

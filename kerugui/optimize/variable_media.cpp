@@ -3,10 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "lens/glass_table.h"
-#include "lens/lens_globals.h"
-#include "lens/model_glass.h"
-#include "lens/surface_array.h"
+#include "lens/lens.h"
 #include "optimize/opt_internal.h"
 
 namespace {

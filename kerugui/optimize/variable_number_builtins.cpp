@@ -1,8 +1,7 @@
 // Variables by their number outside a variable block, as the lens sheet and the glass
 // commands change them through the "Add_variable_in_spreadsheet" procedure.
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_values.h"
-#include "lens/lens_globals.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "optimize/opt_internal.h"
 
 namespace {

@@ -5,15 +5,10 @@
 #include <cstring>
 #include <cmath>
 
-#include "base/status_codes.h"
-#include "ccl/argument_choices.h"
-#include "ccl/choice_lists.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
-#include "raytrace/lens_setup.h"
-#include "lens/lens_constants.h"
-#include "lens/surface_array.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 #include "optimize/opt_internal.h"
 #include "textout/textout.h"
 

@@ -3,12 +3,9 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "base/status_codes.h"
-#include "ccl/argument_choices.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/choice_lists.h"
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "optimize/opt_internal.h"
 
 namespace {

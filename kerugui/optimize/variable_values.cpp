@@ -2,11 +2,10 @@
 // and the validity of coefficient numbers.
 #include <cmath>
 
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
+#include "lens/lens.h"
 #include "numerics/numerics.h"
 #include "optimize/opt_internal.h"
-#include "raytrace/surface_geometry.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 

@@ -4,10 +4,8 @@
 
 #include <cmath>
 
-#include "base/status_codes.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
+#include "base/base.h"
+#include "lens/lens.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_media.h"
 

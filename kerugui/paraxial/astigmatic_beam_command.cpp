@@ -7,20 +7,12 @@
 #include <cmath>
 #include <vector>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "ccl/ccl_flags.h"
-#include "raytrace/lens_setup.h"
-#include "lens/surface_array.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 #include "paraxial/astigmatic_beam_state.h"
 #include "paraxial/paraxial_builtins.h"
-#include "raytrace/beam_rays.h"
-#include "raytrace/surface_geometry.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "lens/lens_globals.h"
+#include "lens/lens.h"
 #include "numerics/numerics.h"
 
 astig_beam_record astig_beam_work;

@@ -3,10 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "base/status_codes.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
+#include "base/base.h"
+#include "lens/lens.h"
 #include "paraxial/gaussian_beam.h"
 #include "paraxial/paraxial_arrays.h"
 #include "paraxial/paraxial_media.h"

@@ -3,10 +3,8 @@
 // contributions of a fourth- and sixth-order aspheric deformation.
 #include <cmath>
 
-#include "base/status_codes.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
+#include "base/base.h"
+#include "lens/lens.h"
 #include "paraxial/aberration_sums.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_media.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "lens/lens_globals.h"
+#include "lens/lens.h"
 #include "paraxial/paraxial_arrays.h"
 #include "paraxial/paraxial_media.h"
 

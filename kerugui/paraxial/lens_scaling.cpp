@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_values.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "raytrace/lens_setup.h"
-#include "lens/surface_array.h"
-#include "ccl/text_arguments.h"
-#include "lens/surface_groups.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_builtins.h"
 #include "paraxial/paraxial_media.h"

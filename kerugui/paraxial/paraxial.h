@@ -5,6 +5,12 @@
 
 #include <cstdint>
 
+#include "paraxial/beam_listing.h"
+#include "paraxial/gaussian_beam.h"
+#include "paraxial/paraxial_arrays.h"
+#include "paraxial/paraxial_media.h"
+#include "paraxial/paraxial_setup_values.h"
+
 // The nine third-order terms of one surface, or their sums over surfaces.
 struct third_order_set {
   double sa, co, as, di, pe;  // spherical, coma, astigmatism, distortion, Petzval

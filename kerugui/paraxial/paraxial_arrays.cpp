@@ -3,12 +3,10 @@
 #include <cmath>
 #include <new>
 
-#include "base/status_codes.h"
-#include "lens/lens_globals.h"
-#include "lens/preferences.h"
-#include "lens/surface_groups.h"
+#include "base/base.h"
+#include "lens/lens.h"
 #include "paraxial/paraxial_media.h"
-#include "raytrace/index_at_point.h"
+#include "raytrace/raytrace.h"
 
 std::vector<double> paraxial_index;
 std::vector<double> paraxial_power;

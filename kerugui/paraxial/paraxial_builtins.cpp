@@ -1,4 +1,4 @@
-#include "ccl/call_machinery.h"
+#include "ccl/ccl.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_builtins.h"
 #include "paraxial/paraxial_setup_values.h"

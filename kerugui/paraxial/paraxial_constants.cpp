@@ -2,14 +2,12 @@
 // the surface curvatures and indices.
 #include <cmath>
 
-#include "base/status_codes.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
+#include "base/base.h"
+#include "lens/lens.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_media.h"
 #include "paraxial/paraxial_setup_values.h"
-#include "raytrace/index_at_point.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 

@@ -2,13 +2,9 @@
 // two general commands that choose one of them and keep the chosen command in the history.
 #include <algorithm>
 
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_values.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "ccl/text_arguments.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_builtins.h"
 #include "textout/textout.h"

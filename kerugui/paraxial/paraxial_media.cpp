@@ -2,10 +2,8 @@
 
 #include <cmath>
 
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
-#include "lens/surface_groups.h"
-#include "raytrace/index_at_point.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
 
 namespace paraxial_detail {
 

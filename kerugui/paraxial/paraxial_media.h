@@ -2,7 +2,7 @@
 // ray reaches, with the same rules in the trace, the sums and the Petzval radius.
 #pragma once
 
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 
 namespace paraxial_detail {
 

@@ -3,14 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "ccl/ccl_flags.h"
-#include "raytrace/lens_setup.h"
-#include "lens/surface_array.h"
+#include "base/base.h"
+#include "lens/lens.h"
+#include "ccl/ccl.h"
+#include "raytrace/raytrace.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_arrays.h"
 #include "paraxial/paraxial_media.h"

@@ -4,13 +4,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
+#include "lens/lens.h"
+#include "base/base.h"
 #include "paraxial/aberration_sums.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_media.h"
-#include "raytrace/index_at_point.h"
+#include "raytrace/raytrace.h"
 
 paraxial_trace_record paraxial_trace_state;
 

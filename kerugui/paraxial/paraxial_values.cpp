@@ -1,9 +1,8 @@
 // Single numbers of the paraxial model for the command language: the operand procedure
 // reads the first-order data and the aberration sums through this function.
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_values.h"
-#include "lens/lens_globals.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_builtins.h"
 

@@ -1,7 +1,7 @@
 // The warning printed under every paraxial listing when some surface carries data that the
 // paraxial model does not represent, so that its numbers are not taken for the whole truth.
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
+#include "lens/lens.h"
+#include "base/base.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_media.h"
 

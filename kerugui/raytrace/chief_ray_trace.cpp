@@ -4,9 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/ccl_flags.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "raytrace/ray_internal.h"
 
 namespace {

@@ -1,8 +1,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
+#include "lens/lens.h"
 #include "raytrace/frame_math.h"
 #include "raytrace/surface_geometry.h"
 

@@ -2,10 +2,8 @@
 // user: a ruled grating, a two-point hologram or a phase (diffractive) surface.
 #include <cmath>
 
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lens/surface_array.h"
+#include "lens/lens.h"
+#include "base/base.h"
 #include "raytrace/ray_commands.h"
 #include "raytrace/surface_geometry.h"
 

@@ -1,7 +1,7 @@
 // Frames (rotation and origin) as the placement and transform code composes them.
 #pragma once
 
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 
 namespace frame_math {
 

@@ -3,8 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
+#include "lens/lens.h"
 #include "raytrace/frame_math.h"
 #include "raytrace/surface_geometry.h"
 

@@ -1,14 +1,10 @@
 // The lens set-up, the lens texts copied into their items and the counts of a surface's
 // special data, as the command language reaches them.
 
-#include "ccl/builtin_arguments.h"
-#include "ccl/call_machinery.h"
-#include "ccl/ccl_values.h"
-#include "lens/lens_globals.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "raytrace/lens_setup.h"
 #include "raytrace/raytrace_builtins.h"
-#include "lens/lens_text_items.h"
-#include "lens/surface_array.h"
 
 namespace {
 

@@ -4,16 +4,10 @@
 
 #include <cmath>
 
-#include "base/program_flags.h"
-#include "lens/glass_lens_link.h"
-#include "lens/glass_table.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "lens/lens_items.h"
-#include "ccl/ccl_flags.h"
-#include "lens/medium_indices.h"
+#include "base/base.h"
+#include "lens/lens.h"
+#include "ccl/ccl.h"
 #include "raytrace/setup_passes.h"
-#include "lens/surface_array.h"
 #include "raytrace/surface_geometry.h"
 
 using namespace lens_setup_detail;

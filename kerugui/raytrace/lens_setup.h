@@ -3,8 +3,7 @@
 // coordinate records and the ray-aiming mode.
 #pragma once
 
-#include "lens/special_records.h"
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 
 // Message numbers of the setup.
 enum lens_setup_message : int {

@@ -5,13 +5,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "base/status_codes.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
+#include "base/base.h"
+#include "lens/lens.h"
 #include "raytrace/lens_setup.h"
 #include "raytrace/setup_passes.h"
-#include "lens/surface_array.h"
 #include "raytrace/index_at_point.h"
 
 namespace lens_setup_detail {

@@ -3,7 +3,7 @@
 // time's wrappers read the arguments and call these.
 #pragma once
 
-#include "base/status_codes.h"
+#include "base/base.h"
 
 struct surface_record;
 

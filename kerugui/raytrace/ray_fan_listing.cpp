@@ -3,14 +3,9 @@
 // the axial y fan, the offence against the sine condition.
 #include <cmath>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "lens/entry_echo.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "ccl/ccl_flags.h"
-#include "lens/surface_array.h"
+#include "base/base.h"
+#include "lens/lens.h"
+#include "ccl/ccl.h"
 #include "raytrace/ray_commands.h"
 #include "raytrace/ray_internal.h"
 

@@ -1,8 +1,7 @@
 // Pieces shared by the start, the step and the interactions of the exact trace.
 #pragma once
 
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
+#include "lens/lens.h"
 #include "raytrace/ray_trace.h"
 
 namespace ray_detail {

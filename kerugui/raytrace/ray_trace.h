@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 #include "raytrace/surface_geometry.h"
 
 // Ray failure codes (message numbers).

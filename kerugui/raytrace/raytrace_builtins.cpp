@@ -6,10 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "ccl/builtin_arguments.h"
-#include "ccl/call_machinery.h"
-#include "ccl/ccl_values.h"
-#include "base/report_sink.h"
+#include "ccl/ccl.h"
+#include "base/base.h"
 #include "raytrace/ray_trace.h"
 
 namespace {

@@ -2,16 +2,9 @@
 // with its image-space data; a variant adds the differential terms of the trace.
 #include <cmath>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "lens/entry_echo.h"
-#include "lens/glass_commands.h"
-#include "lens/glass_table.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "ccl/ccl_flags.h"
-#include "lens/surface_array.h"
+#include "base/base.h"
+#include "lens/lens.h"
+#include "ccl/ccl.h"
 #include "raytrace/ray_commands.h"
 #include "raytrace/ray_trace.h"
 

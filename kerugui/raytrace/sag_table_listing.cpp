@@ -2,9 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "lens/entry_echo.h"
-#include "base/report_sink.h"
-#include "lens/surface_array.h"
+#include "lens/lens.h"
+#include "base/base.h"
 #include "raytrace/ray_commands.h"
 
 int sag_table_listing(int direction, int surface, double start, double end, double step, double fixed) {

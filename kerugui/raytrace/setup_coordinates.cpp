@@ -4,11 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
+#include "lens/lens.h"
+#include "base/base.h"
 #include "raytrace/lens_setup.h"
 #include "raytrace/setup_passes.h"
-#include "lens/surface_array.h"
 #include "raytrace/ray_trace.h"
 #include "raytrace/surface_geometry.h"
 

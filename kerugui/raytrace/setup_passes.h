@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "lens/lens_globals.h"
-#include "lens/surface_array.h"
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 
 namespace lens_setup_detail {
 

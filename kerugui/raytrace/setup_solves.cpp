@@ -3,11 +3,10 @@
 // surface keeps its last value.
 #include <cmath>
 
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
+#include "lens/lens.h"
+#include "base/base.h"
 #include "raytrace/lens_setup.h"
 #include "raytrace/setup_passes.h"
-#include "lens/surface_array.h"
 #include "raytrace/surface_geometry.h"
 
 namespace lens_setup_detail {

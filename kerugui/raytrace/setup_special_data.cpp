@@ -4,10 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "lens/lens_globals.h"
+#include "lens/lens.h"
 #include "raytrace/lens_setup.h"
 #include "raytrace/setup_passes.h"
-#include "lens/surface_array.h"
 
 using namespace lens_setup_detail;
 

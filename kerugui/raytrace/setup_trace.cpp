@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "lens/preferences.h"
+#include "lens/lens.h"
 #include "raytrace/ray_internal.h"
 
 namespace {

@@ -3,11 +3,8 @@
 // that the coordinates typed mean the same pupil point on every lens.
 #include <cmath>
 
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lens/preferences.h"
-#include "lens/surface_array.h"
+#include "lens/lens.h"
+#include "base/base.h"
 #include "raytrace/ray_commands.h"
 #include "raytrace/ray_internal.h"
 #include "raytrace/ray_trace.h"

@@ -1,10 +1,8 @@
 // The distance between a point of one surface and a point of another, listed for the user.
 #include <cmath>
 
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lens/surface_array.h"
+#include "lens/lens.h"
+#include "base/base.h"
 #include "raytrace/ray_commands.h"
 #include "raytrace/surface_geometry.h"
 

@@ -2,7 +2,7 @@
 // of the lens stands on.
 #pragma once
 
-#include "lens/surface_record.h"
+#include "lens/lens.h"
 
 // Sag and unit normal of a surface at a point of its local frame.
 struct sag_normal {

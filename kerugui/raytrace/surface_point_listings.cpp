@@ -1,9 +1,7 @@
 // The sag and normal of a surface at one point, and the index of the medium after a surface
 // at one point, listed for the user.
-#include "lens/entry_echo.h"
-#include "lens/lens_globals.h"
-#include "base/report_sink.h"
-#include "lens/surface_array.h"
+#include "lens/lens.h"
+#include "base/base.h"
 #include "raytrace/index_at_point.h"
 #include "raytrace/ray_commands.h"
 #include "raytrace/surface_geometry.h"

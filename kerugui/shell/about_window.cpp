@@ -10,7 +10,7 @@
 #include "Platform/Window.h"
 #include "SysUtilities/QevProductVersion.h"
 #include "SysUtilities/StringUtil.h"
-#include "base/program_identity.h"
+#include "base/base.h"
 #include "shell/shell_windows.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "shell/busy_cursor.h"
 
 #include "Platform/Cursor.h"
-#include "graphics/sliders.h"
+#include "graphics/graphics.h"
 
 void set_cursor_busy(int on) {
   if (!slider_update_active) platform::show_wait_cursor(on != 0);

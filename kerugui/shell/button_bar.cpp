@@ -7,20 +7,14 @@
 #include "Platform/Controls.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
-#include "base/status_codes.h"
-#include "base/window_slots.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "ccl/choice_lists.h"
-#include "ccl/messages.h"
-#include "ccl/name_lookup.h"
-#include "ccl/runtime_host.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "shell/list_window.h"
 #include "shell/menu_bar.h"
 #include "shell/slot_windows.h"
 #include "shell/tool_buttons.h"
 #include "shell/window_popup_menus.h"
-#include "textout/sheets/sheet_levels.h"
+#include "textout/textout.h"
 
 std::array<slot_button_bar, window_slot_count> button_bars;
 int interaction_mode = 0;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Platform/Messages.h"
-#include "base/window_slots.h"
+#include "base/base.h"
 #include "shell/window_table.h"
 
 constexpr int first_button_id = 20;

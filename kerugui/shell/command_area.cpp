@@ -7,8 +7,8 @@
 #include "Platform/Application.h"
 #include "Platform/Controls.h"
 #include "Platform/Window.h"
-#include "base/program_flags.h"
-#include "ccl/ccl_flags.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "shell/button_bar.h"
 #include "shell/pending_actions.h"
 #include "shell/main_loop.h"
@@ -16,8 +16,7 @@
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
-#include "textout/sheets/sheet_cells.h"
-#include "textout/sheets/sheet_levels.h"
+#include "textout/textout_windows.h"
 #include "textout/textout.h"
 
 namespace {

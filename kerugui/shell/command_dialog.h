@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Platform/Messages.h"
-#include "ccl/ccl_values.h"
+#include "ccl/ccl.h"
 
 // The dialog's window while it is open, else no_window.
 extern platform::Window command_dialog_window;

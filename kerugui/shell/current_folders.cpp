@@ -4,12 +4,9 @@
 #include <string>
 
 #include "Platform/MessageBox.h"
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "lens/current_folder.h"
-#include "lens/lens_constants.h"
-#include "base/report_sink.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "shell/program_hooks.h"
 
 namespace {

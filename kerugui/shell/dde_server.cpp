@@ -5,12 +5,9 @@
 #include <vector>
 
 #include "Platform/LocalServer.h"
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_values.h"
-#include "lens/lens_globals.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "shell/main_loop.h"
 #include "shell/shell_windows.h"
 #include "textout/textout.h"

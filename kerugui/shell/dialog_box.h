@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Platform/Messages.h"
-#include "textout/sheets/sheet_levels.h"
+#include "textout/textout.h"
 
 extern platform::Window dialog_box_window;
 

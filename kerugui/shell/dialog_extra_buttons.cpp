@@ -4,9 +4,8 @@
 
 #include "Platform/Controls.h"
 #include "Platform/Window.h"
-#include "ccl/execute_string.h"
-#include "ccl/name_lookup.h"
-#include "textout/sheets/sheet_levels.h"
+#include "ccl/ccl.h"
+#include "textout/textout.h"
 
 dialog_extra_buttons parse_extra_buttons(const std::string& text) {
   dialog_extra_buttons b;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "graphics/gfx_window.h"
+#include "graphics/graphics.h"
 #include "textout/textout.h"
 
 namespace {

@@ -1,13 +1,10 @@
 #include "shell/exit_hook.h"
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/ccl_flags.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "lens/preferences.h"
-#include "lensentry/lens_entry.h"
-#include "lensfiles/lens_files.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "lensentry/lensentry.h"
+#include "lensfiles/lensfiles.h"
 #include "shell/program_folders.h"
 #include "shell/window_table.h"
 

@@ -6,14 +6,13 @@
 
 #include "Platform/CommonDialogs.h"
 #include "Platform/Controls.h"
-#include "base/status_codes.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "lens/lens.h"
 #include "Platform/SaveFile.h"
 #include "shell/font_file.h"
 #include "shell/help_topics.h"
 #include "shell/shell_windows.h"
-#include "textout/text_area.h"
+#include "textout/textout_windows.h"
 #include "textout/textout.h"
 
 namespace {

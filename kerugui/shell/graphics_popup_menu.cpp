@@ -8,18 +8,9 @@
 #include <span>
 #include <vector>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/argument_choices.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/builtin_call.h"
-#include "ccl/call_machinery.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/choice_lists.h"
-#include "ccl/definitions.h"
-#include "graphics/gfx_export.h"
-#include "graphics/gfx_window.h"
-#include "graphics/sliders.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "graphics/graphics.h"
 #include "shell/graphics_windows.h"
 #include "shell/shell_builtins.h"
 #include "shell/slot_windows.h"

@@ -5,14 +5,8 @@
 
 #include "Platform/Application.h"
 #include "Platform/Help.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_values.h"
-#include "ccl/command_table.h"
-#include "ccl/messages.h"
-#include "ccl/name_lookup.h"
-#include "ccl/runtime_host.h"
+#include "ccl/ccl.h"
 #include "shell/program_folders.h"
-#include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {

@@ -11,15 +11,14 @@
 #include "Platform/CommonDialogs.h"
 #include "Platform/Dialog.h"
 #include "Platform/Window.h"
-#include "ccl/choice_lists.h"
-#include "graphics/gfx_window.h"
+#include "ccl/ccl.h"
+#include "graphics/graphics.h"
 #include "shell/program_hooks.h"
 #include "shell/sheet_level_actions.h"
 #include "shell/shell_windows.h"
 #include "shell/window_popup_menus.h"
 #include "shell/window_table.h"
-#include "textout/sheets/sheet_cells.h"
-#include "textout/text_area.h"
+#include "textout/textout_windows.h"
 #include "textout/textout.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "ccl/text_arguments.h"
+#include "ccl/ccl.h"
 #include "shell/main_loop.h"
 #include "textout/textout.h"
 

@@ -2,7 +2,7 @@
 // The level of a command given in dialog form: its cells edit the command's saved
 // arguments, and closing it with OK runs the command with them.
 
-#include "textout/sheets/sheet_levels.h"
+#include "textout/textout.h"
 
 // A value typed into argument cell event.argument, checked against the argument's
 // descriptor and kept in its saved record: 0, or the refusal's status (the record as it was).

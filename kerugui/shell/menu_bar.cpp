@@ -4,11 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "base/status_codes.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/choice_lists.h"
-#include "ccl/messages.h"
-#include "ccl/name_lookup.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "shell/switch_preferences.h"
 #include "shell/tool_buttons.h"
 #include "textout/textout.h"

@@ -2,18 +2,12 @@
 #include <string>
 
 #include "Platform/MessageBox.h"
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "ccl/definitions.h"
-#include "ccl/execute_string.h"
-#include "ccl/messages.h"
-#include "ccl/name_lookup.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "shell/main_loop.h"
 #include "shell/menu_bar.h"
 #include "shell/pending_actions.h"
-#include "textout/sheets/sheet_cells.h"
+#include "textout/textout_windows.h"
 #include "textout/textout.h"
 
 namespace {

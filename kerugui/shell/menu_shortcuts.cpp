@@ -2,8 +2,7 @@
 
 #include "Platform/Clipboard.h"
 #include "Platform/Messages.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/name_lookup.h"
+#include "ccl/ccl.h"
 #include "shell/menu_bar.h"
 #include "textout/textout.h"
 

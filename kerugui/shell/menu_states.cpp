@@ -1,4 +1,4 @@
-#include "ccl/ccl_flags.h"
+#include "ccl/ccl.h"
 #include "shell/button_bar.h"
 #include "shell/main_loop.h"
 #include "shell/menu_bar.h"

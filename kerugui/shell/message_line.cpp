@@ -7,15 +7,14 @@
 #include "Platform/DeviceContext.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Window.h"
-#include "base/window_slots.h"
-#include "ccl/messages.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "shell/font_choice.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
-#include "textout/textout_state.h"
+#include "textout/textout.h"
 
 int message_line_slot = 0;
 std::string message_text_1;
@@ -92,7 +91,7 @@ void show_message_line(int kind, const char* given) {
   const std::string text = given ? given : "";
   int slot = message_line_slot;
   if (slot < 0 || slot >= window_slot_count || !window_table[static_cast<std::size_t>(slot)].shown) slot = 0;
-  if (output_echo_on()) echo_lines(text);
+  echo_message_text(text);
   window_table[static_cast<std::size_t>(slot)].message_line_shown = 1;
   // Headless, the line on the terminal is the whole of the message; a bell adds nothing.
   if ((kind == 1 || kind == 2) && !platform::is_headless()) platform::beep();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/status_codes.h"
+#include "base/base.h"
 // The question a running command asks: the nested loop that waits for its answer in the
 // command line (typed there on screen, the next typed line headless) while the windows go
 // on working.

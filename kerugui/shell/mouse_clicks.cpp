@@ -12,7 +12,7 @@
 #include "Platform/Window.h"
 #include "shell/shell_windows.h"
 #include "shell/window_table.h"
-#include "textout/text_area.h"
+#include "textout/textout_windows.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "shell/pending_actions.h"
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "shell/busy_cursor.h"
 
 int pending_action = 0;

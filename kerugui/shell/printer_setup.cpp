@@ -4,11 +4,10 @@
 #include <string>
 
 #include "Platform/CommonDialogs.h"
-#include "ccl/builtin_arguments.h"
-#include "graphics/gfx_export.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
-#include "textout/printer_dialogs.h"
+#include "ccl/ccl.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
+#include "textout/textout_windows.h"
 #include "textout/textout.h"
 
 int printer_setup_command() {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/program_folders.h"
+#include "base/base.h"
 
 // The master copy beside the program: the master INI file and the initial private tree.
 std::string master_copy_folder();

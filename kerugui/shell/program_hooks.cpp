@@ -1,8 +1,7 @@
 #include "shell/program_hooks.h"
 
-#include "base/program_identity.h"
-#include "lens/lens_items.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "lens/lens.h"
 #include "shell/exit_hook.h"
 #include "shell/status_texts.h"
 

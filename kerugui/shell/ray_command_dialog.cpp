@@ -8,20 +8,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "analysis/spot_settings_sheet.h"
-#include "base/status_codes.h"
-#include "ccl/argument_choices.h"
-#include "ccl/builtin_call.h"
-#include "ccl/call_machinery.h"
-#include "ccl/ccl_values.h"
-#include "ccl/choice_lists.h"
-#include "ccl/command_table.h"
-#include "drawing/conditions_sheet.h"
-#include "lens/preferences.h"
-#include "lensfiles/lens_files.h"
+#include "analysis/analysis.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "drawing/drawing.h"
+#include "lens/lens.h"
+#include "lensfiles/lensfiles.h"
 #include "shell/shell_builtins.h"
-#include "textout/sheets/argument_sheet.h"
-#include "textout/sheets/sheet_levels.h"
+#include "textout/textout_windows.h"
 #include "textout/textout.h"
 
 namespace {

@@ -7,15 +7,13 @@
 
 #include <string>
 
-#include "base/program_flags.h"
-#include "ccl/ccl_flags.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "shell/main_loop.h"
 #include "shell/pending_actions.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
-#include "textout/browse_list.h"
-#include "textout/sheets/sheet_cells.h"
-#include "textout/text_area.h"
+#include "textout/textout_windows.h"
 #include "textout/textout.h"
 
 namespace {

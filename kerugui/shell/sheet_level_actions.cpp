@@ -3,11 +3,8 @@
 #include <optional>
 
 #include "Platform/Window.h"
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "base/window_slots.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_runtime.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "shell/command_dialog.h"
 #include "shell/dialog_box.h"
 #include "shell/level_dialog_form.h"
@@ -18,10 +15,7 @@
 #include "shell/shell_windows.h"
 #include "shell/window_table.h"
 #include "shell/window_popup_menus.h"
-#include "textout/browse_list.h"
-#include "textout/sheets/sheet_cells.h"
-#include "textout/sheets/sheet_mouse.h"
-#include "textout/text_area.h"
+#include "textout/textout_windows.h"
 #include "textout/textout.h"
 
 int text_event_running = 0;

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "Platform/Geometry.h"
-#include "textout/sheets/sheet_levels.h"
+#include "textout/textout.h"
 
 // Pending action 108: shows the level that push_sheet_level prepared.
 void open_pending_sheet_level();

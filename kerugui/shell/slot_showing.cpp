@@ -6,11 +6,10 @@
 #include "Platform/Controls.h"
 #include "Platform/Placement.h"
 #include "Platform/Window.h"
-#include "base/program_flags.h"
-#include "base/window_slots.h"
-#include "ccl/ccl_flags.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "shell/command_dialog.h"
-#include "graphics/gfx_window.h"
+#include "graphics/graphics.h"
 #include "shell/dialog_box.h"
 #include "shell/list_window.h"
 #include "shell/main_loop.h"
@@ -20,7 +19,7 @@
 #include "shell/spreadsheet_window.h"
 #include "shell/window_placement.h"
 #include "shell/window_table.h"
-#include "textout/text_area.h"
+#include "textout/textout_windows.h"
 
 int active_slot = 0;
 

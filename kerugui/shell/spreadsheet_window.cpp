@@ -7,13 +7,12 @@
 
 #include "Platform/Controls.h"
 #include "Platform/Window.h"
-#include "base/program_flags.h"
-#include "base/window_slots.h"
-#include "ccl/ccl_flags.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
-#include "textout/text_area.h"
+#include "textout/textout_windows.h"
 #include "textout/textout.h"
 
 namespace {

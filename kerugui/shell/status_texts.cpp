@@ -4,14 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "base/program_flags.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
-#include "ccl/execute_string.h"
-#include "ccl/file_slots.h"
-#include "lens/lens_constants.h"
-#include "lens/lens_globals.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "paraxial/paraxial.h"
 #include "textout/textout.h"
 

@@ -3,11 +3,9 @@
 #include <cstdio>
 
 #include "Platform/Window.h"
-#include "base/status_codes.h"
-#include "ccl/messages.h"
-#include "ccl/runtime_startup.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "shell/main_loop.h"
 #include "shell/program_folders.h"
 #include "shell/slot_windows.h"

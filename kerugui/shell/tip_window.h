@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/start_tip.h"
+#include "base/base.h"
 
 // One tip per line; lines shorter than two characters are left out, and a line longer
 // than 384 characters goes on as the next tip.

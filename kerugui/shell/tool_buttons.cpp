@@ -13,16 +13,10 @@
 #include "Platform/Controls.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
-#include "base/status_codes.h"
-#include "base/window_slots.h"
-#include "ccl/argument_choices.h"
-#include "ccl/choice_lists.h"
-#include "ccl/messages.h"
-#include "ccl/name_lookup.h"
-#include "ccl/runtime_host.h"
-#include "graphics/gfx_window.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
 #include "shell/bmp_decode.h"
 #include "shell/button_bar.h"
 #include "shell/picture_buttons.h"
@@ -31,7 +25,6 @@
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
 #include "textout/textout.h"
-#include "base/program_folders.h"
 
 std::vector<tool_button> button_table;
 std::array<std::pair<int, int>, button_set_count> button_set_range;

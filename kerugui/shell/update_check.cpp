@@ -3,8 +3,7 @@
 #include "Platform/Application.h"
 #include "QevGlobals/QevProcessValues.h"
 #include "kerusvc/kerusvc.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
+#include "lens/lens.h"
 
 namespace {
 

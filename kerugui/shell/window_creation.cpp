@@ -8,8 +8,8 @@
 #include "Platform/Controls.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
-#include "base/window_slots.h"
-#include "ccl/messages.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "shell/help_topics.h"
 #include "shell/list_window.h"
 #include "shell/main_loop.h"
@@ -20,9 +20,7 @@
 #include "shell/slot_windows.h"
 #include "shell/tool_buttons.h"
 #include "shell/window_table.h"
-#include "textout/sheets/sheet_cells.h"
-#include "textout/sheets/sheet_mouse.h"
-#include "textout/text_area.h"
+#include "textout/textout_windows.h"
 #include "textout/textout.h"
 
 int creating_slot = 0;

@@ -2,10 +2,9 @@
 
 #include "Platform/Controls.h"
 #include "Platform/Window.h"
-#include "base/window_slots.h"
-#include "graphics/gfx_window.h"
-#include "graphics/sliders.h"
-#include "lens/preference_effects.h"
+#include "base/base.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
 #include "shell/graphics_windows.h"
 #include "shell/main_loop.h"
 #include "shell/shell_windows.h"
@@ -13,7 +12,7 @@
 #include "shell/slot_windows.h"
 #include "shell/window_popup_menus.h"
 #include "shell/window_table.h"
-#include "textout/text_area.h"
+#include "textout/textout_windows.h"
 #include "textout/textout.h"
 
 namespace {

@@ -4,10 +4,9 @@
 
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
-#include "base/window_slots.h"
-#include "graphics/gfx_window.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "graphics/graphics.h"
+#include "lens/lens.h"
 
 std::array<window_slot, window_slot_count> window_table;
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Platform/Messages.h"
-#include "base/window_slots.h"
+#include "base/base.h"
 
 constexpr int window_title_limit = 48;  // bytes with the terminator
 

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "Platform/Window.h"
-#include "base/window_slots.h"
-#include "ccl/messages.h"
-#include "graphics/gfx_window.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "graphics/graphics.h"
 #include "shell/main_loop.h"
 #include "shell/program_hooks.h"
 #include "shell/slot_windows.h"

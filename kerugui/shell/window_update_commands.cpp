@@ -8,18 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/builtin_call.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_runtime.h"
-#include "ccl/ccl_values.h"
-#include "ccl/execute_string.h"
-#include "ccl/name_lookup.h"
-#include "ccl/text_arguments.h"
-#include "graphics/gfx_state.h"
-#include "graphics/gfx_window.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "graphics/graphics.h"
 #include "shell/shell_builtins.h"
 #include "shell/slot_windows.h"
 #include "textout/textout.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "Platform/Messages.h"
-#include "base/program_flags.h"
-#include "ccl/ccl_flags.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_mouse.h"
 #include "textout/text_area.h"

@@ -10,7 +10,7 @@
 
 #include "Platform/DeviceContext.h"
 #include "Platform/Painting.h"
-#include "base/program_flags.h"
+#include "base/base.h"
 #include "textout/browse_list.h"
 #include "textout/text_area.h"
 #include "textout/text_area_paint.h"

@@ -8,7 +8,7 @@
 
 #include "Platform/Controls.h"
 #include "Platform/Painting.h"
-#include "base/program_flags.h"
+#include "base/base.h"
 #include "textout/database/cdb_sheet.h"
 #include "textout/database/cdb_table.h"
 #include "textout/sheets/sheet_cells.h"

@@ -8,7 +8,7 @@
 
 #include "Platform/Timers.h"
 #include "Platform/Window.h"
-#include "base/window_slots.h"
+#include "base/base.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/text_area.h"

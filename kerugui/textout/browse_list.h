@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/report_sink.h"
+#include "base/base.h"
 
 // What the browse callback receives: a click in the preview's picture (kind 1, user
 // coordinates, row -1), a row selected (3), the row reported last chosen again by a double

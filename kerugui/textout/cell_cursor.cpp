@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Platform/Painting.h"
-#include "ccl/ccl_flags.h"
+#include "ccl/ccl.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/text_area.h"

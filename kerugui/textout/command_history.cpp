@@ -7,8 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "ccl/ccl_compiler.h"
-#include "ccl/runtime_host.h"
+#include "ccl/ccl.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/textout.h"
 #include "textout/textout_state.h"
@@ -332,6 +331,10 @@ void echo_lines(const std::string& text) {
     print_formatted("<< %s\n", text.substr(start, end - start).c_str());
     start = end + 1;
   }
+}
+
+void echo_message_text(const std::string& text) {
+  if (output_echo_on()) echo_lines(text);
 }
 
 void set_prompt(const char* text) {

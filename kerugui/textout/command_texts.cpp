@@ -4,11 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "ccl/command_table.h"
-#include "ccl/runtime_host.h"
+#include "ccl/ccl.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
-#include "base/program_folders.h"
+#include "base/base.h"
 
 int sheet_help_topic = -1;
 

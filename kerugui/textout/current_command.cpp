@@ -4,11 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "ccl/argument_choices.h"
-#include "ccl/ccl_values.h"
-#include "ccl/choice_lists.h"
-#include "ccl/definitions.h"
-#include "ccl/name_lookup.h"
+#include "ccl/ccl.h"
 #include "textout/textout.h"
 
 namespace {

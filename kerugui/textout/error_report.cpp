@@ -5,12 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "base/status_codes.h"
-#include "ccl/ccl_compiler.h"
-#include "ccl/ccl_scanner.h"
-#include "ccl/ccl_values.h"
-#include "ccl/messages.h"
-#include "ccl/name_lookup.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "textout/textout.h"
 #include "textout/textout_state.h"
 

@@ -4,13 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "base/status_codes.h"
-#include "base/window_slots.h"
-#include "ccl/argument_choices.h"
-#include "ccl/choice_lists.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "Platform/Window.h"
-#include "ccl/runtime_host.h"
-#include "base/program_folders.h"
 #include "textout/textout.h"
 
 namespace {

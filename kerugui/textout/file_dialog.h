@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "Platform/CommonDialogs.h"
-#include "base/status_codes.h"
+#include "base/base.h"
 
 enum file_dialog_mode : int {
   file_dialog_open = 0,

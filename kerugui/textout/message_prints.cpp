@@ -9,11 +9,8 @@
 #include <cstring>
 #include <locale.h>
 
-#include "base/status_codes.h"
-#include "ccl/ccl_values.h"
-#include "ccl/messages.h"
-#include "ccl/runtime_host.h"
-#include "ccl/support_ops.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "textout/loss_question.h"
 #include "textout/textout.h"
 #include "textout/textout_state.h"

@@ -4,8 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "ccl/definitions.h"
-#include "ccl/name_lookup.h"
+#include "ccl/ccl.h"
 #include "textout/text_area.h"
 #include "textout/textout.h"
 #include "textout/textout_state.h"

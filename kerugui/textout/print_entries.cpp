@@ -7,9 +7,8 @@
 #include <locale.h>
 
 #include "Platform/Painting.h"
-#include "base/status_codes.h"
-#include "base/window_slots.h"
-#include "ccl/runtime_host.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/text_area.h"

@@ -1,6 +1,6 @@
 #include "textout/printer_dialogs.h"
 
-#include "ccl/support_ops.h"
+#include "ccl/ccl.h"
 #include "textout/textout.h"
 
 namespace {

@@ -9,8 +9,7 @@
 #include "Platform/DeviceContext.h"
 #include "Platform/Painting.h"
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "textout/sheets/sheet_mouse.h"
 #include "textout/textout.h"
 #include "textout/textout_state.h"

@@ -11,7 +11,7 @@
 
 #include "Platform/Geometry.h"
 #include "Platform/Messages.h"
-#include "base/window_slots.h"
+#include "base/base.h"
 
 namespace platform {
 struct FontSpec;

@@ -10,7 +10,7 @@
 
 #include "Platform/Clipboard.h"
 #include "Platform/CommonDialogs.h"
-#include "base/program_flags.h"
+#include "base/base.h"
 #include "textout/text_area.h"
 #include "textout/textout.h"
 #include "textout/textout_state.h"

@@ -12,9 +12,8 @@
 
 #include "Platform/Messages.h"
 #include "Platform/Timers.h"
-#include "base/program_flags.h"
-#include "ccl/runtime_host.h"
-#include "ccl/support_ops.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_mouse.h"
 #include "textout/text_area.h"

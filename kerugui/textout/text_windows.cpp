@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "base/program_flags.h"
+#include "base/base.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/text_area.h"
 #include "textout/textout.h"

@@ -32,7 +32,10 @@
 #include <vector>
 
 #include "Platform/Messages.h"
-#include "base/report_sink.h"
+#include "base/base.h"
+
+#include "textout/loss_question.h"
+#include "textout/sheets/sheet_levels.h"
 
 namespace platform {
 struct PrintSetup;
@@ -301,3 +304,6 @@ void set_prompt(const char* text);
 void show_prompt_text(const char* text);
 void clear_prompt_line();
 void restore_prompt_line();
+// The shell's message line: a message shown there is copied into the output, as "<<" lines,
+// when the echo preference is on.
+void echo_message_text(const std::string& text);

@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "base/program_flags.h"
-#include "ccl/ccl_flags.h"
-#include "lens/lens_constants.h"
-#include "lens/preferences.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
+#include "lens/lens.h"
 
 constexpr int print_buffer_size = 4608;
 constexpr int message_buffer_size = 768;

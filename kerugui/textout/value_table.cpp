@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ccl/ccl_values.h"
+#include "ccl/ccl.h"
 #include "textout/text_area.h"
 #include "textout/textout.h"
 #include "textout/textout_state.h"

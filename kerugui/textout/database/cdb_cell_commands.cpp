@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/call_machinery.h"
-#include "ccl/ccl_runtime.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "textout/database/cdb_commands.h"
 #include "textout/database/cdb_sheet.h"
 #include "textout/textout.h"

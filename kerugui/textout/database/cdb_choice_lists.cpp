@@ -6,8 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ccl/call_machinery.h"
-#include "ccl/ccl_runtime.h"
+#include "ccl/ccl.h"
 #include "textout/database/cdb_commands.h"
 #include "textout/textout.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <numeric>
 
-#include "base/status_codes.h"
+#include "base/base.h"
 #include "textout/database/cdb_commands.h"
 #include "textout/loss_question.h"
 #include "textout/textout.h"

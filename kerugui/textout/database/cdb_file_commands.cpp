@@ -5,14 +5,12 @@
 #include <filesystem>
 
 #include "Platform/CommonDialogs.h"
-#include "base/status_codes.h"
-#include "ccl/ccl_runtime.h"
-#include "ccl/execute_string.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "textout/database/cdb_commands.h"
 #include "textout/database/cdb_sheet.h"
 #include "textout/file_dialog.h"
 #include "textout/textout.h"
-#include "base/program_folders.h"
 
 namespace {
 

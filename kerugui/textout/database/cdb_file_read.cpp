@@ -7,10 +7,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/ccl_values.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "textout/database/cdb_table.h"
 #include "textout/textout.h"
 

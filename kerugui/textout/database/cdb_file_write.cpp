@@ -2,8 +2,8 @@
 // saved.
 
 #include "Platform/SaveFile.h"
-#include "base/status_codes.h"
-#include "ccl/ccl_values.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "textout/database/cdb_table.h"
 #include "textout/textout.h"
 

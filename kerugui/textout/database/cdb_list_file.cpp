@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <fstream>
 
-#include "base/status_codes.h"
-#include "ccl/ccl_runtime.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "textout/database/cdb_commands.h"
 #include "textout/textout.h"
-#include "base/program_folders.h"
 
 namespace {
 

@@ -3,9 +3,8 @@
 
 #include <algorithm>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/ccl_flags.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "textout/database/cdb_table.h"
 
 namespace {

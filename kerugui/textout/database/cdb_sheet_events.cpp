@@ -4,11 +4,8 @@
 
 #include <cstdio>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/call_machinery.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/execute_string.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "textout/database/cdb_commands.h"
 #include "textout/database/cdb_sheet.h"
 #include "textout/sheets/sheet_cells.h"

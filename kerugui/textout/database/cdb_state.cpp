@@ -4,10 +4,8 @@
 #include <cctype>
 
 #include "Platform/MessageBox.h"
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/builtin_arguments.h"
-#include "ccl/ccl_runtime.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "textout/database/cdb_sheet.h"
 #include "textout/database/cdb_table.h"
 #include "textout/textout.h"

@@ -10,10 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "ccl/argument_choices.h"
-#include "ccl/choice_lists.h"
-#include "ccl/command_table.h"
-#include "ccl/definitions.h"
+#include "ccl/ccl.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 

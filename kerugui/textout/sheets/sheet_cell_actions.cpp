@@ -2,8 +2,8 @@
 // still being handled: recorded here, performed by the main loop between commands, and
 // delivered to the level as an event of the requested kind on the cell or the picked range.
 
-#include "base/program_flags.h"
-#include "ccl/ccl_flags.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/text_area.h"

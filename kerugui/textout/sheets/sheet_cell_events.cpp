@@ -7,9 +7,8 @@
 #include <cstring>
 
 #include "Platform/Timers.h"
-#include "base/program_flags.h"
-#include "base/window_slots.h"
-#include "ccl/ccl_flags.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "textout/browse_list.h"
 #include "textout/database/cdb_sheet.h"
 #include "textout/sheets/sheet_cells.h"

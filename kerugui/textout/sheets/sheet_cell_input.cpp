@@ -5,14 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "base/program_flags.h"
-#include "base/status_codes.h"
-#include "ccl/ccl_compiler.h"
-#include "ccl/ccl_flags.h"
-#include "ccl/definitions.h"
-#include "ccl/messages.h"
-#include "ccl/name_lookup.h"
-#include "ccl/text_arguments.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/text_area.h"

@@ -7,7 +7,7 @@
 
 #include "Platform/Geometry.h"
 #include "Platform/Timers.h"
-#include "ccl/ccl_values.h"
+#include "ccl/ccl.h"
 
 struct text_area;
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <cstring>
 
-#include "base/window_slots.h"
+#include "base/base.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/sheets/sheet_mouse.h"

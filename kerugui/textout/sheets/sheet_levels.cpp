@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ccl/call_machinery.h"
+#include "ccl/ccl.h"
 #include "textout/browse_list.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/text_area.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ccl/ccl_values.h"
+#include "ccl/ccl.h"
 
 // An event handed to a level's cell callback.
 struct cell_event_record {

@@ -6,8 +6,8 @@
 
 #include "Platform/Messages.h"
 #include "Platform/Timers.h"
-#include "base/program_flags.h"
-#include "ccl/ccl_flags.h"
+#include "base/base.h"
+#include "ccl/ccl.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/sheets/sheet_mouse.h"

@@ -1,0 +1,12 @@
+// The base of the program as the subsystems above it see it: the program-state flags, the
+// folders and identity of the program, the report sink, the start-up tip, the status codes and
+// the window slots. The one header of base that the other subsystems include.
+#pragma once
+
+#include "base/program_flags.h"
+#include "base/program_folders.h"
+#include "base/program_identity.h"
+#include "base/report_sink.h"
+#include "base/start_tip.h"
+#include "base/status_codes.h"
+#include "base/window_slots.h"

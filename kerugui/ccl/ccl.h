@@ -1,0 +1,33 @@
+// The command-language run time as the subsystems above it see it: values, flags, built-in
+// arguments and calls, choice lists, messages, names, definitions and the run time's host and
+// start-up. The one header of ccl that the other subsystems include.
+#pragma once
+
+#include "ccl/amo_access.h"
+#include "ccl/app_variables.h"
+#include "ccl/argument_choices.h"
+#include "ccl/array_view.h"
+#include "ccl/builtin_arguments.h"
+#include "ccl/builtin_call.h"
+#include "ccl/builtin_registry.h"
+#include "ccl/call_machinery.h"
+#include "ccl/ccl_compiler.h"
+#include "ccl/ccl_flags.h"
+#include "ccl/ccl_runtime.h"
+#include "ccl/ccl_scanner.h"
+#include "ccl/ccl_values.h"
+#include "ccl/choice_lists.h"
+#include "ccl/command_table.h"
+#include "ccl/definitions.h"
+#include "ccl/execute_string.h"
+#include "ccl/file_slots.h"
+#include "ccl/general_builtins.h"
+#include "ccl/messages.h"
+#include "ccl/name_lookup.h"
+#include "ccl/pcode_eval.h"
+#include "ccl/prompted_answers.h"
+#include "ccl/recompile.h"
+#include "ccl/runtime_host.h"
+#include "ccl/runtime_startup.h"
+#include "ccl/support_ops.h"
+#include "ccl/text_arguments.h"

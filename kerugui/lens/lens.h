@@ -1,0 +1,32 @@
+// The lens database and materials as the subsystems above it see it: the surface records and
+// array, the lens globals and constants, the preferences, the glass catalogs and the condition,
+// element and tolerance records. The one header of lens that the other subsystems include.
+#pragma once
+
+#include "lens/c_locale_scope.h"
+#include "lens/condition_records.h"
+#include "lens/current_folder.h"
+#include "lens/dispersion_formulas.h"
+#include "lens/element_record.h"
+#include "lens/entry_echo.h"
+#include "lens/glass_catalog.h"
+#include "lens/glass_commands.h"
+#include "lens/glass_lens_link.h"
+#include "lens/glass_output.h"
+#include "lens/glass_table.h"
+#include "lens/lens_builtins.h"
+#include "lens/lens_constants.h"
+#include "lens/lens_globals.h"
+#include "lens/lens_items.h"
+#include "lens/lens_slots.h"
+#include "lens/lens_text_items.h"
+#include "lens/medium_indices.h"
+#include "lens/model_glass.h"
+#include "lens/preference_effects.h"
+#include "lens/preferences.h"
+#include "lens/special_records.h"
+#include "lens/spot_ray_capacity.h"
+#include "lens/surface_array.h"
+#include "lens/surface_groups.h"
+#include "lens/surface_record.h"
+#include "lens/tolerance_records.h"

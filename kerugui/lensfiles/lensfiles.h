@@ -1,0 +1,7 @@
+// Lens files as the subsystems above it see it: the lens-file commands and blocks and the stock
+// lens catalog. The one header of lensfiles that the other subsystems include.
+#pragma once
+
+#include "lensfiles/lens_file_blocks.h"
+#include "lensfiles/lens_files.h"
+#include "lensfiles/stock_lens_catalog.h"
