@@ -125,7 +125,7 @@ int Font::text_width(std::string_view text) const {
   return QFontMetrics(*font_).horizontalAdvance(s);
 }
 
-Font stock_font(StockFont which) {
+FontSpec stock_font_spec(StockFont which) {
   FontSpec s;
   switch (which) {
     case StockFont::system:
@@ -143,7 +143,9 @@ Font stock_font(StockFont which) {
     case StockFont::variable: s.height = 13; break;
     case StockFont::gui: s.height = -11; break;
   }
-  return Font(s);
+  return s;
 }
+
+Font stock_font(StockFont which) { return Font(stock_font_spec(which)); }
 
 }  // namespace platform
