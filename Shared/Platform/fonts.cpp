@@ -62,9 +62,9 @@ QFont make_qfont(const FontSpec& s) {
       f.setPixelSize(size);
       return QFontMetrics(f).height() <= s.height;
     };
-    f.setPixelSize(s.height);
-    const int cell = QFontMetrics(f).height();
-    int size = cell > 0 ? std::max(1, s.height * s.height / cell) : s.height;
+    // A font's cell is some 7/6 of its pixel size: the search starts there and steps, each
+    // size it measures costing a font engine of its own.
+    int size = std::max(1, s.height * 6 / 7);
     while (size > 1 && !fits(size)) --size;
     while (size < s.height && fits(size + 1)) ++size;
     f.setPixelSize(size);
