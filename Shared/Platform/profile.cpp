@@ -8,17 +8,20 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 
 namespace platform {
 
 namespace {
 
-std::string trim(const std::string& s) {
+std::string_view trimmed(std::string_view s) {
   const auto first = s.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
+  if (first == std::string_view::npos) return {};
   const auto last = s.find_last_not_of(" \t");
   return s.substr(first, last - first + 1);
 }
+
+std::string trim(const std::string& s) { return std::string(trimmed(s)); }
 
 // The byte length of the well-formed UTF-8 character at s[i]; 0 when there is none
 // (overlong forms, surrogates and values past U+10FFFF are not characters).
@@ -70,6 +73,13 @@ std::string as_utf8(const std::string& line) {
     }
   }
   return out;
+}
+
+// The line as UTF-8 without a copy when it is UTF-8 already (room holds a converted one).
+std::string_view utf8_view(const std::string& line, std::string& room) {
+  if (valid_utf8(line)) return line;
+  room = as_utf8(line);
+  return room;
 }
 
 // The file's bytes; none when it cannot be read.
@@ -134,20 +144,23 @@ struct Document {
     return save_file(file, text);
   }
 
+  // Both are asked of every line as a file is read: they look at the line in place.
   static std::optional<std::string> section_name(const std::string& line) {
-    const std::string t = trim(as_utf8(line));
+    std::string room;
+    const std::string_view t = trimmed(utf8_view(line, room));
     if (t.size() < 2 || t.front() != '[') return std::nullopt;
     const auto close = t.find(']');
-    if (close == std::string::npos) return std::nullopt;
-    return trim(t.substr(1, close - 1));
+    if (close == std::string_view::npos) return std::nullopt;
+    return std::string(trimmed(t.substr(1, close - 1)));
   }
 
   static std::optional<std::string> key_name(const std::string& line) {
-    const std::string t = trim(as_utf8(line));
+    std::string room;
+    const std::string_view t = trimmed(utf8_view(line, room));
     if (t.empty() || t.front() == ';' || t.front() == '[') return std::nullopt;
     const auto eq = t.find('=');
-    if (eq == std::string::npos) return std::nullopt;
-    return trim(t.substr(0, eq));
+    if (eq == std::string_view::npos) return std::nullopt;
+    return std::string(trimmed(t.substr(0, eq)));
   }
 
   // [begin, end) of the section's lines after its header; npos when missing.
