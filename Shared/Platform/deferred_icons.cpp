@@ -31,6 +31,13 @@ class deferred_icon_engine final : public QIconEngine {
     return icon().actualSize(size, mode, state);
   }
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    // Every document window renders the window menu's icon at its own size as it is made;
+    // at that size the icon is the style's standard pixmap, while the whole icon also reads
+    // a built-in image file, through every image format plug-in.
+    if (!icon_ && style_ && which_ == QStyle::SP_TitleBarMenuButton && mode == QIcon::Normal && state == QIcon::Off) {
+      QPixmap own = style_->standardPixmap(which_, nullptr, widget_.data());
+      if (own.size() == size) return own;
+    }
     return icon().pixmap(size, 1.0, mode, state);
   }
   QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {

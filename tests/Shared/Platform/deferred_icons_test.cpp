@@ -37,6 +37,9 @@ TEST(DeferredIconsTest, StandardIconsGiveWhatTheStyleGives) {
     const QIcon direct = style->standardIcon(which, nullptr, widget.get());
     // The widget asked for may be gone by the first use.
     widget.reset();
+    // First the size a document window asks of the window menu's icon as it is made, which
+    // may be answered before the icon is made.
+    EXPECT_EQ(deferred.pixmap(16).toImage(), direct.pixmap(16).toImage()) << which;
     EXPECT_EQ(deferred.isNull(), direct.isNull()) << which;
     EXPECT_EQ(deferred.availableSizes(), direct.availableSizes()) << which;
     for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
