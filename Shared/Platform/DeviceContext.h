@@ -77,6 +77,8 @@ class Font {
 };
 
 enum class StockFont { system, fixed_system, fixed, variable, gui };
+// The spec alone costs nothing; a Font made of it sizes itself against the installed fonts.
+FontSpec stock_font_spec(StockFont which);
 Font stock_font(StockFont which);
 
 // Headless runs use fixed metrics: a font of character height e has cell height

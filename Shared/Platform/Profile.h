@@ -29,6 +29,19 @@ struct ProfileEntry {
 };
 // Writes (or deletes) every entry as write_profile_string does, saving the file once.
 bool write_profile_strings(const std::string& file, const std::vector<ProfileEntry>& entries);
+// While one lives, reads of its file are served from a single reading of it: a run of reads
+// (the preferences at start, some two hundred keys) sees the file as it was at the first of
+// them, and as it is after a write made through these functions. Runs may nest.
+class ProfileReadRun {
+ public:
+  explicit ProfileReadRun(std::string file);
+  ~ProfileReadRun();
+  ProfileReadRun(const ProfileReadRun&) = delete;
+  ProfileReadRun& operator=(const ProfileReadRun&) = delete;
+
+ private:
+  std::string file_;
+};
 // Removes a whole section.
 bool delete_profile_section(const std::string& file, const std::string& section);
 std::vector<std::string> profile_section_names(const std::string& file);

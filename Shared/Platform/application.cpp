@@ -2,6 +2,7 @@
 #include "Platform/CommonDialogs.h"
 #include "Platform/Cursor.h"
 #include "Platform/Messages.h"
+#include "deferred_icons.h"
 #include "platform_state.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ bool is_headless() {
 Application::Application(int& argc, char** argv) {
   if (is_headless()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   app_ = std::make_unique<QApplication>(argc, argv);
+  detail::defer_standard_icons();
   if (const QtMessageHandler before = qInstallMessageHandler(pass_qt_message); before != pass_qt_message)
     qt_messages = before;
   // Numbers in files and on screen are read and written in the C locale, whatever Qt

@@ -62,9 +62,9 @@ QFont make_qfont(const FontSpec& s) {
       f.setPixelSize(size);
       return QFontMetrics(f).height() <= s.height;
     };
-    f.setPixelSize(s.height);
-    const int cell = QFontMetrics(f).height();
-    int size = cell > 0 ? std::max(1, s.height * s.height / cell) : s.height;
+    // A font's cell is some 7/6 of its pixel size: the search starts there and steps, each
+    // size it measures costing a font engine of its own.
+    int size = std::max(1, s.height * 6 / 7);
     while (size > 1 && !fits(size)) --size;
     while (size < s.height && fits(size + 1)) ++size;
     f.setPixelSize(size);
@@ -125,7 +125,7 @@ int Font::text_width(std::string_view text) const {
   return QFontMetrics(*font_).horizontalAdvance(s);
 }
 
-Font stock_font(StockFont which) {
+FontSpec stock_font_spec(StockFont which) {
   FontSpec s;
   switch (which) {
     case StockFont::system:
@@ -143,7 +143,9 @@ Font stock_font(StockFont which) {
     case StockFont::variable: s.height = 13; break;
     case StockFont::gui: s.height = -11; break;
   }
-  return Font(s);
+  return s;
 }
+
+Font stock_font(StockFont which) { return Font(stock_font_spec(which)); }
 
 }  // namespace platform

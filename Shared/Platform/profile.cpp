@@ -8,17 +8,20 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 
 namespace platform {
 
 namespace {
 
-std::string trim(const std::string& s) {
+std::string_view trimmed(std::string_view s) {
   const auto first = s.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
+  if (first == std::string_view::npos) return {};
   const auto last = s.find_last_not_of(" \t");
   return s.substr(first, last - first + 1);
 }
+
+std::string trim(const std::string& s) { return std::string(trimmed(s)); }
 
 // The byte length of the well-formed UTF-8 character at s[i]; 0 when there is none
 // (overlong forms, surrogates and values past U+10FFFF are not characters).
@@ -70,6 +73,13 @@ std::string as_utf8(const std::string& line) {
     }
   }
   return out;
+}
+
+// The line as UTF-8 without a copy when it is UTF-8 already (room holds a converted one).
+std::string_view utf8_view(const std::string& line, std::string& room) {
+  if (valid_utf8(line)) return line;
+  room = as_utf8(line);
+  return room;
 }
 
 // The file's bytes; none when it cannot be read.
@@ -134,20 +144,23 @@ struct Document {
     return save_file(file, text);
   }
 
+  // Both are asked of every line as a file is read: they look at the line in place.
   static std::optional<std::string> section_name(const std::string& line) {
-    const std::string t = trim(as_utf8(line));
+    std::string room;
+    const std::string_view t = trimmed(utf8_view(line, room));
     if (t.size() < 2 || t.front() != '[') return std::nullopt;
     const auto close = t.find(']');
-    if (close == std::string::npos) return std::nullopt;
-    return trim(t.substr(1, close - 1));
+    if (close == std::string_view::npos) return std::nullopt;
+    return std::string(trimmed(t.substr(1, close - 1)));
   }
 
   static std::optional<std::string> key_name(const std::string& line) {
-    const std::string t = trim(as_utf8(line));
+    std::string room;
+    const std::string_view t = trimmed(utf8_view(line, room));
     if (t.empty() || t.front() == ';' || t.front() == '[') return std::nullopt;
     const auto eq = t.find('=');
-    if (eq == std::string::npos) return std::nullopt;
-    return trim(t.substr(0, eq));
+    if (eq == std::string_view::npos) return std::nullopt;
+    return std::string(trimmed(t.substr(0, eq)));
   }
 
   // [begin, end) of the section's lines after its header; npos when missing.
@@ -197,25 +210,54 @@ ProfileValues values_of(const Document& d) {
 
 // Start-up reads some two hundred keys, and parsing the whole file for each was a tenth of
 // it: the values of the text last read stay, for as long as the file holds the same bytes.
+// Inside a read run the file is not read again until a write through this file changes it.
+struct Parsed {
+  std::optional<std::string> text;
+  ProfileValues values;
+  bool held = false;  // read within the runs open on the file, and not written since
+};
+
+struct ReadCache {
+  std::mutex mutex;
+  std::map<std::string, Parsed> parsed;
+  std::map<std::string, int> open_runs;
+};
+
+ReadCache& read_cache() {
+  static ReadCache cache;
+  return cache;
+}
+
 std::optional<std::string> read_value(const std::string& file, const std::string& section, const std::string& key) {
-  struct Parsed {
-    std::optional<std::string> text;
-    ProfileValues values;
-  };
-  static std::mutex mutex;
-  static std::map<std::string, Parsed> parsed;
-  std::optional<std::string> text = file_text(file);
-  const std::lock_guard lock(mutex);
-  Parsed& p = parsed[file];
-  if (p.text != text) {
-    p.values = values_of(Document::parse(text));
-    p.text = std::move(text);
+  ReadCache& cache = read_cache();
+  const std::lock_guard lock(cache.mutex);
+  Parsed& p = cache.parsed[file];
+  if (!p.held) {
+    std::optional<std::string> text = file_text(file);
+    if (p.text != text) {
+      p.values = values_of(Document::parse(text));
+      p.text = std::move(text);
+    }
+    p.held = cache.open_runs.count(file) > 0;
   }
   const auto s = p.values.find(folded(section));
   if (s == p.values.end()) return std::nullopt;
   const auto k = s->second.find(folded(key));
   if (k == s->second.end()) return std::nullopt;
   return k->second;
+}
+
+// The next read of the file reads it.
+void file_written(const std::string& file) {
+  ReadCache& cache = read_cache();
+  const std::lock_guard lock(cache.mutex);
+  cache.parsed[file].held = false;
+}
+
+bool save_document(const Document& d, const std::string& file) {
+  const bool saved = d.save(file);
+  file_written(file);
+  return saved;
 }
 
 }  // namespace
@@ -265,7 +307,21 @@ bool write_profile_strings(const std::string& file, const std::vector<ProfileEnt
       d.lines.insert(d.lines.begin() + static_cast<std::ptrdiff_t>(at), Document::Line(text));
     }
   }
-  return !changed || d.save(file);
+  return !changed || save_document(d, file);
+}
+
+ProfileReadRun::ProfileReadRun(std::string file) : file_(std::move(file)) {
+  ReadCache& cache = read_cache();
+  const std::lock_guard lock(cache.mutex);
+  ++cache.open_runs[file_];
+}
+
+ProfileReadRun::~ProfileReadRun() {
+  ReadCache& cache = read_cache();
+  const std::lock_guard lock(cache.mutex);
+  if (--cache.open_runs[file_] > 0) return;
+  cache.open_runs.erase(file_);
+  cache.parsed[file_].held = false;
 }
 
 bool write_profile_string(const std::string& file, const std::string& section, const std::string& key,
@@ -279,7 +335,7 @@ bool delete_profile_section(const std::string& file, const std::string& section)
   if (sec.first == std::string::npos) return true;
   d.lines.erase(d.lines.begin() + static_cast<std::ptrdiff_t>(sec.first - 1),
                 d.lines.begin() + static_cast<std::ptrdiff_t>(sec.second));
-  return d.save(file);
+  return save_document(d, file);
 }
 
 std::vector<std::string> profile_section_names(const std::string& file) {

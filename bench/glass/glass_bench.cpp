@@ -95,7 +95,11 @@ BENCHMARK(BM_catalog_lookup_and_read);
 void BM_load_shipped_catalogs(benchmark::State& state) {
   start_lens(3);
   public_directory = shipped_public();
-  for (auto _ : state) load_glass_catalogs();
+  // The indexes are read at the first look into the set.
+  for (auto _ : state) {
+    load_glass_catalogs();
+    benchmark::DoNotOptimize(glass_catalogs[0].count);
+  }
 }
 BENCHMARK(BM_load_shipped_catalogs)->Unit(benchmark::kMillisecond);
 

@@ -4,8 +4,11 @@
 
 #include "lens/glass_table.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,7 +32,36 @@ struct glass_catalog {
   std::vector<glass_catalog_entry> entries;  // the first count in use, at most 700
 };
 
-extern std::vector<glass_catalog> glass_catalogs;
+// The loaded catalogs. Loading lists and opens them and reads the private one; the public
+// catalogs' indexes (thousands of long lines) are read at the first look into the set, so
+// that a run which looks up no catalog glass does not pay for them at start.
+class glass_catalog_set {
+ public:
+  glass_catalog& operator[](std::size_t c) {
+    read_pending();
+    return catalogs_[c];
+  }
+  const glass_catalog& operator[](std::size_t c) const {
+    read_pending();
+    return catalogs_[c];
+  }
+  // The loading side: the catalogs as they stand, pending indexes or not.
+  std::vector<glass_catalog>& loaded() { return catalogs_; }
+  // Reading put off to the first look; none when reader is null.
+  void read_on_first_use(void (*reader)()) { pending_.store(reader, std::memory_order_release); }
+
+ private:
+  void read_pending() const {
+    if (pending_.load(std::memory_order_acquire) != nullptr) read_now();
+  }
+  void read_now() const;
+
+  std::vector<glass_catalog> catalogs_;
+  mutable std::atomic<void (*)()> pending_{nullptr};
+  mutable std::mutex reading_;
+};
+
+extern glass_catalog_set glass_catalogs;
 extern int num_glass_catalogs;
 extern int private_catalog_index;
 extern std::vector<std::string> glass_catalog_names;

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <strings.h>
 
-std::vector<glass_catalog> glass_catalogs;
+glass_catalog_set glass_catalogs;
 int num_glass_catalogs = 0;
 int private_catalog_index = -1;
 std::vector<std::string> glass_catalog_names;
@@ -312,7 +312,7 @@ void read_index_lines(FILE* file, glass_catalog& catalog, const std::string& pat
 }
 
 void scan_public_catalog(int c, const std::string& path) {
-  glass_catalog& catalog = glass_catalogs[static_cast<size_t>(c)];
+  glass_catalog& catalog = glass_catalogs.loaded()[static_cast<size_t>(c)];
   FILE* file = glass_catalog_files[static_cast<size_t>(c)];
   c_locale_scope c_locale;
   if (!read_header(file, catalog, path)) {
@@ -326,11 +326,33 @@ std::string public_catalog_path(const std::string& file_name) {
   return (std::filesystem::path(glc_folder(public_root_directory())) / file_name).string();
 }
 
+// The paths of the public catalogs that opened, by catalog, their indexes still to read
+// (empty for one that did not open).
+std::vector<std::string> unread_index_paths;
+
+// Each from the start of its file, opened at loading.
+void read_public_indexes() {
+  for (size_t c = 0; c < unread_index_paths.size(); ++c)
+    if (!unread_index_paths[c].empty()) scan_public_catalog(static_cast<int>(c), unread_index_paths[c]);
+  unread_index_paths.clear();
+}
+
 }  // namespace
+
+void glass_catalog_set::read_now() const {
+  // Held while reading, so that a second thread looking in waits for whole indexes.
+  const std::lock_guard<std::mutex> lock(reading_);
+  if (void (*reader)() = pending_.load(std::memory_order_acquire)) {
+    reader();
+    pending_.store(nullptr, std::memory_order_release);
+  }
+}
 
 void close_glass_catalogs() {
   for (int c = 0; c < static_cast<int>(glass_catalog_files.size()); ++c) close_file(c);
-  glass_catalogs.clear();
+  glass_catalogs.read_on_first_use(nullptr);
+  unread_index_paths.clear();
+  glass_catalogs.loaded().clear();
   glass_catalog_files.clear();
   glass_catalog_names.clear();
   obsolete_catalog_flags.clear();
@@ -360,7 +382,7 @@ int list_glass_catalogs() {
   glass_catalog_names.emplace_back("private.glc");
   private_catalog_index = static_cast<int>(names.size());
   num_glass_catalogs = private_catalog_index + 1;
-  glass_catalogs.assign(static_cast<size_t>(num_glass_catalogs), glass_catalog{});
+  glass_catalogs.loaded().assign(static_cast<size_t>(num_glass_catalogs), glass_catalog{});
   glass_catalog_files.assign(static_cast<size_t>(num_glass_catalogs), nullptr);
   obsolete_catalog_flags.assign(static_cast<size_t>(num_glass_catalogs), 0);
   return 0;
@@ -375,11 +397,12 @@ void load_glass_catalogs() {
     obsolete_catalog_flags[static_cast<size_t>(c)] = is_obsolete_name(name) ? 1 : 0;
     glass_catalog_files[static_cast<size_t>(c)] = std::fopen(path.c_str(), "r");
     if (glass_catalog_files[static_cast<size_t>(c)] == nullptr) {
-      glass_catalogs[static_cast<size_t>(c)].count = 0;
+      glass_catalogs.loaded()[static_cast<size_t>(c)].count = 0;
       glass_msg_box(message_catalog_unreadable, path);
       continue;
     }
-    scan_public_catalog(c, path);
+    unread_index_paths.resize(static_cast<size_t>(c) + 1);
+    unread_index_paths[static_cast<size_t>(c)] = path;
   }
   char start[8] = {};
   if (FILE* probe = std::fopen(private_catalog_path.c_str(), "rb")) {
@@ -387,7 +410,7 @@ void load_glass_catalogs() {
     std::fclose(probe);
     if (got == 7 && std::memcmp(start, "PRIVATE", 7) == 0) {
       if (convert_legacy_private_catalog() != 0) {
-        glass_catalogs[static_cast<size_t>(private_catalog_index)].count = 0;
+        glass_catalogs.loaded()[static_cast<size_t>(private_catalog_index)].count = 0;
         glass_msg_box(message_catalog_unreadable, std::string("private.old"));
       }
     } else {
@@ -395,6 +418,7 @@ void load_glass_catalogs() {
     }
   }
   for (auto& name : glass_catalog_names) name = display_name(name);
+  if (!unread_index_paths.empty()) glass_catalogs.read_on_first_use(read_public_indexes);
 }
 
 void read_catalog_index() {
@@ -404,7 +428,7 @@ void read_catalog_index() {
   if (file == nullptr) return;
   close_file(private_catalog_index);
   glass_catalog_files[p] = file;
-  glass_catalog& catalog = glass_catalogs[p];
+  glass_catalog& catalog = glass_catalogs.loaded()[p];
   {
     c_locale_scope c_locale;
     if (read_header(file, catalog, private_catalog_path)) read_index_lines(file, catalog, private_catalog_path, false);

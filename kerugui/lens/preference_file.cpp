@@ -386,6 +386,8 @@ void write_composite_keys() {
 
 void read_preferences(const char* ini_path) {
   ini_file = ini_path ? ini_path : "";
+  // Some two hundred keys, read from one reading of the file.
+  const platform::ProfileReadRun run(ini_file);
   set_pref_int(pref_max_variables, 50);
   set_pref_int(pref_max_operands, 300);
   for (const pref_key& k : plain_keys) read_plain_key(k);

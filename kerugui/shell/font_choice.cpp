@@ -58,11 +58,11 @@ void load_program_fonts() {
 }
 
 platform::FontSpec text_font_spec() {
-  return chosen_text_font ? *chosen_text_font : platform::stock_font(platform::StockFont::fixed).spec();
+  return chosen_text_font ? *chosen_text_font : platform::stock_font_spec(platform::StockFont::fixed);
 }
 
 platform::FontSpec control_font_spec() {
-  return chosen_control_font ? *chosen_control_font : platform::stock_font(platform::StockFont::gui).spec();
+  return chosen_control_font ? *chosen_control_font : platform::stock_font_spec(platform::StockFont::gui);
 }
 
 platform::Font control_font() { return platform::Font(control_font_spec()); }

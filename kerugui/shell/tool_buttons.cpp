@@ -34,6 +34,10 @@ int tool_button_count = 0;
 
 namespace {
 
+// Set while one rebuild of every strip has loaded the sets: the strips before the first that
+// gets a button leave the count at 0, and each would load (and draw) every set again.
+bool sets_loaded_in_rebuild = false;
+
 constexpr int message_set_prefix = -128;
 constexpr int message_bitmap_refused = -3671;
 constexpr int label_height = 14;
@@ -332,7 +336,7 @@ bool load_button_bitmap(const std::string& name, platform::Bitmap& out) {
 int build_tool_buttons(int slot) {
   if (!has_strip(slot) || !window_table[static_cast<std::size_t>(slot)].window) return 0;
   try {
-    if (tool_button_count <= 0) reload_sets();
+    if (tool_button_count <= 0 && !sets_loaded_in_rebuild) reload_sets();
     if (button_bars[static_cast<std::size_t>(slot)].button_count > 0 ||
         button_bars[static_cast<std::size_t>(slot)].button_text.empty()) {
       if (const int status = set_button_item(-1, slot, {}, {}, nullptr, -1); status != 0) return status;
@@ -347,8 +351,11 @@ void rebuild_all_tool_buttons() {
   tool_button_count = -std::abs(tool_button_count);
   for (int slot = 0; slot < window_slot_count; ++slot) {
     if (!has_strip(slot) || !window_table[static_cast<std::size_t>(slot)].window) continue;
-    if (const int status = build_tool_buttons(slot); status != 0) msg_report_error(status);
+    const int status = build_tool_buttons(slot);
+    if (status == 0) sets_loaded_in_rebuild = true;
+    else msg_report_error(status);
   }
+  sets_loaded_in_rebuild = false;
 }
 
 const char* tooltip_text(int index, int state) {

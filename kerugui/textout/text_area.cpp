@@ -38,7 +38,7 @@ int field_map_bytes(int n) {
 // that fills their own 8 x 16 cells: on a screen and headless alike, so that captures show
 // what the screen shows.
 platform::FontSpec stock_area_font() {
-  platform::FontSpec s = platform::stock_font(platform::StockFont::fixed).spec();
+  platform::FontSpec s = platform::stock_font_spec(platform::StockFont::fixed);
   const text_area cell;
   s.height = cell.char_height;
   s.width = cell.char_width;

@@ -1,8 +1,8 @@
 // Numbers printed in the text windows are remembered by value row and slot, so that a click
 // can reuse one and procedures can read printed results back (slots 12 and 13).
 
+#include <array>
 #include <cstring>
-#include <vector>
 
 #include "ccl/ccl.h"
 #include "textout/text_area.h"
@@ -27,7 +27,9 @@ struct value_rows {
   int saved_value_base = 0;
 };
 
-std::vector<double> text_values(2 * rows * slots, 0.0);
+// Zeros from the start without a write: the pages of the 640 KB are touched only as numbers
+// are stored, not at every start.
+std::array<double, 2 * rows * slots> text_values{};
 value_rows windows[2];
 
 value_rows& current_rows() { return windows[current_text_window == 2 ? 1 : 0]; }

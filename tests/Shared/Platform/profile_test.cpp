@@ -121,6 +121,30 @@ TEST_F(ProfileTest, ReadsFollowTheFileAndWritesOfTheSameValueLeaveIt) {
   EXPECT_EQ(read_profile_string(file_, "Graphics", "White", ""), "Off");
 }
 
+TEST_F(ProfileTest, ReadRunsReadTheFileOnceAndSeeTheirOwnWrites) {
+  const auto rewrite_white = [this](const char* two) {
+    std::fstream in_place(file_, std::ios::binary | std::ios::in | std::ios::out);
+    in_place.seekp(static_cast<std::streamoff>(contents().find("White=") + 6));
+    in_place << two;
+  };
+  {
+    const ProfileReadRun run(file_);
+    EXPECT_EQ(read_profile_string(file_, "Graphics", "White", ""), "On");
+    rewrite_white("No");
+    EXPECT_EQ(read_profile_string(file_, "Graphics", "White", ""), "On") << "the run's reading stands";
+    {
+      const ProfileReadRun nested(file_);
+      ASSERT_TRUE(write_profile_string(file_, "Program", "Mask", "7"));
+    }
+    EXPECT_EQ(read_profile_int(file_, "Program", "Mask", 0), 7)
+        << "a write is seen within the run, and an ended nested run keeps it open";
+    EXPECT_EQ(read_profile_string(file_, "Graphics", "White", ""), "No") << "read again after the write";
+    rewrite_white("Up");
+    EXPECT_EQ(read_profile_string(file_, "Graphics", "White", ""), "No");
+  }
+  EXPECT_EQ(read_profile_string(file_, "Graphics", "White", ""), "Up") << "after the run the file is read again";
+}
+
 TEST_F(ProfileTest, WritingCreatesTheFile) {
   const std::string fresh = testing::TempDir() + "fresh_profile.ini";
   std::remove(fresh.c_str());
