@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "analysis/spot_generation.h"
 #include "analysis/spot_store.h"
@@ -185,14 +186,25 @@ void evaluation_wavefront() {
 
 }  // namespace
 
-void spot_statistics() {
-  const double angle = pupil_rotation();
-  const int slots = spot_wavelength_loop_count();
-  for (double& m : spot_moments) m = 0;
-  for (int k = 0; k < slots; ++k)
-    for (double& v : spot_wavelength_sums[k].v) v = 0;
-  for (int b = 0; b < spot_ray_count; ++b) {
-    const spot_ray& r = spot_rays[b];
+// The slots beyond the wavelength loop's count are never cleared: their sums go on from what
+// they held.
+spot_ray_sums::spot_ray_sums()
+    : wavelengths(spot_wavelength_sums, spot_wavelength_sums + std::max(spot_wavelength_slots, 0)) {
+  for (int k = 0; k < spot_wavelength_loop_count(); ++k) wavelengths[static_cast<std::size_t>(k)] = {};
+}
+
+void spot_ray_sums::add(const spot_ray* rays, int count) {
+  // The sums build up in locals, which no store through a pointer can touch, so that they
+  // stay in registers; a wavelength's sums come in and go back when its rays begin and end.
+  double m[spot_moment_count];
+  std::copy(std::begin(moments), std::end(moments), m);
+  spot_wavelength_sums_record sums{};
+  int sums_of = -1;
+  const auto put_back = [&] {
+    if (sums_of >= 0) wavelengths[static_cast<std::size_t>(sums_of)] = sums;
+  };
+  for (int b = 0; b < count; ++b) {
+    const spot_ray& r = rays[b];
     const double w = r.weight * r.weight;
     const double terms[10] = {r.dy,
                               r.dy_slope,
@@ -204,10 +216,26 @@ void spot_statistics() {
                               r.dy * r.dy,
                               r.dy * r.dy_slope,
                               r.dy_slope * r.dy_slope};
-    for (int i = 0; i < 10; ++i) spot_moments[i] += w * terms[i];
-    spot_moments[mom_weight_sum] += w;
-    if (spot_wavelength_slot(r.wavelength_index)) accumulate(r, spot_wavelength_sums[r.wavelength_index].v);
+    for (int i = 0; i < 10; ++i) m[i] += w * terms[i];
+    m[mom_weight_sum] += w;
+    const int k = r.wavelength_index;
+    if (!spot_wavelength_slot(k)) continue;
+    if (k != sums_of) {
+      put_back();
+      sums_of = k;
+      sums = wavelengths[static_cast<std::size_t>(k)];
+    }
+    accumulate(r, sums.v);
   }
+  put_back();
+  std::copy(std::begin(m), std::end(m), moments);
+}
+
+void spot_statistics(const spot_ray_sums& sums) {
+  const double angle = pupil_rotation();
+  const int slots = spot_wavelength_loop_count();
+  std::copy(std::begin(sums.moments), std::end(sums.moments), spot_moments);
+  std::copy(sums.wavelengths.begin(), sums.wavelengths.end(), spot_wavelength_sums);
   const double f = spot_moments[mom_weight_sum];
   const double g = std::fabs(f) > 1e-40 ? 1.0 / f : 0.0;
   for (int i = 0; i < 10; ++i) spot_moments[i] *= g;

@@ -2,9 +2,26 @@
 // extents and the wavefront error of the evaluation wavelength; and the queries on them.
 #pragma once
 
+#include <vector>
+
+#include "analysis/spot_store.h"
+
 constexpr int msg_best_focus_singular = -2491;
 
-void spot_statistics();
+// The weighted moments of all stored rays and the plain sums of each wavelength's, gathered
+// ray by ray in store order: the generation adds each batch as it stores it, while the rays
+// are still in cache.
+struct spot_ray_sums {
+  double moments[spot_moment_count] = {};
+  // Every slot's: those of the wavelength loop start from zero, the others from what they hold.
+  std::vector<spot_wavelength_sums_record> wavelengths;
+
+  spot_ray_sums();
+  void add(const spot_ray* rays, int count);
+};
+
+// The figures from the sums of every stored ray, added in store order.
+void spot_statistics(const spot_ray_sums& sums);
 // Diffraction centroid (x, y) of wavelength k at focus shift z; k at or above preference 10:
 // all wavelengths.
 void spot_centroid(int k, double& y, double& x, double z);
