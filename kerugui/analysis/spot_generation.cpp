@@ -185,7 +185,7 @@ void generator::flush() {
       if (e.line_end) end_line();
       else take_point(e, ray++);
     }
-    sums->add(spot_rays + stored_before_batch, spot_ray_count - stored_before_batch);
+    sums->add(stored_before_batch, spot_ray_count - stored_before_batch);
     // No room at all: the rest is refused untraced.
     if (room <= 0)
       for (; next < events.size(); ++next) {
@@ -371,7 +371,7 @@ int generate_spot_rays(spot_ray_sums& sums) {
   if (spot_capacity > 0) spot_rays[0].lattice_x = spot_rays[0].lattice_y = 0;
   generator g;
   g.sums = &sums;
-  sums.add(spot_rays, spot_ray_count);
+  sums.add(0, spot_ray_count);
   g.base = chief_ray;
   g.base.mode = 4;
   g.base.error = 0;

@@ -82,33 +82,41 @@ void normal_equations(int k) {
   }
 }
 
-void pupil_figures(int k, int start, double angle) {
+// Takes a ray into its wavelength's extents; the first ray sets the lattice's.
+void extend(spot_pupil_extents& e, const spot_ray& ray, int b) {
+  if (!e.any) {
+    e.any = true;
+    e.lx_min = e.lx_max = ray.lattice_x;
+    e.ly_min = e.ly_max = ray.lattice_y;
+    e.ix_min = e.ix_max = e.iy_min = e.iy_max = b;
+  }
+  e.rho2 = std::max(e.rho2, ray.pupil_x * ray.pupil_x + ray.pupil_y * ray.pupil_y);
+  if (ray.lattice_x > e.lx_max) e.lx_max = ray.lattice_x, e.ix_max = b;
+  if (ray.lattice_x < e.lx_min) e.lx_min = ray.lattice_x, e.ix_min = b;
+  if (ray.lattice_y > e.ly_max) e.ly_max = ray.lattice_y, e.iy_max = b;
+  if (ray.lattice_y < e.ly_min) e.ly_min = ray.lattice_y, e.iy_min = b;
+  e.px_min = std::min(e.px_min, ray.pupil_x);
+  e.px_max = std::max(e.px_max, ray.pupil_x);
+  e.py_min = std::min(e.py_min, ray.pupil_y);
+  e.py_max = std::max(e.py_max, ray.pupil_y);
+}
+
+void pupil_figures(int k, const spot_pupil_extents& e, double angle) {
   const int count = spot_counts[k];
   if (count < 1) {
     airy_radius[k] = spot_cutoff_x[k] = spot_cutoff_y[k] = 0;
     spot_pupil_half_width_x[k] = spot_pupil_half_width_y[k] = 0;
     return;
   }
-  const spot_ray* rays = spot_rays + start;
+  const spot_ray* rays = spot_rays;
   const double n = image_space_index(k);
   const double wl = wavelength_table[k].wavelength;
   const double r = chief_ray.ref_sphere_radius;
-  double rho2 = 0;
-  int lx_min = rays[0].lattice_x, lx_max = lx_min, ly_min = rays[0].lattice_y, ly_max = ly_min;
-  int ix_min = 0, ix_max = 0, iy_min = 0, iy_max = 0;
-  double px_min = 1e300, px_max = -1e300, py_min = 1e300, py_max = -1e300;
-  for (int i = 0; i < count; ++i) {
-    const spot_ray& ray = rays[i];
-    rho2 = std::max(rho2, ray.pupil_x * ray.pupil_x + ray.pupil_y * ray.pupil_y);
-    if (ray.lattice_x > lx_max) lx_max = ray.lattice_x, ix_max = i;
-    if (ray.lattice_x < lx_min) lx_min = ray.lattice_x, ix_min = i;
-    if (ray.lattice_y > ly_max) ly_max = ray.lattice_y, iy_max = i;
-    if (ray.lattice_y < ly_min) ly_min = ray.lattice_y, iy_min = i;
-    px_min = std::min(px_min, ray.pupil_x);
-    px_max = std::max(px_max, ray.pupil_x);
-    py_min = std::min(py_min, ray.pupil_y);
-    py_max = std::max(py_max, ray.pupil_y);
-  }
+  const double rho2 = e.rho2;
+  int lx_min = e.lx_min, lx_max = e.lx_max;
+  const int ly_min = e.ly_min, ly_max = e.ly_max;
+  double px_min = e.px_min, px_max = e.px_max, py_min = e.py_min, py_max = e.py_max;
+  const int ix_min = e.ix_min, ix_max = e.ix_max, iy_min = e.iy_min, iy_max = e.iy_max;
   double rho = std::sqrt(rho2);
   if (!afocal_mode) rho /= r;
   airy_radius[k] = rho == 0.0 ? 0.0 : std::fabs(wl * 0.00060984 / (rho * n * lens_unit_mm));
@@ -189,22 +197,26 @@ void evaluation_wavefront() {
 // The slots beyond the wavelength loop's count are never cleared: their sums go on from what
 // they held.
 spot_ray_sums::spot_ray_sums()
-    : wavelengths(spot_wavelength_sums, spot_wavelength_sums + std::max(spot_wavelength_slots, 0)) {
+    : wavelengths(spot_wavelength_sums, spot_wavelength_sums + std::max(spot_wavelength_slots, 0)),
+      extents(wavelengths.size()) {
   for (int k = 0; k < spot_wavelength_loop_count(); ++k) wavelengths[static_cast<std::size_t>(k)] = {};
 }
 
-void spot_ray_sums::add(const spot_ray* rays, int count) {
+void spot_ray_sums::add(int first, int count) {
   // The sums build up in locals, which no store through a pointer can touch, so that they
   // stay in registers; a wavelength's sums come in and go back when its rays begin and end.
   double m[spot_moment_count];
   std::copy(std::begin(moments), std::end(moments), m);
   spot_wavelength_sums_record sums{};
+  spot_pupil_extents extent{};
   int sums_of = -1;
   const auto put_back = [&] {
-    if (sums_of >= 0) wavelengths[static_cast<std::size_t>(sums_of)] = sums;
+    if (sums_of < 0) return;
+    wavelengths[static_cast<std::size_t>(sums_of)] = sums;
+    extents[static_cast<std::size_t>(sums_of)] = extent;
   };
-  for (int b = 0; b < count; ++b) {
-    const spot_ray& r = rays[b];
+  for (int b = first; b < first + count; ++b) {
+    const spot_ray& r = spot_rays[b];
     const double w = r.weight * r.weight;
     const double terms[10] = {r.dy,
                               r.dy_slope,
@@ -224,8 +236,10 @@ void spot_ray_sums::add(const spot_ray* rays, int count) {
       put_back();
       sums_of = k;
       sums = wavelengths[static_cast<std::size_t>(k)];
+      extent = extents[static_cast<std::size_t>(k)];
     }
     accumulate(r, sums.v);
+    extend(extent, r, b);
   }
   put_back();
   std::copy(std::begin(m), std::end(m), moments);
@@ -257,7 +271,7 @@ void spot_statistics(const spot_ray_sums& sums) {
     m[mom_cov_dx] -= m[mom_mean_dx] * m[mom_mean_dx_slope];
     m[mom_var_dx_slope] -= m[mom_mean_dx_slope] * m[mom_mean_dx_slope];
   }
-  for (int k = 0, start = 0; k < slots; start += spot_counts[k], ++k) pupil_figures(k, start, angle);
+  for (int k = 0; k < slots; ++k) pupil_figures(k, sums.extents[static_cast<std::size_t>(k)], angle);
   evaluation_wavefront();
 }
 
