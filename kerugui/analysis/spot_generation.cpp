@@ -135,9 +135,10 @@ struct generator {
   std::vector<lattice_event> events;
   std::size_t pending_points = 0;
   std::vector<ray_record> rays;
-  // The rays' points on the reference sphere, and whether each missed it.
+  // The rays' points on the reference sphere, whether each missed it, and their amplitudes.
   std::vector<std::array<double, 3>> points;
   std::vector<char> missed;
+  std::vector<double> amplitudes;
   // A batch's worth of the wavelength's unstarted ray: a batch starts as one block copy of
   // it, much cheaper than copying the large record ray by ray.
   std::vector<ray_record> fresh;
@@ -198,17 +199,20 @@ void generator::flush() {
   pending_points = 0;
 }
 
-// The reference-sphere points of the batch's rays that reached the image, all before any is
-// stored: each point's square root and division then overlap the next ones' instead of
-// holding up the store that waits for them.
+// The reference-sphere points and the amplitudes of the batch's rays that reached the image,
+// all before any is stored: each ray's square roots and division then overlap the next
+// ones' instead of holding up the store that waits for them.
 void generator::measure_points(std::size_t count) {
   points.resize(count);
   missed.resize(count);
+  amplitudes.resize(count);
   for (std::size_t r = 0; r < count; ++r) {
-    if (rays[r].error != 0) continue;
+    const ray_record& ray = rays[r];
+    if (ray.error != 0) continue;
     bool m = false;
-    reference.point(rays[r].pos, rays[r].dir, points[r].data(), m);
+    reference.point(ray.pos, ray.dir, points[r].data(), m);
     missed[r] = m;
+    amplitudes[r] = ray.intensity < 0.0 ? 0.0 : amplitude * std::sqrt(ray.intensity);
   }
 }
 
@@ -239,7 +243,7 @@ void generator::store(std::size_t b, int lx, int ly, double fx, double fy) {
   r.lattice_x = lx;
   r.lattice_y = ly;
   r.wavelength_index = k;
-  double w = ray.intensity < 0.0 ? 0.0 : amplitude * std::sqrt(ray.intensity);
+  double w = amplitudes[b];
   if (spot_apodised) {
     double x = fx, y = fy;
     if (bounds != nullptr) {
@@ -379,6 +383,7 @@ int generate_spot_rays(spot_ray_sums& sums) {
   g.rays.reserve(batch_rays);
   g.points.reserve(batch_rays);
   g.missed.reserve(batch_rays);
+  g.amplitudes.reserve(batch_rays);
   if (ray_aim_mode == 2 && chief_ray.pupil_bounds_table != nullptr) g.bounds = chief_ray.pupil_bounds_table;
   const double r = chief_ray.ref_sphere_radius;
   g.sphere_reference = ref_sphere_mode && !afocal_mode && std::fabs(r) > 1e-40;

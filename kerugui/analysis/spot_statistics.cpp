@@ -203,46 +203,39 @@ spot_ray_sums::spot_ray_sums()
 }
 
 void spot_ray_sums::add(int first, int count) {
-  // The sums build up in locals, which no store through a pointer can touch, so that they
-  // stay in registers; a wavelength's sums come in and go back when its rays begin and end.
+  // Each kind of sum in its own pass over the batch, which is in cache: the sums of one pass
+  // then fit in registers, where a store through a pointer cannot touch them.
+  const spot_ray* rays = spot_rays + first;
   double m[spot_moment_count];
   std::copy(std::begin(moments), std::end(moments), m);
-  spot_wavelength_sums_record sums{};
-  spot_pupil_extents extent{};
-  int sums_of = -1;
-  const auto put_back = [&] {
-    if (sums_of < 0) return;
-    wavelengths[static_cast<std::size_t>(sums_of)] = sums;
-    extents[static_cast<std::size_t>(sums_of)] = extent;
-  };
-  for (int b = first; b < first + count; ++b) {
-    const spot_ray& r = spot_rays[b];
+  for (int b = 0; b < count; ++b) {
+    const spot_ray& r = rays[b];
     const double w = r.weight * r.weight;
-    const double terms[10] = {r.dy,
-                              r.dy_slope,
-                              r.dx,
-                              r.dx_slope,
-                              r.dx * r.dx,
-                              r.dx * r.dx_slope,
-                              r.dx_slope * r.dx_slope,
-                              r.dy * r.dy,
-                              r.dy * r.dy_slope,
-                              r.dy_slope * r.dy_slope};
-    for (int i = 0; i < 10; ++i) m[i] += w * terms[i];
+    m[mom_mean_dy] += w * r.dy;
+    m[mom_mean_dy_slope] += w * r.dy_slope;
+    m[mom_mean_dx] += w * r.dx;
+    m[mom_mean_dx_slope] += w * r.dx_slope;
+    m[mom_var_dx] += w * (r.dx * r.dx);
+    m[mom_cov_dx] += w * (r.dx * r.dx_slope);
+    m[mom_var_dx_slope] += w * (r.dx_slope * r.dx_slope);
+    m[mom_var_dy] += w * (r.dy * r.dy);
+    m[mom_cov_dy] += w * (r.dy * r.dy_slope);
+    m[mom_var_dy_slope] += w * (r.dy_slope * r.dy_slope);
     m[mom_weight_sum] += w;
-    const int k = r.wavelength_index;
-    if (!spot_wavelength_slot(k)) continue;
-    if (k != sums_of) {
-      put_back();
-      sums_of = k;
-      sums = wavelengths[static_cast<std::size_t>(k)];
-      extent = extents[static_cast<std::size_t>(k)];
-    }
-    accumulate(r, sums.v);
-    extend(extent, r, b);
   }
-  put_back();
   std::copy(std::begin(m), std::end(m), moments);
+  // The wavelengths' sums run by run of rays of one wavelength.
+  for (int b = 0, end = 0; b < count; b = end) {
+    const int k = rays[b].wavelength_index;
+    for (end = b + 1; end < count && rays[end].wavelength_index == k;) ++end;
+    if (!spot_wavelength_slot(k)) continue;
+    spot_wavelength_sums_record sums = wavelengths[static_cast<std::size_t>(k)];
+    for (int i = b; i < end; ++i) accumulate(rays[i], sums.v);
+    wavelengths[static_cast<std::size_t>(k)] = sums;
+    spot_pupil_extents extent = extents[static_cast<std::size_t>(k)];
+    for (int i = b; i < end; ++i) extend(extent, rays[i], first + i);
+    extents[static_cast<std::size_t>(k)] = extent;
+  }
 }
 
 void spot_statistics(const spot_ray_sums& sums) {
