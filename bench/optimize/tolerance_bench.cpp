@@ -5,6 +5,7 @@
 // function and the operand walk through the timers below (--wrap).
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <ctime>
 
 #include "bench_lens.h"
