@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "analysis/exact_remainder.h"
 #include "analysis/spot_generation.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
@@ -283,16 +284,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
         re[i] += twice * a;
         return;
       }
-      // Whole turns come off exactly, as fmod would take them, without its cost: below 2^52
-      // both 360 x turns and the remainder are exact doubles, and the turn count from the
-      // rounded quotient is right or one too many.
-      double degrees = std::fabs(dw) * 360000 * lens_unit_mm / wl;
-      if (degrees >= 360 && degrees < 0x1p52) {
-        degrees -= 360 * std::floor(degrees / 360);
-        if (degrees < 0) degrees += 360;
-      } else if (degrees >= 360) {
-        degrees = std::fmod(degrees, 360.0);
-      }
+      const double degrees = exact_fmod(std::fabs(dw) * 360000 * lens_unit_mm / wl, 360.0);
       const int g = static_cast<int>(std::floor(degrees + 0.5));
       re[i] += twice * a * sine_table[g + 90];
       if (imaginary) im[i] += (dw >= 0 ? a : -a) * sine_table[g];

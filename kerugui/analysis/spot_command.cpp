@@ -96,14 +96,15 @@ int spot_diagram_command() {
     print_real_line(size_x);
   }
 
-  const int status = generate_spot_rays();
+  spot_ray_sums sums;
+  const int status = generate_spot_rays(sums);
   if (status != 0) {
     invalidate_spot_diagram();
     return report_generator_failure(status);
   }
   ccl_flag_clear(flag_spot_results_valid);
   ccl_flag_clear(flag_spot_store_valid);
-  spot_statistics();
+  spot_statistics(sums);
   ccl_flag_set(flag_spot_diagram_valid);
 
   sink::msg_print(msg_rays, {});

@@ -92,7 +92,8 @@ int compute_spot_diagram() {
     sink::msg_format(msg_zero_apodisation, {});
     return status_prepared;
   }
-  const int status = generate_spot_rays();
+  spot_ray_sums sums;
+  const int status = generate_spot_rays(sums);
   ccl_flag_clear(flag_spot_results_valid);
   ccl_flag_clear(flag_spot_store_valid);
   if (status != 0) {
@@ -101,7 +102,7 @@ int compute_spot_diagram() {
   }
   const byte_t output = pref_bool(pref_output_enabled);
   set_pref_bool(pref_output_enabled, 0);
-  spot_statistics();
+  spot_statistics(sums);
   set_pref_bool(pref_output_enabled, output);
   ccl_flag_set(flag_spot_diagram_valid);
   return 0;

@@ -1,13 +1,16 @@
 #include "analysis/spot_generation.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
 #include "analysis/ray_batch_trace.h"
 #include "analysis/spot_settings.h"
+#include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
 #include "base/base.h"
 #include "lens/lens.h"
@@ -100,6 +103,8 @@ struct lattice_event {
 // Rays traced together: enough to keep the batch step busy, few enough that their records
 // stay in cache between the step and the storing.
 constexpr std::size_t batch_rays = 32;
+// Stands for the ray of a point refused untraced.
+constexpr std::size_t refused_ray = SIZE_MAX;
 
 struct generator {
   ray_record base{};
@@ -107,6 +112,7 @@ struct generator {
   bool sphere_reference = false;
   double inverse_radius = 0;
   pupil_reference reference;
+  spot_ray_sums* sums = nullptr;
   int status = 0;
   bool refused = false;
 
@@ -124,6 +130,10 @@ struct generator {
   std::vector<lattice_event> events;
   std::size_t pending_points = 0;
   std::vector<ray_record> rays;
+  // The rays' points on the reference sphere, whether each missed it, and their amplitudes.
+  std::vector<std::array<double, 3>> points;
+  std::vector<char> missed;
+  std::vector<double> amplitudes;
   // A batch's worth of the wavelength's unstarted ray: a batch starts as one block copy of
   // it, much cheaper than copying the large record ray by ray.
   std::vector<ray_record> fresh;
@@ -134,8 +144,9 @@ struct generator {
   }
   void line() { events.push_back({0, 0, 0.0, 0.0, false, false, true}); }
   void flush();
-  void take_point(const lattice_event& e, const ray_record* ray);
-  void store(const ray_record& ray, int lx, int ly, double fx, double fy);
+  void take_point(const lattice_event& e, std::size_t ray);
+  void store(std::size_t b, int lx, int ly, double fx, double fy);
+  void measure_points(std::size_t count);
   void end_line() {
     if (line_state == -1) spot_pupil_gaps = 1;
     line_state = 0;
@@ -162,36 +173,56 @@ void generator::flush() {
         rays[r++].fyrf = events[e].fy;
       }
     trace_ray_batch(rays);
-    const ray_record* ray = rays.data();
+    measure_points(count);
+    const int stored_before_batch = spot_ray_count;
+    std::size_t ray = 0;
     for (; next < end; ++next) {
       const lattice_event& e = events[next];
       if (e.line_end) end_line();
       else take_point(e, ray++);
     }
+    sums->add(stored_before_batch, spot_ray_count - stored_before_batch);
     // No room at all: the rest is refused untraced.
     if (room <= 0)
       for (; next < events.size(); ++next) {
         const lattice_event& e = events[next];
         if (e.line_end) end_line();
-        else take_point(e, nullptr);
+        else take_point(e, refused_ray);
       }
   }
   events.clear();
   pending_points = 0;
 }
 
-// The point's share of the weight, then its ray (null: refused for want of room) stored or
+// The reference-sphere points and the amplitudes of the batch's rays that reached the image,
+// all before any is stored: each ray's square roots and division then overlap the next
+// ones' instead of holding up the store that waits for them.
+void generator::measure_points(std::size_t count) {
+  points.resize(count);
+  missed.resize(count);
+  amplitudes.resize(count);
+  for (std::size_t r = 0; r < count; ++r) {
+    const ray_record& ray = rays[r];
+    if (ray.error != 0) continue;
+    bool m = false;
+    reference.point(ray.pos, ray.dir, points[r].data(), m);
+    missed[r] = m;
+    amplitudes[r] = ray.intensity < 0.0 ? 0.0 : amplitude * std::sqrt(ray.intensity);
+  }
+}
+
+// The point's share of the weight, then its ray (refused_ray: refused for want of room) stored or
 // its failure marked on the line.
-void generator::take_point(const lattice_event& e, const ray_record* ray) {
+void generator::take_point(const lattice_event& e, std::size_t ray) {
   if (bounds == nullptr || e.inside_disc) spot_total_weight += wavelength_weight;
-  if (ray == nullptr || spot_ray_count >= spot_capacity || refused) {
+  if (ray == refused_ray || spot_ray_count >= spot_capacity || refused) {
     refused = true;
     return;
   }
-  if (ray->error != 0) {
+  if (rays[ray].error != 0) {
     if (line_state == 1 || (spot_half_pupil && e.first_of_line)) line_state = 2;
   } else {
-    store(*ray, e.lx, e.ly, e.fx, e.fy);
+    store(ray, e.lx, e.ly, e.fx, e.fy);
     if (stored_before && e.ly - previous_lattice_y > step) spot_pupil_gaps = 1;
     stored_before = true;
     previous_lattice_y = e.ly;
@@ -200,13 +231,14 @@ void generator::take_point(const lattice_event& e, const ray_record* ray) {
   }
 }
 
-void generator::store(const ray_record& ray, int lx, int ly, double fx, double fy) {
+void generator::store(std::size_t b, int lx, int ly, double fx, double fy) {
+  const ray_record& ray = rays[b];
   const int i = spot_ray_count;
   spot_ray& r = spot_rays[i];
   r.lattice_x = lx;
   r.lattice_y = ly;
   r.wavelength_index = k;
-  double w = ray.intensity < 0.0 ? 0.0 : amplitude * std::sqrt(ray.intensity);
+  double w = amplitudes[b];
   if (spot_apodised) {
     double x = fx, y = fy;
     if (bounds != nullptr) {
@@ -227,10 +259,8 @@ void generator::store(const ray_record& ray, int lx, int ly, double fx, double f
   spot_ray_last_segment[i] = ray.segment;
   spot_ray_path_before_image[i] = ray.opl - ray.segment * n_image;
   spot_ray_image_dz[i] = ray.result[2];
-  double point[3];
-  bool missed = false;
-  reference.point(ray.pos, ray.dir, point, missed);
-  if (missed && ref_sphere_mode) ref_sphere_missed = 1;
+  const double* point = points[b].data();
+  if (missed[b] && ref_sphere_mode) ref_sphere_missed = 1;
   r.pupil_x = point[0];
   r.pupil_y = point[1];
   r.pupil_z = point[2];
@@ -333,17 +363,22 @@ double na_tangent(double size, double n_object) {
 
 }  // namespace
 
-int generate_spot_rays() {
+int generate_spot_rays(spot_ray_sums& sums) {
   spot_total_weight = 0;
   ref_sphere_missed = 0;
   spot_pupil_gaps = 0;
   if (spot_capacity > 0) spot_rays[0].lattice_x = spot_rays[0].lattice_y = 0;
   generator g;
+  g.sums = &sums;
+  sums.add(0, spot_ray_count);
   g.base = chief_ray;
   g.base.mode = 4;
   g.base.error = 0;
   g.events.reserve(2 * batch_rays);
   g.rays.reserve(batch_rays);
+  g.points.reserve(batch_rays);
+  g.missed.reserve(batch_rays);
+  g.amplitudes.reserve(batch_rays);
   if (ray_aim_mode == 2 && chief_ray.pupil_bounds_table != nullptr) g.bounds = chief_ray.pupil_bounds_table;
   const double r = chief_ray.ref_sphere_radius;
   g.sphere_reference = ref_sphere_mode && !afocal_mode && std::fabs(r) > 1e-40;

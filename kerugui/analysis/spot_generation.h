@@ -3,6 +3,8 @@
 
 #include "base/base.h"
 
+struct spot_ray_sums;
+
 constexpr int msg_store_too_small = -2466;
 constexpr int msg_store_full = -2470;
 
@@ -27,5 +29,6 @@ void spot_pupil_point(const double p[3], const double v[3], double out[3], bool&
 
 // Appends the rays of the prepared object point: 0, msg_store_full, msg_no_spot_ray_stored,
 // msg_off_reference_sphere, or status_prepared when the store cannot be made large enough for
-// them (nothing is traced then).
-int generate_spot_rays();
+// them (nothing is traced then). The stored rays, those there before included, are added to
+// sums in store order.
+int generate_spot_rays(spot_ray_sums& sums);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "analysis/spot_generation.h"
 #include "analysis/spot_store.h"
@@ -76,33 +77,41 @@ void normal_equations(int k) {
   }
 }
 
-void pupil_figures(int k, int start, double angle) {
+// Takes a ray into its wavelength's extents; the first ray sets the lattice's.
+void extend(spot_pupil_extents& e, const spot_ray& ray, int b) {
+  if (!e.any) {
+    e.any = true;
+    e.lx_min = e.lx_max = ray.lattice_x;
+    e.ly_min = e.ly_max = ray.lattice_y;
+    e.ix_min = e.ix_max = e.iy_min = e.iy_max = b;
+  }
+  e.rho2 = std::max(e.rho2, ray.pupil_x * ray.pupil_x + ray.pupil_y * ray.pupil_y);
+  if (ray.lattice_x > e.lx_max) e.lx_max = ray.lattice_x, e.ix_max = b;
+  if (ray.lattice_x < e.lx_min) e.lx_min = ray.lattice_x, e.ix_min = b;
+  if (ray.lattice_y > e.ly_max) e.ly_max = ray.lattice_y, e.iy_max = b;
+  if (ray.lattice_y < e.ly_min) e.ly_min = ray.lattice_y, e.iy_min = b;
+  e.px_min = std::min(e.px_min, ray.pupil_x);
+  e.px_max = std::max(e.px_max, ray.pupil_x);
+  e.py_min = std::min(e.py_min, ray.pupil_y);
+  e.py_max = std::max(e.py_max, ray.pupil_y);
+}
+
+void pupil_figures(int k, const spot_pupil_extents& e, double angle) {
   const int count = spot_counts[k];
   if (count < 1) {
     airy_radius[k] = spot_cutoff_x[k] = spot_cutoff_y[k] = 0;
     spot_pupil_half_width_x[k] = spot_pupil_half_width_y[k] = 0;
     return;
   }
-  const spot_ray* rays = spot_rays + start;
+  const spot_ray* rays = spot_rays;
   const double n = image_space_index(k);
   const double wl = wavelength_table[k].wavelength;
   const double r = chief_ray.ref_sphere_radius;
-  double rho2 = 0;
-  int lx_min = rays[0].lattice_x, lx_max = lx_min, ly_min = rays[0].lattice_y, ly_max = ly_min;
-  int ix_min = 0, ix_max = 0, iy_min = 0, iy_max = 0;
-  double px_min = 1e300, px_max = -1e300, py_min = 1e300, py_max = -1e300;
-  for (int i = 0; i < count; ++i) {
-    const spot_ray& ray = rays[i];
-    rho2 = std::max(rho2, ray.pupil_x * ray.pupil_x + ray.pupil_y * ray.pupil_y);
-    if (ray.lattice_x > lx_max) lx_max = ray.lattice_x, ix_max = i;
-    if (ray.lattice_x < lx_min) lx_min = ray.lattice_x, ix_min = i;
-    if (ray.lattice_y > ly_max) ly_max = ray.lattice_y, iy_max = i;
-    if (ray.lattice_y < ly_min) ly_min = ray.lattice_y, iy_min = i;
-    px_min = std::min(px_min, ray.pupil_x);
-    px_max = std::max(px_max, ray.pupil_x);
-    py_min = std::min(py_min, ray.pupil_y);
-    py_max = std::max(py_max, ray.pupil_y);
-  }
+  const double rho2 = e.rho2;
+  int lx_min = e.lx_min, lx_max = e.lx_max;
+  const int ly_min = e.ly_min, ly_max = e.ly_max;
+  double px_min = e.px_min, px_max = e.px_max, py_min = e.py_min, py_max = e.py_max;
+  const int ix_min = e.ix_min, ix_max = e.ix_max, iy_min = e.iy_min, iy_max = e.iy_max;
   double rho = std::sqrt(rho2);
   if (!afocal_mode) rho /= r;
   airy_radius[k] = rho == 0.0 ? 0.0 : std::fabs(wl * 0.00060984 / (rho * n * lens_unit_mm));
@@ -180,29 +189,55 @@ void evaluation_wavefront() {
 
 }  // namespace
 
-void spot_statistics() {
+// The slots beyond the wavelength loop's count are never cleared: their sums go on from what
+// they held.
+spot_ray_sums::spot_ray_sums()
+    : wavelengths(spot_wavelength_sums, spot_wavelength_sums + std::max(spot_wavelength_slots, 0)),
+      extents(wavelengths.size()) {
+  for (int k = 0; k < spot_wavelength_loop_count(); ++k) wavelengths[static_cast<std::size_t>(k)] = {};
+}
+
+void spot_ray_sums::add(int first, int count) {
+  // Each kind of sum in its own pass over the batch, which is in cache: the sums of one pass
+  // then fit in registers, where a store through a pointer cannot touch them.
+  const spot_ray* rays = spot_rays + first;
+  double m[spot_moment_count];
+  std::copy(std::begin(moments), std::end(moments), m);
+  for (int b = 0; b < count; ++b) {
+    const spot_ray& r = rays[b];
+    const double w = r.weight * r.weight;
+    m[mom_mean_dy] += w * r.dy;
+    m[mom_mean_dy_slope] += w * r.dy_slope;
+    m[mom_mean_dx] += w * r.dx;
+    m[mom_mean_dx_slope] += w * r.dx_slope;
+    m[mom_var_dx] += w * (r.dx * r.dx);
+    m[mom_cov_dx] += w * (r.dx * r.dx_slope);
+    m[mom_var_dx_slope] += w * (r.dx_slope * r.dx_slope);
+    m[mom_var_dy] += w * (r.dy * r.dy);
+    m[mom_cov_dy] += w * (r.dy * r.dy_slope);
+    m[mom_var_dy_slope] += w * (r.dy_slope * r.dy_slope);
+    m[mom_weight_sum] += w;
+  }
+  std::copy(std::begin(m), std::end(m), moments);
+  // The wavelengths' sums run by run of rays of one wavelength.
+  for (int b = 0, end = 0; b < count; b = end) {
+    const int k = rays[b].wavelength_index;
+    for (end = b + 1; end < count && rays[end].wavelength_index == k;) ++end;
+    if (!spot_wavelength_slot(k)) continue;
+    spot_wavelength_sums_record sums = wavelengths[static_cast<std::size_t>(k)];
+    for (int i = b; i < end; ++i) accumulate(rays[i], sums.v);
+    wavelengths[static_cast<std::size_t>(k)] = sums;
+    spot_pupil_extents extent = extents[static_cast<std::size_t>(k)];
+    for (int i = b; i < end; ++i) extend(extent, rays[i], first + i);
+    extents[static_cast<std::size_t>(k)] = extent;
+  }
+}
+
+void spot_statistics(const spot_ray_sums& sums) {
   const double angle = pupil_rotation();
   const int slots = spot_wavelength_loop_count();
-  for (double& m : spot_moments) m = 0;
-  for (int k = 0; k < slots; ++k)
-    for (double& v : spot_wavelength_sums[k].v) v = 0;
-  for (int b = 0; b < spot_ray_count; ++b) {
-    const spot_ray& r = spot_rays[b];
-    const double w = r.weight * r.weight;
-    const double terms[10] = {r.dy,
-                              r.dy_slope,
-                              r.dx,
-                              r.dx_slope,
-                              r.dx * r.dx,
-                              r.dx * r.dx_slope,
-                              r.dx_slope * r.dx_slope,
-                              r.dy * r.dy,
-                              r.dy * r.dy_slope,
-                              r.dy_slope * r.dy_slope};
-    for (int i = 0; i < 10; ++i) spot_moments[i] += w * terms[i];
-    spot_moments[mom_weight_sum] += w;
-    if (spot_wavelength_slot(r.wavelength_index)) accumulate(r, spot_wavelength_sums[r.wavelength_index].v);
-  }
+  std::copy(std::begin(sums.moments), std::end(sums.moments), spot_moments);
+  std::copy(sums.wavelengths.begin(), sums.wavelengths.end(), spot_wavelength_sums);
   const double f = spot_moments[mom_weight_sum];
   const double g = std::fabs(f) > 1e-40 ? 1.0 / f : 0.0;
   for (int i = 0; i < 10; ++i) spot_moments[i] *= g;
@@ -224,7 +259,7 @@ void spot_statistics() {
     m[mom_cov_dx] -= m[mom_mean_dx] * m[mom_mean_dx_slope];
     m[mom_var_dx_slope] -= m[mom_mean_dx_slope] * m[mom_mean_dx_slope];
   }
-  for (int k = 0, start = 0; k < slots; start += spot_counts[k], ++k) pupil_figures(k, start, angle);
+  for (int k = 0; k < slots; ++k) pupil_figures(k, sums.extents[static_cast<std::size_t>(k)], angle);
   evaluation_wavefront();
 }
 

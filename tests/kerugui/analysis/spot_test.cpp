@@ -205,6 +205,84 @@ TEST_F(spot_test, a_wavelength_without_rays_is_refused_by_the_focus_listing) {
   }
 }
 
+// Sums gathered batch by batch, the batches splitting each wavelength's rays, against the
+// same sums worked out over all rays at once. The values are small integers, so that every sum
+// is exact in any order; the extents name the first ray to reach each lattice limit.
+TEST_F(spot_test, sums_gathered_in_batches_are_those_of_all_the_rays) {
+  ASSERT_GE(spot_wavelength_slots, 2);
+  struct row {
+    int k, lx, ly;
+    double weight, dx, dy, dx_slope, dy_slope, opd, dir_x, dir_y, dir_z, pupil_x, pupil_y;
+  };
+  const std::vector<row> rows = {
+      {0, -2, 0, 1, 1, -2, 3, 0, 1, 1, 0, 2, -3, 1},  {0, 4, -6, 2, 0, 1, -1, 2, -2, 0, 3, 1, 2, 2},
+      {0, 4, 6, 1, -3, 0, 1, 1, 4, -1, 1, 0, 4, -2},  {1, 0, 2, 3, 2, 2, 0, -1, 1, 2, -2, 1, 0, 5},
+      {1, -8, 2, 1, -1, 3, 2, 0, -3, 1, 1, 1, -6, 0}, {1, -8, -4, 2, 4, -1, -2, 3, 0, 0, 2, -1, 1, -1},
+      {1, 8, -4, 1, 0, 0, 1, 1, 2, 3, 0, 2, 2, 2}};
+  const int n = static_cast<int>(rows.size());
+  for (int b = 0; b < n; ++b) {
+    const row& w = rows[static_cast<std::size_t>(b)];
+    spot_ray& r = spot_rays[b];
+    r = {};
+    r.wavelength_index = w.k;
+    r.lattice_x = w.lx;
+    r.lattice_y = w.ly;
+    r.weight = w.weight;
+    r.dx = w.dx, r.dy = w.dy, r.dx_slope = w.dx_slope, r.dy_slope = w.dy_slope, r.opd = w.opd;
+    r.dir_x = w.dir_x, r.dir_y = w.dir_y, r.dir_z = w.dir_z, r.pupil_x = w.pupil_x, r.pupil_y = w.pupil_y;
+    r.count_factor = 1;
+  }
+  spot_ray_sums sums;
+  for (const auto& [first, count] : {std::pair{0, 2}, {2, 3}, {5, 0}, {5, 2}}) sums.add(first, count);
+
+  double weights = 0, dx = 0, dy2 = 0, cov_dx = 0;
+  double e0[2] = {}, e1_opd[2] = {}, e02[2] = {}, opd[2] = {}, cf2[2] = {};
+  for (const row& w : rows) {
+    const double q = w.weight * w.weight;
+    weights += q;
+    dx += q * w.dx;
+    dy2 += q * w.dy * w.dy;
+    cov_dx += q * w.dx * w.dx_slope;
+    e0[w.k] += w.dir_x;
+    e1_opd[w.k] += w.dir_y * w.opd;
+    e02[w.k] += w.dir_x * w.dir_z;
+    opd[w.k] += w.opd;
+    cf2[w.k] += 1;
+  }
+  EXPECT_EQ(sums.moments[mom_weight_sum], weights);
+  EXPECT_EQ(sums.moments[mom_mean_dx], dx);
+  EXPECT_EQ(sums.moments[mom_var_dy], dy2);
+  EXPECT_EQ(sums.moments[mom_cov_dx], cov_dx);
+  for (int k = 0; k < 2; ++k) {
+    const double* v = sums.wavelengths[static_cast<std::size_t>(k)].v;
+    EXPECT_EQ(v[sum_e0], e0[k]) << k;
+    EXPECT_EQ(v[sum_e1_opd], e1_opd[k]) << k;
+    EXPECT_EQ(v[sum_e02], e02[k]) << k;
+    EXPECT_EQ(v[sum_opd], opd[k]) << k;
+    EXPECT_EQ(v[sum_count_factor2], cf2[k]) << k;
+  }
+  // Wavelength 0: rays 0-2, lattice x from -2 (ray 0) to 4 (rays 1 and 2: the first counts),
+  // y from -6 (ray 1) to 6 (ray 2). Wavelength 1: rays 3-6, x from -8 (rays 4 and 5) to 8
+  // (ray 6), y from -4 (rays 5 and 6) to 2 (rays 3 and 4).
+  struct extent_case {
+    int lx_min, lx_max, ly_min, ly_max, ix_min, ix_max, iy_min, iy_max;
+    double rho2, px_min, px_max, py_min, py_max;
+  };
+  const extent_case expected[2] = {{-2, 4, -6, 6, 0, 1, 1, 2, 20, -3, 4, -2, 2},
+                                   {-8, 8, -4, 2, 4, 6, 5, 3, 36, -6, 2, -1, 5}};
+  for (int k = 0; k < 2; ++k) {
+    const spot_pupil_extents& e = sums.extents[static_cast<std::size_t>(k)];
+    const extent_case& x = expected[k];
+    EXPECT_TRUE(e.any);
+    EXPECT_EQ(std::vector<int>({e.lx_min, e.lx_max, e.ly_min, e.ly_max, e.ix_min, e.ix_max, e.iy_min, e.iy_max}),
+              std::vector<int>({x.lx_min, x.lx_max, x.ly_min, x.ly_max, x.ix_min, x.ix_max, x.iy_min, x.iy_max}))
+        << k;
+    EXPECT_EQ(std::vector<double>({e.rho2, e.px_min, e.px_max, e.py_min, e.py_max}),
+              std::vector<double>({x.rho2, x.px_min, x.px_max, x.py_min, x.py_max}))
+        << k;
+  }
+}
+
 TEST(profile_width, gaussian_beams_give_their_1_over_e2_diameter) {
   // exp(-2 x^2 / w^2) falls to 1/e^2 at x = w: the width is 2 w, however the samples fall.
   struct beam {
