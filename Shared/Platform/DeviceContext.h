@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -73,7 +74,8 @@ class Font {
 
  private:
   FontSpec spec_;
-  std::unique_ptr<QFont> font_;
+  mutable std::mutex making_;
+  mutable std::unique_ptr<QFont> font_;
 };
 
 enum class StockFont { system, fixed_system, fixed, variable, gui };

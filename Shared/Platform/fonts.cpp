@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <mutex>
 
 namespace platform {
 
@@ -82,16 +83,30 @@ QFont make_qfont(const FontSpec& s) {
 
 bool deterministic_font_metrics() { return is_headless(); }
 
-Font::Font(const FontSpec& spec) : spec_(spec), font_(std::make_unique<QFont>(make_qfont(spec))) {}
+// Headless, a font only measured never needs its Qt font, whose sizing costs a font engine
+// or more: it is made on first use. Before the application runs it is made at once, as the
+// size it is given depends on that.
+Font::Font(const FontSpec& spec) : spec_(spec) {
+  if (!QGuiApplication::instance()) font_ = std::make_unique<QFont>(make_qfont(spec));
+}
 Font::~Font() = default;
-Font::Font(const Font& o) : spec_(o.spec_), font_(std::make_unique<QFont>(*o.font_)) {}
+Font::Font(const Font& o) : spec_(o.spec_) {
+  const std::lock_guard lock(o.making_);
+  if (o.font_) font_ = std::make_unique<QFont>(*o.font_);
+}
 Font& Font::operator=(const Font& o) {
+  if (this == &o) return *this;
+  const std::scoped_lock lock(making_, o.making_);
   spec_ = o.spec_;
-  *font_ = *o.font_;
+  font_ = o.font_ ? std::make_unique<QFont>(*o.font_) : nullptr;
   return *this;
 }
 
-const QFont& Font::qfont() const { return *font_; }
+const QFont& Font::qfont() const {
+  const std::lock_guard lock(making_);
+  if (!font_) font_ = std::make_unique<QFont>(make_qfont(spec_));
+  return *font_;
+}
 
 TextMetrics Font::metrics() const {
   TextMetrics m;
@@ -104,11 +119,11 @@ TextMetrics Font::metrics() const {
     m.max_char_width = spec_.fixed_pitch ? m.average_char_width : m.average_char_width * 2;
     return m;
   }
-  const QFontMetrics q(*font_);
+  const QFontMetrics q(qfont());
   m.ascent = q.ascent();
   m.descent = q.descent();
   m.height = q.height();
-  m.internal_leading = std::max(0, m.height - font_->pixelSize());
+  m.internal_leading = std::max(0, m.height - qfont().pixelSize());
   m.external_leading = q.leading();
   m.average_char_width = q.averageCharWidth();
   m.max_char_width = q.maxWidth();
@@ -121,8 +136,8 @@ int Font::text_width(std::string_view text) const {
   // A fixed-pitch font steps a whole pixel count from character to character, as it is
   // drawn: columns line up to the pixel, whatever fractions its own advance has.
   if (spec_.fixed_pitch)
-    return static_cast<int>(s.toUcs4().size()) * std::max(1, QFontMetrics(*font_).averageCharWidth());
-  return QFontMetrics(*font_).horizontalAdvance(s);
+    return static_cast<int>(s.toUcs4().size()) * std::max(1, QFontMetrics(qfont()).averageCharWidth());
+  return QFontMetrics(qfont()).horizontalAdvance(s);
 }
 
 FontSpec stock_font_spec(StockFont which) {

@@ -1,5 +1,7 @@
 #include "ccl/amo_access.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <new>
 
@@ -93,10 +95,11 @@ bool amo_read_block(std::vector<unsigned char>& block, std::size_t n) {
   block.clear();
   if (n == 0) return false;
   // A block announced longer than the rest of the file is refused before memory is taken.
+  // The length comes from the file system: seeking to the end and back would drop what the
+  // stream holds and read it again, block after block.
   const long here = std::ftell(amo_file);
-  std::fseek(amo_file, 0, SEEK_END);
-  const long end = std::ftell(amo_file);
-  std::fseek(amo_file, here, SEEK_SET);
+  struct stat about {};
+  const long end = fstat(fileno(amo_file), &about) == 0 ? static_cast<long>(about.st_size) : -1;
   if (here < 0 || end - here < static_cast<long>(n)) {
     amo_close_report(msg_cannot_read_file, &amo_file, nullptr);
     return false;
