@@ -22,9 +22,16 @@ class Application {
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
+  // The process ends with this object: its windows and the program's state are still let go
+  // of in order, but headless, Qt's own teardown (its fonts, plugins and platform freed one
+  // by one) is left to the system. On a display Qt still ends in order: it hands what the
+  // program put on the clipboard to the desktop. A build under the address or leak sanitizer
+  // tears down all the same, so that its leak check sees what the program leaves.
+  void end_with_process() { ends_process_ = true; }
 
  private:
   std::unique_ptr<QApplication> app_;
+  bool ends_process_ = false;
 };
 
 // Headless: starts reading standard input on a thread of its own; each line arrives as

@@ -33,6 +33,20 @@ void pass_qt_message(QtMsgType type, const QMessageLogContext& context, const QS
   else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
 }
 
+// A build under the address or leak sanitizer frees all it can at the end: its leak check
+// then reports only what nothing frees.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool leaks_checked = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+constexpr bool leaks_checked = true;
+#else
+constexpr bool leaks_checked = false;
+#endif
+#else
+constexpr bool leaks_checked = false;
+#endif
+
 }  // namespace
 
 bool is_headless() {
@@ -64,6 +78,7 @@ Application::Application(int& argc, char** argv) {
 Application::~Application() {
   detail::interface_ends();
   reset_for_tests();
+  if (ends_process_ && is_headless() && !leaks_checked) (void)app_.release();
 }
 
 void start_console_input() {

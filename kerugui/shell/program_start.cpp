@@ -51,10 +51,11 @@ std::string startup_error_text(int status) {
   return text;
 }
 
-int start_and_run(int argc, char** argv) {
+int start_and_run(int argc, char** argv, bool ends_process) {
   command_line_options = declare_program_options(argc, argv);
   // After the command line: a bad one is refused before any window system is touched.
   platform::Application application(argc, argv);
+  if (ends_process) application.end_with_process();
   // Headless, typed lines arrive from the terminal from here on (the frame window with its
   // command line is not built yet): questions of start-up take them as answers. With a
   // display the command line on screen is the only input.
@@ -87,10 +88,10 @@ int start_and_run(int argc, char** argv) {
 
 }  // namespace
 
-int shell_main(int argc, char** argv) {
+int shell_main(int argc, char** argv, bool ends_process) {
   std::wstring program_name = L"kerugui";
   if (!initialize_keru(argv[0], program_name)) return 0;
   int exit_code = 0;
-  QevRunEntryPoint(program_name, [&] { exit_code = start_and_run(argc, argv); });
+  QevRunEntryPoint(program_name, [&] { exit_code = start_and_run(argc, argv, ends_process); });
   return exit_code;
 }
