@@ -334,9 +334,10 @@ bool traced_wavelength(int k) {
   return k == spot_wavelength || (spot_all_wavelengths && wavelength_table[k].weight > 0.0);
 }
 
-// Makes room for every ray the generation can store before any is traced; a diagram that
-// cannot have it is refused with the rays and the memory it would take.
-int reserve_for_diagram(int wavelengths, int c, const spot_lattice& lattice, bool with_bounds) {
+// Makes room for every ray the generation can store, in the store and in the sums, before any
+// is traced; a diagram that cannot have it is refused with the rays and the memory it would
+// take.
+int reserve_for_diagram(int wavelengths, int c, const spot_lattice& lattice, bool with_bounds, spot_ray_sums& sums) {
   std::int64_t per_wavelength = 0;
   if (extended_aperture_mode) {
     // Ring by ring: counting point by point would take as long as a huge pattern's tracing.
@@ -352,7 +353,10 @@ int reserve_for_diagram(int wavelengths, int c, const spot_lattice& lattice, boo
   std::int64_t traced = 0;
   for (int k = 0; k < wavelengths; ++k) traced += traced_wavelength(k);
   const std::int64_t rays = spot_ray_count + per_wavelength * traced;
-  if (reserve_spot_store(rays) == 0) return 0;
+  if (reserve_spot_store(rays) == 0) {
+    sums.wavefront.reserve(static_cast<std::size_t>(rays));
+    return 0;
+  }
   sink::msg_format(msg_store_too_small, static_cast<double>(rays),
                    std::ceil(static_cast<double>(rays) * spot_ray_bytes / (1024.0 * 1024.0)), max_spot_ray_capacity);
   return status_prepared;
@@ -390,7 +394,7 @@ int generate_spot_rays(spot_ray_sums& sums) {
   const int c = static_cast<int>(spot_grid_divisions);
   const bool usable = spot_grid_divisions >= 0.0 && c >= 0 && (extended_aperture_mode || square_ok);
   if (usable) {
-    if (const int status = reserve_for_diagram(wavelengths, c, lattice, g.bounds != nullptr); status != 0)
+    if (const int status = reserve_for_diagram(wavelengths, c, lattice, g.bounds != nullptr, sums); status != 0)
       return status;
   }
   for (int k = 0; k < wavelengths; ++k) {
