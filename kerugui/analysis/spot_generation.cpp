@@ -69,10 +69,10 @@ void pupil_reference::point(const double p[3], const double v[3], double out[3],
     return;
   }
   const double r = radius;
-  double q[3];
-  for (int i = 0; i < 3; ++i) q[i] = pc[i] - p[i];
-  const double b = q[0] * v[0] + q[1] * v[1] + q[2] * v[2];
-  const double s = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] - r * r;
+  // Component by component: written as loops, these were not unrolled.
+  const double q0 = pc[0] - p[0], q1 = pc[1] - p[1], q2 = pc[2] - p[2];
+  const double b = q0 * v[0] + q1 * v[1] + q2 * v[2];
+  const double s = q0 * q0 + q1 * q1 + q2 * q2 - r * r;
   double disc = b * b - s;
   if (disc < 0.0) {
     missed = true;
@@ -81,7 +81,9 @@ void pupil_reference::point(const double p[3], const double v[3], double out[3],
   const double root = std::sqrt(disc);
   const double den = r > 0.0 ? -(b + root) : root - b;
   const double t = den != 0.0 ? s / den : 0.0;
-  for (int i = 0; i < 3; ++i) out[i] = p[i] - t * v[i] - centre[i];
+  out[0] = p[0] - t * v[0] - centre[0];
+  out[1] = p[1] - t * v[1] - centre[1];
+  out[2] = p[2] - t * v[2] - centre[2];
 }
 
 }  // namespace
