@@ -218,7 +218,15 @@ void generator::measure_points(std::size_t count) {
     reference.point(ray.pos, ray.dir, m.pupil, missed);
     m.missed = missed && sphere_in_force;
     m.amplitude = ray.intensity < 0.0 ? 0.0 : amplitude * std::sqrt(ray.intensity);
-    for (int i = 0; i < 3; ++i) m.dir[i] = from_point ? m.pupil[i] * f : chief[i] - ray.dir[i];
+    if (from_point) {
+      m.dir[0] = m.pupil[0] * f;
+      m.dir[1] = m.pupil[1] * f;
+      m.dir[2] = m.pupil[2] * f;
+    } else {
+      m.dir[0] = chief[0] - ray.dir[0];
+      m.dir[1] = chief[1] - ray.dir[1];
+      m.dir[2] = chief[2] - ray.dir[2];
+    }
   }
 }
 
