@@ -104,14 +104,31 @@ double trace_ray_seconds(const std::vector<ray_record>& rays) {
   return seconds;
 }
 
-// Seconds of the bare batch trace over copies of the rays, 32 to a batch.
+// Seconds of the bare batch trace of the rays, 32 to a batch, each batch started as the
+// diagram starts its own: one block copy of the unstarted ray, kept in cache, and each ray's
+// pupil point put in. (Copying the rays from their large array instead would stream them from
+// memory, a cost the diagram does not have.)
 double batch_trace_seconds(const std::vector<ray_record>& rays) {
   constexpr std::size_t batch = 32;
+  struct pupil_point {
+    double fx, fy;
+    int wavelength;
+  };
+  std::vector<pupil_point> points;
+  points.reserve(rays.size());
+  for (const ray_record& r : rays) points.push_back({r.fxrf, r.fyrf, r.wavelength});
+  std::vector<ray_record> fresh(batch, rays.empty() ? ray_record{} : rays[0]);
   std::vector<ray_record> copy(batch);
   const double start = thread_seconds();
-  for (std::size_t i = 0; i < rays.size(); i += batch) {
-    const std::size_t n = std::min(batch, rays.size() - i);
-    std::copy_n(rays.begin() + static_cast<std::ptrdiff_t>(i), n, copy.begin());
+  for (std::size_t i = 0; i < points.size(); i += batch) {
+    const std::size_t n = std::min(batch, points.size() - i);
+    std::copy_n(fresh.begin(), n, copy.begin());
+    for (std::size_t r = 0; r < n; ++r) {
+      const pupil_point& p = points[i + r];
+      copy[r].wavelength = p.wavelength;
+      copy[r].fxrf = p.fx;
+      copy[r].fyrf = p.fy;
+    }
     trace_ray_batch(std::span(copy.data(), n));
   }
   const double seconds = thread_seconds() - start;

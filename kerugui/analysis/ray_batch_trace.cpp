@@ -20,6 +20,5 @@ void trace_ray_batch(std::span<ray_record> rays) {
   }
   for (ray_record& ray : rays) start_ray(ray, nullptr);
   step_rays_to_image(rays);
-  for (ray_record& ray : rays)
-    if (ray.error == 0 && ray.mode != 8) relate_ray_to_chief_ray_copy(ray, 1);
+  relate_rays_to_chief_ray(rays);
 }

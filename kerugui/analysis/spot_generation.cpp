@@ -1,7 +1,6 @@
 #include "analysis/spot_generation.h"
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstdint>
 #include <cmath>
@@ -70,10 +69,10 @@ void pupil_reference::point(const double p[3], const double v[3], double out[3],
     return;
   }
   const double r = radius;
-  double q[3];
-  for (int i = 0; i < 3; ++i) q[i] = pc[i] - p[i];
-  const double b = q[0] * v[0] + q[1] * v[1] + q[2] * v[2];
-  const double s = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] - r * r;
+  // Component by component: written as loops, these were not unrolled.
+  const double q0 = pc[0] - p[0], q1 = pc[1] - p[1], q2 = pc[2] - p[2];
+  const double b = q0 * v[0] + q1 * v[1] + q2 * v[2];
+  const double s = q0 * q0 + q1 * q1 + q2 * q2 - r * r;
   double disc = b * b - s;
   if (disc < 0.0) {
     missed = true;
@@ -82,7 +81,9 @@ void pupil_reference::point(const double p[3], const double v[3], double out[3],
   const double root = std::sqrt(disc);
   const double den = r > 0.0 ? -(b + root) : root - b;
   const double t = den != 0.0 ? s / den : 0.0;
-  for (int i = 0; i < 3; ++i) out[i] = p[i] - t * v[i] - centre[i];
+  out[0] = p[0] - t * v[0] - centre[0];
+  out[1] = p[1] - t * v[1] - centre[1];
+  out[2] = p[2] - t * v[2] - centre[2];
 }
 
 }  // namespace
@@ -98,6 +99,14 @@ struct lattice_event {
   int lx, ly;
   double fx, fy;
   bool inside_disc, first_of_line, line_end;
+};
+
+// A traced ray's figures on the reference sphere, as it is stored.
+struct measured_ray {
+  double pupil[3];
+  double dir[3];  // the pupil direction vector
+  double amplitude;
+  bool missed;  // off the reference sphere, with the sphere in force
 };
 
 // Rays traced together: enough to keep the batch step busy, few enough that their records
@@ -130,10 +139,8 @@ struct generator {
   std::vector<lattice_event> events;
   std::size_t pending_points = 0;
   std::vector<ray_record> rays;
-  // The rays' points on the reference sphere, whether each missed it, and their amplitudes.
-  std::vector<std::array<double, 3>> points;
-  std::vector<char> missed;
-  std::vector<double> amplitudes;
+  // The figures of the rays that reached the image.
+  std::vector<measured_ray> measured;
   // A batch's worth of the wavelength's unstarted ray: a batch starts as one block copy of
   // it, much cheaper than copying the large record ray by ray.
   std::vector<ray_record> fresh;
@@ -198,16 +205,28 @@ void generator::flush() {
 // all before any is stored: each ray's square roots and division then overlap the next
 // ones' instead of holding up the store that waits for them.
 void generator::measure_points(std::size_t count) {
-  points.resize(count);
-  missed.resize(count);
-  amplitudes.resize(count);
+  measured.resize(count);
+  const bool from_point = afocal_mode || sphere_reference;
+  const double f = afocal_mode ? 1.0 : inverse_radius;
+  const bool sphere_in_force = ref_sphere_mode != 0;
+  const double chief[3] = {chief_ray.dir[0], chief_ray.dir[1], chief_ray.dir[2]};
   for (std::size_t r = 0; r < count; ++r) {
     const ray_record& ray = rays[r];
     if (ray.error != 0) continue;
-    bool m = false;
-    reference.point(ray.pos, ray.dir, points[r].data(), m);
-    missed[r] = m;
-    amplitudes[r] = ray.intensity < 0.0 ? 0.0 : amplitude * std::sqrt(ray.intensity);
+    measured_ray& m = measured[r];
+    bool missed = false;
+    reference.point(ray.pos, ray.dir, m.pupil, missed);
+    m.missed = missed && sphere_in_force;
+    m.amplitude = ray.intensity < 0.0 ? 0.0 : amplitude * std::sqrt(ray.intensity);
+    if (from_point) {
+      m.dir[0] = m.pupil[0] * f;
+      m.dir[1] = m.pupil[1] * f;
+      m.dir[2] = m.pupil[2] * f;
+    } else {
+      m.dir[0] = chief[0] - ray.dir[0];
+      m.dir[1] = chief[1] - ray.dir[1];
+      m.dir[2] = chief[2] - ray.dir[2];
+    }
   }
 }
 
@@ -233,12 +252,8 @@ void generator::take_point(const lattice_event& e, std::size_t ray) {
 
 void generator::store(std::size_t b, int lx, int ly, double fx, double fy) {
   const ray_record& ray = rays[b];
-  const int i = spot_ray_count;
-  spot_ray& r = spot_rays[i];
-  r.lattice_x = lx;
-  r.lattice_y = ly;
-  r.wavelength_index = k;
-  double w = amplitudes[b];
+  const measured_ray& m = measured[b];
+  double w = m.amplitude;
   if (spot_apodised) {
     double x = fx, y = fy;
     if (bounds != nullptr) {
@@ -249,31 +264,29 @@ void generator::store(std::size_t b, int lx, int ly, double fx, double fy) {
     const double g = y * y / apodization_scale[0] + x * x / apodization_scale[1];
     w = g > 200.0 ? 0.0 : w * std::exp(-g);
   }
-  r.weight = w;
-  r.dx = ray.result[0];
-  r.dy = ray.result[1];
-  r.dx_slope = ray.result[3];
-  r.dy_slope = ray.result[4];
-  r.opd = ray.opd;
-  r.count_factor = 1.0;
+  if (m.missed) ref_sphere_missed = 1;
+  const int i = spot_ray_count;
+  // Whole, from registers: stores into the record cannot then make the compiler read again
+  // what they might have overwritten.
+  spot_rays[i] = {.dx = ray.result[0],
+                  .dy = ray.result[1],
+                  .dx_slope = ray.result[3],
+                  .dy_slope = ray.result[4],
+                  .opd = ray.opd,
+                  .dir_x = m.dir[0],
+                  .dir_y = m.dir[1],
+                  .dir_z = m.dir[2],
+                  .weight = w,
+                  .pupil_x = m.pupil[0],
+                  .pupil_y = m.pupil[1],
+                  .pupil_z = m.pupil[2],
+                  .count_factor = 1.0,
+                  .lattice_x = lx,
+                  .lattice_y = ly,
+                  .wavelength_index = k};
   spot_ray_last_segment[i] = ray.segment;
   spot_ray_path_before_image[i] = ray.opl - ray.segment * n_image;
   spot_ray_image_dz[i] = ray.result[2];
-  const double* point = points[b].data();
-  if (missed[b] && ref_sphere_mode) ref_sphere_missed = 1;
-  r.pupil_x = point[0];
-  r.pupil_y = point[1];
-  r.pupil_z = point[2];
-  if (afocal_mode || sphere_reference) {
-    const double f = afocal_mode ? 1.0 : inverse_radius;
-    r.dir_x = point[0] * f;
-    r.dir_y = point[1] * f;
-    r.dir_z = point[2] * f;
-  } else {
-    r.dir_x = chief_ray.dir[0] - ray.dir[0];
-    r.dir_y = chief_ray.dir[1] - ray.dir[1];
-    r.dir_z = chief_ray.dir[2] - ray.dir[2];
-  }
   spot_ray_count = i + 1;
 }
 
@@ -331,9 +344,10 @@ bool traced_wavelength(int k) {
   return k == spot_wavelength || (spot_all_wavelengths && wavelength_table[k].weight > 0.0);
 }
 
-// Makes room for every ray the generation can store before any is traced; a diagram that
-// cannot have it is refused with the rays and the memory it would take.
-int reserve_for_diagram(int wavelengths, int c, const spot_lattice& lattice, bool with_bounds) {
+// Makes room for every ray the generation can store, in the store and in the sums, before any
+// is traced; a diagram that cannot have it is refused with the rays and the memory it would
+// take.
+int reserve_for_diagram(int wavelengths, int c, const spot_lattice& lattice, bool with_bounds, spot_ray_sums& sums) {
   std::int64_t per_wavelength = 0;
   if (extended_aperture_mode) {
     // Ring by ring: counting point by point would take as long as a huge pattern's tracing.
@@ -349,7 +363,10 @@ int reserve_for_diagram(int wavelengths, int c, const spot_lattice& lattice, boo
   std::int64_t traced = 0;
   for (int k = 0; k < wavelengths; ++k) traced += traced_wavelength(k);
   const std::int64_t rays = spot_ray_count + per_wavelength * traced;
-  if (reserve_spot_store(rays) == 0) return 0;
+  if (reserve_spot_store(rays) == 0) {
+    sums.wavefront.reserve(static_cast<std::size_t>(rays));
+    return 0;
+  }
   sink::msg_format(msg_store_too_small, static_cast<double>(rays),
                    std::ceil(static_cast<double>(rays) * spot_ray_bytes / (1024.0 * 1024.0)), max_spot_ray_capacity);
   return status_prepared;
@@ -376,9 +393,7 @@ int generate_spot_rays(spot_ray_sums& sums) {
   g.base.error = 0;
   g.events.reserve(2 * batch_rays);
   g.rays.reserve(batch_rays);
-  g.points.reserve(batch_rays);
-  g.missed.reserve(batch_rays);
-  g.amplitudes.reserve(batch_rays);
+  g.measured.reserve(batch_rays);
   if (ray_aim_mode == 2 && chief_ray.pupil_bounds_table != nullptr) g.bounds = chief_ray.pupil_bounds_table;
   const double r = chief_ray.ref_sphere_radius;
   g.sphere_reference = ref_sphere_mode && !afocal_mode && std::fabs(r) > 1e-40;
@@ -389,7 +404,7 @@ int generate_spot_rays(spot_ray_sums& sums) {
   const int c = static_cast<int>(spot_grid_divisions);
   const bool usable = spot_grid_divisions >= 0.0 && c >= 0 && (extended_aperture_mode || square_ok);
   if (usable) {
-    if (const int status = reserve_for_diagram(wavelengths, c, lattice, g.bounds != nullptr); status != 0)
+    if (const int status = reserve_for_diagram(wavelengths, c, lattice, g.bounds != nullptr, sums); status != 0)
       return status;
   }
   for (int k = 0; k < wavelengths; ++k) {

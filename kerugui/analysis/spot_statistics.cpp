@@ -147,7 +147,7 @@ void pupil_figures(int k, const spot_pupil_extents& e, double angle) {
 }
 
 // P-V and RMS, in waves, of the evaluation wavelength about its centroid.
-void evaluation_wavefront() {
+void evaluation_wavefront(const spot_ray_sums& sums) {
   const int k = spot_wavelength;
   spot_opd_pv = spot_opd_rms = 0;
   if (!spot_wavelength_slot(k) || spot_counts[k] < 1) return;
@@ -163,20 +163,17 @@ void evaluation_wavefront() {
     sum += w;
     sum2 += w * w;
   };
-  const spot_ray* rays = spot_rays + spot_run_start(k);
+  const spot_ray_sums::wavefront_term* rays = sums.wavefront.data() + spot_run_start(k);
   for (int i = 0; i < spot_counts[k]; ++i) {
-    const spot_ray& ray = rays[i];
+    const spot_ray_sums::wavefront_term& ray = rays[i];
     double xt = 0, rest = ray.opd;
-    if (afocal_mode) {
-      xt = n * x0 * ray.pupil_x;
-      rest += n * y0 * ray.pupil_y;
-    } else if (ref_sphere_mode) {
+    if (!afocal_mode && ref_sphere_mode) {
       const double f = std::fabs(r) <= 1e-40 ? 0.0 : n / r;
-      xt = f * x0 * ray.pupil_x;
-      rest += f * y0 * ray.pupil_y;
+      xt = f * x0 * ray.x;
+      rest += f * y0 * ray.y;
     } else {
-      xt = n * x0 * ray.dir_x;
-      rest += n * y0 * ray.dir_y;
+      xt = n * x0 * ray.x;
+      rest += n * y0 * ray.y;
     }
     add(rest + xt);
     if (spot_half_pupil) add(rest - xt);
@@ -219,6 +216,14 @@ void spot_ray_sums::add(int first, int count) {
     m[mom_weight_sum] += w;
   }
   std::copy(std::begin(m), std::end(m), moments);
+  // The wavefront error measures on the pupil point with a reference sphere or afocal plane,
+  // else on the direction vector.
+  const bool on_pupil = afocal_mode || ref_sphere_mode;
+  wavefront.resize(static_cast<std::size_t>(first));
+  for (int b = 0; b < count; ++b) {
+    const spot_ray& r = rays[b];
+    wavefront.push_back({r.opd, on_pupil ? r.pupil_x : r.dir_x, on_pupil ? r.pupil_y : r.dir_y});
+  }
   // The wavelengths' sums run by run of rays of one wavelength.
   for (int b = 0, end = 0; b < count; b = end) {
     const int k = rays[b].wavelength_index;
@@ -260,7 +265,7 @@ void spot_statistics(const spot_ray_sums& sums) {
     m[mom_var_dx_slope] -= m[mom_mean_dx_slope] * m[mom_mean_dx_slope];
   }
   for (int k = 0; k < slots; ++k) pupil_figures(k, sums.extents[static_cast<std::size_t>(k)], angle);
-  evaluation_wavefront();
+  evaluation_wavefront(sums);
 }
 
 void spot_centroid(int k, double& y, double& x, double z) {

@@ -26,6 +26,13 @@ struct spot_ray_sums {
   // Every slot's: those of the wavelength loop start from zero, the others from what they hold.
   std::vector<spot_wavelength_sums_record> wavelengths;
   std::vector<spot_pupil_extents> extents;  // every slot's
+  // Each stored ray's path difference and the two pupil coordinates its wavefront error
+  // takes, by store index: the one pass left once the centroid is known reads these few from
+  // cache instead of the large records.
+  struct wavefront_term {
+    double opd, x, y;
+  };
+  std::vector<wavefront_term> wavefront;
 
   spot_ray_sums();
   // The stored rays from first to first + count.

@@ -2,6 +2,7 @@
 // differences and the optical path difference on the reference sphere.
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include "raytrace/ray_internal.h"
 
@@ -28,62 +29,108 @@ void rotate_by_kind(const ref_frame& f, double v[3]) {
   }
 }
 
-void relate(ray_record& ray, bool sphere_allowed) {
-  ref_frame* frame = chief_ray.chief_ray_frame;
-  if (chief_ray_coordinates && frame != nullptr) {
-    for (int i = 0; i < 3; ++i) ray.pos[i] -= frame->origin[i];
-    if (frame->kind != 0) {
-      if (ray.normal_len2 != 1.0) {
-        const double len = std::sqrt(ray.normal_len2);
-        for (double& n : ray.normal) n /= len;
-        ray.cos_incidence /= len;
-        ray.normal_len2 = 1.0;
-      }
-      rotate_by_kind(*frame, ray.pos);
-      rotate_by_kind(*frame, ray.dir);
-      rotate_by_kind(*frame, ray.normal);
-    }
+// Into the chief ray's frame, where that frame is in force.
+void into_chief_frame(const ref_frame& frame, ray_record& ray) {
+  for (int i = 0; i < 3; ++i) ray.pos[i] -= frame.origin[i];
+  if (frame.kind == 0) return;
+  if (ray.normal_len2 != 1.0) {
+    const double len = std::sqrt(ray.normal_len2);
+    for (double& n : ray.normal) n /= len;
+    ray.cos_incidence /= len;
+    ray.normal_len2 = 1.0;
   }
+  rotate_by_kind(frame, ray.pos);
+  rotate_by_kind(frame, ray.dir);
+  rotate_by_kind(frame, ray.normal);
+}
+
+// What every ray is measured against, read from the chief ray and the settings once: a batch
+// of rays then pays for none of it ray by ray.
+struct chief_measure {
+  explicit chief_measure(bool sphere_allowed);
+  // The ray, already in the chief ray's frame where that is in force.
+  void operator()(ray_record& ray) const;
+
+  double pos[3], dir[3];
+  double slope_x, slope_y;  // the chief ray's; flat: it runs across the axis
+  bool flat;
+  bool afocal;
+  bool sphere;  // the path is corrected to the reference sphere
+  double radius, radius2;
+  double opl, chroma_path;
+  bool chromatic_lens;
+  bool in_waves;
+};
+
+chief_measure::chief_measure(bool sphere_allowed) {
   const ray_record& c = chief_ray;
-  const double dx = ray.pos[0] - c.pos[0];
-  const double dy = ray.pos[1] - c.pos[1];
-  const double dz = ray.pos[2] - c.pos[2];
+  for (int i = 0; i < 3; ++i) {
+    pos[i] = c.pos[i];
+    dir[i] = c.dir[i];
+  }
+  const double mc = c.dir[2];
+  flat = std::fabs(mc) < 1e-40;
+  slope_x = flat ? 0.0 : c.dir[0] / mc;
+  slope_y = flat ? 0.0 : c.dir[1] / mc;
+  afocal = afocal_mode != 0;
+  radius = c.ref_sphere_radius;
+  radius2 = radius * radius;
+  sphere = ref_sphere_mode != 0 && std::fabs(radius) < 9.9e7 && sphere_allowed;
+  opl = c.opl;
+  chroma_path = c.chroma_path;
+  chromatic_lens = num_wavelengths > 2;
+  in_waves = opd_in_waves && wavelength_table != nullptr;
+}
+
+void chief_measure::operator()(ray_record& ray) const {
+  const double dx = ray.pos[0] - pos[0];
+  const double dy = ray.pos[1] - pos[1];
+  const double dz = ray.pos[2] - pos[2];
   ray.result[0] = dx;
   ray.result[1] = dy;
   ray.result[2] = dz;
-  const double m = ray.dir[2], mc = c.dir[2];
-  if (std::fabs(m) < 1e-40 || std::fabs(mc) < 1e-40) {
+  const double m = ray.dir[2];
+  if (std::fabs(m) < 1e-40 || flat) {
     ray.result[3] = ray.result[4] = 1e20;
   } else {
-    ray.result[3] = ray.dir[0] / m - c.dir[0] / mc;
-    ray.result[4] = ray.dir[1] / m - c.dir[1] / mc;
+    ray.result[3] = ray.dir[0] / m - slope_x;
+    ray.result[4] = ray.dir[1] / m - slope_y;
   }
   double f = 0.0;
-  if (afocal_mode) {
-    f = dx * c.dir[0] + dy * c.dir[1] + dz * c.dir[2];
+  if (afocal) {
+    f = dx * dir[0] + dy * dir[1] + dz * dir[2];
   } else {
     f = dx * ray.dir[0] + dy * ray.dir[1] + dz * ray.dir[2];
-    const double r = c.ref_sphere_radius;
-    if (ref_sphere_mode != 0 && std::fabs(r) < 9.9e7 && sphere_allowed) {
-      double q = r * r - (dx * dx + dy * dy + dz * dz - f * f);
+    if (sphere) {
+      double q = radius2 - (dx * dx + dy * dy + dz * dz - f * f);
       if (q < 0.0) {
         ref_sphere_missed = 1;
-        q = r * r;
+        q = radius2;
       }
-      f -= r >= 0.0 ? r - std::sqrt(q) : r + std::sqrt(q);
+      f -= radius >= 0.0 ? radius - std::sqrt(q) : radius + std::sqrt(q);
     }
   }
   const int w = ray.wavelength;
   const double n = index_at(ray.index_prev, w);
   if (ray.mode == 4) ray.result[5] = f * n;
-  ray.opd = f * n + c.opl - ray.opl;
-  const bool chromatic = num_wavelengths > 2 && ray.index_prev != nullptr;
-  if (chromatic) ray.chroma_path = (ray.index_prev[1] - ray.index_prev[2]) * f + c.chroma_path - ray.chroma_path;
-  if (ray.mode != 4 && opd_in_waves && wavelength_table != nullptr) {
+  ray.opd = f * n + opl - ray.opl;
+  const bool chromatic = chromatic_lens && ray.index_prev != nullptr;
+  if (chromatic) ray.chroma_path = (ray.index_prev[1] - ray.index_prev[2]) * f + chroma_path - ray.chroma_path;
+  if (ray.mode != 4 && in_waves) {
     const double waves = 1000.0 * lens_unit_mm / wavelength_table[w].wavelength;
     ray.opd *= waves;
     if (chromatic) ray.chroma_path *= waves;
   }
+}
+
+// The chief ray's frame, where it is in force.
+const ref_frame* chief_frame() { return chief_ray_coordinates ? chief_ray.chief_ray_frame : nullptr; }
+
+// The measure is taken after the frame change: the ray may be the chief ray itself.
+void relate(ray_record& ray, bool sphere_allowed) {
+  if (const ref_frame* frame = chief_frame()) into_chief_frame(*frame, ray);
+  const chief_measure measure(sphere_allowed);
+  measure(ray);
 }
 
 // Distance along one field direction at which the chief ray's neighbour crosses it.
@@ -116,6 +163,16 @@ void relate_ray_to_chief_ray(ray_record& ray, int) { relate(ray, true); }
 }  // namespace ray_detail
 
 void relate_ray_to_chief_ray_copy(ray_record& ray, int sphere_correction) { relate(ray, sphere_correction != 0); }
+
+void relate_rays_to_chief_ray(std::span<ray_record> rays) {
+  const ref_frame* frame = chief_frame();
+  const chief_measure measure(true);
+  for (ray_record& ray : rays) {
+    if (ray.error != 0 || ray.mode == 8) continue;
+    if (frame != nullptr) into_chief_frame(*frame, ray);
+    measure(ray);
+  }
+}
 
 void chief_ray_reference_sphere() {
   ray_record& c = chief_ray;

@@ -136,6 +136,9 @@ void ray_undo_bend_rotation(const decentre_tilt_record& rec, ray_record& ray);
 // Image-space data of a ray relative to the chief ray (intercepts, slopes, OPD); the copy
 // makes the reference-sphere correction only while its switch is set.
 void relate_ray_to_chief_ray_copy(ray_record& ray, int sphere_correction);
+// relate_ray_to_chief_ray_copy(ray, 1) on each ray without an error but of mode 8, in one pass;
+// none of the rays may be the chief ray.
+void relate_rays_to_chief_ray(std::span<ray_record> rays);
 // The chief ray's reference-sphere radius from its field derivatives or last segment.
 void chief_ray_reference_sphere();
 // The ray's extra frame (return_matrix row by row, return_kind) applied to a point.
