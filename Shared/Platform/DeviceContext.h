@@ -79,7 +79,7 @@ class Font {
 };
 
 enum class StockFont { system, fixed_system, fixed, variable, gui };
-// The spec alone costs nothing; a Font made of it sizes itself against the installed fonts.
+// The description alone costs nothing; a Font made of it sizes itself against the installed fonts.
 FontSpec stock_font_spec(StockFont which);
 Font stock_font(StockFont which);
 
