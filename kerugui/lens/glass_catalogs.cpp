@@ -169,7 +169,9 @@ void read_line_tail(const char* tail, glass_catalog_entry& e) {
     long kind = 0, count = 0;
     if (!words.integer(kind) || !words.integer(count)) return;
     const long per_value = group == 2 && kind == 1 ? 2 : 1;
-    if (count > 0) words.skip(std::min<long>(count * per_value, 100000));
+    // At most 100,000 words: a count near the type's limit must not overflow the product.
+    constexpr long most_words = 100000;
+    if (count > 0) words.skip(count > most_words / per_value ? most_words : count * per_value);
   }
   long kind = 0, count = 0;
   if (!words.integer(kind) || !words.integer(count)) return;
