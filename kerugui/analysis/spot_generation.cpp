@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/ray_batch_trace.h"
+#include "analysis/spot_lanes.h"
 #include "analysis/spot_settings.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
@@ -37,59 +38,35 @@ double image_space_index(int k) {
 
 namespace {
 
-// The chief ray's reference sphere (or afocal plane) as spot_pupil_point measures against
-// it, read from the chief ray once for the many rays of a diagram.
-struct pupil_reference {
-  pupil_reference();
-  void point(const double p[3], const double v[3], double out[3], bool& missed) const;
-
- private:
-  bool afocal;
-  double radius;
-  double chief_point[3], chief_direction[3];
-  double centre[3];  // of the sphere
-};
-
-pupil_reference::pupil_reference() : afocal(afocal_mode != 0), radius(chief_ray.ref_sphere_radius) {
+// The chief ray's reference sphere (or afocal plane) as spot_pupil_point and the generation
+// measure against it, read from the chief ray once for the many rays of a diagram.
+spot_reference chief_reference_sphere() {
+  spot_reference s{};
+  s.afocal = afocal_mode != 0;
+  s.radius = chief_ray.ref_sphere_radius;
   for (int i = 0; i < 3; ++i) {
-    chief_point[i] = chief_ray.pos[i];
-    chief_direction[i] = chief_ray.dir[i];
-    centre[i] = chief_point[i] - radius * chief_direction[i];
+    s.chief_point[i] = chief_ray.pos[i];
+    s.chief_direction[i] = chief_ray.dir[i];
+    s.centre[i] = s.chief_point[i] - s.radius * s.chief_direction[i];
   }
+  return s;
 }
 
-void pupil_reference::point(const double p[3], const double v[3], double out[3], bool& missed) const {
-  const double* pc = chief_point;
-  const double* cd = chief_direction;
-  if (afocal) {
-    const double cv = cd[0] * v[0] + cd[1] * v[1] + cd[2] * v[2];
-    const double cp = cd[0] * (p[0] - pc[0]) + cd[1] * (p[1] - pc[1]) + cd[2] * (p[2] - pc[2]);
-    const double h = std::fabs(cv) <= 1e-40 ? 0.0 : cp / cv;
-    for (int i = 0; i < 3; ++i) out[i] = p[i] - h * v[i] - pc[i];
-    return;
-  }
-  const double r = radius;
-  // Component by component: written as loops, these were not unrolled.
-  const double q0 = pc[0] - p[0], q1 = pc[1] - p[1], q2 = pc[2] - p[2];
-  const double b = q0 * v[0] + q1 * v[1] + q2 * v[2];
-  const double s = q0 * q0 + q1 * q1 + q2 * q2 - r * r;
-  double disc = b * b - s;
-  if (disc < 0.0) {
-    missed = true;
-    disc = 0.0;
-  }
-  const double root = std::sqrt(disc);
-  const double den = r > 0.0 ? -(b + root) : root - b;
-  const double t = den != 0.0 ? s / den : 0.0;
-  out[0] = p[0] - t * v[0] - centre[0];
-  out[1] = p[1] - t * v[1] - centre[1];
-  out[2] = p[2] - t * v[2] - centre[2];
-}
+spot_kernel_fn spot_kernel() { return batch_kernels_avx2() ? spot_lanes_avx2 : spot_lanes_baseline; }
 
 }  // namespace
 
 void spot_pupil_point(const double p[3], const double v[3], double out[3], bool& missed) {
-  pupil_reference().point(p, v, out, missed);
+  spot_lanes lanes;
+  for (int i = 0; i < lane_pad; ++i) {
+    for (int a = 0; a < 3; ++a) {
+      lanes.chief.pos[a][i] = p[a];
+      lanes.chief.dir[a][i] = v[a];
+    }
+    lanes.intensity[i] = 0.0;
+  }
+  if (spot_kernel()(chief_reference_sphere(), lanes, 1) != 0) missed = true;
+  for (int a = 0; a < 3; ++a) out[a] = lanes.pupil[a][0];
 }
 
 namespace {
@@ -101,33 +78,23 @@ struct lattice_event {
   bool inside_disc, first_of_line, line_end;
 };
 
-// A traced ray's figures on the reference sphere, as it is stored.
-struct measured_ray {
-  double pupil[3];
-  double dir[3];  // the pupil direction vector
-  double amplitude;
-  bool missed;  // off the reference sphere, with the sphere in force
-};
-
 // Rays traced together: enough to keep the batch step busy, few enough that their records
 // stay in cache between the step and the storing.
 constexpr std::size_t batch_rays = 32;
+static_assert(batch_rays <= measure_width);
 // Stands for the ray of a point refused untraced.
 constexpr std::size_t refused_ray = SIZE_MAX;
 
 struct generator {
   ray_record base{};
   const pupil_bounds* bounds = nullptr;  // pupil-bounds mode
-  bool sphere_reference = false;
-  double inverse_radius = 0;
-  pupil_reference reference;
+  spot_reference reference = chief_reference_sphere();
   spot_ray_sums* sums = nullptr;
   int status = 0;
   bool refused = false;
 
   // Per wavelength.
   int k = 0;
-  double amplitude = 1;
   double wavelength_weight = 0;
   double n_image = 1;
   bool stored_before = false;
@@ -139,8 +106,10 @@ struct generator {
   std::vector<lattice_event> events;
   std::size_t pending_points = 0;
   std::vector<ray_record> rays;
-  // The figures of the rays that reached the image.
-  std::vector<measured_ray> measured;
+  // The figures of the rays that reached the image, each in its lane.
+  spot_lanes lanes;
+  std::size_t lane_of[batch_rays];
+  int missed_lanes = 0;  // off the reference sphere, with the sphere in force
   // A batch's worth of the wavelength's unstarted ray: a batch starts as one block copy of
   // it, much cheaper than copying the large record ray by ray.
   std::vector<ray_record> fresh;
@@ -179,7 +148,7 @@ void generator::flush() {
         rays[r].fxrf = events[e].fx;
         rays[r++].fyrf = events[e].fy;
       }
-    trace_ray_batch(rays);
+    trace_ray_batch_to_image(rays);
     measure_points(count);
     const int stored_before_batch = spot_ray_count;
     std::size_t ray = 0;
@@ -201,33 +170,23 @@ void generator::flush() {
   pending_points = 0;
 }
 
-// The reference-sphere points and the amplitudes of the batch's rays that reached the image,
-// all before any is stored: each ray's square roots and division then overlap the next
-// ones' instead of holding up the store that waits for them.
+// The batch's rays that reached the image measured against the chief ray and on the reference
+// sphere, in lanes, all before any is stored.
 void generator::measure_points(std::size_t count) {
-  measured.resize(count);
-  const bool from_point = afocal_mode || sphere_reference;
-  const double f = afocal_mode ? 1.0 : inverse_radius;
-  const bool sphere_in_force = ref_sphere_mode != 0;
-  const double chief[3] = {chief_ray.dir[0], chief_ray.dir[1], chief_ray.dir[2]};
+  ray_record* reached[batch_rays];
+  std::size_t n = 0;
   for (std::size_t r = 0; r < count; ++r) {
-    const ray_record& ray = rays[r];
-    if (ray.error != 0) continue;
-    measured_ray& m = measured[r];
-    bool missed = false;
-    reference.point(ray.pos, ray.dir, m.pupil, missed);
-    m.missed = missed && sphere_in_force;
-    m.amplitude = ray.intensity < 0.0 ? 0.0 : amplitude * std::sqrt(ray.intensity);
-    if (from_point) {
-      m.dir[0] = m.pupil[0] * f;
-      m.dir[1] = m.pupil[1] * f;
-      m.dir[2] = m.pupil[2] * f;
-    } else {
-      m.dir[0] = chief[0] - ray.dir[0];
-      m.dir[1] = chief[1] - ray.dir[1];
-      m.dir[2] = chief[2] - ray.dir[2];
-    }
+    if (rays[r].error != 0) continue;
+    lane_of[r] = n;
+    reached[n++] = &rays[r];
   }
+  missed_lanes = 0;
+  if (n == 0) return;
+  measure_rays_in_lanes(std::span(reached, n), lanes.chief);
+  const std::size_t padded = (n + lane_pad - 1) / lane_pad * lane_pad;
+  for (std::size_t i = 0; i < padded; ++i) lanes.intensity[i] = reached[i < n ? i : 0]->intensity;
+  const int missed = spot_kernel()(reference, lanes, static_cast<int>(n));
+  if (ref_sphere_mode != 0) missed_lanes = missed;
 }
 
 // The point's share of the weight, then its ray (refused_ray: refused for want of room) stored or
@@ -252,8 +211,9 @@ void generator::take_point(const lattice_event& e, std::size_t ray) {
 
 void generator::store(std::size_t b, int lx, int ly, double fx, double fy) {
   const ray_record& ray = rays[b];
-  const measured_ray& m = measured[b];
-  double w = m.amplitude;
+  const std::size_t j = lane_of[b];
+  const measure_lanes& c = lanes.chief;
+  double w = lanes.amplitude[j];
   if (spot_apodised) {
     double x = fx, y = fy;
     if (bounds != nullptr) {
@@ -264,29 +224,29 @@ void generator::store(std::size_t b, int lx, int ly, double fx, double fy) {
     const double g = y * y / apodization_scale[0] + x * x / apodization_scale[1];
     w = g > 200.0 ? 0.0 : w * std::exp(-g);
   }
-  if (m.missed) ref_sphere_missed = 1;
+  if ((missed_lanes >> j & 1) != 0) ref_sphere_missed = 1;
   const int i = spot_ray_count;
   // Whole, from registers: stores into the record cannot then make the compiler read again
   // what they might have overwritten.
-  spot_rays[i] = {.dx = ray.result[0],
-                  .dy = ray.result[1],
-                  .dx_slope = ray.result[3],
-                  .dy_slope = ray.result[4],
-                  .opd = ray.opd,
-                  .dir_x = m.dir[0],
-                  .dir_y = m.dir[1],
-                  .dir_z = m.dir[2],
+  spot_rays[i] = {.dx = c.result[0][j],
+                  .dy = c.result[1][j],
+                  .dx_slope = c.result[3][j],
+                  .dy_slope = c.result[4][j],
+                  .opd = c.opd[j],
+                  .dir_x = lanes.pupil_dir[0][j],
+                  .dir_y = lanes.pupil_dir[1][j],
+                  .dir_z = lanes.pupil_dir[2][j],
                   .weight = w,
-                  .pupil_x = m.pupil[0],
-                  .pupil_y = m.pupil[1],
-                  .pupil_z = m.pupil[2],
+                  .pupil_x = lanes.pupil[0][j],
+                  .pupil_y = lanes.pupil[1][j],
+                  .pupil_z = lanes.pupil[2][j],
                   .count_factor = 1.0,
                   .lattice_x = lx,
                   .lattice_y = ly,
                   .wavelength_index = k};
   spot_ray_last_segment[i] = ray.segment;
   spot_ray_path_before_image[i] = ray.opl - ray.segment * n_image;
-  spot_ray_image_dz[i] = ray.result[2];
+  spot_ray_image_dz[i] = c.result[2][j];
   spot_ray_count = i + 1;
 }
 
@@ -393,11 +353,11 @@ int generate_spot_rays(spot_ray_sums& sums) {
   g.base.error = 0;
   g.events.reserve(2 * batch_rays);
   g.rays.reserve(batch_rays);
-  g.measured.reserve(batch_rays);
   if (ray_aim_mode == 2 && chief_ray.pupil_bounds_table != nullptr) g.bounds = chief_ray.pupil_bounds_table;
   const double r = chief_ray.ref_sphere_radius;
-  g.sphere_reference = ref_sphere_mode && !afocal_mode && std::fabs(r) > 1e-40;
-  g.inverse_radius = g.sphere_reference ? 1.0 / r : 0.0;
+  const bool sphere_reference = ref_sphere_mode && !afocal_mode && std::fabs(r) > 1e-40;
+  g.reference.from_point = afocal_mode || sphere_reference;
+  g.reference.scale = afocal_mode ? 1.0 : sphere_reference ? 1.0 / r : 0.0;
   const int wavelengths = std::min<int>(num_wavelengths, spot_wavelength_slots);
   spot_lattice lattice{};
   const bool square_ok = spot_lattice_for(spot_grid_divisions, lattice);
@@ -414,8 +374,8 @@ int generate_spot_rays(spot_ray_sums& sums) {
     g.k = k;
     g.wavelength_weight = weight;
     g.n_image = image_space_index(k);
-    g.amplitude = std::sqrt(std::fabs(weight));
-    if (g.bounds != nullptr) g.amplitude *= std::sqrt(std::fabs(g.bounds[k].area_ratio));
+    g.reference.amplitude = std::sqrt(std::fabs(weight));
+    if (g.bounds != nullptr) g.reference.amplitude *= std::sqrt(std::fabs(g.bounds[k].area_ratio));
     g.stored_before = false;
     g.line_state = 0;
     if (!usable) {
