@@ -8,7 +8,6 @@
 #include "analysis/ray_batch_trace.h"
 #include "analysis/spot_generation.h"
 #include "analysis/spot_store.h"
-#include "raytrace/ray_batch.h"
 #include "raytrace/ray_trace.h"
 #include "spot_fixture.h"
 
@@ -55,17 +54,6 @@ bool same_ray(const ray_record& a, const ray_record& b) {
          same(&a.chroma_path, &b.chroma_path, sizeof a.chroma_path);
 }
 
-// The batch kernels' builds that this processor runs, each pinned in turn.
-template <class Body>
-void for_each_kernel(Body body) {
-  for (const batch_kernel_choice choice : {batch_kernel_choice::avx2, batch_kernel_choice::baseline}) {
-    if (!choose_batch_kernel(choice)) continue;  // no AVX2 here: the baseline still runs
-    SCOPED_TRACE(choice == batch_kernel_choice::avx2 ? "AVX2 kernels" : "baseline kernels");
-    body();
-  }
-  choose_batch_kernel(batch_kernel_choice::automatic);
-}
-
 TEST_F(ray_batch_trace_test, every_mode_leaves_each_ray_as_tracing_it_alone_does) {
   vignetting_singlet();
   // 4 and 5 are measured against the chief ray, 8 is bare; 0 carries differential rays and
@@ -77,7 +65,7 @@ TEST_F(ray_batch_trace_test, every_mode_leaves_each_ray_as_tracing_it_alone_does
   } cases[] = {{0, false}, {1, true}, {4, true}, {5, false}, {8, false}};
   // The singlet's glass spreads the wavelengths: the measure's chromatic path is compared too.
   ASSERT_NE(surface_array[1].index_after[1], surface_array[1].index_after[2]);
-  for_each_kernel([&] {
+  for_each_batch_kernel([&] {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.mode);
       std::vector<ray_record> alone = pupil_grid(c.mode), batch = pupil_grid(c.mode);
@@ -110,7 +98,7 @@ TEST_F(ray_batch_trace_test, the_spot_diagram_stores_each_ray_as_tracing_and_mea
   vignetting_singlet(4.0);
   for (const int sphere : {1, 0}) {
     SCOPED_TRACE(sphere != 0 ? "reference sphere" : "no reference sphere");
-    for_each_kernel([&] {
+    for_each_batch_kernel([&] {
       ASSERT_EQ(compute(12), 0);
       ref_sphere_mode = static_cast<byte_t>(sphere);
       ccl_flag_clear(flag_spot_diagram_valid);
