@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -71,11 +72,12 @@ void spot_pupil_point(const double p[3], const double v[3], double out[3], bool&
 
 namespace {
 
-// One point of the pupil lattice, or the end of a line (the rest unused then).
-struct lattice_event {
+// One point of the pupil lattice, and whether a line of the lattice ended since the point
+// before it.
+struct lattice_point {
   int lx, ly;
   double fx, fy;
-  bool inside_disc, first_of_line, line_end;
+  bool inside_disc, first_of_line, after_line_end;
 };
 
 // Rays traced together: enough to keep the batch step busy, few enough that their records
@@ -102,9 +104,11 @@ struct generator {
   int line_state = 0;
   int step = 0;
 
-  // The events not yet traced and taken, in lattice order, and the rays of their points.
-  std::vector<lattice_event> events;
-  std::size_t pending_points = 0;
+  // The points not yet traced and taken, in lattice order, whether a line ended after the last
+  // of them, and the rays of the points.
+  lattice_point points[batch_rays];
+  std::size_t pending = 0;
+  bool line_ended = false;
   std::vector<ray_record> rays;
   // The figures of the rays that reached the image, each in its lane.
   spot_lanes lanes;
@@ -115,12 +119,18 @@ struct generator {
   std::vector<ray_record> fresh;
 
   void point(int lx, int ly, double fx, double fy, bool inside_disc, bool first_of_line) {
-    events.push_back({lx, ly, fx, fy, inside_disc, first_of_line, false});
-    if (++pending_points == batch_rays) flush();
+    points[pending++] = {lx, ly, fx, fy, inside_disc, first_of_line, line_ended};
+    line_ended = false;
+    if (pending == batch_rays) flush();
   }
-  void line() { events.push_back({0, 0, 0.0, 0.0, false, false, true}); }
+  // A line ending twice over ends it once.
+  void line() { line_ended = true; }
   void flush();
-  void take_point(const lattice_event& e, std::size_t ray);
+  void take(const lattice_point& p, std::size_t ray) {
+    if (p.after_line_end) end_line();
+    take_point(p, ray);
+  }
+  void take_point(const lattice_point& p, std::size_t ray);
   void store(std::size_t b, int lx, int ly, double fx, double fy);
   void measure_points(std::size_t count);
   void end_line() {
@@ -129,45 +139,33 @@ struct generator {
   }
 };
 
-// Traces the pending points and takes the events in order. A point is traced only while the
-// store has room for it when its turn comes: each round traces no more points than the
-// store's room at the round's start, and each point stores at most one ray.
+// Traces the pending points and takes them and the ends of lines in order. A point is traced
+// only while the store has room for it when its turn comes: each round traces no more points
+// than the store's room at the round's start, and each point stores at most one ray.
 void generator::flush() {
   std::size_t next = 0;
-  while (next < events.size()) {
+  while (next < pending) {
     const std::int64_t room = refused ? 0 : static_cast<std::int64_t>(spot_capacity) - spot_ray_count;
-    std::size_t end = next, count = 0;
-    for (; end < events.size(); ++end) {
-      if (events[end].line_end) continue;
-      if (static_cast<std::int64_t>(count) >= room) break;
-      ++count;
-    }
+    const std::size_t count =
+        room <= 0 ? 0
+                  : static_cast<std::size_t>(std::min<std::int64_t>(room, static_cast<std::int64_t>(pending - next)));
     rays.assign(fresh.begin(), fresh.begin() + static_cast<std::ptrdiff_t>(count));
-    for (std::size_t e = next, r = 0; e < end; ++e)
-      if (!events[e].line_end) {
-        rays[r].fxrf = events[e].fx;
-        rays[r++].fyrf = events[e].fy;
-      }
+    for (std::size_t r = 0; r < count; ++r) {
+      rays[r].fxrf = points[next + r].fx;
+      rays[r].fyrf = points[next + r].fy;
+    }
     trace_ray_batch_to_image(rays);
     measure_points(count);
     const int stored_before_batch = spot_ray_count;
-    std::size_t ray = 0;
-    for (; next < end; ++next) {
-      const lattice_event& e = events[next];
-      if (e.line_end) end_line();
-      else take_point(e, ray++);
-    }
+    for (std::size_t ray = 0; ray < count; ++ray) take(points[next++], ray);
     sums->add(stored_before_batch, spot_ray_count - stored_before_batch);
     // No room at all: the rest is refused untraced.
     if (room <= 0)
-      for (; next < events.size(); ++next) {
-        const lattice_event& e = events[next];
-        if (e.line_end) end_line();
-        else take_point(e, refused_ray);
-      }
+      for (; next < pending; ++next) take(points[next], refused_ray);
   }
-  events.clear();
-  pending_points = 0;
+  pending = 0;
+  if (line_ended) end_line();
+  line_ended = false;
 }
 
 // The batch's rays that reached the image measured against the chief ray and on the reference
@@ -191,7 +189,7 @@ void generator::measure_points(std::size_t count) {
 
 // The point's share of the weight, then its ray (refused_ray: refused for want of room) stored or
 // its failure marked on the line.
-void generator::take_point(const lattice_event& e, std::size_t ray) {
+void generator::take_point(const lattice_point& e, std::size_t ray) {
   if (bounds == nullptr || e.inside_disc) spot_total_weight += wavelength_weight;
   if (ray == refused_ray || spot_ray_count >= spot_capacity || refused) {
     refused = true;
@@ -259,6 +257,33 @@ double ring_step(int c) {
 // Points on the ring at angle t of the extended-aperture pattern (below 0: none).
 int ring_points(double t, double du) { return static_cast<int>(2.0 * std::numbers::pi * std::sin(t) / du + 0.5); }
 
+// The points of a lattice line (x0 + m step for 0 <= m < points) inside the pupil disc, m from lo
+// to below hi: the test only grows with the distance from the axis, so they lie together
+// around the point nearest it, and the run's ends are found by halving.
+template <class Inside>
+void inside_run(int x0, int step, int points, Inside inside, int& lo, int& hi) {
+  lo = hi = 0;
+  if (points <= 0) return;
+  int c = x0 >= 0 ? 0 : std::min(points - 1, -x0 / step);
+  if (c + 1 < points && std::abs(x0 + (c + 1) * step) < std::abs(x0 + c * step)) ++c;
+  if (!inside(c)) return;
+  int a = 0, b = c;  // the first point inside lies in [a, b]
+  while (a < b) {
+    const int mid = a + (b - a) / 2;
+    if (inside(mid)) b = mid;
+    else a = mid + 1;
+  }
+  lo = a;
+  a = c;
+  b = points - 1;  // the last, in [a, b]
+  while (a < b) {
+    const int mid = a + (b - a + 1) / 2;
+    if (inside(mid)) a = mid;
+    else b = mid - 1;
+  }
+  hi = a + 1;
+}
+
 // Every pupil point of one wavelength in lattice order: point(lx, ly, fx, fy, inside,
 // first_of_line) for each, line() after each line. Points outside the pupil disc come only
 // with pupil bounds.
@@ -288,12 +313,16 @@ void for_each_pupil_point(int c, const spot_lattice& lattice, bool with_bounds, 
   const int x0 = spot_half_pupil ? lattice.half_step : -lattice.first;
   for (int l = 0; l <= lattice.lines; ++l) {
     const int y = -lattice.first + l * lattice.step;
-    for (int m = 0; m < points; ++m) {
+    const double fy = y * u;
+    const auto inside = [&](int m) {
+      const double fx = (x0 + m * lattice.step) * u;
+      return fx * fx + fy * fy <= 1.0;
+    };
+    int lo = 0, hi = points;
+    if (!with_bounds) inside_run(x0, lattice.step, points, inside, lo, hi);
+    for (int m = lo; m < hi; ++m) {
       const int x = x0 + m * lattice.step;
-      const double fx = x * u, fy = y * u;
-      const bool inside = fx * fx + fy * fy <= 1.0;
-      if (!inside && !with_bounds) continue;
-      point(x, y, fx, fy, inside, m == 0);
+      point(x, y, x * u, fy, with_bounds ? inside(m) : true, m == 0);
     }
     line();
   }
@@ -351,7 +380,6 @@ int generate_spot_rays(spot_ray_sums& sums) {
   g.base = chief_ray;
   g.base.mode = 4;
   g.base.error = 0;
-  g.events.reserve(2 * batch_rays);
   g.rays.reserve(batch_rays);
   if (ray_aim_mode == 2 && chief_ray.pupil_bounds_table != nullptr) g.bounds = chief_ray.pupil_bounds_table;
   const double r = chief_ray.ref_sphere_radius;
