@@ -150,18 +150,13 @@ void evaluation_wavefront(const spot_ray_sums& sums) {
     sum += w;
     sum2 += w * w;
   };
+  // The tilt removed: f x0 and f y0 times each ray's pupil coordinates.
+  const double f = !afocal_mode && ref_sphere_mode ? (std::fabs(r) <= 1e-40 ? 0.0 : n / r) : n;
+  const double fx0 = f * x0, fy0 = f * y0;
   const spot_ray_sums::wavefront_term* rays = sums.wavefront.data() + spot_run_start(k);
   for (int i = 0; i < spot_counts[k]; ++i) {
     const spot_ray_sums::wavefront_term& ray = rays[i];
-    double xt = 0, rest = ray.opd;
-    if (!afocal_mode && ref_sphere_mode) {
-      const double f = std::fabs(r) <= 1e-40 ? 0.0 : n / r;
-      xt = f * x0 * ray.x;
-      rest += f * y0 * ray.y;
-    } else {
-      xt = n * x0 * ray.x;
-      rest += n * y0 * ray.y;
-    }
+    const double xt = fx0 * ray.x, rest = ray.opd + fy0 * ray.y;
     add(rest + xt);
     if (spot_half_pupil) add(rest - xt);
   }
