@@ -113,7 +113,7 @@ struct generator {
   // The figures of the rays that reached the image, each in its lane.
   spot_lanes lanes;
   std::size_t lane_of[batch_rays];
-  int missed_lanes = 0;  // off the reference sphere, with the sphere in force
+  unsigned missed_lanes = 0;  // off the reference sphere, with the sphere in force
   // A batch's worth of the wavelength's unstarted ray: a batch starts as one block copy of
   // it, much cheaper than copying the large record ray by ray.
   std::vector<ray_record> fresh;
@@ -183,7 +183,7 @@ void generator::measure_points(std::size_t count) {
   measure_rays_in_lanes(std::span(reached, n), lanes.chief);
   const std::size_t padded = (n + lane_pad - 1) / lane_pad * lane_pad;
   for (std::size_t i = 0; i < padded; ++i) lanes.intensity[i] = reached[i < n ? i : 0]->intensity;
-  const int missed = spot_kernel()(reference, lanes, static_cast<int>(n));
+  const unsigned missed = spot_kernel()(reference, lanes, static_cast<int>(n));
   if (ref_sphere_mode != 0) missed_lanes = missed;
 }
 
@@ -222,7 +222,7 @@ void generator::store(std::size_t b, int lx, int ly, double fx, double fy) {
     const double g = y * y / apodization_scale[0] + x * x / apodization_scale[1];
     w = g > 200.0 ? 0.0 : w * std::exp(-g);
   }
-  if ((missed_lanes >> j & 1) != 0) ref_sphere_missed = 1;
+  if ((missed_lanes >> j & 1u) != 0) ref_sphere_missed = 1;
   const int i = spot_ray_count;
   // Whole, from registers: stores into the record cannot then make the compiler read again
   // what they might have overwritten.

@@ -30,9 +30,9 @@ struct spot_lanes {
 };
 
 // Lanes 0 .. count - 1; returns the lanes (bit per lane) whose lines pass the sphere by.
-using spot_kernel_fn = int (*)(const spot_reference& reference, spot_lanes& lanes, int count);
-int spot_lanes_avx2(const spot_reference& reference, spot_lanes& lanes, int count);
-int spot_lanes_baseline(const spot_reference& reference, spot_lanes& lanes, int count);
+using spot_kernel_fn = unsigned (*)(const spot_reference& reference, spot_lanes& lanes, int count);
+unsigned spot_lanes_avx2(const spot_reference& reference, spot_lanes& lanes, int count);
+unsigned spot_lanes_baseline(const spot_reference& reference, spot_lanes& lanes, int count);
 
 struct spot_ray;
 // The statistics' sums over count stored rays added to those given, ray by ray in store

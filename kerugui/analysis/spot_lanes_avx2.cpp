@@ -4,7 +4,7 @@
 #include "analysis/spot_lanes_kernel.h"
 #include "analysis/spot_sums_kernel.h"
 
-int spot_lanes_avx2(const spot_reference& reference, spot_lanes& lanes, int count) {
+unsigned spot_lanes_avx2(const spot_reference& reference, spot_lanes& lanes, int count) {
   return spot_kernel::run(reference, lanes, count);
 }
 

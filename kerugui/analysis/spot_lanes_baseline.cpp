@@ -3,7 +3,7 @@
 #include "analysis/spot_lanes_kernel.h"
 #include "analysis/spot_sums_kernel.h"
 
-int spot_lanes_baseline(const spot_reference& reference, spot_lanes& lanes, int count) {
+unsigned spot_lanes_baseline(const spot_reference& reference, spot_lanes& lanes, int count) {
   return spot_kernel::run(reference, lanes, count);
 }
 

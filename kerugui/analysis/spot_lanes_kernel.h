@@ -9,7 +9,7 @@
 namespace {
 
 struct spot_kernel : lane_math {
-  [[gnu::always_inline]] static int measure(const spot_reference& s, spot_lanes& l, int first) {
+  [[gnu::always_inline]] static unsigned measure(const spot_reference& s, spot_lanes& l, int first) {
     const vd p0 = load(l.chief.pos[0] + first), p1 = load(l.chief.pos[1] + first), p2 = load(l.chief.pos[2] + first);
     const vd v0 = load(l.chief.dir[0] + first), v1 = load(l.chief.dir[1] + first), v2 = load(l.chief.dir[2] + first);
     const vd pc0 = splat(s.chief_point[0]), pc1 = splat(s.chief_point[1]), pc2 = splat(s.chief_point[2]);
@@ -57,11 +57,11 @@ struct spot_kernel : lane_math {
     return bits(missed) << first;
   }
 
-  static int run(const spot_reference& s, spot_lanes& l, int count) {
-    int missed = 0;
+  static unsigned run(const spot_reference& s, spot_lanes& l, int count) {
+    unsigned missed = 0;
     for (int first = 0; first < count; first += width) missed |= measure(s, l, first);
     // Lanes past the count repeat the first ray: theirs are not reported.
-    return count < 32 ? missed & ((1 << count) - 1) : missed;
+    return count < 32 ? missed & ((1u << count) - 1u) : missed;
   }
 };
 

@@ -13,7 +13,6 @@ namespace {
 
 struct spot_sums_kernel {
   using v4 = double __attribute__((vector_size(32)));
-  using i4 = long long __attribute__((vector_size(32)));
 
   [[gnu::always_inline]] static v4 at(const double* p) {
     v4 v;
@@ -34,7 +33,7 @@ struct spot_sums_kernel {
       const v4 a = at(&r.dx);
       mean += ws * a;
       square += ws * (a * a);
-      product += ws * (a * __builtin_shuffle(a, i4{2, 3, 0, 1}));
+      product += ws * (a * v4{a[2], a[3], a[0], a[1]});
       weight += w;
     }
     m[mom_mean_dx] = mean[0];
@@ -65,7 +64,7 @@ struct spot_sums_kernel {
       plain += e;
       square += e * e;
       with_opd += e * v4{opd, opd, opd, opd};
-      cross += __builtin_shuffle(e, i4{1, 1, 2, 1}) * __builtin_shuffle(e, i4{2, 3, 3, 1});
+      cross += v4{e[1], e[1], e[2], e[1]} * v4{e[2], e[3], e[3], e[1]};
       count_factor2 += r.count_factor * r.count_factor;
     }
     s[sum_opd] = plain[0];

@@ -9,7 +9,7 @@
 namespace {
 
 struct measure_kernel : lane_math {
-  [[gnu::always_inline]] static int measure(const chief_reference& c, measure_lanes& l, int first) {
+  [[gnu::always_inline]] static unsigned measure(const chief_reference& c, measure_lanes& l, int first) {
     const vd x = load(l.pos[0] + first), y = load(l.pos[1] + first), z = load(l.pos[2] + first);
     const vd k = load(l.dir[0] + first), ll = load(l.dir[1] + first), m = load(l.dir[2] + first);
     const vd dx = x - splat(c.pos[0]);
@@ -43,11 +43,11 @@ struct measure_kernel : lane_math {
     return bits(missed) << first;
   }
 
-  static int run(const chief_reference& c, measure_lanes& l, int count) {
-    int missed = 0;
+  static unsigned run(const chief_reference& c, measure_lanes& l, int count) {
+    unsigned missed = 0;
     for (int first = 0; first < count; first += width) missed |= measure(c, l, first);
     // Lanes past the count repeat the first ray: theirs are not reported.
-    return count < 32 ? missed & ((1 << count) - 1) : missed;
+    return count < 32 ? missed & ((1u << count) - 1u) : missed;
   }
 };
 

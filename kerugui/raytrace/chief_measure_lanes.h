@@ -40,6 +40,6 @@ struct measure_lanes {
 
 // Measures lanes 0 .. count - 1; returns the lanes (bit per lane) whose points lie beyond the
 // reach of the reference sphere.
-using measure_kernel_fn = int (*)(const chief_reference& chief, measure_lanes& lanes, int count);
-int measure_lanes_avx2(const chief_reference& chief, measure_lanes& lanes, int count);
-int measure_lanes_baseline(const chief_reference& chief, measure_lanes& lanes, int count);
+using measure_kernel_fn = unsigned (*)(const chief_reference& chief, measure_lanes& lanes, int count);
+unsigned measure_lanes_avx2(const chief_reference& chief, measure_lanes& lanes, int count);
+unsigned measure_lanes_baseline(const chief_reference& chief, measure_lanes& lanes, int count);

@@ -56,9 +56,9 @@ struct lane_math : lane_ops {
   }
   [[gnu::always_inline]] static vd pick(vm m, vd a, vd b) { return m ? a : b; }
   // Bit per lane, lane 0 lowest.
-  [[gnu::always_inline]] static int bits(vm m) {
-    int b = 0;
-    for (int i = 0; i < width; ++i) b |= (m[i] != 0) << i;
+  [[gnu::always_inline]] static unsigned bits(vm m) {
+    unsigned b = 0;
+    for (int i = 0; i < width; ++i) b |= (m[i] != 0 ? 1u : 0u) << i;
     return b;
   }
 };

@@ -7,6 +7,6 @@ void step_lanes_baseline(const batch_table& table, batch_lanes& lanes) {
   for (int first = 0; first < batch_width; first += lane_kernel::width) lane_kernel::step(table, lanes, first);
 }
 
-int measure_lanes_baseline(const chief_reference& chief, measure_lanes& lanes, int count) {
+unsigned measure_lanes_baseline(const chief_reference& chief, measure_lanes& lanes, int count) {
   return measure_kernel::run(chief, lanes, count);
 }
