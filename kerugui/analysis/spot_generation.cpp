@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analysis/ray_batch_trace.h"
-#include "analysis/spot_lanes.h"
+#include "analysis/spot_lanes_kernel.h"
 #include "analysis/spot_settings.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
@@ -53,20 +53,18 @@ spot_reference chief_reference_sphere() {
   return s;
 }
 
-spot_kernel_fn spot_kernel() { return batch_kernels_avx2() ? spot_lanes_avx2 : spot_lanes_baseline; }
+spot_kernel_fn chosen_spot_kernel() { return batch_kernels_avx2() ? spot_lanes_avx2 : spot_lanes_baseline; }
 
 }  // namespace
 
 void spot_pupil_point(const double p[3], const double v[3], double out[3], bool& missed) {
   spot_lanes lanes;
-  for (int i = 0; i < lane_pad; ++i) {
-    for (int a = 0; a < 3; ++a) {
-      lanes.chief.pos[a][i] = p[a];
-      lanes.chief.dir[a][i] = v[a];
-    }
-    lanes.intensity[i] = 0.0;
+  for (int a = 0; a < 3; ++a) {
+    lanes.chief.pos[a][0] = p[a];
+    lanes.chief.dir[a][0] = v[a];
   }
-  if (spot_kernel()(chief_reference_sphere(), lanes, 1) != 0) missed = true;
+  lanes.intensity[0] = 0.0;
+  if (spot_kernel_of<one_lane_math>::measure(chief_reference_sphere(), lanes, 0) != 0) missed = true;
   for (int a = 0; a < 3; ++a) out[a] = lanes.pupil[a][0];
 }
 
@@ -183,7 +181,7 @@ void generator::measure_points(std::size_t count) {
   measure_rays_in_lanes(std::span(reached, n), lanes.chief);
   const std::size_t padded = (n + lane_pad - 1) / lane_pad * lane_pad;
   for (std::size_t i = 0; i < padded; ++i) lanes.intensity[i] = reached[i < n ? i : 0]->intensity;
-  const unsigned missed = spot_kernel()(reference, lanes, static_cast<int>(n));
+  const unsigned missed = chosen_spot_kernel()(reference, lanes, static_cast<int>(n));
   if (ref_sphere_mode != 0) missed_lanes = missed;
 }
 

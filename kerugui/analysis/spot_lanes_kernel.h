@@ -8,7 +8,21 @@
 
 namespace {
 
-struct spot_kernel : lane_math {
+// L: the lanes, lane_math or one_lane_math.
+template <class L>
+struct spot_kernel_of : L {
+  using L::bits;
+  using L::load;
+  using L::none;
+  using L::pick;
+  using L::root;
+  using L::splat;
+  using L::store;
+  using L::vabs;
+  using L::width;
+  using typename L::vd;
+  using typename L::vm;
+
   [[gnu::always_inline]] static unsigned measure(const spot_reference& s, spot_lanes& l, int first) {
     const vd p0 = load(l.chief.pos[0] + first), p1 = load(l.chief.pos[1] + first), p2 = load(l.chief.pos[2] + first);
     const vd v0 = load(l.chief.dir[0] + first), v1 = load(l.chief.dir[1] + first), v2 = load(l.chief.dir[2] + first);
@@ -31,8 +45,8 @@ struct spot_kernel : lane_math {
       vd disc = b * b - sq;
       missed = disc < splat(0.0);
       disc = pick(missed, splat(0.0), disc);
-      const vd root = lane_ops::root(disc);
-      const vd den = r > 0.0 ? -(b + root) : root - b;
+      const vd rd = root(disc);
+      const vd den = r > 0.0 ? -(b + rd) : rd - b;
       const vd t = pick((vm)(den != splat(0.0)), sq / den, splat(0.0));
       o0 = p0 - t * v0 - splat(s.centre[0]);
       o1 = p1 - t * v1 - splat(s.centre[1]);
@@ -42,8 +56,7 @@ struct spot_kernel : lane_math {
     store(o1, l.pupil[1] + first);
     store(o2, l.pupil[2] + first);
     const vd intensity = load(l.intensity + first);
-    store(pick((vm)(intensity < splat(0.0)), splat(0.0), splat(s.amplitude) * lane_ops::root(intensity)),
-          l.amplitude + first);
+    store(pick((vm)(intensity < splat(0.0)), splat(0.0), splat(s.amplitude) * root(intensity)), l.amplitude + first);
     if (s.from_point) {
       const vd f = splat(s.scale);
       store(o0 * f, l.pupil_dir[0] + first);
@@ -64,5 +77,7 @@ struct spot_kernel : lane_math {
     return count < 32 ? missed & ((1u << count) - 1u) : missed;
   }
 };
+
+using spot_kernel = spot_kernel_of<lane_math>;
 
 }  // namespace

@@ -8,7 +8,21 @@
 
 namespace {
 
-struct measure_kernel : lane_math {
+// L: the lanes, lane_math or one_lane_math.
+template <class L>
+struct measure_kernel_of : L {
+  using L::bits;
+  using L::load;
+  using L::none;
+  using L::pick;
+  using L::root;
+  using L::splat;
+  using L::store;
+  using L::vabs;
+  using L::width;
+  using typename L::vd;
+  using typename L::vm;
+
   [[gnu::always_inline]] static unsigned measure(const chief_reference& c, measure_lanes& l, int first) {
     const vd x = load(l.pos[0] + first), y = load(l.pos[1] + first), z = load(l.pos[2] + first);
     const vd k = load(l.dir[0] + first), ll = load(l.dir[1] + first), m = load(l.dir[2] + first);
@@ -50,5 +64,7 @@ struct measure_kernel : lane_math {
     return count < 32 ? missed & ((1u << count) - 1u) : missed;
   }
 };
+
+using measure_kernel = measure_kernel_of<lane_math>;
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <numbers>
 #include <span>
 
-#include "raytrace/ray_lanes.h"
+#include "raytrace/chief_measure_kernel.h"
 #include "raytrace/ray_batch.h"
 #include "raytrace/ray_internal.h"
 
@@ -54,15 +54,17 @@ struct chief_measure {
   // the lanes of the batch kernels: the figures into the lanes, or into the rays.
   void into_lanes(std::span<ray_record* const> rays, measure_lanes& l) const;
   void operator()(std::span<ray_record* const> rays) const;
+  // One ray in one lane.
+  void operator()(ray_record& ray) const;
 
   chief_reference c;
   bool chromatic_lens;
   bool in_waves;
 
  private:
-  // The ray's figures as mode and settings finish them, from the measure's path difference f
-  // times the index fn, optical path difference and chromatic path difference.
-  void finish(ray_record& ray, double fn, double opd, double chroma) const;
+  [[gnu::always_inline]] void to_lane(const ray_record& ray, measure_lanes& l, int i) const;
+  // The ray's figures from lane i, as its mode and the settings finish them.
+  [[gnu::always_inline]] void from_lane(const measure_lanes& l, int i, ray_record& ray) const;
 };
 
 chief_measure::chief_measure(bool sphere_allowed) {
@@ -85,14 +87,25 @@ chief_measure::chief_measure(bool sphere_allowed) {
   in_waves = opd_in_waves && wavelength_table != nullptr;
 }
 
-void chief_measure::finish(ray_record& ray, double fn, double opd, double chroma) const {
-  const int w = ray.wavelength;
-  if (ray.mode == 4) ray.result[5] = fn;
-  ray.opd = opd;
+inline void chief_measure::to_lane(const ray_record& ray, measure_lanes& l, int i) const {
+  for (int a = 0; a < 3; ++a) {
+    l.pos[a][i] = ray.pos[a];
+    l.dir[a][i] = ray.dir[a];
+  }
+  l.opl[i] = ray.opl;
+  l.chroma_path[i] = ray.chroma_path;
+  l.index[i] = index_at(ray.index_prev, ray.wavelength);
+  l.spread[i] = chromatic_lens && ray.index_prev != nullptr ? ray.index_prev[1] - ray.index_prev[2] : 0.0;
+}
+
+inline void chief_measure::from_lane(const measure_lanes& l, int i, ray_record& ray) const {
+  for (int a = 0; a < 5; ++a) ray.result[a] = l.result[a][i];
+  if (ray.mode == 4) ray.result[5] = l.path_index[i];
+  ray.opd = l.opd[i];
   const bool chromatic = chromatic_lens && ray.index_prev != nullptr;
-  if (chromatic) ray.chroma_path = chroma;
+  if (chromatic) ray.chroma_path = l.chroma[i];
   if (ray.mode != 4 && in_waves) {
-    const double waves = 1000.0 * lens_unit_mm / wavelength_table[w].wavelength;
+    const double waves = 1000.0 * lens_unit_mm / wavelength_table[ray.wavelength].wavelength;
     ray.opd *= waves;
     if (chromatic) ray.chroma_path *= waves;
   }
@@ -102,17 +115,7 @@ void chief_measure::into_lanes(std::span<ray_record* const> rays, measure_lanes&
   const int count = static_cast<int>(rays.size());
   // Lanes past the count up to the widest build's vector repeat the first ray.
   const int padded = (count + lane_pad - 1) / lane_pad * lane_pad;
-  for (int i = 0; i < padded; ++i) {
-    const ray_record& ray = *rays[i < count ? i : 0];
-    for (int a = 0; a < 3; ++a) {
-      l.pos[a][i] = ray.pos[a];
-      l.dir[a][i] = ray.dir[a];
-    }
-    l.opl[i] = ray.opl;
-    l.chroma_path[i] = ray.chroma_path;
-    l.index[i] = index_at(ray.index_prev, ray.wavelength);
-    l.spread[i] = chromatic_lens && ray.index_prev != nullptr ? ray.index_prev[1] - ray.index_prev[2] : 0.0;
-  }
+  for (int i = 0; i < padded; ++i) to_lane(*rays[i < count ? i : 0], l, i);
   const measure_kernel_fn kernel = batch_kernels_avx2() ? measure_lanes_avx2 : measure_lanes_baseline;
   if (kernel(c, l, count) != 0) ref_sphere_missed = 1;
 }
@@ -120,11 +123,14 @@ void chief_measure::into_lanes(std::span<ray_record* const> rays, measure_lanes&
 void chief_measure::operator()(std::span<ray_record* const> rays) const {
   measure_lanes l;
   into_lanes(rays, l);
-  for (std::size_t i = 0; i < rays.size(); ++i) {
-    ray_record& ray = *rays[i];
-    for (int a = 0; a < 5; ++a) ray.result[a] = l.result[a][i];
-    finish(ray, l.path_index[i], l.opd[i], l.chroma[i]);
-  }
+  for (std::size_t i = 0; i < rays.size(); ++i) from_lane(l, static_cast<int>(i), *rays[i]);
+}
+
+void chief_measure::operator()(ray_record& ray) const {
+  measure_lanes l;
+  to_lane(ray, l, 0);
+  if (measure_kernel_of<one_lane_math>::measure(c, l, 0) != 0) ref_sphere_missed = 1;
+  from_lane(l, 0, ray);
 }
 
 // The chief ray's frame, where it is in force.
@@ -134,8 +140,7 @@ const ref_frame* chief_frame() { return chief_ray_coordinates ? chief_ray.chief_
 void relate(ray_record& ray, bool sphere_allowed) {
   if (const ref_frame* frame = chief_frame()) into_chief_frame(*frame, ray);
   const chief_measure measure(sphere_allowed);
-  ray_record* const one[] = {&ray};
-  measure(one);
+  measure(ray);
 }
 
 // Distance along one field direction at which the chief ray's neighbour crosses it.

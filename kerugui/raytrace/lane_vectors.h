@@ -33,8 +33,22 @@ struct lane_ops {
 };
 #endif
 
+// One lane in the baseline registers: a kernel run for a single ray pays for no other lanes.
+struct one_lane_ops {
+  using vd = double __attribute__((vector_size(8)));
+  using vm = long long __attribute__((vector_size(8)));
+  static constexpr int width = 1;
+  static vd root(vd v) { return vd{__builtin_sqrt(v[0])}; }
+  static bool any(vm m) { return m[0] != 0; }
+};
+
 // Lane by lane, each operation rounds as the same operation on one double does.
-struct lane_math : lane_ops {
+template <class Ops>
+struct lanes_of : Ops {
+  using vd = typename Ops::vd;
+  using vm = typename Ops::vm;
+  static constexpr int width = Ops::width;
+
   [[gnu::always_inline]] static vd splat(double v) {
     vd r;
     for (int i = 0; i < width; ++i) r[i] = v;
@@ -62,5 +76,8 @@ struct lane_math : lane_ops {
     return b;
   }
 };
+
+using lane_math = lanes_of<lane_ops>;
+using one_lane_math = lanes_of<one_lane_ops>;
 
 }  // namespace

@@ -106,8 +106,7 @@ TEST_F(ray_batch_trace_test, the_spot_diagram_stores_each_ray_as_tracing_and_mea
       EXPECT_GT(spot_ray_count, 0);
       EXPECT_LT(spot_ray_count, unvignetted);
       const double radius = chief_ray.ref_sphere_radius;
-      // Each ray alone through the baseline build, against the pinned build's batches.
-      ASSERT_TRUE(choose_batch_kernel(batch_kernel_choice::baseline));
+      // Each ray alone, measured in a lane of its own, against the pinned build's batches.
       for (int i = 0; i < spot_ray_count; ++i) {
         const spot_ray& stored = spot_rays[i];
         ray_record ray = chief_ray;
