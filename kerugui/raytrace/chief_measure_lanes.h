@@ -14,7 +14,7 @@ struct chief_reference {
   double opl, chroma_path;
 };
 
-// A spot diagram's batch in one group.
+// Rays measured in one group: a batch of traced rays of the usual size.
 constexpr int measure_width = 32;
 
 // Up to measure_width rays at the image surface, lane by lane (lanes past the group's count, up

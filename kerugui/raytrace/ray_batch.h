@@ -16,9 +16,9 @@ struct measure_lanes;
 // beyond the reach of the reference sphere sets ref_sphere_missed.
 void measure_rays_in_lanes(std::span<ray_record* const> rays, measure_lanes& lanes);
 
-// The batch kernels (the step, the measure against the chief ray, the spot diagram's lanes)
-// run their AVX2 build where the processor has it, else their baseline build. Tests pin one;
-// pinning AVX2 on a processor without it is refused (false).
+// The batch kernels (the step, the measure against the chief ray, and those built above on
+// raytrace/ray_lanes.h) run their AVX2 build where the processor has it, else their baseline
+// build. Tests pin one; pinning AVX2 on a processor without it is refused (false).
 enum class batch_kernel_choice { automatic, avx2, baseline };
 bool choose_batch_kernel(batch_kernel_choice choice);
 // Whether the AVX2 builds run.
