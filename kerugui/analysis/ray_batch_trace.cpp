@@ -18,7 +18,11 @@ void trace_ray_batch(std::span<ray_record> rays) {
     for (ray_record& ray : rays) trace_ray(ray);
     return;
   }
+  trace_ray_batch_to_image(rays);
+  relate_rays_to_chief_ray(rays);
+}
+
+void trace_ray_batch_to_image(std::span<ray_record> rays) {
   for (ray_record& ray : rays) start_ray(ray, nullptr);
   step_rays_to_image(rays);
-  relate_rays_to_chief_ray(rays);
 }

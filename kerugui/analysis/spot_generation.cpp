@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
 #include "analysis/ray_batch_trace.h"
+#include "analysis/spot_lanes_kernel.h"
 #include "analysis/spot_settings.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
@@ -37,97 +39,62 @@ double image_space_index(int k) {
 
 namespace {
 
-// The chief ray's reference sphere (or afocal plane) as spot_pupil_point measures against
-// it, read from the chief ray once for the many rays of a diagram.
-struct pupil_reference {
-  pupil_reference();
-  void point(const double p[3], const double v[3], double out[3], bool& missed) const;
-
- private:
-  bool afocal;
-  double radius;
-  double chief_point[3], chief_direction[3];
-  double centre[3];  // of the sphere
-};
-
-pupil_reference::pupil_reference() : afocal(afocal_mode != 0), radius(chief_ray.ref_sphere_radius) {
+// The chief ray's reference sphere (or afocal plane) as spot_pupil_point and the generation
+// measure against it, read from the chief ray once for the many rays of a diagram.
+spot_reference chief_reference_sphere() {
+  spot_reference s{};
+  s.afocal = afocal_mode != 0;
+  s.radius = chief_ray.ref_sphere_radius;
   for (int i = 0; i < 3; ++i) {
-    chief_point[i] = chief_ray.pos[i];
-    chief_direction[i] = chief_ray.dir[i];
-    centre[i] = chief_point[i] - radius * chief_direction[i];
+    s.chief_point[i] = chief_ray.pos[i];
+    s.chief_direction[i] = chief_ray.dir[i];
+    s.centre[i] = s.chief_point[i] - s.radius * s.chief_direction[i];
   }
+  return s;
 }
 
-void pupil_reference::point(const double p[3], const double v[3], double out[3], bool& missed) const {
-  const double* pc = chief_point;
-  const double* cd = chief_direction;
-  if (afocal) {
-    const double cv = cd[0] * v[0] + cd[1] * v[1] + cd[2] * v[2];
-    const double cp = cd[0] * (p[0] - pc[0]) + cd[1] * (p[1] - pc[1]) + cd[2] * (p[2] - pc[2]);
-    const double h = std::fabs(cv) <= 1e-40 ? 0.0 : cp / cv;
-    for (int i = 0; i < 3; ++i) out[i] = p[i] - h * v[i] - pc[i];
-    return;
-  }
-  const double r = radius;
-  // Component by component: written as loops, these were not unrolled.
-  const double q0 = pc[0] - p[0], q1 = pc[1] - p[1], q2 = pc[2] - p[2];
-  const double b = q0 * v[0] + q1 * v[1] + q2 * v[2];
-  const double s = q0 * q0 + q1 * q1 + q2 * q2 - r * r;
-  double disc = b * b - s;
-  if (disc < 0.0) {
-    missed = true;
-    disc = 0.0;
-  }
-  const double root = std::sqrt(disc);
-  const double den = r > 0.0 ? -(b + root) : root - b;
-  const double t = den != 0.0 ? s / den : 0.0;
-  out[0] = p[0] - t * v[0] - centre[0];
-  out[1] = p[1] - t * v[1] - centre[1];
-  out[2] = p[2] - t * v[2] - centre[2];
-}
+spot_kernel_fn chosen_spot_kernel() { return batch_kernels_avx2() ? spot_lanes_avx2 : spot_lanes_baseline; }
 
 }  // namespace
 
 void spot_pupil_point(const double p[3], const double v[3], double out[3], bool& missed) {
-  pupil_reference().point(p, v, out, missed);
+  spot_lanes lanes;
+  for (int a = 0; a < 3; ++a) {
+    lanes.chief.pos[a][0] = p[a];
+    lanes.chief.dir[a][0] = v[a];
+  }
+  lanes.intensity[0] = 0.0;
+  if (spot_kernel_of<one_lane_math>::measure(chief_reference_sphere(), lanes, 0) != 0) missed = true;
+  for (int a = 0; a < 3; ++a) out[a] = lanes.pupil[a][0];
 }
 
 namespace {
 
-// One point of the pupil lattice, or the end of a line (the rest unused then).
-struct lattice_event {
+// One point of the pupil lattice, and whether a line of the lattice ended since the point
+// before it.
+struct lattice_point {
   int lx, ly;
   double fx, fy;
-  bool inside_disc, first_of_line, line_end;
-};
-
-// A traced ray's figures on the reference sphere, as it is stored.
-struct measured_ray {
-  double pupil[3];
-  double dir[3];  // the pupil direction vector
-  double amplitude;
-  bool missed;  // off the reference sphere, with the sphere in force
+  bool inside_disc, first_of_line, after_line_end;
 };
 
 // Rays traced together: enough to keep the batch step busy, few enough that their records
 // stay in cache between the step and the storing.
 constexpr std::size_t batch_rays = 32;
+static_assert(batch_rays <= measure_width);
 // Stands for the ray of a point refused untraced.
 constexpr std::size_t refused_ray = SIZE_MAX;
 
 struct generator {
   ray_record base{};
   const pupil_bounds* bounds = nullptr;  // pupil-bounds mode
-  bool sphere_reference = false;
-  double inverse_radius = 0;
-  pupil_reference reference;
+  spot_reference reference = chief_reference_sphere();
   spot_ray_sums* sums = nullptr;
   int status = 0;
   bool refused = false;
 
   // Per wavelength.
   int k = 0;
-  double amplitude = 1;
   double wavelength_weight = 0;
   double n_image = 1;
   bool stored_before = false;
@@ -135,23 +102,33 @@ struct generator {
   int line_state = 0;
   int step = 0;
 
-  // The events not yet traced and taken, in lattice order, and the rays of their points.
-  std::vector<lattice_event> events;
-  std::size_t pending_points = 0;
+  // The points not yet traced and taken, in lattice order, whether a line ended after the last
+  // of them, and the rays of the points.
+  lattice_point points[batch_rays];
+  std::size_t pending = 0;
+  bool line_ended = false;
   std::vector<ray_record> rays;
-  // The figures of the rays that reached the image.
-  std::vector<measured_ray> measured;
+  // The figures of the rays that reached the image, each in its lane.
+  spot_lanes lanes;
+  std::size_t lane_of[batch_rays];
+  unsigned missed_lanes = 0;  // off the reference sphere, with the sphere in force
   // A batch's worth of the wavelength's unstarted ray: a batch starts as one block copy of
   // it, much cheaper than copying the large record ray by ray.
   std::vector<ray_record> fresh;
 
   void point(int lx, int ly, double fx, double fy, bool inside_disc, bool first_of_line) {
-    events.push_back({lx, ly, fx, fy, inside_disc, first_of_line, false});
-    if (++pending_points == batch_rays) flush();
+    points[pending++] = {lx, ly, fx, fy, inside_disc, first_of_line, line_ended};
+    line_ended = false;
+    if (pending == batch_rays) flush();
   }
-  void line() { events.push_back({0, 0, 0.0, 0.0, false, false, true}); }
+  // A line ending twice over ends it once.
+  void line() { line_ended = true; }
   void flush();
-  void take_point(const lattice_event& e, std::size_t ray);
+  void take(const lattice_point& p, std::size_t ray) {
+    if (p.after_line_end) end_line();
+    take_point(p, ray);
+  }
+  void take_point(const lattice_point& p, std::size_t ray);
   void store(std::size_t b, int lx, int ly, double fx, double fy);
   void measure_points(std::size_t count);
   void end_line() {
@@ -160,79 +137,57 @@ struct generator {
   }
 };
 
-// Traces the pending points and takes the events in order. A point is traced only while the
-// store has room for it when its turn comes: each round traces no more points than the
-// store's room at the round's start, and each point stores at most one ray.
+// Traces the pending points and takes them and the ends of lines in order. A point is traced
+// only while the store has room for it when its turn comes: each round traces no more points
+// than the store's room at the round's start, and each point stores at most one ray.
 void generator::flush() {
   std::size_t next = 0;
-  while (next < events.size()) {
+  while (next < pending) {
     const std::int64_t room = refused ? 0 : static_cast<std::int64_t>(spot_capacity) - spot_ray_count;
-    std::size_t end = next, count = 0;
-    for (; end < events.size(); ++end) {
-      if (events[end].line_end) continue;
-      if (static_cast<std::int64_t>(count) >= room) break;
-      ++count;
-    }
+    const std::size_t count =
+        room <= 0 ? 0
+                  : static_cast<std::size_t>(std::min<std::int64_t>(room, static_cast<std::int64_t>(pending - next)));
     rays.assign(fresh.begin(), fresh.begin() + static_cast<std::ptrdiff_t>(count));
-    for (std::size_t e = next, r = 0; e < end; ++e)
-      if (!events[e].line_end) {
-        rays[r].fxrf = events[e].fx;
-        rays[r++].fyrf = events[e].fy;
-      }
-    trace_ray_batch(rays);
+    for (std::size_t r = 0; r < count; ++r) {
+      rays[r].fxrf = points[next + r].fx;
+      rays[r].fyrf = points[next + r].fy;
+    }
+    trace_ray_batch_to_image(rays);
     measure_points(count);
     const int stored_before_batch = spot_ray_count;
-    std::size_t ray = 0;
-    for (; next < end; ++next) {
-      const lattice_event& e = events[next];
-      if (e.line_end) end_line();
-      else take_point(e, ray++);
-    }
+    for (std::size_t ray = 0; ray < count; ++ray) take(points[next++], ray);
     sums->add(stored_before_batch, spot_ray_count - stored_before_batch);
     // No room at all: the rest is refused untraced.
     if (room <= 0)
-      for (; next < events.size(); ++next) {
-        const lattice_event& e = events[next];
-        if (e.line_end) end_line();
-        else take_point(e, refused_ray);
-      }
+      for (; next < pending; ++next) take(points[next], refused_ray);
   }
-  events.clear();
-  pending_points = 0;
+  pending = 0;
+  if (line_ended) end_line();
+  line_ended = false;
 }
 
-// The reference-sphere points and the amplitudes of the batch's rays that reached the image,
-// all before any is stored: each ray's square roots and division then overlap the next
-// ones' instead of holding up the store that waits for them.
+// The batch's rays that reached the image measured against the chief ray and on the reference
+// sphere, in lanes, all before any is stored.
 void generator::measure_points(std::size_t count) {
-  measured.resize(count);
-  const bool from_point = afocal_mode || sphere_reference;
-  const double f = afocal_mode ? 1.0 : inverse_radius;
-  const bool sphere_in_force = ref_sphere_mode != 0;
-  const double chief[3] = {chief_ray.dir[0], chief_ray.dir[1], chief_ray.dir[2]};
+  ray_record* reached[batch_rays];
+  std::size_t n = 0;
   for (std::size_t r = 0; r < count; ++r) {
-    const ray_record& ray = rays[r];
-    if (ray.error != 0) continue;
-    measured_ray& m = measured[r];
-    bool missed = false;
-    reference.point(ray.pos, ray.dir, m.pupil, missed);
-    m.missed = missed && sphere_in_force;
-    m.amplitude = ray.intensity < 0.0 ? 0.0 : amplitude * std::sqrt(ray.intensity);
-    if (from_point) {
-      m.dir[0] = m.pupil[0] * f;
-      m.dir[1] = m.pupil[1] * f;
-      m.dir[2] = m.pupil[2] * f;
-    } else {
-      m.dir[0] = chief[0] - ray.dir[0];
-      m.dir[1] = chief[1] - ray.dir[1];
-      m.dir[2] = chief[2] - ray.dir[2];
-    }
+    if (rays[r].error != 0) continue;
+    lane_of[r] = n;
+    reached[n++] = &rays[r];
   }
+  missed_lanes = 0;
+  if (n == 0) return;
+  measure_rays_in_lanes(std::span(reached, n), lanes.chief);
+  const std::size_t padded = (n + lane_pad - 1) / lane_pad * lane_pad;
+  for (std::size_t i = 0; i < padded; ++i) lanes.intensity[i] = reached[i < n ? i : 0]->intensity;
+  const unsigned missed = chosen_spot_kernel()(reference, lanes, static_cast<int>(n));
+  if (ref_sphere_mode != 0) missed_lanes = missed;
 }
 
 // The point's share of the weight, then its ray (refused_ray: refused for want of room) stored or
 // its failure marked on the line.
-void generator::take_point(const lattice_event& e, std::size_t ray) {
+void generator::take_point(const lattice_point& e, std::size_t ray) {
   if (bounds == nullptr || e.inside_disc) spot_total_weight += wavelength_weight;
   if (ray == refused_ray || spot_ray_count >= spot_capacity || refused) {
     refused = true;
@@ -252,8 +207,9 @@ void generator::take_point(const lattice_event& e, std::size_t ray) {
 
 void generator::store(std::size_t b, int lx, int ly, double fx, double fy) {
   const ray_record& ray = rays[b];
-  const measured_ray& m = measured[b];
-  double w = m.amplitude;
+  const std::size_t j = lane_of[b];
+  const measure_lanes& c = lanes.chief;
+  double w = lanes.amplitude[j];
   if (spot_apodised) {
     double x = fx, y = fy;
     if (bounds != nullptr) {
@@ -264,29 +220,29 @@ void generator::store(std::size_t b, int lx, int ly, double fx, double fy) {
     const double g = y * y / apodization_scale[0] + x * x / apodization_scale[1];
     w = g > 200.0 ? 0.0 : w * std::exp(-g);
   }
-  if (m.missed) ref_sphere_missed = 1;
+  if ((missed_lanes >> j & 1u) != 0) ref_sphere_missed = 1;
   const int i = spot_ray_count;
   // Whole, from registers: stores into the record cannot then make the compiler read again
   // what they might have overwritten.
-  spot_rays[i] = {.dx = ray.result[0],
-                  .dy = ray.result[1],
-                  .dx_slope = ray.result[3],
-                  .dy_slope = ray.result[4],
-                  .opd = ray.opd,
-                  .dir_x = m.dir[0],
-                  .dir_y = m.dir[1],
-                  .dir_z = m.dir[2],
+  spot_rays[i] = {.dx = c.result[0][j],
+                  .dy = c.result[1][j],
+                  .dx_slope = c.result[3][j],
+                  .dy_slope = c.result[4][j],
+                  .opd = c.opd[j],
+                  .dir_x = lanes.pupil_dir[0][j],
+                  .dir_y = lanes.pupil_dir[1][j],
+                  .dir_z = lanes.pupil_dir[2][j],
                   .weight = w,
-                  .pupil_x = m.pupil[0],
-                  .pupil_y = m.pupil[1],
-                  .pupil_z = m.pupil[2],
+                  .pupil_x = lanes.pupil[0][j],
+                  .pupil_y = lanes.pupil[1][j],
+                  .pupil_z = lanes.pupil[2][j],
                   .count_factor = 1.0,
                   .lattice_x = lx,
                   .lattice_y = ly,
                   .wavelength_index = k};
   spot_ray_last_segment[i] = ray.segment;
   spot_ray_path_before_image[i] = ray.opl - ray.segment * n_image;
-  spot_ray_image_dz[i] = ray.result[2];
+  spot_ray_image_dz[i] = c.result[2][j];
   spot_ray_count = i + 1;
 }
 
@@ -298,6 +254,33 @@ double ring_step(int c) {
 
 // Points on the ring at angle t of the extended-aperture pattern (below 0: none).
 int ring_points(double t, double du) { return static_cast<int>(2.0 * std::numbers::pi * std::sin(t) / du + 0.5); }
+
+// The points of a lattice line (x0 + m step for 0 <= m < points) inside the pupil disc, m from lo
+// to below hi: the test only grows with the distance from the axis, so they lie together
+// around the point nearest it, and the run's ends are found by halving.
+template <class Inside>
+void inside_run(int x0, int step, int points, Inside inside, int& lo, int& hi) {
+  lo = hi = 0;
+  if (points <= 0) return;
+  int c = x0 >= 0 ? 0 : std::min(points - 1, -x0 / step);
+  if (c + 1 < points && std::abs(x0 + (c + 1) * step) < std::abs(x0 + c * step)) ++c;
+  if (!inside(c)) return;
+  int a = 0, b = c;  // the first point inside lies in [a, b]
+  while (a < b) {
+    const int mid = a + (b - a) / 2;
+    if (inside(mid)) b = mid;
+    else a = mid + 1;
+  }
+  lo = a;
+  a = c;
+  b = points - 1;  // the last, in [a, b]
+  while (a < b) {
+    const int mid = a + (b - a + 1) / 2;
+    if (inside(mid)) a = mid;
+    else b = mid - 1;
+  }
+  hi = a + 1;
+}
 
 // Every pupil point of one wavelength in lattice order: point(lx, ly, fx, fy, inside,
 // first_of_line) for each, line() after each line. Points outside the pupil disc come only
@@ -328,12 +311,16 @@ void for_each_pupil_point(int c, const spot_lattice& lattice, bool with_bounds, 
   const int x0 = spot_half_pupil ? lattice.half_step : -lattice.first;
   for (int l = 0; l <= lattice.lines; ++l) {
     const int y = -lattice.first + l * lattice.step;
-    for (int m = 0; m < points; ++m) {
+    const double fy = y * u;
+    const auto inside = [&](int m) {
+      const double fx = (x0 + m * lattice.step) * u;
+      return fx * fx + fy * fy <= 1.0;
+    };
+    int lo = 0, hi = points;
+    if (!with_bounds) inside_run(x0, lattice.step, points, inside, lo, hi);
+    for (int m = lo; m < hi; ++m) {
       const int x = x0 + m * lattice.step;
-      const double fx = x * u, fy = y * u;
-      const bool inside = fx * fx + fy * fy <= 1.0;
-      if (!inside && !with_bounds) continue;
-      point(x, y, fx, fy, inside, m == 0);
+      point(x, y, x * u, fy, with_bounds ? inside(m) : true, m == 0);
     }
     line();
   }
@@ -391,13 +378,12 @@ int generate_spot_rays(spot_ray_sums& sums) {
   g.base = chief_ray;
   g.base.mode = 4;
   g.base.error = 0;
-  g.events.reserve(2 * batch_rays);
   g.rays.reserve(batch_rays);
-  g.measured.reserve(batch_rays);
   if (ray_aim_mode == 2 && chief_ray.pupil_bounds_table != nullptr) g.bounds = chief_ray.pupil_bounds_table;
   const double r = chief_ray.ref_sphere_radius;
-  g.sphere_reference = ref_sphere_mode && !afocal_mode && std::fabs(r) > 1e-40;
-  g.inverse_radius = g.sphere_reference ? 1.0 / r : 0.0;
+  const bool sphere_reference = ref_sphere_mode && !afocal_mode && std::fabs(r) > 1e-40;
+  g.reference.from_point = afocal_mode || sphere_reference;
+  g.reference.scale = afocal_mode ? 1.0 : sphere_reference ? 1.0 / r : 0.0;
   const int wavelengths = std::min<int>(num_wavelengths, spot_wavelength_slots);
   spot_lattice lattice{};
   const bool square_ok = spot_lattice_for(spot_grid_divisions, lattice);
@@ -414,8 +400,8 @@ int generate_spot_rays(spot_ray_sums& sums) {
     g.k = k;
     g.wavelength_weight = weight;
     g.n_image = image_space_index(k);
-    g.amplitude = std::sqrt(std::fabs(weight));
-    if (g.bounds != nullptr) g.amplitude *= std::sqrt(std::fabs(g.bounds[k].area_ratio));
+    g.reference.amplitude = std::sqrt(std::fabs(weight));
+    if (g.bounds != nullptr) g.reference.amplitude *= std::sqrt(std::fabs(g.bounds[k].area_ratio));
     g.stored_before = false;
     g.line_state = 0;
     if (!usable) {

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "analysis/spot_generation.h"
+#include "analysis/spot_lanes.h"
 #include "analysis/spot_store.h"
 #include "lens/lens.h"
 #include "base/base.h"
@@ -51,20 +52,6 @@ double pupil_rotation() {
   bool missed = false;
   spot_pupil_point(ray.pos, ray.dir, p, missed);
   return std::fabs(p[0]) > 1e-40 && std::fabs(p[1]) > 1e-40 ? std::atan2(p[0], p[1]) : 0.0;
-}
-
-void accumulate(const spot_ray& r, double* sums) {
-  const double e[3] = {r.dir_x, r.dir_y, r.dir_z};
-  for (int i = 0; i < 3; ++i) {
-    sums[sum_e0 + i] += e[i];
-    sums[sum_e00 + i] += e[i] * e[i];
-    sums[sum_e0_opd + i] += e[i] * r.opd;
-  }
-  sums[sum_e01] += e[0] * e[1];
-  sums[sum_e02] += e[0] * e[2];
-  sums[sum_e12] += e[1] * e[2];
-  sums[sum_opd] += r.opd;
-  sums[sum_count_factor2] += r.count_factor * r.count_factor;
 }
 
 void normal_equations(int k) {
@@ -163,18 +150,13 @@ void evaluation_wavefront(const spot_ray_sums& sums) {
     sum += w;
     sum2 += w * w;
   };
+  // The tilt removed: f x0 and f y0 times each ray's pupil coordinates.
+  const double f = !afocal_mode && ref_sphere_mode ? (std::fabs(r) <= 1e-40 ? 0.0 : n / r) : n;
+  const double fx0 = f * x0, fy0 = f * y0;
   const spot_ray_sums::wavefront_term* rays = sums.wavefront.data() + spot_run_start(k);
   for (int i = 0; i < spot_counts[k]; ++i) {
     const spot_ray_sums::wavefront_term& ray = rays[i];
-    double xt = 0, rest = ray.opd;
-    if (!afocal_mode && ref_sphere_mode) {
-      const double f = std::fabs(r) <= 1e-40 ? 0.0 : n / r;
-      xt = f * x0 * ray.x;
-      rest += f * y0 * ray.y;
-    } else {
-      xt = n * x0 * ray.x;
-      rest += n * y0 * ray.y;
-    }
+    const double xt = fx0 * ray.x, rest = ray.opd + fy0 * ray.y;
     add(rest + xt);
     if (spot_half_pupil) add(rest - xt);
   }
@@ -195,43 +177,27 @@ spot_ray_sums::spot_ray_sums()
 }
 
 void spot_ray_sums::add(int first, int count) {
-  // Each kind of sum in its own pass over the batch, which is in cache: the sums of one pass
-  // then fit in registers, where a store through a pointer cannot touch them.
+  // Each kind of sum in its own pass over the batch, which is in cache, in the spot kernels.
   const spot_ray* rays = spot_rays + first;
-  double m[spot_moment_count];
-  std::copy(std::begin(moments), std::end(moments), m);
-  for (int b = 0; b < count; ++b) {
-    const spot_ray& r = rays[b];
-    const double w = r.weight * r.weight;
-    m[mom_mean_dy] += w * r.dy;
-    m[mom_mean_dy_slope] += w * r.dy_slope;
-    m[mom_mean_dx] += w * r.dx;
-    m[mom_mean_dx_slope] += w * r.dx_slope;
-    m[mom_var_dx] += w * (r.dx * r.dx);
-    m[mom_cov_dx] += w * (r.dx * r.dx_slope);
-    m[mom_var_dx_slope] += w * (r.dx_slope * r.dx_slope);
-    m[mom_var_dy] += w * (r.dy * r.dy);
-    m[mom_cov_dy] += w * (r.dy * r.dy_slope);
-    m[mom_var_dy_slope] += w * (r.dy_slope * r.dy_slope);
-    m[mom_weight_sum] += w;
-  }
-  std::copy(std::begin(m), std::end(m), moments);
+  const bool avx2 = batch_kernels_avx2();
+  const spot_sums_fn add_moments = avx2 ? spot_moments_avx2 : spot_moments_baseline;
+  const spot_sums_fn add_wavelength = avx2 ? spot_wavelength_sums_avx2 : spot_wavelength_sums_baseline;
+  add_moments(rays, count, moments);
   // The wavefront error measures on the pupil point with a reference sphere or afocal plane,
   // else on the direction vector.
   const bool on_pupil = afocal_mode || ref_sphere_mode;
-  wavefront.resize(static_cast<std::size_t>(first));
+  wavefront.resize(static_cast<std::size_t>(first + count));
+  wavefront_term* terms = wavefront.data() + first;
   for (int b = 0; b < count; ++b) {
     const spot_ray& r = rays[b];
-    wavefront.push_back({r.opd, on_pupil ? r.pupil_x : r.dir_x, on_pupil ? r.pupil_y : r.dir_y});
+    terms[b] = {r.opd, on_pupil ? r.pupil_x : r.dir_x, on_pupil ? r.pupil_y : r.dir_y};
   }
   // The wavelengths' sums run by run of rays of one wavelength.
   for (int b = 0, end = 0; b < count; b = end) {
     const int k = rays[b].wavelength_index;
     for (end = b + 1; end < count && rays[end].wavelength_index == k;) ++end;
     if (!spot_wavelength_slot(k)) continue;
-    spot_wavelength_sums_record sums = wavelengths[static_cast<std::size_t>(k)];
-    for (int i = b; i < end; ++i) accumulate(rays[i], sums.v);
-    wavelengths[static_cast<std::size_t>(k)] = sums;
+    add_wavelength(rays + b, end - b, wavelengths[static_cast<std::size_t>(k)].v);
     spot_pupil_extents extent = extents[static_cast<std::size_t>(k)];
     for (int i = b; i < end; ++i) extend(extent, rays[i], first + i);
     extents[static_cast<std::size_t>(k)] = extent;

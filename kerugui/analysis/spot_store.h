@@ -5,39 +5,9 @@
 
 #include <cstdint>
 
+#include "analysis/spot_ray.h"
 #include "lens/lens.h"
 
-struct spot_ray {
-  double dx, dy;               // image point minus the chief ray's
-  double dx_slope, dy_slope;   // direction tangents minus the chief ray's (1e20 when M vanishes)
-  double opd;                  // to the chief ray, lens units
-  double dir_x, dir_y, dir_z;  // pupil direction vector
-  double weight;               // amplitude; energy weight is its square
-  double pupil_x, pupil_y, pupil_z;
-  double count_factor;
-  std::int32_t lattice_x, lattice_y;  // in units of pupil_lattice_unit
-  std::int32_t wavelength_index;
-};
-static_assert(sizeof(spot_ray) == 120);
-
-// Plain means over the rays of one wavelength, in this order.
-enum spot_sum_index : int {
-  sum_e0,
-  sum_e1,
-  sum_e2,  // mean dir_x, dir_y, dir_z
-  sum_e00,
-  sum_e11,
-  sum_e22,  // mean squares
-  sum_e01,
-  sum_e02,
-  sum_e12,  // mean products
-  sum_opd,
-  sum_e0_opd,
-  sum_e1_opd,
-  sum_e2_opd,
-  sum_count_factor2,
-  spot_sum_count
-};
 struct spot_wavelength_sums_record {
   double v[spot_sum_count];
 };
@@ -46,22 +16,6 @@ struct spot_wavelength_sums_record {
 // the right-hand side (column 3) whose solution removes the wavefront's linear part.
 struct spot_moments_record {
   double m[3][4];
-};
-
-// Weighted moments over all rays.
-enum spot_moment_index : int {
-  mom_mean_dy,
-  mom_mean_dy_slope,
-  mom_mean_dx,
-  mom_mean_dx_slope,
-  mom_var_dx,
-  mom_cov_dx,
-  mom_var_dx_slope,
-  mom_var_dy,
-  mom_cov_dy,
-  mom_var_dy_slope,
-  mom_weight_sum,
-  spot_moment_count
 };
 
 extern spot_ray* spot_rays;

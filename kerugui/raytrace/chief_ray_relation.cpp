@@ -4,6 +4,8 @@
 #include <numbers>
 #include <span>
 
+#include "raytrace/chief_measure_kernel.h"
+#include "raytrace/ray_batch.h"
 #include "raytrace/ray_internal.h"
 
 using ray_detail::index_at;
@@ -48,79 +50,87 @@ void into_chief_frame(const ref_frame& frame, ray_record& ray) {
 // of rays then pays for none of it ray by ray.
 struct chief_measure {
   explicit chief_measure(bool sphere_allowed);
-  // The ray, already in the chief ray's frame where that is in force.
+  // Up to measure_width rays, already in the chief ray's frame where that is in force, in
+  // the lanes of the batch kernels: the figures into the lanes, or into the rays.
+  void into_lanes(std::span<ray_record* const> rays, measure_lanes& l) const;
+  void operator()(std::span<ray_record* const> rays) const;
+  // One ray in one lane.
   void operator()(ray_record& ray) const;
 
-  double pos[3], dir[3];
-  double slope_x, slope_y;  // the chief ray's; flat: it runs across the axis
-  bool flat;
-  bool afocal;
-  bool sphere;  // the path is corrected to the reference sphere
-  double radius, radius2;
-  double opl, chroma_path;
+  chief_reference c;
   bool chromatic_lens;
   bool in_waves;
+
+ private:
+  [[gnu::always_inline]] void to_lane(const ray_record& ray, measure_lanes& l, int i) const;
+  // The ray's figures from lane i, as its mode and the settings finish them.
+  [[gnu::always_inline]] void from_lane(const measure_lanes& l, int i, ray_record& ray) const;
 };
 
 chief_measure::chief_measure(bool sphere_allowed) {
-  const ray_record& c = chief_ray;
+  const ray_record& chief = chief_ray;
   for (int i = 0; i < 3; ++i) {
-    pos[i] = c.pos[i];
-    dir[i] = c.dir[i];
+    c.pos[i] = chief.pos[i];
+    c.dir[i] = chief.dir[i];
   }
-  const double mc = c.dir[2];
-  flat = std::fabs(mc) < 1e-40;
-  slope_x = flat ? 0.0 : c.dir[0] / mc;
-  slope_y = flat ? 0.0 : c.dir[1] / mc;
-  afocal = afocal_mode != 0;
-  radius = c.ref_sphere_radius;
-  radius2 = radius * radius;
-  sphere = ref_sphere_mode != 0 && std::fabs(radius) < 9.9e7 && sphere_allowed;
-  opl = c.opl;
-  chroma_path = c.chroma_path;
+  const double mc = chief.dir[2];
+  c.flat = std::fabs(mc) < 1e-40;
+  c.slope_x = c.flat ? 0.0 : chief.dir[0] / mc;
+  c.slope_y = c.flat ? 0.0 : chief.dir[1] / mc;
+  c.afocal = afocal_mode != 0;
+  c.radius = chief.ref_sphere_radius;
+  c.radius2 = c.radius * c.radius;
+  c.sphere = ref_sphere_mode != 0 && std::fabs(c.radius) < 9.9e7 && sphere_allowed;
+  c.opl = chief.opl;
+  c.chroma_path = chief.chroma_path;
   chromatic_lens = num_wavelengths > 2;
   in_waves = opd_in_waves && wavelength_table != nullptr;
 }
 
-void chief_measure::operator()(ray_record& ray) const {
-  const double dx = ray.pos[0] - pos[0];
-  const double dy = ray.pos[1] - pos[1];
-  const double dz = ray.pos[2] - pos[2];
-  ray.result[0] = dx;
-  ray.result[1] = dy;
-  ray.result[2] = dz;
-  const double m = ray.dir[2];
-  if (std::fabs(m) < 1e-40 || flat) {
-    ray.result[3] = ray.result[4] = 1e20;
-  } else {
-    ray.result[3] = ray.dir[0] / m - slope_x;
-    ray.result[4] = ray.dir[1] / m - slope_y;
+inline void chief_measure::to_lane(const ray_record& ray, measure_lanes& l, int i) const {
+  for (int a = 0; a < 3; ++a) {
+    l.pos[a][i] = ray.pos[a];
+    l.dir[a][i] = ray.dir[a];
   }
-  double f = 0.0;
-  if (afocal) {
-    f = dx * dir[0] + dy * dir[1] + dz * dir[2];
-  } else {
-    f = dx * ray.dir[0] + dy * ray.dir[1] + dz * ray.dir[2];
-    if (sphere) {
-      double q = radius2 - (dx * dx + dy * dy + dz * dz - f * f);
-      if (q < 0.0) {
-        ref_sphere_missed = 1;
-        q = radius2;
-      }
-      f -= radius >= 0.0 ? radius - std::sqrt(q) : radius + std::sqrt(q);
-    }
-  }
-  const int w = ray.wavelength;
-  const double n = index_at(ray.index_prev, w);
-  if (ray.mode == 4) ray.result[5] = f * n;
-  ray.opd = f * n + opl - ray.opl;
+  l.opl[i] = ray.opl;
+  l.chroma_path[i] = ray.chroma_path;
+  l.index[i] = index_at(ray.index_prev, ray.wavelength);
+  l.spread[i] = chromatic_lens && ray.index_prev != nullptr ? ray.index_prev[1] - ray.index_prev[2] : 0.0;
+}
+
+inline void chief_measure::from_lane(const measure_lanes& l, int i, ray_record& ray) const {
+  for (int a = 0; a < 5; ++a) ray.result[a] = l.result[a][i];
+  if (ray.mode == 4) ray.result[5] = l.path_index[i];
+  ray.opd = l.opd[i];
   const bool chromatic = chromatic_lens && ray.index_prev != nullptr;
-  if (chromatic) ray.chroma_path = (ray.index_prev[1] - ray.index_prev[2]) * f + chroma_path - ray.chroma_path;
+  if (chromatic) ray.chroma_path = l.chroma[i];
   if (ray.mode != 4 && in_waves) {
-    const double waves = 1000.0 * lens_unit_mm / wavelength_table[w].wavelength;
+    const double waves = 1000.0 * lens_unit_mm / wavelength_table[ray.wavelength].wavelength;
     ray.opd *= waves;
     if (chromatic) ray.chroma_path *= waves;
   }
+}
+
+void chief_measure::into_lanes(std::span<ray_record* const> rays, measure_lanes& l) const {
+  const int count = static_cast<int>(rays.size());
+  // Lanes past the count up to the widest build's vector repeat the first ray.
+  const int padded = (count + lane_pad - 1) / lane_pad * lane_pad;
+  for (int i = 0; i < padded; ++i) to_lane(*rays[i < count ? i : 0], l, i);
+  const measure_kernel_fn kernel = batch_kernels_avx2() ? measure_lanes_avx2 : measure_lanes_baseline;
+  if (kernel(c, l, count) != 0) ref_sphere_missed = 1;
+}
+
+void chief_measure::operator()(std::span<ray_record* const> rays) const {
+  measure_lanes l;
+  into_lanes(rays, l);
+  for (std::size_t i = 0; i < rays.size(); ++i) from_lane(l, static_cast<int>(i), *rays[i]);
+}
+
+void chief_measure::operator()(ray_record& ray) const {
+  measure_lanes l;
+  to_lane(ray, l, 0);
+  if (measure_kernel_of<one_lane_math>::measure(c, l, 0) != 0) ref_sphere_missed = 1;
+  from_lane(l, 0, ray);
 }
 
 // The chief ray's frame, where it is in force.
@@ -164,14 +174,27 @@ void relate_ray_to_chief_ray(ray_record& ray, int) { relate(ray, true); }
 
 void relate_ray_to_chief_ray_copy(ray_record& ray, int sphere_correction) { relate(ray, sphere_correction != 0); }
 
+void measure_rays_in_lanes(std::span<ray_record* const> rays, measure_lanes& lanes) {
+  if (const ref_frame* frame = chief_frame())
+    for (ray_record* ray : rays) into_chief_frame(*frame, *ray);
+  chief_measure(true).into_lanes(rays, lanes);
+}
+
 void relate_rays_to_chief_ray(std::span<ray_record> rays) {
   const ref_frame* frame = chief_frame();
   const chief_measure measure(true);
+  ray_record* group[measure_width];
+  std::size_t count = 0;
   for (ray_record& ray : rays) {
     if (ray.error != 0 || ray.mode == 8) continue;
     if (frame != nullptr) into_chief_frame(*frame, ray);
-    measure(ray);
+    group[count++] = &ray;
+    if (count == measure_width) {
+      measure(group);
+      count = 0;
+    }
   }
+  if (count > 0) measure(std::span(group, count));
 }
 
 void chief_ray_reference_sphere() {

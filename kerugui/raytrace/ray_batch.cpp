@@ -5,12 +5,10 @@
 
 namespace {
 
-batch_kernel_fn chosen_kernel = nullptr;
+bool chosen = false;
+bool avx2_chosen = false;
 
-batch_kernel_fn kernel() {
-  if (chosen_kernel == nullptr) choose_batch_kernel(batch_kernel_choice::automatic);
-  return chosen_kernel;
-}
+batch_kernel_fn kernel() { return batch_kernels_avx2() ? step_lanes_avx2 : step_lanes_baseline; }
 
 void step_alone(ray_record& ray) {
   while (ray.error == 0 && ray.surface < image_surface) step_ray_surface(ray);
@@ -95,8 +93,14 @@ bool choose_batch_kernel(batch_kernel_choice choice) {
   const bool avx2 = __builtin_cpu_supports("avx2");
   if (choice == batch_kernel_choice::avx2 && !avx2) return false;
   const bool use_avx2 = choice == batch_kernel_choice::avx2 || (choice == batch_kernel_choice::automatic && avx2);
-  chosen_kernel = use_avx2 ? step_lanes_avx2 : step_lanes_baseline;
+  avx2_chosen = use_avx2;
+  chosen = true;
   return true;
+}
+
+bool batch_kernels_avx2() {
+  if (!chosen) choose_batch_kernel(batch_kernel_choice::automatic);
+  return avx2_chosen;
 }
 
 void step_rays_to_image(std::span<ray_record> rays) {

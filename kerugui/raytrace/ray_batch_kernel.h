@@ -5,43 +5,13 @@
 // leaves the group unchanged for the single-ray step to take up.
 #pragma once
 
+#include "raytrace/lane_vectors.h"
 #include "raytrace/ray_batch_lanes.h"
-
-// The vectors never cross a call between the two builds, so their calling convention is no
-// concern of this file.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
-// The kernel over Ops::width lanes from lane first of the group: vd and vm are Ops's double
-// and mask vectors, root and any its square root and any-lane test.
-template <class Ops>
-struct lane_kernel {
-  using vd = typename Ops::vd;
-  using vm = typename Ops::vm;
-  static constexpr int width = Ops::width;
-
-  [[gnu::always_inline]] static vd splat(double v) {
-    vd r;
-    for (int i = 0; i < width; ++i) r[i] = v;
-    return r;
-  }
-  [[gnu::always_inline]] static vd load(const double (&a)[batch_width], int first) {
-    vd r;
-    for (int i = 0; i < width; ++i) r[i] = a[first + i];
-    return r;
-  }
-  [[gnu::always_inline]] static void store(vd v, double (&a)[batch_width], int first) {
-    for (int i = 0; i < width; ++i) a[first + i] = v[i];
-  }
-  [[gnu::always_inline]] static vd vabs(vd v) { return (vd)((vm)v & ~(vm)splat(-0.0)); }
-  [[gnu::always_inline]] static vm none() {
-    vm r;
-    for (int i = 0; i < width; ++i) r[i] = 0;
-    return r;
-  }
-  [[gnu::always_inline]] static vd pick(vm m, vd a, vd b) { return m ? a : b; }
-
+// The kernel over lane_ops::width lanes from lane first of the group.
+struct lane_kernel : lane_math {
   struct ray_lanes {
     vd x, y, z, k, l, m;
     vd segment, opl, chroma, cosine, n0, n1, n2, len2, bend;
@@ -69,14 +39,14 @@ struct lane_kernel {
     const vd c = splat(s.sag_cv);
     const vd gr = splat(1.0) - splat(s.sag_conic_factor) * h;
     miss = gr <= splat(0.0);
-    const vd o = Ops::root(gr);
+    const vd o = lane_ops::root(gr);
     const vd g = c * h / (splat(1.0) + o);
     if (s.sag_cv != 0.0) {
       nx = nx - x * c / o;
       ny = ny - y * c / o;
     }
     sag = part + g;
-    const vd len = Ops::root(nx * nx + splat(1.0) + ny * ny);
+    const vd len = lane_ops::root(nx * nx + splat(1.0) + ny * ny);
     u0 = nx / len;
     u1 = ny / len;
     u2 = splat(1.0) / len;
@@ -88,7 +58,7 @@ struct lane_kernel {
     vm act = ok;
     vd nx = splat(0.0), ny = splat(0.0);
     int newton = 0;
-    while (Ops::any(act)) {
+    while (any(act)) {
       vd sag, u0, u1, u2;
       vm miss;
       asphere_sag(s, r.x, r.y, sag, u0, u1, u2, miss);
@@ -106,7 +76,7 @@ struct lane_kernel {
       r.z = pick(act, r.z + step * r.m, r.z);
       r.segment = pick(act, r.segment + step, r.segment);
       act &= ~(vabs(step) < splat(1e-9));
-      if (Ops::any(act) && ++newton >= 100) {
+      if (any(act) && ++newton >= 100) {
         ok &= ~act;
         act = none();
       }
@@ -130,7 +100,7 @@ struct lane_kernel {
     cq = cq + qk * z * z;
     const vd disc = b * b - a * cq;
     ok &= ~(disc < splat(1e-16));
-    vd root = Ops::root(disc);
+    vd root = lane_ops::root(disc);
     r.cosine = root;
     root = pick(flip, -root, root);
     const vd sum = b + root;
@@ -138,7 +108,7 @@ struct lane_kernel {
     const vm second = ~first & (vabs(a) > splat(1e-16));
     ok &= first | second;
     vd t = cq / sum;
-    if (Ops::any(~first & ok)) t = pick(first, t, (b - root) / a);
+    if (any(~first & ok)) t = pick(first, t, (b - root) / a);
     r.segment = t;
     r.x = x + t * kk;
     r.y = y + t * ll;
@@ -181,23 +151,23 @@ struct lane_kernel {
       live[i] = -1;
       s = lanes.surface[first + i];
     }
-    if (!Ops::any(live)) return;
+    if (!any(live)) return;
     ray_lanes r;
-    r.x = load(lanes.pos[0], first);
-    r.y = load(lanes.pos[1], first);
-    r.z = load(lanes.pos[2], first);
-    r.k = load(lanes.dir[0], first);
-    r.l = load(lanes.dir[1], first);
-    r.m = load(lanes.dir[2], first);
-    r.segment = load(lanes.segment, first);
-    r.opl = load(lanes.opl, first);
-    r.chroma = load(lanes.chroma_path, first);
-    r.cosine = load(lanes.cos_incidence, first);
-    r.n0 = load(lanes.normal[0], first);
-    r.n1 = load(lanes.normal[1], first);
-    r.n2 = load(lanes.normal[2], first);
-    r.len2 = load(lanes.normal_len2, first);
-    r.bend = load(lanes.bend_term, first);
+    r.x = load(lanes.pos[0] + first);
+    r.y = load(lanes.pos[1] + first);
+    r.z = load(lanes.pos[2] + first);
+    r.k = load(lanes.dir[0] + first);
+    r.l = load(lanes.dir[1] + first);
+    r.m = load(lanes.dir[2] + first);
+    r.segment = load(lanes.segment + first);
+    r.opl = load(lanes.opl + first);
+    r.chroma = load(lanes.chroma_path + first);
+    r.cosine = load(lanes.cos_incidence + first);
+    r.n0 = load(lanes.normal[0] + first);
+    r.n1 = load(lanes.normal[1] + first);
+    r.n2 = load(lanes.normal[2] + first);
+    r.len2 = load(lanes.normal_len2 + first);
+    r.bend = load(lanes.bend_term + first);
 
     vm turned = none();    // the lanes that run against their surfaces' z sense
     vm checking = none();  // the lanes whose apertures are tested
@@ -210,7 +180,7 @@ struct lane_kernel {
       one_wavelength = one_wavelength && wavelength[i] == wavelength[0];
     }
 
-    while (Ops::any(live) && s < table.image && table.surfaces[s + 1].steppable) {
+    while (any(live) && s < table.image && table.surfaces[s + 1].steppable) {
       const batch_surface& here = table.surfaces[s];
       const batch_surface& next = table.surfaces[s + 1];
       const int to = s + 1;
@@ -276,7 +246,7 @@ struct lane_kernel {
         const vm unit = e != splat(1.0);
         if (next.mirror) {
           vd gamma = splat(2.0) * d;
-          if (Ops::any(unit & ok)) gamma = pick(unit, gamma / e, gamma);
+          if (any(unit & ok)) gamma = pick(unit, gamma / e, gamma);
           n.bend = gamma;
           n.k = n.k - gamma * n.n0;
           n.l = n.l - gamma * n.n1;
@@ -292,10 +262,10 @@ struct lane_kernel {
           const vd mu = index / after;
           const vd disc = mu * mu * (d * d - e) + e;
           ok &= same | (disc >= splat(1e-16));
-          vd root = Ops::root(disc);
+          vd root = lane_ops::root(disc);
           root = pick(d * mu < splat(0.0), -root, root);
           vd gamma = root - d * mu;
-          if (Ops::any(unit & ok)) gamma = pick(unit, gamma / e, gamma);
+          if (any(unit & ok)) gamma = pick(unit, gamma / e, gamma);
           ray_lanes bent = n;
           bent.k = mu * n.k + gamma * n.n0;
           bent.l = mu * n.l + gamma * n.n1;
@@ -343,21 +313,21 @@ struct lane_kernel {
     }
     for (int i = 0; i < width; ++i)
       if (live[i] == 0) lanes.live &= ~(1 << (first + i));
-    store(r.x, lanes.pos[0], first);
-    store(r.y, lanes.pos[1], first);
-    store(r.z, lanes.pos[2], first);
-    store(r.k, lanes.dir[0], first);
-    store(r.l, lanes.dir[1], first);
-    store(r.m, lanes.dir[2], first);
-    store(r.segment, lanes.segment, first);
-    store(r.opl, lanes.opl, first);
-    store(r.chroma, lanes.chroma_path, first);
-    store(r.cosine, lanes.cos_incidence, first);
-    store(r.n0, lanes.normal[0], first);
-    store(r.n1, lanes.normal[1], first);
-    store(r.n2, lanes.normal[2], first);
-    store(r.len2, lanes.normal_len2, first);
-    store(r.bend, lanes.bend_term, first);
+    store(r.x, lanes.pos[0] + first);
+    store(r.y, lanes.pos[1] + first);
+    store(r.z, lanes.pos[2] + first);
+    store(r.k, lanes.dir[0] + first);
+    store(r.l, lanes.dir[1] + first);
+    store(r.m, lanes.dir[2] + first);
+    store(r.segment, lanes.segment + first);
+    store(r.opl, lanes.opl + first);
+    store(r.chroma, lanes.chroma_path + first);
+    store(r.cosine, lanes.cos_incidence + first);
+    store(r.n0, lanes.normal[0] + first);
+    store(r.n1, lanes.normal[1] + first);
+    store(r.n2, lanes.normal[2] + first);
+    store(r.len2, lanes.normal_len2 + first);
+    store(r.bend, lanes.bend_term + first);
   }
 };
 

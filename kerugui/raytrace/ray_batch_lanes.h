@@ -71,8 +71,3 @@ const batch_surface* batch_surface_table();
 using batch_kernel_fn = void (*)(const batch_table& table, batch_lanes& lanes);
 void step_lanes_avx2(const batch_table& table, batch_lanes& lanes);
 void step_lanes_baseline(const batch_table& table, batch_lanes& lanes);
-
-// The kernel step_rays_to_image runs: AVX2 where the processor has it, else the baseline
-// build. Tests pin one; pinning AVX2 on a processor without it is refused (false).
-enum class batch_kernel_choice { automatic, avx2, baseline };
-bool choose_batch_kernel(batch_kernel_choice choice);

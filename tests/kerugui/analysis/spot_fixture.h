@@ -13,6 +13,7 @@
 #include "lens/lens_globals.h"
 #include "ccl/ccl_flags.h"
 #include "lens_entry_fixture.h"
+#include "raytrace/ray_batch.h"
 
 class spot_test : public lens_entry_test {
  protected:
@@ -40,4 +41,15 @@ class spot_test : public lens_entry_test {
   }
 
   static double wavelength_mm() { return wavelength_table[0].wavelength * 1e-3; }
+
+  // The body once with each build of the batch kernels that this processor runs, pinned.
+  template <class Body>
+  static void for_each_batch_kernel(Body body) {
+    for (const batch_kernel_choice choice : {batch_kernel_choice::avx2, batch_kernel_choice::baseline}) {
+      if (!choose_batch_kernel(choice)) continue;  // no AVX2 here: the baseline still runs
+      SCOPED_TRACE(choice == batch_kernel_choice::avx2 ? "AVX2 kernels" : "baseline kernels");
+      body();
+    }
+    choose_batch_kernel(batch_kernel_choice::automatic);
+  }
 };

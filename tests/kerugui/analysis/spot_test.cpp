@@ -232,55 +232,62 @@ TEST_F(spot_test, sums_gathered_in_batches_are_those_of_all_the_rays) {
     r.dir_x = w.dir_x, r.dir_y = w.dir_y, r.dir_z = w.dir_z, r.pupil_x = w.pupil_x, r.pupil_y = w.pupil_y;
     r.count_factor = 1;
   }
-  spot_ray_sums sums;
-  for (const auto& [first, count] : {std::pair{0, 2}, {2, 3}, {5, 0}, {5, 2}}) sums.add(first, count);
-
-  double weights = 0, dx = 0, dy2 = 0, cov_dx = 0;
-  double e0[2] = {}, e1_opd[2] = {}, e02[2] = {}, opd[2] = {}, cf2[2] = {};
+  // Every sum by its definition.
+  double m[spot_moment_count] = {};
+  double v[2][spot_sum_count] = {};
   for (const row& w : rows) {
     const double q = w.weight * w.weight;
-    weights += q;
-    dx += q * w.dx;
-    dy2 += q * w.dy * w.dy;
-    cov_dx += q * w.dx * w.dx_slope;
-    e0[w.k] += w.dir_x;
-    e1_opd[w.k] += w.dir_y * w.opd;
-    e02[w.k] += w.dir_x * w.dir_z;
-    opd[w.k] += w.opd;
-    cf2[w.k] += 1;
+    const double d[] = {w.dx, w.dx_slope, w.dy, w.dy_slope};  // x then y: mean, slope
+    const int mean[] = {mom_mean_dx, mom_mean_dx_slope, mom_mean_dy, mom_mean_dy_slope};
+    const int var[] = {mom_var_dx, mom_var_dx_slope, mom_var_dy, mom_var_dy_slope};
+    for (int i = 0; i < 4; ++i) {
+      m[mean[i]] += q * d[i];
+      m[var[i]] += q * d[i] * d[i];
+    }
+    m[mom_cov_dx] += q * w.dx * w.dx_slope;
+    m[mom_cov_dy] += q * w.dy * w.dy_slope;
+    m[mom_weight_sum] += q;
+    double* s = v[w.k];
+    const double e[] = {w.dir_x, w.dir_y, w.dir_z};
+    for (int i = 0; i < 3; ++i) {
+      s[sum_e0 + i] += e[i];
+      s[sum_e00 + i] += e[i] * e[i];
+      s[sum_e0_opd + i] += e[i] * w.opd;
+    }
+    s[sum_e01] += e[0] * e[1];
+    s[sum_e02] += e[0] * e[2];
+    s[sum_e12] += e[1] * e[2];
+    s[sum_opd] += w.opd;
+    s[sum_count_factor2] += 1;
   }
-  EXPECT_EQ(sums.moments[mom_weight_sum], weights);
-  EXPECT_EQ(sums.moments[mom_mean_dx], dx);
-  EXPECT_EQ(sums.moments[mom_var_dy], dy2);
-  EXPECT_EQ(sums.moments[mom_cov_dx], cov_dx);
-  for (int k = 0; k < 2; ++k) {
-    const double* v = sums.wavelengths[static_cast<std::size_t>(k)].v;
-    EXPECT_EQ(v[sum_e0], e0[k]) << k;
-    EXPECT_EQ(v[sum_e1_opd], e1_opd[k]) << k;
-    EXPECT_EQ(v[sum_e02], e02[k]) << k;
-    EXPECT_EQ(v[sum_opd], opd[k]) << k;
-    EXPECT_EQ(v[sum_count_factor2], cf2[k]) << k;
-  }
-  // Wavelength 0: rays 0-2, lattice x from -2 (ray 0) to 4 (rays 1 and 2: the first counts),
-  // y from -6 (ray 1) to 6 (ray 2). Wavelength 1: rays 3-6, x from -8 (rays 4 and 5) to 8
-  // (ray 6), y from -4 (rays 5 and 6) to 2 (rays 3 and 4).
-  struct extent_case {
-    int lx_min, lx_max, ly_min, ly_max, ix_min, ix_max, iy_min, iy_max;
-    double rho2, px_min, px_max, py_min, py_max;
-  };
-  const extent_case expected[2] = {{-2, 4, -6, 6, 0, 1, 1, 2, 20, -3, 4, -2, 2},
-                                   {-8, 8, -4, 2, 4, 6, 5, 3, 36, -6, 2, -1, 5}};
-  for (int k = 0; k < 2; ++k) {
-    const spot_pupil_extents& e = sums.extents[static_cast<std::size_t>(k)];
-    const extent_case& x = expected[k];
-    EXPECT_TRUE(e.any);
-    EXPECT_EQ(std::vector<int>({e.lx_min, e.lx_max, e.ly_min, e.ly_max, e.ix_min, e.ix_max, e.iy_min, e.iy_max}),
-              std::vector<int>({x.lx_min, x.lx_max, x.ly_min, x.ly_max, x.ix_min, x.ix_max, x.iy_min, x.iy_max}))
-        << k;
-    EXPECT_EQ(std::vector<double>({e.rho2, e.px_min, e.px_max, e.py_min, e.py_max}),
-              std::vector<double>({x.rho2, x.px_min, x.px_max, x.py_min, x.py_max}))
-        << k;
-  }
+  for_each_batch_kernel([&] {
+    spot_ray_sums sums;
+    for (const auto& [first, count] : {std::pair{0, 2}, {2, 3}, {5, 0}, {5, 2}}) sums.add(first, count);
+    for (int i = 0; i < spot_moment_count; ++i) EXPECT_EQ(sums.moments[i], m[i]) << "moment " << i;
+    for (int k = 0; k < 2; ++k)
+      for (int i = 0; i < spot_sum_count; ++i)
+        EXPECT_EQ(sums.wavelengths[static_cast<std::size_t>(k)].v[i], v[k][i]) << "wavelength " << k << ", sum " << i;
+    // Wavelength 0: rays 0-2, lattice x from -2 (ray 0) to 4 (rays 1 and 2: the first counts),
+    // y from -6 (ray 1) to 6 (ray 2). Wavelength 1: rays 3-6, x from -8 (rays 4 and 5) to 8
+    // (ray 6), y from -4 (rays 5 and 6) to 2 (rays 3 and 4).
+    struct extent_case {
+      int lx_min, lx_max, ly_min, ly_max, ix_min, ix_max, iy_min, iy_max;
+      double rho2, px_min, px_max, py_min, py_max;
+    };
+    const extent_case expected[2] = {{-2, 4, -6, 6, 0, 1, 1, 2, 20, -3, 4, -2, 2},
+                                     {-8, 8, -4, 2, 4, 6, 5, 3, 36, -6, 2, -1, 5}};
+    for (int k = 0; k < 2; ++k) {
+      const spot_pupil_extents& e = sums.extents[static_cast<std::size_t>(k)];
+      const extent_case& x = expected[k];
+      EXPECT_TRUE(e.any);
+      EXPECT_EQ(std::vector<int>({e.lx_min, e.lx_max, e.ly_min, e.ly_max, e.ix_min, e.ix_max, e.iy_min, e.iy_max}),
+                std::vector<int>({x.lx_min, x.lx_max, x.ly_min, x.ly_max, x.ix_min, x.ix_max, x.iy_min, x.iy_max}))
+          << k;
+      EXPECT_EQ(std::vector<double>({e.rho2, e.px_min, e.px_max, e.py_min, e.py_max}),
+                std::vector<double>({x.rho2, x.px_min, x.px_max, x.py_min, x.py_max}))
+          << k;
+    }
+  });
 }
 
 TEST(profile_width, gaussian_beams_give_their_1_over_e2_diameter) {
