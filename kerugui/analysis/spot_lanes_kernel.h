@@ -71,10 +71,7 @@ struct spot_kernel_of : L {
   }
 
   static unsigned run(const spot_reference& s, spot_lanes& l, int count) {
-    unsigned missed = 0;
-    for (int first = 0; first < count; first += width) missed |= measure(s, l, first);
-    // Lanes past the count repeat the first ray: theirs are not reported.
-    return count < 32 ? missed & ((1u << count) - 1u) : missed;
+    return L::each_vector(count, [&](int first) { return measure(s, l, first); });
   }
 };
 

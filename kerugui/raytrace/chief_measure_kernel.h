@@ -58,10 +58,7 @@ struct measure_kernel_of : L {
   }
 
   static unsigned run(const chief_reference& c, measure_lanes& l, int count) {
-    unsigned missed = 0;
-    for (int first = 0; first < count; first += width) missed |= measure(c, l, first);
-    // Lanes past the count repeat the first ray: theirs are not reported.
-    return count < 32 ? missed & ((1u << count) - 1u) : missed;
+    return L::each_vector(count, [&](int first) { return measure(c, l, first); });
   }
 };
 

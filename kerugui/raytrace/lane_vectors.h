@@ -75,6 +75,14 @@ struct lanes_of : Ops {
     for (int i = 0; i < width; ++i) b |= (m[i] != 0 ? 1u : 0u) << i;
     return b;
   }
+  // A group of up to 32 rays measured a vector at a time, as bits of the lanes the measure
+  // reports; lanes past the count repeat the group's first ray and are not reported.
+  template <class Measure>
+  [[gnu::always_inline]] static unsigned each_vector(int count, Measure measure) {
+    unsigned reported = 0;
+    for (int first = 0; first < count; first += width) reported |= measure(first);
+    return count < 32 ? reported & ((1u << count) - 1u) : reported;
+  }
 };
 
 using lane_math = lanes_of<lane_ops>;
