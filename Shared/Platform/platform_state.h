@@ -52,6 +52,8 @@ struct WindowRecord {
   bool is_control = false;
   int control_id = 0;
   std::function<bool(Window, const Message&)> key_filter;
+  // A list box's font until its first item (set_control_font).
+  std::optional<Font> unapplied_font;
 };
 
 struct Timer {
