@@ -14,6 +14,9 @@ void* rt_malloc(std::size_t bytes);
 
 // A block of count x size bytes, not cleared; null when it cannot be had.
 void* mem_alloc(std::int32_t count, std::int32_t size);
+// The same, all zeros: the pages of a large block stay the system's until first written,
+// where clearing them would take every one at once.
+void* mem_alloc_cleared(std::int32_t count, std::int32_t size);
 
 // p resized to count x size bytes with its contents kept up to the smaller size; a null
 // p allocates. On failure null is returned and p is untouched and still the caller's.

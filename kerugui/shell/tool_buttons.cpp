@@ -129,7 +129,6 @@ tool_button make_button(const std::string& item_name, const std::string& command
     const bool small = picture.height() < small_button_height;
     b.width = picture.width() + (small ? 0 : picture_border);
     b.height = picture.height() + (small ? 0 : picture_border);
-    b.greyed = greyed_copy(b.bitmap);
   } else {
     b.undrawn_label = name;
     b.label_undrawn = true;
@@ -297,8 +296,11 @@ void draw_button(const platform::DrawItem& item) {
   tool_button& b = button_table[static_cast<std::size_t>(index)];
   if (b.label_undrawn) {
     b.bitmap = button_label_bitmap(b.undrawn_label);
-    b.greyed = greyed_copy(b.bitmap);
     b.label_undrawn = false;
+  }
+  if (item.disabled && !b.greyed_made) {
+    b.greyed = greyed_copy(b.bitmap);
+    b.greyed_made = true;
   }
   const platform::Bitmap& picture = item.disabled ? b.greyed : b.bitmap;
   item.dc->fill_rect(item.rect, platform::Brush{false, button_face});

@@ -19,12 +19,13 @@ constexpr int button_set_count = 128;
 constexpr std::size_t button_bitmap_name_limit = 47;
 
 struct tool_button {
+  // What the button shows is made when it is first painted: drawing a label makes a font
+  // engine and greying a picture reads all its pixels, and headless nothing is painted.
   platform::Bitmap bitmap{1, 1};
   platform::Bitmap greyed{1, 1};  // drawn while the command is not available
-  // A button without a picture shows this name; its two bitmaps are drawn when it is first
-  // painted, as drawing a label makes a font engine (and headless nothing is painted).
-  std::string undrawn_label;
+  std::string undrawn_label;      // a button without a picture shows this name
   bool label_undrawn = false;
+  bool greyed_made = false;
   int width = 0;  // negative when the name began with "-"
   int height = 0;
   std::string label;  // the tooltip when it holds no "~~"
