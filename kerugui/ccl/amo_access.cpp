@@ -126,10 +126,12 @@ bool amo_read_block(std::vector<unsigned char>& block, std::size_t n) {
   return true;
 }
 
-bool amo_read_block(zeroed_area& area, std::size_t n) {
-  area.clear();
+bool amo_read_block(amo_zeroed_block& block, std::size_t n) {
+  block.clear();
   if (n == 0 || !block_fits_in_file(n)) return false;
-  if (!area.make(n)) {
+  try {
+    block.resize(n);
+  } catch (const std::bad_alloc&) {
     amo_close_report(status_no_room, &amo_file, nullptr);
     return false;
   }
@@ -139,21 +141,21 @@ bool amo_read_block(zeroed_area& area, std::size_t n) {
   static const unsigned char zeros[page_bytes] = {};
   const std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[16 * page_bytes]);
   if (!buffer) {
-    area.clear();
+    block.clear();
     amo_close_report(status_no_room, &amo_file, nullptr);
     return false;
   }
   for (std::size_t at = 0; at < n;) {
     const std::size_t count = std::min(16 * page_bytes, n - at);
     if (std::fread(buffer.get(), 1, count, amo_file) != count) {
-      area.clear();
+      block.clear();
       amo_close_report(msg_cannot_read_file, &amo_file, nullptr);
       return false;
     }
     for (std::size_t page = 0; page < count; page += page_bytes) {
       const std::size_t bytes = std::min(page_bytes, count - page);
       if (std::memcmp(buffer.get() + page, zeros, bytes) != 0)
-        std::memcpy(area.data() + at + page, buffer.get() + page, bytes);
+        std::memcpy(block.data() + at + page, buffer.get() + page, bytes);
     }
     at += count;
   }

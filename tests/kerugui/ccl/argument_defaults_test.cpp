@@ -18,7 +18,7 @@ class argument_defaults : public ccl_fixture {
   void SetUp() override {
     ccl_fixture::SetUp();
     // Permanent variable 0: a double; 1: an integer; 2: a text after its 4-byte header.
-    ccl_variable_area.make(64);
+    ccl_variable_area.assign(64, 0);
     ccl_variables = {ccl_variable_area.data(), ccl_variable_area.data() + 8, ccl_variable_area.data() + 16};
     const double x = 2.5;
     const int32_t n = 7;
