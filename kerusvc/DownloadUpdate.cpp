@@ -11,6 +11,7 @@
 #include "kerusvc/ResourceDialog.h"
 #include "kerusvc/ResourceStrings.h"
 #include "kerusvc/UpdateSettings.h"
+#include "kerusvc/UpdateUrl.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,12 +1,26 @@
 #include "kerusvc/kerusvc.h"
 
 #include "SysUtilities/QevProductVersion.h"
+#include "Platform/OwnLibrary.h"
 #include "kerusvc/ExportFrame.h"
 #include "kerusvc/QevLanguage.h"
-#include "kerusvc/UpdateCheck.h"
 #include "kerusvc/UpdateCheckOptions.h"
+#include "kerusvc/UpdateLibrary.h"
+#include "kerusvc/UpdateSettings.h"
 
-#include <memory>
+namespace {
+
+// Null when the update library is missing, which has then been reported once.
+KeruRunUpdateCheckFunction UpdateCheckEntry() {
+  static const KeruRunUpdateCheckFunction entry = [] {
+    constexpr const char* unavailable = "The update check is unavailable";
+    return reinterpret_cast<KeruRunUpdateCheckFunction>(platform::own_library_entry(
+        platform::open_own_library("libkeruupdate.so", unavailable), KERU_UPDATE_CHECK_ENTRY, unavailable));
+  }();
+  return entry;
+}
+
+}  // namespace
 
 int LoadResourceDll() {
   int loaded = 0;
@@ -24,6 +38,12 @@ void InitializeCheckForUpdatesDllApi(bool (*getCheckOnStartup)(), void (*setChec
 }
 
 void KeruCheckForUpdatesDllApi(QevWindowHandle owner, bool quiet, bool background) {
-  RunInExportFrame(L"kerusvcDLL::KeruCheckForUpdatesDllApi",
-                   [&] { RunUpdateCheck(std::make_shared<CKeruUpdateCheckOptions>(owner, quiet, background)); });
+  RunInExportFrame(L"kerusvcDLL::KeruCheckForUpdatesDllApi", [&] {
+    // Until a check has loaded the update library no download can be running,
+    // and a check with nowhere to look leaves the library unloaded.
+    static bool loaded = false;
+    if (!loaded && !HasUpdateServer(quiet)) return;
+    loaded = true;
+    if (const KeruRunUpdateCheckFunction run = UpdateCheckEntry()) run(owner, quiet, background);
+  });
 }

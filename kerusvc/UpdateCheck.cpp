@@ -1,4 +1,5 @@
 #include "kerusvc/UpdateCheck.h"
+#include "kerusvc/UpdateLibrary.h"
 
 #include "Platform/Dialog.h"
 #include "Platform/Window.h"
@@ -10,6 +11,7 @@
 #include "kerusvc/ResourceLibrary.h"
 #include "kerusvc/ResourceStrings.h"
 #include "kerusvc/UpdateSettings.h"
+#include "kerusvc/UpdateUrl.h"
 
 #include <QNetworkReply>
 #include <QPointer>
@@ -20,8 +22,6 @@ namespace {
 constexpr int confirm_dialog_id = 444;
 constexpr int offer_text_id = 1484;
 constexpr int check_at_start_id = 2782;
-
-std::wstring version_file_name;
 
 struct VersionFetch {
   QPointer<QNetworkReply> reply;
@@ -106,22 +106,15 @@ void FinishUpdateCheck(const std::shared_ptr<CQevUpdateCheckOptions>& options, V
 
 }  // namespace
 
-void SetVersionFileName(const std::wstring& name) { version_file_name = name; }
-
-std::wstring GetVersionFileName() { return version_file_name; }
-
 void RunUpdateCheck(std::shared_ptr<CQevUpdateCheckOptions> options) {
   const bool quiet = options->GetQuiet();
   if (DownloadDialog() && DownloadDialog()->IsDownloading()) {
     if (!quiet) ShowProductMessage(L"A download of KERU is already running.");
     return;
   }
+  if (!HasUpdateServer(quiet)) return;
   const std::wstring folderUrl = GetUpdateFolderUrl();
-  if (folderUrl.empty() || version_file_name.empty()) {
-    if (!quiet) ShowProductMessage(L"No update server is set, so KERU cannot check for updates.");
-    return;
-  }
-  const QUrl url(QString::fromStdWString(folderUrl + version_file_name));
+  const QUrl url(QString::fromStdWString(folderUrl + GetVersionFileName()));
   if (!IsPermittedUpdateUrl(url)) {
     if (!quiet)
       ShowProductMessage(FormatResourceText(L"The update address (%s) is not a secure (https) address.", {folderUrl}));
@@ -186,6 +179,11 @@ std::pair<bool, bool> ConfirmDownload(const std::shared_ptr<CQevUpdateCheckOptio
 
 void ResetUpdateCheckForTests() {
   DownloadDialog().reset();
-  version_file_name.clear();
+  SetVersionFileName(L"");
   SetCheckOnStartupCallbacks(nullptr, nullptr);
+}
+
+extern "C" __attribute__((visibility("default"))) void KeruRunUpdateCheck(QevWindowHandle owner, bool quiet,
+                                                                          bool background) {
+  RunUpdateCheck(std::make_shared<CKeruUpdateCheckOptions>(owner, quiet, background));
 }

@@ -9,9 +9,6 @@
 #include <utility>
 
 // The version file's name in the update folder, set when the host initialises the check.
-void SetVersionFileName(const std::wstring& name);
-std::wstring GetVersionFileName();
-
 // The check. A quiet check returns at once and goes on when the reply arrives, so the
 // interface never waits; any other waits in a nested loop that Esc ends.
 void RunUpdateCheck(std::shared_ptr<CQevUpdateCheckOptions> options);

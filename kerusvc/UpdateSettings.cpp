@@ -3,24 +3,13 @@
 #include "SysUtilities/IniFile.h"
 #include "SysUtilities/KnownFolders.h"
 
-#include <QHostAddress>
-#include <QUrl>
-
-#include <cstdlib>
-#include <cstring>
+#include "kerusvc/ResourceStrings.h"
 
 namespace {
 
 int version_file_timeout_ms = 15000;
 int download_stall_timeout_ms = 30000;
-
-bool& LoopbackHttpAllowed() {
-  static bool allowed = [] {
-    const char* value = std::getenv("KERU_TEST_LOOPBACK_HTTP");
-    return value && std::strcmp(value, "1") == 0;
-  }();
-  return allowed;
-}
+std::wstring version_file_name;
 
 std::wstring ReadUpdateSetting(const wchar_t* key) {
   return CIniFile(GetIniFilePath()).ReadIniString(L"Update", key, L"");
@@ -32,6 +21,16 @@ std::wstring GetUpdateFolderUrl() {
   std::wstring address = ReadUpdateSetting(L"Address");
   if (!address.empty() && address.back() != L'/') address += L'/';
   return address;
+}
+
+void SetVersionFileName(const std::wstring& name) { version_file_name = name; }
+
+std::wstring GetVersionFileName() { return version_file_name; }
+
+bool HasUpdateServer(bool quiet) {
+  if (!GetUpdateFolderUrl().empty() && !version_file_name.empty()) return true;
+  if (!quiet) ShowProductMessage(L"No update server is set, so KERU cannot check for updates.");
+  return false;
 }
 
 std::vector<std::wstring> GetInstalledProductCodes() {
@@ -46,16 +45,6 @@ std::vector<std::wstring> GetInstalledProductCodes() {
   }
   return codes;
 }
-
-bool IsPermittedUpdateUrl(const QUrl& url) {
-  if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty()) return false;
-  if (url.scheme() == QLatin1String("https")) return true;
-  if (url.scheme() != QLatin1String("http") || !LoopbackHttpAllowed()) return false;
-  const QHostAddress host(url.host());
-  return !host.isNull() && host.isLoopback();
-}
-
-void SetLoopbackHttpAllowedForTests(bool allowed) { LoopbackHttpAllowed() = allowed; }
 
 int GetVersionFileTimeoutMs() { return version_file_timeout_ms; }
 int GetDownloadStallTimeoutMs() { return download_stall_timeout_ms; }

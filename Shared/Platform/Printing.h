@@ -11,10 +11,13 @@
 #include <memory>
 #include <string>
 
-class QPrinter;
 class QPainter;
 
 namespace platform {
+
+namespace detail {
+class Printer;
+}
 
 // Where headless jobs without an output file print: "<temporary folder>/keru-print.pdf"
 // unless set.
@@ -51,7 +54,7 @@ class PrintJob {
   bool aborted() const { return aborted_; }
 
  private:
-  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<detail::Printer> printer_;  // null when the print library is missing
   std::unique_ptr<QPainter> painter_;
   std::unique_ptr<DeviceContext> dc_;
   std::function<bool()> abort_check_;

@@ -3,16 +3,13 @@
 #include "Platform/MessageBox.h"
 #include "Platform/Window.h"
 #include "platform_state.h"
+#include "print_support.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGridLayout>
-#include <QPageLayout>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -214,32 +211,6 @@ std::optional<FileDialogResult> shown_file_dialog(const FileDialogRequest& r) {
   return FileDialogResult{dialog.selectedFiles().front().toStdString(), std::max(current_index(), 1)};
 }
 
-void to_printer(const PrintSetup& s, QPrinter& p) {
-  if (!s.output_file.empty()) {
-    p.setOutputFormat(QPrinter::PdfFormat);
-    p.setOutputFileName(QString::fromStdString(s.output_file));
-  } else if (!s.printer.empty()) {
-    p.setPrinterName(QString::fromStdString(s.printer));
-  }
-  p.setPageOrientation(s.orientation == Orientation::landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-  p.setCopyCount(s.copies);
-  const QMarginsF mm(s.margins.left / 100.0, s.margins.top / 100.0, s.margins.right / 100.0, s.margins.bottom / 100.0);
-  p.setPageMargins(mm, QPageLayout::Millimeter);
-}
-
-PrintSetup from_printer(PrintSetup s, const QPrinter& p) {
-  s.printer = p.outputFormat() == QPrinter::PdfFormat ? std::string() : p.printerName().toStdString();
-  s.output_file = p.outputFileName().toStdString();
-  s.orientation =
-      p.pageLayout().orientation() == QPageLayout::Landscape ? Orientation::landscape : Orientation::portrait;
-  s.copies = p.copyCount();
-  s.selection_only = p.printRange() == QPrinter::Selection;
-  const QMarginsF m = p.pageLayout().margins(QPageLayout::Millimeter);
-  s.margins = {static_cast<int>(m.left() * 100 + 0.5), static_cast<int>(m.top() * 100 + 0.5),
-               static_cast<int>(m.right() * 100 + 0.5), static_cast<int>(m.bottom() * 100 + 0.5)};
-  return s;
-}
-
 std::optional<PrintSetup> scripted_print(const char* asked, const PrintSetup& setup,
                                          const std::function<void()>& on_help) {
   auto answer = next_answer("Print", asked);
@@ -296,25 +267,18 @@ std::optional<FileDialogResult> file_dialog(const FileDialogRequest& request) {
 
 std::optional<PrintSetup> print_dialog(Window owner, const PrintSetup& setup, const std::function<void()>& on_help) {
   if (is_headless()) return scripted_print("print", setup, on_help);
-  QPrinter printer;
-  to_printer(setup, printer);
-  QPrintDialog dialog(&printer, owner_widget(owner));
-  dialog.setOption(QAbstractPrintDialog::PrintSelection, setup.selection_allowed);
-  if (setup.selection_only && setup.selection_allowed) dialog.setPrintRange(QAbstractPrintDialog::Selection);
-  add_help_button(dialog, on_help);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return from_printer(setup, printer);
+  const PrintSupport* support = print_support();
+  if (!support) return std::nullopt;
+  return support->print_dialog(owner_widget(owner), setup, [&on_help](QDialog& d) { add_help_button(d, on_help); });
 }
 
 std::optional<PrintSetup> page_setup_dialog(Window owner, const PrintSetup& setup,
                                             const std::function<void()>& on_help) {
   if (is_headless()) return scripted_print("page set-up", setup, on_help);
-  QPrinter printer;
-  to_printer(setup, printer);
-  QPageSetupDialog dialog(&printer, owner_widget(owner));
-  add_help_button(dialog, on_help);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return from_printer(setup, printer);
+  const PrintSupport* support = print_support();
+  if (!support) return std::nullopt;
+  return support->page_setup_dialog(owner_widget(owner), setup,
+                                    [&on_help](QDialog& d) { add_help_button(d, on_help); });
 }
 
 std::optional<Colour> colour_dialog(Window owner, Colour initial, std::array<Colour, 16>& custom) {

@@ -47,6 +47,17 @@ T* as(Window w) {
   return qobject_cast<T*>(control_widget(w));
 }
 
+// The list box with the font the program gave it (set_control_font) in place.
+QListWidget* list_in_its_font(Window list) {
+  auto* l = as<QListWidget>(list);
+  WindowRecord* r = record_of(list);
+  if (l && r->unapplied_font) {
+    l->setFont(r->unapplied_font->qfont());
+    r->unapplied_font.reset();
+  }
+  return l;
+}
+
 class ManualRadio : public QRadioButton {
  public:
   using QRadioButton::QRadioButton;
@@ -395,8 +406,16 @@ void set_control_text(Window control, const std::string& text) {
   else w->setWindowTitle(t);
 }
 
+// A list box without items shows no text, and making a font can cost font engines (a
+// fixed-pitch font is fitted to its cell by measuring): a list box takes its font with its
+// first item or when its rows are first measured. Many lists are never filled.
 void set_control_font(Window control, const Font& font) {
-  if (QWidget* w = control_widget(control)) w->setFont(font.qfont());
+  QWidget* w = control_widget(control);
+  if (!w) return;
+  WindowRecord* r = record_of(control);
+  r->unapplied_font.reset();
+  if (auto* l = qobject_cast<QListWidget*>(w); l && l->count() == 0) r->unapplied_font = font;
+  else w->setFont(font.qfont());
 }
 
 bool is_checked(Window button) {
@@ -498,7 +517,7 @@ int add_list_item(Window list, const std::string& text) {
     c->addItem(QString::fromStdString(text));
     return c->count() - 1;
   }
-  if (auto* l = as<QListWidget>(list)) {
+  if (auto* l = list_in_its_font(list)) {
     l->addItem(QString::fromStdString(text));
     return l->count() - 1;
   }
@@ -516,7 +535,7 @@ int insert_list_item(Window list, int index, const std::string& text) {
     if (c->isEditable()) c->setEditText(typed);
     return index;
   }
-  if (auto* l = as<QListWidget>(list)) {
+  if (auto* l = list_in_its_font(list)) {
     l->insertItem(index, QString::fromStdString(text));
     return index;
   }
@@ -601,7 +620,7 @@ int list_top_index(Window list) {
 }
 
 void set_list_top_index(Window list, int index) {
-  auto* l = as<QListWidget>(list);
+  auto* l = list_in_its_font(list);
   if (!l) return;
   Quiet quiet;
   // A list filled just now lays its rows out later; the scroll range needs them now.
@@ -610,7 +629,7 @@ void set_list_top_index(Window list, int index) {
 }
 
 int list_row_height(Window list) {
-  auto* l = as<QListWidget>(list);
+  auto* l = list_in_its_font(list);
   if (!l) return 0;
   const int row = l->count() > 0 ? l->sizeHintForRow(0) : -1;
   return row > 0 ? row : QFontMetrics(l->font()).height();

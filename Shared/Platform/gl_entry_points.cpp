@@ -7,6 +7,7 @@
 #include "gl_library.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <GL/osmesa.h>
 
 namespace {
@@ -84,3 +85,29 @@ Result without_library() {
   }
 
 KERU_GL_ENTRY_POINTS(KERU_GL_FORWARD)
+
+// GLU's, forwarded to GLU, opened at the first of them; GLU's own calls of OpenGL bind to
+// the entry points above.
+#define KERU_GLU_ENTRY_POINTS(X)                                                                                  \
+  X(void, gluDeleteTess, (GLUtesselator * tess), (tess))                                                          \
+  X(GLUtesselator*, gluNewTess, (void), ())                                                                       \
+  X(void, gluOrtho2D, (GLdouble left, GLdouble right, GLdouble bottom, GLdouble top), (left, right, bottom, top)) \
+  X(void, gluPerspective, (GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar),                        \
+    (fovy, aspect, zNear, zFar))                                                                                  \
+  X(void, gluTessBeginContour, (GLUtesselator * tess), (tess))                                                    \
+  X(void, gluTessBeginPolygon, (GLUtesselator * tess, GLvoid * data), (tess, data))                               \
+  X(void, gluTessCallback, (GLUtesselator * tess, GLenum which, _GLUfuncptr callback), (tess, which, callback))   \
+  X(void, gluTessEndContour, (GLUtesselator * tess), (tess))                                                      \
+  X(void, gluTessEndPolygon, (GLUtesselator * tess), (tess))                                                      \
+  X(void, gluTessNormal, (GLUtesselator * tess, GLdouble x, GLdouble y, GLdouble z), (tess, x, y, z))             \
+  X(void, gluTessProperty, (GLUtesselator * tess, GLenum which, GLdouble data), (tess, which, data))              \
+  X(void, gluTessVertex, (GLUtesselator * tess, GLdouble * location, GLvoid * data), (tess, location, data))
+
+#define KERU_GLU_FORWARD(result, name, parameters, arguments)                                       \
+  extern "C" GLAPI result GLAPIENTRY name parameters {                                              \
+    static const auto entry =                                                                       \
+        reinterpret_cast<result(GLAPIENTRY*) parameters>(platform::detail::glu_entry_point(#name)); \
+    return entry ? entry arguments : without_library<result>();                                     \
+  }
+
+KERU_GLU_ENTRY_POINTS(KERU_GLU_FORWARD)

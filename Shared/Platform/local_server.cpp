@@ -1,9 +1,10 @@
 #include "Platform/LocalServer.h"
+#include "Platform/OwnLibrary.h"
 #include "Platform/Window.h"
+#include "local_sockets.h"
 #include "platform_state.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QIODevice>
 #include <QPointer>
 
 #include <algorithm>
@@ -44,7 +45,7 @@ struct Topic {
 };
 
 struct ServerState {
-  QPointer<QLocalServer> server;
+  QPointer<QObject> server;
   Window target;
   std::string service;        // the program name the server answers wild connects for
   std::vector<Topic> topics;  // oldest first; listed newest first
@@ -56,6 +57,18 @@ constexpr std::size_t max_item_name = 128;
 ServerState& server_state() {
   static ServerState s;
   return s;
+}
+
+// Null when the sockets' library is missing, which has then been reported once.
+const KeruLocalSockets* sockets() {
+  static const KeruLocalSockets* const table = [] {
+    constexpr const char* unavailable = "Requests between programs are unavailable";
+    void* library = open_own_library("libKeruLocalSockets.so", unavailable);
+    const auto entry =
+        reinterpret_cast<KeruLocalSocketsEntry>(own_library_entry(library, KERU_LOCAL_SOCKETS_ENTRY, unavailable));
+    return entry ? entry() : nullptr;
+  }();
+  return table;
 }
 
 bool same_name(const std::string& a, const std::string& b) {
@@ -254,9 +267,9 @@ std::vector<ExecuteCommandSpec> known_commands(const Topic& topic) {
 // What one connection keeps between its requests.
 class Conversation : public QObject {
  public:
-  Conversation(QLocalSocket* s, pid_t p) : QObject(s), socket(s), peer(p) {}
+  Conversation(QIODevice* s, pid_t p) : QObject(s), socket(s), peer(p) {}
   ~Conversation() override { drop_result_item(); }
-  QLocalSocket* socket;
+  QIODevice* socket;
   pid_t peer;  // the client's process: a poke of this process itself advises nobody
   QByteArray bytes;
   std::string topic;
@@ -388,7 +401,7 @@ void post_advise(const std::string& topic_name, const std::string& name) {
       for (char& ch : line)
         if (ch == '\n' || ch == '\r') ch = ' ';
       c->socket->write(QByteArray::fromStdString(line + "\n"));
-      c->socket->flush();
+      sockets()->flush(c->socket);
     }
   }
 }
@@ -455,30 +468,30 @@ std::string single_line(std::string s) {
 
 // The peer's process when it runs as this user; where the system cannot tell, nobody is
 // trusted.
-std::optional<pid_t> peer_of_this_user(QLocalSocket* socket) {
+std::optional<pid_t> peer_of_this_user(QIODevice* socket) {
   ucred cred{};
   socklen_t length = sizeof cred;
-  const int fd = static_cast<int>(socket->socketDescriptor());
+  const int fd = sockets()->descriptor(socket);
   if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0) return std::nullopt;
   if (cred.uid != getuid()) return std::nullopt;
   return cred.pid;
 }
 
-void serve(QLocalSocket* socket, pid_t peer) {
+void serve(QIODevice* socket, pid_t peer) {
   auto* conversation = new Conversation(socket, peer);
   conversations().push_back(conversation);
-  QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-  QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, conversation] {
+  sockets()->delete_when_disconnected(socket);
+  QObject::connect(socket, &QIODevice::readyRead, socket, [socket, conversation] {
     QByteArray& buffer = conversation->bytes;
     buffer += socket->readAll();
     auto reply = [socket](const std::string& line) {
       socket->write(QByteArray::fromStdString(single_line(line) + "\n"));
-      socket->flush();
+      sockets()->flush(socket);
     };
     for (;;) {
       const qsizetype line_end = buffer.indexOf('\n');
       if (line_end < 0) {
-        if (static_cast<std::size_t>(buffer.size()) > 64) socket->abort();
+        if (static_cast<std::size_t>(buffer.size()) > 64) sockets()->abort(socket);
         return;
       }
       const std::string header = buffer.left(line_end).toStdString();
@@ -488,12 +501,12 @@ void serve(QLocalSocket* socket, pid_t peer) {
       const auto [end, ec] = std::from_chars(digits, header.data() + header.size(), length);
       if (blank == std::string::npos || ec != std::errc() || end != header.data() + header.size()) {
         reply("ERROR malformed request");
-        socket->disconnectFromServer();
+        sockets()->disconnect_from(socket);
         return;
       }
       if (length > max_request_bytes) {
         reply("ERROR request too long");
-        socket->disconnectFromServer();
+        sockets()->disconnect_from(socket);
         return;
       }
       if (static_cast<std::size_t>(buffer.size() - line_end - 1) < length) return;
@@ -610,35 +623,29 @@ std::string local_socket_path(const std::string& program_name) {
   return folder.empty() ? std::string() : folder + "/" + socket_name(program_name) + ".sock";
 }
 
+namespace {
+
+void accept_connection(QIODevice* socket, void*) {
+  const std::optional<pid_t> peer = peer_of_this_user(socket);
+  if (!peer) {
+    sockets()->abort(socket);
+    socket->deleteLater();
+    return;
+  }
+  serve(socket, *peer);
+}
+
+}  // namespace
+
 bool start_local_server(const std::string& program_name, Window target) {
   stop_local_server();
   const std::string path = local_socket_path(program_name);
-  if (path.empty()) return false;
-  {
-    QLocalSocket probe;
-    probe.connectToServer(QString::fromStdString(path));
-    if (probe.waitForConnected(500)) return false;
-  }
-  QLocalServer::removeServer(QString::fromStdString(path));
-  auto* server = new QLocalServer;
-  server->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server->listen(QString::fromStdString(path))) {
-    delete server;
-    return false;
-  }
+  if (path.empty() || !sockets()) return false;
+  if (std::unique_ptr<QIODevice>(sockets()->connect_to(path.c_str(), 500))) return false;
+  QObject* server = sockets()->listen(path.c_str(), accept_connection, nullptr);
+  if (!server) return false;
   // Read and write for the user alone, as a private file would be.
   ::chmod(path.c_str(), 0600);
-  QObject::connect(server, &QLocalServer::newConnection, server, [server] {
-    while (QLocalSocket* socket = server->nextPendingConnection()) {
-      const std::optional<pid_t> peer = peer_of_this_user(socket);
-      if (!peer) {
-        socket->abort();
-        socket->deleteLater();
-        continue;
-      }
-      serve(socket, *peer);
-    }
-  });
   server_state().server = server;
   server_state().target = target;
   server_state().service = program_name;
@@ -646,30 +653,24 @@ bool start_local_server(const std::string& program_name, Window target) {
   return true;
 }
 
-void stop_local_server() {
-  if (QLocalServer* s = server_state().server) {
-    s->close();
-    delete s;
-  }
-}
+void stop_local_server() { delete server_state().server.data(); }
 
-bool is_local_server_running() { return server_state().server && server_state().server->isListening(); }
+bool is_local_server_running() { return server_state().server && sockets()->is_listening(server_state().server); }
 
 std::uint32_t print_request_message() { return register_message("WM_VOVOVO_PRINTF"); }
 
 std::optional<std::string> send_local_request(const std::string& program_name, const std::string& verb,
                                               const std::string& payload, int timeout_ms) {
   const std::string path = local_socket_path(program_name);
-  if (path.empty()) return std::nullopt;
-  QLocalSocket socket;
-  socket.connectToServer(QString::fromStdString(path));
-  if (!socket.waitForConnected(timeout_ms)) return std::nullopt;
-  socket.write(QByteArray::fromStdString(verb + " " + std::to_string(payload.size()) + "\n" + payload));
-  if (!socket.waitForBytesWritten(timeout_ms)) return std::nullopt;
+  if (path.empty() || !sockets()) return std::nullopt;
+  const std::unique_ptr<QIODevice> socket(sockets()->connect_to(path.c_str(), timeout_ms));
+  if (!socket) return std::nullopt;
+  socket->write(QByteArray::fromStdString(verb + " " + std::to_string(payload.size()) + "\n" + payload));
+  if (!socket->waitForBytesWritten(timeout_ms)) return std::nullopt;
   QByteArray reply;
   while (!reply.contains('\n')) {
-    if (!socket.waitForReadyRead(timeout_ms)) return std::nullopt;
-    reply += socket.readAll();
+    if (!socket->waitForReadyRead(timeout_ms)) return std::nullopt;
+    reply += socket->readAll();
   }
   return reply.left(reply.indexOf('\n')).toStdString();
 }
@@ -679,17 +680,16 @@ std::vector<std::string> send_local_requests(const std::string& program_name,
                                              int timeout_ms) {
   std::vector<std::string> answers;
   const std::string path = local_socket_path(program_name);
-  if (path.empty()) return answers;
-  QLocalSocket socket;
-  socket.connectToServer(QString::fromStdString(path));
-  if (!socket.waitForConnected(timeout_ms)) return answers;
+  if (path.empty() || !sockets()) return answers;
+  const std::unique_ptr<QIODevice> socket(sockets()->connect_to(path.c_str(), timeout_ms));
+  if (!socket) return answers;
   QByteArray received;
   for (const auto& [verb, payload] : requests) {
-    socket.write(QByteArray::fromStdString(verb + " " + std::to_string(payload.size()) + "\n" + payload));
-    if (!socket.waitForBytesWritten(timeout_ms)) return answers;
+    socket->write(QByteArray::fromStdString(verb + " " + std::to_string(payload.size()) + "\n" + payload));
+    if (!socket->waitForBytesWritten(timeout_ms)) return answers;
     while (!received.contains('\n')) {
-      if (!socket.waitForReadyRead(timeout_ms)) return answers;
-      received += socket.readAll();
+      if (!socket->waitForReadyRead(timeout_ms)) return answers;
+      received += socket->readAll();
     }
     const qsizetype end = received.indexOf('\n');
     answers.push_back(received.left(end).toStdString());

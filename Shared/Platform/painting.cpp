@@ -208,6 +208,7 @@ Bitmap grab_window(Window w, bool with_frame) {
     }
     return b;
   }
+  apply_title(*rec);
   const QImage picture = shown->grab().toImage().convertToFormat(QImage::Format_RGB32);
   Bitmap b(picture.width(), picture.height());
   b.image() = picture;

@@ -52,6 +52,11 @@ struct WindowRecord {
   bool is_control = false;
   int control_id = 0;
   std::function<bool(Window, const Message&)> key_filter;
+  // A list box's font until its first item (set_control_font).
+  std::optional<Font> unapplied_font;
+  // Headless, a document window's title until the window is grabbed with its frame
+  // (set_title).
+  std::optional<std::string> unapplied_title;
 };
 
 struct Timer {
@@ -116,6 +121,12 @@ void reset_clipboard();
 void reset_common_dialogs();
 void reset_help();
 void reset_local_server();
+// Gives the window its title. Headless, nothing paints a document window's title bar,
+// and laying a title out (its font and the text shaping of the bar's elision, again at
+// every resize) was the most of making a document window: its title waits in the record
+// (unapplied_title) until the window is grabbed with its frame.
+void set_title(WindowRecord& r, const std::string& title);
+void apply_title(WindowRecord& r);
 
 // The next queued answer of the common dialogs, taken from the queue; nothing when none is
 // queued. Headless modal dialogs take one when there is one.

@@ -1,13 +1,29 @@
 #include "Platform/Printing.h"
 #include "Platform/Application.h"
+#include "Platform/OwnLibrary.h"
+#include "print_support.h"
 
 #include <QFile>
 #include <QPainter>
-#include <QPrinter>
 
 #include <filesystem>
 
 namespace platform {
+
+namespace detail {
+
+const PrintSupport* print_support() {
+  static const PrintSupport* const table = [] {
+    constexpr const char* unavailable = "Printing is unavailable";
+    void* library = open_own_library("libKeruPrinting.so", unavailable);
+    const auto entry =
+        reinterpret_cast<PrintSupportEntry>(own_library_entry(library, KERU_PRINT_SUPPORT_ENTRY, unavailable));
+    return entry ? entry() : nullptr;
+  }();
+  return table;
+}
+
+}  // namespace detail
 
 namespace {
 
@@ -25,27 +41,13 @@ std::string headless_print_file() {
   return (std::filesystem::temp_directory_path() / "keru-print.pdf").string();
 }
 
-PrintJob::PrintJob(const PrintSetup& setup, const std::string& document_name)
-    : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
-  std::string file = setup.output_file;
-  if (file.empty() && is_headless()) file = headless_print_file();
-  if (!file.empty()) {
-    printer_->setOutputFormat(QPrinter::PdfFormat);
-    printer_->setOutputFileName(QString::fromStdString(file));
-  } else if (!setup.printer.empty()) {
-    printer_->setPrinterName(QString::fromStdString(setup.printer));
-  }
-  printer_->setDocName(QString::fromStdString(document_name));
-  printer_->setCreator(QString::fromStdString(document_name));
-  printer_->setPageOrientation(setup.orientation == Orientation::landscape ? QPageLayout::Landscape
-                                                                           : QPageLayout::Portrait);
-  printer_->setCopyCount(std::max(setup.copies, 1));
-  const Rect& m = setup.margins;
-  printer_->setPageMargins(QMarginsF(m.left / 100.0, m.top / 100.0, m.right / 100.0, m.bottom / 100.0),
-                           QPageLayout::Millimeter);
+PrintJob::PrintJob(const PrintSetup& setup, const std::string& document_name) {
+  PrintSetup s = setup;
+  if (s.output_file.empty() && is_headless()) s.output_file = headless_print_file();
+  if (const detail::PrintSupport* support = detail::print_support()) printer_ = support->make_printer(s, document_name);
   painter_ = std::make_unique<QPainter>();
-  started_ = printer_->isValid() && painter_->begin(printer_.get());
-  dc_ = std::make_unique<DeviceContext>(started_ ? printer_.get() : nullptr);
+  started_ = printer_ && printer_->is_valid() && painter_->begin(printer_->device());
+  dc_ = std::make_unique<DeviceContext>(started_ ? printer_->device() : nullptr);
   if (started_) dc_->set_painter(painter_.get());
 }
 
@@ -61,13 +63,14 @@ void PrintJob::use_screen_units(int screen_dots_per_inch) {
 }
 
 Rect PrintJob::page_rect() const {
-  const QRect r = printer_->pageLayout().paintRectPixels(printer_->resolution());
+  if (!printer_) return Rect{};
+  const QRect r = printer_->paint_rect();
   return Rect{0, 0, static_cast<int>(r.width() / scale_), static_cast<int>(r.height() / scale_)};
 }
 
-int PrintJob::dots_per_inch() const { return printer_->resolution(); }
+int PrintJob::dots_per_inch() const { return printer_ ? printer_->resolution() : 0; }
 
-std::string PrintJob::output_file() const { return printer_->outputFileName().toStdString(); }
+std::string PrintJob::output_file() const { return printer_ ? printer_->output_file() : std::string(); }
 
 bool PrintJob::check_abort() {
   if (!aborted_ && started_ && !ended_ && abort_check_ && abort_check_()) abort();
@@ -76,7 +79,7 @@ bool PrintJob::check_abort() {
 
 bool PrintJob::new_page() {
   if (!started_ || ended_ || check_abort()) return false;
-  return printer_->newPage();
+  return printer_->new_page();
 }
 
 // The context keeps the ended painter, so that drawing after the end goes nowhere
@@ -93,7 +96,7 @@ void PrintJob::abort() {
   printer_->abort();
   painter_->end();
   // A PDF that was aborted is not a document: it must not be left behind.
-  if (printer_->outputFormat() == QPrinter::PdfFormat) QFile::remove(printer_->outputFileName());
+  if (printer_->prints_pdf()) QFile::remove(QString::fromStdString(printer_->output_file()));
 }
 
 }  // namespace platform

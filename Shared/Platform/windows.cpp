@@ -159,8 +159,23 @@ void build_widgets(WindowRecord& r, const CreateParams& p) {
   }
   if (!geometry.isEmpty()) r.outer->setGeometry(geometry);
   else if (!p.rect.empty() || p.rect.left || p.rect.top) r.outer->move(geometry.topLeft());
-  r.outer->setWindowTitle(QString::fromStdString(p.title));
+  set_title(r, p.title);
   resize_canvas(r, r.widget->width(), r.widget->height());
+}
+
+void set_title(WindowRecord& r, const std::string& title) {
+  if (r.sub_window && is_headless()) {
+    r.unapplied_title = title;
+    return;
+  }
+  r.unapplied_title.reset();
+  r.outer->setWindowTitle(QString::fromStdString(title));
+}
+
+void apply_title(WindowRecord& r) {
+  if (!r.unapplied_title || !r.outer) return;
+  r.outer->setWindowTitle(QString::fromStdString(*r.unapplied_title));
+  r.unapplied_title.reset();
 }
 
 void reset_windows() {
@@ -393,10 +408,12 @@ Point screen_to_client(Window w, Point p) {
 }
 
 void set_window_title(Window w, const std::string& title) {
-  if (QWidget* outer = outer_of(w)) outer->setWindowTitle(QString::fromStdString(title));
+  if (WindowRecord* r = record_of(w); r && r->outer) set_title(*r, title);
 }
 
 std::string window_title(Window w) {
+  WindowRecord* r = record_of(w);
+  if (r && r->unapplied_title) return *r->unapplied_title;
   QWidget* outer = outer_of(w);
   return outer ? outer->windowTitle().toStdString() : std::string();
 }

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "base/base.h"
@@ -91,19 +93,25 @@ int amo_open_versioned(const char* name, const char* tag) {
   return 0;
 }
 
-bool amo_read_block(std::vector<unsigned char>& block, std::size_t n) {
-  block.clear();
-  if (n == 0) return false;
-  // A block announced longer than the rest of the file is refused before memory is taken.
-  // The length comes from the file system: seeking to the end and back would drop what the
-  // stream holds and read it again, block after block.
+namespace {
+
+// A block announced longer than the rest of the file is refused before memory is taken.
+// The length comes from the file system: seeking to the end and back would drop what the
+// stream holds and read it again, block after block.
+bool block_fits_in_file(std::size_t n) {
   const long here = std::ftell(amo_file);
   struct stat about {};
   const long end = fstat(fileno(amo_file), &about) == 0 ? static_cast<long>(about.st_size) : -1;
-  if (here < 0 || end - here < static_cast<long>(n)) {
-    amo_close_report(msg_cannot_read_file, &amo_file, nullptr);
-    return false;
-  }
+  if (here >= 0 && end - here >= static_cast<long>(n)) return true;
+  amo_close_report(msg_cannot_read_file, &amo_file, nullptr);
+  return false;
+}
+
+}  // namespace
+
+bool amo_read_block(std::vector<unsigned char>& block, std::size_t n) {
+  block.clear();
+  if (n == 0 || !block_fits_in_file(n)) return false;
   try {
     block.resize(n);
   } catch (const std::bad_alloc&) {
@@ -114,6 +122,42 @@ bool amo_read_block(std::vector<unsigned char>& block, std::size_t n) {
     block.clear();
     amo_close_report(msg_cannot_read_file, &amo_file, nullptr);
     return false;
+  }
+  return true;
+}
+
+bool amo_read_block(amo_zeroed_block& block, std::size_t n) {
+  block.clear();
+  if (n == 0 || !block_fits_in_file(n)) return false;
+  try {
+    block.resize(n);
+  } catch (const std::bad_alloc&) {
+    amo_close_report(status_no_room, &amo_file, nullptr);
+    return false;
+  }
+  // Read through a buffer of sixteen pages, a read call each; of each page only one with
+  // other than zeros is written.
+  constexpr std::size_t page_bytes = 4096;
+  static const unsigned char zeros[page_bytes] = {};
+  const std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[16 * page_bytes]);
+  if (!buffer) {
+    block.clear();
+    amo_close_report(status_no_room, &amo_file, nullptr);
+    return false;
+  }
+  for (std::size_t at = 0; at < n;) {
+    const std::size_t count = std::min(16 * page_bytes, n - at);
+    if (std::fread(buffer.get(), 1, count, amo_file) != count) {
+      block.clear();
+      amo_close_report(msg_cannot_read_file, &amo_file, nullptr);
+      return false;
+    }
+    for (std::size_t page = 0; page < count; page += page_bytes) {
+      const std::size_t bytes = std::min(page_bytes, count - page);
+      if (std::memcmp(buffer.get() + page, zeros, bytes) != 0)
+        std::memcpy(block.data() + at + page, buffer.get() + page, bytes);
+    }
+    at += count;
   }
   return true;
 }

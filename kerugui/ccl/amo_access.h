@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "numerics/memory.h"
+
+// A block the system hands out zeroed (zeroed_allocator).
+using amo_zeroed_block = std::vector<unsigned char, zeroed_allocator<unsigned char>>;
+
 using amo_handle = std::FILE*;  // null is the invalid handle
 
 constexpr int amo_status_wrong_file = -6;
@@ -31,6 +36,8 @@ int amo_open_versioned(const char* name, const char* tag);
 // Reads n bytes from amo_file into block. False when n is 0 (nothing reported) or on a
 // short read (the file is closed and -8 reported with amo_path).
 bool amo_read_block(std::vector<unsigned char>& block, std::size_t n);
+// The same into a block of zeros, written only where the file holds other than zeros.
+bool amo_read_block(amo_zeroed_block& block, std::size_t n);
 int amo_close_report(int code, amo_handle* slot, const char* subject);
 
 std::size_t amo_read(amo_handle* slot, void* buffer, std::size_t n);

@@ -26,7 +26,7 @@ std::vector<ccl_function_row> ccl_function_rows;
 int ccl_function_count = 0;
 int ccl_debug_info = 0;
 int ccl_variable_count = 0;
-std::vector<unsigned char> ccl_variable_area;
+amo_zeroed_block ccl_variable_area;
 std::vector<unsigned char*> ccl_variables;
 std::vector<const unsigned char*> ccl_variable_ends;
 int ccl_rule_count = 0;
@@ -52,7 +52,7 @@ struct definition_tables {
   int variable_count = 0;
   int code_size = 0;
   int local_stack_size = 0;
-  std::vector<unsigned char> variable_area;
+  amo_zeroed_block variable_area;
   std::vector<std::size_t> variable_offsets;
   int rule_count = 0;
   std::vector<unsigned char> rules;
@@ -85,7 +85,8 @@ class definition_reader {
     return bytes(b, 4) ? amo_get_i32le(b) : 0;
   }
   // An empty table is read as empty where the file may hold none.
-  bool block(std::vector<unsigned char>& out, std::size_t n) {
+  template <class Bytes>
+  bool block(Bytes& out, std::size_t n) {
     if (failed_) return false;
     if (n == 0) {
       out.clear();

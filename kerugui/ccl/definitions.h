@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ccl/amo_access.h"
+
 // A command's number is its row index; built-ins switch on it.
 struct ccl_command_row {
   uint16_t change_bits = 0;
@@ -66,7 +68,7 @@ extern std::vector<ccl_function_row> ccl_function_rows;
 extern int ccl_function_count;
 extern int ccl_debug_info;
 extern int ccl_variable_count;
-extern std::vector<unsigned char> ccl_variable_area;
+extern amo_zeroed_block ccl_variable_area;
 extern std::vector<unsigned char*> ccl_variables;
 // Where each permanent variable's storage ends: at the next variable's start or the end of
 // the permanent area (null when not known).

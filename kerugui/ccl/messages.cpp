@@ -11,7 +11,7 @@
 
 const char* const msg_fallback_text = "Cannot access message file";
 
-amo_handle msg_file = nullptr;
+std::vector<unsigned char> msg_file_bytes;
 int msg_count = 0;
 char msg_ring[msg_ring_size];
 int msg_ring_pos = 0;
@@ -44,6 +44,15 @@ int open_candidate(bool is_public, const char* name, amo_handle& file, bool& wro
   }
   unsigned char b[2];
   return read_bytes(file, b, 2) ? amo_get_u16be(b) : 0;
+}
+
+// The whole of an open file, from its first byte; false when it cannot be read.
+bool read_whole(amo_handle file, std::vector<unsigned char>& bytes) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return false;
+  const long size = std::ftell(file);
+  if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) return false;
+  bytes.resize(static_cast<std::size_t>(size));
+  return std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
 void show_report(int level, const std::string& text) {
@@ -164,8 +173,8 @@ int amo_load_messages() {
       show_report(fallback_level, text);
     }
   }
-  if (n > 0) {
-    msg_file = file;
+  if (n > 0 && read_whole(file, msg_file_bytes)) {
+    close_file(&file);
     msg_count = n;
     ++msg_file_generation;
     return 0;
@@ -177,22 +186,25 @@ int amo_load_messages() {
 }
 
 void amo_close_messages() {
-  close_file(&msg_file);
+  msg_file_bytes.clear();
   msg_count = 0;
 }
 
 const char* msg_text(int n, int* level) {
   if (level) *level = fallback_level;
-  if (msg_count == 0 || !msg_file) return msg_fallback_text;
+  const std::vector<unsigned char>& file = msg_file_bytes;
+  if (msg_count == 0 || file.empty()) return msg_fallback_text;
   long e = static_cast<long>(n) + msg_entry_offset;
   if (e < 0 || e > msg_count) e = 0;
-  unsigned char entry[4];
-  if (seek_file(msg_file, 14 + 4 * e) < 0 || !read_bytes(msg_file, entry, 4)) return msg_fallback_text;
-  const long offset = long{entry[3] & 3} << 16 | long{entry[0]} << 8 | entry[1];
+  const std::size_t at = 14 + 4 * static_cast<std::size_t>(e);
+  if (at + 4 > file.size()) return msg_fallback_text;
+  const unsigned char* entry = file.data() + at;
+  const std::size_t offset = std::size_t{entry[3] & 3u} << 16 | std::size_t{entry[0]} << 8 | entry[1];
   const int length = entry[2];
+  if (offset + static_cast<std::size_t>(length) > file.size()) return msg_fallback_text;
   if (msg_ring_pos + length > msg_ring_size - 1) msg_ring_pos = 0;
   char* text = msg_ring + msg_ring_pos;
-  if (seek_file(msg_file, offset) < 0 || !read_bytes(msg_file, text, length)) return msg_fallback_text;
+  std::memcpy(text, file.data() + offset, static_cast<std::size_t>(length));
   text[length] = '\0';
   msg_ring_pos += length + 1;
   msg_last_text = text;

@@ -3,6 +3,7 @@
 // time. Message number n is index entry n + 4000 of the file.
 
 #include <string>
+#include <vector>
 
 #include "ccl/amo_access.h"
 
@@ -10,7 +11,9 @@ constexpr int msg_ring_size = 744;
 constexpr int msg_entry_offset = 4000;
 extern const char* const msg_fallback_text;
 
-extern amo_handle msg_file;
+// The open message file, read whole as it opens: a lookup took two seeks and two reads of
+// the file, and start-up alone looks up some thirty messages.
+extern std::vector<unsigned char> msg_file_bytes;
 extern int msg_count;  // N, the highest index entry; 0 when no message file is open
 extern char msg_ring[msg_ring_size];
 extern int msg_ring_pos;

@@ -442,18 +442,28 @@ int largest(int current, int value) { return value > current ? value : current; 
 
 std::int16_t clamp16(int value) { return static_cast<std::int16_t>(value > 32767 ? 32767 : value); }
 
+void lay_out_item_table();
+
 // The table is laid out before anything can store into its rows (the preference file
-// writes the compiler options into row 14 before the lens globals are registered).
-const bool item_table_ready = (init_item_table(), true);
+// writes the compiler options into row 14 before the lens globals are registered). Static
+// storage starts as zeros: clearing it again here would have the system hand the program
+// every page of the general arrays (190 KB) at each start.
+const bool item_table_ready = (lay_out_item_table(), true);
 
 }  // namespace
 
 void init_item_table() {
+  std::memset(ccl_app_variables, 0, sizeof ccl_app_variables);
+  std::memset(&fixed, 0, sizeof fixed);
+  lay_out_item_table();
+}
+
+namespace {
+
+void lay_out_item_table() {
   ccl_app_data = {&lens_item_element_at, &lens_computed_element, &pref_value_address,
                   [] { return pref_bool(pref_output_text) != 0; },
                   [](bool on) { set_pref_bool(pref_output_text, on ? 1 : 0); }};
-  std::memset(ccl_app_variables, 0, sizeof ccl_app_variables);
-  std::memset(&fixed, 0, sizeof fixed);
   fixed.next_variable_number = 1;
   fixed.pi = std::numbers::pi;
   fixed.degree = std::numbers::pi / 180;
@@ -543,6 +553,8 @@ void init_item_table() {
   }
   update_item_dimensions();
 }
+
+}  // namespace
 
 ccl_app_element lens_item_element_at(int code, int a, int b) {
   if (code < 0 || code >= ccl_app_variable_count) return nullptr;

@@ -56,14 +56,12 @@ int alloc_lens() {
   const int w = pref_int(pref_max_wavelengths);
   if (n < 1 || w < 1) return status_no_room;
   free_lens();
-  surface_array = static_cast<surface_record*>(mem_alloc(n + 1, sizeof(surface_record)));
-  wavelength_table = static_cast<wavelength_entry*>(mem_alloc(w, sizeof(wavelength_entry)));
+  surface_array = static_cast<surface_record*>(mem_alloc_cleared(n + 1, sizeof(surface_record)));
+  wavelength_table = static_cast<wavelength_entry*>(mem_alloc_cleared(w, sizeof(wavelength_entry)));
   if (!surface_array || !wavelength_table) {
     free_lens();
     return status_no_room;
   }
-  std::memset(surface_array, 0, sizeof(surface_record) * (n + 1));
-  std::memset(wavelength_table, 0, sizeof(wavelength_entry) * w);
   surface_capacity = n + 1;
   wavelength_capacity = w;
   lens_text_buffer.clear();

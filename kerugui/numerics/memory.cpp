@@ -71,6 +71,12 @@ void* mem_alloc(std::int32_t count, std::int32_t size) {
   return std::malloc(at_least_one(bytes));
 }
 
+void* mem_alloc_cleared(std::int32_t count, std::int32_t size) {
+  const std::int64_t bytes = numerics_detail::block_bytes(count, size);
+  if (bytes < 0) return nullptr;
+  return std::calloc(at_least_one(bytes), 1);
+}
+
 void* mem_realloc(void* p, std::int32_t count, std::int32_t size) {
   const std::int64_t bytes = numerics_detail::block_bytes(count, size);
   if (bytes < 0) return nullptr;

@@ -8,12 +8,40 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 
 // Plain allocation of a byte count; the block or null. Released with mem_free.
 void* rt_malloc(std::size_t bytes);
 
 // A block of count x size bytes, not cleared; null when it cannot be had.
 void* mem_alloc(std::int32_t count, std::int32_t size);
+// The same, all zeros: the pages of a large block stay the system's until first written,
+// where clearing them would take every one at once.
+void* mem_alloc_cleared(std::int32_t count, std::int32_t size);
+
+// Storage the system hands out already zeroed, for large tables that are made at start and
+// mostly never written (a text area's line store and field maps, the definition file's
+// permanent variables): clearing them by hand touched every one of their pages. A vector of
+// it made at a size from empty holds zeros without writing them.
+template <typename T>
+struct zeroed_allocator {
+  using value_type = T;
+  zeroed_allocator() = default;
+  template <typename U>
+  explicit zeroed_allocator(const zeroed_allocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* p, std::size_t) { std::free(p); }
+  template <typename U>
+  void construct(U*) {}  // value-initialized: zero already
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...);
+  }
+  bool operator==(const zeroed_allocator&) const = default;
+};
 
 // p resized to count x size bytes with its contents kept up to the smaller size; a null
 // p allocates. On failure null is returned and p is untouched and still the caller's.

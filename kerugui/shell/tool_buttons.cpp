@@ -130,11 +130,11 @@ tool_button make_button(const std::string& item_name, const std::string& command
     b.width = picture.width() + (small ? 0 : picture_border);
     b.height = picture.height() + (small ? 0 : picture_border);
   } else {
-    b.bitmap = button_label_bitmap(name);
-    b.width = b.bitmap.width();
-    b.height = b.bitmap.height();
+    b.undrawn_label = name;
+    b.label_undrawn = true;
+    b.width = button_label_width(name);
+    b.height = label_height;
   }
-  b.greyed = greyed_copy(b.bitmap);
   if (right_group) b.width = -b.width;
   if (comma != std::string::npos) {
     const std::string tip = item_name.substr(comma + 1);
@@ -293,7 +293,15 @@ int lay_out(int slot) {
 void draw_button(const platform::DrawItem& item) {
   const int index = static_cast<int>(platform::user_data(item.control)) - 1;
   if (index < 0 || index >= static_cast<int>(button_table.size())) return;
-  const tool_button& b = button_table[static_cast<std::size_t>(index)];
+  tool_button& b = button_table[static_cast<std::size_t>(index)];
+  if (b.label_undrawn) {
+    b.bitmap = button_label_bitmap(b.undrawn_label);
+    b.label_undrawn = false;
+  }
+  if (item.disabled && !b.greyed_made) {
+    b.greyed = greyed_copy(b.bitmap);
+    b.greyed_made = true;
+  }
   const platform::Bitmap& picture = item.disabled ? b.greyed : b.bitmap;
   item.dc->fill_rect(item.rect, platform::Brush{false, button_face});
   // A button whose press started its command stays pushed while the command asks.
@@ -304,18 +312,17 @@ void draw_button(const platform::DrawItem& item) {
 
 }  // namespace
 
-platform::Bitmap button_label_bitmap(const std::string& name) {
-  const platform::Font font = platform::stock_font(platform::StockFont::gui);
+int button_label_width(const std::string& name) {
   platform::Bitmap probe(1, 1);
-  int width = 0;
-  {
-    platform::DeviceContext dc(&probe.image());
-    dc.select_font(font);
-    width = dc.text_width(name) + picture_border;
-  }
-  platform::Bitmap b(width, label_height, button_face);
+  platform::DeviceContext dc(&probe.image());
+  dc.select_font(platform::stock_font(platform::StockFont::gui));
+  return dc.text_width(name) + picture_border;
+}
+
+platform::Bitmap button_label_bitmap(const std::string& name) {
+  platform::Bitmap b(button_label_width(name), label_height, button_face);
   platform::DeviceContext dc(&b.image());
-  dc.select_font(font);
+  dc.select_font(platform::stock_font(platform::StockFont::gui));
   dc.set_text_colour(button_text);
   dc.set_background_mode(platform::BackgroundMode::transparent);
   dc.text_out({2, 1}, name);

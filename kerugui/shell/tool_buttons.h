@@ -19,9 +19,14 @@ constexpr int button_set_count = 128;
 constexpr std::size_t button_bitmap_name_limit = 47;
 
 struct tool_button {
+  // What the button shows is made when it is first painted: drawing a label makes a font
+  // engine and greying a picture reads all its pixels, and headless nothing is painted.
   platform::Bitmap bitmap{1, 1};
   platform::Bitmap greyed{1, 1};  // drawn while the command is not available
-  int width = 0;                  // negative when the name began with "-"
+  std::string undrawn_label;      // a button without a picture shows this name
+  bool label_undrawn = false;
+  bool greyed_made = false;
+  int width = 0;  // negative when the name began with "-"
   int height = 0;
   std::string label;  // the tooltip when it holds no "~~"
   std::string command;
@@ -41,8 +46,9 @@ extern int tool_button_count;
 // headers do not match its bytes.
 bool load_button_bitmap(const std::string& name, platform::Bitmap& out);
 // What a button without a picture shows: its name in the GUI font on the button face, 14
-// pixels high.
+// pixels high, and how wide that is.
 platform::Bitmap button_label_bitmap(const std::string& name);
+int button_label_width(const std::string& name);
 
 // (Re)creates the button rows of a text or graphics window's strip from its option bytes;
 // 0, or -10 when memory runs out.

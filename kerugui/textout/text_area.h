@@ -12,6 +12,7 @@
 #include "Platform/Geometry.h"
 #include "Platform/Messages.h"
 #include "base/base.h"
+#include "numerics/memory.h"
 
 namespace platform {
 struct FontSpec;
@@ -25,29 +26,6 @@ constexpr int text_window_capacity = 3999;
 constexpr int heading_area_number = 9999;
 constexpr int heading_capacity = 9;
 constexpr int output_line_size = 160;  // 159 characters and the terminator
-
-// Storage the system hands out already zeroed: an area's line store and field maps are
-// large, made at start and mostly never written, and clearing them by hand touched every one
-// of their pages. A vector of it made at a size holds zeros without writing them.
-template <typename T>
-struct zeroed_allocator {
-  using value_type = T;
-  zeroed_allocator() = default;
-  template <typename U>
-  explicit zeroed_allocator(const zeroed_allocator<U>&) {}
-  T* allocate(std::size_t n) {
-    if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
-    throw std::bad_alloc();
-  }
-  void deallocate(T* p, std::size_t) { std::free(p); }
-  template <typename U>
-  void construct(U*) {}  // value-initialized: zero already
-  template <typename U, typename... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...);
-  }
-  bool operator==(const zeroed_allocator&) const = default;
-};
 
 struct text_area {
   int number = 0;

@@ -11,6 +11,7 @@
 #include "kerusvc/ResourceLibrary.h"
 #include "kerusvc/UpdateCheck.h"
 #include "kerusvc/UpdateSettings.h"
+#include "kerusvc/UpdateUrl.h"
 #include "qt_test_environment.h"
 
 #include <QElapsedTimer>

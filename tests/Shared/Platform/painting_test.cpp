@@ -522,6 +522,14 @@ TEST_F(PaintingTest, GrabbedWindowsShowTheClientOrTheWholeChild) {
   const Bitmap whole = grab_window(child, true);
   EXPECT_EQ(whole.width(), window_rect(child).width());
   EXPECT_GT(whole.height(), client.height()) << "the caption is in the picture";
+  // Headless, a title waits until a grab with the frame, which shows it in the caption.
+  const int caption = whole.height() - client.height();
+  const auto caption_of = [caption](const Bitmap& b) { return b.image().copy(0, 0, b.width(), caption); };
+  set_window_title(child, "");
+  const QImage untitled = caption_of(grab_window(child, true));
+  set_window_title(child, "Sheet of the lens");
+  EXPECT_EQ(window_title(child), "Sheet of the lens");
+  EXPECT_NE(caption_of(grab_window(child, true)), untitled) << "the title is drawn in the caption";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The definition file: fields read in file order, the private and public copies, sizes the
 // run time depends on, and reloads.
 
+#include <algorithm>
 #include <functional>
 
 #include "ccl_test_support.h"
@@ -85,6 +86,30 @@ TEST_F(definition_file, EveryTableReadsBackAsWritten) {
   EXPECT_EQ(ccl_local_slot_count, 4000);
   EXPECT_EQ(ccl_rule_count, 1);
   EXPECT_EQ(list_count, 2);
+}
+
+// The permanent area is read a page at a time into zeroed memory and only pages holding
+// other than zeros are written: bytes on both sides of each page boundary, a page of zeros
+// between others and a last partial page come back as written; a file that ends inside
+// the area is short.
+TEST_F(definition_file, PermanentAreaReadsBackByteForByteAcrossPages) {
+  amo_definition_content c = sample();
+  c.variable_area = amo_bytes(3 * 4096 + 100, 0);
+  for (const std::size_t at : {std::size_t(0), std::size_t(4095), std::size_t(4096), std::size_t(8191),
+                               std::size_t(3 * 4096), c.variable_area.size() - 1})
+    c.variable_area[at] = static_cast<unsigned char>(0x11 + at % 200);
+  c.variable_offsets = {0, 4096};
+  ASSERT_EQ(load_definitions(c), 0);
+  ASSERT_EQ(ccl_variable_area.size(), c.variable_area.size());
+  EXPECT_TRUE(std::equal(c.variable_area.begin(), c.variable_area.end(), ccl_variable_area.data()));
+  EXPECT_EQ(ccl_variables[1], ccl_variable_area.data() + 4096);
+
+  amo_bytes bytes = amo_definition_bytes(c, 22257, "22.2");
+  bytes.resize(bytes.size() - 2000);
+  write_amo(true, "rtdefs.amo", bytes);
+  EXPECT_EQ(ccl_load_definitions(0), -1);
+  EXPECT_TRUE(reported("Short file: " + amo_file_path(true, "rtdefs.amo")));
+  EXPECT_TRUE(ccl_variable_area.empty());
 }
 
 TEST_F(definition_file, LocalSlotsFollowTheStackSize) {

@@ -45,6 +45,20 @@ TEST_F(messages, TextsStayIntactUntilTheRingWrapsOverThem) {
   EXPECT_STRNE(a, "first");
 }
 
+// The file is read whole as it opens; an index entry or a text that the file does not hold
+// (a file cut short) gives the fallback, the others their texts.
+TEST_F(messages, EntriesPastTheEndOfAShortFileGiveTheFallback) {
+  // Texts follow the index in entry order: message -1 (entry 3999) comes last.
+  write_messages(true, "rtmsgs.amo", {{-2, 0, "kept"}, {-1, 0, "cut short"}});
+  const std::string path = amo_file_path(true, "rtmsgs.amo");
+  std::filesystem::resize_file(path, std::filesystem::file_size(path) - 3);
+  ASSERT_EQ(amo_load_messages(), 0);
+  EXPECT_STREQ(msg_text(-2), "kept");
+  int level = 0;
+  EXPECT_STREQ(msg_text(-1, &level), msg_fallback_text);
+  EXPECT_EQ(level, 2);
+}
+
 TEST_F(messages, WithoutAMessageFileEveryLookupGivesTheFallback) {
   EXPECT_EQ(amo_load_messages(), -1);
   ASSERT_EQ(reports().size(), 1u);
