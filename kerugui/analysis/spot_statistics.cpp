@@ -167,11 +167,11 @@ void spot_ray_sums::add(int first, int count) {
   // The wavefront error measures on the pupil point with a reference sphere or afocal plane,
   // else on the direction vector.
   const bool on_pupil = afocal_mode || ref_sphere_mode;
-  wavefront.resize(static_cast<std::size_t>(first + count));
-  wavefront_term* terms = wavefront.data() + first;
+  // Appended, not resized and then written: no term is written twice.
+  wavefront.resize(static_cast<std::size_t>(first));
   for (int b = 0; b < count; ++b) {
     const spot_ray& r = rays[b];
-    terms[b] = {r.opd, on_pupil ? r.pupil_x : r.dir_x, on_pupil ? r.pupil_y : r.dir_y};
+    wavefront.push_back({r.opd, on_pupil ? r.pupil_x : r.dir_x, on_pupil ? r.pupil_y : r.dir_y});
   }
   // The wavelengths' sums run by run of rays of one wavelength.
   for (int b = 0, end = 0; b < count; b = end) {
