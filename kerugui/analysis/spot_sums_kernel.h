@@ -73,7 +73,9 @@ struct spot_sums_kernel {
     v4 plain = {s[sum_opd], s[sum_e0], s[sum_e1], s[sum_e2]};
     v4 square = {0.0, s[sum_e00], s[sum_e11], s[sum_e22]};             // lane 0 unused
     v4 with_opd = {0.0, s[sum_e0_opd], s[sum_e1_opd], s[sum_e2_opd]};  // lane 0 unused
-    v4 cross = {s[sum_e01], s[sum_e02], s[sum_e12], s[sum_e12]};       // lane 3 unused
+    // Lane 3 unused; filled with a sum rather than zero, from which the compiler may make a
+    // register move that callgrind cannot run.
+    v4 cross = {s[sum_e01], s[sum_e02], s[sum_e12], s[sum_e12]};
     double count_factor2 = s[sum_count_factor2];
     if (count > 0 && !x.any) {
       x.any = true;
@@ -81,7 +83,9 @@ struct spot_sums_kernel {
       x.ly_min = x.ly_max = rays[0].lattice_y;
       x.ix_min = x.ix_max = x.iy_min = x.iy_max = first;
     }
-    v4 high = {x.px_max, x.py_max, x.rho2, x.rho2}, low = {x.px_min, x.py_min, x.rho2, x.rho2};  // lanes 3, 2-3 unused
+    // The pupil point's highest x and y and squared distance (lane 3 unused), lowest x and y
+    // (lanes 2 and 3 unused).
+    v4 high = {x.px_max, x.py_max, x.rho2, x.rho2}, low = {x.px_min, x.py_min, x.rho2, x.rho2};
     // The lattice's limits and their rays' store indices, exact in doubles.
     v4 limit = {double(x.lx_max), double(x.ly_max), -double(x.lx_min), -double(x.ly_min)};
     v4 limit_ray = {double(x.ix_max), double(x.iy_max), double(x.ix_min), double(x.iy_min)};
