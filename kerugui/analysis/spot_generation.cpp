@@ -82,8 +82,27 @@ struct lattice_point {
 // stay in cache between the step and the storing.
 constexpr std::size_t batch_rays = 32;
 static_assert(batch_rays <= measure_width);
-// Stands for the ray of a point refused untraced.
-constexpr std::size_t refused_ray = SIZE_MAX;
+
+// What taking the points has made so far: the weight of the points, the state of the line
+// (0 before any ray, 1 rays stored, 2 a failure after them or at the start of a half line, -1 a
+// ray stored after such a failure) and whether the rays leave gaps in the pupil. A batch takes
+// its points in a copy of it held apart from the store, which the stores into the records then
+// cannot make the compiler read again.
+struct taking {
+  double total_weight = 0;
+  int line_state = 0;
+  // The lattice line of the wavelength's last stored ray; before the first, one beyond every
+  // line, so that the first leaves no gap (lattice coordinates are 32-bit).
+  static constexpr std::int64_t no_line_yet = INT64_MAX / 2;
+  std::int64_t previous_lattice_y = no_line_yet;
+  bool gaps = false;
+
+  // A ray stored after a failure on the line leaves a gap.
+  void end_line() {
+    if (line_state == -1) gaps = true;
+    line_state = 0;
+  }
+};
 
 struct generator {
   ray_record base{};
@@ -97,10 +116,8 @@ struct generator {
   int k = 0;
   double wavelength_weight = 0;
   double n_image = 1;
-  bool stored_before = false;
-  int previous_lattice_y = 0;
-  int line_state = 0;
   int step = 0;
+  taking taken;
 
   // The points not yet traced and taken, in lattice order, whether a line ended after the last
   // of them, and the rays of the points.
@@ -111,7 +128,6 @@ struct generator {
   // The figures of the rays that reached the image, each in its lane.
   spot_lanes lanes;
   std::size_t lane_of[batch_rays];
-  unsigned missed_lanes = 0;  // off the reference sphere, with the sphere in force
   // A batch's worth of the wavelength's unstarted ray: a batch starts as one block copy of
   // it, much cheaper than copying the large record ray by ray.
   std::vector<ray_record> fresh;
@@ -124,17 +140,14 @@ struct generator {
   // A line ending twice over ends it once.
   void line() { line_ended = true; }
   void flush();
-  void take(const lattice_point& p, std::size_t ray) {
-    if (p.after_line_end) end_line();
-    take_point(p, ray);
-  }
-  void take_point(const lattice_point& p, std::size_t ray);
-  void store(std::size_t b, int lx, int ly, double fx, double fy);
   void measure_points(std::size_t count);
-  void end_line() {
-    if (line_state == -1) spot_pupil_gaps = 1;
-    line_state = 0;
+  void take_traced(std::size_t first, std::size_t count);
+  void refuse(const lattice_point& p);
+  // The point's share of the weight.
+  void weigh(const lattice_point& p, taking& t) const {
+    if (bounds == nullptr || p.inside_disc) t.total_weight += wavelength_weight;
   }
+  void store(std::size_t b, int i, int lx, int ly, double fx, double fy);
 };
 
 // Traces the pending points and takes them and the ends of lines in order. A point is traced
@@ -155,14 +168,15 @@ void generator::flush() {
     trace_ray_batch_to_image(rays);
     measure_points(count);
     const int stored_before_batch = spot_ray_count;
-    for (std::size_t ray = 0; ray < count; ++ray) take(points[next++], ray);
+    take_traced(next, count);
+    next += count;
     sums->add(stored_before_batch, spot_ray_count - stored_before_batch);
     // No room at all: the rest is refused untraced.
     if (room <= 0)
-      for (; next < pending; ++next) take(points[next], refused_ray);
+      for (; next < pending; ++next) refuse(points[next]);
   }
   pending = 0;
-  if (line_ended) end_line();
+  if (line_ended) taken.end_line();
   line_ended = false;
 }
 
@@ -174,38 +188,52 @@ void generator::measure_points(std::size_t count) {
   for (std::size_t r = 0; r < count; ++r) {
     if (rays[r].error != 0) continue;
     lane_of[r] = n;
+    lanes.intensity[n] = rays[r].intensity;
     reached[n++] = &rays[r];
   }
-  missed_lanes = 0;
   if (n == 0) return;
   measure_rays_in_lanes(std::span(reached, n), lanes.chief);
-  const std::size_t padded = (n + lane_pad - 1) / lane_pad * lane_pad;
-  for (std::size_t i = 0; i < padded; ++i) lanes.intensity[i] = reached[i < n ? i : 0]->intensity;
+  // Lanes past the count up to the widest build's vector repeat the first ray.
+  for (std::size_t i = n; i % lane_pad != 0; ++i) lanes.intensity[i] = lanes.intensity[0];
   const unsigned missed = chosen_spot_kernel()(reference, lanes, static_cast<int>(n));
-  if (ref_sphere_mode != 0) missed_lanes = missed;
+  // Every ray that reached the image is stored: one off the sphere marks the diagram.
+  if (ref_sphere_mode != 0 && missed != 0) ref_sphere_missed = 1;
 }
 
-// The point's share of the weight, then its ray (refused_ray: refused for want of room) stored or
-// its failure marked on the line.
-void generator::take_point(const lattice_point& e, std::size_t ray) {
-  if (bounds == nullptr || e.inside_disc) spot_total_weight += wavelength_weight;
-  if (ray == refused_ray || spot_ray_count >= spot_capacity || refused) {
-    refused = true;
-    return;
+// The traced points from points[first] on, their rays from rays[0]: each point's share of
+// the weight, then its ray stored or its failure marked on the line. Each round traces no more
+// points than the store has room for.
+void generator::take_traced(std::size_t first, std::size_t count) {
+  taking t = taken;
+  int stored = spot_ray_count;
+  for (std::size_t ray = 0; ray < count; ++ray) {
+    const lattice_point& e = points[first + ray];
+    if (e.after_line_end) t.end_line();
+    weigh(e, t);
+    if (rays[ray].error != 0) {
+      if (t.line_state == 1 || (spot_half_pupil && e.first_of_line)) t.line_state = 2;
+      continue;
+    }
+    store(ray, stored++, e.lx, e.ly, e.fx, e.fy);
+    if (e.ly - t.previous_lattice_y > step) t.gaps = true;
+    t.previous_lattice_y = e.ly;
+    if (t.line_state == 0) t.line_state = 1;
+    else if (t.line_state == 2) t.line_state = -1;
   }
-  if (rays[ray].error != 0) {
-    if (line_state == 1 || (spot_half_pupil && e.first_of_line)) line_state = 2;
-  } else {
-    store(ray, e.lx, e.ly, e.fx, e.fy);
-    if (stored_before && e.ly - previous_lattice_y > step) spot_pupil_gaps = 1;
-    stored_before = true;
-    previous_lattice_y = e.ly;
-    if (line_state == 0) line_state = 1;
-    else if (line_state == 2) line_state = -1;
-  }
+  spot_ray_count = stored;
+  taken = t;
 }
 
-void generator::store(std::size_t b, int lx, int ly, double fx, double fy) {
+// A point refused untraced for want of room: its share of the weight, and the diagram is
+// refused.
+void generator::refuse(const lattice_point& e) {
+  if (e.after_line_end) taken.end_line();
+  weigh(e, taken);
+  refused = true;
+}
+
+// The ray b as record i of the store.
+void generator::store(std::size_t b, int i, int lx, int ly, double fx, double fy) {
   const ray_record& ray = rays[b];
   const std::size_t j = lane_of[b];
   const measure_lanes& c = lanes.chief;
@@ -220,8 +248,6 @@ void generator::store(std::size_t b, int lx, int ly, double fx, double fy) {
     const double g = y * y / apodization_scale[0] + x * x / apodization_scale[1];
     w = g > 200.0 ? 0.0 : w * std::exp(-g);
   }
-  if ((missed_lanes >> j & 1u) != 0) ref_sphere_missed = 1;
-  const int i = spot_ray_count;
   // Whole, from registers: stores into the record cannot then make the compiler read again
   // what they might have overwritten.
   spot_rays[i] = {.dx = c.result[0][j],
@@ -243,7 +269,6 @@ void generator::store(std::size_t b, int lx, int ly, double fx, double fy) {
   spot_ray_last_segment[i] = ray.segment;
   spot_ray_path_before_image[i] = ray.opl - ray.segment * n_image;
   spot_ray_image_dz[i] = c.result[2][j];
-  spot_ray_count = i + 1;
 }
 
 // Angle between the rings of the extended-aperture pattern of c divisions.
@@ -402,8 +427,8 @@ int generate_spot_rays(spot_ray_sums& sums) {
     g.n_image = image_space_index(k);
     g.reference.amplitude = std::sqrt(std::fabs(weight));
     if (g.bounds != nullptr) g.reference.amplitude *= std::sqrt(std::fabs(g.bounds[k].area_ratio));
-    g.stored_before = false;
-    g.line_state = 0;
+    g.taken.previous_lattice_y = taking::no_line_yet;
+    g.taken.line_state = 0;
     if (!usable) {
       spot_counts[k] = 0;
       continue;
@@ -420,6 +445,8 @@ int generate_spot_rays(spot_ray_sums& sums) {
     g.flush();
     spot_counts[k] = spot_ray_count - before;
   }
+  spot_total_weight = g.taken.total_weight;
+  if (g.taken.gaps) spot_pupil_gaps = 1;
   int status = 0;
   if (spot_ray_count == 0) status = msg_no_spot_ray_stored;
   else if (g.refused) status = msg_store_full;

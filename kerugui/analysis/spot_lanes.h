@@ -35,12 +35,16 @@ unsigned spot_lanes_avx2(const spot_reference& reference, spot_lanes& lanes, int
 unsigned spot_lanes_baseline(const spot_reference& reference, spot_lanes& lanes, int count);
 
 struct spot_ray;
+struct spot_pupil_extents;
 // The statistics' sums over count stored rays added to those given, ray by ray in store
 // order, each sum to the last bit what adding one ray at a time makes it: the weighted moments
-// (spot_moment_count of them) of any rays, and the plain sums of one wavelength's
-// (spot_sum_count).
-using spot_sums_fn = void (*)(const spot_ray* rays, int count, double* sums);
+// (spot_moment_count of them) of any rays; and the plain sums (spot_sum_count) and the pupil
+// extents of one wavelength's, rays[0] at store index first.
+using spot_moments_fn = void (*)(const spot_ray* rays, int count, double* sums);
 void spot_moments_avx2(const spot_ray* rays, int count, double* sums);
 void spot_moments_baseline(const spot_ray* rays, int count, double* sums);
-void spot_wavelength_sums_avx2(const spot_ray* rays, int count, double* sums);
-void spot_wavelength_sums_baseline(const spot_ray* rays, int count, double* sums);
+using spot_wavelength_sums_fn = void (*)(const spot_ray* rays, int first, int count, double* sums,
+                                         spot_pupil_extents& extents);
+void spot_wavelength_sums_avx2(const spot_ray* rays, int first, int count, double* sums, spot_pupil_extents& extents);
+void spot_wavelength_sums_baseline(const spot_ray* rays, int first, int count, double* sums,
+                                   spot_pupil_extents& extents);

@@ -10,6 +10,6 @@ unsigned spot_lanes_avx2(const spot_reference& reference, spot_lanes& lanes, int
 
 void spot_moments_avx2(const spot_ray* rays, int count, double* sums) { spot_sums_kernel::moments(rays, count, sums); }
 
-void spot_wavelength_sums_avx2(const spot_ray* rays, int count, double* sums) {
-  spot_sums_kernel::wavelength_sums(rays, count, sums);
+void spot_wavelength_sums_avx2(const spot_ray* rays, int first, int count, double* sums, spot_pupil_extents& extents) {
+  spot_sums_kernel::wavelength_sums(rays, first, count, sums, extents);
 }

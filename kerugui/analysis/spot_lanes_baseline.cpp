@@ -11,6 +11,7 @@ void spot_moments_baseline(const spot_ray* rays, int count, double* sums) {
   spot_sums_kernel::moments(rays, count, sums);
 }
 
-void spot_wavelength_sums_baseline(const spot_ray* rays, int count, double* sums) {
-  spot_sums_kernel::wavelength_sums(rays, count, sums);
+void spot_wavelength_sums_baseline(const spot_ray* rays, int first, int count, double* sums,
+                                   spot_pupil_extents& extents) {
+  spot_sums_kernel::wavelength_sums(rays, first, count, sums, extents);
 }

@@ -1,5 +1,6 @@
-// One stored ray of a spot diagram and the order of the sums the statistics gather over the
-// rays. Plain data only, as the statistics' lanes are built twice (see raytrace/lane_vectors.h).
+// One stored ray of a spot diagram, the order of the sums the statistics gather over the
+// rays and the pupil extents they keep. Plain data only, as the statistics' lanes are built twice (see
+// raytrace/lane_vectors.h).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,16 @@ struct spot_ray {
   std::int32_t wavelength_index;
 };
 static_assert(sizeof(spot_ray) == 120);
+
+// The extents over the pupil of the rays of one wavelength, with the rays (store indices)
+// that set the lattice's.
+struct spot_pupil_extents {
+  bool any = false;
+  double rho2 = 0;  // the largest squared distance from the axis
+  std::int32_t lx_min = 0, lx_max = 0, ly_min = 0, ly_max = 0;
+  int ix_min = 0, ix_max = 0, iy_min = 0, iy_max = 0;
+  double px_min = 1e300, px_max = -1e300, py_min = 1e300, py_max = -1e300;
+};
 
 // Plain means over the rays of one wavelength, in this order.
 enum spot_sum_index : int {

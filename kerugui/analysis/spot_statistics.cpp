@@ -64,25 +64,6 @@ void normal_equations(int k) {
   }
 }
 
-// Takes a ray into its wavelength's extents; the first ray sets the lattice's.
-void extend(spot_pupil_extents& e, const spot_ray& ray, int b) {
-  if (!e.any) {
-    e.any = true;
-    e.lx_min = e.lx_max = ray.lattice_x;
-    e.ly_min = e.ly_max = ray.lattice_y;
-    e.ix_min = e.ix_max = e.iy_min = e.iy_max = b;
-  }
-  e.rho2 = std::max(e.rho2, ray.pupil_x * ray.pupil_x + ray.pupil_y * ray.pupil_y);
-  if (ray.lattice_x > e.lx_max) e.lx_max = ray.lattice_x, e.ix_max = b;
-  if (ray.lattice_x < e.lx_min) e.lx_min = ray.lattice_x, e.ix_min = b;
-  if (ray.lattice_y > e.ly_max) e.ly_max = ray.lattice_y, e.iy_max = b;
-  if (ray.lattice_y < e.ly_min) e.ly_min = ray.lattice_y, e.iy_min = b;
-  e.px_min = std::min(e.px_min, ray.pupil_x);
-  e.px_max = std::max(e.px_max, ray.pupil_x);
-  e.py_min = std::min(e.py_min, ray.pupil_y);
-  e.py_max = std::max(e.py_max, ray.pupil_y);
-}
-
 void pupil_figures(int k, const spot_pupil_extents& e, double angle) {
   const int count = spot_counts[k];
   if (count < 1) {
@@ -180,27 +161,25 @@ void spot_ray_sums::add(int first, int count) {
   // Each kind of sum in its own pass over the batch, which is in cache, in the spot kernels.
   const spot_ray* rays = spot_rays + first;
   const bool avx2 = batch_kernels_avx2();
-  const spot_sums_fn add_moments = avx2 ? spot_moments_avx2 : spot_moments_baseline;
-  const spot_sums_fn add_wavelength = avx2 ? spot_wavelength_sums_avx2 : spot_wavelength_sums_baseline;
+  const spot_moments_fn add_moments = avx2 ? spot_moments_avx2 : spot_moments_baseline;
+  const spot_wavelength_sums_fn add_wavelength = avx2 ? spot_wavelength_sums_avx2 : spot_wavelength_sums_baseline;
   add_moments(rays, count, moments);
   // The wavefront error measures on the pupil point with a reference sphere or afocal plane,
   // else on the direction vector.
   const bool on_pupil = afocal_mode || ref_sphere_mode;
-  wavefront.resize(static_cast<std::size_t>(first + count));
-  wavefront_term* terms = wavefront.data() + first;
+  // Appended, not resized and then written: no term is written twice.
+  wavefront.resize(static_cast<std::size_t>(first));
   for (int b = 0; b < count; ++b) {
     const spot_ray& r = rays[b];
-    terms[b] = {r.opd, on_pupil ? r.pupil_x : r.dir_x, on_pupil ? r.pupil_y : r.dir_y};
+    wavefront.push_back({r.opd, on_pupil ? r.pupil_x : r.dir_x, on_pupil ? r.pupil_y : r.dir_y});
   }
   // The wavelengths' sums run by run of rays of one wavelength.
   for (int b = 0, end = 0; b < count; b = end) {
     const int k = rays[b].wavelength_index;
     for (end = b + 1; end < count && rays[end].wavelength_index == k;) ++end;
     if (!spot_wavelength_slot(k)) continue;
-    add_wavelength(rays + b, end - b, wavelengths[static_cast<std::size_t>(k)].v);
-    spot_pupil_extents extent = extents[static_cast<std::size_t>(k)];
-    for (int i = b; i < end; ++i) extend(extent, rays[i], first + i);
-    extents[static_cast<std::size_t>(k)] = extent;
+    const auto slot = static_cast<std::size_t>(k);
+    add_wavelength(rays + b, first + b, end - b, wavelengths[slot].v, extents[slot]);
   }
 }
 

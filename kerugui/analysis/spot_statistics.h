@@ -11,16 +11,6 @@ constexpr int msg_best_focus_singular = -2491;
 // The weighted moments of all stored rays and the plain sums of each wavelength's, gathered
 // ray by ray in store order: the generation adds each batch as it stores it, while the rays
 // are still in cache.
-// The extents over the pupil of the rays of one wavelength, with the rays (store indices)
-// that set the lattice's.
-struct spot_pupil_extents {
-  bool any = false;
-  double rho2 = 0;  // the largest squared distance from the axis
-  std::int32_t lx_min = 0, lx_max = 0, ly_min = 0, ly_max = 0;
-  int ix_min = 0, ix_max = 0, iy_min = 0, iy_max = 0;
-  double px_min = 1e300, px_max = -1e300, py_min = 1e300, py_max = -1e300;
-};
-
 struct spot_ray_sums {
   double moments[spot_moment_count] = {};
   // Every slot's: those of the wavelength loop start from zero, the others from what they hold.
