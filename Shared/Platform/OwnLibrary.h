@@ -13,4 +13,14 @@ void* open_own_library(const char* file_name, const char* what_is_unavailable);
 // The entry point of that name of the library, or null (reported the same way).
 void* own_library_entry(void* library, const char* name, const char* what_is_unavailable);
 
+// The table of entry points that the library's entry of that name returns, or null (reported
+// the same way).
+template <class Table>
+const Table* own_library_table(const char* file_name, const char* entry_name, const char* what_is_unavailable) {
+  using Entry = const Table* (*)();
+  void* library = open_own_library(file_name, what_is_unavailable);
+  const auto entry = reinterpret_cast<Entry>(own_library_entry(library, entry_name, what_is_unavailable));
+  return entry ? entry() : nullptr;
+}
+
 }  // namespace platform

@@ -61,13 +61,8 @@ ServerState& server_state() {
 
 // Null when the sockets' library is missing, which has then been reported once.
 const KeruLocalSockets* sockets() {
-  static const KeruLocalSockets* const table = [] {
-    constexpr const char* unavailable = "Requests between programs are unavailable";
-    void* library = open_own_library("libKeruLocalSockets.so", unavailable);
-    const auto entry =
-        reinterpret_cast<KeruLocalSocketsEntry>(own_library_entry(library, KERU_LOCAL_SOCKETS_ENTRY, unavailable));
-    return entry ? entry() : nullptr;
-  }();
+  static const KeruLocalSockets* const table = own_library_table<KeruLocalSockets>(
+      "libKeruLocalSockets.so", KERU_LOCAL_SOCKETS_ENTRY, "Requests between programs are unavailable");
   return table;
 }
 

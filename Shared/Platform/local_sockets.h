@@ -25,7 +25,7 @@ struct KeruLocalSockets {
   void (*delete_when_disconnected)(QIODevice* socket);
 };
 
+// The library's one exported function: const KeruLocalSockets* keru_local_sockets().
 #define KERU_LOCAL_SOCKETS_ENTRY "keru_local_sockets"
-using KeruLocalSocketsEntry = const KeruLocalSockets* (*)();
 
 }  // extern "C"

@@ -47,8 +47,8 @@ struct PrintSupport {
                                                  const DialogDecoration& decorate);
 };
 
+// The library's one exported function: const PrintSupport* keru_print_support().
 #define KERU_PRINT_SUPPORT_ENTRY "keru_print_support"
-using PrintSupportEntry = const PrintSupport* (*)();
 
 // Null when the library is missing, which has then been reported once.
 const PrintSupport* print_support();

@@ -13,13 +13,8 @@ namespace platform {
 namespace detail {
 
 const PrintSupport* print_support() {
-  static const PrintSupport* const table = [] {
-    constexpr const char* unavailable = "Printing is unavailable";
-    void* library = open_own_library("libKeruPrinting.so", unavailable);
-    const auto entry =
-        reinterpret_cast<PrintSupportEntry>(own_library_entry(library, KERU_PRINT_SUPPORT_ENTRY, unavailable));
-    return entry ? entry() : nullptr;
-  }();
+  static const PrintSupport* const table =
+      own_library_table<PrintSupport>("libKeruPrinting.so", KERU_PRINT_SUPPORT_ENTRY, "Printing is unavailable");
   return table;
 }
 
