@@ -107,9 +107,9 @@ bool block_fits_in_file(std::size_t n) {
   return false;
 }
 
-}  // namespace
-
-bool amo_read_block(std::vector<unsigned char>& block, std::size_t n) {
+// Makes room for a block of n bytes that the file holds; else reports why not.
+template <class Block>
+bool make_room_for_block(Block& block, std::size_t n) {
   block.clear();
   if (n == 0 || !block_fits_in_file(n)) return false;
   try {
@@ -118,6 +118,13 @@ bool amo_read_block(std::vector<unsigned char>& block, std::size_t n) {
     amo_close_report(status_no_room, &amo_file, nullptr);
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool amo_read_block(std::vector<unsigned char>& block, std::size_t n) {
+  if (!make_room_for_block(block, n)) return false;
   if (std::fread(block.data(), 1, n, amo_file) != n) {
     block.clear();
     amo_close_report(msg_cannot_read_file, &amo_file, nullptr);
@@ -127,14 +134,7 @@ bool amo_read_block(std::vector<unsigned char>& block, std::size_t n) {
 }
 
 bool amo_read_block(amo_zeroed_block& block, std::size_t n) {
-  block.clear();
-  if (n == 0 || !block_fits_in_file(n)) return false;
-  try {
-    block.resize(n);
-  } catch (const std::bad_alloc&) {
-    amo_close_report(status_no_room, &amo_file, nullptr);
-    return false;
-  }
+  if (!make_room_for_block(block, n)) return false;
   // Read through a buffer of sixteen pages, a read call each; of each page only one with
   // other than zeros is written.
   constexpr std::size_t page_bytes = 4096;
