@@ -291,8 +291,12 @@ void drive() {
       ++step;
       return;
     case 4: {
+      // The question is under way before its prompt shows: the program looks for stale keys
+      // first, and this timer may fire while it does.
       if (!asking) return;
       seen.question_prompt = platform::control_text(prompt_control());
+      if (seen.question_prompt.empty() && ++passes < 100) return;
+      passes = 0;
       seen.question_keys_reach_line = keys == combo;
       type_keys(keys, "12");
       seen.answer_typed = line->text().toStdString();
