@@ -77,12 +77,13 @@ Result without_library() {
     (ctx, buffer, type, width, height))                                                                              \
   X(void, OSMesaPixelStore, (GLint pname, GLint value), (pname, value))
 
-#define KERU_GL_FORWARD(result, name, parameters, arguments)                                       \
-  extern "C" GLAPI result GLAPIENTRY name parameters {                                             \
-    static const auto entry =                                                                      \
-        reinterpret_cast<result(GLAPIENTRY*) parameters>(platform::detail::gl_entry_point(#name)); \
-    return entry ? entry arguments : without_library<result>();                                    \
+// An entry point of ours that calls the library's, found by lookup at its first call.
+#define KERU_FORWARD(lookup, result, name, parameters, arguments)                                                \
+  extern "C" GLAPI result GLAPIENTRY name parameters {                                                           \
+    static const auto entry = reinterpret_cast<result(GLAPIENTRY*) parameters>(platform::detail::lookup(#name)); \
+    return entry ? entry arguments : without_library<result>();                                                  \
   }
+#define KERU_GL_FORWARD(...) KERU_FORWARD(gl_entry_point, __VA_ARGS__)
 
 KERU_GL_ENTRY_POINTS(KERU_GL_FORWARD)
 
@@ -103,11 +104,6 @@ KERU_GL_ENTRY_POINTS(KERU_GL_FORWARD)
   X(void, gluTessProperty, (GLUtesselator * tess, GLenum which, GLdouble data), (tess, which, data))              \
   X(void, gluTessVertex, (GLUtesselator * tess, GLdouble * location, GLvoid * data), (tess, location, data))
 
-#define KERU_GLU_FORWARD(result, name, parameters, arguments)                                       \
-  extern "C" GLAPI result GLAPIENTRY name parameters {                                              \
-    static const auto entry =                                                                       \
-        reinterpret_cast<result(GLAPIENTRY*) parameters>(platform::detail::glu_entry_point(#name)); \
-    return entry ? entry arguments : without_library<result>();                                     \
-  }
+#define KERU_GLU_FORWARD(...) KERU_FORWARD(glu_entry_point, __VA_ARGS__)
 
 KERU_GLU_ENTRY_POINTS(KERU_GLU_FORWARD)
