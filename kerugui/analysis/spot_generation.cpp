@@ -109,7 +109,6 @@ struct generator {
   const pupil_bounds* bounds = nullptr;  // pupil-bounds mode
   spot_reference reference = chief_reference_sphere();
   spot_ray_sums* sums = nullptr;
-  int status = 0;
   bool refused = false;
 
   // Per wavelength.
