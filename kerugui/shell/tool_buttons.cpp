@@ -131,7 +131,6 @@ tool_button make_button(const std::string& item_name, const std::string& command
     b.height = picture.height() + (small ? 0 : picture_border);
   } else {
     b.undrawn_label = name;
-    b.label_undrawn = true;
     b.width = button_label_width(name);
     b.height = label_height;
   }
@@ -294,9 +293,9 @@ void draw_button(const platform::DrawItem& item) {
   const int index = static_cast<int>(platform::user_data(item.control)) - 1;
   if (index < 0 || index >= static_cast<int>(button_table.size())) return;
   tool_button& b = button_table[static_cast<std::size_t>(index)];
-  if (b.label_undrawn) {
-    b.bitmap = button_label_bitmap(b.undrawn_label);
-    b.label_undrawn = false;
+  if (b.undrawn_label) {
+    b.bitmap = button_label_bitmap(*b.undrawn_label);
+    b.undrawn_label.reset();
   }
   if (item.disabled && !b.greyed_made) {
     b.greyed = greyed_copy(b.bitmap);

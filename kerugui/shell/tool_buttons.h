@@ -8,6 +8,7 @@
 // its slot's option bytes; a negative byte -n puts set n on a new row.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,8 +24,8 @@ struct tool_button {
   // engine and greying a picture reads all its pixels, and headless nothing is painted.
   platform::Bitmap bitmap{1, 1};
   platform::Bitmap greyed{1, 1};  // drawn while the command is not available
-  std::string undrawn_label;      // a button without a picture shows this name
-  bool label_undrawn = false;
+  // A button without a picture shows its name: held here until the label is drawn.
+  std::optional<std::string> undrawn_label;
   bool greyed_made = false;
   int width = 0;  // negative when the name began with "-"
   int height = 0;
