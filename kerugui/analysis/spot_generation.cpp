@@ -124,9 +124,8 @@ struct generator {
   std::size_t pending = 0;
   bool line_ended = false;
   std::vector<ray_record> rays;
-  // The figures of the rays that reached the image, each in its lane.
+  // The figures of the rays that reached the image, ray r of the batch in lane r.
   spot_lanes lanes;
-  std::size_t lane_of[batch_rays];
   // A batch's worth of the wavelength's unstarted ray: a batch starts as one block copy of
   // it, much cheaper than copying the large record ray by ray.
   std::vector<ray_record> fresh;
@@ -139,7 +138,7 @@ struct generator {
   // A line ending twice over ends it once.
   void line() { line_ended = true; }
   void flush();
-  void measure_points(std::size_t count);
+  void measure_points(std::size_t count, unsigned measured);
   void take_traced(std::size_t first, std::size_t count);
   void refuse(const lattice_point& p);
   // The point's share of the weight.
@@ -164,8 +163,7 @@ void generator::flush() {
       rays[r].fxrf = points[next + r].fx;
       rays[r].fyrf = points[next + r].fy;
     }
-    trace_ray_batch_to_image(rays);
-    measure_points(count);
+    measure_points(count, trace_ray_batch_into_lanes(rays, lanes.chief));
     const int stored_before_batch = spot_ray_count;
     take_traced(next, count);
     next += count;
@@ -179,22 +177,16 @@ void generator::flush() {
   line_ended = false;
 }
 
-// The batch's rays that reached the image measured against the chief ray and on the reference
-// sphere, in lanes, all before any is stored.
-void generator::measure_points(std::size_t count) {
-  ray_record* reached[batch_rays];
-  std::size_t n = 0;
-  for (std::size_t r = 0; r < count; ++r) {
-    if (rays[r].error != 0) continue;
-    lane_of[r] = n;
-    lanes.intensity[n] = rays[r].intensity;
-    reached[n++] = &rays[r];
-  }
-  if (n == 0) return;
-  measure_rays_in_lanes(std::span(reached, n), lanes.chief);
+// The batch's rays that reached the image (bits of measured), measured against the chief ray in
+// their lanes, measured on the reference sphere, all before any is stored. The lanes of the
+// others, each repeating the point and direction of a ray that reached the image, are measured
+// too.
+void generator::measure_points(std::size_t count, unsigned measured) {
+  if (measured == 0) return;
+  for (std::size_t r = 0; r < count; ++r) lanes.intensity[r] = rays[r].intensity;
   // Lanes past the count up to the widest build's vector repeat the first ray.
-  for (std::size_t i = n; i % lane_pad != 0; ++i) lanes.intensity[i] = lanes.intensity[0];
-  const unsigned missed = chosen_spot_kernel()(reference, lanes, static_cast<int>(n));
+  for (std::size_t i = count; i % lane_pad != 0; ++i) lanes.intensity[i] = lanes.intensity[0];
+  const unsigned missed = chosen_spot_kernel()(reference, lanes, static_cast<int>(count));
   // Every ray that reached the image is stored: one off the sphere marks the diagram.
   if (ref_sphere_mode != 0 && missed != 0) ref_sphere_missed = 1;
 }
@@ -234,7 +226,7 @@ void generator::refuse(const lattice_point& e) {
 // The ray b as record i of the store.
 void generator::store(std::size_t b, int i, int lx, int ly, double fx, double fy) {
   const ray_record& ray = rays[b];
-  const std::size_t j = lane_of[b];
+  const std::size_t j = b;
   const measure_lanes& c = lanes.chief;
   double w = lanes.amplitude[j];
   if (spot_apodised) {

@@ -18,7 +18,7 @@ struct chief_reference {
 constexpr int measure_width = 32;
 
 // Up to measure_width rays at the image surface, lane by lane (lanes past the group's count, up
-// to the widest build's vector, repeat its first ray). The kernel sets the outputs of every
+// to the widest build's vector, repeat one of its rays). The kernel sets the outputs of every
 // lane. The measure's figures of a ray are those of a mode-4 ray (the path not in waves).
 struct measure_lanes {
   // In: the ray's point and direction, path and chromatic path, the index of the medium it

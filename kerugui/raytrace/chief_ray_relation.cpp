@@ -1,5 +1,6 @@
 // A ray at the image surface measured against the chief ray: intercept and slope
 // differences and the optical path difference on the reference sphere.
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -51,18 +52,21 @@ void into_chief_frame(const ref_frame& frame, ray_record& ray) {
 struct chief_measure {
   explicit chief_measure(bool sphere_allowed);
   // Up to measure_width rays, already in the chief ray's frame where that is in force, in
-  // the lanes of the batch kernels: the figures into the lanes, or into the rays.
-  void into_lanes(std::span<ray_record* const> rays, measure_lanes& l) const;
+  // the lanes of the batch kernels: the figures into the rays.
   void operator()(std::span<ray_record* const> rays) const;
   // One ray in one lane.
   void operator()(ray_record& ray) const;
+  // Lanes 0 .. count - 1, their inputs set and those past the count up to the widest build's
+  // vector repeating one of them; a point beyond the reach of the reference sphere sets
+  // ref_sphere_missed.
+  void run(measure_lanes& l, int count) const;
+  [[gnu::always_inline]] void to_lane(const ray_record& ray, measure_lanes& l, int i) const;
 
   chief_reference c;
   bool chromatic_lens;
   bool in_waves;
 
  private:
-  [[gnu::always_inline]] void to_lane(const ray_record& ray, measure_lanes& l, int i) const;
   // The ray's figures from lane i, as its mode and the settings finish them.
   [[gnu::always_inline]] void from_lane(const measure_lanes& l, int i, ray_record& ray) const;
 };
@@ -88,14 +92,8 @@ chief_measure::chief_measure(bool sphere_allowed) {
 }
 
 inline void chief_measure::to_lane(const ray_record& ray, measure_lanes& l, int i) const {
-  for (int a = 0; a < 3; ++a) {
-    l.pos[a][i] = ray.pos[a];
-    l.dir[a][i] = ray.dir[a];
-  }
-  l.opl[i] = ray.opl;
-  l.chroma_path[i] = ray.chroma_path;
-  l.index[i] = index_at(ray.index_prev, ray.wavelength);
-  l.spread[i] = chromatic_lens && ray.index_prev != nullptr ? ray.index_prev[1] - ray.index_prev[2] : 0.0;
+  ray_detail::put_measure_input(l, i, ray.pos[0], ray.pos[1], ray.pos[2], ray.dir[0], ray.dir[1], ray.dir[2], ray.opl,
+                                ray.chroma_path, ray.index_prev, ray.wavelength, chromatic_lens);
 }
 
 inline void chief_measure::from_lane(const measure_lanes& l, int i, ray_record& ray) const {
@@ -111,18 +109,31 @@ inline void chief_measure::from_lane(const measure_lanes& l, int i, ray_record& 
   }
 }
 
-void chief_measure::into_lanes(std::span<ray_record* const> rays, measure_lanes& l) const {
-  const int count = static_cast<int>(rays.size());
-  // Lanes past the count up to the widest build's vector repeat the first ray.
-  const int padded = (count + lane_pad - 1) / lane_pad * lane_pad;
-  for (int i = 0; i < padded; ++i) to_lane(*rays[i < count ? i : 0], l, i);
+void chief_measure::run(measure_lanes& l, int count) const {
   const measure_kernel_fn kernel = batch_kernels_avx2() ? measure_lanes_avx2 : measure_lanes_baseline;
   if (kernel(c, l, count) != 0) ref_sphere_missed = 1;
 }
 
+// Lanes to a multiple of the widest build's vector.
+int padded_lanes(int count) { return (count + lane_pad - 1) / lane_pad * lane_pad; }
+
+void copy_measure_input(measure_lanes& l, int from, int to) {
+  for (int a = 0; a < 3; ++a) {
+    l.pos[a][to] = l.pos[a][from];
+    l.dir[a][to] = l.dir[a][from];
+  }
+  l.opl[to] = l.opl[from];
+  l.chroma_path[to] = l.chroma_path[from];
+  l.index[to] = l.index[from];
+  l.spread[to] = l.spread[from];
+}
+
 void chief_measure::operator()(std::span<ray_record* const> rays) const {
   measure_lanes l;
-  into_lanes(rays, l);
+  const int count = static_cast<int>(rays.size());
+  // Lanes past the count repeat the first ray.
+  for (int i = 0; i < padded_lanes(count); ++i) to_lane(*rays[i < count ? i : 0], l, i);
+  run(l, count);
   for (std::size_t i = 0; i < rays.size(); ++i) from_lane(l, static_cast<int>(i), *rays[i]);
 }
 
@@ -174,10 +185,31 @@ void relate_ray_to_chief_ray(ray_record& ray, int) { relate(ray, true); }
 
 void relate_ray_to_chief_ray_copy(ray_record& ray, int sphere_correction) { relate(ray, sphere_correction != 0); }
 
-void measure_rays_in_lanes(std::span<ray_record* const> rays, measure_lanes& lanes) {
-  if (const ref_frame* frame = chief_frame())
-    for (ray_record* ray : rays) into_chief_frame(*frame, *ray);
-  chief_measure(true).into_lanes(rays, lanes);
+unsigned step_and_measure_rays(std::span<ray_record> rays, measure_lanes& lanes) {
+  const ref_frame* frame = chief_frame();
+  const chief_measure measure(true);
+  // Brought into the chief ray's frame, rays are measured from their records.
+  unsigned measured = 0;
+  if (frame != nullptr) step_rays_to_image(rays);
+  else measured = ray_detail::step_rays_into_measure(rays, lanes, measure.chromatic_lens);
+  const int count = static_cast<int>(rays.size());
+  // Ray by ray only over those the kernel did not measure, lane by lane only over those to fill.
+  const auto below = [](int n) { return n >= 32 ? ~0u : (1u << n) - 1u; };
+  for (unsigned rest = below(count) & ~measured; rest != 0; rest &= rest - 1) {
+    const int r = std::countr_zero(rest);
+    ray_record& ray = rays[static_cast<std::size_t>(r)];
+    if (ray.error != 0) continue;
+    if (frame != nullptr) into_chief_frame(*frame, ray);
+    measure.to_lane(ray, lanes, r);
+    measured |= 1u << r;
+  }
+  if (measured == 0) return 0;
+  // The lanes of the rays that failed, and those past the count, repeat a measured ray.
+  const int model = std::countr_zero(measured);
+  for (unsigned fill = below(padded_lanes(count)) & ~measured; fill != 0; fill &= fill - 1)
+    copy_measure_input(lanes, model, std::countr_zero(fill));
+  measure.run(lanes, count);
+  return measured;
 }
 
 void relate_rays_to_chief_ray(std::span<ray_record> rays) {

@@ -20,7 +20,7 @@ bool lane_ready(const ray_record& ray) {
   return ray.grin_state == 0 && ray.wall_state == 0 && ray.probe == 0 && ray.reverse == 0 && ray.surface >= 0;
 }
 
-void to_lane(const ray_record& ray, batch_lanes& lanes, int i) {
+[[gnu::always_inline]] inline void to_lane(const ray_record& ray, batch_lanes& lanes, int i) {
   for (int a = 0; a < 3; ++a) {
     lanes.pos[a][i] = ray.pos[a];
     lanes.dir[a][i] = ray.dir[a];
@@ -42,7 +42,7 @@ void to_lane(const ray_record& ray, batch_lanes& lanes, int i) {
   lanes.check_apertures[i] = ray.check_apertures;
 }
 
-void from_lane(const batch_lanes& lanes, int i, ray_record& ray) {
+[[gnu::always_inline]] inline void from_lane(const batch_lanes& lanes, int i, ray_record& ray) {
   if (lanes.surface[i] == ray.surface) return;  // not a surface further: nothing changed
   for (int a = 0; a < 3; ++a) {
     ray.pos[a] = lanes.pos[a][i];
@@ -71,7 +71,17 @@ struct group {
   int count = 0;
 };
 
-void run(group& g, const batch_table& table) {
+// Where the rays the kernel carries to the image go: back into their records, or, measuring,
+// into the lanes of the measure, ray r of the batch (from first) in lane r.
+struct carried_rays {
+  measure_lanes* measure = nullptr;
+  const ray_record* first = nullptr;
+  bool chromatic_lens = false;
+  unsigned rays = 0;  // bit per ray of the batch
+};
+
+template <bool measuring>
+void run(group& g, const batch_table& table, carried_rays& carried) {
   if (g.count == 0) return;
   batch_lanes lanes;
   lanes.live = 0;
@@ -81,10 +91,47 @@ void run(group& g, const batch_table& table) {
   }
   kernel()(table, lanes);
   for (int i = 0; i < g.count; ++i) {
-    from_lane(lanes, i, *g.rays[i]);
-    step_alone(*g.rays[i]);
+    ray_record& ray = *g.rays[i];
+    if (measuring && (lanes.live & (1 << i)) != 0 && lanes.surface[i] == table.image) {
+      const int r = static_cast<int>(&ray - carried.first);
+      ray_detail::put_measure_input(*carried.measure, r, lanes.pos[0][i], lanes.pos[1][i], lanes.pos[2][i],
+                                    lanes.dir[0][i], lanes.dir[1][i], lanes.dir[2][i], lanes.opl[i],
+                                    lanes.chroma_path[i], lanes.index_prev[i], lanes.wavelength[i],
+                                    carried.chromatic_lens);
+      ray.surface = table.image;
+      ray.segment = lanes.segment[i];
+      ray.opl = lanes.opl[i];
+      carried.rays |= 1u << r;
+      continue;
+    }
+    from_lane(lanes, i, ray);
+    step_alone(ray);
   }
   g.count = 0;
+}
+
+template <bool measuring>
+void step_batch(std::span<ray_record> rays, carried_rays& carried) {
+  const batch_surface* surfaces = extended_aperture_mode ? nullptr : batch_surface_table();
+  if (surfaces == nullptr) {
+    for (ray_record& ray : rays) step_alone(ray);
+    return;
+  }
+  const batch_table table{surfaces, image_surface, afocal_mode ? 0.0 : surfaces[image_surface].th,
+                          num_wavelengths >= 3};
+  group g;
+  for (ray_record& ray : rays) {
+    if (ray.error != 0 || ray.surface >= image_surface) continue;
+    if (!lane_ready(ray)) {
+      run<measuring>(g, table, carried);
+      step_alone(ray);
+      continue;
+    }
+    if (g.count > 0 && g.rays[0]->surface != ray.surface) run<measuring>(g, table, carried);
+    g.rays[g.count++] = &ray;
+    if (g.count == batch_width) run<measuring>(g, table, carried);
+  }
+  run<measuring>(g, table, carried);
 }
 
 }  // namespace
@@ -104,24 +151,12 @@ bool batch_kernels_avx2() {
 }
 
 void step_rays_to_image(std::span<ray_record> rays) {
-  const batch_surface* surfaces = extended_aperture_mode ? nullptr : batch_surface_table();
-  if (surfaces == nullptr) {
-    for (ray_record& ray : rays) step_alone(ray);
-    return;
-  }
-  const batch_table table{surfaces, image_surface, afocal_mode ? 0.0 : surfaces[image_surface].th,
-                          num_wavelengths >= 3};
-  group g;
-  for (ray_record& ray : rays) {
-    if (ray.error != 0 || ray.surface >= image_surface) continue;
-    if (!lane_ready(ray)) {
-      run(g, table);
-      step_alone(ray);
-      continue;
-    }
-    if (g.count > 0 && g.rays[0]->surface != ray.surface) run(g, table);
-    g.rays[g.count++] = &ray;
-    if (g.count == batch_width) run(g, table);
-  }
-  run(g, table);
+  carried_rays back;
+  step_batch<false>(rays, back);
+}
+
+unsigned ray_detail::step_rays_into_measure(std::span<ray_record> rays, measure_lanes& lanes, bool chromatic_lens) {
+  carried_rays carried{&lanes, rays.data(), chromatic_lens};
+  step_batch<true>(rays, carried);
+  return carried.rays;
 }

@@ -10,11 +10,15 @@
 void step_rays_to_image(std::span<ray_record> rays);
 
 struct measure_lanes;
-// The rays (at most measure_width, none with an error) measured against the chief ray as
-// relate_rays_to_chief_ray measures them, the figures left in the lanes instead of the rays.
-// The chief ray's frame, where it is in force, is applied to the rays themselves, and a point
-// beyond the reach of the reference sphere sets ref_sphere_missed.
-void measure_rays_in_lanes(std::span<ray_record* const> rays, measure_lanes& lanes);
+// step_rays_to_image for at most measure_width rays, then each ray that reached the image
+// without an error measured against the chief ray as relate_rays_to_chief_ray measures it, the
+// figures left in the lanes instead of the ray: ray r's in lane r, the lanes of the other rays
+// repeating a measured ray's. Returns the rays measured, bit r for ray r. A ray the batch kernel
+// carries to the image is measured from the kernel's own lanes, and its record takes of the
+// step only its surface, segment and path; the others are stepped and measured from their
+// records, all of them where the chief ray's frame is in force, which is applied to the records.
+// A measured point beyond the reach of the reference sphere sets ref_sphere_missed.
+unsigned step_and_measure_rays(std::span<ray_record> rays, measure_lanes& lanes);
 
 // The batch kernels (the step, the measure against the chief ray, and those built above on
 // raytrace/ray_lanes.h) run their AVX2 build where the processor has it, else their baseline

@@ -1,13 +1,40 @@
 // Pieces shared by the start, the step and the interactions of the exact trace.
 #pragma once
 
+#include <span>
+
 #include "lens/lens.h"
+#include "raytrace/chief_measure_lanes.h"
 #include "raytrace/ray_trace.h"
 
 namespace ray_detail {
 
 // Index of a medium at the ray's wavelength; a medium without an index array is air.
 inline double index_at(const double* indices, int wavelength) { return indices != nullptr ? indices[wavelength] : 1.0; }
+
+// Lane i of the measure against the chief ray given a ray at the image: its point, direction,
+// optical and chromatic paths, and the medium it arrived in at its wavelength (the medium's
+// spread only where the lens is chromatic, three wavelengths or more).
+inline void put_measure_input(measure_lanes& l, int i, double x, double y, double z, double k, double ll, double m,
+                              double opl, double chroma_path, const double* index_prev, int wavelength,
+                              bool chromatic_lens) {
+  l.pos[0][i] = x;
+  l.pos[1][i] = y;
+  l.pos[2][i] = z;
+  l.dir[0][i] = k;
+  l.dir[1][i] = ll;
+  l.dir[2][i] = m;
+  l.opl[i] = opl;
+  l.chroma_path[i] = chroma_path;
+  l.index[i] = index_at(index_prev, wavelength);
+  l.spread[i] = chromatic_lens && index_prev != nullptr ? index_prev[1] - index_prev[2] : 0.0;
+}
+
+// step_rays_to_image for at most measure_width rays, but a ray the batch kernel carries to the
+// image is not copied back into its record: its measure input goes into lane r of lanes (r its
+// place in the batch) straight from the kernel's lanes, and its record takes of the step only
+// its surface, segment and path. Returns those rays, bit r for ray r.
+unsigned step_rays_into_measure(std::span<ray_record> rays, measure_lanes& lanes, bool chromatic_lens);
 
 // Transmission array that stands for a surface's medium after it.
 inline const double* medium_after(const surface_record& s) { return s.TN5 != nullptr ? s.TN5 : s.catalog_transmission; }

@@ -8,6 +8,7 @@
 #include "analysis/ray_batch_trace.h"
 #include "analysis/spot_generation.h"
 #include "analysis/spot_store.h"
+#include "raytrace/ray_batch_lanes.h"
 #include "raytrace/ray_trace.h"
 #include "spot_fixture.h"
 
@@ -18,9 +19,18 @@ class ray_batch_trace_test : public spot_test {
   // A biconvex singlet, its rim cut by a stop smaller than the beam, seen from the edge of
   // a 10 degree field, in three wavelengths: the chief ray is traced and aperture checking is
   // on. The stop of the given radius cuts into the nominal pupil too where it is below 4.5.
-  void vignetting_singlet(double stop = 4.5) {
-    type({"LEN NEW \"singlet\"", "EBR 6", "ANG 10", "WV 0.58756 0.48613 0.65627", "NXT", "RD 50", "TH 5", "GLA SK16",
-          "NXT", "RD -50", "TH 3", "AP CHK " + std::to_string(stop), "NXT", "TH 45", "END 3"});
+  // The stop surface takes stop_data besides; a shaped image surface (all but flat, of radius
+  // 1e9) with image-space data in the chief ray's own frame puts that frame in force.
+  void vignetting_singlet(double stop = 4.5, const std::vector<std::string>& stop_data = {}, bool chief_frame = false) {
+    std::vector<std::string> lines = {"LEN NEW \"singlet\"", "EBR 6", "ANG 10", "WV 0.58756 0.48613 0.65627"};
+    if (chief_frame) lines.push_back("EVZA Rnv");
+    lines.insert(lines.end(),
+                 {"NXT", "RD 50", "TH 5", "GLA SK16", "NXT", "RD -50", "TH 3", "AP CHK " + std::to_string(stop)});
+    lines.insert(lines.end(), stop_data.begin(), stop_data.end());
+    lines.insert(lines.end(), {"NXT", "TH 45"});
+    if (chief_frame) lines.push_back("RD 1e9");
+    lines.push_back("END 3");
+    type(lines);
     ref_ray_settings[1] = 1.0;
     aperture_check = 1;
     ccl_flag_clear(flag_chief_ray_valid);
@@ -88,19 +98,33 @@ TEST_F(ray_batch_trace_test, every_mode_leaves_each_ray_as_tracing_it_alone_does
 
 // The spot diagram traces, measures and stores its rays a batch at a time, in lanes; each
 // stored ray must be what tracing its pupil point alone and measuring it on the reference sphere
-// give, whichever rays of its batch the stop takes out. On the sphere (centred on the chief
-// ray's image point) the point lies the sphere's radius from the centre; without the sphere the pupil direction vector
-// is the chief ray's direction less the ray's.
+// give, whichever rays of its batch the stop takes out, whether the batch kernel carries the ray
+// to the image (measured from the kernel's lanes) or leaves it to the single-ray step at a
+// surface the kernel does not take (measured from the ray's record), and in the chief ray's
+// frame. On the sphere (centred on the chief ray's image point) the point lies the sphere's
+// radius from the centre; without the sphere the pupil direction vector is the chief ray's
+// direction less the ray's.
 TEST_F(ray_batch_trace_test, the_spot_diagram_stores_each_ray_as_tracing_and_measuring_it_alone_do) {
   vignetting_singlet();
   ASSERT_EQ(compute(12), 0);
   const int unvignetted = spot_ray_count;
-  vignetting_singlet(4.0);
-  for (const int sphere : {1, 0}) {
-    SCOPED_TRACE(sphere != 0 ? "reference sphere" : "no reference sphere");
+  const struct {
+    const char* name;
+    std::vector<std::string> stop_data;
+    bool chief_frame;
+    int sphere;
+  } cases[] = {{"reference sphere", {}, false, 1},
+               {"no reference sphere", {}, false, 0},
+               {"stop decentred, out of the kernel's reach", {"DCY 0.05"}, false, 1},
+               {"in the chief ray's frame", {}, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vignetting_singlet(4.0, c.stop_data, c.chief_frame);
+    ASSERT_EQ(chief_ray_coordinates != 0, c.chief_frame);
+    ASSERT_EQ(batch_surface_table()[2].steppable, c.stop_data.empty());
     for_each_batch_kernel([&] {
       ASSERT_EQ(compute(12), 0);
-      ref_sphere_mode = static_cast<byte_t>(sphere);
+      ref_sphere_mode = static_cast<byte_t>(c.sphere);
       ccl_flag_clear(flag_spot_diagram_valid);
       ASSERT_EQ(compute_spot_diagram(), 0);
       EXPECT_GT(spot_ray_count, 0);
@@ -120,8 +144,9 @@ TEST_F(ray_batch_trace_test, the_spot_diagram_stores_each_ray_as_tracing_and_mea
         double pupil[3];
         bool missed = false;
         spot_pupil_point(ray.pos, ray.dir, pupil, missed);
-        const double alone[] = {ray.result[0], ray.result[1], ray.result[3], ray.result[4], ray.opd,
-                                ray.result[2], ray.segment,   pupil[0],      pupil[1],      pupil[2]};
+        const double path_before_image = ray.opl - ray.segment * image_space_index(ray.wavelength);
+        const double alone[] = {ray.result[0], ray.result[1],     ray.result[3], ray.result[4], ray.opd, ray.result[2],
+                                ray.segment,   path_before_image, pupil[0],      pupil[1],      pupil[2]};
         const double batch[] = {stored.dx,
                                 stored.dy,
                                 stored.dx_slope,
@@ -129,6 +154,7 @@ TEST_F(ray_batch_trace_test, the_spot_diagram_stores_each_ray_as_tracing_and_mea
                                 stored.opd,
                                 spot_ray_image_dz[i],
                                 spot_ray_last_segment[i],
+                                spot_ray_path_before_image[i],
                                 stored.pupil_x,
                                 stored.pupil_y,
                                 stored.pupil_z};
@@ -136,7 +162,7 @@ TEST_F(ray_batch_trace_test, the_spot_diagram_stores_each_ray_as_tracing_and_mea
         const double on[] = {stored.pupil_x, stored.pupil_y, stored.pupil_z};
         const double dir[] = {stored.dir_x, stored.dir_y, stored.dir_z};
         EXPECT_FALSE(missed);
-        if (sphere != 0) {
+        if (c.sphere != 0) {
           // The point is given from the chief ray's own point on the sphere.
           double from_centre[3];
           for (int a = 0; a < 3; ++a) from_centre[a] = on[a] - radius * chief_ray.dir[a];
