@@ -1,6 +1,7 @@
 #include "analysis/spot_generation.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -70,18 +71,26 @@ void spot_pupil_point(const double p[3], const double v[3], double out[3], bool&
 
 namespace {
 
-// One point of the pupil lattice, and whether a line of the lattice ended since the point
-// before it.
-struct lattice_point {
-  int lx, ly;
-  double fx, fy;
-  bool inside_disc, first_of_line, after_line_end;
+// The points of one lattice line that are traced: m from `from` to below `to`, at x0 + m step,
+// those from inside_lo to below inside_hi inside the pupil disc. Points outside it are traced
+// only with pupil bounds.
+struct lattice_run {
+  int y;
+  double fy;
+  int x0, step;
+  int from, to;
+  int inside_lo, inside_hi;
 };
 
 // Rays traced together: enough to keep the batch step busy, few enough that their records
 // stay in cache between the step and the storing.
 constexpr std::size_t batch_rays = 32;
-static_assert(batch_rays <= measure_width);
+static_assert(batch_rays <= measure_width && batch_rays <= 32);  // a bit of each 32-bit mask per point
+
+// Bits a to below b of a batch's masks.
+std::uint32_t bits(std::size_t a, std::size_t b) {
+  return static_cast<std::uint32_t>((std::uint64_t{1} << b) - (std::uint64_t{1} << a));
+}
 
 // What taking the points has made so far: the weight of the points, the state of the line
 // (0 before any ray, 1 rays stored, 2 a failure after them or at the start of a half line, -1 a
@@ -96,6 +105,15 @@ struct taking {
   static constexpr std::int64_t no_line_yet = INT64_MAX / 2;
   std::int64_t previous_lattice_y = no_line_yet;
   bool gaps = false;
+
+  // Field by field: a block copy of the whole would load it back across the stores of its
+  // fields just made, which stalls.
+  void keep(const taking& t) {
+    total_weight = t.total_weight;
+    line_state = t.line_state;
+    previous_lattice_y = t.previous_lattice_y;
+    gaps = t.gaps;
+  }
 
   // A ray stored after a failure on the line leaves a gap.
   void end_line() {
@@ -115,12 +133,18 @@ struct generator {
   int k = 0;
   double wavelength_weight = 0;
   double n_image = 1;
-  int step = 0;
+  // Lines further apart than this leave a gap; the rings of the extended-aperture pattern,
+  // whose lattice coordinates are 32-bit, none.
+  std::int64_t step = 0;
   taking taken;
 
-  // The points not yet traced and taken, in lattice order, whether a line ended after the last
-  // of them, and the rays of the points.
-  lattice_point points[batch_rays];
+  // The points not yet traced and taken, side by side in lattice order; bit p of the masks:
+  // a line ended just before point p, the point is the first of its lattice line, it lies
+  // outside the pupil disc. Whether a line ended after the last of them, and the rays of the
+  // points.
+  double point_fx[batch_rays], point_fy[batch_rays];
+  int point_lx[batch_rays], point_ly[batch_rays];
+  std::uint32_t after_line_end = 0, first_of_line = 0, outside_disc = 0;
   std::size_t pending = 0;
   bool line_ended = false;
   std::vector<ray_record> rays;
@@ -130,23 +154,63 @@ struct generator {
   // it, much cheaper than copying the large record ray by ray.
   std::vector<ray_record> fresh;
 
-  void point(int lx, int ly, double fx, double fy, bool inside_disc, bool first_of_line) {
-    points[pending++] = {lx, ly, fx, fy, inside_disc, first_of_line, line_ended};
-    line_ended = false;
-    if (pending == batch_rays) flush();
+  // A point of the extended-aperture pattern.
+  void point(int lx, int ly, double fx, double fy) {
+    const std::size_t p = pending;
+    point_lx[p] = lx;
+    point_ly[p] = ly;
+    point_fx[p] = fx;
+    point_fy[p] = fy;
+    begin_points(p);
+    if (++pending == batch_rays) flush();
   }
+  // The points of a lattice line, filled into the batches a stretch at a time.
+  void run(const lattice_run& r);
   // A line ending twice over ends it once.
   void line() { line_ended = true; }
   void flush();
   void measure_points(std::size_t count, unsigned measured);
   void take_traced(std::size_t first, std::size_t count);
-  void refuse(const lattice_point& p);
-  // The point's share of the weight.
-  void weigh(const lattice_point& p, taking& t) const {
-    if (bounds == nullptr || p.inside_disc) t.total_weight += wavelength_weight;
+  void refuse(std::size_t p);
+  // The points from p on follow the line end, if one came before them.
+  void begin_points(std::size_t p) {
+    if (line_ended) after_line_end |= bits(p, p + 1);
+    line_ended = false;
   }
-  void store(std::size_t b, int i, int lx, int ly, double fx, double fy);
+  // The shares of the weight of points a to below b, one by one.
+  void weigh(std::size_t a, std::size_t b, taking& t) const {
+    std::uint32_t weighed = bits(a, b);
+    if (bounds != nullptr) weighed &= ~outside_disc;
+    for (; weighed != 0; weighed &= weighed - 1) t.total_weight += wavelength_weight;
+  }
+  void store(std::size_t b, int i, std::size_t p);
 };
+
+void generator::run(const lattice_run& r) {
+  const double u = pupil_lattice_unit;
+  for (int m = r.from; m < r.to;) {
+    const std::size_t p = pending;
+    const int n = std::min(r.to - m, static_cast<int>(batch_rays - p));
+    int* lx = point_lx + p;
+    int* ly = point_ly + p;
+    double* fx = point_fx + p;
+    double* fy = point_fy + p;
+    for (int i = 0, x = r.x0 + m * r.step; i < n; ++i, x += r.step) {
+      lx[i] = x;
+      ly[i] = r.y;
+      fx[i] = x * u;
+      fy[i] = r.fy;
+    }
+    if (m == 0) first_of_line |= bits(p, p + 1);
+    const int inside_lo = std::clamp(r.inside_lo - m, 0, n), inside_hi = std::clamp(r.inside_hi - m, inside_lo, n);
+    outside_disc |= bits(p, p + static_cast<std::size_t>(n)) &
+                    ~bits(p + static_cast<std::size_t>(inside_lo), p + static_cast<std::size_t>(inside_hi));
+    begin_points(p);
+    pending += static_cast<std::size_t>(n);
+    m += n;
+    if (pending == batch_rays) flush();
+  }
+}
 
 // Traces the pending points and takes them and the ends of lines in order. A point is traced
 // only while the store has room for it when its turn comes: each round traces no more points
@@ -160,8 +224,8 @@ void generator::flush() {
                   : static_cast<std::size_t>(std::min<std::int64_t>(room, static_cast<std::int64_t>(pending - next)));
     rays.assign(fresh.begin(), fresh.begin() + static_cast<std::ptrdiff_t>(count));
     for (std::size_t r = 0; r < count; ++r) {
-      rays[r].fxrf = points[next + r].fx;
-      rays[r].fyrf = points[next + r].fy;
+      rays[r].fxrf = point_fx[next + r];
+      rays[r].fyrf = point_fy[next + r];
     }
     measure_points(count, trace_ray_batch_into_lanes(rays, lanes.chief));
     const int stored_before_batch = spot_ray_count;
@@ -170,9 +234,10 @@ void generator::flush() {
     sums->add(stored_before_batch, spot_ray_count - stored_before_batch);
     // No room at all: the rest is refused untraced.
     if (room <= 0)
-      for (; next < pending; ++next) refuse(points[next]);
+      for (; next < pending; ++next) refuse(next);
   }
   pending = 0;
+  after_line_end = first_of_line = outside_disc = 0;
   if (line_ended) taken.end_line();
   line_ended = false;
 }
@@ -191,50 +256,60 @@ void generator::measure_points(std::size_t count, unsigned measured) {
   if (ref_sphere_mode != 0 && missed != 0) ref_sphere_missed = 1;
 }
 
-// The traced points from points[first] on, their rays from rays[0]: each point's share of
-// the weight, then its ray stored or its failure marked on the line. Each round traces no more
-// points than the store has room for.
+// The traced points from point first on, their rays from rays[0]: each point's share of the
+// weight, then its ray stored or its failure marked on the line. The rays stored one after
+// another on one line are taken together. Each round traces no more points than the store
+// has room for.
 void generator::take_traced(std::size_t first, std::size_t count) {
   taking t = taken;
   int stored = spot_ray_count;
-  for (std::size_t ray = 0; ray < count; ++ray) {
-    const lattice_point& e = points[first + ray];
-    if (e.after_line_end) t.end_line();
-    weigh(e, t);
+  const std::uint32_t ends = after_line_end >> first;
+  for (std::size_t ray = 0; ray < count;) {
+    if ((ends >> ray & 1) != 0) t.end_line();
     if (rays[ray].error != 0) {
-      if (t.line_state == 1 || (spot_half_pupil && e.first_of_line)) t.line_state = 2;
+      weigh(first + ray, first + ray + 1, t);
+      if (t.line_state == 1 || (spot_half_pupil && (first_of_line >> (first + ray) & 1) != 0)) t.line_state = 2;
+      ++ray;
       continue;
     }
-    store(ray, stored++, e.lx, e.ly, e.fx, e.fy);
-    if (e.ly - t.previous_lattice_y > step) t.gaps = true;
-    t.previous_lattice_y = e.ly;
+    // Up to the next failure or the line's end, the line's state and its gap are what the
+    // first ray leaves them: the rest, on the same line, leave no gap.
+    const std::uint32_t later_ends = ends & ~bits(0, ray + 1);
+    const std::size_t line_end = later_ends == 0 ? count : std::min<std::size_t>(count, std::countr_zero(later_ends));
+    if (point_ly[first + ray] - t.previous_lattice_y > step) t.gaps = true;
     if (t.line_state == 0) t.line_state = 1;
     else if (t.line_state == 2) t.line_state = -1;
+    const std::size_t from = ray;
+    do {
+      store(ray, stored++, first + ray);
+    } while (++ray < line_end && rays[ray].error == 0);
+    weigh(first + from, first + ray, t);
+    t.previous_lattice_y = point_ly[first + ray - 1];
   }
   spot_ray_count = stored;
-  taken = t;
+  taken.keep(t);
 }
 
-// A point refused untraced for want of room: its share of the weight, and the diagram is
+// Point p refused untraced for want of room: its share of the weight, and the diagram is
 // refused.
-void generator::refuse(const lattice_point& e) {
-  if (e.after_line_end) taken.end_line();
-  weigh(e, taken);
+void generator::refuse(std::size_t p) {
+  if ((after_line_end >> p & 1) != 0) taken.end_line();
+  weigh(p, p + 1, taken);
   refused = true;
 }
 
-// The ray b as record i of the store.
-void generator::store(std::size_t b, int i, int lx, int ly, double fx, double fy) {
+// The ray b, of point p, as record i of the store.
+void generator::store(std::size_t b, int i, std::size_t p) {
   const ray_record& ray = rays[b];
   const std::size_t j = b;
   const measure_lanes& c = lanes.chief;
   double w = lanes.amplitude[j];
   if (spot_apodised) {
-    double x = fx, y = fy;
+    double x = point_fx[p], y = point_fy[p];
     if (bounds != nullptr) {
       const pupil_bounds& b = bounds[k];
-      x = (fx + 1.0) / 2.0 * (b.x_high - b.x_low) + b.x_low - chief_ray.pupil_eff[0];
-      y = (fy + 1.0) / 2.0 * (b.y_high - b.y_low) + b.y_low - chief_ray.pupil_eff[1];
+      x = (x + 1.0) / 2.0 * (b.x_high - b.x_low) + b.x_low - chief_ray.pupil_eff[0];
+      y = (y + 1.0) / 2.0 * (b.y_high - b.y_low) + b.y_low - chief_ray.pupil_eff[1];
     }
     const double g = y * y / apodization_scale[0] + x * x / apodization_scale[1];
     w = g > 200.0 ? 0.0 : w * std::exp(-g);
@@ -254,8 +329,8 @@ void generator::store(std::size_t b, int i, int lx, int ly, double fx, double fy
                   .pupil_y = lanes.pupil[1][j],
                   .pupil_z = lanes.pupil[2][j],
                   .count_factor = 1.0,
-                  .lattice_x = lx,
-                  .lattice_y = ly,
+                  .lattice_x = point_lx[p],
+                  .lattice_y = point_ly[p],
                   .wavelength_index = k};
   spot_ray_last_segment[i] = ray.segment;
   spot_ray_path_before_image[i] = ray.opl - ray.segment * n_image;
@@ -298,31 +373,33 @@ void inside_run(int x0, int step, int points, Inside inside, int& lo, int& hi) {
   hi = a + 1;
 }
 
-// Every pupil point of one wavelength in lattice order: point(lx, ly, fx, fy, inside,
-// first_of_line) for each, line() after each line. Points outside the pupil disc come only
-// with pupil bounds.
-template <class Point, class Line>
-void for_each_pupil_point(int c, const spot_lattice& lattice, bool with_bounds, Point point, Line line) {
+// Every point of the extended-aperture pattern ring by ring: point(lx, ly, fx, fy) for each,
+// ring_end() after each ring.
+template <class Point, class RingEnd>
+void for_each_ring_point(int c, Point point, RingEnd ring_end) {
   const double u = pupil_lattice_unit;
-  if (extended_aperture_mode) {
-    const double du = ring_step(c);
-    for (int l = 1; l <= c + 1; ++l) {
-      const double t = (l - 1) * du;
-      const int n = ring_points(t, du);
-      if (n < 0) continue;
-      const int points = n <= 1 ? 1 : n;
-      for (int m = 0; m < points; ++m) {
-        const double f = n <= 1 ? 0.0 : (m + 0.5) * 2.0 * std::numbers::pi / n;
-        const double st = n <= 1 ? 0.0 : std::sin(t);
-        double first = 0, second = 0;
-        direction_to_tilt_angles(st * std::sin(f), st * std::cos(f), n <= 1 ? 1.0 : std::cos(t), first, second);
-        const double fy = first / extended_aperture_angle, fx = second / extended_aperture_angle;
-        point(static_cast<int>(fx / u), static_cast<int>(fy / u), fx, fy, true, m == 0);
-      }
-      line();
+  const double du = ring_step(c);
+  for (int l = 1; l <= c + 1; ++l) {
+    const double t = (l - 1) * du;
+    const int n = ring_points(t, du);
+    if (n < 0) continue;
+    const int points = n <= 1 ? 1 : n;
+    for (int m = 0; m < points; ++m) {
+      const double f = n <= 1 ? 0.0 : (m + 0.5) * 2.0 * std::numbers::pi / n;
+      const double st = n <= 1 ? 0.0 : std::sin(t);
+      double first = 0, second = 0;
+      direction_to_tilt_angles(st * std::sin(f), st * std::cos(f), n <= 1 ? 1.0 : std::cos(t), first, second);
+      const double fy = first / extended_aperture_angle, fx = second / extended_aperture_angle;
+      point(static_cast<int>(fx / u), static_cast<int>(fy / u), fx, fy);
     }
-    return;
+    ring_end();
   }
+}
+
+// The traced points of every line of the square lattice of one wavelength, in lattice order.
+template <class Run>
+void for_each_lattice_run(const spot_lattice& lattice, bool with_bounds, Run run) {
+  const double u = pupil_lattice_unit;
   const int points = spot_half_pupil ? lattice.half_lines + 1 : lattice.lines + 2;
   const int x0 = spot_half_pupil ? lattice.half_step : -lattice.first;
   for (int l = 0; l <= lattice.lines; ++l) {
@@ -332,13 +409,9 @@ void for_each_pupil_point(int c, const spot_lattice& lattice, bool with_bounds, 
       const double fx = (x0 + m * lattice.step) * u;
       return fx * fx + fy * fy <= 1.0;
     };
-    int lo = 0, hi = points;
-    if (!with_bounds) inside_run(x0, lattice.step, points, inside, lo, hi);
-    for (int m = lo; m < hi; ++m) {
-      const int x = x0 + m * lattice.step;
-      point(x, y, x * u, fy, with_bounds ? inside(m) : true, m == 0);
-    }
-    line();
+    int lo = 0, hi = 0;
+    inside_run(x0, lattice.step, points, inside, lo, hi);
+    run(lattice_run{y, fy, x0, lattice.step, with_bounds ? 0 : lo, with_bounds ? points : hi, lo, hi});
   }
 }
 
@@ -360,8 +433,7 @@ int reserve_for_diagram(int wavelengths, int c, const spot_lattice& lattice, boo
       if (n >= 0) per_wavelength += n <= 1 ? 1 : n;
     }
   } else {
-    for_each_pupil_point(
-        c, lattice, with_bounds, [&](int, int, double, double, bool, bool) { ++per_wavelength; }, [] {});
+    for_each_lattice_run(lattice, with_bounds, [&](const lattice_run& r) { per_wavelength += r.to - r.from; });
   }
   std::int64_t traced = 0;
   for (int k = 0; k < wavelengths; ++k) traced += traced_wavelength(k);
@@ -424,15 +496,18 @@ int generate_spot_rays(spot_ray_sums& sums) {
       spot_counts[k] = 0;
       continue;
     }
-    g.step = extended_aperture_mode ? INT_MAX : lattice.step;
+    g.step = extended_aperture_mode ? INT64_MAX : lattice.step;
     g.base.wavelength = k;
     g.fresh.assign(batch_rays, g.base);
-    for_each_pupil_point(
-        c, lattice, g.bounds != nullptr,
-        [&](int lx, int ly, double fx, double fy, bool inside, bool first_of_line) {
-          g.point(lx, ly, fx, fy, inside, first_of_line);
-        },
-        [&] { g.line(); });
+    if (extended_aperture_mode) {
+      for_each_ring_point(
+          c, [&](int lx, int ly, double fx, double fy) { g.point(lx, ly, fx, fy); }, [&] { g.line(); });
+    } else {
+      for_each_lattice_run(lattice, g.bounds != nullptr, [&](const lattice_run& r) {
+        g.run(r);
+        g.line();
+      });
+    }
     g.flush();
     spot_counts[k] = spot_ray_count - before;
   }

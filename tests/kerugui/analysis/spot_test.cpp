@@ -109,6 +109,65 @@ TEST_F(spot_test, lattice_counts_of_the_full_and_the_half_pupil) {
   EXPECT_NEAR(100 * spot_moments[mom_weight_sum] / spot_total_weight, 100, 1e-9);
 }
 
+// Where an obstruction on the mirror parts the pupil's rays the diagram marks gaps in the
+// pupil (the diffraction figures then take its rows in pieces); where it only trims the
+// pupil's edge it marks none. On 6 divisions the lattice's lines and points lie at 1/6, 1/2 and
+// 5/6 of the pupil radius either side of the axis (0.83, 2.5 and 4.17 on the mirror): 32
+// points inside the pupil, 16 in the half pupil, each of weight 1, so the share of the weight
+// reaching the image is the share of the points left (in each wavelength: a mirror is
+// achromatic).
+TEST_F(spot_test, obstructions_that_part_the_pupil_leave_gaps_and_take_their_share_of_the_weight) {
+  // A rectangle on the mirror that stops the rays meeting it.
+  const auto block = [](double x1, double x2, double y1, double y2) {
+    return std::vector<std::string>{"APN 1",
+                                    "ATP A 2",
+                                    "AX1 A " + std::to_string(x1),
+                                    "AX2 A " + std::to_string(x2),
+                                    "AY1 A " + std::to_string(y1),
+                                    "AY2 A " + std::to_string(y2),
+                                    "AAC A 2"};
+  };
+  struct obstruction_case {
+    const char* name;
+    std::vector<std::string> rows;
+    bool half;
+    int rays;
+    bool gaps;
+  };
+  const obstruction_case cases[] = {
+      {"clear", {}, false, 32, false},
+      {"clear, half pupil", {}, true, 16, false},
+      // The two lines at 1/6 lost whole, between lines that keep their rays.
+      {"bar across the lines", block(-10, 10, -1.5, 1.5), false, 20, true},
+      {"bar across the lines, half pupil", block(-10, 10, -1.5, 1.5), true, 10, true},
+      // Each line's points at 1/6 lost, between its others.
+      {"bar along the columns", block(-1.5, 1.5, -10, 10), false, 20, true},
+      // Each half line loses its first point: its mirror image across the axis parts it.
+      {"bar along the columns, half pupil", block(-1.5, 1.5, -10, 10), true, 10, true},
+      // The last points of four lines, at 5/6: the pupil trimmed, not parted.
+      {"edge cut off", block(3.5, 10, -10, 10), false, 28, false},
+      {"edge cut off, half pupil", block(3.5, 10, -10, 10), true, 12, false},
+      // Aimed by the pupil's real bounds the whole square of the lattice is traced, 56
+      // points of each wavelength: those beyond the pupil's rim stop there and have no share
+      // of the weight.
+      {"square traced inside the pupil's bounds", {"AP CHK 5", "RAIM 2"}, false, 32, false},
+  };
+  for (const obstruction_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lens = {"LEN NEW \"paraboloid\"", "EBR 5", "NXT", "RD -200", "CC -1", "RFL", "TH -100"};
+    lens.insert(lens.end(), c.rows.begin(), c.rows.end());
+    lens.push_back("END 2");
+    type(lens);
+    aperture_check = 1;
+    for_each_batch_kernel([&] {
+      ASSERT_EQ(compute(6, c.half), 0);
+      for (int k = 0; k < num_wavelengths; ++k) EXPECT_EQ(spot_counts[k], c.rays) << "wavelength " << k;
+      EXPECT_EQ(spot_pupil_gaps != 0, c.gaps);
+      EXPECT_NEAR(spot_moments[mom_weight_sum] / spot_total_weight, c.rays / (c.half ? 16.0 : 32.0), 1e-12);
+    });
+  }
+}
+
 TEST_F(spot_test, perfect_mirror_has_no_spot_an_airy_radius_from_its_aperture_and_strehl_one) {
   paraboloid();
   for (bool half : {false, true}) {
