@@ -183,7 +183,7 @@ struct generator {
     if (bounds != nullptr) weighed &= ~outside_disc;
     for (; weighed != 0; weighed &= weighed - 1) t.total_weight += wavelength_weight;
   }
-  void store(std::size_t b, int i, std::size_t p);
+  void store(std::size_t r, int i, std::size_t p);
 };
 
 void generator::run(const lattice_run& r) {
@@ -298,12 +298,11 @@ void generator::refuse(std::size_t p) {
   refused = true;
 }
 
-// The ray b, of point p, as record i of the store.
-void generator::store(std::size_t b, int i, std::size_t p) {
-  const ray_record& ray = rays[b];
-  const std::size_t j = b;
+// Ray r of the batch, measured in lane r, of point p, as record i of the store.
+void generator::store(std::size_t r, int i, std::size_t p) {
+  const ray_record& ray = rays[r];
   const measure_lanes& c = lanes.chief;
-  double w = lanes.amplitude[j];
+  double w = lanes.amplitude[r];
   if (spot_apodised) {
     double x = point_fx[p], y = point_fy[p];
     if (bounds != nullptr) {
@@ -316,25 +315,25 @@ void generator::store(std::size_t b, int i, std::size_t p) {
   }
   // Whole, from registers: stores into the record cannot then make the compiler read again
   // what they might have overwritten.
-  spot_rays[i] = {.dx = c.result[0][j],
-                  .dy = c.result[1][j],
-                  .dx_slope = c.result[3][j],
-                  .dy_slope = c.result[4][j],
-                  .opd = c.opd[j],
-                  .dir_x = lanes.pupil_dir[0][j],
-                  .dir_y = lanes.pupil_dir[1][j],
-                  .dir_z = lanes.pupil_dir[2][j],
+  spot_rays[i] = {.dx = c.result[0][r],
+                  .dy = c.result[1][r],
+                  .dx_slope = c.result[3][r],
+                  .dy_slope = c.result[4][r],
+                  .opd = c.opd[r],
+                  .dir_x = lanes.pupil_dir[0][r],
+                  .dir_y = lanes.pupil_dir[1][r],
+                  .dir_z = lanes.pupil_dir[2][r],
                   .weight = w,
-                  .pupil_x = lanes.pupil[0][j],
-                  .pupil_y = lanes.pupil[1][j],
-                  .pupil_z = lanes.pupil[2][j],
+                  .pupil_x = lanes.pupil[0][r],
+                  .pupil_y = lanes.pupil[1][r],
+                  .pupil_z = lanes.pupil[2][r],
                   .count_factor = 1.0,
                   .lattice_x = point_lx[p],
                   .lattice_y = point_ly[p],
                   .wavelength_index = k};
   spot_ray_last_segment[i] = ray.segment;
   spot_ray_path_before_image[i] = ray.opl - ray.segment * n_image;
-  spot_ray_image_dz[i] = c.result[2][j];
+  spot_ray_image_dz[i] = c.result[2][r];
 }
 
 // Angle between the rings of the extended-aperture pattern of c divisions.
