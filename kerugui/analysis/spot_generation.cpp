@@ -87,11 +87,6 @@ struct lattice_run {
 constexpr std::size_t batch_rays = 32;
 static_assert(batch_rays <= measure_width && batch_rays <= 32);  // a bit of each 32-bit mask per point
 
-// Bits a to below b of a batch's masks.
-std::uint32_t bits(std::size_t a, std::size_t b) {
-  return static_cast<std::uint32_t>((std::uint64_t{1} << b) - (std::uint64_t{1} << a));
-}
-
 // What taking the points has made so far: the weight of the points, the state of the line
 // (0 before any ray, 1 rays stored, 2 a failure after them or at the start of a half line, -1 a
 // ray stored after such a failure) and whether the rays leave gaps in the pupil. A batch takes
@@ -174,12 +169,12 @@ struct generator {
   void refuse(std::size_t p);
   // The points from p on follow the line end, if one came before them.
   void begin_points(std::size_t p) {
-    if (line_ended) after_line_end |= bits(p, p + 1);
+    if (line_ended) after_line_end |= lane_bits(p, p + 1);
     line_ended = false;
   }
   // The shares of the weight of points a to below b, one by one.
   void weigh(std::size_t a, std::size_t b, taking& t) const {
-    std::uint32_t weighed = bits(a, b);
+    std::uint32_t weighed = lane_bits(a, b);
     if (bounds != nullptr) weighed &= ~outside_disc;
     for (; weighed != 0; weighed &= weighed - 1) t.total_weight += wavelength_weight;
   }
@@ -201,10 +196,10 @@ void generator::run(const lattice_run& r) {
       fx[i] = x * u;
       fy[i] = r.fy;
     }
-    if (m == 0) first_of_line |= bits(p, p + 1);
+    if (m == 0) first_of_line |= lane_bits(p, p + 1);
     const int inside_lo = std::clamp(r.inside_lo - m, 0, n), inside_hi = std::clamp(r.inside_hi - m, inside_lo, n);
-    outside_disc |= bits(p, p + static_cast<std::size_t>(n)) &
-                    ~bits(p + static_cast<std::size_t>(inside_lo), p + static_cast<std::size_t>(inside_hi));
+    outside_disc |= lane_bits(p, p + static_cast<std::size_t>(n)) &
+                    ~lane_bits(p + static_cast<std::size_t>(inside_lo), p + static_cast<std::size_t>(inside_hi));
     begin_points(p);
     pending += static_cast<std::size_t>(n);
     m += n;
@@ -274,7 +269,7 @@ void generator::take_traced(std::size_t first, std::size_t count) {
     }
     // Up to the next failure or the line's end, the line's state and its gap are what the
     // first ray leaves them: the rest, on the same line, leave no gap.
-    const std::uint32_t later_ends = ends & ~bits(0, ray + 1);
+    const std::uint32_t later_ends = ends & ~lane_bits(0, ray + 1);
     const std::size_t line_end = later_ends == 0 ? count : std::min<std::size_t>(count, std::countr_zero(later_ends));
     if (point_ly[first + ray] - t.previous_lattice_y > step) t.gaps = true;
     if (t.line_state == 0) t.line_state = 1;

@@ -128,11 +128,17 @@ void copy_measure_input(measure_lanes& l, int from, int to) {
   l.spread[to] = l.spread[from];
 }
 
+// The given lanes repeat lane `model`'s input.
+void repeat_measure_input(measure_lanes& l, int model, unsigned lanes) {
+  for (; lanes != 0; lanes &= lanes - 1) copy_measure_input(l, model, std::countr_zero(lanes));
+}
+
 void chief_measure::operator()(std::span<ray_record* const> rays) const {
   measure_lanes l;
   const int count = static_cast<int>(rays.size());
+  for (int i = 0; i < count; ++i) to_lane(*rays[i], l, i);
   // Lanes past the count repeat the first ray.
-  for (int i = 0; i < padded_lanes(count); ++i) to_lane(*rays[i < count ? i : 0], l, i);
+  repeat_measure_input(l, 0, lane_bits(count, padded_lanes(count)));
   run(l, count);
   for (std::size_t i = 0; i < rays.size(); ++i) from_lane(l, static_cast<int>(i), *rays[i]);
 }
@@ -194,8 +200,7 @@ unsigned step_and_measure_rays(std::span<ray_record> rays, measure_lanes& lanes)
   else measured = ray_detail::step_rays_into_measure(rays, lanes, measure.chromatic_lens);
   const int count = static_cast<int>(rays.size());
   // Ray by ray only over those the kernel did not measure, lane by lane only over those to fill.
-  const auto below = [](int n) { return n >= 32 ? ~0u : (1u << n) - 1u; };
-  for (unsigned rest = below(count) & ~measured; rest != 0; rest &= rest - 1) {
+  for (unsigned rest = lane_bits(0, count) & ~measured; rest != 0; rest &= rest - 1) {
     const int r = std::countr_zero(rest);
     ray_record& ray = rays[static_cast<std::size_t>(r)];
     if (ray.error != 0) continue;
@@ -206,8 +211,7 @@ unsigned step_and_measure_rays(std::span<ray_record> rays, measure_lanes& lanes)
   if (measured == 0) return 0;
   // The lanes of the rays that failed, and those past the count, repeat a measured ray.
   const int model = std::countr_zero(measured);
-  for (unsigned fill = below(padded_lanes(count)) & ~measured; fill != 0; fill &= fill - 1)
-    copy_measure_input(lanes, model, std::countr_zero(fill));
+  repeat_measure_input(lanes, model, lane_bits(0, padded_lanes(count)) & ~measured);
   measure.run(lanes, count);
   return measured;
 }

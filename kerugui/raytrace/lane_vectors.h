@@ -6,6 +6,9 @@
 // every caller.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 // The vectors never cross a call between the two builds, so their calling convention is no
 // concern of these files.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -14,6 +17,11 @@
 constexpr int lane_pad = 4;
 
 namespace {
+
+// Bits a to below b of a group of up to 32 lanes, lane 0 lowest.
+constexpr unsigned lane_bits(std::size_t a, std::size_t b) {
+  return static_cast<unsigned>((std::uint64_t{1} << b) - (std::uint64_t{1} << a));
+}
 
 #ifdef __AVX2__
 struct lane_ops {
@@ -76,12 +84,12 @@ struct lanes_of : Ops {
     return b;
   }
   // A group of up to 32 rays measured a vector at a time, as bits of the lanes the measure
-  // reports; lanes past the count repeat the group's first ray and are not reported.
+  // reports; lanes past the count repeat one of the group's rays and are not reported.
   template <class Measure>
   [[gnu::always_inline]] static unsigned each_vector(int count, Measure measure) {
     unsigned reported = 0;
     for (int first = 0; first < count; first += width) reported |= measure(first);
-    return count < 32 ? reported & ((1u << count) - 1u) : reported;
+    return reported & lane_bits(0, static_cast<std::size_t>(count));
   }
 };
 
