@@ -11,10 +11,6 @@ namespace {
 // ahead of the ray before it.
 bool steps_in_batch(const ray_record& ray) { return ray.mode == 2 || ray.mode == 4 || ray.mode == 5 || ray.mode == 8; }
 
-void start_rays(std::span<ray_record> rays) {
-  for (ray_record& ray : rays) start_ray(ray, nullptr);
-}
-
 }  // namespace
 
 void trace_ray_batch(std::span<ray_record> rays) {
@@ -22,12 +18,12 @@ void trace_ray_batch(std::span<ray_record> rays) {
     for (ray_record& ray : rays) trace_ray(ray);
     return;
   }
-  start_rays(rays);
+  start_ray_batch(rays);
   step_rays_to_image(rays);
   relate_rays_to_chief_ray(rays);
 }
 
 unsigned trace_ray_batch_into_lanes(std::span<ray_record> rays, measure_lanes& lanes) {
-  start_rays(rays);
+  start_ray_batch(rays);
   return step_and_measure_rays(rays, lanes);
 }

@@ -4,6 +4,11 @@
 
 #include "raytrace/ray_trace.h"
 
+// Each ray started as start_ray(ray, nullptr) starts it, in order: the same records to the last
+// bit, the same reports and the same program state after. The rays of one object point that
+// take the paraxial start are started side by side in the batch kernels' lanes.
+void start_ray_batch(std::span<ray_record> rays);
+
 // Steps every ray of the batch that has no error from the surface it stands at to the image
 // surface, each exactly as a loop of step_ray_surface would: the same results to the last
 // bit, and a ray that fails ends with that loop's error, surface and report.

@@ -2,6 +2,8 @@
 // AVX2 (without FMA, which would change the rounding) and is run only where the processor
 // has it.
 #include "raytrace/chief_measure_kernel.h"
+#include "raytrace/lane_vectors.h"
+#include "raytrace/paraxial_start.h"
 #include "raytrace/ray_batch_kernel.h"
 
 void step_lanes_avx2(const batch_table& table, batch_lanes& lanes) {
@@ -10,4 +12,8 @@ void step_lanes_avx2(const batch_table& table, batch_lanes& lanes) {
 
 unsigned measure_lanes_avx2(const chief_reference& chief, measure_lanes& lanes, int count) {
   return measure_kernel::run(chief, lanes, count);
+}
+
+void paraxial_lanes_avx2(const paraxial_aim& aim, paraxial_lanes& lanes, int count) {
+  start_paraxial_lanes<lane_math>(aim, lanes, count);
 }

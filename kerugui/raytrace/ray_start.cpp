@@ -1,7 +1,11 @@
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <numbers>
 
+#include "raytrace/lane_vectors.h"
+#include "raytrace/paraxial_start.h"
+#include "raytrace/ray_batch.h"
 #include "raytrace/ray_internal.h"
 
 using namespace ray_detail;
@@ -204,29 +208,49 @@ void pupil_cone_start(ray_record& ray, const ray_record& ref, double x0, double 
   set_start_path(ray);
 }
 
-void paraxial_start(ray_record& ray, const ray_record& ref, double x0, double y0, double d, double t) {
-  double px = ray.fxrf, py = ray.fyrf;
+// What the paraxial start of a ray of this object point and mode shares with the others.
+paraxial_aim aim_of(const ray_record& ray, const ray_record& ref, double x0, double y0, double d, double t) {
+  paraxial_aim a{};
+  a.ebr = entrance_beam_radius;
+  a.entry_x = chief_ray_entry_height * ray.fbx;
+  a.entry_y = chief_ray_entry_height * ray.fby;
+  a.offset = !differential_mode(ray.mode) && ray_aim_mode != 0 && !entrance_pupil_start;
+  a.offset_x = a.ebr * ref.fxrf;
+  a.offset_y = a.ebr * ref.fyrf;
+  a.x0 = x0;
+  a.y0 = y0;
+  a.d = d;
+  a.vertex_x = -x0 / d;
+  a.vertex_y = -y0 / d;
+  a.vertex_root = std::sqrt(1.0 + a.vertex_x * a.vertex_x + a.vertex_y * a.vertex_y);
+  a.turned = (d >= 0.0 && t < 0.0) || (d < 0.0 && t > 0.0);
+  return a;
+}
+
+// The pupil point the paraxial start aims at.
+void paraxial_pupil_point(const ray_record& ray, const ray_record& ref, double& px, double& py) {
+  px = ray.fxrf;
+  py = ray.fyrf;
   if (!entrance_pupil_start) map_to_real_pupil(ray, ref, px, py);
-  const double ebr = entrance_beam_radius;
-  double xa = ebr * px + chief_ray_entry_height * ray.fbx;
-  double ya = ebr * py + chief_ray_entry_height * ray.fby;
-  if (!differential_mode(ray.mode) && ray_aim_mode != 0 && !entrance_pupil_start) {
-    xa += ebr * ref.fxrf;
-    ya += ebr * ref.fyrf;
-  }
-  const double sx = (xa - x0) / d, sy = (ya - y0) / d;
-  double m = 1.0 / std::sqrt(1.0 + sx * sx + sy * sy);
-  ray.dir[0] = sx * m;
-  ray.dir[1] = sy * m;
-  ray.pos[0] = xa;
-  ray.pos[1] = ya;
-  set_relative_path(ray, x0, y0, d, xa, ya);
-  if ((d >= 0.0 && t < 0.0) || (d < 0.0 && t > 0.0)) {
-    m = -m;
-    ray.segment = -ray.segment;
-  }
+}
+
+void put_paraxial_ray(ray_record& ray, double x, double y, double k, double l, double m, double segment) {
+  ray.pos[0] = x;
+  ray.pos[1] = y;
+  ray.dir[0] = k;
+  ray.dir[1] = l;
   ray.dir[2] = m;
+  ray.segment = segment;
   set_start_path(ray);
+}
+
+void paraxial_start(ray_record& ray, const ray_record& ref, double x0, double y0, double d, double t) {
+  double px = 0, py = 0;
+  paraxial_pupil_point(ray, ref, px, py);
+  const paraxial_ray<double> r =
+      paraxial_geometry(aim_of(ray, ref, x0, y0, d, t), px, py, [](double v) { return std::sqrt(v); });
+  put_paraxial_ray(ray, r.x, r.y, r.k, r.l, r.m, r.segment);
+  const double ebr = entrance_beam_radius;
   if (!differential_mode(ray.mode)) return;
   const bool large = std::fabs(ebr) >= 0.1 * std::fabs(t) && !cond_epxy;
   if (!large) {
@@ -271,9 +295,20 @@ void pupil_cone_position(const ray_record& ray, double x0, double y0, double d, 
 
 }  // namespace ray_detail
 
-void start_ray(ray_record& ray, const ray_record* ref_ray) {
-  const ray_record& ref = ref_ray != nullptr ? *ref_ray : chief_ray;
-  if (!common_start(ray)) return;
+namespace {
+
+// The start a ray takes once start_ray has placed its object point, with what it needs.
+enum class start_kind { ended, source_distance, telecentric, pupil_cone, paraxial };
+struct placed_start {
+  start_kind kind = start_kind::ended;
+  double x0 = 0, y0 = 0, d = 0, t = 0;
+};
+
+// All of start_ray up to the start of the ray's own kind. The starts that place no object point
+// of their own (reference aiming, the extended aperture) and the failures end the ray here.
+placed_start place_start(ray_record& ray) {
+  placed_start p;
+  if (!common_start(ray)) return p;
   if (extended_aperture_mode) {
     trace_differentials = 0;
   } else {
@@ -284,7 +319,7 @@ void start_ray(ray_record& ray, const ray_record* ref_ray) {
   const bool reference_aiming = wide_angle_mode && aiming_model_valid && reference_surface >= 2;
   if (reference_aiming && t >= 1e8 && !extended_aperture_mode) {
     aim_reference_infinite(ray);
-    return;
+    return p;
   }
 
   double x0 = object_height * ray.fbx, y0 = object_height * ray.fby, z0 = object_height * ray.fbz;
@@ -293,7 +328,7 @@ void start_ray(ray_record& ray, const ray_record* ref_ray) {
       ray.pupil_eff[0] = ray.fxrf;
       ray.pupil_eff[1] = ray.fyrf;
     }
-    return;
+    return p;
   }
   if (extended_aperture_mode) {
     extended_aperture_start(ray, x0, y0, z0, t);
@@ -301,25 +336,93 @@ void start_ray(ray_record& ray, const ray_record* ref_ray) {
       ray.pupil_eff[0] = ray.fxrf;
       ray.pupil_eff[1] = ray.fyrf;
     }
-    return;
+    return p;
   }
 
   const double d = t - z0;
   if (d == 0.0) {
     fail_at(ray, 1, ray_missed);
-    return;
+    return p;
   }
   inv_object_distance = 1.0 / d;
   if (reference_aiming) {
     aim_reference_finite(ray, x0, y0, z0, d);
-    return;
+    return p;
   }
   ray.pos[2] = 0.0;
+  p = {start_kind::paraxial, x0, y0, d, t};
   const bool large = std::fabs(entrance_beam_radius) >= 0.1 * std::fabs(t);
   if (std::fabs(cond_sasd) > 1e-40 && surface_array[0].coordinate_record == nullptr && ray.fbx == 0.0 &&
       ray.fby == 0.0 && ray.fbz == 0.0)
-    source_distance_start(ray, x0, y0, d, t);
-  else if (telecentric_mode && std::fabs(t) < 1e8) telecentric_start(ray, x0, y0, d, t);
-  else if (large && !cond_epxy && !differential_mode(ray.mode)) pupil_cone_start(ray, ref, x0, y0, d);
-  else paraxial_start(ray, ref, x0, y0, d, t);
+    p.kind = start_kind::source_distance;
+  else if (telecentric_mode && std::fabs(t) < 1e8) p.kind = start_kind::telecentric;
+  else if (large && !cond_epxy && !differential_mode(ray.mode)) p.kind = start_kind::pupil_cone;
+  return p;
+}
+
+void start_placed(ray_record& ray, const ray_record& ref, const placed_start& p) {
+  switch (p.kind) {
+    case start_kind::ended: break;
+    case start_kind::source_distance: source_distance_start(ray, p.x0, p.y0, p.d, p.t); break;
+    case start_kind::telecentric: telecentric_start(ray, p.x0, p.y0, p.d, p.t); break;
+    case start_kind::pupil_cone: pupil_cone_start(ray, ref, p.x0, p.y0, p.d); break;
+    case start_kind::paraxial: paraxial_start(ray, ref, p.x0, p.y0, p.d, p.t); break;
+  }
+}
+
+// The same object point, to the bit, and the same paraxial aim.
+bool same_aim(const ray_record& a, const ray_record& b) {
+  return std::memcmp(&a.fbx, &b.fbx, sizeof a.fbx) == 0 && std::memcmp(&a.fby, &b.fby, sizeof a.fby) == 0 &&
+         std::memcmp(&a.fbz, &b.fbz, sizeof a.fbz) == 0 && differential_mode(a.mode) == differential_mode(b.mode);
+}
+
+// Rays of one object point waiting for their paraxial start in lanes. Their object points are
+// placed; only arithmetic of their own is left, which no other ray's start can change.
+struct paraxial_group {
+  paraxial_lanes lanes;
+  ray_record* rays[paraxial_lanes_width];
+  paraxial_aim aim{};
+  int count = 0;
+
+  bool takes(const ray_record& ray) const { return count < paraxial_lanes_width && (count == 0 || same_aim(*rays[0], ray)); }
+
+  void add(ray_record& ray, const ray_record& ref, const placed_start& p) {
+    if (count == 0) aim = aim_of(ray, ref, p.x0, p.y0, p.d, p.t);
+    paraxial_pupil_point(ray, ref, lanes.px[count], lanes.py[count]);
+    rays[count++] = &ray;
+  }
+
+  void start() {
+    if (count == 0) return;
+    for (int i = count; i % lane_pad != 0; ++i) {
+      lanes.px[i] = lanes.px[0];
+      lanes.py[i] = lanes.py[0];
+    }
+    const paraxial_kernel_fn kernel = batch_kernels_avx2() ? paraxial_lanes_avx2 : paraxial_lanes_baseline;
+    kernel(aim, lanes, count);
+    for (int i = 0; i < count; ++i)
+      put_paraxial_ray(*rays[i], lanes.x[i], lanes.y[i], lanes.k[i], lanes.l[i], lanes.m[i], lanes.segment[i]);
+    count = 0;
+  }
+};
+
+}  // namespace
+
+void start_ray(ray_record& ray, const ray_record* ref_ray) {
+  start_placed(ray, ref_ray != nullptr ? *ref_ray : chief_ray, place_start(ray));
+}
+
+void start_ray_batch(std::span<ray_record> rays) {
+  const ray_record& ref = chief_ray;
+  paraxial_group group;
+  for (ray_record& ray : rays) {
+    const placed_start p = place_start(ray);
+    if (p.kind == start_kind::paraxial && !differential_mode(ray.mode)) {
+      if (!group.takes(ray)) group.start();
+      group.add(ray, ref, p);
+    } else {
+      start_placed(ray, ref, p);
+    }
+  }
+  group.start();
 }

@@ -1,5 +1,6 @@
-// The batch kernel of step_rays_to_image against the single-ray step loop, bit for bit, in
-// both of its builds: on every lens the program ships or its tests read or type, and on
+// The batch kernel of step_rays_to_image against the single-ray step loop, and the batch start
+// against start_ray, bit for bit, in both builds of the kernels: on every lens the program ships
+// or its tests read or type (the start there), and on
 // lenses built for the cases the kernel hands back to the single-ray step (clear apertures,
 // total internal reflection, frames, skips) or follows itself (conics, even aspheres,
 // mirrors, root signs, afocal images, three wavelengths).
@@ -22,8 +23,8 @@
 namespace {
 
 // Rays over fields, a pupil grid reaching beyond the rim (those rays fail at apertures or
-// miss) and every wavelength, started as the analyses start them.
-std::vector<ray_record> started_rays(int mode) {
+// miss) and every wavelength, not yet started.
+std::vector<ray_record> unstarted_rays(int mode) {
   std::vector<ray_record> rays;
   for (double field : {0.0, 0.7, 1.0})
     for (int w = 0; w < num_wavelengths; ++w)
@@ -37,10 +38,56 @@ std::vector<ray_record> started_rays(int mode) {
           ray.fbx = 0.3 * field;
           ray.fxrf = -1.4 + 0.35 * i;
           ray.fyrf = -1.4 + 0.35 * j;
-          start_ray(ray, nullptr);
           rays.push_back(ray);
         }
   return rays;
+}
+
+// The same rays started one at a time, as the analyses start them.
+std::vector<ray_record> started_rays(int mode) {
+  std::vector<ray_record> rays = unstarted_rays(mode);
+  for (ray_record& ray : rays) start_ray(ray, nullptr);
+  return rays;
+}
+
+// What a start leaves behind it besides the ray.
+struct start_state {
+  byte_t differentials = trace_differentials;
+  double inverse_distance = inv_object_distance;
+  sag_normal object_point = object_point_sag;
+
+  bool operator==(const start_state& o) const {
+    const auto same = [](const void* x, const void* y, std::size_t n) { return std::memcmp(x, y, n) == 0; };
+    const sag_normal &a = object_point, &b = o.object_point;
+    return differentials == o.differentials && same(&inverse_distance, &o.inverse_distance, sizeof(double)) &&
+           same(&a.x, &b.x, sizeof a.x) && same(&a.y, &b.y, sizeof a.y) && same(&a.sag, &b.sag, sizeof a.sag) &&
+           same(a.normal, b.normal, sizeof a.normal) && a.miss == b.miss;
+  }
+};
+
+// The rays started as one batch, by each kernel build, without and with ray aiming (the
+// reference ray's pupil offset): every record byte for byte what starting each alone leaves,
+// and so is the program state after the last.
+void expect_batch_start_matches_single_starts(const std::string& name, int mode) {
+  SCOPED_TRACE(name + ", mode " + std::to_string(mode));
+  const std::int32_t aim_mode = ray_aim_mode;
+  for (const std::int32_t aim : {0, 1}) {
+    ray_aim_mode = aim;
+    const std::vector<ray_record> single = started_rays(mode);
+    const start_state single_state;
+    for (const batch_kernel_choice choice : {batch_kernel_choice::avx2, batch_kernel_choice::baseline}) {
+      if (!choose_batch_kernel(choice)) continue;
+      SCOPED_TRACE(choice == batch_kernel_choice::avx2 ? "AVX2 kernel" : "baseline kernel");
+      std::vector<ray_record> batch = unstarted_rays(mode);
+      start_ray_batch(batch);
+      std::size_t differs = 0;
+      while (differs < batch.size() && std::memcmp(&batch[differs], &single[differs], sizeof(ray_record)) == 0) ++differs;
+      EXPECT_EQ(differs, batch.size()) << "ray " << differs << " of the batch is not the one started alone";
+      EXPECT_TRUE(start_state{} == single_state);
+    }
+  }
+  choose_batch_kernel(batch_kernel_choice::automatic);
+  ray_aim_mode = aim_mode;
 }
 
 // Failure messages as the printer receives them: code and surface.
@@ -86,6 +133,7 @@ class batch_step_lens_files : public lens_files_test {
   // The lens now in the records, set up, in the analyses' mode and as drawing rays.
   void check_lens(const std::string& name) {
     ASSERT_EQ(lens_setup(), 0) << name;
+    for (int mode : {0, 2, 3}) expect_batch_start_matches_single_starts(name, mode);
     failed_ += expect_batch_matches_single_steps(name);
     failed_ += expect_batch_matches_single_steps(name + " drawing rays", 3);
     ++lenses_;
