@@ -8,5 +8,6 @@
 // (printing a window), 239 and 240 (slider sets), the plots below, and the graphics-window
 // codes 31 and 33 of the print built-in.
 void register_graphics_builtins();
-// Slots 44 and 45: contour and surface plots of two-dimensional arrays.
+// Slots 44 to 46: contour and surface plots of two-dimensional arrays, and the spline through
+// the points of two general arrays.
 void register_plot_builtins();
