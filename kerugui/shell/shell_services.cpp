@@ -15,6 +15,7 @@
 #include "SysUtilities/StringUtil.h"
 #include "graphics/graphics.h"
 #include "lens/lens.h"
+#include "raytrace/raytrace.h"
 #include "shell/busy_cursor.h"
 #include "shell/button_bar.h"
 #include "shell/dialog_box.h"
@@ -105,6 +106,7 @@ void install_shell_services() {
   install_window_hooks();
   install_sheet_level_actions();
   gfx_install_services();
+  install_raytrace_services();
   install_help();
   install_button_bar();
 }
