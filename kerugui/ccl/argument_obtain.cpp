@@ -256,8 +256,10 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
     // An answer that did not compile comes back cancelled, its error shown already: only the
     // prompt's own Cancel (Esc) ends the question, every wrong answer asks again.
     if (status != status_cancelled) amo_report_error(status);
-    if (ccl_host.interaction_active) *ccl_host.interaction_active = 1;
   }
+  // The question is over: its prompt and the report of a wrong answer go.
+  if (ccl_host.main_loop_running && ccl_host.main_loop_running() && ccl_host.clear_question_lines)
+    ccl_host.clear_question_lines();
   ccl_prompt_mode = 0;
   return status;
 }

@@ -69,7 +69,6 @@ int ccl_read_execute_loop() {
     }
     // A line that did not compile ends the prompt; a failed run leaves it open.
     if (result == status_cancelled) break;
-    if (ccl_host.interaction_active) *ccl_host.interaction_active = 1;
   }
   if (main_loop_runs() && ccl_host.clear_question_lines) ccl_host.clear_question_lines();
   ccl_load_debug_names(1);
