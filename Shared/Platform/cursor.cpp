@@ -1,7 +1,10 @@
 #include "Platform/Cursor.h"
 
+#include "platform_state.h"
+
 #include <QCursor>
 #include <QGuiApplication>
+#include <QWidget>
 
 namespace platform {
 
@@ -19,5 +22,12 @@ void show_wait_cursor(bool on) {
 }
 
 bool wait_cursor_shown() { return wait_shown; }
+
+void show_cross_cursor(Window w, bool on) {
+  detail::WindowRecord* r = detail::record_of(w);
+  if (!r || !r->widget) return;
+  if (on) r->widget->setCursor(QCursor(Qt::CrossCursor));
+  else r->widget->unsetCursor();
+}
 
 }  // namespace platform

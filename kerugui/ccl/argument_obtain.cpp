@@ -251,10 +251,15 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
     std::snprintf(ccl_field_buffer.data(), ccl_field_buffer.size(), "%s", answer.c_str());
     status = ccl_convert_text_argument(d, buffer, v);
     if (status == 0) keep_answer_in_history(d, answer);
-    if (status == 0 || status == status_cancelled || status == status_no_room) break;
+    if (status == 0 || status == status_no_room) break;
     if (!(ccl_host.main_loop_running && ccl_host.main_loop_running())) break;
-    amo_report_error(status);
+    // An answer that did not compile comes back cancelled, its error shown already: only the
+    // prompt's own Cancel (Esc) ends the question, every wrong answer asks again.
+    if (status != status_cancelled) amo_report_error(status);
   }
+  // The question is over: its prompt and the report of a wrong answer go.
+  if (ccl_host.main_loop_running && ccl_host.main_loop_running() && ccl_host.clear_question_lines)
+    ccl_host.clear_question_lines();
   ccl_prompt_mode = 0;
   return status;
 }

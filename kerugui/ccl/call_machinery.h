@@ -37,6 +37,9 @@ int ccl_load_function_code(int row);
 // 8 takes an empty answer unless 2 makes it required); fills answer and returns 0, or status_cancelled
 // when cancelled. Without a prompt function every ask is cancelled.
 extern int (*ccl_prompt_function)(const char* prompt, const char* shown, std::string& answer, int flags);
+// A flag of the prompt beyond the descriptor's byte: the answer is a command line, kept as
+// typed (only the blanks around it go), quotes and all.
+constexpr int ccl_prompt_whole_line = 0x100;
 int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v);
 // The prompt of an argument: its label text, or its name in message -23 (-24 for a choice).
 std::string ccl_argument_label(const ccl_arg_descriptor* d);

@@ -10,6 +10,7 @@
 
 #include "base/base.h"
 #include "ccl/pcode_eval.h"
+#include "ccl/text_arguments.h"
 
 const char* ccl_source = "";
 std::string ccl_token;
@@ -22,6 +23,9 @@ int ccl_formula_mode = 0;
 int ccl_source_line = 0;
 
 namespace {
+
+// A token longer than the scanner holds: the report names the text's limit.
+int token_too_long() { return ccl_refuse_with_limit(status_text_too_long, ccl_max_token_length); }
 
 constexpr int separator = -899;
 constexpr int string_end_mark = 127;
@@ -149,7 +153,7 @@ int scan_number() {
         ccl_token += static_cast<char>(h);
         while ((c = get_char()) < 128 && std::isxdigit(c)) ccl_token += static_cast<char>(c);
         push_char(c);
-        if (ccl_token.size() >= ccl_max_token_length) return status_no_room;
+        if (ccl_token.size() >= ccl_max_token_length) return token_too_long();
         if (ccl_token.size() > 10) {
           ccl_token_value = -1;
           return ccl_tok_integer;
@@ -201,7 +205,7 @@ int scan_number() {
       push_char(c);
       break;
     }
-    if (ccl_token.size() >= ccl_max_token_length) return status_no_room;
+    if (ccl_token.size() >= ccl_max_token_length) return token_too_long();
   }
   if (point || exponent) {
     // The exponent's size, not its value, decides: 301 digits' worth is beyond a double.
@@ -306,7 +310,7 @@ int scan_string() {
       }
       push_char(n);
     }
-    if (ccl_token.size() >= ccl_max_token_length) return status_no_room;
+    if (ccl_token.size() >= ccl_max_token_length) return token_too_long();
     ccl_token += static_cast<char>(c);
   }
   ccl_token_value = static_cast<int>(ccl_token.size());
@@ -351,7 +355,7 @@ int scan_raw(bool stop_at_blank, bool stop_at_comma, bool drop_controls) {
       }
       --braces;
     }
-    if (++read > ccl_max_token_length) return status_no_room;
+    if (++read > ccl_max_token_length) return token_too_long();
     if (drop_controls && c < 32 && c != '\t') continue;
     ccl_token += static_cast<char>(c);
   }

@@ -19,13 +19,13 @@ void free_debug_blocks() {
 }
 
 // One debug block: a little-endian size, then that many bytes. False when absent or short.
-bool read_debug_block(std::vector<unsigned char>& block) {
+bool read_debug_block(amo_handle file, std::vector<unsigned char>& block) {
   unsigned char b[2];
-  if (!read_bytes(ccl_code_file, b, 2)) return false;
+  if (!read_bytes(file, b, 2)) return false;
   const int size = amo_get_i16le(b);
   if (size <= 0) return false;
   block.resize(size);
-  return read_bytes(ccl_code_file, block.data(), block.size());
+  return read_bytes(file, block.data(), block.size());
 }
 
 }  // namespace
@@ -61,10 +61,19 @@ void ccl_load_debug_names(int final) {
   if (caller == ccl_local_names_id) return;
   free_debug_blocks();
   const std::size_t row = caller & 0x1FFF;
-  if (row >= ccl_function_rows.size() || !ccl_code_file) return;
+  if (row >= ccl_function_rows.size()) return;
   const ccl_function_row& f = ccl_function_rows[row];
-  if (seek_file(ccl_code_file, long{f.file_offset} + f.length) < 0) return;
-  if (!read_debug_block(ccl_local_names) || !read_debug_block(ccl_local_values)) {
+  // The names follow the procedure's code, in the file the code loader reads it from: a
+  // procedure of the user's own lies in the private code file.
+  amo_handle file = ccl_code_file;
+  if (f.is_private) {
+    if (amo_open(false, "pvcode.amo", "amcl_03") != 0) return;
+    file = amo_file;
+  }
+  const bool read = file && seek_file(file, long{f.file_offset} + f.length) >= 0 &&
+                    read_debug_block(file, ccl_local_names) && read_debug_block(file, ccl_local_values);
+  if (f.is_private) close_file(&amo_file);
+  if (!read) {
     free_debug_blocks();
     return;
   }

@@ -6,6 +6,7 @@
 void register_general_builtins() {
   register_print_builtins();
   register_script_builtins();
+  register_debug_prompt();
   register_string_builtins();
   register_math_builtins();
   register_sort_builtins();

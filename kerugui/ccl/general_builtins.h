@@ -15,6 +15,7 @@ void register_file_builtins();    // slot 48
 void register_scan_builtins();    // slot 49
 void register_print_builtins();   // slot 17
 void register_script_builtins();  // slot 32
+void register_debug_prompt();     // slot 31
 
 // Print codes 31 (the plot's stored text, stored true) and 33 (text at the pen) go into the
 // current graphics window through this, which the graphics install with their built-ins;

@@ -214,7 +214,8 @@ int print_builtin() {
     case 203: ccl_return_int(write_to_slot(text)); return 0;
     case 31:
     case 33: return ccl_print_into_graphics ? ccl_print_into_graphics(code == 31, text) : status_not_available;
-    default: return status_not_available;
+    // A command number without a meaning of its own here does nothing.
+    default: return 0;
   }
 }
 

@@ -65,6 +65,11 @@ struct ccl_runtime_host {
   void (*set_cursor_busy)(int on) = nullptr;
   // The menu bars again after the menu sources were rebuilt.
   void (*rebuild_menu_bar)() = nullptr;
+  // The debug switch (preference 34), whether a spreadsheet level is open, and the blanking
+  // of the prompt and message lines after the debugger's prompt.
+  bool (*debug_mode)() = nullptr;
+  bool (*sheet_open)() = nullptr;
+  void (*clear_question_lines)() = nullptr;
 };
 
 extern ccl_runtime_host ccl_host;

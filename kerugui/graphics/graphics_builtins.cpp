@@ -29,6 +29,7 @@ constexpr int slot_zoom = 24;
 constexpr int slot_movie = 26;
 constexpr int slot_bitmap_series = 27;
 constexpr int slot_movie_step = 28;
+constexpr int slot_layout = 50;
 constexpr int slot_print_window = 114;
 constexpr int command_print_graphics = 320;
 constexpr int print_selection_or_output = 3;
@@ -168,6 +169,15 @@ int graphics_window_builtin() {
 
 int text_settings_builtin() { return gfx_text_command(ccl_command, argument_double(0), argument_double(1)); }
 
+// The six screen constants; the first four are the margins kept free around the graphics
+// windows that the program places, and all six are kept in the settings.
+int layout_builtin() {
+  int32_t values[6];
+  for (int i = 0; i < 6; ++i) values[i] = argument_int(i);
+  gfx_layout_set(values);
+  return 0;
+}
+
 int zoom_builtin() {
   if (gfx_output_window < 1) return 0;
   gfx_zoom(argument_double(0), argument_double(1), argument_double(2));
@@ -200,6 +210,7 @@ void register_graphics_builtins() {
   ccl_builtin_table[slot_draw] = &draw_builtin;
   ccl_builtin_table[slot_polygon] = &polygon_builtin;
   ccl_builtin_table[slot_zoom] = &zoom_builtin;
+  ccl_builtin_table[slot_layout] = &layout_builtin;
   ccl_builtin_table[slot_movie] = &movie_command;
   ccl_builtin_table[slot_bitmap_series] = &bitmap_series_command;
   ccl_builtin_table[slot_movie_step] = &movie_step_command;

@@ -177,6 +177,14 @@ int finish(int status, bool keep_open) {
   return reported(status, recording.path);
 }
 
+// A frame or the count written with no movie being recorded: the message names what is
+// missing rather than the path of an earlier attempt (or none).
+int no_recording(const std::string& what) {
+  update_movie_flag();
+  msg_format(msg_cannot_write_file, {what + ": no movie is being recorded (movie_record starts one)"});
+  return status_prepared;
+}
+
 int play_command(bool bitmaps) {
   if (current_window_refuses()) return status_window_held;
   return finish(play(text_of(builtin_argument(0)), argument_int(1), argument_int(2), argument_int(3),
@@ -222,14 +230,14 @@ int movie_command() {
       return finish(status, status == 0);
     }
     case 84: {
-      if (!recording.stream) return finish(msg_cannot_write_file, false);
+      if (!recording.stream) return no_recording("a movie frame");
       gfx_ensure_output_window();
       const int status = movie_append_frame(recording.stream);
       if (status == 0) ++recording.count;
       return finish(status, status == 0);
     }
     case 85: {
-      if (!recording.stream) return finish(msg_cannot_write_file, false);
+      if (!recording.stream) return no_recording("the movie's frame count");
       return finish(movie_write_count(recording.stream, recording.count), false);
     }
     case 86: return play_command(false);

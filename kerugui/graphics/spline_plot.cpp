@@ -4,7 +4,7 @@
 
 #include "graphics/spline_plot.h"
 
-#include <vector>
+#include <optional>
 
 #include "base/base.h"
 #include "graphics/gfx_window.h"
@@ -45,7 +45,12 @@ double interval_value(const double* x, const double* y, const double* y2, int lo
 
 }  // namespace
 
-int spline_fit(const double* x, const double* y, int n, double start_slope, double end_slope_value, double* y2) {
+namespace {
+
+// The tridiagonal system of the cubic spline, an end clamped to its slope or, without one,
+// free; forward elimination, then back substitution.
+int solve_spline(const double* x, const double* y, int n, std::optional<double> s1, std::optional<double> sn,
+                 double* y2) {
   if (n < 3) {
     for (int i = 0; i < n; ++i) y2[i] = 0;
     return 0;
@@ -54,26 +59,9 @@ int spline_fit(const double* x, const double* y, int n, double start_slope, doub
     if (x[i - 1] >= x[i]) return status_not_increasing;
   double* u = static_cast<double*>(mem_alloc(n, sizeof(double)));
   if (!u) return status_no_room;
-  const int knots = n > 3 ? 4 : 3;
-  bool clamped_start = start_slope <= slope_from_data;
-  double s1 = start_slope;
-  if (!clamped_start) clamped_start = end_slope(x, y, knots, s1);
-  bool clamped_end = end_slope_value <= slope_from_data;
-  double sn = end_slope_value;
-  if (!clamped_end) {
-    // The last knots read backwards: the slope of the mirrored data is the negative one.
-    double xr[4], yr[4];
-    for (int k = 0; k < knots; ++k) {
-      xr[k] = -x[n - 1 - k];
-      yr[k] = y[n - 1 - k];
-    }
-    double s = 0;
-    clamped_end = end_slope(xr, yr, knots, s);
-    sn = -s;
-  }
-  if (clamped_start) {
+  if (s1) {
     y2[0] = -0.5;
-    u[0] = 3 / (x[1] - x[0]) * ((y[1] - y[0]) / (x[1] - x[0]) - s1);
+    u[0] = 3 / (x[1] - x[0]) * ((y[1] - y[0]) / (x[1] - x[0]) - *s1);
   } else {
     y2[0] = u[0] = 0;
   }
@@ -87,14 +75,44 @@ int spline_fit(const double* x, const double* y, int n, double start_slope, doub
         p;
   }
   double qn = 0, un = 0;
-  if (clamped_end) {
+  if (sn) {
     qn = 0.5;
-    un = 3 / (x[n - 1] - x[n - 2]) * (sn - (y[n - 1] - y[n - 2]) / (x[n - 1] - x[n - 2]));
+    un = 3 / (x[n - 1] - x[n - 2]) * (*sn - (y[n - 1] - y[n - 2]) / (x[n - 1] - x[n - 2]));
   }
   y2[n - 1] = (un - qn * u[n - 2]) / (qn * y2[n - 2] + 1);
   for (int k = n - 2; k >= 0; --k) y2[k] = y2[k] * y2[k + 1] + u[k];
   mem_free(u);
   return 0;
+}
+
+}  // namespace
+
+int spline_fit(const double* x, const double* y, int n, double start_slope, double end_slope_value, double* y2) {
+  if (n < 3) return solve_spline(x, y, n, std::nullopt, std::nullopt, y2);
+  const int knots = n > 3 ? 4 : 3;
+  std::optional<double> s1;
+  if (start_slope <= slope_from_data) {
+    s1 = start_slope;
+  } else if (double s = 0; end_slope(x, y, knots, s)) {
+    s1 = s;
+  }
+  std::optional<double> sn;
+  if (end_slope_value <= slope_from_data) {
+    sn = end_slope_value;
+  } else {
+    // The last knots read backwards: the slope of the mirrored data is the negative one.
+    double xr[4], yr[4];
+    for (int k = 0; k < knots; ++k) {
+      xr[k] = -x[n - 1 - k];
+      yr[k] = y[n - 1 - k];
+    }
+    if (double s = 0; end_slope(xr, yr, knots, s)) sn = -s;
+  }
+  return solve_spline(x, y, n, s1, sn, y2);
+}
+
+int spline_fit_natural(const double* x, const double* y, int n, double* y2) {
+  return solve_spline(x, y, n, std::nullopt, std::nullopt, y2);
 }
 
 int spline_eval(const double* x, const double* y, const double* y2, int n, double t, double& result) {

@@ -54,8 +54,9 @@ gfx_slider_layout gfx_slider_layout_for(const platform::Rect& frame_client, int 
   const int h = frame_client.height() - layout[1] - layout[3];
   const int half = static_cast<int>(0.5 * w);
   const int c = static_cast<int>(0.4 * h);
-  const int x = w / 2 - half / 2;
-  const int y = h / 2 - c / 2;
+  // Centred in what the margins leave free, so that no window reaches into a margin.
+  const int x = layout[0] + w / 2 - half / 2;
+  const int y = layout[1] + h / 2 - c / 2;
   const int width = beside ? half / 2 : half;
   gfx_slider_layout out;
   out.a = platform::rect_of_size(x, y, width, c - slider_height);

@@ -29,4 +29,5 @@
 #include "lens/surface_array.h"
 #include "lens/surface_groups.h"
 #include "lens/surface_record.h"
+#include "lens/thermal_expansion.h"
 #include "lens/tolerance_records.h"

@@ -24,6 +24,27 @@ constexpr int max_index_arguments = 22;
 constexpr int first_index_argument = 2;
 constexpr double air_expansion = 236.0;
 constexpr int prompt_first_index = 922, prompt_second_index = 926, prompt_second_of_two = 927;
+constexpr int msg_impossible_index = -531;
+// Refractive indices of media relative to air: a gas or vacuum lies just below 1, and the
+// densest infrared materials (germanium, the lead chalcogenides) stay below 6.5.
+constexpr double lowest_index = 0.9, highest_index = 6.5;
+
+// An index no medium has is refused before anything changes.
+int refuse_impossible_index(double n) {
+  if (n >= lowest_index && n <= highest_index) return 0;
+  sink::msg_format(msg_impossible_index, {n});
+  return status_prepared;
+}
+
+// The indices the running command gives from argument a on, one per wavelength.
+int refuse_impossible_indices(int first) {
+  for (int w = 0; w < num_wavelengths && w < max_index_arguments; ++w) {
+    const int a = first + w;
+    if (!arg_supplied(a) || !(arg_is_real(a) || arg_is_int(a))) continue;
+    if (const int status = refuse_impossible_index(argument_double(a))) return status;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -110,6 +131,12 @@ int set_surface_medium(int s, int kind, const char* name, int source) {
   std::array<double, 2> asked{};
   if (kind == medium_model_glass) {
     if (const int status = ask_model_indices(asked)) return status;
+    // A model glass's first value is its index; the second may be a dispersion instead.
+    const double first = arg_supplied(first_index_argument) ? argument_double(first_index_argument) : asked[0];
+    if (const int status = refuse_impossible_index(first)) return status;
+  }
+  if (kind == medium_table_unresolved) {
+    if (const int status = refuse_impossible_indices(first_index_argument)) return status;
   }
   surface_record& r = surface_at(s);
   copy_field(r.glass_name, sizeof r.glass_name, glass_field(name ? name : ""));
@@ -203,6 +230,7 @@ int model_glass_command() {
   if (!arg_is_int(0) || !arg_is_real(1)) return 1;
   const int n = argument_int(0);
   const double v = argument_double(1);
+  if (const int status = refuse_impossible_index(v)) return status;
   if (n >= 1 && n <= num_wavelengths) {
     glass_table_entry& e = glass_table[static_cast<std::size_t>(k)];
     e.model_values[static_cast<std::size_t>(n - 1)] = v;

@@ -65,6 +65,20 @@ struct surface_pair_points {
   double y_a, y_b, x_a, x_b;
 };
 int surface_distance_listing(const surface_pair_points& points);
+// The same without printing: the two sags, the difference (x, y, z) from the point of a to
+// that of b, its length, and its component along the axis of a (of b when a bends), or dz
+// when the frame is not the global one; on_surfaces false when a point lies off its surface.
+struct surface_point_pair {
+  double sag_a, sag_b;
+  double d[3];
+  double distance, axial;
+  bool on_surfaces;
+};
+surface_point_pair surface_point_distance(const surface_pair_points& points);
+// The axial distance from surface s at its aperture height to surface s + 1 at its own, as
+// the thermal expansion measures the spacer at the element's edge; false when it cannot
+// be measured.
+bool surface_edge_distance_at_apertures(int s, double& distance);
 // Phase and local grating periods of a grating, hologram or phase surface at (y, x); a
 // surface that does not diffract lists zeros; 0.
 int diffraction_period_listing(int surface, double y, double x);

@@ -8,6 +8,8 @@
 
 #include "ccl/ccl.h"
 #include "base/base.h"
+#include "lens/lens.h"
+#include "raytrace/ray_commands.h"
 #include "raytrace/ray_trace.h"
 
 namespace {
@@ -46,6 +48,8 @@ int batch_trace_builtin() {
 }
 
 }  // namespace
+
+void install_raytrace_services() { surface_edge_distance = &surface_edge_distance_at_apertures; }
 
 void register_raytrace_builtins() {
   ccl_builtin_table[slot_speed_test] = &speed_test_builtin;

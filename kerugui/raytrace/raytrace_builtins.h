@@ -8,3 +8,6 @@ void register_ray_command_builtins();
 // Slots 94 (lens set-up), 97-99 and 107 (lens texts into their items) and 108 (special-data
 // counts of a surface).
 void register_lens_data_builtins();
+// Hands the lens database what it measures with the ray trace: the spacers at the element
+// edges that a temperature change scales (the thermal expansion's edge distances).
+void install_raytrace_services();

@@ -25,9 +25,12 @@ void setup_trace() {
   ray.medium_in = ray.medium_prev = ray_detail::medium_after(object);
   ray.grin_index = 1.0;
   ray.msg_surface_offset = -1;
+  // The marginal ray of the axial object point, started where it crosses the first
+  // surface's vertex plane, at the entrance beam radius. (Started at that height on the
+  // object surface it would reach twice the radius there, and from an object at infinity
+  // it could not be placed on the first surface at all.)
   const double ebr = entrance_beam_radius;
   ray.pos[1] = ebr;
-  ray.pos[2] = -object.TH;  // the transfer from the object surface
   const double s = object.TH != 0.0 ? ebr / object.TH : 0.0;
   ray.dir[1] = s / std::sqrt(s * s + 1.0);
   ray.dir[2] = 1.0 / std::sqrt(s * s + 1.0);

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Platform/Application.h"
+#include "Platform/Cursor.h"
 #include "Platform/DeviceContext.h"
 #include "Platform/Painting.h"
 #include "Platform/Timers.h"
@@ -267,6 +269,64 @@ bool drawing_area_mouse(int n, platform::Window area, std::uint32_t code, std::u
       drawing_area_click(n, code, at);
       return true;
   }
+}
+
+namespace {
+
+bool is_button(std::uint32_t code) {
+  return code >= platform::msg_left_down && code <= platform::msg_mouse_last && code != platform::msg_wheel;
+}
+
+// The next message of the capture: the session's waiting clicks first, then the queue.
+// False when the input has ended.
+bool next_capture_message(platform::Message& m) {
+  return take_clicked_message(m) || platform::get_message(m);
+}
+
+}  // namespace
+
+// Slot 25: the mouse belongs to the current graphics window's drawing area, under the
+// cross-hair, until one left click there, which centres the view on the clicked point.
+// Keys and moves are dropped meanwhile, and so are the other buttons and other windows'
+// clicks; only Esc ends the capture without a click, as it ends every other wait.
+int mouse_capture_loop() {
+  const int n = current_gfx_window;
+  if (n < 1 || n == autodraw_window) return 0;
+  const platform::Window area = window_table[static_cast<std::size_t>(n + gfx_slot_offset)].child_window;
+  if (!area) return 0;
+  const int outer_interaction = interaction_active;
+  interaction_active = 1;
+  platform::set_capture(area);
+  platform::show_cross_cursor(area, true);
+  mouse.forced = left_button;
+  int status = 0;
+  for (;;) {
+    platform::Message m;
+    if (!next_capture_message(m)) {
+      platform::post_quit(0);
+      status = status_cancelled;
+      break;
+    }
+    // A session's click or key is taken in place; its key goes straight to the command
+    // window, whose Cancel (Esc) ends the capture as Esc here does.
+    if (m.code == platform::msg_console_line) injected_input(m.text);
+    std::string typed;
+    if ((m.code == platform::msg_key_down && m.param == platform::key_escape) || take_command_line_answer(typed) < 0) {
+      status = status_cancelled;
+      break;
+    }
+    if (m.code == platform::msg_console_line) continue;
+    if (m.code >= platform::msg_key_first && m.code <= platform::msg_key_last) continue;
+    if (m.code == platform::msg_mouse_move) continue;
+    if (is_button(m.code) && (m.window != area || kind_of(m.code) != left_button)) continue;
+    platform::dispatch_message(m);
+    if (m.code == platform::msg_left_up) break;
+  }
+  platform::release_capture();
+  platform::show_cross_cursor(area, false);
+  mouse.forced = 0;
+  interaction_active = outer_interaction;
+  return status;
 }
 
 void reset_graphics_mouse() {

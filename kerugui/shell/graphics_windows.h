@@ -37,6 +37,9 @@ void register_graphics_popup_builtins();
 // or wheel message, which it then handled.
 bool drawing_area_mouse(int n, platform::Window area, std::uint32_t code, std::uintptr_t param, std::intptr_t extra);
 void reset_graphics_mouse();
+// Slot 25: the current graphics window keeps the mouse until a left click centres its view
+// on the clicked point; 0, or status_cancelled after Esc or when the input ends first.
+int mouse_capture_loop();
 
 // Registers the window classes and hands the graphics layer the shell's windows.
 void install_graphics_windows();

@@ -344,6 +344,13 @@ void dispatch_clicked_messages() {
   }
 }
 
+bool take_clicked_message(platform::Message& message) {
+  if (clicked_messages.empty()) return false;
+  message = clicked_messages.front();
+  clicked_messages.pop_front();
+  return true;
+}
+
 void reset_main_loop() {
   main_loop_running = 0;
   input_ended = false;

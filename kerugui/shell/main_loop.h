@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "Platform/Messages.h"
+
 extern int main_loop_running;
 // Set while a modal question waits for its answer: menu commands are not run meanwhile.
 extern int interaction_active;
@@ -29,5 +31,7 @@ bool injected_input(const std::string& line);
 // A session's clicks wait in a queue of their own; a question that waits hands them out at
 // once, since one of them may answer it.
 void dispatch_clicked_messages();
+// The first of the session's clicks still waiting; false when none waits.
+bool take_clicked_message(platform::Message& message);
 
 void reset_main_loop();

@@ -66,10 +66,18 @@ int wait_for_line(std::string& typed) {
   }
 }
 
+// A typed line without the blanks and control characters around it.
+std::string trim_blanks(const std::string& line) {
+  std::size_t first = 0, end = line.size();
+  while (first < end && static_cast<unsigned char>(line[first]) < 33) ++first;
+  while (end > first && static_cast<unsigned char>(line[end - 1]) < 33) --end;
+  return line.substr(first, end - first);
+}
+
 // The answer typed into the command line, the list window (when shown) stepping it:
 // 0 with the trimmed answer in given, or status_cancelled.
 int typed_answer(const std::string& prompt, bool answer_wanted, const char* default_answer, bool empty_allowed,
-                 std::string& given) {
+                 bool whole_line, std::string& given) {
   if (platform::is_headless()) {
     std::fprintf(stderr, "%s%s%s%s\n", prompt.c_str(), default_answer ? " [" : "", default_answer ? default_answer : "",
                  default_answer ? "]" : "");
@@ -82,7 +90,7 @@ int typed_answer(const std::string& prompt, bool answer_wanted, const char* defa
   for (;;) {
     std::string typed;
     if (wait_for_line(typed) <= 0) return status_cancelled;
-    given = trim_input_line(typed);
+    given = whole_line ? trim_blanks(typed) : trim_input_line(typed);
     if (!answer_wanted || !given.empty() || empty_allowed) return 0;
     // A required answer was left empty: the question stands.
     interaction_active = 1;
@@ -149,15 +157,16 @@ int modal_interaction_loop(const std::string& prompt, std::string* answer, const
   const bool at_cell = interaction_mode != interaction_button_bar &&
                        (where == asked_in::cell_menu || (where == asked_in::input_box && input_box_at_cell()));
   const bool empty_allowed = (flags & question_empty_allowed) && !(flags & question_required);
+  const bool whole_line = (flags & question_whole_line) != 0;
   std::string given;
   int result = status_cancelled;
   switch (where) {
     case asked_in::command_line:
-      result = typed_answer(prompt, answer != nullptr, default_answer, empty_allowed, given);
+      result = typed_answer(prompt, answer != nullptr, default_answer, empty_allowed, whole_line, given);
       break;
     case asked_in::list_window:
       open_choice_list(default_answer);
-      result = typed_answer(prompt, answer != nullptr, default_answer, empty_allowed, given);
+      result = typed_answer(prompt, answer != nullptr, default_answer, empty_allowed, whole_line, given);
       show_choice_list(0);
       break;
     case asked_in::input_box: result = box_answer(prompt, default_answer, given); break;

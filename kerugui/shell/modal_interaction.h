@@ -11,6 +11,8 @@
 // answer); otherwise the question is asked again.
 constexpr int question_empty_allowed = 8;
 constexpr int question_required = 2;
+// The answer is a command line: only the blanks around it are trimmed, never its quotes.
+constexpr int question_whole_line = 0x100;
 
 // The command window, whose line a question belongs to, in front of the other windows.
 void bring_command_window_forward();

@@ -34,6 +34,7 @@ namespace {
 
 constexpr int slot_system = 14;
 constexpr int slot_execute = 18;
+constexpr int slot_mouse_capture = 25;
 constexpr int slot_timer = 33;
 constexpr int slot_extension = 35;
 constexpr int slot_help = 52;
@@ -148,7 +149,11 @@ int execute_commands() {
       if (status != 0) ccl_error_subject = name;
       return status;
     }
-    case 61: return not_available_cmd();
+    case 61: {
+      const std::string title = text_of(builtin_argument(0));
+      set_text_window_title(title.c_str());
+      return 0;
+    }
     default: return 0;
   }
 }
@@ -214,6 +219,7 @@ int run_shell_command(const char* text, int seconds) {
 void register_shell_builtins() {
   ccl_builtin_table[slot_system] = system_commands;
   ccl_builtin_table[slot_execute] = execute_commands;
+  ccl_builtin_table[slot_mouse_capture] = mouse_capture_loop;
   ccl_builtin_table[slot_timer] = timer_commands;
   ccl_builtin_table[slot_extension] = extension_commands;
   ccl_builtin_table[slot_help] = help_command;

@@ -15,6 +15,7 @@
 #include "SysUtilities/StringUtil.h"
 #include "graphics/graphics.h"
 #include "lens/lens.h"
+#include "raytrace/raytrace.h"
 #include "shell/busy_cursor.h"
 #include "shell/button_bar.h"
 #include "shell/dialog_box.h"
@@ -49,9 +50,8 @@ bool loop_running() { return main_loop_running != 0; }
 int console_prompt(const char* prompt, const char* shown, std::string& answer, int flags) {
   // An empty answer stays an answer (the empty default of a choice): the contents' argument
   // flags do not yet say which questions need a non-empty one.
-  (void)flags;
-  return modal_interaction_loop(prompt ? prompt : "", &answer, shown, question_empty_allowed) == 0 ? 0
-                                                                                                   : status_cancelled;
+  const int asked = question_empty_allowed | (flags & ccl_prompt_whole_line ? question_whole_line : 0);
+  return modal_interaction_loop(prompt ? prompt : "", &answer, shown, asked) == 0 ? 0 : status_cancelled;
 }
 
 }  // namespace
@@ -80,6 +80,12 @@ void install_shell_services() {
   ccl_host.close_splash = close_splash;
   ccl_host.interaction_active = &interaction_active;
   ccl_host.rebuild_menu_bar = rebuild_menu_bar;
+  ccl_host.debug_mode = [] { return pref_bool(pref_debug_mode) != 0; };
+  ccl_host.sheet_open = [] { return sheet_level != 0; };
+  ccl_host.clear_question_lines = [] {
+    clear_prompt_line();
+    clear_message_line(0);
+  };
   ccl_host.open_command_dialog = open_command_dialog;
   command_dialog_frame = [] { return main_window; };
   ccl_host.dialog_shown = [] {
@@ -100,6 +106,7 @@ void install_shell_services() {
   install_window_hooks();
   install_sheet_level_actions();
   gfx_install_services();
+  install_raytrace_services();
   install_help();
   install_button_bar();
 }

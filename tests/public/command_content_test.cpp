@@ -714,3 +714,31 @@ TEST_F(built_commands, KeywordMessagesNameExistingCommandsAndLists) {
 }
 
 }  // namespace
+
+namespace {
+
+// The argument sheet (the dialog form of slot 89) shows each argument's row with the texts
+// that the command's record keeps under the argument's index: without them a row is a bare
+// number. A record that names a dialog title is shown as a dialog box, which labels its
+// fields the same way.
+TEST_F(built_commands, EveryArgumentSheetLabelsEachRow) {
+  constexpr int slot_argument_sheet = 89;
+  int sheets = 0;
+  for (const auto& [id, names] : names_) {
+    if (id >= ccl_function_id) continue;
+    const ccl_command_row& row = ccl_command_rows[static_cast<std::size_t>(id)];
+    if (row.dialog_slot != slot_argument_sheet || row.arg_count == 0) continue;
+    ASSERT_GE(ccl_ctable_entry(id), 0) << names.front() << " has no command-table record";
+    ++sheets;
+    const bool free_form = row.arg_count == 1 && (row.first_descriptor & 0x3FFF) == 0;
+    ASSERT_FALSE(free_form) << names.front();
+    for (int i = 0; i < row.arg_count; ++i) {
+      const char* before = command_text_by_key(static_cast<char>(i), '\\');
+      const bool labelled = before && std::string(before).find_first_not_of(' ') != std::string::npos;
+      EXPECT_TRUE(labelled) << names.front() << " (" << id << ") shows argument " << i + 1 << " without a label";
+    }
+  }
+  EXPECT_GE(sheets, 16);
+}
+
+}  // namespace

@@ -79,6 +79,18 @@ def default_words(descriptor, sources):
     return value
 
 
+def kind_words(descriptor):
+    """What is typed for the argument: a keyword of its list (a number typed in its place
+    where the meaning says so), one of the choices the program lists when it asks, or a
+    value of the descriptor's type."""
+    choices = descriptor.options.get("choices", "")
+    if choices.startswith("list:"):
+        return "keyword"
+    if choices.startswith("slot:"):
+        return "choice"
+    return TYPE_WORDS.get(descriptor.options.get("type", ""), "a variable of any type")
+
+
 def argument_rows(command, sources, texts):
     """(shown name, type, meaning, unit, default, choices) per argument; consecutive
     arguments of one descriptor name are one row."""
@@ -94,15 +106,17 @@ def argument_rows(command, sources, texts):
         if descriptor is None:
             name = command.local_names[position] if position < len(command.local_names) else "variable"
             descriptor = command_sources.Descriptor(name, {"type": "any"})
-        kind = TYPE_WORDS.get(descriptor.options.get("type", ""), "a variable of any type")
+        kind = kind_words(descriptor)
         fields = help_texts.argument_text(texts, command.name, descriptor.name)
         if fields is None and position < len(command.local_names):
             fields = help_texts.argument_text(texts, command.name, command.local_names[position])
         meaning, unit, default, choices = fields or ("", "", "", "")
         if not unit and descriptor.options.get("type") not in ("double", "double1", "double[]"):
             unit = "none"
+        # A keyword's choices are the words of its list, whatever the text says.
+        listed = choice_words(descriptor, sources) if kind == "keyword" else ""
         row = [shown_name(descriptor.name), kind, meaning, unit,
-               default or default_words(descriptor, sources), choices or choice_words(descriptor, sources), 1]
+               default or default_words(descriptor, sources), listed or choices or choice_words(descriptor, sources), 1]
         if rows and rows[-1][:6] == row[:6]:
             rows[-1][6] += 1
         else:

@@ -238,15 +238,24 @@ TEST(slider_layout, WindowsBesideEachOtherOverTheSliders) {
        {250, 240, 750, 460},
        {500, 240, 1000, 460},
        {250, 460, 750, 560}},
-      // w = 900, h = 750: half 450, c 300, x = 450 - 225, y = 375 - 150.
+      // w = 900, h = 750: half 450, c 300, x = 60 + 450 - 225, y = 20 + 375 - 150.
       {"margins shrink the client",
        {0, 0, 1000, 800},
        50,
        {60, 20, 40, 30, 0, 0},
        true,
-       {225, 225, 450, 475},
-       {450, 225, 675, 475},
-       {225, 475, 675, 525}},
+       {285, 245, 510, 495},
+       {510, 245, 735, 495},
+       {285, 495, 735, 545}},
+      // A wide left margin stays free: w = 400, half 200, x = 600 + 200 - 100.
+      {"the windows keep out of the margins",
+       {0, 0, 1000, 800},
+       50,
+       {600, 0, 0, 0, 0, 0},
+       false,
+       {700, 240, 900, 510},
+       {800, 240, 1000, 510},
+       {700, 510, 900, 560}},
   };
   for (const layout_case& c : cases) {
     const gfx_slider_layout l = gfx_slider_layout_for(c.frame, c.slider_height, c.margins.data(), c.beside);

@@ -145,15 +145,16 @@ TEST(AimingModel, ResetIsNeutral) {
 }
 
 TEST(SetupTrace, AimingModelFromTheReferenceSurface) {
-  // From (0, 5) on the object plane 100 before surface 1 with slope 5/100: height 10 at the
-  // plane surface 1, which becomes its aperture; f = (10 - 10 * 0.05) / 10.
+  // The marginal ray of the axial object point 100 before surface 1, slope 5/100: height 5
+  // (the entrance beam radius) at the plane surface 1, which becomes its aperture;
+  // f = (5 - 5 * 0.05) / 5.
   test_lens lens(3);
   lens[0].TH = 100.0;
   lens[1].TH = 10.0;
   entrance_beam_radius = 5.0;
   reference_surface = 1;
   setup_trace();
-  EXPECT_NEAR(lens[1].AP, 10.0, 1e-12);
+  EXPECT_NEAR(lens[1].AP, 5.0, 1e-12);
   EXPECT_NEAR(aim_scale[0], 0.95, 1e-12);
   EXPECT_NEAR(aim_scale[1], 0.95, 1e-12);
   EXPECT_EQ(aim_scale[2], 0.0);
@@ -165,7 +166,7 @@ TEST(SetupTrace, AimingModelFromTheReferenceSurface) {
   lens[1].AP = 4.0;
   setup_trace();
   EXPECT_EQ(lens[1].AP, 4.0);
-  EXPECT_NEAR(aim_scale[0], (10.0 - 4.0 * 0.05) / 10.0, 1e-12);
+  EXPECT_NEAR(aim_scale[0], (5.0 - 4.0 * 0.05) / 5.0, 1e-12);
 
   // A ray on the axis gives no factor, and a ray that fails leaves the identity model.
   entrance_beam_radius = 0.0;
