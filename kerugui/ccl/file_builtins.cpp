@@ -50,7 +50,10 @@ int open_file() {
   if (!c_open_mode(mode, stream_mode)) return status_no_slot;
   const auto free_slot = std::find_if(slots.begin(), slots.end(), [](const file_slot& s) { return !s.stream; });
   if (free_slot == slots.end()) return status_no_slot;
-  std::FILE* stream = std::fopen(name.c_str(), stream_mode.c_str());
+  // Never a FIFO or a device: either would hold the program (an open waits for the other
+  // end, a read never ends).
+  int refused = 0;
+  std::FILE* stream = open_user_file(name, refused, status_no_slot, stream_mode.c_str());
   if (!stream) return status_no_slot;
   free_slot->stream = stream;
   free_slot->name = name;

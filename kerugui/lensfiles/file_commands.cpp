@@ -131,6 +131,10 @@ bool has_default_name(const std::string& lens_file) {
          (name.rfind(untitled, 0) == 0 && (name.size() == untitled.size() || name[untitled.size()] == '.'));
 }
 
+int text_file_refused(int status, const std::string& path) {
+  return prepared(status == msg_not_regular_file ? status : msg_cannot_open_lens_file, path);
+}
+
 bool stopped_by_save_question(int& status) {
   const int answer = check_lens_saved();
   // A cancel ends the command quietly; a save that failed keeps the lens and says why.
@@ -169,7 +173,8 @@ int file_command() {
     case 295: {
       classified_file file;
       if (int status = 0; !named_file(file, status)) return status;
-      return print_text_file(file.path.c_str(), 0) == 0 ? 0 : prepared(msg_cannot_open_lens_file, file.path);
+      const int status = print_text_file(file.path.c_str(), 0);
+      return status == 0 ? 0 : text_file_refused(status, file.path);
     }
     case 296: return delete_named_file();
     case 297: return make_folder_command();
@@ -211,7 +216,7 @@ int file_command() {
       if (file.kind == kind_database) return 0;
       if (file.kind != kind_lens) {
         const int status = print_text_file(file.path.c_str(), 1);
-        if (status != 0) return prepared(msg_cannot_open_lens_file, file.path);
+        if (status != 0) return text_file_refused(status, file.path);
         set_pref_string(pref_edit_file, file.path.c_str());
         sink::msg_box(-1499, file.path.c_str());
         return 0;

@@ -14,7 +14,11 @@ constexpr int msg_no_file = -1492;
 }
 
 int revert_lens_command() {
-  if (ccl_command == 311) return print_text_file(pref_string(pref_edit_file), 1);
+  if (ccl_command == 311) {
+    const std::string edit_file = pref_string(pref_edit_file);
+    const int status = print_text_file(edit_file.c_str(), 1);
+    return status == 0 ? 0 : text_file_refused(status, edit_file);
+  }
   if (ccl_command != 316) return 0;
   // A lens never saved has no file to go back to; asking to save it first would be for nothing.
   if (has_default_name(pref_string(pref_lens_file))) {
