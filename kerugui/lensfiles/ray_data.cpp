@@ -25,7 +25,8 @@ struct ray_data_file {
   bool in_lens_units = false;
   double unit_factor = 1;
   int added_wavelengths = 0;
-  bool table_full = false;  // a wavelength found no room; the next ray reports it
+  // The rays' wavelength found no room in the table or was refused: each of its rays reports 4.
+  bool no_wavelength = false;
 };
 
 namespace {
@@ -121,16 +122,17 @@ void follow_wavelength(ray_data_file& reader, double w) {
   for (int i = 0; i < num_wavelengths; ++i)
     if (std::fabs(wavelength_table[i].wavelength - w) < 1e-12) {
       current_wavelength = i;
-      reader.table_full = false;
+      reader.no_wavelength = false;
       return;
     }
   if (num_wavelengths >= pref_int(pref_max_wavelengths)) {
-    reader.table_full = true;
+    reader.no_wavelength = true;
     return;
   }
   wavelength_table[num_wavelengths] = {w, 1.0};
   current_wavelength = num_wavelengths++;
   ++reader.added_wavelengths;
+  reader.no_wavelength = false;
 }
 
 void place(const ray_data_file& reader, ray_record& ray) {
@@ -222,14 +224,16 @@ int read_source_ray(ray_data_file& reader, ray_record& ray) {
   } else {
     while (next_line(reader, line)) {
       if (begins(line, "Ray")) {
-        status = reader.table_full ? ray_data_short_record : record_from(reader, line, after_first_token(line), ray);
+        status = reader.no_wavelength ? ray_data_short_record : record_from(reader, line, after_first_token(line), ray);
         break;
       }
       if (begins(line, "Wavelength")) {
         ray_record w{};
         if (read_numbers(line, after_first_token(line), w) < 1) continue;
-        // A wavelength the lens could not trace at is not taken into its table.
+        // A wavelength the lens could not trace at is not taken into its table, nor are
+        // its rays traced at another.
         if (!std::isfinite(w[0]) || w[0] <= 0) {
+          reader.no_wavelength = true;
           status = refused_record(reader, msg_bad_wavelength);
           break;
         }
@@ -266,7 +270,7 @@ void close_ray_data(ray_data_file& reader) {
     current_wavelength = 0;
   }
   reader.added_wavelengths = 0;
-  reader.table_full = false;
+  reader.no_wavelength = false;
   reader.placed = false;
   reader.in_lens_units = false;
   reader.version = 0;
