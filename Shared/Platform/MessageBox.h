@@ -1,7 +1,7 @@
 // Message boxes with the button sets and icons the workbench uses, and the dialog that
 // asks whether a message should be shown again. Headless, a box prints to standard error
 // and answers with the scripted answer of its id, else with its default button (a box
-// that would lose data with its safe answer).
+// that would lose data with its safe answer, one whose yes writes a file with No).
 #pragma once
 
 #include "Platform/Messages.h"
@@ -35,6 +35,9 @@ struct BoxStyle {
   // answer (Cancel when the box has one, else No) is the default on screen, and the answer
   // taken when no one is there to give one (headless, nothing scripted).
   bool loses_data = false;
+  // A question whose "yes" writes over a file (a save the user did not name): with no one
+  // there to answer it, it takes No and nothing is written. On screen the default stays.
+  bool yes_writes_file = false;
 };
 
 // The style words the workbench's code passes around: buttons in bits 0-3, icon in

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace platform {
@@ -104,6 +105,8 @@ int message_box(Window owner, const std::string& text, const std::string& captio
                                    : 0];
   if (is_headless()) {
     int answer = style.loses_data ? safe_answer(answers) : fallback;
+    if (style.yes_writes_file && std::find(answers.begin(), answers.end(), answer_no) != answers.end())
+      answer = answer_no;
     if (scripted_source()) {
       const int scripted = scripted_source()(id);
       if (scripted > 0) answer = scripted;

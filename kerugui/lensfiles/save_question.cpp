@@ -30,8 +30,9 @@ std::string slot_path(int slot) { return slot_folder() + "/" + sink::msg_text(sl
 
 }  // namespace
 
-int ask_yes_no_cancel(int message, bool yes_loses_data) {
-  const platform::BoxStyle style{platform::Buttons::yes_no_cancel, platform::Icon::question, 0, yes_loses_data};
+int ask_yes_no_cancel(int message, yes_effect effect) {
+  const platform::BoxStyle style{platform::Buttons::yes_no_cancel, platform::Icon::question, 0,
+                                 effect == yes_effect::loses_data, effect == yes_effect::writes_file};
   const int answer = platform::message_box(platform::no_window, sink::msg_text(message), program_name, style);
   if (answer == platform::answer_yes) return 0;
   if (answer == platform::answer_no) return 1;
@@ -41,12 +42,17 @@ int ask_yes_no_cancel(int message, bool yes_loses_data) {
 int check_lens_saved() {
   if (!pref_bool(pref_revert_enable)) return 1;
   if (!lens_modified()) return 0;
-  const int answer = ask_yes_no_cancel(msg_save_changes, false);
+  const int answer = ask_yes_no_cancel(msg_save_changes, yes_effect::writes_file);
   if (answer != 0) return answer;
   const int status = ccl_execute_string(pref_string(pref_lens_file)[0] ? "file_save" : "file_save_as", 0);
   if (status == 0) return lens_modified() ? status_cancelled : 0;  // still changed: the dialog was cancelled
   if (status != status_prepared && status != status_cancelled) sink::msg_format(status, {});
   return status_prepared;
+}
+
+bool changes_discarded() {
+  if (!pref_bool(pref_revert_enable) || !lens_modified()) return true;
+  return ask_yes_no_cancel(msg_discard_changes, yes_effect::loses_data) == 0;
 }
 
 std::string slot_folder() {
@@ -122,7 +128,7 @@ bool lens_matches_slot(int slot) {
 
 int compare_slot_file(int slot, bool changed_beside_lens) {
   if (!changed_beside_lens && lens_matches_slot(slot)) return 1;
-  return ask_yes_no_cancel(msg_discard_changes, true);
+  return ask_yes_no_cancel(msg_discard_changes, yes_effect::loses_data);
 }
 
 }  // namespace

@@ -64,6 +64,20 @@ TEST_F(DialogMessagesTest, AQuestionThatLosesDataTakesTheSafeAnswerWhenNoOneAnsw
   testing::internal::GetCapturedStderr();
 }
 
+// A question whose yes saves over a file writes nothing when no one answers it: it takes No,
+// whatever its default button; an answer given still counts.
+TEST_F(DialogMessagesTest, AQuestionWhoseYesWritesAFileTakesNoWhenNoOneAnswers) {
+  BoxStyle style{Buttons::yes_no_cancel, Icon::question, 0};
+  style.yes_writes_file = true;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(message_box(no_window, "The lens has changed. Save it?", "KERU", style), answer_no);
+  set_scripted_answer_source([](std::uint32_t) { return answer_yes; });
+  EXPECT_EQ(message_box(no_window, "The lens has changed. Save it?", "KERU", style), answer_yes);
+  set_scripted_answer_source({});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "KERU: The lens has changed. Save it? [Yes/No/Cancel] -> No\n"
+                                                    "KERU: The lens has changed. Save it? [Yes/No/Cancel] -> Yes\n");
+}
+
 TEST_F(DialogMessagesTest, ErrorMessagesContinueOrCancel) {
   struct Case {
     bool allow_continue;
