@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,12 @@ int message_box(Window owner, const std::string& text, const std::string& captio
                 std::uint32_t id = 0);
 
 // Where headless boxes find scripted answers: a function of the box id that returns a
-// button answer, or a value of 0 or less for "none scripted". Empty: never scripted.
+// button answer, or a value of 0 or less for "none scripted". While none is set, boxes take
+// the button words among the dialogs' answers (CommonDialogs.h) in their order.
 void set_scripted_answer_source(std::function<int(std::uint32_t id)> source);
+
+// The answer a word names: ok, cancel, yes, no, retry, abort or ignore, in any case.
+std::optional<int> button_answer(const std::string& word);
 
 // The "do not show again" dialog: a message, one check box and OK, centred at `centre`
 // (screen coordinates). Returns 1 for OK with the box ticked, 0 for OK without it or for

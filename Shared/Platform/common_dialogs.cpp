@@ -1,4 +1,5 @@
 #include "Platform/CommonDialogs.h"
+#include "Platform/MessageBox.h"
 #include "Platform/Application.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Window.h"
@@ -260,6 +261,13 @@ void queue_dialog_answers(const std::string& setting) {
 }
 
 std::size_t pending_dialog_answers() { return answers().size(); }
+
+std::optional<int> take_button_answer() {
+  if (answers().empty()) return std::nullopt;
+  const std::optional<int> answer = button_answer(answers().front());
+  if (answer) answers().pop_front();
+  return answer;
+}
 
 std::optional<FileDialogResult> file_dialog(const FileDialogRequest& request) {
   return is_headless() ? scripted_file_dialog(request) : shown_file_dialog(request);

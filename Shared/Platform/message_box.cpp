@@ -1,5 +1,6 @@
 #include "Platform/MessageBox.h"
 #include "Platform/Application.h"
+#include "Platform/CommonDialogs.h"
 #include "platform_state.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace platform {
@@ -97,6 +99,16 @@ BoxStyle decode_box_style(std::uint32_t style) {
 
 void set_scripted_answer_source(std::function<int(std::uint32_t id)> source) { scripted_source() = std::move(source); }
 
+std::optional<int> button_answer(const std::string& word) {
+  for (int a : {answer_ok, answer_cancel, answer_yes, answer_no, answer_retry, answer_abort, answer_ignore}) {
+    const std::string name = answer_name(a);
+    if (word.size() == name.size() &&
+        std::equal(word.begin(), word.end(), name.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); }))
+      return a;
+  }
+  return std::nullopt;
+}
+
 int message_box(Window owner, const std::string& text, const std::string& caption, const BoxStyle& style,
                 std::uint32_t id) {
   const std::vector<int> answers = answers_of(style.buttons);
@@ -110,6 +122,8 @@ int message_box(Window owner, const std::string& text, const std::string& captio
     if (scripted_source()) {
       const int scripted = scripted_source()(id);
       if (scripted > 0) answer = scripted;
+    } else if (const std::optional<int> scripted = take_button_answer()) {
+      answer = *scripted;
     }
     std::fprintf(stderr, "%s: %s [", caption.c_str(), text.c_str());
     for (std::size_t i = 0; i < answers.size(); ++i)

@@ -51,6 +51,14 @@ std::string startup_error_text(int status) {
   return text;
 }
 
+// A word the answers do not know is said before anything asks, not found missing later.
+void report_unknown_answers(const std::vector<std::string>& unknown) {
+  for (const std::string& word : unknown)
+    std::fprintf(stderr, "KERU_BOX_ANSWERS: \"%s\" is no answer (ok, cancel, yes, no, retry, abort, ignore); it is left out.\n",
+                 word.c_str());
+  std::fflush(stderr);
+}
+
 int start_and_run(int argc, char** argv, bool ends_process) {
   command_line_options = declare_program_options(argc, argv);
   // After the command line: a bad one is refused before any window system is touched.
@@ -60,7 +68,7 @@ int start_and_run(int argc, char** argv, bool ends_process) {
   // command line is not built yet): questions of start-up take them as answers. With a
   // display the command line on screen is the only input.
   if (platform::is_headless()) platform::start_console_input();
-  if (const char* answers = std::getenv("KERU_BOX_ANSWERS")) queue_box_answers(answers);
+  if (const char* answers = std::getenv("KERU_BOX_ANSWERS")) report_unknown_answers(queue_box_answers(answers));
   choose_ini_file(command_line_options.ini_file);
   if (!read_program_folders()) return 1;
   install_shell_services();

@@ -289,8 +289,12 @@ def main():
             "KERU_FAKE_CLOCK": "1",
             "QT_QPA_PLATFORM": "offscreen",
             "LC_ALL": "C.UTF-8",
-            "KERU_BOX_ANSWERS": ";".join(session.box_answers),
         })
+        # Message boxes take "# box" answers alone; without any they take the button words
+        # among the "# dialog" answers, in order, as a user's KERU_DIALOG_ANSWERS does.
+        environment.pop("KERU_BOX_ANSWERS", None)
+        if session.box_answers:
+            environment["KERU_BOX_ANSWERS"] = ";".join(session.box_answers)
         environment.pop("KERU_DIALOG_ANSWERS", None)
         if session.dialog_answers:
             # Set but empty would be one answer that cancels.

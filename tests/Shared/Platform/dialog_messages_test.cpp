@@ -1,3 +1,4 @@
+#include "Platform/CommonDialogs.h"
 #include "Platform/DialogMessages.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Window.h"
@@ -76,6 +77,28 @@ TEST_F(DialogMessagesTest, AQuestionWhoseYesWritesAFileTakesNoWhenNoOneAnswers) 
   set_scripted_answer_source({});
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "KERU: The lens has changed. Save it? [Yes/No/Cancel] -> No\n"
                                                     "KERU: The lens has changed. Save it? [Yes/No/Cancel] -> Yes\n");
+}
+
+// One list answers boxes and dialogs in order: a box takes the next answer when it is a button
+// word in any case, and leaves any other answer for the dialog it is meant for.
+TEST_F(DialogMessagesTest, BoxesTakeTheButtonWordsAmongTheDialogAnswersInOrder) {
+  set_scripted_answer_source({});
+  queue_dialog_answers("NO;/tmp/other.len;yEs");
+  const BoxStyle style{Buttons::yes_no_cancel, Icon::question, 0};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(message_box(no_window, "Save it?", "KERU", style), answer_no);
+  EXPECT_EQ(message_box(no_window, "Save it?", "KERU", style), answer_yes) << "the path is no answer of a box";
+  EXPECT_EQ(next_dialog_answer(), std::optional<std::string>("/tmp/other.len"));
+  EXPECT_EQ(message_box(no_window, "Save it?", "KERU", style), answer_yes);
+  EXPECT_EQ(pending_dialog_answers(), 0u);
+  // A list of the boxes' own leaves the dialogs' answers alone.
+  queue_dialog_answers("cancel");
+  set_scripted_answer_source([](std::uint32_t) { return 0; });
+  EXPECT_EQ(message_box(no_window, "Save it?", "KERU", style), answer_yes);
+  EXPECT_EQ(pending_dialog_answers(), 1u);
+  set_scripted_answer_source({});
+  next_dialog_answer();
+  testing::internal::GetCapturedStderr();
 }
 
 TEST_F(DialogMessagesTest, ErrorMessagesContinueOrCancel) {
