@@ -59,8 +59,14 @@ void report_unknown_answers(const std::vector<std::string>& unknown) {
   std::fflush(stderr);
 }
 
+// A command line the program cannot take ends it with this code, not with the 0 of success.
+constexpr int exit_command_line_refused = 2;
+bool command_line_refused = false;
+
 int start_and_run(int argc, char** argv, bool ends_process) {
+  command_line_refused = true;
   command_line_options = declare_program_options(argc, argv);
+  command_line_refused = false;
   // After the command line: a bad one is refused before any window system is touched.
   platform::Application application(argc, argv);
   if (ends_process) application.end_with_process();
@@ -101,5 +107,5 @@ int shell_main(int argc, char** argv, bool ends_process) {
   if (!initialize_keru(argv[0], program_name)) return 0;
   int exit_code = 0;
   QevRunEntryPoint(program_name, [&] { exit_code = start_and_run(argc, argv, ends_process); });
-  return exit_code;
+  return command_line_refused ? exit_command_line_refused : exit_code;
 }
