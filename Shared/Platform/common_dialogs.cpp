@@ -138,6 +138,9 @@ std::optional<FileDialogResult> scripted_file_dialog(const FileDialogRequest& r)
       if (index.size() == 1 && index[0] >= 1 && index[0] <= static_cast<int>(r.filters.size()))
         result.filter_index = index[0];
     }
+    // A name without a folder is in the folder the dialog shows, as one typed on screen is.
+    if (!result.path.empty() && result.path.front() != '/' && !r.folder.empty())
+      result.path = (std::filesystem::path(r.folder) / result.path).lexically_normal().string();
     std::string extension = r.default_extension;
     if (result.filter_index != r.filter_index && r.on_type_change) extension = r.on_type_change(result.filter_index);
     if (!extension.empty() && !has_extension(result.path)) result.path += "." + extension;

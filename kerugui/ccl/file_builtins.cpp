@@ -12,6 +12,7 @@
 #include "ccl/call_machinery.h"
 #include "ccl/file_slots.h"
 #include "ccl/general_builtins.h"
+#include "ccl/runtime_host.h"
 
 namespace {
 
@@ -43,8 +44,16 @@ bool c_open_mode(const std::string& mode, std::string& stream_mode) {
   return true;
 }
 
+// A name of a file slot's command: one without a folder is a text file of the current text
+// folder, as the file commands place it.
+std::string slot_file_path(const ccl_value* argument) {
+  const std::string name = text_of(argument);
+  if (name.empty() || name.front() == '/' || !ccl_host.text_folder) return name;
+  return ccl_host.text_folder() + "/" + name;
+}
+
 int open_file() {
-  const std::string name = text_of(builtin_argument(0));
+  const std::string name = slot_file_path(builtin_argument(0));
   const std::string mode = text_of(builtin_argument(1));
   std::string stream_mode;
   if (!c_open_mode(mode, stream_mode)) return status_no_slot;
@@ -158,9 +167,9 @@ int file_builtin() {
     case 198: result = binary_transfer(false); break;
     case 199: result = seek_file(); break;
     case 200: result = tell_file(); break;
-    case 201: result = std::remove(text_of(builtin_argument(0)).c_str()) == 0 ? 0 : status_cannot_delete; break;
+    case 201: result = std::remove(slot_file_path(builtin_argument(0)).c_str()) == 0 ? 0 : status_cannot_delete; break;
     case 202:
-      result = std::rename(text_of(builtin_argument(0)).c_str(), text_of(builtin_argument(1)).c_str()) == 0
+      result = std::rename(slot_file_path(builtin_argument(0)).c_str(), slot_file_path(builtin_argument(1)).c_str()) == 0
                    ? 0
                    : status_rename;
       break;

@@ -65,6 +65,9 @@ struct ccl_runtime_host {
   void (*set_cursor_busy)(int on) = nullptr;
   // The menu bars again after the menu sources were rebuilt.
   void (*rebuild_menu_bar)() = nullptr;
+  // The current folder of text files, where file slots place a name given without a
+  // folder; none set: the names stand as given.
+  std::string (*text_folder)() = nullptr;
 };
 
 extern ccl_runtime_host ccl_host;

@@ -18,6 +18,7 @@
 #include "lensfiles/lens_reader.h"
 #include "lensfiles/lens_state.h"
 #include "lensfiles/lens_writer.h"
+#include "lensfiles/yes_no_cancel.h"
 #include "raytrace/raytrace.h"
 #include "textout/textout.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 constexpr int msg_default_name = -311;
 constexpr int msg_saved_as = -1489;
+constexpr int msg_replace_shipped = -3908;
 constexpr int msg_deleted = -1481;
 constexpr int msg_cannot_delete = -1486;
 constexpr int msg_delete_question = -1488;
@@ -142,7 +144,20 @@ bool stopped_by_save_question(int& status) {
   return answer == status_cancelled || answer == status_prepared;
 }
 
+namespace {
+
+// A file of the public folder ships with the program (a sample lens): a save over it asks
+// first, its safe answer (keep it) the default, and nothing is written without a Yes.
+bool shipped_file_kept(const std::string& path) {
+  std::error_code error;
+  if (!in_public_folder(path) || !std::filesystem::exists(path, error)) return false;
+  return !ask_yes_no(msg_replace_shipped, yes_effect::loses_data, path);
+}
+
+}  // namespace
+
 int save_lens_to(const std::string& path, bool recent) {
+  if (shipped_file_kept(path)) return status_cancelled;
   if (const int status = write_lens_to_path(path, nullptr)) return status;
   set_pref_string(pref_lens_file, path.c_str());
   if (recent) update_recent_files(path);
@@ -192,6 +207,7 @@ int file_command() {
       const std::string name = text_of(builtin_argument(0));
       if (!valid_file_name(name)) return prepared(msg_invalid_name, name);
       const classified_file file = classify_file(kind_lens, 2, "", name);
+      if (shipped_file_kept(file.path)) return status_cancelled;
       if (const int status = write_lens_to_path(file.path, nullptr)) return status;
       sink::msg_box(msg_saved_as, file.path.c_str());
       return 0;

@@ -13,6 +13,7 @@
 #include "lensfiles/lens_state.h"
 #include "lensfiles/lens_writer.h"
 #include "lensfiles/yes_no_cancel.h"
+#include "textout/textout.h"
 
 namespace {
 
@@ -30,10 +31,23 @@ std::string slot_path(int slot) { return slot_folder() + "/" + sink::msg_text(sl
 
 }  // namespace
 
-int ask_yes_no_cancel(int message, yes_effect effect) {
-  const platform::BoxStyle style{platform::Buttons::yes_no_cancel, platform::Icon::question, 0,
-                                 effect == yes_effect::loses_data, effect == yes_effect::writes_file};
-  const int answer = platform::message_box(platform::no_window, sink::msg_text(message), program_name, style);
+namespace {
+
+int ask(platform::Buttons buttons, int message, yes_effect effect, const std::string& subject) {
+  const platform::BoxStyle style{buttons, platform::Icon::question, 0, effect == yes_effect::loses_data,
+                                 effect == yes_effect::writes_file};
+  const std::string text = format_message(sink::msg_text(message), {subject});
+  return platform::message_box(platform::no_window, text, program_name, style);
+}
+
+}  // namespace
+
+bool ask_yes_no(int message, yes_effect effect, const std::string& subject) {
+  return ask(platform::Buttons::yes_no, message, effect, subject) == platform::answer_yes;
+}
+
+int ask_yes_no_cancel(int message, yes_effect effect, const std::string& subject) {
+  const int answer = ask(platform::Buttons::yes_no_cancel, message, effect, subject);
   if (answer == platform::answer_yes) return 0;
   if (answer == platform::answer_no) return 1;
   return status_cancelled;

@@ -3,6 +3,11 @@
 // there to answer it, a question whose "yes" loses data is cancelled, and one whose "yes"
 // writes over a file is answered No.
 
+#include <string>
+
 enum class yes_effect { loses_data, writes_file };
 
-int ask_yes_no_cancel(int message, yes_effect effect);
+// The message's text takes subject for its "%s", when it has one.
+int ask_yes_no_cancel(int message, yes_effect effect, const std::string& subject = {});
+// The same question with Yes and No alone: true for Yes.
+bool ask_yes_no(int message, yes_effect effect, const std::string& subject = {});

@@ -79,6 +79,7 @@ void install_shell_services() {
   ccl_host.close_splash = close_splash;
   ccl_host.interaction_active = &interaction_active;
   ccl_host.rebuild_menu_bar = rebuild_menu_bar;
+  ccl_host.text_folder = [] { return current_folder(folder_kind::text); };
   ccl_host.open_command_dialog = open_command_dialog;
   command_dialog_frame = [] { return main_window; };
   ccl_host.dialog_shown = [] {
