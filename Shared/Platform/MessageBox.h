@@ -50,8 +50,8 @@ int message_box(Window owner, const std::string& text, const std::string& captio
                 std::uint32_t id = 0);
 
 // Where headless boxes find scripted answers: a function of the box id that returns a
-// button answer, or a value of 0 or less for "none scripted". While none is set, boxes take
-// the button words among the dialogs' answers (CommonDialogs.h) in their order.
+// button answer, or a value of 0 or less for "none scripted". While none is set, a box takes
+// the next of the dialogs' answers (CommonDialogs.h) when it names one of its buttons.
 void set_scripted_answer_source(std::function<int(std::uint32_t id)> source);
 
 // The answer a word names: ok, cancel, yes, no, retry, abort or ignore, in any case.

@@ -1,5 +1,4 @@
 #include "Platform/CommonDialogs.h"
-#include "Platform/MessageBox.h"
 #include "Platform/Application.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Window.h"
@@ -16,6 +15,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -265,10 +265,11 @@ void queue_dialog_answers(const std::string& setting) {
 
 std::size_t pending_dialog_answers() { return answers().size(); }
 
-std::optional<int> take_button_answer() {
+std::optional<int> take_button_answer(const std::vector<int>& buttons) {
   if (answers().empty()) return std::nullopt;
   const std::optional<int> answer = button_answer(answers().front());
-  if (answer) answers().pop_front();
+  if (!answer || std::find(buttons.begin(), buttons.end(), *answer) == buttons.end()) return std::nullopt;
+  answers().pop_front();
   return answer;
 }
 

@@ -122,7 +122,7 @@ int message_box(Window owner, const std::string& text, const std::string& captio
     if (scripted_source()) {
       const int scripted = scripted_source()(id);
       if (scripted > 0) answer = scripted;
-    } else if (const std::optional<int> scripted = take_button_answer()) {
+    } else if (const std::optional<int> scripted = take_button_answer(answers)) {
       answer = *scripted;
     }
     std::fprintf(stderr, "%s: %s [", caption.c_str(), text.c_str());

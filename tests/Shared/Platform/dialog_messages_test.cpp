@@ -79,13 +79,15 @@ TEST_F(DialogMessagesTest, AQuestionWhoseYesWritesAFileTakesNoWhenNoOneAnswers) 
                                                     "KERU: The lens has changed. Save it? [Yes/No/Cancel] -> Yes\n");
 }
 
-// One list answers boxes and dialogs in order: a box takes the next answer when it is a button
-// word in any case, and leaves any other answer for the dialog it is meant for.
-TEST_F(DialogMessagesTest, BoxesTakeTheButtonWordsAmongTheDialogAnswersInOrder) {
+// One list answers boxes and dialogs in order: a box takes the next answer when it names one
+// of its buttons, in any case, and leaves any other answer for the question it is meant for.
+TEST_F(DialogMessagesTest, BoxesTakeTheirButtonsAmongTheDialogAnswersInOrder) {
   set_scripted_answer_source({});
   queue_dialog_answers("NO;/tmp/other.len;yEs");
   const BoxStyle style{Buttons::yes_no_cancel, Icon::question, 0};
   testing::internal::CaptureStderr();
+  EXPECT_EQ(message_box(no_window, "Cannot open x.", "KERU", {Buttons::ok, Icon::warning, 0}), answer_ok);
+  EXPECT_EQ(pending_dialog_answers(), 3u) << "an OK box leaves the No for the question it is meant for";
   EXPECT_EQ(message_box(no_window, "Save it?", "KERU", style), answer_no);
   EXPECT_EQ(message_box(no_window, "Save it?", "KERU", style), answer_yes) << "the path is no answer of a box";
   EXPECT_EQ(next_dialog_answer(), std::optional<std::string>("/tmp/other.len"));
