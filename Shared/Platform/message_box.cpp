@@ -102,8 +102,8 @@ void set_scripted_answer_source(std::function<int(std::uint32_t id)> source) { s
 std::optional<int> button_answer(const std::string& word) {
   for (int a : {answer_ok, answer_cancel, answer_yes, answer_no, answer_retry, answer_abort, answer_ignore}) {
     const std::string name = answer_name(a);
-    if (word.size() == name.size() &&
-        std::equal(word.begin(), word.end(), name.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); }))
+    if (word.size() == name.size() && std::equal(word.begin(), word.end(), name.begin(),
+                                                 [](char x, char y) { return std::tolower(x) == std::tolower(y); }))
       return a;
   }
   return std::nullopt;

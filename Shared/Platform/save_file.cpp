@@ -93,7 +93,8 @@ void remove_stale_temporaries(const std::string& folder, const std::string& targ
     const std::string path = folder + "/" + entry->d_name;
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat held {}, named {};
+    struct stat held {};
+    struct stat named {};
     // Removed by name only while the name is still the file locked: a save that renamed it
     // meanwhile has made it the target.
     if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
@@ -111,7 +112,8 @@ int make_locked_temporary(const std::string& pattern, std::string& name) {
     name = pattern;
     const int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return -1;
-    struct stat made {}, named {};
+    struct stat made {};
+    struct stat named {};
     if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &made) == 0 && lstat(name.c_str(), &named) == 0 &&
         same_file(made, named))
       return fd;

@@ -169,9 +169,10 @@ int file_builtin() {
     case 200: result = tell_file(); break;
     case 201: result = std::remove(slot_file_path(builtin_argument(0)).c_str()) == 0 ? 0 : status_cannot_delete; break;
     case 202:
-      result = std::rename(slot_file_path(builtin_argument(0)).c_str(), slot_file_path(builtin_argument(1)).c_str()) == 0
-                   ? 0
-                   : status_rename;
+      result =
+          std::rename(slot_file_path(builtin_argument(0)).c_str(), slot_file_path(builtin_argument(1)).c_str()) == 0
+              ? 0
+              : status_rename;
       break;
     default: return 0;
   }

@@ -212,7 +212,8 @@ bool read_program_folders() {
   if (private_directory.empty()) private_directory = public_parent_directory + "/private";
   if (!accessible(private_directory) && !open_private_folder_dialog()) return false;
   write_key("Private_directory", private_directory);
-  if (read_key("Current_text_directory").empty()) write_key("Current_text_directory", default_folder(folder_kind::text));
+  if (read_key("Current_text_directory").empty())
+    write_key("Current_text_directory", default_folder(folder_kind::text));
   if (read_key("Current_directory").empty()) write_key("Current_directory", default_folder(folder_kind::lens));
   return true;
 }

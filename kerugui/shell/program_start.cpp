@@ -54,7 +54,8 @@ std::string startup_error_text(int status) {
 // A word the answers do not know is said before anything asks, not found missing later.
 void report_unknown_answers(const std::vector<std::string>& unknown) {
   for (const std::string& word : unknown)
-    std::fprintf(stderr, "KERU_BOX_ANSWERS: \"%s\" is no answer (ok, cancel, yes, no, retry, abort, ignore); it is left out.\n",
+    std::fprintf(stderr,
+                 "KERU_BOX_ANSWERS: \"%s\" is no answer (ok, cancel, yes, no, retry, abort, ignore); it is left out.\n",
                  word.c_str());
   std::fflush(stderr);
 }

@@ -87,7 +87,6 @@ platform::Bitmap greyed_copy(const platform::Bitmap& b) {
   return g;
 }
 
-
 cached_bitmap load_uncached(const std::string& name) {
   cached_bitmap entry{name};
   if (name.size() > button_bitmap_name_limit) {

@@ -75,8 +75,9 @@ TEST_F(DialogMessagesTest, AQuestionWhoseYesWritesAFileTakesNoWhenNoOneAnswers) 
   set_scripted_answer_source([](std::uint32_t) { return answer_yes; });
   EXPECT_EQ(message_box(no_window, "The lens has changed. Save it?", "KERU", style), answer_yes);
   set_scripted_answer_source({});
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "KERU: The lens has changed. Save it? [Yes/No/Cancel] -> No\n"
-                                                    "KERU: The lens has changed. Save it? [Yes/No/Cancel] -> Yes\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "KERU: The lens has changed. Save it? [Yes/No/Cancel] -> No\n"
+            "KERU: The lens has changed. Save it? [Yes/No/Cancel] -> Yes\n");
 }
 
 // One list answers boxes and dialogs in order: a box takes the next answer when it names one

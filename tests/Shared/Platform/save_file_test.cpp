@@ -113,16 +113,16 @@ TEST_F(SaveFileTest, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
 // Temporary files that killed saves left beside a file go with its next save: only names of
 // its own pattern (another file's and look-alikes stay), and only files no running save holds.
 TEST_F(SaveFileTest, ASaveRemovesTheTemporaryFilesOfEarlierSavesThatWereKilled) {
-  const std::vector<std::string> planted = {".lens.len.keru-save-a1B2c3", ".lens.len.keru-save-ZZZZZZ",
+  const std::vector<std::string> planted = {".lens.len.keru-save-a1B2c3",  ".lens.len.keru-save-ZZZZZZ",
                                             ".other.len.keru-save-a1B2c3", ".lens.len.keru-save-a1B2c",
                                             ".lens.len.keru-save-a1B2c3~", "lens.len.keru-save-a1B2c3"};
   for (const std::string& name : planted) write(path(name), "left over");
   write(path("lens.len"), "old");
   ASSERT_TRUE(save_file(path("lens.len"), "new"));
   EXPECT_EQ(contents(path("lens.len")), "new");
-  EXPECT_EQ(entries(), (std::vector<std::string>{".lens.len.keru-save-a1B2c", ".lens.len.keru-save-a1B2c3~",
-                                                 ".other.len.keru-save-a1B2c3", "lens.len",
-                                                 "lens.len.keru-save-a1B2c3"}));
+  EXPECT_EQ(entries(),
+            (std::vector<std::string>{".lens.len.keru-save-a1B2c", ".lens.len.keru-save-a1B2c3~",
+                                      ".other.len.keru-save-a1B2c3", "lens.len", "lens.len.keru-save-a1B2c3"}));
 }
 
 // A save of another process is running (it has made its temporary file and waits): a save of

@@ -31,8 +31,8 @@ TEST_F(CurrentFolder, FilesInsideThePublicFolderAreItsOwnWhateverThePathTaken) {
     std::string path;
     bool inside;
   } cases[] = {
-      {root + "/public/len/singlet.len", true},  {root + "/beside/len/singlet.len", true},
-      {root + "/beside/len/../ccl/x.ccl", true}, {root + "/public", false},
+      {root + "/public/len/singlet.len", true},   {root + "/beside/len/singlet.len", true},
+      {root + "/beside/len/../ccl/x.ccl", true},  {root + "/public", false},
       {root + "/public2/len/singlet.len", false}, {root + "/private/len/singlet.len", false},
       {root + "/public/../private/x.len", false}, {"", false},
   };

@@ -185,8 +185,8 @@ TEST_F(PreferenceFile, ValuesTheProgramCannotStartWithAreSaidAndTakeTheDefault) 
     write_file(ini_path(), c.ini);
     recorded_output.clear();
     start_from(ini_path());
-    const double value = pref_descriptors[c.index].kind == pref_kind_real ? pref_real(c.index, c.element)
-                                                                          : pref_int(c.index, c.element);
+    const double value =
+        pref_descriptors[c.index].kind == pref_kind_real ? pref_real(c.index, c.element) : pref_int(c.index, c.element);
     EXPECT_EQ(value, c.expected);
     EXPECT_EQ(recorded_message("box", -3904), c.said);
   }

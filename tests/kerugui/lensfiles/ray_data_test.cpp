@@ -68,7 +68,9 @@ TEST_F(ray_data, WithNoFileOpenThereAreNoMoreRecords) {
   EXPECT_EQ(read_source_ray(source_ray_reader(), r), ray_data_ended);
   const std::string failing[] = {
       write_file("empty.txt", ""),
-      write_file("binary.txt", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe\n\0\x01", 15)),
+      write_file("binary.txt", std::string("\x7f"
+                                           "ELF\x02\x01\x01\0\0\0\xff\xfe\n\0\x01",
+                                           15)),
       write_file("cut.txt", "!! Source file: cut in its header\nVersion:1.2\nUnits: mm\n"),
       folder_ + "/missing.txt",
       folder_ + "/rays.mdb",
@@ -95,20 +97,15 @@ TEST_F(ray_data, RecordsThatNoRayCanHaveAreRefused) {
     int message;
     int next;  // the status of the ray that follows
   } cases[] = {
-      {"Ray 1 2 nan 0 0 1 1", -3900, ray_data_done},
-      {"Ray 1 2 3 0 0 1 inf", -3900, ray_data_done},
-      {"Ray -infinity 2 3 0 0 1 1", -3900, ray_data_done},
-      {"Ray 1 2 3 0 0 1e999 1", -3900, ray_data_done},
-      {"Ray 1 -1e400 3 0 0 1 1", -3900, ray_data_done},
-      {"Wavelength -0.6328", -3901, ray_data_short_record},
-      {"Wavelength 0", -3901, ray_data_short_record},
-      {"Wavelength NaN", -3901, ray_data_short_record},
+      {"Ray 1 2 nan 0 0 1 1", -3900, ray_data_done},       {"Ray 1 2 3 0 0 1 inf", -3900, ray_data_done},
+      {"Ray -infinity 2 3 0 0 1 1", -3900, ray_data_done}, {"Ray 1 2 3 0 0 1e999 1", -3900, ray_data_done},
+      {"Ray 1 -1e400 3 0 0 1 1", -3900, ray_data_done},    {"Wavelength -0.6328", -3901, ray_data_short_record},
+      {"Wavelength 0", -3901, ray_data_short_record},      {"Wavelength NaN", -3901, ray_data_short_record},
   };
   const int wavelengths = num_wavelengths;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    const std::string path =
-        source_file("bad.txt", "Version:1.2", std::string(c.line) + "\nRay 1 2 3 0 0 1 0.5\n");
+    const std::string path = source_file("bad.txt", "Version:1.2", std::string(c.line) + "\nRay 1 2 3 0 0 1 0.5\n");
     ASSERT_EQ(open(source_ray_reader(), path), ray_data_done);
     ray_record r{};
     recorded_output.clear();

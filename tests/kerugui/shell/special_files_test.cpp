@@ -74,8 +74,8 @@ std::vector<special_reader> readers(const std::string& root) {
        "1 <message " + not_regular + ">\n then 2"},
       {"test-glass list", "glasses.tgl", [](const std::string& p) { return status(read_test_glass_file(p.c_str())); },
        not_regular + " "},
-      {"text file for the editor", "notes.txt", [](const std::string& p) { return status(print_text_file(p.c_str(), 0)); },
-       not_regular + " "},
+      {"text file for the editor", "notes.txt",
+       [](const std::string& p) { return status(print_text_file(p.c_str(), 0)); }, not_regular + " "},
       {"fonts file", "private/bin/fonts.bin",
        [](const std::string& p) {
          std::string bytes;
