@@ -3,6 +3,7 @@
 #include "CpArgValues.h"
 #include "lexer.h"
 #include "record_store.h"
+#include "Platform/RegularFile.h"
 #include "SysUtilities/PathUtil.h"
 
 #include <cstdint>
@@ -39,7 +40,8 @@ long file_chars = 0;
 
 cp_source_frame* active() { return frames.empty() ? nullptr : &frames.back(); }
 
-std::FILE* try_open(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+// Only a regular file is a source: a FIFO or a device named there would hold the compiler.
+std::FILE* try_open(const std::string& path) { return platform::open_regular_file(path); }
 
 // Opens the name, beside the including source first; the name becomes the path opened.
 std::FILE* open_source(std::string& name, int search) {

@@ -95,8 +95,14 @@ std::optional<FontSpec> font_dialog(Window owner, const FontSpec& initial, const
 // An empty answer cancels. While a dialog with help waits, "?help" presses its Help button
 // and "?F1 <label>" presses F1 over the control so labelled (without '&'); the dialog then
 // takes the next answer. A start-up setting gives several, separated by ';'.
+// A message box takes the next answer too when it names one of its buttons (MessageBox.h,
+// any case), unless a list of its own is set (set_scripted_answer_source).
 void queue_dialog_answer(const std::string& answer);
 void queue_dialog_answers(const std::string& setting);
+// The next answer as a message box's button, taken from the queue when it names one of the
+// box's buttons; none, and the answer stays for the question it is meant for, when it does
+// not.
+std::optional<int> take_button_answer(const std::vector<int>& buttons);
 std::size_t pending_dialog_answers();
 // The next queued answer, for a dialog of the program's own that reads its answers itself.
 std::optional<std::string> next_dialog_answer();

@@ -1,13 +1,14 @@
 // Message boxes with the button sets and icons the workbench uses, and the dialog that
 // asks whether a message should be shown again. Headless, a box prints to standard error
 // and answers with the scripted answer of its id, else with its default button (a box
-// that would lose data with its safe answer).
+// that would lose data with its safe answer, one whose yes writes a file with No).
 #pragma once
 
 #include "Platform/Messages.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct BoxStyle {
   // answer (Cancel when the box has one, else No) is the default on screen, and the answer
   // taken when no one is there to give one (headless, nothing scripted).
   bool loses_data = false;
+  // A question whose "yes" writes over a file (a save the user did not name): with no one
+  // there to answer it, it takes No and nothing is written. On screen the default stays.
+  bool yes_writes_file = false;
 };
 
 // The style words the workbench's code passes around: buttons in bits 0-3, icon in
@@ -46,8 +50,12 @@ int message_box(Window owner, const std::string& text, const std::string& captio
                 std::uint32_t id = 0);
 
 // Where headless boxes find scripted answers: a function of the box id that returns a
-// button answer, or a value of 0 or less for "none scripted". Empty: never scripted.
+// button answer, or a value of 0 or less for "none scripted". While none is set, a box takes
+// the next of the dialogs' answers (CommonDialogs.h) when it names one of its buttons.
 void set_scripted_answer_source(std::function<int(std::uint32_t id)> source);
+
+// The answer a word names: ok, cancel, yes, no, retry, abort or ignore, in any case.
+std::optional<int> button_answer(const std::string& word);
 
 // The "do not show again" dialog: a message, one check box and OK, centred at `centre`
 // (screen coordinates). Returns 1 for OK with the box ticked, 0 for OK without it or for

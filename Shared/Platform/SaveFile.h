@@ -3,7 +3,8 @@
 // followed to its target, which is replaced while the link stays), take the mode of the
 // file they replace, reach the disk (file synced before the rename, folder after it) and
 // are renamed over the old file. A save that fails leaves the old file as it was and no
-// temporary file behind.
+// temporary file behind. A save that was killed leaves its temporary file; the next save of
+// the same file removes it (and every other one no running save holds locked).
 #pragma once
 
 #include <cstdio>
@@ -33,9 +34,11 @@ class FileSave {
 
  private:
   void fail(int error);
+  void release_lock();
   std::string target_;
   std::string temporary_;
   std::FILE* stream_ = nullptr;
+  int lock_ = -1;  // holds the temporary file's lock until the rename
   int mode_ = 0;
   int error_ = 0;
 };

@@ -15,6 +15,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -137,6 +138,9 @@ std::optional<FileDialogResult> scripted_file_dialog(const FileDialogRequest& r)
       if (index.size() == 1 && index[0] >= 1 && index[0] <= static_cast<int>(r.filters.size()))
         result.filter_index = index[0];
     }
+    // A name without a folder is in the folder the dialog shows, as one typed on screen is.
+    if (!result.path.empty() && result.path.front() != '/' && !r.folder.empty())
+      result.path = (std::filesystem::path(r.folder) / result.path).lexically_normal().string();
     std::string extension = r.default_extension;
     if (result.filter_index != r.filter_index && r.on_type_change) extension = r.on_type_change(result.filter_index);
     if (!extension.empty() && !has_extension(result.path)) result.path += "." + extension;
@@ -260,6 +264,14 @@ void queue_dialog_answers(const std::string& setting) {
 }
 
 std::size_t pending_dialog_answers() { return answers().size(); }
+
+std::optional<int> take_button_answer(const std::vector<int>& buttons) {
+  if (answers().empty()) return std::nullopt;
+  const std::optional<int> answer = button_answer(answers().front());
+  if (!answer || std::find(buttons.begin(), buttons.end(), *answer) == buttons.end()) return std::nullopt;
+  answers().pop_front();
+  return answer;
+}
 
 std::optional<FileDialogResult> file_dialog(const FileDialogRequest& request) {
   return is_headless() ? scripted_file_dialog(request) : shown_file_dialog(request);

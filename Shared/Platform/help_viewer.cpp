@@ -1,4 +1,5 @@
 #include "Platform/Help.h"
+#include "Platform/RegularFile.h"
 #include "platform_state.h"
 
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QUrl>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace platform {
@@ -104,7 +104,9 @@ bool help_topic_exists(const std::string& topic) { return topic_path(topic.subst
 std::string help_context_file(int context) {
   const auto map = topic_path("contexts.txt");
   if (!map) return {};
-  std::ifstream in(*map);
+  std::string text;
+  read_regular_file(*map, text);
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -1,5 +1,6 @@
 #include "Platform/MessageBox.h"
 #include "Platform/Application.h"
+#include "Platform/CommonDialogs.h"
 #include "platform_state.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace platform {
@@ -96,6 +99,16 @@ BoxStyle decode_box_style(std::uint32_t style) {
 
 void set_scripted_answer_source(std::function<int(std::uint32_t id)> source) { scripted_source() = std::move(source); }
 
+std::optional<int> button_answer(const std::string& word) {
+  for (int a : {answer_ok, answer_cancel, answer_yes, answer_no, answer_retry, answer_abort, answer_ignore}) {
+    const std::string name = answer_name(a);
+    if (word.size() == name.size() && std::equal(word.begin(), word.end(), name.begin(),
+                                                 [](char x, char y) { return std::tolower(x) == std::tolower(y); }))
+      return a;
+  }
+  return std::nullopt;
+}
+
 int message_box(Window owner, const std::string& text, const std::string& caption, const BoxStyle& style,
                 std::uint32_t id) {
   const std::vector<int> answers = answers_of(style.buttons);
@@ -104,9 +117,13 @@ int message_box(Window owner, const std::string& text, const std::string& captio
                                    : 0];
   if (is_headless()) {
     int answer = style.loses_data ? safe_answer(answers) : fallback;
+    if (style.yes_writes_file && std::find(answers.begin(), answers.end(), answer_no) != answers.end())
+      answer = answer_no;
     if (scripted_source()) {
       const int scripted = scripted_source()(id);
       if (scripted > 0) answer = scripted;
+    } else if (const std::optional<int> scripted = take_button_answer(answers)) {
+      answer = *scripted;
     }
     std::fprintf(stderr, "%s: %s [", caption.c_str(), text.c_str());
     for (std::size_t i = 0; i < answers.size(); ++i)

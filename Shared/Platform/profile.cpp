@@ -1,4 +1,5 @@
 #include "Platform/Profile.h"
+#include "Platform/RegularFile.h"
 #include "Platform/SaveFile.h"
 
 #include <algorithm>
@@ -84,12 +85,8 @@ std::string_view utf8_view(const std::string& line, std::string& room) {
 
 // The file's bytes; none when it cannot be read.
 std::optional<std::string> file_text(const std::string& file) {
-  FILE* in = std::fopen(file.c_str(), "rb");
-  if (!in) return std::nullopt;
   std::string text;
-  char buffer[8192];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, got);
-  std::fclose(in);
+  if (!read_regular_file(file, text)) return std::nullopt;
   return text;
 }
 

@@ -3,8 +3,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +17,11 @@ namespace {
 
 // As many links as the system itself follows in one path.
 constexpr int most_link_hops = 40;
+// The name of a save's temporary file beside the file it replaces; mkostemp fills the X.
+constexpr const char* temporary_infix = ".keru-save-";
+constexpr std::size_t temporary_suffix_length = 6;
+// New temporary names tried while a clean-up of another save takes the ones made.
+constexpr int most_temporary_tries = 8;
 
 std::string folder_of(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -59,6 +67,62 @@ bool sync_folder(const std::string& folder) {
   return synced;
 }
 
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether a name is one that a save of target_name makes: "." target_name ".keru-save-" and
+// the six letters or digits of mkostemp.
+bool temporary_of(const char* entry, const std::string& target_name) {
+  const std::string prefix = "." + target_name + temporary_infix;
+  const std::size_t length = std::strlen(entry);
+  if (length != prefix.size() + temporary_suffix_length || std::strncmp(entry, prefix.c_str(), prefix.size()) != 0)
+    return false;
+  for (const char* c = entry + prefix.size(); *c; ++c)
+    if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9'))) return false;
+  return true;
+}
+
+// A save holds a lock on its temporary file from its making to its rename; a save that was
+// killed holds none any more (the system drops the locks of an ended process). So a
+// temporary file of the same target that can be locked is left over from a save that will
+// never finish, and goes; one that cannot be locked belongs to a save running now.
+void remove_stale_temporaries(const std::string& folder, const std::string& target_name) {
+  DIR* listing = opendir(folder.c_str());
+  if (!listing) return;
+  while (const dirent* entry = readdir(listing)) {
+    if (!temporary_of(entry->d_name, target_name)) continue;
+    const std::string path = folder + "/" + entry->d_name;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {};
+    struct stat named {};
+    // Removed by name only while the name is still the file locked: a save that renamed it
+    // meanwhile has made it the target.
+    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        lstat(path.c_str(), &named) == 0 && same_file(held, named))
+      unlink(path.c_str());
+    close(fd);
+  }
+  closedir(listing);
+}
+
+// Makes the temporary file under a new name and locks it: the descriptor, or -1 with errno
+// set. A name that a clean-up took between its making and the lock is given up for another.
+int make_locked_temporary(const std::string& pattern, std::string& name) {
+  for (int attempt = 0; attempt < most_temporary_tries; ++attempt) {
+    name = pattern;
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat made {};
+    struct stat named {};
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &made) == 0 && lstat(name.c_str(), &named) == 0 &&
+        same_file(made, named))
+      return fd;
+    close(fd);
+  }
+  errno = EAGAIN;
+  return -1;
+}
+
 }  // namespace
 
 FileSave::FileSave(const std::string& path) {
@@ -83,15 +147,20 @@ FileSave::FileSave(const std::string& path) {
   } else {
     mode_ = new_file_mode();
   }
-  temporary_ = folder_of(target_) + "/." + name_of(target_) + ".keru-save-XXXXXX";
-  const int fd = mkostemp(temporary_.data(), O_CLOEXEC);
+  remove_stale_temporaries(folder_of(target_), name_of(target_));
+  const int fd = make_locked_temporary(
+      folder_of(target_) + "/." + name_of(target_) + temporary_infix + std::string(temporary_suffix_length, 'X'),
+      temporary_);
   if (fd < 0) {
     const int reason = errno;
     temporary_.clear();
     fail(reason);
     return;
   }
-  if (fchmod(fd, static_cast<mode_t>(mode_)) != 0 || !(stream_ = fdopen(fd, "w+b"))) {
+  // The lock lives on this second descriptor until the rename is done: closing the stream
+  // before the rename must not let a clean-up take the finished file.
+  lock_ = dup(fd);
+  if (lock_ < 0 || fchmod(fd, static_cast<mode_t>(mode_)) != 0 || !(stream_ = fdopen(fd, "w+b"))) {
     const int reason = errno;
     close(fd);
     fail(reason);
@@ -100,6 +169,7 @@ FileSave::FileSave(const std::string& path) {
 
 FileSave::~FileSave() {
   if (stream_ || !temporary_.empty()) fail(error_ ? error_ : ECANCELED);
+  release_lock();
 }
 
 void FileSave::fail(int error) {
@@ -108,6 +178,12 @@ void FileSave::fail(int error) {
   stream_ = nullptr;
   if (!temporary_.empty()) unlink(temporary_.c_str());
   temporary_.clear();
+  release_lock();
+}
+
+void FileSave::release_lock() {
+  if (lock_ >= 0) close(lock_);
+  lock_ = -1;
 }
 
 bool FileSave::commit() {
@@ -129,6 +205,7 @@ bool FileSave::commit() {
     return false;
   }
   temporary_.clear();
+  release_lock();
   if (!sync_folder(folder_of(target_))) {
     error_ = errno;
     return false;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "Platform/RegularFile.h"
 #include "Platform/SaveFile.h"
 
 namespace amo_messages {
@@ -157,9 +158,10 @@ read_status parse_file(std::vector<uint8_t> bytes, int32_t expected_stamp, messa
 }
 
 read_status read_file(const std::string& path, int32_t expected_stamp, message_file& out, std::string& detail) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  platform::ReadRefusal refusal = platform::ReadRefusal::none;
+  std::FILE* file = platform::open_regular_file(path, &refusal);
   if (!file) {
-    detail = std::strerror(errno);
+    detail = refusal == platform::ReadRefusal::not_regular ? "not a regular file" : std::strerror(errno);
     return read_status::cannot_open;
   }
   std::vector<uint8_t> bytes;

@@ -10,6 +10,7 @@ constexpr int status_too_deep = -5;         // calls nested too deeply
 constexpr int msg_cannot_open_file = -7;    // a file cannot be opened (the path is the subject)
 constexpr int msg_cannot_read_file = -8;    // a file is short or damaged (the path is the subject)
 constexpr int msg_cannot_write_file = -92;  // a file cannot be written
+constexpr int msg_not_regular_file = -3760;  // a file named is a FIFO, device or folder: never read
 constexpr int status_text_too_long = -30;   // a text is longer than its limit
 constexpr int status_no_fit = -17;          // a text result would not fit
 constexpr int status_below_limit = -20;     // an integer argument is below its lower limit

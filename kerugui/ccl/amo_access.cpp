@@ -22,6 +22,11 @@ const std::string& amo_build_path(bool is_public, const char* name) {
   return amo_path;
 }
 
+amo_handle amo_open_file(bool is_public, const char* name) {
+  int refused = 0;
+  return open_user_file(amo_build_path(is_public, name), refused);
+}
+
 void close_file(amo_handle* slot) {
   if (*slot) std::fclose(*slot);
   *slot = nullptr;
@@ -39,7 +44,7 @@ int amo_check_header(amo_handle file, const char* tag) {
 
 int amo_open(bool is_public, const char* name, const char* tag) {
   close_file(&amo_file);
-  amo_file = std::fopen(amo_build_path(is_public, name).c_str(), "rb");
+  amo_file = amo_open_file(is_public, name);
   if (!amo_file) return msg_cannot_open_file;
   if (!tag) return 0;
   const int status = amo_check_header(amo_file, tag);
@@ -72,7 +77,7 @@ int amo_open_versioned(const char* name, const char* tag) {
   bool opened = false;
   if (!ccl_recompile_flag) {
     amo_definitions_source = 0;
-    amo_file = std::fopen(amo_build_path(false, name).c_str(), "rb");
+    amo_file = amo_open_file(false, name);
     // A private copy from another build gives way to the public one, and so does any
     // private copy when there is no tag to prove it belongs to this build.
     opened = amo_file && tag && amo_check_header(amo_file, tag) == 0;
@@ -80,7 +85,7 @@ int amo_open_versioned(const char* name, const char* tag) {
   }
   if (!opened) {
     amo_definitions_source = 1;
-    amo_file = std::fopen(amo_build_path(true, name).c_str(), "rb");
+    amo_file = amo_open_file(true, name);
     if (!amo_file) return fail_definitions(msg_cannot_open_file);
     if (tag) {
       const int status = amo_check_header(amo_file, tag);

@@ -26,6 +26,9 @@ extern bool ccl_recompile_flag;
 
 // Builds the path of an .amo file in the public root or the private folder into amo_path.
 const std::string& amo_build_path(bool is_public, const char* name);
+// Opens that file for reading; null when it cannot be opened or is no regular file (a FIFO
+// left in the private folder never holds the start).
+amo_handle amo_open_file(bool is_public, const char* name);
 
 // Reads and tests the 12-byte header of an open file: 0, -8 (short) or -6 (tag or stamp).
 int amo_check_header(amo_handle file, const char* tag);

@@ -81,7 +81,7 @@ int open_list_file(int mode) {
     const char* name;
   } candidates[] = {{false, "ulists.amo"}, {true, "ulists.amo"}, {true, "alists.amo"}};
   for (const auto& c : candidates) {
-    file = std::fopen(amo_build_path(c.is_public, c.name).c_str(), "rb");
+    file = amo_open_file(c.is_public, c.name);
     if (!file) {
       status = msg_cannot_open_file;
       continue;

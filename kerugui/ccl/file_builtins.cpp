@@ -12,6 +12,7 @@
 #include "ccl/call_machinery.h"
 #include "ccl/file_slots.h"
 #include "ccl/general_builtins.h"
+#include "ccl/runtime_host.h"
 
 namespace {
 
@@ -43,14 +44,25 @@ bool c_open_mode(const std::string& mode, std::string& stream_mode) {
   return true;
 }
 
+// A name of a file slot's command: one without a folder is a text file of the current text
+// folder, as the file commands place it.
+std::string slot_file_path(const ccl_value* argument) {
+  const std::string name = text_of(argument);
+  if (name.empty() || name.front() == '/' || !ccl_host.text_folder) return name;
+  return ccl_host.text_folder() + "/" + name;
+}
+
 int open_file() {
-  const std::string name = text_of(builtin_argument(0));
+  const std::string name = slot_file_path(builtin_argument(0));
   const std::string mode = text_of(builtin_argument(1));
   std::string stream_mode;
   if (!c_open_mode(mode, stream_mode)) return status_no_slot;
   const auto free_slot = std::find_if(slots.begin(), slots.end(), [](const file_slot& s) { return !s.stream; });
   if (free_slot == slots.end()) return status_no_slot;
-  std::FILE* stream = std::fopen(name.c_str(), stream_mode.c_str());
+  // Never a FIFO or a device: either would hold the program (an open waits for the other
+  // end, a read never ends).
+  int refused = 0;
+  std::FILE* stream = open_user_file(name, refused, status_no_slot, stream_mode.c_str());
   if (!stream) return status_no_slot;
   free_slot->stream = stream;
   free_slot->name = name;
@@ -155,11 +167,12 @@ int file_builtin() {
     case 198: result = binary_transfer(false); break;
     case 199: result = seek_file(); break;
     case 200: result = tell_file(); break;
-    case 201: result = std::remove(text_of(builtin_argument(0)).c_str()) == 0 ? 0 : status_cannot_delete; break;
+    case 201: result = std::remove(slot_file_path(builtin_argument(0)).c_str()) == 0 ? 0 : status_cannot_delete; break;
     case 202:
-      result = std::rename(text_of(builtin_argument(0)).c_str(), text_of(builtin_argument(1)).c_str()) == 0
-                   ? 0
-                   : status_rename;
+      result =
+          std::rename(slot_file_path(builtin_argument(0)).c_str(), slot_file_path(builtin_argument(1)).c_str()) == 0
+              ? 0
+              : status_rename;
       break;
     default: return 0;
   }

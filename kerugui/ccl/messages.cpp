@@ -34,7 +34,7 @@ int quiet_depth = 0;
 // header of another build sets wrong_build.
 int open_candidate(bool is_public, const char* name, amo_handle& file, bool& wrong_build) {
   wrong_build = false;
-  file = std::fopen(amo_build_path(is_public, name).c_str(), "rb");
+  file = amo_open_file(is_public, name);
   if (!file) return -1;
   const int status = amo_check_header(file, "amms_03");
   if (status != 0) {

@@ -40,10 +40,9 @@ bool starts_with_no_case(const std::string& text, const char* prefix) {
 bool same_folder(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text;
+  read_user_file(path, text);
+  return text;
 }
 
 void print_log(const std::string& log) {

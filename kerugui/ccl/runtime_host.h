@@ -70,6 +70,9 @@ struct ccl_runtime_host {
   bool (*debug_mode)() = nullptr;
   bool (*sheet_open)() = nullptr;
   void (*clear_question_lines)() = nullptr;
+  // The current folder of text files, where file slots place a name given without a
+  // folder; none set: the names stand as given.
+  std::string (*text_folder)() = nullptr;
 };
 
 extern ccl_runtime_host ccl_host;

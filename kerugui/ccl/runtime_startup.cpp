@@ -55,7 +55,8 @@ void amo_check_current(const char* name, const char* alternative, const char* ta
     if (!alternative || !modification_time(amo_build_path(true, alternative), public_time)) return;
   }
   if (private_time >= public_time) {
-    amo_handle file = std::fopen(private_path.c_str(), "rb");
+    int refused = 0;
+    amo_handle file = open_user_file(private_path, refused);
     if (file) {
       const bool current = !tag || amo_check_header(file, tag) == 0;
       close_file(&file);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,7 +73,7 @@ enum class section_read { found, absent, too_long, failed };
 
 // Reads the section from an open file; first_line receives the file line of its first
 // text line. A header counts only as the first line of a paragraph.
-section_read read_section(std::ifstream& file, const std::string& name, std::string& text, int& first_line) {
+section_read read_section(std::istream& file, const std::string& name, std::string& text, int& first_line) {
   std::string line;
   int line_number = 0;
   bool paragraph_start = true;
@@ -150,8 +150,12 @@ int script_builtin() {
   for (const std::string& folder : {private_directory + "/scp/", public_directory + "/scp/"}) {
     for (const std::string& candidate : candidates) {
       const std::string path = folder + candidate + (candidate.find('.') == std::string::npos ? ".scp" : "");
-      std::ifstream file(path, std::ios::binary);
-      if (!file) continue;
+      std::string bytes;
+      if (const int refused = read_user_file(path, bytes)) {
+        if (refused == msg_not_regular_file) return prepared(refused, path);
+        continue;
+      }
+      std::istringstream file(bytes);
       error_source_name = path.substr(path.find_last_of('/') + 1);
       if (outermost) current_script_file = candidate;
       std::string text;

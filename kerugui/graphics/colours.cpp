@@ -2,7 +2,7 @@
 // the colour cycle, and the colour, line-style and fill settings of the output window.
 
 #include <charconv>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "graphics/gfx_state.h"
@@ -51,7 +51,9 @@ void create_graphics_palette(const std::string& palette_file, bool white_backgro
   gfx_colour_table[0] = background;
   gfx_colour_count = 2;
   const int wanted = white_background ? list_white_background : list_black_background;
-  std::ifstream in(palette_file);
+  std::string text;
+  read_user_file(palette_file, text);
+  std::istringstream in(text);
   std::string line;
   int list = -1;
   int highest = 1;

@@ -76,12 +76,16 @@ std::string movie_file_name(const std::string& name) {
   return name.find('.') == std::string::npos ? name + ".mov" : name;
 }
 
-std::FILE* open_movie(const std::string& name, std::string& path) {
+// Null with refused set when there is none to read; a movie of the private folder that is no
+// regular file is refused, not passed over for the public one.
+std::FILE* open_movie(const std::string& name, std::string& path, int& refused) {
   for (const std::string& folder : {private_directory, public_directory}) {
     if (folder.empty()) continue;
     path = folder + "/bin/mov/" + movie_file_name(name);
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) return f;
+    if (std::FILE* f = open_user_file(path, refused)) return f;
+    if (refused == msg_not_regular_file) return nullptr;
   }
+  refused = msg_cannot_open_file;
   return nullptr;
 }
 
@@ -103,7 +107,8 @@ std::FILE* create_movie(const std::string& name) {
 
 // File failures come back as a prepared text naming the file.
 int reported(int status, const std::string& path) {
-  if (status != msg_cannot_open_file && status != msg_cannot_read_file && status != msg_cannot_write_file)
+  if (status != msg_cannot_open_file && status != msg_cannot_read_file && status != msg_cannot_write_file &&
+      status != msg_not_regular_file)
     return status;
   msg_format(status, {path});
   return status_prepared;
@@ -133,8 +138,9 @@ std::string bitmap_base(const std::string& movie_path) {
 // bitmap file.
 int play(const std::string& name, int mode, int delay, int repeats, bool confirm, bool bitmaps) {
   if (!close_recording()) return msg_cannot_write_file;
-  recording.stream = open_movie(name, recording.path);
-  if (!recording.stream) return msg_cannot_open_file;
+  int refused = 0;
+  recording.stream = open_movie(name, recording.path, refused);
+  if (!recording.stream) return refused;
   movie_frames frames;
   int status = movie_read_frames(recording.stream, frames);
   if (status != 0 || frames.count() < 1) return status;
@@ -260,9 +266,10 @@ int movie_step_command() {
       close_stream(stepper.stream);
       stepper = movie_stepper{};
       std::string path;
-      stepper.stream = open_movie(text_of(builtin_argument(0)), path);
+      int refused = 0;
+      stepper.stream = open_movie(text_of(builtin_argument(0)), path, refused);
       stepper.path = path;
-      int status = stepper.stream ? movie_read_frames(stepper.stream, stepper.frames) : msg_cannot_open_file;
+      int status = stepper.stream ? movie_read_frames(stepper.stream, stepper.frames) : refused;
       if (status == 0 && movie_reserve(stepper.frames) != 0) status = msg_cannot_read_file;
       if (status != 0) {
         close_stream(stepper.stream);

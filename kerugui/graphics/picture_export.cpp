@@ -78,7 +78,7 @@ int ask_and_export() {
   request.overwrite_prompt = true;
   const std::string last = gfx_plot_file_name();
   const size_t slash = last.rfind('/');
-  request.folder = slash == std::string::npos ? "." : last.substr(0, slash);
+  request.folder = slash == std::string::npos ? current_folder(folder_kind::text) : last.substr(0, slash);
   std::string proposed = slash == std::string::npos ? last : last.substr(slash + 1);
   const gfx_export_kind kind = gfx_export_kind_of(proposed);
   for (size_t i = 0; i < choices.size(); ++i) {
@@ -239,7 +239,10 @@ int gfx_export_file(const std::string& file_name, gfx_export_kind kind) {
 int gfx_print(int to_file, int ask, const std::string& file_name) {
   if (!gfx_cur || gfx_output_window < 1) return status_no_export_window;
   gfx_end_pending();
-  if (to_file && !ask && !file_name.empty()) return gfx_export_file(file_name, gfx_export_kind_of(file_name));
+  // Pictures go where text files go: a bare name into the current text folder, never into
+  // whatever folder the program was started from.
+  if (to_file && !ask && !file_name.empty())
+    return gfx_export_file(path_in_folder(current_folder(folder_kind::text), file_name), gfx_export_kind_of(file_name));
   if (to_file) return ask_and_export();
   return print_window(ask);
 }

@@ -6,12 +6,24 @@
 #include "base/base.h"
 #include "lens/preferences.h"
 
+std::string default_folder(folder_kind kind) {
+  return path_in_folder(private_directory, kind == folder_kind::lens ? "len" : "ccl");
+}
+
 std::string current_folder(folder_kind kind) {
-  const bool lens = kind == folder_kind::lens;
-  const char* stored = pref_string(lens ? pref_current_directory : pref_current_text_directory);
+  const char* stored = pref_string(kind == folder_kind::lens ? pref_current_directory : pref_current_text_directory);
   if (stored && *stored) return path_in_folder(stored, "");
-  const char* root = lens ? public_directory.c_str() : private_directory.c_str();
-  return path_in_folder(root ? root : "", lens ? "len" : "ccl");
+  return default_folder(kind);
+}
+
+bool in_public_folder(const std::string& path) {
+  if (public_directory.empty() || path.empty()) return false;
+  // Links resolved: the public folder is reached by more than one path (a link beside the
+  // program, its real place).
+  std::error_code error;
+  const std::string root = std::filesystem::weakly_canonical(path_in_folder(public_directory, ""), error).string();
+  const std::string full = std::filesystem::weakly_canonical(path_in_folder("", path), error).string();
+  return !error && full.size() > root.size() && full.compare(0, root.size(), root) == 0 && full[root.size()] == '/';
 }
 
 std::string path_in_folder(const std::string& folder, const std::string& name) {

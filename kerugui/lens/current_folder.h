@@ -8,10 +8,19 @@
 
 enum class folder_kind { lens, text };
 
+// The folder of a kind before the user chose one: the private folder's "len" for lens files
+// and what is kept beside them (exports, ray data), its "ccl" for text files and pictures.
+// Never the public folder: its files are the program's own, and a name typed without a
+// folder must not land among them.
+std::string default_folder(folder_kind kind);
+
 // The current folder of a kind as an absolute path: the stored preference, or, while none
-// is stored, its start-up default (the public folder's "len" for lens files, the private
-// folder's "ccl" for text files).
+// is stored, its default.
 std::string current_folder(folder_kind kind);
+
+// Whether path lies inside the public folder, whose files (the sample lenses of its "len",
+// the catalogs, the sources) ship with the program.
+bool in_public_folder(const std::string& path);
 
 // name placed in folder unless it is absolute, with "." and ".." steps folded away; a
 // relative folder counts from the folder the program was started in.

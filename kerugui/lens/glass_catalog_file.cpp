@@ -365,13 +365,9 @@ double little_endian_double(const unsigned char* bytes) {
 // Reads and checks the legacy file; false when it is not a sound legacy catalog.
 bool read_legacy_catalog(const std::string& path, std::vector<glass_catalog_entry>& entries,
                          std::vector<glass_table_entry>& records) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  std::vector<unsigned char> bytes;
-  unsigned char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-  std::fclose(file);
+  std::string text;
+  if (read_user_file(path, text) != 0) return false;
+  const std::basic_string_view<unsigned char> bytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
   if (bytes.size() < static_cast<size_t>(legacy_records_offset)) return false;
   const int n = little_endian_16(&bytes[12]);
   if (n < 0 || n > legacy_name_slots) return false;

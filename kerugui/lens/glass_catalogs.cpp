@@ -372,7 +372,8 @@ int list_glass_catalogs() {
   std::error_code error;
   for (const auto& item : std::filesystem::directory_iterator(glc_folder(public_root_directory()), error)) {
     const std::string name = item.path().filename().string();
-    if (ends_with_glc(name) && item.is_regular_file(error)) names.push_back(name);
+    // A catalog that is a FIFO or a device is listed, so that opening it says what it is.
+    if (ends_with_glc(name) && !item.is_directory(error)) names.push_back(name);
   }
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     const int folded = strcasecmp(a.c_str(), b.c_str());
@@ -397,17 +398,19 @@ void load_glass_catalogs() {
     const std::string& name = glass_catalog_names[static_cast<size_t>(c)];
     const std::string path = public_catalog_path(name);
     obsolete_catalog_flags[static_cast<size_t>(c)] = is_obsolete_name(name) ? 1 : 0;
-    glass_catalog_files[static_cast<size_t>(c)] = std::fopen(path.c_str(), "r");
+    int refused = 0;
+    glass_catalog_files[static_cast<size_t>(c)] = open_user_file(path, refused, message_catalog_unreadable);
     if (glass_catalog_files[static_cast<size_t>(c)] == nullptr) {
       glass_catalogs.loaded()[static_cast<size_t>(c)].count = 0;
-      glass_msg_box(message_catalog_unreadable, path);
+      glass_msg_box(refused, path);
       continue;
     }
     unread_index_paths.resize(static_cast<size_t>(c) + 1);
     unread_index_paths[static_cast<size_t>(c)] = path;
   }
   char start[8] = {};
-  if (FILE* probe = std::fopen(private_catalog_path.c_str(), "rb")) {
+  int refused = 0;
+  if (FILE* probe = open_user_file(private_catalog_path, refused)) {
     const size_t got = std::fread(start, 1, 7, probe);
     std::fclose(probe);
     if (got == 7 && std::memcmp(start, "PRIVATE", 7) == 0) {
@@ -418,6 +421,9 @@ void load_glass_catalogs() {
     } else {
       read_catalog_index();
     }
+  } else if (refused == msg_not_regular_file) {
+    // A missing private catalog is the usual case; one that is a FIFO or a device is not.
+    glass_msg_box(refused, private_catalog_path);
   }
   for (auto& name : glass_catalog_names) name = display_name(name);
   if (!unread_index_paths.empty()) glass_catalogs.read_on_first_use(read_public_indexes);
@@ -426,7 +432,8 @@ void load_glass_catalogs() {
 void read_catalog_index() {
   if (private_catalog_index < 0) return;
   const size_t p = static_cast<size_t>(private_catalog_index);
-  FILE* file = std::fopen(private_catalog_path.c_str(), "r");
+  int refused = 0;
+  FILE* file = open_user_file(private_catalog_path, refused);
   if (file == nullptr) return;
   close_file(private_catalog_index);
   glass_catalog_files[p] = file;

@@ -8,6 +8,7 @@
 #include "lens/lens_builtins.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
+#include "lens/preference_bounds.h"
 #include "lens/preference_effects.h"
 #include "lens/preferences.h"
 
@@ -52,27 +53,33 @@ int set_switch(int index, int value) {
   return status;
 }
 
+// Item n of a choice list by its shown name; empty when the list is shorter.
+std::string list_item_name(int list, int n) {
+  ccl_load_list(list);
+  return n >= 0 && n < ccl_list_count && ccl_list[n].name ? ccl_list[n].name : "";
+}
+
 int pref_cmd_set() {
   if (!valid_index(argument_int(0))) return status_set_refused;
   const element e = chosen_element();
+  const byte_t kind = pref_descriptors[e.index].kind;
+  // A value the program cannot work with is refused here, not found at the next start.
+  if (kind == pref_kind_real || kind == pref_kind_int) {
+    const double value = kind == pref_kind_real ? argument_double(4) : argument_int(5);
+    if (const int refused = refuse_pref_value(e.index, list_item_name(list_preference_names, e.index), value))
+      return refused;
+  }
   int status = 0;
   if (pref_is_switch(e.index)) status = set_switch(e.index, argument_int(7));
   else if (pref_is_text(e.index)) status = set_pref_string(e.index, text_of(builtin_argument(6)).c_str(), e.i);
-  else if (pref_descriptors[e.index].kind == pref_kind_real)
-    status = set_pref_real(e.index, argument_double(4), e.i, e.j);
-  else if (pref_descriptors[e.index].kind == pref_kind_int) status = set_pref_int(e.index, argument_int(5), e.i, e.j);
+  else if (kind == pref_kind_real) status = set_pref_real(e.index, argument_double(4), e.i, e.j);
+  else if (kind == pref_kind_int) status = set_pref_int(e.index, argument_int(5), e.i, e.j);
   else return status_set_refused;
   if (status == 0 && e.index == pref_test_glass_file && test_glass_count > 0) {
     sink::msg_box(message_test_glasses_loaded, pref_string(e.index), test_glass_count);
   }
   if (status == status_prepared || status == 0) return status;
   return status_set_refused;
-}
-
-// Item n of a choice list by its shown name; empty when the list is shorter.
-std::string list_item_name(int list, int n) {
-  ccl_load_list(list);
-  return n >= 0 && n < ccl_list_count && ccl_list[n].name ? ccl_list[n].name : "";
 }
 
 // name[i][j] = value, with an index shown for each dimension the row uses.

@@ -1,10 +1,14 @@
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "base/base.h"
@@ -12,9 +16,9 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
+#include "lens/preference_bounds.h"
 #include "lens/preference_effects.h"
 #include "lens/preferences.h"
-#include "lens/spot_ray_capacity.h"
 #include "Platform/Profile.h"
 
 namespace {
@@ -152,19 +156,6 @@ constexpr pref_key plain_keys[] = {
     {129, 0, P, "Verbose_compiler_option", "Off"},
 };
 
-// Capacities from the file are kept within sizes whose count x element size cannot
-// overflow a 32-bit block; a value outside takes the default.
-struct capacity_bound {
-  int index;
-  int largest;
-};
-constexpr capacity_bound capacity_bounds[] = {
-    {pref_max_surfaces, 32766},
-    {pref_max_wavelengths, 10000},
-    {pref_max_spd_rays, max_spot_ray_capacity},
-    {pref_matrix_sizes, 16383},
-};
-
 constexpr int msg_cannot_write_ini = -1419;
 constexpr int text_read_limit = 1023;
 constexpr int real_read_limit = 63;
@@ -177,29 +168,52 @@ std::string read_text(const char* section, const char* key, const char* default_
   return platform::read_profile_string(ini_file, section, key, default_text, text_read_limit + 1);
 }
 
-std::optional<long> parse_long(const std::string& text) {
-  long value = 0;
+constexpr int msg_unusable_value = -3904;
+
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The whole text as one number of the type: "1e5" or "1.5" is no integer, and a real that is
+// not finite is no value. A leading "+" is taken.
+template <typename T>
+std::optional<T> parse_number(const std::string& text) {
   const char* first = text.data();
   const char* last = first + text.size();
-  while (first < last && *first == ' ') ++first;
   if (first < last && *first == '+') ++first;
-  auto [end, ec] = std::from_chars(first, last, value);
-  if (ec != std::errc() || end == first) return std::nullopt;
+  T value{};
+  const auto [end, ec] = std::from_chars(first, last, value);
+  if (ec != std::errc() || end != last || first == last) return std::nullopt;
+  if constexpr (std::is_floating_point_v<T>) {
+    if (!std::isfinite(value)) return std::nullopt;
+  }
   return value;
 }
 
-long read_int(const char* section, const char* key, long default_value) {
-  return parse_long(read_text(section, key, "")).value_or(default_value);
+// A value the program cannot start with is said and gives way to the default.
+template <typename T>
+T usable_or_default(int index, const char* section, const char* key, const std::string& text, T fallback) {
+  const std::string value = trimmed(text);
+  if (value.empty()) return fallback;
+  const std::optional<T> number = parse_number<T>(value);
+  if (number && pref_value_allowed(index, static_cast<double>(*number))) return *number;
+  const std::string name = std::string("[") + section + "] " + key;
+  std::string default_text;
+  if constexpr (std::is_floating_point_v<T>) default_text = sink::format_number(fallback, 2, 0);
+  else default_text = std::to_string(fallback);
+  sink::msg_box(msg_unusable_value, {name, value, default_text});
+  return fallback;
 }
 
-double read_real(const char* section, const char* key, double default_value) {
+long read_int(int index, const char* section, const char* key, long default_value) {
+  return usable_or_default<long>(index, section, key, read_text(section, key, ""), default_value);
+}
+
+double read_real(int index, const char* section, const char* key, double default_value) {
   const std::string t = platform::read_profile_string(ini_file, section, key, "", real_read_limit + 1);
-  const char* first = t.data();
-  while (*first == ' ') ++first;
-  if (*first == '+') ++first;
-  double value = 0;
-  auto [end, ec] = std::from_chars(first, t.data() + t.size(), value);
-  return ec == std::errc() && end != first ? value : default_value;
+  return usable_or_default<double>(index, section, key, t, default_value);
 }
 
 bool read_switch(const char* section, const char* key, bool default_on) {
@@ -233,13 +247,6 @@ void write_value(const char* section, const char* key, const std::string& value)
 
 std::string int_text(long value) { return std::to_string(value); }
 
-long bounded_capacity(int index, long value, long default_value) {
-  for (const capacity_bound& b : capacity_bounds) {
-    if (b.index == index && (value < 1 || value > b.largest)) return default_value;
-  }
-  return value;
-}
-
 bool reachable_folder(const std::string& folder) {
   std::error_code ec;
   return std::filesystem::is_directory(folder, ec);
@@ -257,10 +264,10 @@ long window_slot_default(int slot) {
 void read_plain_key(const pref_key& k) {
   const pref_descriptor& d = pref_descriptors[k.index];
   if (d.kind == pref_kind_real) {
-    set_pref_real(k.index, read_real(k.section, k.key, std::strtod(k.default_text, nullptr)), k.element);
+    set_pref_real(k.index, read_real(k.index, k.section, k.key, std::strtod(k.default_text, nullptr)), k.element);
   } else if (d.kind == pref_kind_int) {
     const long fallback = std::strtol(k.default_text, nullptr, 10);
-    const long value = bounded_capacity(k.index, read_int(k.section, k.key, fallback), fallback);
+    const long value = read_int(k.index, k.section, k.key, fallback);
     set_pref_int(k.index, static_cast<std::int32_t>(value), k.element);
     if (k.index == pref_startup_tip_number) start_tip_number = static_cast<std::int32_t>(value);
   } else if (pref_is_switch(k.index)) {
@@ -274,7 +281,8 @@ void read_plain_key(const pref_key& k) {
       // Kept absolute, so that no later name depends on the program's working folder.
       value = reachable_folder(value) ? path_in_folder("", value) : std::string();
     }
-    set_pref_string(k.index, value.c_str());
+    if (k.index == pref_test_glass_file) set_start_test_glass_file(value.c_str());
+    else set_pref_string(k.index, value.c_str());
   }
 }
 
@@ -305,10 +313,20 @@ void read_composite_keys() {
   for (int e = 0; e < 16; ++e) {
     set_pref_int(pref_status_bar_field, e < fields ? static_cast<std::int32_t>(numbers[e]) : 0, e);
   }
-  if (read_numbers(read_text(P, "Matrix_Sizes", ""), numbers, 3) != 3) numbers[0] = numbers[1] = numbers[2] = 100;
-  for (int e = 0; e < 3; ++e) {
-    set_pref_int(pref_matrix_sizes, static_cast<std::int32_t>(bounded_capacity(pref_matrix_sizes, numbers[e], 100)), e);
+  const std::string sizes = read_text(P, "Matrix_Sizes", "");
+  if (read_numbers(sizes, numbers, 3) != 3) numbers[0] = numbers[1] = numbers[2] = 100;
+  // A size the program cannot make takes the default, the others stay.
+  bool replaced = false;
+  for (long& n : std::span(numbers, 3)) {
+    if (pref_value_allowed(pref_matrix_sizes, static_cast<double>(n))) continue;
+    n = 100;
+    replaced = true;
   }
+  if (replaced) {
+    const std::string used = int_text(numbers[0]) + " " + int_text(numbers[1]) + " " + int_text(numbers[2]);
+    sink::msg_box(msg_unusable_value, {std::string("[Program] Matrix_Sizes"), trimmed(sizes), used});
+  }
+  for (int e = 0; e < 3; ++e) set_pref_int(pref_matrix_sizes, static_cast<std::int32_t>(numbers[e]), e);
 }
 
 std::string value_text(const pref_key& k) {

@@ -230,6 +230,13 @@ const char* recent_file_menu_text(const char* name) {
   return name;
 }
 
+// A test-glass list named without an extension is a ".tgl" file.
+std::string test_glass_file_name(const char* text) {
+  std::string name = text;
+  if (name.find('.') == std::string::npos) name += ".tgl";
+  return name;
+}
+
 const char* file_title(const char* path) {
   const char* title = path;
   for (const char* p = path; *p; ++p) {
@@ -366,8 +373,7 @@ int set_pref_string(int index, const char* textv, int i) {
   if (d.dim2 == 0 ? i != 0 : (i < 0 || i >= d.dim1)) return -1;
   char* dest = pref_string(index, i);
   if (index == pref_test_glass_file) {
-    std::string name = textv;
-    if (name.find('.') == std::string::npos) name += ".tgl";
+    const std::string name = test_glass_file_name(textv);
     if (static_cast<int>(name.size()) >= capacity) return -1;
     const int status = read_test_glass_file(name.c_str());
     if (status != 0) {
@@ -383,6 +389,18 @@ int set_pref_string(int index, const char* textv, int i) {
   copy_into(dest, capacity, value);
   apply_text_side_effects(index, dest);
   return 0;
+}
+
+int set_start_test_glass_file(const char* text) {
+  const std::string name = test_glass_file_name(text);
+  const pref_descriptor& d = pref_descriptors[pref_test_glass_file];
+  if (!pref_store || static_cast<int>(name.size()) >= d.dim1) return -1;
+  // The list the INI file names stays its setting even when it cannot be read now: the
+  // program starts without test glasses and says why, and the file keeps the name.
+  const int status = read_test_glass_file(name.c_str());
+  if (status != 0) sink::msg_box(status, {name.c_str()});
+  copy_into(pref_string(pref_test_glass_file), d.dim1, name);
+  return status;
 }
 
 void* pref_arg_element() {

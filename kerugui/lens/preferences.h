@@ -36,6 +36,10 @@ int set_pref_int_plain(int index, std::int32_t value, int i = 0, int j = 0);
 int set_pref_real(int index, double value, int i = 0, int j = 0);
 int set_pref_bool(int index, int value);
 int set_pref_string(int index, const char* text, int i = 0);
+// The test-glass list named by the INI file at start: read as set_pref_string reads it, but a
+// list that cannot be read is said in a box and keeps its name (the list is then empty). 0 or
+// the reader's status.
+int set_start_test_glass_file(const char* text);
 
 // Switch number handed to the shell for a switch preference (0 for the others).
 int pref_switch_number(int index);

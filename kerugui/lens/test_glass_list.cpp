@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <new>
 
 namespace {
@@ -65,8 +65,10 @@ std::string test_glass_path(const std::string& file_name) {
 
 int read_test_glass_file(const char* file_name) {
   reset_test_glass_list();
-  std::ifstream file(test_glass_path(file_name));
-  if (!file) return status_unreadable;
+  std::string text;
+  if (const int refused = read_user_file(test_glass_path(file_name), text, status_unreadable, status_unreadable))
+    return refused;
+  std::istringstream file(text);
   c_locale_scope c_locale;
   comment_stripper comments;
   bool counted = false;

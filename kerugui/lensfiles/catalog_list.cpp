@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/base.h"
 #include "lensfiles/stock_lens_catalog.h"
 #include "numerics/numerics.h"
 
@@ -113,7 +114,8 @@ std::string vendor_text(const char* part_name) {
 }
 
 bool open_catalog_records() {
-  if (!lens_catalog.dat) lens_catalog.dat = std::fopen(catalog_file_path(lens_catalog.name, "dat").c_str(), "rb");
+  int refused = 0;
+  if (!lens_catalog.dat) lens_catalog.dat = open_user_file(catalog_file_path(lens_catalog.name, "dat"), refused);
   return lens_catalog.dat != nullptr;
 }
 

@@ -5,10 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <new>
-#include <sstream>
 #include <sys/stat.h>
 
 #include "base/base.h"
@@ -47,13 +45,16 @@ struct text_cursor {
   }
 };
 
-bool read_whole(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  out = buffer.str();
-  return true;
+int not_regular(const std::string& path) {
+  sink::msg_format(msg_not_regular_file, path.c_str());
+  return status_prepared;
+}
+
+// A file of the catalog read whole: 0, or the status that refuses it (one that is no
+// regular file named in the message).
+int read_whole(const std::string& path, std::string& out, int cannot_read) {
+  const int refused = read_user_file(path, out, cannot_read, cannot_read);
+  return refused == msg_not_regular_file ? not_regular(path) : refused;
 }
 
 // Part name: up to the next comma, blanks and control characters dropped, 15 kept.
@@ -141,18 +142,23 @@ int read_vendors(const std::string& text, lens_catalog_state& c) {
 
 int load(const std::string& name) {
   std::string index;
-  if (!read_whole(catalog_file_path(name, "dir"), index)) return status_no_index;
+  if (const int status = read_whole(catalog_file_path(name, "dir"), index, status_no_index)) return status;
   // Records are checked against the record file as it is now; a catalog without one
   // cannot be listed, so it counts as damaged.
+  const std::string dat_path = catalog_file_path(name, "dat");
   struct stat dat {};
-  if (stat(catalog_file_path(name, "dat").c_str(), &dat) != 0 || !S_ISREG(dat.st_mode)) return msg_catalog_damaged;
+  if (stat(dat_path.c_str(), &dat) != 0) return msg_catalog_damaged;
+  if (!S_ISREG(dat.st_mode)) return not_regular(dat_path);
   lens_catalog.name = name;
   if (const int status = read_index(index, static_cast<long>(dat.st_size), lens_catalog.entries)) return status;
   lens_catalog.shown.resize(lens_catalog.entries.size());
   for (std::size_t i = 0; i < lens_catalog.shown.size(); ++i) lens_catalog.shown[i] = static_cast<std::int16_t>(i);
+  // The vendor names are optional, but one that is no regular file is refused.
   std::string vendors;
-  if (read_whole(catalog_file_path(name, "nam"), vendors))
-    if (const int status = read_vendors(vendors, lens_catalog)) return status;
+  const int status = read_whole(catalog_file_path(name, "nam"), vendors, msg_cannot_open_file);
+  if (status == status_prepared) return status;
+  if (status == 0)
+    if (const int damaged = read_vendors(vendors, lens_catalog)) return damaged;
   return 0;
 }
 

@@ -65,7 +65,7 @@ int open_text_file() {
   const std::string path = prompt.file;
   last_text_file_type = listed_extension_type(list_text_extensions, path, 0);
   const int status = print_text_file(path.c_str(), 1);
-  if (status == msg_cannot_open_file) return prepared(msg_cannot_open_lens_file, path);
+  if (status == msg_cannot_open_file || status == msg_not_regular_file) return text_file_refused(status, path);
   if (status != 0) {
     // Never leave part of a file in the editor under its name.
     ccl_flag_clear(flag_editor_file_named);

@@ -18,6 +18,7 @@
 #include "lensfiles/lens_reader.h"
 #include "lensfiles/lens_state.h"
 #include "lensfiles/lens_writer.h"
+#include "lensfiles/yes_no_cancel.h"
 #include "raytrace/raytrace.h"
 #include "textout/textout.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 constexpr int msg_default_name = -311;
 constexpr int msg_saved_as = -1489;
+constexpr int msg_replace_shipped = -3908;
 constexpr int msg_deleted = -1481;
 constexpr int msg_cannot_delete = -1486;
 constexpr int msg_delete_question = -1488;
@@ -131,6 +133,10 @@ bool has_default_name(const std::string& lens_file) {
          (name.rfind(untitled, 0) == 0 && (name.size() == untitled.size() || name[untitled.size()] == '.'));
 }
 
+int text_file_refused(int status, const std::string& path) {
+  return prepared(status == msg_not_regular_file ? status : msg_cannot_open_lens_file, path);
+}
+
 bool stopped_by_save_question(int& status) {
   const int answer = check_lens_saved();
   // A cancel ends the command quietly; a save that failed keeps the lens and says why.
@@ -138,7 +144,20 @@ bool stopped_by_save_question(int& status) {
   return answer == status_cancelled || answer == status_prepared;
 }
 
+namespace {
+
+// A file of the public folder ships with the program (a sample lens): a save over it asks
+// first, its safe answer (keep it) the default, and nothing is written without a Yes.
+bool shipped_file_kept(const std::string& path) {
+  std::error_code error;
+  if (!in_public_folder(path) || !std::filesystem::exists(path, error)) return false;
+  return !ask_yes_no(msg_replace_shipped, yes_effect::loses_data, path);
+}
+
+}  // namespace
+
 int save_lens_to(const std::string& path, bool recent) {
+  if (shipped_file_kept(path)) return status_cancelled;
   if (const int status = write_lens_to_path(path, nullptr)) return status;
   set_pref_string(pref_lens_file, path.c_str());
   if (recent) update_recent_files(path);
@@ -169,7 +188,8 @@ int file_command() {
     case 295: {
       classified_file file;
       if (int status = 0; !named_file(file, status)) return status;
-      return print_text_file(file.path.c_str(), 0) == 0 ? 0 : prepared(msg_cannot_open_lens_file, file.path);
+      const int status = print_text_file(file.path.c_str(), 0);
+      return status == 0 ? 0 : text_file_refused(status, file.path);
     }
     case 296: return delete_named_file();
     case 297: return make_folder_command();
@@ -187,6 +207,7 @@ int file_command() {
       const std::string name = text_of(builtin_argument(0));
       if (!valid_file_name(name)) return prepared(msg_invalid_name, name);
       const classified_file file = classify_file(kind_lens, 2, "", name);
+      if (shipped_file_kept(file.path)) return status_cancelled;
       if (const int status = write_lens_to_path(file.path, nullptr)) return status;
       sink::msg_box(msg_saved_as, file.path.c_str());
       return 0;
@@ -211,7 +232,7 @@ int file_command() {
       if (file.kind == kind_database) return 0;
       if (file.kind != kind_lens) {
         const int status = print_text_file(file.path.c_str(), 1);
-        if (status != 0) return prepared(msg_cannot_open_lens_file, file.path);
+        if (status != 0) return text_file_refused(status, file.path);
         set_pref_string(pref_edit_file, file.path.c_str());
         sink::msg_box(-1499, file.path.c_str());
         return 0;

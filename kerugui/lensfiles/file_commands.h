@@ -17,6 +17,8 @@ int save_editor_text_to(const std::string& path, int kind);
 // Saves the lens to path: Lens_file, the recent files (when asked) and the saved sums
 // follow only a save that succeeded. 0 or status_prepared (message prepared).
 int save_lens_to(const std::string& path, bool recent);
+// A text file print_text_file could not read, reported by its path: status_prepared.
+int text_file_refused(int status, const std::string& path);
 // Reads the lens file at path; Lens_file, recent files and saved sums follow success.
 int open_lens_from(const std::string& path, bool recent, bool keep_folder);
 // The lens has no file of its own yet: Lens_file is empty or still the default name.

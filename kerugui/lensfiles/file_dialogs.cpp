@@ -22,13 +22,17 @@ int ask_file_name(file_prompt& prompt) {
 }
 
 int choose_lens_file(int mode, int title, std::string& path) {
+  // Saving a sample lens starts in the user's own lens folder, under the sample's name: one
+  // Enter makes a copy of one's own, never writes over what the program ships.
+  const std::string lens_file = pref_string(pref_lens_file);
+  const bool own_copy = mode == file_dialog_save && in_public_folder(lens_file);
   file_prompt prompt{kind_lens,
                      mode,
                      list_lens_types,
                      list_lens_filters,
                      sink::msg_text(title),
-                     pref_string(pref_current_directory),
-                     pref_string(pref_lens_file),
+                     own_copy ? default_folder(folder_kind::lens) : current_folder(folder_kind::lens),
+                     lens_file,
                      true};
   const int status = ask_file_name(prompt);
   if (status == 0) path = prompt.file;

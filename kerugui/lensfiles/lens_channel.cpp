@@ -1,11 +1,7 @@
 #include "lensfiles/lens_channel.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "Platform/SaveFile.h"
 #include "base/base.h"
@@ -17,8 +13,6 @@ int checksum_only = 0;
 int lens_text_to_buffer = 0;
 
 namespace {
-
-constexpr int msg_not_regular = -3760;
 
 struct output_state {
   bool open = false;
@@ -121,21 +115,9 @@ void write_lens_header() {
 
 int open_lens_input(const std::string& path) {
   close_lens_input();
-  // Without blocking: a FIFO would wait for a writer for good. Only a regular file is a
-  // lens file; a device (a link to /dev/zero) never ends.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return prepared(msg_cannot_open_lens_file, path);
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return prepared(msg_not_regular, path);
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  input = fdopen(fd, "r");
-  if (!input) {
-    ::close(fd);
-    return prepared(msg_cannot_open_lens_file, path);
-  }
+  int refusal = 0;
+  input = open_user_file(path, refusal, msg_cannot_open_lens_file);
+  if (!input) return prepared(refusal, path);
   input_owned = true;
   input_error = false;
   input_path = path;

@@ -23,6 +23,9 @@ int open_startup_lens(const std::string& path);
 int check_lens_saved();
 // Whether the lens differs from what was last opened or saved.
 bool lens_modified();
+// Before the lens is read again from its own file: true when nothing would be lost (nothing
+// changed, or Revert_enable Off) or the user chose to discard the changes. Nothing is saved.
+bool changes_discarded();
 // The lens as it is now counts as saved (after an open or a save).
 void record_saved_checksums();
 

@@ -1,8 +1,12 @@
 // Built-in slot 111: a new lens under a file name from a template (an ordinary lens of n
 // surfaces, a lens to fill from the stock catalog, a perfect lens), and a new editor text.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -19,6 +23,8 @@ double new_lens_catalog_efl = 0.0;
 namespace {
 
 constexpr int msg_new_lens_title = -300;
+constexpr int msg_aperture_refused = -3906;
+constexpr int msg_folder_not_writable = -3907;
 constexpr int note_capacity = 81;
 constexpr int field_surface_number = 0x6800;
 
@@ -64,6 +70,33 @@ int make_perfect_lens(double f, double m, double c) {
   return 0;
 }
 
+std::string number_text(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// A perfect lens images with the sine condition: the image-side aperture is c and the
+// object-side one |m| c, and neither can reach 1 (no ray leaves at 90 degrees).
+int refuse_perfect_lens_aperture(double m, double c) {
+  const double limit = 1 / std::max(1.0, std::fabs(m));
+  if (!(c < limit) || !std::isfinite(m)) {
+    sink::msg_format(msg_aperture_refused, {number_text(c), number_text(m), number_text(limit)});
+    return status_prepared;
+  }
+  return 0;
+}
+
+// Every save of the new lens goes to its file's folder; one that cannot take it is said now,
+// before the lens is made, not at each save that fails.
+int refuse_unwritable_folder(const std::string& path) {
+  const std::string folder = folder_part(path);
+  std::error_code error;
+  if (std::filesystem::is_directory(folder, error) && access(folder.c_str(), W_OK | X_OK) == 0) return 0;
+  sink::msg_format(msg_folder_not_writable, {folder});
+  return status_prepared;
+}
+
 int new_lens_file() {
   const std::string given = text_of(builtin_argument(0));
   if (!valid_file_name(given)) {
@@ -74,6 +107,9 @@ int new_lens_file() {
   const int kind = argument_int(1);
   const int surfaces = kind == 0 ? argument_int(2) : kind == 2 ? 2 : 0;
   if (surfaces < 0 || surfaces + 1 > surface_limit()) return refuse_outside(surfaces + 1, 1, surface_limit());
+  if (kind == 2)
+    if (const int refused = refuse_perfect_lens_aperture(argument_double(4), argument_double(5))) return refused;
+  if (const int refused = refuse_unwritable_folder(path)) return refused;
   int stop = 0;
   if (stopped_by_save_question(stop)) return stop;
   // An open sheet takes the new lens in its place; the old lens waits in a slot until the

@@ -5,34 +5,54 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cmath>
-#include <fstream>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
 
 struct ray_data_file {
-  std::ifstream in;
-  int version = 0;  // 0 closed
+  std::FILE* in = nullptr;
+  std::string path;  // as messages name it
+  int line = 0;      // of the line read last
+  int version = 0;   // 0 closed
   bool placed = false;
   double rotation[3][3] = {};
   double x_offset = 0, y_offset = 0;
   bool in_lens_units = false;
   double unit_factor = 1;
   int added_wavelengths = 0;
-  bool table_full = false;  // a wavelength found no room; the next ray reports it
+  // The rays' wavelength found no room in the table or was refused: each of its rays reports 4.
+  bool no_wavelength = false;
 };
 
 namespace {
 
 constexpr double degree = 0.017453292519943295;
+constexpr int msg_not_finite = -3900;
+constexpr int msg_bad_wavelength = -3901;
 
-bool next_line(std::ifstream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
+bool next_line(ray_data_file& reader, std::string& line) {
+  char* text = nullptr;
+  std::size_t room = 0;
+  const ssize_t n = reader.in ? ::getline(&text, &room, reader.in) : -1;
+  if (n >= 0) line.assign(text, static_cast<std::size_t>(n));
+  std::free(text);
+  if (n < 0) return false;
+  ++reader.line;
+  if (!line.empty() && line.back() == '\n') line.pop_back();
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
+}
+
+// A value the file holds that no ray can have: said with file and line, the record refused.
+int refused_record(const ray_data_file& reader, int message) {
+  sink::msg_print(message, reader.path.c_str(), reader.line);
+  sink::print_newline();
+  return ray_data_short_record;
 }
 
 bool separator(char c) { return c == ' ' || c == ',' || c == '\t'; }
@@ -53,16 +73,26 @@ int read_numbers(const std::string& line, std::size_t at, ray_record& ray) {
     if (at < line.size() && line[at] == '+') ++at;
     double value = 0;
     const auto parsed = std::from_chars(line.data() + at, line.data() + line.size(), value);
-    if (parsed.ec != std::errc()) break;
+    if (parsed.ec == std::errc::result_out_of_range) {
+      // Too small is zero; too large is no finite number, which the record check refuses.
+      const std::string_view token(line.data() + at, static_cast<std::size_t>(parsed.ptr - (line.data() + at)));
+      const auto exponent = token.find_first_of("eE");
+      const bool tiny = exponent != std::string_view::npos && token.substr(exponent + 1, 1) == "-";
+      value = tiny ? 0.0 : std::copysign(HUGE_VAL, token.front() == '-' ? -1.0 : 1.0);
+    } else if (parsed.ec != std::errc()) {
+      break;
+    }
     ray[static_cast<std::size_t>(count++)] = value;
     at = static_cast<std::size_t>(parsed.ptr - line.data());
   }
   return count;
 }
 
-int record_from(const std::string& line, std::size_t at, ray_record& ray) {
+int record_from(const ray_data_file& reader, const std::string& line, std::size_t at, ray_record& ray) {
   ray_record read{};
   if (read_numbers(line, at, read) < 7) return ray_data_short_record;
+  if (!std::all_of(read.begin(), read.end(), [](double v) { return std::isfinite(v); }))
+    return refused_record(reader, msg_not_finite);
   ray = read;
   return ray_data_done;
 }
@@ -92,16 +122,17 @@ void follow_wavelength(ray_data_file& reader, double w) {
   for (int i = 0; i < num_wavelengths; ++i)
     if (std::fabs(wavelength_table[i].wavelength - w) < 1e-12) {
       current_wavelength = i;
-      reader.table_full = false;
+      reader.no_wavelength = false;
       return;
     }
   if (num_wavelengths >= pref_int(pref_max_wavelengths)) {
-    reader.table_full = true;
+    reader.no_wavelength = true;
     return;
   }
   wavelength_table[num_wavelengths] = {w, 1.0};
   current_wavelength = num_wavelengths++;
   ++reader.added_wavelengths;
+  reader.no_wavelength = false;
 }
 
 void place(const ray_data_file& reader, ray_record& ray) {
@@ -144,18 +175,28 @@ ray_data_file& source_ray_reader() {
 int open_ray_data(ray_data_file& reader, const std::string& path, int& version) {
   if (reader.version) close_ray_data(reader);
   if (database_name(path)) return ray_data_database_file;
-  reader.in = std::ifstream(in_current_folder(path), std::ios::binary);
-  if (!reader.in) return ray_data_cannot_open;
+  reader.path = in_current_folder(path);
+  reader.line = 0;
+  int refused = 0;
+  reader.in = open_user_file(reader.path, refused);
+  if (!reader.in) {
+    // A FIFO or a device is said; a missing file is only the status, as ever.
+    if (refused == msg_not_regular_file) {
+      sink::msg_print(refused, reader.path.c_str());
+      sink::print_newline();
+    }
+    return ray_data_cannot_open;
+  }
   std::string line;
   int status = ray_data_done;
-  if (!next_line(reader.in, line)) status = ray_data_ended;
+  if (!next_line(reader, line)) status = ray_data_ended;
   else if (line.compare(0, 15, "!! Source file:") != 0) status = ray_data_not_source_file;
-  else if (!next_line(reader.in, line)) status = ray_data_ended;
+  else if (!next_line(reader, line)) status = ray_data_ended;
   version = begins(line, "Version:1.2") ? 2 : 1;
   for (int header = 3; header <= 7 && status == ray_data_done; ++header)
-    if (!next_line(reader.in, line)) status = ray_data_ended;
+    if (!next_line(reader, line)) status = ray_data_ended;
   if (status != ray_data_done) {
-    reader.in.close();
+    close_ray_data(reader);
     return status;
   }
   reader.version = version;
@@ -165,28 +206,38 @@ int open_ray_data(ray_data_file& reader, const std::string& path, int& version) 
   return ray_data_done;
 }
 
+// With no file open there is no record to give: a loop that reads until the status is not
+// 0 ends even after an open that failed.
 int read_plain_ray(ray_data_file& reader, ray_record& ray) {
-  if (!reader.version) return ray_data_done;
+  if (!reader.version) return ray_data_ended;
   std::string line;
-  if (!next_line(reader.in, line)) return ray_data_ended;
-  return record_from(line, reader.version == 2 ? after_first_token(line) : 0, ray);
+  if (!next_line(reader, line)) return ray_data_ended;
+  return record_from(reader, line, reader.version == 2 ? after_first_token(line) : 0, ray);
 }
 
 int read_source_ray(ray_data_file& reader, ray_record& ray) {
-  if (!reader.version) return ray_data_done;
+  if (!reader.version) return ray_data_ended;
   std::string line;
   int status = ray_data_ended;
   if (reader.version == 1) {
-    if (next_line(reader.in, line)) status = record_from(line, 0, ray);
+    if (next_line(reader, line)) status = record_from(reader, line, 0, ray);
   } else {
-    while (next_line(reader.in, line)) {
+    while (next_line(reader, line)) {
       if (begins(line, "Ray")) {
-        status = reader.table_full ? ray_data_short_record : record_from(line, after_first_token(line), ray);
+        status = reader.no_wavelength ? ray_data_short_record : record_from(reader, line, after_first_token(line), ray);
         break;
       }
       if (begins(line, "Wavelength")) {
         ray_record w{};
-        if (read_numbers(line, after_first_token(line), w) >= 1) follow_wavelength(reader, w[0]);
+        if (read_numbers(line, after_first_token(line), w) < 1) continue;
+        // A wavelength the lens could not trace at is not taken into its table, nor are
+        // its rays traced at another.
+        if (!std::isfinite(w[0]) || w[0] <= 0) {
+          reader.no_wavelength = true;
+          status = refused_record(reader, msg_bad_wavelength);
+          break;
+        }
+        follow_wavelength(reader, w[0]);
       }
     }
   }
@@ -210,8 +261,8 @@ void set_ray_placement(ray_data_file& reader, double a, double b, double c, doub
 }
 
 void close_ray_data(ray_data_file& reader) {
-  reader.in.close();
-  reader.in.clear();
+  if (reader.in) std::fclose(reader.in);
+  reader.in = nullptr;
   // Wavelengths the file brought in leave with it; the lens keeps only its own.
   if (reader.added_wavelengths) {
     for (; reader.added_wavelengths > 0 && num_wavelengths > 0; --reader.added_wavelengths)
@@ -219,7 +270,7 @@ void close_ray_data(ray_data_file& reader) {
     current_wavelength = 0;
   }
   reader.added_wavelengths = 0;
-  reader.table_full = false;
+  reader.no_wavelength = false;
   reader.placed = false;
   reader.in_lens_units = false;
   reader.version = 0;

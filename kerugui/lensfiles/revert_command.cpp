@@ -14,15 +14,20 @@ constexpr int msg_no_file = -1492;
 }
 
 int revert_lens_command() {
-  if (ccl_command == 311) return print_text_file(pref_string(pref_edit_file), 1);
+  if (ccl_command == 311) {
+    const std::string edit_file = pref_string(pref_edit_file);
+    const int status = print_text_file(edit_file.c_str(), 1);
+    return status == 0 ? 0 : text_file_refused(status, edit_file);
+  }
   if (ccl_command != 316) return 0;
   // A lens never saved has no file to go back to; asking to save it first would be for nothing.
   if (has_default_name(pref_string(pref_lens_file))) {
     sink::msg_format(msg_no_file);
     return status_prepared;
   }
-  int stop = 0;
-  if (stopped_by_save_question(stop)) return stop;
+  // Revert undoes the changes: it asks whether to discard them and never saves over the file
+  // it is about to read again (a save there would leave nothing to go back to).
+  if (!changes_discarded()) return 0;
   const std::string lens_file = pref_string(pref_lens_file);
   if (const int status = open_lens_input(lens_file)) return status;
   ccl_flag_set(flag_slot_restore);
@@ -30,7 +35,6 @@ int revert_lens_command() {
   ccl_flag_clear(flag_slot_restore);
   if (status != 0) return status;
   set_pref_string(pref_lens_file, lens_file.c_str());
-  // The lens is the file again, whatever the question's answer left on disk.
   record_saved_checksums();
   lens_read_incomplete = lens_read_failed_lines > 0;
   return 0;

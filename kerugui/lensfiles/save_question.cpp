@@ -13,6 +13,7 @@
 #include "lensfiles/lens_state.h"
 #include "lensfiles/lens_writer.h"
 #include "lensfiles/yes_no_cancel.h"
+#include "textout/textout.h"
 
 namespace {
 
@@ -30,9 +31,23 @@ std::string slot_path(int slot) { return slot_folder() + "/" + sink::msg_text(sl
 
 }  // namespace
 
-int ask_yes_no_cancel(int message, bool yes_loses_data) {
-  const platform::BoxStyle style{platform::Buttons::yes_no_cancel, platform::Icon::question, 0, yes_loses_data};
-  const int answer = platform::message_box(platform::no_window, sink::msg_text(message), program_name, style);
+namespace {
+
+int ask(platform::Buttons buttons, int message, yes_effect effect, const std::string& subject) {
+  const platform::BoxStyle style{buttons, platform::Icon::question, 0, effect == yes_effect::loses_data,
+                                 effect == yes_effect::writes_file};
+  const std::string text = format_message(sink::msg_text(message), {subject});
+  return platform::message_box(platform::no_window, text, program_name, style);
+}
+
+}  // namespace
+
+bool ask_yes_no(int message, yes_effect effect, const std::string& subject) {
+  return ask(platform::Buttons::yes_no, message, effect, subject) == platform::answer_yes;
+}
+
+int ask_yes_no_cancel(int message, yes_effect effect, const std::string& subject) {
+  const int answer = ask(platform::Buttons::yes_no_cancel, message, effect, subject);
   if (answer == platform::answer_yes) return 0;
   if (answer == platform::answer_no) return 1;
   return status_cancelled;
@@ -41,12 +56,17 @@ int ask_yes_no_cancel(int message, bool yes_loses_data) {
 int check_lens_saved() {
   if (!pref_bool(pref_revert_enable)) return 1;
   if (!lens_modified()) return 0;
-  const int answer = ask_yes_no_cancel(msg_save_changes, false);
+  const int answer = ask_yes_no_cancel(msg_save_changes, yes_effect::writes_file);
   if (answer != 0) return answer;
   const int status = ccl_execute_string(pref_string(pref_lens_file)[0] ? "file_save" : "file_save_as", 0);
   if (status == 0) return lens_modified() ? status_cancelled : 0;  // still changed: the dialog was cancelled
   if (status != status_prepared && status != status_cancelled) sink::msg_format(status, {});
   return status_prepared;
+}
+
+bool changes_discarded() {
+  if (!pref_bool(pref_revert_enable) || !lens_modified()) return true;
+  return ask_yes_no_cancel(msg_discard_changes, yes_effect::loses_data) == 0;
 }
 
 std::string slot_folder() {
@@ -122,7 +142,7 @@ bool lens_matches_slot(int slot) {
 
 int compare_slot_file(int slot, bool changed_beside_lens) {
   if (!changed_beside_lens && lens_matches_slot(slot)) return 1;
-  return ask_yes_no_cancel(msg_discard_changes, true);
+  return ask_yes_no_cancel(msg_discard_changes, yes_effect::loses_data);
 }
 
 }  // namespace

@@ -1,4 +1,13 @@
 #pragma once
-// A Yes/No/Cancel question by message number: 0 yes, 1 no, status_cancelled cancel. A question whose
-// "yes" loses data is cancelled when no one is there to answer it.
-int ask_yes_no_cancel(int message, bool yes_loses_data);
+// A Yes/No/Cancel question by message number: 0 yes, 1 no, status_cancelled cancel. With no one
+// there to answer it, a question whose "yes" loses data is cancelled, and one whose "yes"
+// writes over a file is answered No.
+
+#include <string>
+
+enum class yes_effect { loses_data, writes_file };
+
+// The message's text takes subject for its "%s", when it has one.
+int ask_yes_no_cancel(int message, yes_effect effect, const std::string& subject = {});
+// The same question with Yes and No alone: true for Yes.
+bool ask_yes_no(int message, yes_effect effect, const std::string& subject = {});

@@ -9,8 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "Platform/SaveFile.h"
 #include "base/base.h"
@@ -281,17 +279,18 @@ int load(const std::string& name, bool must_exist) {
     set.name = name;
     return 0;
   }
-  if (std::filesystem::file_size(path, error) > file_size_limit || error) {
-    if (error) return prepared(message_cannot_read, path);
-    return refuse(path, "too large");
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return prepared(message_cannot_read, path);
-  std::ostringstream text;
-  text << in.rdbuf();
+  int refused = 0;
+  std::FILE* file = open_user_file(path, refused, message_cannot_read);
+  if (!file) return prepared(refused, path);
+  std::string text(file_size_limit + 1, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), file));
+  const bool read = !std::ferror(file);
+  std::fclose(file);
+  if (!read) return prepared(message_cannot_read, path);
+  if (text.size() > file_size_limit) return refuse(path, "too large");
   slider_set_settings loaded;
   std::string reason;
-  if (!parse_slider_set(text.str(), loaded, reason)) return refuse(path, reason);
+  if (!parse_slider_set(text, loaded, reason)) return refuse(path, reason);
   for (const slider_set_file_entry& e : loaded.entries)
     if (const std::string fault = entry_fault(e); !fault.empty()) return refuse(path, fault);
 

@@ -52,8 +52,12 @@ std::optional<platform::FontSpec> choose(const char* role, const platform::FontS
 
 void load_program_fonts() {
   const std::string path = fonts_file_path();
-  chosen_text_font = read_font_of_role(path, fixed_font_role);
-  chosen_control_font = read_font_of_role(path, variable_font_role);
+  std::string bytes;
+  // No fonts file is the usual case (the stock fonts); one that is no file is said.
+  if (const int refused = read_fonts_file(path, bytes); refused == msg_not_regular_file) msg_box(refused, {path});
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  chosen_text_font = find_font_record(data, bytes.size(), fixed_font_role);
+  chosen_control_font = find_font_record(data, bytes.size(), variable_font_role);
   set_text_area_font(chosen_text_font ? &*chosen_text_font : nullptr);
 }
 

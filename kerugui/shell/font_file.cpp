@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 
+#include "base/base.h"
 #include "shell/program_folders.h"
 
 namespace {
@@ -109,15 +110,21 @@ std::optional<platform::FontSpec> find_font_record(const unsigned char* data, st
   return std::nullopt;
 }
 
-std::optional<platform::FontSpec> read_font_of_role(const std::string& path, const char* role) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+int read_fonts_file(const std::string& path, std::string& bytes) {
+  int refused = 0;
+  std::FILE* file = open_user_file(path, refused);
+  if (!file) return refused;
   // Two records make the file; anything far beyond that is no fonts file.
   constexpr std::size_t largest_file = 64 * (font_role_size + font_record_size);
-  std::vector<unsigned char> bytes;
-  bytes.reserve(2 * (font_role_size + font_record_size));
-  char c;
-  while (bytes.size() <= largest_file && in.get(c)) bytes.push_back(static_cast<unsigned char>(c));
-  if (bytes.size() > largest_file) return std::nullopt;
-  return find_font_record(bytes.data(), bytes.size(), role);
+  bytes.assign(largest_file + 1, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  std::fclose(file);
+  if (bytes.size() > largest_file) bytes.clear();
+  return 0;
+}
+
+std::optional<platform::FontSpec> read_font_of_role(const std::string& path, const char* role) {
+  std::string bytes;
+  if (read_fonts_file(path, bytes) != 0) return std::nullopt;
+  return find_font_record(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), role);
 }

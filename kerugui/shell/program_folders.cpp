@@ -19,6 +19,8 @@
 #include "SysUtilities/KnownFolders.h"
 #include "SysUtilities/PathUtil.h"
 #include "SysUtilities/StringUtil.h"
+#include "base/base.h"
+#include "lens/lens.h"
 #include "shell/program_hooks.h"
 
 namespace {
@@ -163,16 +165,8 @@ bool is_program_ini_file(const std::string& path) {
   // The sections the program reads: the folders and the preferences, the language and the
   // update check.
   static constexpr const char* sections[] = {"Program", "Graphics", "Lens", "Optimization", "General", "Update"};
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) return false;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
   std::string text;
-  char block[4096];
-  for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, n);
-  const bool read = !std::ferror(file);
-  std::fclose(file);
-  if (!read || text.find('\0') != std::string::npos) return false;
+  if (read_user_file(path, text) != 0 || text.find('\0') != std::string::npos) return false;
   bool in_section = false;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = std::min(text.find('\n', at), text.size());
@@ -218,8 +212,9 @@ bool read_program_folders() {
   if (private_directory.empty()) private_directory = public_parent_directory + "/private";
   if (!accessible(private_directory) && !open_private_folder_dialog()) return false;
   write_key("Private_directory", private_directory);
-  if (read_key("Current_text_directory").empty()) write_key("Current_text_directory", private_directory + "/ccl");
-  if (read_key("Current_directory").empty()) write_key("Current_directory", public_directory + "/len");
+  if (read_key("Current_text_directory").empty())
+    write_key("Current_text_directory", default_folder(folder_kind::text));
+  if (read_key("Current_directory").empty()) write_key("Current_directory", default_folder(folder_kind::lens));
   return true;
 }
 

@@ -51,8 +51,23 @@ std::string startup_error_text(int status) {
   return text;
 }
 
+// A word the answers do not know is said before anything asks, not found missing later.
+void report_unknown_answers(const std::vector<std::string>& unknown) {
+  for (const std::string& word : unknown)
+    std::fprintf(stderr,
+                 "KERU_BOX_ANSWERS: \"%s\" is no answer (ok, cancel, yes, no, retry, abort, ignore); it is left out.\n",
+                 word.c_str());
+  std::fflush(stderr);
+}
+
+// A command line the program cannot take ends it with this code, not with the 0 of success.
+constexpr int exit_command_line_refused = 2;
+bool command_line_refused = false;
+
 int start_and_run(int argc, char** argv, bool ends_process) {
+  command_line_refused = true;
   command_line_options = declare_program_options(argc, argv);
+  command_line_refused = false;
   // After the command line: a bad one is refused before any window system is touched.
   platform::Application application(argc, argv);
   if (ends_process) application.end_with_process();
@@ -60,7 +75,7 @@ int start_and_run(int argc, char** argv, bool ends_process) {
   // command line is not built yet): questions of start-up take them as answers. With a
   // display the command line on screen is the only input.
   if (platform::is_headless()) platform::start_console_input();
-  if (const char* answers = std::getenv("KERU_BOX_ANSWERS")) queue_box_answers(answers);
+  if (const char* answers = std::getenv("KERU_BOX_ANSWERS")) report_unknown_answers(queue_box_answers(answers));
   choose_ini_file(command_line_options.ini_file);
   if (!read_program_folders()) return 1;
   install_shell_services();
@@ -93,5 +108,5 @@ int shell_main(int argc, char** argv, bool ends_process) {
   if (!initialize_keru(argv[0], program_name)) return 0;
   int exit_code = 0;
   QevRunEntryPoint(program_name, [&] { exit_code = start_and_run(argc, argv, ends_process); });
-  return exit_code;
+  return command_line_refused ? exit_command_line_refused : exit_code;
 }

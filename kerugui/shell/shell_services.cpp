@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <map>
+#include <optional>
+#include <vector>
 
 #include "Platform/Application.h"
 #include "Platform/MessageBox.h"
@@ -56,20 +57,18 @@ int console_prompt(const char* prompt, const char* shown, std::string& answer, i
 
 }  // namespace
 
-void queue_box_answers(const std::string& setting) {
-  static const std::map<std::string, int> names = {
-      {"ok", platform::answer_ok},         {"cancel", platform::answer_cancel}, {"yes", platform::answer_yes},
-      {"no", platform::answer_no},         {"retry", platform::answer_retry},   {"abort", platform::answer_abort},
-      {"ignore", platform::answer_ignore},
-  };
+std::vector<std::string> queue_box_answers(const std::string& setting) {
+  std::vector<std::string> unknown;
   std::size_t start = 0;
   while (start <= setting.size()) {
     const std::size_t end = std::min(setting.find(';', start), setting.size());
-    const auto found = names.find(setting.substr(start, end - start));
-    if (found != names.end()) box_answers.push_back(found->second);
+    const std::string word = setting.substr(start, end - start);
+    if (const std::optional<int> answer = platform::button_answer(word)) box_answers.push_back(*answer);
+    else if (!word.empty()) unknown.push_back(word);
     start = end + 1;
   }
   platform::set_scripted_answer_source(next_box_answer);
+  return unknown;
 }
 
 void install_shell_services() {
@@ -86,6 +85,7 @@ void install_shell_services() {
     clear_prompt_line();
     clear_message_line(0);
   };
+  ccl_host.text_folder = [] { return current_folder(folder_kind::text); };
   ccl_host.open_command_dialog = open_command_dialog;
   command_dialog_frame = [] { return main_window; };
   ccl_host.dialog_shown = [] {

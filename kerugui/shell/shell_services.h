@@ -3,6 +3,7 @@
 // database's shell entries, message boxes and questions.
 
 #include <string>
+#include <vector>
 
 // Fills the run time's host record, installs the text output as the report sink and fills
 // the shell's entries of the lower subsystems' hooks.
@@ -14,6 +15,8 @@ void close_splash();
 // The start-up error box: task-modal, captioned with the program title.
 void startup_error_box(const std::string& text);
 
-// Headless answers for message boxes, in order: ok, cancel, yes, no, retry, abort,
-// ignore, separated by ';'. Taken from KERU_BOX_ANSWERS at start-up.
-void queue_box_answers(const std::string& setting);
+// Headless answers for message boxes alone, in order: ok, cancel, yes, no, retry, abort,
+// ignore (any case), separated by ';'. Taken from KERU_BOX_ANSWERS at start-up; while it is
+// set, boxes leave the dialogs' answers (KERU_DIALOG_ANSWERS) alone. The words it does not
+// know, which it leaves out.
+std::vector<std::string> queue_box_answers(const std::string& setting);

@@ -101,7 +101,8 @@ void answer_headless() {
 
 std::vector<std::string> read_tips(const std::string& path) {
   std::vector<std::string> tips;
-  std::FILE* file = std::fopen(path.c_str(), "r");
+  int refused = 0;
+  std::FILE* file = open_user_file(path, refused);
   if (!file) return tips;
   char line[tip_line_length + 1];
   while (std::fgets(line, sizeof line, file)) {

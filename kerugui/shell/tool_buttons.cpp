@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <list>
 #include <new>
 
@@ -89,22 +87,18 @@ platform::Bitmap greyed_copy(const platform::Bitmap& b) {
   return g;
 }
 
-std::string read_file(const std::string& path, bool& found) {
-  std::ifstream f(path, std::ios::binary);
-  found = static_cast<bool>(f);
-  return found ? std::string(std::istreambuf_iterator<char>(f), {}) : std::string();
-}
-
 cached_bitmap load_uncached(const std::string& name) {
   cached_bitmap entry{name};
   if (name.size() > button_bitmap_name_limit) {
     msg_print(message_bitmap_refused, {name, "the name is longer than 47 characters"});
     return entry;
   }
-  bool found = false;
   const std::string path = public_directory + "/bin/bma/" + name + ".bmp";
-  const std::string bytes = read_file(path, found);
-  if (!found) return entry;
+  std::string bytes;
+  if (const int refused = read_user_file(path, bytes)) {
+    if (refused == msg_not_regular_file) msg_print(message_bitmap_refused, {name, "it is not a regular file"});
+    return entry;
+  }
   decoded_bitmap decoded;
   const std::string why = decode_bmp(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), decoded);
   if (!why.empty()) {

@@ -186,8 +186,9 @@ int print_file_rest(std::FILE* file) {
 }
 
 int print_text_file(const char* path, int to_editor) {
-  std::FILE* file = path ? std::fopen(path, "r") : nullptr;
-  if (!file) return msg_cannot_open_file;
+  int refused = msg_cannot_open_file;
+  std::FILE* file = path ? open_user_file(path, refused) : nullptr;
+  if (!file) return refused;
   if (to_editor) output_to_editor(2);
   const int status = print_file_rest(file);
   std::fclose(file);
@@ -203,7 +204,8 @@ int print_text_file(const char* path, int to_editor) {
 bool open_output_file(bool truncate) {
   close_output_file();
   if (log_file_name.empty()) return false;
-  output_file = std::fopen(log_file_name.c_str(), truncate ? "w" : "a");
+  int refused = 0;
+  output_file = open_user_file(log_file_name, refused, msg_cannot_open_file, truncate ? "w" : "a");
   return output_file != nullptr;
 }
 

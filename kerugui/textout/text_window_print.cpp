@@ -95,6 +95,8 @@ int write_to_file(int n, const std::vector<std::string>& lines, bool ask, const 
     }
     path = chosen->path;
   }
+  // A bare name goes where text files go, never into the folder the program started in.
+  path = path_in_folder(current_folder(folder_kind::text), path);
   std::string text;
   for (const std::string& line : lines) text += line + '\n';
   if (!platform::save_file(path, text)) {

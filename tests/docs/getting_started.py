@@ -29,8 +29,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 RUNNER = os.path.join(HERE, "..", "sessions", "run_session.py")
 WINDOW = re.compile(r"^\[graphics window (\d+): (.*)\]$")
 
-# The run's own set-up: message boxes say no, and files go to the run folder.
-HEADER = ["# box no", "# ini Program Current_directory={root}"]
+# The run's own set-up: message boxes say no. The folders are a new user's (no current lens
+# folder stored, so the program's default): lens files and exports go to the private
+# folder's len, pictures to its ccl (the run folder's private).
+HEADER = ["# box no", "# ini Program Current_directory="]
 
 COPY_PICTURES = """import glob, os, shutil, sys
 for path in sorted(glob.glob("**/*.png", recursive=True)):

@@ -39,7 +39,8 @@ TEST(KeruguiCommandLine, BadArgumentsShowTheUsageAndEndStartUp) {
   for (const auto& [arguments, error] : cases) {
     const ProgramRun run = RunKerugui(arguments);
     EXPECT_EQ(run.output, std::string("kerugui: \n") + error + "\n\n" + kUsage) << arguments;
-    EXPECT_EQ(run.exitCode, 0) << arguments;
+    // A refused command line is no success: 2, the usage error.
+    EXPECT_EQ(run.exitCode, 2) << arguments;
   }
 }
 

@@ -36,6 +36,7 @@ class Session:
         self.served = None           # folder beside the session served over loopback http
         self.own_folder = False
         self.folders = []            # empty folders made in the run folder
+        self.specials = []           # (name, "fifo" or "zero-link") made in the run folder
         self.listings = []           # folders whose entries are shown after the run
         self.ini_checks = []         # (section, key) shown after the run
         self.scripts = []            # checks beside the session run after it, with arguments
@@ -91,6 +92,8 @@ def parse(path):
                     session.served = rest
                 elif word == "folder":
                     session.folders.append(rest)
+                elif word in ("fifo", "zero-link"):
+                    session.specials.append((rest, word))
                 elif word == "after-ls":
                     session.listings.append(rest)
                 elif word == "after-script":
@@ -265,6 +268,13 @@ def main():
             shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
         for folder in session.folders:
             os.makedirs(os.path.join(root, folder), exist_ok=True)
+        for name, kind in session.specials:
+            path = os.path.join(root, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            if kind == "fifo":
+                os.mkfifo(path)
+            else:
+                os.symlink("/dev/zero", path)
         for name, folder in session.fixtures:
             target = os.path.join(root, folder)
             os.makedirs(target, exist_ok=True)
@@ -279,8 +289,12 @@ def main():
             "KERU_FAKE_CLOCK": "1",
             "QT_QPA_PLATFORM": "offscreen",
             "LC_ALL": "C.UTF-8",
-            "KERU_BOX_ANSWERS": ";".join(session.box_answers),
         })
+        # Message boxes take "# box" answers alone; without any they take the button words
+        # among the "# dialog" answers, in order, as a user's KERU_DIALOG_ANSWERS does.
+        environment.pop("KERU_BOX_ANSWERS", None)
+        if session.box_answers:
+            environment["KERU_BOX_ANSWERS"] = ";".join(session.box_answers)
         environment.pop("KERU_DIALOG_ANSWERS", None)
         if session.dialog_answers:
             # Set but empty would be one answer that cancels.

@@ -7,11 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <memory>
 #include <system_error>
 
 #include "ccl/definitions.h"
+#include "Platform/RegularFile.h"
 #include "Platform/SaveFile.h"
 
 namespace fs = std::filesystem;
@@ -23,11 +24,13 @@ void tool_errors::add(const source_line& at, const std::string& what) {
 void tool_errors::add(const std::string& file, const std::string& what) { messages.push_back(file + ": " + what); }
 
 bool read_source_lines(const std::string& path, std::vector<source_line>& lines, tool_errors& errors) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    errors.add(path, "cannot be read");
+  std::string text;
+  platform::ReadRefusal refusal = platform::ReadRefusal::none;
+  if (!platform::read_regular_file(path, text, &refusal)) {
+    errors.add(path, refusal == platform::ReadRefusal::not_regular ? "is not a regular file" : "cannot be read");
     return false;
   }
+  std::istringstream in(text);
   const std::string name = fs::path(path).filename().string();
   std::string raw;
   int number = 0;

@@ -1,13 +1,13 @@
 #include "list_build.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 
+#include "Platform/RegularFile.h"
 #include "ccl/ccl_runtime.h"
 
 namespace {
@@ -24,11 +24,14 @@ struct list_source {
 // each line "index R G B" of the wanted list becomes an item named by the index with the
 // colour as its text.
 bool read_palette(const source_line& at, const std::string& path, long number, amo_list& list, tool_errors& errors) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    errors.add(at, "palette file " + path + " cannot be read");
+  std::string text;
+  platform::ReadRefusal refusal = platform::ReadRefusal::none;
+  if (!platform::read_regular_file(path, text, &refusal)) {
+    const char* why = refusal == platform::ReadRefusal::not_regular ? " is not a regular file" : " cannot be read";
+    errors.add(at, "palette file " + path + why);
     return false;
   }
+  std::istringstream in(text);
   const std::string file = path.substr(path.find_last_of('/') + 1);
   std::map<long, std::string> colours;
   long section = -1;

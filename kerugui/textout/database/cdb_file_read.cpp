@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -22,20 +21,8 @@ constexpr int msg_too_many_rows = -290;
 struct line_reader {
   std::string text;
   std::size_t at = 0;
-  bool bad = false;
-  bool open(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    struct stat status;
-    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode))
-      text.reserve(static_cast<std::size_t>(status.st_size) + 1);
-    char block[65536];
-    std::size_t n;
-    while ((n = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, n);
-    bad = std::ferror(file) != 0;
-    std::fclose(file);
-    return true;
-  }
+  // The whole file read; 0, or the message that refuses it.
+  int open(const std::string& path) { return read_user_file(path, text); }
   // The next line without its line end (a last line without one keeps every character).
   bool next(std::string_view& line) {
     if (at >= text.size()) return false;
@@ -245,8 +232,7 @@ int read_table(line_reader& file, const std::string& path, cdb_table& result, bo
 
 int open_and_read(const std::string& path, line_reader& file, cdb_table& result, bool& imported,
                   void (*accepted)() = nullptr) {
-  if (!file.open(path)) return refuse(path, msg_cannot_open_file);
-  if (file.bad) return refuse(path, msg_cannot_read_file);
+  if (const int message = file.open(path)) return refuse(path, message);
   return read_table(file, path, result, imported, accepted);
 }
 

@@ -3,7 +3,6 @@
 // of the file's columns of the same type as the column.
 
 #include <algorithm>
-#include <fstream>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -17,12 +16,13 @@ constexpr int descriptor_list_column = 114;
 // The first line of a list file: a table header whose formats all carry "t" (as many "t"
 // as "%"). Anything else is no list file, and is never imported as plain text.
 int check_header(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  if (!in || !std::getline(in, line)) {
-    msg_format(msg_cannot_open_file, {message_arg(path)});
+  std::string text;
+  const int refused = read_user_file(path, text);
+  if (refused != 0 || text.empty()) {
+    msg_format(refused ? refused : msg_cannot_open_file, {message_arg(path)});
     return status_prepared;
   }
+  const std::string line = text.substr(0, text.find('\n'));
   const auto percents = std::count(line.begin(), line.end(), '%');
   if (percents == 0 || line.find("cdb") != 8 || std::count(line.begin(), line.end(), 't') != percents) {
     return cdb_list_file_inconsistent;

@@ -37,8 +37,10 @@ int run_time_prompt_text(int descriptor, std::string& answer) {
 }
 
 int platform_yes_no_cancel(const std::string& text) {
-  const int answer = platform::message_box(platform::no_window, text, ccl_host.program_title,
-                                           {platform::Buttons::yes_no_cancel, platform::Icon::question, 0});
+  // Its yes saves over the table's file: with no one there to answer, the file stays.
+  platform::BoxStyle style{platform::Buttons::yes_no_cancel, platform::Icon::question, 0};
+  style.yes_writes_file = true;
+  const int answer = platform::message_box(platform::no_window, text, ccl_host.program_title, style);
   if (answer == platform::answer_yes) return 1;
   if (answer == platform::answer_no) return 0;
   return status_cancelled;

@@ -1,3 +1,4 @@
+#include "Platform/CommonDialogs.h"
 #include "Platform/DialogMessages.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Window.h"
@@ -61,6 +62,45 @@ TEST_F(DialogMessagesTest, AQuestionThatLosesDataTakesTheSafeAnswerWhenNoOneAnsw
     EXPECT_EQ(
         message_box(no_window, "Discard the changes?", "KERU", {c.buttons, Icon::question, c.default_index, true}),
         c.answer);
+  testing::internal::GetCapturedStderr();
+}
+
+// A question whose yes saves over a file writes nothing when no one answers it: it takes No,
+// whatever its default button; an answer given still counts.
+TEST_F(DialogMessagesTest, AQuestionWhoseYesWritesAFileTakesNoWhenNoOneAnswers) {
+  BoxStyle style{Buttons::yes_no_cancel, Icon::question, 0};
+  style.yes_writes_file = true;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(message_box(no_window, "The lens has changed. Save it?", "KERU", style), answer_no);
+  set_scripted_answer_source([](std::uint32_t) { return answer_yes; });
+  EXPECT_EQ(message_box(no_window, "The lens has changed. Save it?", "KERU", style), answer_yes);
+  set_scripted_answer_source({});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "KERU: The lens has changed. Save it? [Yes/No/Cancel] -> No\n"
+            "KERU: The lens has changed. Save it? [Yes/No/Cancel] -> Yes\n");
+}
+
+// One list answers boxes and dialogs in order: a box takes the next answer when it names one
+// of its buttons, in any case, and leaves any other answer for the question it is meant for.
+TEST_F(DialogMessagesTest, BoxesTakeTheirButtonsAmongTheDialogAnswersInOrder) {
+  set_scripted_answer_source({});
+  queue_dialog_answers("NO;/tmp/other.len;yEs");
+  const BoxStyle style{Buttons::yes_no_cancel, Icon::question, 0};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(message_box(no_window, "Cannot open x.", "KERU", {Buttons::ok, Icon::warning, 0}), answer_ok);
+  EXPECT_EQ(pending_dialog_answers(), 3u) << "an OK box leaves the No for the question it is meant for";
+  EXPECT_EQ(message_box(no_window, "Save it?", "KERU", style), answer_no);
+  EXPECT_EQ(message_box(no_window, "Save it?", "KERU", style), answer_yes) << "the path is no answer of a box";
+  EXPECT_EQ(next_dialog_answer(), std::optional<std::string>("/tmp/other.len"));
+  EXPECT_EQ(message_box(no_window, "Save it?", "KERU", style), answer_yes);
+  EXPECT_EQ(pending_dialog_answers(), 0u);
+  // A list of the boxes' own leaves the dialogs' answers alone.
+  queue_dialog_answers("cancel");
+  set_scripted_answer_source([](std::uint32_t) { return 0; });
+  EXPECT_EQ(message_box(no_window, "Save it?", "KERU", style), answer_yes);
+  EXPECT_EQ(pending_dialog_answers(), 1u);
+  set_scripted_answer_source({});
+  next_dialog_answer();
   testing::internal::GetCapturedStderr();
 }
 

@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <cstdio>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -104,6 +108,66 @@ TEST_F(SaveFileTest, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
   }
   EXPECT_EQ(contents(path("lens.len")), "old");
   EXPECT_EQ(entries(), std::vector<std::string>{"lens.len"});
+}
+
+// Temporary files that killed saves left beside a file go with its next save: only names of
+// its own pattern (another file's and look-alikes stay), and only files no running save holds.
+TEST_F(SaveFileTest, ASaveRemovesTheTemporaryFilesOfEarlierSavesThatWereKilled) {
+  const std::vector<std::string> planted = {".lens.len.keru-save-a1B2c3",  ".lens.len.keru-save-ZZZZZZ",
+                                            ".other.len.keru-save-a1B2c3", ".lens.len.keru-save-a1B2c",
+                                            ".lens.len.keru-save-a1B2c3~", "lens.len.keru-save-a1B2c3"};
+  for (const std::string& name : planted) write(path(name), "left over");
+  write(path("lens.len"), "old");
+  ASSERT_TRUE(save_file(path("lens.len"), "new"));
+  EXPECT_EQ(contents(path("lens.len")), "new");
+  EXPECT_EQ(entries(),
+            (std::vector<std::string>{".lens.len.keru-save-a1B2c", ".lens.len.keru-save-a1B2c3~",
+                                      ".other.len.keru-save-a1B2c3", "lens.len", "lens.len.keru-save-a1B2c3"}));
+}
+
+// A save of another process is running (it has made its temporary file and waits): a save of
+// the same file meanwhile leaves that file alone. Killed with SIGKILL in the middle of its
+// save, the other process leaves the file behind, and the next save removes it.
+TEST_F(SaveFileTest, ASaveRunningElsewhereKeepsItsTemporaryFileUntilItIsKilled) {
+  write(path("lens.len"), "old");
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    FileSave save(path("lens.len"));
+    std::fputs("half of a lens", save.stream());
+    std::fflush(save.stream());
+    char c = 1;
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(go[0], &c, 1);  // waits for good: it is killed here
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  const auto temporaries = [this] {
+    std::vector<std::string> names = entries();
+    names.erase(std::remove(names.begin(), names.end(), "lens.len"), names.end());
+    return names;
+  };
+  const std::vector<std::string> running = temporaries();
+  ASSERT_EQ(running.size(), 1u);
+  EXPECT_EQ(contents(path(running[0])), "half of a lens");
+
+  ASSERT_TRUE(save_file(path("lens.len"), "saved meanwhile"));
+  EXPECT_EQ(temporaries(), running);
+
+  ASSERT_EQ(kill(writer, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(temporaries(), running);
+
+  ASSERT_TRUE(save_file(path("lens.len"), "after the kill"));
+  EXPECT_TRUE(temporaries().empty());
+  EXPECT_EQ(contents(path("lens.len")), "after the kill");
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
 }
 
 TEST_F(SaveFileTest, RefusesWhatItCannotReplace) {

@@ -13,6 +13,7 @@
 #include "base/start_tip.h"
 #include "lens/preferences.h"
 #include "lens_fixture.h"
+#include "../recording_sink.h"
 
 using PreferenceFile = LensDatabaseTest;
 
@@ -149,6 +150,57 @@ TEST_F(PreferenceFile, MalformedNumbersTakeTheirDefaults) {
   EXPECT_EQ(pref_real(pref_ray_arrow_length), 0.0025);
   EXPECT_EQ(pref_int(pref_graphics_pen_width), 100);
   EXPECT_EQ(pref_real(pref_wavelength_default, 0), 0.5461);
+}
+
+// A value the program cannot start with, whatever its form, gives way to the default and is
+// said; a value within is taken silently, and an empty one is the default unsaid.
+TEST_F(PreferenceFile, ValuesTheProgramCannotStartWithAreSaidAndTakeTheDefault) {
+  struct value_case {
+    const char* ini;
+    int index;
+    int element;
+    double expected;
+    bool said;
+  };
+  const value_case cases[] = {
+      {"[Lens]\nMax_surfaces=1\n", pref_max_surfaces, 0, 150, true},
+      {"[Lens]\nMax_surfaces=1e5\n", pref_max_surfaces, 0, 150, true},
+      {"[Lens]\nMax_surfaces=1.5\n", pref_max_surfaces, 0, 150, true},
+      {"[Lens]\nMax_surfaces=1e308\n", pref_max_surfaces, 0, 150, true},
+      {"[Lens]\nMax_surfaces=-5\n", pref_max_surfaces, 0, 150, true},
+      {"[Lens]\nMax_surfaces= 2 \n", pref_max_surfaces, 0, 2, false},
+      {"[Lens]\nMax_surfaces=+32766\n", pref_max_surfaces, 0, 32766, false},
+      {"[Lens]\nMax_surfaces=\n", pref_max_surfaces, 0, 150, false},
+      {"[Program]\nMax_spd_rays=0\n", pref_max_spd_rays, 0, 32000, true},
+      {"[Optimization]\nOprd_maxconops=100000000\n", pref_oprd_maxconops, 0, 50, true},
+      {"[Lens]\nWavelength_default_2=0\n", pref_wavelength_default, 2, 0.65627, true},
+      {"[Lens]\nWavelength_default_2=inf\n", pref_wavelength_default, 2, 0.65627, true},
+      {"[Lens]\nWavelength_default_2=10.6\n", pref_wavelength_default, 2, 10.6, false},
+      {"[Lens]\nWeight_default_0=-1\n", pref_weight_default, 0, 1, true},
+      {"[Graphics]\nRay_arrow_length=1e400\n", pref_ray_arrow_length, 0, 0.5, true},
+      {"[Program]\nMatrix_Sizes=0 60 99999\n", pref_matrix_sizes, 1, 60, true},
+  };
+  for (const value_case& c : cases) {
+    SCOPED_TRACE(c.ini);
+    write_file(ini_path(), c.ini);
+    recorded_output.clear();
+    start_from(ini_path());
+    const double value =
+        pref_descriptors[c.index].kind == pref_kind_real ? pref_real(c.index, c.element) : pref_int(c.index, c.element);
+    EXPECT_EQ(value, c.expected);
+    EXPECT_EQ(recorded_message("box", -3904), c.said);
+  }
+}
+
+TEST_F(PreferenceFile, ATestGlassListThatCannotBeReadIsSaidAndKeptByName) {
+  write_file(ini_path(), "[Program]\nTest_glass_file=" + (folder_ / "absent.tgl").string() + "\n");
+  recorded_output.clear();
+  start_from(ini_path());
+  EXPECT_TRUE(recorded_message("box", -477));
+  EXPECT_EQ(test_glass_count, 0);
+  EXPECT_EQ(pref_string(pref_test_glass_file), (folder_ / "absent.tgl").string());
+  write_preferences(ini_path().c_str());
+  EXPECT_NE(read_file(ini_path()).find("Test_glass_file=" + (folder_ / "absent.tgl").string()), std::string::npos);
 }
 
 TEST_F(PreferenceFile, WrittenFileReadsBackToTheSameTable) {

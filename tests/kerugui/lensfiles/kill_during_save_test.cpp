@@ -1,13 +1,16 @@
 // A save killed at any moment (a crash, a power cut, a kill from outside) leaves the old file
-// or the new one, whole: never a file cut short, never a mixture.
+// or the new one, whole: never a file cut short, never a mixture. What the killed saves left
+// beside the file goes with the next save.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <csignal>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +67,11 @@ TEST_F(kill_during_save, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
     const std::string found = file_bytes(path);
     EXPECT_TRUE(found == old_text || found == new_text) << found.size() << " bytes of " << old_text.size();
   }
+  ASSERT_EQ(write_lens_to_path(path, nullptr), 0);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_))
+    if (entry.path().filename().string().rfind(".victim.len.keru-save-", 0) == 0) left.push_back(entry.path().string());
+  EXPECT_TRUE(left.empty()) << left.size() << " temporary files left, the first " << left.front();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/preferences.h"
+#include "../recording_sink.h"
 #include "lens_files_fixture.h"
 #include "lensfiles/ray_data.h"
 
@@ -57,6 +58,71 @@ TEST_F(ray_data, OpeningChecksNameAndHeader) {
   // The database extension is refused before any look at the disk.
   EXPECT_EQ(open(plain_ray_reader(), folder_ + "/missing.MDB"), ray_data_database_file);
   EXPECT_EQ(open(plain_ray_reader(), folder_ + "/missing.txt"), ray_data_cannot_open);
+}
+
+// A file that fails to open leaves no file to read: both readers answer "no more records", so
+// that a loop reading while the answer is 0 ends. So before any file was opened.
+TEST_F(ray_data, WithNoFileOpenThereAreNoMoreRecords) {
+  ray_record r{};
+  EXPECT_EQ(read_plain_ray(plain_ray_reader(), r), ray_data_ended);
+  EXPECT_EQ(read_source_ray(source_ray_reader(), r), ray_data_ended);
+  const std::string failing[] = {
+      write_file("empty.txt", ""),
+      write_file("binary.txt", std::string("\x7f"
+                                           "ELF\x02\x01\x01\0\0\0\xff\xfe\n\0\x01",
+                                           15)),
+      write_file("cut.txt", "!! Source file: cut in its header\nVersion:1.2\nUnits: mm\n"),
+      folder_ + "/missing.txt",
+      folder_ + "/rays.mdb",
+  };
+  for (const std::string& path : failing) {
+    SCOPED_TRACE(path);
+    for (ray_data_file* reader : {&plain_ray_reader(), &source_ray_reader()}) {
+      EXPECT_NE(open(*reader, path), ray_data_done);
+      int reads = 0;
+      const bool plain = reader == &plain_ray_reader();
+      while ((plain ? read_plain_ray(*reader, r) : read_source_ray(*reader, r)) == ray_data_done && reads < 10) ++reads;
+      EXPECT_EQ(reads, 0);
+      EXPECT_FALSE(ccl_flag_test(flag_ray_data_open));
+    }
+  }
+}
+
+// Values no ray can have are refused with the record, said with the file and the line; the
+// records after them read as ever, except the rays under a refused wavelength, and the
+// wavelength table does not take such a wavelength.
+TEST_F(ray_data, RecordsThatNoRayCanHaveAreRefused) {
+  struct case_t {
+    const char* line;
+    int message;
+    int next;  // the status of the ray that follows
+  } cases[] = {
+      {"Ray 1 2 nan 0 0 1 1", -3900, ray_data_done},       {"Ray 1 2 3 0 0 1 inf", -3900, ray_data_done},
+      {"Ray -infinity 2 3 0 0 1 1", -3900, ray_data_done}, {"Ray 1 2 3 0 0 1e999 1", -3900, ray_data_done},
+      {"Ray 1 -1e400 3 0 0 1 1", -3900, ray_data_done},    {"Wavelength -0.6328", -3901, ray_data_short_record},
+      {"Wavelength 0", -3901, ray_data_short_record},      {"Wavelength NaN", -3901, ray_data_short_record},
+  };
+  const int wavelengths = num_wavelengths;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string path = source_file("bad.txt", "Version:1.2", std::string(c.line) + "\nRay 1 2 3 0 0 1 0.5\n");
+    ASSERT_EQ(open(source_ray_reader(), path), ray_data_done);
+    ray_record r{};
+    recorded_output.clear();
+    EXPECT_EQ(read_source_ray(source_ray_reader(), r), ray_data_short_record);
+    EXPECT_TRUE(reported("message", c.message)) << recorded_output;
+    EXPECT_EQ(num_wavelengths, wavelengths);
+    r = ray_record{};
+    EXPECT_EQ(read_source_ray(source_ray_reader(), r), c.next);
+    EXPECT_EQ(r[6], c.next == ray_data_done ? 0.5 : 0.0);
+    close_ray_data(source_ray_reader());
+  }
+  const std::string path = source_file("plain.txt", "Version:1.0", "1 2 3 0 0 nan 1\n4 5 6 0 0 1 1\n");
+  ASSERT_EQ(open(plain_ray_reader(), path), ray_data_done);
+  ray_record r{};
+  EXPECT_EQ(read_plain_ray(plain_ray_reader(), r), ray_data_short_record);
+  EXPECT_EQ(read_plain_ray(plain_ray_reader(), r), ray_data_done);
+  EXPECT_EQ(r[0], 4);
 }
 
 TEST_F(ray_data, RecordsOfSevenNumbers) {
