@@ -90,6 +90,7 @@ int plot_spread_map() {
   if (combined) k = pref_int(pref_max_wavelengths) + 1;
   int n = argument_int(5);
   n = std::max(2, n + n % 2);
+  if (const int status = check_picture_grid(n, argument_int(5)); status != 0) return status;
   const double f = 2.0 / n;
   double cx = 0, cy = 0, focus = argument_double(6);
   spot_centroid(k, cy, cx, focus);
