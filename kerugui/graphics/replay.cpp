@@ -14,7 +14,6 @@
 
 void gfx_paint_marker(platform::DeviceContext* dc, int kind, gfx_device_point p);
 std::optional<std::string> gfx_fit_line(const std::string& line);
-extern bool gfx_isomorphic_labels;
 
 namespace {
 
@@ -130,7 +129,7 @@ void draw_text_item(platform::DeviceContext& dc, list_reader& r, int code, int w
   g.pos_x = at.x + g.along_x * u - g.across_x * v;
   g.pos_y = at.y + g.along_y * u + g.across_y * v;
   std::string line = text;
-  if (view.equal || (gfx_isomorphic_labels && view.viewport.extra != 0)) {
+  if (gfx_text_follows_window_shape(view.viewport, view.equal)) {
     const std::optional<std::string> visible = gfx_fit_line(text);
     if (!visible) return;
     line = *visible;

@@ -75,6 +75,8 @@ TEST_F(frames_test, fan_frame_header_and_axes_follow_the_switches) {
   EXPECT_EQ(segments(), 0u);
 }
 
+// The afocal component labels are messages of their own: they name the afocal form in
+// words and print no flag.
 TEST_F(frames_test, afocal_dx_labels_have_numbers_of_their_own) {
   plano_convex_singlet();
   fan_frame_options o;
@@ -83,9 +85,11 @@ TEST_F(frames_test, afocal_dx_labels_have_numbers_of_their_own) {
   afocal_mode = 1;
   draw_ray_fan_frame(o);
   const std::vector<std::string> t = texts();
-  EXPECT_TRUE(has(t, "DX (afocal) 1"));
+  EXPECT_TRUE(has(t, "DX (afocal)"));
   EXPECT_FALSE(has(t, "SAG SLOPE"));
   afocal_mode = 0;
+  draw_ray_fan_frame(o);
+  EXPECT_TRUE(has(texts(), "DX"));
 }
 
 TEST_F(frames_test, field_frame_titles_by_code) {
