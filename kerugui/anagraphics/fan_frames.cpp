@@ -84,7 +84,7 @@ void draw_ray_fan_frame(const fan_frame_options& o) {
     if (o.code == 801 || o.code == 802) {
       gfx_move(0.375, 0.95);
       const std::string title = title_text_settings(32);
-      msg_plot_in_cell(o.code == 801 ? title_ray_fans : title_opd_fans, {title}, 0.7);
+      msg_plot_title(o.code == 801 ? title_ray_fans : title_opd_fans, {title}, 0.7);
     }
     const std::string legend = wavelength_legend(o.wavelengths);
     const std::string fby = number_text(chief_ray.fby, 5);
@@ -126,7 +126,7 @@ void draw_field_plot_frame(int code, int wavelengths) {
       gfx_move(x, 0.95);
       const std::string title = title_text_settings(32);
       const double cell = 2 * x - 0.05;
-      number > 0 ? msg_plot_in_cell(n, {title, number}, cell) : msg_plot_in_cell(n, {title}, cell);
+      number > 0 ? msg_plot_title(n, {title, number}, cell) : msg_plot_title(n, {title}, cell);
     };
     switch (code) {
       case 803:

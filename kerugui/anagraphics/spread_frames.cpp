@@ -64,15 +64,13 @@ void frame_start() {
   draw_header_band({0.6});
 }
 
-// A title of more than 36 characters is drawn at 0.9, and smaller still when even then it
-// would run out of the left cell.
+// A title of more than 36 characters is drawn at 0.9, and where even then it would run out
+// of the left cell, on two lines or smaller still.
 void title_at_left(int n, message_args args) {
   gfx_move(0.3, 0.95);
   gfx_text_font(4, 0);
-  const std::string text = format_message(msg_text(n), args);
-  if (text.size() > 36) gfx_text_size(0.9, 0, 0);
-  gfx_fit_text_size(text, 0.56);
-  gfx_text_out(text);
+  if (format_message(msg_text(n), args).size() > 36) gfx_text_size(0.9, 0, 0);
+  msg_plot_title(n, args, 0.56);
 }
 
 }  // namespace

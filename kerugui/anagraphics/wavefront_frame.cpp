@@ -160,16 +160,16 @@ void draw_analysis_frame(double focus, double dy, double dx, double scale, int w
     if (wavefront) {
       chief_image_point(px, py);
       if (map_form) px += dx, py += dy;
-      msg_plot_in_cell(map_form ? -2300 : -2299, {title.c_str(), k + 1}, 0.46);
+      msg_plot_title(map_form ? -2300 : -2299, {title.c_str(), k + 1}, 0.46);
     } else if (spot) {
       spot_reference_point(focus, wavelength, px, py);
-      msg_plot_in_cell(-2298, {title.c_str()}, 0.46);
+      msg_plot_title(-2298, {title.c_str()}, 0.46);
     } else if (perspective) {
       chief_image_point(px, py);
       px += dx, py += dy;
       const int e = perspective_label_number(code, wavelength);
-      if (e < pref_int(pref_max_wavelengths)) msg_plot_in_cell(-2301, {title.c_str(), e}, 0.46);
-      else msg_plot_in_cell(-2377, {title.c_str()}, 0.46);
+      if (e < pref_int(pref_max_wavelengths)) msg_plot_title(-2301, {title.c_str(), e}, 0.46);
+      else msg_plot_title(-2377, {title.c_str()}, 0.46);
     }
     double d = std::sqrt(px * px + py * py);
     if (d < 1e-10) d = 0;

@@ -6,6 +6,7 @@
 
 #include "ccl/ccl.h"
 #include "graphics/frame_pieces.h"
+#include "graphics/gfx_state.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens.h"
 #include "textout/textout.h"
@@ -20,6 +21,18 @@ void plot_message_at(double x, double y, int font, int n, message_args args) {
 
 void msg_plot_in_cell(int n, message_args args, double cell) {
   const std::string text = format_message(msg_text(n), args);
+  gfx_fit_text_size(text, cell);
+  gfx_text_out(text);
+}
+
+void msg_plot_title(int n, message_args args, double cell) {
+  std::string text = format_message(msg_text(n), args);
+  const int whole = gfx_fitted_text_height(text, cell);
+  const std::size_t dash = text.find(" - ");
+  if (whole < gfx_state.text_height && dash != std::string::npos) {
+    const std::string broken = text.substr(0, dash + 2) + "\n" + text.substr(dash + 3);
+    if (gfx_fitted_text_height(broken, cell) > whole) text = broken;
+  }
   gfx_fit_text_size(text, cell);
   gfx_text_out(text);
 }

@@ -14,6 +14,10 @@ void plot_message_at(double x, double y, int font, int n, message_args args = {}
 // Message n at the current point, drawn smaller when needed to span no more than `cell` of
 // the viewport's width (a header cell less a margin).
 void msg_plot_in_cell(int n, message_args args, double cell);
+// A plot title at the current point, kept whole in its cell: where one line would have to be
+// drawn smaller, the title breaks after the lens title (at its first " - ") and its two
+// lines share the band's two rows, drawn as large as the cell lets the longer one be.
+void msg_plot_title(int n, message_args args, double cell);
 // Font code and message in one step, at (x, y), kept to its cell.
 void plot_message_in_cell(double x, double y, int font, int n, message_args args, double cell);
 // format_number (kind 0) copied out of its static buffer.

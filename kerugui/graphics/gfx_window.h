@@ -226,6 +226,8 @@ void gfx_text_out(const std::string& text);
 // Lowers the size of the next text, when needed, so that the text's longest line spans
 // no more than `fraction` of the current viewport's width: a label stays in its cell.
 void gfx_fit_text_size(const std::string& text, double fraction);
+// The text height in tenths that gfx_fit_text_size would set: the one in force, or less.
+int gfx_fitted_text_height(const std::string& text, double fraction);
 // Records text that goes only into plot files; nothing is drawn.
 void gfx_store_plot_text(const std::string& text);
 // A line of graphics text as it was laid out: the whole line, the part of it that fitted
@@ -239,6 +241,7 @@ struct gfx_laid_out_line {
   int colour = 0;
   int list_index = 0;
   int height = 10;  // the text height in force, tenths of the viewport's character size
+  double pixel_aspect = 1;  // pixels across per device unit along x over those along y, as drawn
 };
 extern void (*gfx_text_line_laid_out)(const gfx_laid_out_line& line);
 

@@ -230,7 +230,8 @@ void gfx_text_out(const std::string& text) {
         visible = gfx_fit_line(m.text);
       }
       if (gfx_text_line_laid_out)
-        gfx_text_line_laid_out({m.text, visible.value_or(""), line_start, colour_before, list_index, s.text_height});
+        gfx_text_line_laid_out({m.text, visible.value_or(""), line_start, colour_before, list_index, s.text_height,
+                                static_cast<double>(s.pixel_scale.x) / s.pixel_scale.y});
       if (visible && gfx_paint_now) gfx_paint_text_line(gfx_paint_target, *visible);
       if (has_colour_escape(m.text)) {
         // Colour escapes last for their line; the replay finds the colour again in the
@@ -256,7 +257,7 @@ void gfx_text_out(const std::string& text) {
   gfx_update_ui_state();
 }
 
-void gfx_fit_text_size(const std::string& text, double fraction) {
+int gfx_fitted_text_height(const std::string& text, double fraction) {
   double widest = 0;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -269,10 +270,15 @@ void gfx_fit_text_size(const std::string& text, double fraction) {
   const double room = fraction * (w.viewport.x_max - w.viewport.x_min) * gfx_state.device_width;
   // The glyph step along the line at one tenth of the height, as the text will be drawn.
   const double step = gfx_text_cell(w.viewport, w.user_window.extra, 1).along;
-  if (!(widest > 0 && step > 0)) return;
+  if (!(widest > 0 && step > 0)) return gfx_state.text_height;
   // Whole tenths, rounded down: a text fitted to its cell never grows past it.
   const double tenths = std::floor(room / (step * widest));
-  if (tenths < gfx_state.text_height) gfx_text_size(std::max(1.0, tenths) / 10, 0, 0);
+  return static_cast<int>(std::clamp(tenths, 1.0, static_cast<double>(gfx_state.text_height)));
+}
+
+void gfx_fit_text_size(const std::string& text, double fraction) {
+  const int tenths = gfx_fitted_text_height(text, fraction);
+  if (tenths < gfx_state.text_height) gfx_text_size(tenths / 10.0, 0, 0);
 }
 
 void gfx_store_plot_text(const std::string& text) {

@@ -44,7 +44,10 @@ TEST_F(frames_test, spread_frame_header_names_the_lens_and_the_field) {
   plano_convex_singlet();
   draw_spread_plot_frame(0.02, 1, 0.5, 842, 0, 0, 2);
   const std::vector<std::string> t = texts();
-  EXPECT_TRUE(has_part(t, "convex - geometric LSF and knife edge"));
+  // In the header's left cell the title breaks after the lens title rather than shrink
+  // below the size a line of it would take.
+  EXPECT_TRUE(has(t, "plano-convex -"));
+  EXPECT_TRUE(has(t, "geometric LSF and knife edge"));
   // The legends draw the curves' marker symbols ("@n"), not their numbers.
   EXPECT_TRUE(has_part(t, "LSF Y @1  LSF X @2  KED Y @3"));
   EXPECT_TRUE(has(t, "FIELD 0 0  FOCUS 0.5"));

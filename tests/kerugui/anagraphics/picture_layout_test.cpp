@@ -1,5 +1,5 @@
 // Every analysis window, one-page report, lens drawing and element drawing of a Cooke
-// triplet and of a mirror, drawn at the default window size, at 800 x 625 and on an A4
+// triplet and of a mirror, and the drawings of a cemented doublet, drawn at the default window size, at 800 x 625 and on an A4
 // page, read back as a reader sees it: texts inside the window and their frame cells, none
 // overprinting another, none too small to read, every marker symbol in one colour. Each
 // picture is written to a PNG under the build folder for a look.
@@ -49,6 +49,8 @@ struct picture_case {
   std::vector<std::string> lines;
   std::vector<std::string> must_read = {};  // parts of texts a reader needs to find
   bool portrait = false;                    // a page drawing: its A4 page stands upright
+  bool titled = true;                       // the lens title stands whole in the picture (the
+                                            // maps of code 823 and element drawings have none)
 };
 
 class picture_layout_test : public drawn_lens_test {
@@ -77,7 +79,7 @@ class picture_layout_test : public drawn_lens_test {
   }
 
   static void triplet() {
-    type({"LEN NEW \"Cooke triplet\"",
+    type({"LEN NEW \"Cooke triplet f100 F/4.5\"",
           "WV 0.4861 0.5876 0.6563",
           "EBR 5",
           "ANG 10",
@@ -112,6 +114,13 @@ class picture_layout_test : public drawn_lens_test {
           "TH -100", "PY 0", "END 2"});
   }
 
+  // A cemented achromat: its first element's back is cemented to the second.
+  static void doublet() {
+    type({"LEN NEW \"Achromat f100\"", "WV 0.4861 0.5876 0.6563", "EBR 10", "ANG 2", "NXT", "RD 61.07", "TH 6",
+          "GLA N-BK7 1.522376 1.5168 1.514322", "NXT", "RD -44.17", "TH 2.5", "GLA N-F2 1.632081 1.62004 1.615032",
+          "NXT", "RD -129.2", "TH 95", "PY 0", "END 4"});
+  }
+
   // Draws the case's lines into window 1 of the page's size; the picture's layout faults.
   std::vector<std::string> draw(const picture_case& c, const page_size& page) {
     const bool upright = c.portrait && std::string(page.name) == "a4";
@@ -121,7 +130,9 @@ class picture_layout_test : public drawn_lens_test {
     save_picture(std::string(c.name) + "-" + page.name);
     const picture_layout picture = measure_picture(recorder.lines());
     std::vector<std::string> faults = layout_faults(picture);
-    for (const std::string& part : c.must_read) {
+    std::vector<std::string> wanted = c.must_read;
+    if (c.titled) wanted.push_back(lens_title);
+    for (const std::string& part : wanted) {
       const bool found = std::any_of(picture.texts.begin(), picture.texts.end(),
                                      [&](const measured_text& t) { return t.text.find(part) != std::string::npos; });
       if (!found) faults.push_back("no text reads \"" + part + "\"");
@@ -154,10 +165,16 @@ const std::vector<picture_case> triplet_cases = {
       "&result_double_2, &result_double_2, &result_double_2"}},
     {"spread-map",
      {"plot_spread_map 0, 0, 0, 1, &result_double, 25, 0, 0, &result_double_2, &result_double_2, "
-      "&result_double_2, &result_double_2, &result_double_2, &result_double_2"}},
+      "&result_double_2, &result_double_2, &result_double_2, &result_double_2"},
+     {},
+     false,
+     false},
     {"psf-display",
      {"plot_psf_display 0, 0, 0, 1, 64, 0, 0, &result_double_2, 0, &result_double_2, &result_double, "
-      "&result_double_2, &result_double_2, &result_double_2, &result_double_2"}},
+      "&result_double_2, &result_double_2, &result_double_2, &result_double_2"},
+     {},
+     false,
+     false},
     {"radial-energy", {"plot_rad_energy_dist geo smo 0.0 20 0 5"}},
     {"ensquared-energy", {"plot_ensquared_energy 0 0.0 10 0"}, {"FULL WIDTH"}},
     {"mtf", {"plm tfr mon 2 0.0 0 0 21 Yes"}},
@@ -174,7 +191,7 @@ const std::vector<picture_case> triplet_cases = {
     {"report-psf", {"report_psf 64 0 0 1 0 0 0"}},
     {"report-wavefront", {"report_wavefront 2 0 0"}},
     {"lens-drawing", {"draw 0, 0, 0, 0, 0, 1", "draw_rays 0"}},
-    {"element-drawing", {"element_drawing_draw 1"}, {}, true},
+    {"element-drawing", {"element_drawing_draw 1"}, {"Protective chamfer"}, true, false},
 };
 
 const std::vector<picture_case> mirror_cases = {
@@ -183,12 +200,26 @@ const std::vector<picture_case> mirror_cases = {
     {"mirror-mtf", {"plm tfr mon 1 0.0 0 0 21 Yes"}},
     {"mirror-report-spot", {"report_spot_diagram 0"}},
     {"mirror-lens-drawing", {"draw 0, 0, 0, 0, 0, 1"}},
-    {"mirror-element-drawing", {"element_drawing_draw 1"}, {}, true},
+    {"mirror-element-drawing", {"element_drawing_draw 1"}, {"Reflective"}, true, false},
 };
 
 TEST_F(picture_layout_test, triplet_pictures_read_cleanly_at_every_size) {
   triplet();
   for (const picture_case& c : triplet_cases)
+    for (const page_size& page : page_sizes) {
+      for (const std::string& fault : draw(c, page)) ADD_FAILURE() << c.name << " at " << page.name << ": " << fault;
+    }
+}
+
+const std::vector<picture_case> doublet_cases = {
+    {"doublet-lens-drawing", {"draw 0, 0, 0, 0, 0, 1", "draw_rays 0"}},
+    {"doublet-element-drawing", {"element_drawing_draw 1"}, {"To be cemented"}, true, false},
+    {"doublet-back-element-drawing", {"element_drawing_draw 2"}, {"To be cemented"}, true, false},
+};
+
+TEST_F(picture_layout_test, doublet_pictures_read_cleanly_at_every_size) {
+  doublet();
+  for (const picture_case& c : doublet_cases)
     for (const page_size& page : page_sizes) {
       for (const std::string& fault : draw(c, page)) ADD_FAILURE() << c.name << " at " << page.name << ": " << fault;
     }
