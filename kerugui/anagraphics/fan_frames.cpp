@@ -89,7 +89,10 @@ void draw_ray_fan_frame(const fan_frame_options& o) {
     const std::string legend = wavelength_legend(o.wavelengths);
     const std::string fby = number_text(chief_ray.fby, 5);
     const std::string fbx = number_text(chief_ray.fbx, 5);
-    plot_message_in_cell(0.875, 0.95, 4, field_legend, {fby, fbx, legend}, 0.22);
+    // The right cell holds this text alone: it takes both lines rather than shrink.
+    gfx_move(0.875, 0.95);
+    gfx_text_font(4, 0);
+    text_out_in_cell(format_message(msg_text(field_legend), {fby, fbx, legend}), 0.22, "  ");
   }
   const bool axes = pref_bool(pref_graphics_axes) != 0;
   set_tangential_fan_window(o.half_pupil);

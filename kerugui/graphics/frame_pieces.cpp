@@ -25,16 +25,23 @@ void msg_plot_in_cell(int n, message_args args, double cell) {
   gfx_text_out(text);
 }
 
-void msg_plot_title(int n, message_args args, double cell) {
-  std::string text = format_message(msg_text(n), args);
+void text_out_in_cell(std::string text, double cell, const char* gap) {
   const int whole = gfx_fitted_text_height(text, cell);
-  const std::size_t dash = text.find(" - ");
-  if (whole < gfx_state.text_height && dash != std::string::npos) {
-    const std::string broken = text.substr(0, dash + 2) + "\n" + text.substr(dash + 3);
+  const std::string separator = gap;
+  const std::size_t at = text.find(separator);
+  if (whole < gfx_state.text_height && at != std::string::npos) {
+    // The gap's marks stay at the end of the first line; its blanks go.
+    std::string first = text.substr(0, at + separator.size());
+    while (!first.empty() && first.back() == ' ') first.pop_back();
+    const std::string broken = first + "\n" + text.substr(at + separator.size());
     if (gfx_fitted_text_height(broken, cell) > whole) text = broken;
   }
   gfx_fit_text_size(text, cell);
   gfx_text_out(text);
+}
+
+void msg_plot_title(int n, message_args args, double cell) {
+  text_out_in_cell(format_message(msg_text(n), args), cell, " - ");
 }
 
 void plot_message_in_cell(double x, double y, int font, int n, message_args args, double cell) {

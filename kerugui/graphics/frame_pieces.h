@@ -14,9 +14,12 @@ void plot_message_at(double x, double y, int font, int n, message_args args = {}
 // Message n at the current point, drawn smaller when needed to span no more than `cell` of
 // the viewport's width (a header cell less a margin).
 void msg_plot_in_cell(int n, message_args args, double cell);
-// A plot title at the current point, kept whole in its cell: where one line would have to be
-// drawn smaller, the title breaks after the lens title (at its first " - ") and its two
-// lines share the band's two rows, drawn as large as the cell lets the longer one be.
+// A text at the current point, kept whole to `cell` of the viewport's width: where one line
+// would have to be drawn smaller, it breaks at the first `gap` (the gap's blanks dropped)
+// when its two lines can be drawn larger than the one.
+void text_out_in_cell(std::string text, double cell, const char* gap);
+// A plot title so kept to its cell, breaking after the lens title (at its first " - "): its
+// two lines share a header band's two rows.
 void msg_plot_title(int n, message_args args, double cell);
 // Font code and message in one step, at (x, y), kept to its cell.
 void plot_message_in_cell(double x, double y, int font, int n, message_args args, double cell);

@@ -1,8 +1,10 @@
 // Every analysis window, one-page report, lens drawing and element drawing of a Cooke
-// triplet and of a mirror, and the drawings of a cemented doublet, drawn at the default window size, at 800 x 625 and on an A4
-// page, read back as a reader sees it: texts inside the window and their frame cells, none
-// overprinting another, none too small to read, every marker symbol in one colour. Each
-// picture is written to a PNG under the build folder for a look.
+// triplet and of a mirror, and the drawings of a cemented doublet, drawn at the size a
+// graphics window opens at, at larger sizes of several shapes and on an A4 page, read back
+// as a reader sees it: texts inside the window and their frame cells, none overprinting
+// another, none too small to read or drawn out of the stroke font's proportions, the lens
+// title whole, every marker symbol in one colour. Each picture is written to a PNG under the
+// build folder for a look.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -40,9 +42,10 @@ struct page_size {
   const char* name;
   int width, height;
 };
-// The window a graphics window opens at, a smaller one, and an A4 page in landscape at 96
-// pixels to the inch.
-const page_size page_sizes[] = {{"default", 1000, 625}, {"small", 800, 625}, {"a4", 1123, 794}};
+// The client a graphics window opens at, 400 x 250; larger ones of the page's shape and of
+// others; and an A4 page in landscape at 96 pixels to the inch.
+const page_size page_sizes[] = {
+    {"opening", 400, 250}, {"large", 1000, 625}, {"small", 800, 625}, {"wide", 800, 500}, {"a4", 1123, 794}};
 
 struct picture_case {
   const char* name;
@@ -328,3 +331,13 @@ TEST_F(picture_layout_test, surface_plot_bar_and_its_eleven_labels_show_in_every
 }
 
 }  // namespace
+namespace {
+TEST_F(picture_layout_test, zz_debug) {
+  triplet();
+  window_.attach(400, 250);
+  const text_line_recorder recorder;
+  window_.attach(1000, 625); run("report_mtf tfo 30 0 11");
+  const picture_layout picture = measure_picture(recorder.lines());
+  for (const auto& t : picture.texts) printf("%s | %.0f..%.0f x %.0f..%.0f\n", t.text.c_str(), t.box.x0, t.box.x1, t.box.y0, t.box.y1);
+}
+}
