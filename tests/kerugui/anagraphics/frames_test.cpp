@@ -62,7 +62,9 @@ TEST_F(frames_test, fan_frame_header_and_axes_follow_the_switches) {
   draw_ray_fan_frame(o);
   std::vector<std::string> t = texts();
   EXPECT_TRUE(has(t, "plano-convex - ray fans"));
-  EXPECT_TRUE(has_part(t, "FIELD 0 0  WV1-3"));
+  // The field and the legend share the right cell's two lines.
+  EXPECT_TRUE(has(t, "FIELD 0 0"));
+  EXPECT_TRUE(has_part(t, "WV1-3"));
   EXPECT_TRUE(has(t, "PY"));
   EXPECT_TRUE(has(t, "PX"));
   const std::size_t with_axes = segments();
