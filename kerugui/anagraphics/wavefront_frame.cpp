@@ -181,8 +181,10 @@ void draw_analysis_frame(double focus, double dy, double dx, double scale, int w
                                                        number_text(focus, 6).c_str()}),
                      right_cell, "  ");
     // The texts that follow continue on the cell's second line.
+    band_row_text_size();
     plot_message_in_cell(0.875, 0.95, 4, -2303, {number_text(d, 7) + "\n"}, right_cell);
     gfx_text_font(4, 0);
+    band_row_text_size();
     if (spot) {
       spot_legend();
     } else if (wavefront && !map_form) {

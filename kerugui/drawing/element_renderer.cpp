@@ -258,11 +258,12 @@ std::vector<std::string> aspheric_lines(int s, int side) {
   return out;
 }
 
+// Text settings serve one text: every line of the block sets its own.
 void aspheric_block(const layout& g, int s, int side, double x) {
-  gfx_text_font(1, 0);
-  gfx_text_size(0.9, 0, 0);
   double y = 1.75 * g.t;
   for (const std::string& text : aspheric_lines(s, side)) {
+    gfx_text_font(1, 0);
+    gfx_text_size(0.9, 0, 0);
     text_at(x, y, text);
     y -= 0.1 * g.t;
   }

@@ -34,10 +34,19 @@ void text_out_in_cell(std::string text, double cell, const char* gap) {
     std::string first = text.substr(0, at + separator.size());
     while (!first.empty() && first.back() == ' ') first.pop_back();
     const std::string broken = first + "\n" + text.substr(at + separator.size());
-    if (gfx_fitted_text_height(broken, cell) > whole) text = broken;
+    // A band's two rows hold lines of the standard height at most (band_row_text_size).
+    const int two_lines = std::min(gfx_fitted_text_height(broken, cell), 10);
+    if (two_lines > whole) {
+      gfx_text_size(two_lines / 10.0, 0, 0);
+      text = broken;
+    }
   }
   gfx_fit_text_size(text, cell);
   gfx_text_out(text);
+}
+
+void band_row_text_size() {
+  if (gfx_state.text_height > 10) gfx_text_size(1.0, 0, 0);
 }
 
 void msg_plot_title(int n, message_args args, double cell) {

@@ -21,6 +21,9 @@ void text_out_in_cell(std::string text, double cell, const char* gap);
 // A plot title so kept to its cell, breaking after the lens title (at its first " - "): its
 // two lines share a header band's two rows.
 void msg_plot_title(int n, message_args args, double cell);
+// Texts that share a header cell's two rows are of the standard height at most, whatever the
+// window's labels take: sets the size for the next text.
+void band_row_text_size();
 // Font code and message in one step, at (x, y), kept to its cell.
 void plot_message_in_cell(double x, double y, int font, int n, message_args args, double cell);
 // format_number (kind 0) copied out of its static buffer.

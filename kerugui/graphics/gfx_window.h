@@ -226,6 +226,9 @@ void gfx_text_out(const std::string& text);
 // Lowers the size of the next text, when needed, so that the text's longest line spans
 // no more than `fraction` of the current viewport's width: a label stays in its cell.
 void gfx_fit_text_size(const std::string& text, double fraction);
+// The current viewport's default text height over the standard 10 tenths: 1, or more on a
+// screen window too small for standard labels to be read.
+double gfx_label_scale();
 // The text height in tenths that gfx_fit_text_size would set: the one in force, or less.
 int gfx_fitted_text_height(const std::string& text, double fraction);
 // Records text that goes only into plot files; nothing is drawn.

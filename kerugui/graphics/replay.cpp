@@ -161,7 +161,7 @@ void gfx_replay(platform::DeviceContext& dc, int mode) {
   gdi_selected_colour = -1;
   view.apply();
   const gfx_state_record saved = gfx_state;
-  text_defaults[0] = view.viewport.extra != 0 ? view.viewport.extra : 10;
+  text_defaults[0] = gfx_default_text_height(view.viewport, view.equal);
   load_settings_defaults();
   gfx_replaying = 1;
 
@@ -194,7 +194,7 @@ void gfx_replay(platform::DeviceContext& dc, int mode) {
           gfx_state.text_slant = packed >> 8;
           gfx_state.text_is_default = 0;
         } else {
-          text_defaults[0] = view.viewport.extra != 0 ? view.viewport.extra : 10;
+          text_defaults[0] = gfx_default_text_height(view.viewport, view.equal);
           load_settings_defaults();
         }
         break;
