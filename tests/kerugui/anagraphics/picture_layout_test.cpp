@@ -25,7 +25,6 @@
 #include "graphics/gfx_window.h"
 #include "graphics/graphics_builtins.h"
 #include "graphics/list_items.h"
-#include "graphics/glyph_strokes.h"
 #include "graphics/stroke_font.h"
 #include "graphics/surface_plot.h"
 #include "lens/lens_constants.h"
@@ -332,27 +331,3 @@ TEST_F(picture_layout_test, surface_plot_bar_and_its_eleven_labels_show_in_every
 }
 
 }  // namespace
-namespace {
-TEST_F(picture_layout_test, zz_debug) {
-  triplet();
-  window_.attach(400, 250);
-  const text_line_recorder recorder;
-  window_.attach(1000, 625); run("report_mtf tfo 30 0 11");
-  const picture_layout picture = measure_picture(recorder.lines());
-  for (const auto& t : picture.texts) printf("%s | %.0f..%.0f x %.0f..%.0f\n", t.text.c_str(), t.box.x0, t.box.x1, t.box.y0, t.box.y1);
-}
-}
-namespace {
-TEST_F(picture_layout_test, zz_cap) {
-  gfx_text_geometry g;
-  g.along_x = 1, g.across_y = -1;
-  for (const char* t : {"H", "0", "x", "g"}) {
-    std::vector<gfx_stroke> strokes;
-    gfx_draw_text(g, t, strokes, false);
-    double top = 1e30, bottom = -1e30, l = 1e30, r = -1e30;
-    for (const gfx_stroke& st : strokes)
-      for (const gfx_device_point& p : st.points) top = std::min(top, double(p.y)), bottom = std::max(bottom, double(p.y)), l = std::min(l, double(p.x)), r = std::max(r, double(p.x));
-    printf("%s: y %g..%g x %g..%g\n", t, top, bottom, l, r);
-  }
-}
-}
