@@ -244,7 +244,7 @@ struct gfx_laid_out_line {
   int colour = 0;
   int list_index = 0;
   int height = 10;  // the text height in force, tenths of the viewport's character size
-  double pixel_aspect = 1;  // pixels across per device unit along x over those along y, as drawn
+  double pixels_x = 1, pixels_y = 1;  // pixels per device unit along x and along y, as drawn
 };
 extern void (*gfx_text_line_laid_out)(const gfx_laid_out_line& line);
 

@@ -231,7 +231,7 @@ void gfx_text_out(const std::string& text) {
       }
       if (gfx_text_line_laid_out)
         gfx_text_line_laid_out({m.text, visible.value_or(""), line_start, colour_before, list_index, s.text_height,
-                                static_cast<double>(s.pixel_scale.x) / s.pixel_scale.y});
+                                s.pixel_scale.x * s.zoom_scale, s.pixel_scale.y * s.zoom_scale});
       if (visible && gfx_paint_now) gfx_paint_text_line(gfx_paint_target, *visible);
       if (has_colour_escape(m.text)) {
         // Colour escapes last for their line; the replay finds the colour again in the

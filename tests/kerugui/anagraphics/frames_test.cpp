@@ -49,7 +49,7 @@ TEST_F(frames_test, spread_frame_header_names_the_lens_and_the_field) {
   EXPECT_TRUE(has(t, "plano-convex -"));
   EXPECT_TRUE(has(t, "geometric LSF and knife edge"));
   // The legends draw the curves' marker symbols ("@n"), not their numbers.
-  EXPECT_TRUE(has_part(t, "LSF Y @1  LSF X @2  KED Y @3"));
+  EXPECT_TRUE(has(t, "LSF Y @1 X @2  KED Y @3 X @4"));
   EXPECT_TRUE(has(t, "FIELD 0 0  FOCUS 0.5"));
   EXPECT_TRUE(has(t, "POSITION (mm)"));
   EXPECT_TRUE(has(t, "RELATIVE INTENSITY"));

@@ -78,11 +78,17 @@ bool crosses(const frame_rule& r, const device_box& b, bool upright) {
 }
 
 // A character's width over its height as drawn, against the font's: the glyph axes in
-// pixels, one device unit along x being pixel_aspect times as wide as one along y is high.
+// pixels.
 double stretch_of(const gfx_laid_out_line& line) {
   const gfx_text_geometry& g = line.at;
-  const double a = line.pixel_aspect;
-  return std::hypot(g.along_x * a, g.along_y) / std::hypot(g.across_x * a, g.across_y);
+  return std::hypot(g.along_x * line.pixels_x, g.along_y * line.pixels_y) /
+         std::hypot(g.across_x * line.pixels_x, g.across_y * line.pixels_y);
+}
+
+// A capital of the stroke font is 42 glyph units high: in pixels, as drawn.
+double capital_pixels(const gfx_laid_out_line& line) {
+  const gfx_text_geometry& g = line.at;
+  return 42 * std::hypot(g.across_x * line.pixels_x, g.across_y * line.pixels_y);
 }
 
 // A drawing symbol that sits on its line (texture and datum marks, dimension arrows, the
@@ -116,7 +122,7 @@ picture_layout measure_picture(const std::vector<gfx_laid_out_line>& lines) {
     if (line.list_index > gfx_cur->list_end || (line.list_index == gfx_cur->list_end && !line.visible.empty()))
       continue;  // undone since
     p.texts.push_back({line.text, line.visible, stroke_box(line), line.height, line.colour, stretch_of(line),
-                       std::fabs(line.at.along_x) >= std::fabs(line.at.along_y)});
+                       std::fabs(line.at.along_x) >= std::fabs(line.at.along_y), capital_pixels(line)});
   }
   const double cx = gfx_state.centre_x, cy = gfx_state.centre_y;
   int colour = 1;

@@ -24,6 +24,7 @@ struct measured_text {
   // A character's drawn width over its height, against the stroke font's own (1: true to it).
   double stretch = 1;
   bool along_x = true;  // the line runs across the page, not up or down it
+  double capital = 0;   // a capital's height in pixels
 };
 
 struct frame_rule {

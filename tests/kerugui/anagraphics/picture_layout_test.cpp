@@ -54,6 +54,7 @@ struct picture_case {
   bool portrait = false;                    // a page drawing: its A4 page stands upright
   bool titled = true;                       // the lens title stands whole in the picture (the
                                             // maps of code 823 and element drawings have none)
+  bool page = false;                        // a page layout: a report or an element drawing
 };
 
 class picture_layout_test : public drawn_lens_test {
@@ -133,6 +134,12 @@ class picture_layout_test : public drawn_lens_test {
     save_picture(std::string(c.name) + "-" + page.name);
     const picture_layout picture = measure_picture(recorder.lines());
     std::vector<std::string> faults = layout_faults(picture);
+    // At the size a window opens at, every label of a plot can be read; a one-page report or
+    // an element drawing is a page, read printed or in a larger window.
+    if (std::string(page.name) == "opening" && !c.page)
+      for (const measured_text& t : picture.texts)
+        if (t.capital < 5)
+          faults.push_back("\"" + t.text + "\" has capitals of " + std::to_string(t.capital).substr(0, 3) + " pixels");
     std::vector<std::string> wanted = c.must_read;
     if (c.titled) wanted.push_back(lens_title);
     for (const std::string& part : wanted) {
@@ -186,24 +193,24 @@ const std::vector<picture_case> triplet_cases = {
     {"diffraction-ensquared", {"plot_diffraction_ensquared 1 0 64 0 0 0"}, {"FULL WIDTH"}},
     {"geometric-lsf", {"plot_geometric_lsf 2 0 0 0.0 201"}},
     {"diffraction-lsf", {"plot_diffraction_lsf 0 0 2 0 64 32 31"}},
-    {"report-ray-trace", {"report_ray_trace 0"}},
-    {"report-opd", {"report_ray_trace 1"}},
-    {"report-spot", {"report_spot_diagram 0"}},
-    {"report-mtf", {"report_mtf frq 0.0 0.0 21"}},
-    {"report-mtf-focus", {"report_mtf tfo 30 0 11"}},
-    {"report-psf", {"report_psf 64 0 0 1 0 0 0"}},
-    {"report-wavefront", {"report_wavefront 2 0 0"}},
+    {"report-ray-trace", {"report_ray_trace 0"}, {}, false, true, true},
+    {"report-opd", {"report_ray_trace 1"}, {}, false, true, true},
+    {"report-spot", {"report_spot_diagram 0"}, {}, false, true, true},
+    {"report-mtf", {"report_mtf frq 0.0 0.0 21"}, {}, false, true, true},
+    {"report-mtf-focus", {"report_mtf tfo 30 0 11"}, {}, false, true, true},
+    {"report-psf", {"report_psf 64 0 0 1 0 0 0"}, {}, false, true, true},
+    {"report-wavefront", {"report_wavefront 2 0 0"}, {}, false, true, true},
     {"lens-drawing", {"draw 0, 0, 0, 0, 0, 1", "draw_rays 0"}},
-    {"element-drawing", {"element_drawing_draw 1"}, {"Protective chamfer"}, true, false},
+    {"element-drawing", {"element_drawing_draw 1"}, {"Protective chamfer"}, true, false, true},
 };
 
 const std::vector<picture_case> mirror_cases = {
     {"mirror-ray-fans", {"plr"}},
     {"mirror-spot-display", {"pls"}},
     {"mirror-mtf", {"plm tfr mon 1 0.0 0 0 21 Yes"}},
-    {"mirror-report-spot", {"report_spot_diagram 0"}},
+    {"mirror-report-spot", {"report_spot_diagram 0"}, {}, false, true, true},
     {"mirror-lens-drawing", {"draw 0, 0, 0, 0, 0, 1"}},
-    {"mirror-element-drawing", {"element_drawing_draw 1"}, {"Reflective"}, true, false},
+    {"mirror-element-drawing", {"element_drawing_draw 1"}, {"Reflective"}, true, false, true},
 };
 
 TEST_F(picture_layout_test, triplet_pictures_read_cleanly_at_every_size) {
@@ -216,8 +223,8 @@ TEST_F(picture_layout_test, triplet_pictures_read_cleanly_at_every_size) {
 
 const std::vector<picture_case> doublet_cases = {
     {"doublet-lens-drawing", {"draw 0, 0, 0, 0, 0, 1", "draw_rays 0"}},
-    {"doublet-element-drawing", {"element_drawing_draw 1"}, {"To be cemented"}, true, false},
-    {"doublet-back-element-drawing", {"element_drawing_draw 2"}, {"To be cemented"}, true, false},
+    {"doublet-element-drawing", {"element_drawing_draw 1"}, {"To be cemented"}, true, false, true},
+    {"doublet-back-element-drawing", {"element_drawing_draw 2"}, {"To be cemented"}, true, false, true},
 };
 
 TEST_F(picture_layout_test, doublet_pictures_read_cleanly_at_every_size) {
