@@ -243,24 +243,26 @@ TEST_F(picture_layout_test, mirror_pictures_read_cleanly_at_every_size) {
     }
 }
 
-// A line spread cannot be negative: where the spline through its samples swings below the
-// axis between them, the drawn curve runs along the axis.
-TEST_F(picture_layout_test, line_spread_curves_stay_above_the_axis) {
+// A line spread or a spread profile cannot be negative: where the spline through its samples
+// swings below the axis between them, the drawn curve runs along the axis.
+TEST_F(picture_layout_test, intensity_curves_stay_above_the_axis) {
   triplet();
-  window_.attach(1000, 625);
-  ASSERT_EQ(run("plot_geometric_lsf 0 0 0 0.0 201"), 0) << printed();
-  // The frame's box window y -0.2..1.3 over the whole picture's 12800 device units: the
-  // axis y = 0 lies at this device y from the centre (y grows downward).
-  const double axis = 1.3 / 1.5 * 12799 - 6399.5;
-  int below = 0;
-  std::size_t points = 0;
-  for (const gfx_list_item& item : gfx_list_items(*gfx_cur)) {
-    if (item.code != gfx_item_polyline || item.payload.size() < 200) continue;
-    for (std::size_t k = 1; k < item.payload.size(); k += 2, ++points)
-      if (item.payload[k] > axis + 1) ++below;
+  for (const char* line : {"plot_geometric_lsf 0 0 0 0.0 201", "plot_spread_profiles"}) {
+    window_.attach(1000, 625);
+    ASSERT_EQ(run(line), 0) << printed();
+    // The frame's box window y -0.2..1.3 over the whole picture's 12800 device units: the
+    // axis y = 0 lies at this device y from the centre (y grows downward).
+    const double axis = 1.3 / 1.5 * 12799 - 6399.5;
+    int below = 0;
+    std::size_t points = 0;
+    for (const gfx_list_item& item : gfx_list_items(*gfx_cur)) {
+      if (item.code != gfx_item_polyline || item.payload.size() < 20) continue;  // curves, not ticks
+      for (std::size_t k = 1; k < item.payload.size(); k += 2, ++points)
+        if (item.payload[k] > axis + 1) ++below;
+    }
+    EXPECT_GT(points, 40u) << line;
+    EXPECT_EQ(below, 0) << line;
   }
-  EXPECT_GT(points, 600u);
-  EXPECT_EQ(below, 0);
 }
 
 // The point-spread display's square map fills its box whatever the window's shape.
