@@ -185,6 +185,15 @@ const std::vector<picture_case> triplet_cases = {
      {},
      false,
      false},
+    {"psf-display-perspective",
+     {"plot_psf_display 2, 0, 0, 1, 64, 0, 0, &result_double_2, 0, &result_double_2, &result_double, "
+      "&result_double_2, &result_double_2, &result_double_2, &result_double_2"}},
+    {"spread-map-perspective",
+     {"plot_spread_map 2, 0, 0, 1, &result_double, 25, 0, 0, &result_double_2, &result_double_2, "
+      "&result_double_2, &result_double_2, &result_double_2, &result_double_2"},
+     {},
+     false,
+     false},
     {"radial-energy", {"plot_rad_energy_dist geo smo 0.0 20 0 5"}},
     {"ensquared-energy", {"plot_ensquared_energy 0 0.0 10 0"}, {"FULL WIDTH"}},
     {"mtf", {"plm tfr mon 2 0.0 0 0 21 Yes"}},
