@@ -1,5 +1,6 @@
 // Frames of the ray-fan window (two sub-plots side by side) and of the field plots (values
 // across, field or pupil coordinate upward).
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -133,7 +134,17 @@ void draw_field_plot_frame(int code, int wavelengths) {
     };
     switch (code) {
       case 803:
-        plot_message_in_cell(0.875, 0.95, 4, -2293, {1, 2}, 0.22);
+        if (wavelengths != 0 && num_wavelengths >= 2) {
+          // Each wavelength's pair of curves takes a colour of its own: its key on the
+          // cell's second row.
+          band_row_text_size();
+          plot_message_in_cell(0.875, 0.95, 4, -2293, {1, 2}, 0.22);
+          band_row_text_size();
+          const int count = wavelengths == 1 ? std::min(3, num_wavelengths) : num_wavelengths;
+          plot_message_in_cell(0.875, 0.9, 4, -2295, {wavelength_colour_key(count)}, 0.22);
+        } else {
+          plot_message_in_cell(0.875, 0.95, 4, -2293, {1, 2}, 0.22);
+        }
         wavelengths == 0 ? title_at(0.375, -2277, wavelength_number) : title_at(0.375, -2438, 0);
         break;
       case 804:

@@ -37,8 +37,12 @@ int wavelength_marker(int k);
 // The stroke-text escape that draws marker symbol n: "@n", or "@" and letter 96 + n from 10.
 std::string marker_escape(int n);
 // "WVn " with the current wavelength (mode 0 or one wavelength), "WV1-3 " (mode 1 with
-// more than two), else "WV1-n "; followed by the marker escapes of those wavelengths.
+// more than two), else "WV1-n "; followed by the marker escapes of those wavelengths, each
+// of several in the colour its curve takes: the next automatic colours, one per wavelength.
 std::string wavelength_legend(int mode);
+// "WV 1 2 3": the numbers of the first count wavelengths, each in the colour its curve
+// takes, where the curves carry no wavelength markers.
+std::string wavelength_colour_key(int count);
 // "mm", "cm", "in", "@vm" or "m" for the lens unit; "" for any other.
 std::string lens_unit_label();
 // The lens title, with " - CFG n" in configurations above 1.

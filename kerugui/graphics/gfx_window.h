@@ -255,6 +255,9 @@ void gfx_fill_colour(int n);
 // 0, or -251 when a component lies outside 0..255.
 int gfx_define_colour(int red, int green, int blue);
 int gfx_resolve_colour(int c);
+// The colour that the next automatic colour request (gfx_colour(-1)) but `ahead` would give;
+// nothing changes.
+int gfx_peek_colour(int ahead);
 void gfx_set_colour_cycle(const int* table);
 void gfx_set_pen_width(int percent);
 // Colour table from the shipped colour lists: list 206 on a white background, else 205.

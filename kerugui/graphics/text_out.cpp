@@ -214,6 +214,7 @@ void gfx_text_out(const std::string& text) {
     }
     if (!m.text.empty()) {
       const int colour_before = w.colour;
+      const int cycle_before = gfx_state.cycle_position;
       const gfx_text_geometry line_start = g;
       const int list_index = w.list_end;
       std::optional<std::string> visible;
@@ -234,10 +235,12 @@ void gfx_text_out(const std::string& text) {
                                 s.pixel_scale.x * s.zoom_scale, s.pixel_scale.y * s.zoom_scale});
       if (visible && gfx_paint_now) gfx_paint_text_line(gfx_paint_target, *visible);
       if (has_colour_escape(m.text)) {
-        // Colour escapes last for their line; the replay finds the colour again in the
-        // item recorded after it, painted or not.
+        // Colour escapes last for their line, and leave the colour cycle where it was (a key's
+        // colours are those the curves after it take); the replay finds the colour again in
+        // the item recorded after it, painted or not.
         w.colour = colour_before;
         gfx_current_colour = colour_before;
+        gfx_state.cycle_position = cycle_before;
         gfx_dl_state_item(gfx_item_colour, colour_before);
       }
     }

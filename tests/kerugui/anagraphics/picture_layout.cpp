@@ -187,6 +187,23 @@ std::vector<std::string> layout_faults(const picture_layout& picture) {
         faults.push_back(quoted(texts[i].text) + " and " + quoted(texts[j].text) + " overprint " +
                          box_text(texts[i].box) + " " + box_text(texts[j].box));
     }
+  // A key that colours its marker symbols names the colour each symbol's curve is drawn in.
+  for (const measured_text& t : texts) {
+    if (t.text.find('\f') == std::string::npos) continue;
+    int colour = t.colour;
+    for (std::size_t k = 0; k + 1 < t.text.size(); ++k) {
+      const char c = t.text[k], d = t.text[k + 1];
+      int kind = 0;
+      if (c == '\f' && d >= '1' && d <= '9') colour = d - '0';
+      if (c == '@' && d >= '1' && d <= '9') kind = d - '0';
+      if (c == '@' && d >= 'a' && d <= 'z') kind = d - 'a' + 1;
+      if (c == '\f' || c == '@') ++k;
+      const auto drawn = picture.marker_colours.find(kind);
+      if (kind != 0 && drawn != picture.marker_colours.end() && !drawn->second.count(colour))
+        faults.push_back(quoted(t.text) + " keys marker " + std::to_string(kind) + " in colour " +
+                         std::to_string(colour) + ", not the colour its curve is drawn in");
+    }
+  }
   for (const auto& [kind, colours] : picture.marker_colours)
     if (colours.size() > 1)
       faults.push_back("marker " + std::to_string(kind) + " is drawn in " + std::to_string(colours.size()) +

@@ -55,6 +55,8 @@ struct picture_case {
   bool titled = true;                       // the lens title stands whole in the picture (the
                                             // maps of code 823 and element drawings have none)
   bool page = false;                        // a page layout: a report or an element drawing
+  bool components = false;                  // its markers name components (T, S), its colours the
+                                            // wavelengths: one marker may take several colours
 };
 
 class picture_layout_test : public drawn_lens_test {
@@ -134,6 +136,8 @@ class picture_layout_test : public drawn_lens_test {
     save_picture(std::string(c.name) + "-" + page.name);
     const picture_layout picture = measure_picture(recorder.lines());
     std::vector<std::string> faults = layout_faults(picture);
+    if (c.components)
+      std::erase_if(faults, [](const std::string& f) { return f.rfind("marker ", 0) == 0; });
     // At the size a window opens at, every label of a plot can be read; a one-page report or
     // an element drawing is a page, read printed or in a larger window.
     if (std::string(page.name) == "opening" && !c.page)
@@ -159,6 +163,11 @@ class picture_layout_test : public drawn_lens_test {
 
 const std::vector<picture_case> triplet_cases = {
     {"ray-fans", {"plr"}},
+    {"ray-fans-wavelengths", {"plr 1"}, {"WV1-3"}},
+    {"spot-wavelengths", {"pls 0 1"}, {"WV1-3"}},
+    {"field-curves-wavelengths", {"plf 1"}, {"WV "}, false, true, false, true},
+    {"distortion-wavelengths", {"plot_distortion 1"}, {"WV1-3"}},
+    {"longitudinal-wavelengths", {"plot_longitudinal_aberration 1"}, {"WV1-3"}},
     {"opd-fans", {"plo"}},
     {"field-curves", {"plf"}},
     {"distortion", {"plot_distortion"}, {"%"}},
