@@ -176,10 +176,10 @@ void draw_analysis_frame(double focus, double dy, double dx, double scale, int w
     // The middle cell holds this text alone: it takes both lines rather than shrink.
     gfx_move(0.625, 0.95);
     gfx_text_font(4, 0);
-    text_out_in_cell(format_message(msg_text(-2302), {number_text(chief_ray.fby, 5).c_str(),
-                                                       number_text(chief_ray.fbx, 5).c_str(),
-                                                       number_text(focus, 6).c_str()}),
-                     right_cell, "  ");
+    text_out_in_cell(
+        format_message(msg_text(-2302), {number_text(chief_ray.fby, 5).c_str(), number_text(chief_ray.fbx, 5).c_str(),
+                                         number_text(focus, 6).c_str()}),
+        right_cell, "  ");
     // The texts that follow continue on the cell's second line.
     band_row_text_size();
     plot_message_in_cell(0.875, 0.95, 4, -2303, {number_text(d, 7) + "\n"}, right_cell);

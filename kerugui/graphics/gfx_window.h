@@ -243,7 +243,7 @@ struct gfx_laid_out_line {
   gfx_text_geometry at;
   int colour = 0;
   int list_index = 0;
-  int height = 10;  // the text height in force, tenths of the viewport's character size
+  int height = 10;                    // the text height in force, tenths of the viewport's character size
   double pixels_x = 1, pixels_y = 1;  // pixels per device unit along x and along y, as drawn
 };
 extern void (*gfx_text_line_laid_out)(const gfx_laid_out_line& line);

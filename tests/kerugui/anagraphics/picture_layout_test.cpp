@@ -136,8 +136,7 @@ class picture_layout_test : public drawn_lens_test {
     save_picture(std::string(c.name) + "-" + page.name);
     const picture_layout picture = measure_picture(recorder.lines());
     std::vector<std::string> faults = layout_faults(picture);
-    if (c.components)
-      std::erase_if(faults, [](const std::string& f) { return f.rfind("marker ", 0) == 0; });
+    if (c.components) std::erase_if(faults, [](const std::string& f) { return f.rfind("marker ", 0) == 0; });
     // At the size a window opens at, every label of a plot can be read; a one-page report or
     // an element drawing is a page, read printed or in a larger window.
     if (std::string(page.name) == "opening" && !c.page)

@@ -19,8 +19,8 @@ constexpr double degree = std::numbers::pi / 180;
 struct drawn_lens {
   const char* name;
   std::vector<std::string> lines;
-  double field_angle = 0;     // degrees, object at infinity
-  double object_height = 0;   // near object: its height ...
+  double field_angle = 0;      // degrees, object at infinity
+  double object_height = 0;    // near object: its height ...
   double object_distance = 0;  // ... and its distance in front of surface 1
   bool object_drawn = false;   // the object surface drawn "DRW ON"
 };
@@ -33,18 +33,47 @@ const std::vector<drawn_lens> lenses = {
       "PY 0", "END 3"},
      5},
     {"Cooke triplet",
-     {"LEN NEW \"Cooke triplet\"", "EBR 11.1111", "ANG 20", "NXT", "RD 40.64", "TH 6", "GLA N16 1.62 1.62 1.62",
-      "NXT", "RD -229.3", "TH 7.9", "NXT", "RD -41.5", "TH 1.5", "GLA N17 1.62 1.62 1.62", "AST", "NXT", "RD 38.9",
-      "TH 6.9", "NXT", "RD 181.6", "TH 5", "GLA N16 1.62 1.62 1.62", "NXT", "RD -35.2", "TH 82", "PY 0", "END 7"},
+     {"LEN NEW \"Cooke triplet\"",
+      "EBR 11.1111",
+      "ANG 20",
+      "NXT",
+      "RD 40.64",
+      "TH 6",
+      "GLA N16 1.62 1.62 1.62",
+      "NXT",
+      "RD -229.3",
+      "TH 7.9",
+      "NXT",
+      "RD -41.5",
+      "TH 1.5",
+      "GLA N17 1.62 1.62 1.62",
+      "AST",
+      "NXT",
+      "RD 38.9",
+      "TH 6.9",
+      "NXT",
+      "RD 181.6",
+      "TH 5",
+      "GLA N16 1.62 1.62 1.62",
+      "NXT",
+      "RD -35.2",
+      "TH 82",
+      "PY 0",
+      "END 7"},
      20},
     {"doublet at 200",
      {"LEN NEW \"relay\"", "TH 200", "NAO 0.02", "OBH 10", "NXT", "RD 60", "TH 5", "GLA N15 1.5 1.5 1.5", "NXT",
       "RD -40", "TH 2", "GLA N17 1.7 1.7 1.7", "NXT", "RD -200", "TH 100", "END 4"},
-     0, 10, 200},
+     0,
+     10,
+     200},
     {"doublet with its object drawn",
      {"LEN NEW \"relay\"", "TH 200", "NAO 0.02", "OBH 10", "DRW ON", "NXT", "RD 60", "TH 5", "GLA N15 1.5 1.5 1.5",
       "NXT", "RD -40", "TH 2", "GLA N17 1.7 1.7 1.7", "NXT", "RD -200", "TH 100", "END 4"},
-     0, 10, 200, true},
+     0,
+     10,
+     200,
+     true},
 };
 
 class drawn_rays_test : public drawing_test {
@@ -75,7 +104,9 @@ TEST_F(drawn_rays_test, rays_enter_as_the_light_comes_from_the_object) {
       EXPECT_EQ(drawing.first_surface, lens.object_drawn ? 0 : 1) << lens.name;
       for (const dxf_polyline& ray : rays) {
         ASSERT_GE(ray.points.size(), 3u) << lens.name;
-        if (lens.object_drawn) for (auto& p : ray.points) printf("%g %g %g\n", p[0], p[1], p[2]); printf("--\n");
+        if (lens.object_drawn)
+          for (auto& p : ray.points) printf("%g %g %g\n", p[0], p[1], p[2]);
+        printf("--\n");
         // The first segment: from the drawn start to the first point on a surface.
         const auto& a = ray.points[0];
         const auto& b = ray.points[1];

@@ -287,7 +287,8 @@ TEST_F(iges_test, table_profiles_stop_at_the_first_point_beyond_the_drawn_height
         if (item.find_first_not_of(' ') != std::string::npos) breakpoints.push_back(item);
     }
     ASSERT_EQ(static_cast<int>(breakpoints.size()), n + 1);
-    for (int k = 0; k <= n; ++k) EXPECT_EQ(std::strtod(breakpoints[static_cast<std::size_t>(k)].c_str(), nullptr), k - n);
+    for (int k = 0; k <= n; ++k)
+      EXPECT_EQ(std::strtod(breakpoints[static_cast<std::size_t>(k)].c_str(), nullptr), k - n);
     EXPECT_EQ(breakpoints.back(), "0.000000E+00");
     EXPECT_EQ(spline.back().back(), ';');
   }

@@ -66,7 +66,8 @@ std::vector<std::vector<gp_Pnt>> spline_curves(IGESControl_Reader& reader) {
         for (TopExp_Explorer e(reader.Shape(s), TopAbs_EDGE); e.More(); e.Next()) {
           const BRepAdaptor_Curve curve(TopoDS::Edge(e.Current()));
           for (int j = 0; j <= 10; ++j)
-            points.push_back(curve.Value(curve.FirstParameter() + j * (curve.LastParameter() - curve.FirstParameter()) / 10));
+            points.push_back(
+                curve.Value(curve.FirstParameter() + j * (curve.LastParameter() - curve.FirstParameter()) / 10));
         }
     out.push_back(points);
   }
