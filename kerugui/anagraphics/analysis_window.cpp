@@ -18,6 +18,13 @@ int open_analysis_window() {
   return gfx_cur->held ? status_window_held : 0;
 }
 
+int check_picture_grid(int lines, int given) {
+  constexpr int finest = 512, msg_grid_too_fine = -2465;
+  if (lines <= finest) return 0;
+  msg_format(msg_grid_too_fine, {given, finest});
+  return status_prepared;
+}
+
 redraw_plan plan_redraw() {
   redraw_plan plan;
   if (ccl_flag_test(flag_window_rerun) || ccl_flag_test(flag_nested_drawing)) return plan;

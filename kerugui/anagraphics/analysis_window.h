@@ -16,6 +16,12 @@
 // Selects graphics window 1 when none is current; 0, or -217 when the window is held.
 int open_analysis_window();
 
+// Grids drawn line by line or cell by cell (the oblique wavefront view, the spread map and
+// its perspective) stop at 512 lines: finer ones lie closer than the picture's pixels and
+// only cost time, (n + 1)^2 rays or intensities. 0, or status_prepared after message -2465
+// naming the given count when lines is more.
+int check_picture_grid(int lines, int given);
+
 // Whether the plot stores its redraw command (no re-run or nested drawing under way, the
 // viewport the whole window, autoclear on) and, if so, the command text composed now.
 struct redraw_plan {

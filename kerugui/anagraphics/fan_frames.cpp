@@ -1,5 +1,6 @@
 // Frames of the ray-fan window (two sub-plots side by side) and of the field plots (values
 // across, field or pupil coordinate upward).
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -84,12 +85,15 @@ void draw_ray_fan_frame(const fan_frame_options& o) {
     if (o.code == 801 || o.code == 802) {
       gfx_move(0.375, 0.95);
       const std::string title = title_text_settings(32);
-      msg_plot_in_cell(o.code == 801 ? title_ray_fans : title_opd_fans, {title}, 0.7);
+      msg_plot_title(o.code == 801 ? title_ray_fans : title_opd_fans, {title}, 0.7);
     }
     const std::string legend = wavelength_legend(o.wavelengths);
     const std::string fby = number_text(chief_ray.fby, 5);
     const std::string fbx = number_text(chief_ray.fbx, 5);
-    plot_message_in_cell(0.875, 0.95, 4, field_legend, {fby, fbx, legend}, 0.22);
+    // The right cell holds this text alone: it takes both lines rather than shrink.
+    gfx_move(0.875, 0.95);
+    gfx_text_font(4, 0);
+    text_out_in_cell(format_message(msg_text(field_legend), {fby, fbx, legend}), 0.22, "  ");
   }
   const bool axes = pref_bool(pref_graphics_axes) != 0;
   set_tangential_fan_window(o.half_pupil);
@@ -126,11 +130,21 @@ void draw_field_plot_frame(int code, int wavelengths) {
       gfx_move(x, 0.95);
       const std::string title = title_text_settings(32);
       const double cell = 2 * x - 0.05;
-      number > 0 ? msg_plot_in_cell(n, {title, number}, cell) : msg_plot_in_cell(n, {title}, cell);
+      number > 0 ? msg_plot_title(n, {title, number}, cell) : msg_plot_title(n, {title}, cell);
     };
     switch (code) {
       case 803:
-        plot_message_in_cell(0.875, 0.95, 4, -2293, {1, 2}, 0.22);
+        if (wavelengths != 0 && num_wavelengths >= 2) {
+          // Each wavelength's pair of curves takes a colour of its own: its key on the
+          // cell's second row.
+          band_row_text_size();
+          plot_message_in_cell(0.875, 0.95, 4, -2293, {1, 2}, 0.22);
+          band_row_text_size();
+          const int count = wavelengths == 1 ? std::min(3, num_wavelengths) : num_wavelengths;
+          plot_message_in_cell(0.875, 0.9, 4, -2295, {wavelength_colour_key(count)}, 0.22);
+        } else {
+          plot_message_in_cell(0.875, 0.95, 4, -2293, {1, 2}, 0.22);
+        }
         wavelengths == 0 ? title_at(0.375, -2277, wavelength_number) : title_at(0.375, -2438, 0);
         break;
       case 804:

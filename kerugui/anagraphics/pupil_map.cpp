@@ -23,7 +23,9 @@ struct pupil_map_results {
   double low = 0, high = 0, rms = 0, x = 0, y = 0, focus = 0;
 };
 
-// The arrows at the left of a map naming the pupil axes.
+// The arrows at the left of a map naming the pupil axes. The x arrow's label stands beyond
+// its tip, level with it: hung below the arrow's middle it touched the peak-to-valley label
+// under the arrows.
 void map_axis_arrows(int orientation) {
   const auto arrow_label = [](double x, double y, int font, const char* text) {
     plot_message_at(x, y, font, -2295, {text});
@@ -34,7 +36,7 @@ void map_axis_arrows(int orientation) {
     gfx_draw_rel(-0.05, -0.03);
     gfx_move(-1.35, 0.5);
     gfx_draw_rel(-0.05, 0.03);
-    arrow_label(-1.5, 0.5, 26, "X");
+    arrow_label(-1.32, 0.5, 22, "X");
     gfx_move(-1.65, 0.5);
     gfx_draw(-1.65, 0.8);
     gfx_draw_rel(-0.03, -0.05);

@@ -8,8 +8,9 @@
 
 #include "anagraphics/report_state.h"
 
-// The local clock of the title block's date and time, and the Esc poll between panels; the
-// shell points the poll at its own (which sees a session's injected Esc), tests replace both.
+// The local clock of the title block's date and time, and the Esc poll between panels and
+// between the scan lines of the oblique wavefront view; the shell points the poll at its own
+// (which sees a session's injected Esc), tests replace both.
 extern std::time_t (*report_clock)();
 extern bool (*report_escape_poll)();
 

@@ -125,7 +125,9 @@ int report_mtf() {
   draw_report_title_block(title1, title2, page.labels(), 0.25);
   gfx_move(0.25, 0.1);
   gfx_draw(0.25, 1.0);
-  report_page::viewport(0.25, 1.0, 0.2, 1.0, 0, false);
+  // The plot panel names the standard text height, as the report's other viewports do: its
+  // texts keep the font's proportions and the page's sizes in a window of any shape.
+  report_page::viewport(0.25, 1.0, 0.2, 1.0, 10, false);
   gfx_colour(1);
 
   spot_settings_record& settings = spot_settings_in_force();

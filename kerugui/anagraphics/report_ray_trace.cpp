@@ -37,11 +37,18 @@ std::string fan_heading(bool opd) {
   return std::string("RAY INTERCEPT CURVES (") + (u < 0 ? unit_length_text() : units[u]) + ")";
 }
 
+// Each wavelength's marker in the colour its curves take in every panel: the panels start
+// from colour 1 as the page does, and take the next colours in turn.
 std::string wavelength_legend_text() {
   std::string text;
-  static const char* const marks[] = {"@1:", " @3:", " @5:"};
-  for (int k = 0; k < std::min<int>(num_wavelengths, 3); ++k)
-    text += marks[k] + number_text(wavelength_table[k].wavelength, 6);
+  static const char* const marks[] = {"@1:", "@3:", "@5:"};
+  const int n = std::min<int>(num_wavelengths, 3);
+  for (int k = 0; k < n; ++k) {
+    const int c = gfx_peek_colour(k);
+    if (k > 0) text += " ";
+    if (n > 1 && c >= 1 && c <= 9) text += std::string{'\f', static_cast<char>('0' + c)};
+    text += marks[k] + std::string(n > 1 ? "\f1" : "") + number_text(wavelength_table[k].wavelength, 6);
+  }
   return text;
 }
 

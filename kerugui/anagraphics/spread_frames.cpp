@@ -17,13 +17,26 @@ namespace {
 
 constexpr int axis_number = -2309, field_focus = -2381;
 
-void box_window() { set_user_window(-0.2, 1.15, -0.2, 1.3); }
+// The unit box with its margins: the left and lower ones, where the axis numbers and titles
+// stand, grow with the labels on a window too small for labels of the standard size.
+struct box_margins {
+  double left, right, bottom, top;
+};
+box_margins margins() {
+  const double k = gfx_label_scale();
+  return {0.2 * k, 0.15, 0.2 * k, 0.3};
+}
+void box_window() {
+  const box_margins m = margins();
+  set_user_window(-m.left, 1 + m.right, -m.bottom, 1 + m.top);
+}
 
 // Inward ticks on all four sides at spacing s: the upper and right sides are drawn in the
 // window moved by -1, where they lie on x = 0 and y = 0.
 void unit_box(double s) {
   const double m = tick_mark_length(0.01);
-  set_user_window(-1.2, 0.15, -1.2, 0.3);
+  const box_margins b = margins();
+  set_user_window(-1 - b.left, b.right, -1 - b.bottom, b.top);
   gfx_move(-1, 0);
   gfx_draw(0, 0);
   for (double x = -1; x < 1e-40; x += s) {
@@ -64,15 +77,13 @@ void frame_start() {
   draw_header_band({0.6});
 }
 
-// A title of more than 36 characters is drawn at 0.9, and smaller still when even then it
-// would run out of the left cell.
+// A title of more than 36 characters is drawn at 0.9, and where even then it would run out
+// of the left cell, on two lines or smaller still.
 void title_at_left(int n, message_args args) {
   gfx_move(0.3, 0.95);
   gfx_text_font(4, 0);
-  const std::string text = format_message(msg_text(n), args);
-  if (text.size() > 36) gfx_text_size(0.9, 0, 0);
-  gfx_fit_text_size(text, 0.56);
-  gfx_text_out(text);
+  if (format_message(msg_text(n), args).size() > 36) gfx_text_size(0.9, 0, 0);
+  msg_plot_title(n, args, 0.56);
 }
 
 }  // namespace
@@ -82,10 +93,13 @@ void draw_spread_plot_frame(double half_width, double full_scale, double focus, 
   frame_start();
   const bool labels = pref_bool(pref_graphics_labels) != 0;
   if (labels) {
+    // The right cell's two rows.
+    band_row_text_size();
     if (code == 812) plot_message_in_cell(0.8, 0.9, 4, -2392, {1, 2}, 0.36);
     else if (curves == 0) plot_message_in_cell(0.8, 0.9, 4, -2418, {1, 2}, 0.36);
     else if (curves == 1) plot_message_in_cell(0.8, 0.9, 4, -2419, {3, 4}, 0.36);
     else plot_message_in_cell(0.8, 0.9, 4, -2420, {1, 2, 3, 4}, 0.36);
+    band_row_text_size();
     plot_message_in_cell(0.8, 0.95, 4, field_focus,
                          {number_text(chief_ray.fby, 5), number_text(chief_ray.fbx, 5), number_text(focus, 5)}, 0.36);
     const std::string title = plot_title_text();
@@ -177,14 +191,19 @@ void draw_energy_plot_frame(double focus) {
     const std::string fby = number_text(chief_ray.fby, 5), fbx = number_text(chief_ray.fbx, 5),
                       fbz = number_text(chief_ray.fbz, 5);
     const message_args field = {fby, fbx, fbz};
+    // The right cell's two rows.
+    const auto row = [](double y, int n, message_args args) {
+      band_row_text_size();
+      plot_message_in_cell(0.8, y, 4, n, args, 0.36);
+    };
     if (!transfer) {
-      plot_message_in_cell(0.8, 0.9, 4, -2380, {number_text(focus, 6)}, 0.36);
-      plot_message_in_cell(0.8, 0.95, 4, -2276, field, 0.36);
+      row(0.9, -2380, {number_text(focus, 6)});
+      row(0.95, -2276, field);
     } else {
-      if (b < 9) plot_message_in_cell(0.8, 0.9, 4, -2296, {b, b + 1, 7}, 0.36);
-      else plot_message_in_cell(0.8, 0.9, 4, -2446, {static_cast<char>(96 + b), static_cast<char>(97 + b), 7}, 0.36);
-      if (through_focus) plot_message_in_cell(0.8, 0.95, 4, -2276, field, 0.36);
-      else plot_message_in_cell(0.8, 0.95, 4, field_focus, {fby, fbx, number_text(focus, 5)}, 0.36);
+      if (b < 9) row(0.9, -2296, {b, b + 1, 7});
+      else row(0.9, -2446, {static_cast<char>(96 + b), static_cast<char>(97 + b), 7});
+      if (through_focus) row(0.95, -2276, field);
+      else row(0.95, field_focus, {fby, fbx, number_text(focus, 5)});
     }
     energy_title(code, focus, a);
   }

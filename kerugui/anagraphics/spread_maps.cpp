@@ -90,6 +90,7 @@ int plot_spread_map() {
   if (combined) k = pref_int(pref_max_wavelengths) + 1;
   int n = argument_int(5);
   n = std::max(2, n + n % 2);
+  if (const int status = check_picture_grid(n, argument_int(5)); status != 0) return status;
   const double f = 2.0 / n;
   double cx = 0, cy = 0, focus = argument_double(6);
   spot_centroid(k, cy, cx, focus);
@@ -164,9 +165,10 @@ int plot_psf_display() {
   const double shown = (w - 1) * s;
   set_pref_real(pref_graphics_current_scale, shown);
   // The map is a square of 2.15 on an equal scale: the frame of code 823 boxes it so at
-  // every window shape.
+  // every window shape. The perspective, wider than any box about the map, takes the frame
+  // of the point-spread perspective (code 838): no box, its title and scale.
   const int own_command = ccl_command;
-  ccl_command = 823;
+  ccl_command = display == perspective ? 838 : 823;
   draw_analysis_frame(0, 0, 0, shown, combined ? k + pref_int(pref_max_wavelengths) : k);
   ccl_command = own_command;
   if (const int status = paint(display, orientation, w, window.m, g); status != 0) return status;

@@ -39,6 +39,7 @@ int plot_spread_function() {
   const double normaliser = std::fabs(normaliser_argument) < 1e-40 ? 1 : normaliser_argument;
   // Fewer than two points leave no column width; an odd count gains one.
   const int m = std::max(fewest_points, points + points % 2);
+  if (const int status = check_picture_grid(m, points); status != 0) return status;
 
   if (w.all) {
     if (ccl_value* v = builtin_argument_mut(2)) v->origin = -1;

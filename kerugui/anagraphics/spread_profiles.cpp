@@ -46,12 +46,14 @@ struct drawn_profile {
 };
 
 // One profile of n samples v (already in place), in the next pen, with markers of the kind
-// at every sample k for which k - offset is a multiple of n/4; and its 1/e^2 width.
+// at every sample k for which k - offset is a multiple of n/4; and its 1/e^2 width. An
+// intensity cannot be negative: where the spline swings below the axis between samples, the
+// curve, and the profile the width is read from, run along it.
 drawn_profile draw_profile(std::vector<double>& v, double d, double f, int kind, int offset) {
   const int n = static_cast<int>(v.size());
   drawn_profile out;
   gfx_colour(-1);
-  const int r = plot_curves(n, 0, 1.0 / (n - 1), curve_steps, f, 0, 0, v.data(), nullptr);
+  const int r = plot_curves(n, 0, 1.0 / (n - 1), curve_steps, f, 0, 0, v.data(), nullptr, true);
   if (r != 0 && r != 1) {
     out.status = r;
     return out;
@@ -64,7 +66,7 @@ drawn_profile draw_profile(std::vector<double>& v, double d, double f, int kind,
   }
   if (!spot_apodised) return out;
   std::vector<double> fine(static_cast<std::size_t>(width_steps * (n - 1) + 1));
-  const int s = plot_curves(n, 0, 1.0 / (n - 1), width_steps, f, 2, 0, v.data(), fine.data());
+  const int s = plot_curves(n, 0, 1.0 / (n - 1), width_steps, f, 2, 0, v.data(), fine.data(), true);
   if (s != 0 && s != 1) {
     out.status = s;
     return out;

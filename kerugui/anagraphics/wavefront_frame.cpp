@@ -160,26 +160,31 @@ void draw_analysis_frame(double focus, double dy, double dx, double scale, int w
     if (wavefront) {
       chief_image_point(px, py);
       if (map_form) px += dx, py += dy;
-      msg_plot_in_cell(map_form ? -2300 : -2299, {title.c_str(), k + 1}, 0.46);
+      msg_plot_title(map_form ? -2300 : -2299, {title.c_str(), k + 1}, 0.46);
     } else if (spot) {
       spot_reference_point(focus, wavelength, px, py);
-      msg_plot_in_cell(-2298, {title.c_str()}, 0.46);
+      msg_plot_title(-2298, {title.c_str()}, 0.46);
     } else if (perspective) {
       chief_image_point(px, py);
       px += dx, py += dy;
       const int e = perspective_label_number(code, wavelength);
-      if (e < pref_int(pref_max_wavelengths)) msg_plot_in_cell(-2301, {title.c_str(), e}, 0.46);
-      else msg_plot_in_cell(-2377, {title.c_str()}, 0.46);
+      if (e < pref_int(pref_max_wavelengths)) msg_plot_title(-2301, {title.c_str(), e}, 0.46);
+      else msg_plot_title(-2377, {title.c_str()}, 0.46);
     }
     double d = std::sqrt(px * px + py * py);
     if (d < 1e-10) d = 0;
-    plot_message_in_cell(
-        0.625, 0.95, 4, -2302,
-        {number_text(chief_ray.fby, 5).c_str(), number_text(chief_ray.fbx, 5).c_str(), number_text(focus, 6).c_str()},
-        right_cell);
+    // The middle cell holds this text alone: it takes both lines rather than shrink.
+    gfx_move(0.625, 0.95);
+    gfx_text_font(4, 0);
+    text_out_in_cell(
+        format_message(msg_text(-2302), {number_text(chief_ray.fby, 5).c_str(), number_text(chief_ray.fbx, 5).c_str(),
+                                         number_text(focus, 6).c_str()}),
+        right_cell, "  ");
     // The texts that follow continue on the cell's second line.
+    band_row_text_size();
     plot_message_in_cell(0.875, 0.95, 4, -2303, {number_text(d, 7) + "\n"}, right_cell);
     gfx_text_font(4, 0);
+    band_row_text_size();
     if (spot) {
       spot_legend();
     } else if (wavefront && !map_form) {

@@ -9,6 +9,7 @@
 #include "anagraphics/anagraphics.h"
 #include "anagraphics/floating_horizon.h"
 #include "anagraphics/plot_frames.h"
+#include "anagraphics/report_frame.h"
 #include "anagraphics/wavefront_windows.h"
 #include "analysis/analysis.h"
 #include "base/base.h"
@@ -83,6 +84,7 @@ int plot_wavefront_oblique() {
   }
   int b = argument_int(6);
   b = std::max(b + b % 2, 2);
+  if (const int status = check_picture_grid(b, argument_int(6)); status != 0) return status;
 
   const double focus_argument = argument_double(5);
   wavefront_reference_terms t =
@@ -126,6 +128,10 @@ int plot_wavefront_oblique() {
   ray_record ray = chief_ray;
   ray.wavelength = w;
   for (int l = 0; l <= b; ++l) {
+    if (pref_bool(pref_check_escape) && report_escape_poll()) {
+      gfx_flush(0);
+      return status_cancelled;
+    }
     const double base = 14000.0 * l / b;
     gfx_move(2 * l * v, base);
     for (int k = 0; k <= b; ++k) {

@@ -42,9 +42,9 @@ void text_at(double x, double y, const std::string& text) {
 // Headings and title-block texts stand centred in their cells (font code 5 centres them):
 // the font and size serve one text, so each text sets them; a text wider than its cell is
 // drawn smaller.
-void cell_text(double x, double y, const std::string& text, double cell) {
+void cell_text(double x, double y, const std::string& text, double cell, double size) {
   gfx_text_font(5, 0);
-  gfx_text_size(1.0, 0, 0);
+  gfx_text_size(size, 0, 0);
   gfx_fit_text_size(text, cell);
   text_at(x, y, text);
 }
@@ -258,11 +258,12 @@ std::vector<std::string> aspheric_lines(int s, int side) {
   return out;
 }
 
+// Text settings serve one text: every line of the block sets its own.
 void aspheric_block(const layout& g, int s, int side, double x) {
-  gfx_text_font(1, 0);
-  gfx_text_size(0.9, 0, 0);
   double y = 1.75 * g.t;
   for (const std::string& text : aspheric_lines(s, side)) {
+    gfx_text_font(1, 0);
+    gfx_text_size(0.9, 0, 0);
     text_at(x, y, text);
     y -= 0.1 * g.t;
   }
@@ -278,26 +279,35 @@ double column_height(const element_surface_summary& s, const element_surface_par
   return h;
 }
 
+// The table's texts: its user window is as tall as the table has lines, and its viewport
+// a third of the page high and the page wide, so the text is drawn for the window's shape
+// (the viewport names a default text height) and sized by the line pitch. Text size 1 is
+// about half a line high.
+constexpr double column_margin = 0.008;
+double table_text_scale(double lines) { return 24 / lines; }
+
 // A size set for a long text stays for the lines after it; a line wider than its column
-// is drawn smaller, so that no text runs across the column rules.
-void draw_column(double x, double y, const std::vector<indication_line>& lines) {
+// is drawn smaller, so that no text runs across the column rules. The lines stand a little
+// in from the column's rule.
+void draw_column(double x, double y, const std::vector<indication_line>& lines, double scale) {
   double size = 1.0;
   for (const indication_line& l : lines) {
     y -= l.step;
     if (l.size != 0) size = l.size;
-    gfx_text_size(size, 0, 0);
-    gfx_fit_text_size(l.text, 0.32);
-    text_at(x, y, l.text);
+    gfx_text_size(size * scale, 0, 0);
+    gfx_fit_text_size(l.text, 0.33 - 2 * column_margin);
+    text_at(x + column_margin, y, l.text);
   }
 }
 
 void table_and_title(const element_drawing_record& r, int left_kind) {
   const element_summary& e = current_element;
   const double h = std::max(column_height(e.sides[0], r.parts[0]), column_height(e.sides[1], r.parts[1]));
-  gfx_view_rect viewport{0, 1, 0, 0.36, 0};
+  gfx_view_rect viewport{0, 1, 0, 0.36, 10};
   gfx_window(1, 1, viewport);
   gfx_view_rect user{0, 1, 0, 6 + h, 0};
   gfx_window(1, 0, user);
+  const double k = table_text_scale(6 + h);
   line(0, 5.94 + h, 1, 5.94 + h);
   line(0, 4 + h, 1, 4 + h);
   line(0, 4, 1, 4);
@@ -306,21 +316,23 @@ void table_and_title(const element_drawing_record& r, int left_kind) {
   line(0.25, 2, 0.25, 0);
   line(0.33, 4, 0.33, 5.94 + h);
   line(0.67, 4, 0.67, 5.94 + h);
-  if (left_kind != 3) cell_text(0.165, 4.97 + h, "Left Surface:", 0.31);
-  if (left_kind != 2 && left_kind != 3) cell_text(0.5, 4.97 + h, "Material Specification:", 0.31);
-  if (left_kind != 2) cell_text(0.835, 4.97 + h, "Right Surface:", 0.31);
+  if (left_kind != 3) cell_text(0.165, 4.97 + h, "Left Surface:", 0.31, k);
+  if (left_kind != 2 && left_kind != 3) cell_text(0.5, 4.97 + h, "Material Specification:", 0.31, k);
+  if (left_kind != 2) cell_text(0.835, 4.97 + h, "Right Surface:", 0.31, k);
   const double top = 4 + h - 1.3;
-  if (left_kind != 3) draw_column(0, top + 0, surface_indications(e.sides[0], r.parts[0], 0));
-  if (left_kind != 2 && left_kind != 3) draw_column(0.33, top, material_indications(e, r));
-  gfx_text_size(1.0, 0, 0);
-  if (left_kind != 2) draw_column(0.67, top, surface_indications(e.sides[1], r.parts[1], 1));
-  if (!r.title.empty()) cell_text(0.25, 3, r.title, 0.48);
-  if (!r.part_number.empty()) cell_text(0.125, 1, r.part_number, 0.23);
-  if (!r.date.empty()) cell_text(0.375, 1, "Ind. acc. ISO 10110", 0.23);
+  gfx_text_font(0, 0);
+  if (left_kind != 3) draw_column(0, top, surface_indications(e.sides[0], r.parts[0], 0), k);
+  gfx_text_font(0, 0);
+  if (left_kind != 2 && left_kind != 3) draw_column(0.33, top, material_indications(e, r), k);
+  gfx_text_font(0, 0);
+  if (left_kind != 2) draw_column(0.67, top, surface_indications(e.sides[1], r.parts[1], 1), k);
+  if (!r.title.empty()) cell_text(0.25, 3, r.title, 0.48, k);
+  if (!r.part_number.empty()) cell_text(0.125, 1, r.part_number, 0.23, k);
+  if (!r.date.empty()) cell_text(0.375, 1, "Ind. acc. ISO 10110", 0.23, k);
   const int addresses[] = {pref_address1, pref_address2, pref_address3};
   for (int i = 0; i < 3; ++i) {
     const char* address = pref_string(addresses[i]);
-    if (address && *address) cell_text(0.75, 3 - i, address, 0.48);
+    if (address && *address) cell_text(0.75, 3 - i, address, 0.48, k);
   }
 }
 

@@ -23,42 +23,82 @@ std::vector<std::string> four(double a, double b, double c, double d) {
   return {iges_real(a), iges_real(b), iges_real(c), iges_real(d)};
 }
 
+// One cubic piece of the profile: the sag at `at` + u along the height is
+// z0 + z1 u + z2 u^2 + z3 u^3 for u from 0 to the piece's length.
+struct cubic_piece {
+  double at, z0, z1, z2, z3;
+};
+
+// The table's pieces from h[0] up to h[n], as the table's spline defines them.
+std::vector<cubic_piece> table_pieces(const table_data_record& t, int n) {
+  const double* h = t.abscissae;
+  const double* m = t.curvatures;
+  std::vector<cubic_piece> pieces;
+  for (int j = 0; j < n; ++j) {
+    const double delta = h[j + 1] - h[j];
+    const double b = t.slopes[j + 1] - delta * (m[j] + m[j + 1]) / 2;
+    const double d = std::fabs(delta) < 1e-40 ? 0 : (m[j + 1] - m[j]) / (6 * delta);
+    pieces.push_back({h[j], t.sags[j], b, m[j] / 2, d});
+  }
+  return pieces;
+}
+
+// A mirrored height; the axis stays +0, never -0.
+double mirrored(double h) { return -h + 0.0; }
+
 }  // namespace
 
+// A parametric spline's parameter must increase along it, so the mirrored half runs from
+// its rim at -h[n] in towards the axis: the same pieces in the reverse order, each read
+// from its far end.
 iges_parameter_text iges_table_spline(int surface, int code, double height, int sign) {
   const table_data_record& t = *surface_array[surface].table_data;
   const int n = segment_count(t, height);
   const double* h = t.abscissae;
-  const double* z = t.sags;
-  const double* slope = t.slopes;
-  const double* m = t.curvatures;
+  std::vector<cubic_piece> pieces = table_pieces(t, n);
+  std::vector<double> breakpoints;
+  for (int j = 0; j <= n; ++j) breakpoints.push_back(h[j]);
+  // The end terms: the curve's value and its derivatives (divided by their factorials) at the end.
+  double end_at = h[n];
+  cubic_piece end{h[n], t.sags[n], t.slopes[n], t.curvatures[n] / 2, 0};
+  const double last_delta = n >= 1 ? h[n] - h[n - 1] : 0;
+  if (n >= 1 && std::fabs(last_delta) >= 1e-40) end.z3 = (t.curvatures[n] - t.curvatures[n - 1]) / (6 * last_delta);
+  if (sign < 0) {
+    std::vector<cubic_piece> reversed;
+    for (int j = n - 1; j >= 0; --j) {
+      const cubic_piece& p = pieces[static_cast<std::size_t>(j)];
+      const double delta = h[j + 1] - h[j];
+      reversed.push_back({mirrored(h[j + 1]), p.z0 + delta * (p.z1 + delta * (p.z2 + delta * p.z3)),
+                          -(p.z1 + delta * (2 * p.z2 + 3 * delta * p.z3)), p.z2 + 3 * delta * p.z3, -p.z3});
+    }
+    if (n >= 1) end = {0, pieces[0].z0, -pieces[0].z1, pieces[0].z2, -pieces[0].z3};
+    end_at = mirrored(h[0]);
+    pieces = std::move(reversed);
+    std::vector<double> mirror;
+    for (int j = n; j >= 0; --j) mirror.push_back(mirrored(h[j]));
+    breakpoints = std::move(mirror);
+  }
   iges_parameter_text p;
   p.row({"112,", "3,", "2,", "3,", std::to_string(n) + ","});
-  std::vector<std::string> breakpoints;
-  for (int j = 0; j <= n; ++j) {
-    breakpoints.push_back(iges_real(j == 0 ? h[0] : sign * h[j]));
-    if ((j + 1) % 4 == 0 || j == n) {
-      p.row(breakpoints);
-      breakpoints.clear();
+  std::vector<std::string> row;
+  for (std::size_t j = 0; j < breakpoints.size(); ++j) {
+    row.push_back(iges_real(breakpoints[j]));
+    if ((j + 1) % 4 == 0 || j + 1 == breakpoints.size()) {
+      p.row(row);
+      row.clear();
     }
   }
   const auto height_terms = [&](double at, bool along) { return along ? four(at, 1, 0, 0) : four(0, 0, 0, 0); };
-  for (int j = 0; j < n; ++j) {
-    const double delta = h[j + 1] - h[j];
-    const double b = slope[j + 1] - delta * (m[j] + m[j + 1]) / 2;
-    const double d = std::fabs(delta) < 1e-40 ? 0 : (m[j + 1] - m[j]) / (6 * delta);
-    const double at = j == 0 ? h[0] : sign * h[j];
-    p.row(height_terms(at, code == -6));
-    p.row(height_terms(at, code == -5));
-    p.row(four(z[j], sign * b, m[j] / 2, sign * d));
+  for (const cubic_piece& piece : pieces) {
+    p.row(height_terms(piece.at, code == -6));
+    p.row(height_terms(piece.at, code == -5));
+    p.row(four(piece.z0, piece.z1, piece.z2, piece.z3));
   }
-  const double delta = n >= 1 ? h[n] - h[n - 1] : 0;
-  const double last = n >= 1 && std::fabs(delta) >= 1e-40 ? (m[n] - m[n - 1]) / (6 * delta) : 0;
-  p.row(height_terms(sign * h[n], code == -6));
-  p.row(height_terms(sign * h[n], code == -5));
-  std::vector<std::string> end = four(z[n], sign * slope[n], m[n] / 2, sign * last);
-  end.back().back() = ';';
-  p.row(end);
+  p.row(height_terms(end_at, code == -6));
+  p.row(height_terms(end_at, code == -5));
+  std::vector<std::string> last = four(end.z0, end.z1, end.z2, end.z3);
+  last.back().back() = ';';
+  p.row(last);
   return p;
 }
 

@@ -90,6 +90,28 @@ int gradient_path_points(const ray_record& ray) {
   return static_cast<int>(std::min<double>(static_cast<double>(grin_path_points.size()), last + 1));
 }
 
+// Objects this far away are at infinity: their rays have no start point to draw.
+constexpr double infinite_object = 1e8;
+
+// Where a drawn ray begins in front of the first drawn surface f, in f's frame: the ray
+// reached f from `before`, so the segment runs back along the light's path before f bends
+// it, to the plane initial_distance in front of f, never behind the surface; with an
+// extended aperture and a near object, from the object point itself.
+point3 fan_entry_point(const ray_record& before, const ray_record& at_f, int f) {
+  if (extended_aperture_mode && f == 1 && std::fabs(surface_array[0].TH) < 10000) {
+    double start[3] = {before.pos[0], before.pos[1], before.pos[2]};
+    surface_to_surface_frame(start, before.surface, f, true);
+    return {start[0], start[1], start[2]};
+  }
+  double d[3] = {before.dir[0], before.dir[1], before.dir[2]};
+  surface_to_surface_frame(d, before.surface, f, false);
+  const double* p = at_f.pos;
+  double back = 0;
+  if (wide_angle_mode || std::fabs(d[2]) < 0.5) back = -drawing.initial_distance;
+  else back = std::min(0.0, -(p[2] + drawing.initial_distance) / d[2]);
+  return {p[0] + back * d[0], p[1] + back * d[1], p[2] + back * d[2]};
+}
+
 void start_fan_ray(ray_record& ray, double fby, double fbx, double px, double py, int wavelength) {
   ray = ray_record{};
   ray.fby = fby;
@@ -106,6 +128,10 @@ void start_fan_ray(ray_record& ray, double fby, double fbx, double px, double py
 void draw_ray_fan(double fby, double fbx, int count, double first, double last, double fixed, int wavelength,
                   bool fan_in_x) {
   const int f = first_fan_surface();
+  // With the object surface drawn, rays from a near object start at their object point; an
+  // object at infinity has none to draw, and its rays enter as they would at surface 1.
+  const bool from_object = f == 0 && std::fabs(surface_array[0].TH) < infinite_object;
+  const int entry = f == 0 && !from_object ? 1 : f;
   double saved_settings[5];
   std::memcpy(saved_settings, ref_ray_settings, sizeof saved_settings);
   ref_ray_settings[0] = fbx;
@@ -143,27 +169,17 @@ void draw_ray_fan(double fby, double fbx, int count, double first, double last, 
     start_fan_ray(ray, fby, fbx, fan_in_x ? t : across, fan_in_x ? across : t, wavelength);
     painter.begin_ray();
     if (ray.error != 0) continue;
-    if (f == 0) painter.point(0, ray.pos[0], ray.pos[1], ray.pos[2]);
+    // A ray started in mode 3 keeps its object point, in the object surface's frame.
+    if (from_object) painter.point(0, ray.result[0], ray.result[1], ray.result[2]);
     while (ray.error == 0 && ray.surface < last_surface) {
-      const double before[3] = {ray.pos[0], ray.pos[1], ray.pos[2]};
-      const int before_surface = ray.surface;
+      const ray_record before = ray;
       step_ray_surface(ray);
       if (ray.error == ray_missed || ray.error == ray_off_object_surface) break;
       const int s = ray.surface;
       if (s < f || s > last_surface) continue;
-      if (s == f && f > 0) {
-        // The ray's entry: on the plane initial_distance in front of surface f, never behind it.
-        double back;
-        if (extended_aperture_mode && f == 1 && std::fabs(surface_array[0].TH) < 10000) {
-          double start[3] = {before[0], before[1], before[2]};
-          surface_to_surface_frame(start, before_surface, f, true);
-          painter.point(f, start[0], start[1], start[2]);
-        } else {
-          if (wide_angle_mode || std::fabs(ray.dir[2]) < 0.5) back = -drawing.initial_distance;
-          else back = std::min(0.0, -(ray.pos[2] + drawing.initial_distance) / ray.dir[2]);
-          painter.point(f, ray.pos[0] + back * ray.dir[0], ray.pos[1] + back * ray.dir[1],
-                        ray.pos[2] + back * ray.dir[2]);
-        }
+      if (s == entry && !from_object) {
+        const point3 start = fan_entry_point(before, ray, entry);
+        painter.point(entry, start[0], start[1], start[2]);
       } else {
         const int path = gradient_path_points(ray);
         if (path == 0 && s != last_surface && without_effect(s)) {

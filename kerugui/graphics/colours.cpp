@@ -89,6 +89,17 @@ int gfx_resolve_colour(int c) {
   return std::min(e, n);
 }
 
+int gfx_peek_colour(int ahead) {
+  const int saved_position = gfx_state.cycle_position;
+  int* current = gfx_cur ? &gfx_cur->colour : &gfx_current_colour;
+  const int saved_colour = *current;
+  int c = saved_colour;
+  for (int i = 0; i <= ahead; ++i) *current = c = gfx_resolve_colour(-1);
+  *current = saved_colour;
+  gfx_state.cycle_position = saved_position;
+  return c;
+}
+
 void gfx_set_colour_cycle(const int* table) {
   colour_cycle.fill(0);
   if (table)

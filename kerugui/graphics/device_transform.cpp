@@ -142,7 +142,21 @@ void gfx_compute_pixel_transform(const gfx_view_rect& viewport, int equal) {
   c.x_max = static_cast<int32_t>(right) - 1;
   c.y_max = static_cast<int32_t>(bottom) - 1;
   gfx_state.view_limits = {left, right, top, bottom};
-  text_defaults[0] = viewport.extra != 0 ? viewport.extra : 10;
+  text_defaults[0] = gfx_default_text_height(viewport, equal);
+}
+
+int gfx_default_text_height(const gfx_view_rect& viewport, int equal) {
+  constexpr int standard = 10;
+  if (viewport.extra != 0) return viewport.extra;
+  if (plot_file_fd >= 0 || !gfx_cur) return standard;
+  // A capital of the stroke font is 42 glyph units high; a glyph unit of a text of height h
+  // tenths spans 0.8 h device units times the viewport's share of the window.
+  const double vw = viewport.x_max - viewport.x_min, vh = viewport.y_max - viewport.y_min;
+  const double share = equal ? std::min(vw, vh) : vh;
+  const double pixels_per_unit = std::min(gfx_state.pixel_scale.x, gfx_state.pixel_scale.y) * gfx_state.zoom_scale;
+  const double capital = 42 * 0.8 * share * pixels_per_unit;  // pixels per tenth of height
+  if (!(capital > 0)) return standard;
+  return std::clamp(static_cast<int>(std::ceil(gfx_legible_capital_pixels / capital)), standard, 2 * standard);
 }
 
 int gfx_outcode(gfx_device_point p) {

@@ -6,6 +6,7 @@
 
 #include "ccl/ccl.h"
 #include "graphics/frame_pieces.h"
+#include "graphics/gfx_state.h"
 #include "graphics/gfx_window.h"
 #include "lens/lens.h"
 #include "textout/textout.h"
@@ -22,6 +23,34 @@ void msg_plot_in_cell(int n, message_args args, double cell) {
   const std::string text = format_message(msg_text(n), args);
   gfx_fit_text_size(text, cell);
   gfx_text_out(text);
+}
+
+void text_out_in_cell(std::string text, double cell, const char* gap) {
+  const int whole = gfx_fitted_text_height(text, cell);
+  const std::string separator = gap;
+  const std::size_t at = text.find(separator);
+  if (whole < gfx_state.text_height && at != std::string::npos) {
+    // The gap's marks stay at the end of the first line; its blanks go.
+    std::string first = text.substr(0, at + separator.size());
+    while (!first.empty() && first.back() == ' ') first.pop_back();
+    const std::string broken = first + "\n" + text.substr(at + separator.size());
+    // A band's two rows hold lines of the standard height at most (band_row_text_size).
+    const int two_lines = std::min(gfx_fitted_text_height(broken, cell), 10);
+    if (two_lines > whole) {
+      gfx_text_size(two_lines / 10.0, 0, 0);
+      text = broken;
+    }
+  }
+  gfx_fit_text_size(text, cell);
+  gfx_text_out(text);
+}
+
+void band_row_text_size() {
+  if (gfx_state.text_height > 10) gfx_text_size(1.0, 0, 0);
+}
+
+void msg_plot_title(int n, message_args args, double cell) {
+  text_out_in_cell(format_message(msg_text(n), args), cell, " - ");
 }
 
 void plot_message_in_cell(double x, double y, int font, int n, message_args args, double cell) {
@@ -48,6 +77,17 @@ std::string marker_escape(int n) {
   return std::string("@") + static_cast<char>(96 + n);
 }
 
+namespace {
+
+// A text colour escape for colour c (the digits 1 to 9 have one), as the curves of the
+// wavelengths take the next colours in turn; empty beyond.
+std::string key_colour(int k) {
+  const int c = gfx_peek_colour(k);
+  return c >= 1 && c <= 9 ? std::string{'\f', static_cast<char>('0' + c)} : std::string();
+}
+
+}  // namespace
+
 std::string wavelength_legend(int mode) {
   std::string text;
   int last = num_wavelengths;
@@ -58,7 +98,13 @@ std::string wavelength_legend(int mode) {
   }
   if (mode == 1 && num_wavelengths > 2) last = 3;
   text = "WV1-" + std::to_string(last) + " ";
-  for (int k = 1; k <= last; ++k) text += marker_escape(wavelength_marker(k));
+  for (int k = 1; k <= last; ++k) text += key_colour(k - 1) + marker_escape(wavelength_marker(k));
+  return text;
+}
+
+std::string wavelength_colour_key(int count) {
+  std::string text = "WV";
+  for (int k = 1; k <= count; ++k) text += " " + key_colour(k - 1) + std::to_string(k);
   return text;
 }
 

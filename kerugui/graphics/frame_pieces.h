@@ -14,6 +14,16 @@ void plot_message_at(double x, double y, int font, int n, message_args args = {}
 // Message n at the current point, drawn smaller when needed to span no more than `cell` of
 // the viewport's width (a header cell less a margin).
 void msg_plot_in_cell(int n, message_args args, double cell);
+// A text at the current point, kept whole to `cell` of the viewport's width: where one line
+// would have to be drawn smaller, it breaks at the first `gap` (the gap's blanks dropped)
+// when its two lines can be drawn larger than the one.
+void text_out_in_cell(std::string text, double cell, const char* gap);
+// A plot title so kept to its cell, breaking after the lens title (at its first " - "): its
+// two lines share a header band's two rows.
+void msg_plot_title(int n, message_args args, double cell);
+// Texts that share a header cell's two rows are of the standard height at most, whatever the
+// window's labels take: sets the size for the next text.
+void band_row_text_size();
 // Font code and message in one step, at (x, y), kept to its cell.
 void plot_message_in_cell(double x, double y, int font, int n, message_args args, double cell);
 // format_number (kind 0) copied out of its static buffer.
@@ -27,8 +37,12 @@ int wavelength_marker(int k);
 // The stroke-text escape that draws marker symbol n: "@n", or "@" and letter 96 + n from 10.
 std::string marker_escape(int n);
 // "WVn " with the current wavelength (mode 0 or one wavelength), "WV1-3 " (mode 1 with
-// more than two), else "WV1-n "; followed by the marker escapes of those wavelengths.
+// more than two), else "WV1-n "; followed by the marker escapes of those wavelengths, each
+// of several in the colour its curve takes: the next automatic colours, one per wavelength.
 std::string wavelength_legend(int mode);
+// "WV 1 2 3": the numbers of the first count wavelengths, each in the colour its curve
+// takes, where the curves carry no wavelength markers.
+std::string wavelength_colour_key(int count);
 // "mm", "cm", "in", "@vm" or "m" for the lens unit; "" for any other.
 std::string lens_unit_label();
 // The lens title, with " - CFG n" in configurations above 1.

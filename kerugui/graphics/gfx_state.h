@@ -178,6 +178,20 @@ extern gfx_text_geometry gfx_text_geom;
 // Draws one line of text from gfx_text_geom's position (escapes included), recording nothing.
 void gfx_paint_text_line(platform::DeviceContext* dc, const std::string& line);
 void gfx_set_text_geometry_from_settings(const gfx_view_rect& viewport, int equal);
+// The default text height of a viewport, in tenths: the one the viewport names, else 10,
+// raised on a screen window so small that a capital would come out under
+// gfx_legible_capital_pixels (a window of 400 x 250, the size one opens at, takes 14).
+constexpr double gfx_legible_capital_pixels = 9;
+int gfx_default_text_height(const gfx_view_rect& viewport, int equal);
+// The device units of one glyph unit along and across a text line of the given height in
+// tenths: from the viewport's share of the window, square in an equal-scale window, and with
+// the Graphics_isomorphic_labels switch in a viewport that names its default text height,
+// corrected for the output's shape so that a character keeps the stroke font's proportions.
+struct gfx_glyph_cell {
+  double along, across;
+};
+gfx_glyph_cell gfx_text_cell(const gfx_view_rect& viewport, int equal, double height);
+bool gfx_text_follows_window_shape(const gfx_view_rect& viewport, int equal);
 void gfx_marker_cell_for(const gfx_view_rect& viewport, int equal, int s);
 extern gfx_device_rect gfx_text_limits;
 

@@ -226,6 +226,11 @@ void gfx_text_out(const std::string& text);
 // Lowers the size of the next text, when needed, so that the text's longest line spans
 // no more than `fraction` of the current viewport's width: a label stays in its cell.
 void gfx_fit_text_size(const std::string& text, double fraction);
+// The current viewport's default text height over the standard 10 tenths: 1, or more on a
+// screen window too small for standard labels to be read.
+double gfx_label_scale();
+// The text height in tenths that gfx_fit_text_size would set: the one in force, or less.
+int gfx_fitted_text_height(const std::string& text, double fraction);
 // Records text that goes only into plot files; nothing is drawn.
 void gfx_store_plot_text(const std::string& text);
 // A line of graphics text as it was laid out: the whole line, the part of it that fitted
@@ -238,7 +243,8 @@ struct gfx_laid_out_line {
   gfx_text_geometry at;
   int colour = 0;
   int list_index = 0;
-  int height = 10;  // the text height in force, tenths of the viewport's character size
+  int height = 10;                    // the text height in force, tenths of the viewport's character size
+  double pixels_x = 1, pixels_y = 1;  // pixels per device unit along x and along y, as drawn
 };
 extern void (*gfx_text_line_laid_out)(const gfx_laid_out_line& line);
 
@@ -249,6 +255,9 @@ void gfx_fill_colour(int n);
 // 0, or -251 when a component lies outside 0..255.
 int gfx_define_colour(int red, int green, int blue);
 int gfx_resolve_colour(int c);
+// The colour that the next automatic colour request (gfx_colour(-1)) but `ahead` would give;
+// nothing changes.
+int gfx_peek_colour(int ahead);
 void gfx_set_colour_cycle(const int* table);
 void gfx_set_pen_width(int percent);
 // Colour table from the shipped colour lists: list 206 on a white background, else 205.

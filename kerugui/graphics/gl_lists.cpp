@@ -21,11 +21,15 @@ gfx_view_rect gfx_gl_viewport;
 unsigned list_number(int n, int k) { return static_cast<unsigned>(n * 1000 + k); }
 unsigned glyph_base(int n) { return static_cast<unsigned>(n * 100000 + 1); }
 
-// Characters 12 units high, of normal weight.
+// Characters 12 units high, of normal weight, of fixed pitch: each glyph list steps on by one
+// cell, so a narrow glyph (the point of a number) stands in the middle of its own cell, as
+// the font draws it, whether the step is the font's or the fixed one of a run without a
+// display ("12. 6" otherwise).
 platform::FontSpec glyph_font() {
   platform::FontSpec f;
   f.height = -12;
   f.weight = 400;
+  f.fixed_pitch = true;
   return f;
 }
 

@@ -14,7 +14,6 @@
 
 void gfx_paint_marker(platform::DeviceContext* dc, int kind, gfx_device_point p);
 std::optional<std::string> gfx_fit_line(const std::string& line);
-extern bool gfx_isomorphic_labels;
 
 namespace {
 
@@ -130,7 +129,7 @@ void draw_text_item(platform::DeviceContext& dc, list_reader& r, int code, int w
   g.pos_x = at.x + g.along_x * u - g.across_x * v;
   g.pos_y = at.y + g.along_y * u + g.across_y * v;
   std::string line = text;
-  if (view.equal || (gfx_isomorphic_labels && view.viewport.extra != 0)) {
+  if (gfx_text_follows_window_shape(view.viewport, view.equal)) {
     const std::optional<std::string> visible = gfx_fit_line(text);
     if (!visible) return;
     line = *visible;
@@ -162,7 +161,7 @@ void gfx_replay(platform::DeviceContext& dc, int mode) {
   gdi_selected_colour = -1;
   view.apply();
   const gfx_state_record saved = gfx_state;
-  text_defaults[0] = view.viewport.extra != 0 ? view.viewport.extra : 10;
+  text_defaults[0] = gfx_default_text_height(view.viewport, view.equal);
   load_settings_defaults();
   gfx_replaying = 1;
 
@@ -195,7 +194,7 @@ void gfx_replay(platform::DeviceContext& dc, int mode) {
           gfx_state.text_slant = packed >> 8;
           gfx_state.text_is_default = 0;
         } else {
-          text_defaults[0] = view.viewport.extra != 0 ? view.viewport.extra : 10;
+          text_defaults[0] = gfx_default_text_height(view.viewport, view.equal);
           load_settings_defaults();
         }
         break;

@@ -10,8 +10,8 @@
 #include "ccl/ccl.h"
 #include "graphics/glyph_limits.h"
 #include "graphics/gfx_state.h"
+#include "lens/lens.h"
 
-bool gfx_isomorphic_labels = false;
 gfx_device_rect gfx_text_limits;
 void (*gfx_text_line_laid_out)(const gfx_laid_out_line& line) = nullptr;
 
@@ -112,22 +112,35 @@ gfx_device_point to_point(double x, double y) { return {static_cast<int32_t>(x),
 
 }  // namespace
 
-void gfx_set_text_geometry_from_settings(const gfx_view_rect& viewport, int equal) {
+bool gfx_text_follows_window_shape(const gfx_view_rect& viewport, int equal) {
+  return equal != 0 || (pref_bool(pref_graphics_isomorphic_labels) && viewport.extra != 0);
+}
+
+gfx_glyph_cell gfx_text_cell(const gfx_view_rect& viewport, int equal, double height) {
   const graphics_window_record& w = *gfx_cur;
   const double vw = viewport.x_max - viewport.x_min;
   const double vh = viewport.y_max - viewport.y_min;
-  double cw = vw * gfx_state.text_height * 0.8;
-  double ch = vh * gfx_state.text_height * 0.8;
+  gfx_glyph_cell cell{vw * height * 0.8, vh * height * 0.8};
   if (equal) {
-    cw = ch = std::min(cw, ch);
-  } else if (gfx_isomorphic_labels && viewport.extra != 0) {
-    const double A = w.width_px * w.aspect * vw;
-    const double B = w.height_px * vh;
-    if (B < A && A > 0) cw *= B / A;
-    if (A < B && B > 0) ch *= A / B;
+    cell.across = cell.along = std::min(cell.along, cell.across);
+  } else if (gfx_text_follows_window_shape(viewport, equal)) {
+    // The output's own shape: a plot file's extent, else the window's pixels.
+    const bool plot = plot_file_fd >= 0;
+    const double width = plot ? gfx_state.plot_extent.x / 8.0 : w.width_px;
+    const double height_px = plot ? gfx_state.plot_extent.y / 8.0 : w.height_px;
+    const double A = width * w.aspect * vw;
+    const double B = height_px * vh;
+    if (B < A && A > 0) cell.along *= B / A;
+    if (A < B && B > 0) cell.across *= A / B;
   }
-  gfx_set_text_matrix(gfx_text_geom, cw, ch, gfx_state.text_angle, gfx_state.char_spacing, gfx_state.text_slant);
-  if (plot_file_fd >= 0) gfx_plot_text_state(gfx_text_geom, cw, gfx_state.text_angle, gfx_state.text_slant);
+  return cell;
+}
+
+void gfx_set_text_geometry_from_settings(const gfx_view_rect& viewport, int equal) {
+  const gfx_glyph_cell cell = gfx_text_cell(viewport, equal, gfx_state.text_height);
+  gfx_set_text_matrix(gfx_text_geom, cell.along, cell.across, gfx_state.text_angle, gfx_state.char_spacing,
+                      gfx_state.text_slant);
+  if (plot_file_fd >= 0) gfx_plot_text_state(gfx_text_geom, cell.along, gfx_state.text_angle, gfx_state.text_slant);
   const gfx_device_rect& v = gfx_state.view_limits;
   gfx_text_limits = {v.left, v.right + 13 * gfx_text_geom.across_x, v.top, v.bottom - 13 * gfx_text_geom.across_y};
 }
@@ -151,7 +164,7 @@ void gfx_text_out(const std::string& text) {
   const int equal = w.user_window.extra;
   gfx_set_text_geometry_from_settings(w.viewport, equal);
   record_settings();
-  const bool shaped = equal || (gfx_isomorphic_labels && (w.viewport.extra != 0 || equal));
+  const bool shaped = gfx_text_follows_window_shape(w.viewport, equal);
   const gfx_device_point origin = gfx_user_to_device(w.current_x, w.current_y);
   double x0 = origin.x;
   double y0 = origin.y;
@@ -201,6 +214,7 @@ void gfx_text_out(const std::string& text) {
     }
     if (!m.text.empty()) {
       const int colour_before = w.colour;
+      const int cycle_before = gfx_state.cycle_position;
       const gfx_text_geometry line_start = g;
       const int list_index = w.list_end;
       std::optional<std::string> visible;
@@ -217,13 +231,16 @@ void gfx_text_out(const std::string& text) {
         visible = gfx_fit_line(m.text);
       }
       if (gfx_text_line_laid_out)
-        gfx_text_line_laid_out({m.text, visible.value_or(""), line_start, colour_before, list_index, s.text_height});
+        gfx_text_line_laid_out({m.text, visible.value_or(""), line_start, colour_before, list_index, s.text_height,
+                                s.pixel_scale.x * s.zoom_scale, s.pixel_scale.y * s.zoom_scale});
       if (visible && gfx_paint_now) gfx_paint_text_line(gfx_paint_target, *visible);
       if (has_colour_escape(m.text)) {
-        // Colour escapes last for their line; the replay finds the colour again in the
-        // item recorded after it, painted or not.
+        // Colour escapes last for their line, and leave the colour cycle where it was (a key's
+        // colours are those the curves after it take); the replay finds the colour again in
+        // the item recorded after it, painted or not.
         w.colour = colour_before;
         gfx_current_colour = colour_before;
+        gfx_state.cycle_position = cycle_before;
         gfx_dl_state_item(gfx_item_colour, colour_before);
       }
     }
@@ -243,7 +260,7 @@ void gfx_text_out(const std::string& text) {
   gfx_update_ui_state();
 }
 
-void gfx_fit_text_size(const std::string& text, double fraction) {
+int gfx_fitted_text_height(const std::string& text, double fraction) {
   double widest = 0;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -252,10 +269,19 @@ void gfx_fit_text_size(const std::string& text, double fraction) {
     widest = std::max(widest, measure(text.substr(start, end - start)).width);
     start = end + 1;
   }
-  // A glyph unit is 0.8 device units per tenth of the height over a viewport as wide as
-  // the window.
-  const double tenths = fraction * gfx_state.device_width / (0.8 * widest);
-  if (widest > 0 && tenths < gfx_state.text_height) gfx_text_size(tenths / 10, 0, 0);
+  const graphics_window_record& w = *gfx_cur;
+  const double room = fraction * (w.viewport.x_max - w.viewport.x_min) * gfx_state.device_width;
+  // The glyph step along the line at one tenth of the height, as the text will be drawn.
+  const double step = gfx_text_cell(w.viewport, w.user_window.extra, 1).along;
+  if (!(widest > 0 && step > 0)) return gfx_state.text_height;
+  // Whole tenths, rounded down: a text fitted to its cell never grows past it.
+  const double tenths = std::floor(room / (step * widest));
+  return static_cast<int>(std::clamp(tenths, 1.0, static_cast<double>(gfx_state.text_height)));
+}
+
+void gfx_fit_text_size(const std::string& text, double fraction) {
+  const int tenths = gfx_fitted_text_height(text, fraction);
+  if (tenths < gfx_state.text_height) gfx_text_size(tenths / 10.0, 0, 0);
 }
 
 void gfx_store_plot_text(const std::string& text) {

@@ -27,6 +27,8 @@ platform::DeviceContext* gfx_paint_target = nullptr;
 gfx_state_record gfx_state;
 std::array<int, 9> text_defaults = {10, 10, 20, 0, 0, 0, 0, 0, 1};
 
+double gfx_label_scale() { return text_defaults[0] / 10.0; }
+
 namespace {
 
 constexpr int message_equal_limits = -2462;

@@ -89,9 +89,10 @@ std::vector<coloured_polyline> analysis_plot_test::coloured_polylines(const user
 std::vector<std::string> analysis_plot_test::texts() {
   std::vector<std::string> out;
   for (const gfx_list_item& item : gfx_list_items(*gfx_cur)) {
-    if (item.code != gfx_item_text) continue;
+    // A text laid out for the window's shape away from its point keeps its offsets too.
+    if (item.code != gfx_item_text && item.code != gfx_item_rotated_text) continue;
     std::string text;
-    for (std::size_t k = 2; k < item.payload.size(); ++k) {
+    for (std::size_t k = item.code == gfx_item_text ? 2 : 4; k < item.payload.size(); ++k) {
       const int word = item.payload[k] & 0xFFFF;
       for (int c : {word & 0xFF, word >> 8})
         if (c != 0) text += static_cast<char>(c);

@@ -75,8 +75,13 @@ TEST_F(axis_scale_test, markers_legends_and_unit_labels) {
   EXPECT_EQ(marker_escape(3), "@3");
   EXPECT_EQ(marker_escape(10), "@j");
   type({"LEN NEW \"legend\"", "WV 0.4861 0.5876 0.6563"});
-  EXPECT_EQ(wavelength_legend(1), "WV1-3 @1@3@5");
-  EXPECT_EQ(wavelength_legend(2), "WV1-3 @1@3@5");
+  // Each marker of several in the colour its wavelength's curve takes next, by an escape
+  // ("\f" and the colour's digit) that draws nothing itself.
+  std::string coloured = "WV1-3 ";
+  for (int k = 0; k < 3; ++k)
+    coloured += std::string{'\f', static_cast<char>('0' + gfx_peek_colour(k))} + marker_escape(markers[k]);
+  EXPECT_EQ(wavelength_legend(1), coloured);
+  EXPECT_EQ(wavelength_legend(2), coloured);
   current_wavelength = 1;
   EXPECT_EQ(wavelength_legend(0), "WV2 @3");
   struct unit {

@@ -44,9 +44,12 @@ TEST_F(frames_test, spread_frame_header_names_the_lens_and_the_field) {
   plano_convex_singlet();
   draw_spread_plot_frame(0.02, 1, 0.5, 842, 0, 0, 2);
   const std::vector<std::string> t = texts();
-  EXPECT_TRUE(has_part(t, "convex - geometric LSF and knife edge"));
+  // In the header's left cell the title breaks after the lens title rather than shrink
+  // below the size a line of it would take.
+  EXPECT_TRUE(has(t, "plano-convex -"));
+  EXPECT_TRUE(has(t, "geometric LSF and knife edge"));
   // The legends draw the curves' marker symbols ("@n"), not their numbers.
-  EXPECT_TRUE(has_part(t, "LSF Y @1  LSF X @2  KED Y @3"));
+  EXPECT_TRUE(has(t, "LSF Y @1 X @2  KED Y @3 X @4"));
   EXPECT_TRUE(has(t, "FIELD 0 0  FOCUS 0.5"));
   EXPECT_TRUE(has(t, "POSITION (mm)"));
   EXPECT_TRUE(has(t, "RELATIVE INTENSITY"));
@@ -59,7 +62,9 @@ TEST_F(frames_test, fan_frame_header_and_axes_follow_the_switches) {
   draw_ray_fan_frame(o);
   std::vector<std::string> t = texts();
   EXPECT_TRUE(has(t, "plano-convex - ray fans"));
-  EXPECT_TRUE(has_part(t, "FIELD 0 0  WV1-3"));
+  // The field and the legend share the right cell's two lines.
+  EXPECT_TRUE(has(t, "FIELD 0 0"));
+  EXPECT_TRUE(has_part(t, "WV1-3"));
   EXPECT_TRUE(has(t, "PY"));
   EXPECT_TRUE(has(t, "PX"));
   const std::size_t with_axes = segments();
@@ -75,6 +80,8 @@ TEST_F(frames_test, fan_frame_header_and_axes_follow_the_switches) {
   EXPECT_EQ(segments(), 0u);
 }
 
+// The afocal component labels are messages of their own: they name the afocal form in
+// words and print no flag.
 TEST_F(frames_test, afocal_dx_labels_have_numbers_of_their_own) {
   plano_convex_singlet();
   fan_frame_options o;
@@ -83,9 +90,11 @@ TEST_F(frames_test, afocal_dx_labels_have_numbers_of_their_own) {
   afocal_mode = 1;
   draw_ray_fan_frame(o);
   const std::vector<std::string> t = texts();
-  EXPECT_TRUE(has(t, "DX (afocal) 1"));
+  EXPECT_TRUE(has(t, "DX (afocal)"));
   EXPECT_FALSE(has(t, "SAG SLOPE"));
   afocal_mode = 0;
+  draw_ray_fan_frame(o);
+  EXPECT_TRUE(has(texts(), "DX"));
 }
 
 TEST_F(frames_test, field_frame_titles_by_code) {

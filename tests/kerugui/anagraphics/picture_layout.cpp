@@ -65,10 +65,36 @@ bool overlap(const device_box& a, const device_box& b) {
   return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
-bool crosses(const frame_rule& r, const device_box& b) {
+// The rule passes through the text, or touches it at either end of its line: across a line
+// of text the box is taken less a fifth of its thickness on each side (descenders and
+// underlines may reach a rule beside it), along the line whole.
+bool crosses(const frame_rule& r, const device_box& b, bool upright) {
   const double x0 = std::min(r.x0, r.x1), x1 = std::max(r.x0, r.x1);
   const double y0 = std::min(r.y0, r.y1), y1 = std::max(r.y0, r.y1);
-  return x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1;
+  const double margin = 0.2 * thickness(b);
+  const device_box core = upright ? device_box{b.x0, b.x1, b.y0 + margin, b.y1 - margin}
+                                  : device_box{b.x0 + margin, b.x1 - margin, b.y0, b.y1};
+  return x0 <= core.x1 && core.x0 <= x1 && y0 <= core.y1 && core.y0 <= y1;
+}
+
+// A character's width over its height as drawn, against the font's: the glyph axes in
+// pixels.
+double stretch_of(const gfx_laid_out_line& line) {
+  const gfx_text_geometry& g = line.at;
+  return std::hypot(g.along_x * line.pixels_x, g.along_y * line.pixels_y) /
+         std::hypot(g.across_x * line.pixels_x, g.across_y * line.pixels_y);
+}
+
+// A capital of the stroke font is 42 glyph units high: in pixels, as drawn.
+double capital_pixels(const gfx_laid_out_line& line) {
+  const gfx_text_geometry& g = line.at;
+  return 42 * std::hypot(g.across_x * line.pixels_x, g.across_y * line.pixels_y);
+}
+
+// A drawing symbol that sits on its line (texture and datum marks, dimension arrows, the
+// element's axis mark) is drawn across a rule on purpose.
+bool symbol_on_its_line(const std::string& text) {
+  return text.size() >= 2 && text[0] == '@' && std::string("ACDEGHIJLMNO").find(text[1]) != std::string::npos;
 }
 
 }  // namespace
@@ -95,7 +121,8 @@ picture_layout measure_picture(const std::vector<gfx_laid_out_line>& lines) {
   for (const gfx_laid_out_line& line : lines) {
     if (line.list_index > gfx_cur->list_end || (line.list_index == gfx_cur->list_end && !line.visible.empty()))
       continue;  // undone since
-    p.texts.push_back({line.text, line.visible, stroke_box(line), line.height, line.colour});
+    p.texts.push_back({line.text, line.visible, stroke_box(line), line.height, line.colour, stretch_of(line),
+                       std::fabs(line.at.along_x) >= std::fabs(line.at.along_y), capital_pixels(line)});
   }
   const double cx = gfx_state.centre_x, cy = gfx_state.centre_y;
   int colour = 1;
@@ -137,11 +164,16 @@ std::vector<std::string> layout_faults(const picture_layout& picture) {
     if (b.x0 < w.x0 || b.x1 > w.x1 || b.y0 < w.y0 || b.y1 > w.y1)
       faults.push_back(name + " reaches outside the window " + box_text(b));
     if (t.size < 5) faults.push_back(name + " is drawn at size 0." + std::to_string(t.size));
-    // A drawing symbol ("@" and a capital: arrowheads, texture marks) sits on its line.
-    const bool symbol = t.text.size() >= 2 && t.text[0] == '@' && t.text[1] >= 'A' && t.text[1] <= 'Z';
-    const device_box core = inner(b, 0.2 * thickness(b));
-    for (const frame_rule& r : symbol ? std::vector<frame_rule>{} : picture.rules)
-      if (crosses(r, core)) {
+    // Characters half as wide again as the font's, or two thirds as wide, read as another
+    // font or not at all. (A window shaped unlike the page, 800 x 625, stretches the texts
+    // of a viewport that does not follow the window's shape by a quarter.)
+    if (t.stretch > 1.5 || t.stretch < 1 / 1.5) {
+      char buf[96];
+      std::snprintf(buf, sizeof buf, " is drawn %.2f times as wide as the stroke font's characters ", t.stretch);
+      faults.push_back(name + buf + box_text(b));
+    }
+    for (const frame_rule& r : symbol_on_its_line(t.text) ? std::vector<frame_rule>{} : picture.rules)
+      if (crosses(r, b, t.along_x)) {
         char buf[96];
         std::snprintf(buf, sizeof buf, " is crossed by the rule (%.0f,%.0f)-(%.0f,%.0f) ", r.x0, r.y0, r.x1, r.y1);
         faults.push_back(name + buf + box_text(b));
@@ -155,6 +187,23 @@ std::vector<std::string> layout_faults(const picture_layout& picture) {
         faults.push_back(quoted(texts[i].text) + " and " + quoted(texts[j].text) + " overprint " +
                          box_text(texts[i].box) + " " + box_text(texts[j].box));
     }
+  // A key that colours its marker symbols names the colour each symbol's curve is drawn in.
+  for (const measured_text& t : texts) {
+    if (t.text.find('\f') == std::string::npos) continue;
+    int colour = t.colour;
+    for (std::size_t k = 0; k + 1 < t.text.size(); ++k) {
+      const char c = t.text[k], d = t.text[k + 1];
+      int kind = 0;
+      if (c == '\f' && d >= '1' && d <= '9') colour = d - '0';
+      if (c == '@' && d >= '1' && d <= '9') kind = d - '0';
+      if (c == '@' && d >= 'a' && d <= 'z') kind = d - 'a' + 1;
+      if (c == '\f' || c == '@') ++k;
+      const auto drawn = picture.marker_colours.find(kind);
+      if (kind != 0 && drawn != picture.marker_colours.end() && !drawn->second.count(colour))
+        faults.push_back(quoted(t.text) + " keys marker " + std::to_string(kind) + " in colour " +
+                         std::to_string(colour) + ", not the colour its curve is drawn in");
+    }
+  }
   for (const auto& [kind, colours] : picture.marker_colours)
     if (colours.size() > 1)
       faults.push_back("marker " + std::to_string(kind) + " is drawn in " + std::to_string(colours.size()) +

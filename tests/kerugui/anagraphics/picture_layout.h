@@ -21,6 +21,10 @@ struct measured_text {
   device_box box;       // the strokes of the whole line
   int size = 10;        // the text size it was drawn at, in tenths
   int colour = 0;
+  // A character's drawn width over its height, against the stroke font's own (1: true to it).
+  double stretch = 1;
+  bool along_x = true;  // the line runs across the page, not up or down it
+  double capital = 0;   // a capital's height in pixels
 };
 
 struct frame_rule {
@@ -47,7 +51,8 @@ class text_line_recorder {
 // The texts laid out with the rules and markers of the current output window's list.
 picture_layout measure_picture(const std::vector<gfx_laid_out_line>& lines);
 
-// A text cut at the window edge or reaching outside it, a text crossed by a rule, two texts
-// overprinting each other, a text drawn below half the default size of its viewport, a
-// marker symbol drawn in two colours: one line each.
+// A text cut at the window edge or reaching outside it, a text crossed by a rule or running
+// onto one, two texts overprinting each other, a text drawn below half the default size of
+// its viewport, a text whose characters are drawn wider or narrower than the stroke font
+// draws them, a marker symbol drawn in two colours: one line each.
 std::vector<std::string> layout_faults(const picture_layout& picture);

@@ -1,8 +1,10 @@
 // Every analysis window, one-page report, lens drawing and element drawing of a Cooke
-// triplet and of a mirror, drawn at the default window size, at 800 x 625 and on an A4
-// page, read back as a reader sees it: texts inside the window and their frame cells, none
-// overprinting another, none too small to read, every marker symbol in one colour. Each
-// picture is written to a PNG under the build folder for a look.
+// triplet and of a mirror, and the drawings of a cemented doublet, drawn at the size a
+// graphics window opens at, at larger sizes of several shapes and on an A4 page, read back
+// as a reader sees it: texts inside the window and their frame cells, none overprinting
+// another, none too small to read or drawn out of the stroke font's proportions, the lens
+// title whole, every marker symbol in one colour. Each picture is written to a PNG under the
+// build folder for a look.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -40,15 +42,21 @@ struct page_size {
   const char* name;
   int width, height;
 };
-// The window a graphics window opens at, a smaller one, and an A4 page in landscape at 96
-// pixels to the inch.
-const page_size page_sizes[] = {{"default", 1000, 625}, {"small", 800, 625}, {"a4", 1123, 794}};
+// The client a graphics window opens at, 400 x 250; larger ones of the page's shape and of
+// others; and an A4 page in landscape at 96 pixels to the inch.
+const page_size page_sizes[] = {
+    {"opening", 400, 250}, {"large", 1000, 625}, {"small", 800, 625}, {"wide", 800, 500}, {"a4", 1123, 794}};
 
 struct picture_case {
   const char* name;
   std::vector<std::string> lines;
   std::vector<std::string> must_read = {};  // parts of texts a reader needs to find
   bool portrait = false;                    // a page drawing: its A4 page stands upright
+  bool titled = true;                       // the lens title stands whole in the picture (the
+                                            // maps of code 823 and element drawings have none)
+  bool page = false;                        // a page layout: a report or an element drawing
+  bool components = false;                  // its markers name components (T, S), its colours the
+                                            // wavelengths: one marker may take several colours
 };
 
 class picture_layout_test : public drawn_lens_test {
@@ -77,7 +85,7 @@ class picture_layout_test : public drawn_lens_test {
   }
 
   static void triplet() {
-    type({"LEN NEW \"Cooke triplet\"",
+    type({"LEN NEW \"Cooke triplet f100 F/4.5\"",
           "WV 0.4861 0.5876 0.6563",
           "EBR 5",
           "ANG 10",
@@ -112,6 +120,13 @@ class picture_layout_test : public drawn_lens_test {
           "TH -100", "PY 0", "END 2"});
   }
 
+  // A cemented achromat: its first element's back is cemented to the second.
+  static void doublet() {
+    type({"LEN NEW \"Achromat f100\"", "WV 0.4861 0.5876 0.6563", "EBR 10", "ANG 2", "NXT", "RD 61.07", "TH 6",
+          "GLA N-BK7 1.522376 1.5168 1.514322", "NXT", "RD -44.17", "TH 2.5", "GLA N-F2 1.632081 1.62004 1.615032",
+          "NXT", "RD -129.2", "TH 95", "PY 0", "END 4"});
+  }
+
   // Draws the case's lines into window 1 of the page's size; the picture's layout faults.
   std::vector<std::string> draw(const picture_case& c, const page_size& page) {
     const bool upright = c.portrait && std::string(page.name) == "a4";
@@ -121,7 +136,16 @@ class picture_layout_test : public drawn_lens_test {
     save_picture(std::string(c.name) + "-" + page.name);
     const picture_layout picture = measure_picture(recorder.lines());
     std::vector<std::string> faults = layout_faults(picture);
-    for (const std::string& part : c.must_read) {
+    if (c.components) std::erase_if(faults, [](const std::string& f) { return f.rfind("marker ", 0) == 0; });
+    // At the size a window opens at, every label of a plot can be read; a one-page report or
+    // an element drawing is a page, read printed or in a larger window.
+    if (std::string(page.name) == "opening" && !c.page)
+      for (const measured_text& t : picture.texts)
+        if (t.capital < 5)
+          faults.push_back("\"" + t.text + "\" has capitals of " + std::to_string(t.capital).substr(0, 3) + " pixels");
+    std::vector<std::string> wanted = c.must_read;
+    if (c.titled) wanted.push_back(lens_title);
+    for (const std::string& part : wanted) {
       const bool found = std::any_of(picture.texts.begin(), picture.texts.end(),
                                      [&](const measured_text& t) { return t.text.find(part) != std::string::npos; });
       if (!found) faults.push_back("no text reads \"" + part + "\"");
@@ -138,6 +162,11 @@ class picture_layout_test : public drawn_lens_test {
 
 const std::vector<picture_case> triplet_cases = {
     {"ray-fans", {"plr"}},
+    {"ray-fans-wavelengths", {"plr 1"}, {"WV1-3"}},
+    {"spot-wavelengths", {"pls 0 1"}, {"WV1-3"}},
+    {"field-curves-wavelengths", {"plf 1"}, {"WV "}, false, true, false, true},
+    {"distortion-wavelengths", {"plot_distortion 1"}, {"WV1-3"}},
+    {"longitudinal-wavelengths", {"plot_longitudinal_aberration 1"}, {"WV1-3"}},
     {"opd-fans", {"plo"}},
     {"field-curves", {"plf"}},
     {"distortion", {"plot_distortion"}, {"%"}},
@@ -154,10 +183,25 @@ const std::vector<picture_case> triplet_cases = {
       "&result_double_2, &result_double_2, &result_double_2"}},
     {"spread-map",
      {"plot_spread_map 0, 0, 0, 1, &result_double, 25, 0, 0, &result_double_2, &result_double_2, "
-      "&result_double_2, &result_double_2, &result_double_2, &result_double_2"}},
+      "&result_double_2, &result_double_2, &result_double_2, &result_double_2"},
+     {},
+     false,
+     false},
     {"psf-display",
      {"plot_psf_display 0, 0, 0, 1, 64, 0, 0, &result_double_2, 0, &result_double_2, &result_double, "
+      "&result_double_2, &result_double_2, &result_double_2, &result_double_2"},
+     {},
+     false,
+     false},
+    {"psf-display-perspective",
+     {"plot_psf_display 2, 0, 0, 1, 64, 0, 0, &result_double_2, 0, &result_double_2, &result_double, "
       "&result_double_2, &result_double_2, &result_double_2, &result_double_2"}},
+    {"spread-map-perspective",
+     {"plot_spread_map 2, 0, 0, 1, &result_double, 25, 0, 0, &result_double_2, &result_double_2, "
+      "&result_double_2, &result_double_2, &result_double_2, &result_double_2"},
+     {},
+     false,
+     false},
     {"radial-energy", {"plot_rad_energy_dist geo smo 0.0 20 0 5"}},
     {"ensquared-energy", {"plot_ensquared_energy 0 0.0 10 0"}, {"FULL WIDTH"}},
     {"mtf", {"plm tfr mon 2 0.0 0 0 21 Yes"}},
@@ -166,29 +210,43 @@ const std::vector<picture_case> triplet_cases = {
     {"diffraction-ensquared", {"plot_diffraction_ensquared 1 0 64 0 0 0"}, {"FULL WIDTH"}},
     {"geometric-lsf", {"plot_geometric_lsf 2 0 0 0.0 201"}},
     {"diffraction-lsf", {"plot_diffraction_lsf 0 0 2 0 64 32 31"}},
-    {"report-ray-trace", {"report_ray_trace 0"}},
-    {"report-opd", {"report_ray_trace 1"}},
-    {"report-spot", {"report_spot_diagram 0"}},
-    {"report-mtf", {"report_mtf frq 0.0 0.0 21"}},
-    {"report-mtf-focus", {"report_mtf tfo 30 0 11"}},
-    {"report-psf", {"report_psf 64 0 0 1 0 0 0"}},
-    {"report-wavefront", {"report_wavefront 2 0 0"}},
+    {"report-ray-trace", {"report_ray_trace 0"}, {}, false, true, true},
+    {"report-opd", {"report_ray_trace 1"}, {}, false, true, true},
+    {"report-spot", {"report_spot_diagram 0"}, {}, false, true, true},
+    {"report-mtf", {"report_mtf frq 0.0 0.0 21"}, {}, false, true, true},
+    {"report-mtf-focus", {"report_mtf tfo 30 0 11"}, {}, false, true, true},
+    {"report-psf", {"report_psf 64 0 0 1 0 0 0"}, {}, false, true, true},
+    {"report-wavefront", {"report_wavefront 2 0 0"}, {}, false, true, true},
     {"lens-drawing", {"draw 0, 0, 0, 0, 0, 1", "draw_rays 0"}},
-    {"element-drawing", {"element_drawing_draw 1"}, {}, true},
+    {"element-drawing", {"element_drawing_draw 1"}, {"Protective chamfer"}, true, false, true},
 };
 
 const std::vector<picture_case> mirror_cases = {
     {"mirror-ray-fans", {"plr"}},
     {"mirror-spot-display", {"pls"}},
     {"mirror-mtf", {"plm tfr mon 1 0.0 0 0 21 Yes"}},
-    {"mirror-report-spot", {"report_spot_diagram 0"}},
+    {"mirror-report-spot", {"report_spot_diagram 0"}, {}, false, true, true},
     {"mirror-lens-drawing", {"draw 0, 0, 0, 0, 0, 1"}},
-    {"mirror-element-drawing", {"element_drawing_draw 1"}, {}, true},
+    {"mirror-element-drawing", {"element_drawing_draw 1"}, {"Reflective"}, true, false, true},
 };
 
 TEST_F(picture_layout_test, triplet_pictures_read_cleanly_at_every_size) {
   triplet();
   for (const picture_case& c : triplet_cases)
+    for (const page_size& page : page_sizes) {
+      for (const std::string& fault : draw(c, page)) ADD_FAILURE() << c.name << " at " << page.name << ": " << fault;
+    }
+}
+
+const std::vector<picture_case> doublet_cases = {
+    {"doublet-lens-drawing", {"draw 0, 0, 0, 0, 0, 1", "draw_rays 0"}},
+    {"doublet-element-drawing", {"element_drawing_draw 1"}, {"To be cemented"}, true, false, true},
+    {"doublet-back-element-drawing", {"element_drawing_draw 2"}, {"To be cemented"}, true, false, true},
+};
+
+TEST_F(picture_layout_test, doublet_pictures_read_cleanly_at_every_size) {
+  doublet();
+  for (const picture_case& c : doublet_cases)
     for (const page_size& page : page_sizes) {
       for (const std::string& fault : draw(c, page)) ADD_FAILURE() << c.name << " at " << page.name << ": " << fault;
     }
@@ -202,24 +260,26 @@ TEST_F(picture_layout_test, mirror_pictures_read_cleanly_at_every_size) {
     }
 }
 
-// A line spread cannot be negative: where the spline through its samples swings below the
-// axis between them, the drawn curve runs along the axis.
-TEST_F(picture_layout_test, line_spread_curves_stay_above_the_axis) {
+// A line spread or a spread profile cannot be negative: where the spline through its samples
+// swings below the axis between them, the drawn curve runs along the axis.
+TEST_F(picture_layout_test, intensity_curves_stay_above_the_axis) {
   triplet();
-  window_.attach(1000, 625);
-  ASSERT_EQ(run("plot_geometric_lsf 0 0 0 0.0 201"), 0) << printed();
-  // The frame's box window y -0.2..1.3 over the whole picture's 12800 device units: the
-  // axis y = 0 lies at this device y from the centre (y grows downward).
-  const double axis = 1.3 / 1.5 * 12799 - 6399.5;
-  int below = 0;
-  std::size_t points = 0;
-  for (const gfx_list_item& item : gfx_list_items(*gfx_cur)) {
-    if (item.code != gfx_item_polyline || item.payload.size() < 200) continue;
-    for (std::size_t k = 1; k < item.payload.size(); k += 2, ++points)
-      if (item.payload[k] > axis + 1) ++below;
+  for (const char* line : {"plot_geometric_lsf 0 0 0 0.0 201", "plot_spread_profiles"}) {
+    window_.attach(1000, 625);
+    ASSERT_EQ(run(line), 0) << printed();
+    // The frame's box window y -0.2..1.3 over the whole picture's 12800 device units: the
+    // axis y = 0 lies at this device y from the centre (y grows downward).
+    const double axis = 1.3 / 1.5 * 12799 - 6399.5;
+    int below = 0;
+    std::size_t points = 0;
+    for (const gfx_list_item& item : gfx_list_items(*gfx_cur)) {
+      if (item.code != gfx_item_polyline || item.payload.size() < 20) continue;  // curves, not ticks
+      for (std::size_t k = 1; k < item.payload.size(); k += 2, ++points)
+        if (item.payload[k] > axis + 1) ++below;
+    }
+    EXPECT_GT(points, 40u) << line;
+    EXPECT_EQ(below, 0) << line;
   }
-  EXPECT_GT(points, 600u);
-  EXPECT_EQ(below, 0);
 }
 
 // The point-spread display's square map fills its box whatever the window's shape.

@@ -277,8 +277,19 @@ TEST_F(iges_test, table_profiles_stop_at_the_first_point_beyond_the_drawn_height
     surface_array[1].table_data = saved;
     EXPECT_EQ(static_cast<int>(spline.size()), c.lines);
     EXPECT_EQ(spline[0], "112,3,2,3," + std::to_string(c.lines == 18 ? 4 : c.lines == 14 ? 3 : 8) + ",");
-    // The mirrored spline's breakpoints fall from h[0] = 0 (not -0) to -h[N].
-    EXPECT_EQ(spline[1].substr(0, 27), "0.000000E+00,-1.000000E+00,");
+    // The mirrored spline's parameter rises, as a reader needs it to: its breakpoints run
+    // from -h[N] at the rim up to h[0] = 0 on the axis (not -0).
+    const int n = std::stoi(spline[0].substr(10));
+    std::vector<std::string> breakpoints;
+    for (int k = 1; k <= n / 4 + 1; ++k) {
+      std::istringstream row(spline[static_cast<std::size_t>(k)]);
+      for (std::string item; std::getline(row, item, ',');)
+        if (item.find_first_not_of(' ') != std::string::npos) breakpoints.push_back(item);
+    }
+    ASSERT_EQ(static_cast<int>(breakpoints.size()), n + 1);
+    for (int k = 0; k <= n; ++k)
+      EXPECT_EQ(std::strtod(breakpoints[static_cast<std::size_t>(k)].c_str(), nullptr), k - n);
+    EXPECT_EQ(breakpoints.back(), "0.000000E+00");
     EXPECT_EQ(spline.back().back(), ';');
   }
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRep_Tool.hxx>
@@ -11,10 +12,13 @@
 #include <GProp_GProps.hxx>
 #include <STEPControl_Reader.hxx>
 #include <IGESControl_Reader.hxx>
+#include <IGESData_IGESEntity.hxx>
+#include <IGESData_IGESModel.hxx>
 #include <Interface_CheckIterator.hxx>
 #include <Interface_Check.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <Transfer_TransientProcess.hxx>
@@ -44,7 +48,31 @@ struct iges_reading {
   bool read = false;
   int roots = 0, load_failures = 0, transfer_failures = 0;
   std::vector<gp_Pnt> vertices;
+  // Each parametric spline (type 112) transferred on its own: the points of its edges at
+  // eleven even steps of their parameter; none when the kernel refuses the entity.
+  std::vector<std::vector<gp_Pnt>> splines;
 };
+
+std::vector<std::vector<gp_Pnt>> spline_curves(IGESControl_Reader& reader) {
+  std::vector<std::vector<gp_Pnt>> out;
+  const Handle(IGESData_IGESModel) model = reader.IGESModel();
+  for (int k = 1; k <= model->NbEntities(); ++k) {
+    const Handle(IGESData_IGESEntity) entity = model->Entity(k);
+    if (entity->TypeNumber() != 112) continue;
+    reader.ClearShapes();
+    std::vector<gp_Pnt> points;
+    if (reader.TransferEntity(entity))
+      for (int s = 1; s <= reader.NbShapes(); ++s)
+        for (TopExp_Explorer e(reader.Shape(s), TopAbs_EDGE); e.More(); e.Next()) {
+          const BRepAdaptor_Curve curve(TopoDS::Edge(e.Current()));
+          for (int j = 0; j <= 10; ++j)
+            points.push_back(
+                curve.Value(curve.FirstParameter() + j * (curve.LastParameter() - curve.FirstParameter()) / 10));
+        }
+    out.push_back(points);
+  }
+  return out;
+}
 
 iges_reading read_iges(const fs::path& path) {
   iges_reading out;
@@ -57,6 +85,7 @@ iges_reading read_iges(const fs::path& path) {
   for (int k = 1; k <= reader.NbShapes(); ++k)
     for (TopExp_Explorer e(reader.Shape(k), TopAbs_VERTEX); e.More(); e.Next())
       out.vertices.push_back(BRep_Tool::Pnt(TopoDS::Vertex(e.Current())));
+  out.splines = spline_curves(reader);
   return out;
 }
 
@@ -106,14 +135,16 @@ class readback_test : public drawing_test {
   fs::path folder_;
 };
 
-// Surface 1 as a spline table through the parabola z = 0.01 r^2 (knots every 2 up to 10),
-// which the table's cubic pieces reproduce exactly.
-void parabola_table() {
+// Surface 1 as a spline table (knots every 2 up to 10) with the slopes 0.02 r, which its
+// cubic pieces follow exactly along the parabola z = 0.01 r^2, or with the slopes
+// 0.003 r^2, whose pieces bend by different amounts.
+void spline_table(bool parabola) {
   table_data_record* t = clone_table_data(5);
   ASSERT_NE(t, nullptr);
   for (int k = 0; k < 6; ++k) {
-    t->abscissae[k] = 2.0 * k;
-    t->slopes[k] = 0.02 * t->abscissae[k];
+    const double r = 2.0 * k;
+    t->abscissae[k] = r;
+    t->slopes[k] = parabola ? 0.02 * r : 0.003 * r * r;
   }
   surface_array[1].table_data = t;
   ASSERT_EQ(lens_setup(), 0);
@@ -125,7 +156,7 @@ TEST_F(readback_test, iges_drawings_load_without_failure_and_keep_the_profile_en
     const char* name;
     std::vector<std::string> lens;
     const char* kind;
-    bool table = false;
+    int table = 0;  // 1 the parabola's table, 2 the other
   };
   const iges_case cases[] = {
       {"sphere", {"RD 50", "TH 5"}, "1"},
@@ -133,7 +164,8 @@ TEST_F(readback_test, iges_drawings_load_without_failure_and_keep_the_profile_en
       {"hyperbola", {"RD 50", "CC -1.5", "TH 5"}, "1"},
       {"ellipse", {"RD 50", "CC -0.5", "TH 5"}, "1"},
       // Its profile is the table's spline and the spline's mirror image through the axis.
-      {"table", {"RD 50", "CC -1", "TH 5", "AP 10"}, "1", true},
+      {"table", {"RD 50", "CC -1", "TH 5", "AP 10"}, "1", 1},
+      {"bent table", {"RD 50", "CC -1", "TH 5", "AP 10"}, "1", 2},
       {"plan", {"RD 50", "TH 5"}, "2"},
       {"solid", {"RD 50", "TH 5"}, "4"},
   };
@@ -142,7 +174,7 @@ TEST_F(readback_test, iges_drawings_load_without_failure_and_keep_the_profile_en
     lines.insert(lines.end(), c.lens.begin(), c.lens.end());
     lines.insert(lines.end(), {"GLA N15 1.5 1.5 1.5", "NXT", "RD -50", "TH 40", "PY 0", "END 3"});
     type(lines);
-    if (c.table) parabola_table();
+    if (c.table) spline_table(c.table == 1);
     const std::string file = std::string(c.name) + ".igs";
     ASSERT_EQ(run(std::string("export_iges ") + c.kind + ", 0, 0, 0, 0, \"" + file + "\""), 0) << c.name;
     const iges_reading r = read_iges(folder_ / file);
@@ -156,7 +188,26 @@ TEST_F(readback_test, iges_drawings_load_without_failure_and_keep_the_profile_en
     const surface_record& s1 = surface_array[1];
     const double h = s1.AP, z = sag(s1.CV, s1.CC, h);
     if (c.table) {
+      // Both halves of the profile come through as curves, one from the axis up to the
+      // rim, the other the first's mirror image through the axis, from the rim below up to
+      // the axis; the parabola's lie on it.
+      ASSERT_EQ(r.splines.size(), 2u) << c.name;
+      const std::vector<gp_Pnt>&upper = r.splines[0], &lower = r.splines[1];
+      ASSERT_EQ(upper.size(), 11u) << c.name;
+      ASSERT_EQ(lower.size(), 11u) << c.name << ": the mirrored spline is refused";
+      for (std::size_t k = 0; k <= 10; ++k) {
+        const gp_Pnt &p = upper[k], &q = lower[10 - k];
+        EXPECT_NEAR(p.Y(), static_cast<double>(k), 1e-12) << c.name;
+        EXPECT_NEAR(q.Y(), -p.Y(), 1e-12) << c.name;
+        EXPECT_NEAR(q.Z(), p.Z(), 1e-12) << c.name << " at y " << p.Y();
+        EXPECT_NEAR(p.X(), 0, 1e-12);
+        EXPECT_NEAR(q.X(), 0, 1e-12);
+        if (c.table == 1) {
+          EXPECT_NEAR(p.Z(), 0.01 * p.Y() * p.Y(), 1e-12) << c.name << " at y " << p.Y();
+        }
+      }
       EXPECT_EQ(h, 10) << "the table reaches the aperture";
+      if (c.table == 2) continue;  // the rim's sag is the table's, not the conic's
     }
     for (const gp_Pnt expected : {gp_Pnt(0, 0, 0), gp_Pnt(0, h, z), gp_Pnt(0, -h, z)}) {
       double nearest = 1e300;
