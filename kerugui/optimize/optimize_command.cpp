@@ -86,7 +86,8 @@ void report_early_end(damped_end end, int iteration, int last) {
     const operand_record& r = operands[std::size_t(k)];
     const std::string name = r.name[0] ? std::string(r.name) : "O" + std::to_string(k + 1);
     if (r.failed) msg_print(opt_operand_failed, {k + 1, name.c_str()});
-    else if (std::fabs(r.value) >= infinite_operand_value) msg_print(opt_operand_infinite, {k + 1, name.c_str(), r.value});
+    else if (std::fabs(r.value) >= infinite_operand_value)
+      msg_print(opt_operand_infinite, {k + 1, name.c_str(), r.value});
     else continue;
     print_newline();
   }

@@ -56,12 +56,8 @@ struct condition_case {
 };
 
 std::vector<condition_case> out_of_range_conditions() {
-  const auto field = [](double opt_conditions_record::*f) {
-    return [f]() -> double& { return conditions().*f; };
-  };
-  const auto bound = [](int k) {
-    return [k]() -> double& { return conditions().thickness_bounds[k]; };
-  };
+  const auto field = [](double opt_conditions_record::*f) { return [f]() -> double& { return conditions().*f; }; };
+  const auto bound = [](int k) { return [k]() -> double& { return conditions().thickness_bounds[k]; }; };
   using r = opt_conditions_record;
   return {
       {"OPDF -1", field(&r::damping), "OPDF must be 0 or more, not -1."},
