@@ -31,20 +31,6 @@ struct VersionFetch {
   bool complete = false;
 };
 
-bool IsUnreachable(QNetworkReply::NetworkError error) {
-  switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError: return true;
-    default: return false;
-  }
-}
-
 void OfferDownload(const std::shared_ptr<CQevUpdateCheckOptions>& options, const CLatestVersionInfo& info,
                    const std::wstring& folderUrl) {
   const bool quiet = options->GetQuiet();
@@ -81,11 +67,9 @@ void FinishUpdateCheck(const std::shared_ptr<CQevUpdateCheckOptions>& options, V
   const QNetworkReply::NetworkError error = reply->error();
   if (!fetch.tooLarge && !status.isValid() && error != QNetworkReply::NoError) {
     CloseConnections();
-    if (quiet) return;
-    if (IsUnreachable(error)) ShowResourceMessage(7741);
-    else
-      ShowProductMessage(FormatResourceText(L"OpenHttpFile: CInternetException: \n\n%s",
-                                            {reply->errorString().left(255).toStdWString()}));
+    // The network library's own wording (a TLS library's error code) tells a user nothing;
+    // what failed is said in a sentence.
+    if (!quiet) ShowResourceMessage(error == QNetworkReply::SslHandshakeFailedError ? 7744 : 7741);
     return;
   }
   // A redirect could lead anywhere; the update address is the only one trusted.

@@ -198,7 +198,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   }
   const int first = spot_run_start(k), count = spot_counts[k];
   const double unit = pupil_lattice_unit;
-  const double step = std::floor(1 / (unit * spot_grid_divisions) + 0.5);
+  spot_lattice lattice{};
+  const double step = spot_lattice_for(spot_grid_divisions, lattice) ? lattice.half_step : 0.0;
   const double spacing = 2 * step;          // lattice units
   const double spacing_r = unit * spacing;  // pupil radii
   double c0 = direction == 0 ? spot_cutoff_x[k] : spot_cutoff_y[k];

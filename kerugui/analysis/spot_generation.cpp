@@ -22,13 +22,17 @@ bool spot_lattice_for(double d, spot_lattice& out) {
   if (!(d > 0.0) || d > 1e6) return false;
   const double n = std::floor(1.0 / (pupil_lattice_unit * d) + 0.5);
   if (n < 1.0 || n > INT_MAX / 8.0) return false;
-  out.lines = static_cast<int>(d);
+  // The step is whole lattice units, so d divisions rarely fit the pupil exactly: every odd
+  // multiple of N within the rim is taken, as many on each side of the axis, however N was
+  // rounded. Counting d lines instead stops short of the rim where N was rounded down (at
+  // 3000 divisions, N = 5 for 5.4, by 7% of the radius) and, for even d, reaches one line
+  // further on one side than on the other.
+  const int rim = static_cast<int>(std::lround(1.0 / pupil_lattice_unit));
   out.half_step = static_cast<int>(n);
   out.step = 2 * out.half_step;
-  out.half_lines = static_cast<int>((d - 1.0) * 0.5);
-  const double q = n + out.half_lines * 2.0 * n;
-  if (q > INT_MAX / 4.0) return false;
-  out.first = static_cast<int>(q);
+  out.half_lines = out.half_step > rim ? 0 : (rim - out.half_step) / out.step;
+  out.lines = 2 * out.half_lines + 1;
+  out.first = out.half_step + out.half_lines * out.step;
   return true;
 }
 
@@ -394,7 +398,7 @@ void for_each_ring_point(int c, Point point, RingEnd ring_end) {
 template <class Run>
 void for_each_lattice_run(const spot_lattice& lattice, bool with_bounds, Run run) {
   const double u = pupil_lattice_unit;
-  const int points = spot_half_pupil ? lattice.half_lines + 1 : lattice.lines + 2;
+  const int points = spot_half_pupil ? lattice.half_lines + 1 : lattice.lines + 1;
   const int x0 = spot_half_pupil ? lattice.half_step : -lattice.first;
   for (int l = 0; l <= lattice.lines; ++l) {
     const int y = -lattice.first + l * lattice.step;

@@ -8,13 +8,14 @@ struct spot_ray_sums;
 constexpr int msg_store_too_small = -2466;
 constexpr int msg_store_full = -2470;
 
-// Lattice of one wavelength for grid divisions d, in lattice units.
+// Lattice of one wavelength for grid divisions d, in lattice units: the lines and the points
+// on them lie at the odd multiples of N = round(1 / (u d)) up to the rim, about d of them.
 struct spot_lattice {
-  int lines;       // C: lines are 0 .. C
+  int lines;       // C: lines are 0 .. C, and so are the points of a full line
   int half_step;   // N
   int step;        // P = 2N
-  int half_lines;  // O
-  int first;       // Q: first line and first point of a full line at -Q
+  int half_lines;  // O: the points of a half line are 0 .. O
+  int first;       // Q: first line and first point of a full line at -Q, Q = N + O P
 };
 // False when d gives no usable lattice (d at or below 0, a step below one lattice unit, or
 // one too large for the lattice's integers).

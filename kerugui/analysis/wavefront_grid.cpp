@@ -115,9 +115,9 @@ void stretch_wavefront_range(double& low, double& high) {
 
 int wavefront_cell(std::int32_t lattice, int n) {
   const double d = spot_grid_divisions;
-  const int s = static_cast<int>(std::floor(1 / (pupil_lattice_unit * d) + 0.5));
-  if (s < 1) return -1;
-  const int k = lattice / s, j = (k - 1) / 2;
+  spot_lattice l{};
+  if (!spot_lattice_for(d, l)) return -1;
+  const int k = lattice / l.half_step, j = (k - 1) / 2;
   const int cell = static_cast<int>(std::floor(0.5 * d + j));
   return cell >= 0 && cell < n ? cell : -1;
 }

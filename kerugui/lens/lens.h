@@ -14,6 +14,7 @@
 #include "lens/glass_lens_link.h"
 #include "lens/glass_output.h"
 #include "lens/glass_table.h"
+#include "lens/infinite_distance.h"
 #include "lens/lens_builtins.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"

@@ -39,10 +39,19 @@ int spot_focus_shift(int criterion, double& shift) {
   return status;
 }
 
+// A lens without power sends the axial ray of a distant object out as parallel as it came:
+// the object's own stand-in distance, 1e20, leaves it a slope of some 1e-20, and its "focus"
+// lies that far away. A focus as far as an object at infinity is none.
+bool axial_ray_leaves_parallel() {
+  const double slope = std::fabs(axial_ray_slope);
+  return slope < 1e-40 || std::fabs(axial_ray_height) > infinite_object * slope;
+}
+
 }  // namespace
 
 // Slot 198: argument 0 the criterion (100 paraxial; 101, 102 smallest spot and 105, 106
-// best wavefront at the current wavelength and over all; any other shifts by 0).
+// best wavefront at the current wavelength and over all; any other shifts by 0). Every
+// criterion that seeks a focus is refused, the lens unchanged, when there is none to seek.
 int autofocus_command() {
   const int criterion = argument_int(0);
   const bool quiet = ccl_flag_test(flag_lens_echo_off);
@@ -50,11 +59,13 @@ int autofocus_command() {
     msg_print(-3064);
     print_newline();
   }
+  const bool paraxial = criterion == 100;
+  const bool by_rays = criterion == 101 || criterion == 102 || criterion == 105 || criterion == 106;
+  if ((paraxial || by_rays) && axial_ray_leaves_parallel()) return opt_axial_parallel;
   double shift = 0;
-  if (criterion == 100) {
-    if (std::fabs(axial_ray_slope) < 1e-40) return opt_axial_parallel;
+  if (paraxial) {
     shift = -axial_ray_height / axial_ray_slope;
-  } else if (criterion == 101 || criterion == 102 || criterion == 105 || criterion == 106) {
+  } else if (by_rays) {
     if (const int status = spot_focus_shift(criterion, shift); status != 0) return status;
   }
   surface_array[image_surface].TH += shift;

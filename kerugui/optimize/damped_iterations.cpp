@@ -72,7 +72,9 @@ void derivatives_and_equations(int i) {
 
 }  // namespace
 
-int damped_iterations(bool report, int& i, int last, std::vector<double>& x0, std::vector<double>& s, int listing) {
+int damped_iterations(bool report, int& i, int last, std::vector<double>& x0, std::vector<double>& s, int listing,
+                      damped_end& end) {
+  end = damped_end::last_iteration;
   opt_conditions_record& c = conditions();
   double previous = rooted(merit());
   int slow = 0;
@@ -134,7 +136,10 @@ int damped_iterations(bool report, int& i, int last, std::vector<double>& x0, st
     slow = p < c.stop_change ? slow + 1 : 0;
     previous = current;
     ++i;
-    if (slow >= 2) break;
+    if (slow >= 2) {
+      if (i <= last) end = kept ? damped_end::small_change : damped_end::no_lower_step;
+      break;
+    }
   }
   return 0;
 }

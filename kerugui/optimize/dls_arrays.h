@@ -46,7 +46,12 @@ void build_normal_equations();
 bool penalty_applies();
 int solve_damped_step(std::vector<double>& s);
 int constraint_step(std::vector<double>& x0, std::vector<double>& s, int listing);
-int damped_iterations(bool report, int& i, int last, std::vector<double>& x0, std::vector<double>& s, int listing);
+// How a run of damped iterations ended: after its last iteration, or before it because the
+// error function changed by less than the stop change in two iterations in a row, the last
+// of them one in which no step lowered it even with the damping past 10000.
+enum class damped_end { last_iteration, small_change, no_lower_step };
+int damped_iterations(bool report, int& i, int last, std::vector<double>& x0, std::vector<double>& s, int listing,
+                      damped_end& end);
 // The step loop of modes 1 and 2 (and of mode 3 without error terms): 0 or a status.
 int fixed_damping_loop(int mode, int last, int listing, bool report);
 double merit();

@@ -84,6 +84,7 @@ void setup_lens_quietly() {
 int common_start_of_run() {
   if (last_variable_index < 0) return opt_no_variables;
   if (operand_count == 0) return opt_no_operands;
+  if (const int status = check_opt_conditions(); status != 0) return status;
   // Arrays sized by the capacities of the tables they describe, made once.
   if (!dls.ready || int(step_vector.size()) != variable_capacity ||
       dls.term_weights.size() != std::size_t(operand_capacity)) {

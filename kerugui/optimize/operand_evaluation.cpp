@@ -29,12 +29,12 @@ double combine(const operand_node& a, const operand_node& b) {
     case 1: return sx - y;
     case 2: return sx + y;
     case 3: return sx * y;
-    case 4: return y == 0 ? (a.op == 1 ? -1e40 : 1e40) : sx / y;
+    case 4: return y == 0 ? (a.op == 1 ? -infinite_operand_value : infinite_operand_value) : sx / y;
     case 5:
       if (x == 0) return 0;
       if (y == 0) return 1;
       if (sx > 0 || std::floor(std::fabs(y)) == std::fabs(y)) return std::pow(sx, y);
-      return 1e40;
+      return infinite_operand_value;
     case 6: return y > sx ? 0 : sx - y;
     case 7: return sx > y ? 0 : sx - y;
     default: return sx;

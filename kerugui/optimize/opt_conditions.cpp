@@ -1,4 +1,5 @@
 // The optimization conditions: defaults, the conditions command and its lens-file rows.
+#include <cmath>
 #include <cstring>
 
 #include "base/base.h"
@@ -12,23 +13,31 @@ namespace {
 
 constexpr const char* standard_procedure = "oprds";
 
+// What a real condition may hold. The damping values and the penalty weight scale a
+// least-squares step and the merit the damping control compares: a negative one turns the
+// control upside down, so that a step that raises the error function counts as a gain. The
+// damping scale lowers the damping after a successful trial, so it lies below 1. A 0 in
+// any of them stands for the default at the start of a run.
+enum class condition_range { finite, not_negative, fraction };
+
 struct real_condition {
   int command;
   const char* keyword;
   double opt_conditions_record::*field;
   double fallback;
+  condition_range range;
 };
 
 // Record order, which is also the order of the lens-file rows. OPCT has no command of the
 // conditions table; 911 is a row of ours.
 constexpr real_condition real_conditions[] = {
-    {535, "OPDF", &opt_conditions_record::damping, 0.001},
-    {536, "OPDS", &opt_conditions_record::initial_damping, 1e-8},
-    {537, "OPDM", &opt_conditions_record::damping_scale, 0.6158},
-    {538, "OPDI", &opt_conditions_record::derivative_increment, 1e-7},
-    {539, "OPBW", &opt_conditions_record::penalty_weight, 1000},
-    {540, "OPST", &opt_conditions_record::stop_change, 0.01},
-    {911, "OPCT", &opt_conditions_record::constraint_tolerance, 1e-6},
+    {535, "OPDF", &opt_conditions_record::damping, 0.001, condition_range::not_negative},
+    {536, "OPDS", &opt_conditions_record::initial_damping, 1e-8, condition_range::not_negative},
+    {537, "OPDM", &opt_conditions_record::damping_scale, 0.6158, condition_range::fraction},
+    {538, "OPDI", &opt_conditions_record::derivative_increment, 1e-7, condition_range::finite},
+    {539, "OPBW", &opt_conditions_record::penalty_weight, 1000, condition_range::not_negative},
+    {540, "OPST", &opt_conditions_record::stop_change, 0.01, condition_range::finite},
+    {911, "OPCT", &opt_conditions_record::constraint_tolerance, 1e-6, condition_range::finite},
 };
 constexpr const char* bound_keywords[] = {"OMNA", "OMXA", "OMNG", "OMXG"};
 constexpr double bound_defaults[] = {0.1, 10000, 0.5, 100};
@@ -46,6 +55,24 @@ std::uint8_t* switch_field(opt_conditions_record& c, int command) {
 }
 
 bool differs(double a, double b) { return !(a - b <= 1e-40 && b - a <= 1e-40); }
+
+// 0, or status_prepared after the message that says what the condition may hold.
+int refuse_out_of_range(const char* keyword, double x, condition_range range) {
+  switch (range) {
+    case condition_range::not_negative:
+      if (x >= 0) return 0;
+      msg_format(opt_condition_negative, {keyword, x});
+      return status_prepared;
+    case condition_range::fraction:
+      if (x >= 0 && x < 1) return 0;
+      msg_format(opt_condition_not_fraction, {keyword, x});
+      return status_prepared;
+    case condition_range::finite: break;
+  }
+  if (std::isfinite(x)) return 0;
+  msg_format(opt_condition_not_finite, {keyword, x});
+  return status_prepared;
+}
 
 std::string row(const char* keyword, double x) { return std::string(keyword) + " " + round_trip_number(x); }
 
@@ -85,14 +112,19 @@ int conditions_command() {
   const bool fallback = argument_int(0) == 1;
   for (const real_condition& r : real_conditions) {
     if (r.command != ccl_command) continue;
+    const double value = fallback ? r.fallback : argument_double(1);
+    if (const int status = refuse_out_of_range(r.keyword, value, r.range); status != 0) return status;
     const double before = c->*r.field;
-    c->*r.field = fallback ? r.fallback : argument_double(1);
+    c->*r.field = value;
     if (r.command == 538 && before == 0 && c->*r.field != 0) set_default_variable_steps();
     return 0;
   }
   if (ccl_command >= 541 && ccl_command <= 544) {
     const int k = ccl_command - 541;
-    c->thickness_bounds[k] = fallback ? bound_defaults[k] : argument_double(1);
+    const double value = fallback ? bound_defaults[k] : argument_double(1);
+    if (const int status = refuse_out_of_range(bound_keywords[k], value, condition_range::finite); status != 0)
+      return status;
+    c->thickness_bounds[k] = value;
     return 0;
   }
   if (std::uint8_t* field = switch_field(*c, ccl_command)) {
@@ -114,6 +146,17 @@ int conditions_command() {
     std::memcpy(c->operand_procedure, name.data(), name.size());
     return 0;
   }
+  return 0;
+}
+
+int check_opt_conditions() {
+  const opt_conditions_record& c = conditions();
+  for (const real_condition& r : real_conditions)
+    if (const int status = refuse_out_of_range(r.keyword, c.*r.field, r.range); status != 0) return status;
+  for (int k = 0; k < 4; ++k)
+    if (const int status = refuse_out_of_range(bound_keywords[k], c.thickness_bounds[k], condition_range::finite);
+        status != 0)
+      return status;
   return 0;
 }
 

@@ -27,6 +27,13 @@ enum opt_status : int {
   opt_too_many_constraints = -2926,
   opt_bad_sub_index = -3046,
   opt_axial_parallel = -3059,
+  opt_condition_negative = -3097,
+  opt_condition_not_fraction = -3098,
+  opt_condition_not_finite = -3099,
+  opt_operand_failed = -3101,
+  opt_stopped_small_change = -3108,
+  opt_stopped_no_lower_step = -3109,
+  opt_operand_infinite = -3110,
   opt_name_too_long = -3147,
   opt_definition_too_long = -3148,
   opt_procedure_name = -3149,
@@ -34,6 +41,9 @@ enum opt_status : int {
 
 // ---- conditions
 opt_conditions_record& conditions();
+// 0, or status_prepared after saying which condition holds a value the optimizer cannot
+// work with (one a command would refuse, stored through its lens item).
+int check_opt_conditions();
 
 // ---- variables
 extern std::int32_t variable_capacity;
@@ -130,6 +140,8 @@ constexpr std::size_t operand_text_limit = 79;
 constexpr std::size_t procedure_name_limit = 23;
 constexpr int operand_result_count = 51;
 constexpr double failed_operand_value = 1e20;
+// What a division by zero or a fractional power of a negative number gives.
+constexpr double infinite_operand_value = 1e40;
 
 extern std::vector<operand_record> operands;
 extern std::vector<operand_node> operand_nodes;

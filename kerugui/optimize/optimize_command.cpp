@@ -1,6 +1,8 @@
 // The optimization command, the derivative listing and the quiet re-optimization of
 // compensators.
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -72,6 +74,25 @@ int derivative_listing() {
   return 0;
 }
 
+// Why a damped run ended before the iteration asked for, and the operands that hold it
+// there: no change of the variables lowers an operand that could not be computed or that
+// divides by zero.
+void report_early_end(damped_end end, int iteration, int last) {
+  if (end == damped_end::last_iteration) return;
+  if (end == damped_end::small_change) msg_print(opt_stopped_small_change, {iteration, last, conditions().stop_change});
+  else msg_print(opt_stopped_no_lower_step, {iteration, last});
+  print_newline();
+  for (int k = 0; k < operand_count; ++k) {
+    const operand_record& r = operands[std::size_t(k)];
+    const std::string name = r.name[0] ? std::string(r.name) : "O" + std::to_string(k + 1);
+    if (r.failed) msg_print(opt_operand_failed, {k + 1, name.c_str()});
+    else if (std::fabs(r.value) >= infinite_operand_value)
+      msg_print(opt_operand_infinite, {k + 1, name.c_str(), r.value});
+    else continue;
+    print_newline();
+  }
+}
+
 }  // namespace
 
 int fixed_damping_loop(int mode, int last, int listing, bool report) {
@@ -131,7 +152,9 @@ int optimize_command() {
   int status = 0;
   if (mode == 3 && error_function_sums.weight_sum != 0) {
     int i = 1;
-    status = damped_iterations(true, i, last, dls.start_values, step_vector, listing);
+    damped_end end = damped_end::last_iteration;
+    status = damped_iterations(true, i, last, dls.start_values, step_vector, listing, end);
+    if (status == 0) report_early_end(end, i - 1, last);
   } else {
     status = fixed_damping_loop(mode, last, listing, true);
   }
@@ -150,7 +173,8 @@ int reoptimize_compensators(int mode, int last) {
   int status = 0;
   if (mode == 3 && error_function_sums.weight_sum != 0) {
     int i = 1;
-    status = damped_iterations(false, i, last, dls.start_values, step_vector, 0);
+    damped_end end = damped_end::last_iteration;
+    status = damped_iterations(false, i, last, dls.start_values, step_vector, 0, end);
   } else {
     status = fixed_damping_loop(mode, last, 0, false);
   }

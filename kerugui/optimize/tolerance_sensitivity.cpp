@@ -17,6 +17,7 @@ namespace {
 constexpr double tiny = 1e-40;
 // The command-table rows of the two listings.
 constexpr int cmd_sensitivity = 867, cmd_inverse_sensitivity = 868;
+constexpr int msg_no_such_listing = -3639;
 constexpr double uniform_factor = 0.5773502691896258;
 constexpr double truncated_gaussian_factor = 0.4398128305171199;
 
@@ -281,10 +282,15 @@ int sensitivity_command() { return sensitivity_listing(argument_int(0)); }
 int inverse_sensitivity_command() { return inverse_listing(argument_int(0), argument_double(1)); }
 
 // The listing chosen by the first argument runs as its own command, so that the command
-// history keeps the specific command with its arguments.
+// history keeps the specific command with its arguments. Any other choice is refused with
+// a word: taken silently, a mistyped line (an item number typed first) looks like a run
+// with nothing to list.
 int tolerance_analysis_command() {
   const int listing = argument_int(0);
-  if (listing != 0 && listing != 1) return 0;
+  if (listing != 0 && listing != 1) {
+    msg_format(msg_no_such_listing, {listing});
+    return status_prepared;
+  }
   const int kept = listing + 1;
   for (int k = 0; k < kept; ++k) ccl_args[k] = k + 1 < ccl_nargs ? ccl_args[k + 1] : nullptr;
   ccl_nargs = kept;

@@ -7,7 +7,6 @@
 namespace paraxial_detail {
 
 constexpr double tiny = 1e-40;
-constexpr double infinite_object = 9.9e7;
 
 surface_record& surf(int s);
 bool reflects(const surface_record& rec);

@@ -18,7 +18,6 @@ bool telecentric_active = false;
 
 namespace {
 
-constexpr double infinite_object = 9.9e7;
 constexpr double right_angle_slope = 5729.577893128937;
 
 enum class medium_state { plain, radial, axial };

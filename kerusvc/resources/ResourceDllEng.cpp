@@ -11,6 +11,9 @@ const QevResourceString strings[] = {
     {7741, "The update server could not be reached. Please try again later."},
     {7742, "The update information on the server could not be read."},
     {7743, "The update server sent the request to another address; redirects are refused."},
+    {7744,
+     "The update server could not be reached securely: no trusted secure connection to it could be made. "
+     "Please try again later."},
     {7767, "No installer is available for download at this time."},
     {7906, "%s has downloaded and verified the new release of %s."},
     {7907,

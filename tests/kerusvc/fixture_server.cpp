@@ -4,6 +4,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <cctype>
 #include <memory>
 
 namespace {
@@ -19,6 +20,14 @@ FixtureServer::FixtureServer() {
       auto request = std::make_shared<QByteArray>();
       connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
         request->append(socket->readAll());
+        // What is no request line (a TLS handshake sent to this plain server) gets the
+        // answer of an ordinary HTTP server, which the client's TLS layer cannot read.
+        if (!request->isEmpty() && !std::isupper(static_cast<unsigned char>(request->front()))) {
+          disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+          socket->write("HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+          socket->disconnectFromHost();
+          return;
+        }
         if (!request->contains("\r\n\r\n")) return;
         const QList<QByteArray> words = request->left(request->indexOf("\r\n")).split(' ');
         disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);

@@ -85,7 +85,7 @@ TEST_F(LanguageTest, ResourceStringsAndTheirReports) {
 }
 
 TEST_F(LanguageTest, EveryStringTheLibraryUsesIsThereWithTheArgumentsItIsGiven) {
-  for (int n : {7622, 7739, 7741, 7742, 7743, 7767, 33115})
+  for (int n : {7622, 7739, 7741, 7742, 7743, 7744, 7767, 33115})
     EXPECT_EQ(FormatResourceText(GetResourceString(n), {}).empty(), false) << n;
   EXPECT_NO_THROW(FormatResourceText(GetResourceString(7906), {L"kerugui", L"KERU"}));
   EXPECT_NO_THROW(FormatResourceText(GetResourceString(7907), {L"kerugui", L"notes", L"KERU"}));

@@ -174,6 +174,16 @@ TEST_F(UpdateCheckTest, AServerThatIsDownIsReportedUnlessQuiet) {
   EXPECT_EQ(messages.Texts(), std::vector<std::wstring>{GetResourceString(7741)});
 }
 
+// An https address whose server does not speak TLS (here the tests' plain server): the
+// failed handshake is said in a sentence, never in the TLS library's words.
+TEST_F(UpdateCheckTest, AFailedSecureConnectionIsSaidPlainly) {
+  ServeVersionFile(VersionFile("22 3 0 1"));
+  WriteIni("[Update]\nAddress=" + server.FolderUrl().replace("http:", "https:").toStdString() + "\n");
+  KeruCheckForUpdatesDllApi(nullptr, false, true);
+  EXPECT_EQ(messages.Texts(), std::vector<std::wstring>{GetResourceString(7744)});
+  EXPECT_FALSE(Offered());
+}
+
 TEST_F(UpdateCheckTest, AStalledVersionFileTimesOut) {
   SetNetworkTimeoutsForTests(300, 300);
   FixtureResponse stalled{200, QByteArray::fromStdString(VersionFile("22 3 0 1"))};

@@ -2,14 +2,25 @@
 """Independent check of the sample lenses of the public folder.
 
 Each lens file is read here, without the program: its surfaces, glasses (refractive indices
-from the Sellmeier coefficients of the public glass catalogs), mirrors and diffractive
-surfaces are traced paraxially at the primary wavelength. The focal length and F-number
-must agree with the design values the lens's notes name, and with the numbers the program
-printed for the same file in the sample-lens session, so the session's transcript is
-checked against this trace rather than against the program itself.
+from the Sellmeier coefficients of the public glass catalogs), conics, mirrors, folding
+flats and diffractive surfaces are traced, paraxially and by exact rays (Snell's law, the
+law of reflection and the grating equation, in this file alone). Three things are checked:
+
+- the focal length and F-number agree with the design values the lens's notes name, and
+  with the numbers the program printed for the same file in the sample-lens session;
+- what each lens's notes claim of it holds (an achromat's F and C focus together, a
+  paraboloid images a star perfectly, the two hyperboloids of the Ritchey-Chretien are
+  aplanatic, a telephoto's length, a retrofocus lens's back focus, and so on);
+- the wavefront on the axis that the session shows for the lens (its peak-to-valley and RMS
+  error and Strehl ratio at the first wavelength, over the pupil lattice of 17.03
+  divisions, about the image point) is the one traced here.
+
+So the session's transcript is checked against this trace rather than against the program
+itself.
 
 Usage: sample_lenses_check.py
 """
+import cmath
 import math
 import os
 import re
@@ -20,27 +31,30 @@ LENS_FOLDER = os.path.join(ROOT, "public", "len")
 CATALOG_FOLDER = os.path.join(ROOT, "public", "bin", "glc")
 SESSION = os.path.join(ROOT, "tests", "sessions", "lensfiles", "sample_lenses.session")
 
-# Design focal length and F-number of every sample, as its notes give them.
+# Design focal length, F-number and field angle of every sample, as its notes give them.
 DESIGN = {
-    "singlet.len": (100.0, 10.0),
-    "achromat.len": (100.0, 5.0),
-    "cooke_triplet.len": (100.0, 4.5),
-    "tessar.len": (100.0, 4.5),
-    "double_gauss.len": (100.0, 2.8),
-    "petzval.len": (100.0, 3.5),
-    "telephoto.len": (200.0, 5.6),
-    "retrofocus.len": (35.0, 4.0),
-    "newtonian.len": (1000.0, 8.0),
-    "ritchey_chretien.len": (2000.0, 8.0),
-    "aspheric_singlet.len": (50.0, 2.0),
-    "hybrid_achromat.len": (100.0, 5.0),
+    "singlet.len": (100.0, 10.0, 2.0),
+    "achromat.len": (100.0, 5.0, 2.0),
+    "cooke_triplet.len": (50.5, 4.5, 20.0),
+    "tessar.len": (100.0, 4.5, 25.0),
+    "double_gauss.len": (100.0, 2.8, 20.0),
+    "petzval.len": (100.0, 3.5, 8.0),
+    "telephoto.len": (200.0, 5.6, 6.0),
+    "retrofocus.len": (35.0, 4.0, 24.0),
+    "newtonian.len": (1000.0, 8.0, 0.5),
+    "ritchey_chretien.len": (2000.0, 8.0, 0.25),
+    "aspheric_singlet.len": (50.0, 2.0, 1.0),
+    "hybrid_achromat.len": (100.0, 5.0, 2.0),
 }
 
-# Rows that would change the paraxial trace but that this check does not model: a sample
-# that uses one needs the check extended first.
-UNMODELLED = {"PK", "PU", "PUC", "PI", "PIC", "AL", "ALC", "PY", "PYC", "ET", "GDT", "ASP", "TLB",
-              "TLC", "DCX", "DCY", "DCZ", "TOX", "TOY", "TOZ", "GC", "CVX", "GLF", "RDF", "THF", "RTF",
-              "SPL", "HV1", "ZOE", "SKP", "FNO", "NAO", "NAP", "PUK", "OBH", "GIH"}
+# Rows that would change the traces but that this check does not model: a sample that uses
+# one needs the check extended first.
+UNMODELLED = {"PK", "PU", "PUC", "PI", "PIC", "AL", "ALC", "PY", "PYC", "ET", "GDT", "ASP", "TLC", "DCX", "DCY",
+              "DCZ", "TOX", "TOY", "TOZ", "GC", "CVX", "GLF", "RDF", "THF", "RTF", "SPL", "HV1", "ZOE", "SKP",
+              "FNO", "NAO", "NAP", "PUK", "OBH", "GIH", "AVX3", "AVY3", "AVX4", "AVY4", "AAN", "AGN"}
+
+# Fractional pupil height of the zone where achromats join their F and C foci.
+ZONE = math.sqrt(0.5)
 
 
 def sellmeier_catalogs():
@@ -79,7 +93,8 @@ def glass_index(name, wavelength):
 
 def read_lens(path):
     """The surfaces of a lens file as dictionaries, with the lens-wide values."""
-    lens = {"surfaces": [], "wavelengths": [], "ebr": None, "title": None, "count": None}
+    lens = {"surfaces": [], "wavelengths": [], "ebr": None, "title": None, "count": None, "notes": [],
+            "stop": 1, "angle": 0.0}
     surface = None
     with open(path, encoding="latin-1") as f:
         lines = f.read().splitlines()
@@ -88,35 +103,46 @@ def read_lens(path):
     for line in lines[1:]:
         row = line.split("//")[0].strip() if not line.startswith(("SNO", "LEN", "DES")) else line.strip()
         if line.startswith("// SRF 0") or line.startswith("NXT"):
-            surface = {"medium": "AIR", "curvature": 0.0, "thickness": 0.0, "df1": 0.0, "order": 0, "dwv": 0.0}
+            surface = {"medium": "AIR", "curvature": 0.0, "thickness": 0.0, "conic": 0.0, "phase": [0.0],
+                       "order": 0, "dwv": 0.0, "apertures": {}}
             lens["surfaces"].append(surface)
             continue
         if not row:
             continue
         word, _, rest = row.partition(" ")
         values = rest.split()
+        lens.setdefault("rows", []).append(" ".join(row.split()))
         if word in UNMODELLED:
             raise AssertionError(f"{path}: row {row!r} is beyond this check")
         if word == "LEN":
             match = re.match(r'LEN NEW "(.*)" (\S+) (\d+)$', row)
             lens["title"], lens["count"] = match.group(1), int(match.group(3))
+        elif word.startswith("SNO"):
+            lens["notes"].append(re.match(r'SNO\d+ "(.*)"$', row).group(1))
         elif word == "EBR":
             lens["ebr"] = float(values[0])
+        elif word == "ANG":
+            lens["angle"] = float(values[0])
         elif word == "WV":
             lens["wavelengths"] = [float(v) for v in values]
         elif word == "GLA":
             surface["medium"] = values[0]
         elif word == "AIR":
             surface["medium"] = "AIR"
-        elif word == "RFL":
+        elif word in ("RFL", "RFH"):
             surface["medium"] = "MIRROR"
-        elif word == "TLA":
-            # A tilted flat mirror folds the axis (the row BEN bends it along) and has no power.
-            surface["tilt"] = float(values[0])
+        elif word == "AST":
+            lens["stop"] = len(lens["surfaces"]) - 1
+        elif word in ("TLA", "TLB"):
+            # A tilted flat mirror folds the axis (the row BEN bends it along) and has no power:
+            # unfolded, it is a flat mirror across the axis.
+            surface["tilt"] = (word, float(values[0]))
         elif word == "RD":
             surface["curvature"] = 1.0 / float(values[0])
         elif word == "TH":
             surface["thickness"] = float(values[0])
+        elif word == "CC":
+            surface["conic"] = float(values[0])
         elif word == "DOE":
             if values[0] != "DFR":
                 raise AssertionError(f"{path}: diffractive kind {values[0]} is beyond this check")
@@ -124,8 +150,12 @@ def read_lens(path):
             surface["order"] = int(values[0])
         elif word == "DWV":
             surface["dwv"] = float(values[0])
-        elif word == "DF1":
-            surface["df1"] = float(values[0])
+        elif re.fullmatch(r"DF\d+", word):
+            k = int(word[2:])
+            surface["phase"] += [0.0] * (k + 1 - len(surface["phase"]))
+            surface["phase"][k] = float(values[0])
+        elif word in ("AX1", "AX2", "AY1", "AY2", "ATP", "AAC"):
+            surface["apertures"].setdefault(int(values[0]), {})[word] = float(values[1])
         elif word == "END":
             if int(values[0]) != len(lens["surfaces"]) - 1:
                 raise AssertionError(f"{path}: END {values[0]} after {len(lens['surfaces']) - 1} surfaces")
@@ -133,55 +163,445 @@ def read_lens(path):
     return lens
 
 
-def paraxial(lens):
-    """Focal length and F-number of a lens whose object is at infinity."""
-    wavelength = lens["wavelengths"][0]
-    surfaces = lens["surfaces"]
-    if surfaces[0]["thickness"] < 1e10:
-        raise AssertionError("the samples image a distant object")
+def index_after(surface, wavelength):
+    return 1.0 if surface["medium"] in ("AIR", "MIRROR") else glass_index(surface["medium"], wavelength)
+
+
+def phase_power(surface, wavelength):
+    """Paraxial power of a radial phase surface: its path m (l / l0) (DF1 r^2 + ...)."""
+    if len(surface["phase"]) < 2:
+        return 0.0
+    return -2.0 * surface["order"] * wavelength * surface["phase"][1] / surface["dwv"]
+
+
+def paraxial_rays(lens, wavelength, y, nu, first=1):
+    """A paraxial ray from surface `first` on: its height and reduced slope n u after the
+    last surface before the image, signed indices turning at mirrors."""
     n, sign = 1.0, 1.0
-    y, nu = lens["ebr"], 0.0
-    for s in surfaces[1:]:
-        medium = s["medium"]
-        if s.get("tilt") and (medium != "MIRROR" or s["curvature"] != 0.0):
+    surfaces = lens["surfaces"]
+    for s in surfaces[first:-1]:
+        if s.get("tilt") and (s["medium"] != "MIRROR" or s["curvature"] != 0.0):
             raise AssertionError("only flat mirrors may be tilted in a sample")
-        if medium == "MIRROR":
+        if s["medium"] == "MIRROR":
             sign = -sign
             n_after = -n
         else:
-            n_after = sign * (1.0 if medium == "AIR" else glass_index(medium, wavelength))
-        power = s["curvature"] * (n_after - n)
-        if s["df1"]:
-            power += -2.0 * s["order"] * wavelength * s["df1"] / s["dwv"]
-        nu -= y * power
+            n_after = sign * index_after(s, wavelength)
+        nu -= y * (s["curvature"] * (n_after - n) + phase_power(s, wavelength))
         n = n_after
         y += s["thickness"] * nu / n
+    return y, nu, n
+
+
+def paraxial(lens, wavelength=None):
+    """Focal length and F-number of a lens whose object is at infinity."""
+    wavelength = wavelength or lens["wavelengths"][0]
+    if lens["surfaces"][0]["thickness"] < 1e10:
+        raise AssertionError("the samples image a distant object")
+    _, nu, _ = paraxial_rays(lens, wavelength, lens["ebr"], 0.0)
     efl = -lens["ebr"] / nu
     return efl, abs(efl) / (2.0 * lens["ebr"])
 
 
+def exit_pupil_radius(lens):
+    """Distance from the exit pupil to the image (the reference sphere's radius): the stop's
+    centre imaged by the surfaces after it."""
+    wavelength = lens["wavelengths"][0]
+    stop = lens["stop"]
+    n = 1.0
+    for s in lens["surfaces"][1:stop]:
+        n = -n if s["medium"] == "MIRROR" else math.copysign(index_after(s, wavelength), n)
+    surfaces = lens["surfaces"]
+    # A ray through the stop's centre, traced from the stop to the last surface.
+    y, nu = 0.0, 0.01 * n
+    for s in surfaces[stop:-1]:
+        n_after = -n if s["medium"] == "MIRROR" else math.copysign(index_after(s, wavelength), n)
+        nu -= y * (s["curvature"] * (n_after - n) + phase_power(s, wavelength))
+        n = n_after
+        last = s["thickness"]
+        y += last * nu / n
+    # Where it crosses the axis, from the image plane.
+    return y * n / nu
+
+
+# ---- exact rays
+
+def conic_hit(p, d, z0, c, k):
+    """Where the ray p + t d meets the conic of curvature c and conic constant k with its
+    vertex at z0: the point and the unit normal, or None."""
+    px, py, pz = p[0], p[1], p[2] - z0
+    dx, dy, dz = d
+    a = c * (dx * dx + dy * dy + (1 + k) * dz * dz)
+    b = 2 * (c * (px * dx + py * dy + (1 + k) * pz * dz) - dz)
+    cc = c * (px * px + py * py + (1 + k) * pz * pz) - 2 * pz
+    disc = b * b - 4 * a * cc
+    if disc < 0:
+        return None
+    # The root that stays finite as the curvature goes to 0: the sheet through the vertex.
+    root = math.sqrt(disc)
+    den = -b + (root if dz >= 0 else -root)
+    if den == 0:
+        return None
+    t = 2 * cc / den
+    q = [p[0] + t * dx, p[1] + t * dy, p[2] + t * dz]
+    normal = [c * q[0], c * q[1], c * (1 + k) * (q[2] - z0) - 1.0]
+    length = math.sqrt(sum(v * v for v in normal))
+    return t, q, [v / length for v in normal]
+
+
+def blocked(surface, q):
+    """Whether a special aperture of the surface stops the ray at q (ellipses only)."""
+    for entry in surface["apertures"].values():
+        if entry.get("ATP", 1) not in (0, 1):
+            raise AssertionError("only elliptic special apertures are modelled")
+        cx, cy = (entry["AX1"] + entry["AX2"]) / 2, (entry["AY1"] + entry["AY2"]) / 2
+        hx, hy = (entry["AX2"] - entry["AX1"]) / 2, (entry["AY2"] - entry["AY1"]) / 2
+        inside = ((q[0] - cx) / hx) ** 2 + ((q[1] - cy) / hy) ** 2 <= 1
+        if entry.get("AAC") == 2 and inside or entry.get("AAC") == 4 and not inside:
+            return True
+    return False
+
+
+def exact_ray(lens, p, d, wavelength, image_shift=0.0):
+    """A ray from p along the unit direction d through every surface to the image plane
+    (moved by image_shift along the axis): the image point, the last direction, the optical
+    path from p to the image plane and the index there; None when the ray fails."""
+    n, z, opl = 1.0, 0.0, 0.0
+    surfaces = lens["surfaces"]
+    for i, s in enumerate(surfaces[1:], 1):
+        hit = conic_hit(p, d, z, s["curvature"], s["conic"])
+        if hit is None:
+            return None
+        t, p, normal = hit
+        opl += n * t
+        if i == len(surfaces) - 1:
+            break
+        if blocked(s, p):
+            return None
+        cosine = sum(d[j] * normal[j] for j in range(3))
+        if cosine > 0:
+            normal, cosine = [-v for v in normal], -cosine
+        if s["medium"] == "MIRROR":
+            d = [d[j] - 2 * cosine * normal[j] for j in range(3)]
+        else:
+            n1 = index_after(s, wavelength)
+            mu = n / n1
+            k = 1 - mu * mu * (1 - cosine * cosine)
+            if k < 0:
+                return None
+            f = -mu * cosine - math.sqrt(k)
+            d = [mu * d[j] + f * normal[j] for j in range(3)]
+            if len(s["phase"]) > 1:
+                # The grating equation on a flat phase surface: the tangential momentum
+                # gains m (l / l0) grad phi; the path gains m (l / l0) phi.
+                r2 = p[0] * p[0] + p[1] * p[1]
+                grad = sum(2 * j * a * r2 ** (j - 1) for j, a in enumerate(s["phase"]) if j > 0)
+                m = s["order"] * wavelength / s["dwv"]
+                kx, ky = d[0] + m * grad * p[0] / n1, d[1] + m * grad * p[1] / n1
+                d = [kx, ky, math.copysign(math.sqrt(1 - kx * kx - ky * ky), d[2])]
+                opl += m * sum(a * r2 ** j for j, a in enumerate(s["phase"]))
+            n = n1
+        z += s["thickness"]
+    if image_shift:
+        t = image_shift / d[2]
+        p = [p[j] + t * d[j] for j in range(3)]
+        opl += n * t
+    return p, d, opl, n
+
+
+def axial_ray(lens, height, wavelength, image_shift=0.0):
+    return exact_ray(lens, [0.0, height, -1.0], [0.0, 0.0, 1.0], wavelength, image_shift)
+
+
+def axis_crossing(lens, fraction, wavelength):
+    """Where the axial ray of that pupil fraction crosses the axis, from the image plane."""
+    p, d, _, _ = axial_ray(lens, fraction * lens["ebr"], wavelength)
+    return -p[1] * d[2] / d[1]
+
+
+def paraxial_focus(lens, wavelength):
+    return axis_crossing(lens, 1e-4, wavelength)
+
+
+def rim_height(lens, wavelength, shift):
+    """Height of the rim ray of the axial bundle on the image plane moved by shift."""
+    return axial_ray(lens, lens["ebr"], wavelength, shift)[0][1]
+
+
+def lattice(divisions=17.03):
+    """The points of the pupil lattice inside the unit circle, as the spot diagrams trace it:
+    lines and points at the odd multiples of round(16200 / d) units of 1/16200 of the
+    radius, out to the rim."""
+    unit = 16200
+    half = math.floor(1.0 / (divisions / unit) + 0.5)
+    lines = (unit - half) // (2 * half)
+    coords = [(2 * k + 1) * half / unit for k in range(-lines - 1, lines + 1)]
+    return [(x, y) for y in coords for x in coords if x * x + y * y <= 1.0]
+
+
+def axial_wavefront(lens, image_shift=0.0, points=None):
+    """Peak-to-valley and RMS wavefront error and Strehl ratio (the mean phasor, squared) in
+    waves of the first wavelength, about the axial image point on the reference sphere
+    through the exit pupil, over the pupil lattice."""
+    wavelength = lens["wavelengths"][0]
+    radius = exit_pupil_radius(lens) + image_shift
+    paths = []
+    for x, y in points or lattice():
+        ray = exact_ray(lens, [x * lens["ebr"], y * lens["ebr"], -1.0], [0.0, 0.0, 1.0], wavelength, image_shift)
+        if ray is None:
+            continue
+        p, d, opl, n = ray
+        # Back along the ray to the sphere of that radius about the image point.
+        q = [p[0], p[1], 0.0]
+        b = sum(q[j] * d[j] for j in range(3))
+        t = -b - math.sqrt(b * b - (sum(v * v for v in q) - radius * radius))
+        paths.append(opl + n * t)
+    waves = [(v - paths[0]) * 1000.0 / wavelength for v in paths]
+    mean = sum(waves) / len(waves)
+    rms = math.sqrt(sum((w - mean) ** 2 for w in waves) / len(waves))
+    phasor = sum(cmath.exp(2j * math.pi * w) for w in waves) / len(waves)
+    return max(waves) - min(waves), rms, abs(phasor) ** 2
+
+
+def golden_minimum(f, low, high, steps=80):
+    g = (math.sqrt(5) - 1) / 2
+    for _ in range(steps):
+        a, b = high - g * (high - low), low + g * (high - low)
+        if f(a) < f(b):
+            high = b
+        else:
+            low = a
+    return (low + high) / 2
+
+
+def polychromatic_spot(lens, shift):
+    """RMS radius of the axial spot of every wavelength on the image plane moved by shift."""
+    total, count = 0.0, 0
+    for wavelength in lens["wavelengths"]:
+        for x, y in lattice():
+            if x < 0:
+                continue
+            ray = exact_ray(lens, [x * lens["ebr"], y * lens["ebr"], -1.0], [0.0, 0.0, 1.0], wavelength, shift)
+            if ray is not None:
+                total += ray[0][0] ** 2 + ray[0][1] ** 2
+                count += 1
+    return math.sqrt(total / count)
+
+
+# ---- what the notes claim
+
+def notes_text(lens):
+    return " ".join(lens["notes"])
+
+
+def check_achromat(test, lens):
+    """F and C focus together at 0.7 of the aperture, d's rim ray meets d's paraxial focus,
+    and the image lies at the best focus of the three wavelengths."""
+    d, f, c = lens["wavelengths"]
+    test.assertAlmostEqual(axis_crossing(lens, ZONE, f), axis_crossing(lens, ZONE, c), delta=0.002)
+    test.assertLess(abs(rim_height(lens, d, paraxial_focus(lens, d))), 0.5e-3)
+    best = golden_minimum(lambda s: polychromatic_spot(lens, s), -1.0, 1.0)
+    test.assertLess(abs(best), 0.005)
+
+
+def check_singlet(test, lens):
+    """The bending of least spherical aberration: bent either way at the same focal length,
+    the rim ray misses the paraxial focus by more."""
+    d = lens["wavelengths"][0]
+    efl, _ = paraxial(lens)
+    first, second = lens["surfaces"][1], lens["surfaces"][2]
+
+    def spherical(c1):
+        saved = first["curvature"], second["curvature"]
+        first["curvature"] = c1
+        # The second curvature that keeps the focal length, by the secant method.
+        lo, hi = saved[1] - 0.005, saved[1] + 0.005
+        for _ in range(60):
+            second["curvature"] = lo
+            f_lo = paraxial(lens)[0] - efl
+            second["curvature"] = hi
+            f_hi = paraxial(lens)[0] - efl
+            lo, hi = hi, hi - f_hi * (hi - lo) / (f_hi - f_lo)
+            if abs(hi - lo) < 1e-15:
+                break
+        second["curvature"] = hi
+        value = abs(rim_height(lens, d, paraxial_focus(lens, d)))
+        first["curvature"], second["curvature"] = saved
+        return value
+
+    own = spherical(first["curvature"])
+    for factor in (0.8, 0.9, 0.95, 1.05, 1.1, 1.2):
+        test.assertLess(own, spherical(first["curvature"] * factor) * 1.001, factor)
+
+
+def check_aspheric_singlet(test, lens):
+    """A hyperboloid of conic -n squared focuses the beam in the glass perfectly."""
+    n = glass_index(lens["surfaces"][1]["medium"], lens["wavelengths"][0])
+    test.assertAlmostEqual(lens["surfaces"][2]["conic"], -n * n, delta=1e-5)
+    test.assertLess(axial_wavefront(lens)[1], 1e-3)
+
+
+def check_cooke_triplet(test, lens):
+    """The textbook prescription the notes quote, the stop on surface 4, and the image at the
+    best focus of d on the axis."""
+    text = notes_text(lens)
+    radii = [float(v) for v in re.search(r"radii ([-\d. ]+),", text).group(1).split()]
+    thicknesses = [float(v) for v in re.search(r"thicknesses ([-\d. ]+),", text).group(1).split()]
+    surfaces = lens["surfaces"][1:7]
+    test.assertEqual([round(1 / s["curvature"], 3) for s in surfaces], radii)
+    test.assertEqual([s["thickness"] for s in surfaces[:5]], thicknesses)
+    test.assertEqual([s["medium"] for s in surfaces], ["N-SK16", "AIR", "N-F2", "AIR", "N-SK16", "AIR"])
+    test.assertEqual(lens["stop"], 4)
+    best = golden_minimum(lambda s: axial_wavefront(lens, s)[1], -0.2, 0.2)
+    test.assertLess(abs(best), 0.01)
+
+
+def check_drawn_as_a_telescope(test, lens):
+    """Mirrors drawn with hatched backs (RFH), fans of rays in the plan section that the
+    lens drawing shows (the default sets' fans in x), and a drawing that reaches the image."""
+    test.assertEqual(lens["rows"].count("RFH"), 2)
+    for row in ("DLYF 0 Off", "DLYF 2 Off", "DLRS 3"):
+        test.assertIn(row, lens["rows"])
+
+
+def check_newtonian(test, lens):
+    """A paraboloid of radius 2f images a star perfectly; the diagonal, tilted 45 degrees in
+    the plan section, stands 850 in front of it and the focus 150 to the side."""
+    check_drawn_as_a_telescope(test, lens)
+    primary, diagonal = lens["surfaces"][1], lens["surfaces"][2]
+    efl, _ = paraxial(lens)
+    test.assertEqual(primary["conic"], -1.0)
+    test.assertAlmostEqual(-1 / primary["curvature"], 2 * efl, delta=1e-6)
+    test.assertEqual(diagonal.get("tilt"), ("TLB", 45.0))
+    test.assertEqual((primary["thickness"], diagonal["thickness"]), (-850.0, 150.0))
+    test.assertAlmostEqual(paraxial_focus(lens, lens["wavelengths"][0]), 0.0, delta=1e-6)
+    test.assertLess(axial_wavefront(lens)[1], 1e-4)
+
+
+def check_ritchey_chretien(test, lens):
+    """Both conics from the aplanatic two-mirror formulas for primary focal length f1,
+    secondary magnification m and back focus b (D. J. Schroeder, Astronomical Optics):
+    K1 = -1 - 2 (1 + beta) / (m^2 (m - beta)), K2 = -((m + 1)/(m - 1))^2 - 2 m (m + 1) /
+    ((m - 1)^3 (m - beta)), beta = b / f1; no spherical aberration on the axis, and at the
+    edge of the field the coma of the tangential fan's rim rays under 2 % of a classical
+    Cassegrain's (paraboloid primary) of the same layout: what remains, 1.1 %, is of higher
+    order (it stays with the prescription unrounded)."""
+    check_drawn_as_a_telescope(test, lens)
+    primary, secondary = lens["surfaces"][1], lens["surfaces"][2]
+    f1, m, b = 750.0, 8.0 / 3.0, 250.0
+    # The secondary's shadow on the primary, the obscuration the notes give, is the
+    # secondary's own size: the axial bundle's width where the secondary stands.
+    shadow = primary["apertures"][1]
+    test.assertEqual((shadow["AAC"], shadow["AX2"], shadow["AY2"]), (2, 47.0, 47.0))
+    test.assertIn(f"obscuration {shadow['AY2'] / lens['ebr']:.3f}", notes_text(lens))
+    test.assertAlmostEqual(lens["ebr"] * (1 + primary["thickness"] / f1), shadow["AY2"], delta=2.0)
+    beta = b / f1
+    test.assertAlmostEqual(-0.5 / primary["curvature"], f1, delta=1e-6)
+    test.assertAlmostEqual(primary["conic"], -1 - 2 * (1 + beta) / (m * m * (m - beta)), delta=1e-6)
+    test.assertAlmostEqual(secondary["conic"],
+                           -((m + 1) / (m - 1)) ** 2 - 2 * m * (m + 1) / ((m - 1) ** 3 * (m - beta)), delta=1e-6)
+    test.assertAlmostEqual(primary["thickness"] + secondary["thickness"], b, delta=0.01)
+    test.assertLess(axial_wavefront(lens)[1], 0.01)
+
+    def coma(conics):
+        # The rays of the tangential fan with the primary's centre open, the chief ray too.
+        saved = primary["conic"], secondary["conic"], primary["apertures"]
+        primary["conic"], secondary["conic"], primary["apertures"] = conics + ({},)
+        angle = math.radians(lens["angle"])
+        d = [0.0, math.sin(angle), math.cos(angle)]
+        start = lambda h: [0.0, h - math.tan(angle), -1.0]
+        ends = [exact_ray(lens, start(h), d, lens["wavelengths"][0])[0][1] for h in (lens["ebr"], -lens["ebr"])]
+        middle = exact_ray(lens, start(0.0), d, lens["wavelengths"][0])[0][1]
+        primary["conic"], secondary["conic"], primary["apertures"] = saved
+        return (ends[0] + ends[1]) / 2 - middle
+
+    classical = coma((-1.0, -((m + 1) / (m - 1)) ** 2))
+    test.assertLess(abs(coma((primary["conic"], secondary["conic"]))), 0.02 * abs(classical))
+
+
+def check_stop(surface):
+    def check(test, lens):
+        test.assertEqual(lens["stop"], surface)
+        test.assertIn(f"surface {surface} is the stop", notes_text(lens))
+    return check
+
+
+def check_telephoto(test, lens):
+    """From the front vertex to the image 0.8 of the focal length."""
+    efl, _ = paraxial(lens)
+    length = sum(s["thickness"] for s in lens["surfaces"][1:-1])
+    test.assertAlmostEqual(length / efl, 0.8, delta=0.002)
+
+
+def check_retrofocus(test, lens):
+    """A back focus of 45, longer than the focal length, and the stop on surface 7."""
+    test.assertEqual(lens["surfaces"][-2]["thickness"], 45.0)
+    test.assertGreater(45.0, paraxial(lens)[0])
+    check_stop(7)(test, lens)
+
+
+def no_claim(test, lens):
+    pass
+
+
+CLAIMS = {
+    "singlet.len": check_singlet,
+    "achromat.len": check_achromat,
+    "cooke_triplet.len": check_cooke_triplet,
+    "tessar.len": no_claim,
+    "double_gauss.len": check_stop(6),
+    "petzval.len": no_claim,
+    "telephoto.len": check_telephoto,
+    "retrofocus.len": check_retrofocus,
+    "newtonian.len": check_newtonian,
+    "ritchey_chretien.len": check_ritchey_chretien,
+    "aspheric_singlet.len": check_aspheric_singlet,
+    "hybrid_achromat.len": check_achromat,
+}
+
+
+# ---- what the session shows
+
+def reading(text):
+    """A printed number with the half unit of its last printed digit: the program prints six
+    decimals, or five significant digits in exponent form, or -- for 0."""
+    if text == "--":
+        return 0.0, 0.5e-6
+    mantissa = text.lower().split("e")[0]
+    decimals = len(mantissa.split(".")[1]) if "." in mantissa else 0
+    exponent = int(text.lower().split("e")[1]) if "e" in text.lower() else 0
+    return float(text), 0.5 * 10.0 ** (exponent - decimals)
+
+
 def session_values():
-    """The program's focal length and F-number of each lens the sample-lens session opens."""
-    values, current = {}, None
-    # Each number with the half unit of its last printed digit: the program prints six
-    # decimals, or five significant digits in exponent form for large values.
-    def reading(text):
-        mantissa = text.lower().split("e")[0]
-        decimals = len(mantissa.split(".")[1]) if "." in mantissa else 0
-        exponent = int(text.lower().split("e")[1]) if "e" in text.lower() else 0
-        return float(text), 0.5 * 10.0 ** (exponent - decimals)
+    """What the sample-lens session shows for each lens it opens: focal length, F-number,
+    the axial wavefront's peak-to-valley, RMS and Strehl ratio, and the height on the image
+    of each axial ray it traces (pupil fraction, wavelength number, height)."""
+    values, current, wavefront_next, ray = {}, None, False, None
     with open(SESSION, encoding="utf-8") as f:
         for line in f:
             opened = re.match(r"> open lens public len (\S+)", line)
             if opened:
                 current = opened.group(1)
                 continue
+            traced = re.match(r"> ray 0 0 0 0 0 (\S+) 0 (\d)$", line)
+            if traced:
+                ray = (float(traced.group(1)), int(traced.group(2)))
+                continue
+            landed = re.match(r"\s+(\d+)\s+(\S+)\s", line)
+            if ray and landed and int(landed.group(1)) == len(read_lens(os.path.join(LENS_FOLDER, current))["surfaces"]) - 1:
+                values.setdefault(current, {}).setdefault("rays", []).append(ray + (reading(landed.group(2)),))
+                ray = None
             efl = re.search(r"Effective focal length\s+(\S+)", line)
             fno = re.search(r"Working F-number\s+(\S+)", line)
             if efl:
                 values.setdefault(current, {})["efl"] = reading(efl.group(1))
             if fno:
                 values.setdefault(current, {})["fno"] = reading(fno.group(1))
+            if wavefront_next:
+                pv, rms, strehl = line.split()[:3]
+                values.setdefault(current, {})["wavefront"] = (reading(pv), reading(rms), reading(strehl))
+            wavefront_next = line.startswith("Wavelength (P-V, RMS, Strehl")
     return values
 
 
@@ -191,9 +611,9 @@ class SampleLenses(unittest.TestCase):
         self.assertEqual(files, sorted(DESIGN))
         self.assertEqual(sorted(session_values()), sorted(DESIGN))
 
-    def test_focal_length_and_f_number(self):
+    def test_focal_length_f_number_and_field(self):
         printed = session_values()
-        for name, (design_efl, design_fno) in sorted(DESIGN.items()):
+        for name, (design_efl, design_fno, design_field) in sorted(DESIGN.items()):
             with self.subTest(lens=name):
                 lens = read_lens(os.path.join(LENS_FOLDER, name))
                 self.assertTrue(lens.get("ended"))
@@ -202,18 +622,49 @@ class SampleLenses(unittest.TestCase):
                 # Radii and thicknesses are rounded to 0.01 in the files.
                 self.assertAlmostEqual(efl / design_efl, 1.0, delta=0.003)
                 self.assertAlmostEqual(fno / design_fno, 1.0, delta=0.003)
+                self.assertEqual(lens["angle"], design_field)
                 for key, value in (("efl", efl), ("fno", fno)):
                     shown, half_unit = printed[name][key]
                     self.assertAlmostEqual(shown, value, delta=1.01 * half_unit)
 
-    def test_notes_name_the_source(self):
+    def test_notes_name_the_source_and_the_design(self):
+        for name, (design_efl, design_fno, design_field) in sorted(DESIGN.items()):
+            with self.subTest(lens=name):
+                text = notes_text(read_lens(os.path.join(LENS_FOLDER, name)))
+                self.assertGreaterEqual(len(text), 100)
+                self.assertRegex(text, r"[Dd]esigned here|first principles|patent|textbook")
+                self.assertIn(f"f {design_efl:g}", text)
+                self.assertIn(f"F/{design_fno:g}", text)
+
+    def test_what_the_notes_claim(self):
+        for name, check in sorted(CLAIMS.items()):
+            with self.subTest(lens=name):
+                check(self, read_lens(os.path.join(LENS_FOLDER, name)))
+
+    def test_rays_as_the_session_shows_them(self):
+        """The achromats' F and C rays of the zone land where this trace puts them: the
+        program's dispersion of glass and of the diffractive surface is the grating
+        equation's and the catalog's."""
+        printed = session_values()
+        for name in ("achromat.len", "hybrid_achromat.len"):
+            lens = read_lens(os.path.join(LENS_FOLDER, name))
+            rays = printed[name]["rays"]
+            self.assertEqual([(f, w) for f, w, _ in rays], [(0.7071, 2), (0.7071, 3)])
+            for fraction, number, (shown, half_unit) in rays:
+                with self.subTest(lens=name, wavelength=number):
+                    height = axial_ray(lens, fraction * lens["ebr"], lens["wavelengths"][number - 1])[0][1]
+                    self.assertAlmostEqual(shown, height, delta=1.01 * half_unit)
+
+    def test_axial_wavefront_as_the_session_shows_it(self):
+        printed = session_values()
         for name in sorted(DESIGN):
             with self.subTest(lens=name):
-                with open(os.path.join(LENS_FOLDER, name), encoding="latin-1") as f:
-                    notes = [line for line in f if line.startswith("SNO")]
-                self.assertGreaterEqual(len(notes), 3)
-                text = " ".join(notes)
-                self.assertRegex(text, r"[Dd]esigned here|first principles|patent|textbook")
+                traced = axial_wavefront(read_lens(os.path.join(LENS_FOLDER, name)))
+                # The program's paths carry rounding of some 1e-10 of a lens unit, and its
+                # phasors take their phases in whole degrees (its table of sines), which moves
+                # a Strehl ratio by up to some 0.002.
+                for value, (shown, half_unit), slack in zip(traced, printed[name]["wavefront"], (2e-6, 2e-6, 2e-3)):
+                    self.assertAlmostEqual(shown, value, delta=1.01 * half_unit + slack)
 
 
 if __name__ == "__main__":

@@ -41,6 +41,21 @@ TEST(spot_lattice, grid_divisions_give_the_documented_lattice_or_are_refused) {
   for (double d : {0.0, -3.0, 1e-9, 1e7, std::nan("")}) EXPECT_FALSE(spot_lattice_for(d, l)) << d;
 }
 
+// Whatever the rounding of the step, the lattice reaches the rim within one step and is
+// symmetric about the axis: its last line (and point) is its first mirrored.
+TEST(spot_lattice, every_count_spans_the_pupil_symmetrically) {
+  constexpr int rim = 16200;
+  for (int d = 2; d <= 5000; ++d) {
+    spot_lattice l{};
+    ASSERT_TRUE(spot_lattice_for(d, l)) << d;
+    EXPECT_LE(std::fabs(l.half_step - static_cast<double>(rim) / d), 0.5 + 1e-9) << d;
+    EXPECT_EQ(-l.first + l.lines * l.step, l.first) << d;
+    EXPECT_EQ(l.first, l.half_step + l.half_lines * l.step) << d;
+    EXPECT_LE(l.first, rim) << d;
+    EXPECT_GT(l.first + l.step, rim) << d;
+  }
+}
+
 TEST_F(spot_test, store_starts_at_ten_thousand_when_the_capacity_is_not_positive) {
   set_pref_int_plain(pref_max_spd_rays, 0);
   ASSERT_EQ(alloc_spot_store(), 0);
@@ -147,7 +162,7 @@ TEST_F(spot_test, obstructions_that_part_the_pupil_leave_gaps_and_take_their_sha
       // The last points of four lines, at 5/6: the pupil trimmed, not parted.
       {"edge cut off", block(3.5, 10, -10, 10), false, 28, false},
       {"edge cut off, half pupil", block(3.5, 10, -10, 10), true, 12, false},
-      // Aimed by the pupil's real bounds the whole square of the lattice is traced, 56
+      // Aimed by the pupil's real bounds the whole square of the lattice is traced, 36
       // points of each wavelength: those beyond the pupil's rim stop there and have no share
       // of the weight.
       {"square traced inside the pupil's bounds", {"AP CHK 5", "RAIM 2"}, false, 32, false},

@@ -5,8 +5,8 @@ Biconvex R +50 / -50, centre thickness 5, index 1.5, entrance beam radius 5 with
 on the first surface, object on the axis at infinity, image at the paraxial focus
 49.152542 behind the second surface, wavelength 0.58756 um. The pupil lattice of d
 divisions (the argument, 17.03 when none): lines and points at odd multiples of
-round(16200 / d) lattice units (1/16200 of the pupil radius; 951 for 17.03), points
-inside the unit circle traced, every ray of weight 1.
+round(16200 / d) lattice units (1/16200 of the pupil radius; 951 for 17.03) out to the
+rim, points inside the unit circle traced, every ray of weight 1.
 
 Prints the RMS spot in y, x and radially at the paraxial image, its best radial focus
 shift and the radial RMS there, the Airy radius 0.60984 lambda / (n' rho) with rho the
@@ -82,15 +82,15 @@ def trace(x, y, image_z):
 
 
 def lattice(div):
-    # The pupil points of d divisions inside the unit circle, row by row.
+    # The pupil points of d divisions inside the unit circle, row by row: the odd multiples
+    # of the half step out to the rim, as many on each side of the axis.
     u = 1.0 / 16200.0
-    lines = int(div)
     half = math.floor(1.0 / (u * div) + 0.5)
-    step = 2 * half
-    first = half + int((div - 1.0) * 0.5) * step
-    for line in range(lines + 1):
-        for m in range(lines + 2):
-            px, py = (-first + m * step) * u, (-first + line * step) * u
+    lines = (16200 - half) // (2 * half)
+    coords = [(2 * k + 1) * half for k in range(-lines - 1, lines + 1)]
+    for y in coords:
+        for x in coords:
+            px, py = x * u, y * u
             if px * px + py * py <= 1.0:
                 yield px, py
 
