@@ -90,9 +90,6 @@ int gradient_path_points(const ray_record& ray) {
   return static_cast<int>(std::min<double>(static_cast<double>(grin_path_points.size()), last + 1));
 }
 
-// Objects this far away are at infinity: their rays have no start point to draw.
-constexpr double infinite_object = 1e8;
-
 // Where a drawn ray begins in front of the first drawn surface f, in f's frame: the ray
 // reached f from `before`, so the segment runs back along the light's path before f bends
 // it, to the plane initial_distance in front of f, never behind the surface; with an
