@@ -10,6 +10,12 @@ namespace {
 
 constexpr int msg_from = -2721, msg_to = -2722, msg_points = -2723, msg_difference = -2724;
 
+// Real fields (a blank and eleven characters).
+const column_layout point_rows{
+    "surface points", {{0, msg_points}}, " *(--|-?\\d)", equal_columns(12, {"Y A", "Y B", "X A", "X B", "Z A", "Z B"})};
+const column_layout difference_rows{
+    "surface point distance", {{0, msg_difference}}, " *(--|-?\\d)", equal_columns(12, {"DX", "DY", "DZ", "DISTANCE"})};
+
 // The point of a surface at (x, y) on it, in that surface's frame.
 void surface_point(int surface, double y, double x, double p[3]) {
   sag_normal sn{};
@@ -39,11 +45,11 @@ int surface_distance_listing(const surface_pair_points& r) {
   sink::msg_print(msg_to);
   sink::print_int3(r.surface_b);
   sink::print_newline();
-  sink::msg_print(msg_points);
+  print_column_headings(point_rows);
   sink::print_newline();
   for (double v : {r.y_a, r.y_b, r.x_a, r.x_b, z_a}) print_real_field(v);
   print_real_line(z_b);
-  sink::msg_print(msg_difference);
+  print_column_headings(difference_rows);
   sink::print_newline();
   for (double v : d) print_real_field(v);
   print_real_line(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));

@@ -1,0 +1,40 @@
+#include "base/column_layout.h"
+
+#include <utility>
+
+#include "base/report_sink.h"
+
+namespace {
+
+std::vector<const column_layout*>& registry() {
+  static std::vector<const column_layout*> layouts;
+  return layouts;
+}
+
+}  // namespace
+
+column_layout::column_layout(std::string_view name_, std::vector<heading_part> heading_, std::string_view rows_,
+                             std::vector<layout_column> columns, int indent)
+    : column_layout(name_, std::move(heading_), rows_, std::vector<layout_line>{{indent, std::move(columns)}}) {}
+
+column_layout::column_layout(std::string_view name_, std::vector<heading_part> heading_, std::string_view rows_,
+                             std::vector<layout_line> lines_)
+    : name(name_), heading(std::move(heading_)), rows(rows_), lines(std::move(lines_)) {
+  registry().push_back(this);
+}
+
+std::vector<layout_column> equal_columns(int width, std::initializer_list<std::string_view> headings) {
+  std::vector<layout_column> columns;
+  for (std::string_view heading : headings) columns.push_back({heading, width});
+  return columns;
+}
+
+const std::vector<const column_layout*>& column_layouts() { return registry(); }
+
+void print_column_headings(const column_layout& layout) {
+  for (const heading_part& part : layout.heading) {
+    if (part.blanks > 0) sink::print_blanks(part.blanks);
+    if (part.message != 0) sink::msg_print(part.message, {part.argument});
+    if (part.line_end) sink::print_newline();
+  }
+}
