@@ -251,10 +251,12 @@ int open_choice_list(const char* shown) {
   if (row_count() > most_rows_shown) {
     platform::set_list_top_index(list_box(), std::min(row_count() - 29, std::max(k - 14, 1)) - 1);
   }
-  // The keyboard stays in the command line, which holds the default as for a typed answer:
-  // Enter takes it, the arrows step from its row (from the middle of the view without one).
+  // The keyboard stays in the command line, which holds the default as for a typed answer,
+  // or without one the text of the row offered, all selected: Enter or OK takes it, typing
+  // replaces it, the arrows step from its row.
   if (const platform::Window line = command_line_control()) platform::set_focus(line);
-  chosen_list_item = shown && *shown ? k : 0;
+  if (shown && *shown) chosen_list_item = k;
+  else choose_row(k);
   return k;
 }
 

@@ -119,9 +119,17 @@ TEST_F(list_window, KeysStepTheChoiceIntoTheCommandLine) {
   EXPECT_EQ(top_row(), 4);
 }
 
-TEST_F(list_window, FirstStepWithoutAChoiceTakesTheMiddleOfTheView) {
+TEST_F(list_window, WithoutADefaultTheFirstRowIsOfferedAndAClearedChoiceStepsFromTheMiddle) {
   set_numbered_list(40);
+  // A question without a default offers its first row, in the list and in the command line,
+  // so that Enter takes it as it takes a default.
   open_choice_list(nullptr);
+  EXPECT_EQ(chosen_list_item, 1);
+  EXPECT_EQ(selected_row(), 1);
+  EXPECT_EQ(line(), "item1");
+  press(platform::key_down);
+  EXPECT_EQ(chosen_list_item, 2);
+  clear_list_selection();
   ASSERT_EQ(chosen_list_item, 0);
   press(platform::key_down);
   // Top 0 (from 0), page 36: (0 + 36 + 1 + 0) / 2 = 18.
