@@ -229,7 +229,8 @@ void show_status(const char* text) {
   if (!status) return;
   const platform::Font font = control_font();
   const int room = platform::window_rect(status).width() - 2;
-  platform::set_control_text(status, fit_text(line, room, [&font](const std::string& t) { return font.text_width(t); }));
+  platform::set_control_text(status,
+                             fit_text(line, room, [&font](const std::string& t) { return font.text_width(t); }));
 }
 
 }  // namespace

@@ -21,8 +21,7 @@ TEST(fit_lines, ATextThatFitsStaysOneLineWithoutItsOuterBlanks) {
 }
 
 TEST(fit_lines, TheStatusLineBreaksBetweenItsPartsNotInsideThem) {
-  const std::string status =
-      "          Keru Stock Optics KSBX25-050   diameter 25.400   focal length 50.000   48.392";
+  const std::string status = "          Keru Stock Optics KSBX25-050   diameter 25.400   focal length 50.000   48.392";
   EXPECT_EQ(fit_lines(status, 50, characters),
             lines({"Keru Stock Optics KSBX25-050   diameter 25.400", "focal length 50.000   48.392"}));
   EXPECT_EQ(fit_lines(status, 30, characters),
