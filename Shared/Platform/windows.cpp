@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace platform {
 
@@ -309,10 +310,25 @@ bool show_window(Window w, ShowCommand how) {
   if (!outer) return false;
   const bool was_visible = outer->isVisible();
   switch (how) {
-    case show_hide: outer->hide(); break;
-    case show_normal: outer->showNormal(); break;
+    case show_hide: {
+      // A window hidden while it has the keyboard hands it to the window that owns it, as
+      // the system does where no window manager picks the next active window.
+      const bool was_active = outer->isWindow() && outer->isActiveWindow();
+      outer->hide();
+      if (QWidget* owner = outer->parentWidget(); was_active && owner && owner->window()->isVisible())
+        owner->window()->activateWindow();
+      break;
+    }
+    // Shown, a window of its own takes the keyboard, where no window manager hands it over.
+    case show_normal:
+      outer->showNormal();
+      if (outer->isWindow() && !is_headless()) outer->activateWindow();
+      break;
     case show_minimized: outer->showMinimized(); break;
-    case show_maximized: outer->showMaximized(); break;
+    case show_maximized:
+      outer->showMaximized();
+      if (outer->isWindow() && !is_headless()) outer->activateWindow();
+      break;
     case show_no_activate:
       outer->setAttribute(Qt::WA_ShowWithoutActivating);
       outer->show();
@@ -441,7 +457,16 @@ bool enable_window(Window w, bool enable) {
   QWidget* outer = outer_of(w);
   if (!outer) return false;
   const bool was_disabled = !outer->isEnabled();
+  // The windows it owns keep the state they have, as the system's owned windows do: a
+  // window that disables its owner while it is open stays usable itself.
+  std::vector<QWidget*> owned;
+  if (!enable) {
+    for (QWidget* child : outer->findChildren<QWidget*>()) {
+      if (child->isWindow() && child->isEnabled()) owned.push_back(child);
+    }
+  }
   outer->setEnabled(enable);
+  for (QWidget* child : owned) child->setEnabled(true);
   return was_disabled;
 }
 
