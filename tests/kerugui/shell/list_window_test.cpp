@@ -162,8 +162,10 @@ TEST_F(list_window, TitleAndSublistHeadsAreNoRows) {
 
 TEST_F(list_window, SizedToItsWidestRowAndThirtyRowsAndNotResizable) {
   // The fixed font of headless runs is 13 pixels high and (13 x 3 + 2) / 5 = 8 wide; the
-  // width is (widest + 1) x 8, plus the scroll bar beyond 30 rows, at least 100.
+  // width is (widest + 1) x 8 inside the list's border and 4 pixels more, plus the scroll
+  // bar beyond 30 rows, at least 100.
   const int bar = platform::system_metric(platform::SystemMetric::scroll_bar_width);
+  const int border = 2 * platform::system_metric(platform::SystemMetric::edge) + 4;
   struct size_case {
     int items;
     const char* stem;
@@ -171,9 +173,9 @@ TEST_F(list_window, SizedToItsWidestRowAndThirtyRowsAndNotResizable) {
     int shown_rows;
   };
   const size_case cases[] = {
-      {30, "a rather long item name ", (26 + 1) * 8, 30},        // "... name 30": 26 characters
-      {31, "a rather long item name ", (26 + 1) * 8 + bar, 30},  // a scroll bar, still 30 rows
-      {2, "item", 100, 2},                                       // (5 + 1) x 8 = 48: the narrowest
+      {30, "a rather long item name ", (26 + 1) * 8 + border, 30},        // "... name 30": 26 characters
+      {31, "a rather long item name ", (26 + 1) * 8 + border + bar, 30},  // a scroll bar, still 30 rows
+      {2, "item", 100, 2},                                                // (5 + 1) x 8 = 48: the narrowest
       {12, "x", 100, 12},
   };
   const platform::Window w = window_table[4].window;
