@@ -10,6 +10,7 @@
 namespace {
 constexpr int list_lens_types = 778;
 constexpr int list_lens_filters = 779;
+constexpr int msg_default_lens_name = -311;
 const char* item_text(int i) {
   return ccl_list[i].text ? ccl_list[i].text : (ccl_list[i].name ? ccl_list[i].name : "");
 }
@@ -22,14 +23,12 @@ int ask_file_name(file_prompt& prompt) {
 }
 
 int choose_lens_file(int mode, int title, std::string& path) {
-  file_prompt prompt{kind_lens,
-                     mode,
-                     list_lens_types,
-                     list_lens_filters,
-                     sink::msg_text(title),
-                     pref_string(pref_current_directory),
-                     pref_string(pref_lens_file),
-                     true};
+  // A lens without a file of its own is offered for saving under the default name, so that
+  // the dialog's Save takes it as it stands.
+  std::string file = pref_string(pref_lens_file);
+  if (mode == file_dialog_save && file.empty()) file = sink::msg_text(msg_default_lens_name);
+  const std::string folder = pref_string(pref_current_directory);
+  file_prompt prompt{kind_lens, mode, list_lens_types, list_lens_filters, sink::msg_text(title), folder, file, true};
   const int status = ask_file_name(prompt);
   if (status == 0) path = prompt.file;
   return status;
