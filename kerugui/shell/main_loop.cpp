@@ -272,6 +272,12 @@ bool injected_input(const std::string& line) {
     std::fflush(stdout);
     return true;
   }
+  if (line.starts_with("\x1b"
+                       "menus")) {
+    std::fputs(describe_menu_paths().c_str(), stdout);
+    std::fflush(stdout);
+    return true;
+  }
   if (line.starts_with(windows)) {
     std::fputs(describe_shown_windows().c_str(), stdout);
     std::fflush(stdout);
