@@ -275,7 +275,7 @@ int shown() {
   operand_list_values = 0;
   last_step_valid = 0;
   operands_ordered = false;
-  if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, msg_lookup(msg_title, nullptr));
+  set_level_title(msg_lookup(msg_title, nullptr));
   draw(false);
   return 0;
 }
