@@ -164,18 +164,26 @@ void build_widgets(WindowRecord& r, const CreateParams& p) {
   resize_canvas(r, r.widget->width(), r.widget->height());
 }
 
+// A document window's title bar ignores an empty title and goes on showing the last one: it
+// is given a lone blank instead, which window_title reports as the empty title it stands for.
+namespace {
+QString shown_title(const WindowRecord& r, const std::string& title) {
+  return QString::fromStdString(r.sub_window && title.empty() ? std::string(" ") : title);
+}
+}  // namespace
+
 void set_title(WindowRecord& r, const std::string& title) {
   if (r.sub_window && is_headless()) {
     r.unapplied_title = title;
     return;
   }
   r.unapplied_title.reset();
-  r.outer->setWindowTitle(QString::fromStdString(title));
+  r.outer->setWindowTitle(shown_title(r, title));
 }
 
 void apply_title(WindowRecord& r) {
   if (!r.unapplied_title || !r.outer) return;
-  r.outer->setWindowTitle(QString::fromStdString(*r.unapplied_title));
+  r.outer->setWindowTitle(shown_title(r, *r.unapplied_title));
   r.unapplied_title.reset();
 }
 
@@ -431,7 +439,9 @@ std::string window_title(Window w) {
   WindowRecord* r = record_of(w);
   if (r && r->unapplied_title) return *r->unapplied_title;
   QWidget* outer = outer_of(w);
-  return outer ? outer->windowTitle().toStdString() : std::string();
+  if (!outer) return {};
+  const std::string title = outer->windowTitle().toStdString();
+  return r && r->sub_window && title == " " ? std::string() : title;
 }
 
 void enable_close_item(Window w, bool enable) {
