@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <string_view>
 
 #include "Platform/Application.h"
 #include "Platform/Help.h"
@@ -120,7 +121,8 @@ void command_area_help() {
   int number = line.empty() ? -1 : ccl_find_command(line.c_str());
   // While a command asks for an argument the line holds the answer, not a command: the help
   // is the asking command's page.
-  if (number < 0 && interaction_active != 0 && ccl_command > 0 && command_full_name(ccl_command) != "?")
+  if (number < 0 && interaction_active != 0 && ccl_command > 0 &&
+      std::string_view(command_full_name(ccl_command)) != "?")
     number = ccl_command;
   int status = 0;
   if (number >= 0) status = open_page(command_help_page(command_full_name(number)));
