@@ -287,14 +287,14 @@ int spot_data_table_command() {
   }
   heading(msg_spot_weights);
   const int count = std::min<int>(num_wavelengths, spot_wavelength_slots);
-  print_wavelength_columns(msg_weight_column, count, 0, [](int k) { print_real_field(wavelength_table[k].weight); });
+  print_wavelength_columns(spot_weight_rows, count, [](int k) { print_real_field(wavelength_table[k].weight); });
   if (spot_apodised) {
     sink::msg_print(s.apod_kind == 2 ? msg_apod_na : msg_apod_sizes, {});
     print_real_field(s.apod_size_y);
     print_real_line(s.apod_size_x);
   }
   heading(msg_rays);
-  print_wavelength_columns(msg_ray_column, count, 0, [](int k) {
+  print_wavelength_columns(spot_ray_table_rows, count, [](int k) {
     print_real_field(static_cast<double>(spot_counts[k]) * (1 + spot_half_pupil));
   });
   sink::msg_print(msg_percent, {});

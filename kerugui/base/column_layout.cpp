@@ -23,6 +23,12 @@ column_layout::column_layout(std::string_view name_, std::vector<heading_part> h
   registry().push_back(this);
 }
 
+column_layout::column_layout(std::string_view name_, std::vector<heading_part> heading_, std::string_view rows_,
+                             std::vector<layout_column> columns, int indent, int repeated_)
+    : column_layout(name_, std::move(heading_), rows_, std::move(columns), indent) {
+  repeated = repeated_;
+}
+
 std::vector<layout_column> equal_columns(int width, std::initializer_list<std::string_view> headings) {
   std::vector<layout_column> columns;
   for (std::string_view heading : headings) columns.push_back({heading, width});
@@ -31,10 +37,18 @@ std::vector<layout_column> equal_columns(int width, std::initializer_list<std::s
 
 const std::vector<const column_layout*>& column_layouts() { return registry(); }
 
-void print_column_headings(const column_layout& layout) {
-  for (const heading_part& part : layout.heading) {
+void print_column_headings(const column_layout& layout, int first, int count) {
+  const auto print_part = [](const heading_part& part, int argument) {
     if (part.blanks > 0) sink::print_blanks(part.blanks);
-    if (part.message != 0) sink::msg_print(part.message, {part.argument});
+    if (part.message != 0) sink::msg_print(part.message, {argument});
     if (part.line_end) sink::print_newline();
+  };
+  for (std::size_t k = 0; k < layout.heading.size(); ++k) {
+    const heading_part& part = layout.heading[k];
+    if (layout.repeated > 0 && k + 1 == layout.heading.size()) {
+      for (int item = first; item < first + count; ++item) print_part(part, item + 1);
+    } else {
+      print_part(part, part.argument);
+    }
   }
 }

@@ -44,6 +44,11 @@ class column_layout {
                 std::vector<layout_column> columns, int indent = 0);
   column_layout(std::string_view name, std::vector<heading_part> heading, std::string_view rows,
                 std::vector<layout_line> lines);
+  // A row of one column per item (per wavelength, say) up to `repeated` of them: the
+  // heading's last part and the line's last column stand once per item, the part's number
+  // and the column's heading (a format with one %d) counting the items from 1.
+  column_layout(std::string_view name, std::vector<heading_part> heading, std::string_view rows,
+                std::vector<layout_column> columns, int indent, int repeated);
   column_layout(const column_layout&) = delete;
   column_layout& operator=(const column_layout&) = delete;
 
@@ -51,10 +56,13 @@ class column_layout {
   std::vector<heading_part> heading;
   std::string_view rows;
   std::vector<layout_line> lines;
+  int repeated = 0;
 };
 
 // Every layout of the program, in the order they were made.
 const std::vector<const column_layout*>& column_layouts();
 
-// Prints the heading's pieces; the caller ends the last line (as a sheet ends its own).
-void print_column_headings(const column_layout& layout);
+// Prints the heading's pieces; the caller ends the last line (as a sheet ends its own). A
+// layout of repeated columns prints its last part for `count` items from item `first` on
+// (counted from 0).
+void print_column_headings(const column_layout& layout, int first = 0, int count = 1);

@@ -11,7 +11,8 @@ wherever a layout's heading row stands (in a text window or among a sheet's rows
 "# placement areas" report), the heading must show each column's words inside that
 column, and every row under it must keep each of its cells inside one column. So a heading
 that names the wrong column fails here even when a session recorded it as it was printed.
-Every layout must be shown by some session.
+Every layout must be shown by some session (a layout of one column per wavelength, say, in
+one of its widths).
 
 Lines where a label runs into its number ("Third moment y, x-3.4e-22", "(real)-5.9e-18")
 or a name into the word after it ("D-FK61A-25Sellmeier") fail too, wherever they stand.
@@ -171,9 +172,14 @@ def main():
     problems = []
     for path in sorted(glob.glob(os.path.join(folder, "**", "*.session"), recursive=True)):
         check_session(path, layouts, problems)
+    # A layout of repeated columns comes as one block per number of columns ("name #3"): some
+    # session shows one of them.
+    families = {}
     for layout in layouts:
-        if not layout["seen"]:
-            problems.append(f"no session shows the heading of the {layout['name']}: {layout['heading']!r}")
+        families.setdefault(re.sub(r" #\d+$", "", layout["name"]), []).append(layout)
+    for family, members in families.items():
+        if not any(layout["seen"] for layout in members):
+            problems.append(f"no session shows the heading of the {family}: {members[0]['heading']!r}")
     if problems:
         print(f"{len(problems)} problems with heading rows and their columns:", file=sys.stderr)
         for p in problems:
