@@ -23,6 +23,25 @@ constexpr int msg_fourth = -2623, msg_mean_deviation = -2663, msg_rms = -2652, m
 constexpr int msg_kurtosis = -2654, msg_peak_position = -2664, msg_peak_value = -2665;
 constexpr int msg_width_e2 = -2662, msg_fwhm = -2661;
 
+// The energy tables: three blanks, a number, six blanks and a number, each number in twelve
+// characters; the first column takes the blanks after its number, the second two more
+// characters for its heading.
+constexpr std::string_view energy_row_start = " *(--|-?\\d)";
+const column_layout circle_rows{"encircled energy",
+                                {{2, msg_radius}, {10, msg_fraction}},
+                                energy_row_start,
+                                {{"CIRCLE RADIUS", 21}, {"FRACTION", 14}}};
+const column_layout circle_level_rows{"encircled energy at levels",
+                                      {{7, msg_fraction}, {6, msg_radius}},
+                                      energy_row_start,
+                                      {{"FRACTION", 21}, {"CIRCLE RADIUS", 14}}};
+const column_layout square_rows{
+    "ensquared energy", {{4, msg_side}, {10, msg_fraction}}, energy_row_start, {{"SQUARE SIDE", 21}, {"FRACTION", 14}}};
+const column_layout square_level_rows{"ensquared energy at levels",
+                                      {{7, msg_fraction}, {8, msg_side}},
+                                      energy_row_start,
+                                      {{"FRACTION", 21}, {"SQUARE SIDE", 14}}};
+
 // Sums over the window about the centroid, per axis (0 x, 1 y).
 struct psf_moments {
   double mean_deviation[2]{}, variance[2]{}, third[2]{}, fourth[2]{};
@@ -135,17 +154,8 @@ int psf_analysis_command() {
       else sink::msg_print(msg_spread_wavelength, k + 1);
       sink::print_newline();
       print_config_note();
-      if (distances_at_levels) {
-        sink::print_blanks(1);
-        sink::msg_print(msg_fraction, {});
-        sink::print_blanks(circles ? 6 : 2);
-        sink::msg_print(circles ? msg_radius : msg_side, {});
-      } else {
-        sink::print_blanks(circles ? 7 : 2);
-        sink::msg_print(circles ? msg_radius : msg_side, {});
-        sink::print_blanks(circles ? 5 : 2);
-        sink::msg_print(msg_fraction, {});
-      }
+      print_column_headings(distances_at_levels ? (circles ? circle_level_rows : square_level_rows)
+                                                : (circles ? circle_rows : square_rows));
       sink::print_newline();
       for (int i = 0; i < rows; ++i) {
         sink::print_blanks(3);
