@@ -242,7 +242,8 @@ void print_row(const fan_plan& plan, int number, double coordinate, ray_record& 
     good = ray.error == 0;
     if (good) ray_detail::relate_ray_to_chief_ray(ray, 1);
   }
-  double columns[8];
+  // Height and two slopes, three intercepts, two path differences and the sine condition.
+  double columns[9];
   int count = 0;
   const auto add = [&](double v) { columns[count++] = v; };
   if (!good) {
