@@ -42,6 +42,7 @@ enum ControlStyle : std::uint32_t {
   control_manual_check = 0x10,  // radio and check boxes change only when the program says
   control_group = 0x20,         // this radio button starts a new group
   control_no_prefix = 0x40,     // "&" is shown, not taken as a mnemonic
+  control_word_wrap = 0x80,     // a static text breaks into lines at its words to fit its width
 };
 
 enum Notification : std::uint16_t {

@@ -290,7 +290,8 @@ QWidget* make_widget(Window w, const ControlSpec& spec, QWidget* parent) {
     case ControlKind::static_text: {
       auto* l = new QLabel(text, parent);
       l->setTextFormat(Qt::PlainText);
-      l->setWordWrap(false);
+      l->setWordWrap((spec.style & control_word_wrap) != 0);
+      if (spec.style & control_word_wrap) l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       return l;
     }
     case ControlKind::group_box: return new QGroupBox(text, parent);

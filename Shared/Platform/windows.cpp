@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace platform {
 
@@ -163,18 +164,26 @@ void build_widgets(WindowRecord& r, const CreateParams& p) {
   resize_canvas(r, r.widget->width(), r.widget->height());
 }
 
+// A document window's title bar ignores an empty title and goes on showing the last one: it
+// is given a lone blank instead, which window_title reports as the empty title it stands for.
+namespace {
+QString shown_title(const WindowRecord& r, const std::string& title) {
+  return QString::fromStdString(r.sub_window && title.empty() ? std::string(" ") : title);
+}
+}  // namespace
+
 void set_title(WindowRecord& r, const std::string& title) {
   if (r.sub_window && is_headless()) {
     r.unapplied_title = title;
     return;
   }
   r.unapplied_title.reset();
-  r.outer->setWindowTitle(QString::fromStdString(title));
+  r.outer->setWindowTitle(shown_title(r, title));
 }
 
 void apply_title(WindowRecord& r) {
   if (!r.unapplied_title || !r.outer) return;
-  r.outer->setWindowTitle(QString::fromStdString(*r.unapplied_title));
+  r.outer->setWindowTitle(shown_title(r, *r.unapplied_title));
   r.unapplied_title.reset();
 }
 
@@ -309,10 +318,25 @@ bool show_window(Window w, ShowCommand how) {
   if (!outer) return false;
   const bool was_visible = outer->isVisible();
   switch (how) {
-    case show_hide: outer->hide(); break;
-    case show_normal: outer->showNormal(); break;
+    case show_hide: {
+      // A window hidden while it has the keyboard hands it to the window that owns it, as
+      // the system does where no window manager picks the next active window.
+      const bool was_active = outer->isWindow() && outer->isActiveWindow();
+      outer->hide();
+      if (QWidget* owner = outer->parentWidget(); was_active && owner && owner->window()->isVisible())
+        owner->window()->activateWindow();
+      break;
+    }
+    // Shown, a window of its own takes the keyboard, where no window manager hands it over.
+    case show_normal:
+      outer->showNormal();
+      if (outer->isWindow() && !is_headless()) outer->activateWindow();
+      break;
     case show_minimized: outer->showMinimized(); break;
-    case show_maximized: outer->showMaximized(); break;
+    case show_maximized:
+      outer->showMaximized();
+      if (outer->isWindow() && !is_headless()) outer->activateWindow();
+      break;
     case show_no_activate:
       outer->setAttribute(Qt::WA_ShowWithoutActivating);
       outer->show();
@@ -415,7 +439,9 @@ std::string window_title(Window w) {
   WindowRecord* r = record_of(w);
   if (r && r->unapplied_title) return *r->unapplied_title;
   QWidget* outer = outer_of(w);
-  return outer ? outer->windowTitle().toStdString() : std::string();
+  if (!outer) return {};
+  const std::string title = outer->windowTitle().toStdString();
+  return r && r->sub_window && title == " " ? std::string() : title;
 }
 
 void enable_close_item(Window w, bool enable) {
@@ -441,7 +467,16 @@ bool enable_window(Window w, bool enable) {
   QWidget* outer = outer_of(w);
   if (!outer) return false;
   const bool was_disabled = !outer->isEnabled();
+  // The windows it owns keep the state they have, as the system's owned windows do: a
+  // window that disables its owner while it is open stays usable itself.
+  std::vector<QWidget*> owned;
+  if (!enable) {
+    for (QWidget* child : outer->findChildren<QWidget*>()) {
+      if (child->isWindow() && child->isEnabled()) owned.push_back(child);
+    }
+  }
   outer->setEnabled(enable);
+  for (QWidget* child : owned) child->setEnabled(true);
   return was_disabled;
 }
 

@@ -13,6 +13,10 @@
 namespace {
 
 constexpr int msg_title = -2559, msg_columns = -2560, msg_centre = -2561;
+
+// The radius as a real field (a blank and eleven characters), two blanks and the fraction.
+const column_layout ring_rows{
+    "diffraction encircled energy", {{0, msg_columns}}, " *(--|-?\\d)", {{"RADIUS", 12}, {"FRACTION", 14}}};
 constexpr int msg_intensity_centroid = -2565;
 constexpr int msg_centre_kinds[3] = {-2564, -2563, -2562};
 
@@ -107,7 +111,7 @@ int diffraction_energy_command() {
   else print_int_note(k + 1);
   sink::print_newline();
   print_config_line();
-  sink::msg_print(msg_columns, {});
+  print_column_headings(ring_rows);
   sink::print_newline();
   const std::vector<double> rings = diffraction_energy_rings(centre, side, q, k, xc, yc, focus);
   for (int j = 0; j < static_cast<int>(rings.size()); ++j) {

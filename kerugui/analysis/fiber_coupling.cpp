@@ -65,8 +65,12 @@ void flip_odd_samples(cplx* g, int n) {
     }
 }
 
-void print_rounded(int label, double value) {
-  sink::msg_print(label, {});
+// Each line's first label and its second, padded so that the values stand in two columns
+// and no label runs into its number.
+constexpr int first_label_width = 28, second_label_width = 18;
+
+void print_rounded(int label, int width, double value) {
+  sink::print_label(label, width);
   sink::record_number_field(value);
   sink::print_number_styled(round_significant(value, 4), 0, 0, 0);
 }
@@ -163,7 +167,7 @@ int fiber_coupling_command() {
   sink::print_newline();
   print_config_note();
   if (f.kind == 0) {
-    sink::msg_print(msg_mode_radius, {});
+    sink::print_label(msg_mode_radius, first_label_width);
     sink::print_number(f.mode_radius);
   } else {
     sink::msg_print(msg_step_index, {});
@@ -175,24 +179,24 @@ int fiber_coupling_command() {
     sink::print_number(f.core_radius);
   }
   sink::print_newline();
-  sink::msg_print(msg_offset_y, {});
+  sink::print_label(msg_offset_y, first_label_width);
   sink::print_number(f.offset_y);
-  sink::msg_print(msg_offset_x, {});
+  sink::print_label(msg_offset_x, second_label_width);
   sink::print_number(f.offset_x);
   sink::print_newline();
-  sink::msg_print(msg_tilt_a, {});
+  sink::print_label(msg_tilt_a, first_label_width);
   sink::print_number(f.tilt_a);
-  sink::msg_print(msg_tilt_b, {});
+  sink::print_label(msg_tilt_b, second_label_width);
   sink::print_number(f.tilt_b);
   sink::print_newline();
   const byte_t trim = pref_bool(pref_trim_numeric_output);
   set_pref_bool(pref_trim_numeric_output, 1);
-  print_rounded(msg_efficiency, eta);
-  print_rounded(msg_efficiency_db, db);
+  print_rounded(msg_efficiency, first_label_width, eta);
+  print_rounded(msg_efficiency_db, second_label_width, db);
   sink::msg_print(msg_db, {});
   sink::print_newline();
-  print_rounded(msg_coefficient_re, c_re);
-  print_rounded(msg_coefficient_im, c_im);
+  print_rounded(msg_coefficient_re, first_label_width, c_re);
+  print_rounded(msg_coefficient_im, second_label_width, c_im);
   sink::print_newline();
   set_pref_bool(pref_trim_numeric_output, trim);
   return 0;

@@ -17,6 +17,12 @@ constexpr int command_encircled = 781;
 constexpr int msg_circle_title = -2511, msg_circle_columns = -2512;
 constexpr int msg_square_title = -2624, msg_square_columns = -2625;
 
+// The fraction and the radius or side, each a real field (a blank and eleven characters).
+const column_layout circle_rows{
+    "geometric encircled energy", {{0, msg_circle_columns}}, " *(--|-?\\d)", {{"FRACTION", 12}, {"RADIUS", 12}}};
+const column_layout square_rows{
+    "geometric ensquared energy", {{0, msg_square_columns}}, " *(--|-?\\d)", {{"FRACTION", 12}, {"SIDE", 12}}};
+
 // Distances of the rays from the centroid at focus z, sorted, and their cumulative energy:
 // d[0] = E[0] = 0, entries 1 .. n, then the last repeated. The arrays hold max(n, 1) + 2.
 struct sorted_energy {
@@ -104,7 +110,7 @@ int geometric_energy_command() {
   sink::msg_print(encircled ? msg_circle_title : msg_square_title, {});
   sink::print_newline();
   print_config_note();
-  sink::msg_print(encircled ? msg_circle_columns : msg_square_columns, {});
+  print_column_headings(encircled ? circle_rows : square_rows);
   sink::print_newline();
   const int steps = fraction != nullptr && typed_in_call(fraction) && step > 1e-40
                         ? static_cast<int>(std::floor(1.0 / step + 0.5))

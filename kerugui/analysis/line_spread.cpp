@@ -70,9 +70,19 @@ void order_range(double& lo, double& hi) {
 
 bool vanishing_range(double lo, double hi) { return std::fabs(lo) < 1e-40 && std::fabs(hi) < 1e-40; }
 
-// The column heading of the tables: positions, or angles in an afocal system.
+// Two blanks and the position, three blanks and the line spread, three blanks and the knife
+// edge, each number in eleven characters; an afocal system gives angles for positions.
+const column_layout lsf_rows{"line spread and knife edge",
+                             {{0, msg_columns}},
+                             " *(--|-?\\d)",
+                             {{"POSITION", 13}, {"LSF", 14}, {"KNIFE EDGE", 14}}};
+const column_layout afocal_lsf_rows{"line spread and knife edge, afocal",
+                                    {{0, msg_columns_afocal}},
+                                    " *(--|-?\\d)",
+                                    {{"ANGLE", 13}, {"LSF", 14}, {"KNIFE EDGE", 14}}};
+
 void print_table(const double* positions, const double* lsf, const double* ked, int npts) {
-  sink::msg_print(afocal_mode ? msg_columns_afocal : msg_columns, {});
+  print_column_headings(afocal_mode ? afocal_lsf_rows : lsf_rows);
   sink::print_newline();
   for (int k = 0; k < npts; ++k) {
     sink::print_blanks(2);

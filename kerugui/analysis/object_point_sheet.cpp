@@ -78,12 +78,16 @@ void coordinate_cell(int field) {
   skip_field_if_locked();
 }
 
+// Fourteen blanks, then the three coordinates, each a number of eleven characters and the
+// blanks of its message after it.
+const column_layout coordinate_rows{
+    "object point spreadsheet", {{21, -2684}}, " {14}[ 0-9.-]{11}", {{"FBY", 15}, {"FBX", 15}, {"FBZ", 12}}, 14};
+
 void draw_sheet(bool clear) {
   if (clear) clear_text_area(3, 1);
   set_spreadsheet_title(topic_object_point, msg_title);
-  print_blanks(21);
   skip_field_if_locked();
-  msg_print(-2684);
+  print_column_headings(coordinate_rows);
   print_newline();
   print_blanks(14);
   coordinate_cell(field_fby);

@@ -23,6 +23,25 @@ constexpr int msg_fourth = -2623, msg_mean_deviation = -2663, msg_rms = -2652, m
 constexpr int msg_kurtosis = -2654, msg_peak_position = -2664, msg_peak_value = -2665;
 constexpr int msg_width_e2 = -2662, msg_fwhm = -2661;
 
+// The energy tables: three blanks, a number, six blanks and a number, each number in twelve
+// characters; the first column takes the blanks after its number, the second two more
+// characters for its heading.
+constexpr std::string_view energy_row_start = " *(--|-?\\d)";
+const column_layout circle_rows{"encircled energy",
+                                {{2, msg_radius}, {10, msg_fraction}},
+                                energy_row_start,
+                                {{"CIRCLE RADIUS", 21}, {"FRACTION", 14}}};
+const column_layout circle_level_rows{"encircled energy at levels",
+                                      {{7, msg_fraction}, {6, msg_radius}},
+                                      energy_row_start,
+                                      {{"FRACTION", 21}, {"CIRCLE RADIUS", 14}}};
+const column_layout square_rows{
+    "ensquared energy", {{4, msg_side}, {10, msg_fraction}}, energy_row_start, {{"SQUARE SIDE", 21}, {"FRACTION", 14}}};
+const column_layout square_level_rows{"ensquared energy at levels",
+                                      {{7, msg_fraction}, {8, msg_side}},
+                                      energy_row_start,
+                                      {{"FRACTION", 21}, {"SQUARE SIDE", 14}}};
+
 // Sums over the window about the centroid, per axis (0 x, 1 y).
 struct psf_moments {
   double mean_deviation[2]{}, variance[2]{}, third[2]{}, fourth[2]{};
@@ -55,8 +74,14 @@ psf_moments window_moments(double** grid, int n, int w, double cx, double cy) {
   return m;
 }
 
-void print_pair(int label, double y, double x) {
-  if (label != 0) sink::msg_print(label, {});
+// The labels of a line's first and second pair, padded so that the pairs stand in columns
+// (under the moments' heading Y and X) and no label runs into its number.
+constexpr int first_label_width = 15, second_label_width = 18;
+constexpr int peak_label_width = 16;
+
+void print_pair(int label, int width, double y, double x) {
+  if (label != 0) sink::print_label(label, width);
+  else sink::print_blanks(width);
   sink::print_number(y);
   sink::print_blanks(2);
   sink::print_number(x);
@@ -67,8 +92,8 @@ void print_moments(const psf_moments& m, double delta, double cx, double cy) {
   sink::print_newline();
   sink::msg_print(msg_columns, {});
   sink::print_newline();
-  print_pair(0, cy * delta, cx * delta);
-  print_pair(msg_mean_deviation, m.mean_deviation[1] * delta, m.mean_deviation[0] * delta);
+  print_pair(0, first_label_width, cy * delta, cx * delta);
+  print_pair(msg_mean_deviation, second_label_width, m.mean_deviation[1] * delta, m.mean_deviation[0] * delta);
   sink::print_newline();
   double variance[2], rms[2], skew[2], kurt[2];
   for (int a = 0; a < 2; ++a) {
@@ -79,14 +104,14 @@ void print_moments(const psf_moments& m, double delta, double cx, double cy) {
     skew[a] = spread ? m.third[a] / std::pow(m.variance[a], 1.5) : 0.0;
     kurt[a] = spread ? m.fourth[a] / (m.variance[a] * m.variance[a]) - 3 : 0.0;
   }
-  print_pair(msg_variance, variance[1], variance[0]);
-  print_pair(msg_rms, rms[1], rms[0]);
+  print_pair(msg_variance, first_label_width, variance[1], variance[0]);
+  print_pair(msg_rms, second_label_width, rms[1], rms[0]);
   sink::print_newline();
-  print_pair(msg_third, m.third[1] * std::pow(delta, 3), m.third[0] * std::pow(delta, 3));
-  print_pair(msg_skewness, skew[1], skew[0]);
+  print_pair(msg_third, first_label_width, m.third[1] * std::pow(delta, 3), m.third[0] * std::pow(delta, 3));
+  print_pair(msg_skewness, second_label_width, skew[1], skew[0]);
   sink::print_newline();
-  print_pair(msg_fourth, m.fourth[1] * std::pow(delta, 4), m.fourth[0] * std::pow(delta, 4));
-  print_pair(msg_kurtosis, kurt[1], kurt[0]);
+  print_pair(msg_fourth, first_label_width, m.fourth[1] * std::pow(delta, 4), m.fourth[0] * std::pow(delta, 4));
+  print_pair(msg_kurtosis, second_label_width, kurt[1], kurt[0]);
   sink::print_newline();
 }
 
@@ -129,17 +154,8 @@ int psf_analysis_command() {
       else sink::msg_print(msg_spread_wavelength, k + 1);
       sink::print_newline();
       print_config_note();
-      if (distances_at_levels) {
-        sink::print_blanks(1);
-        sink::msg_print(msg_fraction, {});
-        sink::print_blanks(circles ? 6 : 2);
-        sink::msg_print(circles ? msg_radius : msg_side, {});
-      } else {
-        sink::print_blanks(circles ? 7 : 2);
-        sink::msg_print(circles ? msg_radius : msg_side, {});
-        sink::print_blanks(circles ? 5 : 2);
-        sink::msg_print(msg_fraction, {});
-      }
+      print_column_headings(distances_at_levels ? (circles ? circle_level_rows : square_level_rows)
+                                                : (circles ? circle_rows : square_rows));
       sink::print_newline();
       for (int i = 0; i < rows; ++i) {
         sink::print_blanks(3);
@@ -151,12 +167,12 @@ int psf_analysis_command() {
       print_moments(window_moments(grid, n, w, cx, cy), delta, cx, cy);
       const psf_peak peak = psf_peak_and_widths(grid, delta, n, w);
       sink::print_newline();
-      print_pair(msg_peak_position, peak.y, peak.x);
-      sink::msg_print(msg_peak_value, {});
+      print_pair(msg_peak_position, peak_label_width, peak.y, peak.x);
+      sink::print_label(msg_peak_value, peak_label_width);
       sink::print_number(peak.value);
       sink::print_newline();
-      print_pair(msg_width_e2, peak.width_e2_y, peak.width_e2_x);
-      print_pair(msg_fwhm, peak.fwhm_y, peak.fwhm_x);
+      print_pair(msg_width_e2, peak_label_width, peak.width_e2_y, peak.width_e2_x);
+      print_pair(msg_fwhm, peak_label_width, peak.fwhm_y, peak.fwhm_x);
       sink::print_newline();
     }
   }

@@ -89,7 +89,7 @@ int spot_diagram_command() {
   sink::msg_print(msg_spot_weights, {});
   sink::print_newline();
   const int count = std::min<int>(num_wavelengths, spot_wavelength_slots);
-  print_wavelength_columns(msg_weight_column, count, 0, [](int k) { print_real_field(wavelength_table[k].weight); });
+  print_wavelength_columns(spot_weight_rows, count, [](int k) { print_real_field(wavelength_table[k].weight); });
   if (spot_apodised) {
     sink::msg_print(s.apod_kind == 2 ? msg_apod_na : msg_apod_sizes, {});
     print_real_field(size_y);
@@ -109,7 +109,7 @@ int spot_diagram_command() {
 
   sink::msg_print(msg_rays, {});
   sink::print_newline();
-  print_wavelength_columns(msg_ray_column, count, 6, [](int k) {
+  print_wavelength_columns(spot_ray_count_rows, count, [](int k) {
     const int n = spot_half_pupil ? 2 * spot_counts[k] : spot_counts[k];
     if (n < 1000) sink::print_blanks(1);
     sink::print_int3(n);

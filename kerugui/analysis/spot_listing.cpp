@@ -1,3 +1,6 @@
+#include <initializer_list>
+#include <string_view>
+#include <vector>
 #include "analysis/spot_listing.h"
 
 #include <algorithm>
@@ -28,6 +31,34 @@ bool given(int i) { return typed_in_call(builtin_argument(i)); }
 
 void heading(int message) {
   sink::msg_print(message, {});
+  sink::print_newline();
+}
+
+// "%3d" with the ray, then a real field (a blank and eleven characters) per value; each
+// wavelength's rays follow a line "WV" and its number.
+std::vector<layout_column> ray_columns(std::initializer_list<std::string_view> names) {
+  std::vector<layout_column> columns{{"#", 3}, {"PUPIL Y", 12}, {"PUPIL X", 12}};
+  for (std::string_view name : names) columns.push_back({name, 12});
+  return columns;
+}
+constexpr std::string_view ray_row_start = "( {0,2}\\d{1,3} |WV\\d)";
+const column_layout displacement_rows{
+    "spot positions", {{0, msg_columns}}, ray_row_start, ray_columns({"Y", "X", "DY", "DX"})};
+const column_layout afocal_displacement_rows{
+    "spot positions, afocal", {{0, msg_columns_afocal}}, ray_row_start, ray_columns({"DY (RAD)", "DX (RAD)"})};
+const column_layout wavefront_rows{"wavefront points",
+                                   {{0, msg_wavefront_columns}},
+                                   ray_row_start,
+                                   ray_columns({"Y", "X", "Z", "WAVEFRONT", "SPHERE Y", "SPHERE X", "SPHERE Z"})};
+const column_layout last_surface_rows{
+    "points on the last surface", {{0, msg_last_surface_columns}}, ray_row_start, ray_columns({"Y", "X", "Z", "PATH"})};
+const column_layout intensity_rows{"intensities and image points",
+                                   {{0, msg_intensity_columns}},
+                                   ray_row_start,
+                                   ray_columns({"INTENSITY", "Y", "X", "Z"})};
+
+void headings(const column_layout& layout) {
+  print_column_headings(layout);
   sink::print_newline();
 }
 
@@ -119,7 +150,7 @@ int spot_display_command() {
       heading(kind == 0 ? msg_centroid_title : msg_chief_title);
       f0 = argument_double(6);
       print_config_line();
-      heading(afocal_mode ? msg_columns_afocal : msg_columns);
+      headings(afocal_mode ? afocal_displacement_rows : displacement_rows);
       break;
     case 2:
       sink::msg_print(msg_wavefront_title, {});
@@ -137,17 +168,17 @@ int spot_display_command() {
       }
       sink::print_newline();
       print_config_line();
-      heading(msg_wavefront_columns);
+      headings(wavefront_rows);
       break;
     case 3:
       heading(msg_last_surface_title);
       print_config_line();
-      heading(msg_last_surface_columns);
+      headings(last_surface_rows);
       break;
     default:
       heading(msg_intensity_title);
       print_config_line();
-      heading(msg_intensity_columns);
+      headings(intensity_rows);
       break;
   }
   const double f = chief_frame_active() ? f0 * chief_frame_cz() : f0;
@@ -256,14 +287,14 @@ int spot_data_table_command() {
   }
   heading(msg_spot_weights);
   const int count = std::min<int>(num_wavelengths, spot_wavelength_slots);
-  print_wavelength_columns(msg_weight_column, count, 0, [](int k) { print_real_field(wavelength_table[k].weight); });
+  print_wavelength_columns(spot_weight_rows, count, [](int k) { print_real_field(wavelength_table[k].weight); });
   if (spot_apodised) {
     sink::msg_print(s.apod_kind == 2 ? msg_apod_na : msg_apod_sizes, {});
     print_real_field(s.apod_size_y);
     print_real_line(s.apod_size_x);
   }
   heading(msg_rays);
-  print_wavelength_columns(msg_ray_column, count, 0, [](int k) {
+  print_wavelength_columns(spot_ray_table_rows, count, [](int k) {
     print_real_field(static_cast<double>(spot_counts[k]) * (1 + spot_half_pupil));
   });
   sink::msg_print(msg_percent, {});

@@ -15,6 +15,23 @@ namespace {
 
 constexpr int msg_title = -2478;
 constexpr int msg_columns = -2483, msg_columns_afocal = -2482;
+
+// A real field (a blank and eleven characters) per value.
+constexpr std::string_view size_row_start = " *(--|-?\\d)";
+const column_layout size_rows{
+    "spot size",
+    {{0, msg_columns}},
+    size_row_start,
+    {{"RMS Y", 12}, {"RMS X", 12}, {"RMS R", 12}, {"AIRY RADIUS", 12}, {"CENTROID Y", 12}, {"CENTROID X", 12}}};
+const column_layout afocal_size_rows{"spot size, afocal",
+                                     {{0, msg_columns_afocal}},
+                                     size_row_start,
+                                     {{"RMS Y (RAD)", 12},
+                                      {"RMS X (RAD)", 12},
+                                      {"RMS R (RAD)", 12},
+                                      {"AIRY RADIUS", 12},
+                                      {"CENTROID Y", 12},
+                                      {"CENTROID X", 12}}};
 constexpr int msg_kind[4] = {0, -2479, -2480, -2481};
 constexpr int spot_size_command_number = 777;
 
@@ -85,7 +102,7 @@ void print_spot_size_report(int kind, double focus) {
     sink::msg_print(msg_focus_shift_line, {});
     print_real_line(f.focus);
   }
-  sink::msg_print(afocal_mode ? msg_columns_afocal : msg_columns, {});
+  print_column_headings(afocal_mode ? afocal_size_rows : size_rows);
   sink::print_newline();
   print_real_field(snap(f.rms_y));
   print_real_field(snap(f.rms_x));

@@ -17,6 +17,12 @@ namespace {
 constexpr int msg_point_title = -2583;
 constexpr int msg_afocal_line = -2513, msg_single_line = -2648, msg_poly_line = -2514;
 constexpr int msg_profile_title = -2692, msg_profile_setup = -2693, msg_widths = -2694, msg_profile_columns = -2695;
+
+// The position and the two profiles, each a real field (a blank and eleven characters).
+const column_layout profile_rows{"spread function profiles",
+                                 {{0, msg_profile_columns}},
+                                 " *(--|-?\\d)",
+                                 {{"POSITION", 12}, {"I(Y)", 12}, {"I(X)", 12}}};
 constexpr int msg_too_few_samples = -2467;
 constexpr double degrees_per_radian = 57.29577951308232;
 
@@ -145,7 +151,7 @@ int spread_profile_command() {
   sink::print_newline();
   sink::msg_print(msg_widths, wy / 2.0, wx / 2.0);
   sink::print_newline();
-  sink::msg_print(msg_profile_columns, {});
+  print_column_headings(profile_rows);
   sink::print_newline();
   for (int i = 0; i < n; ++i) {
     print_real_field(y0 - h + i * e);

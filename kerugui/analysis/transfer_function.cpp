@@ -130,13 +130,26 @@ void print_direction(int direction) {
 
 // The notes above every table: the wavelength unless all are mixed, the configuration, the
 // column headings.
-void print_table_notes(bool all, int k, int columns) {
+// "%3d" and a blank, then real fields (a blank and eleven characters): the frequency, the
+// modulus, the phase and, after twelve blanks, the reference curve; through focus the focus
+// shift, the modulus and the phase.
+const column_layout frequency_rows{
+    "transfer function",
+    {{0, msg_columns}},
+    " {0,2}\\d{1,3} ",
+    {{"#", 4}, {"FREQUENCY", 12}, {"MODULUS", 12}, {"PHASE", 12}, {"", 12}, {"REFERENCE", 12}}};
+const column_layout focus_rows{"through-focus transfer function",
+                               {{0, msg_focus_columns}},
+                               " {0,2}\\d{1,3} ",
+                               {{"#", 4}, {"FOCUS SHIFT", 12}, {"MODULUS", 12}, {"PHASE", 12}}};
+
+void print_table_notes(bool all, int k, const column_layout& columns) {
   if (!all) {
     print_int_note(k + 1);
     sink::print_newline();
   }
   print_config_note();
-  sink::msg_print(columns, {});
+  print_column_headings(columns);
   sink::print_newline();
 }
 
@@ -230,7 +243,7 @@ int transfer_function_command() {
       print_direction(direction);
       double ry = 0, rx = 0, cutoff = 0;
       spot_centroid(all ? all_wavelengths_index() : k, ry, rx, dz);
-      print_table_notes(all, k, msg_columns);
+      print_table_notes(all, k, frequency_rows);
       status = all ? diffraction_otf_polychromatic(otf_printed, direction, f, d, ry, rx, dz, nullptr, nullptr, cutoff)
                    : diffraction_otf_wavelength(otf_printed, direction, k, f, d, ry, rx, dz, nullptr, nullptr, cutoff);
       otf_ideal_pupil = false;
@@ -240,7 +253,7 @@ int transfer_function_command() {
                                          : (all ? msg_geometric_y_all : msg_geometric_y);
       sink::msg_print(heading, {});
       sink::print_newline();
-      print_table_notes(all, k, msg_columns);
+      print_table_notes(all, k, frequency_rows);
       status = geometric_otf(otf_printed, direction, all ? -1 : k, f, d, dz, nullptr, nullptr);
       if (status == 0 && dz != 0) {
         sink::msg_print(msg_focus_shift_label, {});
@@ -264,7 +277,7 @@ int transfer_function_command() {
     sink::print_formatted("%s\n", sink::format_number(frequency, 6, 0).c_str());
     const double half_range = given(8) ? argument_double(8) : default_half_range(frequency);
     const double step = given(9) ? argument_double(9) : 0.2 * half_range;
-    print_table_notes(all, k, msg_focus_columns);
+    print_table_notes(all, k, focus_rows);
     status = through_focus_otf(true, all, diffraction, direction, k, frequency, half_range, step, nullptr);
     otf_ideal_pupil = false;
     if (status == status_prepared) return status;

@@ -1,9 +1,10 @@
-// The base of the program as the subsystems above it see it: the program-state flags, the
-// folders and identity of the program, the report sink, the start-up tip, the status codes,
-// the reading of files a user names and the window slots. The one header of base that the
-// other subsystems include.
+// The base of the program as the subsystems above it see it: the column layouts of listings,
+// the program-state flags, the folders and identity of the program, the report sink, the
+// start-up tip, the status codes, the reading of files a user names and the window slots. The
+// one header of base that the other subsystems include.
 #pragma once
 
+#include "base/column_layout.h"
 #include "base/program_flags.h"
 #include "base/program_folders.h"
 #include "base/program_identity.h"

@@ -1,5 +1,8 @@
 #include "base/report_sink.h"
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 void quiet_text(const char*, va_list) {}
@@ -41,6 +44,12 @@ void print_blanks(int n) {
   if (n > 0) print_formatted("%*s", n, "");
 }
 void print_int3(int value) { print_formatted("%3d", value); }
+void print_label(int number, int width) {
+  const char* text = msg_text(number);
+  const std::string label = text ? text : "";
+  print_formatted("%s", label.c_str());
+  print_blanks(std::max(1, width - static_cast<int>(label.size())));
+}
 void print_number(double value) { installed.recorded_number(value, 0); }
 void print_number_exp(double value) { installed.recorded_number(value, 1); }
 void print_number_styled(double value, int style, int kind, int record) {

@@ -75,6 +75,9 @@ void print_formatted(const char* format, ...) __attribute__((format(printf, 1, 2
 void print_newline();
 void print_blanks(int n);
 void print_int3(int value);
+// Message n as a label of a value: blanks after it up to width characters, and at least one,
+// so that what follows never runs into it.
+void print_label(int number, int width);
 void print_number(double value);
 void print_number_exp(double value);
 void print_number_styled(double value, int style, int kind, int record);

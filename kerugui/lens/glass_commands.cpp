@@ -70,9 +70,12 @@ void print_coefficients(const glass_table_entry& record) {
     int count;
   } listings[] = {{dispersion_none, -1431, 0},    {dispersion_laurent, -1433, 6}, {dispersion_sellmeier, -1432, 6},
                   {dispersion_conrady, -1434, 3}, {dispersion_hikari, -1452, 9},  {dispersion_herzberger, -1453, 6}};
+  // The longest kind's label and a blank: every glass's coefficients start in one column.
+  constexpr int label_width = 25;
   for (const auto& listing : listings) {
     if (listing.kind != record.dispersion_kind) continue;
-    glass_msg_print(listing.message);
+    glass_log(glass_output_kind::printed, listing.message, "");
+    sink::print_label(listing.message, label_width);
     for (int i = 0; i < listing.count; ++i) print_real_field(record.dispersion[i]);
   }
 }
@@ -92,7 +95,8 @@ void list_data(int c, int first, int last) {
   print_catalog_header(c);
   for (int k = std::max(first, 1); k <= end; ++k) {
     const glass_catalog_entry& e = catalog.entries[static_cast<size_t>(k - 1)];
-    glass_print(c_format("%3d %s", k, e.name));
+    // The name takes its ten characters and a blank before the formula's label.
+    glass_print(c_format("%3d %-10.10s ", k, e.name));
     glass_table_entry record;
     Cread_glc(e.line_offset, c, record);
     print_coefficients(record);

@@ -21,6 +21,22 @@ constexpr int msg_conditions = -1642, msg_none = -1643, msg_on = -1662, msg_off 
 constexpr int choice_descriptor = 1016;
 constexpr int label_width = 26, value_width = 12;
 
+// Blanks and "%3d" with the set, the field point as two numbers of eleven characters, "%3d"
+// with the rays, the pupil's first, last and fixed coordinates, the fan's letter and "%3d"
+// with the wavelength.
+const column_layout ray_set_rows{"drawing ray sets",
+                                 {{0, msg_ray_sets}},
+                                 " {2,3}[ 0-9]{3} ",
+                                 {{"SET", 7},
+                                  {"FBY", 12},
+                                  {"FBX", 11},
+                                  {"RAYS", 5},
+                                  {"FIRST", 12},
+                                  {"LAST", 12},
+                                  {"FIXED", 11},
+                                  {"FAN", 3},
+                                  {"WVL", 4}}};
+
 // The labelled values of one line: each label padded, each value as wide as a number field,
 // so that the second pair of every line starts in one column.
 struct condition_line {
@@ -105,7 +121,8 @@ void list_drawing_conditions() {
   l.choice(-1966, pick(d.after[1], {{0, -1967}, {1, -1968}}, -1969));
   l.end();
   if (d.values[6] < 1 || !d.ray_sets) return;
-  print_message_line(msg_ray_sets);
+  print_column_headings(ray_set_rows);
+  sink::print_newline();
   for (int k = 0; k < d.values[6] && k < d.ray_sets_allocated; ++k) {
     const drawing_ray_set& s = d.ray_sets[k];
     sink::print_blanks(d.values[6] >= 100 ? 3 : 2);

@@ -176,6 +176,10 @@ int catalog_glass_sheet_callback(cell_event_record& event) {
 int table_glass_surface = 0;
 sheet_undo_copy table_undo{-1517};
 
+// "%2d" with the row and the wavelength in eleven characters, then the index cell.
+const column_layout index_rows{
+    "table glass spreadsheet", {{0, msg_index_heading}}, " ?\\d{1,3} ", {{"WVL", 13}, {"INDEX", 11}}};
+
 void render_table_sheet() {
   const int s = table_glass_surface;
   clear_text_area(3, 1);
@@ -188,7 +192,7 @@ void render_table_sheet() {
     print_padded(surface_at(s).glass_name, 10, 0);
   }
   print_text("@@\n");
-  msg_print(msg_index_heading);
+  print_column_headings(index_rows);
   print_text("@@\n");
   const double* indices = surface_at(s).index_after;
   for (int j = 0; j < num_wavelengths; ++j) {

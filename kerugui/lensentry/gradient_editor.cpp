@@ -22,6 +22,15 @@ const char* const keywords[] = {"ARG", "GDT WOD", "AEG", "SPH", "MXF", "LBG", "U
 
 bool per_wavelength(int kind) { return kind != 7 && kind != 11 && kind != 12 && kind != 13; }
 
+// "%3d" with the wavelength, then after a rule the wavelength and after another the
+// coefficient of its first row, each eleven characters.
+const column_layout c0_rows{
+    "gradient editor", {{0, -600}}, " {0,2}\\d{1,3} \\|", {{"WVL", 5}, {"WAVELENGTH", 14}, {"C0", 14}}};
+const column_layout c0_only_rows{"gradient editor, one coefficient",
+                                 {{0, -601}},
+                                 " {0,2}\\d{1,3} \\|",
+                                 {{"WVL", 5}, {"WAVELENGTH", 14}, {"C0", 14}}};
+
 void gradient_rows(int s) {
   const grin_record* g = surface_at(s).grin_record;
   const int kind = g ? g->kind : 0;
@@ -33,8 +42,8 @@ void gradient_rows(int s) {
   print_text("@\n");
   if (kind != 11 && kind != 13) print_text("@\n");
   if (g && per_wavelength(kind)) {
-    if (kind == 1 || kind == 3 || kind == 4 || kind == 8 || kind == 9 || kind == 10) msg_print(-600);
-    else if (kind == 2 || kind == 5 || kind == 6) msg_print(-601);
+    if (kind == 1 || kind == 3 || kind == 4 || kind == 8 || kind == 9 || kind == 10) print_column_headings(c0_rows);
+    else if (kind == 2 || kind == 5 || kind == 6) print_column_headings(c0_only_rows);
     print_text("@\n");
     for (int i = 1; i <= num_wavelengths; ++i) {
       print_formatted("%3d", i);

@@ -30,9 +30,23 @@ void labelled(const char* format, const char* keyword, double value) {
 
 double coefficient(const grin_record& g, int k, int w) { return g.coefficients[k] ? g.coefficients[k][w] : 0.0; }
 
+// Seven blanks and "%3d" with the wavelength, then each coefficient after four blanks.
+constexpr std::string_view wavelength_row_start = " {7}[ 0-9]{3} ";
+const column_layout c4_rows{"gradient coefficients C4 to C7",
+                            {{0, msg_c4_columns}},
+                            wavelength_row_start,
+                            {{"WVL", 10}, {"C4", 15}, {"C5", 15}, {"C6", 15}, {"C7", 15}}};
+const column_layout c0_c3_rows{"gradient coefficients C0 to C3",
+                               {{0, msg_c0_c3_columns}},
+                               wavelength_row_start,
+                               {{"WVL", 10}, {"C0", 15}, {"C1", 15}, {"C2", 15}, {"C3", 15}}};
+const column_layout c0_rows{
+    "gradient coefficient C0", {{0, msg_c0_columns}}, wavelength_row_start, {{"WVL", 10}, {"C0", 15}}};
+
 // Wavelength rows of coefficients first..last.
-void per_wavelength(const grin_record& g, int heading, int first, int last) {
-  print_message_line(heading);
+void per_wavelength(const grin_record& g, const column_layout& heading, int first, int last) {
+  print_column_headings(heading);
+  sink::print_newline();
   for (int w = 0; w < num_wavelengths; ++w) {
     sink::print_blanks(7);
     sink::print_formatted("%3d", w + 1);
@@ -107,14 +121,14 @@ void gradient_rows() {
       case 3:
       case 8:
       case 9:
-        per_wavelength(*g, msg_c4_columns, 4, 7);
-        per_wavelength(*g, msg_c0_c3_columns, 0, 3);
+        per_wavelength(*g, c4_rows, 4, 7);
+        per_wavelength(*g, c0_c3_rows, 0, 3);
         break;
       case 2:
       case 5:
-      case 6: per_wavelength(*g, msg_c0_columns, 0, 0); break;
+      case 6: per_wavelength(*g, c0_rows, 0, 0); break;
       case 4:
-      case 10: per_wavelength(*g, msg_c0_c3_columns, 0, 3); break;
+      case 10: per_wavelength(*g, c0_c3_rows, 0, 3); break;
       case kind_grid:
         value_row(msg_coefficients, g->polynomial, 6);
         value_row(msg_more_coefficients, g->polynomial ? g->polynomial + 6 : nullptr, 6);

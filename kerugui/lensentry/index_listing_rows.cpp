@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <string>
+#include <string_view>
 
 #include "lens/lens.h"
 #include "base/base.h"
@@ -15,6 +16,24 @@ constexpr int msg_indices = -1601, msg_three_columns = -1602, msg_few_columns = 
               msg_line_end = -1791, msg_image_row = -1775, msg_tn5 = -1860, msg_tn5_columns = -1861,
               msg_tn5_label = -1862;
 constexpr int continuation = 20;  // the columns before the values of a continuation line
+
+// "%3d   " and four blanks, then the indices at the first wavelengths and, with three or
+// more, the dispersion number and the thermal expansion, each a blank and eleven characters.
+constexpr std::string_view index_row_start = " {0,2}\\d{1,3}    ";
+const column_layout one_wavelength_rows{"refractive indices (one wavelength)",
+                                        {{0, msg_few_columns}, {0, msg_wavelength_label, 1}, {1, msg_line_end}},
+                                        index_row_start,
+                                        {{"SRF", 10}, {"WVL 1", 12}}};
+const column_layout two_wavelength_rows{
+    "refractive indices (two wavelengths)",
+    {{0, msg_few_columns}, {0, msg_wavelength_label, 1}, {1, msg_wavelength_label, 2}, {1, msg_line_end}},
+    index_row_start,
+    {{"SRF", 10}, {"WVL 1", 12}, {"WVL 2", 12}}};
+const column_layout three_wavelength_rows{
+    "refractive indices",
+    {{0, msg_three_columns}},
+    index_row_start,
+    {{"SRF", 10}, {"WVL 1", 12}, {"WVL 2", 12}, {"WVL 3", 12}, {"VNO", 12}, {"TCE", 12}}};
 
 double index_at(const surface_record& r, int w) { return r.index_after ? r.index_after[w] : 1.0; }
 
@@ -66,14 +85,11 @@ void index_row() {
   if (listing_first_row) {
     listing_heading(msg_indices);
     if (num_wavelengths < 3) {
-      sink::msg_print(msg_few_columns);
-      for (int w = 0; w < num_wavelengths; ++w) {
-        sink::msg_print(msg_wavelength_label, {w + 1});
-        sink::print_blanks(1);
-      }
-      print_message_line(msg_line_end);
+      print_column_headings(num_wavelengths == 1 ? one_wavelength_rows : two_wavelength_rows);
+      sink::print_newline();
     } else {
-      print_message_line(msg_three_columns);
+      print_column_headings(three_wavelength_rows);
+      sink::print_newline();
       for (int w = 3; w < num_wavelengths; w += 4) {
         sink::print_blanks(continuation);
         wavelength_labels(msg_wavelength_label, w, 4);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/base.h"
 #include "lens/lens.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
@@ -21,6 +22,21 @@ constexpr int skip_field = 0x8000;
 constexpr double degrees = 57.29577951308232;
 
 void field(int code, int id) { begin_output_field(code, id); }
+
+// The number cell " %3d " and its rule, then each cell with the rule after it: a value of
+// eleven characters, its button and marker; the aperture's four marker letters; the glass
+// name with its button and marker; three blanks and the special-data letters.
+std::vector<layout_column> sheet_columns(std::string_view curvature) {
+  return {{"SRF", 6}, {curvature, 16}, {"THICKNESS", 16}, {"APERTURE", 17}, {"GLASS", 15}, {"SPECIAL", 7}};
+}
+const column_layout radius_rows{"lens spreadsheet (radii)",
+                                {{0, msg_surface_heading}, {0, msg_radius_heading}, {0, msg_columns}},
+                                " ( {0,2}\\d{1,3}|OBJ|AST|RFS|IMS|SKP) \\|",
+                                sheet_columns("RADIUS")};
+const column_layout curvature_rows{"lens spreadsheet (curvatures)",
+                                   {{0, msg_surface_heading}, {0, msg_curvature_heading}, {0, msg_columns}},
+                                   " ( {0,2}\\d{1,3}|OBJ|AST|RFS|IMS|SKP) \\|",
+                                   sheet_columns("CURVATURE")};
 
 // Letters placed in four columns: (4 - n) / 2 blanks first, one more when n is odd.
 void print_marker_column(const std::string& letters) {
@@ -338,9 +354,7 @@ void render_lens_sheet() {
   button_line();
   title_line();
   system_line();
-  msg_print(msg_surface_heading);
-  msg_print(sheet_radius_mode ? msg_radius_heading : msg_curvature_heading);
-  msg_print(msg_columns);
+  print_column_headings(sheet_radius_mode ? radius_rows : curvature_rows);
   print_text("@@\n");
   for (int s = 0; s <= image_surface; ++s) surface_row(s);
 }

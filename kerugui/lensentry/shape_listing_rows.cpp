@@ -16,6 +16,13 @@ constexpr int msg_conics = -1614, msg_conic_columns = -1615, msg_no_conics = -16
 
 void print_alternative(double value) { print_real_field_nl(value, 0); }
 
+// "%3d   ", then the conic constant and the deformation terms AD to AG, each a blank and
+// eleven characters.
+const column_layout conic_rows{"conics and deformations",
+                               {{0, msg_conic_columns}},
+                               " {0,2}\\d{1,3}   ",
+                               {{"SRF", 6}, {"CONIC", 12}, {"AD", 12}, {"AE", 12}, {"AF", 12}, {"AG", 12}}};
+
 double coefficient(const asphere_record& a, int i) { return a.nominal && i < a.nominal_count ? a.nominal[i] : 0.0; }
 
 struct asphere_kind_row {
@@ -70,7 +77,8 @@ void print_coefficients(const asphere_kind_row& row, const asphere_record& a) {
 void conic_row() {
   if (listing_first_row) {
     listing_heading(msg_conics);
-    print_message_line(msg_conic_columns);
+    print_column_headings(conic_rows);
+    sink::print_newline();
   }
   const surface_record& r = *listing_record;
   const bool standard = r.asphere_record && r.asphere_record->asphere_kind == asphere_standard;

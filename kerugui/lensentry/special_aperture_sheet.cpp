@@ -60,6 +60,18 @@ void coordinate_cell(special_aperture& a, int e, int field, bool cells) {
   print_number(*coordinate(a, field));
 }
 
+// Each coordinate cell of eleven characters after its rule: the rectangle's or ellipse's x
+// and y bounds and its angle; a polygon's vertices in a row of x and a row of y, each row
+// after its letter.
+const column_layout bounds_rows{
+    "special aperture bounds", {{0, -627}}, "\\|", equal_columns(12, {"AX1", "AX2", "AY1", "AY2", "AAN"})};
+const column_layout four_vertex_rows{"special aperture vertices",
+                                     {{0, -628}},
+                                     "[XY]\\|",
+                                     {{"VERTEX 1", 14}, {"VERTEX 2", 12}, {"VERTEX 3", 12}, {"VERTEX 4", 12}}};
+const column_layout three_vertex_rows{
+    "special aperture triangle", {{0, -629}}, "[XY]\\|", {{"VERTEX 1", 14}, {"VERTEX 2", 12}, {"VERTEX 3", 12}}};
+
 void entry_rows(int e) {
   special_aperture& a = surface().special_apertures[e];
   const bool picked = a.sa_source != 0;
@@ -91,7 +103,7 @@ void entry_rows(int e) {
   print_text(" |@\n");
   const bool cells = !picked;
   if (a.sa_kind <= 2) {
-    msg_print(-627);
+    print_column_headings(bounds_rows);
     print_text("@\n");
     const int fields[] = {field_x1, field_x1 - 2, field_x1 - 1, field_x1 - 3, field_angle};
     for (const int f : fields) {
@@ -102,7 +114,7 @@ void entry_rows(int e) {
     return;
   }
   const int vertices = a.sa_kind == 4 ? 4 : 3;
-  msg_print(a.sa_kind == 4 ? -628 : -629);
+  print_column_headings(a.sa_kind == 4 ? four_vertex_rows : three_vertex_rows);
   print_text("@\n");
   for (const char* letter : {"X", "Y"}) {
     print_text(letter);

@@ -192,13 +192,30 @@ void pfl_row() {
 }
 
 // Every vertex slot with its surface offset (-1 free), then every face slot (0 first: empty).
+namespace {
+
+// "%5d" with the vertex and three blanks, the coordinates as real fields (a blank and eleven
+// characters) and "%10d" with the surface offset; "%5d" with the face and "%13d" with each
+// of its four vertices.
+const column_layout vertex_rows{"drawing polygon vertices",
+                                {{0, msg_polygon_vertices}},
+                                " {0,4}\\d{1,5}   ",
+                                {{"VERTEX", 8}, {"X", 12}, {"Y", 12}, {"Z", 12}, {"OFFSET", 10}}};
+const column_layout face_rows{"drawing polygon faces",
+                              {{0, msg_polygon_faces}},
+                              " {0,4}\\d{1,5} ",
+                              {{"FACE", 5}, {"VERTEX 1", 13}, {"VERTEX 2", 13}, {"VERTEX 3", 13}, {"VERTEX 4", 13}}};
+
+}  // namespace
+
 void polygon_rows() {
   if (listing_first_row) listing_heading(msg_polygons);
   if (const drawing_polygon_record* p = listing_record->drawing_polygon) {
     listing_empty = 0;
     sink::print_formatted("%3d", listing_surface);
     print_message_line(msg_polygon);
-    print_message_line(msg_polygon_vertices);
+    print_column_headings(vertex_rows);
+    sink::print_newline();
     for (int v = 0; v < p->vertex_count; ++v) {
       const polygon_vertex& q = p->vertices[v];
       sink::print_formatted("%5d", v + 1);
@@ -206,7 +223,8 @@ void polygon_rows() {
       for (double c : {q.x, q.y, q.z}) print_real_field(c);
       sink::print_formatted("%10d\n", q.surface_offset);
     }
-    print_message_line(msg_polygon_faces);
+    print_column_headings(face_rows);
+    sink::print_newline();
     for (int f = 0; f < p->face_count; ++f) {
       sink::print_formatted("%5d", f + 1);
       for (std::int16_t n : p->faces[f].vertex) sink::print_formatted("%13d", n);

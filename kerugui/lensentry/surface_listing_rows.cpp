@@ -1,9 +1,11 @@
 // The surface-data rows (curvatures or radii, thickness, aperture, medium and their
 // markers), the solves and the apertures of the lens-data listings.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lens/lens.h"
 #include "base/base.h"
@@ -17,6 +19,24 @@ namespace {
 constexpr int msg_radii_title = -1600, msg_curvatures_title = -1682, msg_radii_columns = -1599,
               msg_curvatures_columns = -1598, msg_solves = -1610, msg_no_solves = -1611, msg_apertures = -1612,
               msg_aperture_columns = -1613;
+
+// The label "%3d  " or " %s ", then each value with its marker: the curvature or radius
+// (a blank and eleven characters, " %c "), the thickness (eleven, " %c "), the aperture
+// (eleven, a blank, its markers and blanks to five columns), the medium (ten, " %c ", the
+// special-data "*" and a blank), then the note.
+std::vector<layout_column> surface_columns(std::string_view curvature) {
+  return {{"SRF", 5}, {curvature, 15}, {"THICKNESS", 14}, {"APERTURE", 17}, {"GLASS", 15}, {"NOTE", 15}};
+}
+constexpr std::string_view surface_row_start = "( {0,2}\\d{1,3}| OBJ| AST| RFS| IMS| SKP)  ";
+const column_layout radius_rows{
+    "surface data (radii)", {{0, msg_radii_columns}}, surface_row_start, surface_columns("RADIUS")};
+const column_layout curvature_rows{
+    "surface data (curvatures)", {{0, msg_curvatures_columns}}, surface_row_start, surface_columns("CURVATURE")};
+// "%3d   ", the kind as "  %s ", the aperture (a blank and eleven characters), "  CHK".
+const column_layout aperture_kind_rows{"apertures",
+                                       {{0, msg_aperture_columns}},
+                                       " {0,2}\\d{1,3}   ",
+                                       {{"SRF", 6}, {"KIND", 6}, {"APERTURE", 12}, {"CHECK", 5}}};
 
 bool inner_non_sequential(const surface_record& r) { return r.group_kind == 1 && r.group_role == 2; }
 
@@ -150,7 +170,9 @@ void print_aperture_column(const surface_record& r, int s) {
   sink::print_number(r.AP);
   const std::string m = aperture_markers(r, s);
   sink::print_formatted(" %s", m.c_str());
-  sink::print_blanks(std::min(4, 5 - static_cast<int>(m.size())));
+  // The markers and their blanks take five columns whatever their count, so that the medium
+  // stands in one column on every row.
+  sink::print_blanks(std::max(1, 5 - static_cast<int>(m.size())));
 }
 
 void print_medium_column(const surface_record& r, int s) {
@@ -183,7 +205,8 @@ void surface_data_row() {
   if (listing_first_row) {
     listing_heading(radii ? msg_radii_title : msg_curvatures_title);
     sink::print_formatted("%s\n", lens_title);
-    print_message_line(radii ? msg_radii_columns : msg_curvatures_columns);
+    print_column_headings(radii ? radius_rows : curvature_rows);
+    sink::print_newline();
   }
   const int s = listing_surface;
   const surface_record& r = *listing_record;
@@ -232,7 +255,8 @@ void solve_row() {
 void aperture_row() {
   if (listing_first_row) {
     listing_heading(msg_apertures);
-    print_message_line(msg_aperture_columns);
+    print_column_headings(aperture_kind_rows);
+    sink::print_newline();
   }
   const surface_record& r = *listing_record;
   start_surface_row();

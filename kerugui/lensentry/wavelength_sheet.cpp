@@ -21,6 +21,13 @@
 namespace {
 
 constexpr int msg_prompt_sheet = -518, msg_title = -849, topic = -1039, msg_heading = -539;
+
+// Between the rules: "%3d " with the row, the wavelength and the weight cells of eleven
+// characters, and the mark of the current wavelength.
+const column_layout wavelength_rows{"wavelengths spreadsheet",
+                                    {{0, msg_heading}},
+                                    "  \\|",
+                                    {{"WVL", 8}, {"WAVELENGTH", 16}, {"WEIGHT", 15}, {"CURRENT", 10}}};
 constexpr int msg_wavelength_range = -893, msg_last_wavelength = -522, msg_wavelength_count = -524;
 constexpr int field_wavelength = 494, field_weight = 495, field_current = 2025, field_row_number = 0x6800;
 constexpr int value_cell_code = 0x41EE;
@@ -58,7 +65,7 @@ void render() {
   print_text("`");
   print_blanks(45);
   print_text("`\n");
-  msg_print(msg_heading);
+  print_column_headings(wavelength_rows);
   print_text("`\n");
   for (int j = 0; j < num_wavelengths; ++j) {
     print_blanks(2);

@@ -16,6 +16,17 @@ double merit() {
   return conditions().penalty_weight * error_function_sums.constraint_sum + error_function_sums.error_sum;
 }
 
+// "%3d" with the iteration (three blanks on a trial's line), then real fields (a blank and
+// eleven characters) of the damping, the error function, the constraints and, for damped
+// iterations, the change of the error function in per cent.
+const column_layout iteration_rows{
+    "optimization", {{0, -2960}}, "[ 0-9]{3} ", {{"ITER", 4}, {"DAMPING", 11}, {"ERROR", 12}, {"CONSTRAINTS", 12}}};
+const column_layout automatic_damping_rows{
+    "optimization with automatic damping",
+    {{0, -2960}, {0, -2961}},
+    "[ 0-9]{3} ",
+    {{"ITER", 4}, {"DAMPING", 11}, {"ERROR", 12}, {"CONSTRAINTS", 12}, {"CHANGE", 12}}};
+
 void print_step_line(double damping) {
   print_real_field(damping);
   print_real_field(shown_error());

@@ -52,9 +52,9 @@ void list_operands(int mode) {
   }
   if (operand_list_values) {
     evaluate_error_function();
-    msg_print(-2949);
+    print_column_headings(operand_value_rows);
   } else {
-    msg_print(-2948);
+    print_column_headings(operand_rows);
   }
   print_newline();
   int first = 0, last = operand_count - 1;
@@ -138,7 +138,7 @@ int operands_block_command() {
       msg_print(-2945);
     }
     print_newline();
-    msg_print(-2948);
+    print_column_headings(operand_rows);
     print_newline();
     open_operand_state();
     msg_prompt(-2947);

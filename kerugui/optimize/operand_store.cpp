@@ -139,6 +139,19 @@ int delete_operand(int n) {
   return 0;
 }
 
+// "O %-2d ", " C" or " M", the weight or target (a blank and eleven characters),
+// " %-10s" with the name; with values the value, a blank and the contribution "%6.2f", then
+// " %-27s" with the definition; without them " %-46s".
+const column_layout operand_value_rows{
+    "operands listing with values",
+    {{0, -2949}},
+    "O [ 0-9]",
+    {{"N", 4}, {"M/C", 4}, {"WT/TARGET", 11}, {"NAME", 11}, {"VALUE", 12}, {"CONTRIB", 7}, {"DEFINITION", 28}}};
+const column_layout operand_rows{"operands listing",
+                                 {{0, -2948}},
+                                 "O [ 0-9]",
+                                 {{"N", 4}, {"M/C", 4}, {"WT/TARGET", 11}, {"NAME", 11}, {"DEFINITION", 47}}};
+
 void print_operand_row(int i) {
   const operand_record& r = operands[std::size_t(i)];
   print_formatted("O %-2d ", i + 1);

@@ -25,6 +25,13 @@ constexpr int field_kind = 3, field_weight = 7, field_definition = 9, field_name
 constexpr int msg_sheet_prompt = -2978, msg_headings = -2979, msg_title = -3031, msg_negative_weight = -3092;
 constexpr int msg_reverse_bracket = -3042, msg_reverse_reference = -3043, msg_reverse_referred = -3044;
 
+// Each cell with the rule after it: "%5d" with the row, "%3s" with the kind's label, the
+// weight or target in eleven characters, "%-10s" with the name, "%-46s" with the definition.
+const column_layout operand_sheet_rows{"operands spreadsheet",
+                                       {{0, msg_headings}},
+                                       " *\\d+\\|",
+                                       {{"N", 6}, {"M/C", 4}, {"WT/TARGET", 12}, {"NAME", 11}, {"DEFINITION", 46}}};
+
 struct buffered_row {
   operand_record record;
   operand_node first, second;
@@ -82,7 +89,7 @@ void print_row(int i) {
 
 void draw(bool clear) {
   if (clear) clear_text_area(3, 1);
-  msg_print(msg_headings);
+  print_column_headings(operand_sheet_rows);
   print_text("@\n");
   for (int i = 0; i < operand_count; ++i) print_row(i);
   refresh_output_window();
@@ -268,7 +275,7 @@ int shown() {
   operand_list_values = 0;
   last_step_valid = 0;
   operands_ordered = false;
-  if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, msg_lookup(msg_title, nullptr));
+  set_level_title(msg_lookup(msg_title, nullptr));
   draw(false);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
 #include "lens/lens.h"
 
 struct cell_event_record;
@@ -86,6 +87,7 @@ bool air_after(int surface);
 void default_thickness_bounds(int surface, double& lower, double& upper);
 // The buttons of the sheet and the commands: 32 curvatures, 33 thicknesses, 34 air spaces.
 int add_variables_of_kind(int kind);
+extern const column_layout variable_rows_layout;
 void print_variable_row(int index);
 // A block of variable lines, which end_optimization_block(770, ...) closes.
 void open_variable_block();
@@ -165,6 +167,10 @@ int delete_operand(int n);
 int insert_blank_operand(int i);
 // Operand i taken out without checks: later ones and their references move down.
 void remove_operand_at(int i);
+extern const column_layout iteration_rows;
+extern const column_layout automatic_damping_rows;
+extern const column_layout operand_value_rows;
+extern const column_layout operand_rows;
 void print_operand_row(int i);
 
 // ---- evaluation

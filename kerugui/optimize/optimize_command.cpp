@@ -13,6 +13,14 @@
 
 namespace {
 
+// "%-3d %-10s" with the operand's number and name, then a real field (a blank and eleven
+// characters) per variable of the block; the line under the heading names the variables in
+// the same columns.
+const column_layout derivative_rows{"derivative matrix",
+                                    {{0, -2956}},
+                                    "[ 0-9]{3} ",
+                                    {{"OPERAND", 14}, {"V1", 12}, {"V2", 12}, {"V3", 12}, {"V4", 12}, {"V5", 12}}};
+
 constexpr int cmd_derivative_matrix = 774;
 
 // One step of modes 1 and 2: 0, or a status after which the run ends.
@@ -51,7 +59,7 @@ int derivative_listing() {
   print_newline();
   const std::vector<int> order = sorted_variable_indices();
   for (std::size_t b = 0; b < order.size(); b += 5) {
-    msg_print(-2956);
+    print_column_headings(derivative_rows);
     print_newline();
     print_text("               ");
     for (std::size_t k = b; k < std::min(order.size(), b + 5); ++k) {
@@ -140,11 +148,8 @@ int optimize_command() {
   print_int3(last);
   print_newline();
   last_step_valid = 0;
-  msg_print(-2960);
-  if (mode == 3) {
-    msg_print(-2961);
-    c.damping = c.initial_damping;
-  }
+  print_column_headings(mode == 3 ? automatic_damping_rows : iteration_rows);
+  if (mode == 3) c.damping = c.initial_damping;
   print_newline();
   evaluate_error_function();
   print_int3(0);

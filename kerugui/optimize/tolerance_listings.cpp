@@ -15,6 +15,35 @@ namespace {
 
 constexpr double tiny = 1e-40;
 
+// "%3d" with the surface and the formatter's fields: the radius, RDT, SPT and IRT, each
+// with its class mark in place of the next field's blank, the thickness, THT, a blank, the
+// glass name right-aligned in ten, RNT, DCT and TLT. The second line holds the conic, CCT,
+// TCT, DZT, VNT, DXT and TBT under the first line's fields, with blanks where it has none.
+const column_layout surface_rows{
+    "surface tolerance listing",
+    {{0, -3263, 0, true}, {0, -3639}},
+    " {0,2}\\d{1,3} ",
+    {{0,
+      {{"SRF", 3},
+       {"RADIUS", 10},
+       {"RDT", 7},
+       {"SPT", 7},
+       {"IRT", 6},
+       {"THICK", 8},
+       {"THT", 7},
+       {"GLASS", 11},
+       {"RNT", 7},
+       {"DCT", 7},
+       {"TLT", 7}}},
+     {3, {{"CONIC", 10}, {"CCT", 7}, {"", 12}, {"TCT", 9}, {"DZT", 7}, {"", 11}, {"VNT", 7}, {"DXT", 7}, {"TBT", 7}}}}};
+// "%3d" and a blank, then the decentres, tilts and wedges as real fields (a blank and eleven
+// characters), two blanks before each pair after the first.
+const column_layout element_rows{
+    "element tolerance listing",
+    {{0, -3398}},
+    " {0,2}\\d{1,3} ",
+    {{"SRF", 4}, {"CDY", 12}, {"CDX", 12}, {"CAA", 14}, {"CAB", 12}, {"CCA", 14}, {"CCB", 12}}};
+
 bool shown_default(int s, int kind) {
   const surface_tolerances* t = surface_array[s].tolerance_record;
   return tolerance_kind_has_default(kind) && (!t || t->status[kind] == 0);
@@ -92,12 +121,12 @@ void print_surface_rows(int s, const std::string& glass, bool marks[2]) {
   print_newline();
 }
 
-void print_heading(int title, int rule, int columns) {
+void print_heading(int title, int rule, const column_layout& columns) {
   msg_print(title);
   print_formatted("%s\n", lens_title);
   msg_print(rule);
   print_newline();
-  msg_print(columns);
+  print_column_headings(columns);
   print_newline();
 }
 
@@ -140,7 +169,7 @@ tolerance_range listing_range() {
 }
 
 void list_surface_tolerances(tolerance_range range) {
-  print_heading(-3260, -3261, -3263);
+  print_heading(-3260, -3261, surface_rows);
   const std::vector<std::string> glasses = lens_surface_glass_names(true);
   bool marks[2] = {false, false};
   for (int s = std::max(range.first, 0); s <= std::min(range.last, image_surface); ++s) {
@@ -173,7 +202,7 @@ int list_element_tolerances(tolerance_range range) {
   int elements = 0;
   for (int m : marks) elements += m == 3;
   if (elements == 0) return msg_no_element;
-  print_heading(-3396, -3397, -3398);
+  print_heading(-3396, -3397, element_rows);
   const int last = std::min(range.last, image_surface - 1);
   for (int s = std::max(range.first, 1); s <= last; ++s) {
     if (marks[s] != 1 && marks[s] != 3) continue;

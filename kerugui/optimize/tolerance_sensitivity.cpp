@@ -17,7 +17,7 @@ namespace {
 constexpr double tiny = 1e-40;
 // The command-table rows of the two listings.
 constexpr int cmd_sensitivity = 867, cmd_inverse_sensitivity = 868;
-constexpr int msg_no_such_listing = -3639;
+constexpr int msg_no_such_listing = -3640;
 constexpr double uniform_factor = 0.5773502691896258;
 constexpr double truncated_gaussian_factor = 0.4398128305171199;
 
@@ -28,6 +28,38 @@ int item_heading(int item) {
 }
 
 bool has_variables() { return last_variable_index >= 0; }
+
+// "%3d" with the surface, two blanks and the tolerance in eleven characters, then the
+// changes for the plus and the minus tolerance (eleven characters after two and three
+// blanks) and, with variables, the compensated changes (after five and three).
+const std::vector<layout_column> change_columns{{"SRF", 3},    {"TOLERANCE", 13},        {"CHANGE PLUS", 13},
+                                                {"MINUS", 14}, {"COMPENSATED PLUS", 16}, {"MINUS", 14}};
+const std::vector<layout_column> plain_change_columns{{"SRF", 3}, {"TOLERANCE", 13}, {"PLUS", 13}, {"MINUS", 14}};
+const std::vector<layout_column> operand_change_columns{
+    {"SRF", 3}, {"TOLERANCE", 13}, {"OPERAND PLUS", 13}, {"CHANGE MINUS", 14}, {"COMPENSATED PLUS", 16}, {"MINUS", 14}};
+const std::vector<layout_column> plain_operand_change_columns{
+    {"SRF", 3}, {"TOLERANCE", 13}, {"OPERAND PLUS", 13}, {"CHANGE MINUS", 14}};
+constexpr std::string_view change_row_start = " {0,2}\\d{1,3}  ";
+const column_layout change_rows{"sensitivity", {{0, -3273, 0, true}, {0, -3274}}, change_row_start, change_columns};
+const column_layout plain_change_rows{
+    "sensitivity without variables", {{0, -3378, 0, true}, {0, -3379}}, change_row_start, plain_change_columns};
+const column_layout operand_change_rows{
+    "tolerance operand sensitivity", {{0, -3491, 0, true}, {0, -3274}}, change_row_start, operand_change_columns};
+const column_layout plain_operand_change_rows{"tolerance operand sensitivity without variables",
+                                              {{0, -3492, 0, true}, {0, -3379}},
+                                              change_row_start,
+                                              plain_operand_change_columns};
+// "%3d" with the surface, six blanks and the inverse tolerance in eleven characters, then
+// with variables five blanks and the compensated one.
+const column_layout inverse_rows{
+    "inverse sensitivity", {{0, -3291}}, change_row_start, {{"SRF", 3}, {"TOLERANCE", 17}, {"COMPENSATED", 16}}};
+const column_layout plain_inverse_rows{
+    "inverse sensitivity without variables", {{0, -3380}}, change_row_start, {{"SRF", 3}, {"TOLERANCE", 17}}};
+
+void print_headings(const column_layout& with_variables, const column_layout& without) {
+  print_column_headings(has_variables() ? with_variables : without);
+  print_newline();
+}
 
 void message_line(int n) {
   msg_print(n);
@@ -85,8 +117,7 @@ void print_operand_title(int i) {
 
 void print_sensitivity_section(int item, int selection) {
   message_line(item_heading(item));
-  message_line(has_variables() ? -3273 : -3378);
-  message_line(has_variables() ? -3274 : -3379);
+  print_headings(change_rows, plain_change_rows);
   for (int s = 1; s <= image_surface; ++s)
     if (const tolerance_result* e = shown_entry(item, s)) {
       const double four[4] = {e->plus_change, e->minus_change, e->plus_compensated, e->minus_compensated};
@@ -100,8 +131,7 @@ void print_sensitivity_section(int item, int selection) {
     print_blanks(1);
     print_number(tolerance_run.tolop_nominal_values[static_cast<std::size_t>(i)]);
     print_newline();
-    message_line(has_variables() ? -3491 : -3492);
-    message_line(has_variables() ? -3274 : -3379);
+    print_headings(operand_change_rows, plain_operand_change_rows);
     for (int s = 1; s <= image_surface; ++s)
       if (const tolerance_result* e = shown_entry(item, s); e && e->tolop_changes)
         print_changes(s, tolerance_value(item, s), e->tolop_changes + 4 * i);
@@ -218,7 +248,7 @@ void print_inverse_sensitivity_section(int item) {
   message_line(item_heading(item));
   print_blanks(has_variables() ? 16 : 7);
   message_line(-3290);
-  message_line(has_variables() ? -3291 : -3380);
+  print_headings(inverse_rows, plain_inverse_rows);
 }
 
 int print_inverse_rows(int item, double allowed) {

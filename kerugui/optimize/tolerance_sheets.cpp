@@ -33,6 +33,42 @@ constexpr int help_surface_sheet = 1021, help_element_sheet = 1063;
 
 int tolerance_sheet_two_lines = 0;
 
+// Each cell with the rule after it: "%3d" with the surface, the radius (eight characters),
+// RDT, SPT and IRT with their class marks, the thickness (seven), THT, the glass name in ten,
+// RNT, DCT and TLT. A second line starts "   |" and holds the conic, CCT, two empty cells,
+// TCT, DZT, an empty cell, VNT, DXT and TBT under the values of the first.
+const layout_line first_sheet_line{0,
+                                   {{"SRF", 4},
+                                    {"RADIUS", 9},
+                                    {"RDT", 7},
+                                    {"SPT", 7},
+                                    {"IRT", 7},
+                                    {"THICK", 8},
+                                    {"THT", 7},
+                                    {"GLASS", 11},
+                                    {"RNT", 7},
+                                    {"DCT", 7},
+                                    {"TLT", 6}}};
+const layout_line second_sheet_line{
+    4,
+    {{"CONIC", 9}, {"CCT", 7}, {"", 7}, {"", 7}, {"TCT", 8}, {"DZT", 7}, {"", 11}, {"VNT", 7}, {"DXT", 7}, {"TBT", 6}}};
+constexpr std::string_view surface_row_start = " {0,2}\\d{1,3}\\|";
+const column_layout one_line_rows{"surface tolerance spreadsheet, one line per surface",
+                                  {{0, msg_one_line_heading}},
+                                  surface_row_start,
+                                  {first_sheet_line}};
+const column_layout two_line_rows{"surface tolerance spreadsheet, two lines per surface",
+                                  {{0, msg_two_line_heading, 0, true}, {0, msg_two_line_heading2}},
+                                  surface_row_start,
+                                  {first_sheet_line, second_sheet_line}};
+// " %3d " and two rules, then the decentres, the tilts and the wedges in pairs of eleven
+// characters, each pair's cells with a rule after them and two after the pair.
+const column_layout element_rows{
+    "element tolerance spreadsheet",
+    {{0, msg_element_heading2}},
+    " {1,3}\\d{1,3} \\|",
+    {{"SRF", 7}, {"CDY", 12}, {"CDX", 13}, {"CAA", 12}, {"CAB", 13}, {"CCA", 12}, {"CCB", 11}}};
+
 // What differs between the two sheets.
 struct sheet_kind {
   int slot;
@@ -143,13 +179,7 @@ void draw_surface_tolerance_sheet() {
   fill_defaults();
   set_heading_lines(tolerance_sheet_two_lines ? 2 : 1);
   set_spreadsheet_title(-help_surface_sheet, msg_surface_title);
-  if (tolerance_sheet_two_lines) {
-    msg_print(msg_two_line_heading);
-    print_newline();
-    msg_print(msg_two_line_heading2);
-  } else {
-    msg_print(msg_one_line_heading);
-  }
+  print_column_headings(tolerance_sheet_two_lines ? two_line_rows : one_line_rows);
   print_newline();
   bool marks[2] = {false, false};
   for (int s = 1; s <= image_surface; ++s) draw_surface_rows(s, marks);
@@ -160,9 +190,12 @@ void draw_surface_tolerance_sheet() {
   print_text("@\n");
   msg_print(msg_rule);
   print_newline();
-  if (marks[0]) msg_print(msg_class_2);
-  if (marks[1]) msg_print(msg_class_3);
-  print_blanks(2);
+  // Each mark's note with two blanks after it, as in the listing.
+  for (const int k : {0, 1}) {
+    if (!marks[k]) continue;
+    msg_print(k == 0 ? msg_class_2 : msg_class_3);
+    print_blanks(2);
+  }
   print_tolerance_tilt_unit();
   msg_print(msg_layout);
   print_blanks(1);
@@ -184,7 +217,7 @@ void draw_element_tolerance_sheet() {
   set_spreadsheet_title(-help_element_sheet, msg_element_title);
   msg_print(msg_element_heading);
   print_newline();
-  msg_print(msg_element_heading2);
+  print_column_headings(element_rows);
   print_newline();
   for (int s = 1; s < image_surface; ++s) {
     const int m = marks[static_cast<std::size_t>(s)];

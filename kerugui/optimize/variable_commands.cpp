@@ -46,7 +46,7 @@ void list_range(int first, int last) {
     print_newline();
     return;
   }
-  msg_print(-2940);
+  print_column_headings(variable_rows_layout);
   print_newline();
   for (int k = first; k <= last; ++k) print_variable_row(k);
 }
@@ -157,7 +157,7 @@ int variables_command() {
     default: msg_print(-2938); break;
   }
   print_newline();
-  msg_print(-2940);
+  print_column_headings(variable_rows_layout);
   print_newline();
   open_variable_block();
   msg_prompt(-2942);

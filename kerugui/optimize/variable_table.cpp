@@ -123,6 +123,22 @@ void sort_variables() {
   if (last_variable_index >= 0) order_variables();
 }
 
+// "V %-2d %3d", the configuration, the type name in six characters, then the real fields
+// (a blank and eleven characters) of the bounds, the weight, the step with its "*" and the
+// value with its own.
+const column_layout variable_rows_layout{"variables listing",
+                                         {{0, -2940}},
+                                         "V [ 0-9]",
+                                         {{"N", 4},
+                                          {"SRF", 4},
+                                          {"CFG", 4},
+                                          {"TYPE", 6},
+                                          {"MIN", 12},
+                                          {"MAX", 12},
+                                          {"WEIGHT", 12},
+                                          {"STEP", 13},
+                                          {"VALUE", 13}}};
+
 void print_variable_row(int index) {
   variable_record& v = variables[index];
   check_variable_bounds(v);

@@ -25,8 +25,23 @@ constexpr int undo_slot = -1528;
 constexpr int read_only = 0x8000, prompted = 0x4000, button = 0x2000, row_selector = 0x6800;
 constexpr int field_value = 4, field_lower = 5, field_upper = 6, field_weight = 7, field_step = 8, field_type = 10,
               field_configuration = 12, field_surface = 13, field_first_bound = 36;
-constexpr int msg_sheet_prompt = -2965, msg_headings = -3107, msg_no_match = -2970;
+constexpr int msg_sheet_prompt = -2965, msg_headings = -3107, msg_no_match = -2970, msg_sheet_title = -3030;
 constexpr int msg_surface_range = -2968, msg_configuration_range = -2969;
+
+// Each cell with the rule after it: "%4d" with the row, the surface and the configuration,
+// the type name " %-4s", then numbers of eleven characters: bounds, weight, step, value.
+const column_layout variable_sheet_rows{"variables spreadsheet",
+                                        {{0, msg_headings}},
+                                        " *\\d+\\|",
+                                        {{"N", 5},
+                                         {"SRF", 5},
+                                         {"CFG", 5},
+                                         {"TYPE", 6},
+                                         {"MIN", 12},
+                                         {"MAX", 12},
+                                         {"WEIGHT", 12},
+                                         {"STEP", 12},
+                                         {"VALUE", 11}}};
 
 std::vector<variable_record> variable_row_buffer;
 int variable_sheet_slot_kept = 0;
@@ -98,7 +113,7 @@ void print_header() {
     msg_print(-3093 - k);
   }
   print_text("@\n");
-  msg_print(msg_headings);
+  print_column_headings(variable_sheet_rows);
   print_text("@\n");
 }
 
@@ -304,8 +319,7 @@ int shown() {
     variables[0] = empty_row();
   }
   mark_optimization_sheet_shown(flag_variables_sheet_open, flag_variable_block_open, !variable_row_buffer.empty(), 'v');
-  if (textout_hooks.set_window_slot_title)
-    textout_hooks.set_window_slot_title(3, msg_lookup(msg_sheet_prompt, nullptr));
+  set_level_title(msg_lookup(msg_sheet_title, nullptr));
   draw(false);
   return 0;
 }

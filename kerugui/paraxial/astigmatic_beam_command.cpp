@@ -19,6 +19,24 @@ namespace {
 constexpr int msg_title = -2116, msg_m_squared = -2157, msg_columns = -2119, msg_waist_columns = -2120,
               msg_no_waist = -2121;
 constexpr int msg_uneven_steps = -2126;
+
+// "%3d" and three blanks, then the beam radii, the ellipse's angle, the wavefront radii and
+// their angle, each a blank and eleven characters; the waist row under it gives the waist
+// radii and, past the angle, the waist distances.
+const layout_line beam_line{0,
+                            {{"SRF", 6},
+                             {"RADIUS Y", 12},
+                             {"RADIUS X", 12},
+                             {"ANGLE", 12},
+                             {"WAVEFR R Y", 12},
+                             {"WAVEFR R X", 12},
+                             {"ANGLE", 12}}};
+const layout_line waist_line{6, {{"WAIST Y", 12}, {"WAIST X", 12}, {"", 12}, {"DIST Y", 12}, {"DIST X", 12}}};
+const column_layout beam_rows{"astigmatic beam", {{0, msg_columns}}, " {0,2}\\d{1,3}   ", {beam_line}};
+const column_layout beam_and_waist_rows{"astigmatic beam with waists",
+                                        {{0, msg_columns, 0, true}, {0, msg_waist_columns}},
+                                        " {0,2}\\d{1,3}   ",
+                                        {beam_line, waist_line}};
 constexpr int status_zero_radius = -2118, status_no_ray_spacing = -2117;
 
 // An object at infinity is traced from a finite object point on the same field angle; the
@@ -226,12 +244,8 @@ int astigmatic_beam_command() {
   sink::print_number(out.m_squared);
   sink::print_newline();
   print_config_note();
-  sink::msg_print(msg_columns);
+  print_column_headings(out.waist_rows ? beam_and_waist_rows : beam_rows);
   sink::print_newline();
-  if (out.waist_rows) {
-    sink::msg_print(msg_waist_columns);
-    sink::print_newline();
-  }
 
   astig_beam_record& w = astig_beam_work;
   identity(w.prev_surface_matrix);

@@ -17,6 +17,19 @@ using std::numbers::pi;
 constexpr int msg_heading_y = -2068, msg_heading_x = -2133, msg_m_squared = -2110;
 constexpr int msg_two_solutions = -2106, msg_columns = -2107, msg_second = -2109, msg_extra = -2111;
 
+// "%3d " with the surface, then a real field (a blank and eleven characters) per value.
+const column_layout beam_rows{"Gaussian beam",
+                              {{0, msg_columns}},
+                              " {0,2}\\d{1,3} ",
+                              {{"SRF", 4},
+                               {"BEAM RAD", 12},
+                               {"DIVERGENCE", 12},
+                               {"WAIST RAD", 12},
+                               {"WAIST DIST", 12},
+                               {"R BEFORE", 12},
+                               {"R AFTER", 12},
+                               {"RAYLEIGH", 12}}};
+
 void line(int message) {
   sink::msg_print(message);
   sink::print_newline();
@@ -97,11 +110,13 @@ int beam_listing() {
   sink::print_newline();
   const bool two = beam_two_solutions != 0;
   if (two) line(msg_two_solutions);
-  line(msg_columns);
+  print_column_headings(beam_rows);
+  sink::print_newline();
   list_solution(start[0], t);
   if (two) {
     line(msg_second);
-    line(msg_columns);
+    print_column_headings(beam_rows);
+    sink::print_newline();
     list_solution(start[1], t);
   }
   return 0;

@@ -1,6 +1,9 @@
 // The paraxial ray-trace and aberration listings the user types (commands 347-354) and the
 // two general commands that choose one of them and keep the chosen command in the history.
 #include <algorithm>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -13,14 +16,53 @@ namespace {
 
 constexpr int cmd_ray_trace = 347, cmd_constants = 348, cmd_colour = 349, cmd_paraxial_value = 355;
 
-// The fifth-order listings print each surface in two rows of different coefficients, so
-// their headings take a second line (0: none).
+// "%3d " with the surface ("SUM" on the totals) and a real field (a blank and eleven
+// characters) per value. The fifth-order listings print each surface in two rows of
+// different coefficients, one over the other, so their headings take a second line; the
+// intrinsic and induced listing marks its rows "INT" and "IND" after the surface.
+constexpr std::string_view trace_row_start = "( {0,2}\\d{1,3}|SUM|   ) ";
+std::vector<layout_column> value_columns(std::initializer_list<std::string_view> names, int first_width) {
+  std::vector<layout_column> columns{{"SRF", first_width}};
+  for (std::string_view name : names) columns.push_back({name, 12});
+  return columns;
+}
+const column_layout ray_trace_rows{
+    "paraxial ray trace", {{0, -2010}}, trace_row_start, value_columns({"PY", "PU", "PI", "PYC", "PUC", "PIC"}, 4)};
+const column_layout x_ray_trace_rows{"paraxial ray trace, x section",
+                                     {{0, -2123}},
+                                     trace_row_start,
+                                     value_columns({"PX", "PUX", "PIX", "PXC", "PUXC", "PIXC"}, 4)};
+const column_layout colour_rows{
+    "first-order colour", {{0, -2011}}, trace_row_start, value_columns({"PAC", "SAC", "PLC", "SLC"}, 4)};
+const column_layout third_order_rows{"third-order aberrations",
+                                     {{0, -2012}},
+                                     trace_row_start,
+                                     value_columns({"SA3", "CMA3", "AST3", "PTZ3", "DIS3"}, 4)};
+const column_layout pupil_rows{
+    "pupil aberrations", {{0, -2021}}, trace_row_start, value_columns({"PSA3", "PCMA3", "PAST3", "PDIS3"}, 4)};
+const column_layout fifth_order_rows{
+    "fifth-order aberrations",
+    {{0, -2013, 0, true}, {0, -2190}},
+    trace_row_start,
+    value_columns({"T1 T9", "T2 T10+T3", "T3 T11", "T4/2+T5 T4/2", "T6 5T7+T8", "T7+T8 T12"}, 4)};
+const column_layout fifth_order_parts_rows{
+    "fifth-order intrinsic and induced aberrations",
+    {{0, -2155, 0, true}, {0, -2191}},
+    trace_row_start,
+    value_columns({"T1 T9", "T2 T10+T3", "T3 T11", "T4/2+T5 T4/2", "T6 5T7+T8", "T7+T8 T12"}, 7)};
+const column_layout oblique_rows{"fifth-order oblique aberrations",
+                                 {{0, -2014}},
+                                 trace_row_start,
+                                 value_columns({"T1", "T2", "T7", "T8", "T12", "T13"}, 4)};
+
 struct listing_kind_entry {
-  int command, kind, title, headings, second_headings;
+  int command, kind, title;
+  const column_layout* rows;
 };
-constexpr listing_kind_entry listing_kinds[] = {
-    {347, 1, -2005, -2010, 0},     {349, 2, -2006, -2011, 0},     {350, 3, -2007, -2012, 0}, {351, 4, -2020, -2021, 0},
-    {352, 6, -2008, -2013, -2190}, {353, 5, -2008, -2155, -2191}, {354, 7, -2009, -2014, 0},
+const listing_kind_entry listing_kinds[] = {
+    {347, 1, -2005, &ray_trace_rows}, {349, 2, -2006, &colour_rows},      {350, 3, -2007, &third_order_rows},
+    {351, 4, -2020, &pupil_rows},     {352, 6, -2008, &fifth_order_rows}, {353, 5, -2008, &fifth_order_parts_rows},
+    {354, 7, -2009, &oblique_rows},
 };
 
 paraxial_trace_record& st = paraxial_trace_state;
@@ -92,12 +134,8 @@ int paraxial_trace_listing() {
     print_real_line(st.chief_start_factor);
   }
   print_config_note();
-  sink::msg_print(x_section ? -2123 : entry->headings);
+  print_column_headings(x_section ? x_ray_trace_rows : *entry->rows);
   sink::print_newline();
-  if (entry->second_headings != 0) {
-    sink::msg_print(entry->second_headings);
-    sink::print_newline();
-  }
   st.print_enabled = 1;
   st.print_first_surface = first;
   st.print_last_surface = last;

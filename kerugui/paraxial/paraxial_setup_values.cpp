@@ -1,7 +1,9 @@
 #include "paraxial/paraxial_setup_values.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "base/base.h"
 #include "lens/lens.h"
@@ -74,14 +76,16 @@ void line(int label, bool specified, double value) {
   print_real_line(value);
 }
 
-// "    Srf n", a label, and blanks up to the given width after the surface text.
-void surface_note(int label, std::size_t width) {
+// "   Srf n" and a label, in the place of the other lines' label and marker: their values
+// then stand in one column, and a blank always parts the label from its value.
+void surface_note(int label) {
+  constexpr int label_and_marker = 27;
   char text[32];
-  std::snprintf(text, sizeof text, "    Srf %d", image_surface - 1);
-  sink::print_formatted("%s", text);
-  sink::msg_print(label);
-  const std::size_t used = std::strlen(text);
-  if (used < width) sink::print_blanks(static_cast<int>(width - used));
+  std::snprintf(text, sizeof text, "   Srf %d", image_surface - 1);
+  const char* rest = sink::msg_text(label);
+  const std::string shown = std::string(text) + (rest ? rest : "");
+  sink::print_formatted("%s", shown.c_str());
+  sink::print_blanks(std::max(1, label_and_marker - static_cast<int>(shown.size())));
 }
 
 void heading(int label) {
@@ -206,19 +210,19 @@ int setup_listing_command() {
   field(msg_object_distance, false, v.object_distance);
   line(msg_front_principal, false, v.front_principal);
   field(msg_image_distance, false, v.image_distance);
-  surface_note(msg_to_rear_principal, 11);
+  surface_note(msg_to_rear_principal);
   print_real_line(-v.rear_principal);
   field(msg_lens_length, false, v.lens_length);
   line(msg_total_track, false, v.total_track);
   field(msg_magnification, false, v.magnification);
-  surface_note(msg_to_image, 13);
+  surface_note(msg_to_image);
   print_real_line(v.last_to_image);
 
   heading(msg_pupils);
   field(msg_ep_radius, false, epr);
   line(msg_ep_distance, false, entrance_pupil_distance);
   field(msg_xp_radius, false, std::fabs(exit_pupil_radius));
-  surface_note(msg_to_exit_pupil, 12);
+  surface_note(msg_to_exit_pupil);
   print_real_line(exit_pupil_distance);
   field(msg_invariant, false, v.optical_invariant);
   line(msg_petzval, false, v.petzval);

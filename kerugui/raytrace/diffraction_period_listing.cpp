@@ -102,14 +102,20 @@ periods surface_periods(const surface_record& s, double x, double y) {
   return {};
 }
 
+constexpr int msg_title = -2727, msg_columns = -2728;
+// Real fields (a blank and eleven characters).
+const column_layout period_rows{"diffraction periods",
+                                {{0, msg_columns}},
+                                " *(--|-?\\d)",
+                                equal_columns(12, {"Y", "X", "PHASE", "Y PERIOD", "X PERIOD"})};
+
 }  // namespace
 
 int diffraction_period_listing(int surface, double y, double x) {
-  constexpr int msg_title = -2727, msg_columns = -2728;
   const periods p = surface_periods(surface_array[surface], x, y);
   sink::msg_print(msg_title, {surface});
   sink::print_newline();
-  sink::msg_print(msg_columns);
+  print_column_headings(period_rows);
   sink::print_newline();
   print_real_field(y);
   print_real_field(x);

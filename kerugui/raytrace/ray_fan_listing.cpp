@@ -2,6 +2,9 @@
 // the reference surface, slope and intercept differences, optical path differences and, for
 // the axial y fan, the offence against the sine condition.
 #include <cmath>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
 
 #include "base/base.h"
 #include "lens/lens.h"
@@ -180,6 +183,51 @@ struct fan_plan {
   sine_condition sine_data;
 };
 
+// "%3d" with the ray, then real fields (a blank and eleven characters): the pupil
+// coordinate, the relative height at the reference surface, the aberrations, then the
+// intercepts (content 0 and 2) and the path differences (content 1 and 2: at the first
+// wavelength with the chromatic difference, on axis in y with the sine condition's offence).
+std::vector<layout_column> fan_columns(std::initializer_list<std::string_view> more) {
+  std::vector<layout_column> columns{{"N", 3}, {"PUPIL", 12}, {"REL. HEIGHT", 12}, {"DYA", 12}, {"DXA", 12}};
+  for (std::string_view name : more) columns.push_back({name, 12});
+  return columns;
+}
+constexpr std::string_view fan_row_start = " {0,2}\\d{1,3} ";
+const column_layout intercept_rows{
+    "ray fan", {{0, msg_common_columns}, {0, msg_intercepts}}, fan_row_start, fan_columns({"DY", "DX", "DZ"})};
+const column_layout opd_rows[2][2]{{{"ray fan with path differences",
+                                     {{0, msg_common_columns}, {0, msg_opd_other}},
+                                     fan_row_start,
+                                     fan_columns({"OPD"})},
+                                    {"ray fan with path differences, first wavelength",
+                                     {{0, msg_common_columns}, {0, msg_opd_first}},
+                                     fan_row_start,
+                                     fan_columns({"OPD", "CHROM. OPD"})}},
+                                   {{"ray fan with path differences and sine condition",
+                                     {{0, msg_common_columns}, {0, msg_opd_sine_other}},
+                                     fan_row_start,
+                                     fan_columns({"OPD", "OSC"})},
+                                    {"ray fan with path differences and sine condition, first wavelength",
+                                     {{0, msg_common_columns}, {0, msg_opd_sine_first}},
+                                     fan_row_start,
+                                     fan_columns({"OPD", "CHROM. OPD", "OSC"})}}};
+const column_layout both_rows[2][2]{{{"ray fan with intercepts and path differences",
+                                      {{0, msg_common_columns}, {0, msg_intercepts}, {0, msg_opd_other}},
+                                      fan_row_start,
+                                      fan_columns({"DY", "DX", "DZ", "OPD"})},
+                                     {"ray fan with intercepts and path differences, first wavelength",
+                                      {{0, msg_common_columns}, {0, msg_intercepts}, {0, msg_opd_first}},
+                                      fan_row_start,
+                                      fan_columns({"DY", "DX", "DZ", "OPD", "CHROM. OPD"})}},
+                                    {{"ray fan with intercepts, path differences and sine condition",
+                                      {{0, msg_common_columns}, {0, msg_intercepts}, {0, msg_opd_sine_other}},
+                                      fan_row_start,
+                                      fan_columns({"DY", "DX", "DZ", "OPD", "OSC"})},
+                                     {"ray fan with intercepts, path differences and sine condition, first wavelength",
+                                      {{0, msg_common_columns}, {0, msg_intercepts}, {0, msg_opd_sine_first}},
+                                      fan_row_start,
+                                      fan_columns({"DY", "DX", "DZ", "OPD", "CHROM. OPD", "OSC"})}}};
+
 void print_row(const fan_plan& plan, int number, double coordinate, ray_record& ray) {
   const ray_fan_request& r = *plan.request;
   const bool first_wavelength = current_wavelength == 0;
@@ -194,7 +242,8 @@ void print_row(const fan_plan& plan, int number, double coordinate, ray_record& 
     good = ray.error == 0;
     if (good) ray_detail::relate_ray_to_chief_ray(ray, 1);
   }
-  double columns[8];
+  // Height and two slopes, three intercepts, two path differences and the sine condition.
+  double columns[9];
   int count = 0;
   const auto add = [&](double v) { columns[count++] = v; };
   if (!good) {
@@ -274,17 +323,14 @@ int ray_fan_listing(const ray_fan_request& r) {
   plan.chroma = measure_chromatic_reference();
   const bool first_wavelength = current_wavelength == 0;
   // The columns every fan has, then those of the intercepts and of the path differences.
-  sink::msg_print(msg_common_columns);
-  if (r.content != 1) sink::msg_print(msg_intercepts);
-  if (r.content != 0) {
-    if (!r.x_fan && on_axis()) {
-      sink::msg_print(first_wavelength ? msg_opd_sine_first : msg_opd_sine_other);
-      plan.sine = true;
-      plan.sine_data = measure_sine_condition();
-    } else {
-      sink::msg_print(first_wavelength ? msg_opd_first : msg_opd_other);
-    }
+  if (r.content != 0 && !r.x_fan && on_axis()) {
+    plan.sine = true;
+    plan.sine_data = measure_sine_condition();
   }
+  const int sine = plan.sine ? 1 : 0, first = first_wavelength ? 1 : 0;
+  print_column_headings(r.content == 0   ? intercept_rows
+                        : r.content == 1 ? opd_rows[sine][first]
+                                         : both_rows[sine][first]);
   sink::print_newline();
 
   const double step = n < 3 ? r.start - end : (r.start - end) / (n - 1);

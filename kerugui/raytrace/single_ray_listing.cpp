@@ -2,6 +2,9 @@
 // is aimed at the paraxial entrance pupil as in ray-aim mode 0 whatever the lens's mode, so
 // that the coordinates typed mean the same pupil point on every lens.
 #include <cmath>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
 
 #include "lens/lens.h"
 #include "base/base.h"
@@ -30,6 +33,38 @@ class entrance_pupil_aiming {
  private:
   byte_t saved_;
 };
+
+// "%3d   " with the surface, then real fields (a blank and eleven characters): the point,
+// the slope angles, the segment and, with the number column, the surface again; with
+// normals a second line starting with six blanks gives the direction cosines, the angles of
+// incidence and refraction and the optical path in the same columns.
+constexpr std::string_view ray_row_start = "( {0,2}\\d{1,3}   | {7})";
+const column_layout plain_rows{
+    "single ray",
+    {{0, msg_columns}},
+    ray_row_start,
+    {{"SRF", 6}, {"Y", 12}, {"X", 12}, {"Z", 12}, {"Y ANGLE", 12}, {"X ANGLE", 12}, {"SEGMENT", 12}}};
+const column_layout number_rows{
+    "single ray with surface numbers",
+    {{0, msg_columns_number}},
+    ray_row_start,
+    {{"SRF", 6}, {"Y", 12}, {"X", 12}, {"Z", 12}, {"Y ANGLE", 12}, {"X ANGLE", 12}, {"SEGMENT", 12}, {"SURF", 12}}};
+const column_layout normal_rows{
+    "single ray with normals",
+    {{0, msg_columns_normals}},
+    ray_row_start,
+    {{"SRF", 6}, {"Y, L", 12}, {"X, K", 12}, {"Z, M", 12}, {"Y ANG, INC", 12}, {"X ANG, REF", 12}, {"SEG, OPL", 12}}};
+const column_layout number_normal_rows{"single ray with surface numbers and normals",
+                                       {{0, msg_columns_number_normals}},
+                                       ray_row_start,
+                                       {{"SRF", 6},
+                                        {"Y, L", 12},
+                                        {"X, K", 12},
+                                        {"Z, M", 12},
+                                        {"Y ANG, INC", 12},
+                                        {"X ANG, REF", 12},
+                                        {"SEG, OPL", 12},
+                                        {"SURF", 12}}};
 
 void to_output_frame(const single_ray_request& r, int surface, double v[3], bool point) {
   if (r.global) surface_to_surface_frame(v, surface, global_coord_surface, point);
@@ -78,9 +113,8 @@ void print_headings(const single_ray_request& r) {
   if (r.wavelength != 0) sink::print_formatted(" (WAVELENGTH %d)", r.wavelength + 1);
   sink::print_newline();
   print_config_note();
-  const int columns = r.number_column ? (r.normals ? msg_columns_number_normals : msg_columns_number)
-                                      : (r.normals ? msg_columns_normals : msg_columns);
-  sink::msg_print(columns);
+  print_column_headings(r.number_column ? (r.normals ? number_normal_rows : number_rows)
+                                        : (r.normals ? normal_rows : plain_rows));
   sink::print_newline();
 }
 

@@ -11,6 +11,7 @@
 #include "SysUtilities/QevProductVersion.h"
 #include "SysUtilities/StringUtil.h"
 #include "base/base.h"
+#include "shell/fit_lines.h"
 #include "shell/shell_windows.h"
 
 namespace {
@@ -20,6 +21,13 @@ constexpr const char* about_title = "About KERU";
 constexpr const char* about_notice = "An interactive workbench for optical design and analysis.";
 constexpr int about_width = 600;
 constexpr int about_height = 300;
+// Where the texts stand: right of the picture, their first baseline 33 down, lines 16
+// apart with 6 more between the version and the notice.
+constexpr int text_left = 330;
+constexpr int text_margin = 16;
+constexpr int text_top = 33;
+constexpr int line_step = 16;
+constexpr int paragraph_gap = 6;
 
 platform::Window about;
 
@@ -49,8 +57,17 @@ void paint_about(platform::Window w) {
   dc.set_text_colour(platform::rgb(255, 255, 255));
   dc.set_background_mode(platform::BackgroundMode::transparent);
   dc.set_text_align(platform::TextAlign::baseline);
-  dc.text_out({330, 33}, version_text());
-  dc.text_out({330, 55}, about_notice);
+  // The texts stand right of the picture, broken into lines that end short of the edge.
+  const auto measure = [&dc](const std::string& t) { return dc.text_width(t); };
+  const std::string texts[] = {version_text(), about_notice};
+  int baseline = text_top;
+  for (const std::string& text : texts) {
+    for (const std::string& line : fit_lines(text, about_width - text_left - text_margin, measure)) {
+      dc.text_out({text_left, baseline}, line);
+      baseline += line_step;
+    }
+    baseline += paragraph_gap;
+  }
 }
 
 void close_about() {

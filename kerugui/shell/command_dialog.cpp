@@ -234,6 +234,17 @@ std::vector<dialog_argument> layout_arguments(const ccl_function_row& row) {
         a.choices.push_back({shown, item.text ? item.text : "", item.text != nullptr, ""});
       }
       a.current = ccl_find_choice(v);
+      // A choice the argument requires opens chosen: its value names none, so the first
+      // offered item stands, as it would for the user's first click, and OK can run.
+      const int kind = ccl_argument_list_kind(state.descriptors[k]);
+      if (a.current < 0 && (kind == 2 || kind == 4) && ccl_list_count > 0) {
+        const int first = first_offered(ccl_list_count);
+        store_text(k, choice_key(ccl_list[first].name));
+        ccl_load_descriptor_list(d);
+        const ccl_value& chosen = state.values[k];
+        a.integer = a.kind == dialog_value_kind::character ? static_cast<signed char>(chosen.value.c) : chosen.value.i;
+        a.current = ccl_find_choice(chosen);
+      }
       if (radio) {
         a.label_before = label;
         end_radio_rows(a);

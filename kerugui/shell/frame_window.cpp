@@ -1,11 +1,14 @@
 #include "shell/shell_windows.h"
 
+#include <algorithm>
+
 #include "Platform/Application.h"
 #include "Platform/Controls.h"
 #include "Platform/Menu.h"
 #include "Platform/Shortcuts.h"
 #include "Platform/Placement.h"
 #include "Platform/Window.h"
+#include "ccl/ccl.h"
 #include "shell/dde_server.h"
 #include "shell/graphics_windows.h"
 #include "shell/font_choice.h"
@@ -131,6 +134,32 @@ bool choose_menu_path(const std::string& path) {
     start = slash + 1;
   }
   return false;
+}
+
+namespace {
+
+bool is_switch_item(std::uint32_t id) {
+  return id >= static_cast<std::uint32_t>(switch_item_base) &&
+         id < static_cast<std::uint32_t>(switch_item_base + std::max(text_menu_item_count, 0));
+}
+
+void describe_menu(platform::Menu menu, const std::string& prefix, std::string& lines) {
+  const int count = platform::item_count(menu);
+  for (int position = 0; position < count; ++position) {
+    const platform::MenuItemState item = platform::item_state(menu, position, platform::By::position);
+    if (item.separator) continue;
+    const std::string path = prefix + plain_text(platform::item_text(menu, position, platform::By::position));
+    if (item.submenu) describe_menu(platform::submenu_at(menu, position), path + "/", lines);
+    else lines += "menu " + path + (is_switch_item(item.id) ? " (switch)" : "") + (item.grey ? " (grey)\n" : "\n");
+  }
+}
+
+}  // namespace
+
+std::string describe_menu_paths() {
+  std::string lines;
+  if (frame_menu) describe_menu(frame_menu, "", lines);
+  return lines;
 }
 
 void reset_shell_windows() {

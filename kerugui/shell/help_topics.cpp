@@ -2,10 +2,12 @@
 
 #include <cctype>
 #include <cstdio>
+#include <string_view>
 
 #include "Platform/Application.h"
 #include "Platform/Help.h"
 #include "ccl/ccl.h"
+#include "shell/main_loop.h"
 #include "shell/program_folders.h"
 #include "textout/textout.h"
 
@@ -116,7 +118,12 @@ int show_help_topic(int kind, int value) {
 void command_area_help() {
   std::string line = textout_hooks.command_edit_text ? textout_hooks.command_edit_text(nullptr, nullptr) : "";
   if (line.size() > command_line_read_limit) line.resize(command_line_read_limit);
-  const int number = line.empty() ? -1 : ccl_find_command(line.c_str());
+  int number = line.empty() ? -1 : ccl_find_command(line.c_str());
+  // While a command asks for an argument the line holds the answer, not a command: the help
+  // is the asking command's page.
+  if (number < 0 && interaction_active != 0 && ccl_command > 0 &&
+      std::string_view(command_full_name(ccl_command)) != "?")
+    number = ccl_command;
   int status = 0;
   if (number >= 0) status = open_page(command_help_page(command_full_name(number)));
   else if (sheet_level <= 0) status = show_help_topic(0, 0);

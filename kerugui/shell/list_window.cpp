@@ -168,7 +168,10 @@ void show_choice_list(int show) {
   const platform::Window box = list_box();
   platform::clear_list(box);
   row_items.clear();
-  std::size_t widest = 0;
+  // The rows are measured in the list's font: the widest and one character more, inside
+  // the list's border.
+  const platform::Font font = platform::stock_font(platform::StockFont::fixed);
+  int widest = 0;
   for (int i = choice_list_first_item(); i < ccl_list_count; ++i) {
     if (sublist_head(i)) continue;
     std::string name = skip_item_key(ccl_list[i].name ? ccl_list[i].name : "");
@@ -176,11 +179,10 @@ void show_choice_list(int show) {
     if (ccl_list[i].inline_text[0]) name = name + "  " + ccl_list[i].inline_text.data();
     platform::add_list_item(box, name);
     row_items.push_back(i);
-    widest = std::max(widest, name.size());
+    widest = std::max(widest, font.text_width(name + " "));
   }
-  const platform::TextMetrics font = platform::stock_font(platform::StockFont::fixed).metrics();
   const int rows = row_count();
-  int width = static_cast<int>(widest + 1) * font.average_char_width;
+  int width = widest + 2 * platform::system_metric(platform::SystemMetric::edge) + 4;
   if (rows > most_rows_shown) width += platform::system_metric(platform::SystemMetric::scroll_bar_width);
   width = std::max(width, least_width);
   const int height = std::min(rows, most_rows_shown) * platform::list_row_height(box) + 2;
@@ -251,10 +253,12 @@ int open_choice_list(const char* shown) {
   if (row_count() > most_rows_shown) {
     platform::set_list_top_index(list_box(), std::min(row_count() - 29, std::max(k - 14, 1)) - 1);
   }
-  // The keyboard stays in the command line, which holds the default as for a typed answer:
-  // Enter takes it, the arrows step from its row (from the middle of the view without one).
+  // The keyboard stays in the command line, which holds the default as for a typed answer,
+  // or without one the text of the row offered, all selected: Enter or OK takes it, typing
+  // replaces it, the arrows step from its row.
   if (const platform::Window line = command_line_control()) platform::set_focus(line);
-  chosen_list_item = shown && *shown ? k : 0;
+  if (shown && *shown) chosen_list_item = k;
+  else choose_row(k);
   return k;
 }
 

@@ -25,6 +25,7 @@
 #include "shell/button_bar.h"
 #include "shell/dialog_box.h"
 #include "shell/editor_commands.h"
+#include "shell/layout_report.h"
 #include "shell/menu_bar.h"
 #include "shell/pending_actions.h"
 #include "shell/shell_windows.h"
@@ -262,6 +263,18 @@ bool injected_input(const std::string& line) {
   if (line.starts_with("\x1b"
                        "placement")) {
     std::fputs(describe_placement(line.find("areas") != std::string::npos).c_str(), stdout);
+    std::fflush(stdout);
+    return true;
+  }
+  if (line.starts_with("\x1b"
+                       "layouts")) {
+    std::fputs(describe_column_layouts().c_str(), stdout);
+    std::fflush(stdout);
+    return true;
+  }
+  if (line.starts_with("\x1b"
+                       "menus")) {
+    std::fputs(describe_menu_paths().c_str(), stdout);
     std::fflush(stdout);
     return true;
   }

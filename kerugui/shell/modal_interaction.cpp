@@ -164,11 +164,17 @@ int modal_interaction_loop(const std::string& prompt, std::string* answer, const
     case asked_in::command_line:
       result = typed_answer(prompt, answer != nullptr, default_answer, empty_allowed, whole_line, given);
       break;
-    case asked_in::list_window:
+    case asked_in::list_window: {
       open_choice_list(default_answer);
-      result = typed_answer(prompt, answer != nullptr, default_answer, empty_allowed, whole_line, given);
+      // Without a default the row the list offers stands in the command line as one: Enter
+      // and OK take it as they take a default.
+      const std::string offered = default_answer ? default_answer : command_line_text(nullptr, nullptr);
+      result =
+          typed_answer(prompt, answer != nullptr, offered.empty() ? nullptr : offered.c_str(), empty_allowed,
+                       whole_line, given);
       show_choice_list(0);
       break;
+    }
     case asked_in::input_box: result = box_answer(prompt, default_answer, given); break;
     default: result = menu_answer(where, prompt, given); break;
   }

@@ -14,6 +14,8 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "graphics/graphics.h"
+#include "shell/fit_lines.h"
+#include "shell/font_choice.h"
 #include "shell/graphics_windows.h"
 #include "shell/picture_buttons.h"
 #include "shell/shell_windows.h"
@@ -173,6 +175,7 @@ bool create_preview_window() {
   s.child_window = create_child(picture_class, s.window, platform::rect_of_size(0, 0, picture_width, picture_height));
   s.aux_window = create_control(platform::ControlKind::static_text, s.window, id_status,
                                 platform::rect_of_size(1, picture_height + 3, picture_width - 2, status_height - 3));
+  platform::set_control_font(s.aux_window, control_font());
   const platform::Window list =
       create_child(list_class, s.window, platform::rect_of_size(picture_width, 0, list_width, height));
   const platform::Rect list_client = platform::client_rect(list);
@@ -216,11 +219,18 @@ void show_preview() {
   show_window_slot(1, preview_slot);
 }
 
+// The status text fills the status lines: it breaks between its parts where a line would
+// pass the control's edge.
 void show_status(const char* text) {
   const std::string line = text ? text : "";
   // Headless, the terminal is where the status line is read.
   if (platform::is_headless() && !line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
-  if (slot().aux_window) platform::set_control_text(slot().aux_window, line);
+  const platform::Window status = slot().aux_window;
+  if (!status) return;
+  const platform::Font font = control_font();
+  const int room = platform::window_rect(status).width() - 2;
+  platform::set_control_text(status,
+                             fit_text(line, room, [&font](const std::string& t) { return font.text_width(t); }));
 }
 
 }  // namespace

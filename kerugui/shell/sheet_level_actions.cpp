@@ -48,6 +48,9 @@ void prepare_level_display() {
   pending_action = 0;
   if (sheet_level < sheet_level_limit) sheet_levels[sheet_level + 1].prompt.clear();
   sheet_refresh_state = 1;
+  // The level shown titles the spreadsheet and names its help, whatever the level below
+  // printed while the new one was being prepared.
+  sheet_help_topic = -1;
   send_sheet_event(cell_kind_shown);
   refresh_output_window();
 }
@@ -134,12 +137,13 @@ void close_sheet_level() {
     active_area = 0;
     close_spreadsheet_window();
     sheet_refresh_state = 0;
-    if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, " ");
+    set_window_slot_title(command_slot, 0);
     refresh_output_window();
     dialogs_follow_level(false);
     return;
   }
   --sheet_level;
+  set_window_slot_title(command_slot, 0);
   prepare_level_display();
   dialogs_follow_level(false);
 }

@@ -20,6 +20,10 @@ int register_window_classes();
 // there is no such key or enabled item.
 bool press_key(const std::string& key);
 bool choose_menu_path(const std::string& path);
+// Every item of the frame's menus that runs something, one line each: "menu " and its path
+// as choose_menu_path takes it, " (switch)" after a switch item (each choice flips it) and
+// " (grey)" after an item that cannot be chosen now.
+std::string describe_menu_paths();
 // A click (or with drag a press, a move and a release) described by words such as
 // "Shift double cell 3 1", "heading 2 8" or "right window 3 500 10"; false when the words
 // name no point of a window.

@@ -44,7 +44,7 @@ void remember_position(int slot) {
   if (slot == list_window_slot && s.shown) {
     // The list opens just below the command line, at its left edge.
     if (const platform::Window line = command_line_control()) {
-      const platform::Point at = platform::client_to_screen(line, {0, platform::client_rect(line).height()});
+      const platform::Point at = platform::client_to_screen(line, {0, platform::window_rect(line).height()});
       r = {at.x, at.y, at.x + r.width(), at.y + r.height()};
       platform::move_window(s.window, r);
     }
@@ -114,17 +114,21 @@ void show_window_slot(int show, int slot) {
   window_slot& s = window_table[static_cast<size_t>(slot)];
   if (!s.window) return;
   const int wanted = show ? 1 : 0;
+  // The list window leaves the keyboard in the command line, where its question is
+  // answered: it is shown and brought up without being made the active window.
+  const bool keeps_keyboard_away = slot == list_window_slot;
   if (s.shown == wanted) {
-    if (s.shown) activate_window_slot(slot);
+    if (s.shown && !keeps_keyboard_away) activate_window_slot(slot);
     if (s.shown && slot == editor_slot && s.child_window) platform::set_focus(s.child_window);
     return;
   }
   if (wanted) {
     s.shown = 1;
     if (slot == editor_slot) ccl_flag_set(flag_editor_shown);
-    if (main_loop_running) platform::show_window(s.window, platform::show_normal);
+    if (main_loop_running)
+      platform::show_window(s.window, keeps_keyboard_away ? platform::show_no_activate : platform::show_normal);
     remember_position(slot);
-    activate_window_slot(slot);
+    if (!keeps_keyboard_away) activate_window_slot(slot);
     return;
   }
   clear_message_line(slot);

@@ -128,7 +128,11 @@ void open_tip_window(bool at_startup) {
   t.ok_id = t.cancel_id = id_close;
   t.items = {
       {platform::ControlKind::static_text, id_heading, msg_text(message_heading), {40, 10, 240, 22}, 0},
-      {platform::ControlKind::static_text, id_tip, "", {40, 26, 240, 100}, platform::control_no_prefix},
+      {platform::ControlKind::static_text,
+       id_tip,
+       "",
+       {40, 26, 240, 100},
+       platform::control_no_prefix | platform::control_word_wrap},
       {platform::ControlKind::check_box,
        id_show_at_start,
        msg_text(message_show_at_start),

@@ -340,6 +340,8 @@ bool create_window_slot(int slot, const std::string& text) {
   } else if (slot == editor_slot) {
     s.child_window = create_control(platform::ControlKind::multiline_edit, s.window, id_editor, client);
     use_text_font(s.child_window);
+    // Made with an empty title, it is named "Editor" until a file gives it a name after it.
+    set_window_slot_title(editor_slot, 0);
   }
   return true;
 }

@@ -11,6 +11,7 @@
 #include "shell/program_hooks.h"
 #include "shell/slot_windows.h"
 #include "shell/window_table.h"
+#include "textout/textout.h"
 
 namespace {
 
@@ -60,7 +61,9 @@ void set_window_slot_title(int slot, int mark) {
   } else if (slot == editor_slot) {
     caption = msg_text(message_editor);
     if (queued_editor_title) caption += " - " + *queued_editor_title;
-  } else if (slot != command_slot) {
+  } else if (slot == command_slot) {
+    caption = sheet_level_titles();
+  } else {
     caption = numbered_caption(slot);
   }
   // The preview window is never the current graphics window of the menus: it takes no mark.

@@ -78,8 +78,23 @@ void set_spreadsheet_title(int topic, int title) {
 
 void set_spreadsheet_title_text(int topic, const std::string& title) {
   if (sheet_help_topic >= 0) return;
-  if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, title.c_str());
+  set_level_title(title);
   sheet_help_topic = topic < 0 ? -topic : topic == 0 ? no_help_topic : 0;
+}
+
+void set_level_title(const std::string& title) {
+  sheet_levels[static_cast<std::size_t>(sheet_level)].title = title;
+  if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, title.c_str());
+}
+
+std::string sheet_level_titles() {
+  std::string caption;
+  for (int k = sheet_level; k >= 1; --k) {
+    const std::string& title = sheet_levels[static_cast<std::size_t>(k)].title;
+    if (title.empty()) continue;
+    caption += (caption.empty() ? "" : " < ") + title;
+  }
+  return caption;
 }
 
 int cdb_path(std::string& name, std::string& out) {

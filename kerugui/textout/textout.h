@@ -250,6 +250,10 @@ extern int sheet_help_topic;
 void set_spreadsheet_title(int topic, int title);
 // The same with the title's text, for a title formatted with its arguments.
 void set_spreadsheet_title_text(int topic, const std::string& title);
+// The title of the level now shown, which the command window's caption carries.
+void set_level_title(const std::string& title);
+// The titles of the open levels, the current one first, each after " < ": "C < B < A".
+std::string sheet_level_titles();
 // A database file named by the user: backslashes become slashes (in name); a name from the
 // root is taken as it is (1), any other lies in the private folder's "cdb" (0).
 int cdb_path(std::string& name, std::string& out);

@@ -51,9 +51,7 @@ std::string message_text(int n) {
   return text ? text : "";
 }
 
-void set_sheet_title() {
-  if (textout_hooks.set_window_slot_title) textout_hooks.set_window_slot_title(3, cdb_sheet_title().c_str());
-}
+void set_sheet_title() { set_level_title(cdb_sheet_title()); }
 
 int choose_file(platform::FileDialogRequest::Mode mode, std::string& path) {
   return cdb_choose_file(mode == platform::FileDialogRequest::Mode::save, database_folder(), base_name(cdb.file_name),

@@ -5,6 +5,9 @@
 
 #include "textout/database/cdb_table.h"
 
+// The field number of column 0's cells; column c's cells have this number plus c.
+constexpr int cdb_first_cell_field = 100;
+
 // The field code of a cell of column c: its kind follows the locks, the choice list and
 // the type.
 int cdb_cell_code(const cdb_table& t, int c);
@@ -16,6 +19,10 @@ std::string cdb_sheet_title();
 void cdb_sheet_display();
 // Moves the leftmost column by |n| shown columns and redraws.
 void cdb_sheet_scroll_columns(int n);
+// Whether the sheet can move sideways (direction -1 left, +1 right) to show another column.
+bool cdb_sheet_can_scroll(int direction);
+// A field code of a table cell, not of a button, heading or row number.
+bool cdb_sheet_data_cell(int code);
 // When the sheet is open: clears the spreadsheet area, prints the sheet and refreshes.
 void cdb_redraw_sheet();
 bool cdb_sheet_open();

@@ -47,7 +47,7 @@ int cdb_cell_code(const cdb_table& t, int c) {
                    : !column.choices.empty() ? 0x4000
                    : column.type == cdb_text ? 0x1800
                                              : 0;
-  return 100 + c + kind;
+  return cdb_first_cell_field + c + kind;
 }
 
 std::string cdb_cell_text(const cdb_column& column, const cdb_value& v) {
@@ -113,6 +113,28 @@ void cdb_sheet_display() {
   }
 }
 
+namespace {
+
+// The last leftmost column: from it on, the columns not hidden fit in the sheet's width.
+int last_leftmost_column(const cdb_table& t) {
+  int sum = 0;
+  for (int i = t.column_count() - 1; i >= t.first_visible_column; --i) {
+    if (t.columns[i].hidden) continue;
+    if (sum + t.columns[i].width > sheet_width - 1) return i + 1;
+    sum += t.columns[i].width + 1;
+  }
+  return t.first_visible_column;
+}
+
+}  // namespace
+
+bool cdb_sheet_can_scroll(int direction) {
+  const cdb_table& t = cdb.table;
+  return direction < 0 ? cdb.leftmost_column > t.first_visible_column : cdb.leftmost_column < last_leftmost_column(t);
+}
+
+bool cdb_sheet_data_cell(int code) { return (code & 0x7ff) >= cdb_first_cell_field; }
+
 void cdb_sheet_scroll_columns(int n) {
   const cdb_table& t = cdb.table;
   for (int k = 0; k < -n; ++k) {
@@ -120,16 +142,7 @@ void cdb_sheet_scroll_columns(int n) {
     while (cdb.leftmost_column > t.first_visible_column && t.columns[cdb.leftmost_column].hidden) --cdb.leftmost_column;
   }
   for (int k = 0; k < n; ++k) {
-    int limit = t.first_visible_column, sum = 0;
-    for (int i = t.column_count() - 1; i >= t.first_visible_column; --i) {
-      if (t.columns[i].hidden) continue;
-      if (sum + t.columns[i].width > sheet_width - 1) {
-        limit = i + 1;
-        break;
-      }
-      sum += t.columns[i].width + 1;
-    }
-    if (cdb.leftmost_column < limit) ++cdb.leftmost_column;
+    if (cdb.leftmost_column < last_leftmost_column(t)) ++cdb.leftmost_column;
     while (cdb.leftmost_column < t.column_count() - 1 && t.columns[cdb.leftmost_column].hidden) ++cdb.leftmost_column;
   }
   cdb_redraw_sheet();

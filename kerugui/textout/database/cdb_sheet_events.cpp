@@ -18,7 +18,6 @@ constexpr int field_buttons = 30;
 constexpr int field_row_numbers = 40;
 constexpr int field_menu = 50;
 constexpr int field_headings = 70;
-constexpr int field_cells = 100;
 constexpr int descriptor_cell_choice = 104;
 constexpr int descriptor_column_command = 109;
 constexpr int action_opened = 41;
@@ -121,7 +120,8 @@ int store_value(const cell_event_record& event) {
 
 void cell_edit_text(cell_event_record& event, int field) {
   const int c = cdb.current_column;
-  if (field < field_cells || !event.value.p || !cell_column_editable(c) || current_row >= table().row_count()) return;
+  if (field < cdb_first_cell_field || !event.value.p || !cell_column_editable(c) || current_row >= table().row_count())
+    return;
   const std::string text = cdb_value_text(table().columns[c], table().rows[current_row][c]);
   std::snprintf(static_cast<char*>(event.value.p), entered_text.size(), "%s", text.c_str());
 }
@@ -157,7 +157,7 @@ int action_of(cell_event_record& event, int field) {
         if (previous_row >= 0) current_row = previous_row;
         return action_layout;
       }
-      if (field >= field_cells) number_event_seen = true;
+      if (field >= cdb_first_cell_field) number_event_seen = true;
       return 0;
     default: return 0;
   }
@@ -169,9 +169,9 @@ int cdb_sheet_callback(cell_event_record& event) {
   const int field = event.field_code & 0x7FF;
   const int id = event.row;
   // Position bookkeeping.
-  if (field >= field_cells) {
+  if (field >= cdb_first_cell_field) {
     if (previous_row == -1) previous_row = 0;
-    cdb.current_column = field - field_cells;
+    cdb.current_column = field - cdb_first_cell_field;
     current_row = id;
   } else if (event.kind == cell_kind_entered && field < field_row_numbers) {
     return 0;
@@ -196,7 +196,7 @@ int cdb_sheet_callback(cell_event_record& event) {
       }
       if (field == field_headings) status = heading_command();
       else if (field >= field_row_numbers && field != field_menu &&
-               (field == field_row_numbers || field >= field_cells)) {
+               (field == field_row_numbers || field >= cdb_first_cell_field)) {
         if (cdb.current_column < table().column_count() && !table().columns[cdb.current_column].choices.empty()) {
           status = choose_cell_value(event);
         }
@@ -205,7 +205,7 @@ int cdb_sheet_callback(cell_event_record& event) {
     case cell_kind_value: status = store_value(event); break;
     case cell_kind_text:
       status = event.value.p ? ccl_execute_string(static_cast<const char*>(event.value.p), 0) : 0;
-      if (status == 0 && field >= field_cells) number_event_seen = true;
+      if (status == 0 && field >= cdb_first_cell_field) number_event_seen = true;
       break;
     case cell_kind_shown:
       cdb_sheet_display();
@@ -261,7 +261,7 @@ int cdb_sheet_command(int command) {
   push_sheet_level(cdb_sheet_callback, 11, 1);
   int j = 0;
   while (j < table().column_count() && table().columns[j].hidden) ++j;
-  set_level_start_field(j < table().column_count() ? cdb_cell_code(table(), j) : j + field_cells, 0);
+  set_level_start_field(j < table().column_count() ? cdb_cell_code(table(), j) : j + cdb_first_cell_field, 0);
   const std::size_t slash = cdb.file_name.find_last_of('/');
   const std::string base = slash == std::string::npos ? cdb.file_name : cdb.file_name.substr(slash + 1);
   msg_prompt(msg_database_sheet_title, {message_arg(base)});

@@ -108,8 +108,13 @@ void print_value_field(int i, int code, const ccl_value& v, int limit) {
 
 int ccl_argument_sheet() {
   const int command = ccl_command;
-  set_spreadsheet_title(1, 1);
   ccl_ctable_entry(command);
+  // The sheet's title is the first line of its header text; a command without one shows
+  // no title of its own.
+  const char* header = command_text_by_key('[', ']');
+  std::string title = header ? header : "";
+  title = title.substr(0, title.find('\n'));
+  set_spreadsheet_title_text(1, title.substr(0, title.find_last_not_of(' ') + 1));
   const bool greyed = (print_command_text('[', ']', 0) & record_greys_hidden) != 0;
   flush_output_line();
   for (int i = 0; i < ccl_nargs; ++i) {

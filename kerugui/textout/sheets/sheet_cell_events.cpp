@@ -66,7 +66,10 @@ void stop_entered_timer() {
 
 void entered_timer_proc(platform::Window, std::uint32_t, std::uintptr_t, std::uint32_t) {
   stop_entered_timer();
-  if (message_box_active) {
+  // The notice waits for a box and for a question: its callback would load lists of its own
+  // over the choices the question's answer is matched against.
+  const bool question = sheet_hooks.interaction_active && sheet_hooks.interaction_active();
+  if (message_box_active || question) {
     entered_timer = platform::set_thread_timer(cell_entered_delay_ms, entered_timer_proc);
     return;
   }
@@ -508,8 +511,14 @@ void sheet_navigate_key(int key) {
     // (by a column, reaching the columns beyond its 74 characters); any other sheet has no
     // columns to move to and would only lose its cell cursor.
     const bool sideways = key == vk_left || key == vk_right;
-    const bool scrolls = !sideways || active_area != command_slot || cdb_sheet_open();
-    if (scrolls && !current_cell.in_heading) text_area_nav_key(key, active_area);
+    const bool database = active_area == command_slot && cdb_sheet_open();
+    const bool scrolls = !sideways || active_area != command_slot || database;
+    if (scrolls && !current_cell.in_heading) {
+      text_area_nav_key(key, active_area);
+      // The database sheet prints itself anew when it moves sideways: its current cell stays
+      // current, so that the next key moves on from it and a typed value goes into it.
+      if (sideways && database && cursor_cell.field_code != 0 && find_field()) enter_cursor_cell(1);
+    }
   }
   key_busy = 0;
 }

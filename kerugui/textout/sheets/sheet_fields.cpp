@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/base.h"
+#include "textout/database/cdb_sheet.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/sheets/sheet_mouse.h"
@@ -191,14 +192,15 @@ bool move_cursor_by_key(int key, int area) {
   }
   const int k0 = order_of_slot(a, current_cell.line);
   if (!vertical) {
+    const auto beside = horizontal(a, k0, forwards ? current_cell.end_column : current_cell.start_column, forwards);
     if (forwards) {
-      if (take(a, k0, horizontal(a, k0, current_cell.end_column, true), 0)) return true;
+      if (take(a, k0, beside, 0)) return true;
       for (int k = k0 + 1; k < a.line_count; ++k) {
         if (take(a, k, horizontal(a, k, 0, true), 0)) return true;
       }
       return false;
     }
-    if (const auto f = horizontal(a, k0, current_cell.start_column, false); f) return take(a, k0, f, f->start);
+    if (beside) return take(a, k0, beside, beside->start);
     for (int k = k0 - 1; k >= 0; --k) {
       if (const auto f = horizontal(a, k, far_column, false); f) return take(a, k, f, f->start);
     }
@@ -208,7 +210,21 @@ bool move_cursor_by_key(int key, int area) {
                          forwards);
 }
 
+// On the database sheet a row goes on in the columns beyond the shown ones: past its first
+// or last shown cell the sheet moves sideways, not to another row or into the heading.
+bool database_row_goes_on(int key) {
+  if ((key != vk_left && key != vk_right) || active_area != command_slot || !cdb_sheet_open() ||
+      current_cell.in_heading || !cdb_sheet_data_cell(current_cell.field_code))
+    return false;
+  const bool forwards = key == vk_right;
+  text_area& a = active_record();
+  const int k0 = order_of_slot(a, current_cell.line);
+  const auto beside = horizontal(a, k0, forwards ? current_cell.end_column : current_cell.start_column, forwards);
+  return (!beside || !cdb_sheet_data_cell(beside->code)) && cdb_sheet_can_scroll(forwards ? 1 : -1);
+}
+
 bool area_cursor_key(int key) {
+  if (database_row_goes_on(key)) return false;
   if (active_area != command_slot || !headings_shown()) return move_cursor_by_key(key, active_area);
   const int saved = current_cell.field_code;
   bool moved = false;

@@ -97,6 +97,7 @@ void push_sheet_level(cell_callback callback, int rows, int mode) {
   next.cursor_id = 0;
   next.callback = callback;
   next.prompt = " ";
+  next.title.clear();
   // The new level titles the spreadsheet and names its help once more.
   sheet_help_topic = -1;
   if (sheet_hooks.request_pending_action) sheet_hooks.request_pending_action(pending_open_level);

@@ -48,6 +48,7 @@ struct sheet_level_record {
   std::array<int, 4> menu_codes{};
   std::array<int, 4> menu_messages{};
   std::string prompt;  // at most 47 characters
+  std::string title;   // set when the level's sheet is drawn; the command window's caption
 };
 
 constexpr int sheet_level_limit = 16;

@@ -119,9 +119,17 @@ TEST_F(list_window, KeysStepTheChoiceIntoTheCommandLine) {
   EXPECT_EQ(top_row(), 4);
 }
 
-TEST_F(list_window, FirstStepWithoutAChoiceTakesTheMiddleOfTheView) {
+TEST_F(list_window, WithoutADefaultTheFirstRowIsOfferedAndAClearedChoiceStepsFromTheMiddle) {
   set_numbered_list(40);
+  // A question without a default offers its first row, in the list and in the command line,
+  // so that Enter takes it as it takes a default.
   open_choice_list(nullptr);
+  EXPECT_EQ(chosen_list_item, 1);
+  EXPECT_EQ(selected_row(), 1);
+  EXPECT_EQ(line(), "item1");
+  press(platform::key_down);
+  EXPECT_EQ(chosen_list_item, 2);
+  clear_list_selection();
   ASSERT_EQ(chosen_list_item, 0);
   press(platform::key_down);
   // Top 0 (from 0), page 36: (0 + 36 + 1 + 0) / 2 = 18.
@@ -154,8 +162,10 @@ TEST_F(list_window, TitleAndSublistHeadsAreNoRows) {
 
 TEST_F(list_window, SizedToItsWidestRowAndThirtyRowsAndNotResizable) {
   // The fixed font of headless runs is 13 pixels high and (13 x 3 + 2) / 5 = 8 wide; the
-  // width is (widest + 1) x 8, plus the scroll bar beyond 30 rows, at least 100.
+  // width is (widest + 1) x 8 inside the list's border and 4 pixels more, plus the scroll
+  // bar beyond 30 rows, at least 100.
   const int bar = platform::system_metric(platform::SystemMetric::scroll_bar_width);
+  const int border = 2 * platform::system_metric(platform::SystemMetric::edge) + 4;
   struct size_case {
     int items;
     const char* stem;
@@ -163,9 +173,9 @@ TEST_F(list_window, SizedToItsWidestRowAndThirtyRowsAndNotResizable) {
     int shown_rows;
   };
   const size_case cases[] = {
-      {30, "a rather long item name ", (26 + 1) * 8, 30},        // "... name 30": 26 characters
-      {31, "a rather long item name ", (26 + 1) * 8 + bar, 30},  // a scroll bar, still 30 rows
-      {2, "item", 100, 2},                                       // (5 + 1) x 8 = 48: the narrowest
+      {30, "a rather long item name ", (26 + 1) * 8 + border, 30},        // "... name 30": 26 characters
+      {31, "a rather long item name ", (26 + 1) * 8 + border + bar, 30},  // a scroll bar, still 30 rows
+      {2, "item", 100, 2},                                                // (5 + 1) x 8 = 48: the narrowest
       {12, "x", 100, 12},
   };
   const platform::Window w = window_table[4].window;

@@ -111,8 +111,9 @@ TEST_F(messages, QuestionsGetTheContinueTextAndTheAnswer) {
   EXPECT_EQ(msg_confirm(-285, {"x"}), -9999);
   EXPECT_EQ(asked, "Table file x not found. Continue?");
   answer = true;
+  // The question alone is asked once, not after itself.
   EXPECT_EQ(msg_confirm(0), 0);
-  EXPECT_EQ(asked, " Continue? Continue?");
+  EXPECT_EQ(asked, "Continue?");
   EXPECT_EQ(message_box_active, 0);
 }
 

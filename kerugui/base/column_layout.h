@@ -1,0 +1,68 @@
+#pragma once
+// The heading rows of a listing or sheet and the columns under them, told once. A listing
+// prints its heading through its layout; the columns say where its rows put each value and
+// which heading names it. The suite reads every layout back from the running program and
+// holds the heading rows of the sessions, and the rows under them, to it: each cell inside
+// one column, each column under a heading of its own.
+
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+// One piece of a heading: blanks, then a message (none when 0) with its one number, if it
+// takes one, then the end of the line when a second heading line follows.
+struct heading_part {
+  int blanks = 0;
+  int message = 0;
+  int argument = 0;
+  bool line_end = false;
+};
+
+// A column: the words of its heading as the heading shows them, and the characters its
+// cells take. The columns of a line follow one another without gaps.
+struct layout_column {
+  std::string_view heading;
+  int width;
+};
+
+// Columns of one width, one per heading: real fields of the listings take a blank and eleven
+// characters.
+std::vector<layout_column> equal_columns(int width, std::initializer_list<std::string_view> headings);
+
+// One line of the heading and of every row: the characters before the first column, which
+// no cell takes, and the columns.
+struct layout_line {
+  int indent;
+  std::vector<layout_column> columns;
+};
+
+class column_layout {
+ public:
+  // Rows: a regular expression (ECMAScript) that the first line of every row under the
+  // heading matches from its first character; a row has as many lines as the heading.
+  column_layout(std::string_view name, std::vector<heading_part> heading, std::string_view rows,
+                std::vector<layout_column> columns, int indent = 0);
+  column_layout(std::string_view name, std::vector<heading_part> heading, std::string_view rows,
+                std::vector<layout_line> lines);
+  // A row of one column per item (per wavelength, say) up to `repeated` of them: the
+  // heading's last part and the line's last column stand once per item, the part's number
+  // and the column's heading (a format with one %d) counting the items from 1.
+  column_layout(std::string_view name, std::vector<heading_part> heading, std::string_view rows,
+                std::vector<layout_column> columns, int indent, int repeated);
+  column_layout(const column_layout&) = delete;
+  column_layout& operator=(const column_layout&) = delete;
+
+  std::string_view name;
+  std::vector<heading_part> heading;
+  std::string_view rows;
+  std::vector<layout_line> lines;
+  int repeated = 0;
+};
+
+// Every layout of the program, in the order they were made.
+const std::vector<const column_layout*>& column_layouts();
+
+// Prints the heading's pieces; the caller ends the last line (as a sheet ends its own). A
+// layout of repeated columns prints its last part for `count` items from item `first` on
+// (counted from 0).
+void print_column_headings(const column_layout& layout, int first = 0, int count = 1);

@@ -1,0 +1,299 @@
+#!/usr/bin/env python3
+"""Every item of the frame's menus, chosen on a real X server and finished with Enter.
+
+Usage: menu_walk.py <kerugui> <folder for the screenshots> [menu path...]
+
+With menu paths (such as "Analysis/Transfer function") only those items are walked.
+
+A newcomer opens a sample lens and chooses each item of the menu bar in turn, as the
+program lists its menus itself (its `menus` report): every question the item asks and
+every dialog or box it opens is answered with the Enter key, that is with what it offers,
+and a sheet it leaves open is closed with the check mark (Ctrl+Enter). The walk fails when
+an offered answer does not compile or is refused ("Error while compiling", "Not one of the
+choices: ...", a value above or below its limit ...), when a question offers nothing that
+Enter could take, and when an item leaves a question or a dialog open after Enter was
+pressed a dozen times. What the program says is read from its output log (`stp olog On`),
+where the `Output_echo` setting puts every question, answer and message.
+
+A file chooser that offers no file (opening a lens, opening a text file) is closed with
+Esc; a window that stays without holding anything up (the help viewer) is left open; the
+walk says so. A switch item is chosen twice, so that the walk goes on as it started. The
+File menu comes last, New lens after its other items, and Exit at the very end: its
+question about the changed lens is answered with Enter too, and the program must end.
+
+The keys are pressed on the X server (xdotool), where the program's focus is: the program
+is driven through its local socket only to choose the menu items and to ask where its
+windows stand (its `placement` report, which the walk also waits for: it comes once the
+item is done).
+
+Exits 77 (skipped) when no X server can be started here or a tool is missing.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sessions"))
+import first_session as fs  # noqa: E402
+import run_session  # noqa: E402
+
+# What the walk must never read in the log after an item: the offered answer did not do.
+FAULTS = re.compile(r"Error while compiling|Not one of the choices|Unknown name:|ends too early|Syntax error at"
+                    r"|cannot be used in an expression|The value must not be (above|below)|An integer is required"
+                    r"|The text must not be longer")
+# Enter presses an item may take before it counts as not finishing.
+MOST_ENTERS = 12
+# Choices whose dialog offers nothing Enter could take: a file to open.
+FILE_CHOOSERS = ("File/Open lens...", "File/Edit text file...")
+SAMPLE = "cooke_triplet.len"
+
+
+class Walk:
+    def __init__(self, program, root, display, shots):
+        self.root, self.display, self.shots = root, display, shots
+        environment = fs.private_environment(program, root)
+        session = run_session.Session()
+        session.ini_entries = [("Program", "Output_echo", "On")]
+        run_session.write_ini(os.path.join(root, "config", run_session.MAKER_FOLDER, run_session.INI_NAME),
+                              os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy", run_session.INI_NAME),
+                              session, root)
+        # Boxes show and wait for their Enter as every other window does.
+        environment.pop("KERU_BOX_ANSWERS", None)
+        environment.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
+        self.keru = fs.Program([program, "-S", "dde_server On"], root, environment)
+        self.log = os.path.join(root, "private", "kelog.txt")
+        self.log_seen = 0
+        self.problems = []
+        self.baseline = {}
+
+    def send(self, line):
+        """The line run as a typed one: the program's answer, "OK ..." or an error ("busy"
+        while a question waits for its answer)."""
+        data = ('[Run("' + line.replace('"', '""') + '")]').encode()
+        self.keru.connection.sendall(f"EXECUTE {len(data)}\n".encode() + data)
+        answer = b""
+        while not answer.endswith(b"\n"):
+            chunk = self.keru.connection.recv(4096)
+            if not chunk:
+                return "hung up"
+            answer += chunk
+        return answer.decode().strip()
+
+    def key(self, name):
+        subprocess.run(["xdotool", "key", name], env=dict(os.environ, DISPLAY=self.display), check=True, timeout=30)
+
+    def top_windows(self):
+        """The shown top-level windows by X id: their names."""
+        tree = subprocess.run(["xwininfo", "-display", self.display, "-root", "-children"], stdout=subprocess.PIPE,
+                              text=True, timeout=30).stdout
+        shown = {}
+        for line in tree.splitlines():
+            m = re.match(r'^\s+(0x[0-9a-f]+) (?:"([^"]*)"|\(has no name\))', line)
+            if not m:
+                continue
+            state = subprocess.run(["xwininfo", "-display", self.display, "-id", m[1]], stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, text=True, timeout=30).stdout
+            if "Map State: IsViewable" in state:
+                shown[m[1]] = m[2] or ""
+        return shown
+
+    def new_windows(self):
+        return {k: v for k, v in self.top_windows().items() if k not in self.baseline}
+
+    def report_count(self):
+        with self.keru.lock:
+            return sum(1 for l in self.keru.output if l.startswith("frame client at "))
+
+    def command_window_caption(self):
+        """The caption of the command window in the last placement report: the open sheet
+        levels, current first; empty when none is open."""
+        with self.keru.lock:
+            lines = list(self.keru.output)
+        last = max(k for k, l in enumerate(lines) if l.startswith("frame client at "))
+        for line in lines[last:]:
+            m = re.match(r'^window 3 "(.*)" at ', line)
+            if m:
+                return m[1]
+        return ""
+
+    def settle(self, what, most=MOST_ENTERS):
+        """Enter (or the check mark, Ctrl+Enter, for an open sheet level) until the item's
+        questions, dialogs and sheets are done: "done", "ended", "open: ..." or "left: ..."
+        (windows that stay without holding anything up, such as the help viewer)."""
+        enters = 0
+        asked = self.report_count()
+        seen = asked
+        shot = False
+        deadline = time.monotonic() + 120
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            if self.keru.process.poll() is not None:
+                return "ended"
+            waiting = None
+            if seen >= asked:
+                answer = self.send("\x1bplacement")
+                if answer == "hung up":
+                    return "ended"
+                if answer.startswith("OK"):
+                    asked += 1
+                else:
+                    waiting = "a question"
+            if waiting is None:
+                # The report comes once the item is done, or it waits behind a window.
+                windows = self.new_windows()
+                until = time.monotonic() + (0.5 if windows else 3)
+                while time.monotonic() < until and self.report_count() < asked:
+                    time.sleep(0.1)
+                seen = self.report_count()
+                windows = self.new_windows()
+                if seen >= asked:
+                    caption = self.command_window_caption()
+                    if caption:
+                        waiting, key = "the sheet " + caption, "ctrl+Return"
+                    elif windows:
+                        waiting, key = ", ".join(windows.values()), "Return"
+                        if enters >= 2:
+                            return "left: " + waiting
+                    else:
+                        return "done"
+                elif windows:
+                    waiting, key = ", ".join(windows.values()), "Return"
+                else:
+                    continue  # still working
+            else:
+                key = "Return"
+            if enters == most:
+                return "open: " + waiting
+            if not shot:
+                fs.screenshot(self.display, os.path.join(self.shots, re.sub(r"\W+", "_", what) + ".png"))
+                shot = True
+            self.key(key)
+            enters += 1
+        return "open: still working after two minutes"
+
+    def new_log_text(self):
+        try:
+            with open(self.log, encoding="utf-8", errors="replace") as f:
+                f.seek(self.log_seen)
+                text = f.read()
+                self.log_seen = f.tell()
+        except OSError:
+            return ""
+        return text
+
+    def choose(self, path):
+        started = time.monotonic()
+        self.new_log_text()
+        answer = self.send("\x1bmenu " + path)
+        if not answer.startswith("OK"):
+            self.problems.append(f"{path}: the menu item could not be chosen ({answer})")
+            return
+        result = self.settle(path, 2 if path in FILE_CHOOSERS else MOST_ENTERS)
+        with self.keru.lock:
+            refused = any(l == "no enabled menu item " + path for l in self.keru.output)
+        if refused:
+            self.problems.append(f"{path}: the item is greyed or gone when its turn comes")
+            print(f"{path}: not chosen")
+            return
+        if path in FILE_CHOOSERS and result.startswith(("open", "left")):
+            print(f"{path}: the file chooser offers no file; closed with Esc")
+            self.key("Escape")
+            result = self.settle(path + " after Esc")
+        if result.startswith("left"):
+            self.baseline.update(self.new_windows())
+        text = self.new_log_text()
+        faults = [l for l in text.splitlines() if FAULTS.search(l)]
+        if faults:
+            self.problems.append(f"{path}: the offered answers do not do: {' / '.join(faults)}\n    the exchange: "
+                                 + " | ".join(l for l in text.splitlines() if l.strip())[:1500])
+        if result.startswith("open"):
+            self.problems.append(f"{path}: still {result[6:]} after {MOST_ENTERS} presses of Enter")
+            # What is left open goes, so that the next item starts afresh.
+            for _ in range(4):
+                self.key("Escape")
+                time.sleep(0.3)
+            self.settle(path + " after Esc")
+        elif result == "ended" and path != "File/Exit":
+            self.problems.append(f"{path}: the program ended")
+        print(f"{path}: {result} ({time.monotonic() - started:.1f} s)")
+
+
+def main():
+    program, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    for tool in ("import", "convert", "xwininfo", "xdotool"):
+        if not shutil.which(tool):
+            fs.skip(f"{tool} is not installed (scripts/install-deps brings it)")
+    os.makedirs(shots, exist_ok=True)
+    server, display = fs.start_xvfb()
+    problems = []
+    try:
+        with tempfile.TemporaryDirectory(prefix="keru-walk-") as root:
+            walk = Walk(program, root, display, shots)
+            try:
+                shutil.copy(os.path.join(os.path.dirname(program), "public", "len", SAMPLE),
+                            os.path.join(root, "private", SAMPLE))
+                for line in ("stp olog On", f"open lens private . {SAMPLE} yes"):
+                    walk.keru.run(line)
+                start = len(walk.keru.output)
+                walk.keru.run("\x1bmenus")
+                deadline = time.monotonic() + 30
+                while time.monotonic() < deadline and not any(l.startswith("menu Help/")
+                                                              for l in walk.keru.output[start:]):
+                    time.sleep(0.1)
+                time.sleep(0.3)
+                items = [l[5:] for l in walk.keru.output[start:] if l.startswith("menu ")]
+                walk.baseline = walk.top_windows()
+                grey = [i[:-7] for i in items if i.endswith(" (grey)")]
+                switches = [i[:-9] for i in items if i.endswith(" (switch)")]
+                chosen = [i[:-9] if i.endswith(" (switch)") else i for i in items if not i.endswith(" (grey)")]
+                if len(chosen) < 30:
+                    problems.append(f"the menus list only {len(chosen)} items that can be chosen: {items}")
+                # The sample lens stays open for the items that work on it; the File menu's
+                # items come last, New lens after the others, Exit at the very end.
+                order = ([i for i in chosen if not i.startswith("File/")] +
+                         [i for i in chosen if i.startswith("File/") and i not in ("File/New lens", "File/Exit")] +
+                         [i for i in chosen if i == "File/New lens"])
+                only = sys.argv[3:]
+                if only:
+                    order = [i for i in only if i in chosen and i != "File/Exit"]
+                    problems += [f"{i}: no such item that can be chosen" for i in only if i not in chosen]
+                for path in order:
+                    walk.choose(path)
+                    # A switch is flipped back, so that the walk goes on as it started (the
+                    # echo it reads among them).
+                    if path in switches:
+                        walk.choose(path)
+                if "File/Exit" in chosen and (not only or "File/Exit" in only):
+                    walk.choose("File/Exit")
+                    try:
+                        walk.keru.process.wait(timeout=20)
+                    except subprocess.TimeoutExpired:
+                        problems.append("File/Exit: the program still runs after its questions had their Enter")
+                for g in grey:
+                    print(f"{g}: grey, not chosen")
+                problems += walk.problems
+            finally:
+                if walk.keru.process.poll() is None:
+                    walk.keru.process.kill()
+                    walk.keru.process.wait()
+                with open(os.path.join(shots, "menu_walk.txt"), "w", encoding="utf-8") as f:
+                    f.write("\n".join(walk.keru.output) + "\n")
+                if os.path.exists(walk.log):
+                    shutil.copy(walk.log, os.path.join(shots, "menu_walk_log.txt"))
+    finally:
+        server.terminate()
+        server.wait()
+    if problems:
+        print("menu items a newcomer cannot finish with Enter (screenshots in " + shots + "):", file=sys.stderr)
+        for p in problems:
+            print("  " + p, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
