@@ -13,6 +13,8 @@
 #include "lens/lens.h"
 #include "raytrace/raytrace.h"
 #include "lensentry/lensentry.h"
+#include "lensfiles/lens_reader.h"
+#include "lensfiles/lens_writer.h"
 #include "lensfiles/stock_lens_catalog.h"
 
 extern byte_t new_lens_from_catalog;
@@ -22,6 +24,7 @@ namespace {
 
 constexpr int msg_inserted = -431;
 constexpr int msg_glass_replaced = -471;
+constexpr int msg_record_damaged = -3787;
 
 struct replaced_glass {
   const char* old_name;
@@ -106,6 +109,23 @@ void place_new_lens_object() {
   lens_setup();
 }
 
+// A record item the compiler does not read as one lens row with written-out values (the
+// part name's row too): the record is damaged. Its text, or empty when every item is a row.
+std::string damaged_item(const std::vector<std::string>& rows) {
+  for (const std::string& row : rows) {
+    const lens_row_reading reading = read_lens_row(row);
+    if (reading.status != 0) return row;
+  }
+  return {};
+}
+
+// A damaged record inserts nothing: the catalog, the part and the item that is no row.
+int refuse_record(const catalog_lens_entry& e, const std::string& item) {
+  close_catalog_records();
+  sink::msg_format(msg_record_damaged, catalog_file_path(lens_catalog.name, "dat"), e.part_name, item);
+  return status_prepared;
+}
+
 }  // namespace
 
 int insert_catalog_lens(int entry, bool from_sheet) {
@@ -126,9 +146,20 @@ int insert_catalog_lens(int entry, bool from_sheet) {
     return status_prepared;
   }
   const bool typed_entry = ccl_flag_test(flag_lens_entry_open) && !ccl_flag_test(flag_lens_echo_off);
+  const bool pushed = ccl_push_context('L') == 0;
+  // A catalog is outside input: its rows, the part name's too, are read as the compiler
+  // reads them, in the context they run in, before any of them runs.
+  std::vector<std::string> rows = items;
+  if (e.part_name[0]) rows.push_back("LMN " + std::string(e.part_name).substr(0, 11));
+  if (const std::string item = damaged_item(rows); !item.empty()) {
+    if (pushed) ccl_pop_context();
+    finish();
+    return refuse_record(e, item);
+  }
+  const std::string lens_file = pref_string(pref_lens_file);
+  const std::string previous = lens_file_text(nullptr);
   const byte_t echo = pref_bool(pref_output_enabled);
   set_pref_bool(pref_output_enabled, ccl_off);
-  const bool pushed = ccl_push_context('L') == 0;
   const bool entry_set = !ccl_flag_test(flag_lens_entry_open) && !ccl_flag_test(flag_lens_echo_off);
   if (entry_set) ccl_flag_set(flag_lens_entry_open);
   ccl_flag_set(flag_setup_suspended);
@@ -140,11 +171,10 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   const int first = current_surface;
   insertion_base_surface = first;
   ccl_execute_string(e.lens_type > 2 ? "LMO EGR" : "LMO ELE", 0);
-  bool refused_items = false;
-  // A catalog is outside input: only what a lens file may hold runs, its part name too.
+  // The first item that fails: the lens goes back as it was.
+  std::string failed_item;
   const auto run_checked = [&](const std::string& row) {
-    if (lens_file_line_allowed(row)) ccl_execute_string(row.c_str(), 0);
-    else refused_items = true;
+    if (failed_item.empty() && run_lens_row(row) != 0) failed_item = row;
   };
   if (e.part_name[0]) run_checked("LMN " + std::string(e.part_name).substr(0, 11));
   ccl_execute_string(aperture_row, 0);
@@ -175,11 +205,16 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   to_lens_units(first, last);
 
   if (pushed) ccl_pop_context();
-  if (refused_items) sink::msg_box(msg_catalog_damaged, {});
-  if (!from_sheet) sink::msg_box(msg_inserted, e.part_name);
   insertion_base_surface = 0;
   ccl_flag_clear(flag_setup_suspended);
   if (entry_set) ccl_flag_clear(flag_lens_entry_open);
+  if (!failed_item.empty()) {
+    put_lens_back(previous, lens_file);
+    set_pref_bool(pref_output_enabled, echo);
+    finish();
+    return refuse_record(e, failed_item);
+  }
+  if (!from_sheet) sink::msg_box(msg_inserted, e.part_name);
   lens_setup();
   set_pref_bool(pref_output_enabled, echo);
   if (new_lens_from_catalog) place_new_lens_object();
