@@ -1,5 +1,6 @@
 #include "lensfiles/lens_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -35,11 +36,10 @@ constexpr int msg_cut_in_row = -3783;
 constexpr int msg_focal_length_differs = -3784;
 constexpr int msg_inserted_row_failed = -3786;
 
-// Built-in slots of the rows a file holds after its lens's END row, outside the VAR and OPE
-// blocks: the lens-drawing, optimization and spot-diagram conditions.
-constexpr int slot_drawing_conditions = 148;
-constexpr int slot_optimization_conditions = 149;
-constexpr int slot_spot_settings = 150;
+// Built-in slots of the rows that hold data of the whole lens, not of a surface: system
+// data, wavelengths, operating conditions, the lens-drawing, optimization and spot-diagram
+// conditions and the element-drawing defaults.
+constexpr int lens_wide_slots[] = {139, 141, 143, 148, 149, 150, 161};
 constexpr int slot_next_surface = 158;
 
 bool begins(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
@@ -122,12 +122,12 @@ std::string entry_text(const std::string& line) {
 
 int slot_of(int command) { return command >= 0 ? ccl_command_rows[std::size_t(command)].builtin_slot : -1; }
 
-// After the lens's END row a file written by the program holds its conditions and its VAR
-// and OPE blocks, and a row that runs nothing; any other row would change the lens read.
+// After the lens's END row a file holds its conditions and its VAR and OPE blocks (a file
+// written by hand may give its wavelengths or other data of the whole lens there too); a
+// row of a surface, a new surface above all, would change the lens its LEN NEW row counts.
 bool row_after_end(int command) {
-  const int slot = slot_of(command);
-  return command < 0 || slot == slot_drawing_conditions || slot == slot_optimization_conditions ||
-         slot == slot_spot_settings;
+  return command < 0 || std::find(std::begin(lens_wide_slots), std::end(lens_wide_slots), slot_of(command)) !=
+                            std::end(lens_wide_slots);
 }
 
 // Where a file is on its way from the header to its last block, and the sums of its rows as

@@ -77,10 +77,10 @@ TEST_F(reader, AReadThatStopsPutsTheOldLensBackWhole) {
       {"an unclosed title quote", header + "LEN NEW \"x 0 3\nNXT\nRD 7.5\nNXT\nNXT\nEND  3\n", -3763},
       // More surfaces than the lens holds: refused whole, with a count or without one.
       {"too many surfaces without a count", header + "LEN NEW \"x\"\n" + many_surfaces + "END\n", -474},
-      // Rows after the lens's END row that change it: an extra surface, a radius, system data.
+      // Rows of a surface after the lens's END row: an extra surface, a radius, a glass.
       {"a surface after END", header + whole + "NXT\nRD 5.0\n", -3781},
       {"a radius after END", header + whole + "RD 5.0\n", -3781},
-      {"system data after END", header + whole + "EBR 3.0\n", -3781},
+      {"a note after END", header + whole + "NOT \"after\"\n", -3781},
       // Cut short by a full disk or a bad copy.
       {"cut inside a row", header + whole.substr(0, whole.find("RD -40.0") + 5), -3764},
       {"cut at a row's end", header + whole.substr(0, whole.find("NXT\nEND")), -3764},
