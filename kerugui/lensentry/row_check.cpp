@@ -53,6 +53,10 @@ bool lens_row_command(int id) {
 
 bool lens_row_reading::refused() const { return status == ccl_status_refused; }
 
+bool next_surface_row(const lens_row_reading& row) {
+  return row.status == 0 && row.command >= 0 && ccl_command_rows[std::size_t(row.command)].builtin_slot == 158;
+}
+
 lens_row_reading read_lens_row(const std::string& row) {
   if (row.find('\0') != std::string::npos) return {ccl_status_refused};
   std::vector<unsigned char> code;

@@ -28,6 +28,8 @@ struct lens_row_reading {
 };
 // A row holding a NUL is refused: the compiler would read it only up to there.
 lens_row_reading read_lens_row(const std::string& row);
+// The row moves on to the next surface (NXT, in any letter case), making it when needed.
+bool next_surface_row(const lens_row_reading& row);
 
 // Runs a row when the code it compiles to is a lens row (compiled once: what was checked is
 // what runs): the row's status, or ccl_status_refused with nothing run.

@@ -1,6 +1,7 @@
 // A catalog lens inserted into the lens: its record's lens-entry commands run on new
 // surfaces at the current surface, which become one frozen element (or element group) so
 // that no pickup, solve or variable changes a bought lens.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -109,16 +110,6 @@ void place_new_lens_object() {
   lens_setup();
 }
 
-// A record item the compiler does not read as one lens row with written-out values (the
-// part name's row too): the record is damaged. Its text, or empty when every item is a row.
-std::string damaged_item(const std::vector<std::string>& rows) {
-  for (const std::string& row : rows) {
-    const lens_row_reading reading = read_lens_row(row);
-    if (reading.status != 0) return row;
-  }
-  return {};
-}
-
 // A damaged record inserts nothing: the catalog, the part and the item that is no row.
 int refuse_record(const catalog_lens_entry& e, const std::string& item) {
   close_catalog_records();
@@ -137,24 +128,28 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   }
   const catalog_lens_entry& e = lens_catalog.entries[entry];
   const std::vector<std::string> items = catalog_record_items(record);
-  int surfaces = 1;
-  for (const auto& item : items)
-    if (catalog_item_keyword(item) == "NXT") ++surfaces;
-  if (image_surface + surfaces > pref_int(pref_max_surfaces)) {
-    sink::msg_format(msg_surface_capacity, pref_int(pref_max_surfaces));
-    finish();
-    return status_prepared;
-  }
   const bool typed_entry = ccl_flag_test(flag_lens_entry_open) && !ccl_flag_test(flag_lens_echo_off);
   const bool pushed = ccl_push_context('L') == 0;
   // A catalog is outside input: its rows, the part name's too, are read as the compiler
-  // reads them, in the context they run in, before any of them runs.
-  std::vector<std::string> rows = items;
-  if (e.part_name[0]) rows.push_back("LMN " + std::string(e.part_name).substr(0, 11));
-  if (const std::string item = damaged_item(rows); !item.empty()) {
+  // reads them, in the context they run in, before any of them runs. An item it does not
+  // read as one lens row with written-out values makes the record damaged.
+  const std::string name_row = e.part_name[0] ? "LMN " + std::string(e.part_name).substr(0, 11) : "";
+  std::vector<lens_row_reading> readings;
+  for (const std::string& row : items) readings.push_back(read_lens_row(row));
+  const lens_row_reading name_reading = name_row.empty() ? lens_row_reading{} : read_lens_row(name_row);
+  for (std::size_t k = 0; k <= items.size(); ++k) {
+    const lens_row_reading& reading = k < items.size() ? readings[k] : name_reading;
+    if (reading.status == 0) continue;
     if (pushed) ccl_pop_context();
     finish();
-    return refuse_record(e, item);
+    return refuse_record(e, k < items.size() ? items[k] : name_row);
+  }
+  const int surfaces = 1 + static_cast<int>(std::count_if(readings.begin(), readings.end(), next_surface_row));
+  if (image_surface + surfaces > pref_int(pref_max_surfaces)) {
+    if (pushed) ccl_pop_context();
+    sink::msg_format(msg_surface_capacity, pref_int(pref_max_surfaces));
+    finish();
+    return status_prepared;
   }
   const std::string lens_file = pref_string(pref_lens_file);
   const std::string previous = lens_file_text(nullptr);
@@ -176,13 +171,14 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   const auto run_checked = [&](const std::string& row) {
     if (failed_item.empty() && run_lens_row(row) != 0) failed_item = row;
   };
-  if (e.part_name[0]) run_checked("LMN " + std::string(e.part_name).substr(0, 11));
+  if (!name_row.empty()) run_checked(name_row);
   ccl_execute_string(aperture_row, 0);
   const bool old_part = e.part_name[0] == 'E' || e.part_name[0] == 'e';
   int inserted = 1;
-  for (const auto& item : items) {
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const std::string& item = items[k];
     const std::string keyword = catalog_item_keyword(item);
-    if (keyword == "NXT") {
+    if (next_surface_row(readings[k])) {
       if (image_surface >= pref_int(pref_max_surfaces)) {
         sink::msg_box(msg_surface_capacity, pref_int(pref_max_surfaces));
         break;

@@ -40,7 +40,6 @@ constexpr int msg_inserted_row_failed = -3786;
 // data, wavelengths, operating conditions, the lens-drawing, optimization and spot-diagram
 // conditions and the element-drawing defaults.
 constexpr int lens_wide_slots[] = {139, 141, 143, 148, 149, 150, 161};
-constexpr int slot_next_surface = 158;
 
 bool begins(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
 
@@ -254,8 +253,12 @@ int read_lens_lines(const lens_row_target& target, std::string* comment, double&
     ++lens_read_failed_lines;
     print_with_echo("Error at line %d:\n  %s\n\n", number, line.c_str());
     if (in_block) {
+      // The rest of the block is passed over unrun, but a file holding what is no row is
+      // refused wherever it holds it.
       while (read_lens_line(line, too_long)) {
         ++number;
+        if (too_long) return refuse(why, msg_lens_line_too_long, number);
+        if (!line.empty() && read_lens_row(line).refused()) return refuse(why, msg_lens_row_not_allowed, number);
         file.add_row(line);
         if (begins(line, "END")) break;
       }
@@ -282,7 +285,7 @@ namespace {
 // refuses the file, as a LEN NEW row with too many surfaces does: cut to what the lens
 // holds, it would be another lens.
 int open_row(const std::string& line, const lens_row_reading& row, lens_refusal& why) {
-  if (slot_of(row.command) == slot_next_surface && current_surface >= image_surface &&
+  if (next_surface_row(row) && current_surface >= image_surface &&
       image_surface >= pref_int(pref_max_surfaces)) {
     why = [] { sink::msg_format(msg_surface_capacity, pref_int(pref_max_surfaces)); };
     return status_prepared;
