@@ -208,10 +208,14 @@ std::string with_cdb_extension(std::string path) {
 // A ".cdb" file cut inside its last line (the headings or a row, once the headings were
 // read), by a full disk or a bad copy, as a lens file cut inside a row: that line has no line
 // end, and fewer field delimiters than the written line, one less than the columns (no text
-// holds the delimiter). A whole last line without its line end reads.
+// holds the delimiter), or a row's last field, which the writer fills for a number, is empty.
+// A whole last line without its line end reads.
 bool cut_inside_line(const line_reader& file, const cdb_table& t) {
   const std::optional<std::string_view> last = file.unended_line();
-  return last && std::count(last->begin(), last->end(), t.field_delimiter) + 1 < t.column_count();
+  if (!last || t.columns.empty()) return false;
+  if (std::count(last->begin(), last->end(), t.field_delimiter) + 1 < t.column_count()) return true;
+  const bool row = file.lines_left() > 0;
+  return row && last->back() == t.field_delimiter && t.columns.back().type != cdb_text;
 }
 
 // The table of a file's text; imported tells a plain delimited text from a ".cdb" file.

@@ -398,6 +398,7 @@ TEST_F(file_format, RefusedFilesLeaveThePreviousTable) {
       {"32768 rows", too_many_rows, -9998},
       // Cut by a full disk or a bad copy: a last line without its line end that lacks fields.
       {"cut inside the last row", ",=......cdb0%5d%-3s%5d\n,,,,,,,,,,,\nN,T,M\n12,abc,4\n7,ab", -9998},
+      {"cut before the last row's number", ",=......cdb0%5d%-3s%5d\n,,,,,,,,,,,\nN,T,M\n12,abc,4\n7,ab,", -9998},
       {"cut inside the headings", ",=......cdb0%5d%-3s%5d\n,,,,,,,,,,,\nN,T", -9998},
       {"cut inside the sheet line", ",=......cdb0%5d%-3s%5d\n,,,,,", -9998},
       {"cut inside the header", ",=......cdb0%5d%-3", -9998},
