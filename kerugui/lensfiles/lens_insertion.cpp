@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -101,9 +100,9 @@ namespace {
 // The lens file on the lens input inserted with its first surface numbered first, through
 // the checks of the reader: a file the reader refuses, or a row that fails, inserts nothing
 // (the lens is put back as it was) and says why with the file and the line. A file whose
-// lens has no surface but its image inserts nothing either. 0, or status_prepared.
-int insert_open_lens(int first) {
-  const std::string path = lens_input_path();
+// lens has no surface but its image inserts nothing either. The file command closes the
+// lens entry it opened with END. 0, or status_prepared.
+int insert_open_lens(int first, bool end_entry) {
   if (first < 1 || first > image_surface) {
     close_lens_input();
     sink::msg_format(msg_no_insertion_surface, first, image_surface);
@@ -142,7 +141,7 @@ int insert_open_lens(int first) {
   }
   insertion_base_surface = 0;
   ccl_flag_clear(flag_setup_suspended);
-  if (status == 0) status = ccl_execute_string("END", 0);
+  if (status == 0 && end_entry) status = ccl_execute_string("END", 0);
   ccl_flag_clear(flag_lens_entry_open);
   if (pushed) ccl_pop_context();
   if (status != 0) put_lens_back(previous, lens_file);
@@ -166,7 +165,7 @@ int insert_file_command() {
     close_lens_input();
     return refresh_output_window() == 0 ? 0 : -62;
   }
-  const int status = insert_open_lens(argument_int(4));
+  const int status = insert_open_lens(argument_int(4), true);
   if (status == 0) sink::msg_box(msg_inserted, file.path.c_str());
   return status;
 }
@@ -175,7 +174,7 @@ int insert_lens_file() {
   std::string path;
   if (const int status = choose_lens_file(file_dialog_open, msg_title_insert, path)) return file_command_status(status);
   if (const int status = open_lens_input(path)) return status;
-  int status = insert_open_lens(current_surface);
+  int status = insert_open_lens(current_surface, false);
   if (status == 0) status = move_group_thickness_to_decenter();
   if (status == 0) status = run_setup();
   if (status == 0) sink::msg_box(msg_inserted, path.c_str());
