@@ -99,8 +99,7 @@ int ccl_compile_text(bool formula);
 
 // A gate given, the code runs only when the gate accepts it; else ccl_status_refused.
 int ccl_compile_line(const char* text, ccl_code_gate gate = nullptr);
-int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cache_slot,
-                        ccl_code_gate gate = nullptr);
+int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cache_slot, ccl_code_gate gate = nullptr);
 // Compiles text as a command line, above any code that runs, and copies its code out
 // without running it: 0, or the compiler's error (not reported). Nothing of the run time's
 // state changes.

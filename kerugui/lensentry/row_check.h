@@ -22,8 +22,8 @@ bool lens_row_command(int id);
 
 // What a row compiles to, compiled where a nested line would be and not run.
 struct lens_row_reading {
-  int status = 0;     // 0, ccl_status_refused, or the compiler's error (the row fails unrun)
-  int command = -1;   // the lens-row command it calls; -1 for a row that runs nothing
+  int status = 0;    // 0, ccl_status_refused, or the compiler's error (the row fails unrun)
+  int command = -1;  // the lens-row command it calls; -1 for a row that runs nothing
   bool refused() const;
 };
 // A row holding a NUL is refused: the compiler would read it only up to there.

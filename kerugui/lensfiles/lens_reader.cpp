@@ -213,8 +213,8 @@ int read_lens_lines(const lens_row_target& target, std::string* comment, double&
       comment_taken = true;
     }
     const bool lens_row = begins(line, "LEN NEW");
-    const bool block_row = begins(line, "RST NEW") || begins(line, "SDS NEW") || begins(line, "OPE NEW") ||
-                           begins(line, "VAR NEW");
+    const bool block_row =
+        begins(line, "RST NEW") || begins(line, "SDS NEW") || begins(line, "OPE NEW") || begins(line, "VAR NEW");
     if (lens_row) {
       const std::optional<long> count = announced_surfaces(line);
       if (count.value_or(0) > pref_int(pref_max_surfaces)) {
@@ -285,8 +285,7 @@ namespace {
 // refuses the file, as a LEN NEW row with too many surfaces does: cut to what the lens
 // holds, it would be another lens.
 int open_row(const std::string& line, const lens_row_reading& row, lens_refusal& why) {
-  if (next_surface_row(row) && current_surface >= image_surface &&
-      image_surface >= pref_int(pref_max_surfaces)) {
+  if (next_surface_row(row) && current_surface >= image_surface && image_surface >= pref_int(pref_max_surfaces)) {
     why = [] { sink::msg_format(msg_surface_capacity, pref_int(pref_max_surfaces)); };
     return status_prepared;
   }

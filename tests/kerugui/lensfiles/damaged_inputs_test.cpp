@@ -52,8 +52,8 @@ std::vector<damaged> damaged_copies(const std::string& whole, const std::vector<
 // Rows added after a lens's END row (at the end of the file): a surface, data of a surface,
 // data of the whole lens, another block.
 const std::vector<std::string> rows_after_end = {
-    "NXT\n",       "NXT\nRD 5.0\n", "RD 5.0\n", "TH 3.0\n",          "GLA N-BK7\n", "END  3\n",
-    "EBR 3.0\n",   "WV 0.5\n",      "DES \"x\"\n", "VAR NEW\nV 1 2 0 TH 0.0 0.0 1.0 1e-07\nEND\n"};
+    "NXT\n",    "NXT\nRD 5.0\n", "RD 5.0\n", "TH 3.0\n",    "GLA N-BK7\n",
+    "END  3\n", "EBR 3.0\n",     "WV 0.5\n", "DES \"x\"\n", "VAR NEW\nV 1 2 0 TH 0.0 0.0 1.0 1e-07\nEND\n"};
 
 class damaged_inputs : public lens_files_test {
  protected:
@@ -72,9 +72,30 @@ class damaged_inputs : public lens_files_test {
   // A doublet with conditions after its lens and both blocks: every part of a file a cut
   // can take away.
   static void full_lens() {
-    type({"LEN NEW \"cemented\"", "EBR 10", "NXT", "RD 61.07", "TH 4", "GLA N-BK7", "NXT", "RD -44.18", "TH 2.5",
-          "GLA F2", "NXT", "RD -128.9", "TH 96.5", "NXT", "END", "DLNR 1 7", "SDAD 12", "OPDF 0.002", "VAR NEW",
-          "V 1 1 0 CV", "END", "OPE NEW", "O 1 \"EFL\" 1 \"f\"", "END"});
+    type({"LEN NEW \"cemented\"",
+          "EBR 10",
+          "NXT",
+          "RD 61.07",
+          "TH 4",
+          "GLA N-BK7",
+          "NXT",
+          "RD -44.18",
+          "TH 2.5",
+          "GLA F2",
+          "NXT",
+          "RD -128.9",
+          "TH 96.5",
+          "NXT",
+          "END",
+          "DLNR 1 7",
+          "SDAD 12",
+          "OPDF 0.002",
+          "VAR NEW",
+          "V 1 1 0 CV",
+          "END",
+          "OPE NEW",
+          "O 1 \"EFL\" 1 \"f\"",
+          "END"});
   }
   static void base_lens() {
     type({"LEN NEW \"base\"", "NXT", "RD 40", "TH 4", "GLA N-BK7", "NXT", "RD -40", "TH 50", "NXT", "END"});
@@ -82,7 +103,8 @@ class damaged_inputs : public lens_files_test {
   }
   // The read told of damage: the header sums, the focal length, a failing row.
   static bool damage_reported() {
-    return reported("box", -3767) || reported("box", -3784) || recorded_output.find("Error at line") != std::string::npos;
+    return reported("box", -3767) || reported("box", -3784) ||
+           recorded_output.find("Error at line") != std::string::npos;
   }
   // What a reader of lens files did with each damaged copy of whole, into the lens base.
   void expect_refused_or_whole(const std::string& what, const std::string& whole, int (*entry)(damaged_inputs&)) {
@@ -159,8 +181,9 @@ std::vector<record_surface> surfaces_of(std::string record) {
 TEST_F(damaged_inputs, CatalogRecordsAreRefusedOrInsertedWhole) {
   public_directory = folder_;
   std::filesystem::create_directories(folder_ + "/bin/lmo");
-  const std::vector<std::string> records = {"RD 25.2828;TH 3.200;GLA N-BK7;NXT;RD -25.2828",
-                                            "RD 14.1191;TH 4.600;GLA N-BK7;NXT;RD -14.1191;TH 1.500;GLA N-SF5;NXT;RD -88.8779"};
+  const std::vector<std::string> records = {
+      "RD 25.2828;TH 3.200;GLA N-BK7;NXT;RD -25.2828",
+      "RD 14.1191;TH 4.600;GLA N-BK7;NXT;RD -14.1191;TH 1.500;GLA N-SF5;NXT;RD -88.8779"};
   std::string dat, dir = std::to_string(records.size()) + "\n";
   std::vector<std::size_t> offsets;
   for (std::size_t k = 0; k < records.size(); ++k) {

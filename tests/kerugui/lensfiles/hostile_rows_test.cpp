@@ -87,8 +87,8 @@ class hostile_rows : public lens_files_test {
   }
 
   // Runs an entry, then checks that it refused with message and that nothing else happened.
-  void expect_refused(const std::string& what, int (*entry)(hostile_rows&, const std::string&),
-                      const std::string& row, int message) {
+  void expect_refused(const std::string& what, int (*entry)(hostile_rows&, const std::string&), const std::string& row,
+                      int message) {
     SCOPED_TRACE(what + ": " + row);
     const std::string victim = write_file("victim.txt", "precious\n");
     const std::string marker = folder_ + "/touched";
