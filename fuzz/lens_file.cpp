@@ -1,7 +1,8 @@
-// Lens files: each input is read as a lens file into a new lens, with the lens-entry and
-// lens-file commands of the program on the definitions the build compiled. Every command
-// the read runs is watched: a procedure or a command that is no lens row (a file that
-// deletes, copies or runs anything) stops the fuzzer.
+// Lens files: each input is read as a lens file into a new lens, and inserted into a lens
+// as the file command does, with the lens-entry and lens-file commands of the program on
+// the definitions the build compiled. Every command the read and the insertion run is
+// watched: a procedure or a command that is no lens row (a file that deletes, copies or
+// runs anything) stops the fuzzer.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -60,8 +61,12 @@ bool start_program_state() {
   return true;
 }
 
+// The file command that inserts the input, which the watch lets through.
+int insert_command = -1;
+
 // A read may run lens rows only, whatever the file holds.
 void watch_call(int id) {
+  if (id == insert_command) return;
   if ((id & ccl_function_id) || !lens_row_command(id)) __builtin_trap();
 }
 
@@ -75,6 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (open_lens_input(fuzz_write("input.len", data, size)) != 0) return 0;
   ccl_call_observer = watch_call;
   read_lens_file();
+  ccl_call_observer = nullptr;
+  for (const char* line : {"LEN NEW", "NXT", "NXT", "END"}) ccl_compile_line(line);
+  insert_command = ccl_find_command("file_insert");
+  ccl_call_observer = watch_call;
+  ccl_compile_line("file_insert lens current . input.len 1");
   ccl_call_observer = nullptr;
   return 0;
 }

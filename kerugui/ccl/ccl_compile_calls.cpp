@@ -319,7 +319,7 @@ int compile_arguments(const callee& c, const std::string& call_name) {
   } else {
     ccl_arg_mode = 1;
   }
-  const bool free_count = c.arg_count < 2 && (c.first_descriptor & 0x3FFF) == 0 && c.arg_count > 0;
+  const bool free_count = ccl_free_arguments(c.arg_count, c.first_descriptor);
   const int count = free_count ? ccl_max_arguments : c.arg_count;
   int mask = 0;
   bool query = false;

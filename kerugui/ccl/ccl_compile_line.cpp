@@ -108,7 +108,7 @@ void ccl_init_contexts() {
   for (auto& entry : ccl_compile_contexts) entry = {'_', 'x', '\0'};
 }
 
-int ccl_compile_line(const char* text) {
+int ccl_compile_line(const char* text, ccl_code_gate gate) {
   ccl_install_call_machinery();
   const char* line = (text && *text) ? text : "_;";
   ccl_reset_interpreter();
@@ -134,14 +134,19 @@ int ccl_compile_line(const char* text) {
     ccl_resolve_fixups();
     if (ccl_code_overflow) status = status_no_room;
   }
-  if (status == 0) {
+  if (status == 0 && gate && !gate(ccl_code_buffer.data(), ccl_code_buffer.data() + ccl_emit_pc)) {
+    status = ccl_status_refused;
+  } else if (status == 0) {
     ccl_return_type = 0;
     ccl_operand result;
     status = run_compiled(0, false, result);
   } else if (ccl_error_subject.empty()) {
     compile_failure();
   }
-  if (status != 0) {
+  if (status == ccl_status_refused) {
+    // The caller refused the line and says why: it neither ran nor failed.
+    ccl_error = 0;
+  } else if (status != 0) {
     ccl_error = status;
     // status_cancelled: the failure was shown already (or the user cancelled); nothing more to say.
     if (status != status_cancelled) report(status, compile_failed);
@@ -157,7 +162,7 @@ int ccl_compile_line(const char* text) {
   return status;
 }
 
-int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cache_slot) {
+int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cache_slot, ccl_code_gate gate) {
   ccl_install_call_machinery();
   const unsigned char* saved_base = ccl_code_base;
   const unsigned char* saved_end = ccl_code_end;
@@ -209,6 +214,10 @@ int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cac
     --ccl_code_area_count;
     return restore(status_no_room);
   }
+  if (gate && !gate(ccl_code_buffer.data() + start, ccl_code_buffer.data() + ccl_emit_pc)) {
+    --ccl_code_area_count;
+    return restore(ccl_status_refused);
+  }
   if (cache_slot > 0) {
     if (static_cast<int>(ccl_code_cache.size()) >= max_cache_entries) return restore(status_no_room);
     std::string key;
@@ -220,6 +229,30 @@ int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cac
   status = run_compiled(start, formula, result);
   if (cache_slot == 0 && ccl_code_area_count == area) --ccl_code_area_count;
   return restore(status);
+}
+
+int ccl_compile_only(const char* text, std::vector<unsigned char>& code) {
+  // What compiling sets that a running command may still read.
+  const int error = ccl_error;
+  const int dialog_mode = ccl_dialog_mode;
+  const int given_mask = ccl_given_mask;
+  const int prompted = prompted_argument_count;
+  const int arg_mode = ccl_arg_mode;
+  const std::string subject = ccl_error_subject;
+  const int start = ccl_code_areas[ccl_code_area_count];
+  ccl_begin_compile(text && *text ? text : "_;", start, ccl_compile_area - start);
+  int status = ccl_compile_text(false);
+  ccl_compiling = 0;
+  if (status == 0 && !ccl_code_overflow) ccl_resolve_fixups();
+  if (status == 0 && ccl_code_overflow) status = status_no_room;
+  if (status == 0) code.assign(ccl_code_buffer.begin() + start, ccl_code_buffer.begin() + ccl_emit_pc);
+  ccl_error = error;
+  ccl_dialog_mode = dialog_mode;
+  ccl_given_mask = given_mask;
+  prompted_argument_count = prompted;
+  ccl_arg_mode = arg_mode;
+  ccl_error_subject = subject;
+  return status;
 }
 
 void ccl_reset_compiler() {

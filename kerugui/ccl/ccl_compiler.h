@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ccl/ccl_values.h"
+#include "ccl/execute_string.h"
 
 constexpr int ccl_label_count = 1024;
 constexpr int ccl_fixup_capacity = 1024;
@@ -96,8 +97,13 @@ void ccl_begin_compile(const char* text, int start, int limit);
 // emit position; returns 0 or the first error.
 int ccl_compile_text(bool formula);
 
-int ccl_compile_line(const char* text);
-int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cache_slot);
+// A gate given, the code runs only when the gate accepts it; else ccl_status_refused.
+int ccl_compile_line(const char* text, ccl_code_gate gate = nullptr);
+int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cache_slot, ccl_code_gate gate = nullptr);
+// Compiles text as a command line, above any code that runs, and copies its code out
+// without running it: 0, or the compiler's error (not reported). Nothing of the run time's
+// state changes.
+int ccl_compile_only(const char* text, std::vector<unsigned char>& code);
 void ccl_reset_interpreter();
 void ccl_init_contexts();
 // Everything of the compiler back to a fresh process (tests).

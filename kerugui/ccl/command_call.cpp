@@ -118,7 +118,7 @@ int ccl_call_command(int n, ccl_operand& result) {
   };
   std::array<ccl_value*, ccl_max_arguments> args{};
   std::vector<std::pair<int, unsigned char*>> references;
-  const bool free_count = row.arg_count > 0 && row.arg_count < 2 && (row.first_descriptor & 0x3FFF) == 0;
+  const bool free_count = ccl_free_arguments(row.arg_count, row.first_descriptor);
   const int count = free_count ? ccl_max_arguments : row.arg_count;
   int settled = 0;
   int nargs = 0;

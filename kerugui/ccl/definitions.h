@@ -53,6 +53,11 @@ constexpr int ccl_function_id = 0x2000;
 // The most arguments a command or procedure takes, and the largest code buffer and local
 // stack: what the build tools write, and so all a definition file may ask for.
 constexpr int ccl_max_arguments = 24;
+// A call of one argument without a descriptor takes a list of up to ccl_max_arguments
+// values, ended early by an empty one.
+inline bool ccl_free_arguments(int arg_count, int first_descriptor) {
+  return arg_count == 1 && (first_descriptor & 0x3FFF) == 0;
+}
 constexpr int32_t ccl_max_work_area = 8388608;
 
 extern std::vector<unsigned char> ccl_name_index;

@@ -4,7 +4,7 @@
 #include "ccl/ccl_runtime.h"
 #include "ccl/runtime_host.h"
 
-int ccl_execute_string(const char* text, int mask) {
+int ccl_execute_string(const char* text, int mask, ccl_code_gate gate) {
   if (ccl_run_nesting == 0) ccl_shown_type = 0;
   ++ccl_run_nesting;
   prompted_argument_count = -1;
@@ -15,12 +15,13 @@ int ccl_execute_string(const char* text, int mask) {
   int status = 0;
   if (ccl_compile_depth < 2) {
     // The line reports its own failure and leaves ccl_error at status_cancelled.
-    if (ccl_compile_line(text) != 0) status = ccl_error;
+    const int line = ccl_compile_line(text, gate);
+    if (line != 0) status = line == ccl_status_refused ? line : ccl_error;
   } else {
     ccl_operand result;
     const int depth = ccl_call_depth;
-    status = ccl_compile_and_run(3, text, result, mask < 0 ? -mask : 0);
-    if (status != 0) {
+    status = ccl_compile_and_run(3, text, result, mask < 0 ? -mask : 0, gate);
+    if (status != 0 && status != ccl_status_refused) {
       // A failed run stops inside the calls it made; only a top-level line resets their
       // count, so a caller that runs many lines would run out of nesting.
       ccl_call_depth = depth;

@@ -15,6 +15,7 @@
 #include "ccl/ccl.h"
 #include "drawing/conditions_sheet.h"
 #include "lens/lens.h"
+#include "lensentry/lensentry.h"
 #include "lensfiles/lensfiles.h"
 #include "textout/textout.h"
 
@@ -292,7 +293,7 @@ int activate(const cell_event_record& event) {
 // old array are bundles without rays. The entries between the count and the array's end keep
 // their values, so that lowering and raising the count again shows them as they were.
 int set_bundle_count(int n) {
-  if (n < 0) return 0;
+  if (n < 0 || n > most_ray_sets) return 0;
   int status = 0;
   if (n > dc().ray_sets_allocated) {
     auto* grown = static_cast<drawing_ray_set*>(

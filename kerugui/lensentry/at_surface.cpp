@@ -11,6 +11,7 @@
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/media.h"
+#include "textout/textout.h"
 
 namespace {
 
@@ -32,9 +33,10 @@ std::string choice_text(int descriptor, int value) {
   return wanted;
 }
 
-// Argument i in the form the command line reads back; descriptor is the argument's own.
+// Argument i in the form the command line reads back; descriptor is the argument's own. A
+// real keeps every digit: the inner command must store the value typed, bit for bit.
 std::string argument_text(int i, int descriptor) {
-  if (arg_is_real(i)) return sink::format_number(argument_double(i), 2, 0);
+  if (arg_is_real(i)) return round_trip_number(argument_double(i));
   if (arg_is_int(i)) {
     return ccl_argument_list_kind(descriptor) != 0 ? choice_text(descriptor, argument_int(i))
                                                    : std::to_string(argument_int(i));

@@ -137,7 +137,7 @@ int record_command(int command) {
   if (command == cmd_profile_points && v < 2) v = 2;
   // A negative count of ray sets would leave none in use, as the sheet's cell refuses too.
   if (command == cmd_ray_sets && given) {
-    if (const int refused = refuse_outside(v, 0, std::numeric_limits<int>::max())) return refused;
+    if (const int refused = refuse_outside(v, 0, most_ray_sets)) return refused;
   }
   int status = 0;
   if (to_default || given) {

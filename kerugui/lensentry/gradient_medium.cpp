@@ -42,6 +42,7 @@ enum command_number : int {
 constexpr int msg_no_coefficients_for_wavelength = -1397;
 constexpr int msg_coefficient = -595, msg_no_coefficients = -596, msg_bad_slot = -666;
 constexpr int kind_grid = 11, kind_user_profile = 12, kind_rational = 13;
+constexpr int most_user_profile = 9999;
 constexpr int grid_block = 28, rational_block = 12, axial_terms = 12;
 constexpr double default_reference_wavelength = 0.58756;
 
@@ -276,6 +277,10 @@ int gradient_medium_command() {
     if (command == cmd_kind) {
       if (!arg_is_int(0)) return 1;
       const int k = argument_int(0);
+      // A user profile's number also sizes its arrays: one from a damaged or hostile file
+      // must not claim gigabytes.
+      if (k == kind_user_profile)
+        if (const int refused = refuse_outside(argument_int(1), 0, most_user_profile)) return refused;
       status = create_gradient_record(surface, k >= 1 && k <= 13 ? k : 1, argument_int(1));
     } else {
       if (!surface_at(surface).grin_record) status = create_gradient_record(surface, 0, 0);

@@ -41,6 +41,9 @@ void go_to_surface(int n);
 void reset_lens();
 // The drawing conditions of a new lens, the record made on first use; 0 or -10.
 int reset_drawing_conditions();
+// The most ray sets a lens drawing has (the listing numbers them in three digits): a count
+// from a damaged or hostile file must not claim gigabytes for them.
+constexpr int most_ray_sets = 999;
 // The drawing's ray-set array holds at least n entries; entries from the number in use up
 // to n - 1 are blank (DLWN 1, DLYF on, all else 0) when it had to grow. False when it
 // cannot grow (the old array stays).

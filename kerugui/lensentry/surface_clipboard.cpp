@@ -39,9 +39,23 @@ std::string clipboard_surface_text() {
   return text;
 }
 
+constexpr int msg_paste_not_rows = -3788;
+
+// Pasted text is data, not a script: a command that the compiler does not read as one lens
+// row with written-out values refuses the whole paste before any of it runs.
+int refuse_foreign_commands(const std::vector<std::string>& segments) {
+  for (const std::string& segment : segments) {
+    if (!read_lens_row(segment).refused()) continue;
+    sink::msg_format(msg_paste_not_rows, segment);
+    return status_prepared;
+  }
+  return 0;
+}
+
 // Runs the pasted commands after the surface before row first; the lens's wavelengths stay
 // as they were. The status is that of the last command run.
 int run_pasted(const std::vector<std::string>& segments, int first) {
+  if (const int refused = refuse_foreign_commands(segments)) return refused;
   ccl_flag_set(flag_setup_suspended);
   const std::vector<wavelength_entry> wavelengths(wavelength_table, wavelength_table + num_wavelengths);
   go_to_surface(first - 1);
@@ -58,9 +72,7 @@ int run_pasted(const std::vector<std::string>& segments, int first) {
       next_surface_command();
       continue;
     }
-    // Only what a lens file may hold runs: pasted text is data, not a script.
-    if (!lens_file_line_allowed(segment)) continue;
-    status = ccl_execute_string(segment.c_str(), 0);
+    status = run_lens_row(segment);
   }
   insertion_base_surface = 0;
   num_wavelengths = static_cast<std::int32_t>(wavelengths.size());

@@ -1,6 +1,7 @@
 // A catalog lens inserted into the lens: its record's lens-entry commands run on new
 // surfaces at the current surface, which become one frozen element (or element group) so
 // that no pickup, solve or variable changes a bought lens.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include "lens/lens.h"
 #include "raytrace/raytrace.h"
 #include "lensentry/lensentry.h"
+#include "lensfiles/lens_reader.h"
+#include "lensfiles/lens_writer.h"
 #include "lensfiles/stock_lens_catalog.h"
 
 extern byte_t new_lens_from_catalog;
@@ -22,6 +25,7 @@ namespace {
 
 constexpr int msg_inserted = -431;
 constexpr int msg_glass_replaced = -471;
+constexpr int msg_record_damaged = -3787;
 
 struct replaced_glass {
   const char* old_name;
@@ -106,6 +110,13 @@ void place_new_lens_object() {
   lens_setup();
 }
 
+// A damaged record inserts nothing: the catalog, the part and the item that is no row.
+int refuse_record(const catalog_lens_entry& e, const std::string& item) {
+  close_catalog_records();
+  sink::msg_format(msg_record_damaged, catalog_file_path(lens_catalog.name, "dat"), e.part_name, item);
+  return status_prepared;
+}
+
 }  // namespace
 
 int insert_catalog_lens(int entry, bool from_sheet) {
@@ -117,18 +128,33 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   }
   const catalog_lens_entry& e = lens_catalog.entries[entry];
   const std::vector<std::string> items = catalog_record_items(record);
-  int surfaces = 1;
-  for (const auto& item : items)
-    if (catalog_item_keyword(item) == "NXT") ++surfaces;
+  const bool typed_entry = ccl_flag_test(flag_lens_entry_open) && !ccl_flag_test(flag_lens_echo_off);
+  const bool pushed = ccl_push_context('L') == 0;
+  // A catalog is outside input: its rows, the part name's too, are read as the compiler
+  // reads them, in the context they run in, before any of them runs. An item it does not
+  // read as one lens row with written-out values makes the record damaged.
+  const std::string name_row = e.part_name[0] ? "LMN " + std::string(e.part_name).substr(0, 11) : "";
+  std::vector<lens_row_reading> readings;
+  for (const std::string& row : items) readings.push_back(read_lens_row(row));
+  const lens_row_reading name_reading = name_row.empty() ? lens_row_reading{} : read_lens_row(name_row);
+  for (std::size_t k = 0; k <= items.size(); ++k) {
+    const lens_row_reading& reading = k < items.size() ? readings[k] : name_reading;
+    if (reading.status == 0) continue;
+    if (pushed) ccl_pop_context();
+    finish();
+    return refuse_record(e, k < items.size() ? items[k] : name_row);
+  }
+  const int surfaces = 1 + static_cast<int>(std::count_if(readings.begin(), readings.end(), next_surface_row));
   if (image_surface + surfaces > pref_int(pref_max_surfaces)) {
+    if (pushed) ccl_pop_context();
     sink::msg_format(msg_surface_capacity, pref_int(pref_max_surfaces));
     finish();
     return status_prepared;
   }
-  const bool typed_entry = ccl_flag_test(flag_lens_entry_open) && !ccl_flag_test(flag_lens_echo_off);
+  const std::string lens_file = pref_string(pref_lens_file);
+  const std::string previous = lens_file_text(nullptr);
   const byte_t echo = pref_bool(pref_output_enabled);
   set_pref_bool(pref_output_enabled, ccl_off);
-  const bool pushed = ccl_push_context('L') == 0;
   const bool entry_set = !ccl_flag_test(flag_lens_entry_open) && !ccl_flag_test(flag_lens_echo_off);
   if (entry_set) ccl_flag_set(flag_lens_entry_open);
   ccl_flag_set(flag_setup_suspended);
@@ -140,19 +166,19 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   const int first = current_surface;
   insertion_base_surface = first;
   ccl_execute_string(e.lens_type > 2 ? "LMO EGR" : "LMO ELE", 0);
-  bool refused_items = false;
-  // A catalog is outside input: only what a lens file may hold runs, its part name too.
+  // The first item that fails: the lens goes back as it was.
+  std::string failed_item;
   const auto run_checked = [&](const std::string& row) {
-    if (lens_file_line_allowed(row)) ccl_execute_string(row.c_str(), 0);
-    else refused_items = true;
+    if (failed_item.empty() && run_lens_row(row) != 0) failed_item = row;
   };
-  if (e.part_name[0]) run_checked("LMN " + std::string(e.part_name).substr(0, 11));
+  if (!name_row.empty()) run_checked(name_row);
   ccl_execute_string(aperture_row, 0);
   const bool old_part = e.part_name[0] == 'E' || e.part_name[0] == 'e';
   int inserted = 1;
-  for (const auto& item : items) {
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const std::string& item = items[k];
     const std::string keyword = catalog_item_keyword(item);
-    if (keyword == "NXT") {
+    if (next_surface_row(readings[k])) {
       if (image_surface >= pref_int(pref_max_surfaces)) {
         sink::msg_box(msg_surface_capacity, pref_int(pref_max_surfaces));
         break;
@@ -175,11 +201,16 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   to_lens_units(first, last);
 
   if (pushed) ccl_pop_context();
-  if (refused_items) sink::msg_box(msg_catalog_damaged, {});
-  if (!from_sheet) sink::msg_box(msg_inserted, e.part_name);
   insertion_base_surface = 0;
   ccl_flag_clear(flag_setup_suspended);
   if (entry_set) ccl_flag_clear(flag_lens_entry_open);
+  if (!failed_item.empty()) {
+    put_lens_back(previous, lens_file);
+    set_pref_bool(pref_output_enabled, echo);
+    finish();
+    return refuse_record(e, failed_item);
+  }
+  if (!from_sheet) sink::msg_box(msg_inserted, e.part_name);
   lens_setup();
   set_pref_bool(pref_output_enabled, echo);
   if (new_lens_from_catalog) place_new_lens_object();

@@ -26,6 +26,7 @@ output_state output;
 std::FILE* input = nullptr;
 bool input_owned = false;
 bool input_error = false;
+bool input_line_ended = false;
 std::string input_path;
 
 int prepared(int message, const std::string& path) {
@@ -140,6 +141,8 @@ void close_lens_input() {
 
 bool lens_input_failed() { return input_error; }
 
+bool lens_line_ended() { return input_line_ended; }
+
 const std::string& lens_input_path() { return input_path; }
 
 bool read_lens_line(std::string& line, bool& too_long) {
@@ -148,11 +151,15 @@ bool read_lens_line(std::string& line, bool& too_long) {
   if (!input) return false;
   int c;
   bool any = false;
+  bool ended = false;
   // A line is kept up to one character past the limit (and a carriage return), so that a
   // file of one endless line costs no memory; the rest of it is read past.
   while ((c = std::getc(input)) != EOF) {
     any = true;
-    if (c == '\n') break;
+    if (c == '\n') {
+      ended = true;
+      break;
+    }
     if (line.size() <= lens_line_limit + 1) line += static_cast<char>(c);
     else too_long = true;
   }
@@ -166,5 +173,6 @@ bool read_lens_line(std::string& line, bool& too_long) {
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   too_long = too_long || line.size() > lens_line_limit;
+  input_line_ended = ended;
   return true;
 }

@@ -54,6 +54,8 @@ void close_lens_input();
 bool read_lens_line(std::string& line, bool& too_long);
 // A read error stopped the last read_lens_line (as opposed to the end of the file).
 bool lens_input_failed();
+// The last line read ended with a line end (a file cut inside a row ends without one).
+bool lens_line_ended();
 // Reads from an open stream instead of a file (in-memory lens text, fuzzing), named as
 // messages name it.
 void attach_lens_input(std::FILE* stream, const std::string& name);

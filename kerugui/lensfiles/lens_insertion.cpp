@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -15,6 +14,7 @@
 #include "lensfiles/file_paths.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_insertion.h"
+#include "lensfiles/lens_writer.h"
 #include "textout/textout.h"
 
 namespace {
@@ -44,22 +44,30 @@ bool condition_line(const std::string& line) {
   return false;
 }
 
-int too_many_surfaces() {
-  sink::msg_format(msg_surface_capacity, pref_int(pref_max_surfaces));
+constexpr int msg_no_insertion_surface = -3785;
+
+int too_many_surfaces(lens_refusal& why) {
+  why = [] { sink::msg_format(msg_surface_capacity, pref_int(pref_max_surfaces)); };
   return status_prepared;
 }
 
 }  // namespace
 
-int filter_inserted_lens_line(const std::string& line, int first_surface) {
+int filter_inserted_lens_line(const std::string& line, int first_surface, lens_refusal& why) {
   int status = 0;
   if (begins_nocase(line, "LEN NEW")) {
     inserting_surfaces = false;
     const auto blank = line.find_last_of(' ');
     const long count = blank == std::string::npos ? 0 : std::strtol(line.c_str() + blank + 1, nullptr, 10);
-    if (count < 1) return msg_not_lens_file;
-    if (image_surface + count > pref_int(pref_max_surfaces)) return too_many_surfaces();
-    if (save_restore_wavelengths(0) != 0) return status_no_room;
+    if (count < 1) {
+      why = [] { sink::msg_format(msg_not_lens_file, {}); };
+      return status_prepared;
+    }
+    if (image_surface + count > pref_int(pref_max_surfaces)) return too_many_surfaces(why);
+    if (save_restore_wavelengths(0) != 0) {
+      why = [] { sink::msg_format(status_no_room, {}); };
+      return status_prepared;
+    }
   }
   if (!inserting_surfaces) {
     if (!begins_nocase(line, "GTO  1") && !begins_nocase(line, "NXT")) return status;
@@ -67,7 +75,7 @@ int filter_inserted_lens_line(const std::string& line, int first_surface) {
     inserting_surfaces = true;
   }
   if (begins_nocase(line, "GTO") || begins_nocase(line, "NXT")) {
-    if (image_surface >= pref_int(pref_max_surfaces)) return too_many_surfaces();
+    if (image_surface >= pref_int(pref_max_surfaces)) return too_many_surfaces(why);
     insert_surface(++current_surface);
     if (group_entry_kind != 0 && group_entry_pending) {
       surface_at(current_surface).group_kind = static_cast<byte_t>(group_entry_kind);
@@ -84,39 +92,63 @@ int filter_inserted_lens_line(const std::string& line, int first_surface) {
     return 0;
   }
   if (condition_line(line)) return 0;
-  return ccl_execute_string(line.c_str(), 0);
+  return run_lens_row(line);
 }
 
 namespace {
 
-// Every line of the open lens input through the filter, as surfaces numbered from first. The
-// file is checked whole first, as the reader checks it: a line no lens file may hold inserts
-// nothing. A refused line ends the insertion: its message is shown, the surfaces inserted
-// so far are closed off as the file's end would, and status_prepared is returned.
-int filter_open_lens(const std::string& path, int first) {
-  std::vector<std::string> lines;
-  std::string line;
-  bool too_long = false;
-  while (read_lens_line(line, too_long)) {
-    const int number = int(lines.size()) + 1;
-    const int refusal = too_long ? msg_lens_line_too_long : lens_file_line_allowed(line) ? 0 : msg_lens_row_not_allowed;
-    if (refusal != 0) {
-      close_lens_input();
-      sink::msg_format(refusal, path, number);
-      return status_prepared;
-    }
-    lines.push_back(line);
-  }
-  close_lens_input();
-  inserting_surfaces = false;
-  for (const std::string& row : lines) {
-    const int result = filter_inserted_lens_line(row, first);
-    if (result == 0) continue;
-    if (result != status_prepared) sink::msg_format(result, {});
-    if (inserting_surfaces) filter_inserted_lens_line("END", first);
+// The lens file on the lens input inserted with its first surface numbered first, through
+// the checks of the reader: a file the reader refuses, or a row that fails, inserts nothing
+// (the lens is put back as it was) and says why with the file and the line. A file whose
+// lens has no surface but its image inserts nothing either. The file command closes the
+// lens entry it opened with END. 0, or status_prepared.
+int insert_open_lens(int first, bool end_entry) {
+  if (first < 1 || first > image_surface) {
+    close_lens_input();
+    sink::msg_format(msg_no_insertion_surface, first, image_surface);
     return status_prepared;
   }
-  return 0;
+  const std::string lens_file = pref_string(pref_lens_file);
+  const std::string previous = lens_file_text(nullptr);
+  const int surfaces_before = image_surface;
+  const byte_t echo = pref_bool(pref_output_enabled);
+  set_pref_bool(pref_output_enabled, ccl_off);
+  ccl_flag_set(flag_lens_entry_open);
+  ccl_flag_set(flag_setup_suspended);
+  insertion_base_surface = first - 1;
+  // The rows are lens rows (GLA N-BK7 is a glass, not an expression) whatever was typed last.
+  const bool pushed = ccl_push_context('L') == 0;
+  const auto prompt = ccl_prompt_function;
+  ccl_prompt_function = [](const char*, const char*, std::string&, int) { return status_cancelled; };
+  inserting_surfaces = false;
+  const lens_row_target insertion{
+      .run = [first](const std::string& line, const lens_row_reading&,
+                     lens_refusal& why) { return filter_inserted_lens_line(line, first, why); },
+      .failure_refuses = true,
+      // The file's image surface is gone at its END row: every other surface is in the lens.
+      .surfaces = [surfaces_before] { return image_surface - surfaces_before + 1; }};
+  double announced_efl = 0;
+  lens_refusal why;
+  int status = read_lens_lines(insertion, nullptr, announced_efl, why);
+  close_lens_input();
+  if (status == 0 && image_surface == surfaces_before) {
+    why = [] { sink::msg_format(msg_no_catalog_lens, {}); };
+    status = status_prepared;
+  }
+  if (inserting_surfaces) {
+    inserting_surfaces = false;
+    save_restore_wavelengths(1);
+  }
+  insertion_base_surface = 0;
+  ccl_flag_clear(flag_setup_suspended);
+  if (status == 0 && end_entry) status = ccl_execute_string("END", 0);
+  ccl_flag_clear(flag_lens_entry_open);
+  if (pushed) ccl_pop_context();
+  if (status != 0) put_lens_back(previous, lens_file);
+  ccl_prompt_function = prompt;
+  set_pref_bool(pref_output_enabled, echo);
+  if (why) why();
+  return status;
 }
 
 }  // namespace
@@ -133,51 +165,18 @@ int insert_file_command() {
     close_lens_input();
     return refresh_output_window() == 0 ? 0 : -62;
   }
-  const int first = argument_int(4);
-  const byte_t echo = pref_bool(pref_output_enabled);
-  ccl_flag_set(flag_lens_entry_open);
-  ccl_flag_set(flag_setup_suspended);
-  insertion_base_surface = first - 1;
-  set_pref_bool(pref_output_enabled, ccl_off);
-  // The rows are lens rows (GLA N-BK7 is a glass, not an expression) whatever was typed last.
-  const bool pushed = ccl_push_context('L') == 0;
-  const int status = filter_open_lens(file.path, first);
-  insertion_base_surface = 0;
-  ccl_flag_clear(flag_setup_suspended);
-  const int end = ccl_execute_string("END", 0);
-  ccl_flag_clear(flag_lens_entry_open);
-  if (pushed) ccl_pop_context();
-  set_pref_bool(pref_output_enabled, echo);
-  if (status == 0 && end == 0) sink::msg_box(msg_inserted, file.path.c_str());
-  return status != 0 ? status : end;
+  const int status = insert_open_lens(argument_int(4), true);
+  if (status == 0) sink::msg_box(msg_inserted, file.path.c_str());
+  return status;
 }
 
 int insert_lens_file() {
   std::string path;
   if (const int status = choose_lens_file(file_dialog_open, msg_title_insert, path)) return file_command_status(status);
   if (const int status = open_lens_input(path)) return status;
-  const int first = current_surface;
-  const int surfaces_before = image_surface;
-  const byte_t echo = pref_bool(pref_output_enabled);
-  ccl_flag_set(flag_lens_entry_open);
-  ccl_flag_set(flag_setup_suspended);
-  insertion_base_surface = first - 1;
-  set_pref_bool(pref_output_enabled, ccl_off);
-  const bool pushed = ccl_push_context('L') == 0;
-  int status = filter_open_lens(path, first);
-  ccl_flag_clear(flag_lens_entry_open);
-  ccl_flag_clear(flag_setup_suspended);
-  insertion_base_surface = 0;
-  if (pushed) ccl_pop_context();
-  // A file without surface lines inserts nothing: saying it was inserted would report a
-  // failure as success.
-  if (status == 0 && image_surface == surfaces_before) {
-    sink::msg_format(msg_no_catalog_lens, {});
-    status = status_prepared;
-  }
+  int status = insert_open_lens(current_surface, false);
   if (status == 0) status = move_group_thickness_to_decenter();
   if (status == 0) status = run_setup();
   if (status == 0) sink::msg_box(msg_inserted, path.c_str());
-  set_pref_bool(pref_output_enabled, echo);
   return status;
 }

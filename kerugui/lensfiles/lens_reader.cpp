@@ -1,11 +1,13 @@
 #include "lensfiles/lens_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
-#include <optional>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -27,6 +29,17 @@ constexpr int msg_ends_in_block = -3764;
 constexpr int msg_no_lens = -3765;
 constexpr int msg_surfaces_missing = -3766;
 constexpr int msg_sums_differ = -3767;
+constexpr int msg_no_header = -3780;
+constexpr int msg_row_after_end = -3781;
+constexpr int msg_blocks_missing = -3782;
+constexpr int msg_cut_in_row = -3783;
+constexpr int msg_focal_length_differs = -3784;
+constexpr int msg_inserted_row_failed = -3786;
+
+// Built-in slots of the rows that hold data of the whole lens, not of a surface: system
+// data, wavelengths, operating conditions, the lens-drawing, optimization and spot-diagram
+// conditions and the element-drawing defaults.
+constexpr int lens_wide_slots[] = {139, 141, 143, 148, 149, 150, 161};
 
 bool begins(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
 
@@ -77,23 +90,43 @@ std::optional<long> announced_surfaces(const std::string& line) {
   return count;
 }
 
-// What runs of a row: the LEN NEW row's focal length and surface count after the quoted
-// title are for readers of the file; lens entry takes the title alone.
-std::string entry_text(const std::string& line) {
-  if (!begins(line, "LEN NEW")) return line;
+// What the LEN NEW row adds after its quoted title for readers of the file: the focal length
+// and the surface count, " <number> <integer>" and nothing more, read without regard to the
+// locale. Where the title ends; none when the row has no such tail.
+struct lens_row_tail {
+  std::size_t title_end = 0;
+  double efl = 0;
+};
+std::optional<lens_row_tail> len_new_tail(const std::string& line) {
+  if (!begins(line, "LEN NEW")) return std::nullopt;
   const auto quote = line.rfind('"');
-  if (quote == std::string::npos || quote < 8) return line;
-  // " <number> <integer>" and nothing more, read without regard to the locale.
+  if (quote == std::string::npos || quote < 8) return std::nullopt;
   const char* p = line.c_str() + quote + 1;
   const char* end = line.c_str() + line.size();
   double efl = 0;
   int surfaces = 0;
-  if (*p++ != ' ') return line;
+  if (*p++ != ' ') return std::nullopt;
   auto r = std::from_chars(p, end, efl);
-  if (r.ec != std::errc() || r.ptr == end || *r.ptr != ' ') return line;
+  if (r.ec != std::errc() || r.ptr == end || *r.ptr != ' ') return std::nullopt;
   r = std::from_chars(r.ptr + 1, end, surfaces);
-  if (r.ec != std::errc() || r.ptr != end) return line;
-  return line.substr(0, quote + 1);
+  if (r.ec != std::errc() || r.ptr != end) return std::nullopt;
+  return lens_row_tail{quote + 1, efl};
+}
+
+// What runs of a row: lens entry takes the LEN NEW row's title alone.
+std::string entry_text(const std::string& line) {
+  const auto tail = len_new_tail(line);
+  return tail ? line.substr(0, tail->title_end) : line;
+}
+
+int slot_of(int command) { return command >= 0 ? ccl_command_rows[std::size_t(command)].builtin_slot : -1; }
+
+// After the lens's END row a file holds its conditions and its VAR and OPE blocks (a file
+// written by hand may give its wavelengths or other data of the whole lens there too); a
+// row of a surface, a new surface above all, would change the lens its LEN NEW row counts.
+bool row_after_end(int command) {
+  return command < 0 || std::find(std::begin(lens_wide_slots), std::end(lens_wide_slots), slot_of(command)) !=
+                            std::end(lens_wide_slots);
 }
 
 // Where a file is on its way from the header to its last block, and the sums of its rows as
@@ -106,6 +139,7 @@ struct file_progress {
   int surfaces = 0;
   int block = sum_none;  // the sum of the open VAR or OPE block, else none
   std::array<std::uint16_t, 3> sums{};
+  std::array<bool, 3> summed{};  // a row went into the sum
 
   int channel() const {
     if (!lens_started) return sum_none;
@@ -118,23 +152,45 @@ struct file_progress {
     std::uint16_t& sum = sums[std::size_t(c - 1)];
     for (const char ch : line) sum = crc16_step(sum, static_cast<unsigned char>(ch));
     sum = crc16_step(sum, '\r');
+    summed[std::size_t(c - 1)] = true;
   }
 };
 
-// The file is refused: the message prepared with its name and the line, status_prepared.
-int refuse(int message, int number) {
-  sink::msg_format(message, lens_input_path(), number);
+// The file is refused: why, with its name and the line; status_prepared.
+template <class... A>
+int refuse(lens_refusal& why, int message, const A&... args) {
+  const std::string path = lens_input_path();
+  why = [=] { sink::msg_format(message, path, args...); };
   return status_prepared;
 }
 
-// The line loop over the open input: 0, or status_prepared when the file is refused.
-int run_lines(std::string* comment) {
+// The end of a file whose header carries sums (a file the program wrote): sums of zero are
+// none (a file written by hand or by a program that does not sum). A block the header counts
+// that the file lacks, or a last row without its line end, is a file cut short. Other sums
+// that differ are an edit, which is legitimate: it gets a word.
+int check_sums(const std::optional<std::array<int, 3>>& header, const file_progress& file, lens_refusal& why) {
+  if (!header || *header == std::array<int, 3>{}) return 0;
+  const std::array<int, 3> written = {file.sums[0], file.sums[1], file.sums[2]};
+  if (*header == written) return 0;
+  for (const int c : {sum_ope, sum_opc}) {
+    const std::size_t k = std::size_t(c - 1);
+    if ((*header)[k] != 0 && !file.summed[k]) return refuse(why, msg_blocks_missing);
+  }
+  if (!lens_line_ended()) return refuse(why, msg_cut_in_row);
+  sink::msg_box(msg_sums_differ, lens_input_path());
+  return 0;
+}
+
+}  // namespace
+
+int read_lens_lines(const lens_row_target& target, std::string* comment, double& announced_efl, lens_refusal& why) {
   std::string line;
   bool too_long = false;
   bool header_seen = false, in_block = false, comment_taken = false;
   std::optional<std::array<int, 3>> header_sums;
   file_progress file;
   int number = 0;
+  announced_efl = 0;
   while (read_lens_line(line, too_long)) {
     ++number;
     if (!header_seen && !too_long && parse_header(line, header_sums)) {
@@ -145,38 +201,46 @@ int run_lines(std::string* comment) {
       if (line.find("KERU") != std::string::npos || line.find("keru") != std::string::npos ||
           line.find("Keru") != std::string::npos)
         continue;
-      sink::msg_format(msg_not_lens_file, {});
-      return status_prepared;
+      return refuse(why, msg_no_header);
     }
-    if (too_long) return refuse(msg_lens_line_too_long, number);
-    // A file runs nothing but its rows: one other command (a ';' and more, a call in an
-    // argument) refuses it before anything of it runs.
-    if (!lens_file_line_allowed(line)) return refuse(msg_lens_row_not_allowed, number);
+    if (too_long) return refuse(why, msg_lens_line_too_long, number);
+    // A file runs nothing but its rows: one that compiles to anything else (a second
+    // command, a call in an argument) refuses it before any of it runs.
+    const lens_row_reading row = line.empty() ? lens_row_reading{} : read_lens_row(entry_text(line));
+    if (row.refused()) return refuse(why, msg_lens_row_not_allowed, number);
     if (comment && !comment_taken && begins(line, "// ")) {
       *comment = line.substr(3);
       comment_taken = true;
     }
     const bool lens_row = begins(line, "LEN NEW");
+    const bool block_row =
+        begins(line, "RST NEW") || begins(line, "SDS NEW") || begins(line, "OPE NEW") || begins(line, "VAR NEW");
     if (lens_row) {
-      if (announced_surfaces(line).value_or(0) > pref_int(pref_max_surfaces)) {
-        sink::msg_format(msg_surface_capacity, pref_int(pref_max_surfaces));
+      const std::optional<long> count = announced_surfaces(line);
+      if (count.value_or(0) > pref_int(pref_max_surfaces)) {
+        why = [] { sink::msg_format(msg_surface_capacity, pref_int(pref_max_surfaces)); };
         return status_prepared;
       }
-      file = {.lens_started = true, .announced = announced_surfaces(line), .sums = file.sums};
+      file = {.lens_started = true, .announced = count, .sums = file.sums, .summed = file.summed};
+      const auto tail = len_new_tail(line);
+      announced_efl = tail ? tail->efl : 0;
+    } else if (file.lens_ended && !in_block && !block_row && !row_after_end(row.command)) {
+      return refuse(why, msg_row_after_end, number);
     }
     if (begins(line, "VAR NEW")) file.block = sum_len;
     if (begins(line, "OPE NEW")) file.block = sum_ope;
-    if (begins(line, "RST NEW") || begins(line, "SDS NEW") || begins(line, "OPE NEW") || begins(line, "VAR NEW"))
-      in_block = true;
+    if (block_row) in_block = true;
     file.add_row(line);
     // An empty line holds no row: run, it would be the command line's empty command.
     if (line.empty()) continue;
-    const bool ran = ccl_execute_string(entry_text(line).c_str(), 0) == 0;
-    if (ran) {
+    const int status = target.run(line, row, why);
+    if (status == status_prepared) return status;
+    if (status == ccl_status_refused) return refuse(why, msg_lens_row_not_allowed, number);
+    if (status == 0) {
       if (begins(line, "END")) {
         if (!in_block && file.lens_started && !file.lens_ended) {
           file.lens_ended = true;
-          file.surfaces = image_surface;
+          file.surfaces = target.surfaces();
         }
         in_block = false;
         file.block = sum_none;
@@ -184,95 +248,145 @@ int run_lines(std::string* comment) {
       continue;
     }
     // Rows run into whatever lens came before a LEN NEW that failed: nothing of it is read.
-    if (lens_row) return refuse(msg_lens_row_failed, number);
+    if (lens_row) return refuse(why, msg_lens_row_failed, number);
+    if (target.failure_refuses) return refuse(why, msg_inserted_row_failed, number);
     ++lens_read_failed_lines;
     print_with_echo("Error at line %d:\n  %s\n\n", number, line.c_str());
     if (in_block) {
+      // The rest of the block is passed over unrun, but a file holding what is no row is
+      // refused wherever it holds it.
       while (read_lens_line(line, too_long)) {
         ++number;
+        if (too_long) return refuse(why, msg_lens_line_too_long, number);
+        if (!line.empty() && read_lens_row(line).refused()) return refuse(why, msg_lens_row_not_allowed, number);
         file.add_row(line);
         if (begins(line, "END")) break;
       }
-      if (!begins(line, "END")) return refuse(msg_ends_in_block, number);
-      ccl_execute_string("END", 0);
+      if (!begins(line, "END")) return refuse(why, msg_ends_in_block, number);
+      target.run("END", lens_row_reading{}, why);
       in_block = false;
       file.block = sum_none;
     }
   }
-  if (lens_input_failed()) {
-    sink::msg_format(msg_cannot_open_lens_file, lens_input_path());
-    return status_prepared;
-  }
+  if (lens_input_failed()) return refuse(why, msg_cannot_open_lens_file);
   // A file cut short by a full disk or a bad copy ends early: its last rows are missing.
-  if (!file.lens_started) {
-    sink::msg_format(msg_no_lens, lens_input_path());
-    return status_prepared;
-  }
-  if (in_block || !file.lens_ended) return refuse(msg_ends_in_block, number);
+  if (!file.lens_started) return refuse(why, msg_no_lens);
+  if (in_block || !file.lens_ended) return refuse(why, msg_ends_in_block, number);
   // A count below 0 is no count a writer gives: the row is damaged.
   if (file.announced && file.surfaces != *file.announced) {
-    sink::msg_format(msg_surfaces_missing, lens_input_path(), file.surfaces, *file.announced);
-    return status_prepared;
+    return refuse(why, msg_surfaces_missing, file.surfaces, static_cast<long long>(*file.announced));
   }
-  // Hand-edited files are legitimate: other sums only get a word. Sums of zero are none (a
-  // file written by hand or by a program that does not sum).
-  const std::array<int, 3> written = {file.sums[0], file.sums[1], file.sums[2]};
-  if (header_sums && *header_sums != std::array<int, 3>{} && *header_sums != written)
-    sink::msg_box(msg_sums_differ, lens_input_path());
-  return 0;
+  return check_sums(header_sums, file, why);
 }
 
-// Runs the lines of a lens text held in memory.
-void run_text(const std::string& text) {
+namespace {
+
+// Rows of a file opened run into a new lens. A NXT row past the last surface of a full lens
+// refuses the file, as a LEN NEW row with too many surfaces does: cut to what the lens
+// holds, it would be another lens.
+int open_row(const std::string& line, const lens_row_reading& row, lens_refusal& why) {
+  if (next_surface_row(row) && current_surface >= image_surface && image_surface >= pref_int(pref_max_surfaces)) {
+    why = [] { sink::msg_format(msg_surface_capacity, pref_int(pref_max_surfaces)); };
+    return status_prepared;
+  }
+  return run_lens_row(entry_text(line));
+}
+
+const lens_row_target open_target{.run = open_row, .surfaces = [] { return image_surface; }};
+
+// What a read sets around its rows (no echo, no set-up per row, no group being entered, no
+// question for a missing argument) and what it does after them: the lens set up, its
+// variables and operands settled, old files' ray sets converted.
+class lens_reading {
+ public:
+  lens_reading() {
+    group_entry_kind = group_entry_start = group_entry_pending = 0;
+    set_pref_bool(pref_output_enabled, ccl_off);
+    reading_lens_file = 1;
+    ccl_flag_set(flag_setup_suspended);
+    old_lens_syntax = 0;
+    lens_file_version = "3.00";
+    lens_read_failed_lines = 0;
+    // A row that lacks an argument fails; it never asks the user for one.
+    ccl_prompt_function = [](const char*, const char*, std::string&, int) { return status_cancelled; };
+  }
+  ~lens_reading() {
+    ccl_prompt_function = prompt_;
+    set_pref_bool(pref_output_enabled, ccl_on);
+    reading_lens_file = 0;
+    ccl_flag_clear(flag_setup_suspended);
+    group_entry_start = start_;
+    group_entry_kind = kind_;
+    lens_setup();
+    if (const auto settle = registered_lens_file_blocks().after_read) settle();
+    if (old_lens_syntax) convert_old_ray_sets();
+    element_drawing_prune(0);
+  }
+  lens_reading(const lens_reading&) = delete;
+  lens_reading& operator=(const lens_reading&) = delete;
+
+ private:
+  const int kind_ = group_entry_kind, start_ = group_entry_start;
+  const decltype(ccl_prompt_function) prompt_ = ccl_prompt_function;
+};
+
+// The rows of a lens text the writer made run into the lens.
+void read_lens_text(const std::string& text) {
   std::FILE* stream = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
   if (!stream) return;
   attach_lens_input(stream, "");
-  run_lines(nullptr);
+  double efl = 0;
+  lens_refusal why;
+  read_lens_lines(open_target, nullptr, efl, why);
   close_lens_input();
   std::fclose(stream);
 }
 
+// A focal length on the LEN NEW row that the lens as read does not have: a row lost or
+// changed on the way (a line end fallen into a comment), in a file whose sums cannot tell.
+// The row gives five digits.
+void check_focal_length(const std::string& path, double announced) {
+  if (announced == 0) return;
+  const double efl = lens_focal_length();
+  if (std::isfinite(efl) && std::fabs(efl - announced) <= 1e-4 * std::fabs(announced)) return;
+  sink::msg_box(msg_focal_length_differs, path, efl, announced);
+}
+
 }  // namespace
+
+void put_lens_back(const std::string& text, const std::string& lens_file) {
+  {
+    const lens_reading reading;
+    read_lens_text(text);
+  }
+  set_pref_string(pref_lens_file, lens_file.c_str());
+}
 
 int read_lens_file(std::string* comment) {
   // The lens as it is, to put back whole when the file turns out to be no lens.
   const std::string lens_file = pref_string(pref_lens_file);
   const std::string previous = lens_file_text(nullptr);
-  const int kind = group_entry_kind, start = group_entry_start;
-  group_entry_kind = group_entry_start = group_entry_pending = 0;
-  set_pref_bool(pref_output_enabled, ccl_off);
-  reading_lens_file = 1;
-  ccl_flag_set(flag_setup_suspended);
-  old_lens_syntax = 0;
-  lens_file_version = "3.00";
-  lens_read_failed_lines = 0;
-
-  // A row that lacks an argument fails; it never asks the user for one.
-  const auto prompt = ccl_prompt_function;
-  ccl_prompt_function = [](const char*, const char*, std::string&, int) { return status_cancelled; };
-  int status = run_lines(comment);
-  close_lens_input();
-  if (status != 0) {
-    const int failed = lens_read_failed_lines;
-    run_text(previous);
-    lens_read_failed_lines = failed;
-    set_pref_string(pref_lens_file, lens_file.c_str());
+  const std::string path = lens_input_path();
+  double announced_efl = 0;
+  lens_refusal why;
+  int status = 0;
+  {
+    const lens_reading reading;
+    status = read_lens_lines(open_target, comment, announced_efl, why);
+    close_lens_input();
+    if (status != 0) {
+      const int failed = lens_read_failed_lines;
+      read_lens_text(previous);
+      set_pref_string(pref_lens_file, lens_file.c_str());
+      lens_read_failed_lines = failed;
+    }
+    // A file that ends inside its lens block leaves no entry open behind it.
+    if (ccl_flag_test(flag_lens_entry_open)) {
+      ccl_execute_string("END", 0);
+      if (status == 0) ++lens_read_failed_lines;
+    }
   }
-  // A file that ends inside its lens block leaves no entry open behind it.
-  if (ccl_flag_test(flag_lens_entry_open)) {
-    ccl_execute_string("END", 0);
-    if (status == 0) ++lens_read_failed_lines;
-  }
-
-  ccl_prompt_function = prompt;
-  set_pref_bool(pref_output_enabled, ccl_on);
-  reading_lens_file = 0;
-  ccl_flag_clear(flag_setup_suspended);
-  group_entry_start = start;
-  group_entry_kind = kind;
-  lens_setup();
-  if (const auto settle = registered_lens_file_blocks().after_read) settle();
-  if (old_lens_syntax) convert_old_ray_sets();
-  element_drawing_prune(0);
+  if (status != 0) why();
+  else check_focal_length(path, announced_efl);
   return status;
 }

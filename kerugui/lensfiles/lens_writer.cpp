@@ -9,14 +9,6 @@
 
 namespace {
 
-// The effective focal length of the paraxial constants, 0 for an afocal lens.
-double focal_length() {
-  if (afocal_mode) return 0.0;
-  paraxial_constants_record constants{};
-  paraxial_constants(false, false, &constants);
-  return constants.value[0];
-}
-
 void write_aperture_row() {
   const char* keyword = "EBR ";
   double value = ebr_setting;
@@ -43,7 +35,7 @@ void write_field_row() {
 
 void write_system_rows() {
   // Five significant digits in the shortest form (number style 8).
-  const std::string efl = sink::format_number(focal_length(), 8, 0);
+  const std::string efl = sink::format_number(lens_focal_length(), 8, 0);
   emit_row("LEN NEW \"" + escape_text(lens_title) + "\" " + efl + " " + std::to_string(image_surface));
   write_aperture_row();
   write_field_row();
@@ -77,6 +69,13 @@ void write_operands() {
 }
 
 }  // namespace
+
+double lens_focal_length() {
+  if (afocal_mode) return 0.0;
+  paraxial_constants_record constants{};
+  paraxial_constants(false, false, &constants);
+  return constants.value[0];
+}
 
 void write_lens_file() {
   lens_text_to_buffer = 0;

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+// The effective focal length of the paraxial constants, as the LEN NEW row gives it (0 for
+// an afocal lens).
+double lens_focal_length();
 // Rows of the lens block (LEN NEW to END and the blocks after it), through the output
 // channel; sums follow the channel set on entry.
 void write_lens_file();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr int descriptor_import_headings = 103;
 constexpr int descriptor_import_delimiter = 105;
 constexpr int msg_too_many_rows = -290;
+constexpr int msg_table_cut_in_line = -3789;
 
 // The file's text, read whole, handed out line by line.
 struct line_reader {
@@ -40,6 +42,12 @@ struct line_reader {
     return true;
   }
   void rewind() { at = 0; }
+  // The last line when it has no line end (the writer ends every line with one), else none.
+  std::optional<std::string_view> unended_line() const {
+    if (text.empty() || text.back() == '\n') return std::nullopt;
+    const std::size_t start = text.rfind('\n');
+    return std::string_view(text).substr(start == std::string::npos ? 0 : start + 1);
+  }
   std::size_t lines_left() const {
     std::size_t n = at < text.size() && text.back() != '\n';
     for (const char* p = text.data() + at;
@@ -184,6 +192,19 @@ std::string with_cdb_extension(std::string path) {
   return path.substr(0, dot + 1) + "cdb";
 }
 
+// A ".cdb" file cut inside its last line (the headings or a row, once the headings were
+// read), by a full disk or a bad copy, as a lens file cut inside a row: that line has no line
+// end, and fewer field delimiters than the written line, one less than the columns (no text
+// holds the delimiter), or a row's last field, which the writer fills for a number, is empty.
+// A whole last line without its line end reads.
+bool cut_inside_line(const line_reader& file, const cdb_table& t) {
+  const std::optional<std::string_view> last = file.unended_line();
+  if (!last || t.columns.empty()) return false;
+  if (std::count(last->begin(), last->end(), t.field_delimiter) + 1 < t.column_count()) return true;
+  const bool row = file.lines_left() > 0;
+  return row && last->back() == t.field_delimiter && t.columns.back().type != cdb_text;
+}
+
 // The table of a file's text; imported tells a plain delimited text from a ".cdb" file.
 // Once nothing but the rows is left, which cannot fail, accepted runs (when given): the
 // caller can let go of what the table replaces before the rows take their memory.
@@ -205,6 +226,7 @@ int read_table(line_reader& file, const std::string& path, cdb_table& result, bo
     if (file.next(line)) read_sheet_line(line, t);
     // Without its headings line the file is cut short: a read error, not a cancel.
     if (!file.next(headings)) return refuse(path);
+    if (cut_inside_line(file, t)) return refuse(path, msg_table_cut_in_line);
   } else if (const int status = import_text_file(file, path, t, headings, has_headings); status != 0) {
     return status;
   } else {

@@ -182,16 +182,9 @@ void ccl_language::load_language(const std::vector<procedure>& procedures, int c
 
 code ccl_language::compile_only(const std::string& line, int& status) {
   ccl_reset_interpreter();
-  ccl_begin_compile(line.c_str(), 0, ccl_compile_area);
-  status = ccl_compile_text(false);
-  if (status == 0 && ccl_code_overflow) status = -10;
-  if (status != 0) return {};
-  ccl_resolve_fixups();
-  if (ccl_code_overflow) {
-    status = -10;
-    return {};
-  }
-  return code(ccl_code_buffer.begin(), ccl_code_buffer.begin() + ccl_emit_pc);
+  code compiled;
+  status = ccl_compile_only(line.c_str(), compiled);
+  return compiled;
 }
 
 int32_t ccl_language::int_var(int n) const {

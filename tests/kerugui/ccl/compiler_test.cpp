@@ -4,6 +4,7 @@
 
 #include "ccl_language_fixture.h"
 #include "ccl/ccl_compiler.h"
+#include "ccl/constant_call.h"
 #include "ccl/ccl_scanner.h"
 
 namespace {
@@ -221,6 +222,57 @@ TEST_F(compiler, NestingDeeperThanAnyRealTextIsTooComplex) {
   // A typed line takes the same path: refused, and nothing of it runs.
   EXPECT_EQ(ccl_compile_line(("show 1 " + repeat("(", 100000)).c_str()), -63);
   EXPECT_TRUE(calls().empty());
+}
+
+// What the code of a line does, read before it runs: one call of a command whose arguments
+// are all written out, or anything else.
+TEST_F(compiler, ConstantCallsAreReadFromTheCode) {
+  const struct {
+    const char* line;
+    int command;  // -1: no constant call
+  } cases[] = {
+      {"show 1 2 3", cmd_show},
+      {"show -1, 2.5", cmd_show},
+      {"show 1", cmd_show},
+      {"xeq 1 2 3", cmd_xeq},
+      {"cached \"a; b\"", cmd_cached},
+      {"show 1 2 3  // a; show 4", cmd_show},
+      {"show 1 2 3; show 4", -1},
+      {"show a", -1},
+      {"show 1+2", -1},
+      {"show (1)", cmd_show},  // the arguments in parentheses
+      {"show 1 (2)", -1},
+      {"show getval(2)", -1},
+      {"show ?", -1},
+      {"cached t", -1},
+      {"setref a", -1},
+      {"a = 3", -1},
+      {"a", -1},
+      {"if (a) show 1", -1},
+      {"// a comment", -1},
+  };
+  for (const auto& c : cases) {
+    int status = 0;
+    const code compiled = compile_only(c.line, status);
+    ASSERT_EQ(status, 0) << c.line;
+    EXPECT_EQ(ccl_constant_command(compiled.data(), compiled.data() + compiled.size()), c.command) << c.line;
+  }
+}
+
+// A gate sees the code a line compiles to before any of it runs: what it refuses runs
+// nothing and reports nothing; what it accepts runs as it was compiled.
+TEST_F(compiler, AGateDecidesWhetherTheCodeRuns) {
+  const ccl_code_gate show_only = [](const unsigned char* code, const unsigned char* end) {
+    return ccl_constant_command(code, end) == cmd_show;
+  };
+  EXPECT_EQ(ccl_execute_string("show 1 2 3", 0, show_only), 0);
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0].numbers, (std::vector<double>{1, 2, 3}));
+  for (const char* line : {"show 1; show 2", "xeq 1", "a = 5", "show getval(2)"})
+    EXPECT_EQ(ccl_execute_string(line, 0, show_only), ccl_status_refused) << line;
+  EXPECT_EQ(calls().size(), 1u);
+  EXPECT_EQ(int_var(var_a), 0);
+  EXPECT_EQ(ccl_error, 0);
 }
 
 TEST_F(compiler, NestedSwitchesKeepTheirOwnTables) {

@@ -86,9 +86,12 @@ TEST_F(conditions_sheet, BundleCountGrowsWithEmptyFansAndKeepsHiddenOnesWhenLowe
   ASSERT_EQ(send(cell_kind_value, 516, 0, 1), 0);
   EXPECT_EQ(dc().values[6], 1);
   EXPECT_EQ(dc().ray_sets_allocated, 5);
-  // A negative count is no count: ignored.
+  // A negative count is no count, nor one past what the listing numbers (999): ignored.
   ASSERT_EQ(send(cell_kind_value, 516, 0, -2), 0);
   EXPECT_EQ(dc().values[6], 1);
+  send(cell_kind_value, 516, 0, 172957795);
+  EXPECT_EQ(dc().values[6], 1);
+  EXPECT_EQ(dc().ray_sets_allocated, 5);
   ASSERT_EQ(send(cell_kind_value, 516, 0, 3), 0);
   // A new lens's second and third bundles: 0.7 of the field without rays, the edge with 3.
   EXPECT_EQ(bundle(1).field_y, 0.7);

@@ -121,6 +121,9 @@ TEST_F(special_data_entry, GradientKindsMakeTheArraysTheirTraceReads) {
   for (int k = 0; k < 8; ++k) EXPECT_EQ(g->coefficients[k] != nullptr, k < 4) << k;
   type({"GDT UGR 3"});
   EXPECT_EQ(surface(1).grin_record->coefficient_count, 3);
+  // A profile number that would claim gigabytes for its arrays is refused; the record stays.
+  EXPECT_NE(run("GDT UGR 372957795"), 0);
+  EXPECT_EQ(surface(1).grin_record->coefficient_count, 3);
   type({"DTH -0.25"});
   EXPECT_EQ(surface(1).grin_record->step, 0.25);
   type({"DELETE_GRADIENT"});

@@ -156,7 +156,7 @@ TEST_F(catalog_insertion, OldPartsGetPresentGlassNames) {
   synthetic_root = folder_;
   public_directory = synthetic_root;
   std::filesystem::create_directories(folder_ + "/bin/lmo");
-  const std::string record = "RD 20;TH 3;GLA FD5;NXT;RD -20;RUN \"x\"";
+  const std::string record = "RD 20;TH 3;GLA FD5;NXT;RD -20";
   write_file("bin/lmo/old.dat", record);
   write_file("bin/lmo/old.dir", "2\n0," + std::to_string(record.size()) + ",1,e-old,20,10,0\n0," +
                                     std::to_string(record.size()) + ",1,new,20,10,0\n");
@@ -167,15 +167,57 @@ TEST_F(catalog_insertion, OldPartsGetPresentGlassNames) {
   } cases[] = {{"E-OLD", true}, {"NEW", false}};
   for (const auto& c : cases) {
     air_lens(2, 1);
+    const std::string before = lens_text();
     recorded_output.clear();
     insert_catalog_lens(find_catalog_part(c.part), false);
     EXPECT_EQ(reported("message", -471), c.replaced) << c.part;
-    EXPECT_TRUE(reported("box", -431)) << c.part;
-    // The record's command outside lens entry never ran; the catalog is reported damaged.
-    EXPECT_TRUE(reported("box", -437)) << c.part;
+    // A newer part names a glass no catalog holds: its record is damaged and inserts nothing.
+    EXPECT_EQ(reported("box", -431), c.replaced) << c.part;
+    EXPECT_EQ(reported("formatted", -3787), !c.replaced) << c.part;
+    if (!c.replaced) {
+      EXPECT_EQ(lens_text(), before);
+      continue;
+    }
     const char* note = surface(1).note;
-    EXPECT_EQ(note && std::string(note).find("Glass in catalog: FD5") != std::string::npos, c.replaced) << c.part;
-    EXPECT_EQ(surface(1).medium_kind, c.replaced ? medium_catalog_fixed : medium_air_fixed) << c.part;
+    EXPECT_NE(note ? std::string(note).find("Glass in catalog: FD5") : std::string::npos, std::string::npos);
+    EXPECT_EQ(surface(1).medium_kind, medium_catalog_fixed);
+  }
+}
+
+// A damaged record inserts nothing: an item the compiler does not read as one lens row
+// with written-out values, or one that fails, refuses the record before the lens changes
+// (or puts the lens back), naming the catalog file, the part and the item. What the record
+// could have run never runs.
+TEST_F(catalog_insertion, DamagedRecordsInsertNothing) {
+  synthetic_root = folder_;
+  public_directory = synthetic_root;
+  std::filesystem::create_directories(folder_ + "/bin/lmo");
+  const std::string victim = write_file("victim.txt", "precious\n");
+  const struct {
+    const char* what;
+    std::string record;
+  } cases[] = {
+      {"a command after a quoted semicolon", "RD 20;TH 3;DES 5 \"x;file_remove(\"" + victim + "\");NXT;RD -20"},
+      {"a call in a value", "RD 20;TH file_remove(\"" + victim + "\");NXT;RD -20"},
+      {"a command of no lens row", "RD 20;TH 3;quit;NXT;RD -20"},
+      {"a value the compiler cannot read", "RD 20;TH 3..2;NXT;RD -20"},
+      {"a glass no catalog holds", "RD 20;TH 3;GLA NO-SUCH-GLASS;NXT;RD -20"},
+      {"a record read off its place", "RD 20;TH -1223.9 x;NXT;RD -20"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    unload_lens_catalog();
+    write_file("bin/lmo/bad.dat", c.record);
+    write_file("bin/lmo/bad.dir", "1\n0," + std::to_string(c.record.size()) + ",1,KBAD-1,20,10,0\n");
+    ASSERT_EQ(open_lens_catalog("bad"), 0);
+    air_lens(2, 1);
+    const std::string before = lens_text();
+    recorded_output.clear();
+    EXPECT_EQ(insert_catalog_lens(0, false), -9998);
+    EXPECT_TRUE(reported("formatted", -3787)) << recorded_output;
+    EXPECT_FALSE(reported("box", -431)) << recorded_output;
+    EXPECT_EQ(lens_text(), before);
+    EXPECT_TRUE(std::filesystem::exists(victim));
   }
 }
 

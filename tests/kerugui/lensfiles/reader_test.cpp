@@ -31,8 +31,8 @@ TEST_F(reader, HeaderGivesTheVersionAndItsSyntax) {
     const char* version;
     int old;
   } cases[] = {
-      {"KERU 5.1 1 2 3", "3.00", 1},            // a bare header never names the version
-      {"// KERU 6.0.0.0 1 2 3", "6.0.0.0", 0},  // 6 is above 5.2
+      {"KERU 5.1 1 0 0", "3.00", 1},            // a bare header never names the version
+      {"// KERU 6.0.0.0 1 0 0", "6.0.0.0", 0},  // 6 is above 5.2
       {"// KERU 5.2 0 0 0", "5.2", 1},
       {"// KERU 22.2.0.5 0 0 0", "22.2.0.5", 0},
   };
@@ -51,20 +51,20 @@ TEST_F(reader, AReadThatStopsPutsTheOldLensBackWhole) {
   set_pref_string(pref_lens_file, "/somewhere/two.len");
   const std::string header = "// KERU 22.2.0.5 0 0 0\n";
   const std::string whole = "LEN NEW \"x\" 0 3\nNXT\nRD 7.5\nTH 2.0\nNXT\nRD -40.0\nNXT\nEND  3\n";
+  std::string many_surfaces;
+  for (int s = 0; s < 400; ++s) many_surfaces += "NXT\n";
   const struct {
     const char* name;
     std::string text;
     int message;
   } cases[] = {
-      {"not a lens", "hello\nLEN NEW \"x\" 0 2\nEND\n", -1579},
+      {"not a lens", "hello\nLEN NEW \"x\" 0 2\nEND\n", -3780},
       {"too many surfaces", header + "LEN NEW \"x\" 0 99999\nEND\n", -474},
       {"too many after rows ran", header + "LEN NEW \"x\" 0 3\nNXT\nRD 7\nLEN NEW \"y\" 0 99999\n", -474},
       // Rows are data: another command after a ';', or a call in an argument, runs nothing.
       {"a command after a semicolon",
        header + "LEN NEW \"x\" 0 2\nNXT\nTH 5; file_delete lens current . \"v\"\nNXT\nEND  2\n", -3762},
       {"a call in an argument", header + "LEN NEW \"x\" 0 2\nNXT\nRD file_remove(\"v\")\nNXT\nEND  2\n", -3762},
-      {"a call in a text", header + "LEN NEW \"x\" 0 2\nNXT\nDES file_remove \"v\"\nNXT\nEND  2\n", -3762},
-      {"a call after a comment", header + "LEN NEW \"x\" 0 2\nNXT  // a; file_remove(\"v\")\nNXT\nEND  2\n", -3762},
       {"a command of no lens row", header + "LEN NEW \"x\" 0 2\nNXT\nquit\nNXT\nEND  2\n", -3762},
       // A row runs as the text before a NUL: this one would be read as RD 4.
       {"a NUL inside a row", header + "LEN NEW \"x\" 0 2\nNXT\nRD 4" + std::string(1, '\0') + "0\nNXT\nEND  2\n",
@@ -74,7 +74,13 @@ TEST_F(reader, AReadThatStopsPutsTheOldLensBackWhole) {
       {"a line longer than any row", header + "LEN NEW \"x\" 0 2\nRD " + std::string(300, '1') + "\nNXT\nNXT\nEND  2\n",
        -3761},
       // Its rows would run into the lens before it.
-      {"an unclosed title quote", header + "LEN NEW \"x 0 3\nNXT\nRD 7.5\nNXT\nNXT\nEND  3\n", -3762},
+      {"an unclosed title quote", header + "LEN NEW \"x 0 3\nNXT\nRD 7.5\nNXT\nNXT\nEND  3\n", -3763},
+      // More surfaces than the lens holds: refused whole, with a count or without one.
+      {"too many surfaces without a count", header + "LEN NEW \"x\"\n" + many_surfaces + "END\n", -474},
+      // Rows of a surface after the lens's END row: an extra surface, a radius, a glass.
+      {"a surface after END", header + whole + "NXT\nRD 5.0\n", -3781},
+      {"a radius after END", header + whole + "RD 5.0\n", -3781},
+      {"a note after END", header + whole + "NOT \"after\"\n", -3781},
       // Cut short by a full disk or a bad copy.
       {"cut inside a row", header + whole.substr(0, whole.find("RD -40.0") + 5), -3764},
       {"cut at a row's end", header + whole.substr(0, whole.find("NXT\nEND")), -3764},
@@ -82,8 +88,13 @@ TEST_F(reader, AReadThatStopsPutsTheOldLensBackWhole) {
       {"a surface count below 0", header + "LEN NEW \"x\" 0 -1\nNXT\nNXT\nEND  2\n", -3766},
       {"fewer surfaces than announced", header + "LEN NEW \"x\" 0 5\nNXT\nNXT\nNXT\nEND  5\n", -3766},
       {"empty", "", -3765},
+      // Sums that count blocks after the lens (conditions, operands) the file does not hold.
+      {"no operand block", "// KERU 22.2.0.5 1 7 0\n" + whole, -3782},
+      {"no conditions", "// KERU 22.2.0.5 1 0 7\n" + whole, -3782},
+      // Sums of a program's file that do not match, and a last row without its line end.
+      {"cut inside the last row", "// KERU 22.2.0.5 1 0 0\n" + whole.substr(0, whole.size() - 3), -3783},
       {"header only", header, -3765},
-      {"carriage returns only", "\r\n\r\n\r\n", -1579},
+      {"carriage returns only", "\r\n\r\n\r\n", -3780},
       {"a blank line after the header only", header + "\r\n", -3765},
   };
   for (const auto& c : cases) {
@@ -108,17 +119,17 @@ TEST_F(reader, FailingLinesAreListedAndTheRestIsRead) {
 }
 
 // A failing row inside the open command gives back the nesting it took: a file with more
-// surfaces than the lens holds reads on after its "lens full" rows.
+// failing rows than calls nest reads on after them.
 TEST_F(reader, RowsAfterManyFailingRowsStillRun) {
-  std::string text = "// KERU 22.2.0.5 0 0 0\nLEN NEW \"full\"\n";
+  std::string text = "// KERU 22.2.0.5 0 0 0\nLEN NEW \"full\"\nNXT\n";
   const int extra = 130;
-  for (int s = 0; s < pref_int(pref_max_surfaces) + extra; ++s) text += "NXT\n";
-  text += "TH 7.25\nEND\n";
+  for (int s = 0; s < pref_int(pref_max_surfaces) + extra; ++s) text += "TH\n";
+  text += "TH 7.25\nNXT\nEND\n";
   write_file("full.len", text);
   recorded_output.clear();
   EXPECT_EQ(run("open lens current . full.len no"), 0) << recorded_output;
   EXPECT_GE(lens_read_failed_lines, extra);
-  EXPECT_EQ(surface(image_surface).TH, 7.25);
+  EXPECT_EQ(surface(1).TH, 7.25);
 }
 
 // Hand-edited files are legitimate: sums that differ from the rows only get a warning; a
@@ -133,7 +144,7 @@ TEST_F(reader, HeaderSumsThatDifferOnlyWarn) {
     bool warned;
   } cases[] = {
       {"as written", written, false},
-      {"edited", "// KERU 22.2.0.5 1 2 3\n" + rows, true},
+      {"edited", "// KERU 22.2.0.5 1 0 0\n" + rows, true},
       {"without sums", "// KERU 22.2.0.5 0 0 0\n" + rows, false},
   };
   for (const auto& c : cases) {

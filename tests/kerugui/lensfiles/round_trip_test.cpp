@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -106,6 +107,33 @@ TEST_F(round_trip, FixedAperturesOfRadiusZeroComeBackFixed) {
   }
   type({"LEN NEW \"typed\"", "NXT", "AP 5", "AP 0", "NXT", "END"});
   EXPECT_EQ(surface_array[1].aperture_kind, 0);
+}
+
+// A value typed at a surface (RD 1 ..., outside lens entry) keeps every digit on its way
+// into the lens and the file: saved and read back, the lens holds the very doubles typed.
+TEST_F(round_trip, TypedValuesKeepEveryDigit) {
+  type({"LEN NEW \"digits\"", "NXT", "RD 40", "NXT", "END"});
+  ASSERT_EQ(run("RD 1 23.713123456789012"), 0);
+  ASSERT_EQ(run("TH 1 3.1415926535897931"), 0);
+  ASSERT_EQ(run("AD 1 1.234567890123456e-6"), 0);
+  // The number of a row as the file holds it.
+  const auto written_number = [](const std::string& keyword) {
+    for (const std::string& row : rows())
+      if (row.rfind(keyword + " ", 0) == 0) return std::strtod(row.c_str() + keyword.size(), nullptr);
+    ADD_FAILURE() << "no " << keyword << " row";
+    return 0.0;
+  };
+  const auto expect_typed_values = [&] {
+    EXPECT_EQ(surface(1).CV, 1.0 / 23.713123456789012);
+    EXPECT_EQ(surface(1).TH, 3.1415926535897931);
+    EXPECT_EQ(1.0 / written_number("RD"), 1.0 / 23.713123456789012);
+    EXPECT_EQ(written_number("AD"), 1.234567890123456e-6);
+  };
+  expect_typed_values();
+  const std::string written = lens_text();
+  ASSERT_EQ(read_path(write_file("digits.len", written)), 0) << printed();
+  expect_typed_values();
+  EXPECT_EQ(lens_text(), written);
 }
 
 }  // namespace

@@ -345,8 +345,8 @@ TEST_F(file_format, RandomTablesOfEveryFormatMakeTheRoundTrip) {
 }
 
 TEST_F(file_format, EdgesOfLinesAndValues) {
-  // No newline after the last line: its last character stays; CRLF lines read as LF.
-  ASSERT_EQ(load(",=......cdb0%5d%-3s\r\n,,,,,,,,,,,\r\nN,T\r\n12,abcdef\r\n7"), 0);
+  // No newline after a whole last line: its last character stays; CRLF lines read as LF.
+  ASSERT_EQ(load(",=......cdb0%5d%-3s\r\n,,,,,,,,,,,\r\nN,T\r\n12,abcdef\r\n7,"), 0);
   const cdb_table& t = cdb.table;
   ASSERT_EQ(t.row_count(), 2);
   EXPECT_EQ(t.rows[0][1].s, "abc");  // cut to the width
@@ -396,6 +396,12 @@ TEST_F(file_format, RefusedFilesLeaveThePreviousTable) {
       {"shown rows not a number", ",=......cdbx%5d\n,,,,,,,,,,,\nN\n", -9998},
       {"an empty file", "", -9998},
       {"32768 rows", too_many_rows, -9998},
+      // Cut by a full disk or a bad copy: a last line without its line end that lacks fields.
+      {"cut inside the last row", ",=......cdb0%5d%-3s%5d\n,,,,,,,,,,,\nN,T,M\n12,abc,4\n7,ab", -9998},
+      {"cut before the last row's number", ",=......cdb0%5d%-3s%5d\n,,,,,,,,,,,\nN,T,M\n12,abc,4\n7,ab,", -9998},
+      {"cut inside the headings", ",=......cdb0%5d%-3s%5d\n,,,,,,,,,,,\nN,T", -9998},
+      {"cut inside the sheet line", ",=......cdb0%5d%-3s%5d\n,,,,,", -9998},
+      {"cut inside the header", ",=......cdb0%5d%-3", -9998},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(load(good, "good.cdb"), 0);

@@ -1,0 +1,85 @@
+#include "ccl/constant_call.h"
+
+#include "ccl/amo_access.h"
+#include "ccl/ccl_values.h"
+#include "ccl/definitions.h"
+#include "ccl/pcode_eval.h"
+
+namespace {
+
+// The argument leads the compiler writes (see the call compiler and the command call).
+constexpr unsigned char lead_omitted = 96;
+constexpr unsigned char lead_prompt = 97;
+constexpr unsigned char lead_reference = 127;
+constexpr unsigned char text_kind = 0x37;
+constexpr unsigned char command_call = 0x28;
+
+// Reads the code an argument at a time; every step checks that the bytes it takes are there.
+struct code_reader {
+  const unsigned char* at;
+  const unsigned char* end;
+
+  bool has(long n) const { return n >= 0 && end - at >= n; }
+  bool take(unsigned char byte) {
+    if (!has(1) || *at != byte) return false;
+    ++at;
+    return true;
+  }
+
+  // A text written in the line: its length (terminator included) and a zero where a string
+  // preference's number would stand, then its characters. A string preference is a value the
+  // run time looks up, not a text of the line.
+  bool text_constant() {
+    if (!take(lead_reference) || !take(text_kind) || !has(4)) return false;
+    const int length = amo_get_u16be(at);
+    const int preference = amo_get_u16be(at + 2);
+    at += 4;
+    if (length < 1 || preference != 0 || !has(length) || at[length - 1] != 0) return false;
+    at += length;
+    return take(ccl_pc_end_expression);
+  }
+
+  // A number, negated or not, and nothing else in its expression.
+  bool number() {
+    take(ccl_pc_negate);
+    if (!take(ccl_pc_constant) || !has(1)) return false;
+    const unsigned char type = *at++;
+    const long size = type == ccl_type_int ? 4 : type == ccl_type_double ? 8 : -1;
+    if (!has(size)) return false;
+    at += size;
+    return take(ccl_pc_end_expression);
+  }
+
+  bool argument() {
+    if (!has(1)) return false;
+    switch (*at) {
+      case ccl_pc_end_expression:
+      case lead_omitted: ++at; return true;
+      case lead_prompt: return false;
+      case lead_reference: return text_constant();
+      default: return number();
+    }
+  }
+};
+
+}  // namespace
+
+int ccl_constant_command(const unsigned char* code, const unsigned char* end) {
+  code_reader code_at{code, end};
+  if (!code_at.take(ccl_st_expression) || !code_at.has(3)) return -1;
+  // Commands only: the low bits are the result type, 0 for a command that gives none.
+  if (*code_at.at != command_call) return -1;
+  const int id = amo_get_u16be(code_at.at + 1);
+  code_at.at += 3;
+  if (id >= static_cast<int>(ccl_command_rows.size())) return -1;
+  const ccl_command_row& row = ccl_command_rows[id];
+  // The arguments as the command call reads them.
+  const bool free = ccl_free_arguments(row.arg_count, row.first_descriptor);
+  const int count = free ? ccl_max_arguments : row.arg_count;
+  for (int i = 0; i < count; ++i) {
+    if (free && code_at.take(ccl_pc_end_expression)) break;
+    if (!code_at.argument()) return -1;
+  }
+  if (!code_at.take(ccl_pc_end_expression) || !code_at.take(ccl_st_end) || code_at.at != end) return -1;
+  return id;
+}

@@ -1,0 +1,175 @@
+// A lens row may do what the compiler makes of it and no more: one call of a lens row with
+// written-out values. Every entry that runs rows from outside (a lens file opened or
+// inserted, a stock-catalog record, surfaces pasted from the clipboard) refuses a row that
+// compiles to anything else, before any of it runs, and leaves the lens and its file name as
+// they were. Each attack aims at a file of the test's own folder, which must survive.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Platform/Application.h"
+#include "Platform/Clipboard.h"
+#include "base/program_folders.h"
+#include "lens/lens_globals.h"
+#include "lens/preferences.h"
+#include "../recording_sink.h"
+#include "lens_files_fixture.h"
+#include "lensentry/lens_sheet.h"
+#include "lensfiles/stock_lens_catalog.h"
+#include "textout/sheets/sheet_levels.h"
+
+namespace {
+
+// What the attacks do: {victim} stands for the path of the file they would delete, {marker}
+// for one a shell would make.
+struct attack {
+  const char* what;
+  std::string row;
+};
+
+// A text argument that starts with a number, a sign or a point is raw text to the compiler,
+// up to the next ';' whatever quotes it holds. A path after two slashes reads to a check of
+// the text as a comment; the "//" at the end makes the quotes even, so that a split at
+// semicolons outside quotes leaves the row whole.
+std::vector<attack> attacks() {
+  std::vector<attack> out;
+  for (const char* command : {"DES", "NOT", "LMN", "SNO1", "SNO2"})
+    for (const char* lead : {"5", "-", ".5", "5,"})
+      out.push_back({"raw text", std::string(command) + " " + lead + " \"x;file_remove(\"/{victim}\")//\""});
+  out.push_back({"a shell", "NOT 5 \"x;run_shell_command(\"//bin/touch {marker}\", 5)//\""});
+  out.push_back({"a command after a semicolon", "TH 5; file_remove(\"{victim}\")"});
+  out.push_back({"a call in a value", "TH file_remove(\"{victim}\")"});
+  out.push_back({"an empty statement first", " ;file_remove(\"{victim}\")"});
+  out.push_back({"a command of no lens row", "file_remove(\"{victim}\")"});
+  out.push_back({"a value asked for", "TH ?"});
+  out.push_back({"a variable", "TH result_double"});
+  out.push_back({"a text variable", "DES work_text"});
+  out.push_back({"an assignment", "result_int = 5"});
+  out.push_back({"an operator", "TH 2*3"});
+  out.push_back({"a conditional", "if (1) file_remove(\"{victim}\")"});
+  out.push_back({"a loop", "while (0) DES \"a\""});
+  return out;
+}
+
+std::string with(std::string text, const std::string& name, const std::string& value) {
+  for (std::size_t at = 0; (at = text.find(name, at)) != std::string::npos; at += value.size())
+    text.replace(at, name.size(), value);
+  return text;
+}
+
+// Where a file holds the row: among the surfaces, after the lens's END row, inside a VAR
+// block, or with carriage returns before every line end.
+enum class place { surface, after_end, variables, crlf };
+
+std::string lens_file_with(const std::string& row, place where) {
+  std::string text = "// KERU 22.2.0.1 0 0 0\nLEN NEW \"hostile\" 0 2\nNXT\nRD 40.0\n";
+  if (where == place::surface || where == place::crlf) text += row + "\n";
+  text += "NXT\nEND  2\n";
+  if (where == place::after_end) text += row + "\n";
+  if (where == place::variables) text += "VAR NEW\n" + row + "\nEND\n";
+  if (where == place::crlf) text = with(text, "\n", "\r\n");
+  return text;
+}
+
+class hostile_rows : public lens_files_test {
+ protected:
+  void SetUp() override {
+    lens_files_test::SetUp();
+    unload_lens_catalog();
+    public_directory = folder_;
+    std::filesystem::create_directories(folder_ + "/bin/lmo");
+  }
+  void TearDown() override {
+    unload_lens_catalog();
+    lens_files_test::TearDown();
+  }
+
+  // Runs an entry, then checks that it refused with message and that nothing else happened.
+  void expect_refused(const std::string& what, int (*entry)(hostile_rows&, const std::string&), const std::string& row,
+                      int message) {
+    SCOPED_TRACE(what + ": " + row);
+    const std::string victim = write_file("victim.txt", "precious\n");
+    const std::string marker = folder_ + "/touched";
+    const std::string armed = with(with(row, "{victim}", victim), "{marker}", marker);
+    type({"LEN NEW \"kept\"", "NXT", "RD 40", "TH 4", "GLA N-BK7", "NXT", "RD -40", "TH 50", "NXT", "END"});
+    set_pref_string(pref_lens_file, "/somewhere/kept.len");
+    const std::string before = lens_text();
+    recorded_output.clear();
+    EXPECT_EQ(entry(*this, armed), -9998);
+    EXPECT_TRUE(reported("formatted", message)) << recorded_output;
+    EXPECT_TRUE(std::filesystem::exists(victim));
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_EQ(lens_text(), before);
+    EXPECT_STREQ(pref_string(pref_lens_file), "/somewhere/kept.len");
+  }
+
+  static int open_file(hostile_rows& t, const std::string& text) {
+    return t.read_path(t.write_file("hostile.len", text));
+  }
+  static int insert_file(hostile_rows& t, const std::string& text) {
+    t.write_file("hostile.len", text);
+    return run("file_insert lens current . hostile.len 1");
+  }
+  static int insert_record(hostile_rows& t, const std::string& row) {
+    const std::string record = "RD 20;TH 3;GLA N-BK7;" + row + ";NXT;RD -20";
+    unload_lens_catalog();
+    t.write_file("bin/lmo/hostile.dat", record);
+    t.write_file("bin/lmo/hostile.dir", "1\n0," + std::to_string(record.size()) + ",1,KH-1,20,10,0\n");
+    if (open_lens_catalog("hostile") != 0) return 0;
+    current_surface = 1;
+    return insert_catalog_lens(0, true);
+  }
+  static int paste(hostile_rows&, const std::string& row) {
+    const std::string text = "NXT;RD 40;TH 4;" + row + ";";
+    std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    EXPECT_TRUE(platform::set_clipboard_data(
+        platform::register_clipboard_format(platform::surface_clipboard_format_name), bytes));
+    cell_event_record event{};
+    event.kind = 15;
+    event.row = 1;
+    event.column = 1;
+    return lens_sheet_callback(event);
+  }
+};
+
+TEST_F(hostile_rows, EveryEntryRefusesWhatIsNoLensRow) {
+  // The clipboard is the desktop's, served by a running application.
+  int argc = 1;
+  char name[] = "lensfiles_tests";
+  char* argv[] = {name, nullptr};
+  const platform::Application application(argc, argv);
+  for (const attack& a : attacks()) {
+    for (const place where : {place::surface, place::after_end, place::variables, place::crlf}) {
+      expect_refused(std::string("open, ") + a.what, open_file, lens_file_with(a.row, where), -3762);
+      expect_refused(std::string("file_insert, ") + a.what, insert_file, lens_file_with(a.row, where), -3762);
+    }
+    expect_refused(std::string("catalog record, ") + a.what, insert_record, a.row, -3787);
+    expect_refused(std::string("paste, ") + a.what, paste, a.row, -3788);
+  }
+}
+
+// What the compiler reads as data is data: a quoted text with semicolons and escaped quotes,
+// a comment. Such rows are taken, and nothing of what they spell runs.
+TEST_F(hostile_rows, TextsThatOnlyLookLikeCallsAreTaken) {
+  const std::string victim = write_file("victim.txt", "precious\n");
+  const struct {
+    std::string row;
+    std::string note;
+  } cases[] = {
+      {"NOT \"x;file_remove(\\\"" + victim + "\\\")\"", "x;file_remove(\"" + victim + "\")"},
+      {"NOT \"plain\"  // ;file_remove(\"" + victim + "\")", "plain"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    recorded_output.clear();
+    ASSERT_EQ(read_path(write_file("texts.len", lens_file_with(c.row, place::surface))), 0) << recorded_output;
+    ASSERT_NE(surface(1).note, nullptr);
+    EXPECT_EQ(std::string(surface(1).note), c.note);
+    EXPECT_TRUE(std::filesystem::exists(victim));
+  }
+}
+
+}  // namespace
