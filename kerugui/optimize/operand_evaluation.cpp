@@ -112,7 +112,8 @@ void evaluate_operands() {
   int status = 0;
   if (wants_results) {
     std::fill(std::begin(operand_results), std::end(operand_results), unwritten_result);
-    status = ccl_execute_string(conditions().operand_procedure, 0);
+    const char* procedure = conditions().operand_procedure;
+    status = operand_procedure_callable(procedure) ? ccl_execute_string(procedure, 0) : status_cancelled;
   }
   for (int j = 0; j < 2 * operand_count; ++j) {
     operand_node& n = operand_nodes[std::size_t(j)];

@@ -138,7 +138,11 @@ int conditions_command() {
     const std::string name = fallback ? standard_procedure : text_of(builtin_argument(1));
     bool plain = !name.empty() && name.size() <= procedure_name_limit;
     for (const char ch : name) plain = plain && (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_');
-    if (!plain || std::isdigit(static_cast<unsigned char>(name[0]))) {
+    // A name not yet defined is taken: the user's procedure may be built later.
+    int type = 0;
+    const int callee = plain ? ccl_resolve_callee(name, type) : -1;
+    if (!plain || std::isdigit(static_cast<unsigned char>(name[0])) ||
+        (callee >= 0 && !operand_procedure_callable(name.c_str()))) {
       msg_format(opt_procedure_name, {static_cast<int>(procedure_name_limit)});
       return status_prepared;
     }
@@ -158,6 +162,12 @@ int check_opt_conditions() {
         status != 0)
       return status;
   return 0;
+}
+
+bool operand_procedure_callable(const char* name) {
+  int type = 0;
+  const int callee = ccl_resolve_callee(name, type);
+  return callee >= 0 && (callee & ccl_function_id) != 0;
 }
 
 std::vector<std::string> opt_condition_rows() {

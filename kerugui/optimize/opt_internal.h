@@ -42,6 +42,10 @@ enum opt_status : int {
 
 // ---- conditions
 opt_conditions_record& conditions();
+// Whether the operand procedure's name calls a procedure of the definitions: only then does
+// the operand evaluation run it. A lens file names it, so a command's name (quit, a file
+// command) must never run in its place.
+bool operand_procedure_callable(const char* name);
 // 0, or status_prepared after saying which condition holds a value the optimizer cannot
 // work with (one a command would refuse, stored through its lens item).
 int check_opt_conditions();
