@@ -224,7 +224,7 @@ int model_glass_choice(int s) {
     if (status != 0) return status;
     if (std::fabs(v) < tiny) v = model_second_value(r);
   }
-  return run("GLA MOD \"" + trimmed(field) + "\" " + format_number(nd, 2, 0) + " " + format_number(v, 2, 0));
+  return run("GLA MOD \"" + trimmed(field) + "\" " + round_trip_number(nd) + " " + round_trip_number(v));
 }
 
 int glass_pickup_choice(int s) {

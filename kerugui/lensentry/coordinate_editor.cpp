@@ -216,12 +216,12 @@ int coordinate_value(int s, cell_event_record& event) {
   if (field == field_order) return run_entry_text(v < 0 ? "DT -1" : "DT 1");
   if (field == field_return) return run_entry_text("RCO " + std::to_string(static_cast<int>(v)));
   if (field >= field_dcx && field <= field_tlc)
-    return run_entry_text(std::string(names[field - field_dcx]) + " " + format_number(v, 2, 0));
+    return run_entry_text(std::string(names[field - field_dcx]) + " " + round_trip_number(v));
   if (field >= field_tox && field <= field_toz)
     return run_entry_text(std::string(field == field_tox   ? "TOX "
                                       : field == field_toz ? "TOZ "
                                                            : "TOY ") +
-                          format_number(v, 2, 0));
+                          round_trip_number(v));
   return 0;
 }
 

@@ -242,7 +242,7 @@ int table_glass_sheet_callback(cell_event_record& event) {
       if (field == field_index && event.row >= 1 && event.row <= num_wavelengths) {
         const double v = event.value_type == 1 ? event.value.i : event.value.d;
         status = ccl_execute_string(
-            ("table_glass_index " + std::to_string(event.row) + " " + format_number(v, 2, 0)).c_str(), 0);
+            ("table_glass_index " + std::to_string(event.row) + " " + round_trip_number(v)).c_str(), 0);
       } else if (field == field_glass_name && event.value.p) {
         copy_field(surface_at(s).glass_name, sizeof surface_at(s).glass_name,
                    glass_field(static_cast<const char*>(event.value.p)));

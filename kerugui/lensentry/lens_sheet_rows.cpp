@@ -103,9 +103,7 @@ int scale_rows(int sub_code, int first, int last) {
     if (const int status = ccl_prompt_argument(descriptor_scale_factor, factor)) return status;
     const double r = factor.type == ccl_type_int ? factor.value.i : factor.value.d;
     if (std::abs(r) < tiny) return 0;
-    char line[96];
-    std::snprintf(line, sizeof line, "scl srf %d %d %s", first, last, format_number(r, 2, 0));
-    text = line;
+    text = "scl srf " + std::to_string(first) + " " + std::to_string(last) + " " + round_trip_number(r);
   }
   const byte_t echo = pref_bool(pref_output_enabled);
   set_pref_bool(pref_output_enabled, ccl_off);

@@ -103,7 +103,7 @@ int run_condition(const std::string& text) { return ccl_execute_string(text.c_st
 int value_event(const cell_event_record& event) {
   if (const number_row* r = number_of(event.field_code)) {
     const double v = event.value_type == 1 ? event.value.i : event.value.d;
-    return run_condition(std::string(r->keyword) + " " + format_number(v, 2, 0));
+    return run_condition(std::string(r->keyword) + " " + round_trip_number(v));
   }
   // The procedure goes through the command, which takes only a procedure's name.
   if (event.field_code == field_procedure && event.value_type == 3)
