@@ -53,6 +53,15 @@ std::string status(int s) { return std::to_string(s) + " " + recorded_output; }
 const std::string not_regular = std::to_string(msg_not_regular_file);
 
 std::vector<special_reader> readers(const std::string& root) {
+  // Both glass catalogs are read by the one start-up load, which reports what it refuses.
+  const auto load_catalogs = [root](const std::string&) {
+    reset_glass_subsystem();
+    public_directory = root + "/public";
+    private_directory = root + "/private";
+    load_glass_catalogs();
+    reset_glass_subsystem();
+    return status(0);
+  };
   return {
       {"lens file", "lens.len", [](const std::string& p) { return status(open_lens_input(p)); },
        "-9998 <formatted " + not_regular + ">"},
@@ -82,26 +91,8 @@ std::vector<special_reader> readers(const std::string& root) {
          return status(read_fonts_file(p, bytes));
        },
        not_regular + " "},
-      {"public glass catalog", "public/bin/glc/zero.glc",
-       [root](const std::string&) {
-         reset_glass_subsystem();
-         public_directory = root + "/public";
-         private_directory = root + "/private";
-         load_glass_catalogs();
-         reset_glass_subsystem();
-         return status(0);
-       },
-       "0 <box " + not_regular + ">"},
-      {"private glass catalog", "private/bin/glc/private.glc",
-       [root](const std::string&) {
-         reset_glass_subsystem();
-         public_directory = root + "/public";
-         private_directory = root + "/private";
-         load_glass_catalogs();
-         reset_glass_subsystem();
-         return status(0);
-       },
-       "0 <box " + not_regular + ">"},
+      {"public glass catalog", "public/bin/glc/zero.glc", load_catalogs, "0 <box " + not_regular + ">"},
+      {"private glass catalog", "private/bin/glc/private.glc", load_catalogs, "0 <box " + not_regular + ">"},
       {"stock-lens catalog", "public/bin/lmo/stock.dir",
        [root](const std::string&) {
          public_directory = root + "/public";

@@ -11,8 +11,11 @@ plot file's resolution. The spline is worked out here from its definition: the s
 derivatives M at the knots solve the continuity of the slope at the inner knots with M = 0
 at both ends (a dense solve, not the program's tridiagonal sweep).
 """
-import re
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from plot_lines import pen_lines  # noqa: E402
 
 
 class NaturalSpline:
@@ -42,25 +45,12 @@ class NaturalSpline:
         return (m0 * a ** 3 + m1 * b ** 3) / (6 * h) + (y0 / h - m0 * h / 6) * a + (y1 / h - m1 * h / 6) * b
 
 
-def lines_of(text):
-    """The pen-down lines of the file as point lists, each starting at its pen-up point."""
-    lines = []
-    for mnemonic, args in re.findall(r"([A-Z]{2})([^A-Z;]*)", text.replace("\r\n", "")):
-        numbers = [float(v) for v in args.split(",") if v.strip()]
-        points = list(zip(numbers[0::2], numbers[1::2]))
-        if mnemonic == "PU" and points:
-            lines.append([points[-1]])
-        elif mnemonic == "PD" and lines:
-            lines[-1].extend(points)
-    return [line for line in lines if len(line) > 1]
-
-
 def main():
     name, steps = sys.argv[1], int(sys.argv[2])
     xs = [float(v) for v in sys.argv[3].split(",")]
     ys = [float(v) for v in sys.argv[4].split(",")]
     with open(name, "rb") as f:
-        box, curve = lines_of(f.read().decode("ascii"))
+        box, curve = pen_lines(f.read().decode("ascii"))
     px = sorted({p[0] for p in box})
     py = sorted({p[1] for p in box})
     sx = (px[-1] - px[0]) / (max(xs) - min(xs))

@@ -14,26 +14,19 @@ A plot with a legend has, left of the box, one short sample line per level, top 
 at equal steps, each followed by its label: the level as C's "% -7.4g" would print it.
 """
 import math
+import os
 import re
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from plot_lines import pen_lines  # noqa: E402
+
 
 def lines_of(text):
-    """The pen-down lines of the file as point lists, each starting at its pen-up point."""
-    lines = []
-    drawn = re.sub(r"LB[^\x03]*\x03", "", text.replace("\r\n", ""))
-    for mnemonic, args in re.findall(r"([A-Z]{2})([^A-Z;]*)", drawn):
-        numbers = [float(v) for v in args.split(",") if v.strip()]
-        points = list(zip(numbers[0::2], numbers[1::2]))
-        if mnemonic == "PU" and points:
-            lines.append([points[-1]])
-        elif mnemonic == "PD" and lines:
-            lines[-1].extend(points)
-    # A long line reaches the file in pieces, each starting where the last one ended.
+    """The pen-down lines of the file; a long line reaches the file in pieces, each starting
+    where the last one ended, and is joined up again."""
     joined = []
-    for line in lines:
-        if len(line) < 2:
-            continue
+    for line in pen_lines(text):
         if joined and joined[-1][-1] == line[0]:
             joined[-1].extend(line[1:])
         else:
