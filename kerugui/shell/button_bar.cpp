@@ -109,7 +109,7 @@ void run_button_command(int slot, int id) {
   const int index = id - first_button_id;
   const char* text = button_command_text(slot, index);
   if (!text || !button_bars[static_cast<std::size_t>(slot)].buttons[static_cast<std::size_t>(index)].enabled) return;
-  run_menu_command(text);
+  if (!run_menu_command(text)) return;
   ccl_dialog_mode = sheet_level > 0 ? 1 : 0;
 }
 
@@ -118,7 +118,7 @@ int run_button_command_line(int slot, int id) {
   const char* text = button_command_text(slot, index);
   if (!text) return 0;
   const button_item& item = button_bars[static_cast<std::size_t>(slot)].buttons[static_cast<std::size_t>(index)];
-  if (!item.enabled) return 0;
+  if (!item.enabled || menu_commands_held()) return 0;
   const int left = run_preset_part(text);
   if (left != dialog_at_button) return 0;
   run_menu_command(text, left);

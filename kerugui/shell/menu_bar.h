@@ -94,10 +94,14 @@ const char* menu_command_text(int id);
 // line fails. Returns the dialog request the part left, or no_preset_part.
 constexpr int no_preset_part = -1;
 int run_preset_part(const char* text);
+// True while no menu command may start: a question waits for its answer or a command's
+// argument sheet is open.
+bool menu_commands_held();
 // Hands a menu command text to the main loop as the next command line, its preset part run
-// first; a caller that ran the part already passes what it left.
+// first; a caller that ran the part already passes what it left. False, after a beep, when
+// no menu command may start.
 constexpr int preset_not_run = -2;
-void run_menu_command(const char* text, int preset_left = preset_not_run);
+bool run_menu_command(const char* text, int preset_left = preset_not_run);
 int needs_cell_commit(const char* text);
 
 // The greying record of a menu item whose command has an availability rule.

@@ -42,30 +42,35 @@ int needs_cell_commit(const char* text) {
   return ccl_command_rows[command].dialog_slot < 0 ? 1 : 0;
 }
 
-void run_menu_command(const char* text, int preset_left) {
-  if (!text || !*text) return;
+bool menu_commands_held() {
+  // A modal question is waiting for its answer: the command would run inside it. A
+  // command's argument sheet is open: the line would be read as the value of its current
+  // cell, and a sheet the command opened would end the form when it closed.
+  return interaction_active || ccl_dialog_mode < 0;
+}
+
+bool run_menu_command(const char* text, int preset_left) {
+  if (!text || !*text) return false;
   const char* help = msg_text(message_help_keyword);
   if (*help && std::strncmp(text, help, std::strlen(help)) == 0) {
     ccl_execute_string(text, 0);
-    return;
+    return true;
   }
-  // A modal question is waiting for its answer: the command would run inside it.
-  if (interaction_active) {
+  if (menu_commands_held()) {
     platform::beep();
-    return;
+    return false;
   }
   // The cell being edited keeps what it had: the menu's command is not its value.
   if (current_cell.field_code != 0 && cell_edit_active != 0) cell_edit_state(0);
-  // The menu asks the command for its dialog unless a dialog form is running already. The
-  // preset runs without that request, so that a procedure it calls runs instead of opening
-  // its own dialog in the command's place.
-  const bool no_dialog_form = ccl_dialog_mode >= 0;
-  if (no_dialog_form) ccl_dialog_mode = 0;
+  // The menu asks the command for its dialog. The preset runs without that request, so that
+  // a procedure it calls runs instead of opening its own dialog in the command's place.
+  ccl_dialog_mode = 0;
   const int left = preset_left == preset_not_run ? run_preset_part(text) : preset_left;
-  if (no_dialog_form && ccl_dialog_mode >= 0) ccl_dialog_mode = left == dialog_request_used ? 0 : 2;
+  if (ccl_dialog_mode >= 0) ccl_dialog_mode = left == dialog_request_used ? 0 : 2;
   if (needs_cell_commit(text)) pending_action = action_sheet_event;
   else if (ccl_flag_test(flag_range_pick)) cell_edit_state(0);
   submit_command_line(text);
   pending_command = text;
   if (textout_hooks.set_command_edit) textout_hooks.set_command_edit("", 0, 0);
+  return true;
 }
