@@ -88,6 +88,12 @@ int new_lens_command() {
     copy_field(lens_title, lens_title_capacity, text_of(builtin_argument(3)));
     copy_field(lens_title_copy, lens_title_capacity, lens_title);
     ccl_flag_set(flag_new_lens);
+    // Nothing is entered yet: only a later edit asks for a save. The sums are those of the
+    // lens set up, as the sheet shows it and a save writes it.
+    if (entry_links().take_new_lens_checksums) {
+      lens_setup();
+      entry_links().take_new_lens_checksums();
+    }
   } else {
     if (!flag(flag_new_lens)) return msg_no_lens;
     current_surface = 0;

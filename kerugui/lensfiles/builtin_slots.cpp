@@ -16,6 +16,7 @@ void install_lensfiles_entry_links() {
   links.show_catalog_lens_list = &show_catalog_lens_list;
   links.insert_lens_file = &insert_lens_file;
   links.surface_clipboard_text = &surface_clipboard_text;
+  links.take_new_lens_checksums = &take_new_lens_checksums;
 }
 
 void register_lensfiles_builtins() {
