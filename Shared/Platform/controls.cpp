@@ -294,7 +294,14 @@ QWidget* make_widget(Window w, const ControlSpec& spec, QWidget* parent) {
       if (spec.style & control_word_wrap) l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       return l;
     }
-    case ControlKind::group_box: return new QGroupBox(text, parent);
+    case ControlKind::group_box: {
+      // The frame's top line runs through the middle of the caption, so that the rows a
+      // layout places a little below the caption stand inside the frame, not on its line.
+      auto* g = new QGroupBox(text, parent);
+      g->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
+                                      "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
+      return g;
+    }
     case ControlKind::edit:
     case ControlKind::multiline_edit: return make_edit(w, spec, parent);
     case ControlKind::combo_box:

@@ -182,6 +182,26 @@ TEST_F(ControlsTest, OwnerDrawnButtonIsPaintedByItsParent) {
   EXPECT_EQ(picture.pixelColor(10, 10), QColor(200, 0, 0));
 }
 
+// Layouts place a group's first row a little more than a text line below the group box's
+// top: its frame's top line must run through the caption, not below it over that row.
+TEST_F(ControlsTest, GroupBoxFrameRunsThroughItsCaption) {
+  const Window box = create_control({ControlKind::group_box, host, 30, "Range", rect_of_size(0, 0, 200, 60)});
+  QWidget* widget = qt_widget(box);
+  const QImage picture = widget->grab().toImage();
+  const QColor background = picture.pixelColor(100, 45);
+  // The top line: the first row whose right half (well clear of the caption) is drawn.
+  int line = -1;
+  for (int y = 0; y < picture.height() && line < 0; ++y) {
+    int drawn = 0;
+    for (int x = 120; x < 180; ++x) drawn += picture.pixelColor(x, y) != background ? 1 : 0;
+    if (drawn > 50) line = y;
+  }
+  const int caption = widget->fontMetrics().height();
+  ASSERT_GE(line, 0);
+  EXPECT_GT(line, caption / 4);
+  EXPECT_LT(line, 3 * caption / 4);
+}
+
 TEST_F(ControlsTest, ScrollBarsKeepRangePageAndPositionAndStayShownWhenDisabled) {
   const Window bar = create_control({ControlKind::vertical_scroll_bar, host, 7, {}, rect_of_size(380, 0, 16, 300)});
   set_scroll_info(bar, {0, 99, 10, 95});
