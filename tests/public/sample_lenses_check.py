@@ -13,13 +13,15 @@ law of reflection and the grating equation, in this file alone). Three things ar
   aplanatic, a telephoto's length, a retrofocus lens's back focus, and so on);
 - the wavefront on the axis that the session shows for the lens (its peak-to-valley and RMS
   error and Strehl ratio at the first wavelength, over the pupil lattice of 17.03
-  divisions, about the image point) is the one traced here.
+  divisions, about the image point) is the one traced here, and so are the Tessar's
+  reference rays and polychromatic spots off the axis.
 
 So the session's transcript is checked against this trace rather than against the program
 itself.
 
 Usage: sample_lenses_check.py
 """
+import bisect
 import cmath
 import math
 import os
@@ -104,7 +106,7 @@ def read_lens(path):
         row = line.split("//")[0].strip() if not line.startswith(("SNO", "LEN", "DES")) else line.strip()
         if line.startswith("// SRF 0") or line.startswith("NXT"):
             surface = {"medium": "AIR", "curvature": 0.0, "thickness": 0.0, "conic": 0.0, "phase": [0.0],
-                       "order": 0, "dwv": 0.0, "apertures": {}}
+                       "order": 0, "dwv": 0.0, "apertures": {}, "aperture": 0.0}
             lens["surfaces"].append(surface)
             continue
         if not row:
@@ -125,6 +127,8 @@ def read_lens(path):
             lens["angle"] = float(values[0])
         elif word == "WV":
             lens["wavelengths"] = [float(v) for v in values]
+        elif word == "WW":
+            lens["weights"] = [float(v) for v in values]
         elif word == "GLA":
             surface["medium"] = values[0]
         elif word == "AIR":
@@ -141,6 +145,8 @@ def read_lens(path):
             surface["curvature"] = 1.0 / float(values[0])
         elif word == "TH":
             surface["thickness"] = float(values[0])
+        elif word == "AP":
+            surface["aperture"] = float(values[0])
         elif word == "CC":
             surface["conic"] = float(values[0])
         elif word == "DOE":
@@ -262,19 +268,21 @@ def blocked(surface, q):
     return False
 
 
-def exact_ray(lens, p, d, wavelength, image_shift=0.0):
+def exact_ray(lens, p, d, wavelength, image_shift=0.0, last=None):
     """A ray from p along the unit direction d through every surface to the image plane
-    (moved by image_shift along the axis): the image point, the last direction, the optical
-    path from p to the image plane and the index there; None when the ray fails."""
+    (moved by image_shift along the axis), or only as far as surface `last`: the point
+    there, the direction before it, the optical path from p and the index there; None when
+    the ray fails."""
     n, z, opl = 1.0, 0.0, 0.0
     surfaces = lens["surfaces"]
+    last = last or len(surfaces) - 1
     for i, s in enumerate(surfaces[1:], 1):
         hit = conic_hit(p, d, z, s["curvature"], s["conic"])
         if hit is None:
             return None
         t, p, normal = hit
         opl += n * t
-        if i == len(surfaces) - 1:
+        if i == last:
             break
         if blocked(s, p):
             return None
@@ -339,6 +347,16 @@ def lattice(divisions=17.03):
     return [(x, y) for y in coords for x in coords if x * x + y * y <= 1.0]
 
 
+def path_to_sphere(ray, radius):
+    """The optical path of a traced ray as far as the sphere of that radius about the axial
+    image point, back along the ray from the image plane."""
+    p, d, opl, n = ray
+    q = [p[0], p[1], 0.0]
+    b = sum(q[j] * d[j] for j in range(3))
+    t = -b - math.sqrt(b * b - (sum(v * v for v in q) - radius * radius))
+    return opl + n * t
+
+
 def axial_wavefront(lens, image_shift=0.0, points=None):
     """Peak-to-valley and RMS wavefront error and Strehl ratio (the mean phasor, squared) in
     waves of the first wavelength, about the axial image point on the reference sphere
@@ -348,14 +366,8 @@ def axial_wavefront(lens, image_shift=0.0, points=None):
     paths = []
     for x, y in points or lattice():
         ray = exact_ray(lens, [x * lens["ebr"], y * lens["ebr"], -1.0], [0.0, 0.0, 1.0], wavelength, image_shift)
-        if ray is None:
-            continue
-        p, d, opl, n = ray
-        # Back along the ray to the sphere of that radius about the image point.
-        q = [p[0], p[1], 0.0]
-        b = sum(q[j] * d[j] for j in range(3))
-        t = -b - math.sqrt(b * b - (sum(v * v for v in q) - radius * radius))
-        paths.append(opl + n * t)
+        if ray is not None:
+            paths.append(path_to_sphere(ray, radius))
     waves = [(v - paths[0]) * 1000.0 / wavelength for v in paths]
     mean = sum(waves) / len(waves)
     rms = math.sqrt(sum((w - mean) ** 2 for w in waves) / len(waves))
@@ -386,6 +398,93 @@ def polychromatic_spot(lens, shift):
                 total += ray[0][0] ** 2 + ray[0][1] ** 2
                 count += 1
     return math.sqrt(total / count)
+
+
+def field_direction(lens, field):
+    """The direction of a distant object point at that fraction of the field in y: the
+    fraction of the field angle's tangent."""
+    t = field * math.tan(math.radians(lens["angle"]))
+    return [0.0, t / math.sqrt(1 + t * t), 1 / math.sqrt(1 + t * t)]
+
+
+def field_ray(lens, field, x, y, wavelength, image_shift=0.0):
+    """The ray of that field through the point (x, y) of surface 1's vertex plane."""
+    d = field_direction(lens, field)
+    return exact_ray(lens, [x, y - d[1] / d[2], -1.0], d, wavelength, image_shift)
+
+
+def chief_entry(lens, field):
+    """Where the ray of that field that passes the stop's centre (first wavelength) crosses
+    surface 1's vertex plane, by the secant method."""
+    d = field_direction(lens, field)
+
+    def at_stop(y):
+        return exact_ray(lens, [0.0, y - d[1] / d[2], -1.0], d, lens["wavelengths"][0], last=lens["stop"])[0][1]
+
+    y0, y1 = 0.0, -0.01 * lens["ebr"]
+    h0, h1 = at_stop(y0), at_stop(y1)
+    while abs(h1) > 1e-12 and h1 != h0:
+        y0, h0, y1 = y1, h1, y1 - h1 * (y1 - y0) / (h1 - h0)
+        h1 = at_stop(y1)
+    return y1
+
+
+def field_spot(lens, field, image_shift=0.0):
+    """The RMS radius of the spot of every wavelength about its centroid on the image plane
+    (moved by image_shift), and the chief ray's image height: the beam fills the pupil
+    lattice laid over a disc of the entrance beam radius on surface 1's vertex plane about
+    the chief ray."""
+    entry = chief_entry(lens, field)
+    points = []
+    for wavelength in lens["wavelengths"]:
+        for x, y in lattice():
+            ray = field_ray(lens, field, x * lens["ebr"], entry + y * lens["ebr"], wavelength, image_shift)
+            points.append(ray[0])
+    cx = sum(p[0] for p in points) / len(points)
+    cy = sum(p[1] for p in points) / len(points)
+    rms = math.sqrt(sum((p[0] - cx) ** 2 + (p[1] - cy) ** 2 for p in points) / len(points))
+    return rms, field_ray(lens, field, 0.0, entry, lens["wavelengths"][0], image_shift)[0][1]
+
+
+def axial_mtf(lens, frequency, samples=121, zones=200):
+    """The diffraction MTF on the axis at that frequency (cycles per lens unit), every
+    wavelength's transfer function with its weight: the overlap of the pupil function with
+    itself sheared by the wavelength times the frequency in the image-space direction
+    cosines. The wavefront about the axial image point (on the reference sphere through the
+    exit pupil) is traced on zones of the pupil and taken between them by the direction
+    cosine of their rays."""
+    radius = exit_pupil_radius(lens)
+    total = 0.0
+    for wavelength, weight in zip(lens["wavelengths"], lens["weights"]):
+        cosines, paths = [], []
+        for j in range(zones + 1):
+            ray = axial_ray(lens, lens["ebr"] * j / zones, wavelength)
+            cosines.append(-ray[1][1])
+            paths.append(path_to_sphere(ray, radius))
+        rim = cosines[-1]
+
+        def wave(r):
+            j = min(bisect.bisect(cosines, r), zones) - 1
+            f = (r - cosines[j]) / (cosines[j + 1] - cosines[j])
+            return paths[j] + f * (paths[j + 1] - paths[j])
+
+        k = 2000.0 * math.pi / wavelength
+        shear = wavelength / 1000.0 * frequency
+        step = 2 * rim / (samples - 1)
+        overlap, area = 0.0, 0
+        for i in range(samples):
+            x = -rim + i * step
+            for j in range(samples):
+                y = -rim + j * step
+                r = math.hypot(x, y)
+                if r > rim:
+                    continue
+                area += 1
+                r2 = math.hypot(x + shear, y)
+                if r2 <= rim:
+                    overlap += cmath.exp(1j * k * (wave(r2) - wave(r)))
+        total += weight * overlap / area
+    return abs(total) / sum(lens["weights"])
 
 
 # ---- what the notes claim
@@ -519,6 +618,52 @@ def check_ritchey_chretien(test, lens):
     test.assertLess(abs(coma((primary["conic"], secondary["conic"]))), 0.02 * abs(classical))
 
 
+def edge_thickness(lens, i):
+    """The axial distance from surface i to surface i + 1 at the larger of their apertures."""
+    first, second = lens["surfaces"][i], lens["surfaces"][i + 1]
+    h = max(first["aperture"], second["aperture"])
+
+    def sag(c):
+        return c * h * h / (1 + math.sqrt(1 - c * c * h * h))
+
+    return first["thickness"] - sag(first["curvature"]) + sag(second["curvature"])
+
+
+# The fields of the Tessar's notes.
+TESSAR_FIELDS = (0.0, 0.7, 1.0)
+
+
+def check_tessar(test, lens):
+    """The Tessar form: a positive front singlet, a biconcave singlet whose rear face is the
+    stop, and a cemented positive pair behind it, every element and air space thicker than
+    nothing at the rims of the apertures the file gives. What the notes give of the field:
+    the RMS spot of the three wavelengths on the axis, at 0.7 of the field and at its edge,
+    the image where the squares of those spots, weighted as the notes say, are least, and
+    the axial MTF at 40 cycles per mm."""
+    s = lens["surfaces"]
+    test.assertEqual(lens["stop"], 4)
+    test.assertEqual([x["medium"] == "AIR" for x in s[1:8]], [False, True, False, True, False, False, True])
+    test.assertGreater(s[1]["curvature"] - s[2]["curvature"], 0.0)
+    test.assertLess(s[3]["curvature"], 0.0)
+    test.assertGreater(s[4]["curvature"], 0.0)
+    for i in range(1, 7):
+        test.assertGreater(edge_thickness(lens, i), 0.5, i)
+    text = notes_text(lens)
+    claimed = re.search(r"RMS spot of d, F and C ([\d.]+) on the axis, ([\d.]+) at 0.7 field, ([\d.]+) at"
+                        r" full field", text).groups()
+    for field, value in zip(TESSAR_FIELDS, claimed):
+        test.assertAlmostEqual(field_spot(lens, field)[0], float(value), delta=0.0005)
+    weights = [float(v) for v in re.search(r"squares weighted (\d+):(\d+):(\d+) are least", text).groups()]
+
+    def merit(shift):
+        return sum(w * field_spot(lens, f, shift)[0] ** 2 for w, f in zip(weights, TESSAR_FIELDS))
+
+    # The image distance is rounded to 0.001 in the file.
+    test.assertLess(abs(golden_minimum(merit, -0.05, 0.05, steps=24)), 0.001)
+    mtf = re.search(r"Axial MTF of d, F and C ([\d.]+) at (\d+) cycles per mm", text).groups()
+    test.assertAlmostEqual(axial_mtf(lens, float(mtf[1])), float(mtf[0]), delta=0.005)
+
+
 def check_stop(surface):
     def check(test, lens):
         test.assertEqual(lens["stop"], surface)
@@ -548,7 +693,7 @@ CLAIMS = {
     "singlet.len": check_singlet,
     "achromat.len": check_achromat,
     "cooke_triplet.len": check_cooke_triplet,
-    "tessar.len": no_claim,
+    "tessar.len": check_tessar,
     "double_gauss.len": check_stop(6),
     "petzval.len": no_claim,
     "telephoto.len": check_telephoto,
@@ -575,9 +720,12 @@ def reading(text):
 
 def session_values():
     """What the sample-lens session shows for each lens it opens: focal length, F-number,
-    the axial wavefront's peak-to-valley, RMS and Strehl ratio, and the height on the image
-    of each axial ray it traces (pupil fraction, wavelength number, height)."""
+    the axial wavefront's peak-to-valley, RMS and Strehl ratio (the first wavefront after
+    the lens opens), the height on the image of each axial ray it traces (pupil fraction,
+    wavelength number, height) and of each field's reference ray, and the RMS radius of
+    each field's polychromatic spot diagram (field, image height, RMS radius)."""
     values, current, wavefront_next, ray = {}, None, False, None
+    image_height, spot_field, spot_next = None, None, False
     with open(SESSION, encoding="utf-8") as f:
         for line in f:
             opened = re.match(r"> open lens public len (\S+)", line)
@@ -592,6 +740,16 @@ def session_values():
             if ray and landed and int(landed.group(1)) == len(read_lens(os.path.join(LENS_FOLDER, current))["surfaces"]) - 1:
                 values.setdefault(current, {}).setdefault("rays", []).append(ray + (reading(landed.group(2)),))
                 ray = None
+            image = re.match(r"Image point y, x:\s+(\S+)", line)
+            if image:
+                image_height = reading(image.group(1))
+            spot = re.match(r"Object point (\S+) 0 0 POLYCHROMATIC", line)
+            if spot:
+                spot_field = float(spot.group(1))
+            if spot_next:
+                spots = values.setdefault(current, {}).setdefault("spots", [])
+                spots.append((spot_field, image_height, reading(line.split()[2])))
+            spot_next = line.split()[:3] == ["RMS", "Y", "RMS"]
             efl = re.search(r"Effective focal length\s+(\S+)", line)
             fno = re.search(r"Working F-number\s+(\S+)", line)
             if efl:
@@ -600,7 +758,7 @@ def session_values():
                 values.setdefault(current, {})["fno"] = reading(fno.group(1))
             if wavefront_next:
                 pv, rms, strehl = line.split()[:3]
-                values.setdefault(current, {})["wavefront"] = (reading(pv), reading(rms), reading(strehl))
+                values.setdefault(current, {}).setdefault("wavefront", (reading(pv), reading(rms), reading(strehl)))
             wavefront_next = line.startswith("Wavelength (P-V, RMS, Strehl")
     return values
 
@@ -654,6 +812,19 @@ class SampleLenses(unittest.TestCase):
                 with self.subTest(lens=name, wavelength=number):
                     height = axial_ray(lens, fraction * lens["ebr"], lens["wavelengths"][number - 1])[0][1]
                     self.assertAlmostEqual(shown, height, delta=1.01 * half_unit)
+
+    def test_field_spots_as_the_session_shows_them(self):
+        """The Tessar's spots at 0.7 of the field and at its edge, as the notes give them:
+        the program's reference ray lands where this trace's chief ray does, and its spot
+        diagram's RMS radius is this trace's."""
+        lens = read_lens(os.path.join(LENS_FOLDER, "tessar.len"))
+        spots = session_values()["tessar.len"]["spots"]
+        self.assertEqual([field for field, _, _ in spots], [0.7, 1.0])
+        for field, (height, height_unit), (rms, rms_unit) in spots:
+            with self.subTest(field=field):
+                traced_rms, traced_height = field_spot(lens, field)
+                self.assertAlmostEqual(height, traced_height, delta=1.01 * height_unit + 2e-6)
+                self.assertAlmostEqual(rms, traced_rms, delta=1.01 * rms_unit + 2e-6)
 
     def test_axial_wavefront_as_the_session_shows_it(self):
         printed = session_values()
