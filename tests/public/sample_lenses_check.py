@@ -556,22 +556,22 @@ def check_cooke_triplet(test, lens):
 
 
 def check_drawn_as_a_telescope(test, lens):
-    """Mirrors drawn with hatched backs (RFH), fans of rays in the plan section that the
-    lens drawing shows (the default sets' fans in x), and a drawing that reaches the image."""
+    """Mirrors drawn with hatched backs (RFH), the default sets' fans in y, in the elevation
+    section that the lens drawing shows, and a drawing that reaches the image."""
     test.assertEqual(lens["rows"].count("RFH"), 2)
-    for row in ("DLYF 0 Off", "DLYF 2 Off", "DLRS 3"):
-        test.assertIn(row, lens["rows"])
+    test.assertIn("DLRS 3", lens["rows"])
+    test.assertFalse(any(row.startswith("DLYF") for row in lens["rows"]))
 
 
 def check_newtonian(test, lens):
     """A paraboloid of radius 2f images a star perfectly; the diagonal, tilted 45 degrees in
-    the plan section, stands 850 in front of it and the focus 150 to the side."""
+    the elevation section, stands 850 in front of it and the focus 150 to the side."""
     check_drawn_as_a_telescope(test, lens)
     primary, diagonal = lens["surfaces"][1], lens["surfaces"][2]
     efl, _ = paraxial(lens)
     test.assertEqual(primary["conic"], -1.0)
     test.assertAlmostEqual(-1 / primary["curvature"], 2 * efl, delta=1e-6)
-    test.assertEqual(diagonal.get("tilt"), ("TLB", 45.0))
+    test.assertEqual(diagonal.get("tilt"), ("TLA", 45.0))
     test.assertEqual((primary["thickness"], diagonal["thickness"]), (-850.0, 150.0))
     test.assertAlmostEqual(paraxial_focus(lens, lens["wavelengths"][0]), 0.0, delta=1e-6)
     test.assertLess(axial_wavefront(lens)[1], 1e-4)
