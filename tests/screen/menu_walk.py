@@ -74,13 +74,18 @@ class Walk:
         """The line run as a typed one: the program's answer, "OK ..." or an error ("busy"
         while a question waits for its answer)."""
         data = ('[Run("' + line.replace('"', '""') + '")]').encode()
-        self.keru.connection.sendall(f"EXECUTE {len(data)}\n".encode() + data)
         answer = b""
-        while not answer.endswith(b"\n"):
-            chunk = self.keru.connection.recv(4096)
-            if not chunk:
-                return "hung up"
-            answer += chunk
+        try:
+            # A program that ended (File/Exit with nothing to save) may close the socket
+            # before or while the line goes out.
+            self.keru.connection.sendall(f"EXECUTE {len(data)}\n".encode() + data)
+            while not answer.endswith(b"\n"):
+                chunk = self.keru.connection.recv(4096)
+                if not chunk:
+                    return "hung up"
+                answer += chunk
+        except (BrokenPipeError, ConnectionResetError):
+            return "hung up"
         return answer.decode().strip()
 
     def key(self, name):
