@@ -119,7 +119,7 @@ label_numbers lens_label_numbers() {
   const double p = entrance_pupil_radius;
   const double t = field_slope * p + axial_ray_slope * obh;
   out.first = std::fabs(t) < 1e-40 ? -(obh * p) * 1e40 : -(obh * p) / t;
-  const double g = std::fabs(surface_array[0].TH) > 9.9e7 ? 0.0 : object_na / n_obj;
+  const double g = std::fabs(surface_array[0].TH) > infinite_object ? 0.0 : object_na / n_obj;
   const double n_image = index_after(image_surface - 1, 0);
   out.second = 1 - g * g < 0 ? 0.0 : std::fabs(n_image * axial_ray_slope * std::sqrt(1 - g * g));
   return out;
