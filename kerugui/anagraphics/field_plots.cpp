@@ -105,7 +105,7 @@ bool curved_image_distortion(const axial_image& a, double h, const ray_record& r
 // angle mode the tangent of the angle); on a curved image surface against the ideal point
 // on that surface.
 int compute_distortion(field_plot& plot) {
-  const bool angle_mode = wide_angle_mode && reference_surface > 1 && std::fabs(surface_array[0].TH) > 9.9e7;
+  const bool angle_mode = wide_angle_mode && reference_surface > 1 && std::fabs(surface_array[0].TH) > infinite_object;
   double t = 1;
   if (angle_mode) {
     if (std::fabs(field_angle) > std::numbers::pi / 2) return status_angle_beyond_right_angle;

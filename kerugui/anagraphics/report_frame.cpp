@@ -94,7 +94,7 @@ void draw_report_title_block(const std::string& title1, const std::string& title
   }
 }
 
-bool object_at_infinity() { return std::fabs(surface_array[0].TH) > 9.9e7; }
+bool object_at_infinity() { return std::fabs(surface_array[0].TH) > infinite_object; }
 
 double field_angle_degrees(double fraction) {
   double a = std::atan2(-object_height, surface_array[0].TH + entrance_pupil_distance);

@@ -23,7 +23,7 @@ double designer_text_size(std::size_t length);
 // Page border and the line at y 0.1; with texts, the title block split at split_x.
 void draw_report_title_block(const std::string& title1, const std::string& title2, bool draw_texts, double split_x);
 
-// Field points are labelled by angle when the object lies farther than 9.9e7.
+// Field points are labelled by angle when the object lies at infinity (infinite_object).
 bool object_at_infinity();
 // The field angle in degrees of a fraction of the full field, folded into -90..90.
 double field_angle_degrees(double fraction);

@@ -44,9 +44,8 @@ std::string wavelength_legend_text() {
   static const char* const marks[] = {"@1:", "@3:", "@5:"};
   const int n = std::min<int>(num_wavelengths, 3);
   for (int k = 0; k < n; ++k) {
-    const int c = gfx_peek_colour(k);
     if (k > 0) text += " ";
-    if (n > 1 && c >= 1 && c <= 9) text += std::string{'\f', static_cast<char>('0' + c)};
+    if (n > 1) text += wavelength_key_colour(k);
     text += marks[k] + std::string(n > 1 ? "\f1" : "") + number_text(wavelength_table[k].wavelength, 6);
   }
   return text;

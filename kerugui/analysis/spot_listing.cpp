@@ -1,11 +1,11 @@
-#include <initializer_list>
-#include <string_view>
-#include <vector>
 #include "analysis/spot_listing.h"
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "analysis/spot_compute.h"
 #include "analysis/spot_generation.h"

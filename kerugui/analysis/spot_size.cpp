@@ -22,16 +22,12 @@ const column_layout size_rows{
     "spot size",
     {{0, msg_columns}},
     size_row_start,
-    {{"RMS Y", 12}, {"RMS X", 12}, {"RMS R", 12}, {"AIRY RADIUS", 12}, {"CENTROID Y", 12}, {"CENTROID X", 12}}};
-const column_layout afocal_size_rows{"spot size, afocal",
-                                     {{0, msg_columns_afocal}},
-                                     size_row_start,
-                                     {{"RMS Y (RAD)", 12},
-                                      {"RMS X (RAD)", 12},
-                                      {"RMS R (RAD)", 12},
-                                      {"AIRY RADIUS", 12},
-                                      {"CENTROID Y", 12},
-                                      {"CENTROID X", 12}}};
+    equal_columns(12, {"RMS Y", "RMS X", "RMS R", "AIRY RADIUS", "CENTROID Y", "CENTROID X"})};
+const column_layout afocal_size_rows{
+    "spot size, afocal",
+    {{0, msg_columns_afocal}},
+    size_row_start,
+    equal_columns(12, {"RMS Y (RAD)", "RMS X (RAD)", "RMS R (RAD)", "AIRY RADIUS", "CENTROID Y", "CENTROID X"})};
 constexpr int msg_kind[4] = {0, -2479, -2480, -2481};
 constexpr int spot_size_command_number = 777;
 

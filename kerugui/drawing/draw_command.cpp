@@ -125,8 +125,7 @@ void decide_distances(const draw_arguments& a, const drawing_conditions_view& dc
     const double sag = surface_sag(f, 0, surface_array[f].AP);
     if (sag < 0 && -sag > initial) initial += -sag;
   }
-  if (!from_conditions && f == 1 && extended_aperture_mode && std::fabs(surface_array[0].TH) < 10000)
-    initial = surface_array[0].TH;
+  if (!from_conditions && rays_drawn_from_object_point(f)) initial = surface_array[0].TH;
   drawing.initial_distance = f == 0 ? 0.0 : initial;
 
   const int l = drawing.last_surface;

@@ -137,6 +137,9 @@ void draw_aperture_stop_marker();
 
 // Ray drawing.
 extern bool arrows_suppressed;
+// Whether rays drawn from first drawn surface f start at their object point: with an
+// extended aperture and an object near surface 1, the drawing starts that far in front.
+bool rays_drawn_from_object_point(int f);
 int draw_default_rays();
 void draw_ray_fan(double fby, double fbx, int count, double first, double last, double fixed, int wavelength,
                   bool fan_in_x);

@@ -95,7 +95,7 @@ int gradient_path_points(const ray_record& ray) {
 // it, to the plane initial_distance in front of f, never behind the surface; with an
 // extended aperture and a near object, from the object point itself.
 point3 fan_entry_point(const ray_record& before, const ray_record& at_f, int f) {
-  if (extended_aperture_mode && f == 1 && std::fabs(surface_array[0].TH) < 10000) {
+  if (rays_drawn_from_object_point(f)) {
     double start[3] = {before.pos[0], before.pos[1], before.pos[2]};
     surface_to_surface_frame(start, before.surface, f, true);
     return {start[0], start[1], start[2]};
@@ -121,6 +121,10 @@ void start_fan_ray(ray_record& ray, double fby, double fbx, double px, double py
 }
 
 }  // namespace
+
+bool rays_drawn_from_object_point(int f) {
+  return extended_aperture_mode && f == 1 && std::fabs(surface_array[0].TH) < 10000;
+}
 
 void draw_ray_fan(double fby, double fbx, int count, double first, double last, double fixed, int wavelength,
                   bool fan_in_x) {

@@ -67,11 +67,12 @@ void set_unit_user_window() {
 std::string message_text(int number, message_args args) { return format_message(sink::msg_text(number), args); }
 
 // A centred label at the current point, at most `size` and no wider than `cell` of the
-// window's width; rather than shrink, it takes the block's second line after its first gap.
-void label_in_cell(const std::string& text, double size, double cell, const char* gap) {
+// window's width; rather than shrink, it takes the block's second line after its first gap
+// of three blanks.
+void label_in_cell(const std::string& text, double size, double cell) {
   gfx_text_font(4, 0);
   if (size != 1.0) gfx_text_size(size, 0, 0);
-  text_out_in_cell(text, cell, gap);
+  text_out_in_cell(text, cell, "   ");
 }
 
 }  // namespace
@@ -119,7 +120,7 @@ label_numbers lens_label_numbers() {
   const double p = entrance_pupil_radius;
   const double t = field_slope * p + axial_ray_slope * obh;
   out.first = std::fabs(t) < 1e-40 ? -(obh * p) * 1e40 : -(obh * p) / t;
-  const double g = std::fabs(surface_array[0].TH) > 9.9e7 ? 0.0 : object_na / n_obj;
+  const double g = std::fabs(surface_array[0].TH) > infinite_object ? 0.0 : object_na / n_obj;
   const double n_image = index_after(image_surface - 1, 0);
   out.second = 1 - g * g < 0 ? 0.0 : std::fabs(n_image * axial_ray_slope * std::sqrt(1 - g * g));
   return out;
@@ -145,8 +146,8 @@ void draw_lens_labels() {
   else if (numbers.kind == 2) text = message_text(msg_afocal_numbers, {title, number(numbers.first)});
   else text = message_text(msg_focal_numbers, {title, number(numbers.first), number(numbers.second)});
   // Each text keeps to its cell: a long title or designer's name is drawn smaller.
-  label_in_cell(text, title.size() >= 48 ? 0.9 : 1.0, 0.72, "   ");
+  label_in_cell(text, title.size() >= 48 ? 0.9 : 1.0, 0.72);
   gfx_move(0.875, 0.95);
-  label_in_cell(message_text(msg_units, {lens_unit_name(lens_unit_mm), lens_designer}), 1.0, 0.24, "   ");
+  label_in_cell(message_text(msg_units, {lens_unit_name(lens_unit_mm), lens_designer}), 1.0, 0.24);
   shrink_viewport(true);
 }

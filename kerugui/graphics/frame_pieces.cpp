@@ -77,16 +77,10 @@ std::string marker_escape(int n) {
   return std::string("@") + static_cast<char>(96 + n);
 }
 
-namespace {
-
-// A text colour escape for colour c (the digits 1 to 9 have one), as the curves of the
-// wavelengths take the next colours in turn; empty beyond.
-std::string key_colour(int k) {
+std::string wavelength_key_colour(int k) {
   const int c = gfx_peek_colour(k);
   return c >= 1 && c <= 9 ? std::string{'\f', static_cast<char>('0' + c)} : std::string();
 }
-
-}  // namespace
 
 std::string wavelength_legend(int mode) {
   std::string text;
@@ -98,13 +92,13 @@ std::string wavelength_legend(int mode) {
   }
   if (mode == 1 && num_wavelengths > 2) last = 3;
   text = "WV1-" + std::to_string(last) + " ";
-  for (int k = 1; k <= last; ++k) text += key_colour(k - 1) + marker_escape(wavelength_marker(k));
+  for (int k = 1; k <= last; ++k) text += wavelength_key_colour(k - 1) + marker_escape(wavelength_marker(k));
   return text;
 }
 
 std::string wavelength_colour_key(int count) {
   std::string text = "WV";
-  for (int k = 1; k <= count; ++k) text += " " + key_colour(k - 1) + std::to_string(k);
+  for (int k = 1; k <= count; ++k) text += " " + wavelength_key_colour(k - 1) + std::to_string(k);
   return text;
 }
 

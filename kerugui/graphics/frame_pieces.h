@@ -36,6 +36,10 @@ double curve_marker_size();
 int wavelength_marker(int k);
 // The stroke-text escape that draws marker symbol n: "@n", or "@" and letter 96 + n from 10.
 std::string marker_escape(int n);
+// The text colour escape of the colour that the k-th curve from now (k from 0) takes from
+// the automatic colours, as the curves of the wavelengths take them in turn; empty for a
+// colour the escapes do not reach (only 1 to 9 have one).
+std::string wavelength_key_colour(int k);
 // "WVn " with the current wavelength (mode 0 or one wavelength), "WV1-3 " (mode 1 with
 // more than two), else "WV1-n "; followed by the marker escapes of those wavelengths, each
 // of several in the colour its curve takes: the next automatic colours, one per wavelength.

@@ -43,7 +43,7 @@ constexpr int status_zero_radius = -2118, status_no_ray_spacing = -2117;
 // lens gets every value this changes back when the command ends, however it ends.
 class finite_object_stand_in {
  public:
-  finite_object_stand_in() : active_(std::fabs(surface_array[0].TH) > 9.9e7) {
+  finite_object_stand_in() : active_(std::fabs(surface_array[0].TH) > infinite_object) {
     if (!active_) return;
     for (int s = 1; s <= image_surface; ++s) {
       kinds_.push_back({surface_array[s].curvature_kind, surface_array[s].thickness_kind});

@@ -27,7 +27,10 @@ surface_point_pair surface_point_distance(const surface_pair_points& r) {
   update_global_coordinates(0);
   surface_point_pair out{};
   double a[3], b[3];
-  out.on_surfaces = surface_point(r.surface_a, r.y_a, r.x_a, a) && surface_point(r.surface_b, r.y_b, r.x_b, b);
+  // Both points are placed even when the first lies off its surface: the listing shows both.
+  const bool on_a = surface_point(r.surface_a, r.y_a, r.x_a, a);
+  const bool on_b = surface_point(r.surface_b, r.y_b, r.x_b, b);
+  out.on_surfaces = on_a && on_b;
   out.sag_a = a[2];
   out.sag_b = b[2];
   // Two surfaces are compared in the frame the user chose for global coordinates; points

@@ -104,9 +104,6 @@ TEST_F(drawn_rays_test, rays_enter_as_the_light_comes_from_the_object) {
       EXPECT_EQ(drawing.first_surface, lens.object_drawn ? 0 : 1) << lens.name;
       for (const dxf_polyline& ray : rays) {
         ASSERT_GE(ray.points.size(), 3u) << lens.name;
-        if (lens.object_drawn)
-          for (auto& p : ray.points) printf("%g %g %g\n", p[0], p[1], p[2]);
-        printf("--\n");
         // The first segment: from the drawn start to the first point on a surface.
         const auto& a = ray.points[0];
         const auto& b = ray.points[1];
