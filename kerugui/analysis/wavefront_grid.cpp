@@ -132,11 +132,16 @@ int fill_wavefront_grid(int w, int n, int kind, int a, double** grid, double& mi
   aspect_out = std::fabs(q - 1) > 0.01 ? q : 1;
 
   double low = 1e20, high = -1e20, s1 = 0, s2 = 0;
+  // The statistics are those of the rays the grid shows. A lattice that reaches the rim can
+  // hold a line more on each side than a grid of as many cells as divisions (where the step
+  // was rounded down); its rays stay out of the grid and out of the mean and RMS alike.
   const int first = spot_run_start(w), count = spot_counts[w];
+  int written = 0;
   for (int i = first; i < first + count; ++i) {
     const spot_ray& r = spot_rays[i];
     const int column = wavefront_cell(r.lattice_x, n), row = wavefront_cell(r.lattice_y, n);
     if (column < 0 || row < 0) continue;
+    ++written;
     const double v = wavefront_value(t, r);
     grid[a + row][column] = v;
     if (spot_half_pupil) grid[a + row][n - 1 - column] = v;
@@ -149,7 +154,7 @@ int fill_wavefront_grid(int w, int n, int kind, int a, double** grid, double& mi
   pv_out = (high - low) * t.waves;
   min_out = low;
   max_out = high;
-  const double inv = count > 0 ? 1.0 / count : 0.0;
+  const double inv = written > 0 ? 1.0 / written : 0.0;
   const double variance = s2 * inv - (s1 * inv) * (s1 * inv);
   rms_out = variance > 0 ? std::sqrt(variance) * t.waves : 0;
   return 0;

@@ -102,6 +102,16 @@ TEST_F(wavefront_grid_test, rays_outside_the_grid_reach_no_other_grid) {
     for (int j = 0; j < 4; ++j) EXPECT_EQ(g.m[i][j], i == 6 && j == 2 ? 0.4 : 1e20) << i << " " << j;
 }
 
+TEST_F(wavefront_grid_test, statistics_are_those_of_the_rays_the_grid_shows) {
+  // A ray of the lattice outside the grid (a rim line beyond its last row) counts neither in
+  // the mean nor in the RMS: the two shown values 0.2 and 0.4 lie 0.1 either side of 0.3.
+  store_rays({ray_at(1, 1, 0.4), ray_at(1, -1, 0.2), ray_at(1, 5, 9.0)}, false);
+  matrix g(4, 4);
+  const grid_result r = fill(g.m, 4, 0);
+  EXPECT_DOUBLE_EQ(r.pv, 0.2);
+  EXPECT_NEAR(r.rms, 0.1, 1e-12);
+}
+
 TEST_F(wavefront_grid_test, no_rays_leave_the_grid_and_an_empty_range) {
   store_rays({}, false);
   matrix g(4, 4);
