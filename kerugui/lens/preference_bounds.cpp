@@ -7,6 +7,7 @@
 #include "base/base.h"
 #include "lens/lens_constants.h"
 #include "lens/spot_ray_capacity.h"
+#include "lens/surface_array.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ constexpr bounded_preference bounded_preferences[] = {
     {pref_max_wavelengths, {1, 10000}},
     {pref_max_spd_rays, {1, max_spot_ray_capacity}},
     {pref_graphics_pen_width, {0, unbounded}},
-    {pref_matrix_sizes, {1, 16383}},
+    {pref_matrix_sizes, {1, largest_work_matrix}},
 };
 
 // Numbers as typed: whole numbers without a fraction or an exponent.
