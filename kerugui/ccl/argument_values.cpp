@@ -21,7 +21,6 @@ namespace {
 constexpr int status_char_argument = -22;
 constexpr int status_double_low = -31;
 constexpr int status_double_high = -32;
-constexpr int text_kind = 0x37;
 
 }  // namespace
 
@@ -113,7 +112,7 @@ int ccl_read_reference_argument(const ccl_arg_descriptor* d, char* buffer, ccl_v
   scalar = nullptr;
   text_in_buffer = false;
   const char* text = nullptr;
-  if (*ccl_pc == text_kind) {
+  if (*ccl_pc == ccl_pc_text_kind) {
     ++ccl_pc;
     const int length = amo_get_u16be(ccl_pc);
     const int preference = amo_get_u16be(ccl_pc + 2);

@@ -28,10 +28,6 @@ constexpr int status_unknown_name = -13;
 constexpr int status_value_of_command = -49;
 constexpr int status_cannot_default = -53;
 constexpr int status_after_call = -67;
-constexpr int text_kind = 0x37;
-constexpr int reference_lead = 127;
-constexpr int lead_prompt = 97;
-constexpr int lead_omitted = 96;
 
 struct callee {
   int id = -1;
@@ -81,8 +77,8 @@ void emit_text_constant(const std::string& text) {
     ccl_compile_fail(status_no_room);
     return;
   }
-  ccl_emit(reference_lead);
-  ccl_emit(text_kind);
+  ccl_emit(ccl_pc_reference);
+  ccl_emit(ccl_pc_text_kind);
   ccl_emit_be16(length + 1);
   ccl_emit(0);
   ccl_emit(0);
@@ -108,8 +104,8 @@ int compile_str_pref() {
   ccl_compile_advance();
   if (ccl_error != 0) return ccl_error;
   if (ccl_token_class != ccl_tok_close_paren) return ccl_compile_fail(status_syntax);
-  ccl_emit(reference_lead);
-  ccl_emit(text_kind);
+  ccl_emit(ccl_pc_reference);
+  ccl_emit(ccl_pc_text_kind);
   ccl_emit_be16(0);
   ccl_emit_be16(number);
   ccl_emit(ccl_pc_end_expression);
@@ -130,7 +126,7 @@ bool compile_reference(const ccl_arg_descriptor* d) {
   ccl_variable_ref v;
   if (!ccl_find_variable(ccl_token, ccl_compile_locals && !ccl_formula_mode, v)) return false;
   if (d && ((v.kind & 3) != (d->value_type & 3) || v.dims != descriptor_dims(*d))) return false;
-  ccl_emit(reference_lead);
+  ccl_emit(ccl_pc_reference);
   ccl_emit(v.kind);
   if (v.kind & (ccl_var_application | ccl_var_permanent)) ccl_emit_be16(v.index);
   else ccl_emit(v.index);
@@ -331,7 +327,7 @@ int compile_arguments(const callee& c, const std::string& call_name) {
     bool by_reference = word & 0x4000;
     ccl_descriptor_index = descriptor_index;
     if (mask & (1 << i)) {
-      ccl_emit(lead_omitted);
+      ccl_emit(ccl_pc_arg_omitted);
       continue;
     }
     if (need_separator && !list_has_ended(parenthesised, end_class)) {
@@ -360,7 +356,7 @@ int compile_arguments(const callee& c, const std::string& call_name) {
         ccl_error_subject = call_name;
         return ccl_compile_fail(status_cannot_default);
       }
-      ccl_emit(query ? lead_prompt : ccl_pc_end_expression);
+      ccl_emit(query ? ccl_pc_arg_prompt : ccl_pc_end_expression);
       if (ended) {
         if (ccl_token_class == ccl_tok_end && prompted_argument_count >= 0) ++prompted_argument_count;
         else if (ccl_token_class != ccl_tok_end) prompted_argument_count = -1;
@@ -490,7 +486,7 @@ int ccl_compile_call(bool value_wanted, bool increment_pending) {
   }
   if (increment_pending) return ccl_compile_fail(status_not_variable);
   const bool function = c.id & ccl_function_id;
-  ccl_emit((function ? 0x20 : 0x28) + c.type);
+  ccl_emit((function ? ccl_pc_function_call : ccl_pc_command_call) + c.type);
   ccl_emit_be16(function ? (c.id & 0x1FFF) : c.id);
   adjust_dialog_mode(c, value_wanted);
   if (!function && c.context != 0 && change_context(c.context) != 0) return ccl_error;

@@ -30,9 +30,6 @@ namespace {
 constexpr int status_bad_call = -2;
 constexpr int status_result_type = -15;
 constexpr int status_no_result = -16;
-constexpr int lead_omitted = 96;
-constexpr int lead_prompt = 97;
-constexpr int lead_reference = 127;
 
 bool command_hook_running = false;
 
@@ -141,7 +138,8 @@ int ccl_call_command(int n, ccl_operand& result) {
     const ccl_arg_descriptor* d = nullptr;
     if (index >= 2 && index < static_cast<int>(ccl_arg_descriptors.size())) {
       d = &ccl_arg_descriptors[index];
-      if ((settled & (1 << i)) && (lead == lead_prompt || lead == ccl_pc_end_expression)) lead = lead_omitted;
+      if ((settled & (1 << i)) && (lead == ccl_pc_arg_prompt || lead == ccl_pc_end_expression))
+        lead = ccl_pc_arg_omitted;
     }
     ccl_descriptor = d;
     if (ccl_value_top >= ccl_value_stack_size || ccl_string_top >= ccl_string_stack_size) {
@@ -153,8 +151,8 @@ int ccl_call_command(int n, ccl_operand& result) {
     args[i] = &v;
     nargs = ccl_nargs = i + 1;
     char* buffer = ccl_string_stack[ccl_string_top].data();
-    const bool is_expression =
-        lead != ccl_pc_end_expression && lead != lead_prompt && lead != lead_omitted && lead != lead_reference;
+    const bool is_expression = lead != ccl_pc_end_expression && lead != ccl_pc_arg_prompt &&
+                               lead != ccl_pc_arg_omitted && lead != ccl_pc_reference;
     if (!is_expression) ++ccl_string_top;
     int status = 0;
     bool text_in_buffer = true;
@@ -165,19 +163,19 @@ int ccl_call_command(int n, ccl_operand& result) {
       carried.clear();
       status = ccl_match_text_argument(d, text.c_str(), buffer, v);
       status = carry_over(status, d, i, count, settled, buffer, v, carried);
-    } else if (lead == ccl_pc_end_expression || lead == lead_prompt || lead == lead_omitted) {
+    } else if (lead == ccl_pc_end_expression || lead == ccl_pc_arg_prompt || lead == ccl_pc_arg_omitted) {
       ++ccl_pc;
       if (!d) {
         status = status_cancelled;
       } else {
-        if (lead != lead_omitted) status = ccl_load_descriptor_list(d);
+        if (lead != ccl_pc_arg_omitted) status = ccl_load_descriptor_list(d);
         if (status == 0) {
-          ccl_prompt_mode = lead == lead_prompt ? 1 : (lead == lead_omitted ? -1 : 0);
+          ccl_prompt_mode = lead == ccl_pc_arg_prompt ? 1 : (lead == ccl_pc_arg_omitted ? -1 : 0);
           status = ccl_obtain_argument(d, buffer, v);
         }
       }
       text_in_buffer = v.dim1 != 0;
-    } else if (lead == lead_reference) {
+    } else if (lead == ccl_pc_reference) {
       unsigned char* scalar = nullptr;
       status = ccl_read_reference_argument(d, buffer, v, scalar, text_in_buffer);
       if (status == 0 && scalar) references.emplace_back(i, scalar);
@@ -193,7 +191,7 @@ int ccl_call_command(int n, ccl_operand& result) {
       restore_tops();
       return status;
     }
-    if (lead != lead_omitted) settled |= ccl_given_mask;
+    if (lead != ccl_pc_arg_omitted) settled |= ccl_given_mask;
   }
 
   ccl_args = args.data();

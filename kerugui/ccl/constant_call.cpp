@@ -7,13 +7,6 @@
 
 namespace {
 
-// The argument leads the compiler writes (see the call compiler and the command call).
-constexpr unsigned char lead_omitted = 96;
-constexpr unsigned char lead_prompt = 97;
-constexpr unsigned char lead_reference = 127;
-constexpr unsigned char text_kind = 0x37;
-constexpr unsigned char command_call = 0x28;
-
 // Reads the code an argument at a time; every step checks that the bytes it takes are there.
 struct code_reader {
   const unsigned char* at;
@@ -30,7 +23,7 @@ struct code_reader {
   // preference's number would stand, then its characters. A string preference is a value the
   // run time looks up, not a text of the line.
   bool text_constant() {
-    if (!take(lead_reference) || !take(text_kind) || !has(4)) return false;
+    if (!take(ccl_pc_reference) || !take(ccl_pc_text_kind) || !has(4)) return false;
     const int length = amo_get_u16be(at);
     const int preference = amo_get_u16be(at + 2);
     at += 4;
@@ -54,9 +47,9 @@ struct code_reader {
     if (!has(1)) return false;
     switch (*at) {
       case ccl_pc_end_expression:
-      case lead_omitted: ++at; return true;
-      case lead_prompt: return false;
-      case lead_reference: return text_constant();
+      case ccl_pc_arg_omitted: ++at; return true;
+      case ccl_pc_arg_prompt: return false;
+      case ccl_pc_reference: return text_constant();
       default: return number();
     }
   }
@@ -68,7 +61,7 @@ int ccl_constant_command(const unsigned char* code, const unsigned char* end) {
   code_reader code_at{code, end};
   if (!code_at.take(ccl_st_expression) || !code_at.has(3)) return -1;
   // Commands only: the low bits are the result type, 0 for a command that gives none.
-  if (*code_at.at != command_call) return -1;
+  if (*code_at.at != ccl_pc_command_call) return -1;
   const int id = amo_get_u16be(code_at.at + 1);
   code_at.at += 3;
   if (id >= static_cast<int>(ccl_command_rows.size())) return -1;

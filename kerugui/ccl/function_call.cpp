@@ -19,10 +19,6 @@ namespace {
 
 constexpr int status_bad_call = -2;
 constexpr int status_no_code = -9;
-constexpr int lead_omitted = 96;
-constexpr int lead_prompt = 97;
-constexpr int lead_reference = 127;
-constexpr int text_kind = 0x37;
 
 bool function_hook_running = false;
 
@@ -73,7 +69,7 @@ unsigned char* local_from_record(const ccl_value& v, const unsigned char*& end) 
 // A reference entry (ccl_pc after the lead) made into the callee's local ending at end.
 int local_from_reference(const ccl_arg_descriptor* d, int caller_base, unsigned char*& storage,
                          const unsigned char*& end) {
-  if (*ccl_pc == text_kind) {
+  if (*ccl_pc == ccl_pc_text_kind) {
     const unsigned char* header = ccl_pc + 1;
     const int length = amo_get_u16be(header);
     if (length > 0) {
@@ -203,25 +199,26 @@ int ccl_call_function(int r, ccl_operand& result) {
       if (ccl_locals_used >= ccl_local_slot_count) return status_locals;
       if (!ccl_fits(ccl_pc, 1, ccl_code_end)) return ccl_status_bad_code;
       int lead = *ccl_pc;
-      if ((settled & (1 << i)) && (lead == lead_prompt || lead == ccl_pc_end_expression)) lead = lead_omitted;
+      if ((settled & (1 << i)) && (lead == ccl_pc_arg_prompt || lead == ccl_pc_end_expression))
+        lead = ccl_pc_arg_omitted;
       unsigned char* storage = nullptr;
       const unsigned char* end = nullptr;
       int status = 0;
-      if (lead == lead_omitted || lead == lead_prompt || lead == ccl_pc_end_expression) {
+      if (lead == ccl_pc_arg_omitted || lead == ccl_pc_arg_prompt || lead == ccl_pc_end_expression) {
         ++ccl_pc;
-        ccl_prompt_mode = lead == lead_omitted ? -1 : (lead == lead_prompt ? 1 : 0);
-        if (lead != lead_omitted) status = ccl_load_descriptor_list(d);
+        ccl_prompt_mode = lead == ccl_pc_arg_omitted ? -1 : (lead == ccl_pc_arg_prompt ? 1 : 0);
+        if (lead != ccl_pc_arg_omitted) status = ccl_load_descriptor_list(d);
         std::array<char, ccl_string_buffer_size> buffer{};
         ccl_value& scratch = ccl_scratch_args[0];
         scratch = ccl_value{};
         if (status == 0) status = ccl_obtain_argument(d, buffer.data(), scratch);
-        if (status == 0 && lead != lead_omitted) settled |= ccl_given_mask;
+        if (status == 0 && lead != ccl_pc_arg_omitted) settled |= ccl_given_mask;
         if (status == 0) {
           storage = local_from_record(scratch, end);
           if (!storage) status = status_locals;
         }
         --ccl_pc;
-      } else if (lead == lead_reference) {
+      } else if (lead == ccl_pc_reference) {
         ++ccl_pc;
         status = local_from_reference(d, caller_base, storage, end);
         --ccl_pc;

@@ -35,6 +35,15 @@ constexpr unsigned char ccl_pc_pre_decrement = 64;
 constexpr unsigned char ccl_pc_post_increment = 67;
 constexpr unsigned char ccl_pc_post_decrement = 66;
 
+// Bytes of calls: the call's lead (plus its result type) and the lead of each argument; a
+// reference to a variable, or a text written in the line, follows its lead with its kind.
+constexpr unsigned char ccl_pc_function_call = 0x20;
+constexpr unsigned char ccl_pc_command_call = 0x28;
+constexpr unsigned char ccl_pc_arg_omitted = 96;
+constexpr unsigned char ccl_pc_arg_prompt = 97;
+constexpr unsigned char ccl_pc_reference = 127;
+constexpr unsigned char ccl_pc_text_kind = 0x37;
+
 // Variable flags: bits 0-1 type, bit 2 subscripted, bit 3 application, bit 4 permanent.
 constexpr unsigned char ccl_var_subscripted = 0x04;
 constexpr unsigned char ccl_var_application = 0x08;

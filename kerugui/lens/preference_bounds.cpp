@@ -3,16 +3,23 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "base/base.h"
 #include "lens/lens_constants.h"
 #include "lens/spot_ray_capacity.h"
+#include "lens/surface_array.h"
 
 namespace {
 
 constexpr double unbounded = std::numeric_limits<double>::infinity();
 constexpr int msg_outside_bounds = -3903;
 constexpr int msg_below_bound = -3902;
+
+struct pref_bounds {
+  double lowest;
+  double highest;  // infinity: no upper bound
+};
 
 struct bounded_preference {
   int index;
@@ -31,7 +38,7 @@ constexpr bounded_preference bounded_preferences[] = {
     {pref_max_wavelengths, {1, 10000}},
     {pref_max_spd_rays, {1, max_spot_ray_capacity}},
     {pref_graphics_pen_width, {0, unbounded}},
-    {pref_matrix_sizes, {1, 16383}},
+    {pref_matrix_sizes, {1, largest_work_matrix}},
 };
 
 // Numbers as typed: whole numbers without a fraction or an exponent.
@@ -43,13 +50,14 @@ std::string shortest_text(double value) {
   return std::string(text, written.ptr);
 }
 
-}  // namespace
-
+// The bounds of a numeric preference; none for one without bounds.
 std::optional<pref_bounds> pref_value_bounds(int index) {
   for (const bounded_preference& b : bounded_preferences)
     if (b.index == index) return b.bounds;
   return std::nullopt;
 }
+
+}  // namespace
 
 bool pref_value_allowed(int index, double value) {
   const std::optional<pref_bounds> bounds = pref_value_bounds(index);

@@ -3,16 +3,7 @@
 // refused outside, and the INI file at start, where the default takes its place.
 #pragma once
 
-#include <optional>
 #include <string>
-
-struct pref_bounds {
-  double lowest;
-  double highest;  // infinity: no upper bound
-};
-
-// The bounds of a numeric preference; none for one without bounds.
-std::optional<pref_bounds> pref_value_bounds(int index);
 
 // Whether value lies within the preference's bounds (always, for one without).
 bool pref_value_allowed(int index, double value);

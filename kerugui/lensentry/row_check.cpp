@@ -17,9 +17,22 @@ bool no_statement(const unsigned char* code, const unsigned char* end) {
   return end - code == 1 && *code == ccl_st_end;
 }
 
-bool lens_row_code(const unsigned char* code, const unsigned char* end) {
-  return no_statement(code, end) || lens_row_command(ccl_constant_command(code, end));
+constexpr int not_a_lens_row = -2;
+
+// What a lens row may do, decided from its code: the lens-row command it calls, -1 for code
+// that does nothing, not_a_lens_row for anything else.
+int lens_row_call(const unsigned char* code, const unsigned char* end) {
+  if (no_statement(code, end)) return -1;
+  const int command = ccl_constant_command(code, end);
+  return lens_row_command(command) ? command : not_a_lens_row;
 }
+
+bool lens_row_code(const unsigned char* code, const unsigned char* end) {
+  return lens_row_call(code, end) != not_a_lens_row;
+}
+
+// The compiler would read a row holding a NUL only up to there.
+bool holds_nul(const std::string& row) { return row.find('\0') != std::string::npos; }
 
 }  // namespace
 
@@ -58,18 +71,15 @@ bool next_surface_row(const lens_row_reading& row) {
 }
 
 lens_row_reading read_lens_row(const std::string& row) {
-  if (row.find('\0') != std::string::npos) return {ccl_status_refused};
+  if (holds_nul(row)) return {ccl_status_refused};
   std::vector<unsigned char> code;
   if (const int status = ccl_compile_only(row.c_str(), code); status != 0) return {status};
-  const unsigned char* begin = code.data();
-  const unsigned char* end = begin + code.size();
-  if (no_statement(begin, end)) return {};
-  const int command = ccl_constant_command(begin, end);
-  if (!lens_row_command(command)) return {ccl_status_refused};
+  const int command = lens_row_call(code.data(), code.data() + code.size());
+  if (command == not_a_lens_row) return {ccl_status_refused};
   return {0, command};
 }
 
 int run_lens_row(const std::string& row) {
-  if (row.find('\0') != std::string::npos) return ccl_status_refused;
+  if (holds_nul(row)) return ccl_status_refused;
   return ccl_execute_string(row.c_str(), 0, lens_row_code);
 }

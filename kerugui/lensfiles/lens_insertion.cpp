@@ -46,11 +46,6 @@ bool condition_line(const std::string& line) {
 
 constexpr int msg_no_insertion_surface = -3785;
 
-int too_many_surfaces(lens_refusal& why) {
-  why = [] { sink::msg_format(msg_surface_capacity, pref_int(pref_max_surfaces)); };
-  return status_prepared;
-}
-
 }  // namespace
 
 int filter_inserted_lens_line(const std::string& line, int first_surface, lens_refusal& why) {
@@ -63,7 +58,7 @@ int filter_inserted_lens_line(const std::string& line, int first_surface, lens_r
       why = [] { sink::msg_format(msg_not_lens_file, {}); };
       return status_prepared;
     }
-    if (image_surface + count > pref_int(pref_max_surfaces)) return too_many_surfaces(why);
+    if (image_surface + count > pref_int(pref_max_surfaces)) return refuse_surface_capacity(why);
     if (save_restore_wavelengths(0) != 0) {
       why = [] { sink::msg_format(status_no_room, {}); };
       return status_prepared;
@@ -75,7 +70,7 @@ int filter_inserted_lens_line(const std::string& line, int first_surface, lens_r
     inserting_surfaces = true;
   }
   if (begins_nocase(line, "GTO") || begins_nocase(line, "NXT")) {
-    if (image_surface >= pref_int(pref_max_surfaces)) return too_many_surfaces(why);
+    if (image_surface >= pref_int(pref_max_surfaces)) return refuse_surface_capacity(why);
     insert_surface(++current_surface);
     if (group_entry_kind != 0 && group_entry_pending) {
       surface_at(current_surface).group_kind = static_cast<byte_t>(group_entry_kind);

@@ -183,6 +183,11 @@ int check_sums(const std::optional<std::array<int, 3>>& header, const file_progr
 
 }  // namespace
 
+int refuse_surface_capacity(lens_refusal& why) {
+  why = [] { sink::msg_format(msg_surface_capacity, pref_int(pref_max_surfaces)); };
+  return status_prepared;
+}
+
 int read_lens_lines(const lens_row_target& target, std::string* comment, double& announced_efl, lens_refusal& why) {
   std::string line;
   bool too_long = false;
@@ -217,10 +222,7 @@ int read_lens_lines(const lens_row_target& target, std::string* comment, double&
         begins(line, "RST NEW") || begins(line, "SDS NEW") || begins(line, "OPE NEW") || begins(line, "VAR NEW");
     if (lens_row) {
       const std::optional<long> count = announced_surfaces(line);
-      if (count.value_or(0) > pref_int(pref_max_surfaces)) {
-        why = [] { sink::msg_format(msg_surface_capacity, pref_int(pref_max_surfaces)); };
-        return status_prepared;
-      }
+      if (count.value_or(0) > pref_int(pref_max_surfaces)) return refuse_surface_capacity(why);
       file = {.lens_started = true, .announced = count, .sums = file.sums, .summed = file.summed};
       const auto tail = len_new_tail(line);
       announced_efl = tail ? tail->efl : 0;
@@ -285,10 +287,8 @@ namespace {
 // refuses the file, as a LEN NEW row with too many surfaces does: cut to what the lens
 // holds, it would be another lens.
 int open_row(const std::string& line, const lens_row_reading& row, lens_refusal& why) {
-  if (next_surface_row(row) && current_surface >= image_surface && image_surface >= pref_int(pref_max_surfaces)) {
-    why = [] { sink::msg_format(msg_surface_capacity, pref_int(pref_max_surfaces)); };
-    return status_prepared;
-  }
+  if (next_surface_row(row) && current_surface >= image_surface && image_surface >= pref_int(pref_max_surfaces))
+    return refuse_surface_capacity(why);
   return run_lens_row(entry_text(line));
 }
 

@@ -15,6 +15,8 @@ extern int lens_read_failed_lines;
 // Why a file is refused, said once the lens is back: putting it back runs rows, whose own
 // reports would take the place of a message prepared earlier.
 using lens_refusal = std::function<void()>;
+// The file holds more surfaces than the lens has room for: why says so; status_prepared.
+int refuse_surface_capacity(lens_refusal& why);
 
 // What an entry does with the rows of a file that passed the checks.
 struct lens_row_target {

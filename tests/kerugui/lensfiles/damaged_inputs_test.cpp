@@ -214,7 +214,9 @@ TEST_F(damaged_inputs, CatalogRecordsAreRefusedOrInsertedWhole) {
       for (std::size_t s = 0; s < expected.size(); ++s) {
         const surface_record& r = surface(1 + static_cast<int>(s));
         EXPECT_EQ(r.CV, expected[s].cv) << "record " << k << " surface " << s << ":\n" << d.text;
-        if (s + 1 < expected.size()) EXPECT_EQ(r.TH, expected[s].th) << "record " << k << ":\n" << d.text;
+        if (s + 1 < expected.size()) {
+          EXPECT_EQ(r.TH, expected[s].th) << "record " << k << ":\n" << d.text;
+        }
         EXPECT_EQ(upper(r.glass_name).rfind(upper(expected[s].glass), 0), 0u) << "record " << k << ":\n" << d.text;
       }
       EXPECT_EQ(image_surface, 3 + static_cast<int>(expected.size())) << "record " << k << ":\n" << d.text;
@@ -260,9 +262,11 @@ TEST_F(damaged_inputs, TableFilesAreRefusedOrReadWhole) {
     for (const cdb_column& c : cdb.table.columns) header_lines += !c.choices.empty();
     EXPECT_EQ(static_cast<std::size_t>(cdb.table.row_count()), std::max<std::size_t>(lines - header_lines, 1))
         << d.text;
-    if (d.cut && lines > header_lines)
-      for (int r = 0; r < cdb.table.row_count(); ++r)
+    if (d.cut && lines > header_lines) {
+      for (int r = 0; r < cdb.table.row_count(); ++r) {
         EXPECT_EQ(cdb_row_line(cdb.table, r), whole_rows[std::size_t(r)]) << "cut and taken:\n" << d.text;
+      }
+    }
   }
   EXPECT_GT(refused, 0);
   EXPECT_GT(taken, 0);
