@@ -41,28 +41,27 @@ std::string clipboard_surface_text() {
 
 constexpr int msg_paste_not_rows = -3788;
 
-// Pasted text is data, not a script: a command that the compiler does not read as one lens
-// row with written-out values refuses the whole paste before any of it runs.
-int refuse_foreign_commands(const std::vector<std::string>& segments) {
+// Runs the pasted commands after the surface before row first; the lens's wavelengths stay
+// as they were. The status is that of the last command run. Pasted text is data, not a
+// script: a command that the compiler does not read as one lens row with written-out values
+// refuses the whole paste before any of it runs, and a new surface is a row the compiler
+// reads as NXT, as a file's is.
+int run_pasted(const std::vector<std::string>& segments, int first) {
+  std::vector<lens_row_reading> rows;
   for (const std::string& segment : segments) {
-    if (!read_lens_row(segment).refused()) continue;
+    rows.push_back(read_lens_row(segment));
+    if (!rows.back().refused()) continue;
     sink::msg_format(msg_paste_not_rows, segment);
     return status_prepared;
   }
-  return 0;
-}
-
-// Runs the pasted commands after the surface before row first; the lens's wavelengths stay
-// as they were. The status is that of the last command run.
-int run_pasted(const std::vector<std::string>& segments, int first) {
-  if (const int refused = refuse_foreign_commands(segments)) return refused;
   ccl_flag_set(flag_setup_suspended);
   const std::vector<wavelength_entry> wavelengths(wavelength_table, wavelength_table + num_wavelengths);
   go_to_surface(first - 1);
   insertion_base_surface = current_surface;
   int status = 0;
-  for (const std::string& segment : segments) {
-    if (segment.compare(0, 3, "NXT") == 0) {
+  for (std::size_t k = 0; k < segments.size(); ++k) {
+    const std::string& segment = segments[k];
+    if (next_surface_row(rows[k])) {
       const int limit = pref_int(pref_max_surfaces);
       if (limit <= image_surface) {
         sink::msg_box(msg_surface_capacity, {limit});

@@ -46,9 +46,17 @@ bool condition_line(const std::string& line) {
 
 constexpr int msg_no_insertion_surface = -3785;
 
-}  // namespace
+// A row that starts a new surface: NXT as the compiler reads it (as open reads it), or the
+// GTO surface line of insertion files.
+bool surface_line(const std::string& line, const lens_row_reading& row) {
+  return next_surface_row(row) || begins_nocase(line, "GTO");
+}
 
-int filter_inserted_lens_line(const std::string& line, int first_surface, lens_refusal& why) {
+// One line of the inserted file, checked by the reader before: 0; status_prepared with why
+// set (no surface count, the lens full, no memory); or the line's status. first_surface is
+// the number the first inserted surface gets.
+int filter_inserted_lens_line(const std::string& line, const lens_row_reading& row, int first_surface,
+                              lens_refusal& why) {
   int status = 0;
   if (begins_nocase(line, "LEN NEW")) {
     inserting_surfaces = false;
@@ -65,11 +73,11 @@ int filter_inserted_lens_line(const std::string& line, int first_surface, lens_r
     }
   }
   if (!inserting_surfaces) {
-    if (!begins_nocase(line, "GTO  1") && !begins_nocase(line, "NXT")) return status;
+    if (!begins_nocase(line, "GTO  1") && !next_surface_row(row)) return status;
     current_surface = first_surface - 1;
     inserting_surfaces = true;
   }
-  if (begins_nocase(line, "GTO") || begins_nocase(line, "NXT")) {
+  if (surface_line(line, row)) {
     if (image_surface >= pref_int(pref_max_surfaces)) return refuse_surface_capacity(why);
     insert_surface(++current_surface);
     if (group_entry_kind != 0 && group_entry_pending) {
@@ -89,8 +97,6 @@ int filter_inserted_lens_line(const std::string& line, int first_surface, lens_r
   if (condition_line(line)) return 0;
   return run_lens_row(line);
 }
-
-namespace {
 
 // The lens file on the lens input inserted with its first surface numbered first, through
 // the checks of the reader: a file the reader refuses, or a row that fails, inserts nothing
@@ -117,8 +123,8 @@ int insert_open_lens(int first, bool end_entry) {
   ccl_prompt_function = [](const char*, const char*, std::string&, int) { return status_cancelled; };
   inserting_surfaces = false;
   const lens_row_target insertion{
-      .run = [first](const std::string& line, const lens_row_reading&,
-                     lens_refusal& why) { return filter_inserted_lens_line(line, first, why); },
+      .run = [first](const std::string& line, const lens_row_reading& row,
+                     lens_refusal& why) { return filter_inserted_lens_line(line, row, first, why); },
       .failure_refuses = true,
       // The file's image surface is gone at its END row: every other surface is in the lens.
       .surfaces = [surfaces_before] { return image_surface - surfaces_before + 1; }};

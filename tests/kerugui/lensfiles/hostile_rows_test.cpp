@@ -151,6 +151,47 @@ TEST_F(hostile_rows, EveryEntryRefusesWhatIsNoLensRow) {
   }
 }
 
+// A new surface is the row the compiler reads as NXT, at every entry alike: a NXT with a
+// blank before it or in small letters makes one wherever it is read, and a row that only
+// begins with the letters (NXTRD 20) makes none and refuses the file.
+TEST_F(hostile_rows, EveryEntryTakesTheCompilersNewSurface) {
+  int argc = 1;
+  char name[] = "lensfiles_tests";
+  char* argv[] = {name, nullptr};
+  const platform::Application application(argc, argv);
+  const auto file = [](const std::string& row) {
+    return "// KERU 22.2.0.1 0 0 0\nLEN NEW \"ins\" 0 3\nNXT\nRD 10.0\n" + row + "\nRD 20.0\nNXT\nEND  3\n";
+  };
+  const auto base = [this] {
+    type({"LEN NEW \"base\"", "NXT", "RD 40", "NXT", "RD 50", "NXT", "END"});
+    set_pref_string(pref_lens_file, "/somewhere/base.len");
+  };
+  // The radii from surface 1 to the last before the image.
+  const auto radii = [] {
+    std::vector<double> out;
+    for (int s = 1; s < image_surface; ++s) out.push_back(surface(s).CV != 0 ? 1 / surface(s).CV : 0);
+    return out;
+  };
+  for (const std::string row : {" NXT", "nxt"}) {
+    SCOPED_TRACE(row);
+    ASSERT_EQ(open_file(*this, file(row)), 0) << recorded_output;
+    EXPECT_EQ(radii(), (std::vector<double>{10, 20}));
+    base();
+    ASSERT_EQ(insert_file(*this, file(row)), 0) << recorded_output;
+    EXPECT_EQ(radii(), (std::vector<double>{10, 20, 40, 50}));
+    // The paste's NXT and the row each make a surface before surface 1.
+    base();
+    paste(*this, row + ";RD 20");
+    EXPECT_EQ(radii().size(), 4u);
+  }
+  base();
+  const std::string before = lens_text();
+  EXPECT_NE(open_file(*this, file("NXTRD 20.0")), 0);
+  base();
+  EXPECT_NE(insert_file(*this, file("NXTRD 20.0")), 0);
+  EXPECT_EQ(lens_text(), before);
+}
+
 // What the compiler reads as data is data: a quoted text with semicolons and escaped quotes,
 // a comment. Such rows are taken, and nothing of what they spell runs.
 TEST_F(hostile_rows, TextsThatOnlyLookLikeCallsAreTaken) {
