@@ -59,15 +59,19 @@ std::string list_item_name(int list, int n) {
   return n >= 0 && n < ccl_list_count && ccl_list[n].name ? ccl_list[n].name : "";
 }
 
+// A value the program cannot work with is refused when typed, by every command that sets
+// it, not found at the next start.
+int refuse_typed_value(int index, double value) {
+  return refuse_pref_value(index, list_item_name(list_preference_names, index), value);
+}
+
 int pref_cmd_set() {
   if (!valid_index(argument_int(0))) return status_set_refused;
   const element e = chosen_element();
   const byte_t kind = pref_descriptors[e.index].kind;
-  // A value the program cannot work with is refused here, not found at the next start.
   if (kind == pref_kind_real || kind == pref_kind_int) {
     const double value = kind == pref_kind_real ? argument_double(4) : argument_int(5);
-    if (const int refused = refuse_pref_value(e.index, list_item_name(list_preference_names, e.index), value))
-      return refused;
+    if (const int refused = refuse_typed_value(e.index, value)) return refused;
   }
   int status = 0;
   if (pref_is_switch(e.index)) status = set_switch(e.index, argument_int(7));
@@ -124,6 +128,7 @@ int pref_cmd_bool() {
 }
 
 int pref_cmd_graphics() {
+  if (const int refused = refuse_typed_value(pref_ray_arrow_length, argument_double(6))) return refused;
   constexpr int switches[] = {pref_graphics_autoclear, pref_graphics_white_bkgnd,     pref_graphics_labels,
                               pref_graphics_axes,      pref_graphics_black_and_white, pref_draw_ray_arrows};
   for (int k = 0; k < 6; ++k) {
