@@ -161,9 +161,8 @@ int modal_interaction_loop(const std::string& prompt, std::string* answer, const
       // Without a default the row the list offers stands in the command line as one: Enter
       // and OK take it as they take a default.
       const std::string offered = default_answer ? default_answer : command_line_text(nullptr, nullptr);
-      result =
-          typed_answer(prompt, answer != nullptr, offered.empty() ? nullptr : offered.c_str(), empty_allowed,
-                       whole_line, given);
+      result = typed_answer(prompt, answer != nullptr, offered.empty() ? nullptr : offered.c_str(), empty_allowed,
+                            whole_line, given);
       show_choice_list(0);
       break;
     }
