@@ -298,8 +298,9 @@ QWidget* make_widget(Window w, const ControlSpec& spec, QWidget* parent) {
       // The frame's top line runs through the middle of the caption, so that the rows a
       // layout places a little below the caption stand inside the frame, not on its line.
       auto* g = new QGroupBox(text, parent);
-      g->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
-                                      "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
+      g->setStyleSheet(
+          QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
+                         "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
       return g;
     }
     case ControlKind::edit:

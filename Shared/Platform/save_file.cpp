@@ -17,8 +17,7 @@ namespace {
 
 // As many links as the system itself follows in one path.
 constexpr int most_link_hops = 40;
-// The name of a save's temporary file beside the file it replaces; mkostemp fills the X.
-constexpr const char* temporary_infix = ".keru-save-";
+// The letters or digits mkostemp puts at the end of a save's temporary name.
 constexpr std::size_t temporary_suffix_length = 6;
 // New temporary names tried while a clean-up of another save takes the ones made.
 constexpr int most_temporary_tries = 8;
@@ -69,10 +68,12 @@ bool sync_folder(const std::string& folder) {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Whether a name is one that a save of target_name makes: "." target_name ".keru-save-" and
-// the six letters or digits of mkostemp.
-bool temporary_of(const char* entry, const std::string& target_name) {
-  const std::string prefix = "." + target_name + temporary_infix;
+// How the names of a save's temporary files beside the file named target_name begin.
+std::string temporary_prefix(const std::string& target_name) { return "." + target_name + ".keru-save-"; }
+
+// Whether a name is one that a save makes: the prefix and the six letters or digits of
+// mkostemp.
+bool temporary_of(const char* entry, const std::string& prefix) {
   const std::size_t length = std::strlen(entry);
   if (length != prefix.size() + temporary_suffix_length || std::strncmp(entry, prefix.c_str(), prefix.size()) != 0)
     return false;
@@ -85,11 +86,11 @@ bool temporary_of(const char* entry, const std::string& target_name) {
 // killed holds none any more (the system drops the locks of an ended process). So a
 // temporary file of the same target that can be locked is left over from a save that will
 // never finish, and goes; one that cannot be locked belongs to a save running now.
-void remove_stale_temporaries(const std::string& folder, const std::string& target_name) {
+void remove_stale_temporaries(const std::string& folder, const std::string& prefix) {
   DIR* listing = opendir(folder.c_str());
   if (!listing) return;
   while (const dirent* entry = readdir(listing)) {
-    if (!temporary_of(entry->d_name, target_name)) continue;
+    if (!temporary_of(entry->d_name, prefix)) continue;
     const std::string path = folder + "/" + entry->d_name;
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
@@ -147,10 +148,10 @@ FileSave::FileSave(const std::string& path) {
   } else {
     mode_ = new_file_mode();
   }
-  remove_stale_temporaries(folder_of(target_), name_of(target_));
-  const int fd = make_locked_temporary(
-      folder_of(target_) + "/." + name_of(target_) + temporary_infix + std::string(temporary_suffix_length, 'X'),
-      temporary_);
+  const std::string folder = folder_of(target_);
+  const std::string prefix = temporary_prefix(name_of(target_));
+  remove_stale_temporaries(folder, prefix);
+  const int fd = make_locked_temporary(folder + "/" + prefix + std::string(temporary_suffix_length, 'X'), temporary_);
   if (fd < 0) {
     const int reason = errno;
     temporary_.clear();

@@ -37,18 +37,22 @@ std::vector<layout_column> equal_columns(int width, std::initializer_list<std::s
 
 const std::vector<const column_layout*>& column_layouts() { return registry(); }
 
-void print_column_headings(const column_layout& layout, int first, int count) {
-  const auto print_part = [](const heading_part& part, int argument) {
-    if (part.blanks > 0) sink::print_blanks(part.blanks);
-    if (part.message != 0) sink::msg_print(part.message, {argument});
-    if (part.line_end) sink::print_newline();
-  };
+void for_each_heading_part(const column_layout& layout, int first, int count,
+                           const std::function<void(const heading_part&, int argument)>& visit) {
   for (std::size_t k = 0; k < layout.heading.size(); ++k) {
     const heading_part& part = layout.heading[k];
     if (layout.repeated > 0 && k + 1 == layout.heading.size()) {
-      for (int item = first; item < first + count; ++item) print_part(part, item + 1);
+      for (int item = first; item < first + count; ++item) visit(part, item + 1);
     } else {
-      print_part(part, part.argument);
+      visit(part, part.argument);
     }
   }
+}
+
+void print_column_headings(const column_layout& layout, int first, int count) {
+  for_each_heading_part(layout, first, count, [](const heading_part& part, int argument) {
+    if (part.blanks > 0) sink::print_blanks(part.blanks);
+    if (part.message != 0) sink::msg_print(part.message, {argument});
+    if (part.line_end) sink::print_newline();
+  });
 }

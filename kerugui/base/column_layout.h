@@ -5,6 +5,7 @@
 // holds the heading rows of the sessions, and the rows under them, to it: each cell inside
 // one column, each column under a heading of its own.
 
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -62,7 +63,11 @@ class column_layout {
 // Every layout of the program, in the order they were made.
 const std::vector<const column_layout*>& column_layouts();
 
-// Prints the heading's pieces; the caller ends the last line (as a sheet ends its own). A
-// layout of repeated columns prints its last part for `count` items from item `first` on
-// (counted from 0).
+// The heading's pieces in their order, each with the number it shows: a layout of repeated
+// columns gives its last part for `count` items from item `first` on (counted from 0), each
+// with its item's number counted from 1.
+void for_each_heading_part(const column_layout& layout, int first, int count,
+                           const std::function<void(const heading_part&, int argument)>& visit);
+
+// Prints the heading's pieces; the caller ends the last line (as a sheet ends its own).
 void print_column_headings(const column_layout& layout, int first = 0, int count = 1);

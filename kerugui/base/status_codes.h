@@ -3,20 +3,20 @@
 // the message the caller shows; a number only one file uses stays in that file.
 
 // Results every subsystem returns.
-constexpr int status_cancelled = -9999;     // cancelled, or failed with nothing more to show
-constexpr int status_prepared = -9998;      // the message text is already formatted; the caller shows it as it is
-constexpr int status_no_room = -10;         // out of memory, or a store of fixed size is full
-constexpr int status_too_deep = -5;         // calls nested too deeply
-constexpr int msg_cannot_open_file = -7;    // a file cannot be opened (the path is the subject)
-constexpr int msg_cannot_read_file = -8;    // a file is short or damaged (the path is the subject)
-constexpr int msg_cannot_write_file = -92;  // a file cannot be written
+constexpr int status_cancelled = -9999;      // cancelled, or failed with nothing more to show
+constexpr int status_prepared = -9998;       // the message text is already formatted; the caller shows it as it is
+constexpr int status_no_room = -10;          // out of memory, or a store of fixed size is full
+constexpr int status_too_deep = -5;          // calls nested too deeply
+constexpr int msg_cannot_open_file = -7;     // a file cannot be opened (the path is the subject)
+constexpr int msg_cannot_read_file = -8;     // a file is short or damaged (the path is the subject)
+constexpr int msg_cannot_write_file = -92;   // a file cannot be written
 constexpr int msg_not_regular_file = -3760;  // a file named is a FIFO, device or folder: never read
-constexpr int status_text_too_long = -30;   // a text is longer than its limit
-constexpr int status_no_fit = -17;          // a text result would not fit
-constexpr int status_below_limit = -20;     // an integer argument is below its lower limit
-constexpr int status_above_limit = -48;     // an integer argument is above its upper limit
-constexpr int status_cannot_delete = -214;  // a file cannot be removed
-constexpr int msg_array_too_short = -261;   // an array argument has fewer elements than the count
+constexpr int status_text_too_long = -30;    // a text is longer than its limit
+constexpr int status_no_fit = -17;           // a text result would not fit
+constexpr int status_below_limit = -20;      // an integer argument is below its lower limit
+constexpr int status_above_limit = -48;      // an integer argument is above its upper limit
+constexpr int status_cannot_delete = -214;   // a file cannot be removed
+constexpr int msg_array_too_short = -261;    // an array argument has fewer elements than the count
 
 // Texts of buttons and dialogs.
 constexpr int message_cancel = -39;                  // the Cancel button

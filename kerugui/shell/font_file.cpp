@@ -122,9 +122,3 @@ int read_fonts_file(const std::string& path, std::string& bytes) {
   if (bytes.size() > largest_file) bytes.clear();
   return 0;
 }
-
-std::optional<platform::FontSpec> read_font_of_role(const std::string& path, const char* role) {
-  std::string bytes;
-  if (read_fonts_file(path, bytes) != 0) return std::nullopt;
-  return find_font_record(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), role);
-}

@@ -41,5 +41,3 @@ std::optional<platform::FontSpec> find_font_record(const unsigned char* data, st
 // The fonts file's bytes (none when it is far larger than any fonts file): 0, or the
 // message that refuses the file (msg_not_regular_file for a FIFO or a device).
 int read_fonts_file(const std::string& path, std::string& bytes);
-// The same over the fonts file; nothing when it cannot be read.
-std::optional<platform::FontSpec> read_font_of_role(const std::string& path, const char* role);

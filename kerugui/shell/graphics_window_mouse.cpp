@@ -279,9 +279,7 @@ bool is_button(std::uint32_t code) {
 
 // The next message of the capture: the session's waiting clicks first, then the queue.
 // False when the input has ended.
-bool next_capture_message(platform::Message& m) {
-  return take_clicked_message(m) || platform::get_message(m);
-}
+bool next_capture_message(platform::Message& m) { return take_clicked_message(m) || platform::get_message(m); }
 
 }  // namespace
 

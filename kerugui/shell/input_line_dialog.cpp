@@ -68,14 +68,19 @@ bool input_box_wanted() {
 
 bool input_box_at_cell() { return input_box_wanted() && gfx_menu_window <= 0 && !text_menu_active; }
 
-std::string trim_input_line(const std::string& line) {
-  std::size_t first = 0;
-  while (first < line.size() && static_cast<unsigned char>(line[first]) < 33) ++first;
-  if (first < line.size() && line[first] == '"') ++first;
-  std::size_t end = line.size();
+std::string trim_blanks(const std::string& line) {
+  std::size_t first = 0, end = line.size();
+  while (first < end && static_cast<unsigned char>(line[first]) < 33) ++first;
   while (end > first && static_cast<unsigned char>(line[end - 1]) < 33) --end;
-  if (end > first && line[end - 1] == '"' && !(end - first >= 2 && line[end - 2] == '\\')) --end;
   return line.substr(first, end - first);
+}
+
+std::string trim_input_line(const std::string& line) {
+  const std::string text = trim_blanks(line);
+  const std::size_t first = !text.empty() && text.front() == '"' ? 1 : 0;
+  std::size_t end = text.size();
+  if (end > first && text[end - 1] == '"' && !(end - first >= 2 && text[end - 2] == '\\')) --end;
+  return text.substr(first, end - first);
 }
 
 bool input_line_dialog(const std::string& prompt, const std::string& shown, std::string& answer) {

@@ -15,17 +15,11 @@ std::string formatted(const heading_part& part, int argument) {
   return text;
 }
 
-// The heading with `count` items of a layout of repeated columns.
+// The heading with `count` items of a layout of repeated columns, as it is printed.
 std::string heading_text(const column_layout& layout, int count) {
   std::string text;
-  for (std::size_t k = 0; k < layout.heading.size(); ++k) {
-    const heading_part& part = layout.heading[k];
-    if (layout.repeated > 0 && k + 1 == layout.heading.size()) {
-      for (int item = 1; item <= count; ++item) text += formatted(part, item);
-    } else {
-      text += formatted(part, part.argument);
-    }
-  }
+  for_each_heading_part(layout, 0, count,
+                        [&text](const heading_part& part, int argument) { text += formatted(part, argument); });
   return text;
 }
 

@@ -66,14 +66,6 @@ int wait_for_line(std::string& typed) {
   }
 }
 
-// A typed line without the blanks and control characters around it.
-std::string trim_blanks(const std::string& line) {
-  std::size_t first = 0, end = line.size();
-  while (first < end && static_cast<unsigned char>(line[first]) < 33) ++first;
-  while (end > first && static_cast<unsigned char>(line[end - 1]) < 33) --end;
-  return line.substr(first, end - first);
-}
-
 // The answer typed into the command line, the list window (when shown) stepping it:
 // 0 with the trimmed answer in given, or status_cancelled.
 int typed_answer(const std::string& prompt, bool answer_wanted, const char* default_answer, bool empty_allowed,
@@ -169,9 +161,8 @@ int modal_interaction_loop(const std::string& prompt, std::string* answer, const
       // Without a default the row the list offers stands in the command line as one: Enter
       // and OK take it as they take a default.
       const std::string offered = default_answer ? default_answer : command_line_text(nullptr, nullptr);
-      result =
-          typed_answer(prompt, answer != nullptr, offered.empty() ? nullptr : offered.c_str(), empty_allowed,
-                       whole_line, given);
+      result = typed_answer(prompt, answer != nullptr, offered.empty() ? nullptr : offered.c_str(), empty_allowed,
+                            whole_line, given);
       show_choice_list(0);
       break;
     }

@@ -88,6 +88,11 @@ def start_xvfb():
     return server, ":" + number.decode().strip()
 
 
+def run_request(line):
+    """The request that runs a line as a typed one."""
+    return '[Run("' + line.replace('"', '""') + '")]'
+
+
 class Program:
     """The running program: its standard output read as it comes, its socket to talk to."""
 
@@ -119,20 +124,31 @@ class Program:
                     sys.exit("nobody listens at the program's socket")
                 time.sleep(0.05)
 
-    def ask(self, verb, payload):
+    def exchange(self, verb, payload):
+        """The program's answer to a request: "OK ..." or the reason it gives, None when it
+        has hung up (before or while the request goes out, or before its answer)."""
         data = payload.encode()
-        self.connection.sendall(f"{verb} {len(data)}\n".encode() + data)
         answer = b""
-        while not answer.endswith(b"\n"):
-            chunk = self.connection.recv(4096)
-            if not chunk:
-                sys.exit("the program hung up")
-            answer += chunk
-        if not answer.startswith(b"OK"):
-            sys.exit(f"{payload}: {answer.decode().strip()}")
+        try:
+            self.connection.sendall(f"{verb} {len(data)}\n".encode() + data)
+            while not answer.endswith(b"\n"):
+                chunk = self.connection.recv(4096)
+                if not chunk:
+                    return None
+                answer += chunk
+        except (BrokenPipeError, ConnectionResetError):
+            return None
+        return answer.decode().strip()
+
+    def ask(self, verb, payload):
+        answer = self.exchange(verb, payload)
+        if answer is None:
+            sys.exit("the program hung up")
+        if not answer.startswith("OK"):
+            sys.exit(f"{payload}: {answer}")
 
     def run(self, line):
-        self.ask("EXECUTE", '[Run("' + line.replace('"', '""') + '")]')
+        self.ask("EXECUTE", run_request(line))
 
     def placement(self):
         """The program's placement report, asked after the lines sent before it have run;
@@ -353,13 +369,14 @@ def listing_area(windows, ink, listing):
             "rows": [(TEXT_MARGIN + k * TEXT_ROW, text) for k, text in enumerate(listing)]}
 
 
-def private_environment(program, root):
-    """A private folder without a fonts file and the settings of a new user, in root."""
+def private_environment(program, root, session=None):
+    """A private folder without a fonts file and the settings of a new user, in root (with
+    the INI entries of session, when given)."""
     master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
     config = os.path.join(root, "config")
     os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
     run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME),
-                          os.path.join(master, run_session.INI_NAME), run_session.Session(), root)
+                          os.path.join(master, run_session.INI_NAME), session or run_session.Session(), root)
     shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
     if os.path.exists(os.path.join(root, "private", "bin", "fonts.bin")):
         sys.exit("the master copy ships a fonts file: the stock font would not be looked at")

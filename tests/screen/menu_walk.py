@@ -55,12 +55,9 @@ SAMPLE = "cooke_triplet.len"
 class Walk:
     def __init__(self, program, root, display, shots):
         self.root, self.display, self.shots = root, display, shots
-        environment = fs.private_environment(program, root)
         session = run_session.Session()
         session.ini_entries = [("Program", "Output_echo", "On")]
-        run_session.write_ini(os.path.join(root, "config", run_session.MAKER_FOLDER, run_session.INI_NAME),
-                              os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy", run_session.INI_NAME),
-                              session, root)
+        environment = fs.private_environment(program, root, session)
         # Boxes show and wait for their Enter as every other window does.
         environment.pop("KERU_BOX_ANSWERS", None)
         environment.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
@@ -73,20 +70,10 @@ class Walk:
     def send(self, line):
         """The line run as a typed one: the program's answer, "OK ..." or an error ("busy"
         while a question waits for its answer)."""
-        data = ('[Run("' + line.replace('"', '""') + '")]').encode()
-        answer = b""
-        try:
-            # A program that ended (File/Exit with nothing to save) may close the socket
-            # before or while the line goes out.
-            self.keru.connection.sendall(f"EXECUTE {len(data)}\n".encode() + data)
-            while not answer.endswith(b"\n"):
-                chunk = self.keru.connection.recv(4096)
-                if not chunk:
-                    return "hung up"
-                answer += chunk
-        except (BrokenPipeError, ConnectionResetError):
-            return "hung up"
-        return answer.decode().strip()
+        # A program that ended (File/Exit with nothing to save) may close the socket before
+        # or while the line goes out.
+        answer = self.keru.exchange("EXECUTE", fs.run_request(line))
+        return "hung up" if answer is None else answer
 
     def key(self, name):
         subprocess.run(["xdotool", "key", name], env=dict(os.environ, DISPLAY=self.display), check=True, timeout=30)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "shell/font_file.h"
@@ -89,7 +90,11 @@ TEST(font_file, TheFirstRecordOfARoleCounts) {
       encode_fonts_file(font("Two", -20, 400, true), font("Other", -12, 400, false));
   both.insert(both.end(), second.begin(), second.end());
   EXPECT_EQ(find_font_record(both.data(), both.size(), fixed_font_role)->face, "One");
-  EXPECT_FALSE(read_font_of_role("/nonexistent/fonts.bin", fixed_font_role));
+  // No fonts file gives no font, read as the program reads it at start-up.
+  std::string missing;
+  read_fonts_file("/nonexistent/fonts.bin", missing);
+  EXPECT_FALSE(
+      find_font_record(reinterpret_cast<const unsigned char*>(missing.data()), missing.size(), fixed_font_role));
 }
 
 }  // namespace
