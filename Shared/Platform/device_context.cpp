@@ -1,7 +1,9 @@
 #include "Platform/DeviceContext.h"
+#include "Platform/SaveFile.h"
 #include "Platform/dirty_tiles.h"
 #include "Platform/pixel_lines.h"
 
+#include <QBuffer>
 #include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
@@ -455,6 +457,13 @@ Bitmap& Bitmap::operator=(const Bitmap& o) {
 bool Bitmap::empty() const { return image_->isNull(); }
 int Bitmap::width() const { return image_->width(); }
 int Bitmap::height() const { return image_->height(); }
-bool Bitmap::save_png(const std::string& file) const { return image_->save(QString::fromStdString(file), "PNG"); }
+// Written whole as every saved file is: a save cut short leaves the old picture, and a FIFO
+// named as the picture is never opened (waiting for a reader for good).
+bool Bitmap::save_png(const std::string& file) const {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !image_->save(&buffer, "PNG")) return false;
+  return save_file(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
 
 }  // namespace platform

@@ -59,7 +59,13 @@ int gfx_write_hpgl(const std::string& file_name) {
   if (!gfx_cur || gfx_output_window < 1 || !gfx_cur->list_start) return status_no_room;
   gfx_end_pending();
   gfx_read_plot_preferences();
-  const int fd = ::open(file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // The plot goes to a file the user names: a FIFO would block the open for good and a
+  // device would take the plot, so only a regular file is opened.
+  int message = 0;
+  std::FILE* file = open_user_file(file_name, message, message_plot_file_failed, "wb");
+  if (!file) return gfx_report_prepared(message, file_name);
+  const int fd = ::fcntl(::fileno(file), F_DUPFD_CLOEXEC, 0);
+  std::fclose(file);
   if (fd < 0) return gfx_report_prepared(message_plot_file_failed, file_name);
   graphics_window_record& w = *gfx_cur;
   const scaling_points p = choose_scaling_points(w.aspect);

@@ -197,10 +197,14 @@ INSTANTIATE_TEST_SUITE_P(fifo_and_zero_link, special_files,
 // The ways of opening a file other than through the check, and the places allowed to use
 // them: the check itself and the sheet capture, which only makes new files ("x").
 TEST(special_files_sources, OpenFilesOnlyThroughTheCheck) {
-  const std::regex other_open(R"(std::ifstream|std::fstream|std::fopen\(|[^_]fopen\(|QFile\b.*open)");
-  const std::vector<std::string> allowed = {"Shared/Platform/regular_file.cpp", "kerugui/shell/sheet_capture.cpp"};
+  // The system's own open as well: a plot file opened that way waited for good on a FIFO.
+  const std::regex other_open(R"(std::ifstream|std::fstream|std::fopen\(|[^_]fopen\(|QFile\b.*open|(::|=\s*)open\()");
+  // The check itself, a capture file made only where none is, and a save's own temporary
+  // file and folder.
+  const std::vector<std::string> allowed = {"Shared/Platform/regular_file.cpp", "kerugui/shell/sheet_capture.cpp",
+                                            "Shared/Platform/save_file.cpp"};
   std::vector<std::string> found;
-  for (const char* folder : {"kerugui", "Shared", "kerucc", "tools"}) {
+  for (const char* folder : {"kerugui", "Shared", "kerucc", "kerusvc", "tools"}) {
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(KERU_SOURCE_DIR) / folder)) {
       if (entry.path().extension() != ".cpp") continue;
       const std::string relative = fs::relative(entry.path(), KERU_SOURCE_DIR).string();
