@@ -28,6 +28,7 @@
 #include "msgfile/amo_message_file.h"
 #include "base/program_folders.h"
 #include "../kerugui/sink_answers.h"
+#include "built_definitions.h"
 
 namespace {
 
@@ -51,39 +52,15 @@ std::vector<std::vector<std::string>> read_index(const std::string& file) {
 
 bool have_index() { return fs::exists(fs::path(KERU_REGISTRY_DIR) / "commands.tsv"); }
 
-// Every (name, id) entry of the loaded name index, in index order.
-std::vector<std::pair<std::string, int>> index_entries() {
-  std::vector<std::pair<std::string, int>> out;
-  const unsigned char* t = ccl_name_index.data();
-  const int n = amo_get_u16be(t);
-  for (int k = 1; k <= n; ++k)
-    out.emplace_back(reinterpret_cast<const char*>(t + amo_get_u16be(t + 2 * k)), amo_get_u16be(t + 2 * n + 2 * k));
-  return out;
-}
-
-class built_commands : public ::testing::Test {
+class built_commands : public built_definitions {
  protected:
   void SetUp() override {
-    ccl_reset_subsystem();
-    char pattern[] = "/tmp/keru_commands_XXXXXX";
-    private_ = mkdtemp(pattern);
-    public_directory = std::string(KERU_BIN_DIR) + "/public";
-    private_directory = private_;  // empty: the public files are the ones loaded
-    record_text_boxes([](const char* text) {
-      ADD_FAILURE() << "start-up reported: " << text;
-      return 0;
-    });
-    ASSERT_EQ(ccl_load_definitions(0), 0);
-    for (const auto& [name, id] : index_entries()) names_[id].push_back(name);
-  }
-  void TearDown() override {
-    ccl_reset_subsystem();
-    free_pref_store();
-    fs::remove_all(private_);
+    built_definitions::SetUp();
+    if (HasFatalFailure()) return;
+    for (const auto& [name, id] : name_index_entries()) names_[id].push_back(name);
   }
   bool defined(int n) const { return names_.count(n) > 0; }
 
-  std::string private_;
   std::map<int, std::vector<std::string>> names_;  // command id -> its names
 };
 
@@ -145,7 +122,7 @@ TEST_F(built_commands, NamesAreUniqueAndTypable) {
   // What the name scanner accepts: a letter or "_", then letters, digits and "_", at most
   // 47 characters, lower case as the index stores it.
   const std::regex typable("[a-z_][a-z0-9_]{0,46}");
-  const auto entries = index_entries();
+  const auto entries = name_index_entries();
   ASSERT_GT(entries.size(), 700u);
   for (std::size_t k = 0; k < entries.size(); ++k) {
     EXPECT_TRUE(std::regex_match(entries[k].first, typable)) << "\"" << entries[k].first << "\"";

@@ -15,17 +15,12 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
-#include "base/program_folders.h"
-#include "ccl/amo_access.h"
 #include "ccl/argument_choices.h"
 #include "ccl/ccl_runtime.h"
 #include "ccl/choice_lists.h"
 #include "ccl/definitions.h"
-#include "ccl/name_lookup.h"
-#include "lens/preferences.h"
-#include "../kerugui/sink_answers.h"
+#include "built_definitions.h"
 
 namespace {
 
@@ -152,36 +147,12 @@ std::set<int> enumerated_numbers(const std::string& meaning) {
   return out;
 }
 
-class help_pages : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ccl_reset_subsystem();
-    char pattern[] = "/tmp/keru_help_XXXXXX";
-    private_ = mkdtemp(pattern);
-    public_directory = std::string(KERU_BIN_DIR) + "/public";
-    private_directory = private_;
-    record_text_boxes([](const char* text) {
-      ADD_FAILURE() << "start-up reported: " << text;
-      return 0;
-    });
-    ASSERT_EQ(ccl_load_definitions(0), 0);
-  }
-  void TearDown() override {
-    ccl_reset_subsystem();
-    free_pref_store();
-    fs::remove_all(private_);
-  }
-  std::string private_;
-};
+using help_pages = built_definitions;
 
 TEST_F(help_pages, ArgumentListsAgreeWithTheCommandRecords) {
   // Every named command and procedure, with all its names.
   std::map<int, std::vector<std::string>> names;
-  const unsigned char* t = ccl_name_index.data();
-  const int n = amo_get_u16be(t);
-  for (int k = 1; k <= n; ++k)
-    names[amo_get_u16be(t + 2 * n + 2 * k)].push_back(
-        reinterpret_cast<const char*>(t + amo_get_u16be(t + 2 * k)));
+  for (const auto& [name, id] : name_index_entries()) names[id].push_back(name);
   // "value 2", "listing arg 2", "arg 1 mode": names that count instead of saying.
   static const std::regex placeholder("(.* )?(value|arg|args) \\d+( .*)?");
   int pages = 0;

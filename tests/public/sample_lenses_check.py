@@ -26,9 +26,12 @@ import cmath
 import math
 import os
 import re
+import sys
 import unittest
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+sys.path.insert(0, os.path.join(ROOT, "tests", "sessions"))
+from pupil_lattice import lattice_points  # noqa: E402
 LENS_FOLDER = os.path.join(ROOT, "public", "len")
 CATALOG_FOLDER = os.path.join(ROOT, "public", "bin", "glc")
 SESSION = os.path.join(ROOT, "tests", "sessions", "lensfiles", "sample_lenses.session")
@@ -54,6 +57,9 @@ DESIGN = {
 UNMODELLED = {"PK", "PU", "PUC", "PI", "PIC", "AL", "ALC", "PY", "PYC", "ET", "GDT", "ASP", "TLC", "DCX", "DCY",
               "DCZ", "TOX", "TOY", "TOZ", "GC", "CVX", "GLF", "RDF", "THF", "RTF", "SPL", "HV1", "ZOE", "SKP",
               "FNO", "NAO", "NAP", "PUK", "OBH", "GIH", "AVX3", "AVY3", "AVX4", "AVY4", "AAN", "AGN"}
+
+# The pupil lattice of 17.03 divisions, the spot diagrams' default.
+LATTICE = lattice_points(17.03)
 
 # Fractional pupil height of the zone where achromats join their F and C foci.
 ZONE = math.sqrt(0.5)
@@ -336,17 +342,6 @@ def rim_height(lens, wavelength, shift):
     return axial_ray(lens, lens["ebr"], wavelength, shift)[0][1]
 
 
-def lattice(divisions=17.03):
-    """The points of the pupil lattice inside the unit circle, as the spot diagrams trace it:
-    lines and points at the odd multiples of round(16200 / d) units of 1/16200 of the
-    radius, out to the rim."""
-    unit = 16200
-    half = math.floor(1.0 / (divisions / unit) + 0.5)
-    lines = (unit - half) // (2 * half)
-    coords = [(2 * k + 1) * half / unit for k in range(-lines - 1, lines + 1)]
-    return [(x, y) for y in coords for x in coords if x * x + y * y <= 1.0]
-
-
 def path_to_sphere(ray, radius):
     """The optical path of a traced ray as far as the sphere of that radius about the axial
     image point, back along the ray from the image plane."""
@@ -364,7 +359,7 @@ def axial_wavefront(lens, image_shift=0.0, points=None):
     wavelength = lens["wavelengths"][0]
     radius = exit_pupil_radius(lens) + image_shift
     paths = []
-    for x, y in points or lattice():
+    for x, y in points or LATTICE:
         ray = exact_ray(lens, [x * lens["ebr"], y * lens["ebr"], -1.0], [0.0, 0.0, 1.0], wavelength, image_shift)
         if ray is not None:
             paths.append(path_to_sphere(ray, radius))
@@ -390,7 +385,7 @@ def polychromatic_spot(lens, shift):
     """RMS radius of the axial spot of every wavelength on the image plane moved by shift."""
     total, count = 0.0, 0
     for wavelength in lens["wavelengths"]:
-        for x, y in lattice():
+        for x, y in LATTICE:
             if x < 0:
                 continue
             ray = exact_ray(lens, [x * lens["ebr"], y * lens["ebr"], -1.0], [0.0, 0.0, 1.0], wavelength, shift)
@@ -437,7 +432,7 @@ def field_spot(lens, field, image_shift=0.0):
     entry = chief_entry(lens, field)
     points = []
     for wavelength in lens["wavelengths"]:
-        for x, y in lattice():
+        for x, y in LATTICE:
             ray = field_ray(lens, field, x * lens["ebr"], entry + y * lens["ebr"], wavelength, image_shift)
             points.append(ray[0])
     cx = sum(p[0] for p in points) / len(points)

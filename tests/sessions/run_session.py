@@ -35,6 +35,7 @@ class Session:
         self.environment = {}
         self.served = None           # folder beside the session served over loopback http
         self.own_folder = False
+        self.own_public = False      # a public folder of the run, its stock-lens folder writable
         self.folders = []            # empty folders made in the run folder
         self.specials = []           # (name, "fifo" or "zero-link") made in the run folder
         self.listings = []           # folders whose entries are shown after the run
@@ -102,6 +103,9 @@ def parse(path):
                     session.clients.append((len(session.typed), shlex.split(rest)))
                 elif word == "own-folder":
                     session.own_folder = True
+                elif word == "own-public":
+                    session.own_public = True
+                    session.ini_entries.append(("Program", "Public_directory", "{root}/public"))
                 elif word == "after-ini":
                     section, _, key = rest.partition(" ")
                     session.ini_checks.append((section, key.strip()))
@@ -178,6 +182,18 @@ def program_folder(program, root):
         else:
             os.symlink(path, os.path.join(target, name))
     return os.path.join(target, os.path.basename(program))
+
+
+def public_folder(program, root):
+    """The build's public folder as links in the run folder, with bin and bin/lmo folders of
+    their own, so that a session's fixtures add stock-lens catalogs and nothing of the build
+    is written."""
+    source = os.path.join(os.path.dirname(program), "public")
+    for below in ("", "bin", os.path.join("bin", "lmo")):
+        os.makedirs(os.path.join(root, "public", below))
+        for name in os.listdir(os.path.join(source, below)):
+            if os.path.join(below, name) not in ("bin", os.path.join("bin", "lmo")):
+                os.symlink(os.path.join(source, below, name), os.path.join(root, "public", below, name))
 
 
 def rounded(text, digits):
@@ -275,6 +291,8 @@ def main():
                 os.mkfifo(path)
             else:
                 os.symlink("/dev/zero", path)
+        if session.own_public:
+            public_folder(program, root)
         for name, folder in session.fixtures:
             target = os.path.join(root, folder)
             os.makedirs(target, exist_ok=True)

@@ -14,8 +14,10 @@ import math
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "analysis"))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(here, ".."), os.path.join(here, "..", "analysis")]
 import singlet_spot as s  # noqa: E402
+from pupil_lattice import lattice_points  # noqa: E402
 
 
 def trace_field(x, y, image_z, degrees):
@@ -33,7 +35,7 @@ def trace_field(x, y, image_z, degrees):
 def rays(degrees=0.0, div=17.03):
     image_z = s.T + s.paraxial_back_focus()
     out = []
-    for px, py in s.lattice(div):
+    for px, py in lattice_points(div):
         p, d = trace_field(px * s.EBR, py * s.EBR, image_z, degrees)
         out.append((p[0], p[1], d[0] / d[2], d[1] / d[2]))
     return out

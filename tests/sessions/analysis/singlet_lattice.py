@@ -16,12 +16,15 @@ waves on the reference sphere about the paraxial image point (through the exit p
 Last the continuum, the same figures averaged over the whole pupil disc (Gauss-Legendre in
 the squared pupil radius, the lens being round), which a fine lattice should approach.
 """
+import os
 import sys
 
 import numpy as np
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pupil_lattice import UNIT, lattice_lines  # noqa: E402
+
 R1, R2, T, N_GLASS, EBR, WL = 100.0, -100.0, 5.0, 1.5, 10.0, 0.58756
-UNIT = 16200
 
 
 def paraxial_back_focus():
@@ -92,15 +95,9 @@ def figures(px, py, weights):
     return np.sqrt(var(ys)), np.sqrt(var(xs)), np.sqrt(var(xs) + var(ys)), np.sum(w * ys), np.sqrt(var(wave))
 
 
-def lattice(divisions):
-    half = int(np.floor(1.0 / (divisions / UNIT) + 0.5))
-    lines = (UNIT - half) // (2 * half)
-    coords = np.arange(-lines - 1, lines + 1) * 2 * half + half
-    return half, coords
-
-
 def lattice_figures(divisions):
-    half, coords = lattice(divisions)
+    half, places = lattice_lines(divisions)
+    coords = np.array(places)
     rows = []
     for y in coords:
         x = coords[(coords * coords + y * y) <= UNIT * UNIT]

@@ -19,7 +19,11 @@ lens, to first order), so the shift of least wavefront variance is the least-squ
 the wavefront to e, -cov(e, W) / var(e).
 """
 import math
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pupil_lattice import lattice_points  # noqa: E402
 
 R1, R2, T, N, EBR, WL = 50.0, -50.0, 5.0, 1.5, 5.0, 0.58756
 
@@ -81,25 +85,11 @@ def trace(x, y, image_z):
     return image, d, path + t
 
 
-def lattice(div):
-    # The pupil points of d divisions inside the unit circle, row by row: the odd multiples
-    # of the half step out to the rim, as many on each side of the axis.
-    u = 1.0 / 16200.0
-    half = math.floor(1.0 / (u * div) + 0.5)
-    lines = (16200 - half) // (2 * half)
-    coords = [(2 * k + 1) * half for k in range(-lines - 1, lines + 1)]
-    for y in coords:
-        for x in coords:
-            px, py = x * u, y * u
-            if px * px + py * py <= 1.0:
-                yield px, py
-
-
 def main():
     div = float(sys.argv[1]) if len(sys.argv) > 1 else 17.03
     bf = paraxial_back_focus()
     image_z = T + bf
-    rays = [trace(px * EBR, py * EBR, image_z) for px, py in lattice(div)]
+    rays = [trace(px * EBR, py * EBR, image_z) for px, py in lattice_points(div)]
     count = len(rays)
     xs = [p[0] for p, _, _ in rays]
     ys = [p[1] for p, _, _ in rays]
