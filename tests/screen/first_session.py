@@ -435,6 +435,16 @@ def check_first_session(display, report, shots, problems):
         problems.append(f"first session: no graphics window shown: {names}")
 
 
+def reported(problems, heading, shots):
+    """The test's exit status: 1 after listing the problems under the heading, 0 without any."""
+    if not problems:
+        return 0
+    print(heading + " (screenshots in " + shots + "):", file=sys.stderr)
+    for p in problems:
+        print("  " + p, file=sys.stderr)
+    return 1
+
+
 def main():
     program, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     for tool in ("import", "convert", "xwininfo"):
@@ -474,12 +484,7 @@ def main():
     finally:
         server.terminate()
         server.wait()
-    if problems:
-        print("the screen shows faults (screenshots in " + shots + "):", file=sys.stderr)
-        for p in problems:
-            print("  " + p, file=sys.stderr)
-        return 1
-    return 0
+    return reported(problems, "the screen shows faults", shots)
 
 
 if __name__ == "__main__":

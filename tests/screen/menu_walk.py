@@ -279,12 +279,7 @@ def main():
     finally:
         server.terminate()
         server.wait()
-    if problems:
-        print("menu items a newcomer cannot finish with Enter (screenshots in " + shots + "):", file=sys.stderr)
-        for p in problems:
-            print("  " + p, file=sys.stderr)
-        return 1
-    return 0
+    return fs.reported(problems, "menu items a newcomer cannot finish with Enter", shots)
 
 
 if __name__ == "__main__":
