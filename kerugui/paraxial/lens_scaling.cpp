@@ -16,8 +16,8 @@ namespace {
 using namespace paraxial_detail;
 
 constexpr int cmd_scale_focal_length = 356;
-constexpr int msg_cannot_scale = -2024, msg_factor_not_positive = -2025, msg_echo = -2026, msg_factor = -2027;
-constexpr int msg_range = -2143;
+constexpr int msg_cannot_scale = -2024, msg_zero_value = -2025, msg_echo = -2026, msg_factor = -2027;
+constexpr int msg_range = -2143, msg_no_current_value = -2022;
 
 enum quantity_kind { scale_focal_length = 0, scale_image_height = 1, scale_f_number = 2, scale_range = 3 };
 
@@ -210,7 +210,29 @@ void echo(quantity_kind q, bool by, int first, int last, double value) {
   sink::print_newline();
 }
 
-int refuse_factor() { return msg_factor_not_positive; }
+// What the typed value is, for the refusal that names it.
+const char* typed_value_name(quantity_kind q, bool by) {
+  if (by) return "scale factor";
+  switch (q) {
+    case scale_focal_length: return "target focal length";
+    case scale_image_height: return "target image height";
+    default: return "target F-number";
+  }
+}
+
+int refuse_zero_value(quantity_kind q, bool by) {
+  sink::msg_format(msg_zero_value, {typed_value_name(q, by)});
+  return status_prepared;
+}
+
+// A target divided by a current value of zero or infinity (an afocal lens, an image on the
+// axis) gives no factor.
+int refuse_no_current_value(quantity_kind q) {
+  sink::msg_format(msg_no_current_value, {q == scale_image_height ? "Gaussian image height" : "focal length"});
+  return status_prepared;
+}
+
+bool usable_factor(double f) { return std::isfinite(f) && std::fabs(f) >= tiny; }
 
 }  // namespace
 
@@ -237,8 +259,9 @@ int scale_lens_command() {
     }
     value = argument_double(4);
   }
-  // A factor or target at or below zero would turn the lens inside out: refused.
-  if (value <= 0 || std::fabs(value) < tiny) return refuse_factor();
+  // A negative factor or target is taken: a diverging lens is scaled to its focal length, an
+  // inverted image to its height. Only a value too small to divide by is refused.
+  if (!usable_factor(value)) return refuse_zero_value(q, by);
   for (int s = first; s <= last; ++s)
     if (unscalable(s, first, last, q)) return msg_cannot_scale;
   echo(q, by, first, last, value);
@@ -246,8 +269,11 @@ int scale_lens_command() {
 
   double reported = value;
   if (q == scale_focal_length || q == scale_range) {
-    const double f = by ? value : value / current_focal_length();
-    if (!(f > 0)) return refuse_factor();
+    // A focal length as far as an object at infinity is none: the lens is afocal.
+    const double focal = by ? 1.0 : current_focal_length();
+    if (!by && !(std::fabs(focal) <= infinite_object)) return refuse_no_current_value(q);
+    const double f = by ? value : value / focal;
+    if (!usable_factor(f)) return refuse_no_current_value(q);
     if (q == scale_focal_length) {
       if (aperture_spec == 0) ebr_setting = std::fabs(f * ebr_setting);
       if (field_spec == 0) object_height *= f;
@@ -260,11 +286,12 @@ int scale_lens_command() {
     reported = f;
   } else if (q == scale_image_height) {
     const double f = by ? value : value / current_image_height();
-    if (!(f > 0)) return refuse_factor();
+    if (!usable_factor(f)) return refuse_no_current_value(q);
     scale_field(f);
     reported = f;
   } else {
-    reported = scale_aperture(by, value);
+    // An F-number and its factor are magnitudes.
+    reported = scale_aperture(by, std::fabs(value));
   }
   if (const int r = lens_setup(); r != 0) {
     sink::msg_format(r, {setup_surface});
