@@ -90,6 +90,24 @@ bool common_start(ray_record& ray) {
   return true;
 }
 
+// A start point on no curved surface: its normal is the axis.
+void put_flat_object_point(double x, double y, double z) {
+  object_point_sag.x = x;
+  object_point_sag.y = y;
+  object_point_sag.sag = z;
+  object_point_sag.normal[0] = 0.0;
+  object_point_sag.normal[1] = 0.0;
+  object_point_sag.normal[2] = 1.0;
+  object_point_sag.miss = 0;
+}
+
+void keep_object_point(ray_record& ray, double x, double y, double z) {
+  if (ray.mode != 3) return;
+  ray.result[0] = x;
+  ray.result[1] = y;
+  ray.result[2] = z;
+}
+
 bool place_object_point(ray_record& ray, double& x, double& y, double& z) {
   const surface_record& object = surface_array[0];
   const bool curved = object.CV != 0.0 || object.CVX != 0.0 || object.asphere_record != nullptr ||
@@ -102,19 +120,9 @@ bool place_object_point(ray_record& ray, double& x, double& y, double& z) {
     }
     z = object_point_sag.sag;
   } else {
-    object_point_sag.x = x;
-    object_point_sag.y = y;
-    object_point_sag.sag = z;
-    object_point_sag.normal[0] = 0.0;
-    object_point_sag.normal[1] = 0.0;
-    object_point_sag.normal[2] = 1.0;
-    object_point_sag.miss = 0;
+    put_flat_object_point(x, y, z);
   }
-  if (ray.mode == 3) {
-    ray.result[0] = x;
-    ray.result[1] = y;
-    ray.result[2] = z;
-  }
+  keep_object_point(ray, x, y, z);
   const decentre_tilt_record* d = object.coordinate_record;
   if (d == nullptr) return true;
   double p[3] = {x, y, z};
@@ -185,7 +193,17 @@ void start_ray_explicit(ray_record& ray) {
       return;
     }
   }
-  if (!place_object_point(ray, x, y, z)) return;
+  const double t = surface_array[0].TH;
+  // From an object at infinity a point 1e20 away would lose every digit of its height on the
+  // way to the lens: the ray starts where the fans start theirs, in the plane of surface 1's
+  // vertex, at the given height and z from that plane.
+  const bool at_infinity = std::fabs(t) > infinite_object;
+  if (at_infinity) {
+    put_flat_object_point(x, y, z);
+    keep_object_point(ray, x, y, z);
+  } else if (!place_object_point(ray, x, y, z)) {
+    return;
+  }
 
   const double n2 = k * k + l * l + m * m;
   if (n2 < 1e-40) {
@@ -207,7 +225,7 @@ void start_ray_explicit(ray_record& ray) {
   ray.segment = 0.0;
   ray.opl = 0.0;
   ray.chroma_path = 0.0;
-  const double d = surface_array[0].TH - z;
+  const double d = t - z;
   inv_object_distance = d != 0.0 ? 1.0 / d : 0.0;
-  ray.pos[2] = -d;
+  ray.pos[2] = at_infinity ? z : -d;
 }

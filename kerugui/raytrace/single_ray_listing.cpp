@@ -121,8 +121,11 @@ void print_headings(const single_ray_request& r) {
 void print_object_lines(const single_ray_request& r, const ray_record& ray) {
   double p[3] = {object_point_sag.x, object_point_sag.y, object_point_sag.sag};
   double d[3] = {ray.dir[0], ray.dir[1], ray.dir[2]};
-  to_output_frame(r, 0, p, true);
-  to_output_frame(r, 0, d, false);
+  // A start point from an object at infinity lies in the plane of surface 1's vertex.
+  const bool first_plane = r.from_start_point && std::fabs(surface_array[0].TH) > infinite_object;
+  const int frame = first_plane ? 1 : 0;
+  to_output_frame(r, frame, p, true);
+  to_output_frame(r, frame, d, false);
   print_point_line(r, 0, p, d, 0.0);
   if (r.normals) {
     const double angle = cross_angle(ray.dir, object_point_sag.normal);
@@ -217,12 +220,17 @@ int single_ray_listing(const single_ray_request& r) {
       sink::print_blanks(6);
     }
     if (r.from_start_point) {
-      print_real_field(r.start[1]);
-      print_real_field(r.start[0]);
-      print_real_field(r.start[2]);
-      print_real_field(r.direction[1]);
-      print_real_field(r.direction[0]);
-      print_real_line(r.direction[2]);
+      // Where the ray ended, in the frame its last line was listed in.
+      double p[3] = {ray.pos[0], ray.pos[1], ray.pos[2]};
+      double d[3] = {ray.dir[0], ray.dir[1], ray.dir[2]};
+      to_output_frame(r, ray.surface, p, true);
+      to_output_frame(r, ray.surface, d, false);
+      print_real_field(p[1]);
+      print_real_field(p[0]);
+      print_real_field(p[2]);
+      print_real_field(d[1]);
+      print_real_field(d[0]);
+      print_real_line(d[2]);
     } else {
       print_real_field(r.fby);
       print_real_field(r.fbx);
