@@ -7,6 +7,7 @@
 
 #include "lens/lens.h"
 #include "lensentry/entry_support.h"
+#include "lensentry/gradient_step.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/special_editor.h"
 #include "lensentry/surface_release.h"
@@ -85,7 +86,7 @@ int gradient_value(int s, cell_event_record& event) {
   grin_record* g = surface_at(s).grin_record;
   const int field = event.field_code & 0x7FF;
   if (!g) return 0;
-  if (field == field_step) g->step = std::fabs(event_real(event));
+  if (field == field_step) return set_gradient_step(*g, event_real(event));
   else if (field == field_coefficient && g->coefficients[0] && event.row >= 0 && event.row < num_wavelengths)
     g->coefficients[0][event.row] = event_real(event);
   return 0;

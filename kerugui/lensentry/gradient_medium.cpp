@@ -16,6 +16,7 @@
 #include "lens/lens.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
+#include "lensentry/gradient_step.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/surface_release.h"
 
@@ -41,10 +42,14 @@ enum command_number : int {
 
 constexpr int msg_no_coefficients_for_wavelength = -1397;
 constexpr int msg_coefficient = -595, msg_no_coefficients = -596, msg_bad_slot = -666;
+constexpr int msg_step_too_small = -592;
 constexpr int kind_grid = 11, kind_user_profile = 12, kind_rational = 13;
 constexpr int most_user_profile = 9999;
 constexpr int grid_block = 28, rational_block = 12, axial_terms = 12;
 constexpr double default_reference_wavelength = 0.58756;
+// The gradient trace ends a step shorter than this as arrived: a smaller DTH never leaves the
+// surface, and every ray would cross the medium as if it were not there.
+constexpr double least_step = 1e-9;
 
 // Coefficient slots per wavelength: never fewer than the wavelength table holds, since the
 // trace reads a slot for every wavelength in use.
@@ -210,7 +215,7 @@ int record_operation(int surface, int command, int slot) {
   const double v = argument_double(arg_is_text(0) ? 1 : 0);
   switch (command) {
     case cmd_step:
-      g->step = std::fabs(v);
+      if (const int refused = set_gradient_step(*g, v)) return refused;
       echo_entry_real("%s ", command, g->step);
       return 0;
     case cmd_gwv: g->reference_wavelength = v; break;
@@ -247,6 +252,16 @@ int create_gradient_record(int surface, int kind, int count) {
     else sink::print_formatted("%s\n", kind_rows[k - 1]);
   }
   return status;
+}
+
+int set_gradient_step(grin_record& g, double v) {
+  const double step = std::fabs(v);
+  if (!(step >= least_step) || !std::isfinite(step)) {
+    sink::msg_format(msg_step_too_small, {v, least_step, g.step});
+    return status_prepared;
+  }
+  g.step = step;
+  return 0;
 }
 
 int gradient_medium_command() {
