@@ -53,9 +53,10 @@ int make_perfect_lens(double f, double m, double c) {
   first.group_kind = last.group_kind = 3;
   first.group_role = 1;
   last.group_role = 3;
+  // The image surface stands where the marginal ray meets the axis: at the element's focus
+  // for the object placed above, f (1 - m) behind it.
   last.thickness_kind = 5;
-  last.thickness_value = std::fabs(m) <= 1e-40 ? m - 1 : 1 / m;
-  if (std::fabs(m) <= 1e-40 && std::fabs(m - 1) <= 1e-40) last.thickness_value = std::fabs(m - 1);
+  last.thickness_value = 0;
   last.thickness_factor = 1;
   last.edge_thickness = 0;
   first.DRW = 3;
