@@ -28,6 +28,9 @@ bool spot_lattice_for(double d, spot_lattice& out) {
   // 3000 divisions, N = 5 for 5.4, by 7% of the radius) and, for even d, reaches one line
   // further on one side than on the other.
   const int rim = static_cast<int>(std::lround(1.0 / pupil_lattice_unit));
+  // The points nearest the axis stand half a step off it in x and in y: at 1.41 divisions or
+  // fewer they lie outside the pupil, and the lattice has no point in it.
+  if (2.0 * n * n > static_cast<double>(rim) * rim) return false;
   out.half_step = static_cast<int>(n);
   out.step = 2 * out.half_step;
   out.half_lines = out.half_step > rim ? 0 : (rim - out.half_step) / out.step;
