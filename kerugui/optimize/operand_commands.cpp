@@ -8,6 +8,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
+#include "optimize/finite_value.h"
 #include "optimize/opt_internal.h"
 #include "textout/textout.h"
 
@@ -106,12 +107,14 @@ int read_weight_and_name(weight_and_name& out) {
     const std::string t = text_of(builtin_argument(3));
     out.target = std::strtod(t.c_str(), &end);
     if (t.empty() || *end) return opt_bad_definition;
+    if (const int refused = refuse_not_finite("The target", out.target)) return refused;
     out.name = text_of(builtin_argument(4));
     return 0;
   }
   if (!w.empty()) {
     out.weight = std::strtod(w.c_str(), &end);
     if (*end) return opt_bad_definition;
+    if (const int refused = refuse_not_finite("The weight", out.weight)) return refused;
   }
   out.name = text_of(builtin_argument(3));
   return 0;

@@ -11,6 +11,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lensfiles/lensfiles.h"
+#include "optimize/finite_value.h"
 #include "optimize/opt_internal.h"
 #include "optimize/optimize.h"
 #include "optimize/sheet_rows.h"
@@ -138,6 +139,7 @@ int entered_value(const cell_event_record& e) {
       return 0;
     }
     case field_weight:
+      if (const int refused = refuse_not_finite("The weight", x)) return refused;
       if (is_bracket(e.row)) {
         r.weight = 0;
         return x < 0 ? msg_negative_weight : 0;
@@ -145,7 +147,10 @@ int entered_value(const cell_event_record& e) {
       if (x < 0) return msg_negative_weight;
       r.weight = x;
       return 0;
-    case field_target: r.target = x; return 0;
+    case field_target:
+      if (const int refused = refuse_not_finite("The target", x)) return refused;
+      r.target = x;
+      return 0;
     default: return 0;
   }
 }

@@ -5,6 +5,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
+#include "optimize/finite_value.h"
 #include "optimize/opt_internal.h"
 #include "optimize/optimize.h"
 #include "textout/textout.h"
@@ -69,14 +70,18 @@ int refuse_out_of_range(const char* keyword, double x, condition_range range) {
       return status_prepared;
     case condition_range::finite: break;
   }
-  if (std::isfinite(x)) return 0;
-  msg_format(opt_condition_not_finite, {keyword, x});
-  return status_prepared;
+  return refuse_not_finite(keyword, x);
 }
 
 std::string row(const char* keyword, double x) { return std::string(keyword) + " " + round_trip_number(x); }
 
 }  // namespace
+
+int refuse_not_finite(const char* what, double x) {
+  if (std::isfinite(x)) return 0;
+  msg_format(opt_condition_not_finite, {what, x});
+  return status_prepared;
+}
 
 opt_conditions_record& conditions() { return *ensure_opt_conditions(); }
 
