@@ -55,6 +55,7 @@ int trial(std::vector<double>& x0, std::vector<double>& s, int listing) {
   }
   write_values(x0, &s);
   evaluate_error_function();
+  correct_constraints(x0, s);
   if (listing == 2) {
     print_blanks(3);
     print_step_line(conditions().damping);

@@ -45,6 +45,11 @@ void compute_derivatives();
 void build_normal_equations();
 bool penalty_applies();
 int solve_damped_step(std::vector<double>& s);
+// After a trial step s from x0 (the lens set up and evaluated there): the constraints met
+// again along their derivatives, so that the error function judges the step and not the
+// curvature of the constraints across it. s takes the correction when it brings the
+// constraints nearer; the lens stands at x0 + s, evaluated.
+void correct_constraints(const std::vector<double>& x0, std::vector<double>& s);
 int constraint_step(std::vector<double>& x0, std::vector<double>& s, int listing);
 // How a run of damped iterations ended: after its last iteration, or before it because the
 // error function changed by less than the stop change in two iterations in a row, the last

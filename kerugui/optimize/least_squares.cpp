@@ -220,7 +220,7 @@ void make_damped(int n) {
 int lu_status(int status) { return status < 0 ? status_no_room : opt_no_equations; }
 
 // The SVD form of the constraint-only step: minimum scaled norm with C s = c.
-int constraint_svd_step(std::vector<double>& s, double cutoff) {
+int constraint_svd_step(std::vector<double>& s, double cutoff, const std::vector<double>& c) {
   const int n = variable_count(), m = dls.active_constraints;
   if (n < m) return opt_too_many_constraints;
   work_matrix P;
@@ -231,13 +231,13 @@ int constraint_svd_step(std::vector<double>& s, double cutoff) {
   if (status < 0) return status_no_room;
   if (status > 0) return opt_no_equations;
   std::vector<double> rhs(static_cast<std::size_t>(n), 0.0), x(static_cast<std::size_t>(n), 0.0);
-  std::copy(dls.constraint_rhs.begin(), dls.constraint_rhs.begin() + m, rhs.begin());
+  std::copy(c.begin(), c.begin() + m, rhs.begin());
   dls.svd_cutoff = svd_solve(cutoff, rhs.data(), x.data());
   for (int i = 0; i < n; ++i) s[std::size_t(i)] = x[std::size_t(i)] * dls.inverse_scales[std::size_t(i)];
   return 0;
 }
 
-int constraint_lu_step(std::vector<double>& s) {
+int constraint_lu_step(std::vector<double>& s, const std::vector<double>& c) {
   const int n = variable_count(), m = dls.active_constraints;
   dls.constraint_method = 1;
   if (n < m) return opt_too_many_constraints;
@@ -254,10 +254,10 @@ int constraint_lu_step(std::vector<double>& s) {
   if (status < 0) return status_no_room;
   if (status > 0) {
     dls.constraint_method = 2;
-    return constraint_svd_step(s, 0);
+    return constraint_svd_step(s, 0, c);
   }
   std::vector<double> mu(static_cast<std::size_t>(m));
-  lu_solve(dls.constraint_rhs.data(), mu.data());
+  lu_solve(c.data(), mu.data());
   for (int i = 0; i < n; ++i) {
     double sum = 0;
     for (int k = 0; k < m; ++k) sum += dls.constraint_derivatives[k][i] * mu[std::size_t(k)];
@@ -286,7 +286,7 @@ int solve_damped_step(std::vector<double>& s) {
     svd_solve(0, dls.gradient.data(), s.data());
     return 0;
   }
-  if (!dls.normal_equations_ready) return constraint_lu_step(s);
+  if (!dls.normal_equations_ready) return constraint_lu_step(s, dls.constraint_rhs);
   if (n < m) return opt_no_equations;
   make_damped(n);
   int status = lu_decompose(dls.damped_matrix.pointers(), n, 1);
@@ -333,6 +333,37 @@ int solve_damped_step(std::vector<double>& s) {
   return 0;
 }
 
+void correct_constraints(const std::vector<double>& x0, std::vector<double>& s) {
+  const int n = variable_count(), m = dls.active_constraints;
+  if (m == 0) return;
+  // The constraints the derivatives were taken for, in their rows' order, as the step left
+  // them.
+  std::vector<double> missed;
+  for (int i = 0; i < operand_count; ++i) {
+    const operand_record& r = operands[std::size_t(i)];
+    if (r.active && r.kind == 1) missed.push_back(-r.value);
+  }
+  if (int(missed.size()) != m) return;
+  const error_function_state stepped = error_function_sums;
+  std::vector<double> correction(s.size(), 0.0);
+  const int method = dls.constraint_method;
+  const double cutoff = dls.svd_cutoff;
+  const int status = constraint_lu_step(correction, missed);
+  dls.constraint_method = method;
+  dls.svd_cutoff = cutoff;
+  if (status != 0) return;
+  std::vector<double> corrected(s);
+  for (int i = 0; i < n; ++i) corrected[std::size_t(i)] += correction[std::size_t(i)];
+  write_values(x0, &corrected);
+  evaluate_error_function();
+  if (error_function_sums.constraint_sum < stepped.constraint_sum) {
+    std::copy(corrected.begin(), corrected.begin() + n, s.begin());
+    return;
+  }
+  write_values(x0, &s);
+  error_function_sums = stepped;
+}
+
 int constraint_step(std::vector<double>& x0, std::vector<double>& s, int listing) {
   read_start_values(x0);
   setup_lens_quietly();
@@ -344,7 +375,7 @@ int constraint_step(std::vector<double>& x0, std::vector<double>& s, int listing
     // Every constraint is met: the step that keeps them met is no step at all.
     msg_box(-3056);
     std::fill(s.begin(), s.begin() + n, 0.0);
-  } else if (int status = constraint_lu_step(s)) {
+  } else if (int status = constraint_lu_step(s, dls.constraint_rhs)) {
     return status;
   }
   write_values(x0, &s);
@@ -363,9 +394,9 @@ int constraint_step(std::vector<double>& x0, std::vector<double>& s, int listing
     int status = 0;
     if (dls.constraint_method == 1) {
       dls.constraint_method = 2;
-      status = constraint_svd_step(s, 0);
+      status = constraint_svd_step(s, 0, dls.constraint_rhs);
     } else {
-      status = constraint_svd_step(s, dls.svd_cutoff);
+      status = constraint_svd_step(s, dls.svd_cutoff, dls.constraint_rhs);
     }
     if (status) return status;
     write_values(x0, &s);
