@@ -230,23 +230,45 @@ int compensate() {
   return status;
 }
 
+// The entries whose rays failed, kind by kind and surface by surface.
+std::vector<std::uint8_t> rays_failed_marks;
+
+std::uint8_t& rays_failed_mark(int kind, int s) {
+  const std::size_t at = static_cast<std::size_t>(kind) * static_cast<std::size_t>(tolerance_result_rows) +
+                         static_cast<std::size_t>(s);
+  const std::size_t size = static_cast<std::size_t>(tolerance_kind_count) * static_cast<std::size_t>(tolerance_result_rows);
+  if (rays_failed_marks.size() != size) rays_failed_marks.assign(size, 0);
+  return rays_failed_marks[at];
+}
+
+bool any_operand_failed() {
+  for (int i = 0; i < operand_count; ++i)
+    if (operands[static_cast<std::size_t>(i)].failed) return true;
+  return false;
+}
+
 // One signed pass; false when its set-up or its compensation failed.
 // Esc was pressed during a compensation: the run ends as soon as the lens is back.
 bool run_stopped = false;
 
-bool run_pass(tolerance_result& e, bool minus, const std::function<void(bool)>& perturb) {
+bool run_pass(tolerance_result& e, std::uint8_t& rays_failed, bool minus,
+              const std::function<void(bool)>& perturb) {
   perturb(minus);
   bool ok = lens_setup() == 0;
   double& change = minus ? e.minus_change : e.plus_change;
   double& compensated = minus ? e.minus_compensated : e.plus_compensated;
   double* compensators = minus ? e.minus_compensators : e.plus_compensators;
   const int slot = minus ? 1 : 0;
+  bool rays_fail = false;
   if (ok) {
     evaluate_error_function();
     change = shown_error() - tolerance_run.nominal_error_function;
     measure_tolops(e.tolop_changes, slot);
+    rays_fail = any_operand_failed();
+    if (rays_fail) rays_failed |= minus ? 2 : 1;
   }
-  if (ok && last_variable_index >= 0) {
+  // Compensators cannot bring back rays that no longer pass the lens.
+  if (ok && !rays_fail && last_variable_index >= 0) {
     const int status = compensate();
     if (status == status_cancelled) {
       run_stopped = true;
@@ -282,8 +304,10 @@ tolerance_result& entry(int kind, int s) { return tolerance_results[kind][s]; }
 // compensation ends the run.
 int bracket(int kind, int s, tolerance_perturbation& p) {
   tolerance_result& e = entry(kind, s);
-  const bool plus_ok = run_pass(e, false, p.set);
-  const bool minus_ok = !run_stopped && run_pass(e, true, p.set);
+  std::uint8_t& rays_failed = rays_failed_mark(kind, s);
+  rays_failed = 0;
+  const bool plus_ok = run_pass(e, rays_failed, false, p.set);
+  const bool minus_ok = !run_stopped && run_pass(e, rays_failed, true, p.set);
   p.edits.undo();
   const int status = lens_setup();
   if (run_stopped) return status_cancelled;
@@ -444,4 +468,9 @@ int run_tolerance_analysis(int selection) {
     }
   tolerance_run.evaluations = evaluation_count - first_evaluation;
   return status;
+}
+
+int tolerance_rays_failed(int kind, int s) {
+  if (kind < 0 || kind >= tolerance_kind_count || s < 0 || s >= tolerance_result_rows) return 0;
+  return rays_failed_mark(kind, s);
 }

@@ -33,6 +33,11 @@ extern tolerance_run_state tolerance_run;
 extern bool tolerance_run_ready;
 extern std::vector<double> nominal_node_values;
 
+// Whether rays of an operand failed on the lens perturbed for the entry of the kind on
+// surface s in the last run: bit 0 with the plus tolerance, bit 1 with the minus one. Such an
+// entry's changes measure the failure's stand-in value, not the tolerance.
+int tolerance_rays_failed(int kind, int s);
+
 // Prepares the lens and the tables and evaluates every selected entry; 0 (or the last
 // evaluator's status) or a failure status, after which the lens is already back.
 int run_tolerance_analysis(int selection);

@@ -17,7 +17,7 @@ namespace {
 constexpr double tiny = 1e-40;
 // The command-table rows of the two listings.
 constexpr int cmd_sensitivity = 867, cmd_inverse_sensitivity = 868;
-constexpr int msg_no_such_listing = -3640;
+constexpr int msg_no_such_listing = -3640, msg_rays_fail = -3641;
 constexpr double uniform_factor = 0.5773502691896258;
 constexpr double truncated_gaussian_factor = 0.4398128305171199;
 
@@ -108,6 +108,16 @@ void print_changes(int s, double tolerance, const double four[4]) {
   print_newline();
 }
 
+// An entry whose rays failed is said in a line of its own, with no change: the change would
+// be the failure's stand-in value.
+int rays_failed(int item, int s) { return tolerance_rays_failed(item_kind(item), s) & 3; }
+
+void print_failed_row(int item, int s) {
+  static constexpr const char* signs[] = {"", "plus", "minus", "plus and minus"};
+  msg_print(msg_rays_fail, {s, tolerance_value(item, s), signs[rays_failed(item, s)]});
+  print_newline();
+}
+
 void print_operand_title(int i) {
   const int index = tolerance_run.tolop_indices[static_cast<std::size_t>(i)];
   msg_print(-3475, {i + 1, index + 1});
@@ -121,7 +131,8 @@ void print_sensitivity_section(int item, int selection) {
   for (int s = 1; s <= image_surface; ++s)
     if (const tolerance_result* e = shown_entry(item, s)) {
       const double four[4] = {e->plus_change, e->minus_change, e->plus_compensated, e->minus_compensated};
-      print_changes(s, tolerance_value(item, s), four);
+      if (rays_failed(item, s)) print_failed_row(item, s);
+      else print_changes(s, tolerance_value(item, s), four);
     }
   for (int i = 0; i < tolerance_run.tolop_count; ++i) {
     print_newline();
@@ -133,7 +144,9 @@ void print_sensitivity_section(int item, int selection) {
     print_newline();
     print_headings(operand_change_rows, plain_operand_change_rows);
     for (int s = 1; s <= image_surface; ++s)
-      if (const tolerance_result* e = shown_entry(item, s); e && e->tolop_changes)
+      if (const tolerance_result* e = shown_entry(item, s); e && rays_failed(item, s))
+        print_failed_row(item, s);
+      else if (e && e->tolop_changes)
         print_changes(s, tolerance_value(item, s), e->tolop_changes + 4 * i);
   }
   if (tolerance_run.tolop_count > 0 && selection >= 27) {
@@ -174,7 +187,8 @@ void print_sensitivity_totals(int selection) {
   for (int item : listing_order()) {
     if (!item_selected(item, selection)) continue;
     for (int s = 1; s <= image_surface; ++s)
-      if (const tolerance_result* e = shown_entry(item, s)) accumulate_tolerance_statistics(*e, n);
+      if (const tolerance_result* e = shown_entry(item, s); e && !rays_failed(item, s))
+        accumulate_tolerance_statistics(*e, n);
   }
   const tolerance_statistics_sums& t = tolerance_statistics;
   print_totals(t.positive, t.negative, t.squares, t.positive_compensated, t.negative_compensated,
@@ -198,7 +212,7 @@ void print_compensator_statistics(int selection) {
       for (int item = 1; item <= item_count; ++item) {
         if (!item_selected(item, selection)) continue;
         const tolerance_result* e = shown_entry(item, s);
-        if (!e || !e->plus_compensators || !e->minus_compensators) continue;
+        if (!e || rays_failed(item, s) || !e->plus_compensators || !e->minus_compensators) continue;
         const double dp = e->plus_compensators[j] - nominal, dm = e->minus_compensators[j] - nominal;
         ++n;
         sum_p2 += dp * dp;
@@ -256,6 +270,11 @@ int print_inverse_rows(int item, double allowed) {
   for (int s = 1; s <= image_surface; ++s) {
     const tolerance_result* e = shown_entry(item, s);
     if (!e) continue;
+    ++printed;
+    if (rays_failed(item, s)) {
+      print_failed_row(item, s);
+      continue;
+    }
     const double t = inverse_row_tolerance(item, s);
     print_formatted("%3d", s);
     print_blanks(6);
@@ -265,7 +284,6 @@ int print_inverse_rows(int item, double allowed) {
       print_number(inverse_tolerance(e->plus_compensated, e->minus_compensated, t, allowed));
     }
     print_newline();
-    ++printed;
   }
   return printed;
 }
