@@ -53,6 +53,18 @@ TEST_F(lens_scaling_test, to_a_target_reports_the_factor_used_and_then_one) {
   EXPECT_NEAR(reported_factor(), 1, 1e-12);
 }
 
+// A negative target turns the lens about: every curvature and length negated and scaled,
+// the focal length the target.
+TEST_F(lens_scaling_test, to_a_target_of_the_other_sign_turns_the_lens_about) {
+  const double f = focal_length(), th = surface(1).TH, cv = surface(2).CV;
+  printed();
+  type({"scale_lens TO -100"});
+  EXPECT_NEAR(reported_factor(), -100 / f, 1e-12);
+  EXPECT_NEAR(focal_length(), -100, 1e-9);
+  EXPECT_NEAR(surface(1).TH, -100 / f * th, 1e-12);
+  EXPECT_NEAR(surface(2).CV, cv / (-100 / f), 1e-15);
+}
+
 TEST_F(lens_scaling_test, refusals_leave_the_lens_unchanged) {
   grin_record grin{};
   grin.kind = 1;
@@ -63,8 +75,10 @@ TEST_F(lens_scaling_test, refusals_leave_the_lens_unchanged) {
     grin_record* grin_on_2;
     hologram_record* hologram_on_1;
   } cases[] = {
-      {"scale_lens BY 0", -2025, nullptr, nullptr},    {"scale_lens BY -2", -2025, nullptr, nullptr},
-      {"scale_lens TO -100", -2025, nullptr, nullptr}, {"scale_lens BY 2", -2024, &grin, nullptr},
+      {"scale_lens BY 0", status_prepared, nullptr, nullptr},
+      {"scale_lens BY 1e-41", status_prepared, nullptr, nullptr},
+      {"scale_lens TO 0", status_prepared, nullptr, nullptr},
+      {"scale_lens BY 2", -2024, &grin, nullptr},
       {"scale_lens BY 2", -2024, nullptr, &hologram},
   };
   const double th = surface(1).TH, cv = surface(1).CV;
