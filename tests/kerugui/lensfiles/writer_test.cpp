@@ -91,6 +91,8 @@ TEST_F(writer, PerfectLensTemplateImagesAtTheAskedMagnification) {
   // Entrance beam |f (m - 1) c / sqrt(1 - m^2 c^2)| = 20 / sqrt(0.99).
   EXPECT_NEAR(ebr_setting, 20.0 / std::sqrt(0.99), 1e-12);
   EXPECT_NEAR(ebr_setting, 20.1008, 1e-4);
+  // The image at f (1 - m) = 200 behind the element, where the marginal ray meets the axis.
+  EXPECT_NEAR(surface(2).TH, 200.0, 1e-9);
   ASSERT_NE(surface(2).perfect_lens_record, nullptr);
   EXPECT_EQ(surface(2).perfect_lens_record->PFL, 100.0);
   EXPECT_STREQ(surface(2).note, "PERFECT");
