@@ -218,9 +218,8 @@ int diffraction_lsf_command() {
   const int axis = argument_int(0), number = argument_int(2), npts = argument_int(5);
   double lo = argument_double(3), hi = argument_double(4);
   const int n = fft_grid_size(argument_int(6));
-  int m = argument_int(7);
-  if (m >= n) m = n / 2;
-  m = std::max(m, 1);
+  int m = 0;
+  if (!pupil_samples_across(argument_int(7), n, m)) return status_prepared;
   const int window = psf_window(argument_int(8), n);
   if (const int status = check_positions(npts); status != 0) return status;
   if (!ccl_flag_test(flag_chief_ray_valid)) {
