@@ -32,10 +32,17 @@ struct profile {
 };
 
 // Spline through the profile evaluated at the output positions.
+// Values are fractions of the peak (the line spread) or of the whole (the knife edge): where no
+// ray or sample falls the spline leaves rounding residues such as 2.8523e-140, below what
+// sums of doubles resolve, and those are 0.
 int resample(const profile& p, const double* positions, double* out, int npts) {
+  constexpr double resolved = 1e-12;
   const int n = static_cast<int>(p.a.size());
   int status = 0;
-  for (int k = 0; k < npts; ++k) status = spline_eval(p.a.data(), p.b.data(), p.y2.data(), n, positions[k], out[k]);
+  for (int k = 0; k < npts; ++k) {
+    status = spline_eval(p.a.data(), p.b.data(), p.y2.data(), n, positions[k], out[k]);
+    if (std::fabs(out[k]) < resolved) out[k] = 0;
+  }
   return status;
 }
 
