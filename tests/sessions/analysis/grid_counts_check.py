@@ -89,8 +89,8 @@ def paraxial(surfaces, indices, y, u, start=0):
 
 
 def trace(surfaces, indices, h):
-    """A real ray parallel to the axis at height h: its point and direction after the last
-    surface and its optical path from the plane of the first vertex to that point."""
+    """A real ray parallel to the axis at height h: its point on and direction after the
+    last surface and its optical path from the plane of the first vertex to that point."""
     p = np.array([0.0, h, 0.0])
     d = np.array([0.0, 0.0, 1.0])
     n, z0, path = 1.0, 0.0, 0.0
@@ -116,7 +116,8 @@ def trace(surfaces, indices, h):
 
 
 def pupil_function(lens):
-    """rho nodes, the wavefront W (lens units), the sphere heights p, R, n' and the image z."""
+    """Pupil fractions rho, the wavefront W there (lens units), the heights p on the reference
+    sphere, its radius R and the image-space index n'."""
     ebr, surfaces, stop = LENSES[lens]
     indices = [index(g) for _, _, g in surfaces]
     z_image = sum(t for _, t, _ in surfaces)
@@ -148,7 +149,6 @@ def mtf(rho, w, p, radius, n_image, frequencies):
     top = p[-1]
     cutoff = 2 * n_image * top / (WAVELENGTH * 1e-3 * radius)
     # On the sphere: the wavefront and the amplitude against the height there.
-    rho_of = lambda r: np.interp(r, p, rho)
     w_of = lambda r: np.interp(r, p, w)
     drho_dp = np.gradient(rho, p, edge_order=2)
     dens = np.where(p > 0, rho * drho_dp / np.where(p > 0, p, 1), drho_dp ** 2)
