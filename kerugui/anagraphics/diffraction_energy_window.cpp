@@ -22,10 +22,6 @@ namespace {
 constexpr int encircled_row = 840, ensquared_row = 841, settings_row = 847;
 constexpr int encircled_listing_row = 792, ensquared_listing_row = 793;
 constexpr int energy_points = 41;
-constexpr int msg_too_few_pupil_samples = -2464;
-// A pupil of one or two samples across holds no wavefront: its grid's image field is a few
-// Airy radii wide, and all the energy seems to fall inside it.
-constexpr int fewest_pupil_samples = 3;
 constexpr char title[] = "Diffraction Energy Distribution";
 
 }  // namespace
@@ -37,14 +33,8 @@ int plot_diffraction_energy() {
   const bool polychromatic = all && num_wavelengths >= 2;
   const int number = argument_int(1);
   const int g = fft_grid_size(argument_int(2));
-  int m = argument_int(3);
-  if (m >= 1 && m < fewest_pupil_samples) {
-    msg_format(msg_too_few_pupil_samples, {m, fewest_pupil_samples});
-    return status_prepared;
-  }
-  // Not given (0 or less), or more than the grid holds: half the grid, as the point-spread
-  // display takes it.
-  if (m < 1 || m >= g) m = g / 2;
+  int m = 0;
+  if (!pupil_samples_across(argument_int(3), g, m)) return status_prepared;
   const int width_given = argument_int(4);
   const int w = psf_window(width_given, g);
   const double scale_given = argument_double(5);

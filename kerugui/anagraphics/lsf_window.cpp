@@ -107,9 +107,8 @@ int diffraction_lsf_window(const redraw_plan& plan) {
   const int number = argument_int(2);
   const double scale_given = std::fabs(argument_double(3));
   const int g = fft_grid_size(argument_int(4));
-  int m = argument_int(5);
-  if (m >= g) m = g / 2;
-  m = std::max(m, 1);
+  int m = 0;
+  if (!pupil_samples_across(argument_int(5), g, m)) return status_prepared;
   const int width_given = argument_int(6);
   const int w = psf_window(width_given, g);
   if (!ccl_flag_test(flag_chief_ray_valid)) {

@@ -135,9 +135,8 @@ int report_psf_maps() {
   spread_wavelength w;
   w.all = argument_int(0) == 1 && num_wavelengths >= 2;
   w.index = w.all ? pref_int(pref_max_wavelengths) + 1 : number == 0 ? spot_wavelength : number - 1;
-  fft_panel f{w.all, number == 0 ? spot_wavelength : number - 1, fft_grid_size(argument_int(14)), argument_int(15),
-              nullptr};
-  if (f.samples < 1 || f.samples >= f.n) f.samples = f.n / 2;
+  fft_panel f{w.all, number == 0 ? spot_wavelength : number - 1, fft_grid_size(argument_int(14)), 0, nullptr};
+  if (fft && !pupil_samples_across(argument_int(15), f.n, f.samples)) return status_prepared;
   int points = argument_int(16);
   points = points < 1 || points >= f.n ? f.n - 1 : std::max(fewest_points, odd_count(points));
   const int g = std::max(2, argument_int(17) + argument_int(17) % 2);

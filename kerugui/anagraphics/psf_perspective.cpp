@@ -52,8 +52,8 @@ int plot_psf_profiles() {
   }
   const int k = all || number == 0 || number > num_wavelengths ? chief_ray.wavelength : number - 1;
   const int n = fft_grid_size(argument_int(3));
-  const int given_samples = argument_int(4);
-  const int samples = given_samples < 1 || given_samples >= n ? n / 2 : given_samples;
+  int samples = 0;
+  if (!pupil_samples_across(argument_int(4), n, samples)) return status_prepared;
   const int kind = argument_int(5);
   const double given_normaliser = argument_double(6);
   const int profiles_argument = argument_int(7);

@@ -162,7 +162,8 @@ int report_psf() {
   const int wavelength = chief_ray.wavelength + 1;
   const bool polychromatic = spot_settings_in_force().polychromatic && num_wavelengths >= 2;
   const int n = fft_grid_size(a.size < 16 ? 64 : a.size);
-  const int samples = a.samples < 2 || a.samples >= n ? n / 2 : a.samples;
+  int samples = 0;
+  if (!pupil_samples_across(a.samples, n, samples)) return status_prepared;
   const int g = psf_window(a.patch, n);
   double** grid = alloc_matrix<double>(n, n);
   std::vector<double> energy(energy_points);

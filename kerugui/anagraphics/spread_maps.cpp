@@ -136,8 +136,8 @@ int plot_psf_display() {
   bool combined = false;
   const int k = wavelength_of(2, 3, combined);
   const int n = fft_grid_size(argument_int(4));
-  int m = argument_int(5);
-  if (m < 1 || m > n - 1) m = n / 2;
+  int m = 0;
+  if (!pupil_samples_across(argument_int(5), n, m)) return status_prepared;
   int w = psf_window(argument_int(8), n);
   const owned_matrix<double> held(alloc_matrix<double>(n, n));
   if (!held.m) return status_no_room;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/exact_remainder.h"
+#include "analysis/pupil_rim.h"
 #include "analysis/spot_generation.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
@@ -229,11 +230,6 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     if (std::fabs(defocus) > 1e-40) fc *= std::fabs(radius * curvature);
     else defocus = 0;
   }
-  // The statistics measure the pupil between the outermost traced rays, but every row
-  // reaches half a spacing further (its padded ends): the pupil's own cutoff lies that much
-  // beyond. Shears are still scaled by the measured pair (h, fc), which agree.
-  const double pupil_cutoff = h > 0 ? fc * (h + unit * step) / h : fc;
-  cutoff = pupil_cutoff;
   // Rows of equal key, each point with its wavefront and amplitude.
   std::vector<int> order(count);
   for (int i = 0; i < count; ++i) order[i] = first + i;
@@ -241,14 +237,18 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   std::sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
   const bool mirrored = direction == 0 && spot_half_pupil;
   std::vector<double> re(count_n, 0.0), im(count_n, 0.0);
-  double norm = 0;
   const double wl = wavelength_table[k].wavelength;
+  const double rim = spot_lattice_disc().rim;  // 0: no row reaches the rim
+  // How far the pupil reaches along the rows, in pupil radii: the rim where a row runs on to
+  // it, else the farthest padded end.
+  double reach = 0;
   std::vector<row_point> row;
   std::vector<double> px, pw, pa;
   row_curve wave, amp;
   for (int start = 0; start < count;) {
     int end = start;
-    while (end < count && key(order[end]) == key(order[start])) ++end;
+    const double row_key = key(order[start]);
+    while (end < count && key(order[end]) == row_key) ++end;
     row.clear();
     for (int i = start; i < end; ++i) {
       const spot_ray& r = spot_rays[order[i]];
@@ -276,7 +276,6 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       px.push_back(p.position);
       pw.push_back(p.wavefront);
       pa.push_back(p.amplitude);
-      norm += p.amplitude * p.amplitude;
     }
     // Sampled pairs of pupil points 2u apart add their amplitude product, turned by
     // their wavefront difference; a mirrored pair stands for its image as well.
@@ -290,25 +289,38 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       re[i] += twice * a * sine_table[g + 90];
       if (imaginary) im[i] += (dw >= 0 ? a : -a) * sine_table[g];
     };
+    // A run's ends: on the rim where the lattice has no place left inside it, else half a
+    // spacing past the last point (a neighbour that failed or was cut off).
+    const auto run_span = [&](const row_curve& curve, std::size_t begin, std::size_t last, double& lo, double& hi) {
+      const bool lo_rim = run_end_at_rim(row_key, px[begin], -spacing, rim);
+      const bool hi_rim = run_end_at_rim(row_key, px[last], spacing, rim);
+      lo = lo_rim ? rim_on_line(row_key, -1, rim) : curve.first();
+      hi = hi_rim ? rim_on_line(row_key, 1, rim) : curve.last();
+      reach = std::max({reach, lo_rim || hi_rim ? 1.0 : 0.0, unit * std::fabs(lo), unit * std::fabs(hi)});
+      return lo_rim && hi_rim;
+    };
+    // Frequency 0 is the row's own integral, the normalisation.
     const std::vector<row_run> runs = spot_pupil_gaps ? row_runs(px, spacing) : std::vector<row_run>{{0, px.size()}};
     if (runs.size() > 1) {
       // A row broken by gaps: each run its own curve, and the shear overlaps of every pair
       // of runs sampled apart. The mirror points are in the row already.
       std::vector<row_curve> waves(runs.size()), amps(runs.size());
+      std::vector<double> lows(runs.size()), highs(runs.size());
       for (std::size_t r = 0; r < runs.size(); ++r) {
         const auto part = [&](const std::vector<double>& v) {
           return std::vector<double>(v.begin() + runs[r].begin, v.begin() + runs[r].end);
         };
         waves[r].fit(part(px), part(pw), step, !otf_ideal_pupil);
         amps[r].fit(part(px), part(pa), step, use_amplitude);
+        run_span(waves[r], runs[r].begin, runs[r].end - 1, lows[r], highs[r]);
       }
-      for (int i = 1; i < count_n; ++i) {
+      for (int i = 0; i < count_n; ++i) {
         const double v = i * d * h / fc / unit;
         if (v * unit >= 1.0) continue;
         for (std::size_t ra = 0; ra < runs.size(); ++ra)
           for (std::size_t rb = 0; rb < runs.size(); ++rb) {
             const row_curve &wa = waves[ra], &wb = waves[rb];
-            const double lo = std::max(wa.first() + v, wb.first() - v), hi = std::min(wa.last() + v, wb.last() - v);
+            const double lo = std::max(lows[ra] + v, lows[rb] - v), hi = std::min(highs[ra] + v, highs[rb] - v);
             if (hi <= lo) continue;
             const int m = std::max(1, static_cast<int>(std::ceil((hi - lo) / spacing)));
             const double l = (hi - lo) / m, q = l / spacing;
@@ -327,14 +339,25 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     }
     wave.fit(px, pw, step, !otf_ideal_pupil);
     amp.fit(px, pa, step, use_amplitude);
-    const double x0 = wave.first(), x1 = wave.last();
-    for (int i = 1; i < count_n; ++i) {
+    double x0 = 0, x1 = 0;
+    const bool rim_row = run_span(wave, 0, px.size() - 1, x0, x1);
+    const double y = unit * std::fabs(row_key), half_band = unit * step;
+    for (int i = 0; i < count_n; ++i) {
       const double u = i * d * h / fc;
       if (u >= 1.0) continue;
       const double length = unit * (x1 - x0) - 2 * u;
       if (length <= 0) continue;
+      // A row running rim to rim stands for its band of the disc: the band's own overlap
+      // over the row's, and the outermost band, or one whose outer neighbour no longer
+      // overlaps, goes on to the rim. Elsewhere a row is a band of one spacing.
+      double band = 1;
+      if (rim_row) {
+        const double outer = y + spacing_r;
+        const bool closed = last_lattice_line(y, half_band) || std::sqrt(1 - outer * outer) <= u;
+        band = disc_band_overlap(y - half_band, closed ? 1.0 : y + half_band, u) / (spacing_r * length);
+      }
       int m = std::max(1, static_cast<int>(std::ceil(length / spacing_r)));
-      const double l = length / m, q = l / spacing_r;
+      const double l = length / m, q = band * l / spacing_r;
       const bool odd = m % 2 != 0;
       if (mirrored) m = odd ? m / 2 + 1 : m / 2;
       const double shear = 2 * u / unit, lp = l / unit;
@@ -350,7 +373,12 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       }
     }
   }
-  re[0] = norm;
+  // The pupil's own cutoff: the frequency whose shear spans its reach. The statistics'
+  // (h, fc) measure it between the outermost traced rays.
+  const double pupil_cutoff = h > 0 && reach > 0 ? fc * reach / h : fc;
+  cutoff = pupil_cutoff;
+  const double norm = re[0];
+  im[0] = 0;
   if (norm > 0)
     for (int i = 0; i < count_n; ++i) {
       re[i] /= norm;

@@ -91,9 +91,8 @@ int fiber_coupling_command() {
   f.n_clad = argument_double(4) >= f.n_core ? 0.99 * f.n_core : argument_double(4);
   f.core_radius = argument_double(5) < 1e-40 ? 0.01 : argument_double(5);
   const int n = fft_grid_size(argument_int(7));
-  int m = argument_int(8);
-  if (m >= n) m = n / 2;
-  m = std::max(m, 1);
+  int m = 0;
+  if (!pupil_samples_across(argument_int(8), n, m)) return status_prepared;
   f.offset_y = argument_double(9);
   f.offset_x = argument_double(10);
   f.tilt_a = argument_double(11);

@@ -16,6 +16,10 @@ namespace {
 constexpr int command_encircled = 781;
 constexpr int msg_circle_title = -2511, msg_circle_columns = -2512;
 constexpr int msg_square_title = -2624, msg_square_columns = -2625;
+constexpr int msg_energy_step_too_small = -2573;
+// The most rows a table lists: a step of 1e-4 in the fraction, finer than any spot diagram's
+// rays resolve.
+constexpr double most_energy_rows = 10000;
 
 // The fraction and the radius or side, each a real field (a blank and eleven characters).
 const column_layout circle_rows{
@@ -106,15 +110,21 @@ int geometric_energy_command() {
   const bool encircled = ccl_command == command_encircled;
   const ccl_value* fraction = builtin_argument(0);
   const double step = argument_double(0), z = argument_double(1);
+  // Any positive step is the user's: one too fine to list (1e-300 too) is refused, not
+  // taken as none; 0 and negative steps give the ten tenths.
+  const bool step_given = fraction != nullptr && typed_in_call(fraction) && step > 0;
+  const double rows = step_given ? std::floor(1.0 / step + 0.5) : 10;
+  if (rows > most_energy_rows) {
+    sink::msg_format(msg_energy_step_too_small, {step, 1 / most_energy_rows, most_energy_rows});
+    return status_prepared;
+  }
   if (const int status = ensure_spot_diagram(); status != 0) return status;
   sink::msg_print(encircled ? msg_circle_title : msg_square_title, {});
   sink::print_newline();
   print_config_note();
   print_column_headings(encircled ? circle_rows : square_rows);
   sink::print_newline();
-  const int steps = fraction != nullptr && typed_in_call(fraction) && step > 1e-40
-                        ? static_cast<int>(std::floor(1.0 / step + 0.5))
-                        : 10;
+  const int steps = static_cast<int>(rows);
   std::vector<double> values;
   if (energy_curve_from_spots(steps, encircled, z, values) != 0) {
     sink::msg_format(status_no_room, {});

@@ -32,10 +32,17 @@ struct profile {
 };
 
 // Spline through the profile evaluated at the output positions.
+// Values are fractions of the peak (the line spread) or of the whole (the knife edge): where no
+// ray or sample falls the spline leaves rounding residues such as 2.8523e-140, below what
+// sums of doubles resolve, and those are 0.
 int resample(const profile& p, const double* positions, double* out, int npts) {
+  constexpr double resolved = 1e-12;
   const int n = static_cast<int>(p.a.size());
   int status = 0;
-  for (int k = 0; k < npts; ++k) status = spline_eval(p.a.data(), p.b.data(), p.y2.data(), n, positions[k], out[k]);
+  for (int k = 0; k < npts; ++k) {
+    status = spline_eval(p.a.data(), p.b.data(), p.y2.data(), n, positions[k], out[k]);
+    if (std::fabs(out[k]) < resolved) out[k] = 0;
+  }
   return status;
 }
 
@@ -218,9 +225,8 @@ int diffraction_lsf_command() {
   const int axis = argument_int(0), number = argument_int(2), npts = argument_int(5);
   double lo = argument_double(3), hi = argument_double(4);
   const int n = fft_grid_size(argument_int(6));
-  int m = argument_int(7);
-  if (m >= n) m = n / 2;
-  m = std::max(m, 1);
+  int m = 0;
+  if (!pupil_samples_across(argument_int(7), n, m)) return status_prepared;
   const int window = psf_window(argument_int(8), n);
   if (const int status = check_positions(npts); status != 0) return status;
   if (!ccl_flag_test(flag_chief_ray_valid)) {

@@ -122,9 +122,8 @@ int psf_analysis_command() {
   const int number = argument_int(1);
   const bool polychromatic = argument_int(0) == 1 && num_wavelengths > 1;
   const int n = fft_grid_size(argument_int(2));
-  int m = argument_int(3);
-  if (m >= n) m = n / 2;
-  m = std::max(m, 1);
+  int m = 0;
+  if (!pupil_samples_across(argument_int(3), n, m)) return status_prepared;
   const int w = psf_window(argument_int(4), n);
   const bool distances_at_levels = argument_int(5) == 0;
   const double energy_step = argument_double(6), distance_step = argument_double(7);

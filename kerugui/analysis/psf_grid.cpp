@@ -18,6 +18,15 @@ int fft_grid_size(int n) {
   return size;
 }
 
+bool pupil_samples_across(int given, int n, int& m) {
+  if (given != 0 && given < fewest_pupil_samples) {
+    sink::msg_format(msg_too_few_pupil_samples, {given, fewest_pupil_samples});
+    return false;
+  }
+  m = given == 0 || given >= n ? n / 2 : given;
+  return true;
+}
+
 namespace {
 
 // Wavelength over the image-space index: what sets the diffraction scale.

@@ -6,6 +6,17 @@
 // not above n up to 4096, and 4096 beyond.
 int fft_grid_size(int n);
 
+// The fewest pupil samples across the pupil that a point-spread function or a fiber overlap
+// is built from: with fewer the grid's image field is a few Airy radii wide, so the spread
+// function is cut off and aliased, and energy beyond the field is counted inside it.
+constexpr int fewest_pupil_samples = 8;
+constexpr int msg_too_few_pupil_samples = -2464;
+
+// The pupil samples m of a grid of size n for a given count: 0, or the grid's size or more,
+// take half the grid; any other count below fewest_pupil_samples is refused. False after
+// the refusal has been formatted.
+bool pupil_samples_across(int given, int n, int& m);
+
 // Fills the n x n grid (rows of an alloc_matrix) with the PSF of one wavelength (k, 0-based)
 // or, when polychromatic, of every wavelength of positive weight, m pupil samples across
 // the pupil, normalised so that the same pupil without aberrations gives 1 at the centre

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "analysis/pupil_rim.h"
 #include "analysis/spot_generation.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
@@ -44,6 +45,8 @@ double spot_ray_phasor_sum(int k, bool want_phase, double x, double y, double z,
   }
   const bool quadratic = sphere && std::fabs(t) > 1e-40;
   double re = 0, im = 0, weights = 0;
+  // Each ray stands for its share of the pupil disc: a ray at the rim for the pupil out to it.
+  const lattice_disc cells = spot_lattice_disc();
   const spot_ray* rays = spot_rays + spot_run_start(k);
   for (int i = 0; i < spot_counts[k]; ++i) {
     const spot_ray& ray = rays[i];
@@ -59,11 +62,13 @@ double spot_ray_phasor_sum(int k, bool want_phase, double x, double y, double z,
       a = n * x * ray.pupil_x / r;
       b = ray.opd + n * (y * ray.pupil_y + zf * ray.pupil_z) / r;
     }
-    add_phasor(a + b, ray.weight, c, re, im);
-    weights += ray.weight;
+    const double w = cells.rim > 0 ? ray.weight * lattice_cell_share(ray.lattice_x, ray.lattice_y, cells.h, cells.rim)
+                                   : ray.weight;
+    add_phasor(a + b, w, c, re, im);
+    weights += w;
     if (spot_half_pupil) {
-      add_phasor(b - a, ray.weight, c, re, im);
-      weights += ray.weight;
+      add_phasor(b - a, w, c, re, im);
+      weights += w;
     }
   }
   norm = weights * weights;

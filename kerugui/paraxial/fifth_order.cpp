@@ -1,6 +1,7 @@
 // Fifth-order aberration coefficients of one surface: intrinsic parts from its own paraxial
 // ray data, induced parts from the third-order sums of the surfaces before it, and the
 // contributions of a fourth- and sixth-order aspheric deformation.
+#include <algorithm>
 #include <cmath>
 
 #include "base/base.h"
@@ -170,14 +171,19 @@ double sigma13(const auxiliaries& a, double h, double sum_T1, double sum_C13) {
   return sigma;
 }
 
+// A term that cancels exactly leaves a rounding residue (-4.5e-20 beside terms of 1e-3): a
+// value below what the row's doubles resolve, 1e-12 of its largest, or below 1e-15 lens units,
+// prints as 0.
 void print_six(double a, double b, double c, double d, double e, double f) {
   const double s = st.aberration_scale;
-  print_real_field(s * a);
-  print_real_field(s * b);
-  print_real_field(s * c);
-  print_real_field(s * d);
-  print_real_field(s * e);
-  print_real_line(s * f);
+  double row[6] = {s * a, s * b, s * c, s * d, s * e, s * f};
+  double largest = 0;
+  for (double v : row) largest = std::max(largest, std::fabs(v));
+  const double resolved = std::max(1e-12 * largest, 1e-15);
+  for (double& v : row)
+    if (std::fabs(v) < resolved) v = 0;
+  for (int i = 0; i < 5; ++i) print_real_field(row[i]);
+  print_real_line(row[5]);
 }
 
 // The four rows of listing kind 5 for intrinsic parts I and induced parts J.

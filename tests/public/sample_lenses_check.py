@@ -12,8 +12,8 @@ law of reflection and the grating equation, in this file alone). Three things ar
   paraboloid images a star perfectly, the two hyperboloids of the Ritchey-Chretien are
   aplanatic, a telephoto's length, a retrofocus lens's back focus, and so on);
 - the wavefront on the axis that the session shows for the lens (its peak-to-valley and RMS
-  error and Strehl ratio at the first wavelength, over the pupil lattice of 17.03
-  divisions, about the image point) is the one traced here, and so are the Tessar's
+  error and Strehl ratio at the first wavelength, each ray weighed by its share of the pupil
+  disc, over the pupil lattice of 17.03 divisions, about the image point) is the one traced here, and so are the Tessar's
   reference rays and polychromatic spots off the axis.
 
 So the session's transcript is checked against this trace rather than against the program
@@ -31,7 +31,7 @@ import unittest
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 sys.path.insert(0, os.path.join(ROOT, "tests", "sessions"))
-from pupil_lattice import lattice_points  # noqa: E402
+from pupil_lattice import cell_share, lattice_points  # noqa: E402
 LENS_FOLDER = os.path.join(ROOT, "public", "len")
 CATALOG_FOLDER = os.path.join(ROOT, "public", "bin", "glc")
 SESSION = os.path.join(ROOT, "tests", "sessions", "lensfiles", "sample_lenses.session")
@@ -358,15 +358,18 @@ def axial_wavefront(lens, image_shift=0.0, points=None):
     through the exit pupil, over the pupil lattice."""
     wavelength = lens["wavelengths"][0]
     radius = exit_pupil_radius(lens) + image_shift
-    paths = []
+    paths, shares = [], []
     for x, y in points or LATTICE:
         ray = exact_ray(lens, [x * lens["ebr"], y * lens["ebr"], -1.0], [0.0, 0.0, 1.0], wavelength, image_shift)
         if ray is not None:
             paths.append(path_to_sphere(ray, radius))
+            # In the phasor sum each ray of the default lattice stands for its share of the
+            # pupil disc, a ray at the rim for the pupil out to it.
+            shares.append(1.0 if points else cell_share(x, y, 17.03))
     waves = [(v - paths[0]) * 1000.0 / wavelength for v in paths]
     mean = sum(waves) / len(waves)
     rms = math.sqrt(sum((w - mean) ** 2 for w in waves) / len(waves))
-    phasor = sum(cmath.exp(2j * math.pi * w) for w in waves) / len(waves)
+    phasor = sum(s * cmath.exp(2j * math.pi * w) for s, w in zip(shares, waves)) / sum(shares)
     return max(waves) - min(waves), rms, abs(phasor) ** 2
 
 

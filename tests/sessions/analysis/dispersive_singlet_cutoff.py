@@ -7,9 +7,9 @@ entrance beam radius 5 with the stop on the first surface, object on the axis at
 image at the paraxial focus of the first wavelength. The reference sphere is centred on the
 image point and passes through the exit pupil (the stop seen through the second surface at
 the first wavelength). Each wavelength's cutoff is 2 n' rho / (R lambda), rho the height at
-which that wavelength's own outermost rays cross the sphere: with 64 grid divisions the
-outermost lattice ray lies at pupil fraction 253 x 63 / 16200 in x, half a spacing (63/64
-of the way out) inside the rim it stands for.
+which that wavelength's own outermost rays cross the sphere, scaled out to the rim: with 64
+grid divisions the outermost lattice ray lies at pupil fraction 253 x 63 / 16200 in x, and
+the pupil it stands for reaches the rim, fraction 1.
 
 Prints for each wavelength the cutoff, then for comparison what the second wavelength would
 get from the first wavelength's rays (its own focus does not move the sphere) and from its
@@ -56,7 +56,7 @@ def outermost_height(n, z_image, radius):
     d = refract(d, [a - b for a, b in zip(q, [0.0, 0.0, R1])], 1.0, n)
     q = sphere(q, d, [0.0, 0.0, T + R2], -R2, True)
     d = refract(d, [a - b for a, b in zip(q, [0.0, 0.0, T + R2])], n, 1.0)
-    return sphere(q, d, [0.0, 0.0, z_image], radius, False)[0] * 64 / 63
+    return sphere(q, d, [0.0, 0.0, z_image], radius, False)[0] * 16200 / (253 * 63)
 
 
 z_image = T + paraxial(N[0])[0]

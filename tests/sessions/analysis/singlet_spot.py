@@ -12,7 +12,8 @@ Prints the RMS spot in y, x and radially at the paraxial image, its best radial 
 shift and the radial RMS there, the Airy radius 0.60984 lambda / (n' rho) with rho the
 largest pupil radius on the reference sphere (centred on the image point, through the exit
 pupil) over its radius, and the wavefront on that sphere: its peak-to-valley and RMS error
-and the Strehl ratio |mean exp(2 pi i W)|^2. Last the best wavefront focus: moving the
+and the Strehl ratio |mean exp(2 pi i W)|^2, each ray weighed by its share of the pupil disc
+(the rays at the rim for the pupil out to it). Last the best wavefront focus: moving the
 reference point by dz changes the wavefront at a point of the reference sphere by dz times
 the z cosine e of the direction from the reference point to that point (index 1 behind the
 lens, to first order), so the shift of least wavefront variance is the least-squares fit of
@@ -23,7 +24,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from pupil_lattice import lattice_points  # noqa: E402
+from pupil_lattice import cell_share, lattice_points  # noqa: E402
 
 R1, R2, T, N, EBR, WL = 50.0, -50.0, 5.0, 1.5, 5.0, 0.58756
 
@@ -130,10 +131,12 @@ def main():
     print(f"airy radius {airy:.6f}")
     mean_error = sum(errors) / count
     rms_error = math.sqrt(sum((e - mean_error) ** 2 for e in errors) / count)
-    re = sum(math.cos(2 * math.pi * e) for e in errors)
-    im = sum(math.sin(2 * math.pi * e) for e in errors)
+    # Each ray stands for its share of the pupil disc in the phasor sum.
+    shares = [cell_share(px, py, div) for px, py in lattice_points(div)]
+    re = sum(s * math.cos(2 * math.pi * e) for s, e in zip(shares, errors))
+    im = sum(s * math.sin(2 * math.pi * e) for s, e in zip(shares, errors))
     print(f"wavefront about the paraxial image: P-V {max(errors) - min(errors):.6f} waves,"
-          f" RMS {rms_error:.6f} waves, Strehl ratio {(re * re + im * im) / count ** 2:.6f}")
+          f" RMS {rms_error:.6f} waves, Strehl ratio {(re * re + im * im) / sum(shares) ** 2:.6f}")
     wavefront_focus = -cov(cosines, errors) / cov(cosines, cosines) * WL / 1000.0
     print(f"best wavefront focus shift {wavefront_focus:.6f}")
 

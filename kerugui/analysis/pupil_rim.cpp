@@ -1,0 +1,62 @@
+#include "analysis/pupil_rim.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/spot_generation.h"
+#include "analysis/spot_store.h"
+#include "lens/lens.h"
+#include "raytrace/raytrace.h"
+
+bool run_end_at_rim(double key, double end, double step, double rim) {
+  if (rim <= 0) return false;
+  const double next = end + step;
+  return next * next + key * key > rim * rim && end * end + key * key <= rim * rim;
+}
+
+double rim_on_line(double key, double sign, double rim) {
+  return std::copysign(std::sqrt(std::max(0.0, rim * rim - key * key)), sign);
+}
+
+double disc_band_overlap(double a, double b, double u) {
+  const auto primitive = [u](double y) { return 0.5 * (y * std::sqrt(1 - y * y) + std::asin(y)) - u * y; };
+  if (u >= 1) return 0;
+  b = std::min({b, 1.0, std::sqrt(1 - u * u)});
+  a = std::max(a, 0.0);
+  return b > a ? 2 * (primitive(b) - primitive(a)) : 0.0;
+}
+
+namespace {
+
+// The integral over y1 <= y <= y2 (0 <= y1 <= y2 <= 1) of min(t, sqrt(1 - y^2)).
+double clipped_chord(double t, double y1, double y2) {
+  if (t <= 0) return t * (y2 - y1);
+  const auto area = [](double y) { return 0.5 * (y * std::sqrt(1 - y * y) + std::asin(y)); };
+  const double knee = t >= 1 ? 0.0 : std::sqrt(1 - t * t);  // the chord is t at the knee
+  const double flat = std::clamp(knee, y1, y2);
+  return t * (flat - y1) + area(y2) - area(flat);
+}
+
+}  // namespace
+
+bool last_lattice_line(double y, double h) { return (y + 2 * h) * (y + 2 * h) + h * h > 1; }
+
+double lattice_cell_share(double x, double y, double h, double rim) {
+  x = std::fabs(x) / rim;
+  y = std::fabs(y) / rim;
+  h /= rim;
+  const bool end = (x + 2 * h) * (x + 2 * h) + y * y > 1, top = last_lattice_line(y, h);
+  if (!end && !top && (x + h) * (x + h) + (y + h) * (y + h) <= 1) return 1;
+  // Lattice places lie at odd multiples of h, so x - h >= 0: the cell never crosses the axis.
+  const double y1 = y - h, y2 = top ? 1.0 : std::min(1.0, y + h);
+  const double outer = end ? 1.0 : x + h;
+  return (clipped_chord(outer, y1, y2) - clipped_chord(x - h, y1, y2)) / (4 * h * h);
+}
+
+lattice_disc spot_lattice_disc() {
+  spot_lattice lattice{};
+  if (extended_aperture_mode || (ray_aim_mode == 2 && chief_ray.pupil_bounds_table != nullptr) ||
+      !spot_lattice_for(spot_grid_divisions, lattice))
+    return {};
+  return {static_cast<double>(lattice.half_step), std::round(1.0 / pupil_lattice_unit)};
+}

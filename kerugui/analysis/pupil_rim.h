@@ -1,0 +1,38 @@
+// Where the pupil lattice meets the rim of the unit pupil. The lattice's points are traced
+// only inside the unit circle, so a line's last point stands anywhere from on the rim to a
+// whole spacing short of it; integrals over the pupil take the rest of the disc from here
+// instead of half a spacing past every end, which overshot or fell short of the rim by up to
+// 6 % as the grid count moved.
+#pragma once
+
+// A run of a lattice line at cross place key (lattice units, rim at rim units) whose end
+// point stands at end, the next lattice place at end + step (step negative for the run's
+// start): true when that next place lies outside the unit circle, so nothing was traced
+// there and the pupil goes on to the rim.
+bool run_end_at_rim(double key, double end, double step, double rim);
+
+// The rim's place on a line at cross place key, on the side of sign (lattice units).
+double rim_on_line(double key, double sign, double rim);
+
+// Twice the integral over the pupil-fraction band a <= y <= b of sqrt(1 - y^2) - u where that
+// is positive: the overlap area, within the band, of the unit disc and its copy sheared by 2u
+// along the band (a, b, u pupil fractions, 0 <= a).
+double disc_band_overlap(double a, double b, double u);
+
+// Whether the lattice line at pupil fraction y (>= 0, half spacing h) is the last that holds
+// points on its side of the axis: its band then runs on to the rim.
+bool last_lattice_line(double y, double h);
+
+// The share of the unit disc that the lattice point (x, y) stands for, in units of its own
+// square cell (x, y and the half spacing h in lattice units, rim at rim units): the disc is
+// cut into the lines' bands, the outermost band running on to the rim, and each band into
+// the points' cells, a line's end points' running on to the rim. 1 for a cell inside the disc.
+double lattice_cell_share(double x, double y, double h, double rim);
+
+// The lattice of the stored spot rays, when it is cut to the unit disc: its half spacing h
+// and the rim, in lattice units. Rim 0 for the rings of the extended aperture, for rays
+// traced over the pupil bounds' rectangle and for grid counts that give no lattice.
+struct lattice_disc {
+  double h = 0, rim = 0;
+};
+lattice_disc spot_lattice_disc();

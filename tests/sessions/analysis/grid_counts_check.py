@@ -1,0 +1,280 @@
+#!/usr/bin/env python3
+"""The diffraction figures of two sample lenses on the axis, worked out apart from the
+program, against what a session printed at several grid counts.
+
+Usage: grid_counts_check.py log lens...   (in the run folder; log is the session's output log)
+
+Each lens (cooke_triplet, tessar) is traced here with Snell's law through its spheres, the
+glass indices from the Sellmeier coefficients of the SCHOTT catalog at the first wavelength
+(0.58756 um), rays parallel to the axis at heights rho x EBR. The wavefront is the optical
+path to the reference sphere about the axial image point (radius the paraxial exit pupil's
+distance), less the axial ray's. With p(rho) the ray's height on that sphere:
+
+- the MTF is the autocorrelation of the pupil function over the sphere's coordinates,
+  sheared by wavelength x R x frequency / n, the amplitude carrying the entrance pupil's
+  uniform light across (Gauss-Legendre over the overlap of the two discs);
+- the cutoff is 2 n p(1) / (wavelength R), 2 NA / wavelength;
+- the intensity about the image point is |2 int exp(i k W) J0(k n r p / R) rho d rho|^2, and the
+  encircled energy is that sampled and summed in rings as the program's patch does.
+
+The log holds, after a line "grid <d> <lens>", the program's transfer-function table and its
+diffraction encircled-energy table at that grid count. Every MTF, cutoff and energy fraction
+is compared with the figure worked out here (tolerances below).
+"""
+import math
+import os
+import re
+import sys
+
+try:
+    import numpy as np
+    from scipy.special import j0
+except ImportError:
+    # The system's interpreter carries numpy and scipy when the tests' own does not.
+    if sys.executable != "/usr/bin/python3":
+        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
+    raise
+
+WAVELENGTH = 0.58756  # micrometres
+# The lattice samples the wavefront only at its points: a wavefront that turns steeply near
+# the rim (the Cooke triplet's rises 0.3 waves over its outer fifth) is extrapolated from the
+# last points of each line, which at 17 lines stand up to 0.12 of the radius inside it. The
+# MTF then lies within 3.5 % at every count (it swung by 8 % between 17 and 17.03 when each
+# line reached half a spacing past its ends), within 0.5 % at 64; the energies within 2 %.
+COARSE_TOLERANCE = 0.035
+FINE_COUNT = 64
+FINE_TOLERANCE = 0.005
+ENERGY_TOLERANCE = 0.02
+# Surfaces after the object: radius, thickness after, glass after (None: air); the stop is
+# where the lens file puts it, the image surface last.
+LENSES = {
+    "cooke_triplet": (5.6131, [(21.48, 2.0, "N-SK16"), (-124.1, 5.26, None), (-19.1, 1.25, "N-F2"),
+                               (22.0, 4.69, None), (328.9, 2.25, "N-SK16"), (-16.7, 43.6, None)], 4),
+    "tessar": (11.1111, [(32.28, 7.996, "N-LAK9"), (81.55, 4.661, None), (-77.93, 2.383, "N-F2"),
+                         (33.23, 4.387, None), (149.6, 1.175, "N-KF9"), (37.62, 5.823, "N-LAK9"),
+                         (-52.83, 86.492, None)], 4),
+}
+
+
+def catalog_coefficients(name):
+    """Sellmeier coefficients of a glass from the public SCHOTT catalog."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    path = os.path.join(here, "..", "..", "..", "public", "bin", "glc", "schott.glc")
+    with open(path) as f:
+        for line in f:
+            words = line.split()
+            if words and words[0] == name:
+                return tuple(float(w) for w in words[14:20])
+    raise KeyError(name)
+
+
+def index(glass):
+    if glass is None:
+        return 1.0
+    b1, b2, b3, c1, c2, c3 = catalog_coefficients(glass)
+    w2 = WAVELENGTH ** 2
+    return math.sqrt(1 + b1 * w2 / (w2 - c1) + b2 * w2 / (w2 - c2) + b3 * w2 / (w2 - c3))
+
+
+def paraxial(surfaces, indices, y, u, start=0):
+    """A paraxial ray (height, angle) from the vertex of surface start to the image surface."""
+    n = indices[start - 1] if start > 0 else 1.0
+    for i in range(start, len(surfaces)):
+        r, t, _ = surfaces[i]
+        n2 = indices[i]
+        u = (n * u - y * (n2 - n) / r) / n2
+        n = n2
+        y = y + t * u
+    return y, u
+
+
+def trace(surfaces, indices, h):
+    """A real ray parallel to the axis at height h: its point on and direction after the
+    last surface and its optical path from the plane of the first vertex to that point."""
+    p = np.array([0.0, h, 0.0])
+    d = np.array([0.0, 0.0, 1.0])
+    n, z0, path = 1.0, 0.0, 0.0
+    for i, (r, t, _) in enumerate(surfaces):
+        c = np.array([0.0, 0.0, z0 + r])
+        oc = p - c
+        b = d @ oc
+        disc = b * b - (oc @ oc - r * r)
+        s = -b - math.sqrt(disc) if r > 0 else -b + math.sqrt(disc)
+        p = p + s * d
+        path += n * s
+        normal = (p - c) / abs(r)
+        n2 = indices[i]
+        mu = n / n2
+        cos_i = -(normal @ d)
+        if cos_i < 0:
+            normal, cos_i = -normal, -cos_i
+        k = 1 - mu * mu * (1 - cos_i * cos_i)
+        d = mu * d + (mu * cos_i - math.sqrt(k)) * normal
+        n = n2
+        z0 += t
+    return p, d, path, n
+
+
+def pupil_function(lens):
+    """Pupil fractions rho, the wavefront W there (lens units), the heights p on the reference
+    sphere, its radius R and the image-space index n'."""
+    ebr, surfaces, stop = LENSES[lens]
+    indices = [index(g) for _, _, g in surfaces]
+    z_image = sum(t for _, t, _ in surfaces)
+    # The exit pupil: where a paraxial ray from the stop's centre leaves towards the image.
+    y, u = paraxial(surfaces, indices, 0.0, 1e-6, start=stop - 1)
+    z_pupil = z_image - y / u
+    radius = z_image - z_pupil
+    centre = np.array([0.0, 0.0, z_image])
+    rho = np.linspace(0.0, 1.0, 401)
+    w = np.zeros_like(rho)
+    p = np.zeros_like(rho)
+    n_image = indices[-1]
+    for j, f in enumerate(rho):
+        q, d, path, _ = trace(surfaces, indices, f * ebr)
+        # on to the sphere about the image point through the pupil's vertex
+        oc = q - centre
+        b = d @ oc
+        s = -b - math.sqrt(b * b - (oc @ oc - radius * radius))
+        point = q + s * d
+        w[j] = path + n_image * s
+        p[j] = point[1]
+    w -= w[0]
+    return rho, w, p, radius, n_image
+
+
+def mtf(rho, w, p, radius, n_image, frequencies):
+    """The MTF along one direction at the frequencies (cycles per mm), and the cutoff."""
+    k = 2 * math.pi / (WAVELENGTH * 1e-3)
+    top = p[-1]
+    cutoff = 2 * n_image * top / (WAVELENGTH * 1e-3 * radius)
+    # On the sphere: the wavefront and the amplitude against the height there.
+    w_of = lambda r: np.interp(r, p, w)
+    drho_dp = np.gradient(rho, p, edge_order=2)
+    dens = np.where(p > 0, rho * drho_dp / np.where(p > 0, p, 1), drho_dp ** 2)
+    dens[0] = drho_dp[0] ** 2
+    amp_of = lambda r: np.sqrt(np.interp(r, p, dens))
+    nodes, weights = np.polynomial.legendre.leggauss(200)
+    out = []
+    for f in frequencies:
+        s = WAVELENGTH * 1e-3 * radius * f / n_image / 2  # half shear on the sphere
+        if s >= top:
+            out.append(0.0)
+            continue
+        total = 0.0 + 0.0j
+        ymax = math.sqrt(top * top - s * s)
+        for yn, yw in zip(nodes, weights):
+            theta = yn * math.pi / 2
+            y = ymax * math.sin(theta)
+            jac = ymax * math.cos(theta) * math.pi / 2
+            c = math.sqrt(max(0.0, top * top - y * y)) - s
+            if c <= 0:
+                continue
+            x = c * nodes
+            r1 = np.hypot(x - s, y)
+            r2 = np.hypot(x + s, y)
+            v = amp_of(r1) * amp_of(r2) * np.exp(1j * k * (w_of(r1) - w_of(r2)))
+            total += yw * jac * c * (weights @ v)
+        area = 0.0
+        for yn, yw in zip(nodes, weights):
+            theta = yn * math.pi / 2
+            y = top * math.sin(theta)
+            jac = top * math.cos(theta) * math.pi / 2
+            c = math.sqrt(max(0.0, top * top - y * y))
+            x = c * nodes
+            area += yw * jac * c * (weights @ amp_of(np.hypot(x, y)) ** 2)
+        out.append(abs(total) / area)
+    return out, cutoff
+
+
+def intensities(rho, w, p, radius, n_image, r):
+    """The intensity at distances r from the image point, 1 at a perfect focus."""
+    k = 2 * math.pi / (WAVELENGTH * 1e-3)
+    nodes, weights = np.polynomial.legendre.leggauss(400)
+    f = 0.5 * (nodes + 1)
+    field = weights * f * np.exp(1j * k * np.interp(f, rho, w))
+    bessel = j0(k * n_image * np.outer(r, np.interp(f, rho, p)) / radius)
+    return np.abs(bessel @ field) ** 2
+
+
+def encircled(rho, w, p, radius, n_image, side, samples):
+    """The program's patch: cell centres of samples x samples, rings of side / samples."""
+    m = samples // 2
+    step = side / samples
+    half = side / 2
+    centres = -half + (np.arange(samples) + 0.5) * step
+    d2 = (centres[:, None] ** 2 + centres[None, :] ** 2).ravel()
+    values = intensities(rho, w, p, radius, n_image, np.sqrt(d2))
+    total = values.sum()
+    bounds = (np.arange(m + 1) * step) ** 2
+    # the ring of a sample: the largest j below m whose radius it passes, then one out
+    ring = np.clip(np.searchsorted(bounds, d2, side="left"), 1, m)
+    inside = d2 < half * half
+    rings = np.bincount(ring[inside], weights=values[inside], minlength=m + 1)
+    return [(j * step, rings[1:j + 1].sum() / total) for j in range(1, m + 1)]
+
+
+def numbers(line):
+    return [float(v) if v != "--" else 0.0 for v in line.split()]
+
+
+def program_blocks(log):
+    """Per lens, per (grid count, direction): the MTF rows, the cutoff and the energy rows."""
+    blocks = {}
+    current = None
+    with open(log) as f:
+        for line in f:
+            m = re.match(r"grid (\S+) (\S+) (\d) ([\d.]+) (\d+)", line)
+            if m:
+                current = blocks.setdefault(m.group(2), {}).setdefault((float(m.group(1)), int(m.group(3))), {
+                    "mtf": [], "cutoff": None, "energy": [], "side": float(m.group(4)),
+                    "samples": int(m.group(5))})
+                continue
+            if current is None:
+                continue
+            words = line.split()
+            if line.startswith("Cutoff frequency"):
+                current["cutoff"] = float(words[-1])
+            elif len(words) == 5 and words[0].isdigit():
+                v = numbers(line)
+                current["mtf"].append((v[1], v[2]))
+            elif len(words) == 2 and all(re.match(r"^(--|-?[\d.]+)$", v) for v in words):
+                v = numbers(line)
+                current["energy"].append((v[0], v[1]))
+    return blocks
+
+
+def main():
+    log, lenses = sys.argv[1], sys.argv[2:]
+    blocks = program_blocks(log)
+    for lens in lenses:
+        rho, w, p, radius, n_image = pupil_function(lens)
+        runs = blocks[lens]
+        first = next(iter(runs.values()))
+        frequencies = [f for f, _ in first["mtf"] if f > 0]
+        reference, cutoff = mtf(rho, w, p, radius, n_image, frequencies)
+        energy = encircled(rho, w, p, radius, n_image, first["side"], first["samples"])
+        worst = {"mtf": {}, "cutoff": 0.0, "energy": 0.0}
+        for (d, _), run in runs.items():
+            got = dict(run["mtf"])
+            for f, r in zip(frequencies, reference):
+                worst["mtf"][d] = max(worst["mtf"].get(d, 0.0), abs(got[f] - r) / r)
+            worst["cutoff"] = max(worst["cutoff"], abs(run["cutoff"] - cutoff) / cutoff)
+            # the first ring holds a few samples of the patch only: from the second on
+            for (_, e_p), (_, e_r) in list(zip(run["energy"][1:], energy))[1:]:
+                worst["energy"] = max(worst["energy"], abs(e_p - e_r) / e_r)
+        counts = sorted(worst["mtf"])
+        fine = [d for d in counts if d >= FINE_COUNT]
+        print(f"{lens}: grid counts {' '.join(f'{d:g}' for d in counts)}, x and y")
+        print("  MTF " + " ".join(f"{f:g}:{r:.3f}" for f, r in zip(frequencies, reference)))
+        print(f"  every count within {COARSE_TOLERANCE:.1%}: {max(worst['mtf'].values()) < COARSE_TOLERANCE}, "
+              f"{FINE_COUNT} within {FINE_TOLERANCE:.1%}: {max(worst['mtf'][d] for d in fine) < FINE_TOLERANCE}")
+        print(f"  cutoff 2 NA / wavelength {cutoff:.1f}, every count within 0.1 %: {worst['cutoff'] < 0.001}")
+        print("  encircled energy " + " ".join(f"{r:.3f}:{e:.3f}" for r, e in energy[1::2]) +
+              f", every count within {ENERGY_TOLERANCE:.0%}: {worst['energy'] < ENERGY_TOLERANCE}")
+        if os.environ.get("GRID_CHECK_VERBOSE"):
+            print(worst)
+
+
+if __name__ == "__main__":
+    main()
