@@ -1,7 +1,6 @@
 // report_graphics runs a report procedure of the command language in graphics window 0
 // through gwx, with the graphics scale and the reference ray it should use, and puts the
 // reference ray back from the Trr_ variables after it.
-#include <cctype>
 #include <cmath>
 #include "base/base.h"
 #include <string_view>
@@ -16,18 +15,8 @@
 
 namespace {
 
-constexpr int msg_bad_name = -2295;
-
 bool starts_with(const std::string& name, std::string_view prefix) {
   return name.compare(0, prefix.size(), prefix) == 0;
-}
-
-// A command-language name: a letter or underscore, then letters, digits and underscores.
-bool is_identifier(const std::string& name) {
-  if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
-  for (const char c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
-  return true;
 }
 
 std::string n2(double x) { return number_text(x, 2); }
@@ -81,16 +70,13 @@ std::string report_graphics_line(const std::string& name, bool (*ask)(int, doubl
   } else {
     body = settings_text() + name + ";";
   }
-  return "gwx 0 \"" + body + "ref_ray_trace Trr_fby Trr_fbx Trr_fbz Trr_fyrf Trr_fxrf\"";
+  return "gwx 0 " + ccl_quoted_text(body + "ref_ray_trace Trr_fby Trr_fbx Trr_fbz Trr_fyrf Trr_fxrf");
 }
 
 int report_graphics() {
   const std::string name = text_of(builtin_argument(0));
   // The name is pasted into a command line: anything but a name could run other commands.
-  if (!is_identifier(name)) {
-    msg_format(msg_bad_name, {"Not a procedure name: " + name});
-    return status_prepared;
-  }
+  if (const int refused = ccl_refuse_unless_name(name)) return refused;
   const std::string line = report_graphics_line(name, &prompt);
   return line.empty() ? 0 : ccl_execute_string(line.c_str(), 0);
 }

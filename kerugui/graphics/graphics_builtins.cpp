@@ -95,7 +95,7 @@ int graphics_window_builtin() {
       ccl_return_char(held ? 1 : 0);
       return 0;
     }
-    case 53: gfx_set_mouse_procedure(text_of(builtin_argument(0))); return 0;
+    case 53: return gfx_set_mouse_procedure(text_of(builtin_argument(0)));
     case 73:
       if (gfx_toggle_colours_hook) gfx_toggle_colours_hook(argument_int(0));
       return 0;

@@ -26,6 +26,8 @@ int slider_procedure_callback(int slider, int key, double value) {
 int slider_define_procedure(int kind, int track, int key, const std::string& caption, const std::string& procedure,
                             double minimum, double maximum, double value, int count, const std::string& file) {
   if (procedure.size() > procedure_name_limit) return message_name_too_long;
+  // No name: the slider runs no procedure of its own.
+  if (const int refused = procedure.empty() ? 0 : ccl_refuse_unless_name(procedure)) return refused;
   const int slider =
       slider_define(kind, track, key, caption, &slider_procedure_callback, minimum, maximum, value, count, file);
   if (slider >= 0) slider_procedures[static_cast<size_t>(slider)] = procedure;

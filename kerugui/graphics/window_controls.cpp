@@ -26,8 +26,10 @@ void mouse_procedure_callback(double x1, double y1, double x2, double y2) {
 
 void (*gfx_toggle_colours_hook)(int n) = nullptr;
 
-void gfx_set_mouse_procedure(const std::string& name) {
-  if (gfx_output_window < 1) return;
+int gfx_set_mouse_procedure(const std::string& name) {
+  if (const int refused = name.empty() ? 0 : ccl_refuse_unless_name(name)) return refused;
+  if (gfx_output_window < 1) return 0;
   mouse_procedures[static_cast<std::size_t>(gfx_output_window)] = name.substr(0, procedure_name_limit);
   gfx_window_set_callback(mouse_procedure_callback);
+  return 0;
 }

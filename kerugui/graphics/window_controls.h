@@ -5,8 +5,9 @@
 #include <string>
 
 // Names the procedure of the current output window (at most 15 characters are kept) and
-// makes the window run it; nothing without an output window.
-void gfx_set_mouse_procedure(const std::string& name);
+// makes the window run it; nothing without an output window. A text that is no name is
+// refused (status_prepared, the message prepared).
+int gfx_set_mouse_procedure(const std::string& name);
 
 // Swaps the background and drawing colours of graphics window n (0: the output window) and
 // repaints it when shown: the shell's, which keeps the flag with the window's placement.

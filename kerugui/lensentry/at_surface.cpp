@@ -41,14 +41,7 @@ std::string argument_text(int i, int descriptor) {
     return ccl_argument_list_kind(descriptor) != 0 ? choice_text(descriptor, argument_int(i))
                                                    : std::to_string(argument_int(i));
   }
-  if (arg_is_text(i)) {
-    std::string quoted = "\"";
-    for (char c : text_of(builtin_argument(i))) {
-      if (c == '"' || c == '\\') quoted += '\\';
-      quoted += c;
-    }
-    return quoted + "\"";
-  }
+  if (arg_is_text(i)) return ccl_quoted_text(text_of(builtin_argument(i)));
   return {};
 }
 
@@ -67,8 +60,8 @@ std::string composed_text(int lead) {
 
 std::string value_line_text() {
   std::string text = command_name_short(ccl_command);
-  text += ' ' + argument_text(1, 0) + ' ' + argument_text(2, 0) + "   " + text_of(builtin_argument(3)) + "   " +
-          argument_text(4, 0);
+  text +=
+      ' ' + argument_text(1, 0) + ' ' + argument_text(2, 0) + "   " + argument_text(3, 0) + "   " + argument_text(4, 0);
   return text;
 }
 

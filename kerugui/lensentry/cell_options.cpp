@@ -201,11 +201,8 @@ int model_glass_choice(int s) {
   ccl_value answer{};
   if (const int status = ccl_prompt_argument(descriptor_model_name, answer)) return status;
   std::string name = answer.type == ccl_type_char && answer.dim1 > 0 ? trimmed(text_of(&answer)) : std::string();
-  std::string cleaned;
-  for (const char ch : name)
-    if (ch != '"' && ch != '\\') cleaned += ch;
-  if (cleaned.empty()) cleaned = "GLASS" + std::to_string(s);
-  const std::string field = glass_field(cleaned);
+  if (name.empty()) name = "GLASS" + std::to_string(s);
+  const std::string field = glass_field(name);
   char key[glass_name_length + 1];
   copy_field(key, sizeof key, field);
   int catalog = -1;
@@ -224,7 +221,7 @@ int model_glass_choice(int s) {
     if (status != 0) return status;
     if (std::fabs(v) < tiny) v = model_second_value(r);
   }
-  return run("GLA MOD \"" + trimmed(field) + "\" " + round_trip_number(nd) + " " + round_trip_number(v));
+  return run("GLA MOD " + ccl_quoted_text(trimmed(field)) + " " + round_trip_number(nd) + " " + round_trip_number(v));
 }
 
 int glass_pickup_choice(int s) {

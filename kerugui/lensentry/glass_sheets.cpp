@@ -212,7 +212,7 @@ int make_table_glass(int s) {
   name.erase(name.find_last_not_of(' ') + 1);
   if (r.medium_kind != medium_table_unresolved && r.medium_kind != medium_table_resolved)
     name = "GLASS" + std::to_string(s);
-  std::string text = "GLA \"" + name + "\"";
+  std::string text = "GLA " + ccl_quoted_text(name);
   for (int j = 0; j < num_wavelengths; ++j) {
     text += ' ';
     text += format_number(r.index_after ? r.index_after[j] : 1.0, 2, 0);

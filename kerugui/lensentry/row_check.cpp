@@ -5,10 +5,11 @@
 namespace {
 
 // Built-in slots of the commands a lens file may hold: lens entry and its conditions
-// (134-177 less the sheets and catalogs), operands and variables (186-195).
+// (134-177 less the sheets, the catalogs and the cell choices, which open sheets, ask
+// questions and compose commands of their own), operands and variables (186-195).
 bool lens_row_slot(int slot) {
   if (slot >= 134 && slot <= 177)
-    return slot != 146 && slot != 152 && (slot < 153 || slot > 157) && slot != 165 && slot != 167;
+    return slot != 146 && slot != 152 && (slot < 153 || slot > 157) && (slot < 165 || slot > 167);
   return slot == 186 || slot == 187 || slot == 188 || slot == 191 || slot == 192 || slot == 195;
 }
 

@@ -19,7 +19,7 @@ constexpr int msg_remove_table = -949;
 
 // The help page of the command named, after the user agreed to open it.
 int help_topic(const char* name) {
-  ccl_execute_string((std::string("help_topic \"") + name + "\"").c_str(), 0);
+  ccl_execute_string(("help_topic " + ccl_quoted_text(name)).c_str(), 0);
   return 0;
 }
 

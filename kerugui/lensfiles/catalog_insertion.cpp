@@ -51,8 +51,8 @@ bool replace_obsolete_glass(const std::string& value) {
     char upper[8];
     std::snprintf(upper, sizeof upper, "%s", g.old_name);
     for (char* c = upper; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
-    ccl_execute_string((std::string("NOT \"Glass in catalog: ") + upper + "\"").c_str(), 0);
-    ccl_execute_string((std::string("GLA ") + g.new_name).c_str(), 0);
+    ccl_execute_string(("NOT " + ccl_quoted_text(std::string("Glass in catalog: ") + upper)).c_str(), 0);
+    ccl_execute_string(("GLA " + ccl_quoted_text(g.new_name)).c_str(), 0);
     const byte_t echo = pref_bool(pref_output_enabled);
     set_pref_bool(pref_output_enabled, ccl_on);
     std::fputc('\a', stderr);

@@ -3,12 +3,11 @@
 // A side's optional rows are left out where they hold the defaults a new record starts from.
 #include <string>
 
+#include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "lensfiles/lens_rows.h"
 
 namespace {
-
-std::string quoted(const std::string& text) { return "\"" + escape_text(text.c_str()) + "\""; }
 
 void write_side_rows(int side, const element_surface_part& p) {
   const element_defaults_record& d = element_defaults;
@@ -26,7 +25,7 @@ void write_side_rows(int side, const element_surface_part& p) {
                       n(p.coating_grade).c_str(), p.long_scratch_count, p.coating_count, p.polish_grade,
                       p.texture_value_index, p.texture_number_1, p.texture_number_2));
   if (p.coating != d.coating || p.laser_damage != d.laser_damage)
-    emit_row(row_text("ELMSF4 %d ", side) + quoted(p.coating) + " " + quoted(p.laser_damage));
+    emit_row(row_text("ELMSF4 %d ", side) + ccl_quoted_text(p.coating) + " " + ccl_quoted_text(p.laser_damage));
 }
 
 }  // namespace
@@ -40,15 +39,15 @@ void write_element_default_rows() {
   emit_row(row_text("ELMDF2 %d %d %d %d %d %d %d %d %d", d.counts[0], d.counts[1], d.counts[2], d.counts[3],
                     d.counts[4], d.counts[5], d.flags[0], d.flags[1], d.flags[2]));
   if (!d.coating.empty() || !d.laser_damage.empty())
-    emit_row("ELMDF3 " + quoted(d.coating) + " " + quoted(d.laser_damage));
+    emit_row("ELMDF3 " + ccl_quoted_text(d.coating) + " " + ccl_quoted_text(d.laser_damage));
 }
 
 void write_element_rows(int s) {
   const element_drawing_record* r = surface_array[s].element_record;
   if (!r) return;
   if (!r->title.empty() || !r->part_number.empty() || !r->date.empty() || r->datum_axis != 0)
-    emit_row("ELMTTL " + quoted(r->title) + " " + quoted(r->part_number) + " " + quoted(r->date) +
-             row_text(" %d", r->datum_axis));
+    emit_row("ELMTTL " + ccl_quoted_text(r->title) + " " + ccl_quoted_text(r->part_number) + " " +
+             ccl_quoted_text(r->date) + row_text(" %d", r->datum_axis));
   std::string row = row_text(
       "ELMMED %s %s %s %d %d %d %d %d %d %d", row_number(r->diameter).c_str(), row_number(r->tolerance_plus).c_str(),
       row_number(r->bubble_grade).c_str(), r->bubble_count, r->stress_birefringence, r->edge_texture_number_1,

@@ -41,15 +41,6 @@ std::string row_text(const char* format, ...) {
   return text;
 }
 
-std::string escape_text(const char* text) {
-  std::string out;
-  for (const char* p = text; *p; ++p) {
-    if (*p == '"' || *p == '\\') out += '\\';
-    out += *p;
-  }
-  return out;
-}
-
 void emit_row(const std::string& row) { emit_lens_row(row); }
 
 void emit_value_row(const char* keyword, double value) {

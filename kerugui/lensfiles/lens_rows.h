@@ -1,5 +1,5 @@
-// What the row writers of a lens file share: numbers in their round-trip form, formatted rows and
-// quoted texts. Inside the lens-files folder only.
+// What the row writers of a lens file share: numbers in their round-trip form and formatted rows
+// (texts go in quoted by the command language's own quoting). Inside the lens-files folder only.
 #pragma once
 
 #include <string>
@@ -13,9 +13,6 @@ std::string row_number(double x);
 double written_value(double stored, double (*to_file)(double), double (*from_file)(double));
 // A row from a printf format (integers and texts; reals come in as row_number texts).
 std::string row_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The text as a quoted text of a row holds it: a backslash before each double quote and
-// each backslash, so that reading the row gives the text back.
-std::string escape_text(const char* text);
 // Whether two values differ by more than the rows' tolerance of 1e-40.
 inline bool differs(double a, double b) { return !(a - b <= 1e-40 && b - a <= 1e-40); }
 

@@ -1,5 +1,6 @@
 #include "lensfiles/lens_writer.h"
 
+#include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "base/base.h"
 #include "lensfiles/lens_channel.h"
@@ -36,17 +37,17 @@ void write_field_row() {
 void write_system_rows() {
   // Five significant digits in the shortest form (number style 8).
   const std::string efl = sink::format_number(lens_focal_length(), 8, 0);
-  emit_row("LEN NEW \"" + escape_text(lens_title) + "\" " + efl + " " + std::to_string(image_surface));
+  emit_row("LEN NEW " + ccl_quoted_text(lens_title) + " " + efl + " " + std::to_string(image_surface));
   write_aperture_row();
   write_field_row();
   if (differs(lens_temperature, 20.0)) emit_value_row("TEM ", lens_temperature);
   if (differs(air_pressure, 1.0)) emit_value_row("PRE ", air_pressure);
-  emit_row("DES  \"" + escape_text(lens_designer) + "\"");
+  emit_row("DES  " + ccl_quoted_text(lens_designer));
   if (differs(lens_unit_mm, 0.0)) emit_value_row("UNI ", lens_unit_mm);
   if (global_coord_surface != 1) emit_row(row_text("%s %d", "GCS ", global_coord_surface));
   write_element_default_rows();
   for (int i = 0; i < system_note_count; ++i)
-    if (system_notes[i][0]) emit_row(row_text("SNO%d", i + 1) + " \"" + escape_text(system_notes[i]) + "\"");
+    if (system_notes[i][0]) emit_row(row_text("SNO%d ", i + 1) + ccl_quoted_text(system_notes[i]));
 }
 
 // After the lens block: the drawing, spot and optimization conditions (OPC sum) and the variables (LEN sum).

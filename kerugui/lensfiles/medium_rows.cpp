@@ -1,7 +1,9 @@
 // The medium behind a surface: its row, a thermal expansion that differs from the medium's
 // own, and the surface's per-wavelength TN5 list.
+#include <cstring>
 #include <string>
 
+#include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_rows.h"
@@ -19,6 +21,14 @@ const glass_table_entry* glass_entry(const char* name) {
 const glass_table_entry* table_glass_entry(const char* name) {
   const glass_table_entry* e = glass_entry(name);
   return e && !e->model_wavelengths.empty() ? e : nullptr;
+}
+
+// The surface's glass name as a row's quoted argument: the blanks that pad it to its ten
+// places are no part of it.
+std::string glass_argument(const surface_record& r) {
+  std::string name(r.glass_name, strnlen(r.glass_name, sizeof r.glass_name));
+  name.erase(name.find_last_not_of(' ') + 1);
+  return ccl_quoted_text(name);
 }
 
 // "head value value ..." while the row stays below 90 characters; the rest one per row
@@ -50,7 +60,7 @@ void write_table_glass_rows(const surface_record& r, bool model) {
     indices.push_back(i < e->model_values.size() ? e->model_values[i] : 0.0);
   }
   write_value_list("WV", wavelengths, "WV%d %s", false);
-  write_value_list(row_text(model ? "GLA MOD %s " : "GLA %s ", r.glass_name), indices, "RN%d %s", true);
+  write_value_list((model ? "GLA MOD " : "GLA ") + glass_argument(r), indices, "RN%d %s", true);
 }
 
 // The expansion a surface gets with its medium when nothing else is said.
@@ -96,8 +106,8 @@ void write_medium_rows(int s) {
   switch (r.medium_kind) {
     case medium_air: emit_row("AIR "); break;
     case medium_air_fixed: emit_row("AIF "); break;
-    case medium_catalog_glass: emit_row(row_text("GLA %s", r.glass_name)); break;
-    case medium_catalog_fixed: emit_row(row_text("GLF %s", r.glass_name)); break;
+    case medium_catalog_glass: emit_row("GLA " + glass_argument(r)); break;
+    case medium_catalog_fixed: emit_row("GLF " + glass_argument(r)); break;
     case medium_reflect: emit_row(std::string(r.glass_name).rfind("REFL_HATCH", 0) == 0 ? "RFH " : "RFL "); break;
     case medium_glass_pickup: emit_row(row_text("%s %d", "PK  GLA ", r.glass_source - s)); break;
     case medium_table_unresolved:

@@ -141,10 +141,9 @@ int new_lens_file() {
     lens_sheet_take_new_lens(kind == 1 ? field_surface_number : lens_sheet_first_field(), kind == 1 ? 1 : 0);
     return refresh_lens_views(kind == 1);
   }
-  char command[128];
-  std::snprintf(command, sizeof command, "new_lens 0 %d %d \"%s\"", pref_bool(pref_spreadsheet_curvature_mode) ? 0 : 1,
-                surfaces, sink::msg_text(msg_new_lens_title));
-  return ccl_execute_string(command, 0);
+  const std::string command = "new_lens 0 " + std::to_string(pref_bool(pref_spreadsheet_curvature_mode) ? 0 : 1) + " " +
+                              std::to_string(surfaces) + " " + ccl_quoted_text(sink::msg_text(msg_new_lens_title));
+  return ccl_execute_string(command.c_str(), 0);
 }
 
 }  // namespace

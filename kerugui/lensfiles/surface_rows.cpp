@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_files.h"
@@ -15,9 +16,10 @@ void write_group_rows(const surface_record& r) {
     static const char* const starts[] = {"LMO NSS", "LMO ELE", "LMO EGR"};
     if (r.group_kind <= 3) emit_row(starts[r.group_kind - 1]);
     if (std::strncmp(r.group_name, "           ", 11) != 0) {
-      std::string name;
-      for (int i = 0; i < 11 && r.group_name[i] && r.group_name[i] != ' '; ++i) name += r.group_name[i];
-      emit_row("LMN \"" + escape_text(name.c_str()) + "\"");
+      // The name is kept blank-padded to its eleven places: the padding is no part of it.
+      std::string name(r.group_name, strnlen(r.group_name, 11));
+      name.erase(name.find_last_not_of(' ') + 1);
+      emit_row("LMN " + ccl_quoted_text(name));
     }
   }
   if (r.group_kind >= 1 && r.group_role == 3) emit_row("LME");
@@ -79,7 +81,7 @@ void write_surface_flag_rows(const surface_record& r, int s) {
     const int back = r.return_record->ref_surface;
     emit_row(row_text("RCO %d", back > 0 ? back - s : back));
   }
-  if (r.note) emit_row("NOT \"" + escape_text(r.note) + "\"");
+  if (r.note) emit_row("NOT " + ccl_quoted_text(r.note));
 }
 
 // The polygon's size, then the vertex and face slots in use, numbered from 1.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/base.h"
+#include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "optimize/opt_internal.h"
 #include "optimize/optimize.h"
@@ -188,10 +189,10 @@ std::vector<std::string> operand_block_rows() {
   for (int i = 0; i < operand_count; ++i) {
     if (operand_nodes[std::size_t(2 * i)].kind == 0) continue;
     const operand_record& r = operands[std::size_t(i)];
-    std::string row = "O " + std::to_string(++written) + " \"" + operand_definition_text(i) + "\"";
+    std::string row = "O " + std::to_string(++written) + " " + ccl_quoted_text(operand_definition_text(i));
     if (r.kind == 1) row += " CON " + round_trip_number(r.target);
     else row += " " + round_trip_number(r.weight);
-    row += std::string(" \"") + r.name + "\"";
+    row += " " + ccl_quoted_text(r.name);
     rows.push_back(row);
   }
   if (rows.empty()) return rows;

@@ -170,6 +170,8 @@ int check_opt_conditions() {
 }
 
 bool operand_procedure_callable(const char* name) {
+  // The name is run as a line of its own: only a name may stand there.
+  if (!ccl_is_name(name)) return false;
   int type = 0;
   const int callee = ccl_resolve_callee(name, type);
   return callee >= 0 && (callee & ccl_function_id) != 0;
@@ -190,6 +192,6 @@ std::vector<std::string> opt_condition_rows() {
   if (c.zero_failed_weights) rows.emplace_back("OPZW On");
   if (c.plain_sum) rows.emplace_back("OPSS On");
   if (std::strcmp(c.operand_procedure, standard_procedure) != 0)
-    rows.push_back(std::string("OPOC \"") + c.operand_procedure + "\"");
+    rows.push_back("OPOC " + ccl_quoted_text(c.operand_procedure));
   return rows;
 }

@@ -107,7 +107,7 @@ int value_event(const cell_event_record& event) {
   }
   // The procedure goes through the command, which takes only a procedure's name.
   if (event.field_code == field_procedure && event.value_type == 3)
-    return run_condition(std::string("OPOC \"") + entered_text.data() + "\"");
+    return run_condition("OPOC " + ccl_quoted_text(entered_text.data()));
   return 0;
 }
 

@@ -69,12 +69,6 @@ std::string choice_key(const char* name) {
   return key;
 }
 
-bool identifier(const std::string& text) {
-  if (text.empty() || !(std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_')) return false;
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
-}
-
 // A first item named "@..." heads a list of two or more and is not offered.
 int first_offered(int count) {
   return count >= 2 && ccl_list[0].name && skip_item_key(ccl_list[0].name)[0] == '@' ? 1 : 0;
@@ -463,7 +457,7 @@ int compose_dialog_command(int r, const std::vector<ccl_value>& values, std::str
           line += '*';
         } else if (!(i == 0 && first_offered(ccl_list_count) == 1)) {
           const std::string key = choice_key(ccl_list[i].name);
-          line += identifier(key) ? key : "\"" + key + "\"";
+          line += ccl_is_name(key) ? key : ccl_quoted_text(key);
         }
         continue;
       }
@@ -471,7 +465,7 @@ int compose_dialog_command(int r, const std::vector<ccl_value>& values, std::str
     if (v.type == ccl_type_double) {
       line += number_text(v.value.d);
     } else if (is_text(v)) {
-      line += "\"" + std::string(v.value.p ? static_cast<const char*>(v.value.p) : "") + "\"";
+      line += ccl_quoted_text(v.value.p ? static_cast<const char*>(v.value.p) : "");
     } else if (v.type == ccl_type_char) {
       line += std::to_string(static_cast<int>(static_cast<signed char>(v.value.c)));
     } else {

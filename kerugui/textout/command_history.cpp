@@ -308,7 +308,7 @@ void append_prompted_arguments(const char* text, int quoted) {
   }
   --prompted_argument_count;
   const std::string answer = text ? text : "";
-  pending_line += quoted ? " \"" + answer + "\"" : " " + answer;
+  pending_line += " " + (quoted ? ccl_quoted_text(answer) : answer);
   if (pending_line.size() > line_limit) pending_line.resize(line_limit);
 }
 

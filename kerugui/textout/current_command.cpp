@@ -1,6 +1,5 @@
 // The running command composed back into a line: front-end built-ins rewrite their command
 // and arguments into those of a specific command, and the history keeps that line.
-#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -11,24 +10,6 @@ namespace {
 
 constexpr std::size_t line_limit = 255;
 constexpr int style_full_precision = 2;
-
-bool is_identifier(const std::string& text) {
-  if (text.empty()) return true;
-  if (!(std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_')) return false;
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
-}
-
-// A text in double quotes, its quotes and backslashes escaped, so that the line reads back
-// as the same text.
-std::string quoted(const char* text) {
-  std::string out = "\"";
-  for (const char* p = text ? text : ""; *p; ++p) {
-    if (*p == '"' || *p == '\\') out += '\\';
-    out += *p;
-  }
-  return out + "\"";
-}
 
 // A required choice written as the key of its item (its name when it has none); false when
 // the argument is left out (the "@" head of a list).
@@ -46,7 +27,7 @@ bool choice_text(int n, const ccl_value& v, std::string& out) {
   }
   for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (k == 0 && ccl_list_count >= 2 && !key.empty() && key[0] == '@') return false;
-  out = is_identifier(key) ? key : quoted(key.c_str());
+  out = key.empty() || ccl_is_name(key) ? key : ccl_quoted_text(key);
   return true;
 }
 
@@ -56,7 +37,7 @@ std::string argument_text(const ccl_value& v, int kind) {
     case ccl_type_double: return format_number(v.value.d, style_full_precision, kind);
     case ccl_type_char:
       if (v.dim1 == 0) return std::to_string(static_cast<signed char>(v.value.c));
-      return quoted(static_cast<const char*>(v.value.p));
+      return ccl_quoted_text(v.value.p ? static_cast<const char*>(v.value.p) : "");
     default: return {};
   }
 }

@@ -1,8 +1,6 @@
 // The one table and its state: loading flags, the shown-column bookkeeping, releasing, and
 // the questions the database asks the user.
 
-#include <cctype>
-
 #include "Platform/MessageBox.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -62,11 +60,7 @@ int cdb_question(int message, const std::string& argument) {
 }
 
 bool cdb_callback_callable(const std::string& name) {
-  if (name.empty() || name.size() > ccl_max_name_length || std::isdigit(static_cast<unsigned char>(name[0])))
-    return false;
-  for (const char c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
-  }
+  if (name.size() > ccl_max_name_length || !ccl_is_name(name)) return false;
   const int id = ccl_find_command(name.c_str());
   return id >= 0 && (id & ccl_function_id) != 0;
 }

@@ -50,6 +50,9 @@ std::vector<attack> attacks() {
   out.push_back({"an operator", "TH 2*3"});
   out.push_back({"a conditional", "if (1) file_remove(\"{victim}\")"});
   out.push_back({"a loop", "while (0) DES \"a\""});
+  // The lens sheet's pop-up choices open sheets, ask and type command lines of their own.
+  for (const char* choice : {"apply_glass_choice 0", "apply_aperture_choice 1", "apply_choice_nothing"})
+    out.push_back({"a pop-up choice", choice});
   return out;
 }
 

@@ -55,7 +55,7 @@ TEST_F(writer, SurfaceRowsComeInTheirOrder) {
   type(pickup_lens);
   const auto all = rows();
   EXPECT_EQ(rows_of_surface(all, 2),
-            (std::vector<std::string>{"NXT  // SRF 2", "GLA N-BK7     ", "RD   50.0", "TH   5.0", "AP  10.0", "AST "}));
+            (std::vector<std::string>{"NXT  // SRF 2", "GLA \"N-BK7\"", "RD   50.0", "TH   5.0", "AP  10.0", "AST "}));
   EXPECT_EQ(rows_of_surface(all, 4),
             (std::vector<std::string>{"NXT  // SRF 4", "AIR ", "PK CV   -2 0.0 ", "TH   1.0"}));
   EXPECT_EQ(rows_of_surface(all, 6), (std::vector<std::string>{"NXT  // SRF 6", "PK  GLA  -4", "TH   1.0"}));

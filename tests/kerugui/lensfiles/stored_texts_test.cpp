@@ -1,0 +1,197 @@
+// Every text a lens stores may hold what a user types or a file brings: quotes, backslashes,
+// ';', '//', blanks, non-ASCII, as long as the command allows. Typed, saved, reopened and
+// inserted, the lens comes back as it was; and the commands that put a stored text back into
+// a command line (the glass cell's table-glass choice, the one-line surface at a surface)
+// run that command and no other. A table glass named F2";QUIT// once ended the program from
+// its glass cell, and one named AB 1.7 came back as another lens.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../textout/textout_fixture.h"
+#include "ccl/ccl.h"
+#include "lens/lens_globals.h"
+#include "lens/preferences.h"
+#include "lens_files_fixture.h"
+#include "lensentry/row_check.h"
+#include "lensfiles/lens_reader.h"
+#include "textout/sheets/sheet_levels.h"
+
+namespace {
+
+// The texts of one lens: every text field, and glass names of ten places at most (a table
+// glass and a model glass, which may not share a name).
+struct stored_texts {
+  std::string text;
+  std::string table_glass;
+  std::string model_glass;
+};
+
+std::vector<stored_texts> hostile_lenses() {
+  return {
+      {"F2\";QUIT//", "F2\";QUIT//", "F3\";QUIT//"},
+      {"x; TEM 99 // \\", "AB 1.7", "AB 1.8"},
+      {"C:\\new\\\"table\"\\", "a\\\"b\\", "c\\\"d\\"},
+      {"two  blanks ;/* not */ x", "; TEM 9", "; TEM 8"},
+      {"Glas \xc3\x84\xc3\x96 \xc2\xb5m", "\xc3\x84\xc3\x96 \xc2\xb5", "\xc3\x9c \xc2\xb5"},
+  };
+}
+
+std::vector<int> observed_calls;
+void observe_call(int id) { observed_calls.push_back(id); }
+
+// The calls of the last watched run other than the command typed and lens rows, by name.
+std::vector<std::string> calls_beyond_lens_rows(const std::string& typed) {
+  const int typed_id = ccl_find_command(typed.c_str());
+  std::vector<std::string> out;
+  for (const int id : observed_calls) {
+    if (id == typed_id || lens_row_command(id)) continue;
+    const char* name = (id & ccl_function_id) ? nullptr : command_full_name(id);
+    out.push_back(name ? name : "procedure " + std::to_string(id));
+  }
+  return out;
+}
+
+class stored_texts_test : public lens_files_test {
+ protected:
+  void SetUp() override {
+    lens_files_test::SetUp();
+    start_sheet_output();
+    reset_sheet_levels();
+  }
+  void TearDown() override {
+    ccl_call_observer = nullptr;
+    reset_sheet_levels();
+    reset_text_output();
+    lens_files_test::TearDown();
+  }
+
+  // Runs line with every call watched: its status.
+  static int watched(const std::string& line) {
+    observed_calls.clear();
+    ccl_call_observer = observe_call;
+    const int status = run(line);
+    ccl_call_observer = nullptr;
+    return status;
+  }
+
+  // The text as long as the command takes it: of a run of quotes, backslashes and
+  // semicolons, the longest head that head + quoted text + tail accepts.
+  static void type_longest(const std::string& head, const std::string& tail) {
+    std::string text;
+    while (text.size() < ccl_max_token_length) text += "\"\\; //";
+    for (std::size_t n = ccl_max_token_length; n > 0; --n)
+      if (run(head + ccl_quoted_text(text.substr(0, n)) + tail) == 0) return;
+    ADD_FAILURE() << head << " takes no text";
+  }
+
+  static void type_lens(const stored_texts& t) {
+    const auto q = [](const std::string& text) { return ccl_quoted_text(text); };
+    type({"LEN NEW " + q(t.text),
+          "WV 0.58756 0.48613 0.65627",
+          "DES " + q(t.text),
+          "SNO1 " + q(t.text),
+          "SNO10 " + q(t.text),
+          "NXT",
+          "RD 40",
+          "TH 4",
+          "GLA " + q(t.table_glass) + " 1.5 1.51 1.49",
+          "NOT " + q(t.text),
+          "LMO ELE",
+          "LMN " + q(t.table_glass),
+          "NXT",
+          "RD -40",
+          "TH 30",
+          "GLA MOD " + q(t.model_glass) + " 1.6 40",
+          "LME",
+          "NXT",
+          "END"});
+  }
+
+  // A lens whose every text is the longest its command takes.
+  static void type_longest_texts() {
+    type_longest("LEN NEW ", "");
+    type({"WV 0.58756 0.48613 0.65627"});
+    type_longest("DES ", "");
+    type_longest("SNO1 ", "");
+    type({"NXT", "RD 40", "TH 4"});
+    type_longest("GLA ", " 1.5 1.51 1.49");
+    type_longest("NOT ", "");
+    type({"NXT", "NXT", "END"});
+  }
+
+  // Saves, reopens and inserts the lens in memory: each time it reads back identical, and
+  // reading runs lens rows only.
+  void expect_reads_back() {
+    const std::string typed = lens_text();
+    const auto surfaces = [] {
+      std::vector<std::string> out;
+      for (int s = 1; s < image_surface; ++s)
+        out.push_back(std::string(surface(s).glass_name) + "|" + (surface(s).note ? surface(s).note : "") + "|" +
+                      std::string(surface(s).group_name));
+      return out;
+    };
+    const std::vector<std::string> typed_surfaces = surfaces();
+    // A name of its own for each save: saving over a file would ask first.
+    static int saves = 0;
+    const std::string name = "stored" + std::to_string(++saves) + ".len";
+    ASSERT_EQ(run("file_save_under lens current . " + name), 0) << printed();
+    ASSERT_EQ(run("LEN NEW \"other\""), 0);
+    ASSERT_EQ(run("END"), 0);
+    ASSERT_EQ(watched("open lens current . " + name + " no"), 0) << printed();
+    EXPECT_EQ(lens_read_failed_lines, 0) << printed();
+    EXPECT_EQ(lens_text(), typed);
+    EXPECT_EQ(calls_beyond_lens_rows("open"), std::vector<std::string>{}) << "ran while opening";
+    const std::vector<std::string> reopened = surfaces();
+    // Inserted into a lens of one surface, the file's surfaces stand together among its own.
+    type({"LEN NEW \"host\"", "NXT", "RD 50", "NXT", "END"});
+    current_surface = 1;
+    ASSERT_EQ(watched("file_insert lens current . " + name + " 1"), 0) << printed();
+    const std::vector<std::string> inserted = surfaces();
+    EXPECT_NE(std::search(inserted.begin(), inserted.end(), typed_surfaces.begin(), typed_surfaces.end()),
+              inserted.end())
+        << ::testing::PrintToString(inserted);
+    EXPECT_EQ(reopened, typed_surfaces);
+    EXPECT_EQ(calls_beyond_lens_rows("file_insert"), std::vector<std::string>{}) << "ran while inserting";
+  }
+};
+
+TEST_F(stored_texts_test, EveryTextFieldReadsBackAsItWas) {
+  for (const stored_texts& t : hostile_lenses()) {
+    SCOPED_TRACE(t.text);
+    type_lens(t);
+    EXPECT_EQ(std::string(lens_title), t.text);
+    ASSERT_NE(surface(1).note, nullptr);
+    EXPECT_EQ(std::string(surface(1).note), t.text);
+    expect_reads_back();
+  }
+  type_longest_texts();
+  SCOPED_TRACE("the longest texts");
+  expect_reads_back();
+}
+
+// The table-glass choice of the glass cell types the surface's glass again as GLA with its
+// stored name; the one-line surface at a surface types its glass into the inner command. Each
+// runs that command alone, whatever the name holds.
+TEST_F(stored_texts_test, CommandsRebuiltFromStoredTextsRunThemselvesOnly) {
+  for (const stored_texts& t : hostile_lenses()) {
+    SCOPED_TRACE(t.table_glass);
+    type_lens(t);
+    const double temperature = lens_temperature;
+    const std::string before = lens_text();
+    type({"LEN", "NXT"});
+    ASSERT_EQ(watched("apply_glass_choice 0"), 0) << printed();
+    EXPECT_EQ(calls_beyond_lens_rows("apply_glass_choice"), std::vector<std::string>{});
+    reset_sheet_levels();
+    type({"END"});
+    EXPECT_EQ(lens_text(), before);
+    // An unknown glass is refused by the inner command; what counts is what ran.
+    watched("surface_line_x 2 -40 30 " + ccl_quoted_text(t.model_glass) + " 10");
+    EXPECT_EQ(calls_beyond_lens_rows("surface_line_x"), std::vector<std::string>{});
+    EXPECT_EQ(lens_temperature, temperature);
+  }
+}
+
+}  // namespace
