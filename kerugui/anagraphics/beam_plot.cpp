@@ -136,8 +136,10 @@ void draw_frame(double length, double scale, bool slider) {
   }
 }
 
-// Where the Position slider's readout is written, in the plot's user coordinates.
+// Where the Position slider's readout is written, in the plot's user coordinates; its
+// heading stands a line above it, so that the radii never run over the heading's words.
 double beam_readout_x = 0, beam_readout_y = 0;
+constexpr double readout_line = 0.03, heading_line = 0.08;
 
 // The marker lines at x and the readout of the radii there; the mark set before keeps the
 // envelope while the slider moves.
@@ -153,9 +155,9 @@ void draw_position_marker(double x, double r1, double r2, bool two) {
   gfx_colour(1);
   gfx_move(beam_readout_x, beam_readout_y);
   gfx_text_font(4, 0);
-  char text[80];
-  if (two) std::snprintf(text, sizeof text, "              %8.4f       %8.4f", r1, r2);
-  else std::snprintf(text, sizeof text, "           %8.4f", r1);
+  char text[64];
+  if (two) std::snprintf(text, sizeof text, "%8.4f       %8.4f", r1, r2);
+  else std::snprintf(text, sizeof text, "%8.4f", r1);
   gfx_text_out(text);
 }
 
@@ -204,10 +206,11 @@ int add_position_slider(double r1, double r2) {
   if (status < 0) return status;
   slider_window_arrange();
   beam_readout_x = w.x_min + 0.5 * (w.x_max - w.x_min);
-  beam_readout_y = w.y_min + 0.03 * (w.y_max - w.y_min);
+  beam_readout_y = w.y_min + readout_line * (w.y_max - w.y_min);
   const bool two = beam_two_solutions != 0;
   gfx_colour(1);
-  plot_message_at(beam_readout_x, beam_readout_y, 4, two ? msg_readout_two : msg_readout_one);
+  plot_message_at(beam_readout_x, w.y_min + heading_line * (w.y_max - w.y_min), 4,
+                  two ? msg_readout_two : msg_readout_one);
   gfx_mark();
   draw_position_marker(0, r1, r2, two);
   gfx_flush(0);

@@ -15,8 +15,6 @@ std::array<int, ccl_max_code_areas + 1> ccl_code_areas{};
 int ccl_code_area_count = 0;
 int ccl_compile_depth = 1;
 int ccl_compiling = 0;
-int compile_line_number = 0;
-std::string compile_source_name;
 int ccl_expr_end = ccl_tok_semicolon;
 bool ccl_stmt_quiet = false;
 bool ccl_stmt_command = false;
@@ -118,8 +116,6 @@ int ccl_compile_line(const char* text, ccl_code_gate gate) {
   ccl_error = 0;
   ccl_source_line = 0;
   prompted_argument_count = 0;
-  compile_line_number = 1;
-  compile_source_name = "edit window";
   ccl_begin_compile(line, 0, ccl_compile_area);
   int status = ccl_compile_text(false);
   const bool compile_failed = status != 0;
@@ -152,7 +148,6 @@ int ccl_compile_line(const char* text, ccl_code_gate gate) {
     if (status != status_cancelled) report(status, compile_failed);
     ccl_error = status_cancelled;
   }
-  compile_line_number = 0;
   ccl_error_subject.clear();
   error_source_name.clear();
   ccl_compiling = 0;
@@ -197,11 +192,7 @@ int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cac
       status = formula ? status_open_formula : status_open_end;
     compile_failure();
     ccl_error = status;
-    // A nested text has no line of its own to name.
-    const int outer_line = compile_line_number;
-    compile_line_number = 0;
     report(status, true);
-    compile_line_number = outer_line;
     return restore(status_cancelled);
   }
   if (ccl_code_overflow || ccl_compile_depth >= ccl_max_text_levels || ccl_code_area_count >= ccl_max_code_areas) {

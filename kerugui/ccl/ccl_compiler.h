@@ -35,10 +35,6 @@ extern std::array<int, ccl_max_code_areas + 1> ccl_code_areas;
 extern int ccl_code_area_count;
 extern int ccl_compile_depth;
 extern int ccl_compiling;
-// Where the compiler is, for reports: the line (0 none) and the name of the source; a typed
-// line is line 1 of "edit window".
-extern int compile_line_number;
-extern std::string compile_source_name;
 extern std::array<std::array<char, 3>, 6> ccl_compile_contexts;
 extern int ccl_compile_context_depth;
 extern int prompted_argument_count;

@@ -147,14 +147,19 @@ int script_builtin() {
     if (!same_ignoring_case(current_script_file, "default")) candidates.emplace_back("default");
     candidates.push_back(call);
   }
+  const auto file_name = [](const std::string& candidate) {
+    return candidate + (candidate.find('.') == std::string::npos ? ".scp" : "");
+  };
+  bool any_file = false;
   for (const std::string& folder : {private_directory + "/scp/", public_directory + "/scp/"}) {
     for (const std::string& candidate : candidates) {
-      const std::string path = folder + candidate + (candidate.find('.') == std::string::npos ? ".scp" : "");
+      const std::string path = folder + file_name(candidate);
       std::string bytes;
       if (const int refused = read_user_file(path, bytes)) {
         if (refused == msg_not_regular_file) return prepared(refused, path);
         continue;
       }
+      any_file = true;
       std::istringstream file(bytes);
       error_source_name = path.substr(path.find_last_of('/') + 1);
       if (outermost) current_script_file = candidate;
@@ -168,6 +173,8 @@ int script_builtin() {
       }
     }
   }
+  // A file the user named that is in neither folder is what is missing, not its section.
+  if (!any_file && call.find(':') != std::string::npos) return prepared(msg_cannot_open_file, file_name(candidates[0]));
   return prepared(message_not_found, call);
 }
 

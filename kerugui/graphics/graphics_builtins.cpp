@@ -34,6 +34,12 @@ constexpr int slot_print_window = 114;
 constexpr int command_print_graphics = 320;
 constexpr int print_selection_or_output = 3;
 
+// An argument outside the bounds the command keeps, told with the bound.
+int limit_refused(int status, int bound) {
+  sink::msg_format(status, {bound});
+  return status_prepared;
+}
+
 // Drawing goes to the current graphics window, window 1 when none is; a held one refuses.
 bool drawing_refused() {
   gfx_ensure_output_window();
@@ -101,8 +107,12 @@ int graphics_window_builtin() {
       return 0;
     case 74: gfx_window_close(argument_int(0)); return 0;
     case 75: {
-      const int r =
-          gfx_select_window(argument_int(0), argument_int(3), argument_int(4), argument_int(1), argument_int(2));
+      // A typed number names a window: the program's own choices (0 a new one, a negative
+      // number the first one shown) are not the user's to type.
+      const int n = argument_int(0);
+      if (n < 1) return limit_refused(status_below_limit, 1);
+      if (n > autodraw_window) return limit_refused(status_above_limit, autodraw_window);
+      const int r = gfx_select_window(n, argument_int(3), argument_int(4), argument_int(1), argument_int(2));
       return r < 0 ? r : 0;
     }
     case 54: {
@@ -171,9 +181,19 @@ int text_settings_builtin() { return gfx_text_command(ccl_command, argument_doub
 
 // The six screen constants; the first four are the margins kept free around the graphics
 // windows that the program places, and all six are kept in the settings.
+// Margins that would leave the windows no room are refused before anything is kept: each
+// margin is at least 0, and two opposite margins take at most half of the frame's client
+// area.
 int layout_builtin() {
   int32_t values[6];
   for (int i = 0; i < 6; ++i) values[i] = argument_int(i);
+  const platform::Rect frame = gfx_frame_client_hook ? gfx_frame_client_hook() : platform::Rect{};
+  const int room[2] = {frame.width() / 2, frame.height() / 2};
+  for (int i = 0; i < 4; ++i) {
+    if (values[i] < 0) return limit_refused(status_below_limit, 0);
+    const int most = room[i % 2] - values[(i + 2) % 4];
+    if (gfx_frame_client_hook && values[i] > most) return limit_refused(status_above_limit, std::max(most, 0));
+  }
   gfx_layout_set(values);
   return 0;
 }

@@ -9,7 +9,6 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/preference_bounds.h"
-#include "lens/preference_effects.h"
 #include "lens/preferences.h"
 
 namespace {
@@ -47,11 +46,8 @@ element chosen_element() {
 
 bool valid_index(int index) { return index >= 0 && index < pref_count; }
 
-int set_switch(int index, int value) {
-  const int status = set_pref_bool(index, value != 0);
-  preference_effects.apply_switch_preference(index, pref_switch_number(index), pref_bool(index));
-  return status;
-}
+// Storing a switch applies its effect once (a second application told the user twice).
+int set_switch(int index, int value) { return set_pref_bool(index, value != 0); }
 
 // Item n of a choice list by its shown name; empty when the list is shorter.
 std::string list_item_name(int list, int n) {

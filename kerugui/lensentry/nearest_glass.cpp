@@ -115,8 +115,10 @@ int nearest_catalog_glass_command() {
   const int s = current_surface;
   int status = 0;
   if (table_or_model(surface_at(s).medium_kind)) {
+    // One past the last catalog searches them all; a negative number names none, so nothing
+    // is searched and the report names the glass kept.
     const int t = argument_int(0);
-    const std::string name = nearest_catalog_glass(s, t == num_glass_catalogs + 1 ? -1 : t);
+    const std::string name = t < 0 ? std::string{} : nearest_catalog_glass(s, t == num_glass_catalogs + 1 ? -1 : t);
     if (!name.empty() && name[0] != ' ') {
       for (int pass = 0; pass < 2; ++pass) {
         int j = -1;

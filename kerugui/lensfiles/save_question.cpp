@@ -60,7 +60,10 @@ int check_lens_saved() {
   if (answer != 0) return answer;
   const int status = ccl_execute_string(pref_string(pref_lens_file)[0] ? "file_save" : "file_save_as", 0);
   if (status == 0) return lens_modified() ? status_cancelled : 0;  // still changed: the dialog was cancelled
-  if (status != status_prepared && status != status_cancelled) sink::msg_format(status, {});
+  // The user kept the file the save would have replaced: the command ends as cancelled, the
+  // changed lens still in memory, with no stale text for a message.
+  if (status == status_cancelled) return status_cancelled;
+  if (status != status_prepared) sink::msg_format(status, {});
   return status_prepared;
 }
 

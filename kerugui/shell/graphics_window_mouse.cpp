@@ -327,6 +327,8 @@ int mouse_capture_loop() {
   return status;
 }
 
+bool mouse_capture_running() { return mouse.forced != 0; }
+
 void reset_graphics_mouse() {
   kill_click_timer();
   kill_hold_timer();

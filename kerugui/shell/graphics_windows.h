@@ -40,6 +40,8 @@ void reset_graphics_mouse();
 // Slot 25: the current graphics window keeps the mouse until a left click centres its view
 // on the clicked point; 0, or status_cancelled after Esc or when the input ends first.
 int mouse_capture_loop();
+// True while that wait runs: typed keys then belong to it, not to the command line.
+bool mouse_capture_running();
 
 // Registers the window classes and hands the graphics layer the shell's windows.
 void install_graphics_windows();

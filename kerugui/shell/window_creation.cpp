@@ -14,6 +14,7 @@
 #include "shell/list_window.h"
 #include "shell/main_loop.h"
 #include "shell/font_choice.h"
+#include "shell/graphics_windows.h"
 #include "shell/message_line.h"
 #include "shell/picture_buttons.h"
 #include "shell/shell_windows.h"
@@ -263,6 +264,9 @@ void build_command_area(window_slot& s) {
   use_text_font(line);
   platform::set_key_filter(line, [](platform::Window, const platform::Message& m) {
     if (m.code != platform::msg_key_down) return false;
+    // While a graphics window holds the mouse the keys are dropped, as the wait drops its
+    // own: only Esc, which ends the wait, gets through.
+    if (mouse_capture_running() && m.param != platform::key_escape) return true;
     if (!route_help_key(m) && !route_list_key(m) && !route_sheet_key(m) && !route_command_line_key(m) &&
         !route_area_key(m)) {
       if (typing_key(static_cast<int>(m.param))) sheet_typed_line_begins();

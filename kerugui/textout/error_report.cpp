@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int msg_compile_error_at = -78;
 constexpr int msg_compile_error = -77;
 constexpr int msg_error_in_call = -79;
 constexpr int msg_error_in_command = -81;
@@ -28,9 +27,7 @@ std::string report_header() {
     // The token is cut, not the subject: a name the compiler did not know is shown as the
     // subject, whole up to the reporter's own limit.
     if (ccl_token.size() > token_limit) ccl_token.resize(token_limit);
-    if (compile_line_number != 0) {
-      return format_message(msg_lookup(msg_compile_error_at, nullptr), {compile_line_number, compile_source_name});
-    }
+    // A typed line or a command text is no numbered line of a source: no place is named.
     return msg_lookup(msg_compile_error, nullptr);
   }
   if (ccl_current_call >= 0) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Platform/DeviceContext.h"
 #include "textout/sheets/sheet_cells.h"
@@ -139,18 +141,28 @@ void paint_sheet_row(platform::DeviceContext& dc, text_area& a, int y, int slot,
     draw_decorations(dc, a, y, slot, 0);
     draw_decorations(dc, a, y, slot, 1);
     dc.set_background_mode(platform::BackgroundMode::transparent);
-    dc.set_text_colour(sheet_text_colour);
-    const int x = a.left_margin - a.first_column * a.char_width;
-    dc.text_out({x, y + a.baseline}, text);
-    // Skipped fields keep their characters in the face colour.
+    // Skipped fields show their characters in the face colour, the others in the text colour.
     const unsigned char* map = a.field_map(slot);
-    dc.set_text_colour(sheet_face_colour);
+    std::vector<bool> greyed(text.size(), false);
     for (int k = 0; k + field_descriptor_bytes <= map[0]; k += field_descriptor_bytes) {
       const unsigned char* d = map + 1 + k;
       if (!((d[0] << 8 | d[1]) & skip_bit)) continue;
       const int s = std::min<int>(d[4], static_cast<int>(text.size()));
       const int e = std::clamp<int>(d[5], s, static_cast<int>(text.size()));
-      dc.text_out({x + s * a.char_width, y + a.baseline}, std::string_view(text).substr(s, e - s));
+      std::fill(greyed.begin() + s, greyed.begin() + e, true);
+    }
+    // Each character stands in its own column, where the field map, the decorations and the
+    // cell cursor place it, whatever the font's own advance; each is drawn once, in one colour.
+    const int x = a.left_margin - a.first_column * a.char_width;
+    for (std::size_t c = 0; c < text.size();) {
+      std::size_t next = c + 1;
+      while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+      if (text[c] != ' ') {
+        dc.set_text_colour(greyed[c] ? sheet_face_colour : sheet_text_colour);
+        dc.text_out({x + static_cast<int>(c) * a.char_width, y + a.baseline},
+                    std::string_view(text).substr(c, next - c));
+      }
+      c = next;
     }
     dc.set_text_colour(sheet_text_colour);
     dc.set_background_mode(platform::BackgroundMode::opaque);

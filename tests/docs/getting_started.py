@@ -7,6 +7,8 @@ folders, paths), and "[graphics window N: Title]" stands for the window the line
 (a headless run notes it on standard error). Any difference between the guide and the
 program fails the test, so the guide cannot go stale.
 
+The pictures the guide saves are compared with the guide's own pictures pixel by pixel.
+
 The focal length, F-number, image height and focus distance the guide shows for the lens it
 types are first checked against a paraxial trace of its own (glass indices from the public
 catalogs, as the sample-lens check computes them), so the numbers a newcomer reads are right.
@@ -27,6 +29,7 @@ from sample_lenses_check import glass_index  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RUNNER = os.path.join(HERE, "..", "sessions", "run_session.py")
+PNG_READER = os.path.normpath(os.path.join(HERE, "..", "sessions", "graphics"))
 WINDOW = re.compile(r"^\[graphics window (\d+): (.*)\]$")
 
 # The run's own set-up: message boxes say no. The folders are a new user's (no current lens
@@ -38,6 +41,21 @@ COPY_PICTURES = """import glob, os, shutil, sys
 for path in sorted(glob.glob("**/*.png", recursive=True)):
     shutil.copy(path, os.path.join(sys.argv[1], os.path.basename(path)))
     print("picture", os.path.basename(path))
+"""
+# Each picture the guide saves against the guide's own, pixel by pixel (decoded apart from
+# the program), so that the guide never shows what the program no longer draws.
+COMPARE_PICTURES = """import glob, os, sys
+sys.path.insert(0, sys.argv[2])
+from check_png_colours import pixels, size
+for path in sorted(glob.glob("**/*.png", recursive=True)):
+    name = os.path.basename(path)
+    with open(path, "rb") as drawn, open(os.path.join(sys.argv[1], name), "rb") as shown:
+        drawn, shown = drawn.read(), shown.read()
+    if size(drawn) != size(shown):
+        print("picture", name, "is %dx%d, the guide's %dx%d" % (size(drawn) + size(shown)))
+        continue
+    differ = sum(a != b for a, b in zip(pixels(drawn), pixels(shown)))
+    print("picture " + name + (" differs from the guide's in %d pixels" % differ if differ else ""))
 """
 
 
@@ -122,11 +140,12 @@ def main(argv):
     check_typed_lens(body)
     with tempfile.TemporaryDirectory() as folder:
         header = list(HEADER)
-        if pictures:
-            with open(os.path.join(folder, "copy_pictures.py"), "w", encoding="utf-8") as f:
-                f.write(COPY_PICTURES)
-            header.append(f"# after-script copy_pictures.py {pictures}")
-            body = body + [f"picture {name}" for name in expected_pictures(body)]
+        with open(os.path.join(folder, "pictures.py"), "w", encoding="utf-8") as f:
+            f.write(COPY_PICTURES if pictures else COMPARE_PICTURES)
+        shown = os.path.join(os.path.dirname(os.path.abspath(guide)), "getting-started")
+        header.append(f"# after-script pictures.py {pictures}" if pictures else
+                      f"# after-script pictures.py {shown} {PNG_READER}")
+        body = body + [f"picture {name}" for name in expected_pictures(body)]
         session = os.path.join(folder, "getting_started.session")
         with open(session, "w", encoding="utf-8") as f:
             f.write("\n".join(header + body) + "\n")

@@ -738,7 +738,7 @@ def session_values():
             if ray and landed and int(landed.group(1)) == len(read_lens(os.path.join(LENS_FOLDER, current))["surfaces"]) - 1:
                 values.setdefault(current, {}).setdefault("rays", []).append(ray + (reading(landed.group(2)),))
                 ray = None
-            image = re.match(r"Image point y, x:\s+(\S+)", line)
+            image = re.match(r"Image y, x[^:]*:\s+(\S+)", line)
             if image:
                 image_height = reading(image.group(1))
             spot = re.match(r"Object point (\S+) 0 0 POLYCHROMATIC", line)

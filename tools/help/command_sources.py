@@ -31,6 +31,7 @@ class Sources:
         self.constants = {}
         self.variables = {}
         self.lists = {}
+        self.list_values = {}
         self.commands = []
 
 
@@ -44,21 +45,37 @@ def unquote(text):
 
 
 def read_lists(path, sources):
-    current = None
+    current = values = None
     with open(path, encoding="latin-1") as source:
         for line in source:
             words = line.split()
             if not words or words[0].startswith("//"):
                 continue
             if words[0] in ("list", "menu") and len(words) >= 3:
-                current = []
+                current, values = [], []
                 sources.lists[words[1]] = current
+                sources.list_values[words[1]] = values
             elif words[0] == "item" and current is not None:
                 texts = [unquote(t) for t in QUOTED.findall(line)]
                 if texts:
                     current.append(texts[0])
+                    values.append(texts[1] if len(texts) > 1 else "")
             elif words[0] == "end":
-                current = None
+                current = values = None
+
+
+def asked_arguments(value):
+    """The positions of the arguments that a choice leaves to be asked, where its value begins
+    with the byte 1 followed by them (as the program reads a choice); None for a choice that
+    leaves every argument as it is."""
+    if not value.startswith("\x01"):
+        return None
+    asked = set()
+    for character in value[1:]:
+        if ord(character) >= 24:
+            break
+        asked.add(ord(character))
+    return asked
 
 
 def read_code(path, area, sources, numbered, aliases):

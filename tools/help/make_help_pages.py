@@ -132,6 +132,43 @@ def synopsis(name, rows):
     return " ".join(words)
 
 
+MOST_ORDERS = 8
+
+
+def typed_orders(command, sources):
+    """The words typed after the name for each way through the keywords whose choices settle
+    which later arguments are asked (a keyword, then the arguments it leaves); empty for a
+    command whose arguments are always typed in one order, or that has too many ways to list."""
+    ways = [([], set())]
+    branched = False
+    for position, number in enumerate(command.args):
+        descriptor = sources.descriptors.get(number.rstrip("&"))
+        if descriptor is None:
+            return []
+        choices = descriptor.options.get("choices", "")
+        index = choices.partition(":")[2] if choices.startswith("list:") else ""
+        items = [(choice_name(i).split(" (")[0], command_sources.asked_arguments(v))
+                 for i, v in zip(sources.lists.get(index, []), sources.list_values.get(index, []))]
+        settling = any(asked is not None for _, asked in items)
+        later = set(range(position + 1, len(command.args)))
+        grown = []
+        for words, settled in ways:
+            if position in settled:
+                grown.append((words, settled))
+            elif settling:
+                grown += [(words + [key], settled | (later - asked if asked is not None else set()))
+                          for key, asked in items]
+            else:
+                grown.append((words + ["[" + descriptor.name.split("__", 1)[-1] + "]"], settled))
+        branched = branched or settling
+        ways = grown
+    orders = []
+    for words, _ in ways:
+        if words not in orders:
+            orders.append(words)
+    return orders if branched and len(orders) <= MOST_ORDERS else []
+
+
 def page_link(name, from_page=True):
     return "%scmd%s/%s.htm" % ("../" if from_page else "", name[0].lower(), name.lower())
 
@@ -149,9 +186,17 @@ def page_text(command, name, sources, texts, known):
     rows = argument_rows(command, sources, texts)
     parts.append("<h2 id=\"arguments\">Arguments</h2>")
     if rows:
-        parts.append("<p>Typed in this order after the name: <code>%s</code>. An argument in "
-                     "brackets may be left out where it has a default.</p>" %
-                     html.escape(synopsis(name, rows)))
+        orders = typed_orders(command, sources)
+        if orders:
+            parts.append("<p>The keywords chosen settle which arguments follow; typed in this order "
+                         "after the name:</p><ul>%s</ul><p>An argument in brackets may be left out "
+                         "where it has a default.</p>" % "".join(
+                             "<li><code>%s</code></li>" % html.escape(" ".join([name] + words))
+                             for words in orders))
+        else:
+            parts.append("<p>Typed in this order after the name: <code>%s</code>. An argument in "
+                         "brackets may be left out where it has a default.</p>" %
+                         html.escape(synopsis(name, rows)))
         parts.append("<table border=\"1\" cellspacing=\"0\" width=\"100%\"><tr><th width=\"15%\">Argument</th>"
                      "<th width=\"40%\">Meaning</th><th width=\"12%\">Unit</th><th width=\"15%\">Default</th>"
                      "<th width=\"18%\">Choices</th></tr>")

@@ -137,10 +137,10 @@ TEST_F(textout_commands, AFailedReopeningIsReportedWithTheFileName) {
   EXPECT_EQ(output_file, nullptr);
 }
 
-TEST_F(textout_commands, ATypedLinesCompileErrorNamesLineOneOfTheEditWindow) {
+TEST_F(textout_commands, ATypedLinesCompileErrorNamesNoSourceLine) {
   EXPECT_NE(type("print (1 +"), 0);
   ASSERT_FALSE(reports().empty());
-  EXPECT_EQ(reports().back().rfind("Error in line 1 of edit window\n", 0), 0u) << reports().back();
+  EXPECT_EQ(reports().back().rfind("Error while compiling\n", 0), 0u) << reports().back();
 }
 
 }  // namespace

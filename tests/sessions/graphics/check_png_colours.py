@@ -44,12 +44,22 @@ def pixels(data):
     return [tuple(row[x * step:x * step + 3]) for row in rows for x in range(width)]
 
 
-for name in sys.argv[1:]:
-    with open(name, "rb") as f:
-        colours = pixels(f.read())
-    background = colours[0]
-    counts = {}
-    for c in colours:
-        if c != background:
-            counts[c] = counts.get(c, 0) + 1
-    print(f"{name}: background {background}, most common colour {max(counts, key=counts.get)}")
+def size(data):
+    """The width and height of a PNG picture."""
+    return struct.unpack(">II", data[16:24])
+
+
+def main(names):
+    for name in names:
+        with open(name, "rb") as f:
+            colours = pixels(f.read())
+        background = colours[0]
+        counts = {}
+        for c in colours:
+            if c != background:
+                counts[c] = counts.get(c, 0) + 1
+        print(f"{name}: background {background}, most common colour {max(counts, key=counts.get)}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Checks the commands' help pages: every command and procedure that is not hidden has a
-page whose sections are all filled (what it does; each argument's meaning and unit; what
-you see; an example; related commands) and which shows no internal number, and every
-page's example runs without an error on a sample lens (or, where the page says the command
-answers with a message, gives that message). The examples run in a few headless
-runs of the program side by side, each example followed by a marker line and the sample
-lens opened afresh.
+"""Checks the help pages: every command and procedure that is not hidden has a page whose
+sections are all filled (what it does; each argument's meaning and unit; what you see; an
+example; related commands) and which shows no internal number, and every example line of
+every page runs without an error on the sample lens (or, where the page says the command
+answers with a message, gives that message): each command page's example and each command
+line the contents page and the spreadsheet and dialog pages show in their text. The
+examples run as at a user's first start (the folders the program chooses itself), in a few
+headless runs of the program side by side, each example followed by a marker line and the
+sample lens opened afresh as the contents page says.
 
-Usage: check_help_pages.py --program kerugui --sources public/ccl --pages hlp --lens x.len
+Usage: check_help_pages.py --program kerugui --sources public/ccl --pages hlp
        [--runs N] [--verbose]
 With KERU_HELP_TRANSCRIPT=prefix set, each run's transcript is written to a file of that
 prefix, to see what an example printed.
@@ -35,10 +37,10 @@ SECTIONS = ("does", "arguments", "shows", "example", "related")
 INTERNAL = re.compile(r"\b(slot|message|list|descriptor|listing[ _]kind|kind|item|field|flag|appvar|pvar|"
                       r"row|event|constant|command number|procedure row)s?\s+-?\d+|(?<![\w.])-\d{3,}\b", re.I)
 MARK = "@@ help example %d"
-# The sample lens lies in the current folder under the name it has in the public folder's
-# lens folder, which is a new user's current folder, so the examples read as a user types them.
-SAMPLE_NAME = "cooke_triplet.len"
-OPEN_SAMPLE = "open lens current . %s no" % SAMPLE_NAME
+# The pages' examples are typed with the sample open as the contents page opens it.
+OPEN_SAMPLE = "open lens public len cooke_triplet.len no"
+# A command line shown in a page's text: a command's name, then what is typed after it.
+SHOWN_LINE = re.compile(r"<code>([A-Za-z_]\w*(?:[ (].*?)?)</code>", re.S)
 # After each example: a spreadsheet it opened is left without its edits, as Shift+Esc does,
 # so that the lines after it are commands again, and a database table it opened is closed,
 # so that the next example starts without one.
@@ -93,19 +95,19 @@ def page_problems(page):
     return problems, (example, expect)
 
 
-def run_program(program, lens, typed, dialog=""):
+def run_program(program, typed, dialog=""):
     """The program's transcript and exit code for the typed lines, run headless in a fresh
-    folder with the sample lens beside it."""
+    folder as at a first start: no current folder stored, so the program takes its own."""
     master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
     session = run_session.Session()
-    session.ini_entries = [("Program", "Current_directory", "{root}"), ("Program", "No_error_boxes", "Off")]
+    session.ini_entries = [("Program", "Current_directory", ""), ("Program", "Current_text_directory", ""),
+                           ("Program", "No_error_boxes", "Off")]
     with tempfile.TemporaryDirectory(prefix="keru-help-") as root:
         config = os.path.join(root, "config")
         os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
         run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME),
                               os.path.join(master, run_session.INI_NAME), session, root)
         shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
-        shutil.copy(lens, os.path.join(root, SAMPLE_NAME))
         environment = dict(os.environ)
         environment.update({"XDG_CONFIG_HOME": config, "XDG_RUNTIME_DIR": root, "TMPDIR": root,
                             "HOME": root, "KERU_HEADLESS": "1", "KERU_FAKE_CLOCK": "1",
@@ -127,12 +129,12 @@ def run_program(program, lens, typed, dialog=""):
     return run.stdout, run.returncode
 
 
-def run_examples(program, lens, examples):
+def run_examples(program, examples):
     """Runs (name, lines, expected message) examples in one program run; returns the names
     that failed with why. An example after which the rest did not run (it asked for more, or
     ended the program) fails, and the rest run again in a new run."""
     if examples and examples[0][2] == ENDS:
-        output, code = run_program(program, lens, [OPEN_SAMPLE] + examples[0][1])
+        output, code = run_program(program, [OPEN_SAMPLE] + examples[0][1])
         errors = [l for l in output.splitlines() if l.startswith("Warning: ")]
         # Exit code 1 is the main loop's ordinary end.
         if code != 1 or errors:
@@ -140,7 +142,7 @@ def run_examples(program, lens, examples):
         return []
     if examples and examples[0][2].startswith(DIALOG):
         answer = examples[0][2][len(DIALOG):]
-        output, _ = run_program(program, lens, [OPEN_SAMPLE] + examples[0][1] + ['printf("%s\\n")' % (MARK % 0)], answer)
+        output, _ = run_program(program, [OPEN_SAMPLE] + examples[0][1] + ['printf("%s\\n")' % (MARK % 0)], answer)
         output = output.splitlines()
         errors = [l for l in output if l.startswith("Warning: ")]
         if errors or not any(l.endswith(MARK % 0) for l in output):
@@ -149,7 +151,7 @@ def run_examples(program, lens, examples):
     typed = [OPEN_SAMPLE]
     for index, (_, lines, _) in enumerate(examples):
         typed += lines + CLEAN_UP + ['printf("%s\\n")' % (MARK % index), OPEN_SAMPLE]
-    output = run_program(program, lens, typed)[0].splitlines()
+    output = run_program(program, typed)[0].splitlines()
     failed = []
     start = 0
     for index, (name, lines, expect) in enumerate(examples):
@@ -157,7 +159,7 @@ def run_examples(program, lens, examples):
         end = next((i for i in range(start, len(output)) if output[i].endswith(MARK % index)), None)
         if end is None:
             failed.append((name, "its example did not finish (it asked for more, or the program ended)"))
-            return failed + run_examples(program, lens, examples[index + 1:]) if index + 1 < len(examples) else failed
+            return failed + run_examples(program, examples[index + 1:]) if index + 1 < len(examples) else failed
         segment = output[start:end]
         errors = [i for i, l in enumerate(segment) if l.startswith("Warning: ")]
         said = " ".join(segment[errors[0]:errors[0] + 2]) if errors else ""
@@ -169,12 +171,29 @@ def run_examples(program, lens, examples):
     return failed
 
 
+def shown_lines(pages, known):
+    """(page, [line], no message) for each command line that the contents page and the
+    spreadsheet and dialog pages show in their text."""
+    found = []
+    for folder in ("", "topics", "dialogs"):
+        for file in sorted(os.listdir(os.path.join(pages, folder))):
+            if not file.endswith((".htm", ".html")) or (not folder and file != "index.html"):
+                continue
+            with open(os.path.join(pages, folder, file), encoding="utf-8") as page:
+                for match in SHOWN_LINE.finditer(page.read()):
+                    line = html.unescape(match.group(1))
+                    if re.match(r"\w+", line).group(0).lower() in known:
+                        found.append((os.path.join(folder, file), [line], ""))
+    if not any(lines == [OPEN_SAMPLE] for _, lines, _ in found):
+        raise SystemExit("the contents page does not show how to open the sample lens: " + OPEN_SAMPLE)
+    return found
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", required=True)
     parser.add_argument("--sources", required=True)
     parser.add_argument("--pages", required=True)
-    parser.add_argument("--lens", required=True)
     parser.add_argument("--runs", type=int, default=4)
     parser.add_argument("--verbose", action="store_true", help="name each missing part")
     options = parser.parse_args()
@@ -197,14 +216,17 @@ def main():
                     missing.setdefault(command.area, set()).add(name)
                     if options.verbose:
                         print("%s: %s" % (name, problem))
-            if example[0] and name == command.name:
+            # A command's other names show its page's example again: it runs once.
+            if example[0] and example not in [e[1:] for e in examples]:
                 examples.append((name,) + example)
+    known = {n.lower() for c in sources.commands for n in [c.name] + c.aliases}
+    examples += shown_lines(options.pages, known)
     alone = [e for e in examples if e[2] == ENDS or e[2].startswith(DIALOG)]
     examples = [e for e in examples if e not in alone]
     runs = max(1, min(options.runs, len(examples)))
     batches = [examples[i::runs] for i in range(runs)] + [[e] for e in alone]
     with concurrent.futures.ThreadPoolExecutor(max_workers=runs) as pool:
-        results = pool.map(lambda batch: run_examples(options.program, options.lens, batch), batches)
+        results = pool.map(lambda batch: run_examples(options.program, batch), batches)
         for failed in results:
             wrong += ["%s: example fails: %s" % f for f in failed]
     count = sum(len(names) for names in missing.values())

@@ -1,12 +1,15 @@
 """The reader of the help texts: what it takes from a file, and the clear error it gives for
-each kind of bad line, so that a broken text stops the build instead of a page going blank."""
+each kind of bad line, so that a broken text stops the build instead of a page going blank;
+and the typed orders a page shows for keywords that settle the arguments after them."""
 import os
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "help"))
+import command_sources  # noqa: E402
 import help_texts  # noqa: E402
+import make_help_pages  # noqa: E402
 
 
 def read(*files):
@@ -48,6 +51,36 @@ class ReadTexts(unittest.TestCase):
         for text, problem in cases:
             with self.subTest(problem=problem):
                 self.assertIn(problem, read(("area.hlp", text)).problems)
+
+
+# A command whose first two keywords settle which of the later arguments are asked, as the
+# program reads a choice whose value begins with the byte 1 and the positions still asked.
+PLOT_SOURCES = [
+    ("a_list_plot.ccl", 'list 10 modes\nitem "{fr}Frequency" "\\x01\\x01\\x02\\x040"\n'
+                        'item "{fo}Focus" "\\x01\\x01\\x02\\x031"\nend\n'
+                        'list 11 colours\nitem "{one}One" "\\x01\\x02\\x03\\x040"\n'
+                        'item "{all}All" "\\x01\\x03\\x041"\nend\n'
+                        'list 12 plain\nitem "{a}A" "1"\nitem "{b}B" "2"\nend\n'),
+    ("plot.ccl", "descriptor 2 mode type=int choices=list:10\ndescriptor 3 colours type=int choices=list:11\n"
+                 "descriptor 4 number type=int\ndescriptor 5 frequency type=double\n"
+                 "descriptor 6 scale type=double\ndescriptor 7 kind type=int choices=list:12\n"
+                 "command 9 plot args=2,3,4,5,6\ncommand 10 other args=7,4\n"),
+]
+
+
+class TypedOrders(unittest.TestCase):
+    def test_each_keyword_leaves_its_arguments_in_order(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for name, text in PLOT_SOURCES:
+                with open(os.path.join(folder, name), "w", encoding="utf-8") as out:
+                    out.write(text)
+            sources = command_sources.read_sources(folder)
+        commands = {c.name: c for c in sources.commands}
+        self.assertEqual(make_help_pages.typed_orders(commands["plot"], sources),
+                         [["fr", "one", "[number]", "[scale]"], ["fr", "all", "[scale]"],
+                          ["fo", "one", "[number]", "[frequency]"], ["fo", "all", "[frequency]"]])
+        # Choices that settle nothing leave the one order of the arguments.
+        self.assertEqual(make_help_pages.typed_orders(commands["other"], sources), [])
 
 
 if __name__ == "__main__":
