@@ -126,8 +126,10 @@ int psf_analysis_command() {
   if (!pupil_samples_across(argument_int(3), n, m)) return status_prepared;
   const int w = psf_window(argument_int(4), n);
   const bool distances_at_levels = argument_int(5) == 0;
-  const double energy_step = argument_double(6), distance_step = argument_double(7);
   const int rows = std::max(argument_int(8), 2);
+  // Without a step of their own the energy levels run from 0 to the whole energy.
+  const double energy_step = std::fabs(argument_double(6)) >= 1e-40 ? argument_double(6) : 1.0 / (rows - 1);
+  const double distance_step = argument_double(7);
   if (!ccl_flag_test(flag_chief_ray_valid)) {
     if (const int status = trace_chief_ray(); status != 0) return status;
   }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "base/base.h"
@@ -237,6 +238,7 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
   std::string shown;
   if (show_default) shown = f.text || !f.shown.empty() ? f.shown : shown_number(v, f.number);
   const std::string prompt = ccl_argument_label(d);
+  std::optional<std::string> refused;
   for (;;) {
     std::string answer;
     status = ccl_prompt_function
@@ -253,9 +255,14 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
     if (status == 0) keep_answer_in_history(d, answer);
     if (status == 0 || status == status_no_room) break;
     if (!(ccl_host.main_loop_running && ccl_host.main_loop_running())) break;
-    // An answer that did not compile comes back cancelled, its error shown already: only the
-    // prompt's own Cancel (Esc) ends the question, every wrong answer asks again.
+    // An answer that did not compile comes back cancelled, its error shown already: the
+    // prompt's own Cancel (Esc) ends the question, a wrong answer asks again. The offered
+    // answer refused twice ends it too: it is what a box with nobody there to type keeps
+    // giving (taken as OK would), and asking once more would never end.
     if (status != status_cancelled) amo_report_error(status);
+    const std::string offered = show_default ? shown : std::string();
+    if (answer == offered && refused == answer) break;
+    refused = answer;
   }
   // The question is over: its prompt and the report of a wrong answer go.
   if (ccl_host.main_loop_running && ccl_host.main_loop_running() && ccl_host.clear_question_lines)

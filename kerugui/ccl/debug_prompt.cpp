@@ -36,13 +36,17 @@ std::string debug_prompt_text() {
   return text.empty() ? msg_text(message_debug_prompt) : text;
 }
 
-// One typed line run in the calling procedure's frame, with its names.
+// One typed line run in the calling procedure's frame, with its names. A run that fails
+// stops inside the calls it made: their count goes back to the procedure's, whose names the
+// next line is compiled with.
 int run_debug_line(const std::string& line) {
   ccl_operand result{};
   const bool kept = ccl_compile_locals;
+  const int depth = ccl_call_depth;
   ccl_compile_locals = true;
   const int status = ccl_compile_and_run(3, line.c_str(), result, 0);
   ccl_compile_locals = kept;
+  ccl_call_depth = depth;
   return status;
 }
 

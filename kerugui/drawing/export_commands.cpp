@@ -13,6 +13,7 @@
 #include "drawing/iges_writer.h"
 #include "drawing/step_exporter.h"
 #include "lens/lens.h"
+#include "lensfiles/lensfiles.h"
 #include "Platform/CommonDialogs.h"
 #include "Platform/SaveFile.h"
 #include "raytrace/raytrace.h"
@@ -91,7 +92,7 @@ std::string export_file_dialog(const export_kind& kind, const std::string& folde
 // The path a typed name or the dialog gives for export kind 0 (DXF), 1 (IGES) or 2 (STEP);
 // empty when the dialog ended without a file.
 std::string export_file_path(int kind, bool ask, const std::string& name) {
-  const std::string folder = current_folder(folder_kind::lens);
+  const std::string folder = writing_folder();
   if (ask) return export_file_dialog(export_kinds[kind], folder);
   // An empty name is the folder itself, which no file can be written as: the command fails
   // rather than end as if the user had cancelled.

@@ -7,6 +7,7 @@
 #include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "base/base.h"
+#include "lensfiles/lens_files.h"
 
 namespace {
 
@@ -49,6 +50,14 @@ std::string file_name_part(const std::string& path) {
 bool valid_file_name(const std::string& name) {
   const std::string last = file_name_part(name);
   return !last.empty() && last != "." && last != "..";
+}
+
+std::string writing_folder() {
+  const std::string folder = current_folder(folder_kind::lens);
+  // Named as the public folder's own path, or reached through links that lead into it.
+  const std::string shipped = path_in_folder(public_directory, "");
+  const bool in_shipped = !public_directory.empty() && (folder == shipped || folder.rfind(shipped + "/", 0) == 0);
+  return in_shipped || in_public_folder(path_in_folder(folder, "x")) ? default_folder(folder_kind::lens) : folder;
 }
 
 std::string location_folder(int location, int kind, const std::string& sub_folder) {

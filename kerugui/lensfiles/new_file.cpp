@@ -15,6 +15,7 @@
 #include "lensentry/lensentry.h"
 #include "lensfiles/file_commands.h"
 #include "lensfiles/file_paths.h"
+#include "lensfiles/lens_files.h"
 #include "textout/textout.h"
 
 byte_t new_lens_from_catalog = 0;
@@ -29,7 +30,7 @@ constexpr int note_capacity = 81;
 constexpr int field_surface_number = 0x6800;
 
 std::string new_lens_path(const std::string& given) {
-  std::string name = path_in_folder(current_folder(folder_kind::lens), given);
+  std::string name = path_in_folder(writing_folder(), given);
   if (file_name_part(name).find('.') == std::string::npos)
     name += pref_bool(pref_ker_lens_file_extension) ? ".ker" : ".len";
   return name;

@@ -136,6 +136,7 @@ bool ask_private_folder() {
 }
 
 bool open_private_folder_dialog() {
+  std::string refused;
   for (;;) {
     errno = 0;
     if (!ask_private_folder()) {
@@ -147,6 +148,10 @@ bool open_private_folder_dialog() {
     private_directory = clean_folder_text(private_directory);
     // A relative name would place the folder wherever the program happened to start.
     if (IsAbsolutePath(private_directory) && fill_private_folder(private_directory)) return true;
+    // Headless, with no answer left the question gives the same folder again: asking once
+    // more would never end.
+    if (platform::is_headless() && private_directory == refused) return false;
+    refused = private_directory;
     const std::string text =
         "Could not create the folder.\n\nPlease enter another folder name.\n\n"
         "The folder name must be a full pathname to an empty directory.\n\n"
@@ -209,13 +214,19 @@ bool read_program_folders() {
   write_key("Public_directory", public_directory);
   public_parent_directory = parent_part(public_directory);
   private_directory = read_key("Private_directory");
-  if (private_directory.empty()) private_directory = public_parent_directory + "/private";
+  if (private_directory.empty()) private_directory = offered_private_folder(public_parent_directory);
   if (!accessible(private_directory) && !open_private_folder_dialog()) return false;
   write_key("Private_directory", private_directory);
   if (read_key("Current_text_directory").empty())
     write_key("Current_text_directory", default_folder(folder_kind::text));
   if (read_key("Current_directory").empty()) write_key("Current_directory", default_folder(folder_kind::lens));
   return true;
+}
+
+std::string offered_private_folder(const std::string& program_folder) {
+  const std::string beside = program_folder + "/private";
+  if (accessible(beside) || ::access(program_folder.c_str(), W_OK | X_OK) == 0) return beside;
+  return ConvertToMultibyte(GetProductDataFolder(false)) + "/private";
 }
 
 std::string clean_folder_text(const std::string& text) {

@@ -24,6 +24,11 @@ std::string absolute_ini_path(const std::string& path);
 // exit code 1.
 bool read_program_folders();
 
+// The private folder a first start offers: "private" beside the public folder (in the
+// program's folder) when it is there already or the program's folder is the user's to
+// write, else the per-user one beside the INI file ($XDG_CONFIG_HOME's "private" of the
+// product), for an installed program whose folder the user cannot write.
+std::string offered_private_folder(const std::string& program_folder);
 // The folder a user typed, without blanks and tabs around it or separators at its end.
 std::string clean_folder_text(const std::string& text);
 // Creates and fills a missing or empty folder from the master copy; false when the folder

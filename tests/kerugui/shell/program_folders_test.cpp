@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +17,28 @@ TEST(PrivateFolderText, BlanksAndTrailingSeparatorsGo) {
       {"   ", ""},
   };
   for (const auto& [typed, cleaned] : cases) EXPECT_EQ(clean_folder_text(typed), cleaned) << typed;
+}
+
+// A first start offers the private folder beside the program where the user may write
+// there (or it is there already), else a folder of the user's own under XDG_CONFIG_HOME.
+TEST(OfferedPrivateFolder, BesideAWritableProgramElseInTheUsersConfiguration) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / "keru_offered_private";
+  fs::remove_all(root);
+  fs::create_directories(root / "program");
+  fs::create_directories(root / "config");
+  const char* kept = std::getenv("XDG_CONFIG_HOME");
+  const std::string kept_value = kept ? kept : "";
+  setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  EXPECT_EQ(offered_private_folder((root / "program").string()), (root / "program" / "private").string());
+  // No folder the user can write: an installed program's, here one that is not there.
+  const std::string offered = offered_private_folder((root / "installed" / "bin").string());
+  EXPECT_EQ(offered.rfind((root / "config").string() + "/", 0), 0u) << offered;
+  EXPECT_EQ(fs::path(offered).filename(), "private");
+  EXPECT_TRUE(fs::is_directory(fs::path(offered).parent_path()));
+  if (kept) setenv("XDG_CONFIG_HOME", kept_value.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
+  fs::remove_all(root);
 }
 
 TEST(IniFilePath, RelativePathsJoinTheCurrentFolder) {
