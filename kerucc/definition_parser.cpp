@@ -31,6 +31,20 @@ void read_token() {
   }
 }
 
+// Each bracket of a message number takes a frame of the machine stack: a number nested
+// deeper than any real source is refused before the stack runs out.
+constexpr int max_expression_depth = 500;
+constexpr int expression_too_deep = -2;
+int expression_depth = 0;
+
+struct nesting_guard {
+  nesting_guard() { ++expression_depth; }
+  ~nesting_guard() { --expression_depth; }
+  nesting_guard(const nesting_guard&) = delete;
+  nesting_guard& operator=(const nesting_guard&) = delete;
+  bool too_deep() const { return expression_depth > max_expression_depth; }
+};
+
 bool is_operator(int value) { return token == CP_ARITHMETIC && token_value == value; }
 
 void skip_definition() {
@@ -41,8 +55,9 @@ void skip_definition() {
 // definition.
 bool parse_one(const message_numbering& numbering) {
   int number = 0;
-  if (parse_expression(&number, 0) != 0 || (token != CP_COMMA && token != CP_COLON)) {
-    MSprc_error(-22);
+  const int parsed = parse_expression(&number, 0);
+  if (parsed != 0 || (token != CP_COMMA && token != CP_COLON)) {
+    MSprc_error(parsed == expression_too_deep ? -45 : -22);
     skip_definition();
     return false;
   }
@@ -114,6 +129,8 @@ int32_t wrap(int64_t value) { return int32_t(uint32_t(uint64_t(value))); }
 }  // namespace
 
 int parse_expression(int* value, int min_precedence) {
+  const nesting_guard guard;
+  if (guard.too_deep()) return expression_too_deep;
   int sign = 1;
   if (is_operator(CP_PLUS) || is_operator(CP_MINUS)) {
     sign = is_operator(CP_MINUS) ? -1 : 1;
@@ -125,7 +142,8 @@ int parse_expression(int* value, int min_precedence) {
     operand = token_value;
   } else if (token == CP_OPEN) {
     read_token();
-    if (parse_expression(&operand, 0) != 0 || token != CP_CLOSE) return -1;
+    if (const int inner = parse_expression(&operand, 0); inner != 0) return inner;
+    if (token != CP_CLOSE) return -1;
   } else {
     return -1;
   }
@@ -137,7 +155,7 @@ int parse_expression(int* value, int min_precedence) {
     if (precedence <= min_precedence) break;
     read_token();
     int right = 0;
-    if (parse_expression(&right, precedence) != 0) return -1;
+    if (const int inner = parse_expression(&right, precedence); inner != 0) return inner;
     operand = op == CP_MULTIPLY ? wrap(int64_t(operand) * right)
               : op == CP_PLUS   ? wrap(int64_t(operand) + right)
                                 : wrap(int64_t(operand) - right);

@@ -7,6 +7,9 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <map>
+#include <utility>
+#include <vector>
 
 std::string cp_token_buffer;
 uint32_t cp_skip_mask = 0;
@@ -59,6 +62,8 @@ int token_value = 0;
 int expansions_in_a_row = 0;
 long file_chars_at_expansion = -1;
 constexpr int max_expansions_in_a_row = 10000;
+// The macro the source itself named when the run of expansions began.
+std::string outermost_macro;
 
 template <std::size_t N>
 void index_rows(const std::array<table_row, N>& rows, int& longest) {
@@ -74,6 +79,54 @@ void index_rows(const std::array<table_row, N>& rows, int& longest) {
 void fold(std::string& text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+}
+
+std::vector<std::string> names_in_text(const char* text) {
+  std::vector<std::string> names;
+  for (const char* p = text; *p;) {
+    if (!cp_is_ident_start(static_cast<unsigned char>(*p))) {
+      ++p;
+      continue;
+    }
+    std::string word;
+    while (cp_is_ident_char(static_cast<unsigned char>(*p))) word += *p++;
+    if (cp_fold_case) fold(word);
+    names.push_back(std::move(word));
+  }
+  return names;
+}
+
+// Only a macro whose definitions lead back to it expands for ever; a chain of macros each
+// naming the next twice is finite, however far it grows. Returns the first macro reached
+// from `name` that refers to itself, or an empty text.
+std::string macro_on_a_cycle(const std::string& name) {
+  enum class mark { open, done };
+  std::map<std::string, mark> marks;
+  // Depth-first without recursion: a definition chain may be long.
+  std::vector<std::pair<std::string, std::vector<std::string>>> path;
+  auto enter = [&](const std::string& macro) {
+    const char* text = static_cast<const char*>(DBTfind(macro.c_str(), 0));
+    marks[macro] = mark::open;
+    path.emplace_back(macro, text ? names_in_text(text) : std::vector<std::string>{});
+  };
+  enter(name);
+  while (!path.empty()) {
+    auto& [macro, names] = path.back();
+    if (names.empty()) {
+      marks[macro] = mark::done;
+      path.pop_back();
+      continue;
+    }
+    const std::string next = names.back();
+    names.pop_back();
+    const auto found = marks.find(next);
+    if (found != marks.end()) {
+      if (found->second == mark::open) return next;
+      continue;
+    }
+    if (DBTfind(next.c_str(), 0)) enter(next);
+  }
+  return {};
 }
 
 void push_back_read(int c) {
@@ -141,11 +194,14 @@ int read_identifier(int c) {
   if (CPfile_chars_read() != file_chars_at_expansion) {
     file_chars_at_expansion = CPfile_chars_read();
     expansions_in_a_row = 0;
+    outermost_macro = cp_token_buffer;
   }
   if (++expansions_in_a_row > max_expansions_in_a_row) {
     CPdiscard_pushed_texts();
     expansions_in_a_row = 0;
-    return CP_RECURSIVE_MACRO;
+    const std::string looping = macro_on_a_cycle(outermost_macro);
+    cp_token_buffer = looping.empty() ? outermost_macro : looping;
+    return looping.empty() ? CP_MACRO_TOO_LARGE : CP_RECURSIVE_MACRO;
   }
   return CPunget_text(replacement) == 0 ? CP_READ_AGAIN : -7;
 }
@@ -450,4 +506,5 @@ void CPreset_lexer() {
   token_value = 0;
   expansions_in_a_row = 0;
   file_chars_at_expansion = -1;
+  outermost_macro.clear();
 }

@@ -28,6 +28,7 @@ inline constexpr int CP_MINUS = 114;
 inline constexpr int CP_END_OF_INPUT = -1;
 inline constexpr int CP_UNMATCHED_ENDIF = -24;
 inline constexpr int CP_RECURSIVE_MACRO = -26;
+inline constexpr int CP_MACRO_TOO_LARGE = -44;
 
 // Limits of the token text.
 inline constexpr std::size_t CP_MAXIDENSIZ = 48;  // identifiers keep 47 characters

@@ -61,6 +61,10 @@ struct DownloadRun {
   int64_t start = 0;
   int64_t last = 0;
   bool lengthKnown = false;
+  // The server answered with another status than 200 (a missing installer): the reply is
+  // left to finish and then ended, never aborted half-way, which Qt would answer with a
+  // warning of its own after the program's message.
+  bool refusedStatus = false;
   bool cancelRequested = false;
   bool ended = false;
 };
@@ -172,11 +176,16 @@ void CQevDownloadUpdateDlg::StartDownload(const std::wstring& updateFolderUrl) {
 void CQevDownloadUpdateDlg::OnData() {
   const std::shared_ptr<DownloadRun> run = m_Run;
   if (!run || run->ended || !run->reply || !run->reply->isOpen()) return;
+  if (run->refusedStatus) {
+    run->reply->readAll();
+    return;
+  }
   if (!run->lengthKnown) {
     const QVariant status = run->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) return;
     if (status.toInt() != 200) {
-      End([] { ShowDownloadError("pTargetFile->QueryInfo didn't return HTTP_STATUS_OK"); });
+      run->refusedStatus = true;
+      run->reply->readAll();
       return;
     }
     const QVariant length = run->reply->header(QNetworkRequest::ContentLengthHeader);
@@ -229,6 +238,10 @@ void CQevDownloadUpdateDlg::OnFinished() {
   if (!run || run->ended) return;
   OnData();
   if (run->ended) return;
+  if (run->refusedStatus) {
+    End([] { ShowDownloadError("pTargetFile->QueryInfo didn't return HTTP_STATUS_OK"); });
+    return;
+  }
   if (run->reply->error() != QNetworkReply::NoError || !run->lengthKnown) {
     End([] { ShowResourceMessage(7739); });
     return;

@@ -83,9 +83,16 @@ std::vector<std::string> topic_items(const std::string& topic);
 std::string local_socket_folder();
 std::string local_socket_path(const std::string& program_name);
 
-// Starts listening; false when the folder is unsafe or another instance of the program
-// is listening (send it the request instead).
-bool start_local_server(const std::string& program_name, Window target);
+// Why the server did not start, and the folder or socket path that the reason is about.
+struct LocalServerRefusal {
+  enum Reason { unsafe_folder, not_a_socket, not_listening } reason = not_listening;
+  std::string path;
+};
+
+// Starts listening; false when the folder is unsafe, a file other than a stale socket stands
+// at the socket's path, or another instance of the program is listening (send it the request
+// instead). Only a socket that no program answers is removed.
+bool start_local_server(const std::string& program_name, Window target, LocalServerRefusal* refusal = nullptr);
 void stop_local_server();
 bool is_local_server_running();
 // The registered message "WM_VOVOVO_PRINTF" by which text reaches the frame to be printed

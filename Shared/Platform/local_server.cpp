@@ -603,13 +603,19 @@ std::vector<std::string> topic_items(const std::string& topic) {
   return t ? item_names(*t) : std::vector<std::string>{};
 }
 
-std::string local_socket_folder() {
+namespace {
+
+// The folder the sockets belong in, whether or not it is safe to use.
+std::string intended_socket_folder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime && private_folder(runtime)) {
-    const std::string folder = std::string(runtime) + "/keru";
-    return private_folder(folder) ? folder : std::string();
-  }
-  const std::string folder = "/tmp/keru-" + std::to_string(getuid());
+  if (runtime && *runtime && private_folder(runtime)) return std::string(runtime) + "/keru";
+  return "/tmp/keru-" + std::to_string(getuid());
+}
+
+}  // namespace
+
+std::string local_socket_folder() {
+  const std::string folder = intended_socket_folder();
   return private_folder(folder) ? folder : std::string();
 }
 
@@ -632,13 +638,25 @@ void accept_connection(QIODevice* socket, void*) {
 
 }  // namespace
 
-bool start_local_server(const std::string& program_name, Window target) {
+bool start_local_server(const std::string& program_name, Window target, LocalServerRefusal* refusal) {
   stop_local_server();
   const std::string path = local_socket_path(program_name);
-  if (path.empty() || !sockets()) return false;
-  if (std::unique_ptr<QIODevice>(sockets()->connect_to(path.c_str(), 500))) return false;
+  auto refuse = [&](LocalServerRefusal::Reason reason, const std::string& about) {
+    if (refusal) *refusal = {reason, about};
+    return false;
+  };
+  if (path.empty()) return refuse(LocalServerRefusal::unsafe_folder, intended_socket_folder());
+  if (!sockets() || std::unique_ptr<QIODevice>(sockets()->connect_to(path.c_str(), 500)))
+    return refuse(LocalServerRefusal::not_listening, path);
+  // A socket no program answers is left from a run that ended without stopping its server;
+  // anything else standing there is the user's, and stays.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (!S_ISSOCK(st.st_mode)) return refuse(LocalServerRefusal::not_a_socket, path);
+    ::unlink(path.c_str());
+  }
   QObject* server = sockets()->listen(path.c_str(), accept_connection, nullptr);
-  if (!server) return false;
+  if (!server) return refuse(LocalServerRefusal::not_listening, path);
   // Read and write for the user alone, as a private file would be.
   ::chmod(path.c_str(), 0600);
   server_state().server = server;

@@ -11,7 +11,6 @@ QLocalSocket* local(QIODevice* socket) { return static_cast<QLocalSocket*>(socke
 
 QObject* listen(const char* path, void (*on_connection)(QIODevice*, void*), void* data) {
   const QString name = QString::fromUtf8(path);
-  QLocalServer::removeServer(name);
   auto server = std::make_unique<QLocalServer>();
   server->setSocketOptions(QLocalServer::UserAccessOption);
   if (!server->listen(name)) return nullptr;

@@ -63,7 +63,15 @@ int open_file() {
   // end, a read never ends).
   int refused = 0;
   std::FILE* stream = open_user_file(name, refused, status_no_slot, stream_mode.c_str());
-  if (!stream) return status_no_slot;
+  if (!stream) {
+    // A missing file is the procedure's to test; a special file is said, naming it, as every
+    // other reader says it.
+    if (refused == msg_not_regular_file) {
+      sink::msg_print(msg_not_regular_file, name.c_str());
+      sink::print_newline();
+    }
+    return status_no_slot;
+  }
   free_slot->stream = stream;
   free_slot->name = name;
   free_slot->mode = mode.find('b') != std::string::npos   ? slot_mode::binary

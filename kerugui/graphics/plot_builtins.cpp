@@ -79,13 +79,15 @@ struct spline_points {
 // The one spline kept for evaluation; empty until a fit succeeds.
 spline_points kept_spline;
 
-// Fits the first n points (at most the arrays' length); a refused fit leaves no points.
+// Fits the first n points (at most the arrays' length); a refused fit leaves no points. A
+// spline needs a point: a count below one is refused, not taken as an empty fit.
 int fit_general_arrays(int n, spline_points& s) {
   s = spline_points{};
+  if (n < 1) return ccl_refuse_with_limit(status_below_limit, 1);
   const auto* x = static_cast<const double*>(ccl_app_variables[spline_abscissae].address);
   const auto* y = static_cast<const double*>(ccl_app_variables[spline_ordinates].address);
   n = std::min(n, spline_point_limit);
-  if (n < 1 || !x || !y) return 0;
+  if (!x || !y) return 0;
   spline_points fitted{{x, x + n}, {y, y + n}, std::vector<double>(static_cast<std::size_t>(n))};
   const int status = spline_fit_natural(fitted.x.data(), fitted.y.data(), n, fitted.y2.data());
   if (status == 0) s = std::move(fitted);

@@ -23,6 +23,7 @@
 #include "lens/lens_text_items.h"
 #include "lens/medium_indices.h"
 #include "lens/model_glass.h"
+#include "lens/preference_bounds.h"
 #include "lens/preference_effects.h"
 #include "lens/preferences.h"
 #include "lens/special_records.h"

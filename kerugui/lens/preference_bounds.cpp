@@ -28,10 +28,18 @@ struct bounded_preference {
 
 // Capacities are sized so that count times element size fits a 32-bit block; a lens needs
 // an object surface, one surface and the image surface. Wavelengths run from soft X-rays to
-// the far infrared, in micrometres.
+// the far infrared, in micrometres. Scales are positive sizes (0: chosen by the plot), the
+// smallest scale above what the program takes for zero. Weights are relative: beyond 1e10
+// of one another their squared sums lose the smaller ones. The next tip is an index saved
+// as the index after it, which must still be a whole number of the file.
 constexpr bounded_preference bounded_preferences[] = {
-    {pref_wavelength_default, {0.001, 1000}},
-    {pref_weight_default, {0, unbounded}},
+    {pref_graphics_scale, {0, unbounded}},
+    {pref_graphics_current_scale, {0, unbounded}},
+    {pref_graphics_minimum_scale, {1e-40, unbounded}},
+    {pref_max_variables, {0, 10000}},
+    {pref_startup_tip_number, {0, 2147483646}},
+    {pref_wavelength_default, {shortest_wavelength, longest_wavelength}},
+    {pref_weight_default, {0, 1e10}},
     {pref_ray_arrow_length, {0, unbounded}},
     {pref_oprd_maxconops, {1, 10000}},
     {pref_max_surfaces, {2, 32766}},
@@ -67,8 +75,13 @@ bool pref_value_allowed(int index, double value) {
 int refuse_pref_value(int index, const std::string& name, double value) {
   if (pref_value_allowed(index, value)) return 0;
   const pref_bounds bounds = *pref_value_bounds(index);
-  const std::string value_text = shortest_text(value), lowest = shortest_text(bounds.lowest);
-  if (std::isinf(bounds.highest)) sink::msg_format(msg_below_bound, {name, lowest, value_text});
-  else sink::msg_format(msg_outside_bounds, {name, lowest, shortest_text(bounds.highest), value_text});
+  return refuse_value_outside(name, value, bounds.lowest, bounds.highest);
+}
+
+int refuse_value_outside(const std::string& name, double value, double lowest, double highest) {
+  if (value >= lowest && value <= highest && std::isfinite(value)) return 0;
+  const std::string value_text = shortest_text(value), lowest_text = shortest_text(lowest);
+  if (std::isinf(highest)) sink::msg_format(msg_below_bound, {name, lowest_text, value_text});
+  else sink::msg_format(msg_outside_bounds, {name, lowest_text, shortest_text(highest), value_text});
   return status_prepared;
 }

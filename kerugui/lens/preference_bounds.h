@@ -11,3 +11,12 @@ bool pref_value_allowed(int index, double value);
 // Refuses value for the preference shown as name when it lies outside: the message is
 // prepared and status_prepared returned; 0 when the value is allowed.
 int refuse_pref_value(int index, const std::string& name, double value);
+
+// Wavelengths, in micrometres, from soft X-rays to the far infrared: the bounds of the
+// default wavelengths, and of every other wavelength a user gives as one number.
+inline constexpr double shortest_wavelength = 0.001;
+inline constexpr double longest_wavelength = 1000;
+
+// Refuses a value shown as name that is no finite number within lowest and highest (highest
+// infinity: none), with the same message as a preference's: status_prepared, else 0.
+int refuse_value_outside(const std::string& name, double value, double lowest, double highest);

@@ -277,8 +277,15 @@ void read_plain_key(const pref_key& k) {
     std::string value = read_text(k.section, k.key, k.default_text);
     if (k.index == pref_version_number) value = program_version_text;
     if ((k.index == pref_current_directory || k.index == pref_current_text_directory) && !value.empty()) {
-      // Kept absolute, so that no later name depends on the program's working folder.
-      value = reachable_folder(value) ? path_in_folder("", value) : std::string();
+      // Kept absolute, so that no later name depends on the program's working folder. A
+      // folder that is gone (or a file, or a FIFO) gives way to the default, with a word.
+      if (reachable_folder(value)) {
+        value = path_in_folder("", value);
+      } else {
+        const folder_kind kind = k.index == pref_current_directory ? folder_kind::lens : folder_kind::text;
+        sink::msg_box(msg_unusable_value, {std::string("[") + k.section + "] " + k.key, value, default_folder(kind)});
+        value.clear();
+      }
     }
     if (k.index == pref_test_glass_file) set_start_test_glass_file(value.c_str());
     else set_pref_string(k.index, value.c_str());
@@ -313,9 +320,14 @@ void read_composite_keys() {
     set_pref_int(pref_status_bar_field, e < fields ? static_cast<std::int32_t>(numbers[e]) : 0, e);
   }
   const std::string sizes = read_text(P, "Matrix_Sizes", "");
-  if (read_numbers(sizes, numbers, 3) != 3) numbers[0] = numbers[1] = numbers[2] = 100;
-  // A size the program cannot make takes the default, the others stay.
+  // A key that does not hold three whole numbers gives every size its default, and says so
+  // unless it was left empty; a size the program cannot make takes the default, the others
+  // stay.
   bool replaced = false;
+  if (read_numbers(sizes, numbers, 3) != 3) {
+    numbers[0] = numbers[1] = numbers[2] = 100;
+    replaced = !trimmed(sizes).empty();
+  }
   for (long& n : std::span(numbers, 3)) {
     if (pref_value_allowed(pref_matrix_sizes, static_cast<double>(n))) continue;
     n = 100;

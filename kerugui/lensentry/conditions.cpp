@@ -2,6 +2,7 @@
 // The first argument picks the built-in default (non-zero) or the value given after it (0).
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int switch_descriptor = 339, evza_descriptor = 519, apodisation_descriptor = 2461;
 constexpr int msg_aiming_switched = -1159;
+constexpr int msg_not_positive = -3960;
 constexpr int cmd_raim = 552;
 enum optimization_command : int {
   cmd_opdf = 535,
@@ -186,35 +188,44 @@ enum spot_command : int {
   cmd_sdsa = 575,
 };
 
-void spot_setting(int command) {
+// Divisions, apodisation sizes, the wavefront limit and the frequency are sizes: the sheet
+// stores only values above 0, and a typed or read value must be one too.
+int spot_setting(int command) {
   spot_settings_record& s = spot_settings_in_force();
   const bool d = use_default();
   const struct {
     int command;
+    const char* keyword;
     double* field;
     double fallback;
-  } reals[] = {{cmd_sdad, &s.grid_divisions, 17.03},
-               {cmd_sdgx, &s.apod_size_x, 1},
-               {cmd_sdgy, &s.apod_size_y, 1},
-               {cmd_sdms, &s.mtf_pv_limit, 1000},
-               {cmd_sdtf, &s.mtf_frequency, 25}};
+  } reals[] = {{cmd_sdad, "SDAD", &s.grid_divisions, 17.03},
+               {cmd_sdgx, "SDGX", &s.apod_size_x, 1},
+               {cmd_sdgy, "SDGY", &s.apod_size_y, 1},
+               {cmd_sdms, "SDMS", &s.mtf_pv_limit, 1000},
+               {cmd_sdtf, "SDTF", &s.mtf_frequency, 25}};
   for (const auto& r : reals) {
     if (r.command != command) continue;
-    *r.field = d ? r.fallback : argument_double(1);
+    const double value = d ? r.fallback : argument_double(1);
+    if (!(value > 0) || !std::isfinite(value)) {
+      sink::msg_format(msg_not_positive, {r.keyword, sink::format_number(value, 2, 0)});
+      return status_prepared;
+    }
+    *r.field = value;
     echo_entry_real("%-15s", command, *r.field);
-    return;
+    return 0;
   }
   const int n = argument_int(1);
   if (command == cmd_sdas) {
     s.apod_kind = static_cast<byte_t>(d ? 0 : n);
     print_entry_label("%-15s ", command);
     sink::print_formatted("%s\n", item_for(apodisation_descriptor, s.apod_kind).c_str());
-    return;
+    return 0;
   }
   byte_t* field = command == cmd_sdpc ? &s.polychromatic : command == cmd_apodisation ? &s.apod_kind : &s.sdsa;
   *field = static_cast<byte_t>(d ? (command == cmd_sdpc) : n != 0);
   print_entry_label("%-15s         ", command);
   sink::print_formatted("%3s\n", item_for(switch_descriptor, *field != 0).c_str());
+  return 0;
 }
 
 // The value an optimization condition holds now, as the command echoes it.
@@ -253,7 +264,7 @@ int optimization_conditions_command() {
 int spot_settings_command() {
   {
     quiet_when_generated quiet;
-    spot_setting(ccl_command);
+    if (const int status = spot_setting(ccl_command); status != 0) return status;
   }
   if (ccl_command < cmd_sdms) {
     ccl_flag_clear(flag_spot_diagram_valid);

@@ -19,6 +19,8 @@ int tolerance_data_command() {
   surface_tolerances* t = ensure_surface_tolerances(current_surface);
   if (!t) return status_no_room;
   if (ccl_command == cmd_twl) {
+    if (const int refused = refuse_value_outside("TWL", argument_double(0), shortest_wavelength, longest_wavelength))
+      return refused;
     cond_twl = argument_double(0);
     reset_fringe_entries();
     echo_entry_real("%s ", ccl_command, cond_twl);

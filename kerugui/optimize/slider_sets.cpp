@@ -139,7 +139,9 @@ int traced_plots(bool first) {
 int replot(bool first) {
   const int choice = set.settings.plot_choice;
   if (choice == 13) return plot_command("plf", first);
-  if (choice == 16) return plot_command("pla wvt", first);
+  // "pla" is typed as the general ray analysis here; the plot this choice names, of the
+  // longitudinal aberration at every wavelength, runs under its full name.
+  if (choice == 16) return plot_command("plot_longitudinal_aberration wvt", first);
   const byte_t echo = pref_bool(pref_output_enabled);
   set_pref_bool(pref_output_enabled, 0);
   const int status = traced_plots(first);

@@ -19,6 +19,8 @@ constexpr const char* lens_topic = "Lens";
 constexpr int message_listening = -3990;
 constexpr int message_stopped = -3991;
 constexpr int message_cannot_listen = -3992;
+constexpr int message_unsafe_socket_folder = -3993;
+constexpr int message_not_a_socket = -3994;
 
 // A line from outside runs as a typed one, after the command running now; never inside a
 // question that waits for the user's answer.
@@ -67,12 +69,16 @@ int dde_server_command() {
   }
   if (platform::is_local_server_running()) return 0;
   register_topics();
-  const std::string socket = platform::local_socket_path(server_name);
-  if (!platform::start_local_server(server_name, main_window)) {
-    msg_format(message_cannot_listen, {socket});
+  platform::LocalServerRefusal refusal;
+  if (!platform::start_local_server(server_name, main_window, &refusal)) {
+    const int message = refusal.reason == platform::LocalServerRefusal::unsafe_folder ? message_unsafe_socket_folder
+                        : refusal.reason == platform::LocalServerRefusal::not_a_socket
+                            ? message_not_a_socket
+                            : message_cannot_listen;
+    msg_format(message, {refusal.path});
     return status_prepared;
   }
-  msg_box(message_listening, {socket});
+  msg_box(message_listening, {platform::local_socket_path(server_name)});
   return 0;
 }
 

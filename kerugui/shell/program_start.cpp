@@ -1,5 +1,6 @@
 #include "shell/shell.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,12 +52,21 @@ std::string startup_error_text(int status) {
   return text;
 }
 
-// A word the answers do not know is said before anything asks, not found missing later.
+// A word the answers do not know is said before anything asks, not found missing later; said
+// once, naming the first few, however many there are.
 void report_unknown_answers(const std::vector<std::string>& unknown) {
-  for (const std::string& word : unknown)
-    std::fprintf(stderr,
-                 "KERU_BOX_ANSWERS: \"%s\" is no answer (ok, cancel, yes, no, retry, abort, ignore); it is left out.\n",
-                 word.c_str());
+  if (unknown.empty()) return;
+  constexpr std::size_t named = 3;
+  const std::size_t shown = std::min(unknown.size(), named);
+  std::string words;
+  for (std::size_t i = 0; i < shown; ++i) {
+    const bool last_of_all = i + 1 == unknown.size();
+    words += (i == 0 ? "" : last_of_all ? " and " : ", ") + ("\"" + unknown[i] + "\"");
+  }
+  if (unknown.size() > shown) words += " and " + std::to_string(unknown.size() - shown) + " more";
+  std::fprintf(stderr, "KERU_BOX_ANSWERS: %s %s (ok, cancel, yes, no, retry, abort, ignore); %s left out.\n",
+               words.c_str(), unknown.size() == 1 ? "is no answer" : "are no answers",
+               unknown.size() == 1 ? "it is" : "they are");
   std::fflush(stderr);
 }
 

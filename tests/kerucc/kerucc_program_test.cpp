@@ -300,6 +300,34 @@ TEST_F(Compiler, SelfNamingMacrosEndWithExit8) {
   }
 }
 
+// Sources that grow past any real one: a number nested in brackets deeper than the compiler
+// follows, and a chain of macros each naming the next twice (finite, but 2^16 expansions),
+// are refused with what is wrong instead of a crash or a claim that a macro names itself.
+TEST_F(Compiler, SourcesThatGrowTooFarAreRefusedWithTheirReason) {
+  std::string doubling;
+  for (int i = 0; i < 16; ++i) doubling += "#define m" + std::to_string(i) + " m" + std::to_string(i + 1) + " m" + std::to_string(i + 1) + "\n";
+  doubling += "#define m16 1\nm0, 0, \"one\";\n";
+  const struct {
+    std::string source;
+    std::string expected;
+  } cases[] = {
+      {std::string(200000, '(') + "1" + std::string(200000, ')') + ", 0, \"deep\";\n",
+       "The number is nested too deeply in brackets."},
+      {doubling, "The expansion of the macro m0 grew too large."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    root.write("ccl/a_string.ccl", c.source);
+    const program_result run = compile();
+    EXPECT_EQ(run.exit_code, 8);
+    EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("refers to itself"), std::string::npos) << run.err;
+  }
+  root.write("ccl/a_string.ccl", std::string(400, '(') + "7" + std::string(400, ')') + ", 0, \"seven\";\n");
+  EXPECT_EQ(compile().exit_code, 0);
+  EXPECT_EQ(read_messages(amo("keusmsgs.amo", root)).runtime_message(7), "seven");
+}
+
 // kerumsgc's bad input: each case ends with exit 8, a message naming the file at fault, and
 // the output of the last good build as it was. A file no reader accepts (a source that
 // defines only entry 0 has no messages) is never written.

@@ -286,7 +286,9 @@ def main():
             os.makedirs(os.path.join(root, folder), exist_ok=True)
         for name, kind in session.specials:
             path = os.path.join(root, name)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
+            # Private, as the program's own folders are, so that the special file is what
+            # the program meets there.
+            os.makedirs(os.path.dirname(path), mode=0o700, exist_ok=True)
             if kind == "fifo":
                 os.mkfifo(path)
             else:

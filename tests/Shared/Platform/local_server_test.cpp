@@ -4,6 +4,9 @@
 
 #include <QLocalServer>
 
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 #include <filesystem>
@@ -246,6 +249,41 @@ TEST_F(LocalServerTest, SocketLeftByAProgramThatCrashedIsReplaced) {
   ASSERT_TRUE(std::filesystem::exists(path));
   EXPECT_TRUE(start_local_server(name, target));
   EXPECT_EQ(request("PRINT", "after the crash"), "OK ");
+}
+
+// Anything but a stale socket at the socket's path is the user's: it stays, and the refusal
+// names the path; a socket folder that is a link is named as the folder.
+TEST_F(LocalServerTest, OnlyAStaleSocketIsRemoved) {
+  const std::string path = local_socket_path(name);
+  const auto refusal_for = [&](const std::function<void()>& make) {
+    make();
+    LocalServerRefusal refusal;
+    EXPECT_FALSE(start_local_server(name, target, &refusal));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path)));
+    std::filesystem::remove_all(path);
+    return std::pair(refusal.reason, refusal.path);
+  };
+  const auto not_a_socket = std::pair(LocalServerRefusal::not_a_socket, path);
+  EXPECT_EQ(refusal_for([&] { std::ofstream(path) << "the user's notes\n"; }), not_a_socket);
+  EXPECT_EQ(refusal_for([&] { ::mkfifo(path.c_str(), 0600); }), not_a_socket);
+  EXPECT_EQ(refusal_for([&] { std::filesystem::create_directory(path); }), not_a_socket);
+  EXPECT_EQ(refusal_for([&] { std::filesystem::create_symlink("/dev/null", path); }), not_a_socket);
+
+  // A runtime folder of the test's own, so that no other program's sockets are touched.
+  char runtime[] = "/tmp/keru-runtime-XXXXXX";
+  ASSERT_NE(::mkdtemp(runtime), nullptr);
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved_runtime = saved ? saved : "";
+  ::setenv("XDG_RUNTIME_DIR", runtime, 1);
+  const std::string folder = std::string(runtime) + "/keru";
+  std::filesystem::create_directory_symlink("/tmp", folder);
+  LocalServerRefusal refusal;
+  EXPECT_FALSE(start_local_server(name, target, &refusal));
+  EXPECT_EQ(refusal.reason, LocalServerRefusal::unsafe_folder);
+  EXPECT_EQ(refusal.path, folder);
+  std::filesystem::remove_all(runtime);
+  if (saved) ::setenv("XDG_RUNTIME_DIR", saved_runtime.c_str(), 1);
+  else ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace
