@@ -51,6 +51,13 @@ bool valid_file_name(const std::string& name) {
   return !last.empty() && last != "." && last != "..";
 }
 
+int refuse_file_name(const std::string& name) {
+  constexpr int msg_no_file_name = -3773;
+  if (name.empty()) sink::msg_format(msg_no_file_name, {});
+  else sink::msg_format(msg_invalid_name, name);
+  return status_prepared;
+}
+
 std::string location_folder(int location, int kind, const std::string& sub_folder) {
   std::string folder;
   if (location == 2) {
