@@ -18,6 +18,7 @@
 #include "ccl/ccl_values.h"
 #include "ccl/choice_lists.h"
 #include "ccl/command_table.h"
+#include "ccl/compiled_calls.h"
 #include "ccl/constant_call.h"
 #include "ccl/definitions.h"
 #include "ccl/execute_string.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ccl/ccl.h"
-#include "ccl/messages.h"
 
 namespace {
 

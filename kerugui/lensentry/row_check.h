@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ccl/compiled_calls.h"
+#include "ccl/ccl.h"
 
 // Messages of a refused lens file, with its name and the line.
 constexpr int msg_lens_line_too_long = -3761;
