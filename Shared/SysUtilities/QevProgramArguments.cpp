@@ -1,5 +1,6 @@
 #include "SysUtilities/QevProgramArguments.h"
 
+#include <cwctype>
 #include <set>
 
 #include "QevGlobals/QevErrors.h"
@@ -104,7 +105,8 @@ void CProgramArguments::BuildUsageMessage() {
 std::wstring CProgramArguments::ParseOption(int& i) {
   const std::wstring element = m_Argv[i];
   const std::wstring typed = element.substr(1, 1);
-  if (typed.empty()) return L"Unknown option().";
+  // A word that is no one-letter option ("--help", "-") is named as typed.
+  if (typed.empty() || !std::iswalpha(typed[0])) return L"Unknown option(" + element + L").";
   const wchar_t key = LetterKey(typed[0]);
 
   if (const auto option = m_BooleanOptions.find(key); option != m_BooleanOptions.end()) {

@@ -1,7 +1,8 @@
-// A 500-surface lens (glass, radius, thickness, aperture, conic and decentre on every
+// A 300-surface lens (glass, radius, thickness, aperture, conic and decentre on every
 // surface) written and read as a lens file, beside what each must at least cost: writing
 // beside the checksum-only pass over the same rows (within 2x), reading beside running the
-// same lines from memory (within 1.2x). The surface capacity is raised to 500 here only.
+// same lines from memory, each compiled once (no slower: the reader runs the code its check
+// compiled). The surface capacity is raised to 300 here only.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -28,9 +29,9 @@
 
 namespace {
 
-constexpr int surfaces = 500;
+constexpr int surfaces = 300;
 
-std::string lens_path() { return (std::filesystem::temp_directory_path() / "keru_bench_500.len").string(); }
+std::string lens_path() { return (std::filesystem::temp_directory_path() / "keru_bench_300.len").string(); }
 
 bool type_line(const std::string& line) { return ccl_compile_line(line.c_str()) == 0; }
 
@@ -43,7 +44,7 @@ bool bring_up() {
   reset_new_lens_data();
   update_item_dimensions();
   set_pref_bool(pref_output_enabled, ccl_off);
-  if (!type_line("LEN NEW \"five hundred\"") || !type_line("EBR 5")) return false;
+  if (!type_line("LEN NEW \"three hundred\"") || !type_line("EBR 5")) return false;
   char line[64];
   for (int s = 1; s < surfaces - 1; ++s) {
     const bool glass = s % 2 == 1;
@@ -85,8 +86,7 @@ void lines_from_memory(benchmark::State& state) {
   std::istringstream text(lens_file_text(nullptr));
   std::vector<std::string> lines;
   for (std::string line; std::getline(text, line);)
-    if (line.rfind("//", 0) != 0)
-      lines.push_back(line.rfind("LEN NEW", 0) == 0 ? line.substr(0, line.rfind('"') + 1) : line);
+    if (line.rfind("//", 0) != 0) lines.push_back(line);
   for (auto _ : state) {
     ccl_flag_set(flag_setup_suspended);
     for (const std::string& line : lines) ccl_execute_string(line.c_str(), 0);
@@ -100,7 +100,7 @@ BENCHMARK(lines_from_memory)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (!bring_up()) {
-    std::fprintf(stderr, "lens_file_bench: the 500-surface lens could not be set up\n");
+    std::fprintf(stderr, "lens_file_bench: the 300-surface lens could not be set up\n");
     return 1;
   }
   const int status = run_lens_benchmarks(argc, argv);

@@ -19,6 +19,7 @@
 #include "ccl/choice_lists.h"
 #include "ccl/command_table.h"
 #include "ccl/command_text.h"
+#include "ccl/compiled_calls.h"
 #include "ccl/constant_call.h"
 #include "ccl/definitions.h"
 #include "ccl/execute_string.h"

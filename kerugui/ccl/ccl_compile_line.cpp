@@ -1,12 +1,14 @@
 // Compiling and running command lines: the top-level line, nested texts compiled above the
 // running code, the interpreter reset and the code cache.
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/base.h"
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_compiler.h"
 #include "ccl/ccl_scanner.h"
+#include "ccl/compiled_calls.h"
 #include "ccl/messages.h"
 #include "ccl/pcode_eval.h"
 #include "ccl/runtime_host.h"
@@ -54,6 +56,20 @@ int run_compiled(int start, bool formula, ccl_operand& result) {
   const int status = formula ? ccl_eval_binary(result, 0) : ccl_eval_expression(result);
   --ccl_compile_depth;
   return status;
+}
+
+// The code of a text at start: compiled, or copied as ccl_compile_only made it before (what
+// a caller checked is what runs, and it is compiled once). 0 or the compiler's error.
+int emit_text(const char* text, const ccl_compiled_text* compiled, int start, bool formula) {
+  ccl_begin_compile(compiled ? "" : text, start, ccl_compile_area - start);
+  if (!compiled) return ccl_compile_text(formula);
+  if (compiled->size() > static_cast<std::size_t>(ccl_compile_area - start)) {
+    ccl_code_overflow = true;
+    return 0;
+  }
+  std::copy(compiled->begin(), compiled->end(), ccl_code_buffer.begin() + start);
+  ccl_emit_pc = start + static_cast<int>(compiled->size());
+  return 0;
 }
 
 }  // namespace
@@ -106,7 +122,7 @@ void ccl_init_contexts() {
   for (auto& entry : ccl_compile_contexts) entry = {'_', 'x', '\0'};
 }
 
-int ccl_compile_line(const char* text, ccl_code_gate gate) {
+int ccl_compile_line(const char* text, ccl_code_gate gate, const ccl_compiled_text* compiled) {
   ccl_install_call_machinery();
   const char* line = (text && *text) ? text : "_;";
   ccl_reset_interpreter();
@@ -116,8 +132,7 @@ int ccl_compile_line(const char* text, ccl_code_gate gate) {
   ccl_error = 0;
   ccl_source_line = 0;
   prompted_argument_count = 0;
-  ccl_begin_compile(line, 0, ccl_compile_area);
-  int status = ccl_compile_text(false);
+  int status = emit_text(line, compiled, 0, false);
   const bool compile_failed = status != 0;
   ccl_compiling = 0;
   ccl_current_function = -1;
@@ -157,7 +172,14 @@ int ccl_compile_line(const char* text, ccl_code_gate gate) {
   return status;
 }
 
+int ccl_compile_line(const char* text, ccl_code_gate gate) { return ccl_compile_line(text, gate, nullptr); }
+
 int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cache_slot, ccl_code_gate gate) {
+  return ccl_compile_and_run(mode, text, result, cache_slot, gate, nullptr);
+}
+
+int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cache_slot, ccl_code_gate gate,
+                        const ccl_compiled_text* compiled) {
   ccl_install_call_machinery();
   const unsigned char* saved_base = ccl_code_base;
   const unsigned char* saved_end = ccl_code_end;
@@ -183,9 +205,8 @@ int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cac
   }
   const int start = ccl_code_areas[ccl_code_area_count];
   const char* source = (text && *text) || formula ? (text ? text : "") : "_;";
-  ccl_begin_compile(source, start, ccl_compile_area - start);
   ccl_source_line = cache_slot;
-  int status = ccl_compile_text(formula);
+  int status = emit_text(source, compiled, start, formula);
   ccl_compiling = 0;
   if (status != 0) {
     if (ccl_token_class == ccl_tok_end && status == status_syntax)
@@ -222,14 +243,16 @@ int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cac
   return restore(status);
 }
 
-int ccl_compile_only(const char* text, std::vector<unsigned char>& code) {
+int ccl_compile_only(const char* text, std::vector<unsigned char>& code) { return ccl_compile_only(text, code, nullptr); }
+
+int ccl_compile_only(const char* text, std::vector<unsigned char>& code, std::string* subject) {
   // What compiling sets that a running command may still read.
   const int error = ccl_error;
   const int dialog_mode = ccl_dialog_mode;
   const int given_mask = ccl_given_mask;
   const int prompted = prompted_argument_count;
   const int arg_mode = ccl_arg_mode;
-  const std::string subject = ccl_error_subject;
+  const std::string error_subject = ccl_error_subject;
   const int start = ccl_code_areas[ccl_code_area_count];
   ccl_begin_compile(text && *text ? text : "_;", start, ccl_compile_area - start);
   int status = ccl_compile_text(false);
@@ -237,12 +260,13 @@ int ccl_compile_only(const char* text, std::vector<unsigned char>& code) {
   if (status == 0 && !ccl_code_overflow) ccl_resolve_fixups();
   if (status == 0 && ccl_code_overflow) status = status_no_room;
   if (status == 0) code.assign(ccl_code_buffer.begin() + start, ccl_code_buffer.begin() + ccl_emit_pc);
+  else if (subject) *subject = (compile_failure(), ccl_error_subject);
   ccl_error = error;
   ccl_dialog_mode = dialog_mode;
   ccl_given_mask = given_mask;
   prompted_argument_count = prompted;
   ccl_arg_mode = arg_mode;
-  ccl_error_subject = subject;
+  ccl_error_subject = error_subject;
   return status;
 }
 

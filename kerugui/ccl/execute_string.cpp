@@ -2,9 +2,12 @@
 
 #include "base/base.h"
 #include "ccl/ccl_runtime.h"
+#include "ccl/compiled_calls.h"
 #include "ccl/runtime_host.h"
 
-int ccl_execute_string(const char* text, int mask, ccl_code_gate gate) {
+namespace {
+
+int execute(const char* text, const ccl_compiled_text* compiled, int mask, ccl_code_gate gate) {
   if (ccl_run_nesting == 0) ccl_shown_type = 0;
   ++ccl_run_nesting;
   prompted_argument_count = -1;
@@ -15,12 +18,12 @@ int ccl_execute_string(const char* text, int mask, ccl_code_gate gate) {
   int status = 0;
   if (ccl_compile_depth < 2) {
     // The line reports its own failure and leaves ccl_error at status_cancelled.
-    const int line = ccl_compile_line(text, gate);
+    const int line = ccl_compile_line(text, gate, compiled);
     if (line != 0) status = line == ccl_status_refused ? line : ccl_error;
   } else {
     ccl_operand result;
     const int depth = ccl_call_depth;
-    status = ccl_compile_and_run(3, text, result, mask < 0 ? -mask : 0, gate);
+    status = ccl_compile_and_run(3, text, result, mask < 0 ? -mask : 0, gate, compiled);
     if (status != 0 && status != ccl_status_refused) {
       // A failed run stops inside the calls it made; only a top-level line resets their
       // count, so a caller that runs many lines would run out of nesting.
@@ -37,4 +40,12 @@ int ccl_execute_string(const char* text, int mask, ccl_code_gate gate) {
   ccl_change_filter = saved_filter;
   --ccl_run_nesting;
   return status;
+}
+
+}  // namespace
+
+int ccl_execute_string(const char* text, int mask, ccl_code_gate gate) { return execute(text, nullptr, mask, gate); }
+
+int ccl_execute_code(const ccl_compiled_text& code, int mask, ccl_code_gate gate) {
+  return execute("", &code, mask, gate);
 }

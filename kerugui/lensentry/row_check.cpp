@@ -1,5 +1,7 @@
 #include "lensentry/row_check.h"
 
+#include <algorithm>
+
 #include "ccl/ccl.h"
 
 namespace {
@@ -13,52 +15,43 @@ bool lens_row_slot(int slot) {
   return slot == 186 || slot == 187 || slot == 188 || slot == 191 || slot == 192 || slot == 195;
 }
 
-// Code that does nothing: a comment or blanks.
-bool no_statement(const unsigned char* code, const unsigned char* end) {
-  return end - code == 1 && *code == ccl_st_end;
-}
+// Slots of the rows that hold data of the whole lens.
+constexpr int lens_wide_slots[] = {139, 141, 143, 148, 149, 150, 161};
 
-constexpr int not_a_lens_row = -2;
-
-// What a lens row may do, decided from its code: the lens-row command it calls, -1 for code
-// that does nothing, not_a_lens_row for anything else.
-int lens_row_call(const unsigned char* code, const unsigned char* end) {
-  if (no_statement(code, end)) return -1;
-  const int command = ccl_constant_command(code, end);
-  return lens_row_command(command) ? command : not_a_lens_row;
-}
-
+// Code that is lens-row calls with written-out values, or nothing.
 bool lens_row_code(const unsigned char* code, const unsigned char* end) {
-  return lens_row_call(code, end) != not_a_lens_row;
+  std::vector<ccl_constant_call> calls;
+  if (!ccl_constant_calls(code, end, calls)) return false;
+  return std::all_of(calls.begin(), calls.end(), [](const ccl_constant_call& c) { return lens_row_command(c.command); });
 }
 
 // The compiler would read a row holding a NUL only up to there.
 bool holds_nul(const std::string& row) { return row.find('\0') != std::string::npos; }
 
-}  // namespace
+int slot_of(const ccl_constant_call& call) { return ccl_command_rows[std::size_t(call.command)].builtin_slot; }
 
-std::vector<std::string> split_lens_row(const std::string& text, std::string* rest) {
-  std::vector<std::string> pieces;
-  std::string piece;
-  bool quoted = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quoted && c == '\\' && i + 1 < text.size()) {
-      piece += c;
-      piece += text[++i];
-      continue;
-    }
-    if (c == '"') quoted = !quoted;
-    if (c == ';' && !quoted) {
-      pieces.push_back(piece);
-      piece.clear();
-      continue;
-    }
-    piece += c;
+// Operand and variable blocks: their commands change the compiler's context, the block's
+// END row takes it back.
+bool block_row(const ccl_constant_call& call) { return slot_of(call) == 188 || slot_of(call) == 191; }
+int context_of(const ccl_constant_call& call) { return ccl_command_rows[std::size_t(call.command)].context; }
+
+// Styles of a descriptor whose value, left out, is taken without a question (or, the rule
+// deciding, only at the run: a rule is no part of the row).
+constexpr int style_silent = 2, style_unless_rule = 4, style_if_empty = 8;
+
+bool asks_for_value(const ccl_constant_call& call) {
+  const ccl_command_row& row = ccl_command_rows[std::size_t(call.command)];
+  for (std::size_t i = 0; i < call.arguments.size(); ++i) {
+    if (call.arguments[i].kind != ccl_constant_argument::left_out) continue;
+    const int index = ccl_descriptor_word(row.first_descriptor, row.arg_count, int(i)) & 0x3FFF;
+    if (index < 2 || index >= int(ccl_arg_descriptors.size())) return true;
+    const int style = ccl_arg_descriptors[std::size_t(index)].prompt_style;
+    if (style != style_silent && style != style_unless_rule && style != style_if_empty) return true;
   }
-  if (rest) *rest = piece;
-  return pieces;
+  return false;
 }
+
+}  // namespace
 
 bool lens_row_command(int id) {
   if (id < 0 || id >= int(ccl_command_rows.size())) return false;
@@ -67,20 +60,41 @@ bool lens_row_command(int id) {
 
 bool lens_row_reading::refused() const { return status == ccl_status_refused; }
 
-bool next_surface_row(const lens_row_reading& row) {
-  return row.status == 0 && row.command >= 0 && ccl_command_rows[std::size_t(row.command)].builtin_slot == 158;
+bool next_surface_row(const ccl_constant_call& call) { return slot_of(call) == 158; }
+bool lens_start_row(const ccl_constant_call& call) { return slot_of(call) == 151; }
+bool lens_end_row(const ccl_constant_call& call) { return slot_of(call) == 159; }
+
+bool block_start_row(const ccl_constant_call& call) {
+  return block_row(call) && context_of(call) != 0 && context_of(call) != '!';
+}
+bool block_end_row(const ccl_constant_call& call) { return block_row(call) && context_of(call) == '!'; }
+
+bool lens_frame_row(const ccl_constant_call& call) {
+  return lens_start_row(call) || lens_end_row(call) || block_start_row(call) || block_end_row(call);
+}
+
+bool lens_wide_row(const ccl_constant_call& call) {
+  return std::find(std::begin(lens_wide_slots), std::end(lens_wide_slots), slot_of(call)) != std::end(lens_wide_slots);
 }
 
 lens_row_reading read_lens_row(const std::string& row) {
   if (holds_nul(row)) return {ccl_status_refused};
+  // Compiled, an empty text would be the command line's empty command.
+  if (row.empty()) return {};
   std::vector<unsigned char> code;
-  if (const int status = ccl_compile_only(row.c_str(), code); status != 0) return {status};
-  const int command = lens_row_call(code.data(), code.data() + code.size());
-  if (command == not_a_lens_row) return {ccl_status_refused};
-  return {0, command};
+  lens_row_reading reading;
+  std::string subject;
+  reading.status = ccl_compile_only(row.c_str(), code, &subject);
+  if (reading.status != 0) {
+    reading.reason = msg_format_text(msg_text(reading.status), subject);
+    return reading;
+  }
+  if (!ccl_constant_calls(code.data(), code.data() + code.size(), reading.calls) ||
+      !std::all_of(reading.calls.begin(), reading.calls.end(),
+                   [](const ccl_constant_call& c) { return lens_row_command(c.command); }))
+    return {ccl_status_refused};
+  reading.lacks_value = std::any_of(reading.calls.begin(), reading.calls.end(), asks_for_value);
+  return reading;
 }
 
-int run_lens_row(const std::string& row) {
-  if (holds_nul(row)) return ccl_status_refused;
-  return ccl_execute_string(row.c_str(), 0, lens_row_code);
-}
+int run_lens_call(const ccl_constant_call& call) { return ccl_execute_code(call.code, 0, lens_row_code); }

@@ -1,17 +1,14 @@
 // What a lens file may run: its rows are data written as commands. What a row does is what
-// the command-line compiler makes of it, read from the code before any of it runs: one call
-// of a lens-row command whose arguments are written out, or nothing (a comment, a blank).
+// the command-line compiler makes of it, read from the code before any of it runs: calls of
+// lens-row commands whose arguments are written out, one after another (joined by ';'), or
+// nothing (a comment, a blank). The file reader, file insertion, the lens sheet's paste and
+// the stock-lens records all read a row here, so that one row gets one verdict.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// The commands of a text: each ends at a ';' outside double quotes. Inside quotes a
-// backslash takes the next character with it, as the rows escape quotes and backslashes, so
-// a text ending in a backslash still closes its quotes. What follows the last ';' goes to
-// rest (the surface clipboard ends every command with ';' and drops it). The compiler reads
-// each piece again: this split only cuts the text where its commands were joined.
-std::vector<std::string> split_lens_row(const std::string& text, std::string* rest = nullptr);
+#include "ccl/ccl.h"
 
 // Messages of a refused lens file, with its name and the line.
 constexpr int msg_lens_line_too_long = -3761;
@@ -22,15 +19,32 @@ bool lens_row_command(int id);
 
 // What a row compiles to, compiled where a nested line would be and not run.
 struct lens_row_reading {
-  int status = 0;    // 0, ccl_status_refused, or the compiler's error (the row fails unrun)
-  int command = -1;  // the lens-row command it calls; -1 for a row that runs nothing
+  int status = 0;      // 0, ccl_status_refused, or the compiler's error (the row is no row)
+  std::string reason;  // the compiler's error as its report would say it
+  std::vector<ccl_constant_call> calls;  // the lens-row calls, in order; none for a comment
+  // A call leaves out a value the command would ask for (a bare TH): run, it would stop for
+  // the value; every reader refuses the row before any of it runs.
+  bool lacks_value = false;
   bool refused() const;
 };
 // A row holding a NUL is refused: the compiler would read it only up to there.
 lens_row_reading read_lens_row(const std::string& row);
-// The row moves on to the next surface (NXT, in any letter case), making it when needed.
-bool next_surface_row(const lens_row_reading& row);
 
-// Runs a row when the code it compiles to is a lens row (compiled once: what was checked is
-// what runs): the row's status, or ccl_status_refused with nothing run.
-int run_lens_row(const std::string& row);
+// The call moves on to the next surface (NXT, in any letter case), making it when needed.
+bool next_surface_row(const ccl_constant_call& call);
+// The call starts a lens (LEN), ends it (the lens's END) or starts or ends a VAR or OPE block.
+bool lens_start_row(const ccl_constant_call& call);
+bool lens_end_row(const ccl_constant_call& call);
+bool block_start_row(const ccl_constant_call& call);
+bool block_end_row(const ccl_constant_call& call);
+// Any of those: a row that starts, ends or replaces the lens or its blocks, which rows of
+// surfaces (pasted, or a stock lens's) never hold.
+bool lens_frame_row(const ccl_constant_call& call);
+// The call holds data of the whole lens, not of a surface: system data (beam, field, units,
+// stop), wavelengths, operating conditions, the lens-drawing, optimization and spot-diagram
+// conditions and the element-drawing defaults.
+bool lens_wide_row(const ccl_constant_call& call);
+
+// Runs a call as it was read (compiled once: what was checked is what runs): the call's
+// status, or ccl_status_refused with nothing run.
+int run_lens_call(const ccl_constant_call& call);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <string>
@@ -41,27 +42,33 @@ std::string clipboard_surface_text() {
 
 constexpr int msg_paste_not_rows = -3788;
 
-// Runs the pasted commands after the surface before row first; the lens's wavelengths stay
-// as they were. The status is that of the last command run. Pasted text is data, not a
-// script: a command that the compiler does not read as one lens row with written-out values
-// refuses the whole paste before any of it runs, and a new surface is a row the compiler
-// reads as NXT, as a file's is.
-int run_pasted(const std::vector<std::string>& segments, int first) {
-  std::vector<lens_row_reading> rows;
-  for (const std::string& segment : segments) {
-    rows.push_back(read_lens_row(segment));
-    if (!rows.back().refused()) continue;
-    sink::msg_format(msg_paste_not_rows, segment);
-    return status_prepared;
+// Runs the pasted rows after the surface before row first; the lens's wavelengths stay as
+// they were. The status is that of the last call run. Pasted text is data, not a script:
+// each of its lines is read as a lens file's row is (lens-row calls with written-out values,
+// joined by ';'), and a line that is not, that lacks a value or that starts, ends or replaces
+// the lens refuses the whole paste before any of it runs; a new surface is a call the
+// compiler reads as NXT.
+int run_pasted_rows(const std::string& text, int first) {
+  std::vector<ccl_constant_call> calls;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t end = std::min(text.find('\n', from), text.size());
+    const std::string line = text.substr(from, end - from);
+    from = end + 1;
+    lens_row_reading row = read_lens_row(line);
+    if (row.status != 0 || row.lacks_value || std::any_of(row.calls.begin(), row.calls.end(), lens_frame_row)) {
+      sink::msg_format(msg_paste_not_rows, line);
+      return status_prepared;
+    }
+    std::move(row.calls.begin(), row.calls.end(), std::back_inserter(calls));
   }
   ccl_flag_set(flag_setup_suspended);
   const std::vector<wavelength_entry> wavelengths(wavelength_table, wavelength_table + num_wavelengths);
   go_to_surface(first - 1);
   insertion_base_surface = current_surface;
   int status = 0;
-  for (std::size_t k = 0; k < segments.size(); ++k) {
-    const std::string& segment = segments[k];
-    if (next_surface_row(rows[k])) {
+  for (const ccl_constant_call& call : calls) {
+    if (next_surface_row(call)) {
       const int limit = pref_int(pref_max_surfaces);
       if (limit <= image_surface) {
         sink::msg_box(msg_surface_capacity, {limit});
@@ -71,13 +78,22 @@ int run_pasted(const std::vector<std::string>& segments, int first) {
       next_surface_command();
       continue;
     }
-    status = run_lens_row(segment);
+    status = run_lens_call(call);
   }
   insertion_base_surface = 0;
   num_wavelengths = static_cast<std::int32_t>(wavelengths.size());
   std::copy(wavelengths.begin(), wavelengths.end(), wavelength_table);
   ccl_flag_clear(flag_setup_suspended);
   return status == 0 ? move_group_thickness_to_decenter() : status;
+}
+
+int run_pasted(const std::string& text, int first) {
+  // The rows are lens rows (RD 40 is the current surface's radius, GLA N-BK7 a glass), read
+  // and run in lens entry's context whatever was typed last, as an inserted file's are.
+  const bool pushed = ccl_push_context('L') == 0;
+  const int status = run_pasted_rows(text, first);
+  if (pushed) ccl_pop_context();
+  return status;
 }
 
 }  // namespace
@@ -121,7 +137,7 @@ int paste_rows(const cell_event_record& event) {
   if (text.empty()) return msg_nothing_to_paste;
   const int other = event.column == -1 ? image_surface : event.column;
   const int first = std::max(event.row_count < 0 ? other : event.row, 1);
-  return common_tail(run_pasted(split_lens_row(text), first), event.field_code, true);
+  return common_tail(run_pasted(text, first), event.field_code, true);
 }
 
 }  // namespace lens_sheet_detail

@@ -28,6 +28,7 @@ constexpr int field_part_name = 105;
 constexpr int field_catalog = 106;
 constexpr int kind_text = 3 << 11;
 constexpr int kind_button = 4 << 11;
+constexpr int kind_chosen_button = 6 << 11;
 constexpr int dialog_rows = 6;
 constexpr double window_limit = 10000;
 
@@ -53,11 +54,12 @@ std::string centred_catalog_name() {
   return text;
 }
 
-// A radio button: the chosen one of its group is marked in its text, so that the cursor
-// finds the same field again after every reprint.
+// A radio button: the sheet draws its circle (filled for the chosen one of its group, the
+// kind a pressed button takes, where the cursor finds it after the reprint) on the blanks
+// before the caption.
 void button(int code, int message, bool marked) {
-  begin_output_field(code | kind_button, 0);
-  print_text((std::string(marked ? "(*) " : "( ) ") + sink::msg_text(message)).c_str());
+  begin_output_field(code | (marked ? kind_chosen_button : kind_button), 0);
+  print_text((std::string("   ") + sink::msg_text(message)).c_str());
   print_text(" ");
 }
 

@@ -26,6 +26,7 @@ namespace {
 constexpr int msg_inserted = -431;
 constexpr int msg_glass_replaced = -471;
 constexpr int msg_record_damaged = -3787;
+constexpr int msg_record_not_surfaces = -3771;
 
 struct replaced_glass {
   const char* old_name;
@@ -61,6 +62,20 @@ bool replace_obsolete_glass(const std::string& value) {
     return true;
   }
   return false;
+}
+
+// The items of the record (split at ';' as records join them) that hold each of its calls,
+// in the order of the calls: the text a message names, and the glass name a GLA item gives
+// (the compiler keeps a glass as the choice it matched). Empty when the items do not read as
+// the record does.
+std::vector<std::string> items_of_calls(const std::string& record, std::size_t calls) {
+  std::vector<std::string> out;
+  for (const std::string& item : catalog_record_items(record)) {
+    const lens_row_reading reading = read_lens_row(item);
+    out.insert(out.end(), reading.calls.size(), item);
+  }
+  if (out.size() != calls) out.clear();
+  return out;
 }
 
 void freeze(int first, int last) {
@@ -110,10 +125,27 @@ void place_new_lens_object() {
   lens_setup();
 }
 
+// A record inserts surfaces: a row that starts, ends or replaces the lens (LEN, its END, an
+// operand or variable block) or changes the whole system (beam, field, units, wavelengths,
+// conditions) is no part of a bought lens, and refuses the record.
+bool outside_surfaces(const ccl_constant_call& call) { return lens_frame_row(call) || lens_wide_row(call); }
+
+// The item of the record whose calls include the one the predicate picks, for the message;
+// the whole record when the items cannot tell.
+template <class Pick>
+std::string item_of(const std::string& record, Pick pick) {
+  for (const std::string& item : catalog_record_items(record)) {
+    const lens_row_reading reading = read_lens_row(item);
+    if (reading.status != 0 || reading.lacks_value || std::any_of(reading.calls.begin(), reading.calls.end(), pick))
+      return item;
+  }
+  return record;
+}
+
 // A damaged record inserts nothing: the catalog, the part and the item that is no row.
-int refuse_record(const catalog_lens_entry& e, const std::string& item) {
+int refuse_record(const catalog_lens_entry& e, const std::string& item, int message = msg_record_damaged) {
   close_catalog_records();
-  sink::msg_format(msg_record_damaged, catalog_file_path(lens_catalog.name, "dat"), e.part_name, item);
+  sink::msg_format(message, catalog_file_path(lens_catalog.name, "dat"), e.part_name, item);
   return status_prepared;
 }
 
@@ -127,24 +159,27 @@ int insert_catalog_lens(int entry, bool from_sheet) {
     return status_prepared;
   }
   const catalog_lens_entry& e = lens_catalog.entries[entry];
-  const std::vector<std::string> items = catalog_record_items(record);
   const bool typed_entry = ccl_flag_test(flag_lens_entry_open) && !ccl_flag_test(flag_lens_echo_off);
   const bool pushed = ccl_push_context('L') == 0;
-  // A catalog is outside input: its rows, the part name's too, are read as the compiler
-  // reads them, in the context they run in, before any of them runs. An item it does not
-  // read as one lens row with written-out values makes the record damaged.
+  // A catalog is outside input: its record, the part name's row too, is read as the compiler
+  // reads it, in the context it runs in, before any of it runs, by the reading every lens
+  // row gets. A record it does not read as lens-row calls with written-out values is
+  // damaged; one that holds more than surfaces is refused.
   const std::string name_row = e.part_name[0] ? "LMN " + std::string(e.part_name).substr(0, 11) : "";
-  std::vector<lens_row_reading> readings;
-  for (const std::string& row : items) readings.push_back(read_lens_row(row));
+  const lens_row_reading reading = read_lens_row(record);
   const lens_row_reading name_reading = name_row.empty() ? lens_row_reading{} : read_lens_row(name_row);
-  for (std::size_t k = 0; k <= items.size(); ++k) {
-    const lens_row_reading& reading = k < items.size() ? readings[k] : name_reading;
-    if (reading.status == 0) continue;
+  const auto refuse_unrun = [&](const std::string& item, int message) {
     if (pushed) ccl_pop_context();
     finish();
-    return refuse_record(e, k < items.size() ? items[k] : name_row);
-  }
-  const int surfaces = 1 + static_cast<int>(std::count_if(readings.begin(), readings.end(), next_surface_row));
+    return refuse_record(e, item, message);
+  };
+  if (reading.status != 0 || reading.lacks_value)
+    return refuse_unrun(item_of(record, [](const ccl_constant_call&) { return false; }), msg_record_damaged);
+  if (name_reading.status != 0) return refuse_unrun(name_row, msg_record_damaged);
+  if (std::any_of(reading.calls.begin(), reading.calls.end(), outside_surfaces))
+    return refuse_unrun(item_of(record, outside_surfaces), msg_record_not_surfaces);
+  const int surfaces =
+      1 + static_cast<int>(std::count_if(reading.calls.begin(), reading.calls.end(), next_surface_row));
   if (image_surface + surfaces > pref_int(pref_max_surfaces)) {
     if (pushed) ccl_pop_context();
     sink::msg_format(msg_surface_capacity, pref_int(pref_max_surfaces));
@@ -158,6 +193,9 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   const bool entry_set = !ccl_flag_test(flag_lens_entry_open) && !ccl_flag_test(flag_lens_echo_off);
   if (entry_set) ccl_flag_set(flag_lens_entry_open);
   ccl_flag_set(flag_setup_suspended);
+  // A row that lacks its value fails: an insertion never stops to ask for one.
+  const auto prompt = ccl_prompt_function;
+  ccl_prompt_function = [](const char*, const char*, std::string&, int) { return status_cancelled; };
 
   char aperture_row[64];
   std::snprintf(aperture_row, sizeof aperture_row, "AP %f", e.diameter / 2000.0);
@@ -166,19 +204,17 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   const int first = current_surface;
   insertion_base_surface = first;
   ccl_execute_string(e.lens_type > 2 ? "LMO EGR" : "LMO ELE", 0);
-  // The first item that fails: the lens goes back as it was.
-  std::string failed_item;
-  const auto run_checked = [&](const std::string& row) {
-    if (failed_item.empty() && run_lens_row(row) != 0) failed_item = row;
-  };
-  if (!name_row.empty()) run_checked(name_row);
+  // The first call that fails: the lens goes back as it was.
+  const ccl_constant_call* failed = nullptr;
+  bool name_failed = false;
+  if (!name_reading.calls.empty() && run_lens_call(name_reading.calls.front()) != 0) name_failed = true;
   ccl_execute_string(aperture_row, 0);
   const bool old_part = e.part_name[0] == 'E' || e.part_name[0] == 'e';
+  const std::vector<std::string> call_items = items_of_calls(record, reading.calls.size());
   int inserted = 1;
-  for (std::size_t k = 0; k < items.size(); ++k) {
-    const std::string& item = items[k];
-    const std::string keyword = catalog_item_keyword(item);
-    if (next_surface_row(readings[k])) {
+  for (std::size_t k = 0; k < reading.calls.size(); ++k) {
+    const ccl_constant_call& call = reading.calls[k];
+    if (next_surface_row(call)) {
       if (image_surface >= pref_int(pref_max_surfaces)) {
         sink::msg_box(msg_surface_capacity, pref_int(pref_max_surfaces));
         break;
@@ -193,8 +229,10 @@ int insert_catalog_lens(int entry, bool from_sheet) {
       }
       continue;
     }
-    if (old_part && keyword == "GLA" && replace_obsolete_glass(catalog_item_value(item))) continue;
-    run_checked(item);
+    if (old_part && !call_items.empty() && catalog_item_keyword(call_items[k]) == "GLA" &&
+        replace_obsolete_glass(catalog_item_value(call_items[k])))
+      continue;
+    if (!failed && !name_failed && run_lens_call(call) != 0) failed = &call;
   }
   const int last = first + inserted - 1;
   freeze(first, last);
@@ -204,11 +242,14 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   insertion_base_surface = 0;
   ccl_flag_clear(flag_setup_suspended);
   if (entry_set) ccl_flag_clear(flag_lens_entry_open);
-  if (!failed_item.empty()) {
+  ccl_prompt_function = prompt;
+  if (failed || name_failed) {
     put_lens_back(previous, lens_file);
     set_pref_bool(pref_output_enabled, echo);
     finish();
-    return refuse_record(e, failed_item);
+    if (name_failed) return refuse_record(e, name_row);
+    const std::size_t k = std::size_t(failed - reading.calls.data());
+    return refuse_record(e, k < call_items.size() ? call_items[k] : record);
   }
   if (!from_sheet) sink::msg_box(msg_inserted, e.part_name);
   lens_setup();

@@ -80,7 +80,7 @@ int delete_checked(const std::string& path) {
 bool named_file(classified_file& file, int& status) {
   const std::string name = text_of(builtin_argument(3));
   if (!valid_file_name(name)) {
-    status = prepared(msg_invalid_name, name);
+    status = refuse_file_name(name);
     return false;
   }
   file = classify_file(argument_int(0), argument_int(1), text_of(builtin_argument(2)), name);
@@ -177,7 +177,6 @@ int open_lens_from(const std::string& path, bool recent, bool keep_folder) {
   if (recent) update_recent_files(path);
   reset_reference_ray();
   record_saved_checksums();
-  lens_read_incomplete = lens_read_failed_lines > 0;
   return 0;
 }
 
@@ -205,7 +204,7 @@ int file_command() {
     }
     case 301: {
       const std::string name = text_of(builtin_argument(0));
-      if (!valid_file_name(name)) return prepared(msg_invalid_name, name);
+      if (!valid_file_name(name)) return refuse_file_name(name);
       const classified_file file = classify_file(kind_lens, 2, "", name);
       if (shipped_file_kept(file.path)) return status_cancelled;
       if (const int status = write_lens_to_path(file.path, nullptr)) return status;

@@ -60,6 +60,13 @@ std::string writing_folder() {
   return in_shipped || in_public_folder(path_in_folder(folder, "x")) ? default_folder(folder_kind::lens) : folder;
 }
 
+int refuse_file_name(const std::string& name) {
+  constexpr int msg_no_file_name = -3773;
+  if (name.empty()) sink::msg_format(msg_no_file_name, {});
+  else sink::msg_format(msg_invalid_name, name);
+  return status_prepared;
+}
+
 std::string location_folder(int location, int kind, const std::string& sub_folder) {
   std::string folder;
   if (location == 2) {

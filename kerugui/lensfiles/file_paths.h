@@ -21,6 +21,8 @@ classified_file classify_file(int kind_hint, int location, const std::string& su
 
 // A name that can stand for a file: its last part is neither empty nor "." or "..".
 bool valid_file_name(const std::string& name);
+// The name cannot stand for a file: says why (no name given, or the name); status_prepared.
+int refuse_file_name(const std::string& name);
 
 // The folder part of a path ("." for a bare name), and the name after the last slash.
 std::string folder_part(const std::string& path);

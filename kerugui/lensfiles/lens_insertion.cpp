@@ -1,8 +1,5 @@
 // A lens file inserted into the lens behind a surface: its surfaces become new surfaces
 // of the lens, its system data, conditions and wavelengths are left out.
-#include <cctype>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "base/base.h"
@@ -23,45 +20,22 @@ constexpr int msg_inserted = -1491;
 constexpr int msg_title_insert = -1547;
 
 bool inserting_surfaces = false;
-
-bool begins_nocase(const std::string& line, const char* prefix) {
-  const std::size_t n = std::strlen(prefix);
-  if (line.size() < n) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (std::toupper(static_cast<unsigned char>(line[i])) != prefix[i]) return false;
-  return true;
-}
-
-// Rows of system data and conditions, which stay those of the lens inserted into.
-bool condition_line(const std::string& line) {
-  static const char* const prefixes[] = {
-      "AFO",  "AMO",  "NAO",  "EBR",  "PUK",  "NAP",  "FNO",  "ANG",   "OBH",   "GIH",     "DES",  "IDN",
-      "AST",  "RFS",  "CBK",  "TWL",  "UNI",  "GCS",  "TEM",  "PRE",   "SNO",   "WIRS",    "OPDW", "APCK",
-      "EPXY", "CSLV", "NOLC", "GPRT", "FANR", "WRSP", "GRCK", "WARM",  "SASD",  "TELE",    "HTNU", "XARM",
-      "XABA", "RAIM", "ZRXR", "TXYC", "TTUN", "SYMS", "EVZA", "ILLUM", "ELMDF", "CALLBACK"};
-  for (const char* p : prefixes)
-    if (begins_nocase(line, p)) return true;
-  return false;
-}
+// Contexts taken for the operand and variable blocks after the lens, which insertion leaves
+// out: their rows are read in the context the block would have set.
+int block_contexts = 0;
 
 constexpr int msg_no_insertion_surface = -3785;
 
-// A row that starts a new surface: NXT as the compiler reads it (as open reads it), or the
-// GTO surface line of insertion files.
-bool surface_line(const std::string& line, const lens_row_reading& row) {
-  return next_surface_row(row) || begins_nocase(line, "GTO");
-}
-
-// One line of the inserted file, checked by the reader before: 0; status_prepared with why
-// set (no surface count, the lens full, no memory); or the line's status. first_surface is
-// the number the first inserted surface gets.
-int filter_inserted_lens_line(const std::string& line, const lens_row_reading& row, int first_surface,
-                              lens_refusal& why) {
-  int status = 0;
-  if (begins_nocase(line, "LEN NEW")) {
+// One call of a row of the inserted file, read by the reader before: 0; status_prepared with
+// why set (no surface count, the lens full, no memory); or the call's status. first_surface
+// is the number the first inserted surface gets. Everything before the first NXT (system
+// data, wavelengths, the object surface) is left out, and so is every row of the whole
+// lens (system data, conditions and wavelengths stay those of the lens inserted into).
+int filter_inserted_call(const ccl_constant_call& call, int first_surface, lens_refusal& why) {
+  if (lens_start_row(call)) {
     inserting_surfaces = false;
-    const auto blank = line.find_last_of(' ');
-    const long count = blank == std::string::npos ? 0 : std::strtol(line.c_str() + blank + 1, nullptr, 10);
+    const bool counted = call.arguments.size() > 3 && call.arguments[3].kind == ccl_constant_argument::number;
+    const double count = counted ? call.arguments[3].value : 0;
     if (count < 1) {
       why = [] { sink::msg_format(msg_not_lens_file, {}); };
       return status_prepared;
@@ -71,13 +45,23 @@ int filter_inserted_lens_line(const std::string& line, const lens_row_reading& r
       why = [] { sink::msg_format(status_no_room, {}); };
       return status_prepared;
     }
+    return 0;
+  }
+  if (block_start_row(call) && ccl_push_context(ccl_command_rows[std::size_t(call.command)].context) == 0) {
+    ++block_contexts;
+    return 0;
+  }
+  if (block_end_row(call) && block_contexts > 0) {
+    ccl_pop_context();
+    --block_contexts;
+    return 0;
   }
   if (!inserting_surfaces) {
-    if (!begins_nocase(line, "GTO  1") && !next_surface_row(row)) return status;
+    if (!next_surface_row(call)) return 0;
     current_surface = first_surface - 1;
     inserting_surfaces = true;
   }
-  if (surface_line(line, row)) {
+  if (next_surface_row(call)) {
     if (image_surface >= pref_int(pref_max_surfaces)) return refuse_surface_capacity(why);
     insert_surface(++current_surface);
     if (group_entry_kind != 0 && group_entry_pending) {
@@ -88,14 +72,14 @@ int filter_inserted_lens_line(const std::string& line, const lens_row_reading& r
     indices_changed = 1;
     return 0;
   }
-  if (begins_nocase(line, "END")) {
+  if (lens_end_row(call)) {
     delete_surface(current_surface);
     inserting_surfaces = false;
     save_restore_wavelengths(1);
     return 0;
   }
-  if (condition_line(line)) return 0;
-  return run_lens_row(line);
+  if (lens_wide_row(call)) return 0;
+  return run_lens_call(call);
 }
 
 // The lens file on the lens input inserted with its first surface numbered first, through
@@ -119,19 +103,16 @@ int insert_open_lens(int first, bool end_entry) {
   insertion_base_surface = first - 1;
   // The rows are lens rows (GLA N-BK7 is a glass, not an expression) whatever was typed last.
   const bool pushed = ccl_push_context('L') == 0;
-  const auto prompt = ccl_prompt_function;
-  ccl_prompt_function = [](const char*, const char*, std::string&, int) { return status_cancelled; };
   inserting_surfaces = false;
   const lens_row_target insertion{
-      .run = [first](const std::string& line, const lens_row_reading& row,
-                     lens_refusal& why) { return filter_inserted_lens_line(line, row, first, why); },
-      .failure_refuses = true,
+      .run = [first](const ccl_constant_call& call, lens_refusal& why) { return filter_inserted_call(call, first, why); },
       // The file's image surface is gone at its END row: every other surface is in the lens.
       .surfaces = [surfaces_before] { return image_surface - surfaces_before + 1; }};
   double announced_efl = 0;
   lens_refusal why;
   int status = read_lens_lines(insertion, nullptr, announced_efl, why);
   close_lens_input();
+  for (; block_contexts > 0; --block_contexts) ccl_pop_context();
   if (status == 0 && image_surface == surfaces_before) {
     why = [] { sink::msg_format(msg_no_catalog_lens, {}); };
     status = status_prepared;
@@ -146,7 +127,6 @@ int insert_open_lens(int first, bool end_entry) {
   ccl_flag_clear(flag_lens_entry_open);
   if (pushed) ccl_pop_context();
   if (status != 0) put_lens_back(previous, lens_file);
-  ccl_prompt_function = prompt;
   set_pref_bool(pref_output_enabled, echo);
   if (why) why();
   return status;

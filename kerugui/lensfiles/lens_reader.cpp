@@ -20,7 +20,6 @@
 
 std::string lens_file_version = "3.00";
 int old_lens_syntax = 0;
-int lens_read_failed_lines = 0;
 
 namespace {
 
@@ -34,20 +33,12 @@ constexpr int msg_row_after_end = -3781;
 constexpr int msg_blocks_missing = -3782;
 constexpr int msg_cut_in_row = -3783;
 constexpr int msg_focal_length_differs = -3784;
-constexpr int msg_inserted_row_failed = -3786;
-
-// Built-in slots of the rows that hold data of the whole lens, not of a surface: system
-// data, wavelengths, operating conditions, the lens-drawing, optimization and spot-diagram
-// conditions and the element-drawing defaults.
-constexpr int lens_wide_slots[] = {139, 141, 143, 148, 149, 150, 161};
+constexpr int msg_row_failed = -3786;
+constexpr int msg_row_unreadable = -3768;
+constexpr int msg_row_lacks_value = -3769;
+constexpr int msg_second_lens = -3770;
 
 bool begins(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
-
-void print_with_echo(const char* format, int number, const char* text) {
-  set_pref_bool(pref_output_enabled, ccl_on);
-  sink::print_formatted(format, number, text);
-  set_pref_bool(pref_output_enabled, ccl_off);
-}
 
 // A header line: whether the line was one; its version text and, when it gives them, its
 // three sums.
@@ -79,54 +70,41 @@ bool parse_header(const std::string& line, std::optional<std::array<int, 3>>& he
   return true;
 }
 
-// The surface count at the end of a LEN NEW row, none when the row has none.
-std::optional<long> announced_surfaces(const std::string& line) {
-  const auto blank = line.find_last_of(' ');
-  if (blank == std::string::npos) return std::nullopt;
-  const char* p = line.c_str() + blank + 1;
-  long count = 0;
-  const auto r = std::from_chars(p, line.c_str() + line.size(), count);
-  if (r.ec != std::errc() || r.ptr != line.c_str() + line.size()) return std::nullopt;
-  return count;
+// What the LEN NEW row adds after its title for readers of the file: the focal length and the
+// surface count, as the compiler read them; none when the row leaves them out.
+std::optional<double> len_new_argument(const ccl_constant_call& call, std::size_t k) {
+  if (call.arguments.size() <= k || call.arguments[k].kind != ccl_constant_argument::number) return std::nullopt;
+  return call.arguments[k].value;
 }
-
-// What the LEN NEW row adds after its quoted title for readers of the file: the focal length
-// and the surface count, " <number> <integer>" and nothing more, read without regard to the
-// locale. Where the title ends; none when the row has no such tail.
-struct lens_row_tail {
-  std::size_t title_end = 0;
-  double efl = 0;
-};
-std::optional<lens_row_tail> len_new_tail(const std::string& line) {
-  if (!begins(line, "LEN NEW")) return std::nullopt;
-  const auto quote = line.rfind('"');
-  if (quote == std::string::npos || quote < 8) return std::nullopt;
-  const char* p = line.c_str() + quote + 1;
-  const char* end = line.c_str() + line.size();
-  double efl = 0;
-  int surfaces = 0;
-  if (*p++ != ' ') return std::nullopt;
-  auto r = std::from_chars(p, end, efl);
-  if (r.ec != std::errc() || r.ptr == end || *r.ptr != ' ') return std::nullopt;
-  r = std::from_chars(r.ptr + 1, end, surfaces);
-  if (r.ec != std::errc() || r.ptr != end) return std::nullopt;
-  return lens_row_tail{quote + 1, efl};
-}
-
-// What runs of a row: lens entry takes the LEN NEW row's title alone.
-std::string entry_text(const std::string& line) {
-  const auto tail = len_new_tail(line);
-  return tail ? line.substr(0, tail->title_end) : line;
-}
-
-int slot_of(int command) { return command >= 0 ? ccl_command_rows[std::size_t(command)].builtin_slot : -1; }
 
 // After the lens's END row a file holds its conditions and its VAR and OPE blocks (a file
 // written by hand may give its wavelengths or other data of the whole lens there too); a
 // row of a surface, a new surface above all, would change the lens its LEN NEW row counts.
-bool row_after_end(int command) {
-  return command < 0 || std::find(std::begin(lens_wide_slots), std::end(lens_wide_slots), slot_of(command)) !=
-                            std::end(lens_wide_slots);
+bool row_after_end(const ccl_constant_call& call) { return lens_wide_row(call) || block_start_row(call); }
+
+// Why a row that ran failed: it asked for a value it lacks, or what its failure reported,
+// kept back to be said with the file and the line once the lens is back.
+struct row_failure {
+  bool asked = false;
+  std::string report;
+};
+bool row_asked = false;
+
+int run_row(const lens_row_target& target, const ccl_constant_call& call, lens_refusal& why, row_failure& failure) {
+  const quiet_reports quiet;
+  msg_buffer.resize(std::size_t(msg_prefix_length));
+  const auto prompt = ccl_prompt_function;
+  row_asked = false;
+  // A row that lacks an argument fails; it never asks the user for one.
+  ccl_prompt_function = [](const char*, const char*, std::string&, int) {
+    row_asked = true;
+    return status_cancelled;
+  };
+  const int status = target.run(call, why);
+  ccl_prompt_function = prompt;
+  failure.asked = row_asked;
+  if (msg_buffer.size() > std::size_t(msg_prefix_length)) failure.report = msg_buffer.substr(std::size_t(msg_prefix_length));
+  return status;
 }
 
 // Where a file is on its way from the header to its last block, and the sums of its rows as
@@ -198,6 +176,8 @@ int read_lens_lines(const lens_row_target& target, std::string* comment, double&
   announced_efl = 0;
   while (read_lens_line(line, too_long)) {
     ++number;
+    // A byte-order mark that an editor put before the header is no part of it.
+    if (number == 1 && begins(line, "\xEF\xBB\xBF")) line.erase(0, 3);
     if (!header_seen && !too_long && parse_header(line, header_sums)) {
       header_seen = true;
       continue;
@@ -209,66 +189,61 @@ int read_lens_lines(const lens_row_target& target, std::string* comment, double&
       return refuse(why, msg_no_header);
     }
     if (too_long) return refuse(why, msg_lens_line_too_long, number);
-    // A file runs nothing but its rows: one that compiles to anything else (a second
-    // command, a call in an argument) refuses it before any of it runs.
-    const lens_row_reading row = line.empty() ? lens_row_reading{} : read_lens_row(entry_text(line));
+    // A file runs nothing but its rows, each read as the compiler reads it: a row that
+    // compiles to anything but lens-row calls (a call in an argument, a command of another
+    // kind), or to nothing the compiler can read, refuses the file before any of it runs.
+    const lens_row_reading row = read_lens_row(line);
+    if (row.status != 0 && target.pass_over_failures) continue;
     if (row.refused()) return refuse(why, msg_lens_row_not_allowed, number);
+    if (row.status != 0) return refuse(why, msg_row_unreadable, number, row.reason);
     if (comment && !comment_taken && begins(line, "// ")) {
       *comment = line.substr(3);
       comment_taken = true;
     }
-    const bool lens_row = begins(line, "LEN NEW");
-    const bool block_row =
-        begins(line, "RST NEW") || begins(line, "SDS NEW") || begins(line, "OPE NEW") || begins(line, "VAR NEW");
-    if (lens_row) {
-      const std::optional<long> count = announced_surfaces(line);
-      if (count.value_or(0) > pref_int(pref_max_surfaces)) return refuse_surface_capacity(why);
-      file = {.lens_started = true, .announced = count, .sums = file.sums, .summed = file.summed};
-      const auto tail = len_new_tail(line);
-      announced_efl = tail ? tail->efl : 0;
-    } else if (file.lens_ended && !in_block && !block_row && !row_after_end(row.command)) {
-      return refuse(why, msg_row_after_end, number);
-    }
-    if (begins(line, "VAR NEW")) file.block = sum_len;
-    if (begins(line, "OPE NEW")) file.block = sum_ope;
-    if (block_row) in_block = true;
-    file.add_row(line);
-    // An empty line holds no row: run, it would be the command line's empty command.
-    if (line.empty()) continue;
-    const int status = target.run(line, row, why);
-    if (status == status_prepared) return status;
-    if (status == ccl_status_refused) return refuse(why, msg_lens_row_not_allowed, number);
-    if (status == 0) {
-      if (begins(line, "END")) {
-        if (!in_block && file.lens_started && !file.lens_ended) {
-          file.lens_ended = true;
-          file.surfaces = target.surfaces();
-        }
+    bool summed = false;
+    for (const ccl_constant_call& call : row.calls) {
+      if (lens_start_row(call)) {
+        // A second lens in the file (two files joined, a row pasted in): reading on would
+        // replace the first lens with the second one.
+        if (file.lens_started) return refuse(why, msg_second_lens, number);
+        const std::optional<double> count = len_new_argument(call, 3);
+        if (count.value_or(0) > pref_int(pref_max_surfaces)) return refuse_surface_capacity(why);
+        file = {.lens_started = true,
+                .announced = count ? std::optional<long>(long(*count)) : std::nullopt,
+                .sums = file.sums,
+                .summed = file.summed};
+        announced_efl = len_new_argument(call, 2).value_or(0);
+      } else if (file.lens_ended && !in_block && !row_after_end(call)) {
+        return refuse(why, msg_row_after_end, number);
+      }
+      if (block_start_row(call)) {
+        in_block = true;
+        file.block = ccl_command_rows[std::size_t(call.command)].builtin_slot == 191 ? sum_len : sum_ope;
+      }
+      // A row that would ask for a value is refused before any of its calls runs.
+      if (!summed && row.lacks_value && !target.pass_over_failures) return refuse(why, msg_row_lacks_value, number);
+      if (!summed) file.add_row(line);
+      summed = true;
+      row_failure failure;
+      const int status = run_row(target, call, why, failure);
+      if (status == status_prepared) return status;
+      if (status != 0 && target.pass_over_failures) continue;
+      if (status == ccl_status_refused) return refuse(why, msg_lens_row_not_allowed, number);
+      // Rows run into whatever lens came before a LEN NEW that failed: nothing of it is read.
+      if (status != 0 && lens_start_row(call)) return refuse(why, msg_lens_row_failed, number);
+      if (status != 0 && failure.asked) return refuse(why, msg_row_lacks_value, number);
+      if (status != 0 && failure.report.empty()) return refuse(why, msg_row_failed, number);
+      if (status != 0) return refuse(why, msg_row_unreadable, number, failure.report);
+      if (lens_end_row(call) && !in_block && file.lens_started && !file.lens_ended) {
+        file.lens_ended = true;
+        file.surfaces = target.surfaces();
+      }
+      if (block_end_row(call)) {
         in_block = false;
         file.block = sum_none;
       }
-      continue;
     }
-    // Rows run into whatever lens came before a LEN NEW that failed: nothing of it is read.
-    if (lens_row) return refuse(why, msg_lens_row_failed, number);
-    if (target.failure_refuses) return refuse(why, msg_inserted_row_failed, number);
-    ++lens_read_failed_lines;
-    print_with_echo("Error at line %d:\n  %s\n\n", number, line.c_str());
-    if (in_block) {
-      // The rest of the block is passed over unrun, but a file holding what is no row is
-      // refused wherever it holds it.
-      while (read_lens_line(line, too_long)) {
-        ++number;
-        if (too_long) return refuse(why, msg_lens_line_too_long, number);
-        if (!line.empty() && read_lens_row(line).refused()) return refuse(why, msg_lens_row_not_allowed, number);
-        file.add_row(line);
-        if (begins(line, "END")) break;
-      }
-      if (!begins(line, "END")) return refuse(why, msg_ends_in_block, number);
-      target.run("END", lens_row_reading{}, why);
-      in_block = false;
-      file.block = sum_none;
-    }
+    if (!summed) file.add_row(line);
   }
   if (lens_input_failed()) return refuse(why, msg_cannot_open_lens_file);
   // A file cut short by a full disk or a bad copy ends early: its last rows are missing.
@@ -286,13 +261,16 @@ namespace {
 // Rows of a file opened run into a new lens. A NXT row past the last surface of a full lens
 // refuses the file, as a LEN NEW row with too many surfaces does: cut to what the lens
 // holds, it would be another lens.
-int open_row(const std::string& line, const lens_row_reading& row, lens_refusal& why) {
-  if (next_surface_row(row) && current_surface >= image_surface && image_surface >= pref_int(pref_max_surfaces))
+int open_row(const ccl_constant_call& call, lens_refusal& why) {
+  if (next_surface_row(call) && current_surface >= image_surface && image_surface >= pref_int(pref_max_surfaces))
     return refuse_surface_capacity(why);
-  return run_lens_row(entry_text(line));
+  return run_lens_call(call);
 }
 
 const lens_row_target open_target{.run = open_row, .surfaces = [] { return image_surface; }};
+// The lens's own text put back: a row of it that the reader would refuse (a text the writer
+// did not write so that it reads back) costs that row, not the rest of the lens.
+const lens_row_target put_back_target{.run = open_row, .pass_over_failures = true, .surfaces = [] { return image_surface; }};
 
 // What a read sets around its rows (no echo, no set-up per row, no group being entered, no
 // question for a missing argument) and what it does after them: the lens set up, its
@@ -306,12 +284,8 @@ class lens_reading {
     ccl_flag_set(flag_setup_suspended);
     old_lens_syntax = 0;
     lens_file_version = "3.00";
-    lens_read_failed_lines = 0;
-    // A row that lacks an argument fails; it never asks the user for one.
-    ccl_prompt_function = [](const char*, const char*, std::string&, int) { return status_cancelled; };
   }
   ~lens_reading() {
-    ccl_prompt_function = prompt_;
     set_pref_bool(pref_output_enabled, ccl_on);
     reading_lens_file = 0;
     ccl_flag_clear(flag_setup_suspended);
@@ -327,7 +301,6 @@ class lens_reading {
 
  private:
   const int kind_ = group_entry_kind, start_ = group_entry_start;
-  const decltype(ccl_prompt_function) prompt_ = ccl_prompt_function;
 };
 
 // The rows of a lens text the writer made run into the lens.
@@ -337,7 +310,7 @@ void read_lens_text(const std::string& text) {
   attach_lens_input(stream, "");
   double efl = 0;
   lens_refusal why;
-  read_lens_lines(open_target, nullptr, efl, why);
+  read_lens_lines(put_back_target, nullptr, efl, why);
   close_lens_input();
   std::fclose(stream);
 }
@@ -375,16 +348,11 @@ int read_lens_file(std::string* comment) {
     status = read_lens_lines(open_target, comment, announced_efl, why);
     close_lens_input();
     if (status != 0) {
-      const int failed = lens_read_failed_lines;
       read_lens_text(previous);
       set_pref_string(pref_lens_file, lens_file.c_str());
-      lens_read_failed_lines = failed;
     }
-    // A file that ends inside its lens block leaves no entry open behind it.
-    if (ccl_flag_test(flag_lens_entry_open)) {
-      ccl_execute_string("END", 0);
-      if (status == 0) ++lens_read_failed_lines;
-    }
+    // A text that ends inside its lens block leaves no entry open behind it.
+    if (ccl_flag_test(flag_lens_entry_open)) ccl_execute_string("END", 0);
   }
   if (status != 0) why();
   else check_focal_length(path, announced_efl);

@@ -9,8 +9,6 @@
 
 extern std::string lens_file_version;  // of the header read last; "3.00" without one
 extern int old_lens_syntax;            // version 5.2 or lower
-// Lines of the last read that failed (reported "Error at line %d").
-extern int lens_read_failed_lines;
 
 // Why a file is refused, said once the lens is back: putting it back runs rows, whose own
 // reports would take the place of a message prepared earlier.
@@ -20,21 +18,24 @@ int refuse_surface_capacity(lens_refusal& why);
 
 // What an entry does with the rows of a file that passed the checks.
 struct lens_row_target {
-  // Runs a row (line as the file holds it, row as the compiler reads it): 0; status_prepared
-  // with why set, which refuses the file; ccl_status_refused; or the row's failure.
-  std::function<int(const std::string& line, const lens_row_reading& row, lens_refusal& why)> run;
-  // A failing row refuses the file (insertion); else it is listed and the rest read (open).
-  bool failure_refuses = false;
+  // Runs a call of a row as the compiler read it: 0; status_prepared with why set, which
+  // refuses the file; ccl_status_refused; or the call's failure, which refuses the file.
+  std::function<int(const ccl_constant_call& call, lens_refusal& why)> run;
+  // Only for the lens's own text put back: a row that is refused or fails is passed over.
+  bool pass_over_failures = false;
   // How many surfaces the file's lens has once its END row ran.
   std::function<int()> surfaces;
 };
 
 // The line loop over the open input with every check of a lens file: a header first; every
-// row one call of a lens row with written-out values (the compiler decides); after the lens's
-// END row only conditions and VAR and OPE blocks; no file cut short (inside a block or a row,
-// or without the blocks its header sums count); as many surfaces as its LEN NEW row says, and
-// no more than the lens holds. 0, or status_prepared with why set. comment gets the first
-// "// " row after the header; announced_efl the focal length of the LEN NEW row (0 without).
+// row calls of lens rows with written-out values, as the compiler reads it (blanks, tabs,
+// comments, indentation and rows joined by ';' as it reads them), each of which runs; one
+// lens (one LEN NEW row); after the lens's END row only conditions and VAR and OPE blocks; no
+// file cut short (inside a block or a row, or without the blocks its header sums count); as
+// many surfaces as its LEN NEW row says, and no more than the lens holds. A row that is no
+// such row, or that fails, refuses the file with its line and why. 0, or status_prepared
+// with why set. comment gets the first "// " row after the header; announced_efl the focal
+// length of the LEN NEW row (0 without).
 int read_lens_lines(const lens_row_target& target, std::string* comment, double& announced_efl, lens_refusal& why);
 
 // The lens back from text (lens_file_text), its file name with it.
@@ -42,11 +43,10 @@ void put_lens_back(const std::string& text, const std::string& lens_file);
 
 // Reads the lens from the open input (open_lens_input), which it closes. 0, or status_prepared with
 // the message prepared when the file is refused: not a lens file, too many surfaces (-474),
-// a read error, a row that is no lens row or calls something, a failing LEN NEW row, a line
-// too long, a file damaged (see read_lens_lines); the lens in memory is then put back as it
-// was. Other failing rows are listed and the rest is read. Header sums that differ from the
-// rows', and a focal length other than the LEN NEW row's, get a warning. A comment buffer
-// gets the first "// " row after the header.
+// a read error, a row that is no lens row, calls something or fails, a line too long, a file
+// damaged (see read_lens_lines); the lens in memory is then put back as it was. Header sums
+// that differ from the rows', and a focal length other than the LEN NEW row's, get a
+// warning. A comment buffer gets the first "// " row after the header.
 int read_lens_file(std::string* comment = nullptr);
 
 // After reading a file of old syntax: the lens drawing's ray sets in the three-set layout.

@@ -7,17 +7,14 @@
 
 std::array<std::uint16_t, 3> saved_checksums{};
 std::array<std::uint16_t, 3> new_lens_checksums{};
-bool lens_read_incomplete = false;
 
 void take_new_lens_checksums() { new_lens_checksums = lens_checksum_pass(); }
 
 void record_saved_checksums() {
   saved_checksums = lens_checksum_pass();
-  lens_read_incomplete = false;
 }
 
 bool lens_modified() {
-  if (lens_read_incomplete) return true;
   const auto sums = lens_checksum_pass();
   return sums != (pref_string(pref_lens_file)[0] ? saved_checksums : new_lens_checksums);
 }

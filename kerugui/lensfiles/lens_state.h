@@ -6,5 +6,3 @@
 
 extern std::array<std::uint16_t, 3> saved_checksums;
 extern std::array<std::uint16_t, 3> new_lens_checksums;
-// The last read had failing lines: the lens is what was read, and it is not the file.
-extern bool lens_read_incomplete;

@@ -34,6 +34,7 @@ namespace {
 constexpr double degree = 0.017453292519943295;
 constexpr int msg_not_finite = -3900;
 constexpr int msg_bad_wavelength = -3901;
+constexpr int msg_no_direction = -3772;
 
 bool next_line(ray_data_file& reader, std::string& line) {
   char* text = nullptr;
@@ -93,6 +94,8 @@ int record_from(const ray_data_file& reader, const std::string& line, std::size_
   if (read_numbers(line, at, read) < 7) return ray_data_short_record;
   if (!std::all_of(read.begin(), read.end(), [](double v) { return std::isfinite(v); }))
     return refused_record(reader, msg_not_finite);
+  // A ray goes somewhere: no direction is no ray to trace.
+  if (read[3] == 0 && read[4] == 0 && read[5] == 0) return refused_record(reader, msg_no_direction);
   ray = read;
   return ray_data_done;
 }

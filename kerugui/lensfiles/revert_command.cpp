@@ -36,6 +36,5 @@ int revert_lens_command() {
   if (status != 0) return status;
   set_pref_string(pref_lens_file, lens_file.c_str());
   record_saved_checksums();
-  lens_read_incomplete = lens_read_failed_lines > 0;
   return 0;
 }

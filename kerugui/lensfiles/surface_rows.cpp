@@ -157,7 +157,12 @@ void write_surface_rows(int s, const char* header) {
 std::string surface_clipboard_text(int first, int last) {
   lens_text_buffer.clear();
   lens_text_to_buffer = 1;
-  for (int s = first; s <= last; ++s) write_surface_rows(s, "NXT");
+  // A line a surface: a paste reads each line as a row, so a long copy is never one row
+  // longer than the compiler takes.
+  for (int s = first; s <= last; ++s) {
+    write_surface_rows(s, "NXT");
+    lens_text_buffer += '\n';
+  }
   lens_text_to_buffer = 0;
   return lens_text_buffer;
 }

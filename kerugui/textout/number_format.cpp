@@ -180,6 +180,12 @@ std::string round_trip_number(double x) {
   char text[full_precision_size];
   char* end = std::to_chars(text, text + sizeof text, x).ptr;
   std::string out(text, end);
+  // Past the integers a double holds exactly, the digits of a whole number are noise (a huge
+  // aperture would be twenty of them): the exponent form is the readable one.
+  if (std::isfinite(x) && out.find_first_of(".e") == std::string::npos && std::fabs(x) >= 1e16) {
+    end = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific).ptr;
+    out.assign(text, end);
+  }
   if (std::isfinite(x) && out.find_first_of(".e") == std::string::npos) out += ".0";
   return out;
 }

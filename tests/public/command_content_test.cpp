@@ -479,8 +479,9 @@ TEST_F(built_commands, CommandTextsOfTheProgramReachTheirArguments) {
       {"stp gsca 0.5", {396, {"0", "0", "0", "0", "0.500000", "0", "", "0"}}},
       {"stp oech Off", {396, {"33", "0", "0", "0", "0.000000", "0", "", "0"}}},
       // lens files: a new lens and its blocks, and conditions given as values
-      {"LEN NEW", {360, {"1", ""}}},
-      {"LEN NEW Doublet 100 mm", {360, {"1", "Doublet 100 mm"}}},
+      // (a lens file's LEN NEW row gives the focal length and the surface count after the title)
+      {"LEN NEW", {360, {"1", "", "0.000000", "0"}}},
+      {"LEN NEW \"Doublet 100 mm\" 100 3", {360, {"1", "Doublet 100 mm", "100.000000", "3"}}},
       {"VAR NEW", {763, {"1", "0"}}},
       {"TXYC On", {499, {"0", "1"}}},
       // condition rows with a number set that value: the first argument stays "given" (0)

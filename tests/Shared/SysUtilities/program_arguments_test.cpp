@@ -83,7 +83,8 @@ TEST_F(ProgramArguments, CommandLineErrorsCarryTheUsageText) {
   };
   const Case cases[] = {
       {{L"kerugui", L"-X"}, L"Unknown option(X)."},
-      {{L"kerugui", L"-"}, L"Unknown option()."},
+      {{L"kerugui", L"-"}, L"Unknown option(-)."},
+      {{L"kerugui", L"--bogus"}, L"Unknown option(--bogus)."},
       {{L"kerugui", L"-S"}, L"Option(S) requires an argument"},
       {{L"kerugui", L"-S", L"-P", L"x.ini"}, L"Option(S) requires an argument"},
       {{L"kerugui", L"-S-x"}, L"Option(S) requires an argument"},

@@ -146,7 +146,10 @@ TEST_F(hostile_rows, EveryEntryRefusesWhatIsNoLensRow) {
   const platform::Application application(argc, argv);
   for (const attack& a : attacks()) {
     for (const place where : {place::surface, place::after_end, place::variables, place::crlf}) {
-      expect_refused(std::string("open, ") + a.what, open_file, lens_file_with(a.row, where), -3762);
+      // Without the optimizer, which this fixture leaves out, the VAR NEW row itself fails
+      // and refuses the file before the row is read.
+      const int message = where == place::variables ? -3768 : -3762;
+      expect_refused(std::string("open, ") + a.what, open_file, lens_file_with(a.row, where), message);
       expect_refused(std::string("file_insert, ") + a.what, insert_file, lens_file_with(a.row, where), -3762);
     }
     expect_refused(std::string("catalog record, ") + a.what, insert_record, a.row, -3787);

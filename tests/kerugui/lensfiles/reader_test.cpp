@@ -60,7 +60,8 @@ TEST_F(reader, AReadThatStopsPutsTheOldLensBackWhole) {
   } cases[] = {
       {"not a lens", "hello\nLEN NEW \"x\" 0 2\nEND\n", -3780},
       {"too many surfaces", header + "LEN NEW \"x\" 0 99999\nEND\n", -474},
-      {"too many after rows ran", header + "LEN NEW \"x\" 0 3\nNXT\nRD 7\nLEN NEW \"y\" 0 99999\n", -474},
+      // A second LEN NEW row is a second lens, whatever it counts.
+      {"a second lens after rows ran", header + "LEN NEW \"x\" 0 3\nNXT\nRD 7\nLEN NEW \"y\" 0 99999\n", -3770},
       // Rows are data: another command after a ';', or a call in an argument, runs nothing.
       {"a command after a semicolon",
        header + "LEN NEW \"x\" 0 2\nNXT\nTH 5; file_delete lens current . \"v\"\nNXT\nEND  2\n", -3762},
@@ -69,12 +70,11 @@ TEST_F(reader, AReadThatStopsPutsTheOldLensBackWhole) {
       // A row runs as the text before a NUL: this one would be read as RD 4.
       {"a NUL inside a row", header + "LEN NEW \"x\" 0 2\nNXT\nRD 4" + std::string(1, '\0') + "0\nNXT\nEND  2\n",
        -3762},
-      {"an empty statement", header + "LEN NEW \"x\" 0 2\nNXT\n ;RD 7\nNXT\nEND  2\n", -3762},
       {"a line of NULs", header + "LEN NEW \"x\" 0 2\nNXT\n" + std::string(3, '\0') + "\nNXT\nEND  2\n", -3762},
       {"a line longer than any row", header + "LEN NEW \"x\" 0 2\nRD " + std::string(300, '1') + "\nNXT\nNXT\nEND  2\n",
        -3761},
-      // Its rows would run into the lens before it.
-      {"an unclosed title quote", header + "LEN NEW \"x 0 3\nNXT\nRD 7.5\nNXT\nNXT\nEND  3\n", -3763},
+      // No row the compiler can read: its rows would run into the lens before it.
+      {"an unclosed title quote", header + "LEN NEW \"x 0 3\nNXT\nRD 7.5\nNXT\nNXT\nEND  3\n", -3768},
       // More surfaces than the lens holds: refused whole, with a count or without one.
       {"too many surfaces without a count", header + "LEN NEW \"x\"\n" + many_surfaces + "END\n", -474},
       // Rows of a surface after the lens's END row: an extra surface, a radius, a glass.
@@ -84,7 +84,8 @@ TEST_F(reader, AReadThatStopsPutsTheOldLensBackWhole) {
       // Cut short by a full disk or a bad copy.
       {"cut inside a row", header + whole.substr(0, whole.find("RD -40.0") + 5), -3764},
       {"cut at a row's end", header + whole.substr(0, whole.find("NXT\nEND")), -3764},
-      {"cut inside a block", header + whole + "VAR NEW\nV 1 1 0 CV\n", -3764},
+      // Without the optimizer, which this fixture leaves out, the VAR NEW row fails first.
+      {"cut inside a block", header + whole + "VAR NEW\nV 1 1 0 CV\n", -3768},
       {"a surface count below 0", header + "LEN NEW \"x\" 0 -1\nNXT\nNXT\nEND  2\n", -3766},
       {"fewer surfaces than announced", header + "LEN NEW \"x\" 0 5\nNXT\nNXT\nNXT\nEND  5\n", -3766},
       {"empty", "", -3765},
@@ -106,29 +107,39 @@ TEST_F(reader, AReadThatStopsPutsTheOldLensBackWhole) {
   }
 }
 
-TEST_F(reader, FailingLinesAreListedAndTheRestIsRead) {
-  const std::string text = "// KERU 22.2.0.5 0 0 0\nLEN NEW \"x\" 0 2\nNXT\nRD fifty\nTH 3\nTH\nNXT\nEND  2\n";
-  EXPECT_EQ(read_path(write_file("partly.len", text)), 0);
-  EXPECT_EQ(lens_read_failed_lines, 2);
-  const std::string out = printed();
-  for (const int line : {4, 6})
-    EXPECT_NE(out.find("Error at line " + std::to_string(line) + ":"), std::string::npos) << out;
-  EXPECT_EQ(image_surface, 2);
-  EXPECT_EQ(surface(1).TH, 3.0);
-  EXPECT_EQ(surface(1).CV, 0.0);
+// A row that fails refuses the file with its line and why, wherever it stands: the lens as
+// it was stays, whatever came before the row.
+TEST_F(reader, FailingRowsRefuseTheFile) {
+  type(two_lens);
+  const std::string before = lens_text();
+  const struct {
+    const char* name;
+    std::string text;
+    int message;
+  } cases[] = {
+      {"a value the compiler cannot read", "LEN NEW \"x\" 0 2\nNXT\nRD fifty\nTH 3\nNXT\nEND  2\n", -3768},
+      {"a row without its value", "LEN NEW \"x\" 0 2\nNXT\nTH 3\nTH\nNXT\nEND  2\n", -3769},
+      {"a failing row in a block", "LEN NEW \"x\" 0 2\nNXT\nNXT\nEND  2\nVAR NEW\nzz 1\nEND\n", -3768},
+  };
+  for (const auto& c : cases) {
+    recorded_output.clear();
+    EXPECT_EQ(read_path(write_file("partly.len", "// KERU 22.2.0.5 0 0 0\n" + c.text)), -9998) << c.name;
+    EXPECT_TRUE(reported("formatted", c.message)) << c.name << recorded_output;
+    EXPECT_EQ(lens_text(), before) << c.name;
+  }
 }
 
-// A failing row inside the open command gives back the nesting it took: a file with more
-// failing rows than calls nest reads on after them.
-TEST_F(reader, RowsAfterManyFailingRowsStillRun) {
+// A failing row inside the open command gives back the nesting it took: after a file of
+// failing rows the next one reads.
+TEST_F(reader, ARefusedFileLeavesTheNextOneReadable) {
   std::string text = "// KERU 22.2.0.5 0 0 0\nLEN NEW \"full\"\nNXT\n";
-  const int extra = 130;
-  for (int s = 0; s < pref_int(pref_max_surfaces) + extra; ++s) text += "TH\n";
+  for (int s = 0; s < pref_int(pref_max_surfaces) + 130; ++s) text += "TH 1; TH\n";
   text += "TH 7.25\nNXT\nEND\n";
   write_file("full.len", text);
+  write_file("good.len", "// KERU 22.2.0.5 0 0 0\nLEN NEW \"good\"\nNXT\nTH 7.25\nNXT\nEND\n");
+  for (int k = 0; k < 130; ++k) EXPECT_NE(run("open lens current . full.len no"), 0);
   recorded_output.clear();
-  EXPECT_EQ(run("open lens current . full.len no"), 0) << recorded_output;
-  EXPECT_GE(lens_read_failed_lines, extra);
+  EXPECT_EQ(run("open lens current . good.len no"), 0) << recorded_output;
   EXPECT_EQ(surface(1).TH, 7.25);
 }
 

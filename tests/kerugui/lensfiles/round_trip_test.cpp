@@ -161,7 +161,6 @@ TEST_F(round_trip, QuotedTextsKeepQuotesAndBackslashes) {
     ASSERT_EQ(run("LEN NEW \"other\""), 0);
     ASSERT_EQ(run("END"), 0);
     ASSERT_EQ(read_path(write_file("texts.len", written)), 0) << printed();
-    EXPECT_EQ(lens_read_failed_lines, 0) << printed();
     ASSERT_NE(surface(1).note, nullptr);
     EXPECT_STREQ(surface(1).note, n.text);
     EXPECT_STREQ(lens_title, "a \"b\" \\c");

@@ -257,7 +257,6 @@ TEST_F(surface_data_rows, RowsOfEachKindReadBackIntoTheSameLens) {
     ASSERT_EQ(run("END"), 0);
     printed();
     ASSERT_EQ(read_path(write_file("rows.len", written)), 0) << printed();
-    EXPECT_EQ(lens_read_failed_lines, 0) << printed();
     EXPECT_EQ(surface_data(), typed);
     EXPECT_EQ(lens_text(), written);
   }
@@ -309,7 +308,6 @@ TEST_F(surface_data_rows, ALongTn5ListContinuesInRowsNumberedByTheirFirstWavelen
   ASSERT_EQ(run("LEN NEW \"other\""), 0);
   ASSERT_EQ(run("END"), 0);
   ASSERT_EQ(read_path(write_file("tn5.len", written)), 0) << printed();
-  EXPECT_EQ(lens_read_failed_lines, 0) << printed();
   EXPECT_EQ(surface_data(), typed);
   // The object's computed aperture comes from the field angle as the file rounds it: from the
   // first reading on, the text stays the same.
@@ -333,15 +331,15 @@ TEST_F(surface_data_rows, UnusedRowsAreIgnoredAndRowsWithoutTheirDataFail) {
   ASSERT_EQ(read_path(write_file("plain.len", plain)), 0) << printed();
   const std::string read_plain = lens_text();
   ASSERT_EQ(read_path(write_file("unused.len", with_lines("UNI", unused))), 0) << printed();
-  EXPECT_EQ(lens_read_failed_lines, 0) << printed();
   EXPECT_EQ(lens_text(), read_plain);
 
   for (const char* line : {"DF0 0.1", "ZRT On", "SS1 0.5", "TN599 0.5", "HX1 1"}) {
     SCOPED_TRACE(line);
     const bool fails = std::string(line) != "HX1 1";
-    ASSERT_EQ(read_path(write_file("failing.len", with_lines("NXT  // SRF 1", std::string(line) + "\n"))), 0)
+    // A row that fails refuses the file.
+    EXPECT_EQ(read_path(write_file("failing.len", with_lines("NXT  // SRF 1", std::string(line) + "\n"))),
+              fails ? -9998 : 0)
         << printed();
-    EXPECT_EQ(lens_read_failed_lines, fails ? 1 : 0) << printed();
   }
 }
 
@@ -439,7 +437,6 @@ TEST_F(surface_data_rows, RandomValuesInEveryRowKindComeBackBitForBit) {
       ASSERT_EQ(run("END"), 0);
       printed();
       ASSERT_EQ(read_path(write_file("random.len", written)), 0) << printed();
-      EXPECT_EQ(lens_read_failed_lines, 0) << printed();
       EXPECT_EQ(surface_data(), typed);
       EXPECT_EQ(block_data(), typed_blocks);
       EXPECT_EQ(lens_text(), written);
