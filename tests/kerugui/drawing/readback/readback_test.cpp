@@ -1,8 +1,9 @@
 // Exports read back by an independent CAD kernel: the files must load and transfer without a
 // failure, and the geometry it builds must be the lens's (profile end points on the spheres).
-#include <filesystem>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -231,6 +232,24 @@ double turned_volume(double c1, double cc1, double c2, double thickness, double 
   return 2 * M_PI * sum * (r / n) / 3;
 }
 
+// The volume between a conic front face and a plane thickness behind its vertex over the
+// ellipse of half-widths a (x) and b (y): Simpson's rule in the radius and the angle.
+double elliptic_volume(double c, double cc, double thickness, double a, double b) {
+  const int n = 2000;
+  double outer = 0;
+  for (int j = 0; j <= n; ++j) {
+    const double f = 2 * M_PI * j / n;
+    const double rim = 1 / std::hypot(std::cos(f) / a, std::sin(f) / b);
+    double inner = 0;
+    for (int k = 0; k <= n; ++k) {
+      const double h = rim * k / n;
+      inner += (thickness - sag(c, cc, h)) * h * (k == 0 || k == n ? 1 : k % 2 ? 4 : 2);
+    }
+    outer += inner * (rim / n) / 3 * (j == 0 || j == n ? 1 : j % 2 ? 4 : 2);
+  }
+  return outer * (2 * M_PI / n) / 3;
+}
+
 TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_elements) {
   const std::string glass = "GLA N15 1.5 1.5 1.5", other = "GLA N16 1.6 1.6 1.6";
   struct aperture {
@@ -309,6 +328,13 @@ TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_element
        {{1, 10, 5, 2, 4}},
        {0},
        0},
+      // Its outline is a curve on the paraboloid over the ellipse, which the rim's elliptic
+      // cylinder must meet all round.
+      {"conic with an ellipse",
+       {"NXT", "RD 50", "CC -1", "TH 5", glass, "AP 20", "NXT", "TH 40", "AP 20", "END 3"},
+       {{1, 10, 6, 1, 4}},
+       {elliptic_volume(0.02, -1, 5, 10, 6)},
+       1e-6},
       {"conic with a rectangle",
        {"NXT", "RD 50", "CC -1", "TH 5", glass, "AP 20", "NXT", "TH 40", "AP 20", "END 3"},
        {{1, 10, 5, 2, 4}},
@@ -438,3 +464,4 @@ TEST_F(readback_test, step_asphere_patches_lie_on_the_sag_formula) {
 }
 
 }  // namespace
+
