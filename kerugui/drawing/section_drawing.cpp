@@ -64,7 +64,7 @@ void build_outline(int s) {
     o.clear_aperture = clear;
     aperture_points(s, *clear, o.points, true);
   } else {
-    const double ap = r.AP;
+    const double ap = drawn_aperture(s);
     const double xy[5][2] = {{0, 0}, {0, ap}, {ap, 0}, {0, -ap}, {-ap, 0}};
     for (int k = 0; k < 5; ++k) {
       o.points[k][0] = xy[k][0];
@@ -94,7 +94,8 @@ void draw_rims() {
     draw_aperture_rim(o.clear_aperture->sa_kind, first, last);
     return;
   }
-  const double r = o.surface->AP;
+  // The outline's +y edge point holds the radius the profiles end at.
+  const double r = o.points[1][1];
   for (int k = drawing.arc_first_step; k <= drawing.arc_last_step; ++k) {
     const angle_pair a = angle_table[static_cast<std::size_t>(k)];
     const double x = r * a.s, y = r * a.c;
