@@ -43,11 +43,11 @@ const special_aperture* single_rectangle(const surface_record& r) {
 
 // The radius a 3D view measures an element surface with: the element's larger one.
 double measured_radius(int s) {
-  double v = surface_array[s].AP;
+  double v = drawn_aperture(s);
   if (drawing.view_kind < 4) return v;
-  if (index_after(s, current_wavelength) > 1 && s < image_surface) return std::max(v, surface_array[s + 1].AP);
+  if (index_after(s, current_wavelength) > 1 && s < image_surface) return std::max(v, drawn_aperture(s + 1));
   if (s > 0 && index_after(s, current_wavelength) < 1.0001 && index_after(s - 1, current_wavelength) > 1.0001) {
-    const double previous = surface_array[s - 1].AP;
+    const double previous = drawn_aperture(s - 1);
     if (previous > 0 && previous >= v) v = previous;
   }
   return v;

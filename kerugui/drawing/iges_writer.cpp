@@ -87,7 +87,7 @@ double largest_coordinate() {
   for (int s = 0; s <= image_surface; ++s) {
     const surface_record& r = surface_array[s];
     if (r.surface_type != 9) continue;
-    widen(largest, local_to_global(s, 0, r.AP, surface_sag(s, 0, r.AP)));
+    widen(largest, local_to_global(s, 0, drawn_aperture(s), surface_sag(s, 0, drawn_aperture(s))));
   }
   if (drawing.view_kind == 5)
     for (int f = 0; f < iges_face_count; ++f)

@@ -5,6 +5,8 @@
 
 #include "drawing/drawing_state.h"
 
+inline point3 add(const point3& p, const point3& q) { return {p[0] + q[0], p[1] + q[1], p[2] + q[2]}; }
+inline point3 scale(const point3& p, double f) { return {p[0] * f, p[1] * f, p[2] * f}; }
 inline point3 sub(const point3& p, const point3& q) { return {p[0] - q[0], p[1] - q[1], p[2] - q[2]}; }
 inline point3 cross(const point3& p, const point3& q) {
   return {p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};

@@ -64,7 +64,7 @@ void build_outline(int s) {
     o.clear_aperture = clear;
     aperture_points(s, *clear, o.points, true);
   } else {
-    const double ap = r.AP;
+    const double ap = drawn_aperture(s);
     const double xy[5][2] = {{0, 0}, {0, ap}, {ap, 0}, {0, -ap}, {-ap, 0}};
     for (int k = 0; k < 5; ++k) {
       o.points[k][0] = xy[k][0];
@@ -94,7 +94,8 @@ void draw_rims() {
     draw_aperture_rim(o.clear_aperture->sa_kind, first, last);
     return;
   }
-  const double r = o.surface->AP;
+  // The outline's +y edge point holds the radius the profiles end at.
+  const double r = o.points[1][1];
   for (int k = drawing.arc_first_step; k <= drawing.arc_last_step; ++k) {
     const angle_pair a = angle_table[static_cast<std::size_t>(k)];
     const double x = r * a.s, y = r * a.c;
@@ -123,26 +124,37 @@ bool rotated_quarter_turn(const surface_record& r) {
          near(g[9], 0) && ((near(g[1], -1) && near(g[4], 1)) || (near(g[1], 1) && near(g[4], -1)));
 }
 
+// Profile halves, in the order +y, +x, -y, -x: a profile's own two, less the one that the arc
+// mode leaves out of the section (arc mode 2 the half towards global +y, arc mode 1 the half
+// towards global -x).
+void set_profile_halves(int axis, int left_out) {
+  for (int k = 0; k < 4; ++k) profile_halves[k] = k % 2 == (axis == 1 ? 0 : 1) && k != left_out ? 1 : 0;
+}
+
 void draw_profiles(int side) {
   const surface_record& r = surface_array[drawing_surface];
-  const bool rotated = rotated_quarter_turn(r);
   const bool plan = drawing.view_kind == 1, elevation = drawing.view_kind == 2;
   const double x_curvature = r.surface_type == 8 || r.toric_axis != 0 ? r.CVX : r.CV;
+  if (!drawing.both_profiles && (plan || elevation) && rotated_quarter_turn(r)) {
+    // A surface turned a quarter about the axis lies in the section with its other profile,
+    // local x along global y (elevation) or local y along global x (plan).
+    const double* g = r.global_frame;  // rows of (rotation row, position)
+    if (elevation) {
+      set_profile_halves(0, drawing.arc_mode == 2 ? (g[4] > 0 ? 1 : 3) : -1);
+      draw_surface_profile(0, x_curvature, side);
+    } else {
+      set_profile_halves(1, drawing.arc_mode == 1 ? (g[1] > 0 ? 2 : 0) : -1);
+      draw_surface_profile(1, r.CV, side);
+    }
+    return;
+  }
   if (!(plan && !drawing.both_profiles)) {
-    profile_halves[0] = drawing.arc_mode == 2 ? 0 : 1;
-    profile_halves[1] = 0;
-    profile_halves[2] = 1;
-    profile_halves[3] = 0;
-    if (elevation && !drawing.both_profiles && rotated) draw_surface_profile(0, x_curvature, side);
-    else draw_surface_profile(1, r.CV, side);
+    set_profile_halves(1, drawing.arc_mode == 2 ? 0 : -1);
+    draw_surface_profile(1, r.CV, side);
   }
   if (!(elevation && !drawing.both_profiles)) {
-    profile_halves[0] = 0;
-    profile_halves[1] = 1;
-    profile_halves[2] = 0;
-    profile_halves[3] = drawing.arc_mode == 1 ? 0 : 1;
-    if (plan && !drawing.both_profiles && rotated) draw_surface_profile(1, r.CV, side);
-    else draw_surface_profile(0, x_curvature, side);
+    set_profile_halves(0, drawing.arc_mode == 1 ? 3 : -1);
+    draw_surface_profile(0, x_curvature, side);
   }
 }
 

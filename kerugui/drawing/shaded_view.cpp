@@ -42,7 +42,7 @@ void widen_by_surfaces(view_extent& e) {
       for (const double x : {a.sa_x[0], a.sa_x[1]})
         for (const double y : {a.sa_y[0], a.sa_y[1]}) add(x, y);
     } else {
-      const double ap = r.AP;
+      const double ap = drawn_aperture(s);
       for (const auto& [x, y] : {std::pair{ap, 0.0}, {-ap, 0.0}, {0.0, ap}, {0.0, -ap}}) add(x, y);
     }
   }

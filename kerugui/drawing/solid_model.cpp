@@ -78,10 +78,11 @@ void draw_aperture_outlines() {
       draw_solid_aperture_outline(s, r.special_apertures[k]);
       outlined = true;
     }
-    if (outlined || r.AP <= 0) continue;
+    const double ap = drawn_aperture(s);
+    if (outlined || ap <= 0) continue;
     special_aperture circle{};
-    circle.sa_x[0] = circle.sa_y[0] = -r.AP;
-    circle.sa_x[1] = circle.sa_y[1] = r.AP;
+    circle.sa_x[0] = circle.sa_y[0] = -ap;
+    circle.sa_x[1] = circle.sa_y[1] = ap;
     circle.sa_kind = 1;
     draw_solid_aperture_outline(s, circle);
   }

@@ -56,7 +56,7 @@ const special_aperture* hole_entry(int s) { return entry_with(s, 1, 2); }
 int shape(const special_aperture& e) { return e.sa_kind == 0 ? 1 : e.sa_kind; }
 
 double outer_radius(int s) {
-  double r = sf(s).AP;
+  double r = drawn_aperture(s);
   if (const special_aperture* e = edge_entry(s)) {
     r = 0;
     for (int i = 0; i < 2; ++i)
@@ -99,7 +99,7 @@ bool tilted(int s) {
 
 double mirror_back_z(int s) {
   const double l = outer_radius(s);
-  double width = 2 * sf(s).AP;
+  double width = 2 * drawn_aperture(s);
   if (const special_aperture* e = edge_entry(s)) {
     const double* x = e->sa_x;
     const double* y = e->sa_y;
@@ -119,52 +119,77 @@ double mirror_back_z(int s) {
 
 double distance(const point3& a, const point3& b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
 
-struct sampled_curve {
+// A curve on the surface over a curve of its x-y plane, as cubic pieces that take the
+// curve's points and tangents at their ends (multiplicity 3 at each inner knot): off the
+// curve by about a 384th of its fourth derivative times the piece's parameter step to the
+// fourth, where control points taken on the curve itself cut its corners by its curvature
+// times the spacing squared, which a CAD kernel sees as rims that miss their faces.
+struct surface_curve {
   std::vector<point3> points;
+  std::vector<int> multiplicities;
   std::vector<double> knots;
 };
 
-// Greville sampling of a straight segment of the surface's x-y plane for an open cubic
-// B-spline of n control points, with chord-length knots along the control polygon.
-sampled_curve profile_points(int s, int n, double x0, double y0, double x1, double y1) {
-  sampled_curve c;
-  const double fx = (x1 - x0) / (n - 3), fy = (y1 - y0) / (n - 3);
-  for (int k = 0; k < n; ++k) {
-    double x, y;
-    if (k == 0) x = x0, y = y0;
-    else if (k == 1) x = x0 + fx / 3, y = y0 + fy / 3;
-    else if (k == n - 2) x = x1 - fx / 3, y = y1 - fy / 3;
-    else if (k == n - 1) x = x1, y = y1;
-    else x = x0 + (k - 1) * fx, y = y0 + (k - 1) * fy;
-    c.points.push_back(local_to_global(s, x, y, sag(s, x, y)));
+template <class PlaneCurve>
+surface_curve curve_on_surface(int s, int pieces, PlaneCurve xy) {
+  const auto at = [&](double u) {
+    const auto [x, y] = xy(u);
+    return local_to_global(s, x, y, sag(s, x, y));
+  };
+  // The tangents by central differences, whose error and rounding stay far below the file's
+  // uncertainty.
+  constexpr double d = 1e-6;
+  const double step = 1.0 / pieces;
+  surface_curve c;
+  double length = 0;
+  point3 p = at(0), t = scale(sub(at(d), at(-d)), 1 / (2 * d));
+  c.points.push_back(p);
+  for (int i = 1; i <= pieces; ++i) {
+    const double u = i * step;
+    const point3 q = at(u), w = scale(sub(at(u + d), at(u - d)), 1 / (2 * d));
+    c.points.push_back(add(p, scale(t, step / 3)));
+    c.points.push_back(sub(q, scale(w, step / 3)));
+    c.points.push_back(q);
+    length += distance(p, q);
+    p = q, t = w;
   }
-  const auto& p = c.points;
-  c.knots.push_back(0);
-  c.knots.push_back(distance(p[1], p[0]) + distance(p[2], p[1]));
-  for (int j = 2; j <= n - 4; ++j) c.knots.push_back(c.knots.back() + distance(p[j + 1], p[j]));
-  c.knots.push_back(c.knots.back() + distance(p[n - 2], p[n - 3]) + distance(p[n - 1], p[n - 2]));
+  // Knots evenly spaced (the tangents belong to an even parameter), a piece's chord apart.
+  for (int i = 0; i <= pieces; ++i) {
+    c.knots.push_back(length * i / pieces);
+    c.multiplicities.push_back(i == 0 || i == pieces ? 4 : 3);
+  }
   return c;
 }
 
+// A straight segment of the surface's x-y plane, carried onto the surface.
+surface_curve profile_points(int s, double x0, double y0, double x1, double y1) {
+  return curve_on_surface(s, 64, [&](double u) {
+    return std::array<double, 2>{x0 + u * (x1 - x0), y0 + u * (y1 - y0)};
+  });
+}
+
 // A closed curve on the surface around an ellipse of semi-axes a, b turned by t about its
-// centre, from the end of the b semi-axis, clockwise seen from +z.
-sampled_curve rim_curve_points(int s, int n, double cx, double cy, double t, double a, double b) {
-  if (n % 2) --n;
-  sampled_curve c;
-  for (int i = 0; i < n - 1; ++i) {
-    const double f = std::numbers::pi / 2 - 2 * std::numbers::pi * i / (n - 1);
-    const double x = cx + a * std::cos(f) * std::cos(t) - b * std::sin(f) * std::sin(t);
-    const double y = cy + a * std::cos(f) * std::sin(t) + b * std::sin(f) * std::cos(t);
-    c.points.push_back(local_to_global(s, x, y, sag(s, x, y)));
-  }
-  c.points.push_back(c.points.front());
-  c.knots.push_back(0);
-  double run = 0;
-  for (int i = 1; i <= n - 2; ++i) {
-    run += distance(c.points[static_cast<std::size_t>(i)], c.points[static_cast<std::size_t>(i - 1)]);
-    if (i % 2 == 0) c.knots.push_back(run);
-  }
+// centre, from the end of the b semi-axis, clockwise seen from +z; its first point is its
+// last.
+surface_curve rim_curve_points(int s, double cx, double cy, double t, double a, double b) {
+  surface_curve c = curve_on_surface(s, 256, [&](double u) {
+    const double f = std::numbers::pi / 2 - 2 * std::numbers::pi * u;
+    return std::array<double, 2>{cx + a * std::cos(f) * std::cos(t) - b * std::sin(f) * std::sin(t),
+                                 cy + a * std::cos(f) * std::sin(t) + b * std::sin(f) * std::cos(t)};
+  });
+  c.points.back() = c.points.front();
   return c;
+}
+
+// Whether the surface's sag is the same all round the circle of radius r about its axis, so
+// that the circle at that height lies on it.
+bool round_at(int s, double r) {
+  const double z = sag(s, 0, r);
+  for (int k = 1; k < 24; ++k) {
+    const double f = 2 * std::numbers::pi * k / 24;
+    if (std::fabs(sag(s, r * std::sin(f), r * std::cos(f)) - z) > 1e-12 * std::max(1.0, r)) return false;
+  }
+  return true;
 }
 
 // The corners of a polygonal entry in the surface's x-y plane, clockwise seen from +z.
@@ -274,16 +299,19 @@ struct step_element_writer {
 
   int circle_outline(int k) {
     const int s = frame_of(k);
-    const double r = sf(mirror_back(k) ? surface_of(0) : surface_of(k)).AP;
-    const bool sampled = (!mirror_back(k) && sampled_rim_needed(big())) || (k == 1 && !e.mirror_only && inner_tilted());
+    const double r = drawn_aperture(mirror_back(k) ? surface_of(0) : surface_of(k));
+    // A face whose sag is the same all round the rim holds the circle itself.
+    const bool sampled =
+        ((!mirror_back(k) && sampled_rim_needed(big())) || (k == 1 && !e.mirror_only && inner_tilted())) &&
+        !round_at(s, r);
     const double z = face_z(k, 0, r);
     step_face_set& set = e.faces[k].sets[0];
     set.points[0] = local_to_global(s, 0, r, z);
     set.vertices[0] = x.put_vertex(set.points[0]);
     int curve;
     if (sampled) {
-      const sampled_curve c = rim_curve_points(s, 40, 0, 0, 0, r, r);
-      curve = x.put_closed_bspline_curve(c.points, c.knots);
+      const surface_curve c = rim_curve_points(s, 0, 0, 0, r, r);
+      curve = x.put_bspline_curve(c.points, c.multiplicities, c.knots, true);
     } else {
       curve = x.put_circle(x.put_placement(global_placement(s, {{0, 0, z}, {0, 0, -1}, {0, 1, 0}})), r);
     }
@@ -311,15 +339,18 @@ struct step_element_writer {
         if (cls == 0 && centred) kind = round ? 0 : 1;
         else if (cls == 1 && centred && round) kind = 0;
       }
+      // A centred circle on a face whose sag is the same all round it lies in one plane.
+      if (kind == 2 && centred && round && round_at(g, ha)) kind = 0;
       int curve;
       point3 vertex;
       if (kind == 2) {
-        const sampled_curve c = rim_curve_points(g, 40, cx, cy, t, ha, hb);
-        curve = x.put_closed_bspline_curve(c.points, c.knots);
+        const surface_curve c = rim_curve_points(g, cx, cy, t, ha, hb);
+        curve = x.put_bspline_curve(c.points, c.multiplicities, c.knots, true);
         vertex = c.points.front();
       } else if (kind == 0) {
-        const double z = face_z(k, 0, ha);
-        vertex = local_to_global(g, 0, ha, z);
+        // At the sampled curve's first point, so that the rim's seam meets both faces there.
+        const double vx = -ha * std::sin(t), vy = ha * std::cos(t), z = face_z(k, vx, vy);
+        vertex = local_to_global(g, vx, vy, z);
         curve = x.put_circle(x.put_placement(global_placement(g, {{0, 0, z}, {0, 0, -1}, {1, 0, 0}})), ha);
       } else {
         const double vx = -hb * std::sin(t), vy = hb * std::cos(t), z = face_z(k, vx, vy);
@@ -350,8 +381,8 @@ struct step_element_writer {
       } else {
         const auto& c0 = corners[static_cast<std::size_t>(m)];
         const auto& c1 = corners[static_cast<std::size_t>(next)];
-        const sampled_curve c = profile_points(g, 40, c0[0], c0[1], c1[0], c1[1]);
-        curve = x.put_bspline_curve(c.points, c.knots);
+        const surface_curve c = profile_points(g, c0[0], c0[1], c1[0], c1[1]);
+        curve = x.put_bspline_curve(c.points, c.multiplicities, c.knots, false);
       }
       set.edges[m] = x.put_edge_curve(set.vertices[m], set.vertices[next], curve);
       oriented.push_back(x.put_oriented_edge(set.edges[m], forward(k, q)));
@@ -385,15 +416,15 @@ struct step_element_writer {
 
   bool needs_rim_flat(int k) const {
     if (e.mirror_only || is_mirror(surface_of(0)) || has_specials(surface_of(k))) return false;
-    const double a = sf(surface_of(k)).AP, b = sf(surface_of(1 - k)).AP;
+    const double a = drawn_aperture(surface_of(k)), b = drawn_aperture(surface_of(1 - k));
     return std::fabs(a - b) >= 1e-4 && a < b;
   }
 
   void write_rim_flat(int k) {
     const int s = surface_of(k);
-    const double r = sf(surface_of(1 - k)).AP;
+    const double r = drawn_aperture(surface_of(1 - k));
     const int inner = x.put_face_bound(x.put_edge_loop({x.put_oriented_edge(e.faces[k].sets[0].edges[0], k == 1)}));
-    const double z = sag(s, 0, sf(s).AP);
+    const double z = sag(s, 0, drawn_aperture(s));
     step_face_set& set = e.flat.sets[0];
     set.points[0] = local_to_global(s, 0, r, z);
     set.vertices[0] = x.put_vertex(set.points[0]);
@@ -416,7 +447,7 @@ struct step_element_writer {
       int rim;
       step_placement p{{0, 0, -1000}, {0, 0, 1}, {1, 0, 0}};
       if (!entry) {
-        const double radius = r == 0 && e.flat_face == 1 ? sf(s0).AP : sf(b).AP;
+        const double radius = drawn_aperture(r == 0 && e.flat_face == 1 ? s0 : b);
         rim = x.put_cylindrical_surface(global_placement(s0, p), radius);
       } else {
         const double cx = (entry->sa_x[0] + entry->sa_x[1]) / 2, cy = (entry->sa_y[0] + entry->sa_y[1]) / 2;
@@ -474,7 +505,7 @@ struct step_element_writer {
       if (degenerate_entry(*a)) return true;
     } else {
       for (int k = 0; k < 2; ++k)
-        if (!(sf(mirror_back(k) ? surface_of(0) : surface_of(k)).AP > 0)) return true;
+        if (!(drawn_aperture(mirror_back(k) ? surface_of(0) : surface_of(k)) > 0)) return true;
     }
     const special_aperture* h = hole_entry(b);
     return h && degenerate_entry(*h);
@@ -497,7 +528,7 @@ void step_exporter::write_elements() {
       if (j < 1 || j < i - 4) continue;
       e.faces[0].surface = j;
       const int s0 = j, s1 = i;
-      e.big_face = has_specials(s0) ? 0 : has_specials(s1) ? 1 : sf(s1).AP > sf(s0).AP ? 1 : 0;
+      e.big_face = has_specials(s0) ? 0 : has_specials(s1) ? 1 : drawn_aperture(s1) > drawn_aperture(s0) ? 1 : 0;
     }
     step_element_writer w{*this, e};
     if (w.degenerate()) {

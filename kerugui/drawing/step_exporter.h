@@ -58,8 +58,10 @@ class step_exporter {
   int put_face_outer_bound(int loop);
   int put_face_bound(int loop);
   int put_advanced_face(const std::string& name, int bound1, int bound2, int surface, bool same_sense);
-  int put_bspline_curve(const std::vector<point3>& points, const std::vector<double>& knots);
-  int put_closed_bspline_curve(const std::vector<point3>& points, const std::vector<double>& knots);
+  // A cubic B-spline curve: its control points, the multiplicities of its distinct knots and
+  // the knots (in lens units, scaled as lengths); closed when it ends where it starts.
+  int put_bspline_curve(const std::vector<point3>& points, const std::vector<int>& multiplicities,
+                        const std::vector<double>& knots, bool closed);
   int put_bspline_surface(const std::vector<point3>& points, int n, const std::vector<double>& knots);
 
   int last_id = 0;

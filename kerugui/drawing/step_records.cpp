@@ -149,29 +149,16 @@ std::string ids(int first, std::size_t count, const char* separator) {
 
 }  // namespace
 
-int step_exporter::put_bspline_curve(const std::vector<point3>& points, const std::vector<double>& knots) {
+int step_exporter::put_bspline_curve(const std::vector<point3>& points, const std::vector<int>& multiplicities,
+                                     const std::vector<double>& knots, bool closed) {
   const int first = last_id + 1;
   for (const point3& p : points) put_point(p);
-  const std::size_t n = points.size();
-  std::string body = "B_SPLINE_CURVE_WITH_KNOTS ('', 3,(" + ids(first, n, ",") + "),.UNSPECIFIED.,.F.,.F.,(4";
-  for (std::size_t k = 4; k < n; ++k) body += ",1";
-  body += ",4),(";
+  std::string body = "B_SPLINE_CURVE_WITH_KNOTS ('', 3,(" + ids(first, points.size(), ",") + "),.UNSPECIFIED.," +
+                     (closed ? ".T." : ".F.") + ",.F.,(";
+  for (std::size_t k = 0; k < multiplicities.size(); ++k) body += (k ? "," : "") + std::to_string(multiplicities[k]);
+  body += "),(";
   for (std::size_t k = 0; k < knots.size(); ++k) body += (k ? "," : "") + length(knots[k]);
   return record(body + "),.UNSPECIFIED.)");
-}
-
-int step_exporter::put_closed_bspline_curve(const std::vector<point3>& points, const std::vector<double>& knots) {
-  const int first = last_id + 1;
-  for (const point3& p : points) put_point(p);
-  const std::size_t n = points.size();
-  std::string body = "(BOUNDED_CURVE()B_SPLINE_CURVE(3,(" + ids(first, n, ",") +
-                     "),.UNSPECIFIED.,.T.,.F.)B_SPLINE_CURVE_WITH_KNOTS((4";
-  for (std::size_t k = 4; k < n; k += 2) body += ",2";
-  body += ",4),(";
-  for (std::size_t k = 0; k < knots.size(); ++k) body += (k ? "," : "") + length(knots[k]);
-  body += "),.UNSPECIFIED.)CURVE()GEOMETRIC_REPRESENTATION_ITEM()RATIONAL_B_SPLINE_CURVE((";
-  for (std::size_t k = 0; k < n; ++k) body += k ? ",1.00000000000000" : "1.00000000000000";
-  return record(body + "))REPRESENTATION_ITEM('E1'))");
 }
 
 int step_exporter::put_bspline_surface(const std::vector<point3>& points, int n, const std::vector<double>& knots) {

@@ -152,7 +152,8 @@ def read_lens(path):
         elif word == "TH":
             surface["thickness"] = float(values[0])
         elif word == "AP":
-            surface["aperture"] = float(values[0])
+            # "AP CHK r": an aperture that stops the rays beyond it.
+            surface["aperture"] = float(values[-1])
         elif word == "CC":
             surface["conic"] = float(values[0])
         elif word == "DOE":
@@ -549,6 +550,10 @@ def check_cooke_triplet(test, lens):
     test.assertEqual([s["thickness"] for s in surfaces[:5]], thicknesses)
     test.assertEqual([s["medium"] for s in surfaces], ["N-SK16", "AIR", "N-F2", "AIR", "N-SK16", "AIR"])
     test.assertEqual(lens["stop"], 4)
+    # Elements that can be made: an edge at their apertures (the first one's faces cross at
+    # a radius of 8.41).
+    for i in (1, 3, 5):
+        test.assertGreater(edge_thickness(lens, i), 0.3, f"the element of surfaces {i} and {i + 1}")
     best = golden_minimum(lambda s: axial_wavefront(lens, s)[1], -0.2, 0.2)
     test.assertLess(abs(best), 0.01)
 

@@ -13,6 +13,7 @@
 #include "drawing/export_clock.h"
 #include "drawing/iges_writer.h"
 #include "drawing_fixture.h"
+#include "raytrace/lens_setup.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/preferences.h"
@@ -207,6 +208,10 @@ TEST_F(iges_test, spheres_and_conics_are_written_as_exact_arcs_with_their_form) 
 
 TEST_F(iges_test, a_sphere_arc_runs_through_the_vertex_and_the_edge_point_of_its_profile) {
   singlet();
+  // A given aperture of 5, which the drawing keeps as it stands.
+  surface(1).aperture_kind = 1;
+  ASSERT_EQ(lens_setup(), 0);
+  ASSERT_EQ(surface(1).AP, 5);
   const auto p = section(lines_of(exported("1, 0, 0, 0", "s.igs")), 'P');
   // Surface 1: matrix, then the arc to the +y edge: centre (R, 0), ends at (sag(5), 5) and (0, 0).
   ASSERT_GE(p.size(), 7u);

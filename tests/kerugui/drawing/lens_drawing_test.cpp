@@ -59,7 +59,8 @@ class lens_drawing_test : public drawing_test {};
 
 TEST_F(lens_drawing_test, singlet_profiles_lie_on_their_spheres_and_the_edge_spans_the_edge_thickness) {
   singlet();
-  const double a1 = surface(1).AP, a2 = surface(2).AP;
+  // The apertures the drawing gives them: the beam's real footprint on each.
+  const double a1 = drawn_aperture(1), a2 = drawn_aperture(2);
   const dxf_reading d = read_dxf(draw_dxf("1"));
   const auto first = on(d, "Surface: 1"), second = on(d, "Surface: 2");
   ASSERT_EQ(first.size(), 2u);   // +y and -y halves, no edge to a surface before it
@@ -320,7 +321,7 @@ TEST_F(drawing_marks_test, wireframe_rims_leave_a_quarter_open_unless_the_arcs_c
   for (const int arc_mode : {0, 3}) {
     type({"DLAP " + std::to_string(arc_mode)});
     const dxf_reading d = read_dxf(draw_dxf("5"));
-    const double r = surface(1).AP;
+    const double r = drawn_aperture(1);
     int rims = 0;
     for (const dxf_polyline& p : d.polylines) {
       if (p.surface != "Surface: 1" || p.points.size() < 28) continue;

@@ -14,6 +14,7 @@ secondary 477.273 in front of it, the image 727.271 behind that, at z 249.998): 
 primary's profile starts at the hole's rim, and the rays that reach the image cross the
 primary's vertex plane inside the hole, the axial fan meeting on the axis.
 """
+import math
 import os
 import sys
 
@@ -53,6 +54,12 @@ def newtonian(name):
     chief = min((p for layer, p in at_image if layer == layers[-1]), key=lambda p: abs(p[0][1]))
     print("  axial fan meets at z = %.3f (spread %.4f), the 0.5 degree chief ray %.3f beyond it" % (
         sum(axial) / len(axial), max(axial) - min(axial), abs(chief[-1][2] - sum(axial) / len(axial))))
+    # The diagonal (layer 1) is drawn along its plane about its centre (0, 0, -850); the rim
+    # ray of the field's edge folds 22.6 from that centre along it.
+    reach = max(math.hypot(v[1], v[2] + 850) for layer, p in lines if layer == 1 for v in p)
+    folds_at = [math.hypot(p[2][1], p[2][2] + 850) for _, p in at_image]
+    print("  every ray folds on the drawn diagonal: %s (at most %.1f from its centre)" % (
+        all(d <= reach for d in folds_at), max(folds_at)))
 
 
 def ritchey_chretien(name):
@@ -72,7 +79,6 @@ def ritchey_chretien(name):
         return
     axial = [v[1] for v in ends(at_image, min(layer for layer, _ in at_image))]
     print("  axial fan meets on the axis within 1e-4: %s" % all(abs(y) < 1e-4 for y in axial))
-
 
 newtonian(sys.argv[1])
 ritchey_chretien(sys.argv[2])

@@ -1,8 +1,11 @@
 // Exports read back by an independent CAD kernel: the files must load and transfer without a
 // failure, and the geometry it builds must be the lens's (profile end points on the spheres).
-#include <filesystem>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -27,11 +30,15 @@
 
 #include "drawing/drawing_state.h"
 #include "drawing_fixture.h"
+#include "lens/condition_records.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "raytrace/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
+#include "lensfiles/lens_channel.h"
+#include "lensfiles/lens_reader.h"
+#include "raytrace/ray_trace.h"
 
 namespace fs = std::filesystem;
 
@@ -231,6 +238,24 @@ double turned_volume(double c1, double cc1, double c2, double thickness, double 
   return 2 * M_PI * sum * (r / n) / 3;
 }
 
+// The volume between a conic front face and a plane thickness behind its vertex over the
+// ellipse of half-widths a (x) and b (y): Simpson's rule in the radius and the angle.
+double elliptic_volume(double c, double cc, double thickness, double a, double b) {
+  const int n = 2000;
+  double outer = 0;
+  for (int j = 0; j <= n; ++j) {
+    const double f = 2 * M_PI * j / n;
+    const double rim = 1 / std::hypot(std::cos(f) / a, std::sin(f) / b);
+    double inner = 0;
+    for (int k = 0; k <= n; ++k) {
+      const double h = rim * k / n;
+      inner += (thickness - sag(c, cc, h)) * h * (k == 0 || k == n ? 1 : k % 2 ? 4 : 2);
+    }
+    outer += inner * (rim / n) / 3 * (j == 0 || j == n ? 1 : j % 2 ? 4 : 2);
+  }
+  return outer * (2 * M_PI / n) / 3;
+}
+
 TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_elements) {
   const std::string glass = "GLA N15 1.5 1.5 1.5", other = "GLA N16 1.6 1.6 1.6";
   struct aperture {
@@ -309,6 +334,13 @@ TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_element
        {{1, 10, 5, 2, 4}},
        {0},
        0},
+      // Its outline is a curve on the paraboloid over the ellipse, which the rim's elliptic
+      // cylinder must meet all round.
+      {"conic with an ellipse",
+       {"NXT", "RD 50", "CC -1", "TH 5", glass, "AP 20", "NXT", "TH 40", "AP 20", "END 3"},
+       {{1, 10, 6, 1, 4}},
+       {elliptic_volume(0.02, -1, 5, 10, 6)},
+       1e-6},
       {"conic with a rectangle",
        {"NXT", "RD 50", "CC -1", "TH 5", glass, "AP 20", "NXT", "TH 40", "AP 20", "END 3"},
        {{1, 10, 5, 2, 4}},
@@ -433,6 +465,157 @@ TEST_F(readback_test, step_asphere_patches_lie_on_the_sag_formula) {
       EXPECT_NEAR(p.X(), u, 1e-9) << c.name;
       EXPECT_NEAR(p.Y(), v, 1e-9) << c.name;
       EXPECT_NEAR(p.Z(), formula(u, v), 1e-6) << c.name << " at " << u << ", " << v;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every sample lens of the public folder, as a user opens it: each element has a positive
+// edge at the apertures its drawings give it; every ray of the drawing's default fans stays
+// inside each drawn aperture it meets or stops there; the STEP solids are valid and hold the
+// volume between their surfaces' sags over the aperture, integrated here from the surfaces'
+// own equations (Simpson's rule in the radius).
+struct sample_surface {
+  double c, k, th, ap;  // curvature, conic, thickness, the aperture the drawings give it
+  double outer, hole;   // the edge and hole radii of its special apertures, 0 for none
+};
+
+double conic_sag(const sample_surface& s, double r) { return sag(s.c, s.k, r); }
+
+double ring_integral(double from, double to, const std::function<double(double)>& height) {
+  const int n = 20000;
+  double sum = 0;
+  for (int k = 0; k <= n; ++k) {
+    const double r = from + (to - from) * k / n;
+    sum += height(r) * r * (k == 0 || k == n ? 1 : k % 2 ? 4 : 2);
+  }
+  return 2 * M_PI * sum * ((to - from) / n) / 3;
+}
+
+bool mirror_medium(int s) { return std::strncmp(surface_array[s].glass_name, "REFL", 4) == 0; }
+bool air_medium(int s) { return std::strncmp(surface_array[s].glass_name, "AIR", 3) == 0; }
+
+sample_surface sample_surface_of(int s) {
+  const surface_record& r = surface_array[s];
+  sample_surface out{r.CV, r.CC, r.TH, drawn_aperture(s), drawn_aperture(s), 0};
+  for (int k = 0; k < r.special_aperture_count && r.special_apertures; ++k) {
+    const special_aperture& a = r.special_apertures[k];
+    (a.sa_option >= 3 ? out.outer : out.hole) = (a.sa_x[1] - a.sa_x[0]) / 2;
+  }
+  return out;
+}
+
+// The back of a mirror blank: a sixth of its width behind the mirror's rim on the side away
+// from the light (behind its vertex when the rim lies in front of it).
+double blank_volume(int s) {
+  const sample_surface m = sample_surface_of(s);
+  int mirrors_before = 0;
+  for (int k = 1; k < s; ++k) mirrors_before += mirror_medium(k) ? 1 : 0;
+  const double width = 2 * m.outer;
+  if (mirrors_before % 2 == 0) {
+    const double back = (m.c > 0 ? conic_sag(m, m.outer) : 0) + width / 6;
+    return ring_integral(m.hole, m.outer, [&](double r) { return back - conic_sag(m, r); });
+  }
+  const double back = (m.c < 0 ? conic_sag(m, m.outer) : 0) - width / 6;
+  return ring_integral(m.hole, m.outer, [&](double r) { return conic_sag(m, r) - back; });
+}
+
+// The fans of the drawing conditions traced as the drawing traces them; the first fault.
+std::string ray_outside_an_aperture() {
+  const drawing_conditions_record* dc = drawing_conditions;
+  if (!dc) return "no drawing conditions";
+  double saved[5];
+  std::memcpy(saved, ref_ray_settings, sizeof saved);
+  std::string fault;
+  for (int set = 0; set < dc->values[6] && set < dc->ray_sets_allocated && fault.empty(); ++set) {
+    const drawing_ray_set& b = dc->ray_sets[set];
+    const bool in_x = b.y_fan == 0;
+    ref_ray_settings[0] = b.field_x;
+    ref_ray_settings[1] = b.field_y;
+    ref_ray_settings[2] = ref_ray_settings[3] = ref_ray_settings[4] = 0;
+    trace_chief_ray();
+    const double across =
+        b.pupil_offset + (ray_aim_mode != 0 ? (in_x ? chief_ray.pupil_eff[1] : chief_ray.pupil_eff[0]) : 0);
+    const int wavelength = b.wavelength >= 1 && b.wavelength <= num_wavelengths ? b.wavelength - 1 : 0;
+    for (int k = 0; k < b.rays; ++k) {
+      const double t = b.pupil_first + (b.rays > 1 ? k * (b.pupil_last - b.pupil_first) / (b.rays - 1) : 0);
+      ray_record ray{};
+      ray.fby = b.field_y;
+      ray.fbx = b.field_x;
+      ray.fxrf = in_x ? t : across;
+      ray.fyrf = in_x ? across : t;
+      ray.wavelength = wavelength;
+      ray.mode = 3;
+      start_ray(ray, &chief_ray);
+      while (ray.error == 0 && ray.surface < image_surface) {
+        step_ray_surface(ray);
+        const int s = ray.surface;
+        if (ray.error != 0) break;  // drawn to where it failed, and no farther
+        const double ap = drawn_aperture(s);
+        if (s >= 1 && s < image_surface && std::hypot(ray.pos[0], ray.pos[1]) > ap * (1 + 1e-9)) {
+          fault = "fan " + std::to_string(set) + " ray " + std::to_string(k) + " lands " +
+                  std::to_string(std::hypot(ray.pos[0], ray.pos[1])) + " from surface " + std::to_string(s) +
+                  "'s axis, aperture " + std::to_string(ap);
+          break;
+        }
+      }
+      if (!fault.empty()) break;
+    }
+  }
+  std::memcpy(ref_ray_settings, saved, sizeof saved);
+  trace_chief_ray();
+  return fault;
+}
+
+TEST_F(readback_test, sample_lenses_are_makeable_their_rays_stay_inside_and_their_solids_hold_their_volumes) {
+  std::vector<fs::path> samples;
+  for (const auto& entry : fs::directory_iterator(KERU_SOURCE_DIR "/public/len"))
+    if (entry.path().extension() == ".len") samples.push_back(entry.path());
+  std::sort(samples.begin(), samples.end());
+  ASSERT_GE(samples.size(), 12u);
+  for (const fs::path& sample : samples) {
+    const std::string name = sample.stem().string();
+    ASSERT_EQ(open_lens_input(sample.string()), 0) << name;
+    ASSERT_EQ(read_lens_file(), 0) << name;
+    ASSERT_EQ(lens_setup(), 0) << name;
+    draw_dxf("2, 0, 0, 0, 0", true);
+    EXPECT_EQ(ray_outside_an_aperture(), "") << name;
+    // The elements in the order the STEP file writes them, with the volume each must hold.
+    std::vector<double> volumes;
+    for (int i = 1; i < image_surface; ++i) {
+      if (mirror_medium(i)) {
+        volumes.push_back(blank_volume(i));
+        continue;
+      }
+      if (air_medium(i - 1) || mirror_medium(i - 1) ||
+          std::strncmp(surface_array[i - 1].glass_name, surface_array[i].glass_name, 10) == 0)
+        continue;
+      const sample_surface front = sample_surface_of(i - 1), back = sample_surface_of(i);
+      const double rim = std::max(front.ap, back.ap);
+      const auto edge = [&](double r) {
+        return front.th + conic_sag(back, std::min(r, back.ap)) - conic_sag(front, std::min(r, front.ap));
+      };
+      double thinnest = 1e300;
+      for (int k = 0; k <= 1000; ++k) thinnest = std::min(thinnest, edge(rim * k / 1000));
+      EXPECT_GT(thinnest, 0) << name << ": the element of surfaces " << i - 1 << " and " << i << " at radius up to "
+                             << rim;
+      volumes.push_back(ring_integral(0, rim, edge));
+    }
+    const std::string file = name + ".stp";
+    ASSERT_EQ(run("export_step 0, \"" + file + "\""), 0) << name;
+    const step_reading r = read_step(folder_ / file);
+    ASSERT_TRUE(r.read) << name;
+    EXPECT_EQ(r.load_failures, 0) << name;
+    EXPECT_EQ(r.transfer_failures, 0) << name;
+    ASSERT_EQ(r.volumes.size(), volumes.size()) << name;
+    for (std::size_t k = 0; k < volumes.size(); ++k) {
+      EXPECT_TRUE(r.valid[k]) << name << " solid " << k;
+      // Conic faces are B-spline patches through the sags, which the kernel integrates to a
+      // few millionths.
+      EXPECT_NEAR(r.volumes[k], volumes[k], 1e-5 * volumes[k]) << name << " solid " << k;
     }
   }
 }
