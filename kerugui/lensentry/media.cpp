@@ -231,16 +231,16 @@ int model_glass_command() {
   const int n = argument_int(0);
   const double v = argument_double(1);
   if (const int status = refuse_impossible_index(v)) return status;
-  if (n >= 1 && n <= num_wavelengths) {
-    glass_table_entry& e = glass_table[static_cast<std::size_t>(k)];
-    e.model_values[static_cast<std::size_t>(n - 1)] = v;
-    e.model_wavelengths[static_cast<std::size_t>(n - 1)] = wavelength_table[n - 1].wavelength;
-    sink::msg_print(msg_index_set, {n});
-    sink::print_blanks(1);
-    sink::print_number(v);
-    sink::print_newline();
-    indices_changed = 1;
-  }
+  // A wavelength the lens does not have is said, not passed over.
+  if (const int refused = refuse_outside(n, 1, num_wavelengths)) return refused;
+  glass_table_entry& e = glass_table[static_cast<std::size_t>(k)];
+  e.model_values[static_cast<std::size_t>(n - 1)] = v;
+  e.model_wavelengths[static_cast<std::size_t>(n - 1)] = wavelength_table[n - 1].wavelength;
+  sink::msg_print(msg_index_set, {n});
+  sink::print_blanks(1);
+  sink::print_number(v);
+  sink::print_newline();
+  indices_changed = 1;
   return flag(flag_lens_echo_off) ? run_setup() : 0;
 }
 

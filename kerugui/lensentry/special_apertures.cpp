@@ -2,6 +2,7 @@
 // two extents and an angle or by three or four vertices, grouped or taken over from an entry
 // of another surface.
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -47,9 +48,20 @@ int base_command(int c) {
 }
 
 // An entry number: a letter (A is entry 0) or decimal digits in a text, or an integer.
+// A letter or a whole number. Anything else ("1e308", "2x") would read as its leading digits
+// and stand for another entry or count; it stands for none, which the range checks refuse.
+bool index_text(const std::string& text) {
+  if (text.size() == 1 && std::isalpha(static_cast<unsigned char>(text[0]))) return true;
+  std::size_t p = text.find_first_not_of(" \t");
+  if (p == std::string::npos) return false;
+  if (text[p] == '+' || text[p] == '-') ++p;
+  return p < text.size() && text.find_first_not_of("0123456789", p) == std::string::npos;
+}
+
 int entry_argument(int i) {
   if (arg_is_text(i)) {
     std::string text = text_of(builtin_argument(i));
+    if (!index_text(text)) return -1;
     return parse_index_letter(text.data());
   }
   return argument_int(i);
