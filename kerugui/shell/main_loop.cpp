@@ -199,6 +199,7 @@ void start_loop(void (*start_callback)()) {
   opt_escape_poll = &escape_pressed_or_injected;
   report_escape_poll = &escape_pressed_or_injected;
   if (std::getenv("KERU_FAKE_CLOCK")) platform::use_fake_clock(1);
+  place_frame_window();
   place_default_windows();
   rebuild_all_tool_buttons();
   // Typing goes to the command line from the start.
@@ -262,7 +263,9 @@ bool injected_input(const std::string& line) {
       "buttons";
   if (line.starts_with("\x1b"
                        "placement")) {
-    std::fputs(describe_placement(line.find("areas") != std::string::npos).c_str(), stdout);
+    std::fputs(describe_placement(line.find("areas") != std::string::npos, line.find("frames") != std::string::npos)
+                   .c_str(),
+               stdout);
     std::fflush(stdout);
     return true;
   }
