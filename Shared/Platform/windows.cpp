@@ -42,8 +42,13 @@ QWidget* outer_of(Window w) {
 }
 
 // A document window's caption draws its close button wherever it has a window menu: a
-// window that cannot be closed has neither.
+// window that cannot be closed has neither. Its other buttons are named, since a document
+// window that names none gets them all back, the close button with them.
 constexpr Qt::WindowFlags close_hints = Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
+
+Qt::WindowFlags without_close(Qt::WindowFlags flags) {
+  return (flags | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint) & ~close_hints;
+}
 
 // A window of its own stands where its frame's corner is and is as large as its client: the
 // window manager's frame, whatever its size, is not counted into what is kept of it, so a
@@ -154,7 +159,7 @@ void build_widgets(WindowRecord& r, const CreateParams& p) {
     auto* w = new WindowWidget(r.handle, nullptr, Qt::Widget);
     if (frame && frame->mdi_area) {
       QMdiSubWindow* sub = frame->mdi_area->addSubWindow(w);
-      if (r.window_class.flags & class_no_close) sub->setWindowFlags(sub->windowFlags() & ~close_hints);
+      if (r.window_class.flags & class_no_close) sub->setWindowFlags(without_close(sub->windowFlags()));
       sub->installEventFilter(new SubWindowCloseFilter(r.handle, sub));
       r.sub_window = sub;
       r.outer = sub;
@@ -467,7 +472,7 @@ void enable_close_item(Window w, bool enable) {
   if (!r || !r->sub_window) return;
   QMdiSubWindow* sub = r->sub_window;
   const Qt::WindowFlags now = sub->windowFlags();
-  const Qt::WindowFlags wanted = enable ? now | close_hints : now & ~close_hints;
+  const Qt::WindowFlags wanted = enable ? now | close_hints : without_close(now);
   if (wanted == now) return;
   // New window flags hide a widget; it comes back as it was.
   const bool hidden = sub->isHidden();
