@@ -230,6 +230,7 @@ class Desk:
                 continue
             focus()
             before = set(fs.server_windows(self.display)) if check == "window" else None
+            pressed_again = False
             saved = os.stat(lens).st_mtime_ns
             self.new_log_text()
             self.key(key, 1.0)
@@ -239,6 +240,12 @@ class Desk:
                 while not opened and time.monotonic() < deadline:
                     time.sleep(0.5)
                     opened = [w for n, w in fs.server_windows(self.display).items() if n not in before and w["name"]]
+                    if not opened and time.monotonic() > deadline - 4 and not pressed_again:
+                        # Right after a question the item can still be greyed: it is pressed
+                        # once more, and the test says so.
+                        print(f"{key} ({item}) in {where}: pressed a second time")
+                        self.key(key, 1.0)
+                        pressed_again = True
                 if where == "the command line":
                     self.shot(f"{item}")
                 if not opened:
