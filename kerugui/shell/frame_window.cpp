@@ -79,6 +79,10 @@ int register_window_classes() {
   // and shows them.
   show_window_slot(1, 1);
   show_window_slot(1, 3);
+  // The frame is on the screen before the main loop lays out the windows in it: a text
+  // window sized inside a hidden frame later got its first size back from the X server and
+  // showed nothing.
+  place_frame_window();
   // The frame's keys work wherever the keyboard is, in the frame or in a window of its own.
   platform::set_program_key_filter([](const platform::Message& m) { return route_frame_key(m); });
   return 0;

@@ -199,7 +199,6 @@ void start_loop(void (*start_callback)()) {
   opt_escape_poll = &escape_pressed_or_injected;
   report_escape_poll = &escape_pressed_or_injected;
   if (std::getenv("KERU_FAKE_CLOCK")) platform::use_fake_clock(1);
-  place_frame_window();
   place_default_windows();
   rebuild_all_tool_buttons();
   // Typing goes to the command line from the start.
