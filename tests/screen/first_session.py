@@ -3,7 +3,7 @@
 
 Usage: first_session.py <kerugui> <folder for the screenshots>
 
-Starts Xvfb on a free display, runs the real program on Qt's xcb platform with a private
+Starts Xvfb on a free display with a window manager (openbox), runs the real program on Qt's xcb platform with a private
 folder of its own (no fonts file, as every new user has), and drives it through its local
 socket: a Cooke triplet is entered and listed, then drawn, its ray fans, spot diagram and
 transfer function plotted and the lens sheet opened, and the screen is photographed.
@@ -489,6 +489,7 @@ def main():
     manager = None
     problems = []
     try:
+        manager = start_window_manager(display)
         listing = listed_lines(program)
         with tempfile.TemporaryDirectory(prefix="keru-screen-") as root:
             environment = private_environment(program, root)
