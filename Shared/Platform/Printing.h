@@ -19,8 +19,8 @@ namespace detail {
 class Printer;
 }
 
-// Where headless jobs without an output file print: "<temporary folder>/keru-print.pdf"
-// unless set.
+// Where jobs without an output file print when headless or when the system knows no
+// printer: "<temporary folder>/keru-print.pdf" unless set. PrintJob::output_file names it.
 void set_headless_print_file(const std::string& path);
 std::string headless_print_file();
 
@@ -41,6 +41,8 @@ class PrintJob {
   Rect page_rect() const;           // the area inside the margins, in the units of drawing
   int dots_per_inch() const;        // the printer's
   std::string output_file() const;  // the PDF file, empty when printing on a printer
+  // On a display, the system knew no printer: the job went to headless_print_file().
+  bool without_printer() const { return without_printer_; }
 
   // Asked before every page and by check_abort; answering true stops the job.
   void set_abort_check(std::function<bool()> check) { abort_check_ = std::move(check); }
@@ -62,6 +64,7 @@ class PrintJob {
   bool started_ = false;
   bool ended_ = false;
   bool aborted_ = false;
+  bool without_printer_ = false;
 };
 
 }  // namespace platform

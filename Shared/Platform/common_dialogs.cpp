@@ -8,6 +8,8 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QPushButton>
@@ -114,10 +116,17 @@ bool has_extension(const std::string& path) {
   return name.find('.') != std::string::npos;
 }
 
+// The chooser reads the patterns between the label's last parentheses; a label that shows
+// them already ("PNG picture (*.png)") is not given them twice.
 QString qt_filter(const FileFilter& f) {
   QString patterns = QString::fromStdString(f.patterns);
   patterns.replace(';', ' ');
-  return QString::fromStdString(f.description) + " (" + patterns + ")";
+  const QString label = QString::fromStdString(f.description);
+  const QString shown = " (" + patterns + ")";
+  if (label.endsWith(shown) || label.endsWith("(" + QString::fromStdString(f.patterns) + ")")) {
+    return label.left(label.lastIndexOf('(')) + "(" + patterns + ")";
+  }
+  return label + shown;
 }
 
 std::optional<FileDialogResult> scripted_file_dialog(const FileDialogRequest& r) {
@@ -173,6 +182,16 @@ std::optional<FileDialogResult> shown_file_dialog(const FileDialogRequest& r) {
   dialog.setDefaultSuffix(QString::fromStdString(r.default_extension));
   if (!r.ok_label.empty()) dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(r.ok_label));
   dialog.selectFile(QString::fromStdString(std::filesystem::path(r.file_name).filename().string()));
+  // The details (size, type, date) are read whole: each column as wide as what it shows,
+  // the names taking the rest.
+  if (auto* details = dialog.findChild<QTreeView*>()) {
+    QHeaderView* header = details->header();
+    header->setStretchLastSection(false);
+    for (int column = 1; column < header->count(); ++column)
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
+  dialog.resize(std::max(dialog.width(), 760), std::max(dialog.height(), 440));
   auto current_index = [&dialog, filters] {
     return static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
   };

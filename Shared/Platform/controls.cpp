@@ -171,8 +171,11 @@ class ControlEvents : public QObject {
         return m.code != msg_none && r->key_filter(handle_, m);
       }
       case QEvent::ShortcutOverride: {
-        // Keys a filter takes must reach it, not a shortcut of the widget.
-        if (r->key_filter) e->accept();
+        // Keys a filter takes must reach it, not a shortcut of the widget; Alt with a key
+        // is the menu bar's.
+        const auto* key = static_cast<QKeyEvent*>(e);
+        const bool menu_key = (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) == Qt::AltModifier;
+        if (r->key_filter && !menu_key) e->accept();
         return false;
       }
       case QEvent::FocusIn:

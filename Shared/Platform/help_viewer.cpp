@@ -6,9 +6,12 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScreen>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -40,22 +43,42 @@ std::optional<std::filesystem::path> topic_path(const std::string& file) {
   return path;
 }
 
+// A window of its own is placed by its frame's corner, so that the window manager's caption
+// stays where it was (or, for a viewer never shown, beside the dialog, on the screen).
+void place_viewer(QTextBrowser* viewer, const QPoint& corner, const QSize& size) {
+  viewer->resize(size);
+  viewer->move(corner);
+}
+
+QPoint beside(const QWidget* dialog, const QSize& size) {
+  const QRect d = dialog->frameGeometry();
+  QPoint corner = d.topRight() + QPoint(8, 0);
+  if (const QScreen* screen = dialog->screen()) {
+    const QRect area = screen->availableGeometry();
+    if (corner.x() + size.width() > area.right()) corner.setX(std::max(area.left(), d.left() - 8 - size.width()));
+    corner.setY(std::clamp(corner.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+  }
+  return corner;
+}
+
 // Help asked for in a modal dialog must be readable while the dialog waits: a window
 // outside the dialog would take no input. The viewer becomes a window of the dialog and,
 // when the dialog ends, a window of its own again, still showing its page.
 void follow_modal_dialog(QTextBrowser* viewer) {
   auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
   if (!dialog || viewer->parentWidget() == dialog) return;
-  const QRect placed = viewer->geometry();
+  const QSize size = viewer->size();
+  const QPoint corner = viewer->isVisible() ? viewer->frameGeometry().topLeft() : beside(dialog, size);
   viewer->setParent(dialog, Qt::Window);
-  viewer->setGeometry(placed);
+  place_viewer(viewer, corner, size);
   QObject::connect(
       dialog, &QDialog::finished, viewer,
       [viewer] {
-        const QRect at = viewer->geometry();
+        const QPoint at = viewer->frameGeometry().topLeft();
+        const QSize kept = viewer->size();
         const bool shown = viewer->isVisible();
         viewer->setParent(nullptr, Qt::Window);
-        viewer->setGeometry(at);
+        place_viewer(viewer, at, kept);
         if (shown) viewer->show();
       },
       Qt::SingleShotConnection);
@@ -86,6 +109,9 @@ bool show_help_topic(const std::string& topic) {
     h.viewer->setAttribute(Qt::WA_DeleteOnClose);
     h.viewer->setOpenExternalLinks(true);
     h.viewer->resize(640, 480);
+    // Esc closes the page, as it closes the program's other windows of help and questions.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), h.viewer.data());
+    QObject::connect(escape, &QShortcut::activated, h.viewer.data(), &QWidget::close);
   }
   h.viewer->setSearchPaths({QString::fromStdString(h.folder)});
   QUrl url = QUrl::fromLocalFile(QString::fromStdString(path->string()));

@@ -1,4 +1,5 @@
 #include "Platform/Menu.h"
+#include "Platform/ProgramKeys.h"
 #include "Platform/Application.h"
 #include "Platform/CommonDialogs.h"
 #include "Platform/Window.h"
@@ -270,6 +271,17 @@ Menu build_menu(const std::vector<MenuEntry>& entries, bool bar) {
     else append_item(m, e.id, e.text, e.flags);
   }
   return m;
+}
+
+bool open_menu_bar(Window w) {
+  MenuRecord* r = menu_record(window_menu(w));
+  if (!r || !r->bar || !r->bar->isVisible()) return false;
+  for (QAction* a : r->bar->actions()) {
+    if (!a->menu() || !a->isEnabled() || !a->isVisible()) continue;
+    r->bar->setActiveAction(a);
+    return true;
+  }
+  return false;
 }
 
 bool set_window_menu(Window w, Menu bar) {

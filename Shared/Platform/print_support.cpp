@@ -4,6 +4,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <algorithm>
 
@@ -83,7 +84,9 @@ std::optional<PrintSetup> page_setup_dialog(QWidget* owner, const PrintSetup& se
   return from_printer(setup, printer);
 }
 
-constexpr PrintSupport table{make_printer, print_dialog, page_setup_dialog};
+bool has_printer() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+
+constexpr PrintSupport table{make_printer, has_printer, print_dialog, page_setup_dialog};
 
 }  // namespace
 

@@ -41,6 +41,8 @@ struct PrintSupport {
   // A printer set up as the set-up says, at its high resolution, for the document of that
   // name.
   std::unique_ptr<Printer> (*make_printer)(const PrintSetup& setup, const std::string& document_name);
+  // Whether the system knows a printer to print to.
+  bool (*has_printer)();
   // The dialogs over owner; nothing when cancelled.
   std::optional<PrintSetup> (*print_dialog)(QWidget* owner, const PrintSetup& setup, const DialogDecoration& decorate);
   std::optional<PrintSetup> (*page_setup_dialog)(QWidget* owner, const PrintSetup& setup,

@@ -38,8 +38,11 @@ std::string headless_print_file() {
 
 PrintJob::PrintJob(const PrintSetup& setup, const std::string& document_name) {
   PrintSetup s = setup;
-  if (s.output_file.empty() && is_headless()) s.output_file = headless_print_file();
-  if (const detail::PrintSupport* support = detail::print_support()) printer_ = support->make_printer(s, document_name);
+  const detail::PrintSupport* support = detail::print_support();
+  // With nothing to print on, the job becomes a PDF file that the user can print later.
+  without_printer_ = s.output_file.empty() && !is_headless() && support && s.printer.empty() && !support->has_printer();
+  if (s.output_file.empty() && (is_headless() || without_printer_)) s.output_file = headless_print_file();
+  if (support) printer_ = support->make_printer(s, document_name);
   painter_ = std::make_unique<QPainter>();
   started_ = printer_ && printer_->is_valid() && painter_->begin(printer_->device());
   dc_ = std::make_unique<DeviceContext>(started_ ? printer_->device() : nullptr);

@@ -217,6 +217,12 @@ void FrameWidget::changeEvent(QEvent* e) {
 }
 
 bool SubWindowCloseFilter::eventFilter(QObject* watched, QEvent* event) {
+  // The window inside learns that its frame moved in the MDI area, as a window of its own
+  // learns that it moved on the screen.
+  if (event->type() == QEvent::Move && record_of(handle_)) {
+    const QWidget* sub = static_cast<QWidget*>(watched);
+    send_message(handle_, msg_move, 0, pack_point(sub->x(), sub->y()));
+  }
   if (event->type() == QEvent::Close) {
     event->ignore();
     if (record_of(handle_)) post_message(handle_, msg_close);

@@ -46,7 +46,8 @@ class FrameWidget : public QMainWindow {
   Window handle_;
 };
 
-// Turns the close box of an MDI sub-window into msg_close for the window inside.
+// Turns the close box of an MDI sub-window into msg_close for the window inside, and the
+// sub-window's moves into msg_move.
 class SubWindowCloseFilter : public QObject {
  public:
   explicit SubWindowCloseFilter(Window handle, QObject* parent) : QObject(parent), handle_(handle) {}

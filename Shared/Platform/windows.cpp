@@ -41,6 +41,27 @@ QWidget* outer_of(Window w) {
   return r ? r->outer.data() : nullptr;
 }
 
+// A document window's caption draws its close button wherever it has a window menu: a
+// window that cannot be closed has neither. Its other buttons are named, since a document
+// window that names none gets them all back, the close button with them.
+constexpr Qt::WindowFlags close_hints = Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
+
+Qt::WindowFlags without_close(Qt::WindowFlags flags) {
+  return (flags | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint) & ~close_hints;
+}
+
+// A window of its own stands where its frame's corner is and is as large as its client: the
+// window manager's frame, whatever its size, is not counted into what is kept of it, so a
+// rectangle read and given back puts the window where it was, the caption on the screen.
+void place_outer(QWidget* outer, const QRect& rect) {
+  if (!outer->isWindow()) {
+    outer->setGeometry(rect);
+    return;
+  }
+  outer->resize(rect.size());
+  outer->move(rect.topLeft());
+}
+
 void on_sub_window_activated(Window frame, QMdiSubWindow* sub) {
   Window now;
   for (auto& [id, r] : state().windows)
@@ -138,7 +159,7 @@ void build_widgets(WindowRecord& r, const CreateParams& p) {
     auto* w = new WindowWidget(r.handle, nullptr, Qt::Widget);
     if (frame && frame->mdi_area) {
       QMdiSubWindow* sub = frame->mdi_area->addSubWindow(w);
-      if (r.window_class.flags & class_no_close) sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowCloseButtonHint);
+      if (r.window_class.flags & class_no_close) sub->setWindowFlags(without_close(sub->windowFlags()));
       sub->installEventFilter(new SubWindowCloseFilter(r.handle, sub));
       r.sub_window = sub;
       r.outer = sub;
@@ -158,7 +179,7 @@ void build_widgets(WindowRecord& r, const CreateParams& p) {
     r.widget = w;
     r.outer = w;
   }
-  if (!geometry.isEmpty()) r.outer->setGeometry(geometry);
+  if (!geometry.isEmpty()) place_outer(r.outer, geometry);
   else if (!p.rect.empty() || p.rect.left || p.rect.top) r.outer->move(geometry.topLeft());
   set_title(r, p.title);
   resize_canvas(r, r.widget->width(), r.widget->height());
@@ -365,7 +386,7 @@ ShowCommand window_show_state(Window w) {
 bool move_window(Window w, Rect outer_rect) {
   QWidget* outer = outer_of(w);
   if (!outer) return false;
-  outer->setGeometry(to_qrect(outer_rect));
+  place_outer(outer, to_qrect(outer_rect));
   return true;
 }
 
@@ -407,7 +428,9 @@ void settle_geometry(Window w) {
 
 Rect window_rect(Window w) {
   QWidget* outer = outer_of(w);
-  return outer ? from_qrect(outer->isWindow() ? outer->frameGeometry() : outer->geometry()) : Rect{};
+  if (!outer) return {};
+  if (!outer->isWindow()) return from_qrect(outer->geometry());
+  return from_qrect(QRect(outer->frameGeometry().topLeft(), outer->size()));
 }
 
 Rect client_rect(Window w) {
@@ -449,7 +472,7 @@ void enable_close_item(Window w, bool enable) {
   if (!r || !r->sub_window) return;
   QMdiSubWindow* sub = r->sub_window;
   const Qt::WindowFlags now = sub->windowFlags();
-  const Qt::WindowFlags wanted = enable ? now | Qt::WindowCloseButtonHint : now & ~Qt::WindowCloseButtonHint;
+  const Qt::WindowFlags wanted = enable ? now | close_hints : without_close(now);
   if (wanted == now) return;
   // New window flags hide a widget; it comes back as it was.
   const bool hidden = sub->isHidden();

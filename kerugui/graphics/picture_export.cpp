@@ -133,6 +133,7 @@ int print_window(int ask) {
   if (inverted) w.swap_colours = !w.swap_colours;
 
   int status = 0;
+  std::string pdf_file;
   {
     // The picture is placed inside the margins here, on the whole sheet.
     platform::PrintSetup sheet = setup;
@@ -172,10 +173,13 @@ int print_window(int ask) {
       w.height_px = saved_height;
       gfx_compute_pixel_transform(w.viewport, w.user_window.extra);
       job.end();
+      if (job.without_printer()) pdf_file = job.output_file();
     }
   }
   if (inverted) w.swap_colours = !w.swap_colours;
-  if (status == 0) sink::msg_print(message_printed, gfx_output_window);
+  // Printed into a file (no printer to print on): the user is told where it is.
+  if (status == 0 && !pdf_file.empty()) sink::msg_print(message_saved, gfx_output_window, pdf_file.c_str());
+  else if (status == 0) sink::msg_print(message_printed, gfx_output_window);
   return status;
 }
 

@@ -7,6 +7,7 @@
 #include "Platform/Menu.h"
 #include "Platform/Shortcuts.h"
 #include "Platform/Placement.h"
+#include "Platform/ProgramKeys.h"
 #include "Platform/Window.h"
 #include "ccl/ccl.h"
 #include "shell/dde_server.h"
@@ -78,19 +79,52 @@ int register_window_classes() {
   // and shows them.
   show_window_slot(1, 1);
   show_window_slot(1, 3);
-  // The offscreen platform complains about showing a frame; headless nobody sees it.
-  if (!platform::is_headless()) {
-    // Wholly on the screen, however small: the windows inside it are kept inside its client.
-    platform::move_window(main_window,
-                          platform::pulled_inside(platform::window_rect(main_window), platform::screen_rect()));
-    platform::show_window(main_window, platform::show_normal);
-  }
+  // The frame is on the screen before the main loop lays out the windows in it: a text
+  // window sized inside a hidden frame later got its first size back from the X server and
+  // showed nothing.
+  place_frame_window();
+  // The frame's keys work wherever the keyboard is, in the frame or in a window of its own.
+  platform::set_program_key_filter([](const platform::Message& m) { return route_frame_key(m); });
   return 0;
 }
 
+void place_frame_window() {
+  // The offscreen platform complains about showing a frame; headless nobody sees it.
+  if (!main_window || platform::is_headless()) return;
+  const window_slot& s = window_table[frame_slot];
+  const platform::Rect screen = platform::screen_rect();
+  platform::Rect placed = platform::rect_of_size(s.saved_x, s.saved_y, s.saved_width, s.saved_height);
+  platform::ShowCommand how = platform::show_normal;
+  if (s.saved_width <= 0 || s.saved_height <= 0 || s.saved_width > screen.width() ||
+      s.saved_height > screen.height()) {
+    // Nothing kept, or kept from a larger screen: the whole screen, and nine tenths of its
+    // height when the user restores it.
+    placed = platform::rect_of_size(screen.left, screen.top, screen.width(), screen.height() * 9 / 10);
+    how = platform::show_maximized;
+  }
+  // Wholly on the screen, caption included: the windows inside it are kept inside its client.
+  platform::move_window(main_window, platform::pulled_inside(placed, screen));
+  platform::show_window(main_window, how);
+}
+
+namespace {
+
+bool in_editor(platform::Window w) {
+  const platform::Window editor = window_table[editor_slot].window;
+  for (; editor && w; w = platform::parent_window(w))
+    if (w == editor) return true;
+  return false;
+}
+
+}  // namespace
+
 bool route_frame_key(const platform::Message& m) {
-  return main_window &&
-         (route_help_key(m) || route_capture_key(m) || match_shortcut(main_window, frame_shortcuts, m) != 0);
+  if (!main_window) return false;
+  if (m.code == platform::msg_system_key_down && m.param == platform::key_f10 && m.modifiers == 0)
+    return platform::open_menu_bar(main_window);
+  if (platform::translate_mdi_keys(main_window, m)) return true;
+  if (in_editor(m.window) && match_shortcut(window_table[editor_slot].window, editor_shortcuts, m) != 0) return true;
+  return route_help_key(m) || route_capture_key(m) || match_shortcut(main_window, frame_shortcuts, m) != 0;
 }
 
 bool press_key(const std::string& key) {

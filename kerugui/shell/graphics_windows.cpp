@@ -57,6 +57,17 @@ void update_close_items() {
   }
 }
 
+// Where the user put the window and how large, kept while it is neither minimized nor
+// maximized: a window saved minimized or maximized comes back there.
+void remember_normal_rect(int slot) {
+  const window_slot& s = window_table[static_cast<size_t>(slot)];
+  if (!s.window || !platform::is_window_visible(s.window) ||
+      platform::window_show_state(s.window) != platform::show_normal)
+    return;
+  const platform::Rect r = platform::window_rect(s.window);
+  set_window_slot_rect(slot, r.left, r.top, r.width(), r.height());
+}
+
 void default_placement(int slot) {
   window_slot& s = window_table[static_cast<size_t>(slot)];
   if (slot == autodraw_slot) {
@@ -82,8 +93,10 @@ std::intptr_t graphics_window_wnd_proc(platform::Window w, std::uint32_t code, s
       if (param != platform::size_minimized && s.child_window) {
         platform::move_window(s.child_window, {0, s.strip_height, platform::point_x(extra), platform::point_y(extra)});
       }
+      if (param == platform::size_restored) remember_normal_rect(slot);
       return 0;
     }
+    case platform::msg_move: remember_normal_rect(slot); return 0;
     case platform::msg_child_activate:
       // Activating a window of 1 to 32 makes it the one the next plot goes to.
       if (param == 1 && shown(n) && n <= last_menu_window && n != current_gfx_window) {
@@ -153,8 +166,10 @@ std::intptr_t drawing_area_wnd_proc(platform::Window w, std::uint32_t code, std:
 
 void register_graphics_classes() {
   platform::register_class({graphics_class, graphics_window_wnd_proc});
-  platform::register_class(
-      {drawing_class, drawing_area_wnd_proc, platform::class_own_context | platform::class_double_clicks});
+  // A picture drawn to the window's size: a new size is a new picture, not more of the old.
+  platform::register_class({drawing_class, drawing_area_wnd_proc,
+                            platform::class_own_context | platform::class_double_clicks |
+                                platform::class_redraw_on_resize});
 }
 
 // The graphics layer's side.

@@ -262,7 +262,9 @@ bool injected_input(const std::string& line) {
       "buttons";
   if (line.starts_with("\x1b"
                        "placement")) {
-    std::fputs(describe_placement(line.find("areas") != std::string::npos).c_str(), stdout);
+    std::fputs(describe_placement(line.find("areas") != std::string::npos, line.find("frames") != std::string::npos)
+                   .c_str(),
+               stdout);
     std::fflush(stdout);
     return true;
   }

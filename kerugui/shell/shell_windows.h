@@ -31,9 +31,13 @@ bool use_mouse(const std::string& words, bool drag);
 // The shown graphics windows as the screen has them: one line per slot, its number,
 // caption and client size ("window 8 "Sketch 2 *" 400x250").
 std::string describe_shown_windows();
-// Key messages of the frame go through the help key and its shortcuts first; true when one
-// took the key.
+// Key messages of the frame and of every window in it go through the menu bar's key
+// (F10), the document-window keys, the editor's shortcuts (in the editor), the help key and
+// the frame's shortcuts first; true when one took the key.
 bool route_frame_key(const platform::Message& m);
+// The frame on the screen as it was kept, or maximized when nothing usable was kept, and
+// shown (not headless).
+void place_frame_window();
 // Key messages while a spreadsheet level has the keyboard; true when the sheet took the key.
 bool route_sheet_key(const platform::Message& m);
 // Ctrl+Page Up and Ctrl+Page Down recall the older and newer lines of the history into the

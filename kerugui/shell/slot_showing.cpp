@@ -279,14 +279,22 @@ std::string describe_area(int n, const text_area& a, const text_area* heading) {
 
 }  // namespace
 
-std::string describe_placement(bool with_areas) {
+std::string describe_placement(bool with_areas, bool with_frames) {
   std::string out = "frame client at " + screen_rect_text(frame_client_on_screen()) + ", screen " +
                     screen_rect_text(platform::screen_rect()) + "\n";
   for (int slot = 1; slot < window_slot_count; ++slot) {
     const window_slot& s = window_table[static_cast<size_t>(slot)];
     if (!s.window || !s.shown) continue;
     out += "window " + std::to_string(slot) + " \"" + platform::window_title(s.window) + "\" at " +
-           screen_rect_text(on_screen(slot, s.window)) + "\n";
+           screen_rect_text(on_screen(slot, s.window));
+    // Where a graphics window's picture is, and whether the window's close item is off.
+    if (with_frames && slot >= first_graphics_slot && slot <= last_graphics_slot && s.child_window) {
+      const platform::Rect drawing = platform::client_rect(s.child_window);
+      const platform::Point at = platform::client_to_screen(s.child_window, {0, 0});
+      out += ", drawing at " + screen_rect_text(platform::rect_of_size(at.x, at.y, drawing.width(), drawing.height()));
+    }
+    if (with_frames && is_mdi_child(slot) && !platform::close_item_enabled(s.window)) out += ", no close";
+    out += "\n";
   }
   for (const platform::Window dialog : {command_dialog_window, dialog_box_window}) {
     if (dialog && platform::is_window_visible(dialog))

@@ -136,6 +136,9 @@ std::intptr_t area_procedure(platform::Window w, std::uint32_t code, std::uintpt
         // The mouse in a sheet while a question waits gives up the question.
         if (interaction_active != 0) cancel_command();
         else sheet_mouse(n, param, extra, code);
+        // A click made a cell current: what is typed next goes to it through the command
+        // line, which has the sheet's keys.
+        if (code == platform::msg_left_down || code == platform::msg_left_double) keep_command_line_focus();
         return 0;
       }
       return platform::default_window_procedure(w, code, param, extra);
@@ -328,6 +331,8 @@ bool create_window_slot(int slot, const std::string& text) {
   if (!s.window) return false;
   const platform::Rect client = platform::client_rect(s.window);
   if (slot == first_text_slot || slot == second_text_slot) {
+    // Text window 1 is where output goes when nothing else takes it: it cannot be closed.
+    if (slot == first_text_slot) platform::enable_close_item(s.window, false);
     s.child_window = create_child(area_class, s.window, client);
     s.message_line = window_table[3].message_line;
     create_text_area(s.child_window, slot, text_window_capacity, client.width(), client.height());

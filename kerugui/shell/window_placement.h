@@ -14,5 +14,6 @@ platform::Rect frame_client_on_screen();
 
 // Every shown window and dialog with its rectangle on the screen and the frame's client
 // area; with_areas adds the rows of the shown text areas and the sheet, with their cells
-// and texts.
-std::string describe_placement(bool with_areas);
+// and texts; with_frames adds where each graphics window's picture is on the screen and
+// ", no close" after a document window whose close item is off.
+std::string describe_placement(bool with_areas, bool with_frames = false);

@@ -3,7 +3,7 @@
 
 Usage: first_session.py <kerugui> <folder for the screenshots>
 
-Starts Xvfb on a free display, runs the real program on Qt's xcb platform with a private
+Starts Xvfb on a free display with a window manager (openbox), runs the real program on Qt's xcb platform with a private
 folder of its own (no fonts file, as every new user has), and drives it through its local
 socket: a Cooke triplet is entered and listed, then drawn, its ray fans, spot diagram and
 transfer function plotted and the lens sheet opened, and the screen is photographed.
@@ -86,6 +86,38 @@ def start_xvfb():
         server.wait()
         skip("no X server could be started here")
     return server, ":" + number.decode().strip()
+
+
+def start_window_manager(display):
+    """A small window manager (openbox) on the display, as every desktop has one: it frames
+    the program's windows, places them and hands the keyboard over. The process, once it
+    manages the screen, or a skip."""
+    if not shutil.which("openbox"):
+        skip("openbox is not installed (scripts/install-deps brings it)")
+    environment = dict(os.environ, DISPLAY=display)
+    manager = subprocess.Popen(["openbox", "--sm-disable"], env=environment, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 15
+    while time.monotonic() < deadline:
+        check = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=environment,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, timeout=30).stdout
+        if "window id" in check:
+            return manager
+        if manager.poll() is not None:
+            break
+        time.sleep(0.1)
+    manager.kill()
+    manager.wait()
+    sys.exit("openbox did not start on " + display)
+
+
+def stop(process):
+    process.terminate()
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
 
 
 def run_request(line):
@@ -262,6 +294,8 @@ def check_placement(windows, problems, when):
     """Each shown window wholly inside the one it opens in, or on the screen."""
     screen = (0, 0) + SCREEN
     for window in windows.values():
+        if window["name"] == "Openbox":
+            continue  # the window manager's own, never shown on the screen
         parent = windows.get(window["parent"])
         if parent is None and not inside(window["rect"], screen):
             name = f'"{window["name"]}"' if window["name"] else "a window"
@@ -447,13 +481,15 @@ def reported(problems, heading, shots):
 
 def main():
     program, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    for tool in ("import", "convert", "xwininfo"):
+    for tool in ("import", "convert", "xwininfo", "xprop"):
         if not shutil.which(tool):
             skip(f"{tool} is not installed (scripts/install-deps brings it)")
     os.makedirs(shots, exist_ok=True)
     server, display = start_xvfb()
+    manager = None
     problems = []
     try:
+        manager = start_window_manager(display)
         listing = listed_lines(program)
         with tempfile.TemporaryDirectory(prefix="keru-screen-") as root:
             environment = private_environment(program, root)
@@ -482,8 +518,9 @@ def main():
             with open(os.path.join(shots, "transcript.txt"), "w", encoding="utf-8") as f:
                 f.write("\n".join(keru.output) + "\n")
     finally:
-        server.terminate()
-        server.wait()
+        if manager:
+            stop(manager)
+        stop(server)
     return reported(problems, "the screen shows faults", shots)
 
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Every item of the frame's menus, chosen on a real X server and finished with Enter.
+"""Every item of the frame's menus, chosen on a real X server under a window manager (openbox)
+and finished with Enter.
 
 Usage: menu_walk.py <kerugui> <folder for the screenshots> [menu path...]
 
@@ -284,13 +285,15 @@ def walk_optimization_popup(walk):
 
 def main():
     program, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    for tool in ("import", "convert", "xwininfo", "xdotool"):
+    for tool in ("import", "convert", "xwininfo", "xdotool", "xprop"):
         if not shutil.which(tool):
             fs.skip(f"{tool} is not installed (scripts/install-deps brings it)")
     os.makedirs(shots, exist_ok=True)
     server, display = fs.start_xvfb()
+    manager = None
     problems = []
     try:
+        manager = fs.start_window_manager(display)
         with tempfile.TemporaryDirectory(prefix="keru-walk-") as root:
             walk = Walk(program, root, display, shots)
             try:
@@ -349,8 +352,9 @@ def main():
                 if os.path.exists(walk.log):
                     shutil.copy(walk.log, os.path.join(shots, "menu_walk_log.txt"))
     finally:
-        server.terminate()
-        server.wait()
+        if manager:
+            fs.stop(manager)
+        fs.stop(server)
     return fs.reported(problems, "menu items a newcomer cannot finish with Enter", shots)
 
 

@@ -1,0 +1,546 @@
+#!/usr/bin/env python3
+"""The workbench on a desktop: a real X server with a window manager (openbox), used with
+the keyboard and the mouse as a desktop user uses it.
+
+Usage: desktop.py <kerugui> <folder for the screenshots>
+
+A sample lens is opened and drawn, then:
+
+- every top-level window's frame, the window manager's caption included, lies on the
+  screen, and the frame starts maximized (a new user has no saved geometry);
+- Alt with each menu's mnemonic, and F10, drop a menu of the menu bar down, and nothing of
+  them reaches the command line (a line typed afterwards runs as typed);
+- every shortcut the frame's menus show (read from the program's `menus` report) does what
+  its item does, with the keyboard in the command line, in a graphics window and in text
+  window 1;
+- a second graphics window closes by its close button and by Ctrl+F4; text window 1, the
+  command window and the last graphics window show no close button (their close item is
+  off) and stay on Ctrl+F4 and on a click where the button would be;
+- a graphics window dragged larger by its corner shows the picture that a window of that
+  size draws, and maximized it shows its picture across the whole window;
+- a click on a lens-sheet cell and typing change that cell;
+- Print from a graphics window's pop-up menu prints into a PDF file (there is no printer).
+
+The keys and clicks go to the X server (xdotool); the program's socket is used only to run
+lines and to ask where its windows stand (its `placement` report). Exits 77 (skipped) when
+no X server can be started here or a tool is missing.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sessions"))
+import first_session as fs  # noqa: E402
+import run_session  # noqa: E402
+
+SAMPLE = "cooke_triplet.len"
+MNEMONICS = "flagwh"
+WINDOW_LINE = re.compile(r'^window (\d+) "(.*)" at (-?\d+),(-?\d+) (\d+)x(\d+)(.*)$')
+DRAWING = re.compile(r"drawing at (-?\d+),(-?\d+) (\d+)x(\d+)")
+
+
+class Desk:
+    def __init__(self, program, root, display, shots):
+        self.root, self.display, self.shots = root, display, shots
+        session = run_session.Session()
+        session.ini_entries = [("Program", "Output_echo", "On")]
+        environment = fs.private_environment(program, root, session)
+        environment.pop("KERU_BOX_ANSWERS", None)
+        environment.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
+        self.keru = fs.Program([program, "-S", "dde_server On"], root, environment)
+        self.log = os.path.join(root, "private", "kelog.txt")
+        self.log_seen = 0
+        self.problems = []
+        self.shot_count = 0
+
+    # The X server's side.
+    def xdo(self, *words):
+        subprocess.run(["xdotool", *words], env=dict(os.environ, DISPLAY=self.display), check=True, timeout=30)
+
+    def key(self, name, wait=0.4):
+        self.xdo("key", "--clearmodifiers", name)
+        time.sleep(wait)
+
+    def click(self, x, y, button=1, wait=0.5, double=False):
+        self.xdo("mousemove", "--sync", str(x), str(y))
+        self.xdo("click", *(["--repeat", "2"] if double else []), str(button))
+        time.sleep(wait)
+
+    def drag(self, start, end):
+        self.xdo("mousemove", "--sync", str(start[0]), str(start[1]))
+        self.xdo("mousedown", "1")
+        for k in range(1, 6):
+            x = start[0] + (end[0] - start[0]) * k // 5
+            y = start[1] + (end[1] - start[1]) * k // 5
+            self.xdo("mousemove", "--sync", str(x), str(y))
+            time.sleep(0.05)
+        self.xdo("mouseup", "1")
+        time.sleep(1)
+
+    def popups(self):
+        """The menus dropped down now: windows of the screen's own that the window manager
+        does not frame (override-redirect) and that are shown."""
+        tree = subprocess.run(["xwininfo", "-display", self.display, "-root", "-children"], stdout=subprocess.PIPE,
+                              text=True, timeout=30).stdout
+        shown = []
+        for m in re.finditer(r"^\s+(0x[0-9a-f]+) ", tree, re.M):
+            info = subprocess.run(["xwininfo", "-display", self.display, "-id", m[1]], stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, text=True, timeout=30).stdout
+            if "Map State: IsViewable" in info and "Override Redirect State: yes" in info:
+                shown.append(m[1])
+        return shown
+
+    def shot(self, name):
+        self.shot_count += 1
+        path = os.path.join(self.shots, f"{self.shot_count:02d}-{name}.png")
+        ink = fs.screenshot(self.display, path)
+        return path, ink
+
+    def crop(self, path, rect):
+        """The pixels of a rectangle of a screenshot, as RGB bytes."""
+        x, y, w, h = rect
+        return subprocess.run(["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "rgb:-"],
+                              check=True, stdout=subprocess.PIPE, timeout=30).stdout
+
+    # The program's side.
+    def run(self, line):
+        self.keru.run(line)
+
+    def report(self, words="frames"):
+        """The placement report once the lines before it have run: its window lines by slot
+        (title, rectangle on the screen, drawing rectangle or None, close item on) and its
+        lines as they came."""
+        with self.keru.lock:
+            start = len(self.keru.output)
+        for attempt in range(6):
+            answer = self.keru.exchange("EXECUTE", fs.run_request("\x1bplacement " + words))
+            if answer is None:
+                sys.exit("the program hung up")
+            if answer.startswith("OK"):
+                break
+            # A question or a dialog left open holds the program up: Esc gives it up (the
+            # Esc pressed after an item may not have reached it yet).
+            if attempt == 2:
+                self.shot("held-up")
+                self.problems.append(f"something was left open and held the program up ({answer})")
+            self.key("Escape", 1.0)
+        else:
+            sys.exit("the program stays held up after Esc")
+        deadline = time.monotonic() + 60
+        lines = []
+        while time.monotonic() < deadline:
+            with self.keru.lock:
+                lines = self.keru.output[start:]
+            begin = next((k for k, l in enumerate(lines) if l.startswith("frame client at ")), None)
+            if begin is not None:
+                time.sleep(0.5)
+                with self.keru.lock:
+                    lines = self.keru.output[start + begin:]
+                break
+            time.sleep(0.05)
+        else:
+            sys.exit("no placement report")
+        windows = {}
+        for line in lines:
+            m = WINDOW_LINE.match(line)
+            if m:
+                d = DRAWING.search(m[7])
+                windows[int(m[1])] = {"title": m[2], "rect": tuple(int(v) for v in m.group(3, 4, 5, 6)),
+                                      "drawing": tuple(int(v) for v in d.groups()) if d else None,
+                                      "close": "no close" not in m[7]}
+        client = fs.numbers(lines[0][len("frame client at "):])
+        return windows, client, lines
+
+    def new_log_text(self):
+        try:
+            with open(self.log, encoding="utf-8", errors="replace") as f:
+                f.seek(self.log_seen)
+                text = f.read()
+                self.log_seen = f.tell()
+        except OSError:
+            return ""
+        return text
+
+    def wait_log(self, pattern, seconds=10):
+        """The log's new text once it holds the pattern (or after the time)."""
+        text = ""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            text += self.new_log_text()
+            if re.search(pattern, text, re.M):
+                return text
+            time.sleep(0.1)
+        return text
+
+    # The checks.
+    def frames_on_screen(self, when):
+        fs.check_placement(fs.server_windows(self.display), self.problems, when)
+
+    def start(self):
+        """The frame as a new user first sees it: maximized, every frame on the screen."""
+        windows, client, _ = self.report()
+        screen = fs.numbers(_[0].split(", screen ")[1])
+        self.shot("start")
+        self.frames_on_screen("start")
+        if client[2] < screen[2] - 16 or client[3] < screen[3] * 3 // 4:
+            self.problems.append(f"start: the frame's client {fs.rect_text(client)} does not fill the screen "
+                                 f"{fs.rect_text(screen)}: it did not start maximized")
+        return windows
+
+    def menu_keys(self):
+        """Alt with each mnemonic of the menu bar, and F10, drop a menu down; Esc closes it
+        and nothing reached the command line."""
+        for letter in MNEMONICS:
+            self.key(f"alt+{letter}", 0.8)
+            dropped = self.popups()
+            if letter == MNEMONICS[0]:
+                self.shot(f"alt-{letter}")
+            if not dropped:
+                self.problems.append(f"Alt+{letter.upper()}: no menu drops down")
+            for _ in range(2):
+                self.key("Escape", 0.3)
+        self.key("F10", 0.8)
+        if not self.popups():
+            self.problems.append("F10: no menu of the menu bar drops down")
+        self.shot("f10")
+        for _ in range(2):
+            self.key("Escape", 0.3)
+        # Whatever the keys left in the command line would run with this line.
+        self.new_log_text()
+        self.xdo("type", "--delay", "30", "prt 6*7")
+        self.key("Return")
+        text = self.wait_log(r"^\s*42(\.0*)?\s*$")
+        if not re.search(r"^\s*42(\.0*)?\s*$", text, re.M):
+            self.problems.append("the menu keys left text in the command line: 'prt 6*7' typed after them did not "
+                                 "print 42: " + " | ".join(l for l in text.splitlines() if l.strip())[:400])
+
+    def shortcuts(self, where, focus):
+        """Each shortcut the frame's menus show, with the keyboard where focus put it: the
+        item's action is seen (a window opens, the log or the saved file shows it)."""
+        lens = os.path.join(self.root, "private", SAMPLE)
+        for item, shown in menu_shortcuts():
+            key, check = shortcut_key(shown), ACTIONS.get(item)
+            if check is None:
+                self.problems.append(f"{shown} ({item}): the test does not know what the item does")
+                continue
+            focus()
+            before = set(fs.server_windows(self.display)) if check == "window" else None
+            pressed_again = False
+            saved = os.stat(lens).st_mtime_ns
+            self.new_log_text()
+            self.key(key, 1.0)
+            if check == "window":
+                opened = [w for n, w in fs.server_windows(self.display).items() if n not in before and w["name"]]
+                deadline = time.monotonic() + 8
+                while not opened and time.monotonic() < deadline:
+                    time.sleep(0.5)
+                    opened = [w for n, w in fs.server_windows(self.display).items() if n not in before and w["name"]]
+                    if not opened and time.monotonic() > deadline - 4 and not pressed_again:
+                        # Right after a question the item can still be greyed: it is pressed
+                        # once more, and the test says so.
+                        print(f"{key} ({item}) in {where}: pressed a second time")
+                        self.key(key, 1.0)
+                        pressed_again = True
+                if where == "the command line":
+                    self.shot(f"{item}")
+                if not opened:
+                    self.problems.append(f"{key} ({item}) with the keyboard in {where}: no window opens")
+                for _ in range(2):
+                    self.key("Escape", 0.5)
+            elif check == "saved":
+                deadline = time.monotonic() + 10
+                while os.stat(lens).st_mtime_ns == saved and time.monotonic() < deadline:
+                    time.sleep(0.1)
+                if os.stat(lens).st_mtime_ns == saved:
+                    self.problems.append(f"{key} ({item}) with the keyboard in {where}: the lens file is not saved")
+            else:
+                text = self.wait_log(check)
+                if not re.search(check, text, re.M):
+                    self.key("Escape", 0.5)
+                    self.report()
+                    text += self.wait_log(check, 2)
+                if not re.search(check, text, re.M):
+                    self.problems.append(f"{key} ({item}) with the keyboard in {where}: the log does not show it: "
+                                         + " | ".join(l for l in text.splitlines() if l.strip())[:300])
+                self.key("Escape", 0.5)
+            self.report()  # the program is idle again
+
+
+    def close_button(self, rect):
+        """Where a document window's close button is: the right end of its caption."""
+        x, y, w, h = rect
+        return x + w - 12, y + 11
+
+    def graphics_window(self, n):
+        """Graphics window n opened (or made current) and the lens drawn in it: its slot."""
+        self.run(f"select_graphics_window {n} 0 0 0 0")
+        self.run("dialog_once = 3; draw")
+        return n + 6
+
+    def closing(self):
+        """A second graphics window closes by its button and by Ctrl+F4; the windows that
+        must stay show no close button and stay."""
+        for how in ("its close button", "Ctrl+F4"):
+            slot = self.graphics_window(2)
+            windows, _, _ = self.report()
+            if slot not in windows:
+                self.problems.append(f"graphics window 2 is not shown after select_graphics_window 2")
+                return
+            if not windows[slot]["close"]:
+                self.problems.append("graphics window 2 beside window 1 has no close button")
+            if how == "Ctrl+F4":
+                x, y, w, h = windows[slot]["drawing"]
+                self.click(x + w // 2, y + h // 2)
+                self.key("ctrl+F4", 1.0)
+            else:
+                self.shot("two-graphics-windows")
+                self.click(*self.close_button(windows[slot]["rect"]), wait=1.0)
+            windows, _, _ = self.report()
+            if slot in windows:
+                self.problems.append(f"graphics window 2 does not close by {how}")
+        windows, _, _ = self.report()
+        self.shot("windows-that-stay")
+        for slot, name in ((1, "text window 1"), (3, "the command window"), (7, "graphics window 1, the last")):
+            if slot not in windows:
+                self.problems.append(f"{name} is not shown")
+                continue
+            if windows[slot]["close"]:
+                self.problems.append(f"{name} shows a close button that can be used")
+            if slot != 3:
+                x, y, w, h = windows[slot]["rect"]
+                self.click(x + w // 2, y + 5)
+                self.key("ctrl+F4", 1.0)
+                self.click(*self.close_button(windows[slot]["rect"]), wait=1.0)
+                after, _, _ = self.report()
+                if slot not in after:
+                    self.problems.append(f"{name} closes by Ctrl+F4 or a click on its caption's right end")
+
+    def picture(self, path, rect):
+        return self.crop(path, rect)
+
+    def resizing(self):
+        """Graphics window 1 dragged larger by its corner shows what a window of that size
+        draws (graphics window 3, opened at that size)."""
+        windows, _, _ = self.report()
+        x, y, w, h = windows[7]["rect"]
+        self.drag((x + w - 2, y + h - 2), (x + w + 148, y + h + 98))
+        windows, _, _ = self.report()
+        grown = windows[7]["drawing"]
+        path, _ = self.shot("window-1-dragged-larger")
+        if grown[2] <= 400 or grown[3] <= 250:
+            self.problems.append(f"graphics window 1 did not grow when its corner was dragged: {grown}")
+            return
+        dragged = self.picture(path, grown)
+        slot = self.graphics_window(3)
+        self.run(f"select_graphics_window 3 {grown[2]} {grown[3]} 0 0")
+        self.run("dialog_once = 3; draw")
+        windows, _, _ = self.report()
+        drawn = windows[slot]["drawing"]
+        path, _ = self.shot("window-3-drawn-at-that-size")
+        if drawn[2:] != grown[2:]:
+            self.problems.append(f"graphics window 3 is {drawn[2:]} where {grown[2:]} was asked")
+        else:
+            compare(self.problems, "graphics window 1 dragged larger", dragged,
+                    "graphics window 3 drawn at that size", self.picture(path, drawn))
+        x, y, w, h = drawn
+        self.click(x + w // 2, y + h // 2)
+        self.key("ctrl+F4", 1.0)
+        windows, _, _ = self.report()
+        if slot in windows:
+            self.problems.append("graphics window 3 does not close by Ctrl+F4")
+        self.run("select_graphics_window 1 0 0 0 0")
+
+    def maximizing(self):
+        """Graphics window 1, maximized by a double click on its caption, shows its picture
+        at the window's new size."""
+        windows, _, _ = self.report()
+        x, y, w, h = windows[7]["rect"]
+        self.click(x + w // 3, y + 8, double=True, wait=1.5)
+        windows, client, _ = self.report()
+        whole = windows[7]["drawing"]
+        path, _ = self.shot("window-1-maximized")
+        if whole[2] < client[2] * 9 // 10:
+            self.problems.append(f"graphics window 1 did not maximize on a double click on its caption: {whole}")
+            return
+        # The picture fills the window: its page border runs along the window's edges.
+        pixels = self.picture(path, whole)
+        background = pixels[0:3] if pixels[0:3] != b"\0\0\0" else pixels[3 * (whole[2] // 2):3 * (whole[2] // 2) + 3]
+        columns = [k % whole[2] for k in range(0, len(pixels) // 3) if pixels[3 * k:3 * k + 3] != background]
+        if not columns or max(columns) - min(columns) < whole[2] * 9 // 10:
+            extent = (min(columns), max(columns)) if columns else None
+            self.problems.append(f"graphics window 1 maximized to {whole[2:]} shows its picture across only {extent}")
+        else:
+            print(f"graphics window 1 maximized: the picture spans columns {min(columns)}-{max(columns)} of {whole[2]}")
+
+    def sheet_cell(self):
+        """Lens > Lens spreadsheet from the keyboard; a click on surface 1's radius and
+        typing a new one into it change the lens."""
+        self.key("alt+l", 0.8)
+        self.key("l", 1.5)
+        _, _, lines = self.report("frames areas")
+        area = fs.parse_placement(lines)["areas"].get(3)
+        if area is None:
+            self.problems.append("Alt+L, L: no lens sheet shown")
+            return
+        row = next(((y, text) for y, text in area["rows"] if re.search(r"(^|\s)21\.48", text)), None)
+        if row is None:
+            self.problems.append("the lens sheet shows no row with surface 1's radius 21.48")
+            return
+        y, text = row
+        column = re.search(r"(^|\s)21\.48", text).end() - 2 - int(area["column"])
+        ax, ay, _, _ = area["rect"]
+        cw, ch = area["cell"]
+        self.click(ax + int(area["margin"]) + column * cw + cw // 2, ay + y + ch // 2, wait=0.8)
+        self.shot("sheet-cell-clicked")
+        self.xdo("type", "--delay", "40", "25.5")
+        self.key("Return", 1.5)
+        _, _, lines = self.report("frames areas")
+        self.shot("sheet-cell-typed")
+        area = fs.parse_placement(lines)["areas"].get(3)
+        if area is None or not any(re.search(r"(^|\s)25\.5", t) for _, t in area["rows"]):
+            self.problems.append("a click on the lens sheet's radius 21.48 and typing 25.5 with Enter did not change "
+                                 "it: " + " / ".join(t.strip() for _, t in (area or {"rows": []})["rows"][:12]))
+        self.key("ctrl+Return", 1.0)
+
+    def printing(self):
+        """Print from graphics window 1's pop-up menu prints into a PDF file: there is no
+        printer."""
+        pdf = os.path.join(self.root, "keru-print.pdf")
+        windows, _, _ = self.report()
+        x, y, w, h = windows[7]["drawing"]
+        self.new_log_text()
+        self.click(x + w // 2, y + h // 2, button=3, wait=1.0)
+        self.shot("graphics-pop-up-menu")
+        if not self.popups():
+            self.problems.append("a right click in graphics window 1 shows no pop-up menu")
+            return
+        # Print, below Update, Zoom in and Zoom at point (the greyed items are passed over).
+        for _ in range(4):
+            self.key("Down", 0.2)
+        self.key("Return", 1.0)
+        # A question about the black background, when there is one, is answered with Enter.
+        deadline = time.monotonic() + 20
+        while not os.path.exists(pdf) and time.monotonic() < deadline:
+            if any(w["name"] for n, w in fs.server_windows(self.display).items() if n not in self.baseline):
+                self.key("Return", 0.5)
+            time.sleep(0.3)
+        text = self.wait_log(r"saved to|printed|cannot be started")
+        self.shot("printed")
+        if not os.path.exists(pdf):
+            self.problems.append("Print from the graphics window's pop-up menu printed nothing into " + pdf + ": " +
+                                 " | ".join(l for l in text.splitlines() if l.strip())[:300])
+        else:
+            with open(pdf, "rb") as f:
+                if not f.read(5) == b"%PDF-":
+                    self.problems.append("the printed file is not a PDF")
+
+def menu_shortcuts():
+    """The shortcuts the frame's menus show, from the menu definitions the program is built
+    from: (item, shortcut text)."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "public", "ccl",
+                          "a_menu_program.ccl")
+    shown = []
+    menu = None
+    with open(source, encoding="utf-8") as f:
+        for line in f:
+            m = re.match(r"^menu \d+ (\w+)", line)
+            if m:
+                menu = m[1]
+            m = re.match(r'^item "(?:-?.,)?([^"\[]*)\[([^\]]+)\]"', line)
+            if m and menu and not menu.startswith("editor"):
+                shown.append((m[1], m[2]))
+    return shown
+
+
+def shortcut_key(text):
+    """xdotool's name of a shortcut the menus show: "^N" -> "ctrl+n", "F2" -> "F2"."""
+    if text.startswith("^"):
+        return "ctrl+" + text[1:].lower()
+    return text
+
+
+# What each item's action shows: a window that opens, the saved lens file, or a pattern
+# of the output log.
+ACTIONS = {
+    "New lens": r"new_lens 1, 1, \?, \?",
+    "Open lens...": "window",
+    "Save lens": r"Lens saved as .*cooke_triplet\.len",
+    "Reference ray": r"^Reference ray",
+    "Help topics": "window",
+}
+
+
+def compare(problems, name, pixels, other_name, other):
+    """Two pictures of the same size alike but for a few pixels (antialiased edges)."""
+    if len(pixels) != len(other):
+        problems.append(f"{name} and {other_name} differ in size ({len(pixels)} and {len(other)} bytes)")
+        return
+    differing = sum(1 for k in range(0, len(pixels), 3) if pixels[k:k + 3] != other[k:k + 3])
+    ink = sum(1 for k in range(0, len(pixels), 3) if pixels[k:k + 3] != pixels[0:3])
+    print(f"{name}: {differing} of {len(pixels) // 3} pixels differ from {other_name}; {ink} drawn")
+    if ink < 200:
+        problems.append(f"{name} shows almost nothing ({ink} pixels drawn)")
+    if differing > len(pixels) // 3 // 200:
+        problems.append(f"{name} differs from {other_name} in {differing} of {len(pixels) // 3} pixels")
+
+
+def main():
+    program, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    for tool in ("import", "convert", "xwininfo", "xdotool", "xprop"):
+        if not shutil.which(tool):
+            fs.skip(f"{tool} is not installed (scripts/install-deps brings it)")
+    os.makedirs(shots, exist_ok=True)
+    server, display = fs.start_xvfb()
+    manager = None
+    problems = []
+    try:
+        manager = fs.start_window_manager(display)
+        with tempfile.TemporaryDirectory(prefix="keru-desk-") as root:
+            desk = Desk(program, root, display, shots)
+            try:
+                shutil.copy(os.path.join(os.path.dirname(program), "public", "len", SAMPLE),
+                            os.path.join(root, "private", SAMPLE))
+                for line in ("stp olog On", f"open lens private . {SAMPLE} yes", "dialog_once = 3; draw"):
+                    desk.run(line)
+                windows = desk.start()
+                desk.baseline = set(fs.server_windows(display))
+                desk.menu_keys()
+                windows, _, _ = desk.report()
+                places = [("the command line", lambda: None)]
+                if 7 in windows:
+                    x, y, w, h = windows[7]["drawing"]
+                    places.append(("graphics window 1", lambda: desk.click(x + w // 2, y + h // 2)))
+                if 1 in windows:
+                    x1, y1, w1, h1 = windows[1]["rect"]
+                    places.append(("text window 1", lambda: desk.click(x1 + w1 // 2, y1 + h1 // 2)))
+                for where, focus in places:
+                    desk.shortcuts(where, focus)
+                desk.closing()
+                desk.resizing()
+                desk.sheet_cell()
+                desk.printing()
+                desk.maximizing()
+                desk.frames_on_screen("the end")
+                problems += desk.problems
+            finally:
+                if desk.keru.process.poll() is None:
+                    desk.keru.process.kill()
+                    desk.keru.process.wait()
+                with open(os.path.join(shots, "desktop.txt"), "w", encoding="utf-8") as f:
+                    f.write("\n".join(desk.keru.output) + "\n")
+                if os.path.exists(desk.log):
+                    shutil.copy(desk.log, os.path.join(shots, "desktop_log.txt"))
+    finally:
+        if manager:
+            fs.stop(manager)
+        fs.stop(server)
+    return fs.reported(problems, "the workbench on a desktop", shots)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
