@@ -380,16 +380,6 @@ int gfx_clear(int a) {
     gfx_paint_now = 0;
   }
   if (!gfx_deferred && (gfx_paint_now || a != 0) && gfx_paint_target) gfx_fill_background(*gfx_paint_target);
-  // A full clear leaves nothing that Update could redraw: the window's redraw line and its
-  // stored command go, and its title says so. A redraw that is re-running keeps its line.
-  if (a != 0 && gfx_output_window != gfx_preview_window && ccl_flag_test(flag_window_rerun) == 0 &&
-      !w.redraw_command.empty()) {
-    w.redraw_command.clear();
-    w.stored_command = -1;
-    w.stored_arg_count = 0;
-    w.stored_args.clear();
-    if (gfx_set_title_hook) gfx_set_title_hook(gfx_output_window, "");
-  }
   if (a == 1) w.mouse_callback = nullptr;
   gfx_update_ui_state();
   return 0;
