@@ -279,11 +279,13 @@ void read_plain_key(const pref_key& k) {
     if ((k.index == pref_current_directory || k.index == pref_current_text_directory) && !value.empty()) {
       // Kept absolute, so that no later name depends on the program's working folder. A
       // folder that is gone (or a file, or a FIFO) gives way to the default, with a word.
+      const folder_kind kind = k.index == pref_current_directory ? folder_kind::lens : folder_kind::text;
       if (reachable_folder(value)) {
         value = path_in_folder("", value);
       } else {
-        const folder_kind kind = k.index == pref_current_directory ? folder_kind::lens : folder_kind::text;
-        sink::msg_box(msg_unusable_value, {std::string("[") + k.section + "] " + k.key, value, default_folder(kind)});
+        // The private folder's own one is the default, made when the private folder is filled.
+        if (path_in_folder("", value) != default_folder(kind))
+          sink::msg_box(msg_unusable_value, {std::string("[") + k.section + "] " + k.key, value, default_folder(kind)});
         value.clear();
       }
     }

@@ -50,12 +50,15 @@ int base_command(int c) {
 // An entry number: a letter (A is entry 0) or decimal digits in a text, or an integer.
 // A letter or a whole number. Anything else ("1e308", "2x") would read as its leading digits
 // and stand for another entry or count; it stands for none, which the range checks refuse.
-bool index_text(const std::string& text) {
-  if (text.size() == 1 && std::isalpha(static_cast<unsigned char>(text[0]))) return true;
+// The text a row gives runs to the line's end, a comment after it included.
+bool index_text(const std::string& given) {
+  const std::string text = given.substr(0, given.find("//"));
+  const std::size_t end = text.find_last_not_of(" \t");
+  if (end == std::string::npos) return false;
   std::size_t p = text.find_first_not_of(" \t");
-  if (p == std::string::npos) return false;
+  if (p == end && std::isalpha(static_cast<unsigned char>(text[p]))) return true;
   if (text[p] == '+' || text[p] == '-') ++p;
-  return p < text.size() && text.find_first_not_of("0123456789", p) == std::string::npos;
+  return p <= end && text.find_first_not_of("0123456789", p) > end;
 }
 
 int entry_argument(int i) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iomanip>
 #include <sstream>
 #include <vector>
 
@@ -58,11 +59,12 @@ void report_unknown_answers(const std::vector<std::string>& unknown) {
   if (unknown.empty()) return;
   constexpr std::size_t named = 3;
   const std::size_t shown = std::min(unknown.size(), named);
-  std::string words;
+  std::ostringstream listed;
   for (std::size_t i = 0; i < shown; ++i) {
     const bool last_of_all = i + 1 == unknown.size();
-    words += (i == 0 ? "" : last_of_all ? " and " : ", ") + ("\"" + unknown[i] + "\"");
+    listed << (i == 0 ? "" : last_of_all ? " and " : ", ") << std::quoted(unknown[i]);
   }
+  std::string words = listed.str();
   if (unknown.size() > shown) words += " and " + std::to_string(unknown.size() - shown) + " more";
   std::fprintf(stderr, "KERU_BOX_ANSWERS: %s %s (ok, cancel, yes, no, retry, abort, ignore); %s left out.\n",
                words.c_str(), unknown.size() == 1 ? "is no answer" : "are no answers",

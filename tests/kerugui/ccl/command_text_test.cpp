@@ -191,8 +191,6 @@ const std::multimap<std::string, std::string>& listed_runs() {
       {"kerugui/textout/database/cdb_sheet_events.cpp", "text"},
       {"kerugui/graphics/slider_procedures.cpp", "line"},
       {"kerugui/graphics/window_controls.cpp", "line"},
-      // A lens row, run through the gate of what a lens file may hold.
-      {"kerugui/lensentry/row_check.cpp", "row.c_str()"},
   };
   return runs;
 }

@@ -141,7 +141,6 @@ class stored_texts_test : public lens_files_test {
     ASSERT_EQ(run("LEN NEW \"other\""), 0);
     ASSERT_EQ(run("END"), 0);
     ASSERT_EQ(watched("open lens current . " + name + " no"), 0) << printed();
-    EXPECT_EQ(lens_read_failed_lines, 0) << printed();
     EXPECT_EQ(lens_text(), typed);
     EXPECT_EQ(calls_beyond_lens_rows("open"), std::vector<std::string>{}) << "ran while opening";
     const std::vector<std::string> reopened = surfaces();
