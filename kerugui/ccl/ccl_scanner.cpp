@@ -317,15 +317,24 @@ int scan_string() {
   return ccl_tok_string;
 }
 
-// Reads raw argument text: the shared loop of ccl_scan_word and ccl_scan_rest.
+// Reads raw argument text: the shared loop of ccl_scan_word and ccl_scan_rest. A comment
+// ends the text as it ends any statement, so that no built-in is handed the row's comment;
+// two slashes inside a quoted part are text.
 int scan_raw(bool stop_at_blank, bool stop_at_comma, bool drop_controls) {
   ccl_token.clear();
   int parens = 0;
   int braces = 0;
   int read = 0;
+  bool quoted = false;
   for (;;) {
     const int c = get_char();
     if (c == 0) break;
+    const bool escaped = quoted && !ccl_token.empty() && ccl_token.back() == '\\';
+    if (c == '"' && !escaped) quoted = !quoted;
+    if (c == '/' && !quoted && peek_char() == '/') {
+      push_char(c);
+      break;
+    }
     if (stop_at_blank && c <= 32) {
       push_char(c);
       break;

@@ -50,9 +50,7 @@ int base_command(int c) {
 // An entry number: a letter (A is entry 0) or decimal digits in a text, or an integer.
 // A letter or a whole number. Anything else ("1e308", "2x") would read as its leading digits
 // and stand for another entry or count; it stands for none, which the range checks refuse.
-// The text a row gives runs to the line's end, a comment after it included.
-bool index_text(const std::string& given) {
-  const std::string text = given.substr(0, given.find("//"));
+bool index_text(const std::string& text) {
   const std::size_t end = text.find_last_not_of(" \t");
   if (end == std::string::npos) return false;
   std::size_t p = text.find_first_not_of(" \t");

@@ -131,6 +131,37 @@ TEST_F(calls_run, LimitsAndChoices) {
   EXPECT_EQ(ccl_compile_line("paint pink"), -21);
 }
 
+// A comment after a text typed without quotes ends the text as it ends the statement: the
+// built-in never sees it. Two slashes inside quotes are text.
+TEST_F(calls_run, CommentsEndUnquotedTexts) {
+  load_language();
+  const struct {
+    const char* line;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"note plain words // a comment", {"plain words"}},
+      {"note plain words// a comment", {"plain words"}},
+      {"note plain words\t// tab, then a comment", {"plain words"}},
+      {"note words // a comment; note more", {"words"}},
+      {"note \"quoted // kept\" // dropped", {"quoted // kept"}},
+      {"note said \"a // b\" then // dropped", {"said \"a // b\" then"}},
+      {"note said \"a \\\" // b\" // dropped", {"said \"a \\\" // b\""}},
+      {"note a/b / c", {"a/b / c"}},
+      {"tag word// a comment", {"word", ""}},
+      {"tag word 5 // a comment", {"word", ""}},
+  };
+  for (const auto& c : cases) {
+    calls().clear();
+    EXPECT_EQ(ccl_compile_line(c.line), 0) << c.line;
+    ASSERT_EQ(calls().size(), 1u) << c.line;
+    EXPECT_EQ(calls()[0].texts, c.texts) << c.line;
+  }
+  calls().clear();
+  EXPECT_EQ(ccl_compile_line("tag word// a comment"), 0);
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0].numbers[1], 7);
+}
+
 TEST_F(calls_run, NumberedChoiceListsAtCompileTime) {
   load_language();
   set_int_var(var_a, 9);

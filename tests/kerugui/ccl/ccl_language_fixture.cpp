@@ -111,7 +111,9 @@ void ccl_language::load_language(const std::vector<procedure>& procedures, int c
   c.commands[cmd_paint] = command(slot_record, 2, 5);
   c.commands[cmd_size] = command(slot_record, 2, 7);
   c.commands[cmd_cached] = command(slot_cached, 1, d_text);
-  c.arg_lists = {d_int, d_int_default, d_int, d_int, d_int_default, d_colour_carry, d_shade, d_size, d_int};
+  c.commands[cmd_note] = command(slot_record, 1, d_text);
+  c.commands[cmd_tag] = command(slot_record, 2, 9);
+  c.arg_lists = {d_int, d_int_default, d_int, d_int, d_int_default, d_colour_carry, d_shade, d_size, d_int, d_text, d_int_default};
   c.descriptors.resize(10);
   c.descriptors[d_text].value_type = 0x13;
   // A size chosen from list 0 of the list file; a word that is no size leaves the
@@ -143,7 +145,7 @@ void ccl_language::load_language(const std::vector<procedure>& procedures, int c
              {"noresult", cmd_noresult}, {"fail", cmd_fail},     {"setref", cmd_setref},
              {"colour", cmd_colour},     {"na", cmd_na},         {"fixit", cmd_fixit},
              {"limited", cmd_limited},   {"paint", cmd_paint},   {"size", cmd_size},
-             {"cached", cmd_cached}};
+             {"cached", cmd_cached},     {"note", cmd_note},     {"tag", cmd_tag}};
   // Permanent variables: kind byte 0x10 + type, dimension byte 16 for one dimension.
   c.globals = {{"a", var_a | 0x11 << 16},
                {"b", var_b | 0x11 << 16},

@@ -1,7 +1,8 @@
 #pragma once
 // A small command language for the compiler and call tests: permanent variables a, b
 // (integers), x (double), v (five integers) and t (a text of 20 characters); commands bound
-// to recording built-ins; procedures in the public code file.
+// to recording built-ins (note takes a text, tag a text and an integer); procedures in the
+// public code file.
 
 #include <string>
 #include <vector>
@@ -48,6 +49,8 @@ class ccl_language : public ccl_fixture {
     cmd_paint = 13,
     cmd_size = 14,
     cmd_cached = 15,
+    cmd_note = 16,
+    cmd_tag = 17,
     cmd_count
   };
   enum descriptor_number {
