@@ -28,6 +28,10 @@ constexpr int status_unknown_name = -13;
 constexpr int status_value_of_command = -49;
 constexpr int status_cannot_default = -53;
 constexpr int status_after_call = -67;
+// A text argument with this descriptor flag ("rest" in the definitions), typed without
+// quotes, runs to the end of its statement although arguments follow it: those are given
+// after a quoted text only.
+constexpr int flag_text_to_end = 16;
 
 struct callee {
   int id = -1;
@@ -282,7 +286,7 @@ int compile_argument(int descriptor_index, bool by_reference, bool last, int& ma
       if (compile_reference(&d)) return ccl_error;
       if (names_valued_callee(ccl_token)) return compile_value();
     }
-    return compile_raw_text(last);
+    return compile_raw_text(last || (d.flags & flag_text_to_end));
   }
   if (by_reference || descriptor_dims(d) > 0) {
     if (!compile_reference(&d)) return ccl_compile_fail(status_not_reference);

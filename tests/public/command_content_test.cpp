@@ -482,6 +482,9 @@ TEST_F(built_commands, CommandTextsOfTheProgramReachTheirArguments) {
       // (a lens file's LEN NEW row gives the focal length and the surface count after the title)
       {"LEN NEW", {360, {"1", "", "0.000000", "0"}}},
       {"LEN NEW \"Doublet 100 mm\" 100 3", {360, {"1", "Doublet 100 mm", "100.000000", "3"}}},
+      // typed without quotes, the title runs to the row's end, blanks and digits included
+      {"LEN NEW Doublet 100 mm", {360, {"1", "Doublet 100 mm", "0.000000", "0"}}},
+      {"LEN NEW Doublet 100 mm // a note", {360, {"1", "Doublet 100 mm", "0.000000", "0"}}},
       {"VAR NEW", {763, {"1", "0"}}},
       {"TXYC On", {499, {"0", "1"}}},
       // condition rows with a number set that value: the first argument stays "given" (0)

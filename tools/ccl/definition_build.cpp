@@ -301,6 +301,8 @@ void definition_reader::descriptor(const source_line& l) {
       d.flags |= 4;
     } else if (key == "quote") {
       d.flags |= 8;
+    } else if (key == "rest") {
+      d.flags |= 16;
     } else {
       errors_.add(l, "unknown descriptor option " + key);
     }
