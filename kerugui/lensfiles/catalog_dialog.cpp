@@ -27,8 +27,9 @@ constexpr int field_central_focal_length = 101;  // 101..104 the four windows
 constexpr int field_part_name = 105;
 constexpr int field_catalog = 106;
 constexpr int kind_text = 3 << 11;
-constexpr int kind_button = 4 << 11;
-constexpr int kind_chosen_button = 6 << 11;
+constexpr int kind_radio = 4 << 11;
+constexpr int kind_chosen_radio = 6 << 11;
+constexpr int kind_button = 12 << 11;
 constexpr int dialog_rows = 6;
 constexpr double window_limit = 10000;
 
@@ -58,7 +59,7 @@ std::string centred_catalog_name() {
 // kind a pressed button takes, where the cursor finds it after the reprint) on the blanks
 // before the caption.
 void button(int code, int message, bool marked) {
-  begin_output_field(code | (marked ? kind_chosen_button : kind_button), 0);
+  begin_output_field(code | (marked ? kind_chosen_radio : kind_radio), 0);
   print_text((std::string("   ") + sink::msg_text(message)).c_str());
   print_text(" ");
 }
@@ -87,6 +88,7 @@ void print_dialog() {
   number_field("Central Dia: ", field_central_focal_length + 2);
   number_field("   +/- Range: ", field_central_focal_length + 3);
   print_text("\nCatalog: ");
+  // The catalog is chosen in a list of its own: a push button, no choice among the others.
   begin_output_field(field_catalog | kind_button, 0);
   print_text(centred_catalog_name().c_str());
   print_text(" Part Name: ");
