@@ -13,25 +13,16 @@
 #include "raytrace/lens_setup.h"
 #include "lens/preferences.h"
 #include "lens/surface_record.h"
-#include "lens_files_fixture.h"
-#include "lensfiles/stock_lens_catalog.h"
 #include "paraxial/paraxial.h"
 #include "base/program_folders.h"
+#include "row_entries_fixture.h"
 
 namespace {
 
 std::string synthetic_root;
 
-class catalog_insertion : public lens_files_test {
+class catalog_insertion : public row_entries_test {
  protected:
-  void SetUp() override {
-    lens_files_test::SetUp();
-    unload_lens_catalog();
-  }
-  void TearDown() override {
-    unload_lens_catalog();
-    lens_files_test::TearDown();
-  }
   // A lens of object, count - 1 air surfaces and image, surface at made current.
   static void air_lens(int image, int at) {
     type({"LEN NEW"});
@@ -189,9 +180,6 @@ TEST_F(catalog_insertion, OldPartsGetPresentGlassNames) {
 // (or puts the lens back), naming the catalog file, the part and the item. What the record
 // could have run never runs.
 TEST_F(catalog_insertion, DamagedRecordsInsertNothing) {
-  synthetic_root = folder_;
-  public_directory = synthetic_root;
-  std::filesystem::create_directories(folder_ + "/bin/lmo");
   const std::string victim = write_file("victim.txt", "precious\n");
   const struct {
     const char* what;
@@ -206,10 +194,7 @@ TEST_F(catalog_insertion, DamagedRecordsInsertNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    unload_lens_catalog();
-    write_file("bin/lmo/bad.dat", c.record);
-    write_file("bin/lmo/bad.dir", "1\n0," + std::to_string(c.record.size()) + ",1,KBAD-1,20,10,0\n");
-    ASSERT_EQ(open_lens_catalog("bad"), 0);
+    ASSERT_EQ(open_one_lens_catalog("bad", "KBAD-1", c.record), 0);
     air_lens(2, 1);
     const std::string before = lens_text();
     recorded_output.clear();

@@ -14,16 +14,9 @@
 #include <vector>
 
 #include "../recording_sink.h"
-#include "Platform/Application.h"
-#include "Platform/Clipboard.h"
-#include "base/program_folders.h"
-#include "ccl/ccl.h"
 #include "lens/lens_globals.h"
 #include "lens/preferences.h"
-#include "lens_files_fixture.h"
-#include "lensentry/lens_sheet.h"
-#include "textout/sheets/sheet_levels.h"
-#include "lensfiles/stock_lens_catalog.h"
+#include "row_entries_fixture.h"
 
 namespace {
 
@@ -116,16 +109,8 @@ std::vector<std::string> sample_lenses() {
   return paths;
 }
 
-class hand_edited : public lens_files_test {
+class hand_edited : public row_entries_test {
  protected:
-  void SetUp() override {
-    lens_files_test::SetUp();
-    unload_lens_catalog();
-  }
-  void TearDown() override {
-    unload_lens_catalog();
-    lens_files_test::TearDown();
-  }
   // A lens of object, two air surfaces and image, surface 1 current: what a file goes into.
   static void small_lens() {
     type({"LEN NEW \"host\"", "NXT", "TH 10", "NXT", "TH 20", "NXT", "END"});
@@ -222,14 +207,9 @@ TEST_F(hand_edited, RefusedFormsLeaveTheLensAsItWas) {
 // rows that start, end or replace the lens, change the whole system or lack their value
 // insert nothing and ask nothing.
 TEST_F(hand_edited, StockRecordsInsertSurfacesOnly) {
-  public_directory = folder_;
-  std::filesystem::create_directories(folder_ + "/bin/lmo");
   const std::string clean = "RD 20;TH 3;GLA N-BK7;NXT;RD -20";
   const auto insert_record = [&](const std::string& record) {
-    unload_lens_catalog();
-    write_file("bin/lmo/edit.dat", record);
-    write_file("bin/lmo/edit.dir", "1\n0," + std::to_string(record.size()) + ",1,KE-2,20,10,0\n");
-    EXPECT_EQ(open_lens_catalog("edit"), 0);
+    EXPECT_EQ(open_one_lens_catalog("edit", "KE-2", record), 0);
     small_lens();
     recorded_output.clear();
     return insert_catalog_lens(0, false);
@@ -259,41 +239,16 @@ TEST_F(hand_edited, StockRecordsInsertSurfacesOnly) {
     SCOPED_TRACE(c.record);
     small_lens();
     const std::string before = lens_text();
-    static int asked;
-    asked = 0;
-    const auto prompt = ccl_prompt_function;
-    ccl_prompt_function = [](const char*, const char*, std::string&, int) {
-      ++asked;
-      return status_cancelled;
-    };
-    EXPECT_EQ(insert_record(c.record), -9998);
-    ccl_prompt_function = prompt;
+    EXPECT_EQ(questions_asked([&] { EXPECT_EQ(insert_record(c.record), -9998); }), 0);
     EXPECT_TRUE(reported("formatted", c.message)) << recorded_output;
     EXPECT_FALSE(reported("box", -431)) << recorded_output;
-    EXPECT_EQ(asked, 0);
     EXPECT_EQ(lens_text(), before);
   }
 }
 
 // Surfaces pasted from the clipboard: the same rows get the same verdict as in a file.
 TEST_F(hand_edited, PastedRowsGetTheFilesVerdict) {
-  // The clipboard is the desktop's, served by a running application.
-  int argc = 1;
-  char name[] = "lensfiles_tests";
-  char* argv[] = {name, nullptr};
-  const platform::Application application(argc, argv);
-  const auto paste = [](const std::string& text) {
-    std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    bytes.push_back(0);
-    EXPECT_TRUE(platform::set_clipboard_data(
-        platform::register_clipboard_format(platform::surface_clipboard_format_name), bytes));
-    cell_event_record event{};
-    event.kind = 15;
-    event.row = 1;
-    event.column = 1;
-    recorded_output.clear();
-    return lens_sheet_callback(event);
-  };
+  const clipboard_application application;
   small_lens();
   paste("NXT;RD 40;TH 4;GLA N-BK7;");
   const std::string pasted = lens_text();
@@ -301,6 +256,7 @@ TEST_F(hand_edited, PastedRowsGetTheFilesVerdict) {
                                  "NXT;RD 40 /* radius */;TH 4;GLA N-BK7"}) {
     SCOPED_TRACE(text);
     small_lens();
+    recorded_output.clear();
     paste(text);
     EXPECT_EQ(lens_text(), pasted) << recorded_output;
   }
@@ -308,17 +264,9 @@ TEST_F(hand_edited, PastedRowsGetTheFilesVerdict) {
     SCOPED_TRACE(text);
     small_lens();
     const std::string before = lens_text();
-    static int asked;
-    asked = 0;
-    const auto prompt = ccl_prompt_function;
-    ccl_prompt_function = [](const char*, const char*, std::string&, int) {
-      ++asked;
-      return status_cancelled;
-    };
-    paste(text);
-    ccl_prompt_function = prompt;
+    recorded_output.clear();
+    EXPECT_EQ(questions_asked([&] { paste(text); }), 0);
     EXPECT_TRUE(reported("formatted", -3788)) << recorded_output;
-    EXPECT_EQ(asked, 0);
     EXPECT_EQ(lens_text(), before);
   }
 }

@@ -9,16 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Application.h"
-#include "Platform/Clipboard.h"
-#include "base/program_folders.h"
 #include "lens/lens_globals.h"
 #include "lens/preferences.h"
 #include "../recording_sink.h"
-#include "lens_files_fixture.h"
-#include "lensentry/lens_sheet.h"
-#include "lensfiles/stock_lens_catalog.h"
-#include "textout/sheets/sheet_levels.h"
+#include "row_entries_fixture.h"
 
 namespace {
 
@@ -76,19 +70,8 @@ std::string lens_file_with(const std::string& row, place where) {
   return text;
 }
 
-class hostile_rows : public lens_files_test {
+class hostile_rows : public row_entries_test {
  protected:
-  void SetUp() override {
-    lens_files_test::SetUp();
-    unload_lens_catalog();
-    public_directory = folder_;
-    std::filesystem::create_directories(folder_ + "/bin/lmo");
-  }
-  void TearDown() override {
-    unload_lens_catalog();
-    lens_files_test::TearDown();
-  }
-
   // Runs an entry, then checks that it refused with message and that nothing else happened.
   void expect_refused(const std::string& what, int (*entry)(hostile_rows&, const std::string&), const std::string& row,
                       int message) {
@@ -116,34 +99,15 @@ class hostile_rows : public lens_files_test {
     return run("file_insert lens current . hostile.len 1");
   }
   static int insert_record(hostile_rows& t, const std::string& row) {
-    const std::string record = "RD 20;TH 3;GLA N-BK7;" + row + ";NXT;RD -20";
-    unload_lens_catalog();
-    t.write_file("bin/lmo/hostile.dat", record);
-    t.write_file("bin/lmo/hostile.dir", "1\n0," + std::to_string(record.size()) + ",1,KH-1,20,10,0\n");
-    if (open_lens_catalog("hostile") != 0) return 0;
+    if (t.open_one_lens_catalog("hostile", "KH-1", "RD 20;TH 3;GLA N-BK7;" + row + ";NXT;RD -20") != 0) return 0;
     current_surface = 1;
     return insert_catalog_lens(0, true);
   }
-  static int paste(hostile_rows&, const std::string& row) {
-    const std::string text = "NXT;RD 40;TH 4;" + row + ";";
-    std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    bytes.push_back(0);
-    EXPECT_TRUE(platform::set_clipboard_data(
-        platform::register_clipboard_format(platform::surface_clipboard_format_name), bytes));
-    cell_event_record event{};
-    event.kind = 15;
-    event.row = 1;
-    event.column = 1;
-    return lens_sheet_callback(event);
-  }
+  static int paste_row(hostile_rows&, const std::string& row) { return paste("NXT;RD 40;TH 4;" + row + ";"); }
 };
 
 TEST_F(hostile_rows, EveryEntryRefusesWhatIsNoLensRow) {
-  // The clipboard is the desktop's, served by a running application.
-  int argc = 1;
-  char name[] = "lensfiles_tests";
-  char* argv[] = {name, nullptr};
-  const platform::Application application(argc, argv);
+  const clipboard_application application;
   for (const attack& a : attacks()) {
     for (const place where : {place::surface, place::after_end, place::variables, place::crlf}) {
       // Without the optimizer, which this fixture leaves out, the VAR NEW row itself fails
@@ -153,7 +117,7 @@ TEST_F(hostile_rows, EveryEntryRefusesWhatIsNoLensRow) {
       expect_refused(std::string("file_insert, ") + a.what, insert_file, lens_file_with(a.row, where), -3762);
     }
     expect_refused(std::string("catalog record, ") + a.what, insert_record, a.row, -3787);
-    expect_refused(std::string("paste, ") + a.what, paste, a.row, -3788);
+    expect_refused(std::string("paste, ") + a.what, paste_row, a.row, -3788);
   }
 }
 
@@ -161,10 +125,7 @@ TEST_F(hostile_rows, EveryEntryRefusesWhatIsNoLensRow) {
 // blank before it or in small letters makes one wherever it is read, and a row that only
 // begins with the letters (NXTRD 20) makes none and refuses the file.
 TEST_F(hostile_rows, EveryEntryTakesTheCompilersNewSurface) {
-  int argc = 1;
-  char name[] = "lensfiles_tests";
-  char* argv[] = {name, nullptr};
-  const platform::Application application(argc, argv);
+  const clipboard_application application;
   const auto file = [](const std::string& row) {
     return "// KERU 22.2.0.1 0 0 0\nLEN NEW \"ins\" 0 3\nNXT\nRD 10.0\n" + row + "\nRD 20.0\nNXT\nEND  3\n";
   };
@@ -187,7 +148,7 @@ TEST_F(hostile_rows, EveryEntryTakesTheCompilersNewSurface) {
     EXPECT_EQ(radii(), (std::vector<double>{10, 20, 40, 50}));
     // The paste's NXT and the row each make a surface before surface 1.
     base();
-    paste(*this, row + ";RD 20");
+    paste_row(*this, row + ";RD 20");
     EXPECT_EQ(radii().size(), 4u);
   }
   base();
