@@ -18,13 +18,6 @@ bool lens_row_slot(int slot) {
 // Slots of the rows that hold data of the whole lens.
 constexpr int lens_wide_slots[] = {139, 141, 143, 148, 149, 150, 161};
 
-// Code that is lens-row calls with written-out values, or nothing.
-bool lens_row_code(const unsigned char* code, const unsigned char* end) {
-  std::vector<ccl_constant_call> calls;
-  if (!ccl_constant_calls(code, end, calls)) return false;
-  return std::all_of(calls.begin(), calls.end(), [](const ccl_constant_call& c) { return lens_row_command(c.command); });
-}
-
 // The compiler would read a row holding a NUL only up to there.
 bool holds_nul(const std::string& row) { return row.find('\0') != std::string::npos; }
 
@@ -97,4 +90,6 @@ lens_row_reading read_lens_row(const std::string& row) {
   return reading;
 }
 
-int run_lens_call(const ccl_constant_call& call) { return ccl_execute_code(call.code, 0, lens_row_code); }
+// The call's code is one statement that read_lens_row found to be a lens-row call: no gate
+// reads it a second time.
+int run_lens_call(const ccl_constant_call& call) { return ccl_execute_code(call.code, 0); }

@@ -45,6 +45,6 @@ bool lens_frame_row(const ccl_constant_call& call);
 // conditions and the element-drawing defaults.
 bool lens_wide_row(const ccl_constant_call& call);
 
-// Runs a call as it was read (compiled once: what was checked is what runs): the call's
-// status, or ccl_status_refused with nothing run.
+// Runs a call of a lens_row_reading as it was read (compiled and checked once: what was
+// checked is what runs): the call's status.
 int run_lens_call(const ccl_constant_call& call);

@@ -1,5 +1,6 @@
 #include "lensfiles/lens_channel.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,12 +35,28 @@ int prepared(int message, const std::string& path) {
   return status_prepared;
 }
 
+void add_to_sum(std::string_view text) {
+  if (checksum_channel < sum_len || checksum_channel > sum_opc) return;
+  std::uint16_t& sum = lens_checksums[checksum_channel - 1];
+  for (const char ch : text) sum = crc16_step(sum, static_cast<unsigned char>(ch));
+}
+
 }  // namespace
 
+// Every character of every row a file holds or a writer makes passes here: a byte at a
+// time from a table, not a bit at a time.
+constexpr std::array<std::uint16_t, 256> crc16_table = [] {
+  std::array<std::uint16_t, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    unsigned s = byte << 8;
+    for (int i = 0; i < 8; ++i) s = (s & 0x8000) ? (s << 1) ^ 0x1021 : s << 1;
+    table[byte] = static_cast<std::uint16_t>(s);
+  }
+  return table;
+}();
+
 std::uint16_t crc16_step(std::uint16_t sum, unsigned char ch) {
-  unsigned s = sum ^ (unsigned(ch) << 8);
-  for (int i = 0; i < 8; ++i) s = (s & 0x8000) ? (s << 1) ^ 0x1021 : s << 1;
-  return static_cast<std::uint16_t>(s);
+  return static_cast<std::uint16_t>((sum << 8) ^ crc16_table[((sum >> 8) ^ ch) & 0xFF]);
 }
 
 void reset_lens_channel() {
@@ -75,10 +92,7 @@ int close_lens_output() {
 }
 
 void put_lens_char(char ch) {
-  if (checksum_channel >= sum_len && checksum_channel <= sum_opc) {
-    std::uint16_t& sum = lens_checksums[checksum_channel - 1];
-    sum = crc16_step(sum, static_cast<unsigned char>(ch));
-  }
+  add_to_sum({&ch, 1});
   if (checksum_only || !output.open) return;
   if (ch == '\r') {
     output.body += output.line;
@@ -95,7 +109,15 @@ void emit_lens_row(std::string_view row) {
     lens_text_buffer += ';';
     return;
   }
-  for (char ch : row.substr(0, lens_line_limit)) put_lens_char(ch);
+  const std::string_view kept = row.substr(0, lens_line_limit);
+  // A row goes out whole; only a carriage return inside it (a line end of its own) takes
+  // the way of single characters.
+  if (kept.find('\r') != std::string_view::npos) {
+    for (char ch : kept) put_lens_char(ch);
+  } else {
+    add_to_sum(kept);
+    if (!checksum_only && output.open) output.line.append(kept);
+  }
   put_lens_char('\r');
 }
 

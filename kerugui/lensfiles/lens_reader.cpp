@@ -228,7 +228,6 @@ int read_lens_lines(const lens_row_target& target, std::string* comment, double&
       const int status = run_row(target, call, why, failure);
       if (status == status_prepared) return status;
       if (status != 0 && target.pass_over_failures) continue;
-      if (status == ccl_status_refused) return refuse(why, msg_lens_row_not_allowed, number);
       // Rows run into whatever lens came before a LEN NEW that failed: nothing of it is read.
       if (status != 0 && lens_start_row(call)) return refuse(why, msg_lens_row_failed, number);
       if (status != 0 && failure.asked) return refuse(why, msg_row_lacks_value, number);

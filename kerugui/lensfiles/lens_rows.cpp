@@ -20,8 +20,10 @@ double written_value(double stored, double (*to_file)(double), double (*from_fil
   double up = value, down = value;
   for (int step = 0; step < 8; ++step) {
     for (const double candidate : {up, down}) {
+      // Most candidates do not give the stored value back: only those that do are written.
+      if (from_file(candidate) != stored) continue;
       const std::size_t length = row_number(candidate).size();
-      if (from_file(candidate) == stored && length < best_length) {
+      if (length < best_length) {
         best = candidate;
         best_length = length;
       }
