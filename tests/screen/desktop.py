@@ -17,7 +17,8 @@ A sample lens is opened and drawn, then:
   command window and the last graphics window show no close button (their close item is
   off) and stay on Ctrl+F4 and on a click where the button would be;
 - a graphics window dragged larger by its corner shows the picture that a window of that
-  size draws, and maximized it shows its picture across the whole window;
+  size draws, and maximized it shows its picture across the whole window and exports that
+  picture at that size;
 - a click on a lens-sheet cell and typing change that cell;
 - Print from a graphics window's pop-up menu prints into a PDF file (there is no printer).
 
@@ -337,6 +338,19 @@ class Desk:
             self.problems.append(f"graphics window 1 maximized to {whole[2:]} shows its picture across only {extent}")
         else:
             print(f"graphics window 1 maximized: the picture spans columns {min(columns)}-{max(columns)} of {whole[2]}")
+        # Exported, the picture is the one the window shows, at the window's new size.
+        exported = os.path.join(self.root, "maximized.png")
+        self.run(f'print_graphics_window 1 0 "{exported}"')
+        self.report()
+        if not os.path.exists(exported):
+            self.problems.append("graphics window 1 maximized: the export wrote no picture")
+            return
+        size = subprocess.run(["identify", "-format", "%wx%h", exported], stdout=subprocess.PIPE, text=True,
+                              timeout=30).stdout
+        saved = subprocess.run(["convert", exported, "-depth", "8", "rgb:-"], check=True, stdout=subprocess.PIPE,
+                               timeout=30).stdout
+        print(f"graphics window 1 maximized to {whole[2]}x{whole[3]}: exported at {size}")
+        compare(self.problems, "graphics window 1 maximized, exported", saved, "the picture it shows", pixels)
 
     def sheet_cell(self):
         """Lens > Lens spreadsheet from the keyboard; a click on surface 1's radius and
