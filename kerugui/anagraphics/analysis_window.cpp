@@ -9,6 +9,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "graphics/graphics.h"
+#include "graphics/whole_window.h"
 #include "lens/lens.h"
 #include "raytrace/raytrace.h"
 #include "textout/textout.h"
@@ -80,7 +81,7 @@ void store_redraw(const redraw_plan& plan, int row, int count, const std::vector
   text += ";ref_ray_trace Trr_fby Trr_fbx Trr_fbz Trr_fyrf Trr_fxrf;";
 
   graphics_window_record& w = *gfx_cur;
-  w.redraw_command = text;
+  gfx_store_redraw_command(w, text);
   w.stored_command = row;
   w.stored_arg_count = count;
   w.stored_args.assign(static_cast<size_t>(count), ccl_value{});

@@ -18,6 +18,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "graphics/graphics.h"
+#include "graphics/whole_window.h"
 #include "lens/lens.h"
 #include "numerics/memory.h"
 #include "raytrace/raytrace.h"
@@ -112,6 +113,7 @@ int report_psf_maps() {
   std::array<ccl_value*, argument_count> out{};
   for (int i = 0; i < argument_count; ++i) out[static_cast<std::size_t>(i)] = builtin_argument_mut(i);
   if (const int window = open_analysis_window(); window != 0) return window;
+  gfx_size_window_for_page();
   const report_state_scope restore;
   set_pref_bool(pref_graphics_autoclear, 0);
   set_pref_bool(pref_graphics_labels, 0);

@@ -11,6 +11,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "graphics/graphics.h"
+#include "graphics/whole_window.h"
 #include "lens/lens.h"
 #include "raytrace/raytrace.h"
 #include "textout/textout.h"
@@ -141,6 +142,7 @@ std::string report_title(const char* title) {
 report_page::report_page(int axes, bool reset_scale, bool waves) : labels_(pref_bool(pref_graphics_labels) != 0) {
   restore_.clear_scale_on_exit();
   set_pref_bool(pref_graphics_autoclear, 0);
+  gfx_size_window_for_page();
   gfx_clear(1);
   set_pref_bool(pref_graphics_labels, 0);
   set_pref_bool(pref_output_enabled, 0);

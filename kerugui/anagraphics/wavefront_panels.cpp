@@ -17,6 +17,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "graphics/graphics.h"
+#include "graphics/whole_window.h"
 #include "lens/lens.h"
 #include "numerics/memory.h"
 #include "raytrace/raytrace.h"
@@ -42,6 +43,7 @@ int report_grid_maps() {
   const double given_scale = argument_double(10);
   const int kind = argument_int(15);
   if (open_analysis_window() != 0) return status_window_held;
+  gfx_size_window_for_page();
 
   const report_state_scope restore;
   const std::array<double, 5> saved_reference = {ref_ray_settings[0], ref_ray_settings[1], ref_ray_settings[2],

@@ -14,6 +14,7 @@
 #include "drawing/iges_writer.h"
 #include "drawing/solid_model.h"
 #include "graphics/graphics.h"
+#include "graphics/whole_window.h"
 #include "lens/lens.h"
 #include "raytrace/raytrace.h"
 #include "textout/textout.h"
@@ -328,7 +329,7 @@ void draw_on_screen(const draw_arguments& a) {
 
 void store_redraw(const std::string& text) {
   if (text.empty() || !gfx_cur) return;
-  gfx_cur->redraw_command = text;
+  gfx_store_redraw_command(*gfx_cur, text);
   if (gfx_set_title_hook) gfx_set_title_hook(gfx_output_window, "Lens Drawing");
 }
 
@@ -543,10 +544,10 @@ int draw_lens_by_kind() {
   ccl_flag_clear(flag_nested_drawing);
   if (status == 0 && !drawing.drawing_failed) {
     if (gfx_cur)
-      gfx_cur->redraw_command = std::string("draw ") + std::to_string(choice) + ", " + std::to_string(plane) + ", " +
-                                std::to_string(range_from_conditions) + ", " + std::to_string(first) + ", " +
-                                std::to_string(last) + ", " + std::to_string(with_rays) + ", " +
-                                sink::format_number(scale, 2, 0);
+      gfx_store_redraw_command(*gfx_cur, std::string("draw ") + std::to_string(choice) + ", " +
+                                             std::to_string(plane) + ", " + std::to_string(range_from_conditions) +
+                                             ", " + std::to_string(first) + ", " + std::to_string(last) + ", " +
+                                             std::to_string(with_rays) + ", " + sink::format_number(scale, 2, 0));
     if (gfx_set_title_hook) gfx_set_title_hook(gfx_output_window, "Lens Drawing");
     if (with_rays) return draw_default_rays();
   }

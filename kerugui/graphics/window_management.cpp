@@ -2,8 +2,12 @@
 // drawing and clearing; closing hides a window and returns its record to the empty state,
 // hands the output to another open window, and the last open window stays.
 
+#include <algorithm>
+#include <cmath>
+
 #include "Platform/Window.h"
 #include "graphics/gfx_state.h"
+#include "graphics/whole_window.h"
 #include "graphics/sliders.h"
 
 int gfx_closing_window = 0;
@@ -63,6 +67,30 @@ gfx_slider_layout gfx_slider_layout_for(const platform::Rect& frame_client, int 
   out.b = platform::rect_of_size(x + half / 2, y, width, c - slider_height);
   out.sliders = platform::rect_of_size(x, y + c - slider_height, half, slider_height);
   return out;
+}
+
+void gfx_size_window_for_page() {
+  if (gfx_output_window < 1 || gfx_output_window >= gfx_preview_window || !gfx_frame_client_hook) return;
+  const graphics_window_record& w = *gfx_cur;
+  if (w.own_canvas) return;
+  // The smallest page texts are 0.6 of the standard size. A capital of the standard size is
+  // 42 glyph units of 0.8 x 10 device units, and a window of the default aspect is 2 x 6400
+  // device units high.
+  constexpr double smallest_text = 0.6;
+  constexpr double capital_per_row = smallest_text * 42 * 0.8 * 10 / (2 * 6400);
+  constexpr double aspect = 0.625;
+  double height = std::ceil(gfx_legible_capital_pixels / capital_per_row);
+  double width = std::ceil(height / aspect);
+  // Room for the window's frame and caption inside the client.
+  constexpr int frame_room = 48;
+  const platform::Rect client = gfx_frame_client_hook();
+  const double fit = std::min({1.0, (client.width() - frame_room) / width, (client.height() - frame_room) / height});
+  if (fit <= 0) return;
+  width = std::floor(width * fit);
+  height = std::floor(height * fit);
+  if (w.width_px >= width && w.height_px >= height) return;
+  gfx_select_window(gfx_output_window, 0, 0, std::max(w.width_px, static_cast<int>(width)),
+                    std::max(w.height_px, static_cast<int>(height)));
 }
 
 void place_windows_with_sliders(int a, int b) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QImage>
 
@@ -14,6 +15,7 @@
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
 #include "graphics/movies.h"
+#include "graphics/whole_window.h"
 #include "graphics/sliders.h"
 #include "numerics/memory.h"
 
@@ -358,6 +360,13 @@ void gfx_pixel_to_user(double px, double py, double& ux, double& uy) {
   uy = (dy - w.offset_y) / w.scale_y;
 }
 
+bool window_command_stored = false;
+
+void gfx_store_redraw_command(graphics_window_record& w, std::string text) {
+  if (!text.empty()) window_command_stored = true;
+  w.redraw_command = std::move(text);
+}
+
 int gfx_clear(int a) {
   if (!gfx_cur) return 0;
   graphics_window_record& w = *gfx_cur;
@@ -380,6 +389,17 @@ int gfx_clear(int a) {
     gfx_paint_now = 0;
   }
   if (!gfx_deferred && (gfx_paint_now || a != 0) && gfx_paint_target) gfx_fill_background(*gfx_paint_target);
+  // A full clear leaves nothing that Update could redraw (a report stores no line of its
+  // own): the window's line and its stored command go, and the title says so. A line stored
+  // earlier in the same command line, or one that is re-running, stays.
+  if (a != 0 && gfx_output_window != gfx_preview_window && !window_command_stored &&
+      ccl_flag_test(flag_window_rerun) == 0 && !w.redraw_command.empty()) {
+    w.redraw_command.clear();
+    w.stored_command = -1;
+    w.stored_arg_count = 0;
+    w.stored_args.clear();
+    if (gfx_set_title_hook) gfx_set_title_hook(gfx_output_window, "");
+  }
   if (a == 1) w.mouse_callback = nullptr;
   gfx_update_ui_state();
   return 0;

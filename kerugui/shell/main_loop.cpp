@@ -19,6 +19,7 @@
 #include "ccl/ccl.h"
 #include "shell/command_dialog.h"
 #include "graphics/graphics.h"
+#include "graphics/whole_window.h"
 #include "lens/lens.h"
 #include "optimize/optimize.h"
 #include "shell/busy_cursor.h"
@@ -114,6 +115,7 @@ void run_command_step() {
   set_busy_cursor();
   const std::string line = *pending_command;
   text_window_switched = true;
+  window_command_stored = false;
   const bool ran = QevRunEntryPoint(ConvertMultibytetoW(line), [&line] {
     if (!sheet_cell_input(line.c_str())) ccl_compile_line(line.c_str());
   });

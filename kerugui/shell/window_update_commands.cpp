@@ -11,6 +11,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "graphics/graphics.h"
+#include "graphics/whole_window.h"
 #include "shell/shell_builtins.h"
 #include "shell/slot_windows.h"
 #include "textout/textout.h"
@@ -76,7 +77,7 @@ void set_update_line(int n, std::string text) {
     w.stored_arg_count = static_cast<int>(w.stored_args.size());
     text = text.substr(0, colon) + text.substr(end);
   }
-  w.redraw_command = text;
+  gfx_store_redraw_command(w, text);
   if (text.empty() && gfx_set_title_hook) gfx_set_title_hook(n, "");
   gfx_update_ui_state();
 }

@@ -17,7 +17,8 @@ A sample lens is opened and drawn, then:
   command window and the last graphics window show no close button (their close item is
   off) and stay on Ctrl+F4 and on a click where the button would be;
 - a graphics window dragged larger by its corner shows the picture that a window of that
-  size draws, and maximized it shows its picture across the whole window;
+  size draws, and maximized it shows its picture across the whole window and exports that
+  picture at that size;
 - a click on a lens-sheet cell and typing change that cell;
 - Print from a graphics window's pop-up menu prints into a PDF file (there is no printer).
 
@@ -27,34 +28,23 @@ no X server can be started here or a tool is missing.
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sessions"))
 import first_session as fs  # noqa: E402
-import run_session  # noqa: E402
+import xsession  # noqa: E402
 
-SAMPLE = "cooke_triplet.len"
 MNEMONICS = "flagwh"
 WINDOW_LINE = re.compile(r'^window (\d+) "(.*)" at (-?\d+),(-?\d+) (\d+)x(\d+)(.*)$')
 DRAWING = re.compile(r"drawing at (-?\d+),(-?\d+) (\d+)x(\d+)")
 
 
 class Desk:
-    def __init__(self, program, root, display, shots):
-        self.root, self.display, self.shots = root, display, shots
-        session = run_session.Session()
-        session.ini_entries = [("Program", "Output_echo", "On")]
-        environment = fs.private_environment(program, root, session)
-        environment.pop("KERU_BOX_ANSWERS", None)
-        environment.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
-        self.keru = fs.Program([program, "-S", "dde_server On"], root, environment)
-        self.log = os.path.join(root, "private", "kelog.txt")
-        self.log_seen = 0
+    def __init__(self, keru, root, display, shots):
+        self.keru, self.root, self.display, self.shots = keru, root, display, shots
+        self.log = xsession.Log(root)
         self.problems = []
         self.shot_count = 0
 
@@ -85,15 +75,8 @@ class Desk:
     def popups(self):
         """The menus dropped down now: windows of the screen's own that the window manager
         does not frame (override-redirect) and that are shown."""
-        tree = subprocess.run(["xwininfo", "-display", self.display, "-root", "-children"], stdout=subprocess.PIPE,
-                              text=True, timeout=30).stdout
-        shown = []
-        for m in re.finditer(r"^\s+(0x[0-9a-f]+) ", tree, re.M):
-            info = subprocess.run(["xwininfo", "-display", self.display, "-id", m[1]], stdout=subprocess.PIPE,
-                                  stderr=subprocess.DEVNULL, text=True, timeout=30).stdout
-            if "Map State: IsViewable" in info and "Override Redirect State: yes" in info:
-                shown.append(m[1])
-        return shown
+        return [k for k, (_, info) in xsession.shown_children(self.display).items()
+                if "Override Redirect State: yes" in info]
 
     def shot(self, name):
         self.shot_count += 1
@@ -156,27 +139,6 @@ class Desk:
         client = fs.numbers(lines[0][len("frame client at "):])
         return windows, client, lines
 
-    def new_log_text(self):
-        try:
-            with open(self.log, encoding="utf-8", errors="replace") as f:
-                f.seek(self.log_seen)
-                text = f.read()
-                self.log_seen = f.tell()
-        except OSError:
-            return ""
-        return text
-
-    def wait_log(self, pattern, seconds=10):
-        """The log's new text once it holds the pattern (or after the time)."""
-        text = ""
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            text += self.new_log_text()
-            if re.search(pattern, text, re.M):
-                return text
-            time.sleep(0.1)
-        return text
-
     # The checks.
     def frames_on_screen(self, when):
         fs.check_placement(fs.server_windows(self.display), self.problems, when)
@@ -211,10 +173,10 @@ class Desk:
         for _ in range(2):
             self.key("Escape", 0.3)
         # Whatever the keys left in the command line would run with this line.
-        self.new_log_text()
+        self.log.new_text()
         self.xdo("type", "--delay", "30", "prt 6*7")
         self.key("Return")
-        text = self.wait_log(r"^\s*42(\.0*)?\s*$")
+        text = self.log.wait(r"^\s*42(\.0*)?\s*$")
         if not re.search(r"^\s*42(\.0*)?\s*$", text, re.M):
             self.problems.append("the menu keys left text in the command line: 'prt 6*7' typed after them did not "
                                  "print 42: " + " | ".join(l for l in text.splitlines() if l.strip())[:400])
@@ -222,7 +184,7 @@ class Desk:
     def shortcuts(self, where, focus):
         """Each shortcut the frame's menus show, with the keyboard where focus put it: the
         item's action is seen (a window opens, the log or the saved file shows it)."""
-        lens = os.path.join(self.root, "private", SAMPLE)
+        lens = os.path.join(self.root, "private", xsession.SAMPLE)
         for item, shown in menu_shortcuts():
             key, check = shortcut_key(shown), ACTIONS.get(item)
             if check is None:
@@ -232,7 +194,7 @@ class Desk:
             before = set(fs.server_windows(self.display)) if check == "window" else None
             pressed_again = False
             saved = os.stat(lens).st_mtime_ns
-            self.new_log_text()
+            self.log.new_text()
             self.key(key, 1.0)
             if check == "window":
                 opened = [w for n, w in fs.server_windows(self.display).items() if n not in before and w["name"]]
@@ -259,11 +221,11 @@ class Desk:
                 if os.stat(lens).st_mtime_ns == saved:
                     self.problems.append(f"{key} ({item}) with the keyboard in {where}: the lens file is not saved")
             else:
-                text = self.wait_log(check)
+                text = self.log.wait(check)
                 if not re.search(check, text, re.M):
                     self.key("Escape", 0.5)
                     self.report()
-                    text += self.wait_log(check, 2)
+                    text += self.log.wait(check, 2)
                 if not re.search(check, text, re.M):
                     self.problems.append(f"{key} ({item}) with the keyboard in {where}: the log does not show it: "
                                          + " | ".join(l for l in text.splitlines() if l.strip())[:300])
@@ -376,6 +338,19 @@ class Desk:
             self.problems.append(f"graphics window 1 maximized to {whole[2:]} shows its picture across only {extent}")
         else:
             print(f"graphics window 1 maximized: the picture spans columns {min(columns)}-{max(columns)} of {whole[2]}")
+        # Exported, the picture is the one the window shows, at the window's new size.
+        exported = os.path.join(self.root, "maximized.png")
+        self.run(f'print_graphics_window 1 0 "{exported}"')
+        self.report()
+        if not os.path.exists(exported):
+            self.problems.append("graphics window 1 maximized: the export wrote no picture")
+            return
+        size = subprocess.run(["identify", "-format", "%wx%h", exported], stdout=subprocess.PIPE, text=True,
+                              timeout=30).stdout
+        saved = subprocess.run(["convert", exported, "-depth", "8", "rgb:-"], check=True, stdout=subprocess.PIPE,
+                               timeout=30).stdout
+        print(f"graphics window 1 maximized to {whole[2]}x{whole[3]}: exported at {size}")
+        compare(self.problems, "graphics window 1 maximized, exported", saved, "the picture it shows", pixels)
 
     def sheet_cell(self):
         """Lens > Lens spreadsheet from the keyboard; a click on surface 1's radius and
@@ -413,7 +388,7 @@ class Desk:
         pdf = os.path.join(self.root, "keru-print.pdf")
         windows, _, _ = self.report()
         x, y, w, h = windows[7]["drawing"]
-        self.new_log_text()
+        self.log.new_text()
         self.click(x + w // 2, y + h // 2, button=3, wait=1.0)
         self.shot("graphics-pop-up-menu")
         if not self.popups():
@@ -429,7 +404,7 @@ class Desk:
             if any(w["name"] for n, w in fs.server_windows(self.display).items() if n not in self.baseline):
                 self.key("Return", 0.5)
             time.sleep(0.3)
-        text = self.wait_log(r"saved to|printed|cannot be started")
+        text = self.log.wait(r"saved to|printed|cannot be started")
         self.shot("printed")
         if not os.path.exists(pdf):
             self.problems.append("Print from the graphics window's pop-up menu printed nothing into " + pdf + ": " +
@@ -491,54 +466,31 @@ def compare(problems, name, pixels, other_name, other):
 
 def main():
     program, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    for tool in ("import", "convert", "xwininfo", "xdotool", "xprop"):
-        if not shutil.which(tool):
-            fs.skip(f"{tool} is not installed (scripts/install-deps brings it)")
-    os.makedirs(shots, exist_ok=True)
-    server, display = fs.start_xvfb()
-    manager = None
     problems = []
-    try:
-        manager = fs.start_window_manager(display)
-        with tempfile.TemporaryDirectory(prefix="keru-desk-") as root:
-            desk = Desk(program, root, display, shots)
-            try:
-                shutil.copy(os.path.join(os.path.dirname(program), "public", "len", SAMPLE),
-                            os.path.join(root, "private", SAMPLE))
-                for line in ("stp olog On", f"open lens private . {SAMPLE} yes", "dialog_once = 3; draw"):
-                    desk.run(line)
-                windows = desk.start()
-                desk.baseline = set(fs.server_windows(display))
-                desk.menu_keys()
-                windows, _, _ = desk.report()
-                places = [("the command line", lambda: None)]
-                if 7 in windows:
-                    x, y, w, h = windows[7]["drawing"]
-                    places.append(("graphics window 1", lambda: desk.click(x + w // 2, y + h // 2)))
-                if 1 in windows:
-                    x1, y1, w1, h1 = windows[1]["rect"]
-                    places.append(("text window 1", lambda: desk.click(x1 + w1 // 2, y1 + h1 // 2)))
-                for where, focus in places:
-                    desk.shortcuts(where, focus)
-                desk.closing()
-                desk.resizing()
-                desk.sheet_cell()
-                desk.printing()
-                desk.maximizing()
-                desk.frames_on_screen("the end")
-                problems += desk.problems
-            finally:
-                if desk.keru.process.poll() is None:
-                    desk.keru.process.kill()
-                    desk.keru.process.wait()
-                with open(os.path.join(shots, "desktop.txt"), "w", encoding="utf-8") as f:
-                    f.write("\n".join(desk.keru.output) + "\n")
-                if os.path.exists(desk.log):
-                    shutil.copy(desk.log, os.path.join(shots, "desktop_log.txt"))
-    finally:
-        if manager:
-            fs.stop(manager)
-        fs.stop(server)
+    with xsession.desktop(program, shots, "desktop") as (display, root, keru):
+        desk = Desk(keru, root, display, shots)
+        for line in ("stp olog On", f"open lens private . {xsession.SAMPLE} yes", "dialog_once = 3; draw"):
+            desk.run(line)
+        windows = desk.start()
+        desk.baseline = set(fs.server_windows(display))
+        desk.menu_keys()
+        windows, _, _ = desk.report()
+        places = [("the command line", lambda: None)]
+        if 7 in windows:
+            x, y, w, h = windows[7]["drawing"]
+            places.append(("graphics window 1", lambda: desk.click(x + w // 2, y + h // 2)))
+        if 1 in windows:
+            x1, y1, w1, h1 = windows[1]["rect"]
+            places.append(("text window 1", lambda: desk.click(x1 + w1 // 2, y1 + h1 // 2)))
+        for where, focus in places:
+            desk.shortcuts(where, focus)
+        desk.closing()
+        desk.resizing()
+        desk.sheet_cell()
+        desk.printing()
+        desk.maximizing()
+        desk.frames_on_screen("the end")
+        problems += desk.problems
     return fs.reported(problems, "the workbench on a desktop", shots)
 
 

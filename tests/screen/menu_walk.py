@@ -31,16 +31,13 @@ Exits 77 (skipped) when no X server can be started here or a tool is missing.
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sessions"))
 import first_session as fs  # noqa: E402
-import run_session  # noqa: E402
+import xsession  # noqa: E402
 
 # What the walk must never read in the log after an item: the offered answer did not do.
 FAULTS = re.compile(r"Error while compiling|Not one of the choices|Unknown name:|ends too early|Syntax error at"
@@ -50,21 +47,12 @@ FAULTS = re.compile(r"Error while compiling|Not one of the choices|Unknown name:
 MOST_ENTERS = 12
 # Choices whose dialog offers nothing Enter could take: a file to open.
 FILE_CHOOSERS = ("File/Open lens...", "File/Edit text file...")
-SAMPLE = "cooke_triplet.len"
 
 
 class Walk:
-    def __init__(self, program, root, display, shots):
-        self.root, self.display, self.shots = root, display, shots
-        session = run_session.Session()
-        session.ini_entries = [("Program", "Output_echo", "On")]
-        environment = fs.private_environment(program, root, session)
-        # Boxes show and wait for their Enter as every other window does.
-        environment.pop("KERU_BOX_ANSWERS", None)
-        environment.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
-        self.keru = fs.Program([program, "-S", "dde_server On"], root, environment)
-        self.log = os.path.join(root, "private", "kelog.txt")
-        self.log_seen = 0
+    def __init__(self, keru, root, display, shots):
+        self.keru, self.root, self.display, self.shots = keru, root, display, shots
+        self.log = xsession.Log(root)
         self.problems = []
         self.baseline = {}
 
@@ -81,18 +69,7 @@ class Walk:
 
     def top_windows(self):
         """The shown top-level windows by X id: their names."""
-        tree = subprocess.run(["xwininfo", "-display", self.display, "-root", "-children"], stdout=subprocess.PIPE,
-                              text=True, timeout=30).stdout
-        shown = {}
-        for line in tree.splitlines():
-            m = re.match(r'^\s+(0x[0-9a-f]+) (?:"([^"]*)"|\(has no name\))', line)
-            if not m:
-                continue
-            state = subprocess.run(["xwininfo", "-display", self.display, "-id", m[1]], stdout=subprocess.PIPE,
-                                   stderr=subprocess.DEVNULL, text=True, timeout=30).stdout
-            if "Map State: IsViewable" in state:
-                shown[m[1]] = m[2] or ""
-        return shown
+        return {k: name for k, (name, _) in xsession.shown_children(self.display).items()}
 
     def new_windows(self):
         return {k: v for k, v in self.top_windows().items() if k not in self.baseline}
@@ -168,19 +145,9 @@ class Walk:
             enters += 1
         return "open: still working after two minutes"
 
-    def new_log_text(self):
-        try:
-            with open(self.log, encoding="utf-8", errors="replace") as f:
-                f.seek(self.log_seen)
-                text = f.read()
-                self.log_seen = f.tell()
-        except OSError:
-            return ""
-        return text
-
     def choose(self, path):
         started = time.monotonic()
-        self.new_log_text()
+        self.log.new_text()
         answer = self.send("\x1bmenu " + path)
         if not answer.startswith("OK"):
             self.problems.append(f"{path}: the menu item could not be chosen ({answer})")
@@ -198,7 +165,7 @@ class Walk:
             result = self.settle(path + " after Esc")
         if result.startswith("left"):
             self.baseline.update(self.new_windows())
-        text = self.new_log_text()
+        text = self.log.new_text()
         faults = [l for l in text.splitlines() if FAULTS.search(l)]
         if faults:
             self.problems.append(f"{path}: the offered answers do not do: {' / '.join(faults)}\n    the exchange: "
@@ -217,72 +184,48 @@ class Walk:
 
 def main():
     program, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    for tool in ("import", "convert", "xwininfo", "xdotool", "xprop"):
-        if not shutil.which(tool):
-            fs.skip(f"{tool} is not installed (scripts/install-deps brings it)")
-    os.makedirs(shots, exist_ok=True)
-    server, display = fs.start_xvfb()
-    manager = None
     problems = []
-    try:
-        manager = fs.start_window_manager(display)
-        with tempfile.TemporaryDirectory(prefix="keru-walk-") as root:
-            walk = Walk(program, root, display, shots)
+    with xsession.desktop(program, shots, "menu_walk") as (display, root, keru):
+        walk = Walk(keru, root, display, shots)
+        for line in ("stp olog On", f"open lens private . {xsession.SAMPLE} yes"):
+            keru.run(line)
+        start = len(keru.output)
+        keru.run("\x1bmenus")
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and not any(l.startswith("menu Help/") for l in keru.output[start:]):
+            time.sleep(0.1)
+        time.sleep(0.3)
+        items = [l[5:] for l in keru.output[start:] if l.startswith("menu ")]
+        walk.baseline = walk.top_windows()
+        grey = [i[:-7] for i in items if i.endswith(" (grey)")]
+        switches = [i[:-9] for i in items if i.endswith(" (switch)")]
+        chosen = [i[:-9] if i.endswith(" (switch)") else i for i in items if not i.endswith(" (grey)")]
+        if len(chosen) < 30:
+            problems.append(f"the menus list only {len(chosen)} items that can be chosen: {items}")
+        # The sample lens stays open for the items that work on it; the File menu's items
+        # come last, New lens after the others, Exit at the very end.
+        order = ([i for i in chosen if not i.startswith("File/")] +
+                 [i for i in chosen if i.startswith("File/") and i not in ("File/New lens", "File/Exit")] +
+                 [i for i in chosen if i == "File/New lens"])
+        only = sys.argv[3:]
+        if only:
+            order = [i for i in only if i in chosen and i != "File/Exit"]
+            problems += [f"{i}: no such item that can be chosen" for i in only if i not in chosen]
+        for path in order:
+            walk.choose(path)
+            # A switch is flipped back, so that the walk goes on as it started (the echo it
+            # reads among them).
+            if path in switches:
+                walk.choose(path)
+        if "File/Exit" in chosen and (not only or "File/Exit" in only):
+            walk.choose("File/Exit")
             try:
-                shutil.copy(os.path.join(os.path.dirname(program), "public", "len", SAMPLE),
-                            os.path.join(root, "private", SAMPLE))
-                for line in ("stp olog On", f"open lens private . {SAMPLE} yes"):
-                    walk.keru.run(line)
-                start = len(walk.keru.output)
-                walk.keru.run("\x1bmenus")
-                deadline = time.monotonic() + 30
-                while time.monotonic() < deadline and not any(l.startswith("menu Help/")
-                                                              for l in walk.keru.output[start:]):
-                    time.sleep(0.1)
-                time.sleep(0.3)
-                items = [l[5:] for l in walk.keru.output[start:] if l.startswith("menu ")]
-                walk.baseline = walk.top_windows()
-                grey = [i[:-7] for i in items if i.endswith(" (grey)")]
-                switches = [i[:-9] for i in items if i.endswith(" (switch)")]
-                chosen = [i[:-9] if i.endswith(" (switch)") else i for i in items if not i.endswith(" (grey)")]
-                if len(chosen) < 30:
-                    problems.append(f"the menus list only {len(chosen)} items that can be chosen: {items}")
-                # The sample lens stays open for the items that work on it; the File menu's
-                # items come last, New lens after the others, Exit at the very end.
-                order = ([i for i in chosen if not i.startswith("File/")] +
-                         [i for i in chosen if i.startswith("File/") and i not in ("File/New lens", "File/Exit")] +
-                         [i for i in chosen if i == "File/New lens"])
-                only = sys.argv[3:]
-                if only:
-                    order = [i for i in only if i in chosen and i != "File/Exit"]
-                    problems += [f"{i}: no such item that can be chosen" for i in only if i not in chosen]
-                for path in order:
-                    walk.choose(path)
-                    # A switch is flipped back, so that the walk goes on as it started (the
-                    # echo it reads among them).
-                    if path in switches:
-                        walk.choose(path)
-                if "File/Exit" in chosen and (not only or "File/Exit" in only):
-                    walk.choose("File/Exit")
-                    try:
-                        walk.keru.process.wait(timeout=20)
-                    except subprocess.TimeoutExpired:
-                        problems.append("File/Exit: the program still runs after its questions had their Enter")
-                for g in grey:
-                    print(f"{g}: grey, not chosen")
-                problems += walk.problems
-            finally:
-                if walk.keru.process.poll() is None:
-                    walk.keru.process.kill()
-                    walk.keru.process.wait()
-                with open(os.path.join(shots, "menu_walk.txt"), "w", encoding="utf-8") as f:
-                    f.write("\n".join(walk.keru.output) + "\n")
-                if os.path.exists(walk.log):
-                    shutil.copy(walk.log, os.path.join(shots, "menu_walk_log.txt"))
-    finally:
-        if manager:
-            fs.stop(manager)
-        fs.stop(server)
+                keru.process.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                problems.append("File/Exit: the program still runs after its questions had their Enter")
+        for g in grey:
+            print(f"{g}: grey, not chosen")
+        problems += walk.problems
     return fs.reported(problems, "menu items a newcomer cannot finish with Enter", shots)
 
 

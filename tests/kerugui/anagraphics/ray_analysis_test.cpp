@@ -15,8 +15,11 @@ class ray_analysis_test : public analysis_plot_test {};
 
 TEST_F(ray_analysis_test, dispatched_plots_keep_the_window_command) {
   plano_convex_singlet();
+  // As Update re-runs a ray-analysis window's line: the full clear the plots begin with
+  // keeps the line that runs, and they store none of their own.
   gfx_cur->redraw_command = "kept";
   gfx_cur->stored_command = 813;
+  ccl_flag_set(flag_window_rerun);
   struct row {
     const char* line;
     int status;
@@ -28,6 +31,7 @@ TEST_F(ray_analysis_test, dispatched_plots_keep_the_window_command) {
     EXPECT_EQ(gfx_cur->redraw_command, "kept") << r.line;
     EXPECT_EQ(gfx_cur->stored_command, 813) << r.line;
   }
+  ccl_flag_clear(flag_window_rerun);
   EXPECT_EQ(cond_fanr, 9);
   EXPECT_EQ(cond_htnu, 0);  // analysis 3 took the switch's default
 }

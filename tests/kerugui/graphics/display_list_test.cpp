@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/program_flags.h"
+#include "ccl/ccl_flags.h"
 #include "gfx_fixture.h"
+#include "graphics/whole_window.h"
 
 namespace {
 
@@ -200,6 +203,29 @@ TEST_F(display_list, DrawingWithoutAWindowGoesToWindowOne) {
   EXPECT_EQ(gfx_cur, nullptr);
   EXPECT_EQ(gfx_ensure_output_window(), 1);
   EXPECT_EQ(gfx_cur, &gfx_windows[1]);
+}
+
+// A full clear leaves nothing for Update to redraw, unless the line was stored earlier in the
+// same command line (a plot clears, then stores its own) or is the one re-running; a clear
+// that keeps the zoom keeps the line.
+TEST_F(display_list, FullClearEmptiesTheRedrawLineOfAnEarlierCommandLine) {
+  struct row {
+    int a;
+    bool stored_this_line, rerunning, kept;
+  };
+  for (const row r : {row{1, false, false, false}, row{2, false, false, false}, row{0, false, false, true},
+                      row{1, true, false, true}, row{1, false, true, true}}) {
+    window_command_stored = false;
+    gfx_store_redraw_command(*gfx_cur, "draw");
+    gfx_cur->stored_command = 816;
+    if (!r.stored_this_line) window_command_stored = false;
+    if (r.rerunning) ccl_flag_set(flag_window_rerun);
+    EXPECT_EQ(gfx_clear(r.a), 0);
+    ccl_flag_clear(flag_window_rerun);
+    EXPECT_EQ(gfx_cur->redraw_command, r.kept ? "draw" : "") << r.a << r.stored_this_line << r.rerunning;
+    EXPECT_EQ(gfx_cur->stored_command, r.kept ? 816 : -1) << r.a << r.stored_this_line << r.rerunning;
+  }
+  window_command_stored = false;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "drawing/drawing.h"
+#include "graphics/whole_window.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/surface_release.h"
 #include "base/program_folders.h"
@@ -29,6 +30,9 @@ std::string private_root;
 
 void lens_entry_test::SetUp() {
   ccl_reset_subsystem();
+  // A test's lines run as the lines of one procedure do: a redraw line one of them stores
+  // is kept by the full clears of those after it.
+  window_command_stored = false;
   reset_lens_database();
   reset_glass_subsystem();
   char pattern[] = "/tmp/keru_lensentry_XXXXXX";

@@ -1,0 +1,102 @@
+"""What the screen tests that use the program on a desktop share: an X server with a window
+manager (openbox), a private folder holding a sample lens, the program run there with its
+local socket and its output log, and the screen's own windows as the X server lists them."""
+import contextlib
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sessions"))
+import first_session as fs  # noqa: E402
+import run_session  # noqa: E402
+
+SAMPLE = "cooke_triplet.len"
+TOOLS = ("import", "convert", "xwininfo", "xdotool", "xprop")
+
+
+class Log:
+    """The program's output log (`stp olog On`), where the `Output_echo` setting puts every
+    question, answer and message, read on from where it was read last."""
+
+    def __init__(self, root):
+        self.path = os.path.join(root, "private", "kelog.txt")
+        self.seen = 0
+
+    def new_text(self):
+        try:
+            with open(self.path, encoding="utf-8", errors="replace") as f:
+                f.seek(self.seen)
+                text = f.read()
+                self.seen = f.tell()
+        except OSError:
+            return ""
+        return text
+
+    def wait(self, pattern, seconds=10):
+        """The log's new text once it holds the pattern (or after the time)."""
+        text = ""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            text += self.new_text()
+            if re.search(pattern, text, re.M):
+                return text
+            time.sleep(0.1)
+        return text
+
+
+def shown_children(display):
+    """The screen's own windows that are shown, by X id: (name, what xwininfo says of it)."""
+    tree = subprocess.run(["xwininfo", "-display", display, "-root", "-children"], stdout=subprocess.PIPE,
+                          text=True, timeout=30).stdout
+    shown = {}
+    for m in re.finditer(r'^\s+(0x[0-9a-f]+) (?:"([^"]*)"|\(has no name\))', tree, re.M):
+        info = subprocess.run(["xwininfo", "-display", display, "-id", m[1]], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True, timeout=30).stdout
+        if "Map State: IsViewable" in info:
+            shown[m[1]] = (m[2] or "", info)
+    return shown
+
+
+@contextlib.contextmanager
+def desktop(program, shots, name):
+    """Xvfb with openbox, and the program in a private folder of its own holding the sample
+    lens, its boxes shown and waiting for their keys as every other window does: (display,
+    root, program). What the program printed and its log stay in shots as <name>.txt and
+    <name>_log.txt. Skips when a tool is missing."""
+    for tool in TOOLS:
+        if not shutil.which(tool):
+            fs.skip(f"{tool} is not installed (scripts/install-deps brings it)")
+    os.makedirs(shots, exist_ok=True)
+    server, display = fs.start_xvfb()
+    manager = None
+    try:
+        manager = fs.start_window_manager(display)
+        with tempfile.TemporaryDirectory(prefix=f"keru-{name}-") as root:
+            session = run_session.Session()
+            session.ini_entries = [("Program", "Output_echo", "On")]
+            environment = fs.private_environment(program, root, session)
+            environment.pop("KERU_BOX_ANSWERS", None)
+            environment.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
+            keru = fs.Program([program, "-S", "dde_server On"], root, environment)
+            log = Log(root)
+            try:
+                shutil.copy(os.path.join(os.path.dirname(program), "public", "len", SAMPLE),
+                            os.path.join(root, "private", SAMPLE))
+                yield display, root, keru
+            finally:
+                if keru.process.poll() is None:
+                    keru.process.kill()
+                    keru.process.wait()
+                with open(os.path.join(shots, name + ".txt"), "w", encoding="utf-8") as f:
+                    f.write("\n".join(keru.output) + "\n")
+                if os.path.exists(log.path):
+                    shutil.copy(log.path, os.path.join(shots, name + "_log.txt"))
+    finally:
+        if manager:
+            fs.stop(manager)
+        fs.stop(server)
