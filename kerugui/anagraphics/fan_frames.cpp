@@ -14,6 +14,8 @@ namespace {
 
 constexpr int title_ray_fans = -2274, title_opd_fans = -2275, field_legend = -2297;
 constexpr int plain_number = -2273, pupil_y = -2270, pupil_x = -2271;
+constexpr int title_field = -2265, title_pupil = -2266, title_focus = -2267, title_distortion = -2268,
+              title_lateral_colour = -2269;
 
 // The afocal forms of the component labels are the numbers right after the plain ones,
 // except DX, whose neighbours are other labels: it gets numbers of its own.
@@ -188,4 +190,11 @@ void draw_field_plot_frame(int code, int wavelengths) {
   const std::string unit = code == 804 ? "%" : "";
   plot_message_at(-1, 0, 44, plain_number, {number_text(-scale, 3) + unit});
   plot_message_at(1, 0, 44, plain_number, {number_text(scale, 3) + unit});
+  // The axes say what they carry: the value's title beyond the right end of its axis, and
+  // the field (or, for the longitudinal aberration, the pupil) running up to 1 at the top.
+  // A report's panels, drawn without labels, have titles of their own.
+  if (!pref_bool(pref_graphics_labels)) return;
+  const int across = code == 804 ? title_distortion : code == 805 ? title_lateral_colour : title_focus;
+  plot_message_at(1, 0, 12, across);
+  plot_message_at(0, 1, 42, code == 806 ? title_pupil : title_field, {number_text(1.0, 3)});
 }

@@ -28,6 +28,7 @@ constexpr int status_unknown_name = -13;
 constexpr int status_value_of_command = -49;
 constexpr int status_cannot_default = -53;
 constexpr int status_after_call = -67;
+constexpr int status_too_many_values = -54;
 // A text argument with this descriptor flag ("rest" in the definitions), typed without
 // quotes, runs to the end of its statement although arguments follow it: those are given
 // after a quoted text only.
@@ -302,6 +303,12 @@ bool list_has_ended(bool parenthesised, int end_class) {
          ccl_token_class == ccl_tok_close_paren || ccl_token_class == ccl_tok_close_brace;
 }
 
+// A token that begins a value of its own (a signed number is one token in an argument list).
+bool starts_value() {
+  return ccl_token_class == ccl_tok_integer || ccl_token_class == ccl_tok_real || ccl_token_class == ccl_tok_string ||
+         ccl_token_class == ccl_tok_name || ccl_token_class == ccl_tok_open_paren;
+}
+
 int compile_arguments(const callee& c, const std::string& call_name) {
   ccl_compile_advance();
   if (ccl_error != 0) return ccl_error;
@@ -382,6 +389,11 @@ int compile_arguments(const callee& c, const std::string& call_name) {
   if (ccl_token_class == ccl_tok_comma || ccl_token_class == ccl_tok_query) ccl_compile_advance();
   if (ccl_error != 0) return ccl_error;
   if (!list_has_ended(parenthesised, end_class) || (parenthesised && ccl_token_class != ccl_tok_close_paren)) {
+    // Every argument taken and a value still following: the line gives more than the call takes.
+    if (starts_value()) {
+      ccl_error_subject = call_name;
+      return ccl_compile_fail(status_too_many_values);
+    }
     return ccl_compile_fail(status_syntax);
   }
   ccl_arg_mode = saved_arg_mode;

@@ -1,6 +1,7 @@
 // The refractive-index and TN5 rows of the lens-data listings: the media after each
 // surface at every lens wavelength.
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <string_view>
@@ -34,6 +35,17 @@ const column_layout three_wavelength_rows{
     {{0, msg_three_columns}},
     index_row_start,
     {{"SRF", 10}, {"WVL 1", 12}, {"WVL 2", 12}, {"WVL 3", 12}, {"VNO", 12}, {"TCE", 12}}};
+
+// "%3d   ", the glass name of ten characters and four blanks, then the TN5 values of the
+// first five wavelengths, each a blank and eleven characters under its label; the values of
+// further wavelengths follow on continuation lines as their labels do.
+constexpr int tn5_per_line = 5;
+const column_layout tn5_rows{"TN5 values",
+                             {{0, msg_tn5_columns}, {1, msg_tn5_label}},
+                             " {0,2}\\d{1,3}   ",
+                             {{"SRF", 6}, {"GLASS", 14}, {"WVL %d", 12}},
+                             0,
+                             tn5_per_line};
 
 double index_at(const surface_record& r, int w) { return r.index_after ? r.index_after[w] : 1.0; }
 
@@ -123,10 +135,11 @@ void index_row() {
 void tn5_row() {
   if (listing_first_row) {
     listing_heading(msg_tn5);
-    sink::msg_print(msg_tn5_columns);
-    for (int w = 0; w < num_wavelengths; w += 5) {
-      if (w > 0) sink::print_blanks(continuation);
-      wavelength_labels(msg_tn5_label, w, 5);
+    print_column_headings(tn5_rows, 0, std::min(num_wavelengths, tn5_per_line));
+    sink::print_newline();
+    for (int w = tn5_per_line; w < num_wavelengths; w += tn5_per_line) {
+      sink::print_blanks(continuation);
+      wavelength_labels(msg_tn5_label, w, tn5_per_line);
     }
   }
   const surface_record& r = *listing_record;
@@ -139,6 +152,6 @@ void tn5_row() {
   set_pref_bool(pref_trim_numeric_output, ccl_on);
   sink::print_formatted("%s", r.glass_name);
   sink::print_blanks(4);
-  value_lines(0, 5, &tn5_at, r);
+  value_lines(0, tn5_per_line, &tn5_at, r);
   set_pref_bool(pref_trim_numeric_output, trimmed);
 }

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int undo_slot = -1528;
-constexpr int read_only = 0x8000, prompted = 0x4000, button = 0x2000, row_selector = 0x6800;
+constexpr int read_only = 0x8000, prompted = 0x4000, button = 0x6000, row_selector = 0x6800;
 constexpr int field_value = 4, field_lower = 5, field_upper = 6, field_weight = 7, field_step = 8, field_type = 10,
               field_configuration = 12, field_surface = 13, field_first_bound = 36;
 constexpr int msg_sheet_prompt = -2965, msg_headings = -3107, msg_no_match = -2970, msg_sheet_title = -3030;

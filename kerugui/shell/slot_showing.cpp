@@ -42,10 +42,14 @@ void remember_position(int slot) {
   if (!s.window || platform::window_show_state(s.window) != platform::show_normal) return;
   platform::Rect r = platform::window_rect(s.window);
   if (slot == list_window_slot && s.shown) {
-    // The list opens just below the command line, at its left edge.
+    // The list opens at the command line's left edge below the prompt under it, so the
+    // question it answers stays readable above its choices.
     if (const platform::Window line = command_line_control()) {
-      const platform::Point at = platform::client_to_screen(line, {0, platform::window_rect(line).height()});
-      r = {at.x, at.y, at.x + r.width(), at.y + r.height()};
+      const platform::Window prompt = prompt_control();
+      const platform::Window above = prompt ? prompt : line;
+      const int left = platform::client_to_screen(line, {0, 0}).x;
+      const int top = platform::client_to_screen(above, {0, platform::window_rect(above).height()}).y;
+      r = {left, top, left + r.width(), top + r.height()};
       platform::move_window(s.window, r);
     }
   }

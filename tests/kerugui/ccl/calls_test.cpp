@@ -170,8 +170,12 @@ TEST_F(calls_run, NumberedChoiceListsAtCompileTime) {
   EXPECT_EQ(calls()[0].numbers, (std::vector<double>{1, 5}));
   EXPECT_EQ(calls()[1].numbers, (std::vector<double>{2, 6}));
   EXPECT_EQ(calls()[2].numbers, (std::vector<double>{2, 9}));
+  // A number where the required choice stands: the selected choice fills it and the number
+  // moves on to the next argument, so the 4 is a value more than size takes.
   int status = 0;
   compile_only("size 3 4", status);
+  EXPECT_EQ(status, -54);
+  compile_only("size 3 ]", status);
   EXPECT_EQ(status, -11);
 }
 
