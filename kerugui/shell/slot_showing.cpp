@@ -188,6 +188,9 @@ void place_default_windows() {
     place_slot_window(slot);
     const window_slot& s = window_table[static_cast<size_t>(slot)];
     if (s.window && s.shown) platform::show_window(s.window, platform::show_no_activate);
+    // A document window made before the frame was shown came on the screen with it (text
+    // window 2, under text window 1): what no command showed is hidden.
+    else if (s.window && platform::is_window_visible(s.window)) platform::show_window(s.window, platform::show_hide);
   }
 }
 
