@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace platform::detail {
@@ -226,11 +227,14 @@ bool SubWindowCloseFilter::eventFilter(QObject* watched, QEvent* event) {
   }
   // A minimized window's icon lies along the bottom of the area, where a window brought to
   // the front would cover it: the icons stay in front of the windows.
-  if (event->type() == QEvent::ZOrderChange) {
-    auto* sub = qobject_cast<QMdiSubWindow*>(watched);
-    if (sub && !sub->isMinimized() && sub->mdiArea())
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(watched)) {
+    if (event->type() == QEvent::ZOrderChange && !sub->isMinimized() && sub->mdiArea()) {
       for (QMdiSubWindow* other : sub->mdiArea()->subWindowList())
         if (other != sub && other->isMinimized() && other->isVisible()) other->raise();
+    }
+    // Minimizing can hand the front to the next window before the icon is one.
+    if (event->type() == QEvent::WindowStateChange && sub->isMinimized())
+      QTimer::singleShot(0, sub, [sub] { sub->raise(); });
   }
   if (event->type() == QEvent::Close) {
     event->ignore();
