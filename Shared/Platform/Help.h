@@ -16,8 +16,9 @@ std::string help_folder();
 // topic's file does not exist in the folder or the number is not mapped. A topic is a path
 // inside the folder ("cmda/aperture.htm"), optionally with "#" and an anchor; names that
 // would leave the folder are refused. The contents are the folder's "index.html". Opened
-// while a modal dialog waits, the viewer takes input beside it and stays open after it.
-bool show_help_topic(const std::string& topic);
+// while a modal dialog waits, the viewer takes input beside it and stays open after it; a
+// viewer not yet shown opens beside the window it is asked from (when given), on the screen.
+bool show_help_topic(const std::string& topic, Window asked_from = no_window);
 bool show_help_context(int context);
 bool show_help_contents();
 

@@ -50,8 +50,14 @@ void place_viewer(QTextBrowser* viewer, const QPoint& corner, const QSize& size)
   viewer->move(corner);
 }
 
+// A document window's frame on the screen: its rectangle in the frame's client moved there.
+QRect frame_on_screen(const QWidget* w) {
+  if (w->isWindow()) return w->frameGeometry();
+  return QRect(w->parentWidget() ? w->parentWidget()->mapToGlobal(w->pos()) : w->pos(), w->size());
+}
+
 QPoint beside(const QWidget* dialog, const QSize& size) {
-  const QRect d = dialog->frameGeometry();
+  const QRect d = frame_on_screen(dialog);
   QPoint corner = d.topRight() + QPoint(8, 0);
   if (const QScreen* screen = dialog->screen()) {
     const QRect area = screen->availableGeometry();
@@ -98,7 +104,7 @@ void reset_help() {
 void set_help_folder(const std::string& folder) { help().folder = folder; }
 std::string help_folder() { return help().folder; }
 
-bool show_help_topic(const std::string& topic) {
+bool show_help_topic(const std::string& topic, Window asked_from) {
   const auto hash = topic.find('#');
   const std::string file = topic.substr(0, hash);
   const auto path = topic_path(file);
@@ -119,7 +125,12 @@ bool show_help_topic(const std::string& topic) {
   h.viewer->setSource(url);
   h.file = file;
   h.viewer->setWindowTitle(h.viewer->documentTitle());
+  const bool first_shown = !h.viewer->isVisible();
   follow_modal_dialog(h.viewer);
+  if (first_shown && !QApplication::activeModalWidget()) {
+    if (const detail::WindowRecord* r = detail::record_of(asked_from); r && r->outer && r->outer->isVisible())
+      place_viewer(h.viewer, beside(r->outer, h.viewer->size()), h.viewer->size());
+  }
   h.viewer->show();
   h.viewer->raise();
   return true;

@@ -4,9 +4,11 @@
 #include "platform_state.h"
 
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace platform::detail {
@@ -222,6 +224,17 @@ bool SubWindowCloseFilter::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Move && record_of(handle_)) {
     const QWidget* sub = static_cast<QWidget*>(watched);
     send_message(handle_, msg_move, 0, pack_point(sub->x(), sub->y()));
+  }
+  // A minimized window's icon lies along the bottom of the area, where a window brought to
+  // the front would cover it: the icons stay in front of the windows.
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(watched)) {
+    if (event->type() == QEvent::ZOrderChange && !sub->isMinimized() && sub->mdiArea()) {
+      for (QMdiSubWindow* other : sub->mdiArea()->subWindowList())
+        if (other != sub && other->isMinimized() && other->isVisible()) other->raise();
+    }
+    // Minimizing can hand the front to the next window before the icon is one.
+    if (event->type() == QEvent::WindowStateChange && sub->isMinimized())
+      QTimer::singleShot(0, sub, [sub] { sub->raise(); });
   }
   if (event->type() == QEvent::Close) {
     event->ignore();

@@ -6,6 +6,8 @@
 #include "window_widgets.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMainWindow>
@@ -424,6 +426,19 @@ void send_pending_resize(QWidget* widget) {
 
 void settle_geometry(Window w) {
   if (QWidget* outer = outer_of(w)) send_pending_resize(outer);
+}
+
+void wait_until_placed(Window w) {
+  QWidget* outer = outer_of(w);
+  if (!outer || !outer->isWindow() || !outer->isVisible() || is_headless()) return;
+  QWindow* window = outer->windowHandle();
+  if (!window) return;
+  QElapsedTimer waited;
+  waited.start();
+  constexpr int most_ms = 2000;
+  while (!window->isExposed() && waited.elapsed() < most_ms)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  settle_geometry(w);
 }
 
 Rect window_rect(Window w) {

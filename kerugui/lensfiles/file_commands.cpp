@@ -26,6 +26,7 @@ namespace {
 
 constexpr int msg_default_name = -311;
 constexpr int msg_saved_as = -1489;
+constexpr int msg_opened_from = -3795;
 constexpr int msg_replace_shipped = -3908;
 constexpr int msg_deleted = -1481;
 constexpr int msg_cannot_delete = -1486;
@@ -177,6 +178,7 @@ int open_lens_from(const std::string& path, bool recent, bool keep_folder) {
   if (recent) update_recent_files(path);
   reset_reference_ray();
   record_saved_checksums();
+  sink::msg_box(msg_opened_from, path.c_str());
   return 0;
 }
 

@@ -33,11 +33,29 @@ std::string slot_path(int slot) { return slot_folder() + "/" + sink::msg_text(sl
 
 namespace {
 
-int ask(platform::Buttons buttons, int message, yes_effect effect, const std::string& subject) {
+int ask_text(platform::Buttons buttons, const std::string& text, yes_effect effect) {
   const platform::BoxStyle style{buttons, platform::Icon::question, 0, effect == yes_effect::loses_data,
                                  effect == yes_effect::writes_file};
-  const std::string text = format_message(sink::msg_text(message), {subject});
   return platform::message_box(platform::no_window, text, program_name, style);
+}
+
+int ask(platform::Buttons buttons, int message, yes_effect effect, const std::string& subject) {
+  return ask_text(buttons, format_message(sink::msg_text(message), {subject}), effect);
+}
+
+int yes_no_cancel_answer(int answer) {
+  if (answer == platform::answer_yes) return 0;
+  if (answer == platform::answer_no) return 1;
+  return status_cancelled;
+}
+
+// The lens's file, which a yes writes, named on a line of its own (a lens without a file
+// has none to name).
+std::string save_question_text() {
+  std::string text = sink::msg_text(msg_save_changes);
+  const std::string file = pref_string(pref_lens_file);
+  if (!file.empty()) text += "\n" + std::filesystem::path(file).filename().string();
+  return text;
 }
 
 }  // namespace
@@ -47,16 +65,14 @@ bool ask_yes_no(int message, yes_effect effect, const std::string& subject) {
 }
 
 int ask_yes_no_cancel(int message, yes_effect effect, const std::string& subject) {
-  const int answer = ask(platform::Buttons::yes_no_cancel, message, effect, subject);
-  if (answer == platform::answer_yes) return 0;
-  if (answer == platform::answer_no) return 1;
-  return status_cancelled;
+  return yes_no_cancel_answer(ask(platform::Buttons::yes_no_cancel, message, effect, subject));
 }
 
 int check_lens_saved() {
   if (!pref_bool(pref_revert_enable)) return 1;
   if (!lens_modified()) return 0;
-  const int answer = ask_yes_no_cancel(msg_save_changes, yes_effect::writes_file);
+  const int answer =
+      yes_no_cancel_answer(ask_text(platform::Buttons::yes_no_cancel, save_question_text(), yes_effect::writes_file));
   if (answer != 0) return answer;
   const int status = ccl_execute_string(pref_string(pref_lens_file)[0] ? "file_save" : "file_save_as", 0);
   if (status == 0) return lens_modified() ? status_cancelled : 0;  // still changed: the dialog was cancelled

@@ -105,6 +105,9 @@ void place_frame_window() {
   // Wholly on the screen, caption included: the windows inside it are kept inside its client.
   platform::move_window(main_window, platform::pulled_inside(placed, screen));
   platform::show_window(main_window, how);
+  // The windows inside are placed in the frame's client as the window manager sized it: in
+  // the smaller client of the moment before, a saved place near the bottom was pulled up.
+  platform::wait_until_placed(main_window);
 }
 
 namespace {

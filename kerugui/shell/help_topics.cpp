@@ -9,7 +9,9 @@
 #include "ccl/ccl.h"
 #include "shell/main_loop.h"
 #include "shell/program_folders.h"
+#include "shell/window_table.h"
 #include "textout/textout.h"
+#include "textout/textout_windows.h"
 
 namespace {
 
@@ -17,6 +19,9 @@ constexpr int status_no_help = -100;
 constexpr int no_help_topic = 8191;
 constexpr std::size_t command_line_read_limit = 256;
 constexpr int fallback_message_level = 2;
+// The dialog mode while the top level is a command's sheet of arguments (a level opened
+// over it counts further down).
+constexpr int sheet_dialog_form = -2;
 
 help_target page(std::string p) { return {help_target::kind::page, std::move(p)}; }
 help_target nothing() { return {help_target::kind::nothing, {}}; }
@@ -30,13 +35,22 @@ help_target command_page_by_number(int number) {
 
 std::string first_argument_text() { return ccl_nargs > 0 ? text_of(builtin_argument(0)) : std::string(); }
 
-int open_page(const std::string& topic) {
+int open_page(const std::string& topic, platform::Window asked_from) {
   if (!platform::help_topic_exists(topic)) return status_no_help;
   if (platform::is_headless()) {
     std::fprintf(stderr, "Help: %s\n", topic.c_str());
     return 0;
   }
-  return platform::show_help_topic(topic) ? 0 : status_no_help;
+  return platform::show_help_topic(topic, asked_from) ? 0 : status_no_help;
+}
+
+int show_help_beside(int kind, int value, platform::Window asked_from) {
+  const help_target target = resolve_help_request(kind, value);
+  switch (target.outcome) {
+    case help_target::kind::page: return open_page(target.page, asked_from);
+    case help_target::kind::failed: return status_no_help;
+    default: return 0;
+  }
 }
 
 // The number stored under "[[" in the current command's record: the context of its
@@ -46,17 +60,21 @@ int default_sheet_context() {
   return text ? std::atoi(text) : 0;
 }
 
-int show_sheet_topic() {
+// The level's help opens beside the spreadsheet window that shows it.
+int show_sheet_topic(platform::Window sheet) {
   if (sheet_help_topic == no_help_topic) return 0;
   if (sheet_help_topic == 0) {
-    const int context = default_sheet_context();
-    return context != 0 ? show_help_topic(1, context) : 0;
+    if (const int context = default_sheet_context(); context != 0) return show_help_beside(1, context, sheet);
+    // A command's own sheet of arguments, without a page of its own: the command's page.
+    if (ccl_dialog_mode == sheet_dialog_form && level_saved_args.command > 0)
+      return show_help_beside(3, level_saved_args.command, sheet);
+    return 0;
   }
   // A topic of the context map opens as that context; any other positive topic is the
   // page of its title message. A level that named no topic still offers the contents.
   if (sheet_help_topic > 0 && !platform::help_context_file(sheet_help_topic).empty())
-    return show_help_topic(1, sheet_help_topic);
-  return show_help_topic(sheet_help_topic > 0 ? 4 : 0, sheet_help_topic);
+    return show_help_beside(1, sheet_help_topic, sheet);
+  return show_help_beside(sheet_help_topic > 0 ? 4 : 0, sheet_help_topic, sheet);
 }
 
 }  // namespace
@@ -106,14 +124,7 @@ help_target resolve_help_request(int kind, int value) {
   }
 }
 
-int show_help_topic(int kind, int value) {
-  const help_target target = resolve_help_request(kind, value);
-  switch (target.outcome) {
-    case help_target::kind::page: return open_page(target.page);
-    case help_target::kind::failed: return status_no_help;
-    default: return 0;
-  }
-}
+int show_help_topic(int kind, int value) { return show_help_beside(kind, value, platform::no_window); }
 
 void command_area_help() {
   std::string line = textout_hooks.command_edit_text ? textout_hooks.command_edit_text(nullptr, nullptr) : "";
@@ -125,9 +136,10 @@ void command_area_help() {
       std::string_view(command_full_name(ccl_command)) != "?")
     number = ccl_command;
   int status = 0;
-  if (number >= 0) status = open_page(command_help_page(command_full_name(number)));
-  else if (sheet_level <= 0) status = show_help_topic(0, 0);
-  else status = show_sheet_topic();
+  const platform::Window command_window = window_table[command_slot].window;
+  if (number >= 0) status = open_page(command_help_page(command_full_name(number)), command_window);
+  else if (sheet_level <= 0) status = show_help_beside(0, 0, command_window);
+  else status = show_sheet_topic(command_window);
   if (status != 0) msg_report_error(status);
 }
 

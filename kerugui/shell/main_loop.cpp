@@ -113,6 +113,9 @@ void take_message() {
 
 void run_command_step() {
   set_busy_cursor();
+  // A message belongs to what was done before: a new command clears it, unless the line is
+  // a cell's input, whose level still shows what its last action said.
+  if (current_cell.field_code == 0) clear_message_line(0);
   const std::string line = *pending_command;
   text_window_switched = true;
   window_command_stored = false;

@@ -13,6 +13,7 @@
 #include "shell/dialog_box.h"
 #include "shell/list_window.h"
 #include "shell/main_loop.h"
+#include "shell/message_line.h"
 #include "shell/sheet_level_actions.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
@@ -192,6 +193,9 @@ void place_default_windows() {
     place_slot_window(slot);
     const window_slot& s = window_table[static_cast<size_t>(slot)];
     if (s.window && s.shown) platform::show_window(s.window, platform::show_no_activate);
+    // A document window made before the frame was shown came on the screen with it (text
+    // window 2, under text window 1): what no command showed is hidden.
+    else if (s.window && platform::is_window_visible(s.window)) platform::show_window(s.window, platform::show_hide);
   }
 }
 
@@ -305,6 +309,8 @@ std::string describe_placement(bool with_areas, bool with_frames) {
       out += "dialog \"" + platform::window_title(dialog) + "\" at " + screen_rect_text(platform::window_rect(dialog)) +
              "\n";
   }
+  if (with_frames && window_table[0].message_line_shown)
+    out += "message line \"" + message_text_1 + (message_text_2.empty() ? "" : " " + message_text_2) + "\"\n";
   if (!with_areas) return out;
   for (const int n : {1, 2}) {
     if (window_slot_shown(n) && text_areas[n].window) out += describe_area(n, text_areas[n], nullptr);

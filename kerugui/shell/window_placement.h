@@ -15,5 +15,6 @@ platform::Rect frame_client_on_screen();
 // Every shown window and dialog with its rectangle on the screen and the frame's client
 // area; with_areas adds the rows of the shown text areas and the sheet, with their cells
 // and texts; with_frames adds where each graphics window's picture is on the screen and
-// ", no close" after a document window whose close item is off.
+// ", no close" after a document window whose close item is off, and the message line's
+// text while it shows one.
 std::string describe_placement(bool with_areas, bool with_frames = false);

@@ -35,6 +35,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import first_session as fs  # noqa: E402
 import xsession  # noqa: E402
+import run_session  # noqa: E402  (on the path xsession gives)
 
 MNEMONICS = "flagwh"
 WINDOW_LINE = re.compile(r'^window (\d+) "(.*)" at (-?\d+),(-?\d+) (\d+)x(\d+)(.*)$')
@@ -487,11 +488,153 @@ def main():
         desk.closing()
         desk.resizing()
         desk.sheet_cell()
+        sheet_message_cleared(desk)
+        draw_sheet_keys(desk)
         desk.printing()
+        icon_in_front(desk)
         desk.maximizing()
         desk.frames_on_screen("the end")
         problems += desk.problems
+        # Saved, the lens asks nothing at the end: the settings are written.
+        desk.run("file_save")
+        desk.run("quit")
+        desk.keru.process.wait(timeout=60)
+        places_kept(program, desk, problems)
     return fs.reported(problems, "the workbench on a desktop", shots)
+
+
+# Checks of single items, each on the desk as the run above left it.
+
+def message_line(lines):
+    """The message line's text in a placement report, or None while it shows none."""
+    return next((l[len('message line "'):-1] for l in lines if l.startswith('message line "')), None)
+
+
+def sheet_message_cleared(desk):
+    """The lens sheet closed says so on the message line; opened again, it does not go on
+    saying so."""
+    _, _, lines = desk.report()
+    closed = message_line(lines)
+    desk.key("alt+l", 0.8)
+    desk.key("l", 1.5)
+    _, _, lines = desk.report()
+    if message_line(lines) and message_line(lines) == closed:
+        desk.shot("sheet-open-again")
+        desk.problems.append(f'the lens sheet opened again still shows "{closed}" on the message line')
+    desk.key("ctrl+Return", 1.0)
+
+
+def draw_sheet_keys(desk):
+    """Graphics > Draw lens: F1 and the command area's "?" open the command's help page
+    beside the sheet, Esc closes it; a value typed with Enter goes into the current cell and
+    Ctrl+Enter draws."""
+    desk.key("alt+g", 0.8)
+    desk.key("d", 1.5)
+    windows, _, _ = desk.report()
+    sheet = windows.get(3)
+    if not sheet or sheet["title"] != "Draw the lens":
+        desk.problems.append("Graphics > Draw lens shows no sheet titled 'Draw the lens'")
+        return
+    x, y, w, h = sheet["rect"]
+    # The "?" button: the command area's Help, at 638-657, 38-54 of the window's client,
+    # which begins below the caption, inside the border.
+    for how, press in (("F1", lambda: desk.key("F1", 1.5)),
+                       ('its "?" button', lambda: desk.click(x + 4 + 647, y + 24 + 46, wait=1.5))):
+        press()
+        pages = [v for v in fs.server_windows(desk.display).values() if v["name"] == "draw"]
+        if how == "F1":
+            desk.shot("draw-sheet-help")
+        if not pages:
+            desk.problems.append(f"{how} on the Draw lens sheet opens no help page titled 'draw'")
+            continue
+        px, py, pw, ph = pages[0]["rect"]
+        if px < x + w and px + pw > x and py < y + h and py + ph > y:
+            desk.problems.append(f"the help page from the Draw lens sheet {fs.rect_text(pages[0]['rect'])} lies over "
+                                 f"the sheet {fs.rect_text(sheet['rect'])}")
+        desk.key("Escape", 1.0)
+        if any(v["name"] == "draw" for v in fs.server_windows(desk.display).values()):
+            desk.problems.append("Esc does not close the Draw lens help page")
+            desk.key("alt+F4", 1.0)
+    desk.xdo("type", "--delay", "40", "2")
+    desk.key("Return", 1.0)
+    _, _, lines = desk.report("frames areas")
+    area = fs.parse_placement(lines)["areas"].get(3)
+    kind = next((t for _, t in (area or {"rows": []})["rows"] if t.startswith("Kind")), "")
+    if not re.match(r"Kind\s+2\s", kind):
+        desk.problems.append(f"2 typed with Enter on the Draw lens sheet's Kind does not make it 2: '{kind}'")
+    desk.key("ctrl+Return", 2.0)
+    windows, _, _ = desk.report()
+    if 3 in windows and windows[3]["title"] == "Draw the lens":
+        desk.problems.append("Ctrl+Enter does not close the Draw lens sheet")
+        desk.key("shift+Escape", 1.0)
+    desk.run("dialog_once = 3; draw")
+
+
+def icon_in_front(desk):
+    """Graphics window 1 minimized by its caption's button leaves an icon at the bottom of
+    the frame, where text window 1 reaches: with text window 1 brought to the front, the
+    icon is still there to double-click, and that restores the window."""
+    windows, _, _ = desk.report()
+    if 7 not in windows or 1 not in windows:
+        desk.problems.append("icons: graphics window 1 or text window 1 is not shown")
+        return
+    x, y, w, h = windows[7]["rect"]
+    desk.click(x + w - 30, y + 11, wait=1.0)
+    windows, _, _ = desk.report()
+    icon = windows[7]["rect"]
+    if icon[2] >= w:
+        desk.problems.append(f"graphics window 1's minimize button did not minimize it: {fs.rect_text(icon)}")
+        return
+    x1, y1, w1, h1 = windows[1]["rect"]
+    desk.click(x1 + w1 // 2, y1 + h1 // 2)
+    desk.shot("icon-and-text-window-1")
+    desk.click(icon[0] + icon[2] // 3, icon[1] + icon[3] // 2, double=True, wait=1.5)
+    windows, _, _ = desk.report()
+    if windows[7]["rect"][2] < w:
+        desk.problems.append(f"graphics window 1's icon {fs.rect_text(icon)} does not show in front of text window 1 "
+                             f"{fs.rect_text(windows[1]['rect'])}: a double click on it did not restore the window")
+        desk.run("select_graphics_window 1 0 0 0 0")
+
+
+def places_kept(program, first, problems):
+    """Started again in the folder and with the settings the first run (ended) left: text
+    window 2, which nobody opened, shows nowhere; text window 1 kept low in the frame comes
+    back where it was."""
+    ini = os.path.join(first.root, "config", run_session.MAKER_FOLDER, run_session.INI_NAME)
+    with open(ini, encoding="utf-8") as f:
+        text = f.read()
+    low = (300, 480, 664, 340)
+    text = re.sub(r"^Window_geometry_1=-?\d+ -?\d+ \d+ \d+", "Window_geometry_1=%d %d %d %d" % low, text, flags=re.M)
+    with open(ini, "w", encoding="utf-8") as f:
+        f.write(text)
+    desk = Desk.__new__(Desk)
+    desk.__dict__.update(first.__dict__)
+    desk.problems = problems
+    desk.keru = fs.Program([program, "-S", "dde_server On"], first.root, first.keru.environment)
+    try:
+        windows, client, _ = desk.report()
+        path, _ = desk.shot("started-again")
+        if 1 not in windows:
+            problems.append("started again: text window 1 is not shown")
+            return
+        x, y = windows[1]["rect"][:2]
+        # The report gives the window on the screen; the settings keep it in the client.
+        if (x - client[0], y - client[1]) != low[:2]:
+            problems.append(f"started again: text window 1 kept at {low[0]},{low[1]} in the frame's client comes back "
+                            f"at {x - client[0]},{y - client[1]}")
+        # Text window 2 lies at the left edge, 480 down the client, when shown (its place
+        # in the settings): the frame's background shows there, left of text window 1.
+        cx, cy = client[0], client[1] + 520
+        pixels = desk.crop(path, (cx + 4, cy, 280, 150))
+        if len(set(pixels[k:k + 3] for k in range(0, len(pixels), 3))) > 1:
+            problems.append("started again: something shows at the left of the frame's client, below the command "
+                            "window, where only the background should (text window 2, never opened?)")
+        desk.run("quit")
+        desk.keru.process.wait(timeout=60)
+    finally:
+        if desk.keru.process.poll() is None:
+            desk.keru.process.kill()
+            desk.keru.process.wait()
 
 
 if __name__ == "__main__":

@@ -132,6 +132,7 @@ class Program:
         self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                         stderr=subprocess.STDOUT, cwd=root, env=environment, text=True)
         self.output = []
+        self.environment = environment
         self.lock = threading.Lock()
         threading.Thread(target=self._read, daemon=True).start()
         self.connection = self._connect(os.path.join(root, "keru", "kerugui.sock"))
