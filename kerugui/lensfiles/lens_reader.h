@@ -10,8 +10,8 @@
 extern std::string lens_file_version;  // of the header read last; "3.00" without one
 extern int old_lens_syntax;            // version 5.2 or lower
 
-// Why a file is refused, said once the lens is back: putting it back runs rows, whose own
-// reports would take the place of a message prepared earlier.
+// Why a file is refused, said once the lens is back: putting it back sets the lens up, whose
+// own reports would take the place of a message prepared earlier.
 using lens_refusal = std::function<void()>;
 // The file holds more surfaces than the lens has room for: why says so; status_prepared.
 int refuse_surface_capacity(lens_refusal& why);
