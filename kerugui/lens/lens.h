@@ -19,6 +19,7 @@
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "lens/lens_items.h"
+#include "lens/lens_level_values.h"
 #include "lens/lens_slots.h"
 #include "lens/lens_text_items.h"
 #include "lens/medium_indices.h"

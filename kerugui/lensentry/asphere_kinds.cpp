@@ -72,17 +72,17 @@ int named_index(const asphere_record& a, int command, int number) {
   return -1;
 }
 
-// A coefficient name the surface's asphere does not take: the names it does take, when it
-// has any.
-void report_unknown_coefficient(const asphere_record* a) {
+// A coefficient name the surface's asphere does not take refuses the row, naming the names it
+// does take when it has any; status_prepared.
+int refuse_unknown_coefficient(const asphere_record* a) {
   const std::string first = a && a->nominal_count > 0 ? asphere_coefficient_name(*a, 0) : std::string();
   const std::string last =
       a && a->nominal_count > 0 ? asphere_coefficient_name(*a, a->nominal_count - 1) : std::string();
   const char* word = a ? asphere_kind_word(a->asphere_kind) : nullptr;
   if (word && !first.empty() && !last.empty())
-    sink::msg_print(msg_coefficient_names, {word, first.c_str(), last.c_str()});
-  else sink::msg_print(msg_no_such_coefficient, {});
-  sink::print_newline();
+    sink::msg_format(msg_coefficient_names, {word, first.c_str(), last.c_str()});
+  else sink::msg_format(msg_no_such_coefficient, {});
+  return status_prepared;
 }
 
 int create(int s) {
@@ -173,10 +173,7 @@ int asphere_row_command() {
       asphere_record* a = surface_at(s).asphere_record;
       const bool cone = ccl_command >= cmd_cns;
       const int i = !a ? -1 : cone ? cone_index(*a, ccl_command) : named_index(*a, ccl_command, argument_int(0));
-      if (i < 0) {
-        report_unknown_coefficient(a);
-        return 0;
-      }
+      if (i < 0) return refuse_unknown_coefficient(a);
       const double v = argument_double(cone ? 0 : 1);
       a->nominal[i] = v;
       a->changed = 1;

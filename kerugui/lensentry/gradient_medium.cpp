@@ -133,9 +133,8 @@ void echo_indexed(int command, int index, double value) {
 // Row r (0-based) of the per-wavelength coefficients at slot b.
 int set_wavelength_coefficient(grin_record& g, int row, int slot, double v) {
   if (row >= rows_of_kind(g.kind) || g.kind == 7 || !g.coefficients[row]) {
-    sink::msg_print(msg_no_coefficients, {static_cast<int>(g.kind)});
-    sink::print_newline();
-    return 0;
+    sink::msg_format(msg_no_coefficients, {static_cast<int>(g.kind)});
+    return status_prepared;
   }
   g.coefficients[row][slot] = v;
   if (!flag(flag_lens_echo_off)) {
@@ -149,9 +148,8 @@ int set_wavelength_coefficient(grin_record& g, int row, int slot, double v) {
 // three rows made anew with that many zeros.
 int set_term_counts(grin_record& g) {
   if (g.kind != kind_rational) {
-    sink::msg_print(msg_no_coefficients, {static_cast<int>(g.kind)});
-    sink::print_newline();
-    return 0;
+    sink::msg_format(msg_no_coefficients, {static_cast<int>(g.kind)});
+    return status_prepared;
   }
   const int counts[2] = {argument_int(0), argument_int(1)};
   for (int n : counts)
@@ -194,9 +192,8 @@ int set_indexed(grin_record& g, int command) {
     if (i >= 1 && i <= terms && g.coefficients[row]) field = &g.coefficients[row][i - 1];
   }
   if (!field) {
-    sink::msg_print(msg_no_coefficients, {static_cast<int>(g.kind)});
-    sink::print_newline();
-    return 0;
+    sink::msg_format(msg_no_coefficients, {static_cast<int>(g.kind)});
+    return status_prepared;
   }
   *field = v;
   echo_indexed(command, i, v);
@@ -283,8 +280,8 @@ int gradient_medium_command() {
     }
   }
   if (surface < 1) {
-    sink::msg_box(msg_not_on_object_surface, {surface});
-    return 0;
+    sink::msg_format(msg_not_on_object_surface, {surface});
+    return status_prepared;
   }
   int status = 0;
   {

@@ -12,3 +12,4 @@
 #include "lensentry/lens_sheet.h"
 #include "lensentry/row_check.h"
 #include "lensentry/sheet_undo.h"
+#include "lensentry/surface_release.h"

@@ -156,17 +156,18 @@ int set_pickup(int surface, special_aperture& a, int e) {
 }
 
 // Vertex k (1 to 4) of the entry named by the second argument; the turn of the first three
-// vertices is taken again whether or not k named one.
+// vertices is taken again.
 int set_vertex(surface_record& r, int command) {
   const int k = argument_int(0);
   const int e = entry_argument(1);
   const double value = argument_double(2);
+  if (const int refused = refuse_outside(k, 1, 4)) return refused;
   if (e < 0 || e >= r.special_aperture_count) {
-    sink::msg_box(msg_entry_range, {r.special_aperture_count - 1});
-    return 0;
+    sink::msg_format(msg_entry_range, {r.special_aperture_count - 1});
+    return status_prepared;
   }
   special_aperture& a = r.special_apertures[e];
-  if (k >= 1 && k <= 4) (command == cmd_vertex_x ? a.sa_x : a.sa_y)[k - 1] = value;
+  (command == cmd_vertex_x ? a.sa_x : a.sa_y)[k - 1] = value;
   set_orientation(a);
   if (echo_on()) {
     sink::msg_print(command == cmd_vertex_x ? msg_vertex_x : msg_vertex_y, {k, e});
@@ -180,8 +181,8 @@ int entry_operation(int surface, int command) {
   if (command == cmd_vertex_x || command == cmd_vertex_y) return set_vertex(r, command);
   const int e = entry_argument(0);
   if (e < 0 || e >= r.special_aperture_count) {
-    sink::msg_box(msg_entry_range, {r.special_aperture_count - 1});
-    return 0;
+    sink::msg_format(msg_entry_range, {r.special_aperture_count - 1});
+    return status_prepared;
   }
   special_aperture& a = r.special_apertures[e];
   const double v = argument_double(1);

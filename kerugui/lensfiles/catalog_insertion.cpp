@@ -15,7 +15,7 @@
 #include "raytrace/raytrace.h"
 #include "lensentry/lensentry.h"
 #include "lensfiles/lens_reader.h"
-#include "lensfiles/lens_writer.h"
+#include "lensfiles/lens_snapshot.h"
 #include "lensfiles/stock_lens_catalog.h"
 
 extern byte_t new_lens_from_catalog;
@@ -186,8 +186,12 @@ int insert_catalog_lens(int entry, bool from_sheet) {
     finish();
     return status_prepared;
   }
-  const std::string lens_file = pref_string(pref_lens_file);
-  const std::string previous = lens_file_text(nullptr);
+  lens_snapshot before;
+  if (!before.taken()) {
+    if (pushed) ccl_pop_context();
+    finish();
+    return status_no_room;
+  }
   const byte_t echo = pref_bool(pref_output_enabled);
   set_pref_bool(pref_output_enabled, ccl_off);
   const bool entry_set = !ccl_flag_test(flag_lens_entry_open) && !ccl_flag_test(flag_lens_echo_off);
@@ -244,7 +248,7 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   if (entry_set) ccl_flag_clear(flag_lens_entry_open);
   ccl_prompt_function = prompt;
   if (failed || name_failed) {
-    put_lens_back(previous, lens_file);
+    put_lens_back(before);
     set_pref_bool(pref_output_enabled, echo);
     finish();
     if (name_failed) return refuse_record(e, name_row);

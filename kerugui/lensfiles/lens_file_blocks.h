@@ -1,8 +1,11 @@
 // The blocks of a lens file that subsystems above the lens files keep (the optimizer's
 // conditions, variables and operands): each registers at start-up the rows it writes and
-// what its data settle to once a file was read. A block nobody registered writes nothing.
+// what its data settle to once a file was read, and keeps a copy of its data while a file is
+// read, for a refused file to leave them as they were. A block nobody registered writes
+// nothing and keeps nothing.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@ struct lens_file_blocks {
   lens_file_rows variables = nullptr;                // in the LEN sum
   lens_file_rows operands = nullptr;                 // the operand block, in the OPE sum
   void (*after_read)() = nullptr;                    // once the lens as read is set up
+  std::function<void()> (*keep)() = nullptr;         // a copy, which puts itself back when run
 };
 void register_lens_file_blocks(const lens_file_blocks& blocks);
 const lens_file_blocks& registered_lens_file_blocks();

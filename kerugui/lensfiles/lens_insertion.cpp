@@ -11,7 +11,7 @@
 #include "lensfiles/file_paths.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_insertion.h"
-#include "lensfiles/lens_writer.h"
+#include "lensfiles/lens_snapshot.h"
 #include "textout/textout.h"
 
 namespace {
@@ -93,8 +93,11 @@ int insert_open_lens(int first, bool end_entry) {
     sink::msg_format(msg_no_insertion_surface, first, image_surface);
     return status_prepared;
   }
-  const std::string lens_file = pref_string(pref_lens_file);
-  const std::string previous = lens_file_text(nullptr);
+  lens_snapshot before;
+  if (!before.taken()) {
+    close_lens_input();
+    return status_no_room;
+  }
   const int surfaces_before = image_surface;
   const byte_t echo = pref_bool(pref_output_enabled);
   set_pref_bool(pref_output_enabled, ccl_off);
@@ -126,7 +129,7 @@ int insert_open_lens(int first, bool end_entry) {
   if (status == 0 && end_entry) status = ccl_execute_string("END", 0);
   ccl_flag_clear(flag_lens_entry_open);
   if (pushed) ccl_pop_context();
-  if (status != 0) put_lens_back(previous, lens_file);
+  if (status != 0) put_lens_back(before);
   set_pref_bool(pref_output_enabled, echo);
   if (why) why();
   return status;

@@ -16,6 +16,7 @@
 #include "lensentry/lensentry.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_file_blocks.h"
+#include "lensfiles/lens_snapshot.h"
 #include "lensfiles/lens_writer.h"
 
 std::string lens_file_version = "3.00";
@@ -193,7 +194,6 @@ int read_lens_lines(const lens_row_target& target, std::string* comment, double&
     // compiles to anything but lens-row calls (a call in an argument, a command of another
     // kind), or to nothing the compiler can read, refuses the file before any of it runs.
     const lens_row_reading row = read_lens_row(line);
-    if (row.status != 0 && target.pass_over_failures) continue;
     if (row.refused()) return refuse(why, msg_lens_row_not_allowed, number);
     if (row.status != 0) return refuse(why, msg_row_unreadable, number, row.reason);
     if (comment && !comment_taken && begins(line, "// ")) {
@@ -221,13 +221,12 @@ int read_lens_lines(const lens_row_target& target, std::string* comment, double&
         file.block = ccl_command_rows[std::size_t(call.command)].builtin_slot == 191 ? sum_len : sum_ope;
       }
       // A row that would ask for a value is refused before any of its calls runs.
-      if (!summed && row.lacks_value && !target.pass_over_failures) return refuse(why, msg_row_lacks_value, number);
+      if (!summed && row.lacks_value) return refuse(why, msg_row_lacks_value, number);
       if (!summed) file.add_row(line);
       summed = true;
       row_failure failure;
       const int status = run_row(target, call, why, failure);
       if (status == status_prepared) return status;
-      if (status != 0 && target.pass_over_failures) continue;
       // Rows run into whatever lens came before a LEN NEW that failed: nothing of it is read.
       if (status != 0 && lens_start_row(call)) return refuse(why, msg_lens_row_failed, number);
       if (status != 0 && failure.asked) return refuse(why, msg_row_lacks_value, number);
@@ -267,13 +266,11 @@ int open_row(const ccl_constant_call& call, lens_refusal& why) {
 }
 
 const lens_row_target open_target{.run = open_row, .surfaces = [] { return image_surface; }};
-// The lens's own text put back: a row of it that the reader would refuse (a text the writer
-// did not write so that it reads back) costs that row, not the rest of the lens.
-const lens_row_target put_back_target{.run = open_row, .pass_over_failures = true, .surfaces = [] { return image_surface; }};
 
 // What a read sets around its rows (no echo, no set-up per row, no group being entered, no
-// question for a missing argument) and what it does after them: the lens set up, its
-// variables and operands settled, old files' ray sets converted.
+// question for a missing argument) and what it does after them: the lens set up, and either
+// the lens as read settled (its variables and operands, old files' ray sets converted) or,
+// for a file refused, the lens as it was before put back.
 class lens_reading {
  public:
   lens_reading() {
@@ -290,6 +287,11 @@ class lens_reading {
     ccl_flag_clear(flag_setup_suspended);
     group_entry_start = start_;
     group_entry_kind = kind_;
+    if (before_) {
+      before_->put_back();
+      lens_setup();
+      return;
+    }
     lens_setup();
     if (const auto settle = registered_lens_file_blocks().after_read) settle();
     if (old_lens_syntax) convert_old_ray_sets();
@@ -298,21 +300,13 @@ class lens_reading {
   lens_reading(const lens_reading&) = delete;
   lens_reading& operator=(const lens_reading&) = delete;
 
+  // The file is refused: the lens goes back to the copy when the reading ends.
+  void refuse(lens_snapshot& before) { before_ = &before; }
+
  private:
   const int kind_ = group_entry_kind, start_ = group_entry_start;
+  lens_snapshot* before_ = nullptr;
 };
-
-// The rows of a lens text the writer made run into the lens.
-void read_lens_text(const std::string& text) {
-  std::FILE* stream = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-  if (!stream) return;
-  attach_lens_input(stream, "");
-  double efl = 0;
-  lens_refusal why;
-  read_lens_lines(put_back_target, nullptr, efl, why);
-  close_lens_input();
-  std::fclose(stream);
-}
 
 // A focal length on the LEN NEW row that the lens as read does not have: a row lost or
 // changed on the way (a line end fallen into a comment), in a file whose sums cannot tell.
@@ -326,32 +320,29 @@ void check_focal_length(const std::string& path, double announced) {
 
 }  // namespace
 
-void put_lens_back(const std::string& text, const std::string& lens_file) {
-  {
-    const lens_reading reading;
-    read_lens_text(text);
-  }
-  set_pref_string(pref_lens_file, lens_file.c_str());
+void put_lens_back(lens_snapshot& before) {
+  lens_reading reading;
+  reading.refuse(before);
 }
 
 int read_lens_file(std::string* comment) {
   // The lens as it is, to put back whole when the file turns out to be no lens.
-  const std::string lens_file = pref_string(pref_lens_file);
-  const std::string previous = lens_file_text(nullptr);
+  lens_snapshot before;
+  if (!before.taken()) {
+    close_lens_input();
+    return status_no_room;
+  }
   const std::string path = lens_input_path();
   double announced_efl = 0;
   lens_refusal why;
   int status = 0;
   {
-    const lens_reading reading;
+    lens_reading reading;
     status = read_lens_lines(open_target, comment, announced_efl, why);
     close_lens_input();
-    if (status != 0) {
-      read_lens_text(previous);
-      set_pref_string(pref_lens_file, lens_file.c_str());
-    }
     // A text that ends inside its lens block leaves no entry open behind it.
     if (ccl_flag_test(flag_lens_entry_open)) ccl_execute_string("END", 0);
+    if (status != 0) reading.refuse(before);
   }
   if (status != 0) why();
   else check_focal_length(path, announced_efl);

@@ -10,8 +10,8 @@
 extern std::string lens_file_version;  // of the header read last; "3.00" without one
 extern int old_lens_syntax;            // version 5.2 or lower
 
-// Why a file is refused, said once the lens is back: putting it back runs rows, whose own
-// reports would take the place of a message prepared earlier.
+// Why a file is refused, said once the lens is back: putting it back sets the lens up, whose
+// own reports would take the place of a message prepared earlier.
 using lens_refusal = std::function<void()>;
 // The file holds more surfaces than the lens has room for: why says so; status_prepared.
 int refuse_surface_capacity(lens_refusal& why);
@@ -21,8 +21,6 @@ struct lens_row_target {
   // Runs a call of a row as the compiler read it: 0; status_prepared with why set, which
   // refuses the file; ccl_status_refused; or the call's failure, which refuses the file.
   std::function<int(const ccl_constant_call& call, lens_refusal& why)> run;
-  // Only for the lens's own text put back: a row that is refused or fails is passed over.
-  bool pass_over_failures = false;
   // How many surfaces the file's lens has once its END row ran.
   std::function<int()> surfaces;
 };
@@ -38,13 +36,15 @@ struct lens_row_target {
 // length of the LEN NEW row (0 without).
 int read_lens_lines(const lens_row_target& target, std::string* comment, double& announced_efl, lens_refusal& why);
 
-// The lens back from text (lens_file_text), its file name with it.
-void put_lens_back(const std::string& text, const std::string& lens_file);
+class lens_snapshot;
+// The lens back as the copy holds it, its file name and saved state with it, and set up.
+void put_lens_back(lens_snapshot& before);
 
 // Reads the lens from the open input (open_lens_input), which it closes. 0, or status_prepared with
 // the message prepared when the file is refused: not a lens file, too many surfaces (-474),
 // a read error, a row that is no lens row, calls something or fails, a line too long, a file
-// damaged (see read_lens_lines); the lens in memory is then put back as it was. Header sums
+// damaged (see read_lens_lines); the lens in memory is then put back as it was, every value
+// of it (status_no_room, reading nothing, when no copy of it can be had). Header sums
 // that differ from the rows', and a focal length other than the LEN NEW row's, get a
 // warning. A comment buffer gets the first "// " row after the header.
 int read_lens_file(std::string* comment = nullptr);

@@ -58,9 +58,9 @@ TEST_F(special_data_entry, ShapeAndActionCodesAreBroughtIntoRange) {
     EXPECT_EQ(a.sa_kind, c.shape) << c.line;
     EXPECT_EQ(a.sa_option, c.action) << c.line;
   }
-  // Entry 5 of a surface with one entry: the user is told the highest number, nothing fails.
-  EXPECT_EQ(run("AY2 5 1"), 0);
-  EXPECT_TRUE(reported("box", -611));
+  // Entry 5 of a surface with one entry: the row fails, telling the highest number.
+  EXPECT_EQ(run("AY2 5 1"), -9998);
+  EXPECT_TRUE(reported("formatted", -611));
   type({"END"});
 }
 
@@ -144,8 +144,8 @@ TEST_F(special_data_entry, CoefficientsGoToTheSlotTheirTagNames) {
   EXPECT_NE(run("NR1 WV99 2"), 0);
   EXPECT_NE(run("NR1 2"), 0);
   // Rows a kind does not have are refused with its kind.
-  EXPECT_EQ(run("NR2 WV1 0.5"), 0);
-  EXPECT_TRUE(reported("message", -596));
+  EXPECT_EQ(run("NR2 WV1 0.5"), -9998);
+  EXPECT_TRUE(reported("formatted", -596));
   type({"GDT SEL", "NR2 WV1 0.5", "NR4 WV2 -0.25"});
   EXPECT_EQ(surface(1).grin_record->coefficients[1][0], 0.5);
   EXPECT_EQ(surface(1).grin_record->coefficients[3][1], -0.25);

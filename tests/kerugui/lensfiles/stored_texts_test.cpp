@@ -2,7 +2,8 @@
 // ';', '//', blanks, non-ASCII, as long as the command allows. Typed, saved, reopened and
 // inserted, the lens comes back as it was; and the commands that put a stored text back into
 // a command line (the glass cell's table-glass choice, the one-line surface at a surface)
-// run that command and no other. A table glass named F2";QUIT// once ended the program from
+// run that command and no other. The texts of the element drawings and the names of the
+// operands are among them. A table glass named F2";QUIT// once ended the program from
 // its glass cell, and one named AB 1.7 came back as another lens.
 #include <gtest/gtest.h>
 
@@ -12,30 +13,36 @@
 
 #include "../textout/textout_fixture.h"
 #include "ccl/ccl.h"
+#include "drawing/element_drawings.h"
 #include "lens/lens_globals.h"
 #include "lens/preferences.h"
 #include "lens_files_fixture.h"
 #include "lensentry/row_check.h"
+#include "lensfiles/lens_file_blocks.h"
 #include "lensfiles/lens_reader.h"
+#include "optimize/optimize.h"
+#include "paraxial/paraxial.h"
 #include "textout/sheets/sheet_levels.h"
 
 namespace {
 
-// The texts of one lens: every text field, and glass names of ten places at most (a table
-// glass and a model glass, which may not share a name).
+// The texts of one lens: every text field, glass names of ten places at most (a table glass
+// and a model glass, which may not share a name) and an operand name (twelve bytes at most,
+// without a double quote).
 struct stored_texts {
   std::string text;
   std::string table_glass;
   std::string model_glass;
+  std::string operand_name;
 };
 
 std::vector<stored_texts> hostile_lenses() {
   return {
-      {"F2\";QUIT//", "F2\";QUIT//", "F3\";QUIT//"},
-      {"x; TEM 99 // \\", "AB 1.7", "AB 1.8"},
-      {"C:\\new\\\"table\"\\", "a\\\"b\\", "c\\\"d\\"},
-      {"two  blanks ;/* not */ x", "; TEM 9", "; TEM 8"},
-      {"Glas \xc3\x84\xc3\x96 \xc2\xb5m", "\xc3\x84\xc3\x96 \xc2\xb5", "\xc3\x9c \xc2\xb5"},
+      {"F2\";QUIT//", "F2\";QUIT//", "F3\";QUIT//", "F2;QUIT//"},
+      {"x; TEM 99 // \\", "AB 1.7", "AB 1.8", "x; TEM 99 //"},
+      {"C:\\new\\\"table\"\\", "a\\\"b\\", "c\\\"d\\", "C:\\new\\t\\"},
+      {"two  blanks ;/* not */ x", "; TEM 9", "; TEM 8", "two  blanks "},
+      {"Glas \xc3\x84\xc3\x96 \xc2\xb5m", "\xc3\x84\xc3\x96 \xc2\xb5", "\xc3\x9c \xc2\xb5", "\xc3\x84\xc3\x96 \xc2\xb5m"},
   };
 }
 
@@ -58,6 +65,10 @@ class stored_texts_test : public lens_files_test {
  protected:
   void SetUp() override {
     lens_files_test::SetUp();
+    // The element drawings' rows are the drawing's commands, the operand block the optimizer's.
+    register_element_builtins();
+    register_paraxial_builtins();
+    register_optimize_builtins();
     start_sheet_output();
     reset_sheet_levels();
   }
@@ -65,6 +76,7 @@ class stored_texts_test : public lens_files_test {
     ccl_call_observer = nullptr;
     reset_sheet_levels();
     reset_text_output();
+    register_lens_file_blocks({});
     lens_files_test::TearDown();
   }
 
@@ -92,6 +104,7 @@ class stored_texts_test : public lens_files_test {
     type({"LEN NEW " + q(t.text),
           "WV 0.58756 0.48613 0.65627",
           "DES " + q(t.text),
+          "ELMDF3 " + q(t.text) + " " + q(t.table_glass),
           "SNO1 " + q(t.text),
           "SNO10 " + q(t.text),
           "NXT",
@@ -99,6 +112,8 @@ class stored_texts_test : public lens_files_test {
           "TH 4",
           "GLA " + q(t.table_glass) + " 1.5 1.51 1.49",
           "NOT " + q(t.text),
+          "ELMTTL " + q(t.text) + " " + q(t.table_glass) + " " + q(t.model_glass) + " 1",
+          "ELMSF4 1 " + q(t.text) + " " + q(t.model_glass),
           "LMO ELE",
           "LMN " + q(t.table_glass),
           "NXT",
@@ -107,7 +122,9 @@ class stored_texts_test : public lens_files_test {
           "GLA MOD " + q(t.model_glass) + " 1.6 40",
           "LME",
           "NXT",
-          "END"});
+          "END",
+          "OPE NEW"});
+    type({"O 1 \"EFL\" 1 " + q(t.operand_name), "O 2 \"EFL\" CON 100 " + q(t.operand_name.substr(0, 4)), "END"});
   }
 
   // A lens whose every text is the longest its command takes.
@@ -119,7 +136,9 @@ class stored_texts_test : public lens_files_test {
     type({"NXT", "RD 40", "TH 4"});
     type_longest("GLA ", " 1.5 1.51 1.49");
     type_longest("NOT ", "");
-    type({"NXT", "NXT", "END"});
+    type_longest("ELMTTL ", " \"p\" \"d\" 1");
+    type_longest("ELMDF3 ", " \"\"");
+    type({"NXT", "NXT", "END", "OPE NEW", "O 1 \"EFL\" 1 " + ccl_quoted_text("\\; //\\; //\\;"), "END"});
   }
 
   // Saves, reopens and inserts the lens in memory: each time it reads back identical, and
@@ -128,9 +147,14 @@ class stored_texts_test : public lens_files_test {
     const std::string typed = lens_text();
     const auto surfaces = [] {
       std::vector<std::string> out;
-      for (int s = 1; s < image_surface; ++s)
-        out.push_back(std::string(surface(s).glass_name) + "|" + (surface(s).note ? surface(s).note : "") + "|" +
-                      std::string(surface(s).group_name));
+      for (int s = 1; s < image_surface; ++s) {
+        const surface_record& r = surface(s);
+        std::string texts = std::string(r.glass_name) + "|" + (r.note ? r.note : "") + "|" + std::string(r.group_name);
+        if (const element_drawing_record* e = r.element_record)
+          texts += "|" + e->title + "|" + e->part_number + "|" + e->date + "|" + e->parts[0].coating + "|" +
+                   e->parts[0].laser_damage;
+        out.push_back(texts);
+      }
       return out;
     };
     const std::vector<std::string> typed_surfaces = surfaces();
@@ -164,6 +188,10 @@ TEST_F(stored_texts_test, EveryTextFieldReadsBackAsItWas) {
     EXPECT_EQ(std::string(lens_title), t.text);
     ASSERT_NE(surface(1).note, nullptr);
     EXPECT_EQ(std::string(surface(1).note), t.text);
+    ASSERT_NE(surface(1).element_record, nullptr);
+    EXPECT_EQ(surface(1).element_record->title, t.text.substr(0, element_title_width));
+    EXPECT_EQ(element_defaults.coating, t.text.substr(0, default_coating_width));
+    EXPECT_NE(lens_text().find(" " + ccl_quoted_text(t.operand_name) + "\n"), std::string::npos) << "the operand's name";
     expect_reads_back();
   }
   type_longest_texts();
