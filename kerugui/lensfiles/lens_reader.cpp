@@ -143,6 +143,13 @@ int refuse(lens_refusal& why, int message, const A&... args) {
   return status_prepared;
 }
 
+// A row's reason is a message of its own, ended by its full stop; in the refusal it is a
+// clause before "the file is not read".
+int refuse_row(lens_refusal& why, int number, std::string reason) {
+  while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ' || reason.back() == '\n')) reason.pop_back();
+  return refuse(why, msg_row_unreadable, number, reason);
+}
+
 // The end of a file whose header carries sums (a file the program wrote): sums of zero are
 // none (a file written by hand or by a program that does not sum). A block the header counts
 // that the file lacks, or a last row without its line end, is a file cut short. Other sums
@@ -195,7 +202,7 @@ int read_lens_lines(const lens_row_target& target, std::string* comment, double&
     // kind), or to nothing the compiler can read, refuses the file before any of it runs.
     const lens_row_reading row = read_lens_row(line);
     if (row.refused()) return refuse(why, msg_lens_row_not_allowed, number);
-    if (row.status != 0) return refuse(why, msg_row_unreadable, number, row.reason);
+    if (row.status != 0) return refuse_row(why, number, row.reason);
     if (comment && !comment_taken && begins(line, "// ")) {
       *comment = line.substr(3);
       comment_taken = true;
@@ -231,7 +238,7 @@ int read_lens_lines(const lens_row_target& target, std::string* comment, double&
       if (status != 0 && lens_start_row(call)) return refuse(why, msg_lens_row_failed, number);
       if (status != 0 && failure.asked) return refuse(why, msg_row_lacks_value, number);
       if (status != 0 && failure.report.empty()) return refuse(why, msg_row_failed, number);
-      if (status != 0) return refuse(why, msg_row_unreadable, number, failure.report);
+      if (status != 0) return refuse_row(why, number, failure.report);
       if (lens_end_row(call) && !in_block && file.lens_started && !file.lens_ended) {
         file.lens_ended = true;
         file.surfaces = target.surfaces();
