@@ -270,6 +270,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   // How far the pupil reaches along the rows, in pupil radii: the rim where a row runs on to
   // it, else the farthest padded end.
   double reach = 0;
+  std::vector<double> sample_weights;
   std::vector<row_point> row;
   std::vector<double> px, pw, pa;
   row_curve wave, amp;
@@ -369,7 +370,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
               k2 = wb.interval(p2, k2);
               const double a1 = use_amplitude ? amps[ra].at(k1, p1) : 1.0;
               const double a2 = use_amplitude ? amps[rb].at(k2, p2) : 1.0;
-              add_pair(i, q * a1 * a2 * sample_mean(wa, k1, p1, wb, k2, p2, l), otf_ideal_pupil ? 0.0 : wa.at(k1, p1) - wb.at(k2, p2), 1.0, true);
+              add_pair(i, q * a1 * a2 * sample_mean(wa, k1, p1, wb, k2, p2, l),
+                       otf_ideal_pupil ? 0.0 : wa.at(k1, p1) - wb.at(k2, p2), 1.0, true);
             }
           }
       }
@@ -383,20 +385,31 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       if (u >= 1.0) continue;
       const double length = unit * (x1 - x0) - 2 * u;
       if (length <= 0) continue;
-      // A row running rim to rim stands for its band of the disc: the band's own overlap
-      // over the row's, and the outermost band, or one whose outer neighbour no longer
-      // overlaps, goes on to the rim. Elsewhere a row is a band of one spacing.
-      double band = 1;
+      int m = std::max(1, static_cast<int>(std::ceil(length / spacing_r)));
+      const double l = length / m, shear = 2 * u / unit, lp = l / unit;
+      // A row running rim to rim stands for its band of the disc: the outermost band, or one
+      // whose outer neighbour no longer overlaps, goes on to the rim. Each sample weighs the
+      // height of the overlap within the band over its place, which falls off where the rim
+      // cuts the band towards the overlap's ends, and the samples together weigh the band's
+      // overlap. Elsewhere a row is a band of one spacing.
+      std::vector<double>& q = sample_weights;
+      q.assign(m, l / spacing_r);
       if (rim_row) {
         const double outer = y + spacing_r;
         const bool closed = last_lattice_line(y, half_band) || std::sqrt(1 - outer * outer) <= u;
-        band = disc_band_overlap(y - half_band, closed ? 1.0 : y + half_band, u) / (spacing_r * length);
+        const double bottom = y - half_band, top = closed ? 1.0 : y + half_band;
+        const auto chord = [](double p) { return std::sqrt(std::max(0.0, 1 - p * p)); };
+        double heights = 0;
+        for (int j = 0; j < m; ++j) {
+          const double p1 = unit * x0 + (j + 0.5) * l, p2 = p1 + 2 * u;
+          q[j] = std::max(0.0, std::min({top, chord(p1), chord(p2)}) - bottom);
+          heights += q[j];
+        }
+        const double area = disc_band_overlap(bottom, top, u);
+        for (double& v : q) v = heights > 0 ? v * area / (heights * spacing_r * spacing_r) : 0.0;
       }
-      int m = std::max(1, static_cast<int>(std::ceil(length / spacing_r)));
-      const double l = length / m, q = band * l / spacing_r;
       const bool odd = m % 2 != 0;
       if (mirrored) m = odd ? m / 2 + 1 : m / 2;
-      const double shear = 2 * u / unit, lp = l / unit;
       int k1 = 0, k2 = 0;
       for (int j = 0; j < m; ++j) {
         const double p1 = x0 + (j + 0.5) * lp, p2 = p1 + shear;
@@ -405,7 +418,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
         k2 = wave.interval(p2, k2);
         const double a1 = use_amplitude ? amp.at(k1, p1) : 1.0, a2 = use_amplitude ? amp.at(k2, p2) : 1.0;
         const double twice = mirrored && !(odd && j == m - 1) ? 2.0 : 1.0;
-        add_pair(i, q * a1 * a2 * sample_mean(wave, k1, p1, wave, k2, p2, lp), otf_ideal_pupil ? 0.0 : wave.at(k1, p1) - wave.at(k2, p2), twice, !mirrored);
+        const double weight = q[j] * a1 * a2 * sample_mean(wave, k1, p1, wave, k2, p2, lp);
+        add_pair(i, weight, otf_ideal_pupil ? 0.0 : wave.at(k1, p1) - wave.at(k2, p2), twice, !mirrored);
       }
     }
   }

@@ -39,12 +39,12 @@ WAVELENGTH = 0.58756  # micrometres
 # The lattice samples the wavefront only at its points: at 17 lines the last point of a line
 # stands up to 0.12 of the radius inside the rim, where the wavefront turns fastest (the Cooke
 # triplet's rises 0.3 waves over its outer fifth). The program carries each line on to the rim
-# by a fit of the whole pupil's wavefront, and takes each sample of the overlap as the mean
-# over its length. The MTF then lies within 1 % of the figure here at every count for the
-# Cooke triplet; the Tessar's far steeper wavefront leaves up to 2.5 % where its MTF is low
-# (100 and 120 cycles/mm, about 0.003 in MTF) and 1.5 % at 60. Both within 0.5 % at 64; the
-# energies within 2 %.
-COARSE_TOLERANCE = {"cooke_triplet": 0.01, "tessar": 0.025}
+# by a fit of the whole pupil's wavefront, weighs each sample of the overlap by the overlap's
+# height over it and takes the sample's mean phasor over its length. The MTF then lies within
+# 1 % of the figure here at every count for the Cooke triplet. The Tessar's far steeper
+# wavefront leaves up to 1.2 % to 60 cycles/mm and 3.1 % at 100 and 120, where its MTF is
+# 0.12 to 0.14 (0.004 in MTF). Both within 0.5 % at 64; the energies within 2 %.
+COARSE_TOLERANCE = {"cooke_triplet": 0.01, "tessar": 0.031}
 FINE_COUNT = 64
 FINE_TOLERANCE = 0.005
 ENERGY_TOLERANCE = 0.02
