@@ -164,6 +164,11 @@ void zero_slopes(int direction, int k, int first, int count, double spacing, dou
 
 double sinc(double t) { return std::fabs(t) < 1e-8 ? 1.0 : std::sin(t) / t; }
 
+// Samples of the sheared overlap along a row per spacing of it. One sample per spacing, even
+// with its mean phasor over its length, leaves the Tessar sample's MTF 3 % off at 100 to 120
+// cycles/mm at the default grid: the phase difference curves within a spacing there.
+constexpr int samples_per_spacing = 4;
+
 double phase_degrees(double re, double im) {
   if (re == 0 && im == 0) return 0;
   const double g = std::atan2(im, re) * degrees_per_radian;
@@ -270,7 +275,20 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   // How far the pupil reaches along the rows, in pupil radii: the rim where a row runs on to
   // it, else the farthest padded end.
   double reach = 0;
-  std::vector<double> sample_weights;
+  std::vector<double> sample_weights, sample_heights;
+  // A row stands for its band, whose wavefront difference runs on across it as well, at the
+  // rate this gives (per lattice unit across the rows, from the fitted surface): the band's
+  // mean phasor is the row's shrunk by sinc of half the phase run over its height. The row's
+  // phasor alone overstates the transfer function as the shear grows.
+  const auto across_run = [&](double row_key, double p1, double p2) {
+    if (otf_ideal_pupil || !surface.valid()) return 0.0;
+    const double e = step / 2;
+    const auto across = [&](double p) {
+      return direction == 0 ? (surface.at(p, row_key + e) - surface.at(p, row_key - e)) / (2 * e)
+                            : (surface.at(row_key + e, p) - surface.at(row_key - e, p)) / (2 * e);
+    };
+    return across(p1) - across(p2);
+  };
   std::vector<row_point> row;
   std::vector<double> px, pw, pa;
   row_curve wave, amp;
@@ -385,7 +403,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       if (u >= 1.0) continue;
       const double length = unit * (x1 - x0) - 2 * u;
       if (length <= 0) continue;
-      int m = std::max(1, static_cast<int>(std::ceil(length / spacing_r)));
+      int m = samples_per_spacing * std::max(1, static_cast<int>(std::ceil(length / spacing_r)));
       const double l = length / m, shear = 2 * u / unit, lp = l / unit;
       // A row running rim to rim stands for its band of the disc: the outermost band, or one
       // whose outer neighbour no longer overlaps, goes on to the rim. Each sample weighs the
@@ -393,7 +411,9 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       // cuts the band towards the overlap's ends, and the samples together weigh the band's
       // overlap. Elsewhere a row is a band of one spacing.
       std::vector<double>& q = sample_weights;
+      std::vector<double>& band = sample_heights;
       q.assign(m, l / spacing_r);
+      band.assign(m, spacing_r);
       if (rim_row) {
         const double outer = y + spacing_r;
         const bool closed = last_lattice_line(y, half_band) || std::sqrt(1 - outer * outer) <= u;
@@ -403,6 +423,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
         for (int j = 0; j < m; ++j) {
           const double p1 = unit * x0 + (j + 0.5) * l, p2 = p1 + 2 * u;
           q[j] = std::max(0.0, std::min({top, chord(p1), chord(p2)}) - bottom);
+          band[j] = q[j];
           heights += q[j];
         }
         const double area = disc_band_overlap(bottom, top, u);
@@ -418,7 +439,9 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
         k2 = wave.interval(p2, k2);
         const double a1 = use_amplitude ? amp.at(k1, p1) : 1.0, a2 = use_amplitude ? amp.at(k2, p2) : 1.0;
         const double twice = mirrored && !(odd && j == m - 1) ? 2.0 : 1.0;
-        const double weight = q[j] * a1 * a2 * sample_mean(wave, k1, p1, wave, k2, p2, lp);
+        const double run = across_run(row_key, p1, p2);
+        const double weight = q[j] * a1 * a2 * sample_mean(wave, k1, p1, wave, k2, p2, lp) *
+                              sinc(0.5 * radians_per_path * run * band[j] / unit);
         add_pair(i, weight, otf_ideal_pupil ? 0.0 : wave.at(k1, p1) - wave.at(k2, p2), twice, !mirrored);
       }
     }

@@ -664,10 +664,10 @@ def check_tessar(test, lens):
     # The image distance is rounded to 0.001 in the file.
     test.assertLess(abs(golden_minimum(merit, -0.05, 0.05, steps=24)), 0.001)
     # The note gives what the program prints at its default grid, whose 17 lattice lines
-    # sample the Tessar's steep wavefront with the figure some 0.006 below the converged
-    # one: within that and the note's rounding of this quadrature's.
+    # sample the Tessar's steep wavefront with the figure some 0.002 below the converged
+    # one: within 0.003 and the note's rounding of this quadrature's.
     mtf = re.search(r"Axial MTF of d, F and C ([\d.]+) at (\d+) cycles per mm", text).groups()
-    test.assertAlmostEqual(axial_mtf(lens, float(mtf[1])), float(mtf[0]), delta=0.005 + 0.006)
+    test.assertAlmostEqual(axial_mtf(lens, float(mtf[1])), float(mtf[0]), delta=0.005 + 0.003)
 
 
 def check_stop(surface):

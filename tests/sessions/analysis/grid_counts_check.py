@@ -40,11 +40,12 @@ WAVELENGTH = 0.58756  # micrometres
 # stands up to 0.12 of the radius inside the rim, where the wavefront turns fastest (the Cooke
 # triplet's rises 0.3 waves over its outer fifth). The program carries each line on to the rim
 # by a fit of the whole pupil's wavefront, weighs each sample of the overlap by the overlap's
-# height over it and takes the sample's mean phasor over its length. The MTF then lies within
-# 1 % of the figure here at every count for the Cooke triplet. The Tessar's far steeper
-# wavefront leaves up to 1.2 % to 60 cycles/mm and 3.1 % at 100 and 120, where its MTF is
-# 0.12 to 0.14 (0.004 in MTF). Both within 0.5 % at 64; the energies within 2 %.
-COARSE_TOLERANCE = {"cooke_triplet": 0.01, "tessar": 0.031}
+# height over it, samples the overlap four times per spacing along the row and takes each
+# sample's mean phasor over its length and over its band's height. The MTF then lies within
+# 1 % of the figure here at every count for both lenses (the Tessar's far steeper wavefront
+# leaves it up to 0.9 % at 120 cycles/mm, where its MTF is 0.12), both within 0.5 % at 64; the
+# energies within 2 %.
+COARSE_TOLERANCE = {"cooke_triplet": 0.01, "tessar": 0.01}
 FINE_COUNT = 64
 FINE_TOLERANCE = 0.005
 ENERGY_TOLERANCE = 0.02
