@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <numbers>
 #include <vector>
 
 #include "analysis/exact_remainder.h"
@@ -21,35 +22,27 @@ namespace {
 
 constexpr double degrees_per_radian = 57.29577951308232;
 
-// Piecewise parabolas through the points of one run, padded by half a spacing at each end;
+// Piecewise parabolas through the points of one run, padded by an end point beyond each end;
 // an interval takes the mean of the two parabolas through it (the end intervals their one).
 struct row_curve {
-  std::vector<double> x;        // padded positions, lattice units
+  std::vector<double> x, y;     // padded positions (lattice units) and values
   std::vector<double> a, b, c;  // per interval
 
-  void fit(const std::vector<double>& px, const std::vector<double>& py, double half_spacing, bool wanted) {
-    const int n = static_cast<int>(px.size());
-    x.assign(n + 2, 0.0);
-    std::vector<double> y(n + 2);
-    for (int i = 0; i < n; ++i) {
-      x[i + 1] = px[i];
-      y[i + 1] = py[i];
-    }
-    if (n == 1) {
-      x[0] = px[0] - half_spacing;
-      x[2] = px[0] + half_spacing;
-      y[0] = y[2] = py[0];
-    } else {
-      x[0] = (3 * px[0] - px[1]) / 2;
-      x[n + 1] = (3 * px[n - 1] - px[n - 2]) / 2;
-      if (n == 2) {
-        y[0] = (3 * py[0] - py[1]) / 2;
-        y[3] = (3 * py[1] - py[0]) / 2;
-      } else {
-        y[0] = (3.75 * py[0] - 2.5 * py[1] + 0.75 * py[2]) / 2;
-        y[n + 1] = (0.75 * py[n - 3] - 2.5 * py[n - 2] + 3.75 * py[n - 1]) / 2;
-      }
-    }
+  // The run's points with an end point at lo and one at hi, each valued by the polynomial
+  // through the run's nearest (up to three) points.
+  void pad(const std::vector<double>& px, const std::vector<double>& py, double lo, double hi) {
+    const std::size_t n = px.size();
+    x.assign(px.begin(), px.end());
+    y.assign(py.begin(), py.end());
+    x.insert(x.begin(), lo);
+    y.insert(y.begin(), carried(px.data(), py.data(), std::min<std::size_t>(n, 3), lo));
+    x.push_back(hi);
+    const std::size_t m = std::min<std::size_t>(n, 3);
+    y.push_back(carried(px.data() + n - m, py.data() + n - m, m, hi));
+  }
+  // Parabola coefficients of the padded points (all zero unless wanted).
+  void fit(bool wanted) {
+    const int n = static_cast<int>(x.size()) - 2;
     a.assign(n + 1, 0.0);
     b.assign(n + 1, 0.0);
     c.assign(n + 1, 0.0);
@@ -71,6 +64,17 @@ struct row_curve {
       c[k] = (pc[lo] + pc[hi]) / 2;
     }
   }
+  // The polynomial through m points (m = 1 .. 3) at p.
+  static double carried(const double* px, const double* py, std::size_t m, double p) {
+    double v = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+      double l = py[i];
+      for (std::size_t j = 0; j < m; ++j)
+        if (j != i) l *= (p - px[j]) / (px[i] - px[j]);
+      v += l;
+    }
+    return v;
+  }
   double first() const { return x.front(); }
   double last() const { return x.back(); }
   // The interval holding p, searched forward from the previous one.
@@ -81,6 +85,7 @@ struct row_curve {
     return k;
   }
   double at(int k, double p) const { return (a[k] * p + b[k]) * p + c[k]; }
+  double slope(int k, double p) const { return 2 * a[k] * p + b[k]; }
 };
 
 struct row_point {
@@ -156,6 +161,13 @@ void zero_slopes(int direction, int k, int first, int count, double spacing, dou
     s = f2 > 200 ? 0.0 : s * std::exp(-f2);
   }
 }
+
+double sinc(double t) { return std::fabs(t) < 1e-8 ? 1.0 : std::sin(t) / t; }
+
+// Samples of the sheared overlap along a row per spacing of it. One sample per spacing, even
+// with its mean phasor over its length, leaves the Tessar sample's MTF 3 % off at 100 to 120
+// cycles/mm at the default grid: the phase difference curves within a spacing there.
+constexpr int samples_per_spacing = 4;
 
 double phase_degrees(double re, double im) {
   if (re == 0 && im == 0) return 0;
@@ -238,10 +250,45 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   const bool mirrored = direction == 0 && spot_half_pupil;
   std::vector<double> re(count_n, 0.0), im(count_n, 0.0);
   const double wl = wavelength_table[k].wavelength;
+  const double radians_per_path = 2000 * std::numbers::pi * lens_unit_mm / wl;
+  const auto wavefront_of = [&](const spot_ray& r) {
+    if (otf_ideal_pupil) return 0.0;
+    if (afocal_mode) return r.opd + n_image * (ref_x * r.pupil_x + ref_y * r.pupil_y);
+    if (sphere) {
+      double w = r.opd + n_image * curvature * (ref_x * r.pupil_x + ref_y * r.pupil_y);
+      if (defocus != 0) w += defocus * (r.pupil_x * r.pupil_x + r.pupil_y * r.pupil_y + r.pupil_z * r.pupil_z);
+      return w;
+    }
+    return r.opd + n_image * (ref_x * r.dir_x + ref_y * r.dir_y + dz * r.dir_z);
+  };
   const double rim = spot_lattice_disc().rim;  // 0: no row reaches the rim
+  pupil_wavefront_fit surface(otf_ideal_pupil ? 0.0 : rim);
+  if (rim > 0 && !otf_ideal_pupil) {
+    for (int i = first; i < first + count; ++i) {
+      const spot_ray& r = spot_rays[i];
+      const double w = wavefront_of(r);
+      surface.add(r.lattice_x, r.lattice_y, w);
+      if (spot_half_pupil) surface.add(-r.lattice_x, r.lattice_y, w);
+    }
+    surface.solve();
+  }
   // How far the pupil reaches along the rows, in pupil radii: the rim where a row runs on to
   // it, else the farthest padded end.
   double reach = 0;
+  std::vector<double> sample_weights, sample_heights;
+  // A row stands for its band, whose wavefront difference runs on across it as well, at the
+  // rate this gives (per lattice unit across the rows, from the fitted surface): the band's
+  // mean phasor is the row's shrunk by sinc of half the phase run over its height. The row's
+  // phasor alone overstates the transfer function as the shear grows.
+  const auto across_run = [&](double row_key, double p1, double p2) {
+    if (otf_ideal_pupil || !surface.valid()) return 0.0;
+    const double e = step / 2;
+    const auto across = [&](double p) {
+      return direction == 0 ? (surface.at(p, row_key + e) - surface.at(p, row_key - e)) / (2 * e)
+                            : (surface.at(row_key + e, p) - surface.at(row_key - e, p)) / (2 * e);
+    };
+    return across(p1) - across(p2);
+  };
   std::vector<row_point> row;
   std::vector<double> px, pw, pa;
   row_curve wave, amp;
@@ -252,18 +299,9 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     row.clear();
     for (int i = start; i < end; ++i) {
       const spot_ray& r = spot_rays[order[i]];
-      double w = 0;
-      if (!otf_ideal_pupil) {
-        if (afocal_mode) w = r.opd + n_image * (ref_x * r.pupil_x + ref_y * r.pupil_y);
-        else if (sphere) {
-          w = r.opd + n_image * curvature * (ref_x * r.pupil_x + ref_y * r.pupil_y);
-          if (defocus != 0) w += defocus * (r.pupil_x * r.pupil_x + r.pupil_y * r.pupil_y + r.pupil_z * r.pupil_z);
-        } else {
-          w = r.opd + n_image * (ref_x * r.dir_x + ref_y * r.dir_y + dz * r.dir_z);
-        }
-      }
       const double a = use_amplitude ? r.weight : 1.0;
       const double position = direction == 0 ? r.lattice_x : r.lattice_y;
+      const double w = wavefront_of(r);
       row.push_back({position, w, a});
       if (mirrored) row.push_back({-position, w, a});
     }
@@ -277,6 +315,15 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       pw.push_back(p.wavefront);
       pa.push_back(p.amplitude);
     }
+    // A sample stands for its length of the overlap. The wavefront difference runs on nearly
+    // linearly over it, so its mean phasor is the centre's shrunk by sinc of half the phase
+    // run; the centre's alone overstates the transfer function as the phase turns faster
+    // with the shear, by some percent at the default grid.
+    const auto sample_mean = [&](const row_curve& w1, int k1, double p1, const row_curve& w2, int k2, double p2,
+                                 double length) {
+      if (otf_ideal_pupil) return 1.0;
+      return sinc(0.5 * radians_per_path * (w1.slope(k1, p1) - w2.slope(k2, p2)) * length);
+    };
     // Sampled pairs of pupil points 2u apart add their amplitude product, turned by
     // their wavefront difference; a mirrored pair stands for its image as well.
     const auto add_pair = [&](int i, double a, double dw, double twice, bool imaginary) {
@@ -289,13 +336,29 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       re[i] += twice * a * sine_table[g + 90];
       if (imaginary) im[i] += (dw >= 0 ? a : -a) * sine_table[g];
     };
-    // A run's ends: on the rim where the lattice has no place left inside it, else half a
-    // spacing past the last point (a neighbour that failed or was cut off).
-    const auto run_span = [&](const row_curve& curve, std::size_t begin, std::size_t last, double& lo, double& hi) {
+    // The curves of the run of points [begin, last] and the run's ends: on the rim where the
+    // lattice has no place left inside it, else half a spacing past the last point (a
+    // neighbour that failed or was cut off). A curve's end point at the rim, or half a spacing
+    // out where the rim is nearer, takes its wavefront from the pupil's fitted surface,
+    // carried on from the run's last point.
+    const auto fit_run = [&](row_curve& w, row_curve& am, std::size_t begin, std::size_t last, double& lo, double& hi) {
       const bool lo_rim = run_end_at_rim(row_key, px[begin], -spacing, rim);
       const bool hi_rim = run_end_at_rim(row_key, px[last], spacing, rim);
-      lo = lo_rim ? rim_on_line(row_key, -1, rim) : curve.first();
-      hi = hi_rim ? rim_on_line(row_key, 1, rim) : curve.last();
+      const std::vector<double> rx(px.begin() + begin, px.begin() + last + 1);
+      const double pad_lo = begin == last ? rx.front() - step : (3 * rx[0] - rx[1]) / 2;
+      const double pad_hi = begin == last ? rx.back() + step : (3 * rx.back() - rx[rx.size() - 2]) / 2;
+      lo = lo_rim ? rim_on_line(row_key, -1, rim) : pad_lo;
+      hi = hi_rim ? rim_on_line(row_key, 1, rim) : pad_hi;
+      const double end_lo = std::min(lo, pad_lo), end_hi = std::max(hi, pad_hi);
+      w.pad(rx, std::vector<double>(pw.begin() + begin, pw.begin() + last + 1), end_lo, end_hi);
+      am.pad(rx, std::vector<double>(pa.begin() + begin, pa.begin() + last + 1), end_lo, end_hi);
+      if (surface.valid()) {
+        const auto along = [&](double p) { return direction == 0 ? surface.at(p, row_key) : surface.at(row_key, p); };
+        if (lo_rim) w.y.front() = pw[begin] + along(end_lo) - along(px[begin]);
+        if (hi_rim) w.y.back() = pw[last] + along(end_hi) - along(px[last]);
+      }
+      w.fit(!otf_ideal_pupil);
+      am.fit(use_amplitude);
       reach = std::max({reach, lo_rim || hi_rim ? 1.0 : 0.0, unit * std::fabs(lo), unit * std::fabs(hi)});
       return lo_rim && hi_rim;
     };
@@ -306,14 +369,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       // of runs sampled apart. The mirror points are in the row already.
       std::vector<row_curve> waves(runs.size()), amps(runs.size());
       std::vector<double> lows(runs.size()), highs(runs.size());
-      for (std::size_t r = 0; r < runs.size(); ++r) {
-        const auto part = [&](const std::vector<double>& v) {
-          return std::vector<double>(v.begin() + runs[r].begin, v.begin() + runs[r].end);
-        };
-        waves[r].fit(part(px), part(pw), step, !otf_ideal_pupil);
-        amps[r].fit(part(px), part(pa), step, use_amplitude);
-        run_span(waves[r], runs[r].begin, runs[r].end - 1, lows[r], highs[r]);
-      }
+      for (std::size_t r = 0; r < runs.size(); ++r)
+        fit_run(waves[r], amps[r], runs[r].begin, runs[r].end - 1, lows[r], highs[r]);
       for (int i = 0; i < count_n; ++i) {
         const double v = i * d * h / fc / unit;
         if (v * unit >= 1.0) continue;
@@ -331,36 +388,49 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
               k2 = wb.interval(p2, k2);
               const double a1 = use_amplitude ? amps[ra].at(k1, p1) : 1.0;
               const double a2 = use_amplitude ? amps[rb].at(k2, p2) : 1.0;
-              add_pair(i, q * a1 * a2, otf_ideal_pupil ? 0.0 : wa.at(k1, p1) - wb.at(k2, p2), 1.0, true);
+              add_pair(i, q * a1 * a2 * sample_mean(wa, k1, p1, wb, k2, p2, l),
+                       otf_ideal_pupil ? 0.0 : wa.at(k1, p1) - wb.at(k2, p2), 1.0, true);
             }
           }
       }
       continue;
     }
-    wave.fit(px, pw, step, !otf_ideal_pupil);
-    amp.fit(px, pa, step, use_amplitude);
     double x0 = 0, x1 = 0;
-    const bool rim_row = run_span(wave, 0, px.size() - 1, x0, x1);
+    const bool rim_row = fit_run(wave, amp, 0, px.size() - 1, x0, x1);
     const double y = unit * std::fabs(row_key), half_band = unit * step;
     for (int i = 0; i < count_n; ++i) {
       const double u = i * d * h / fc;
       if (u >= 1.0) continue;
       const double length = unit * (x1 - x0) - 2 * u;
       if (length <= 0) continue;
-      // A row running rim to rim stands for its band of the disc: the band's own overlap
-      // over the row's, and the outermost band, or one whose outer neighbour no longer
-      // overlaps, goes on to the rim. Elsewhere a row is a band of one spacing.
-      double band = 1;
+      int m = samples_per_spacing * std::max(1, static_cast<int>(std::ceil(length / spacing_r)));
+      const double l = length / m, shear = 2 * u / unit, lp = l / unit;
+      // A row running rim to rim stands for its band of the disc: the outermost band, or one
+      // whose outer neighbour no longer overlaps, goes on to the rim. Each sample weighs the
+      // height of the overlap within the band over its place, which falls off where the rim
+      // cuts the band towards the overlap's ends, and the samples together weigh the band's
+      // overlap. Elsewhere a row is a band of one spacing.
+      std::vector<double>& q = sample_weights;
+      std::vector<double>& band = sample_heights;
+      q.assign(m, l / spacing_r);
+      band.assign(m, spacing_r);
       if (rim_row) {
         const double outer = y + spacing_r;
         const bool closed = last_lattice_line(y, half_band) || std::sqrt(1 - outer * outer) <= u;
-        band = disc_band_overlap(y - half_band, closed ? 1.0 : y + half_band, u) / (spacing_r * length);
+        const double bottom = y - half_band, top = closed ? 1.0 : y + half_band;
+        const auto chord = [](double p) { return std::sqrt(std::max(0.0, 1 - p * p)); };
+        double heights = 0;
+        for (int j = 0; j < m; ++j) {
+          const double p1 = unit * x0 + (j + 0.5) * l, p2 = p1 + 2 * u;
+          q[j] = std::max(0.0, std::min({top, chord(p1), chord(p2)}) - bottom);
+          band[j] = q[j];
+          heights += q[j];
+        }
+        const double area = disc_band_overlap(bottom, top, u);
+        for (double& v : q) v = heights > 0 ? v * area / (heights * spacing_r * spacing_r) : 0.0;
       }
-      int m = std::max(1, static_cast<int>(std::ceil(length / spacing_r)));
-      const double l = length / m, q = band * l / spacing_r;
       const bool odd = m % 2 != 0;
       if (mirrored) m = odd ? m / 2 + 1 : m / 2;
-      const double shear = 2 * u / unit, lp = l / unit;
       int k1 = 0, k2 = 0;
       for (int j = 0; j < m; ++j) {
         const double p1 = x0 + (j + 0.5) * lp, p2 = p1 + shear;
@@ -369,7 +439,10 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
         k2 = wave.interval(p2, k2);
         const double a1 = use_amplitude ? amp.at(k1, p1) : 1.0, a2 = use_amplitude ? amp.at(k2, p2) : 1.0;
         const double twice = mirrored && !(odd && j == m - 1) ? 2.0 : 1.0;
-        add_pair(i, q * a1 * a2, otf_ideal_pupil ? 0.0 : wave.at(k1, p1) - wave.at(k2, p2), twice, !mirrored);
+        const double run = across_run(row_key, p1, p2);
+        const double weight = q[j] * a1 * a2 * sample_mean(wave, k1, p1, wave, k2, p2, lp) *
+                              sinc(0.5 * radians_per_path * run * band[j] / unit);
+        add_pair(i, weight, otf_ideal_pupil ? 0.0 : wave.at(k1, p1) - wave.at(k2, p2), twice, !mirrored);
       }
     }
   }

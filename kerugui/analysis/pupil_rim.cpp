@@ -60,3 +60,26 @@ lattice_disc spot_lattice_disc() {
     return {};
   return {static_cast<double>(lattice.half_step), std::round(1.0 / pupil_lattice_unit)};
 }
+
+pupil_wavefront_fit::pupil_wavefront_fit(double rim) : rim_(rim) { sums_.clear(zernike_max_terms); }
+
+void pupil_wavefront_fit::add(double x, double y, double wavefront) {
+  if (rim_ <= 0) return;
+  double t[zernike_max_terms + 1];
+  zernike_term_values(x / rim_, y / rim_, zernike_max_terms, t);
+  t[zernike_max_terms] = wavefront;
+  sums_.add(t);
+}
+
+bool pupil_wavefront_fit::solve() {
+  solved_ = rim_ > 0 && sums_.count > 2 * zernike_max_terms && zernike_least_squares(sums_, result_);
+  return solved_;
+}
+
+double pupil_wavefront_fit::at(double x, double y) const {
+  double t[zernike_max_terms + 1];
+  zernike_term_values(x / rim_, y / rim_, zernike_max_terms, t);
+  double w = result_.coefficient[0];
+  for (int j = 1; j < zernike_max_terms; ++j) w += result_.coefficient[j] * t[j];
+  return w;
+}

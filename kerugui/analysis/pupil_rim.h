@@ -5,6 +5,8 @@
 // 6 % as the grid count moved.
 #pragma once
 
+#include "analysis/zernike_fit.h"
+
 // A run of a lattice line at cross place key (lattice units, rim at rim units) whose end
 // point stands at end, the next lattice place at end + step (step negative for the run's
 // start): true when that next place lies outside the unit circle, so nothing was traced
@@ -36,3 +38,27 @@ struct lattice_disc {
   double h = 0, rim = 0;
 };
 lattice_disc spot_lattice_disc();
+
+// The wavefront over the whole pupil as one smooth surface (the least-squares fit of the
+// Zernike terms to every lattice point, mirror points included): it carries a row on from
+// its last lattice point to the rim, where a row's own last three points, standing up to a
+// spacing inside the rim, miss how fast the wavefront turns there.
+class pupil_wavefront_fit {
+ public:
+  // rim in lattice units; no fit (valid() false) when rim is 0.
+  explicit pupil_wavefront_fit(double rim);
+  // One lattice point (lattice units) and its wavefront.
+  void add(double x, double y, double wavefront);
+  // Solves the fit once every point is in; false when the points cannot carry it (too few,
+  // or a pupil the terms cannot tell apart over them).
+  bool solve();
+  bool valid() const { return solved_; }
+  // The fitted wavefront at a point (lattice units).
+  double at(double x, double y) const;
+
+ private:
+  double rim_;
+  zernike_sums sums_;
+  zernike_result result_;
+  bool solved_ = false;
+};

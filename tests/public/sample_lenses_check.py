@@ -136,7 +136,7 @@ def read_lens(path):
         elif word == "WW":
             lens["weights"] = [float(v) for v in values]
         elif word == "GLA":
-            surface["medium"] = values[0]
+            surface["medium"] = values[0].strip('"')
         elif word == "AIR":
             surface["medium"] = "AIR"
         elif word in ("RFL", "RFH"):
@@ -663,8 +663,11 @@ def check_tessar(test, lens):
 
     # The image distance is rounded to 0.001 in the file.
     test.assertLess(abs(golden_minimum(merit, -0.05, 0.05, steps=24)), 0.001)
+    # The note gives what the program prints at its default grid, whose 17 lattice lines
+    # sample the Tessar's steep wavefront with the figure some 0.002 below the converged
+    # one: within 0.003 and the note's rounding of this quadrature's.
     mtf = re.search(r"Axial MTF of d, F and C ([\d.]+) at (\d+) cycles per mm", text).groups()
-    test.assertAlmostEqual(axial_mtf(lens, float(mtf[1])), float(mtf[0]), delta=0.005)
+    test.assertAlmostEqual(axial_mtf(lens, float(mtf[1])), float(mtf[0]), delta=0.005 + 0.003)
 
 
 def check_stop(surface):
@@ -725,9 +728,11 @@ def session_values():
     """What the sample-lens session shows for each lens it opens: focal length, F-number,
     the axial wavefront's peak-to-valley, RMS and Strehl ratio (the first wavefront after
     the lens opens), the height on the image of each axial ray it traces (pupil fraction,
-    wavelength number, height) and of each field's reference ray, and the RMS radius of
-    each field's polychromatic spot diagram (field, image height, RMS radius)."""
+    wavelength number, height) and of each field's reference ray, the RMS radius of each
+    field's polychromatic spot diagram (field, image height, RMS radius) and the rows of a
+    polychromatic MTF table (frequency, modulus)."""
     values, current, wavefront_next, ray = {}, None, False, None
+    polychromatic_mtf = False
     image_height, spot_field, spot_next = None, None, False
     with open(SESSION, encoding="utf-8") as f:
         for line in f:
@@ -753,6 +758,12 @@ def session_values():
                 spots = values.setdefault(current, {}).setdefault("spots", [])
                 spots.append((spot_field, image_height, reading(line.split()[2])))
             spot_next = line.split()[:3] == ["RMS", "Y", "RMS"]
+            mtf = re.match(r"\s+\d+\s+(\S+)\s+(\S+)\s+--\s+\S+$", line)
+            if mtf and polychromatic_mtf:
+                values.setdefault(current, {}).setdefault("mtf", []).append((reading(mtf.group(1))[0],
+                                                                            reading(mtf.group(2))))
+            if line.startswith(("DIFFRACTION MTF", "Cutoff frequency")):
+                polychromatic_mtf = line.strip() == "DIFFRACTION MTF, POLYCHROMATIC"
             efl = re.search(r"Effective focal length\s+(\S+)", line)
             fno = re.search(r"Working F-number\s+(\S+)", line)
             if efl:
@@ -828,6 +839,14 @@ class SampleLenses(unittest.TestCase):
                 traced_rms, traced_height = field_spot(lens, field)
                 self.assertAlmostEqual(height, traced_height, delta=1.01 * height_unit + 2e-6)
                 self.assertAlmostEqual(rms, traced_rms, delta=1.01 * rms_unit + 2e-6)
+
+    def test_tessar_mtf_as_the_session_shows_it(self):
+        """The Tessar's notes give the axial MTF that the program prints at its default grid,
+        rounded as they write it."""
+        text = notes_text(read_lens(os.path.join(LENS_FOLDER, "tessar.len")))
+        claimed, frequency = re.search(r"Axial MTF of d, F and C ([\d.]+) at (\d+) cycles per mm", text).groups()
+        printed = dict(session_values()["tessar.len"]["mtf"])
+        self.assertEqual(f"{printed[float(frequency)][0]:.{len(claimed.split('.')[1])}f}", claimed)
 
     def test_axial_wavefront_as_the_session_shows_it(self):
         printed = session_values()

@@ -36,12 +36,16 @@ except ImportError:
     raise
 
 WAVELENGTH = 0.58756  # micrometres
-# The lattice samples the wavefront only at its points: a wavefront that turns steeply near
-# the rim (the Cooke triplet's rises 0.3 waves over its outer fifth) is extrapolated from the
-# last points of each line, which at 17 lines stand up to 0.12 of the radius inside it. The
-# MTF then lies within 3.5 % at every count (it swung by 8 % between 17 and 17.03 when each
-# line reached half a spacing past its ends), within 0.5 % at 64; the energies within 2 %.
-COARSE_TOLERANCE = 0.035
+# The lattice samples the wavefront only at its points: at 17 lines the last point of a line
+# stands up to 0.12 of the radius inside the rim, where the wavefront turns fastest (the Cooke
+# triplet's rises 0.3 waves over its outer fifth). The program carries each line on to the rim
+# by a fit of the whole pupil's wavefront, weighs each sample of the overlap by the overlap's
+# height over it, samples the overlap four times per spacing along the row and takes each
+# sample's mean phasor over its length and over its band's height. The MTF then lies within
+# 1 % of the figure here at every count for both lenses (the Tessar's far steeper wavefront
+# leaves it up to 0.9 % at 120 cycles/mm, where its MTF is 0.12), both within 0.5 % at 64; the
+# energies within 2 %.
+COARSE_TOLERANCE = {"cooke_triplet": 0.01, "tessar": 0.01}
 FINE_COUNT = 64
 FINE_TOLERANCE = 0.005
 ENERGY_TOLERANCE = 0.02
@@ -267,7 +271,8 @@ def main():
         fine = [d for d in counts if d >= FINE_COUNT]
         print(f"{lens}: grid counts {' '.join(f'{d:g}' for d in counts)}, x and y")
         print("  MTF " + " ".join(f"{f:g}:{r:.3f}" for f, r in zip(frequencies, reference)))
-        print(f"  every count within {COARSE_TOLERANCE:.1%}: {max(worst['mtf'].values()) < COARSE_TOLERANCE}, "
+        coarse = COARSE_TOLERANCE[lens]
+        print(f"  every count within {coarse:.1%}: {max(worst['mtf'].values()) < coarse}, "
               f"{FINE_COUNT} within {FINE_TOLERANCE:.1%}: {max(worst['mtf'][d] for d in fine) < FINE_TOLERANCE}")
         print(f"  cutoff 2 NA / wavelength {cutoff:.1f}, every count within 0.1 %: {worst['cutoff'] < 0.001}")
         print("  encircled energy " + " ".join(f"{r:.3f}:{e:.3f}" for r, e in energy[1::2]) +
