@@ -12,6 +12,7 @@
 #include "drawing/step_exporter.h"
 #include "lens/lens.h"
 #include "base/base.h"
+#include "raytrace/beam_apertures.h"
 #include "raytrace/raytrace.h"
 
 namespace {
@@ -56,7 +57,7 @@ const special_aperture* hole_entry(int s) { return entry_with(s, 1, 2); }
 int shape(const special_aperture& e) { return e.sa_kind == 0 ? 1 : e.sa_kind; }
 
 double outer_radius(int s) {
-  double r = drawn_aperture(s);
+  double r = beam_aperture(s);
   if (const special_aperture* e = edge_entry(s)) {
     r = 0;
     for (int i = 0; i < 2; ++i)
@@ -99,7 +100,7 @@ bool tilted(int s) {
 
 double mirror_back_z(int s) {
   const double l = outer_radius(s);
-  double width = 2 * drawn_aperture(s);
+  double width = 2 * beam_aperture(s);
   if (const special_aperture* e = edge_entry(s)) {
     const double* x = e->sa_x;
     const double* y = e->sa_y;
@@ -299,7 +300,7 @@ struct step_element_writer {
 
   int circle_outline(int k) {
     const int s = frame_of(k);
-    const double r = drawn_aperture(mirror_back(k) ? surface_of(0) : surface_of(k));
+    const double r = beam_aperture(mirror_back(k) ? surface_of(0) : surface_of(k));
     // A face whose sag is the same all round the rim holds the circle itself.
     const bool sampled =
         ((!mirror_back(k) && sampled_rim_needed(big())) || (k == 1 && !e.mirror_only && inner_tilted())) &&
@@ -416,15 +417,15 @@ struct step_element_writer {
 
   bool needs_rim_flat(int k) const {
     if (e.mirror_only || is_mirror(surface_of(0)) || has_specials(surface_of(k))) return false;
-    const double a = drawn_aperture(surface_of(k)), b = drawn_aperture(surface_of(1 - k));
+    const double a = beam_aperture(surface_of(k)), b = beam_aperture(surface_of(1 - k));
     return std::fabs(a - b) >= 1e-4 && a < b;
   }
 
   void write_rim_flat(int k) {
     const int s = surface_of(k);
-    const double r = drawn_aperture(surface_of(1 - k));
+    const double r = beam_aperture(surface_of(1 - k));
     const int inner = x.put_face_bound(x.put_edge_loop({x.put_oriented_edge(e.faces[k].sets[0].edges[0], k == 1)}));
-    const double z = sag(s, 0, drawn_aperture(s));
+    const double z = sag(s, 0, beam_aperture(s));
     step_face_set& set = e.flat.sets[0];
     set.points[0] = local_to_global(s, 0, r, z);
     set.vertices[0] = x.put_vertex(set.points[0]);
@@ -447,7 +448,7 @@ struct step_element_writer {
       int rim;
       step_placement p{{0, 0, -1000}, {0, 0, 1}, {1, 0, 0}};
       if (!entry) {
-        const double radius = drawn_aperture(r == 0 && e.flat_face == 1 ? s0 : b);
+        const double radius = beam_aperture(r == 0 && e.flat_face == 1 ? s0 : b);
         rim = x.put_cylindrical_surface(global_placement(s0, p), radius);
       } else {
         const double cx = (entry->sa_x[0] + entry->sa_x[1]) / 2, cy = (entry->sa_y[0] + entry->sa_y[1]) / 2;
@@ -505,7 +506,7 @@ struct step_element_writer {
       if (degenerate_entry(*a)) return true;
     } else {
       for (int k = 0; k < 2; ++k)
-        if (!(drawn_aperture(mirror_back(k) ? surface_of(0) : surface_of(k)) > 0)) return true;
+        if (!(beam_aperture(mirror_back(k) ? surface_of(0) : surface_of(k)) > 0)) return true;
     }
     const special_aperture* h = hole_entry(b);
     return h && degenerate_entry(*h);
@@ -528,7 +529,7 @@ void step_exporter::write_elements() {
       if (j < 1 || j < i - 4) continue;
       e.faces[0].surface = j;
       const int s0 = j, s1 = i;
-      e.big_face = has_specials(s0) ? 0 : has_specials(s1) ? 1 : drawn_aperture(s1) > drawn_aperture(s0) ? 1 : 0;
+      e.big_face = has_specials(s0) ? 0 : has_specials(s1) ? 1 : beam_aperture(s1) > beam_aperture(s0) ? 1 : 0;
     }
     step_element_writer w{*this, e};
     if (w.degenerate()) {

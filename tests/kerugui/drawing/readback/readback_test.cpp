@@ -38,6 +38,7 @@
 #include "lens/surface_array.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_reader.h"
+#include "raytrace/beam_apertures.h"
 #include "raytrace/ray_trace.h"
 
 namespace fs = std::filesystem;
@@ -500,7 +501,7 @@ bool air_medium(int s) { return std::strncmp(surface_array[s].glass_name, "AIR",
 
 sample_surface sample_surface_of(int s) {
   const surface_record& r = surface_array[s];
-  sample_surface out{r.CV, r.CC, r.TH, drawn_aperture(s), drawn_aperture(s), 0};
+  sample_surface out{r.CV, r.CC, r.TH, beam_aperture(s), beam_aperture(s), 0};
   for (int k = 0; k < r.special_aperture_count && r.special_apertures; ++k) {
     const special_aperture& a = r.special_apertures[k];
     (a.sa_option >= 3 ? out.outer : out.hole) = (a.sa_x[1] - a.sa_x[0]) / 2;
@@ -554,8 +555,9 @@ std::string ray_outside_an_aperture() {
         step_ray_surface(ray);
         const int s = ray.surface;
         if (ray.error != 0) break;  // drawn to where it failed, and no farther
-        const double ap = drawn_aperture(s);
-        if (s >= 1 && s < image_surface && std::hypot(ray.pos[0], ray.pos[1]) > ap * (1 + 1e-9)) {
+        const double ap = beam_aperture(s);
+        // Within the aiming's precision of the rim is on it.
+        if (s >= 1 && s < image_surface && std::hypot(ray.pos[0], ray.pos[1]) > ap * (1 + 1e-6)) {
           fault = "fan " + std::to_string(set) + " ray " + std::to_string(k) + " lands " +
                   std::to_string(std::hypot(ray.pos[0], ray.pos[1])) + " from surface " + std::to_string(s) +
                   "'s axis, aperture " + std::to_string(ap);
