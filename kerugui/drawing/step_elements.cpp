@@ -220,6 +220,26 @@ bool degenerate_entry(const special_aperture& e) {
   return false;
 }
 
+// The heights a face's patch takes: the sag inside the outline and, beyond it, where only a
+// smooth patch is needed, the sag carried on along the radius by its Taylor cubic at the rim
+// (derivatives from one-sided differences). A sag that stops or turns at the rim (a table
+// ending there, a conic's edge) would make the interpolating patch ripple back into the face
+// by a fraction of the kink times the grid spacing, which took nearly a thousandth off the
+// element's volume; the cubic leaves only a step in the fourth derivative, which the patch's
+// own error already matches.
+double patch_sag(int s, double rim, double x, double y) {
+  const double rho = std::hypot(x, y);
+  if (rho <= rim) return sag(s, x, y);
+  const double ux = x / rho, uy = y / rho, e = 0.01 * rim;
+  double z[5];
+  for (int k = 0; k < 5; ++k) z[k] = sag(s, (rim - k * e) * ux, (rim - k * e) * uy);
+  const double slope = (25 * z[0] - 48 * z[1] + 36 * z[2] - 16 * z[3] + 3 * z[4]) / (12 * e);
+  const double bending = (35 * z[0] - 104 * z[1] + 114 * z[2] - 56 * z[3] + 11 * z[4]) / (12 * e * e);
+  const double third = (5 * z[0] - 18 * z[1] + 24 * z[2] - 14 * z[3] + 3 * z[4]) / (2 * e * e * e);
+  const double d = rho - rim;
+  return z[0] + d * (slope + d * (bending / 2 + d * third / 6));
+}
+
 }  // namespace
 
 // Writes one element into the exporter's records.
@@ -266,7 +286,7 @@ struct step_element_writer {
     // Conics and aspheres too: a face on a revolved profile bounded by its rim circle alone
     // is not rebuilt by CAD readers, a B-spline patch over the outline is.
     constexpr int n = 39;
-    const double d = 1.01 * outer_radius(s), f = 2 * d / (n - 1);
+    const double rim = outer_radius(s), d = 1.01 * rim, f = 2 * d / (n - 1);
     std::vector<double> t(n);
     for (int k2 = 0; k2 < n; ++k2) t[static_cast<std::size_t>(k2)] = -d + k2 * f;
     t[1] = -d + 2 * f / 3, t[2] = -d + 5 * f / 3, t[n - 3] = d - 5 * f / 3, t[n - 2] = d - 2 * f / 3, t[n - 1] = d;
@@ -282,7 +302,8 @@ struct step_element_writer {
     full.insert(full.end(), 4, d);
     std::vector<double> z;
     for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) z.push_back(sag(s, t[static_cast<std::size_t>(i)], t[static_cast<std::size_t>(j)]));
+      for (int j = 0; j < n; ++j)
+        z.push_back(patch_sag(s, rim, t[static_cast<std::size_t>(i)], t[static_cast<std::size_t>(j)]));
     if (const std::vector<double> heights = interpolating_patch(full, t, z); !heights.empty()) z = heights;
     std::vector<point3> points;
     for (int i = 0; i < n; ++i)

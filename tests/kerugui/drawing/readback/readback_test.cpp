@@ -116,8 +116,10 @@ step_reading read_step(const fs::path& path) {
   out.transfer_failures = failures(reader.WS()->TransferReader()->TransientProcess()->CheckList(Standard_False));
   for (TopExp_Explorer e(reader.OneShape(), TopAbs_SOLID); e.More(); e.Next()) {
     out.valid.push_back(BRepCheck_Analyzer(e.Current()).IsValid());
+    // Integrated adaptively to 1e-12: the kernel's fixed Gauss points leave a few millionths
+    // on the B-spline faces (and a looser bound stops short on an elliptic cylinder).
     GProp_GProps properties;
-    BRepGProp::VolumeProperties(e.Current(), properties);
+    BRepGProp::VolumeProperties(e.Current(), properties, 1e-12);
     out.volumes.push_back(properties.Mass());
   }
   for (TopExp_Explorer e(reader.OneShape(), TopAbs_VERTEX); e.More(); e.Next())
@@ -131,6 +133,11 @@ step_reading read_step(const fs::path& path) {
 }
 
 double sag(double c, double cc, double h) { return c * h * h / (1 + std::sqrt(1 - (1 + cc) * c * c * h * h)); }
+
+// How near an element's volume comes to its integral: spherical and plane faces to a
+// millionth; faces of conics and tables, written as B-spline patches, to 1e-5 (the parabola,
+// which the patch reproduces exactly, comes out 1.3 millionths short, a steep hyperbola 3).
+constexpr double exact_tolerance = 1e-6, conic_tolerance = 1e-5;
 
 class readback_test : public drawing_test {
  protected:
@@ -270,6 +277,7 @@ TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_element
     std::vector<aperture> apertures;
     std::vector<double> volumes;  // mm^3; 0 where only validity is checked
     double tolerance;
+    int table = 0;  // surface 1 as a spline table: 1 the parabola's table, 2 the other
   };
   // Singlet R +-50, TH 5, AP 10: two spherical caps of height h on a cylinder of the edge
   // thickness.
@@ -280,7 +288,7 @@ TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_element
        {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 40", "AP 10", "END 3"},
        {},
        {singlet},
-       1e-6},
+       exact_tolerance},
       {"inches",
        {"UNI 25.4", "NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 40", "AP 10", "END 3"},
        {},
@@ -295,7 +303,20 @@ TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_element
        {"NXT", "RD 50", "CC -1", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 40", "AP 10", "END 3"},
        {},
        {turned_volume(0.02, -1, -0.02, 5, 10, 10)},
-       5e-4},
+       conic_tolerance},
+      {"hyperbola",
+       {"NXT", "RD 25", "CC -2.3", "TH 8", glass, "AP 12", "NXT", "RD -50", "TH 40", "AP 12", "END 3"},
+       {},
+       {turned_volume(0.04, -2.3, -0.02, 8, 12, 12)},
+       conic_tolerance},
+      // The parabola's table ends at the rim, where its sag stops: the face must follow the
+      // parabola up to the rim all the same (it came out 0.08 % short).
+      {"parabola's table",
+       {"NXT", "RD 50", "CC -1", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 40", "AP 10", "END 3"},
+       {},
+       {turned_volume(0.02, -1, -0.02, 5, 10, 10)},
+       conic_tolerance,
+       1},
       {"doublet",
        {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 2", other, "AP 10", "NXT", "RD -200", "TH 40",
         "AP 10", "END 4"},
@@ -353,6 +374,7 @@ TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_element
     lines.insert(lines.end(), c.lens.begin(), c.lens.end());
     type(lines);
     for (const aperture& a : c.apertures) give_aperture(a.surface, a.half_x, a.half_y, a.shape, a.action);
+    if (c.table) spline_table(c.table == 1);
     const std::string file = std::string(c.name) + ".stp";
     ASSERT_EQ(run("export_step 0, \"" + file + "\""), 0) << c.name;
     const step_reading r = read_step(folder_ / file);
@@ -586,10 +608,11 @@ TEST_F(readback_test, sample_lenses_are_makeable_their_rays_stay_inside_and_thei
     draw_dxf("2, 0, 0, 0, 0", true);
     EXPECT_EQ(ray_outside_an_aperture(), "") << name;
     // The elements in the order the STEP file writes them, with the volume each must hold.
-    std::vector<double> volumes;
+    std::vector<double> volumes, tolerances;
     for (int i = 1; i < image_surface; ++i) {
       if (mirror_medium(i)) {
         volumes.push_back(blank_volume(i));
+        tolerances.push_back(surface_array[i].CC != 0 ? conic_tolerance : exact_tolerance);
         continue;
       }
       if (air_medium(i - 1) || mirror_medium(i - 1) ||
@@ -605,6 +628,7 @@ TEST_F(readback_test, sample_lenses_are_makeable_their_rays_stay_inside_and_thei
       EXPECT_GT(thinnest, 0) << name << ": the element of surfaces " << i - 1 << " and " << i << " at radius up to "
                              << rim;
       volumes.push_back(ring_integral(0, rim, edge));
+      tolerances.push_back(front.k != 0 || back.k != 0 ? conic_tolerance : exact_tolerance);
     }
     const std::string file = name + ".stp";
     ASSERT_EQ(run("export_step 0, \"" + file + "\""), 0) << name;
@@ -615,9 +639,7 @@ TEST_F(readback_test, sample_lenses_are_makeable_their_rays_stay_inside_and_thei
     ASSERT_EQ(r.volumes.size(), volumes.size()) << name;
     for (std::size_t k = 0; k < volumes.size(); ++k) {
       EXPECT_TRUE(r.valid[k]) << name << " solid " << k;
-      // Conic faces are B-spline patches through the sags, which the kernel integrates to a
-      // few millionths.
-      EXPECT_NEAR(r.volumes[k], volumes[k], 1e-5 * volumes[k]) << name << " solid " << k;
+      EXPECT_NEAR(r.volumes[k], volumes[k], tolerances[k] * volumes[k]) << name << " solid " << k;
     }
   }
 }
