@@ -246,6 +246,7 @@ double patch_sag(int s, double rim, double x, double y) {
 struct step_element_writer {
   step_exporter& x;
   step_element& e;
+  int patch = 0;  // the B-spline patch of the face being written; 0 for an analytic surface
 
   int surface_of(int k) const { return e.faces[k].surface; }
   bool mirror_back(int k) const { return k == 1 && e.mirror_only; }
@@ -258,6 +259,7 @@ struct step_element_writer {
 
   // The surface record of face k and whether its normal points out of the solid.
   std::pair<int, bool> face_surface(int k) {
+    patch = 0;
     const int s = frame_of(k);
     int kind = mirror_back(k) ? 0 : sf(s).surface_type;
     if (kind == 1 && std::fabs(sf(s).CV) < 1e-6) kind = 0;
@@ -310,8 +312,24 @@ struct step_element_writer {
       for (int j = 0; j < n; ++j)
         points.push_back(local_to_global(s, t[static_cast<std::size_t>(i)], t[static_cast<std::size_t>(j)],
                                          z[static_cast<std::size_t>(i * n + j)]));
+    patch = x.put_bspline_surface(points, n, knots);
     // Its normal is +z: out of the solid on the back face only.
-    return {x.put_bspline_surface(points, n, knots), k == 1};
+    return {patch, k == 1};
+  }
+
+  // A rim circle about the axis of surface g at height z, from the end of its reference
+  // direction, clockwise seen from +z. On a patch it comes with its trace in the patch's
+  // parameters, the local x and y, so that a CAD kernel need not project it onto the patch,
+  // which put a few millionths on the element's volume: the circle then runs the other way,
+  // the way such a trace can, and its edge against it.
+  int rim_circle_edge(int g, int vertex, double z, double radius, const point3& reference) {
+    if (!patch)
+      return x.put_edge_curve(
+          vertex, vertex,
+          x.put_circle(x.put_placement(global_placement(g, {{0, 0, z}, {0, 0, -1}, reference})), radius));
+    const int circle = x.put_circle(x.put_placement(global_placement(g, {{0, 0, z}, {0, 0, 1}, reference})), radius);
+    return x.put_edge_curve(vertex, vertex, x.put_surface_circle(circle, patch, radius, reference[0], reference[1]),
+                            false);
   }
 
   // Orientation of an outline edge in face k's own loop.
@@ -330,14 +348,13 @@ struct step_element_writer {
     step_face_set& set = e.faces[k].sets[0];
     set.points[0] = local_to_global(s, 0, r, z);
     set.vertices[0] = x.put_vertex(set.points[0]);
-    int curve;
     if (sampled) {
       const surface_curve c = rim_curve_points(s, 0, 0, 0, r, r);
-      curve = x.put_bspline_curve(c.points, c.multiplicities, c.knots, true);
+      set.edges[0] = x.put_edge_curve(set.vertices[0], set.vertices[0],
+                                      x.put_bspline_curve(c.points, c.multiplicities, c.knots, true));
     } else {
-      curve = x.put_circle(x.put_placement(global_placement(s, {{0, 0, z}, {0, 0, -1}, {0, 1, 0}})), r);
+      set.edges[0] = rim_circle_edge(s, set.vertices[0], z, r, {0, 1, 0});
     }
-    set.edges[0] = x.put_edge_curve(set.vertices[0], set.vertices[0], curve);
     return x.put_face_outer_bound(x.put_edge_loop({x.put_oriented_edge(set.edges[0], k == 0)}));
   }
 
@@ -363,25 +380,26 @@ struct step_element_writer {
       }
       // A centred circle on a face whose sag is the same all round it lies in one plane.
       if (kind == 2 && centred && round && round_at(g, ha)) kind = 0;
-      int curve;
-      point3 vertex;
       if (kind == 2) {
         const surface_curve c = rim_curve_points(g, cx, cy, t, ha, hb);
-        curve = x.put_bspline_curve(c.points, c.multiplicities, c.knots, true);
-        vertex = c.points.front();
+        set.points[0] = c.points.front();
+        set.vertices[0] = x.put_vertex(set.points[0]);
+        set.edges[0] = x.put_edge_curve(set.vertices[0], set.vertices[0],
+                                        x.put_bspline_curve(c.points, c.multiplicities, c.knots, true));
       } else if (kind == 0) {
         // At the sampled curve's first point, so that the rim's seam meets both faces there.
         const double vx = -ha * std::sin(t), vy = ha * std::cos(t), z = face_z(k, vx, vy);
-        vertex = local_to_global(g, vx, vy, z);
-        curve = x.put_circle(x.put_placement(global_placement(g, {{0, 0, z}, {0, 0, -1}, {1, 0, 0}})), ha);
+        set.points[0] = local_to_global(g, vx, vy, z);
+        set.vertices[0] = x.put_vertex(set.points[0]);
+        set.edges[0] = rim_circle_edge(g, set.vertices[0], z, ha, {1, 0, 0});
       } else {
         const double vx = -hb * std::sin(t), vy = hb * std::cos(t), z = face_z(k, vx, vy);
-        vertex = local_to_global(g, vx, vy, z);
-        curve = x.put_ellipse(global_placement(g, {{0, 0, z}, {0, 0, -1}, {std::cos(t), std::sin(t), 0}}), ha, hb);
+        set.points[0] = local_to_global(g, vx, vy, z);
+        set.vertices[0] = x.put_vertex(set.points[0]);
+        set.edges[0] = x.put_edge_curve(
+            set.vertices[0], set.vertices[0],
+            x.put_ellipse(global_placement(g, {{0, 0, z}, {0, 0, -1}, {std::cos(t), std::sin(t), 0}}), ha, hb));
       }
-      set.points[0] = vertex;
-      set.vertices[0] = x.put_vertex(vertex);
-      set.edges[0] = x.put_edge_curve(set.vertices[0], set.vertices[0], curve);
       return bound(q, x.put_edge_loop({x.put_oriented_edge(set.edges[0], forward(k, q))}));
     }
     const auto corners = polygon_corners(a);

@@ -134,10 +134,10 @@ step_reading read_step(const fs::path& path) {
 
 double sag(double c, double cc, double h) { return c * h * h / (1 + std::sqrt(1 - (1 + cc) * c * c * h * h)); }
 
-// How near an element's volume comes to its integral: spherical and plane faces to a
-// millionth; faces of conics and tables, written as B-spline patches, to 1e-5 (the parabola,
-// which the patch reproduces exactly, comes out 1.3 millionths short, a steep hyperbola 3).
-constexpr double exact_tolerance = 1e-6, conic_tolerance = 1e-5;
+// How near an element's volume comes to its integral, B-spline faces of conics and tables
+// included: their rims carry their traces on the patches, and the kernel's own projection of
+// a rim onto a patch put up to 8 millionths on a volume.
+constexpr double volume_tolerance = 1e-6;
 
 class readback_test : public drawing_test {
  protected:
@@ -288,34 +288,34 @@ TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_element
        {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 40", "AP 10", "END 3"},
        {},
        {singlet},
-       exact_tolerance},
+       volume_tolerance},
       {"inches",
        {"UNI 25.4", "NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 40", "AP 10", "END 3"},
        {},
        {singlet * 25.4 * 25.4 * 25.4},
-       1e-6},
+       volume_tolerance},
       {"apertures 10 and 8",
        {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 40", "AP 8", "END 3"},
        {},
        {turned_volume(0.02, 0, -0.02, 5, 10, 8)},
-       1e-6},
+       volume_tolerance},
       {"parabola",
        {"NXT", "RD 50", "CC -1", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 40", "AP 10", "END 3"},
        {},
        {turned_volume(0.02, -1, -0.02, 5, 10, 10)},
-       conic_tolerance},
+       volume_tolerance},
       {"hyperbola",
        {"NXT", "RD 25", "CC -2.3", "TH 8", glass, "AP 12", "NXT", "RD -50", "TH 40", "AP 12", "END 3"},
        {},
        {turned_volume(0.04, -2.3, -0.02, 8, 12, 12)},
-       conic_tolerance},
+       volume_tolerance},
       // The parabola's table ends at the rim, where its sag stops: the face must follow the
       // parabola up to the rim all the same (it came out 0.08 % short).
       {"parabola's table",
        {"NXT", "RD 50", "CC -1", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 40", "AP 10", "END 3"},
        {},
        {turned_volume(0.02, -1, -0.02, 5, 10, 10)},
-       conic_tolerance,
+       volume_tolerance,
        1},
       {"doublet",
        {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 2", other, "AP 10", "NXT", "RD -200", "TH 40",
@@ -362,7 +362,7 @@ TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_element
        {"NXT", "RD 50", "CC -1", "TH 5", glass, "AP 20", "NXT", "TH 40", "AP 20", "END 3"},
        {{1, 10, 6, 1, 4}},
        {elliptic_volume(0.02, -1, 5, 10, 6)},
-       1e-6},
+       volume_tolerance},
       {"conic with a rectangle",
        {"NXT", "RD 50", "CC -1", "TH 5", glass, "AP 20", "NXT", "TH 40", "AP 20", "END 3"},
        {{1, 10, 5, 2, 4}},
@@ -608,11 +608,10 @@ TEST_F(readback_test, sample_lenses_are_makeable_their_rays_stay_inside_and_thei
     draw_dxf("2, 0, 0, 0, 0", true);
     EXPECT_EQ(ray_outside_an_aperture(), "") << name;
     // The elements in the order the STEP file writes them, with the volume each must hold.
-    std::vector<double> volumes, tolerances;
+    std::vector<double> volumes;
     for (int i = 1; i < image_surface; ++i) {
       if (mirror_medium(i)) {
         volumes.push_back(blank_volume(i));
-        tolerances.push_back(surface_array[i].CC != 0 ? conic_tolerance : exact_tolerance);
         continue;
       }
       if (air_medium(i - 1) || mirror_medium(i - 1) ||
@@ -628,7 +627,6 @@ TEST_F(readback_test, sample_lenses_are_makeable_their_rays_stay_inside_and_thei
       EXPECT_GT(thinnest, 0) << name << ": the element of surfaces " << i - 1 << " and " << i << " at radius up to "
                              << rim;
       volumes.push_back(ring_integral(0, rim, edge));
-      tolerances.push_back(front.k != 0 || back.k != 0 ? conic_tolerance : exact_tolerance);
     }
     const std::string file = name + ".stp";
     ASSERT_EQ(run("export_step 0, \"" + file + "\""), 0) << name;
@@ -639,7 +637,7 @@ TEST_F(readback_test, sample_lenses_are_makeable_their_rays_stay_inside_and_thei
     ASSERT_EQ(r.volumes.size(), volumes.size()) << name;
     for (std::size_t k = 0; k < volumes.size(); ++k) {
       EXPECT_TRUE(r.valid[k]) << name << " solid " << k;
-      EXPECT_NEAR(r.volumes[k], volumes[k], tolerances[k] * volumes[k]) << name << " solid " << k;
+      EXPECT_NEAR(r.volumes[k], volumes[k], volume_tolerance * volumes[k]) << name << " solid " << k;
     }
   }
 }
