@@ -114,9 +114,6 @@ void build_outline(int s);
 // A surface's local point in global coordinates.
 point3 local_to_global(int surface, double x, double y, double z);
 double surface_sag(int surface, double x, double y);
-// The aperture radius a drawing, an element drawing or a solid gives surface s: its own, or
-// for a solved aperture the real beam's footprint on it where that reaches farther.
-double drawn_aperture(int s);
 double index_after(int surface, int wavelength);
 // Index of the medium in front of surface s: after the nearest earlier surface without TIR.
 double index_before(int surface, int wavelength);

@@ -6,6 +6,7 @@
 #include "drawing/drawing_state.h"
 #include "lens/lens.h"
 #include "numerics/numerics.h"
+#include "raytrace/beam_apertures.h"
 #include "raytrace/raytrace.h"
 
 element_summary current_element;
@@ -80,7 +81,7 @@ void fill_side(element_surface_summary& p, int m, bool first, bool& thickness_fr
   const surface_record& r = surface_array[m];
   p.surface = m;
   p.kind = r.medium_kind == medium_reflect ? 2 : contact_kind(m, first);
-  const double a = std::fabs(drawn_aperture(m)) * lens_unit_mm;
+  const double a = std::fabs(beam_aperture(m)) * lens_unit_mm;
   const double s = edge_aperture(r) * lens_unit_mm;
   double big = s != 0 ? std::max(s, a) : a, small = s != 0 ? s : a;
   const int cls = diameter_class(big);

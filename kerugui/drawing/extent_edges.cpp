@@ -7,6 +7,7 @@
 #include "drawing/drawing_state.h"
 #include "graphics/graphics.h"
 #include "lens/lens.h"
+#include "raytrace/beam_apertures.h"
 #include "raytrace/raytrace.h"
 
 namespace {
@@ -43,11 +44,11 @@ const special_aperture* single_rectangle(const surface_record& r) {
 
 // The radius a 3D view measures an element surface with: the element's larger one.
 double measured_radius(int s) {
-  double v = drawn_aperture(s);
+  double v = beam_aperture(s);
   if (drawing.view_kind < 4) return v;
-  if (index_after(s, current_wavelength) > 1 && s < image_surface) return std::max(v, drawn_aperture(s + 1));
+  if (index_after(s, current_wavelength) > 1 && s < image_surface) return std::max(v, beam_aperture(s + 1));
   if (s > 0 && index_after(s, current_wavelength) < 1.0001 && index_after(s - 1, current_wavelength) > 1.0001) {
-    const double previous = drawn_aperture(s - 1);
+    const double previous = beam_aperture(s - 1);
     if (previous > 0 && previous >= v) v = previous;
   }
   return v;

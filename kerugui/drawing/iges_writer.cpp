@@ -13,6 +13,7 @@
 #include "drawing/point_math.h"
 #include "drawing/solid_model.h"
 #include "lens/lens.h"
+#include "raytrace/beam_apertures.h"
 
 iges_entity_store iges_store;
 int iges_de_counter = 1, iges_pd_counter = 1;
@@ -87,7 +88,7 @@ double largest_coordinate() {
   for (int s = 0; s <= image_surface; ++s) {
     const surface_record& r = surface_array[s];
     if (r.surface_type != 9) continue;
-    widen(largest, local_to_global(s, 0, drawn_aperture(s), surface_sag(s, 0, drawn_aperture(s))));
+    widen(largest, local_to_global(s, 0, beam_aperture(s), surface_sag(s, 0, beam_aperture(s))));
   }
   if (drawing.view_kind == 5)
     for (int f = 0; f < iges_face_count; ++f)

@@ -10,6 +10,7 @@
 #include "graphics/graphics.h"
 #include "lens/lens.h"
 #include "lensentry/lensentry.h"
+#include "raytrace/beam_apertures.h"
 #include "raytrace/raytrace.h"
 
 surface_outline current_outline, previous_outline;
@@ -64,7 +65,7 @@ void build_outline(int s) {
     o.clear_aperture = clear;
     aperture_points(s, *clear, o.points, true);
   } else {
-    const double ap = drawn_aperture(s);
+    const double ap = beam_aperture(s);
     const double xy[5][2] = {{0, 0}, {0, ap}, {ap, 0}, {0, -ap}, {-ap, 0}};
     for (int k = 0; k < 5; ++k) {
       o.points[k][0] = xy[k][0];

@@ -12,6 +12,7 @@
 #include "drawing/solid_model.h"
 #include "graphics/graphics.h"
 #include "lens/lens.h"
+#include "raytrace/beam_apertures.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void widen_by_surfaces(view_extent& e) {
       for (const double x : {a.sa_x[0], a.sa_x[1]})
         for (const double y : {a.sa_y[0], a.sa_y[1]}) add(x, y);
     } else {
-      const double ap = drawn_aperture(s);
+      const double ap = beam_aperture(s);
       for (const auto& [x, y] : {std::pair{ap, 0.0}, {-ap, 0.0}, {0.0, ap}, {0.0, -ap}}) add(x, y);
     }
   }

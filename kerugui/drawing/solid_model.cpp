@@ -12,6 +12,7 @@
 #include "drawing/solid_model.h"
 #include "base/base.h"
 #include "lens/lens.h"
+#include "raytrace/beam_apertures.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void draw_aperture_outlines() {
       draw_solid_aperture_outline(s, r.special_apertures[k]);
       outlined = true;
     }
-    const double ap = drawn_aperture(s);
+    const double ap = beam_aperture(s);
     if (outlined || ap <= 0) continue;
     special_aperture circle{};
     circle.sa_x[0] = circle.sa_y[0] = -ap;

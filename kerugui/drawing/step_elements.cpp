@@ -12,6 +12,7 @@
 #include "drawing/step_exporter.h"
 #include "lens/lens.h"
 #include "base/base.h"
+#include "raytrace/beam_apertures.h"
 #include "raytrace/raytrace.h"
 
 namespace {
@@ -56,7 +57,7 @@ const special_aperture* hole_entry(int s) { return entry_with(s, 1, 2); }
 int shape(const special_aperture& e) { return e.sa_kind == 0 ? 1 : e.sa_kind; }
 
 double outer_radius(int s) {
-  double r = drawn_aperture(s);
+  double r = beam_aperture(s);
   if (const special_aperture* e = edge_entry(s)) {
     r = 0;
     for (int i = 0; i < 2; ++i)
@@ -99,7 +100,7 @@ bool tilted(int s) {
 
 double mirror_back_z(int s) {
   const double l = outer_radius(s);
-  double width = 2 * drawn_aperture(s);
+  double width = 2 * beam_aperture(s);
   if (const special_aperture* e = edge_entry(s)) {
     const double* x = e->sa_x;
     const double* y = e->sa_y;
@@ -219,12 +220,33 @@ bool degenerate_entry(const special_aperture& e) {
   return false;
 }
 
+// The heights a face's patch takes: the sag inside the outline and, beyond it, where only a
+// smooth patch is needed, the sag carried on along the radius by its Taylor cubic at the rim
+// (derivatives from one-sided differences). A sag that stops or turns at the rim (a table
+// ending there, a conic's edge) would make the interpolating patch ripple back into the face
+// by a fraction of the kink times the grid spacing, which took nearly a thousandth off the
+// element's volume; the cubic leaves only a step in the fourth derivative, which the patch's
+// own error already matches.
+double patch_sag(int s, double rim, double x, double y) {
+  const double rho = std::hypot(x, y);
+  if (rho <= rim) return sag(s, x, y);
+  const double ux = x / rho, uy = y / rho, e = 0.01 * rim;
+  double z[5];
+  for (int k = 0; k < 5; ++k) z[k] = sag(s, (rim - k * e) * ux, (rim - k * e) * uy);
+  const double slope = (25 * z[0] - 48 * z[1] + 36 * z[2] - 16 * z[3] + 3 * z[4]) / (12 * e);
+  const double bending = (35 * z[0] - 104 * z[1] + 114 * z[2] - 56 * z[3] + 11 * z[4]) / (12 * e * e);
+  const double third = (5 * z[0] - 18 * z[1] + 24 * z[2] - 14 * z[3] + 3 * z[4]) / (2 * e * e * e);
+  const double d = rho - rim;
+  return z[0] + d * (slope + d * (bending / 2 + d * third / 6));
+}
+
 }  // namespace
 
 // Writes one element into the exporter's records.
 struct step_element_writer {
   step_exporter& x;
   step_element& e;
+  int patch = 0;  // the B-spline patch of the face being written; 0 for an analytic surface
 
   int surface_of(int k) const { return e.faces[k].surface; }
   bool mirror_back(int k) const { return k == 1 && e.mirror_only; }
@@ -237,6 +259,7 @@ struct step_element_writer {
 
   // The surface record of face k and whether its normal points out of the solid.
   std::pair<int, bool> face_surface(int k) {
+    patch = 0;
     const int s = frame_of(k);
     int kind = mirror_back(k) ? 0 : sf(s).surface_type;
     if (kind == 1 && std::fabs(sf(s).CV) < 1e-6) kind = 0;
@@ -265,7 +288,7 @@ struct step_element_writer {
     // Conics and aspheres too: a face on a revolved profile bounded by its rim circle alone
     // is not rebuilt by CAD readers, a B-spline patch over the outline is.
     constexpr int n = 39;
-    const double d = 1.01 * outer_radius(s), f = 2 * d / (n - 1);
+    const double rim = outer_radius(s), d = 1.01 * rim, f = 2 * d / (n - 1);
     std::vector<double> t(n);
     for (int k2 = 0; k2 < n; ++k2) t[static_cast<std::size_t>(k2)] = -d + k2 * f;
     t[1] = -d + 2 * f / 3, t[2] = -d + 5 * f / 3, t[n - 3] = d - 5 * f / 3, t[n - 2] = d - 2 * f / 3, t[n - 1] = d;
@@ -281,15 +304,32 @@ struct step_element_writer {
     full.insert(full.end(), 4, d);
     std::vector<double> z;
     for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) z.push_back(sag(s, t[static_cast<std::size_t>(i)], t[static_cast<std::size_t>(j)]));
+      for (int j = 0; j < n; ++j)
+        z.push_back(patch_sag(s, rim, t[static_cast<std::size_t>(i)], t[static_cast<std::size_t>(j)]));
     if (const std::vector<double> heights = interpolating_patch(full, t, z); !heights.empty()) z = heights;
     std::vector<point3> points;
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < n; ++j)
         points.push_back(local_to_global(s, t[static_cast<std::size_t>(i)], t[static_cast<std::size_t>(j)],
                                          z[static_cast<std::size_t>(i * n + j)]));
+    patch = x.put_bspline_surface(points, n, knots);
     // Its normal is +z: out of the solid on the back face only.
-    return {x.put_bspline_surface(points, n, knots), k == 1};
+    return {patch, k == 1};
+  }
+
+  // A rim circle about the axis of surface g at height z, from the end of its reference
+  // direction, clockwise seen from +z. On a patch it comes with its trace in the patch's
+  // parameters, the local x and y, so that a CAD kernel need not project it onto the patch,
+  // which put a few millionths on the element's volume: the circle then runs the other way,
+  // the way such a trace can, and its edge against it.
+  int rim_circle_edge(int g, int vertex, double z, double radius, const point3& reference) {
+    if (!patch)
+      return x.put_edge_curve(
+          vertex, vertex,
+          x.put_circle(x.put_placement(global_placement(g, {{0, 0, z}, {0, 0, -1}, reference})), radius));
+    const int circle = x.put_circle(x.put_placement(global_placement(g, {{0, 0, z}, {0, 0, 1}, reference})), radius);
+    return x.put_edge_curve(vertex, vertex, x.put_surface_circle(circle, patch, radius, reference[0], reference[1]),
+                            false);
   }
 
   // Orientation of an outline edge in face k's own loop.
@@ -299,7 +339,7 @@ struct step_element_writer {
 
   int circle_outline(int k) {
     const int s = frame_of(k);
-    const double r = drawn_aperture(mirror_back(k) ? surface_of(0) : surface_of(k));
+    const double r = beam_aperture(mirror_back(k) ? surface_of(0) : surface_of(k));
     // A face whose sag is the same all round the rim holds the circle itself.
     const bool sampled =
         ((!mirror_back(k) && sampled_rim_needed(big())) || (k == 1 && !e.mirror_only && inner_tilted())) &&
@@ -308,14 +348,13 @@ struct step_element_writer {
     step_face_set& set = e.faces[k].sets[0];
     set.points[0] = local_to_global(s, 0, r, z);
     set.vertices[0] = x.put_vertex(set.points[0]);
-    int curve;
     if (sampled) {
       const surface_curve c = rim_curve_points(s, 0, 0, 0, r, r);
-      curve = x.put_bspline_curve(c.points, c.multiplicities, c.knots, true);
+      set.edges[0] = x.put_edge_curve(set.vertices[0], set.vertices[0],
+                                      x.put_bspline_curve(c.points, c.multiplicities, c.knots, true));
     } else {
-      curve = x.put_circle(x.put_placement(global_placement(s, {{0, 0, z}, {0, 0, -1}, {0, 1, 0}})), r);
+      set.edges[0] = rim_circle_edge(s, set.vertices[0], z, r, {0, 1, 0});
     }
-    set.edges[0] = x.put_edge_curve(set.vertices[0], set.vertices[0], curve);
     return x.put_face_outer_bound(x.put_edge_loop({x.put_oriented_edge(set.edges[0], k == 0)}));
   }
 
@@ -341,25 +380,26 @@ struct step_element_writer {
       }
       // A centred circle on a face whose sag is the same all round it lies in one plane.
       if (kind == 2 && centred && round && round_at(g, ha)) kind = 0;
-      int curve;
-      point3 vertex;
       if (kind == 2) {
         const surface_curve c = rim_curve_points(g, cx, cy, t, ha, hb);
-        curve = x.put_bspline_curve(c.points, c.multiplicities, c.knots, true);
-        vertex = c.points.front();
+        set.points[0] = c.points.front();
+        set.vertices[0] = x.put_vertex(set.points[0]);
+        set.edges[0] = x.put_edge_curve(set.vertices[0], set.vertices[0],
+                                        x.put_bspline_curve(c.points, c.multiplicities, c.knots, true));
       } else if (kind == 0) {
         // At the sampled curve's first point, so that the rim's seam meets both faces there.
         const double vx = -ha * std::sin(t), vy = ha * std::cos(t), z = face_z(k, vx, vy);
-        vertex = local_to_global(g, vx, vy, z);
-        curve = x.put_circle(x.put_placement(global_placement(g, {{0, 0, z}, {0, 0, -1}, {1, 0, 0}})), ha);
+        set.points[0] = local_to_global(g, vx, vy, z);
+        set.vertices[0] = x.put_vertex(set.points[0]);
+        set.edges[0] = rim_circle_edge(g, set.vertices[0], z, ha, {1, 0, 0});
       } else {
         const double vx = -hb * std::sin(t), vy = hb * std::cos(t), z = face_z(k, vx, vy);
-        vertex = local_to_global(g, vx, vy, z);
-        curve = x.put_ellipse(global_placement(g, {{0, 0, z}, {0, 0, -1}, {std::cos(t), std::sin(t), 0}}), ha, hb);
+        set.points[0] = local_to_global(g, vx, vy, z);
+        set.vertices[0] = x.put_vertex(set.points[0]);
+        set.edges[0] = x.put_edge_curve(
+            set.vertices[0], set.vertices[0],
+            x.put_ellipse(global_placement(g, {{0, 0, z}, {0, 0, -1}, {std::cos(t), std::sin(t), 0}}), ha, hb));
       }
-      set.points[0] = vertex;
-      set.vertices[0] = x.put_vertex(vertex);
-      set.edges[0] = x.put_edge_curve(set.vertices[0], set.vertices[0], curve);
       return bound(q, x.put_edge_loop({x.put_oriented_edge(set.edges[0], forward(k, q))}));
     }
     const auto corners = polygon_corners(a);
@@ -416,15 +456,15 @@ struct step_element_writer {
 
   bool needs_rim_flat(int k) const {
     if (e.mirror_only || is_mirror(surface_of(0)) || has_specials(surface_of(k))) return false;
-    const double a = drawn_aperture(surface_of(k)), b = drawn_aperture(surface_of(1 - k));
+    const double a = beam_aperture(surface_of(k)), b = beam_aperture(surface_of(1 - k));
     return std::fabs(a - b) >= 1e-4 && a < b;
   }
 
   void write_rim_flat(int k) {
     const int s = surface_of(k);
-    const double r = drawn_aperture(surface_of(1 - k));
+    const double r = beam_aperture(surface_of(1 - k));
     const int inner = x.put_face_bound(x.put_edge_loop({x.put_oriented_edge(e.faces[k].sets[0].edges[0], k == 1)}));
-    const double z = sag(s, 0, drawn_aperture(s));
+    const double z = sag(s, 0, beam_aperture(s));
     step_face_set& set = e.flat.sets[0];
     set.points[0] = local_to_global(s, 0, r, z);
     set.vertices[0] = x.put_vertex(set.points[0]);
@@ -447,7 +487,7 @@ struct step_element_writer {
       int rim;
       step_placement p{{0, 0, -1000}, {0, 0, 1}, {1, 0, 0}};
       if (!entry) {
-        const double radius = drawn_aperture(r == 0 && e.flat_face == 1 ? s0 : b);
+        const double radius = beam_aperture(r == 0 && e.flat_face == 1 ? s0 : b);
         rim = x.put_cylindrical_surface(global_placement(s0, p), radius);
       } else {
         const double cx = (entry->sa_x[0] + entry->sa_x[1]) / 2, cy = (entry->sa_y[0] + entry->sa_y[1]) / 2;
@@ -505,7 +545,7 @@ struct step_element_writer {
       if (degenerate_entry(*a)) return true;
     } else {
       for (int k = 0; k < 2; ++k)
-        if (!(drawn_aperture(mirror_back(k) ? surface_of(0) : surface_of(k)) > 0)) return true;
+        if (!(beam_aperture(mirror_back(k) ? surface_of(0) : surface_of(k)) > 0)) return true;
     }
     const special_aperture* h = hole_entry(b);
     return h && degenerate_entry(*h);
@@ -528,7 +568,7 @@ void step_exporter::write_elements() {
       if (j < 1 || j < i - 4) continue;
       e.faces[0].surface = j;
       const int s0 = j, s1 = i;
-      e.big_face = has_specials(s0) ? 0 : has_specials(s1) ? 1 : drawn_aperture(s1) > drawn_aperture(s0) ? 1 : 0;
+      e.big_face = has_specials(s0) ? 0 : has_specials(s1) ? 1 : beam_aperture(s1) > beam_aperture(s0) ? 1 : 0;
     }
     step_element_writer w{*this, e};
     if (w.degenerate()) {

@@ -52,7 +52,13 @@ class step_exporter {
   int put_line(const point3& point, const point3& direction);
   int put_vertex(const point3& p);
   int put_circle(int placement, double radius);
-  int put_edge_curve(int start, int end, int curve);
+  // An edge along the curve, or against it where same_sense is false.
+  int put_edge_curve(int start, int end, int curve, bool same_sense = true);
+  // The 3D circle with its trace on a B-spline patch whose parameters are the local x and y
+  // (in lens units, scaled as lengths): a circle about their origin from the reference
+  // direction (ux, uy) counter-clockwise, which the 3D circle must follow at the same
+  // parameter.
+  int put_surface_circle(int circle, int patch, double radius, double ux, double uy);
   int put_oriented_edge(int edge, bool forward);
   int put_edge_loop(const std::vector<int>& edges);
   int put_face_outer_bound(int loop);
@@ -78,7 +84,8 @@ class step_exporter {
 
   std::string* out_ = nullptr;
   export_time time_{};
-  double scale_ = 1;  // millimetres per lens unit
+  double scale_ = 1;            // millimetres per lens unit
+  int parametric_context_ = 0;  // written with the first trace on a patch
   int context_id_ = 0, shape_id_ = 0, world_id_ = 0, lens_number_ = 0, skipped_ = 0;
   step_element element_;
   std::vector<int> solids_;

@@ -111,8 +111,23 @@ int step_exporter::put_circle(int placement, double radius) {
   return record("CIRCLE(''," + ref(placement) + "," + length(radius) + ")");
 }
 
-int step_exporter::put_edge_curve(int start, int end, int curve) {
-  return record("EDGE_CURVE(''," + ref(start) + "," + ref(end) + "," + ref(curve) + ",.T.)");
+int step_exporter::put_edge_curve(int start, int end, int curve, bool same_sense) {
+  return record("EDGE_CURVE(''," + ref(start) + "," + ref(end) + "," + ref(curve) + (same_sense ? ",.T.)" : ",.F.)"));
+}
+
+int step_exporter::put_surface_circle(int circle, int patch, double radius, double ux, double uy) {
+  if (!parametric_context_)
+    parametric_context_ = record(
+        "(GEOMETRIC_REPRESENTATION_CONTEXT(2)PARAMETRIC_REPRESENTATION_CONTEXT()REPRESENTATION_CONTEXT('2D "
+        "SPACE',''))");
+  const int centre = record("CARTESIAN_POINT('',(0.0,0.0))");
+  const int reference = record("DIRECTION('',(" + step_real(ux) + "," + step_real(uy) + "))");
+  const int placement = record("AXIS2_PLACEMENT_2D(''," + ref(centre) + "," + ref(reference) + ")");
+  const int trace = record("CIRCLE(''," + ref(placement) + "," + length(radius) + ")");
+  const int representation =
+      record("DEFINITIONAL_REPRESENTATION('',(" + ref(trace) + ")," + ref(parametric_context_) + ")");
+  const int pcurve = record("PCURVE(''," + ref(patch) + "," + ref(representation) + ")");
+  return record("SURFACE_CURVE(''," + ref(circle) + ",(" + ref(pcurve) + "),.CURVE_3D.)");
 }
 
 int step_exporter::put_oriented_edge(int edge, bool forward) {
@@ -248,7 +263,7 @@ int step_exporter::write(std::string& text, const std::string& path) {
   out_ = &text;
   time_ = export_clock_now();
   scale_ = lens_unit_mm;
-  last_id = context_id_ = shape_id_ = world_id_ = lens_number_ = skipped_ = 0;
+  last_id = parametric_context_ = context_id_ = shape_id_ = world_id_ = lens_number_ = skipped_ = 0;
   element_ = step_element{};
   solids_.clear();
   char stamp[64];

@@ -13,6 +13,7 @@
 #include "lensentry/lens_entry.h"
 #include "lensentry/listing.h"
 #include "lensentry/surface_markers.h"
+#include "raytrace/beam_apertures.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ void print_thickness_column(const surface_record& r, int s) {
 }
 
 void print_aperture_column(const surface_record& r, int s) {
-  sink::print_number(r.AP);
+  sink::print_number(beam_aperture(s));
   const std::string m = aperture_markers(r, s);
   sink::print_formatted(" %s", m.c_str());
   // The markers and their blanks take five columns whatever their count, so that the medium
@@ -266,7 +267,7 @@ void aperture_row() {
                         : r.aperture_kind == 7 ? "FIX"
                                                : nullptr;
   if (keyword) sink::print_formatted("  %s ", keyword);
-  print_listing_value(r.AP);
+  print_listing_value(beam_aperture(listing_surface));
   if (r.ap_check == 1) sink::print_formatted("  %s", "CHK");
   sink::print_newline();
   special_aperture_rows();

@@ -7,6 +7,7 @@
 #include "base/base.h"
 #include "lens/lens.h"
 #include "ccl/ccl.h"
+#include "raytrace/beam_apertures.h"
 #include "raytrace/setup_passes.h"
 #include "raytrace/surface_geometry.h"
 
@@ -145,6 +146,7 @@ int lens_setup() {
                    flag_results_valid_77})
     ccl_flag_clear(flag);
   pupil_symmetry = rotational_symmetry = differentials_allowed = tolerance_tables_stale = 1;
+  forget_beam_apertures();
   global_coords_valid = 0;
   if (std::fabs(cond_sasd) > 1e-40) {
     ccl_flag_set(flag_apodisation_on);

@@ -10,6 +10,7 @@
 #include "../recording_sink.h"
 #include "graphics/gfx_window.h"
 #include "lens/preferences.h"
+#include "raytrace/beam_apertures.h"
 #include "raytrace/surface_geometry.h"
 
 namespace {
@@ -60,7 +61,7 @@ class lens_drawing_test : public drawing_test {};
 TEST_F(lens_drawing_test, singlet_profiles_lie_on_their_spheres_and_the_edge_spans_the_edge_thickness) {
   singlet();
   // The apertures the drawing gives them: the beam's real footprint on each.
-  const double a1 = drawn_aperture(1), a2 = drawn_aperture(2);
+  const double a1 = beam_aperture(1), a2 = beam_aperture(2);
   const dxf_reading d = read_dxf(draw_dxf("1"));
   const auto first = on(d, "Surface: 1"), second = on(d, "Surface: 2");
   ASSERT_EQ(first.size(), 2u);   // +y and -y halves, no edge to a surface before it
@@ -316,12 +317,27 @@ TEST_F(drawing_marks_test, marked_mirrors_are_hatched_behind_the_reflecting_side
   }
 }
 
+// The footprints are traced once per setup and kept: a change of the lens must give the
+// drawing the new beam's rim, not the kept one. The stop is surface 1, where the beam's rim
+// rays land about the entrance beam's radius from the axis, a little beyond it where the
+// sphere's sag bends the oblique ones outwards.
+TEST_F(lens_drawing_test, a_solved_aperture_follows_the_beam_after_each_change) {
+  singlet();
+  for (const double radius : {5.0, 7.0, 3.0}) {
+    type({"EBR " + std::to_string(radius)});
+    const double drawn = beam_aperture(1);
+    EXPECT_GE(drawn, radius) << radius;
+    EXPECT_LT(drawn, radius * 1.05) << radius;
+    EXPECT_EQ(beam_aperture(1), drawn) << "read again, the same rim";
+  }
+}
+
 TEST_F(drawing_marks_test, wireframe_rims_leave_a_quarter_open_unless_the_arcs_close) {
   singlet();
   for (const int arc_mode : {0, 3}) {
     type({"DLAP " + std::to_string(arc_mode)});
     const dxf_reading d = read_dxf(draw_dxf("5"));
-    const double r = drawn_aperture(1);
+    const double r = beam_aperture(1);
     int rims = 0;
     for (const dxf_polyline& p : d.polylines) {
       if (p.surface != "Surface: 1" || p.points.size() < 28) continue;

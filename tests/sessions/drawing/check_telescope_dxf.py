@@ -60,6 +60,11 @@ def newtonian(name):
     folds_at = [math.hypot(p[2][1], p[2][2] + 850) for _, p in at_image]
     print("  every ray folds on the drawn diagonal: %s (at most %.1f from its centre)" % (
         all(d <= reach for d in folds_at), max(folds_at)))
+    # The listing gives the diagonal the aperture the drawing draws it with (its profile, in
+    # its plane; the hatching's ticks stand off it).
+    profile = max(math.hypot(v[1], v[2] + 850) for layer, p in lines if layer == 1 for v in p
+                  if abs(v[1] + v[2] + 850) < 1e-6)
+    print("  the diagonal is drawn %.6f to either side of its centre" % profile)
 
 
 def ritchey_chretien(name):

@@ -38,6 +38,7 @@
 #include "lens/surface_array.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_reader.h"
+#include "raytrace/beam_apertures.h"
 #include "raytrace/ray_trace.h"
 
 namespace fs = std::filesystem;
@@ -115,8 +116,10 @@ step_reading read_step(const fs::path& path) {
   out.transfer_failures = failures(reader.WS()->TransferReader()->TransientProcess()->CheckList(Standard_False));
   for (TopExp_Explorer e(reader.OneShape(), TopAbs_SOLID); e.More(); e.Next()) {
     out.valid.push_back(BRepCheck_Analyzer(e.Current()).IsValid());
+    // Integrated adaptively to 1e-12: the kernel's fixed Gauss points leave a few millionths
+    // on the B-spline faces (and a looser bound stops short on an elliptic cylinder).
     GProp_GProps properties;
-    BRepGProp::VolumeProperties(e.Current(), properties);
+    BRepGProp::VolumeProperties(e.Current(), properties, 1e-12);
     out.volumes.push_back(properties.Mass());
   }
   for (TopExp_Explorer e(reader.OneShape(), TopAbs_VERTEX); e.More(); e.Next())
@@ -130,6 +133,11 @@ step_reading read_step(const fs::path& path) {
 }
 
 double sag(double c, double cc, double h) { return c * h * h / (1 + std::sqrt(1 - (1 + cc) * c * c * h * h)); }
+
+// How near an element's volume comes to its integral, B-spline faces of conics and tables
+// included: their rims carry their traces on the patches, and the kernel's own projection of
+// a rim onto a patch put up to 8 millionths on a volume.
+constexpr double volume_tolerance = 1e-6;
 
 class readback_test : public drawing_test {
  protected:
@@ -269,6 +277,7 @@ TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_element
     std::vector<aperture> apertures;
     std::vector<double> volumes;  // mm^3; 0 where only validity is checked
     double tolerance;
+    int table = 0;  // surface 1 as a spline table: 1 the parabola's table, 2 the other
   };
   // Singlet R +-50, TH 5, AP 10: two spherical caps of height h on a cylinder of the edge
   // thickness.
@@ -279,22 +288,35 @@ TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_element
        {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 40", "AP 10", "END 3"},
        {},
        {singlet},
-       1e-6},
+       volume_tolerance},
       {"inches",
        {"UNI 25.4", "NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 40", "AP 10", "END 3"},
        {},
        {singlet * 25.4 * 25.4 * 25.4},
-       1e-6},
+       volume_tolerance},
       {"apertures 10 and 8",
        {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 40", "AP 8", "END 3"},
        {},
        {turned_volume(0.02, 0, -0.02, 5, 10, 8)},
-       1e-6},
+       volume_tolerance},
       {"parabola",
        {"NXT", "RD 50", "CC -1", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 40", "AP 10", "END 3"},
        {},
        {turned_volume(0.02, -1, -0.02, 5, 10, 10)},
-       5e-4},
+       volume_tolerance},
+      {"hyperbola",
+       {"NXT", "RD 25", "CC -2.3", "TH 8", glass, "AP 12", "NXT", "RD -50", "TH 40", "AP 12", "END 3"},
+       {},
+       {turned_volume(0.04, -2.3, -0.02, 8, 12, 12)},
+       volume_tolerance},
+      // The parabola's table ends at the rim, where its sag stops: the face must follow the
+      // parabola up to the rim all the same (it came out 0.08 % short).
+      {"parabola's table",
+       {"NXT", "RD 50", "CC -1", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 40", "AP 10", "END 3"},
+       {},
+       {turned_volume(0.02, -1, -0.02, 5, 10, 10)},
+       volume_tolerance,
+       1},
       {"doublet",
        {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TH 2", other, "AP 10", "NXT", "RD -200", "TH 40",
         "AP 10", "END 4"},
@@ -340,7 +362,7 @@ TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_element
        {"NXT", "RD 50", "CC -1", "TH 5", glass, "AP 20", "NXT", "TH 40", "AP 20", "END 3"},
        {{1, 10, 6, 1, 4}},
        {elliptic_volume(0.02, -1, 5, 10, 6)},
-       1e-6},
+       volume_tolerance},
       {"conic with a rectangle",
        {"NXT", "RD 50", "CC -1", "TH 5", glass, "AP 20", "NXT", "TH 40", "AP 20", "END 3"},
        {{1, 10, 5, 2, 4}},
@@ -352,6 +374,7 @@ TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_element
     lines.insert(lines.end(), c.lens.begin(), c.lens.end());
     type(lines);
     for (const aperture& a : c.apertures) give_aperture(a.surface, a.half_x, a.half_y, a.shape, a.action);
+    if (c.table) spline_table(c.table == 1);
     const std::string file = std::string(c.name) + ".stp";
     ASSERT_EQ(run("export_step 0, \"" + file + "\""), 0) << c.name;
     const step_reading r = read_step(folder_ / file);
@@ -500,7 +523,7 @@ bool air_medium(int s) { return std::strncmp(surface_array[s].glass_name, "AIR",
 
 sample_surface sample_surface_of(int s) {
   const surface_record& r = surface_array[s];
-  sample_surface out{r.CV, r.CC, r.TH, drawn_aperture(s), drawn_aperture(s), 0};
+  sample_surface out{r.CV, r.CC, r.TH, beam_aperture(s), beam_aperture(s), 0};
   for (int k = 0; k < r.special_aperture_count && r.special_apertures; ++k) {
     const special_aperture& a = r.special_apertures[k];
     (a.sa_option >= 3 ? out.outer : out.hole) = (a.sa_x[1] - a.sa_x[0]) / 2;
@@ -554,8 +577,9 @@ std::string ray_outside_an_aperture() {
         step_ray_surface(ray);
         const int s = ray.surface;
         if (ray.error != 0) break;  // drawn to where it failed, and no farther
-        const double ap = drawn_aperture(s);
-        if (s >= 1 && s < image_surface && std::hypot(ray.pos[0], ray.pos[1]) > ap * (1 + 1e-9)) {
+        const double ap = beam_aperture(s);
+        // Within the aiming's precision of the rim is on it.
+        if (s >= 1 && s < image_surface && std::hypot(ray.pos[0], ray.pos[1]) > ap * (1 + 1e-6)) {
           fault = "fan " + std::to_string(set) + " ray " + std::to_string(k) + " lands " +
                   std::to_string(std::hypot(ray.pos[0], ray.pos[1])) + " from surface " + std::to_string(s) +
                   "'s axis, aperture " + std::to_string(ap);
@@ -613,9 +637,7 @@ TEST_F(readback_test, sample_lenses_are_makeable_their_rays_stay_inside_and_thei
     ASSERT_EQ(r.volumes.size(), volumes.size()) << name;
     for (std::size_t k = 0; k < volumes.size(); ++k) {
       EXPECT_TRUE(r.valid[k]) << name << " solid " << k;
-      // Conic faces are B-spline patches through the sags, which the kernel integrates to a
-      // few millionths.
-      EXPECT_NEAR(r.volumes[k], volumes[k], 1e-5 * volumes[k]) << name << " solid " << k;
+      EXPECT_NEAR(r.volumes[k], volumes[k], volume_tolerance * volumes[k]) << name << " solid " << k;
     }
   }
 }
