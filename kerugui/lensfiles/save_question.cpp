@@ -34,7 +34,8 @@ std::string slot_path(int slot) { return slot_folder() + "/" + sink::msg_text(sl
 namespace {
 
 int ask(platform::Buttons buttons, int message, yes_effect effect, const std::string& subject) {
-  const platform::BoxStyle style{buttons, platform::Icon::question, 0, effect == yes_effect::loses_data,
+  const platform::BoxStyle style{buttons, platform::Icon::question, 0,
+                                 effect == yes_effect::loses_data || effect == yes_effect::no_loses_data,
                                  effect == yes_effect::writes_file};
   const std::string text = format_message(sink::msg_text(message), {subject});
   return platform::message_box(platform::no_window, text, program_name, style);
@@ -53,10 +54,13 @@ int ask_yes_no_cancel(int message, yes_effect effect, const std::string& subject
   return status_cancelled;
 }
 
-int check_lens_saved() {
+int check_lens_saved(save_question when) {
   if (!pref_bool(pref_revert_enable)) return 1;
   if (!lens_modified()) return 0;
-  const int answer = ask_yes_no_cancel(msg_save_changes, yes_effect::writes_file);
+  // At exit No lets the program end; before another lens comes, No drops the changes while
+  // Cancel keeps them, which is what a run with no one to answer takes.
+  const int answer = ask_yes_no_cancel(
+      msg_save_changes, when == save_question::at_exit ? yes_effect::writes_file : yes_effect::no_loses_data);
   if (answer != 0) return answer;
   const int status = ccl_execute_string(pref_string(pref_lens_file)[0] ? "file_save" : "file_save_as", 0);
   if (status == 0) return lens_modified() ? status_cancelled : 0;  // still changed: the dialog was cancelled
@@ -65,6 +69,11 @@ int check_lens_saved() {
   if (status == status_cancelled) return status_cancelled;
   if (status != status_prepared) sink::msg_format(status, {});
   return status_prepared;
+}
+
+int confirm_lens_replaced() {
+  const int answer = check_lens_saved(save_question::before_another_lens);
+  return answer == status_cancelled || answer == status_prepared ? answer : 0;
 }
 
 bool changes_discarded() {
