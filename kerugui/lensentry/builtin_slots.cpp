@@ -20,6 +20,7 @@ void register_lensentry_builtins() {
       {66, &glass_option_list},
       {68, &object_curvature_option_list},
       {69, &thickness_solve_option_list},
+      {72, &optimization_option_list},
       {76, &image_curvature_option_list},
       {77, &object_glass_option_list},
       {78, &object_thickness_option_list},

@@ -12,6 +12,7 @@
 #include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "lensentry/entry_builtins.h"
+#include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
 
 namespace {
@@ -34,6 +35,7 @@ enum option_list : int {
   list_thickness_solve = 708,
   list_object_thickness_configs = 997,
   list_object_thickness = 998,
+  list_optimization = 785,
 };
 
 enum marked_descriptor : int {
@@ -242,5 +244,25 @@ int object_glass_option_list() {
   else if (model_glass(r.medium_kind)) cut_list(2 * n + 10);
   else cut_list(n + 4);
   mark_choice(descriptor_object_glass, medium_mark(r));
+  return 0;
+}
+
+int optimization_option_list() {
+  ccl_load_list(list_optimization);
+  item_names.clear();
+  item_values.clear();
+  for (int k = 0; k < ccl_list_count; ++k)
+    add_item(ccl_list[k].name ? ccl_list[k].name : "", ccl_list[k].text ? ccl_list[k].text : "");
+  const auto mark = [](std::size_t entry, char look) {
+    constexpr std::size_t mark_column = 5;
+    if (entry < item_names.size() && item_names[entry].size() > mark_column) item_names[entry][mark_column] = look;
+  };
+  const bool operands = entry_links().operands_defined && entry_links().operands_defined();
+  mark(1, operands ? '*' : '~');
+  mark(2, '~');
+  mark(3, '~');
+  // The element tolerances need an element to work on.
+  mark(4, flag(flag_lens_has_element) ? '~' : '!');
+  publish_items();
   return 0;
 }

@@ -48,6 +48,7 @@ int apply_cell_option_command();
 // The special-data menu of the current surface (slot 84) and the editor or help its choice
 // opens (slot 167).
 int special_data_option_list();
+int optimization_option_list();
 int open_special_data_sheet_command();
 int surface_listing_command();
 int wavelength_command();

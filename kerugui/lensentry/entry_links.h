@@ -23,11 +23,13 @@ struct lens_entry_links {
   int (*open_drawing_conditions_sheet)() = nullptr;
   // The lens files: the stock-lens list, a lens file inserted before the current surface,
   // the rows of surfaces first to last as the clipboard holds them, the lens as it stands
-  // taken as the unchanged new lens.
+  // taken as the unchanged new lens, the save question before a new lens replaces a changed
+  // one (0 to go on, else the status that keeps the lens).
   int (*show_catalog_lens_list)() = nullptr;
   int (*insert_lens_file)() = nullptr;
   std::string (*surface_clipboard_text)(int first, int last) = nullptr;
   void (*take_new_lens_checksums)() = nullptr;
+  int (*confirm_lens_replaced)() = nullptr;
 };
 
 lens_entry_links& entry_links();

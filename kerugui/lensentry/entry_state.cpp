@@ -6,6 +6,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
+#include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/listing.h"
@@ -21,6 +22,9 @@ constexpr int lens_context = 'L';
 constexpr int cmd_end = 362;
 
 bool member(int s) { return surface_at(s).group_kind != 0; }
+
+bool starting_quietly = false;
+bool typing_new_lens = false;
 
 void prompt_at_current_surface() {
   if (flag(flag_lens_echo_off) || !flag(flag_lens_entry_open)) return;
@@ -73,6 +77,7 @@ int lens_command() {
   const int form = argument_int(0);
   if (form == form_listing) return list_whole_lens();
   if (form == form_new) {
+    if (const int kept = confirm_new_lens()) return kept;
     ccl_flag_set(flag_new_lens);
     reset_lens();
     copy_field(lens_title, lens_title_capacity, text_of(builtin_argument(1)));
@@ -85,6 +90,7 @@ int lens_command() {
   print_message_line(msg_surface_line, {current_surface});
   ccl_push_context(lens_context);
   ccl_flag_set(flag_lens_entry_open);
+  typing_new_lens = form == form_new;
   if (!flag(flag_lens_echo_off)) show_entry_prompt(msg_surface_prompt, {current_surface});
   return 0;
 }
@@ -160,11 +166,20 @@ void go_to_surface(int n) {
 int start_lens_quietly() {
   const byte_t was_on = pref_bool(pref_output_enabled);
   set_pref_bool(pref_output_enabled, ccl_off);
+  starting_quietly = true;
   int status = ccl_execute_string("len new \"\"", 0);
+  starting_quietly = false;
   if (status == 0) status = close_open_lens_entry();
   set_pref_bool(pref_output_enabled, was_on);
   return status;
 }
+
+int confirm_new_lens() {
+  if (reading_lens_file || flag(flag_slot_restore) || starting_quietly) return 0;
+  return entry_links().confirm_lens_replaced ? entry_links().confirm_lens_replaced() : 0;
+}
+
+bool entering_new_lens() { return typing_new_lens && flag(flag_lens_entry_open); }
 
 int close_open_lens_entry() {
   if (!flag(flag_lens_entry_open)) return 0;

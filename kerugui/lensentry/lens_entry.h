@@ -26,6 +26,12 @@ int new_lens_command();
 // caller takes its sums afterwards), and the end of a lens entry left open (nothing when none).
 int start_lens_quietly();
 int close_open_lens_entry();
+// The save question before a new lens takes the place of a changed one: 0 to go on, else the
+// status that keeps the lens. Never asked while a file or an undo copy is read into the lens
+// (the command that reads it asked) nor for the lens the program starts with.
+int confirm_new_lens();
+// True from LEN NEW to its END: the lens being typed is written as a file would give it.
+bool entering_new_lens();
 
 // Keeps a copy of the wavelengths and weights (restore 0; 0, or -10 when it cannot be
 // made) or puts the kept copy back and drops it (restore non-zero).

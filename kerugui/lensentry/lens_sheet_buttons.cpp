@@ -63,12 +63,14 @@ int collapsed_group_button(int s) {
   return common_tail(0, 14, true);
 }
 
-// The optimization pop-up: its choices open the operands and tolerance sheets.
+// The optimization pop-up: its choices open the variables, operands, conditions and
+// tolerance sheets.
 int optimization_button() {
   ccl_value choice{};
   if (ccl_prompt_argument(descriptor_optimization, choice) != 0) return common_tail(0, 69, true);
   const int c = choice.type == ccl_type_double ? static_cast<int>(choice.value.d) : choice.value.i;
-  const char* sheet = c == 2   ? "operands_sheet 0"
+  const char* sheet = c == 1   ? "variables_sheet 0"
+                      : c == 2 ? "operands_sheet 0"
                       : c == 3 ? "condition_sheet 3"
                       : c == 4 ? "tolerance_sheet"
                       : c == 5 ? "element_tolerance_sheet"

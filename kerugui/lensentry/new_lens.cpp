@@ -81,6 +81,7 @@ int new_lens_command() {
   sheet_radius_mode = asked ? !pref_bool(pref_spreadsheet_curvature_mode) : argument_int(1) > 0;
   const bool make_new = argument_int(0) == 1;
   if (make_new) {
+    if (const int kept = confirm_new_lens()) return kept;
     reset_lens();
     const int surfaces = argument_int(2);
     image_surface = surfaces + 1 > 1 && surfaces + 1 <= surface_limit() ? surfaces + 1 : image_surface;

@@ -124,7 +124,9 @@ namespace {
 
 // False when the user kept the solves: the command then changes and echoes nothing.
 bool set_temperature(double v) {
-  if (reading_lens_file) {
+  // A lens being typed from LEN NEW holds no solved value to keep yet: its temperature is
+  // one of its rows, as in its file.
+  if (reading_lens_file || entering_new_lens()) {
     previous_temperature = v;
     thermal_pending = 0;
     lens_temperature = v;

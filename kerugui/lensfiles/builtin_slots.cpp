@@ -17,6 +17,7 @@ void install_lensfiles_entry_links() {
   links.insert_lens_file = &insert_lens_file;
   links.surface_clipboard_text = &surface_clipboard_text;
   links.take_new_lens_checksums = &take_new_lens_checksums;
+  links.confirm_lens_replaced = &confirm_lens_replaced;
 }
 
 void register_lensfiles_builtins() {

@@ -139,10 +139,10 @@ int text_file_refused(int status, const std::string& path) {
 }
 
 bool stopped_by_save_question(int& status) {
-  const int answer = check_lens_saved();
+  const int answer = confirm_lens_replaced();
   // A cancel ends the command quietly; a save that failed keeps the lens and says why.
   status = answer == status_prepared ? status_prepared : 0;
-  return answer == status_cancelled || answer == status_prepared;
+  return answer != 0;
 }
 
 namespace {

@@ -17,14 +17,15 @@ void take_new_lens_checksums();
 // status (the message prepared).
 int open_startup_lens(const std::string& path);
 
-// The save-changes question: 1 when switched off (Revert_enable Off) or answered No, 0
-// when nothing changed or the save succeeded, status_cancelled when cancelled,
-// status_prepared when the save failed.
-int check_lens_saved();
-// The folder a file the user names without a folder is written into: the current lens
-// folder, unless that is the public folder or lies in it (after a sample lens was opened),
-// whose files ship with the program: then the private folder's lens folder.
-std::string writing_folder();
+// The save-changes question, asked at exit or before another lens takes the place of the
+// changed one: 1 when switched off (Revert_enable Off) or answered No, 0 when nothing
+// changed or the save succeeded, status_cancelled when cancelled, status_prepared when the
+// save failed.
+enum class save_question { at_exit, before_another_lens };
+int check_lens_saved(save_question when);
+// The question before the lens is replaced: 0 to go on (saved, unchanged or No),
+// status_cancelled or status_prepared (the save failed, its message shown) to keep the lens.
+int confirm_lens_replaced();
 // Whether the lens differs from what was last opened or saved.
 bool lens_modified();
 // Before the lens is read again from its own file: true when nothing would be lost (nothing
@@ -32,6 +33,12 @@ bool lens_modified();
 bool changes_discarded();
 // The lens as it is now counts as saved (after an open or a save).
 void record_saved_checksums();
+
+// An open lens sheet shows the lens as every command leaves it: the lens is noted before a
+// command runs, and after it a sheet the command changed the lens under, without printing
+// the sheet again (an optimization, a typed row, a menu's command), is printed anew.
+void note_lens_before_command();
+void show_lens_after_command();
 
 // The slot files behind the editors' undo copies (lens/lens_slots.h) are set at start-up.
 void install_slot_files();
@@ -45,6 +52,11 @@ void reset_slot_files();
 // The surface clipboard's text of surfaces first..last: for each, "NXT" and its lens-file
 // rows, every row ended by ';'.
 std::string surface_clipboard_text(int first, int last);
+
+// The folder a file the user names without a folder is written into: the current lens
+// folder, unless that is the public folder or lies in it (after a sample lens was opened),
+// whose files ship with the program: then the private folder's lens folder.
+std::string writing_folder();
 
 // Recent lens files: path becomes the first entry.
 void update_recent_files(const std::string& path);

@@ -34,7 +34,8 @@ std::string slot_path(int slot) { return slot_folder() + "/" + sink::msg_text(sl
 namespace {
 
 int ask_text(platform::Buttons buttons, const std::string& text, yes_effect effect) {
-  const platform::BoxStyle style{buttons, platform::Icon::question, 0, effect == yes_effect::loses_data,
+  const platform::BoxStyle style{buttons, platform::Icon::question, 0,
+                                 effect == yes_effect::loses_data || effect == yes_effect::no_loses_data,
                                  effect == yes_effect::writes_file};
   return platform::message_box(platform::no_window, text, program_name, style);
 }
@@ -68,11 +69,14 @@ int ask_yes_no_cancel(int message, yes_effect effect, const std::string& subject
   return yes_no_cancel_answer(ask(platform::Buttons::yes_no_cancel, message, effect, subject));
 }
 
-int check_lens_saved() {
+int check_lens_saved(save_question when) {
   if (!pref_bool(pref_revert_enable)) return 1;
   if (!lens_modified()) return 0;
-  const int answer =
-      yes_no_cancel_answer(ask_text(platform::Buttons::yes_no_cancel, save_question_text(), yes_effect::writes_file));
+  // At exit No lets the program end; before another lens comes, No drops the changes while
+  // Cancel keeps them, which is what a run with no one to answer takes.
+  const int answer = yes_no_cancel_answer(
+      ask_text(platform::Buttons::yes_no_cancel, save_question_text(),
+               when == save_question::at_exit ? yes_effect::writes_file : yes_effect::no_loses_data));
   if (answer != 0) return answer;
   const int status = ccl_execute_string(pref_string(pref_lens_file)[0] ? "file_save" : "file_save_as", 0);
   if (status == 0) return lens_modified() ? status_cancelled : 0;  // still changed: the dialog was cancelled
@@ -81,6 +85,11 @@ int check_lens_saved() {
   if (status == status_cancelled) return status_cancelled;
   if (status != status_prepared) sink::msg_format(status, {});
   return status_prepared;
+}
+
+int confirm_lens_replaced() {
+  const int answer = check_lens_saved(save_question::before_another_lens);
+  return answer == status_cancelled || answer == status_prepared ? answer : 0;
 }
 
 bool changes_discarded() {

@@ -23,6 +23,7 @@ void install_optimize_entry_links() {
   links.thickness_bounds = &thickness_bounds;
   links.reset_optimization = &reset_optimization;
   links.open_optimization_conditions_sheet = &open_optimization_conditions_sheet;
+  links.operands_defined = [] { return operand_count > 0; };
 }
 
 void register_optimize_builtins() {

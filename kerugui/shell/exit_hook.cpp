@@ -16,7 +16,7 @@ int app_exit_hook() {
     set_pref_bool(pref_output_enabled, echo);
   }
   // A cancel or a save that failed keeps the program running with the lens.
-  const int saved = check_lens_saved();
+  const int saved = check_lens_saved(save_question::at_exit);
   if (saved == status_cancelled || saved == status_prepared) return saved;
   // A lens that is not worth reopening, or whose changes were not kept, is not named for
   // the next start.

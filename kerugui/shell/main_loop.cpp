@@ -21,6 +21,7 @@
 #include "graphics/graphics.h"
 #include "graphics/whole_window.h"
 #include "lens/lens.h"
+#include "lensfiles/lensfiles.h"
 #include "optimize/optimize.h"
 #include "shell/busy_cursor.h"
 #include "shell/button_bar.h"
@@ -341,12 +342,19 @@ void main_loop_pass() {
       take_message();
       redraw_cell_edit_text();
     }
-    if (pending_command) run_command_step();
+    // A line typed into a sheet runs as the sheet's action after the command step: the
+    // lens is compared once both are done.
+    const bool command = pending_command.has_value();
+    if (command) {
+      note_lens_before_command();
+      run_command_step();
+    }
     if (ccl_recompile_kind != recompile_none) {
       ccl_recompile();
       ccl_recompile_kind = recompile_none;
     }
     perform_pending_action();
+    if (command) show_lens_after_command();
     refresh_status_bar();
   });
 }

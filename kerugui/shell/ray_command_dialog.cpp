@@ -149,7 +149,7 @@ int ray_cmd_dialog() {
     // The question runs commands of its own: the arguments are kept around it.
     const int status = [] {
       const ccl_call_scope caller;
-      return check_lens_saved();
+      return confirm_lens_replaced();
     }();
     // A save that failed keeps the changes unsaved just as a cancelled question does.
     if (status == status_cancelled || status == status_prepared) return status;

@@ -122,6 +122,9 @@ void size_spreadsheet_window(int rows, int mode) {
 }
 
 void show_spreadsheet_level_window(int rows, int mode) {
+  // The level opened is typed into next: the workbench comes before a help page or another
+  // window left in front, which would otherwise take the keys meant for the sheet.
+  platform::bring_to_front(main_window);
   if (!ccl_flag_test(flag_spreadsheet_shown)) {
     open_spreadsheet_window(rows, mode);
     return;

@@ -129,7 +129,9 @@ int lines_from_top(const text_area& a) {
 
 void add_area_line(int n, int field_bytes, const char* text, const unsigned char* fields) {
   if (n < 0 || n > 4) return;
-  if ((n == 1 || n == 2) && textout_hooks.bring_to_front) textout_hooks.bring_to_front(n);
+  // Output comes forward, except over an open sheet: the sheet keeps the keyboard and stays in
+  // sight while the lines its own commands print (echoes, "Tolerance set") go behind it.
+  if ((n == 1 || n == 2) && sheet_level == 0 && textout_hooks.bring_to_front) textout_hooks.bring_to_front(n);
   select_text_area(n);
   text_area* r = current_area;
   if (n == 3 && heading_area.capacity > 0 && heading_area.line_count < heading_area.visible_rows) r = &heading_area;

@@ -350,6 +350,9 @@ def check_text_area(area, ink, name, problems, when, sheet=False):
         return
     glyphs = {}
     compared = stray = 0
+    # A sheet's first row is its button line: the labels stand on the buttons' raised faces,
+    # drawn apart from the text rows' cells, so its glyphs are compared among themselves.
+    button_line = rows[0][0] if sheet else None
     for y, text in rows:
         cells, first = cells_of(area, ink, y)
         if not sheet and len(text.rstrip()) - first > len(cells):
@@ -369,7 +372,7 @@ def check_text_area(area, ink, name, problems, when, sheet=False):
                     stray += 1
                     problems.append(f"{when}: the {name} has ink in the blank column {column} of {text.rstrip()!r}")
                 continue
-            seen = glyphs.setdefault((column, c), cell)
+            seen = glyphs.setdefault((column, c, y == button_line), cell)
             if seen is not cell:
                 compared += 1
                 if seen != cell:

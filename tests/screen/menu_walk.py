@@ -20,7 +20,10 @@ A file chooser that offers no file (opening a lens, opening a text file) is clos
 Esc; a window that stays without holding anything up (the help viewer) is left open; the
 walk says so. A switch item is chosen twice, so that the walk goes on as it started. The
 File menu comes last, New lens after its other items, and Exit at the very end: its
-question about the changed lens is answered with Enter too, and the program must end.
+question about the changed lens is answered with Enter too, and the program must end. Before
+the File menu the lens sheet is opened on the sample and each choice of its Optimize button's
+pop-up (the variables, operands, optimization-conditions and tolerance sheets) is taken with
+the arrow keys and finished the same way.
 
 The keys are pressed on the X server (xdotool), where the program's focus is: the program
 is driven through its local socket only to choose the menu items and to ask where its
@@ -182,6 +185,71 @@ class Walk:
         print(f"{path}: {result} ({time.monotonic() - started:.1f} s)")
 
 
+# The lens sheet's Optimize button on the sheet's first heading line, and the choices of its
+# pop-up in their order (a greyed one is passed over by the arrow keys).
+OPTIMIZATION_BUTTON = "Optimize"
+OPTIMIZATION_CHOICES = ("Variables", "Operands", "Optimization conditions", "Surface tolerances",
+                        "Element tolerances")
+
+
+def heading_column(walk, word):
+    """The column (from 1) where word stands in the shown sheet's first heading line, None
+    when the placement report does not show it."""
+    start = len(walk.keru.output)
+    walk.send("\x1bplacement areas")
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        with walk.keru.lock:
+            rows = [l for l in walk.keru.output[start:] if "System |" in l and word in l]
+        if rows:
+            text = rows[0].split(":", 1)[1]
+            return text.index(word)
+        time.sleep(0.1)
+    return None
+
+
+def walk_optimization_popup(walk):
+    """Each choice of the lens sheet's optimization pop-up, on the sample lens: the sheet is
+    opened, the Optimize button clicked (made current, then pressed), the choice taken with the
+    arrow keys and Enter, and what it opens finished with Enter and the check mark as every
+    menu item is."""
+    for k, choice in enumerate(OPTIMIZATION_CHOICES, start=1):
+        path = "Lens sheet/" + OPTIMIZATION_BUTTON + "/" + choice
+        started = time.monotonic()
+        walk.log.new_text()
+        walk.send("new_lens 0")
+        column = None
+        deadline = time.monotonic() + 20
+        while column is None and time.monotonic() < deadline:
+            column = heading_column(walk, OPTIMIZATION_BUTTON)
+        if column is None:
+            walk.problems.append(f"{path}: the lens sheet shows no {OPTIMIZATION_BUTTON} button")
+            walk.settle(path + " after the sheet")
+            return
+        walk.send(f"\x1bclick heading 1 {column + 1}")
+        walk.send(f"\x1bclick heading 1 {column + 1}")
+        time.sleep(1.5)
+        for _ in range(k):
+            walk.key("Down")
+        fs.screenshot(walk.display, os.path.join(walk.shots, f"optimization_popup_{k}.png"))
+        walk.key("Return")
+        result = walk.settle(path)
+        text = walk.log.new_text()
+        faults = [l for l in text.splitlines() if FAULTS.search(l)]
+        if faults:
+            walk.problems.append(f"{path}: the offered answers do not do: {' / '.join(faults)}")
+        if result.startswith("open"):
+            walk.problems.append(f"{path}: still {result[6:]} after {MOST_ENTERS} presses of Enter")
+            for _ in range(4):
+                walk.key("Escape")
+                time.sleep(0.3)
+            walk.settle(path + " after Esc")
+        elif result == "ended":
+            walk.problems.append(f"{path}: the program ended")
+            return
+        print(f"{path}: {result} ({time.monotonic() - started:.1f} s)")
+
+
 def main():
     program, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     problems = []
@@ -211,7 +279,11 @@ def main():
         if only:
             order = [i for i in only if i in chosen and i != "File/Exit"]
             problems += [f"{i}: no such item that can be chosen" for i in only if i not in chosen]
-        for path in order:
+        for n, path in enumerate(order):
+            # The lens sheet's optimization pop-up is walked on the sample lens, before the
+            # File menu's items change it.
+            if path.startswith("File/") and (n == 0 or not order[n - 1].startswith("File/")):
+                walk_optimization_popup(walk)
             walk.choose(path)
             # A switch is flipped back, so that the walk goes on as it started (the echo it
             # reads among them).

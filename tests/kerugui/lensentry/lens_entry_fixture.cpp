@@ -14,6 +14,7 @@
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "drawing/drawing.h"
+#include "lensentry/entry_links.h"
 #include "graphics/whole_window.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/surface_release.h"
@@ -61,8 +62,12 @@ void lens_entry_test::SetUp() {
   install_optimize_entry_links();
   install_drawing_entry_links();
   install_lensfiles_entry_links();
+  answer_no_before_new_lens();
   // The editors' undo copies, as the lens files install them at start-up.
   install_slot_files();
+  // The lens as it stands counts as the unchanged new lens, as the program's first lens
+  // does: a test's first LEN NEW replaces it without the save question.
+  take_new_lens_checksums();
   recorded_output.clear();
 }
 
@@ -73,6 +78,8 @@ void lens_entry_test::TearDown() {
   reset_lens_database();
   fs::remove_all(private_);
 }
+
+void lens_entry_test::answer_no_before_new_lens() { entry_links().confirm_lens_replaced = [] { return 0; }; }
 
 int lens_entry_test::run(const std::string& line) { return ccl_compile_line(line.c_str()); }
 

@@ -15,6 +15,10 @@ class lens_entry_test : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Tests type lens after lens: the save question before each new one (LEN NEW, new_lens
+  // new) is answered No, as by a user who means to start again; the sessions ask it and
+  // answer each way. Set again after the lens files' links are installed anew.
+  static void answer_no_before_new_lens();
   // Runs one typed line; the run time's status.
   static int run(const std::string& line);
   // Runs the lines in order, each expected to succeed.

@@ -18,6 +18,7 @@
 void lens_files_test::SetUp() {
   lens_entry_test::SetUp();
   register_lensfiles_builtins();
+  answer_no_before_new_lens();
   reset_lens_channel();
   set_pref_int(pref_version_major, 22);
   set_pref_int(pref_version_minor, 2);

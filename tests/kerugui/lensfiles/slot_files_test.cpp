@@ -122,7 +122,7 @@ TEST_F(slot_files, AFailedSlotTurnsSlotFilesOffButNotTheSaveQuestion) {
   EXPECT_EQ(questions_, 0);
 
   // The changed lens is still guarded when it is about to be lost.
-  EXPECT_EQ(check_lens_saved(), -9999);
+  EXPECT_EQ(check_lens_saved(save_question::before_another_lens), -9999);
   EXPECT_EQ(questions_, 1);
 }
 
@@ -132,7 +132,7 @@ TEST_F(slot_files, RevertEnableOffSilencesSlotsAndTheQuestion) {
   ASSERT_EQ(run("rd 1 60"), 0);
   set_pref_bool(pref_revert_enable, 0);
   EXPECT_EQ(compare_lens_slot(sheet_slot), 1);
-  EXPECT_EQ(check_lens_saved(), 1);
+  EXPECT_EQ(check_lens_saved(save_question::at_exit), 1);
   EXPECT_EQ(questions_, 0);
 }
 
