@@ -16,6 +16,7 @@
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "drawing/drawing.h"
+#include "lensentry/entry_links.h"
 #include "lensentry/lens_entry.h"
 #include "lensfiles/lens_files.h"
 #include "optimize/optimize.h"
@@ -52,8 +53,11 @@ bool bring_up_lens_database(const char* tag) {
   install_optimize_entry_links();
   install_drawing_entry_links();
   install_lensfiles_entry_links();
+  drop_replaced_lenses_unasked();
   return true;
 }
+
+void drop_replaced_lenses_unasked() { entry_links().confirm_lens_replaced = [] { return 0; }; }
 
 bool type_lens(std::initializer_list<const char*> lines) {
   for (const char* line : lines)

@@ -9,6 +9,11 @@
 // commands registered; the caller registers its own subsystem's commands next.
 bool bring_up_lens_database(const char* tag);
 
+// A benchmark types one lens after another on purpose, with no one to ask whether the last
+// one is to be saved: each is dropped, as a user answering No would (the lens files' own
+// links, installed again, ask).
+void drop_replaced_lenses_unasked();
+
 // Compiles each line as typed and sets the lens up; false at the first line that fails.
 bool type_lens(std::initializer_list<const char*> lines);
 

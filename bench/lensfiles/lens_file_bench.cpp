@@ -38,6 +38,7 @@ bool type_line(const std::string& line) { return ccl_compile_line(line.c_str()) 
 bool bring_up() {
   if (!bring_up_lens_database("lens_file_bench")) return false;
   register_lensfiles_builtins();
+  drop_replaced_lenses_unasked();
   free_lens();
   set_pref_int(pref_max_surfaces, surfaces);
   if (alloc_lens() != 0 || alloc_work_matrices() != 0) return false;
