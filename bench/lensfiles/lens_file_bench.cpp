@@ -82,16 +82,19 @@ void read_file(benchmark::State& state) {
 }
 BENCHMARK(read_file)->Unit(benchmark::kMillisecond);
 
-// The file's lines from memory, run as the reader runs them: setup held off until the end.
+// The file's lines from memory, run as the reader runs them: no output, setup held off until
+// the end.
 void lines_from_memory(benchmark::State& state) {
   std::istringstream text(lens_file_text(nullptr));
   std::vector<std::string> lines;
   for (std::string line; std::getline(text, line);)
     if (line.rfind("//", 0) != 0) lines.push_back(line);
   for (auto _ : state) {
+    set_pref_bool(pref_output_enabled, ccl_off);
     ccl_flag_set(flag_setup_suspended);
     for (const std::string& line : lines) ccl_execute_string(line.c_str(), 0);
     ccl_flag_clear(flag_setup_suspended);
+    set_pref_bool(pref_output_enabled, ccl_on);
     lens_setup();
   }
 }

@@ -103,15 +103,23 @@ int ccl_constant_command(const unsigned char* code, const unsigned char* end) {
 }
 
 bool ccl_constant_calls(const unsigned char* code, const unsigned char* end, std::vector<ccl_constant_call>& calls) {
-  calls.clear();
+  // A reader calls this for every row of a file: the calls of the last row lend their
+  // storage to the next one.
+  std::size_t count = 0;
   code_reader code_at{code, end};
-  while (code_at.has(1) && *code_at.at != ccl_st_end) {
+  bool read = true;
+  while (read && code_at.has(1) && *code_at.at != ccl_st_end) {
     const unsigned char* const start = code_at.at;
-    ccl_constant_call call;
-    if (code_at.call(call) < 0) return false;
+    if (count == calls.size()) calls.emplace_back();
+    ccl_constant_call& call = calls[count];
+    call.command = -1;
+    call.arguments.clear();
+    read = code_at.call(call) >= 0;
+    if (!read) break;
     call.code.assign(start, code_at.at);
     call.code.push_back(ccl_st_end);
-    calls.push_back(std::move(call));
+    ++count;
   }
-  return code_at.take(ccl_st_end) && code_at.at == end;
+  calls.resize(count);
+  return read && code_at.take(ccl_st_end) && code_at.at == end;
 }

@@ -70,23 +70,36 @@ bool lens_wide_row(const ccl_constant_call& call) {
   return std::find(std::begin(lens_wide_slots), std::end(lens_wide_slots), slot_of(call)) != std::end(lens_wide_slots);
 }
 
-lens_row_reading read_lens_row(const std::string& row) {
-  if (holds_nul(row)) return {ccl_status_refused};
+void read_lens_row(const std::string& row, lens_row_reading& reading) {
+  reading.status = 0;
+  reading.reason.clear();
+  reading.lacks_value = false;
   // Compiled, an empty text would be the command line's empty command.
-  if (row.empty()) return {};
-  std::vector<unsigned char> code;
-  lens_row_reading reading;
-  std::string subject;
-  reading.status = ccl_compile_only(row.c_str(), code, &subject);
-  if (reading.status != 0) {
-    reading.reason = msg_format_text(msg_text(reading.status), subject);
-    return reading;
+  if (row.empty() || holds_nul(row)) {
+    reading.calls.clear();
+    if (!row.empty()) reading.status = ccl_status_refused;
+    return;
   }
-  if (!ccl_constant_calls(code.data(), code.data() + code.size(), reading.calls) ||
+  std::string subject;
+  reading.status = ccl_compile_only(row.c_str(), reading.code, &subject);
+  if (reading.status != 0) {
+    reading.calls.clear();
+    reading.reason = msg_format_text(msg_text(reading.status), subject);
+    return;
+  }
+  if (!ccl_constant_calls(reading.code.data(), reading.code.data() + reading.code.size(), reading.calls) ||
       !std::all_of(reading.calls.begin(), reading.calls.end(),
-                   [](const ccl_constant_call& c) { return lens_row_command(c.command); }))
-    return {ccl_status_refused};
+                   [](const ccl_constant_call& c) { return lens_row_command(c.command); })) {
+    reading.calls.clear();
+    reading.status = ccl_status_refused;
+    return;
+  }
   reading.lacks_value = std::any_of(reading.calls.begin(), reading.calls.end(), asks_for_value);
+}
+
+lens_row_reading read_lens_row(const std::string& row) {
+  lens_row_reading reading;
+  read_lens_row(row, reading);
   return reading;
 }
 

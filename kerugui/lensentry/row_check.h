@@ -25,10 +25,13 @@ struct lens_row_reading {
   // A call leaves out a value the command would ask for (a bare TH): run, it would stop for
   // the value; every reader refuses the row before any of it runs.
   bool lacks_value = false;
+  ccl_compiled_text code;  // the row's code, from which the calls were read
   bool refused() const;
 };
 // A row holding a NUL is refused: the compiler would read it only up to there.
 lens_row_reading read_lens_row(const std::string& row);
+// The same into a reading that a reader keeps from row to row (its storage is reused).
+void read_lens_row(const std::string& row, lens_row_reading& reading);
 
 // The call moves on to the next surface (NXT, in any letter case), making it when needed.
 bool next_surface_row(const ccl_constant_call& call);

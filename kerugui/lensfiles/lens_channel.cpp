@@ -1,8 +1,10 @@
 #include "lensfiles/lens_channel.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Platform/SaveFile.h"
 #include "base/base.h"
@@ -25,6 +27,10 @@ struct output_state {
 output_state output;
 
 std::FILE* input = nullptr;
+// What was read from input and not yet taken as lines: the file comes in blocks, not a
+// character at a time.
+std::vector<char> input_block;
+std::size_t input_at = 0;
 bool input_owned = false;
 bool input_error = false;
 bool input_line_ended = false;
@@ -38,7 +44,7 @@ int prepared(int message, const std::string& path) {
 void add_to_sum(std::string_view text) {
   if (checksum_channel < sum_len || checksum_channel > sum_opc) return;
   std::uint16_t& sum = lens_checksums[checksum_channel - 1];
-  for (const char ch : text) sum = crc16_step(sum, static_cast<unsigned char>(ch));
+  sum = crc16_update(sum, text);
 }
 
 }  // namespace
@@ -57,6 +63,26 @@ constexpr std::array<std::uint16_t, 256> crc16_table = [] {
 
 std::uint16_t crc16_step(std::uint16_t sum, unsigned char ch) {
   return static_cast<std::uint16_t>((sum << 8) ^ crc16_table[((sum >> 8) ^ ch) & 0xFF]);
+}
+
+// Two bytes a step: the sum's high byte meets the first byte, its low byte the second, and
+// the two lookups no longer wait on each other (the table is linear in its index).
+constexpr std::array<std::uint16_t, 256> crc16_pair_table = [] {
+  std::array<std::uint16_t, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const unsigned t = crc16_table[byte];
+    table[byte] = static_cast<std::uint16_t>(((t & 0xFF) << 8) ^ crc16_table[t >> 8]);
+  }
+  return table;
+}();
+
+std::uint16_t crc16_update(std::uint16_t sum, std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const end = p + text.size();
+  for (; end - p >= 2; p += 2)
+    sum = static_cast<std::uint16_t>(crc16_pair_table[(sum >> 8) ^ p[0]] ^ crc16_table[(sum & 0xFF) ^ p[1]]);
+  if (p != end) sum = crc16_step(sum, *p);
+  return sum;
 }
 
 void reset_lens_channel() {
@@ -159,6 +185,8 @@ void close_lens_input() {
   if (input && input_owned) std::fclose(input);
   input = nullptr;
   input_owned = false;
+  input_block.clear();
+  input_at = 0;
 }
 
 bool lens_input_failed() { return input_error; }
@@ -167,31 +195,46 @@ bool lens_line_ended() { return input_line_ended; }
 
 const std::string& lens_input_path() { return input_path; }
 
+namespace {
+
+// The next block of the input: false at its end or on a read error (input_error set).
+bool refill_input() {
+  constexpr std::size_t block_size = 1 << 16;
+  input_block.resize(block_size);
+  input_at = 0;
+  const std::size_t got = std::fread(input_block.data(), 1, block_size, input);
+  input_block.resize(got);
+  if (got == 0) input_error = std::ferror(input) != 0;
+  return got != 0;
+}
+
+}  // namespace
+
 bool read_lens_line(std::string& line, bool& too_long) {
   line.clear();
   too_long = false;
   if (!input) return false;
-  int c;
   bool any = false;
   bool ended = false;
   // A line is kept up to one character past the limit (and a carriage return), so that a
   // file of one endless line costs no memory; the rest of it is read past.
-  while ((c = std::getc(input)) != EOF) {
+  constexpr std::size_t kept = lens_line_limit + 2;
+  while (!ended && (input_at < input_block.size() || refill_input())) {
     any = true;
-    if (c == '\n') {
-      ended = true;
-      break;
-    }
-    if (line.size() <= lens_line_limit + 1) line += static_cast<char>(c);
-    else too_long = true;
+    const char* const from = input_block.data() + input_at;
+    const std::size_t left = input_block.size() - input_at;
+    const auto* end = static_cast<const char*>(std::memchr(from, '\n', left));
+    const std::size_t length = end ? std::size_t(end - from) : left;
+    ended = end != nullptr;
+    input_at += length + (ended ? 1 : 0);
+    const std::size_t taken = std::min(length, kept - line.size());
+    line.append(from, taken);
+    if (taken < length) too_long = true;
   }
-  if (c == EOF) {
-    input_error = std::ferror(input) != 0;
-    if (!any || input_error) {
-      line.clear();
-      close_lens_input();
-      return false;
-    }
+  if (!ended && (!any || input_error)) {
+    line.clear();
+    close_lens_input();
+    return false;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   too_long = too_long || line.size() > lens_line_limit;

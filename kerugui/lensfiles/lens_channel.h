@@ -19,8 +19,9 @@ extern int lens_text_to_buffer;
 // The longest line a reader takes; longer ones fail unrun.
 constexpr std::size_t lens_line_limit = 254;
 
-// CRC-16/XMODEM of one byte.
+// CRC-16/XMODEM of one byte, and of a text.
 std::uint16_t crc16_step(std::uint16_t sum, unsigned char ch);
+std::uint16_t crc16_update(std::uint16_t sum, std::string_view text);
 
 // Opens the output for a file at path. The rows collect in memory and reach the disk only
 // at close_lens_output, through a temporary file beside the target renamed over it, so a

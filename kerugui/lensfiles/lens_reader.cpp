@@ -129,8 +129,7 @@ struct file_progress {
     const int c = channel();
     if (c == sum_none) return;
     std::uint16_t& sum = sums[std::size_t(c - 1)];
-    for (const char ch : line) sum = crc16_step(sum, static_cast<unsigned char>(ch));
-    sum = crc16_step(sum, '\r');
+    sum = crc16_step(crc16_update(sum, line), '\r');
     summed[std::size_t(c - 1)] = true;
   }
 };
@@ -180,6 +179,7 @@ int read_lens_lines(const lens_row_target& target, std::string* comment, double&
   bool header_seen = false, in_block = false, comment_taken = false;
   std::optional<std::array<int, 3>> header_sums;
   file_progress file;
+  lens_row_reading row;
   int number = 0;
   announced_efl = 0;
   while (read_lens_line(line, too_long)) {
@@ -200,7 +200,7 @@ int read_lens_lines(const lens_row_target& target, std::string* comment, double&
     // A file runs nothing but its rows, each read as the compiler reads it: a row that
     // compiles to anything but lens-row calls (a call in an argument, a command of another
     // kind), or to nothing the compiler can read, refuses the file before any of it runs.
-    const lens_row_reading row = read_lens_row(line);
+    read_lens_row(line, row);
     if (row.refused()) return refuse(why, msg_lens_row_not_allowed, number);
     if (row.status != 0) return refuse_row(why, number, row.reason);
     if (comment && !comment_taken && begins(line, "// ")) {

@@ -13,13 +13,18 @@ namespace {
 
 using channel = lens_files_test;
 
-std::uint16_t crc_of(const std::string& text) {
-  std::uint16_t sum = 0;
+std::uint16_t crc_of(const std::string& text, std::uint16_t sum = 0) {
   for (const char c : text) sum = crc16_step(sum, static_cast<unsigned char>(c));
   return sum;
 }
 
-TEST_F(channel, CrcIsTheXmodemCheckValue) { EXPECT_EQ(crc_of("123456789"), 0x31C3); }
+TEST_F(channel, CrcIsTheXmodemCheckValue) {
+  EXPECT_EQ(crc_of("123456789"), 0x31C3);
+  // Texts are summed two bytes at a time: every length, odd and even, from any sum.
+  const std::string text = "RD -25.4;TH 3\r\xff\x80//";
+  for (std::size_t n = 0; n <= text.size(); ++n)
+    EXPECT_EQ(crc16_update(0x1d0f, text.substr(0, n)), crc_of(text.substr(0, n), 0x1d0f)) << n;
+}
 
 TEST_F(channel, EachRowIsSummedWithACarriageReturnInItsChannel) {
   checksum_channel = sum_opc;
@@ -78,6 +83,36 @@ TEST_F(channel, LinesEndInNewlineOrCarriageReturnNewline) {
       EXPECT_EQ(line, e.text);
     }
     EXPECT_EQ(too_long, e.too_long);
+  }
+  EXPECT_FALSE(read_lens_line(line, too_long));
+  EXPECT_FALSE(lens_input_failed());
+}
+
+// The file is read in blocks: lines that cross a block's end, a line end split between two
+// blocks and a line longer than a block come as they stand in the file.
+TEST_F(channel, LinesCrossingTheReadBlocksComeWhole) {
+  constexpr std::size_t block = 1 << 16;
+  const std::string first(block - 5, 'a');  // too long; its "\r\n" ends the block
+  const std::string endless(3 * block, 'e');
+  const std::string text = first + "\r\n" + "TH 3\n" + endless + "\nRD 25\r\n" + std::string(250, 'x') + "\r\nEND";
+  ASSERT_EQ(write_file("blocks.len", text), folder_ + "/blocks.len");
+  ASSERT_EQ(open_lens_input(folder_ + "/blocks.len"), 0);
+  const struct {
+    std::string text;
+    bool too_long, ended;
+  } expected[] = {{first.substr(0, 256), true, true},
+                  {"TH 3", false, true},
+                  {endless.substr(0, 256), true, true},
+                  {"RD 25", false, true},
+                  {std::string(250, 'x'), false, true},
+                  {"END", false, false}};
+  std::string line;
+  bool too_long = false;
+  for (const auto& e : expected) {
+    ASSERT_TRUE(read_lens_line(line, too_long)) << e.text.substr(0, 8);
+    EXPECT_EQ(line, e.text);
+    EXPECT_EQ(too_long, e.too_long);
+    EXPECT_EQ(lens_line_ended(), e.ended);
   }
   EXPECT_FALSE(read_lens_line(line, too_long));
   EXPECT_FALSE(lens_input_failed());
