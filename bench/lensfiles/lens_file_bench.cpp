@@ -2,7 +2,8 @@
 // surface) written and read as a lens file, beside what each must at least cost: writing
 // beside the checksum-only pass over the same rows (within 2x), reading beside running the
 // same lines from memory, each compiled once (no slower: the reader runs the code its check
-// compiled). The surface capacity is raised to 300 here only.
+// compiled, and a row that repeats is compiled once per file). The surface capacity is raised
+// to 300 here only.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

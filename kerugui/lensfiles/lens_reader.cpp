@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -134,6 +135,30 @@ struct file_progress {
   }
 };
 
+// Rows repeat in a lens file (NXT, AIR, a glass, an aperture, a conic): a row the compiler
+// reads in the same context reads the same, so it is compiled once per file and its reading
+// kept for the rows that repeat it. Only rows that read as lens rows are kept, and only so
+// many: a file of endless different rows costs no more memory than the rows themselves.
+class row_readings {
+ public:
+  const lens_row_reading& read(const std::string& line) {
+    key_.assign(1, char('0' + ccl_context_depth));
+    key_ += ccl_context_stack[std::size_t(ccl_context_depth)].data();
+    key_ += '\n';
+    key_ += line;
+    if (const auto found = kept_.find(key_); found != kept_.end()) return found->second;
+    read_lens_row(line, scratch_);
+    if (scratch_.status != 0 || scratch_.lacks_value || kept_.size() >= kept_limit) return scratch_;
+    return kept_.emplace(key_, scratch_).first->second;
+  }
+
+ private:
+  static constexpr std::size_t kept_limit = 4096;
+  std::string key_;
+  lens_row_reading scratch_;
+  std::unordered_map<std::string, lens_row_reading> kept_;
+};
+
 // The file is refused: why, with its name and the line; status_prepared.
 template <class... A>
 int refuse(lens_refusal& why, int message, const A&... args) {
@@ -179,7 +204,7 @@ int read_lens_lines(const lens_row_target& target, std::string* comment, double&
   bool header_seen = false, in_block = false, comment_taken = false;
   std::optional<std::array<int, 3>> header_sums;
   file_progress file;
-  lens_row_reading row;
+  row_readings readings;
   int number = 0;
   announced_efl = 0;
   while (read_lens_line(line, too_long)) {
@@ -200,7 +225,7 @@ int read_lens_lines(const lens_row_target& target, std::string* comment, double&
     // A file runs nothing but its rows, each read as the compiler reads it: a row that
     // compiles to anything but lens-row calls (a call in an argument, a command of another
     // kind), or to nothing the compiler can read, refuses the file before any of it runs.
-    read_lens_row(line, row);
+    const lens_row_reading& row = readings.read(line);
     if (row.refused()) return refuse(why, msg_lens_row_not_allowed, number);
     if (row.status != 0) return refuse_row(why, number, row.reason);
     if (comment && !comment_taken && begins(line, "// ")) {
