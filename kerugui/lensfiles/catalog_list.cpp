@@ -145,7 +145,9 @@ std::vector<std::string> catalog_record_items(const std::string& record) {
   };
   for (const char c : record) {
     if (c == '"') quoted = !quoted;
-    if (c == ';' && !quoted) flush();
+    // A quoted text ends with its row.
+    if (c == '\n') quoted = false;
+    if ((c == ';' && !quoted) || c == '\n') flush();
     else item += c;
   }
   flush();
