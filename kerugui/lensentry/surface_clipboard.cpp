@@ -26,16 +26,14 @@ namespace {
 
 std::uint32_t surface_format() { return platform::register_clipboard_format(platform::surface_clipboard_format_name); }
 
-// The surface text on the clipboard, up to its terminating zero; empty when the clipboard
-// holds none, so a paste never falls back on text an earlier copy left behind.
+// The surface text on the clipboard, without the zeros that end it; empty when the
+// clipboard holds none, so a paste never falls back on text an earlier copy left behind. A
+// zero inside the text stays in it: the row that holds it is refused, not cut short there.
 std::string clipboard_surface_text() {
   const std::optional<std::vector<std::uint8_t>> data = platform::clipboard_data(surface_format());
   if (!data) return {};
-  std::string text;
-  for (std::uint8_t c : *data) {
-    if (c == 0) break;
-    text += static_cast<char>(c);
-  }
+  std::string text(data->begin(), data->end());
+  text.erase(text.find_last_not_of('\0') + 1);
   return text;
 }
 
