@@ -58,6 +58,14 @@ std::string doubled_blanks(const std::string& row) {
   return out;
 }
 
+// The LEN NEW row without the focal length and surface count after its title, the END row
+// without its surface count: as a file written by hand has them.
+std::string without_counts(const std::string& row) {
+  if (row.rfind("LEN NEW \"", 0) == 0) return row.substr(0, row.find('"', 9) + 1);
+  if (row.rfind("END ", 0) == 0) return "END";
+  return row;
+}
+
 // The file with each row after the header edited, and with the line ends and lead-in given.
 std::string edited(const std::string& clean, const edit& row_edit, const char* line_end = "\n",
                    const std::string& lead = "") {
@@ -106,6 +114,7 @@ const form harmless_forms[] = {
        return edited(t, [](const std::string& r) { return r; }, "\n", "\xEF\xBB\xBF");
      }},
     {"rows joined by ';'", [](const std::string& t, const std::string&) { return joined_rows(t); }},
+    row_edit("LEN NEW and END without the writer's numbers", without_counts),
 };
 
 // The text with row put in after its first NXT row, among a surface's rows.
