@@ -41,21 +41,22 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 bool is_header(const std::string& row) { return row.rfind("// KERU", 0) == 0; }
 
-// Every blank outside double quotes doubled.
-std::string doubled_blanks(const std::string& row) {
-  std::string out;
-  bool quoted = false;
-  for (std::size_t i = 0; i < row.size(); ++i) {
-    if (quoted && row[i] == '\\' && i + 1 < row.size()) {
-      out += row[i];
-      out += row[++i];
-      continue;
+// Every blank outside double quotes replaced by blanks (two blanks, a tab).
+edit blanks_as(const std::string& blanks) {
+  return [blanks](const std::string& row) {
+    std::string out;
+    bool quoted = false;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (quoted && row[i] == '\\' && i + 1 < row.size()) {
+        out += row[i];
+        out += row[++i];
+        continue;
+      }
+      if (row[i] == '"') quoted = !quoted;
+      out += row[i] == ' ' && !quoted ? blanks : std::string(1, row[i]);
     }
-    if (row[i] == '"') quoted = !quoted;
-    out += row[i];
-    if (row[i] == ' ' && !quoted) out += ' ';
-  }
-  return out;
+    return out;
+  };
 }
 
 // The LEN NEW row without the focal length and surface count after its title, the END row
@@ -104,7 +105,8 @@ const form harmless_forms[] = {
     row_edit("trailing blanks and a tab", [](const std::string& r) { return r + "  \t"; }),
     row_edit("a comment after every row", [](const std::string& r) { return r + " // note"; }),
     row_edit("a block comment after every row", [](const std::string& r) { return r + " /* note */"; }),
-    row_edit("doubled blanks", doubled_blanks),
+    row_edit("doubled blanks", blanks_as("  ")),
+    row_edit("tabs for blanks", blanks_as("\t")),
     row_edit("indented rows", [](const std::string& r) { return "   " + r; }),
     row_edit("indented by tabs", [](const std::string& r) { return "\t" + r; }),
     {"CRLF line ends",
