@@ -154,11 +154,11 @@ std::vector<std::string> catalog_record_items(const std::string& record) {
   return items;
 }
 
-std::string catalog_item_keyword(const std::string& item) { return item.substr(0, item.find(' ')); }
+std::string catalog_item_keyword(const std::string& item) { return item.substr(0, item.find_first_of(" \t")); }
 
 std::string catalog_item_value(const std::string& item) {
-  const auto blank = item.find(' ');
+  const auto blank = item.find_first_of(" \t");
   if (blank == std::string::npos) return {};
-  const auto start = item.find_first_not_of(' ', blank);
+  const auto start = item.find_first_not_of(" \t", blank);
   return start == std::string::npos ? std::string() : item.substr(start);
 }
