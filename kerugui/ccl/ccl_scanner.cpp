@@ -319,7 +319,8 @@ int scan_string() {
 
 // Reads raw argument text: the shared loop of ccl_scan_word and ccl_scan_rest. A comment
 // ends the text as it ends any statement, so that no built-in is handed the row's comment;
-// two slashes inside a quoted part are text.
+// two slashes inside a quoted part are text. A block comment begins after a blank, so that
+// a pattern such as lens/*.len stays text.
 int scan_raw(bool stop_at_blank, bool stop_at_comma, bool drop_controls) {
   ccl_token.clear();
   int parens = 0;
@@ -331,7 +332,8 @@ int scan_raw(bool stop_at_blank, bool stop_at_comma, bool drop_controls) {
     if (c == 0) break;
     const bool escaped = quoted && !ccl_token.empty() && ccl_token.back() == '\\';
     if (c == '"' && !escaped) quoted = !quoted;
-    if (c == '/' && !quoted && peek_char() == '/') {
+    const bool after_blank = ccl_token.empty() || static_cast<unsigned char>(ccl_token.back()) <= 32;
+    if (c == '/' && !quoted && (peek_char() == '/' || (peek_char() == '*' && after_blank))) {
       push_char(c);
       break;
     }

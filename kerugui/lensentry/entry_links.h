@@ -3,6 +3,7 @@
 // built-ins; a member left empty does nothing (lens entry alone, as in its own tests).
 #pragma once
 
+#include <functional>
 #include <string>
 
 struct lens_entry_links {
@@ -24,12 +25,14 @@ struct lens_entry_links {
   // The lens files: the stock-lens list, a lens file inserted before the current surface,
   // the rows of surfaces first to last as the clipboard holds them, the lens as it stands
   // taken as the unchanged new lens, the save question before a new lens replaces a changed
-  // one (0 to go on, else the status that keeps the lens).
+  // one (0 to go on, else the status that keeps the lens), and rows run into the lens whose
+  // failure (a status other than 0) puts the lens back as it was, every value of it.
   int (*show_catalog_lens_list)() = nullptr;
   int (*insert_lens_file)() = nullptr;
   std::string (*surface_clipboard_text)(int first, int last) = nullptr;
   void (*take_new_lens_checksums)() = nullptr;
   int (*confirm_lens_replaced)() = nullptr;
+  int (*run_or_put_back)(const std::function<int()>& rows) = nullptr;
 };
 
 lens_entry_links& entry_links();

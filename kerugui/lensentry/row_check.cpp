@@ -1,6 +1,7 @@
 #include "lensentry/row_check.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "ccl/ccl.h"
 
@@ -101,6 +102,25 @@ lens_row_reading read_lens_row(const std::string& row) {
   lens_row_reading reading;
   read_lens_row(row, reading);
   return reading;
+}
+
+lens_rows_reading read_lens_rows(const std::string& text, bool (*refused)(const ccl_constant_call& call)) {
+  lens_rows_reading rows;
+  std::size_t from = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  while (from < text.size()) {
+    const std::size_t end = std::min(text.find('\n', from), text.size());
+    std::string line = text.substr(from, end - from);
+    from = end + 1;
+    lens_row_reading row = read_lens_row(line);
+    const bool refused_call = std::any_of(row.calls.begin(), row.calls.end(), refused);
+    if (row.status != 0 || row.lacks_value || refused_call) {
+      row.calls.clear();
+      return {std::move(row), std::move(line), refused_call};
+    }
+    rows.call_rows.insert(rows.call_rows.end(), row.calls.size(), line);
+    std::move(row.calls.begin(), row.calls.end(), std::back_inserter(rows.reading.calls));
+  }
+  return rows;
 }
 
 // The call's code is one statement that read_lens_row found to be a lens-row call: no gate

@@ -32,6 +32,19 @@ struct lens_row_reading {
 lens_row_reading read_lens_row(const std::string& row);
 // The same into a reading that a reader keeps from row to row (its storage is reused).
 void read_lens_row(const std::string& row, lens_row_reading& reading);
+// The rows of a text that holds them one a line, as a file does (a paste, a stock record):
+// each line read by read_lens_row, its calls in order. The first row that is no row, that
+// lacks a value or that holds a call the reader takes no part of (refused) ends the reading
+// with no calls; that row is named in row. A byte-order mark that an editor put before the
+// text is no part of its first row.
+struct lens_rows_reading {
+  lens_row_reading reading;
+  std::string row;
+  bool refused_call = false;
+  std::vector<std::string> call_rows;  // the row of each call
+  bool failed() const { return reading.status != 0 || reading.lacks_value || refused_call; }
+};
+lens_rows_reading read_lens_rows(const std::string& text, bool (*refused)(const ccl_constant_call& call));
 
 // The call moves on to the next surface (NXT, in any letter case), making it when needed.
 bool next_surface_row(const ccl_constant_call& call);

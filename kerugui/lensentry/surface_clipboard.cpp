@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <new>
 #include <optional>
 #include <string>
@@ -27,48 +26,44 @@ namespace {
 
 std::uint32_t surface_format() { return platform::register_clipboard_format(platform::surface_clipboard_format_name); }
 
-// The surface text on the clipboard, up to its terminating zero; empty when the clipboard
-// holds none, so a paste never falls back on text an earlier copy left behind.
+// The surface text on the clipboard, without the zeros that end it; empty when the
+// clipboard holds none, so a paste never falls back on text an earlier copy left behind. A
+// zero inside the text stays in it: the row that holds it is refused, not cut short there.
 std::string clipboard_surface_text() {
   const std::optional<std::vector<std::uint8_t>> data = platform::clipboard_data(surface_format());
   if (!data) return {};
-  std::string text;
-  for (std::uint8_t c : *data) {
-    if (c == 0) break;
-    text += static_cast<char>(c);
-  }
+  std::string text(data->begin(), data->end());
+  text.erase(text.find_last_not_of('\0') + 1);
   return text;
 }
 
 constexpr int msg_paste_not_rows = -3788;
 
 // Runs the pasted rows after the surface before row first; the lens's wavelengths stay as
-// they were. The status is that of the last call run. Pasted text is data, not a script:
-// each of its lines is read as a lens file's row is (lens-row calls with written-out values,
-// joined by ';'), and a line that is not, that lacks a value or that starts, ends or replaces
-// the lens refuses the whole paste before any of it runs; a new surface is a call the
-// compiler reads as NXT.
+// they were. Pasted text is data, not a script: each of its lines is read as a lens file's
+// row is (lens-row calls with written-out values, joined by ';'), and a line that is not,
+// that lacks a value or that starts, ends or replaces the lens refuses the whole paste
+// before any of it runs; a row that fails as it runs refuses it too, the lens put back as it
+// was. A new surface is a call the compiler reads as NXT.
 int run_pasted_rows(const std::string& text, int first) {
-  std::vector<ccl_constant_call> calls;
-  std::size_t from = 0;
-  while (from < text.size()) {
-    const std::size_t end = std::min(text.find('\n', from), text.size());
-    const std::string line = text.substr(from, end - from);
-    from = end + 1;
-    lens_row_reading row = read_lens_row(line);
-    if (row.status != 0 || row.lacks_value || std::any_of(row.calls.begin(), row.calls.end(), lens_frame_row)) {
-      sink::msg_format(msg_paste_not_rows, line);
-      return status_prepared;
-    }
-    std::move(row.calls.begin(), row.calls.end(), std::back_inserter(calls));
+  const lens_rows_reading rows = read_lens_rows(text, lens_frame_row);
+  if (rows.failed()) {
+    sink::msg_format(msg_paste_not_rows, rows.row);
+    return status_prepared;
   }
-  ccl_flag_set(flag_setup_suspended);
-  const std::vector<wavelength_entry> wavelengths(wavelength_table, wavelength_table + num_wavelengths);
-  go_to_surface(first - 1);
-  insertion_base_surface = current_surface;
-  int status = 0;
-  for (const ccl_constant_call& call : calls) {
-    if (next_surface_row(call)) {
+  const std::vector<ccl_constant_call>& calls = rows.reading.calls;
+  std::size_t failed = calls.size();
+  const auto run_rows = [&] {
+    ccl_flag_set(flag_setup_suspended);
+    const std::vector<wavelength_entry> wavelengths(wavelength_table, wavelength_table + num_wavelengths);
+    go_to_surface(first - 1);
+    insertion_base_surface = current_surface;
+    int status = 0;
+    for (std::size_t k = 0; k < calls.size() && status == 0; ++k) {
+      if (!next_surface_row(calls[k])) {
+        if ((status = run_lens_call(calls[k])) != 0) failed = k;
+        continue;
+      }
       const int limit = pref_int(pref_max_surfaces);
       if (limit <= image_surface) {
         sink::msg_box(msg_surface_capacity, {limit});
@@ -76,14 +71,18 @@ int run_pasted_rows(const std::string& text, int first) {
       }
       insert_surface(current_surface + 1);
       next_surface_command();
-      continue;
     }
-    status = run_lens_call(call);
+    insertion_base_surface = 0;
+    num_wavelengths = static_cast<std::int32_t>(wavelengths.size());
+    std::copy(wavelengths.begin(), wavelengths.end(), wavelength_table);
+    ccl_flag_clear(flag_setup_suspended);
+    return status;
+  };
+  const int status = entry_links().run_or_put_back ? entry_links().run_or_put_back(run_rows) : run_rows();
+  if (failed < calls.size()) {
+    sink::msg_format(msg_paste_not_rows, rows.call_rows[failed]);
+    return status_prepared;
   }
-  insertion_base_surface = 0;
-  num_wavelengths = static_cast<std::int32_t>(wavelengths.size());
-  std::copy(wavelengths.begin(), wavelengths.end(), wavelength_table);
-  ccl_flag_clear(flag_setup_suspended);
   return status == 0 ? move_group_thickness_to_decenter() : status;
 }
 

@@ -8,8 +8,22 @@
 #include "lensfiles/file_listings.h"
 #include "lensfiles/lens_insertion.h"
 #include "lensfiles/lens_files.h"
+#include "lensfiles/lens_reader.h"
+#include "lensfiles/lens_snapshot.h"
 #include "lensfiles/ray_data.h"
 #include "lensfiles/stock_lens_catalog.h"
+
+namespace {
+
+int run_or_put_back(const std::function<int()>& rows) {
+  lens_snapshot before;
+  if (!before.taken()) return status_no_room;
+  const int status = rows();
+  if (status != 0) put_lens_back(before);
+  return status;
+}
+
+}  // namespace
 
 void install_lensfiles_entry_links() {
   lens_entry_links& links = entry_links();
@@ -18,6 +32,7 @@ void install_lensfiles_entry_links() {
   links.surface_clipboard_text = &surface_clipboard_text;
   links.take_new_lens_checksums = &take_new_lens_checksums;
   links.confirm_lens_replaced = &confirm_lens_replaced;
+  links.run_or_put_back = &run_or_put_back;
 }
 
 void register_lensfiles_builtins() {

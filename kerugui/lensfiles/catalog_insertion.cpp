@@ -166,18 +166,18 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   // row gets. A record it does not read as lens-row calls with written-out values is
   // damaged; one that holds more than surfaces is refused.
   const std::string name_row = e.part_name[0] ? "LMN " + std::string(e.part_name).substr(0, 11) : "";
-  const lens_row_reading reading = read_lens_row(record);
+  const lens_rows_reading rows = read_lens_rows(record, outside_surfaces);
+  const lens_row_reading& reading = rows.reading;
   const lens_row_reading name_reading = name_row.empty() ? lens_row_reading{} : read_lens_row(name_row);
   const auto refuse_unrun = [&](const std::string& item, int message) {
     if (pushed) ccl_pop_context();
     finish();
     return refuse_record(e, item, message);
   };
-  if (reading.status != 0 || reading.lacks_value)
-    return refuse_unrun(item_of(record, [](const ccl_constant_call&) { return false; }), msg_record_damaged);
+  if (rows.refused_call) return refuse_unrun(item_of(rows.row, outside_surfaces), msg_record_not_surfaces);
+  if (rows.failed())
+    return refuse_unrun(item_of(rows.row, [](const ccl_constant_call&) { return false; }), msg_record_damaged);
   if (name_reading.status != 0) return refuse_unrun(name_row, msg_record_damaged);
-  if (std::any_of(reading.calls.begin(), reading.calls.end(), outside_surfaces))
-    return refuse_unrun(item_of(record, outside_surfaces), msg_record_not_surfaces);
   const int surfaces =
       1 + static_cast<int>(std::count_if(reading.calls.begin(), reading.calls.end(), next_surface_row));
   if (image_surface + surfaces > pref_int(pref_max_surfaces)) {

@@ -145,18 +145,20 @@ std::vector<std::string> catalog_record_items(const std::string& record) {
   };
   for (const char c : record) {
     if (c == '"') quoted = !quoted;
-    if (c == ';' && !quoted) flush();
+    // A quoted text ends with its row.
+    if (c == '\n') quoted = false;
+    if ((c == ';' && !quoted) || c == '\n') flush();
     else item += c;
   }
   flush();
   return items;
 }
 
-std::string catalog_item_keyword(const std::string& item) { return item.substr(0, item.find(' ')); }
+std::string catalog_item_keyword(const std::string& item) { return item.substr(0, item.find_first_of(" \t")); }
 
 std::string catalog_item_value(const std::string& item) {
-  const auto blank = item.find(' ');
+  const auto blank = item.find_first_of(" \t");
   if (blank == std::string::npos) return {};
-  const auto start = item.find_first_not_of(' ', blank);
+  const auto start = item.find_first_not_of(" \t", blank);
   return start == std::string::npos ? std::string() : item.substr(start);
 }

@@ -27,20 +27,18 @@ int block_contexts = 0;
 constexpr int msg_no_insertion_surface = -3785;
 
 // One call of a row of the inserted file, read by the reader before: 0; status_prepared with
-// why set (no surface count, the lens full, no memory); or the call's status. first_surface
+// why set (the lens full, no memory); or the call's status. first_surface
 // is the number the first inserted surface gets. Everything before the first NXT (system
 // data, wavelengths, the object surface) is left out, and so is every row of the whole
 // lens (system data, conditions and wavelengths stay those of the lens inserted into).
 int filter_inserted_call(const ccl_constant_call& call, int first_surface, lens_refusal& why) {
   if (lens_start_row(call)) {
     inserting_surfaces = false;
+    // A row written by hand may leave the count out: each NXT then checks the room. A count
+    // that differs from the file's surfaces refuses the file at its end, as opening does.
     const bool counted = call.arguments.size() > 3 && call.arguments[3].kind == ccl_constant_argument::number;
-    const double count = counted ? call.arguments[3].value : 0;
-    if (count < 1) {
-      why = [] { sink::msg_format(msg_not_lens_file, {}); };
-      return status_prepared;
-    }
-    if (image_surface + count > pref_int(pref_max_surfaces)) return refuse_surface_capacity(why);
+    if (counted && image_surface + call.arguments[3].value > pref_int(pref_max_surfaces))
+      return refuse_surface_capacity(why);
     if (save_restore_wavelengths(0) != 0) {
       why = [] { sink::msg_format(status_no_room, {}); };
       return status_prepared;

@@ -74,9 +74,9 @@ int find_catalog_part(const std::string& name);
 // The record of an entry from the .dat file (opened when needed); false when it cannot be
 // read whole.
 bool read_catalog_record(int entry, std::string& record);
-// The record split into its items at ";" outside double quotes.
+// The record split into its items at ";" outside double quotes and at line ends.
 std::vector<std::string> catalog_record_items(const std::string& record);
-// An item's keyword (the text before its first blank) and its value (the rest).
+// An item's keyword (the text before its first blank or tab) and its value (the rest).
 std::string catalog_item_keyword(const std::string& item);
 std::string catalog_item_value(const std::string& item);
 // The .dat file opened for reading records (false when it cannot be), and closed.

@@ -132,7 +132,7 @@ TEST_F(calls_run, LimitsAndChoices) {
 }
 
 // A comment after a text typed without quotes ends the text as it ends the statement: the
-// built-in never sees it. Two slashes inside quotes are text.
+// built-in never sees it, nor a block comment after a blank. Two slashes inside quotes are text.
 TEST_F(calls_run, CommentsEndUnquotedTexts) {
   load_language();
   const struct {
@@ -147,6 +147,11 @@ TEST_F(calls_run, CommentsEndUnquotedTexts) {
       {"note said \"a // b\" then // dropped", {"said \"a // b\" then"}},
       {"note said \"a \\\" // b\" // dropped", {"said \"a \\\" // b\""}},
       {"note a/b / c", {"a/b / c"}},
+      {"note plain words /* a comment */", {"plain words"}},
+      {"note words\t/* a comment */", {"words"}},
+      {"note \"quoted /* kept */\" /* dropped */", {"quoted /* kept */"}},
+      {"note lens/*.len", {"lens/*.len"}},
+      {"tag word /* a comment */ 5", {"word", ""}},
       {"tag word// a comment", {"word", ""}},
       {"tag word 5 // a comment", {"word", ""}},
   };

@@ -103,6 +103,12 @@ class hostile_rows : public row_entries_test {
     current_surface = 1;
     return insert_catalog_lens(0, true);
   }
+  // The row alone as a record; a catalog that refuses the record as it opens refuses it too.
+  static int record_alone(hostile_rows& t, const std::string& row) {
+    if (const int status = t.open_one_lens_catalog("hostile", "KH-1", row)) return status;
+    current_surface = 1;
+    return insert_catalog_lens(0, true);
+  }
   static int paste_row(hostile_rows&, const std::string& row) { return paste("NXT;RD 40;TH 4;" + row + ";"); }
 };
 
@@ -177,6 +183,49 @@ TEST_F(hostile_rows, TextsThatOnlyLookLikeCallsAreTaken) {
     ASSERT_NE(surface(1).note, nullptr);
     EXPECT_EQ(std::string(surface(1).note), c.note);
     EXPECT_TRUE(std::filesystem::exists(victim));
+  }
+}
+
+// Rows an attacker makes as large as a row can be: longer than any row, nested deeper than
+// any expression, with more calls than a lens has surfaces, a NUL inside. Every entry
+// refuses each with the lens as it was, and no entry stops to ask or breaks down.
+TEST_F(hostile_rows, EveryEntryRefusesOversizedRows) {
+  const clipboard_application application;
+  const std::string deep(50000, '(');
+  const std::string rows[] = {
+      "RD " + std::string(200000, '1'),
+      "RD " + deep + "1" + std::string(deep.size(), ')'),
+      "RD " + std::string(50000, '-') + "1",
+      "RD " + std::string(5000, '{') + "1" + std::string(5000, '}'),
+      "NOT \"" + std::string(100000, 'x') + "\"",
+      std::string(100000, ';'),
+      [] {
+        std::string many;
+        for (int k = 0; k < 20000; ++k) many += "NXT;";
+        return many;
+      }(),
+      std::string("RD 4") + '\0' + "; TH 5",
+      "RD 4 /* never closed",
+      "NOT \"never closed",
+  };
+  for (const std::string& row : rows) {
+    const std::string shown = row.substr(0, 40);
+    using entry_function = int (*)(hostile_rows&, const std::string&);
+    const std::string file = lens_file_with(row, place::surface);
+    const struct {
+      const char* what;
+      entry_function entry;
+      const std::string& text;
+    } entries[] = {{"open", open_file, file}, {"file_insert", insert_file, file},
+                   {"catalog record", record_alone, row}, {"paste", paste_row, row}};
+    for (const auto& [what, entry, text] : entries) {
+      SCOPED_TRACE(std::string(what) + ": " + shown);
+      type({"LEN NEW \"kept\"", "NXT", "RD 40", "TH 4", "GLA N-BK7", "NXT", "RD -40", "TH 50", "NXT", "END"});
+      const std::string before = lens_text();
+      recorded_output.clear();
+      EXPECT_EQ(questions_asked([&] { EXPECT_NE(entry(*this, text), 0); }), 0);
+      EXPECT_EQ(lens_text(), before);
+    }
   }
 }
 

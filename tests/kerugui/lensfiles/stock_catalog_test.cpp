@@ -157,13 +157,20 @@ TEST_F(stock_catalog, ListFiltersSortsAndPreselects) {
   EXPECT_EQ(find_catalog_part("nothere"), -1);
 }
 
-TEST_F(stock_catalog, RecordItemsSplitOutsideQuotes) {
+TEST_F(stock_catalog, RecordItemsSplitOutsideQuotesAndAtLineEnds) {
   write_file("bin/lmo/r.dat", "RD 10;TH 2;NOT \"a;b\";NXT;RD 0");
   write_file("bin/lmo/r.dir", "1\n0,29,1,R,1,1,1\n");
   ASSERT_EQ(open_lens_catalog("r"), 0);
   std::string record;
   ASSERT_TRUE(read_catalog_record(0, record));
   EXPECT_EQ(catalog_record_items(record), (std::vector<std::string>{"RD 10", "TH 2", "NOT \"a;b\"", "NXT", "RD 0"}));
+  // A record of one row a line, as a lens file holds its rows: a line end ends an item, and
+  // a quote left open ends with its row; a tab parts keyword and value as a blank does.
+  const std::vector<std::string> items = catalog_record_items("RD\t10\nTH 2\r\nNOT \"a;\nGLA\t N-BK7");
+  EXPECT_EQ(items, (std::vector<std::string>{"RD\t10", "TH 2", "NOT \"a;", "GLA\t N-BK7"}));
+  EXPECT_EQ(catalog_item_keyword(items[0]), "RD");
+  EXPECT_EQ(catalog_item_value(items[0]), "10");
+  EXPECT_EQ(catalog_item_value(items[3]), "N-BK7");
   // A record file cut short after loading cannot give the record whole.
   unload_lens_catalog();
   ASSERT_EQ(open_lens_catalog("r"), 0);
