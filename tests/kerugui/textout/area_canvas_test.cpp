@@ -1,7 +1,7 @@
 // Text areas over real windows, painted headless into their canvases: one-line scrolls
 // that move the contents and paint one row, the ring of 3999 lines, page mode, scroll bars,
-// keys and the line selection, sheet rows with their rules and buttons, and the cell
-// cursor's frames.
+// keys and the line selection, sheet rows with their rules, buttons and greyed fields, and
+// the cell cursor's frames.
 
 #include <algorithm>
 #include <functional>
@@ -510,6 +510,37 @@ TEST_F(area_canvas, AMarkedLevelFramesEveryFieldOfItsRows) {
     EXPECT_EQ(top_edge(13), white) << marked;
   }
   sheet_levels[sheet_level].flag_word = 0;
+}
+
+TEST_F(area_canvas, AGreyedFieldShowsItsCharactersOnceInTheFaceColour) {
+  const Window w = area_window(3, 4);
+  output_window = 3;
+  // A value field and a greyed (skipped) field of the same text side by side.
+  print_text("  ");
+  begin_output_field(3, 8);
+  print_text("0.000000");
+  print_text(" ");
+  begin_output_field(0x8000 | 3, 8);
+  print_text("0.000000");
+  print_text("\n");
+  refresh_output_window();
+  const text_area& a = text_areas[3];
+  repaint_area_rows(a.top_line, 0, 0, 1);
+  // Inside each field's characters: pixels with ink, and pixels darker than the face colour
+  // could draw (a character left in the text colour under the greyed one).
+  const auto count = [&](int first, int last, int below) {
+    int n = 0;
+    for (int x = a.left_margin + first * a.char_width; x < a.left_margin + last * a.char_width; ++x) {
+      for (int y = row_top(3, 0); y < row_top(3, 0) + a.char_height; ++y) {
+        const Colour c = platform::canvas_pixel(w, {x, y});
+        n += std::min({platform::red_of(c), platform::green_of(c), platform::blue_of(c)}) < below;
+      }
+    }
+    return n;
+  };
+  EXPECT_GT(count(2, 10, 128), 0);
+  EXPECT_GT(count(11, 19, 255), 0);
+  EXPECT_EQ(count(11, 19, 200), 0);
 }
 
 }  // namespace
