@@ -19,6 +19,7 @@
 #include "textout/textout.h"
 
 int text_event_running = 0;
+int sheet_levels_shown = 0;
 
 namespace {
 
@@ -36,11 +37,12 @@ int call_callback(cell_callback callback, cell_event_record& event) {
 
 // Shows the next level record: the area cleared, the level counted, its callback told to
 // draw; then the cursor goes to the level's saved field. The level of the browse list draws
-// in the preview window's sheet pane, and the spreadsheet keeps the level below it.
-void prepare_level_display() {
+// in the preview window's sheet pane, and the spreadsheet keeps the level below it. A level
+// printed again keeps the window as the user left it.
+void prepare_level_display(bool size_window = true) {
   forget_sheet_cells();
   active_area = browse_active ? 4 : 3;
-  if (active_area == command_slot)
+  if (active_area == command_slot && size_window)
     show_spreadsheet_level_window(sheet_levels[sheet_level + 1].rows_shown, sheet_levels[sheet_level + 1].mode);
   clear_text_area(active_area, 0);
   ++sheet_level;
@@ -48,6 +50,7 @@ void prepare_level_display() {
   pending_action = 0;
   if (sheet_level < sheet_level_limit) sheet_levels[sheet_level + 1].prompt.clear();
   sheet_refresh_state = 1;
+  ++sheet_levels_shown;
   // The level shown titles the spreadsheet and names its help, whatever the level below
   // printed while the new one was being prepared.
   sheet_help_topic = -1;
@@ -146,6 +149,14 @@ void close_sheet_level() {
   set_window_slot_title(command_slot, 0);
   prepare_level_display();
   dialogs_follow_level(false);
+}
+
+void print_level_again() {
+  if (sheet_level == 0) return;
+  save_level_cursor();
+  send_sheet_event(close_code + 2);
+  --sheet_level;
+  prepare_level_display(false);
 }
 
 int cancel_sheet_level() {
