@@ -15,7 +15,7 @@
 namespace {
 
 bool noted = false;
-int prints_before = 0, shows_before = 0;
+int prints_before = 0;
 
 // What the user is in the middle of is not thrown away for a printing: a value edited in
 // place or spun, a text typed in the command line for the cell (not the cell's own proposal
@@ -26,9 +26,12 @@ bool user_at_work() {
   return !typed.empty() && std::strcmp(typed.c_str(), cell_command_text.data()) != 0;
 }
 
-// A command's argument sheet (its dialog form) and the browse list show no lens: an unrelated
-// command leaves them as the user set them.
-bool level_shows_lens() { return ccl_dialog_mode != -2 && !browse_active; }
+// A command's argument sheet (its dialog form), the browse list and a database table show no
+// lens: an unrelated command leaves them as the user set them, and a table's own procedure
+// is not told of a close and an open that did not happen.
+bool level_shows_lens() {
+  return ccl_dialog_mode != -2 && !browse_active && !ccl_flag_test(flag_database_sheet_open);
+}
 
 }  // namespace
 
@@ -37,22 +40,17 @@ void note_levels_before_command() {
   if (!noted) return;
   note_lens_before_command();
   prints_before = sheet_area_prints;
-  shows_before = sheet_levels_shown;
 }
 
 void show_levels_after_command() {
   if (!noted) return;
   noted = false;
-  // An action still waiting (a level to open or close, a cell's input) or a level shown
-  // meanwhile prints what the lens now is.
-  if (sheet_level == 0 || pending_action != 0 || sheet_levels_shown != shows_before) return;
+  // An action still waiting (a level to open or close, a cell's input) prints what it
+  // shows; a level printed meanwhile (by the command, opened, come back) shows the lens.
+  if (sheet_level == 0 || pending_action != 0 || sheet_area_prints != prints_before) return;
   if (!level_shows_lens() || user_at_work() || !lens_changed_since_noted()) return;
-  // The lens sheet prints the lens itself and has a printing of its own, which keeps its undo
-  // copy and view and tells its drawing. Other levels print what they hold of the lens
-  // (the variables' values, the beam), which is read anew as they come back.
-  if (lens_sheet_active) {
-    if (sheet_area_prints == prints_before) refresh_lens_views(0);
-  } else {
-    print_level_again();
-  }
+  // The lens sheet has a printing of its own, which also tells its drawing and the user's
+  // callback.
+  if (lens_sheet_active) refresh_lens_views(0);
+  else print_level_again();
 }

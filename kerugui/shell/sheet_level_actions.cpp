@@ -19,7 +19,6 @@
 #include "textout/textout.h"
 
 int text_event_running = 0;
-int sheet_levels_shown = 0;
 
 namespace {
 
@@ -38,19 +37,18 @@ int call_callback(cell_callback callback, cell_event_record& event) {
 // Shows the next level record: the area cleared, the level counted, its callback told to
 // draw; then the cursor goes to the level's saved field. The level of the browse list draws
 // in the preview window's sheet pane, and the spreadsheet keeps the level below it. A level
-// printed again keeps the window as the user left it.
-void prepare_level_display(bool size_window = true) {
+// printed again keeps its window and view as the user left them.
+void prepare_level_display(bool again = false) {
   forget_sheet_cells();
   active_area = browse_active ? 4 : 3;
-  if (active_area == command_slot && size_window)
+  if (active_area == command_slot && !again)
     show_spreadsheet_level_window(sheet_levels[sheet_level + 1].rows_shown, sheet_levels[sheet_level + 1].mode);
-  clear_text_area(active_area, 0);
+  clear_text_area(active_area, again ? 1 : 0);
   ++sheet_level;
   if (active_area == command_slot) show_heading_lines(sheet_levels[sheet_level].heading_lines);
   pending_action = 0;
   if (sheet_level < sheet_level_limit) sheet_levels[sheet_level + 1].prompt.clear();
   sheet_refresh_state = 1;
-  ++sheet_levels_shown;
   // The level shown titles the spreadsheet and names its help, whatever the level below
   // printed while the new one was being prepared.
   sheet_help_topic = -1;
@@ -154,9 +152,13 @@ void close_sheet_level() {
 void print_level_again() {
   if (sheet_level == 0) return;
   save_level_cursor();
-  send_sheet_event(close_code + 2);
+  // Told as when a level opens over it, but the message line keeps what the command said.
+  cell_event = {};
+  cell_event.kind = cell_kind_close;
+  cell_event.sub_code = 1;
+  if (const int status = run_spreadsheet_level_command(cell_event); status != 0) msg_report_error(status);
   --sheet_level;
-  prepare_level_display(false);
+  prepare_level_display(true);
 }
 
 int cancel_sheet_level() {
