@@ -14,8 +14,6 @@ extern int lens_sheet_active;     // from the open event to the close event
 extern byte_t lens_sheet_open;    // from the open event to a close that ends the sheet
 extern int lens_sheet_suspended;  // another level covers the sheet: no new undo copy
 extern byte_t lens_sheet_drawn;
-// Counts the sheet's printings: a command that printed it left it showing the lens.
-extern int lens_sheet_prints;
 extern int sheet_configuration_snapshot;
 extern byte_t sheet_radius_mode;  // 1 radii (field 1), 0 curvatures (field 10)
 extern int sheet_selection_first, sheet_selection_last;

@@ -24,7 +24,6 @@ int lens_sheet_active = 0;
 byte_t lens_sheet_open = 0;
 int lens_sheet_suspended = 0;
 byte_t lens_sheet_drawn = 0;
-int lens_sheet_prints = 0;
 int sheet_configuration_snapshot = 0;
 byte_t sheet_radius_mode = 1;
 int sheet_selection_first = 0, sheet_selection_last = 0;
@@ -90,7 +89,6 @@ int notify(int a, int c) {
 // The sheet printed into its area; what commands print afterwards goes to the text window
 // again.
 int print_sheet(int clear_mode) {
-  ++lens_sheet_prints;
   clear_text_area(3, clear_mode);
   render_lens_sheet();
   const int status = refresh_output_window();
@@ -383,7 +381,6 @@ void reset_lens_sheet() {
   lens_sheet_open = 0;
   lens_sheet_suspended = 0;
   lens_sheet_drawn = 0;
-  lens_sheet_prints = 0;
   sheet_configuration_snapshot = 0;
   sheet_radius_mode = 1;
   sheet_selection_first = sheet_selection_last = 0;

@@ -34,11 +34,10 @@ bool changes_discarded();
 // The lens as it is now counts as saved (after an open or a save).
 void record_saved_checksums();
 
-// An open lens sheet shows the lens as every command leaves it: the lens is noted before a
-// command runs, and after it a sheet the command changed the lens under, without printing
-// the sheet again (an optimization, a typed row, a menu's command), is printed anew.
+// Open sheets show the lens as every command leaves it: the lens is noted before a command
+// runs and compared with the lens the command left.
 void note_lens_before_command();
-void show_lens_after_command();
+bool lens_changed_since_noted();
 
 // The slot files behind the editors' undo copies (lens/lens_slots.h) are set at start-up.
 void install_slot_files();

@@ -28,6 +28,7 @@
 #include "shell/dialog_box.h"
 #include "shell/editor_commands.h"
 #include "shell/layout_report.h"
+#include "shell/levels_follow_lens.h"
 #include "shell/menu_bar.h"
 #include "shell/pending_actions.h"
 #include "shell/shell_windows.h"
@@ -346,7 +347,7 @@ void main_loop_pass() {
     // lens is compared once both are done.
     const bool command = pending_command.has_value();
     if (command) {
-      note_lens_before_command();
+      note_levels_before_command();
       run_command_step();
     }
     if (ccl_recompile_kind != recompile_none) {
@@ -354,7 +355,7 @@ void main_loop_pass() {
       ccl_recompile_kind = recompile_none;
     }
     perform_pending_action();
-    if (command) show_lens_after_command();
+    if (command) show_levels_after_command();
     refresh_status_bar();
   });
 }

@@ -36,13 +36,14 @@ int call_callback(cell_callback callback, cell_event_record& event) {
 
 // Shows the next level record: the area cleared, the level counted, its callback told to
 // draw; then the cursor goes to the level's saved field. The level of the browse list draws
-// in the preview window's sheet pane, and the spreadsheet keeps the level below it.
-void prepare_level_display() {
+// in the preview window's sheet pane, and the spreadsheet keeps the level below it. A level
+// printed again keeps its window and view as the user left them.
+void prepare_level_display(bool again = false) {
   forget_sheet_cells();
   active_area = browse_active ? 4 : 3;
-  if (active_area == command_slot)
+  if (active_area == command_slot && !again)
     show_spreadsheet_level_window(sheet_levels[sheet_level + 1].rows_shown, sheet_levels[sheet_level + 1].mode);
-  clear_text_area(active_area, 0);
+  clear_text_area(active_area, again ? 1 : 0);
   ++sheet_level;
   if (active_area == command_slot) show_heading_lines(sheet_levels[sheet_level].heading_lines);
   pending_action = 0;
@@ -146,6 +147,18 @@ void close_sheet_level() {
   set_window_slot_title(command_slot, 0);
   prepare_level_display();
   dialogs_follow_level(false);
+}
+
+void print_level_again() {
+  if (sheet_level == 0) return;
+  save_level_cursor();
+  // Told as when a level opens over it, but the message line keeps what the command said.
+  cell_event = {};
+  cell_event.kind = cell_kind_close;
+  cell_event.sub_code = 1;
+  if (const int status = run_spreadsheet_level_command(cell_event); status != 0) msg_report_error(status);
+  --sheet_level;
+  prepare_level_display(true);
 }
 
 int cancel_sheet_level() {

@@ -11,6 +11,10 @@
 void open_pending_sheet_level();
 // Pending action 109 (and the closing half of 110): closes the current level.
 void close_sheet_level();
+// The level shown prints itself again as when a level above it closes: first told that it
+// is covered (an undo copy it holds stays, its cursor is kept), then shown; the message line
+// stays.
+void print_level_again();
 // Pending action 110: the current level's answer to the cancel event.
 int cancel_sheet_level();
 // Hands a cell event to the current level's callback: its result.

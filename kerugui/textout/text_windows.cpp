@@ -65,6 +65,8 @@ void set_text_window_title(const char* text) {
   textout_hooks.set_window_slot_title(current_text_window, std::string(text).substr(0, 48).c_str());
 }
 
+int sheet_area_prints = 0;
+
 void clear_text_area(int n, int mode) {
   text_area* a = area_record(n);
   if (!a) return;
@@ -75,6 +77,7 @@ void clear_text_area(int n, int mode) {
     detached_cell_code = 0;
   }
   if (mode < 0) return;
+  if (n == 3 || n == 4) ++sheet_area_prints;
   // The cursor's field is looked up again in what is printed next.
   if ((n == 3 || n == 4) && sheet_refresh_state == 0) sheet_refresh_state = 2;
   empty_ring(*a);

@@ -107,6 +107,9 @@ int select_text_window(int n, int rows = 0, int columns = 0);
 // Clears area n and makes it the output target: mode 0 also goes back to the top, a
 // positive mode keeps the top line, a negative one only removes the cell cursor.
 void clear_text_area(int n, int mode);
+// Counts the clears of the sheet areas (3 and 4) that start a sheet printed anew: a command
+// that changed it printed or opened the level shown.
+extern int sheet_area_prints;
 void clear_text_window();
 void set_text_window_title(const char* text);
 
