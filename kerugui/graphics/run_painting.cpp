@@ -1,6 +1,6 @@
-// Painting a run of device points on the output: a polyline whose final pixel is set (a
-// one-pixel pen leaves it out), or a filled polygon without outline when fill and line
-// colour agree; in a plot file the same run as HPGL.
+// Painting a run of device points on the output: a polyline whose two end pixels are set,
+// or a filled polygon without outline when fill and line colour agree; in a plot file the
+// same run as HPGL.
 
 #include <cstdio>
 #include <vector>
@@ -27,6 +27,17 @@ int effective_index(int colour) {
 platform::Colour index_colour(int i) { return gfx_colour_table[static_cast<size_t>(i & 0xFF)]; }
 
 bool preview() { return gfx_output_window == gfx_preview_window; }
+
+// A one-pixel pen leaves out a segment's last pixel, and a segment drawn leftward or upward
+// begins a pixel late: both ends of the run are set, so that a stroke keeps its ends. At
+// text sizes of a few pixels a glyph's end is often a pixel of its own (the upper end of
+// an S, without which it reads as a 5).
+void polyline_with_ends(platform::DeviceContext& dc, const std::vector<platform::Point>& run, int colour_index) {
+  dc.polyline(run);
+  const platform::Colour ink = preview() ? black : index_colour(colour_index);
+  dc.set_pixel(run.front(), ink);
+  dc.set_pixel(run.back(), ink);
+}
 
 int reduced_fill(int fill) { return fill == 0 ? 0 : (fill - 1) % gfx_colour_count + 1; }
 
@@ -108,8 +119,7 @@ void gfx_paint_pixel_polygon(platform::DeviceContext* dc, const platform::Point*
     if (gfx_selected_fill == gfx_cur->colour) dc->select_pen(platform::Pen{platform::LineStyle::none, 0, 0});
     dc->polygon(run);
   } else {
-    dc->polyline(run);
-    dc->set_pixel(run.back(), preview() ? black : index_colour(effective_index(gfx_cur->colour)));
+    polyline_with_ends(*dc, run, effective_index(gfx_cur->colour));
   }
   gfx_painter_returned();
 }
@@ -134,8 +144,7 @@ void gfx_paint_run(platform::DeviceContext* dc) {
     if (gfx_selected_fill == gfx_cur->colour) dc->select_pen(platform::Pen{platform::LineStyle::none, 0, 0});
     dc->polygon(pixels);
   } else {
-    dc->polyline(pixels);
-    dc->set_pixel(pixels.back(), preview() ? black : index_colour(i));
+    polyline_with_ends(*dc, pixels, i);
   }
   gfx_painter_returned();
 }

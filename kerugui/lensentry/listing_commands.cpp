@@ -19,6 +19,29 @@ constexpr int msg_wavelengths = -1605, msg_wavelength_columns = -1606, msg_wavel
 constexpr int block = 6;
 constexpr int setup_listing_slot = 132;
 
+// A wavelength's label keeps the width of a value field: two more blanks before a number of
+// one digit, which it shows twice.
+int label_blanks(int number) { return number < 10 ? 2 : 0; }
+
+// The wavelength table, six wavelengths to a block: " %3d" the current wavelength's number,
+// then the block's wavelengths, each a blank and eleven characters under its label, and
+// under them the weights. The later blocks have no current number: their lines start with
+// four blanks.
+const column_layout first_wavelengths{
+    "wavelengths",
+    {{0, msg_wavelength_columns}, {.message = msg_wavelength_label, .blanks_for = &label_blanks}},
+    " {1,3}\\d{1,3} ",
+    {{0, {{"CUR", 4}, {"WV1/WW1", 12}, {"WV%d/WW%d", 12}}}, {4, {{"WV1/WW1", 12}, {"WV%d/WW%d", 12}}}},
+    block,
+    1};
+const column_layout later_wavelengths{"wavelengths",
+                                      {{4}, {.message = msg_wavelength_label, .blanks_for = &label_blanks}},
+                                      " {4} *\\d",
+                                      {{4, {{"WV%d/WW%d", 12}}}, {4, {{"WV%d/WW%d", 12}}}},
+                                      block,
+                                      0,
+                                      &max_wavelength_count};
+
 enum listing_code : int {
   code_surface_data = 700,
   code_special = 701,
@@ -88,27 +111,18 @@ void list_full(int first, int last) {
 void list_wavelength_table() {
   listing_heading(msg_wavelengths);
   const int n = num_wavelengths;
-  sink::msg_print(msg_wavelength_columns);
-  for (int w = 1; w < n && w < block; ++w) {
-    sink::print_blanks(2);
-    sink::msg_print(msg_wavelength_label, {w + 1, w + 1});
-  }
-  sink::print_newline();
-  const int first_last = std::min(n, block) - 1;
-  sink::print_formatted(" %3d", current_wavelength + 1);
-  block_values(0, first_last, false);
-  sink::print_blanks(4);
-  block_values(0, first_last, true);
-  for (int first = block; first < n; first += block) {
+  for (int first = 0; first < n; first += block) {
     const int last = std::min(n, first + block) - 1;
-    sink::print_newline();
-    sink::print_blanks(4);
-    for (int w = first; w <= last; ++w) {
-      if (w + 1 < 10) sink::print_blanks(2);
-      sink::msg_print(msg_wavelength_label, {w + 1, w + 1});
+    if (first == 0) {
+      print_column_headings(first_wavelengths, 0, last + 1);
+      sink::print_newline();
+      sink::print_formatted(" %3d", current_wavelength + 1);
+    } else {
+      sink::print_newline();
+      print_column_headings(later_wavelengths, first, last - first + 1);
+      sink::print_newline();
+      sink::print_blanks(4);
     }
-    sink::print_newline();
-    sink::print_blanks(4);
     block_values(first, last, false);
     sink::print_blanks(4);
     block_values(first, last, true);

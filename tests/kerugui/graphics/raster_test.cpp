@@ -1,6 +1,6 @@
 // Pictures painted into an off-screen canvas: end pixels, filled polygons, swapped
-// colours, undo to a mark, markers and text, an OpenGL list composited in list order, and
-// the vector registers left clear by painting.
+// colours, undo to a mark, markers and text, small text that keeps its glyphs' ends, an OpenGL list composited in list
+// order, and the vector registers left clear by painting.
 
 #include <GL/gl.h>
 
@@ -146,6 +146,78 @@ TEST_F(raster, MarkersAndTextPaintTheirStrokes) {
   gfx_markers(x, y, 3, 200, 2);
   EXPECT_EQ(lit_pixels(), 0);
   save("markers_and_text");
+}
+
+TEST_F(raster, LinesLightBothEndPixelsWhicheverWayTheyRun) {
+  // The pen leaves out a segment's last pixel and starts one drawn leftward or upward a
+  // pixel late; a run still lights both of its ends and nothing beyond them.
+  struct line {
+    const char* way;
+    int x1, y1, x2, y2;
+    int beyond_x1, beyond_y1, beyond_x2, beyond_y2;
+  };
+  const line lines[] = {
+      {"rightward", 100, 100, 200, 100, 99, 100, 201, 100}, {"leftward", 200, 100, 100, 100, 201, 100, 99, 100},
+      {"downward", 300, 100, 300, 200, 300, 99, 300, 201},  {"upward", 300, 200, 300, 100, 300, 201, 300, 99},
+      {"down-left", 500, 100, 420, 160, 501, 99, 419, 161}, {"up-left", 500, 260, 420, 200, 501, 261, 419, 199},
+  };
+  const platform::Colour ink = gfx_colour_table[1];
+  for (const line& l : lines) {
+    SCOPED_TRACE(l.way);
+    gfx_clear(1);
+    gfx_move(ux(l.x1), uy(l.y1));
+    gfx_draw(ux(l.x2), uy(l.y2));
+    gfx_flush(0);
+    EXPECT_EQ(pixel(l.x1, l.y1), ink);
+    EXPECT_EQ(pixel(l.x2, l.y2), ink);
+    EXPECT_EQ(pixel(l.beyond_x1, l.beyond_y1), black);
+    EXPECT_EQ(pixel(l.beyond_x2, l.beyond_y2), black);
+  }
+}
+
+TEST_F(raster, SmallSKeepsTheUpperEndThatTellsItFromFive) {
+  // The S begins at the end of its upper arc, a pixel or so below the arc's top at text
+  // eight to ten pixels high, drawn leftward; the 5 begins its flat top there. Text of that
+  // size in a window of 400 x 250 pixels (a report's), at several places on the pixel grid:
+  // the S lights a pixel in the right half of its second row, the 5 none.
+  offscreen_window small;
+  small.attach(400, 250, 2);
+  struct lit_box {
+    int top = 250, bottom = -1, left = 400, right = -1;
+  };
+  const auto glyph = [&](const char* text, int tenths, double x, double y) {
+    gfx_clear(1);
+    gfx_text_size(tenths / 10.0, 0, 0);
+    gfx_move(x, y);
+    gfx_text_out(text);
+    gfx_flush(0);
+    lit_box b;
+    for (int py = 0; py < 250; ++py)
+      for (int px = 0; px < 400; ++px)
+        if (small.dc->pixel({px, py}) != black) {
+          b.top = std::min(b.top, py);
+          b.bottom = std::max(b.bottom, py);
+          b.left = std::min(b.left, px);
+          b.right = std::max(b.right, px);
+        }
+    return b;
+  };
+  const auto upper_end = [&](const lit_box& b) {
+    for (int px = (b.left + b.right + 1) / 2; px <= b.right; ++px)
+      if (small.dc->pixel({px, b.top + 1}) != black) return true;
+    return false;
+  };
+  for (int tenths : {11, 12, 13}) {
+    for (int place = 0; place < 6; ++place) {
+      SCOPED_TRACE(testing::Message() << tenths << " tenths, place " << place);
+      const double x = 0.05 + place * 0.0003, y = 0.5 + place * 0.0005;
+      const lit_box s = glyph("S", tenths, x, y);
+      ASSERT_GE(s.bottom - s.top + 1, 8);
+      ASSERT_LE(s.bottom - s.top + 1, 10);
+      EXPECT_TRUE(upper_end(s));
+      EXPECT_FALSE(upper_end(glyph("5", tenths, x, y)));
+    }
+  }
 }
 
 TEST_F(raster, FillViewportOutlinesTheViewport) {
