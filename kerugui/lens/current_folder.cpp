@@ -16,14 +16,27 @@ std::string current_folder(folder_kind kind) {
   return default_folder(kind);
 }
 
+namespace {
+
+bool strictly_under(const std::string& full, const std::string& root) {
+  return full.size() > root.size() && full.compare(0, root.size(), root) == 0 && full[root.size()] == '/';
+}
+
+}  // namespace
+
 bool in_public_folder(const std::string& path) {
   if (public_directory.empty() || path.empty()) return false;
-  // Links resolved: the public folder is reached by more than one path (a link beside the
-  // program, its real place).
+  // The public folder is reached by more than one path (a link beside the program, its real
+  // place), and a folder inside it may be a link to where its files really lie: a file is
+  // the public folder's own when its path as written lies inside the folder by either of
+  // its names, or its real place inside the folder's real place.
+  const std::string root = path_in_folder(public_directory, "");
+  const std::string full = path_in_folder("", path);
   std::error_code error;
-  const std::string root = std::filesystem::weakly_canonical(path_in_folder(public_directory, ""), error).string();
-  const std::string full = std::filesystem::weakly_canonical(path_in_folder("", path), error).string();
-  return !error && full.size() > root.size() && full.compare(0, root.size(), root) == 0 && full[root.size()] == '/';
+  const std::string real_root = std::filesystem::weakly_canonical(root, error).string();
+  if (strictly_under(full, root) || (!error && strictly_under(full, real_root))) return true;
+  const std::string real_full = std::filesystem::weakly_canonical(full, error).string();
+  return !error && strictly_under(real_full, real_root);
 }
 
 std::string path_in_folder(const std::string& folder, const std::string& name) {

@@ -25,6 +25,9 @@ TEST_F(CurrentFolder, ANewUsersFoldersAreInThePrivateFolderNeverThePublicOne) {
 TEST_F(CurrentFolder, FilesInsideThePublicFolderAreItsOwnWhateverThePathTaken) {
   fs::create_directories(folder_ / "public" / "len");
   fs::create_symlink(folder_ / "public", folder_ / "beside");
+  // A folder of the public folder that is a link to where the samples really lie.
+  fs::create_directories(folder_ / "samples");
+  fs::create_symlink(folder_ / "samples", folder_ / "public" / "lmo");
   public_directory = (folder_ / "beside").string();
   const std::string root = folder_.string();
   const struct {
@@ -35,6 +38,7 @@ TEST_F(CurrentFolder, FilesInsideThePublicFolderAreItsOwnWhateverThePathTaken) {
       {root + "/beside/len/../ccl/x.ccl", true},  {root + "/public", false},
       {root + "/public2/len/singlet.len", false}, {root + "/private/len/singlet.len", false},
       {root + "/public/../private/x.len", false}, {"", false},
+      {root + "/public/lmo/parts.dat", true},     {root + "/beside/lmo/parts.dat", true},
   };
   for (const auto& c : cases) EXPECT_EQ(in_public_folder(c.path), c.inside) << c.path;
 }
