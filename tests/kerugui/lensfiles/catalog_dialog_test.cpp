@@ -121,6 +121,9 @@ constexpr record_spelling doublet_spellings[] = {
      "/* front */ RD /* mm */ 20;CC -0.5 // a conic\nTH 4;GLA N-BK7\nNXT\nRD -30;TH 2;GLA N-SF5 // flint\nNXT\n"
      "RD -80;ASP ASR;AS1 1e-5\nGLA AIR // x"},
     {"ONE-A-LINE", "RD 20\nCC -0.5\nTH 4\nGLA N-BK7\nNXT\nRD -30\nTH 2\nGLA N-SF5\nNXT\nRD -80\nASP ASR\nAS1 1e-5\nGLA AIR\n"},
+    // The same surfaces by the rows' other kinds: curvature for radius, held thickness and
+    // aperture, the AIR row for an air glass.
+    {"KINDS", "CV 0.05;CC -0.5;THF 4;APF 6.35;GLF N-BK7;NXT;RDF -30;TH 2;GLA N-SF5;NXT;RTF -80;ASP ASR;AS1 1e-5;AIR"},
     {"CRLF", "RD 20;CC -0.5\r\nTH 4;GLA N-BK7\r\nNXT\r\nRD -30;TH 2;GLA N-SF5\r\nNXT\r\nRD -80;ASP ASR;AS1 1e-5\r\nGLA AIR\r\n"},
 };
 // Records the insertion refuses whole, so the preview draws none of them.
