@@ -42,18 +42,18 @@ double sag(const preview_surface& s, double y) {
   return z;
 }
 
-// Lens-row commands the preview draws, by number: the radius, curvature, thickness and
-// aperture rows in their free and held kinds, the conic, the asphere and its coefficients,
-// and the media.
+// Lens-row commands the preview draws, by number: the curvature (CV and its held kinds up
+// to 590), the radius (RD, RDF, RTF), the thickness and the aperture with their held forms,
+// the conic, the asphere and its coefficients, and the media.
 enum command_number : int {
   cmd_cv = 588,
-  cmd_cv_held_kind7 = 590,
+  cmd_curvature_kind7 = 590,
   cmd_rd = 591,
-  cmd_rd_held_kind7 = 593,
+  cmd_rtf = 593,
   cmd_th = 594,
-  cmd_th_held = 595,
+  cmd_thf = 595,
   cmd_ap = 596,
-  cmd_ap_held = 597,
+  cmd_apf = 597,
   cmd_gla = 608,
   cmd_glf = 609,
   cmd_aif = 612,
@@ -77,10 +77,10 @@ bool names_air(const ccl_constant_call& call) {
 
 void apply(const ccl_constant_call& call, preview_surface& s) {
   const int c = call.command;
-  if (c >= cmd_rd && c <= cmd_rd_held_kind7) {
+  if (c >= cmd_rd && c <= cmd_rtf) {
     const double rd = number(call, 0);
     s.curvature = std::fabs(rd) <= 1e-40 ? 0.0 : 1 / rd;
-  } else if (c >= cmd_cv && c <= cmd_cv_held_kind7) {
+  } else if (c >= cmd_cv && c <= cmd_curvature_kind7) {
     s.curvature = number(call, 0);
   } else if (c == cmd_cc) {
     s.conic = number(call, 0);
@@ -91,9 +91,9 @@ void apply(const ccl_constant_call& call, preview_surface& s) {
     const double index = number(call, 0);
     if (index >= 0 && index < double(s.coefficients.size()))
       s.coefficients[static_cast<std::size_t>(index)] = number(call, 1);
-  } else if (c == cmd_th || c == cmd_th_held) {
+  } else if (c == cmd_th || c == cmd_thf) {
     s.thickness = number(call, 0);
-  } else if (c == cmd_ap || c == cmd_ap_held) {
+  } else if (c == cmd_ap || c == cmd_apf) {
     s.aperture = std::fabs(number(call, 1));
   } else if (c == cmd_gla || c == cmd_glf) {
     s.glass_after = !names_air(call);

@@ -61,6 +61,15 @@ class catalog_dialog : public lens_files_test {
       if (item.code == gfx_item_polyline && item.value == 31) profiles.push_back(item);
     return profiles;
   }
+  // The extent of a polyline along x (axis 0) or y (axis 1), in the window's units.
+  static double span(const gfx_list_item& item, int axis) {
+    int lo = item.payload[static_cast<std::size_t>(axis)], hi = lo;
+    for (std::size_t k = static_cast<std::size_t>(axis); k < item.payload.size(); k += 2) {
+      lo = std::min(lo, item.payload[k]);
+      hi = std::max(hi, item.payload[k]);
+    }
+    return double(hi - lo);
+  }
   static int event(int kind, int field, double value = 0, const char* text = nullptr) {
     cell_event_record e;
     e.kind = kind;
@@ -86,14 +95,6 @@ TEST_F(catalog_dialog, PreviewDrawsTheSagOfEachSurface) {
   // x and y at one scale.
   const double R = 12.92, a = 6.35;
   const double sag = R - std::sqrt(R * R - a * a);
-  const auto span = [](const gfx_list_item& item, int axis) {
-    int lo = item.payload[static_cast<std::size_t>(axis)], hi = lo;
-    for (std::size_t k = static_cast<std::size_t>(axis); k < item.payload.size(); k += 2) {
-      lo = std::min(lo, item.payload[k]);
-      hi = std::max(hi, item.payload[k]);
-    }
-    return double(hi - lo);
-  };
   EXPECT_NEAR(span(profiles[0], 0) / span(profiles[0], 1), sag / (2 * a), 0.01 * sag / (2 * a));
   EXPECT_EQ(span(profiles[1], 0), 0.0);  // the flat back
   EXPECT_EQ(lens_catalog.previewed_surfaces, 2);
@@ -166,14 +167,7 @@ TEST_F(catalog_dialog, PreviewDrawsEachSpellingOfARecordAsItsInsertionReadsIt) {
   // z = 1.021095 mm at a = 6.35 mm for R 20, k -0.5 (solved apart from the program).
   const auto profiles = surface_profiles();
   ASSERT_EQ(profiles.size(), 3u);
-  int lo_x = profiles[0].payload[0], hi_x = lo_x, lo_y = profiles[0].payload[1], hi_y = lo_y;
-  for (std::size_t k = 0; k + 1 < profiles[0].payload.size(); k += 2) {
-    lo_x = std::min(lo_x, profiles[0].payload[k]);
-    hi_x = std::max(hi_x, profiles[0].payload[k]);
-    lo_y = std::min(lo_y, profiles[0].payload[k + 1]);
-    hi_y = std::max(hi_y, profiles[0].payload[k + 1]);
-  }
-  EXPECT_NEAR(double(hi_x - lo_x) / (hi_y - lo_y), 1.021095 / 12.7, 0.01 * 1.021095 / 12.7);
+  EXPECT_NEAR(span(profiles[0], 0) / span(profiles[0], 1), 1.021095 / 12.7, 0.01 * 1.021095 / 12.7);
 
   for (const auto& r : doublet_spellings) {
     SCOPED_TRACE(r.name);
