@@ -160,7 +160,7 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   }
   const catalog_lens_entry& e = lens_catalog.entries[entry];
   const bool typed_entry = ccl_flag_test(flag_lens_entry_open) && !ccl_flag_test(flag_lens_echo_off);
-  const bool pushed = ccl_push_context('L') == 0;
+  const bool pushed = ccl_enter_context('L');
   // A catalog is outside input: its record, the part name's row too, is read as the compiler
   // reads it, in the context it runs in, before any of it runs, by the reading every lens
   // row gets. A record it does not read as lens-row calls with written-out values is

@@ -105,10 +105,9 @@ void apply(const ccl_constant_call& call, preview_surface& s) {
 // The record as the insertion reads it: in lens entry's context whatever was typed last, so
 // that GLA N-BK7 is a glass and not an expression.
 lens_rows_reading read_record_rows(const std::string& record) {
-  const int depth = ccl_context_depth;
-  ccl_push_context('L');
+  const bool pushed = ccl_enter_context('L');
   lens_rows_reading rows = read_lens_rows(record, outside_stock_lens);
-  if (ccl_context_depth > depth) ccl_pop_context();
+  if (pushed) ccl_pop_context();
   return rows;
 }
 
