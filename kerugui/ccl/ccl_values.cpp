@@ -90,6 +90,12 @@ int ccl_push_context(int letter) {
   return 0;
 }
 
+bool ccl_enter_context(int letter) {
+  const int depth = ccl_context_depth;
+  ccl_push_context(letter);
+  return ccl_context_depth > depth;
+}
+
 void ccl_pop_context() {
   if (ccl_context_depth > 0) --ccl_context_depth;
 }

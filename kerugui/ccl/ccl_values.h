@@ -130,6 +130,10 @@ bool ccl_inline_text_fits(const unsigned char* p, int length);
 
 ccl_value** reset_scratch_arguments();
 int ccl_push_context(int letter);
+// Pushes the letter as ccl_push_context does: true only when it was stacked, so that the
+// caller pops what it pushed and not a context that was in force before (a letter already on
+// top is not stacked again).
+bool ccl_enter_context(int letter);
 void ccl_pop_context();
 int ccl_end_interaction();
 

@@ -125,11 +125,6 @@ void place_new_lens_object() {
   lens_setup();
 }
 
-// A record inserts surfaces: a row that starts, ends or replaces the lens (LEN, its END, an
-// operand or variable block) or changes the whole system (beam, field, units, wavelengths,
-// conditions) is no part of a bought lens, and refuses the record.
-bool outside_surfaces(const ccl_constant_call& call) { return lens_frame_row(call) || lens_wide_row(call); }
-
 // The item of the record whose calls include the one the predicate picks, for the message;
 // the whole record when the items cannot tell.
 template <class Pick>
@@ -151,6 +146,11 @@ int refuse_record(const catalog_lens_entry& e, const std::string& item, int mess
 
 }  // namespace
 
+// A record inserts surfaces: a row that starts, ends or replaces the lens (LEN, its END, an
+// operand or variable block) or changes the whole system (beam, field, units, wavelengths,
+// conditions) is no part of a bought lens, and refuses the record.
+bool outside_stock_lens(const ccl_constant_call& call) { return lens_frame_row(call) || lens_wide_row(call); }
+
 int insert_catalog_lens(int entry, bool from_sheet) {
   std::string record;
   if (entry < 0 || entry >= static_cast<int>(lens_catalog.entries.size()) || !read_catalog_record(entry, record)) {
@@ -160,13 +160,13 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   }
   const catalog_lens_entry& e = lens_catalog.entries[entry];
   const bool typed_entry = ccl_flag_test(flag_lens_entry_open) && !ccl_flag_test(flag_lens_echo_off);
-  const bool pushed = ccl_push_context('L') == 0;
+  const bool pushed = ccl_enter_context('L');
   // A catalog is outside input: its record, the part name's row too, is read as the compiler
   // reads it, in the context it runs in, before any of it runs, by the reading every lens
   // row gets. A record it does not read as lens-row calls with written-out values is
   // damaged; one that holds more than surfaces is refused.
   const std::string name_row = e.part_name[0] ? "LMN " + std::string(e.part_name).substr(0, 11) : "";
-  const lens_rows_reading rows = read_lens_rows(record, outside_surfaces);
+  const lens_rows_reading rows = read_lens_rows(record, outside_stock_lens);
   const lens_row_reading& reading = rows.reading;
   const lens_row_reading name_reading = name_row.empty() ? lens_row_reading{} : read_lens_row(name_row);
   const auto refuse_unrun = [&](const std::string& item, int message) {
@@ -174,7 +174,7 @@ int insert_catalog_lens(int entry, bool from_sheet) {
     finish();
     return refuse_record(e, item, message);
   };
-  if (rows.refused_call) return refuse_unrun(item_of(rows.row, outside_surfaces), msg_record_not_surfaces);
+  if (rows.refused_call) return refuse_unrun(item_of(rows.row, outside_stock_lens), msg_record_not_surfaces);
   if (rows.failed())
     return refuse_unrun(item_of(rows.row, [](const ccl_constant_call&) { return false; }), msg_record_damaged);
   if (name_reading.status != 0) return refuse_unrun(name_row, msg_record_damaged);

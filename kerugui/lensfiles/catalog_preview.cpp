@@ -1,14 +1,18 @@
 // The preview of a catalog lens: its line in the status line and its profile in the
-// preview window, drawn from the record itself so that the user sees the lens before it
-// touches the current lens.
+// preview window, drawn from the record read as its insertion reads it, so that the user sees
+// the lens that would be inserted before it touches the current lens.
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <string>
+#include <vector>
+
+#include <strings.h>
 
 #include "base/base.h"
+#include "ccl/ccl.h"
 #include "graphics/graphics.h"
+#include "lensentry/lensentry.h"
 #include "lensfiles/stock_lens_catalog.h"
 #include "textout/textout.h"
 
@@ -27,8 +31,6 @@ struct preview_surface {
   bool glass_after = false;
 };
 
-double number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
-
 double sag(const preview_surface& s, double y) {
   const double arg = 1 - (1 + s.conic) * s.curvature * s.curvature * y * y;
   double z = s.curvature * y * y / (1 + std::sqrt(std::max(arg, 0.0)));
@@ -40,36 +42,89 @@ double sag(const preview_surface& s, double y) {
   return z;
 }
 
-// The surfaces of a record, at most the first ten; every aperture starts at half the
-// catalog diameter.
+// Lens-row commands the preview draws, by number: the curvature (CV and its held kinds up
+// to 590), the radius (RD, RDF, RTF), the thickness and the aperture with their held forms,
+// the conic, the asphere and its coefficients, and the media.
+enum command_number : int {
+  cmd_cv = 588,
+  cmd_curvature_kind7 = 590,
+  cmd_rd = 591,
+  cmd_rtf = 593,
+  cmd_th = 594,
+  cmd_thf = 595,
+  cmd_ap = 596,
+  cmd_apf = 597,
+  cmd_gla = 608,
+  cmd_glf = 609,
+  cmd_aif = 612,
+  cmd_air = 619,
+  cmd_cc = 622,
+  cmd_asp = 938,
+  cmd_as = 939
+};
+constexpr int asphere_choice_asr = 1, asphere_choice_ara = 12;
+
+// A written-out number of the call, 0 for any other argument.
+double number(const ccl_constant_call& call, std::size_t i) {
+  if (i >= call.arguments.size() || call.arguments[i].kind != ccl_constant_argument::number) return 0;
+  return call.arguments[i].value;
+}
+
+bool names_air(const ccl_constant_call& call) {
+  return call.arguments.size() >= 2 && call.arguments[1].kind == ccl_constant_argument::text &&
+         strcasecmp(call.arguments[1].characters.c_str(), "AIR") == 0;
+}
+
+void apply(const ccl_constant_call& call, preview_surface& s) {
+  const int c = call.command;
+  if (c >= cmd_rd && c <= cmd_rtf) {
+    const double rd = number(call, 0);
+    s.curvature = std::fabs(rd) <= 1e-40 ? 0.0 : 1 / rd;
+  } else if (c >= cmd_cv && c <= cmd_curvature_kind7) {
+    s.curvature = number(call, 0);
+  } else if (c == cmd_cc) {
+    s.conic = number(call, 0);
+  } else if (c == cmd_asp) {
+    const double kind = number(call, 0);
+    s.asphere_kind = kind == asphere_choice_asr ? 1 : kind == asphere_choice_ara ? 2 : s.asphere_kind;
+  } else if (c == cmd_as) {
+    const double index = number(call, 0);
+    if (index >= 0 && index < double(s.coefficients.size()))
+      s.coefficients[static_cast<std::size_t>(index)] = number(call, 1);
+  } else if (c == cmd_th || c == cmd_thf) {
+    s.thickness = number(call, 0);
+  } else if (c == cmd_ap || c == cmd_apf) {
+    s.aperture = std::fabs(number(call, 1));
+  } else if (c == cmd_gla || c == cmd_glf) {
+    s.glass_after = !names_air(call);
+  } else if (c == cmd_air || c == cmd_aif) {
+    s.glass_after = false;
+  }
+}
+
+// The record as the insertion reads it: in lens entry's context whatever was typed last, so
+// that GLA N-BK7 is a glass and not an expression.
+lens_rows_reading read_record_rows(const std::string& record) {
+  const bool pushed = ccl_enter_context('L');
+  lens_rows_reading rows = read_lens_rows(record, outside_stock_lens);
+  if (pushed) ccl_pop_context();
+  return rows;
+}
+
+// The surfaces of a record, at most the first ten, from the calls the insertion would run;
+// none for a record the insertion refuses. Every aperture starts at half the catalog diameter.
 std::vector<preview_surface> preview_surfaces(const std::string& record, double half_diameter) {
+  const lens_rows_reading rows = read_record_rows(record);
+  if (rows.failed()) return {};
   std::vector<preview_surface> table(1);
   table[0].aperture = half_diameter;
-  for (const std::string& item : catalog_record_items(record)) {
-    const std::string key = catalog_item_keyword(item);
-    const std::string value = catalog_item_value(item);
-    if (key == "NXT") {
+  for (const ccl_constant_call& call : rows.reading.calls) {
+    if (next_surface_row(call)) {
       if (static_cast<int>(table.size()) == most_previewed) break;
       table.emplace_back().aperture = half_diameter;
       continue;
     }
-    preview_surface& s = table.back();
-    if (key == "RD") {
-      const double rd = number(value);
-      s.curvature = std::fabs(rd) <= 1e-40 ? 0.0 : 1 / rd;
-    } else if (key == "CC") {
-      s.conic = number(value);
-    } else if (key == "ASP") {
-      s.asphere_kind = value == "ASR" ? 1 : value == "ARA" ? 2 : s.asphere_kind;
-    } else if (key.size() == 3 && key[0] == 'A' && key[1] == 'S' && key[2] >= '0' && key[2] <= '8') {
-      s.coefficients[static_cast<std::size_t>(key[2] - '0')] = number(value);
-    } else if (key == "TH") {
-      s.thickness = number(value);
-    } else if (key == "AP") {
-      s.aperture = std::fabs(number(value));
-    } else if (key == "GLA" || key == "GLF") {
-      s.glass_after = value != "AIR";
-    }
+    apply(call, table.back());
   }
   // Both faces of a piece of glass are cut to the larger aperture.
   for (std::size_t i = 0; i + 1 < table.size(); ++i)
@@ -138,10 +193,14 @@ void show_catalog_lens() {
   msg_status(msg_lens_status, {vendor_text(e.part_name).c_str(), e.part_name, e.diameter / 1000.0,
                                e.focal_length / 1000.0, e.third_value / 1000.0});
   std::string record;
-  if (!read_catalog_record(lens_catalog.selected, record)) return;
-  const std::vector<preview_surface> table = preview_surfaces(record, e.diameter / 2000.0);
+  const std::vector<preview_surface> table = read_catalog_record(lens_catalog.selected, record)
+                                                 ? preview_surfaces(record, e.diameter / 2000.0)
+                                                 : std::vector<preview_surface>{};
   lens_catalog.previewed_surfaces = static_cast<int>(table.size());
-  if (preview_drawable()) draw_profile(table, e.diameter / 1000.0);
+  // A record that cannot be read or that would not insert leaves the window empty.
+  if (!preview_drawable()) return;
+  if (table.empty()) gfx_flush(0);
+  else draw_profile(table, e.diameter / 1000.0);
 }
 
 void clear_catalog_preview() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 struct cell_event_record;
+struct ccl_constant_call;
 
 struct catalog_lens_entry {
   std::int32_t focal_length;  // thousandths of a millimetre
@@ -83,6 +84,9 @@ std::string catalog_item_value(const std::string& item);
 bool open_catalog_records();
 void close_catalog_records();
 
+// A call that a record may not hold: one that starts, ends or replaces the lens or changes
+// the whole system. The insertion refuses such a record and the preview draws nothing of it.
+bool outside_stock_lens(const ccl_constant_call& call);
 // Inserts the entry at the current surface as a frozen element: 0, or status_prepared with the
 // message prepared (lens full, record unreadable). from_sheet skips the inserted message.
 int insert_catalog_lens(int entry, bool from_sheet);

@@ -20,6 +20,19 @@ TEST_F(ccl_values, ContextStack) {
   EXPECT_STREQ(ccl_context_stack[0].data(), "_x");
 }
 
+// Entering a context says whether it stacked the letter: one already on top is the caller's
+// context of before, which popping would take away.
+TEST_F(ccl_values, EnteringAContextOnTopStacksNothing) {
+  EXPECT_TRUE(ccl_enter_context('L'));
+  EXPECT_FALSE(ccl_enter_context('l'));
+  EXPECT_EQ(ccl_context_depth, 1);
+  EXPECT_TRUE(ccl_enter_context('O'));
+  for (char c : {'v', 'a', 'b'}) ccl_push_context(c);
+  EXPECT_FALSE(ccl_enter_context('c'));  // the stack is full
+  EXPECT_EQ(ccl_context_depth, 5);
+  for (int k = 0; k < 5; ++k) ccl_pop_context();
+}
+
 TEST_F(ccl_values, ScratchArgumentsStartEmptyAndInOrder) {
   ccl_value** args = reset_scratch_arguments();
   args[3]->type = 2;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,6 +61,15 @@ class catalog_dialog : public lens_files_test {
       if (item.code == gfx_item_polyline && item.value == 31) profiles.push_back(item);
     return profiles;
   }
+  // The extent of a polyline along x (axis 0) or y (axis 1), in the window's units.
+  static double span(const gfx_list_item& item, int axis) {
+    int lo = item.payload[static_cast<std::size_t>(axis)], hi = lo;
+    for (std::size_t k = static_cast<std::size_t>(axis); k < item.payload.size(); k += 2) {
+      lo = std::min(lo, item.payload[k]);
+      hi = std::max(hi, item.payload[k]);
+    }
+    return double(hi - lo);
+  }
   static int event(int kind, int field, double value = 0, const char* text = nullptr) {
     cell_event_record e;
     e.kind = kind;
@@ -85,14 +95,6 @@ TEST_F(catalog_dialog, PreviewDrawsTheSagOfEachSurface) {
   // x and y at one scale.
   const double R = 12.92, a = 6.35;
   const double sag = R - std::sqrt(R * R - a * a);
-  const auto span = [](const gfx_list_item& item, int axis) {
-    int lo = item.payload[static_cast<std::size_t>(axis)], hi = lo;
-    for (std::size_t k = static_cast<std::size_t>(axis); k < item.payload.size(); k += 2) {
-      lo = std::min(lo, item.payload[k]);
-      hi = std::max(hi, item.payload[k]);
-    }
-    return double(hi - lo);
-  };
   EXPECT_NEAR(span(profiles[0], 0) / span(profiles[0], 1), sag / (2 * a), 0.01 * sag / (2 * a));
   EXPECT_EQ(span(profiles[1], 0), 0.0);  // the flat back
   EXPECT_EQ(lens_catalog.previewed_surfaces, 2);
@@ -104,6 +106,80 @@ TEST_F(catalog_dialog, LongRecordPreviewsItsFirstTenSurfaces) {
   show_catalog_lens();
   EXPECT_EQ(surface_profiles().size(), 10u);
   EXPECT_EQ(lens_catalog.previewed_surfaces, 10);
+}
+
+// One aspheric doublet, R 20 conic -0.5 in front, spelled as hand-edited records are; the
+// preview reads each as the insertion does and draws what it would insert.
+struct record_spelling {
+  const char* name;
+  const char* record;
+};
+constexpr record_spelling doublet_spellings[] = {
+    {"PLAIN", "RD 20;CC -0.5;TH 4;GLA N-BK7;NXT;RD -30;TH 2;GLA N-SF5;NXT;RD -80;ASP ASR;AS1 1e-5;GLA AIR"},
+    {"LOWER", "rd 20;cc -0.5;th 4;gla n-bk7;nxt;rd -30;th 2;gla n-sf5;nxt;rd -80;asp asr;as1 1e-5;gla air"},
+    {"TABS", "RD\t20;\tCC\t-0.5;TH  4;GLA\tN-BK7;NXT;RD\t-30;TH\t2;GLA\tN-SF5;NXT;RD -80;ASP\tASR;AS1\t1e-5;GLA\tAIR"},
+    {"COMMENTS",
+     "/* front */ RD /* mm */ 20;CC -0.5 // a conic\nTH 4;GLA N-BK7\nNXT\nRD -30;TH 2;GLA N-SF5 // flint\nNXT\n"
+     "RD -80;ASP ASR;AS1 1e-5\nGLA AIR // x"},
+    {"ONE-A-LINE", "RD 20\nCC -0.5\nTH 4\nGLA N-BK7\nNXT\nRD -30\nTH 2\nGLA N-SF5\nNXT\nRD -80\nASP ASR\nAS1 1e-5\nGLA AIR\n"},
+    // The same surfaces by the rows' other kinds: curvature for radius, held thickness and
+    // aperture, the AIR row for an air glass.
+    {"KINDS", "CV 0.05;CC -0.5;THF 4;APF 6.35;GLF N-BK7;NXT;RDF -30;TH 2;GLA N-SF5;NXT;RTF -80;ASP ASR;AS1 1e-5;AIR"},
+    {"CRLF", "RD 20;CC -0.5\r\nTH 4;GLA N-BK7\r\nNXT\r\nRD -30;TH 2;GLA N-SF5\r\nNXT\r\nRD -80;ASP ASR;AS1 1e-5\r\nGLA AIR\r\n"},
+};
+// Records the insertion refuses whole, so the preview draws none of them.
+constexpr record_spelling refused_records[] = {
+    {"BARE-TH", "RD 20;CC -0.5;TH;GLA N-BK7;NXT;RD -30"},
+    {"LEN-NEW", "RD 20;CC -0.5;TH 4;GLA N-BK7;NXT;RD -30;END;LEN NEW \"x\""},
+    {"BEAM", "EBR 99;RD 20;CC -0.5;TH 4;GLA N-BK7;NXT;RD -30"},
+    {"NO-ROW", "RD 20;CC -0.5;TH 4;GLA N-BK7;NXT;RD -30 +"},
+};
+
+TEST_F(catalog_dialog, PreviewDrawsEachSpellingOfARecordAsItsInsertionReadsIt) {
+  std::string dat, dir;
+  int count = 0;
+  const auto add = [&](const record_spelling& r) {
+    dir += std::to_string(dat.size()) + "," + std::to_string(std::strlen(r.record)) + ",2," + r.name + ",40,12.7,38\n";
+    dat += r.record;
+    ++count;
+  };
+  for (const auto& r : doublet_spellings) add(r);
+  for (const auto& r : refused_records) add(r);
+  unload_lens_catalog();
+  write_file("bin/lmo/s.dat", dat);
+  write_file("bin/lmo/s.dir", std::to_string(count) + "\n" + dir);
+  ASSERT_EQ(open_lens_catalog("s"), 0);
+  preview_window_begin("Stock Lenses", nullptr, nullptr);
+  const auto preview = [](const char* name) {
+    lens_catalog.selected = find_catalog_part(name);
+    show_catalog_lens();
+    std::vector<std::vector<int>> drawn;
+    for (auto& item : gfx_list_items(gfx_windows[gfx_preview_window])) {
+      drawn.push_back(item.payload);
+      drawn.back().insert(drawn.back().begin(), {item.code, item.value});
+    }
+    return drawn;
+  };
+
+  const auto plain = preview("PLAIN");
+  ASSERT_EQ(lens_catalog.previewed_surfaces, 3);
+  // The conic face's rim lies where (1 + k) z^2 - 2 R z + a^2 = 0 has its small root:
+  // z = 1.021095 mm at a = 6.35 mm for R 20, k -0.5 (solved apart from the program).
+  const auto profiles = surface_profiles();
+  ASSERT_EQ(profiles.size(), 3u);
+  EXPECT_NEAR(span(profiles[0], 0) / span(profiles[0], 1), 1.021095 / 12.7, 0.01 * 1.021095 / 12.7);
+
+  for (const auto& r : doublet_spellings) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(preview(r.name), plain);
+    EXPECT_EQ(lens_catalog.previewed_surfaces, 3);
+  }
+  for (const auto& r : refused_records) {
+    SCOPED_TRACE(r.name);
+    preview("PLAIN");
+    EXPECT_TRUE(preview(r.name).empty());
+    EXPECT_EQ(lens_catalog.previewed_surfaces, 0);
+  }
 }
 
 TEST_F(catalog_dialog, PreviewEndsWithTheOutputWindowOfBefore) {
