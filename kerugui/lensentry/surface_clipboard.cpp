@@ -89,7 +89,7 @@ int run_pasted_rows(const std::string& text, int first) {
 int run_pasted(const std::string& text, int first) {
   // The rows are lens rows (RD 40 is the current surface's radius, GLA N-BK7 a glass), read
   // and run in lens entry's context whatever was typed last, as an inserted file's are.
-  const bool pushed = ccl_push_context('L') == 0;
+  const bool pushed = ccl_enter_context('L');
   const int status = run_pasted_rows(text, first);
   if (pushed) ccl_pop_context();
   return status;

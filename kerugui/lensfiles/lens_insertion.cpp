@@ -103,7 +103,7 @@ int insert_open_lens(int first, bool end_entry) {
   ccl_flag_set(flag_setup_suspended);
   insertion_base_surface = first - 1;
   // The rows are lens rows (GLA N-BK7 is a glass, not an expression) whatever was typed last.
-  const bool pushed = ccl_push_context('L') == 0;
+  const bool pushed = ccl_enter_context('L');
   inserting_surfaces = false;
   const lens_row_target insertion{
       .run = [first](const ccl_constant_call& call, lens_refusal& why) { return filter_inserted_call(call, first, why); },
