@@ -135,7 +135,7 @@ TEST_F(hostile_rows, EveryEntryTakesTheCompilersNewSurface) {
   const auto file = [](const std::string& row) {
     return "// KERU 22.2.0.1 0 0 0\nLEN NEW \"ins\" 0 3\nNXT\nRD 10.0\n" + row + "\nRD 20.0\nNXT\nEND  3\n";
   };
-  const auto base = [this] {
+  const auto base = [] {
     type({"LEN NEW \"base\"", "NXT", "RD 40", "NXT", "RD 50", "NXT", "END"});
     set_pref_string(pref_lens_file, "/somewhere/base.len");
   };
@@ -218,12 +218,12 @@ TEST_F(hostile_rows, EveryEntryRefusesOversizedRows) {
       const std::string& text;
     } entries[] = {{"open", open_file, file}, {"file_insert", insert_file, file},
                    {"catalog record", record_alone, row}, {"paste", paste_row, row}};
-    for (const auto& [what, entry, text] : entries) {
-      SCOPED_TRACE(std::string(what) + ": " + shown);
+    for (const auto& e : entries) {
+      SCOPED_TRACE(std::string(e.what) + ": " + shown);
       type({"LEN NEW \"kept\"", "NXT", "RD 40", "TH 4", "GLA N-BK7", "NXT", "RD -40", "TH 50", "NXT", "END"});
       const std::string before = lens_text();
       recorded_output.clear();
-      EXPECT_EQ(questions_asked([&] { EXPECT_NE(entry(*this, text), 0); }), 0);
+      EXPECT_EQ(questions_asked([&] { EXPECT_NE(e.entry(*this, e.text), 0); }), 0);
       EXPECT_EQ(lens_text(), before);
     }
   }
