@@ -168,6 +168,12 @@ class Walk:
             result = self.settle(path + " after Esc")
         if result.startswith("left"):
             self.baseline.update(self.new_windows())
+        self.judge(path, result, started, ends=path == "File/Exit")
+
+    def judge(self, path, result, started, ends=False):
+        """What an item's exchange says of it: faults the log shows, a window still open after
+        every press of Enter (closed with Esc, so that the next item starts afresh), a program
+        that ended where it should not. True while the program runs."""
         text = self.log.new_text()
         faults = [l for l in text.splitlines() if FAULTS.search(l)]
         if faults:
@@ -175,14 +181,14 @@ class Walk:
                                  + " | ".join(l for l in text.splitlines() if l.strip())[:1500])
         if result.startswith("open"):
             self.problems.append(f"{path}: still {result[6:]} after {MOST_ENTERS} presses of Enter")
-            # What is left open goes, so that the next item starts afresh.
             for _ in range(4):
                 self.key("Escape")
                 time.sleep(0.3)
             self.settle(path + " after Esc")
-        elif result == "ended" and path != "File/Exit":
+        elif result == "ended" and not ends:
             self.problems.append(f"{path}: the program ended")
         print(f"{path}: {result} ({time.monotonic() - started:.1f} s)")
+        return result != "ended"
 
 
 # The lens sheet's Optimize button on the sheet's first heading line, and the choices of its
@@ -233,21 +239,8 @@ def walk_optimization_popup(walk):
             walk.key("Down")
         fs.screenshot(walk.display, os.path.join(walk.shots, f"optimization_popup_{k}.png"))
         walk.key("Return")
-        result = walk.settle(path)
-        text = walk.log.new_text()
-        faults = [l for l in text.splitlines() if FAULTS.search(l)]
-        if faults:
-            walk.problems.append(f"{path}: the offered answers do not do: {' / '.join(faults)}")
-        if result.startswith("open"):
-            walk.problems.append(f"{path}: still {result[6:]} after {MOST_ENTERS} presses of Enter")
-            for _ in range(4):
-                walk.key("Escape")
-                time.sleep(0.3)
-            walk.settle(path + " after Esc")
-        elif result == "ended":
-            walk.problems.append(f"{path}: the program ended")
+        if not walk.judge(path, walk.settle(path), started):
             return
-        print(f"{path}: {result} ({time.monotonic() - started:.1f} s)")
 
 
 def main():
