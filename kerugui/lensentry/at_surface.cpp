@@ -11,12 +11,12 @@
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/media.h"
+#include "lensentry/surface_commands.h"
 #include "textout/textout.h"
 
 namespace {
 
 constexpr int lens_context = 'L';
-constexpr int cmd_glass = 608;
 constexpr int long_text_limit = 255, short_text_limit = 87;
 
 // An integer of a choice argument as the item a user would type: its name, or nothing for an
@@ -137,7 +137,7 @@ int surface_glass_at() {
   const int surface = argument_int(1);
   return at_surface(surface, false, [] {
     std::vector<ccl_value*> args = arguments_without(1);
-    const int status = ccl_call_builtin(cmd_glass, args, glass_command);
+    const int status = ccl_call_builtin(cmd_gla, args, glass_command);
     indices_changed = 1;
     return status;
   });

@@ -14,6 +14,7 @@
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/media.h"
+#include "lensentry/surface_commands.h"
 #include "lensentry/pickup_removal.h"
 #include "lensentry/surface_tables.h"
 
@@ -24,37 +25,6 @@ constexpr int medium_text_size = 81;
 constexpr int note_size = 81;  // 80 characters and the terminator
 constexpr double tiny = 1e-40;
 
-enum command_number : int {
-  cmd_cv = 588,
-  cmd_cv_held = 589,
-  cmd_cv_kind7 = 590,
-  cmd_rd = 591,
-  cmd_rdf = 592,
-  cmd_rtf = 593,
-  cmd_th = 594,
-  cmd_thf = 595,
-  cmd_ap = 596,
-  cmd_apf = 597,
-  cmd_stop = 607,
-  cmd_aif = 612,
-  cmd_tce = 613,
-  cmd_surface_line = 615,
-  cmd_air = 619,
-  cmd_rfl = 620,
-  cmd_rfh = 621,
-  cmd_cc = 622,
-  cmd_medium_text = 649,
-  cmd_dor = 690,
-  cmd_gsp = 691,
-  cmd_frn = 692,
-  cmd_fcv = 693,
-  cmd_fcc = 694,
-  cmd_rod = 695,
-  cmd_asi = 696,
-  cmd_tir = 697,
-  cmd_skp = 914,
-  cmd_note = 915,
-};
 
 double radius_to_curvature(double r) { return std::fabs(r) <= tiny ? 0.0 : 1.0 / r; }
 

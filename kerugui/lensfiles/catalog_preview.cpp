@@ -13,6 +13,7 @@
 #include "ccl/ccl.h"
 #include "graphics/graphics.h"
 #include "lensentry/lensentry.h"
+#include "lensentry/surface_commands.h"
 #include "lensfiles/stock_lens_catalog.h"
 #include "textout/textout.h"
 
@@ -42,26 +43,6 @@ double sag(const preview_surface& s, double y) {
   return z;
 }
 
-// Lens-row commands the preview draws, by number: the curvature (CV and its held kinds up
-// to 590), the radius (RD, RDF, RTF), the thickness and the aperture with their held forms,
-// the conic, the asphere and its coefficients, and the media.
-enum command_number : int {
-  cmd_cv = 588,
-  cmd_curvature_kind7 = 590,
-  cmd_rd = 591,
-  cmd_rtf = 593,
-  cmd_th = 594,
-  cmd_thf = 595,
-  cmd_ap = 596,
-  cmd_apf = 597,
-  cmd_gla = 608,
-  cmd_glf = 609,
-  cmd_aif = 612,
-  cmd_air = 619,
-  cmd_cc = 622,
-  cmd_asp = 938,
-  cmd_as = 939
-};
 constexpr int asphere_choice_asr = 1, asphere_choice_ara = 12;
 
 // A written-out number of the call, 0 for any other argument.
@@ -80,7 +61,7 @@ void apply(const ccl_constant_call& call, preview_surface& s) {
   if (c >= cmd_rd && c <= cmd_rtf) {
     const double rd = number(call, 0);
     s.curvature = std::fabs(rd) <= 1e-40 ? 0.0 : 1 / rd;
-  } else if (c >= cmd_cv && c <= cmd_curvature_kind7) {
+  } else if (c >= cmd_cv && c <= cmd_cv_kind7) {
     s.curvature = number(call, 0);
   } else if (c == cmd_cc) {
     s.conic = number(call, 0);
