@@ -12,4 +12,5 @@
 #include "lensentry/lens_sheet.h"
 #include "lensentry/row_check.h"
 #include "lensentry/sheet_undo.h"
+#include "lensentry/surface_commands.h"
 #include "lensentry/surface_release.h"

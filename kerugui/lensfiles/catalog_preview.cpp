@@ -13,7 +13,6 @@
 #include "ccl/ccl.h"
 #include "graphics/graphics.h"
 #include "lensentry/lensentry.h"
-#include "lensentry/surface_commands.h"
 #include "lensfiles/stock_lens_catalog.h"
 #include "textout/textout.h"
 
