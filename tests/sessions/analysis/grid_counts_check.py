@@ -26,14 +26,8 @@ import os
 import re
 import sys
 
-try:
-    import numpy as np
-    from scipy.special import j0
-except ImportError:
-    # The system's interpreter carries numpy and scipy when the tests' own does not.
-    if sys.executable != "/usr/bin/python3":
-        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
-    raise
+import numpy as np
+from scipy.special import j0
 
 WAVELENGTH = 0.58756  # micrometres
 # The lattice samples the wavefront only at its points: at 17 lines the last point of a line

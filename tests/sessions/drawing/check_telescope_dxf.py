@@ -15,16 +15,9 @@ primary's profile starts at the hole's rim, and the rays that reach the image cr
 primary's vertex plane inside the hole, the axial fan meeting on the axis.
 """
 import math
-import os
 import sys
 
-try:
-    import ezdxf
-except ImportError:
-    # The system's interpreter carries ezdxf (python3-ezdxf) when the tests' own does not.
-    if sys.executable != "/usr/bin/python3":
-        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
-    raise
+import ezdxf
 
 
 def polylines(name):
