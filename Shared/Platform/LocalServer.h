@@ -26,6 +26,7 @@
 
 #include "Platform/Messages.h"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -78,9 +79,21 @@ bool remove_execute_command(const std::string& topic, const std::string& name);
 // The names of the topic's items (empty for an unknown topic), newest first.
 std::vector<std::string> topic_items(const std::string& topic);
 
-// The per-user folder of the sockets ($XDG_RUNTIME_DIR/keru, else /tmp/keru-<uid>), made
-// with user-only permissions; empty when it exists with others' access or another owner.
-std::string local_socket_folder();
+// Where a program's socket lives: <name>.sock in the per-user folder of the sockets
+// ($XDG_RUNTIME_DIR/keru, else /tmp/keru-<uid>), made with user-only permissions. A
+// socket's path holds at most local_socket_path_limit() bytes (the kernel's sun_path); when
+// that path is longer, the socket goes in /tmp/keru-<uid> as <name>-<h>.sock, h the 16 hex
+// digits of the 64-bit FNV-1a hash of the long path, so that programs of different runtime
+// folders keep apart and another program with the same folders finds the socket.
+struct LocalSocketPlace {
+  std::string folder;
+  std::string path;
+  std::string too_long;  // the path that did not fit, else empty
+  bool usable = false;   // false when the folder exists with others' access or another owner
+};
+std::size_t local_socket_path_limit();
+LocalSocketPlace local_socket_place(const std::string& program_name);
+// The place's path, empty when its folder is not usable.
 std::string local_socket_path(const std::string& program_name);
 
 // Why the server did not start, and the folder or socket path that the reason is about.

@@ -13,7 +13,6 @@
 #include <optional>
 #include <utility>
 #include <charconv>
-#include <cstdlib>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -513,19 +512,6 @@ void serve(QIODevice* socket, pid_t peer) {
   });
 }
 
-bool private_folder(const std::string& folder) {
-  ::mkdir(folder.c_str(), 0700);
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
-}
-
-std::string socket_name(const std::string& program_name) {
-  std::string name;
-  for (char c : program_name) name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_';
-  return name.empty() ? std::string("program") : name;
-}
-
 }  // namespace
 
 namespace detail {
@@ -605,27 +591,6 @@ std::vector<std::string> topic_items(const std::string& topic) {
 
 namespace {
 
-// The folder the sockets belong in, whether or not it is safe to use.
-std::string intended_socket_folder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime && private_folder(runtime)) return std::string(runtime) + "/keru";
-  return "/tmp/keru-" + std::to_string(getuid());
-}
-
-}  // namespace
-
-std::string local_socket_folder() {
-  const std::string folder = intended_socket_folder();
-  return private_folder(folder) ? folder : std::string();
-}
-
-std::string local_socket_path(const std::string& program_name) {
-  const std::string folder = local_socket_folder();
-  return folder.empty() ? std::string() : folder + "/" + socket_name(program_name) + ".sock";
-}
-
-namespace {
-
 void accept_connection(QIODevice* socket, void*) {
   const std::optional<pid_t> peer = peer_of_this_user(socket);
   if (!peer) {
@@ -640,12 +605,13 @@ void accept_connection(QIODevice* socket, void*) {
 
 bool start_local_server(const std::string& program_name, Window target, LocalServerRefusal* refusal) {
   stop_local_server();
-  const std::string path = local_socket_path(program_name);
+  const LocalSocketPlace place = local_socket_place(program_name);
+  const std::string& path = place.path;
   auto refuse = [&](LocalServerRefusal::Reason reason, const std::string& about) {
     if (refusal) *refusal = {reason, about};
     return false;
   };
-  if (path.empty()) return refuse(LocalServerRefusal::unsafe_folder, intended_socket_folder());
+  if (!place.usable) return refuse(LocalServerRefusal::unsafe_folder, place.folder);
   if (!sockets() || std::unique_ptr<QIODevice>(sockets()->connect_to(path.c_str(), 500)))
     return refuse(LocalServerRefusal::not_listening, path);
   // A socket no program answers is left from a run that ended without stopping its server;

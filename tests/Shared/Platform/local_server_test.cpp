@@ -8,6 +8,8 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <filesystem>
 #include <sys/socket.h>
@@ -93,13 +95,78 @@ class LocalServerTest : public PlatformTest {
 TEST_F(LocalServerTest, SocketLivesInAFolderOnlyItsUserCanEnter) {
   ASSERT_TRUE(start_local_server(name, target));
   EXPECT_TRUE(is_local_server_running());
-  struct stat folder {};
-  ASSERT_EQ(stat(local_socket_folder().c_str(), &folder), 0);
-  EXPECT_EQ(folder.st_uid, getuid());
-  EXPECT_EQ(folder.st_mode & 0777, 0700u);
-  EXPECT_EQ(local_socket_path(name).rfind(local_socket_folder() + "/", 0), 0u);
-  EXPECT_EQ(local_socket_path("a/../b c").substr(local_socket_folder().size()), "/a____b_c.sock")
+  const std::string folder = local_socket_place(name).folder;
+  struct stat st {};
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, getuid());
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(local_socket_path(name).rfind(folder + "/", 0), 0u);
+  EXPECT_EQ(local_socket_path("a/../b c").substr(folder.size()), "/a____b_c.sock")
       << "a program name cannot leave the folder";
+}
+
+// The user's runtime folder for the test, made private, and put back at the end.
+class RuntimeFolder {
+ public:
+  explicit RuntimeFolder(const std::string& path) {
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    if (saved) saved_ = saved;
+    std::filesystem::create_directories(path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+  }
+  ~RuntimeFolder() {
+    if (saved_) ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+    else ::unsetenv("XDG_RUNTIME_DIR");
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// A socket's path holds 107 bytes: the socket of a runtime folder whose path leaves no room
+// for it goes in the short per-user folder under a name that keeps such folders apart; a
+// path that fits stays where it belongs, up to the last byte.
+TEST_F(LocalServerTest, SocketPathTooLongForTheKernelMovesToTheShortFolder) {
+  ASSERT_EQ(local_socket_path_limit(), 107u);
+  // In /tmp, whatever TMPDIR says, so that the lengths below leave room.
+  char made[] = "/tmp/keru-runtime-XXXXXX";
+  ASSERT_NE(::mkdtemp(made), nullptr);
+  const std::unique_ptr<char, void (*)(char*)> removed(made, [](char* p) { std::filesystem::remove_all(p); });
+  const std::string socket = "/keru/" + name + ".sock";
+  const std::string base = std::string(made) + "/";
+  const std::string fits = base + std::string(107 - base.size() - socket.size(), 'f');
+  const std::string long_a = base + std::string(108 - base.size() - socket.size(), 'a');
+  const std::string long_b = base + std::string(108 - base.size() - socket.size(), 'b');
+  {
+    RuntimeFolder runtime(fits);
+    const LocalSocketPlace place = local_socket_place(name);
+    EXPECT_EQ(place.path, fits + socket);
+    EXPECT_EQ(place.path.size(), 107u);
+    EXPECT_EQ(place.too_long, "");
+  }
+  std::string path_a;
+  {
+    RuntimeFolder runtime(long_a);
+    const LocalSocketPlace place = local_socket_place(name);
+    EXPECT_EQ(place.too_long, long_a + socket);
+    EXPECT_EQ(place.folder, "/tmp/keru-" + std::to_string(getuid()));
+    EXPECT_TRUE(place.usable);
+    path_a = place.path;
+    EXPECT_EQ(path_a.rfind(place.folder + "/" + name + "-", 0), 0u) << path_a;
+    EXPECT_LE(path_a.size(), 107u);
+    struct stat st {};
+    ASSERT_EQ(stat(place.folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_TRUE(start_local_server(name, target));
+    EXPECT_TRUE(std::filesystem::is_socket(path_a));
+    EXPECT_EQ(request("PRINT", "through the short folder"), "OK ");
+    stop_local_server();
+  }
+  {
+    RuntimeFolder runtime(long_b);
+    EXPECT_NE(local_socket_path(name), path_a) << "another runtime folder, another socket";
+  }
 }
 
 TEST_F(LocalServerTest, PrintTextArrivesAsAMessage) {
