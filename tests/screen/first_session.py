@@ -29,7 +29,6 @@ import shutil
 import socket
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
@@ -429,7 +428,7 @@ def private_environment(program, root, session=None):
 
 def listed_lines(program):
     """The lines the listing prints, as the same lines typed headless print them."""
-    with tempfile.TemporaryDirectory(prefix="keru-screen-") as root:
+    with run_session.run_folder("keru-screen-") as root:
         environment = private_environment(program, root)
         environment.update({"KERU_HEADLESS": "1", "QT_QPA_PLATFORM": "offscreen", "KERU_BOX_ANSWERS": ""})
         run = subprocess.run([program], input="\n".join(TRIPLET + LISTING) + "\n", stdout=subprocess.PIPE,
@@ -495,7 +494,7 @@ def main():
     try:
         manager = start_window_manager(display)
         listing = listed_lines(program)
-        with tempfile.TemporaryDirectory(prefix="keru-screen-") as root:
+        with run_session.run_folder("keru-screen-") as root:
             environment = private_environment(program, root)
             # Every widget a window of the X server's own, so that the server knows where
             # each of the frame's windows stands.

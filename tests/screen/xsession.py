@@ -7,7 +7,6 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -76,7 +75,7 @@ def desktop(program, shots, name):
     manager = None
     try:
         manager = fs.start_window_manager(display)
-        with tempfile.TemporaryDirectory(prefix=f"keru-{name}-") as root:
+        with run_session.run_folder(f"keru-{name}-") as root:
             session = run_session.Session()
             session.ini_entries = [("Program", "Output_echo", "On")]
             environment = fs.private_environment(program, root, session)

@@ -23,7 +23,6 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import run_session  # noqa: E402
@@ -37,7 +36,7 @@ RUN_INTO = [re.compile(r"[A-Za-z)\]](?<![0-9.][eE])[-+]\d+\.\d"), re.compile(r"[
 
 def read_layouts(program):
     master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
-    with tempfile.TemporaryDirectory(prefix="keru-headings-") as root:
+    with run_session.run_folder("keru-headings-") as root:
         config = os.path.join(root, "config")
         os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
         run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME),

@@ -20,6 +20,12 @@ import threading
 INI_NAME = "KERUx64.ini"
 MAKER_FOLDER = os.path.join("Qevdon Research Corporation", "Keru")
 NUMBER = re.compile(r"[-+]?(?:\d+\.\d*|\.\d+|\d+)(?:[eE][-+]?\d+)?")
+# What the program prints depends on the length of its run folder's path: a text window
+# breaks its lines after 128 characters, a prepared message and a typed line are cut at
+# their buffers' lengths, a socket's path holds 107 bytes. Run folders are made in /tmp
+# whatever TMPDIR says, so that their paths have one length and every run prints what the
+# transcripts hold.
+RUN_PARENT = "/tmp"
 
 
 class Session:
@@ -117,6 +123,11 @@ def parse(path):
             else:
                 session.expected.append((line, digits))
     return session
+
+
+def run_folder(prefix):
+    """A fresh run folder, /tmp/<prefix> and 8 random characters, removed afterwards."""
+    return tempfile.TemporaryDirectory(prefix=prefix, dir=RUN_PARENT)
 
 
 def write_ini(path, master, session, root):
@@ -275,7 +286,7 @@ def main():
         session.ini_entries = [(s, k, v.replace("{server}", address).replace("{port}", port))
                                for s, k, v in session.ini_entries]
     master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
-    with tempfile.TemporaryDirectory(prefix="keru-session-") as root:
+    with run_folder("keru-session-") as root:
         config = os.path.join(root, "config")
         os.makedirs(os.path.join(config, MAKER_FOLDER))
         if session.make_ini:

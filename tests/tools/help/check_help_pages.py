@@ -22,7 +22,6 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
@@ -102,7 +101,7 @@ def run_program(program, typed, dialog=""):
     session = run_session.Session()
     session.ini_entries = [("Program", "Current_directory", ""), ("Program", "Current_text_directory", ""),
                            ("Program", "No_error_boxes", "Off")]
-    with tempfile.TemporaryDirectory(prefix="keru-help-") as root:
+    with run_session.run_folder("keru-help-") as root:
         config = os.path.join(root, "config")
         os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
         run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME),
