@@ -21,7 +21,7 @@ constexpr int message_stopped = -3991;
 constexpr int message_cannot_listen = -3992;
 constexpr int message_unsafe_socket_folder = -3993;
 constexpr int message_not_a_socket = -3994;
-constexpr int message_socket_path_too_long = -3995;
+constexpr int message_listening_in_short_folder = -3995;
 
 // A line from outside runs as a typed one, after the command running now; never inside a
 // question that waits for the user's answer.
@@ -71,9 +71,6 @@ int dde_server_command() {
   if (platform::is_local_server_running()) return 0;
   register_topics();
   const platform::LocalSocketPlace place = platform::local_socket_place(server_name);
-  if (!place.too_long.empty())
-    msg_box(message_socket_path_too_long, {place.too_long, static_cast<int>(place.too_long.size()),
-                                           static_cast<int>(platform::local_socket_path_limit()), place.folder});
   platform::LocalServerRefusal refusal;
   if (!platform::start_local_server(server_name, main_window, &refusal)) {
     const int message = refusal.reason == platform::LocalServerRefusal::unsafe_folder ? message_unsafe_socket_folder
@@ -83,7 +80,11 @@ int dde_server_command() {
     msg_format(message, {refusal.path});
     return status_prepared;
   }
-  msg_box(message_listening, {place.path});
+  // One message: the message line shows the last, and where the server listens comes first.
+  if (place.too_long.empty()) msg_box(message_listening, {place.path});
+  else
+    msg_box(message_listening_in_short_folder, {place.path, place.too_long, static_cast<int>(place.too_long.size()),
+                                                static_cast<int>(platform::local_socket_path_limit())});
   return 0;
 }
 
