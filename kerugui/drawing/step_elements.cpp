@@ -396,15 +396,18 @@ struct step_element_writer {
   int circle_outline(int k) {
     const int s = frame_of(k);
     const double r = outline_radius(k);
-    // A face whose sag is the same all round the rim holds the circle itself, unless the rim
-    // cylinder stands askew to it.
-    const bool sampled = skewed(k) || (!mirror_back(k) && sampled_rim_needed(big()) && !round_at(s, r));
+    // The outline meets the rim cylinder unless a flat ring lies between them; a face whose
+    // sag is the same all round the outline holds the circle itself, unless the cylinder
+    // stands askew to it.
+    const bool askew = skewed(k) && k != e.flat_face;
+    const bool sampled = askew || (!mirror_back(k) && sampled_rim_needed(big()) && !round_at(s, r));
+    const auto own = [&](double u, double v) { return local_to_global(s, u, v, face_z(k, u, v)); };
     const double z = face_z(k, 0, r);
     step_face_set& set = e.faces[k].sets[0];
-    set.points[0] = face_point(k, 0, r);
+    set.points[0] = askew ? face_point(k, 0, r) : own(0, r);
     set.vertices[0] = x.put_vertex(set.points[0]);
     if (sampled) {
-      const surface_curve c = rim_curve_points(lift(k), 0, 0, 0, r, r);
+      const surface_curve c = askew ? rim_curve_points(lift(k), 0, 0, 0, r, r) : rim_curve_points(own, 0, 0, 0, r, r);
       set.edges[0] = x.put_edge_curve(set.vertices[0], set.vertices[0],
                                       x.put_bspline_curve(c.points, c.multiplicities, c.knots, true));
     } else {

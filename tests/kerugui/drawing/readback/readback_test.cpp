@@ -457,6 +457,21 @@ TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_element
                       return turned_sag(-0.02, 0, 5, 0.005, 0, x, y) - sag(0.02, 0, std::hypot(x, y));
                     })},
        volume_tolerance},
+      {"Cooke's first element, its back turned",
+       {"NXT", "RD 21.48", "TH 2", glass, "AP 7.3", "NXT", "RD -124.1", "TLA 0.5", "TH 5.26", "AP 7.3", "END 3"},
+       {},
+       {volume_over(7.3, 7.3,
+                    [](double x, double y) {
+                      return turned_sag(-1 / 124.1, 0, 2, 0, 0.5 * M_PI / 180, x, y) -
+                             sag(1 / 21.48, 0, std::hypot(x, y));
+                    })},
+       volume_tolerance},
+      // The ring of the smaller, turned back face meets the rim cylinder along an ellipse.
+      {"turned sphere behind a larger aperture",
+       {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TLA 0.5", "TH 40", "AP 8", "END 3"},
+       {},
+       {0},
+       0},
       // The parabola's table ends at 10, inside the aperture of 12: beyond it the face stays
       // at the table's last sag, 1, a flat ring out to the rim.
       {"table short of its aperture",
