@@ -472,6 +472,17 @@ TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_element
        {},
        {0},
        0},
+      // The front face's ellipse and rectangle carried along its axis onto a turned back face.
+      {"ellipse before a turned sphere",
+       {"NXT", "TH 5", glass, "AP 10", "NXT", "RD -50", "TLA 0.5", "TH 40", "AP 10", "END 3"},
+       {{1, 10, 6, 1, 4}},
+       {volume_over(10, 6, [](double x, double y) { return turned_sag(-0.02, 0, 5, 0, 0.5 * M_PI / 180, x, y); })},
+       volume_tolerance},
+      {"rectangle before a turned sphere",
+       {"NXT", "TH 5", glass, "AP 10", "NXT", "RD -50", "TLA 0.5", "TH 40", "AP 10", "END 3"},
+       {{1, 7, 5, 2, 4}},
+       {0},
+       0},
       // The parabola's table ends at 10, inside the aperture of 12: beyond it the face stays
       // at the table's last sag, 1, a flat ring out to the rim.
       {"table short of its aperture",
