@@ -357,11 +357,12 @@ struct step_element_writer {
     std::vector<double> full(4, -d);
     full.insert(full.end(), knots.begin() + 1, knots.end() - 1);
     full.insert(full.end(), 4, d);
+    // A face that ends short of the rim, a flat ring beyond it, carries its own sag on smoothly.
+    const double own_rim = k == e.flat_face ? std::min(rim, face_extent(s)) : rim;
     std::vector<double> z;
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < n; ++j)
-        z.push_back(patch_sag(s, std::min(rim, face_extent(s)), t[static_cast<std::size_t>(i)],
-                              t[static_cast<std::size_t>(j)]));
+        z.push_back(patch_sag(s, own_rim, t[static_cast<std::size_t>(i)], t[static_cast<std::size_t>(j)]));
     if (const std::vector<double> heights = interpolating_patch(full, t, z); !heights.empty()) z = heights;
     std::vector<point3> points;
     for (int i = 0; i < n; ++i)
