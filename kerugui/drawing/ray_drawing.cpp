@@ -255,8 +255,13 @@ int draw_default_rays() {
     const drawing_ray_set& b = dc->ray_sets[k];
     if (b.rays <= 0) continue;
     const int wavelength = b.wavelength >= 1 && b.wavelength <= num_wavelengths ? b.wavelength - 1 : current_wavelength;
-    draw_fan_through_window(b.field_y, b.field_x, b.rays, b.pupil_first, b.pupil_last, b.pupil_offset, wavelength,
-                            b.y_fan == 0);
+    // A plan section shows the x-z plane, and the bundles are kept for the y-z plane of the
+    // elevation: they are drawn mirrored through the plane x = y (object point, fan axis and
+    // the pupil coordinate across the fan), so that the rays lie in the plane of the profiles,
+    // on screen and in a CAD file alike.
+    const bool plan = drawing.view_kind == 1;
+    draw_fan_through_window(plan ? b.field_x : b.field_y, plan ? b.field_y : b.field_x, b.rays, b.pupil_first,
+                            b.pupil_last, b.pupil_offset, wavelength, (b.y_fan == 0) != plan);
   }
   return 0;
 }

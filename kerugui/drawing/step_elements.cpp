@@ -93,11 +93,6 @@ bool sampled_rim_needed(int b) {
   return !symmetric_asphere_kind(sf(b).asphere_record->asphere_kind);
 }
 
-bool tilted(int s) {
-  const decentre_tilt_record* d = sf(s).coordinate_record;
-  return d && (d->TLA != 0 || d->TLB != 0);
-}
-
 double mirror_back_z(int s) {
   const double l = outer_radius(s);
   double width = 2 * beam_aperture(s);
@@ -131,12 +126,9 @@ struct surface_curve {
   std::vector<double> knots;
 };
 
-template <class PlaneCurve>
-surface_curve curve_on_surface(int s, int pieces, PlaneCurve xy) {
-  const auto at = [&](double u) {
-    const auto [x, y] = xy(u);
-    return local_to_global(s, x, y, sag(s, x, y));
-  };
+// The curve through the global points at(u), u from 0 to 1, in even pieces.
+template <class Point>
+surface_curve curve_through(int pieces, Point at) {
   // The tangents by central differences, whose error and rounding stay far below the file's
   // uncertainty.
   constexpr double d = 1e-6;
@@ -162,24 +154,71 @@ surface_curve curve_on_surface(int s, int pieces, PlaneCurve xy) {
   return c;
 }
 
-// A straight segment of the surface's x-y plane, carried onto the surface.
-surface_curve profile_points(int s, double x0, double y0, double x1, double y1) {
-  return curve_on_surface(s, 64, [&](double u) {
-    return std::array<double, 2>{x0 + u * (x1 - x0), y0 + u * (y1 - y0)};
-  });
+// A face's points over the x-y plane of the element's frame: lift(x, y) is the global point.
+// A straight segment of that plane, carried onto the face.
+template <class Lift>
+surface_curve profile_points(Lift lift, double x0, double y0, double x1, double y1) {
+  return curve_through(64, [&](double u) { return lift(x0 + u * (x1 - x0), y0 + u * (y1 - y0)); });
 }
 
-// A closed curve on the surface around an ellipse of semi-axes a, b turned by t about its
+// A closed curve on the face around an ellipse of semi-axes a, b turned by t about its
 // centre, from the end of the b semi-axis, clockwise seen from +z; its first point is its
 // last.
-surface_curve rim_curve_points(int s, double cx, double cy, double t, double a, double b) {
-  surface_curve c = curve_on_surface(s, 256, [&](double u) {
+template <class Lift>
+surface_curve rim_curve_points(Lift lift, double cx, double cy, double t, double a, double b) {
+  surface_curve c = curve_through(256, [&](double u) {
     const double f = std::numbers::pi / 2 - 2 * std::numbers::pi * u;
-    return std::array<double, 2>{cx + a * std::cos(f) * std::cos(t) - b * std::sin(f) * std::sin(t),
-                                 cy + a * std::cos(f) * std::sin(t) + b * std::sin(f) * std::cos(t)};
+    return lift(cx + a * std::cos(f) * std::cos(t) - b * std::sin(f) * std::sin(t),
+                cy + a * std::cos(f) * std::sin(t) + b * std::sin(f) * std::cos(t));
   });
   c.points.back() = c.points.front();
   return c;
+}
+
+// How far out a face follows its own sag: a spline table stays flat beyond its last point,
+// with a kink there that no smooth patch follows, so the face ends there and a flat ring
+// carries it out to the rim.
+double face_extent(int s) {
+  const double r = beam_aperture(s);
+  const table_data_record* t = sf(s).table_data;
+  if (sf(s).surface_type != 9 || !t || t->table_kind != 14 || t->point_count < 2) return r;
+  return std::min(r, t->abscissae[t->point_count - 1]);
+}
+
+// Surface i's frame as seen from surface j's: a point or a direction carried over.
+point3 in_frame_of(int j, int i, const point3& v, bool point) {
+  point3 out = v;
+  surface_to_surface_frame(out.data(), i, j, point);
+  return out;
+}
+
+// Whether surface s1's frame is surface s0's moved along its axis, so that a point over
+// (x, y) of one frame lies over the same (x, y) of the other.
+bool coaxial(int s0, int s1) {
+  const point3 o = in_frame_of(s1, s0, {0, 0, 0}, true), a = in_frame_of(s1, s0, {0, 0, 1}, false),
+               xa = in_frame_of(s1, s0, {1, 0, 0}, false);
+  constexpr double tight = 1e-13;
+  return std::fabs(o[0]) < tight && std::fabs(o[1]) < tight && std::fabs(a[0]) < tight && std::fabs(a[1]) < tight &&
+         a[2] > 0 && std::fabs(xa[1]) < tight && std::fabs(xa[2]) < tight;
+}
+
+// The global point where the line along surface s0's axis through (x, y) of its frame meets
+// the face z = height(x', y') of surface s1's frame: the rim of a tilted or decentred back
+// face is where the face meets the rim cylinder, which stands on the front face's frame.
+template <class Height>
+point3 point_along_axis(int s0, double x, double y, int s1, Height height) {
+  const point3 o = in_frame_of(s1, s0, {x, y, 0}, true), a = in_frame_of(s1, s0, {0, 0, 1}, false);
+  const auto miss = [&](double z) { return o[2] + z * a[2] - height(o[0] + z * a[0], o[1] + z * a[1]); };
+  // Secant steps from the height over the point: the face's slope along the axis is near 1.
+  double z0 = height(o[0], o[1]) - o[2], z1 = z0 - miss(z0) / a[2];
+  double f0 = miss(z0);
+  for (int k = 0; k < 60 && z1 != z0; ++k) {
+    const double f1 = miss(z1);
+    if (f1 == 0 || f1 == f0) break;
+    const double z2 = z1 - f1 * (z1 - z0) / (f1 - f0);
+    z0 = z1, f0 = f1, z1 = z2;
+  }
+  return local_to_global(s0, x, y, z1);
 }
 
 // Whether the surface's sag is the same all round the circle of radius r about its axis, so
@@ -256,6 +295,22 @@ struct step_element_writer {
   double face_z(int k, double x, double y) const {
     return mirror_back(k) ? mirror_back_z(surface_of(0)) : sag(frame_of(k), x, y);
   }
+  // Face 1 of a two-surface element whose frame is not face 0's moved along the axis.
+  bool skewed(int k) const { return k == 1 && !e.mirror_only && !coaxial(surface_of(0), surface_of(1)); }
+  // The global point of face k over (x, y) of the element's frame, face 0's, along whose axis
+  // the rims stand.
+  point3 face_point(int k, double x, double y) const {
+    if (!skewed(k)) return local_to_global(frame_of(k), x, y, face_z(k, x, y));
+    const int s1 = surface_of(1);
+    return point_along_axis(surface_of(0), x, y, s1, [s1](double u, double v) { return sag(s1, u, v); });
+  }
+  auto lift(int k) const {
+    return [this, k](double x, double y) { return face_point(k, x, y); };
+  }
+  // The radius of the rim cylinder and of the outlines that meet it: the aperture of the face
+  // without a flat ring, or of the big face.
+  double rim_radius() const { return beam_aperture(e.flat_face >= 0 ? surface_of(1 - e.flat_face) : big()); }
+  double outline_radius(int k) const { return k == e.flat_face ? face_extent(surface_of(k)) : rim_radius(); }
 
   // The surface record of face k and whether its normal points out of the solid.
   std::pair<int, bool> face_surface(int k) {
@@ -302,10 +357,12 @@ struct step_element_writer {
     std::vector<double> full(4, -d);
     full.insert(full.end(), knots.begin() + 1, knots.end() - 1);
     full.insert(full.end(), 4, d);
+    // A face that ends short of the rim, a flat ring beyond it, carries its own sag on smoothly.
+    const double own_rim = k == e.flat_face ? std::min(rim, face_extent(s)) : rim;
     std::vector<double> z;
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < n; ++j)
-        z.push_back(patch_sag(s, rim, t[static_cast<std::size_t>(i)], t[static_cast<std::size_t>(j)]));
+        z.push_back(patch_sag(s, own_rim, t[static_cast<std::size_t>(i)], t[static_cast<std::size_t>(j)]));
     if (const std::vector<double> heights = interpolating_patch(full, t, z); !heights.empty()) z = heights;
     std::vector<point3> points;
     for (int i = 0; i < n; ++i)
@@ -339,29 +396,25 @@ struct step_element_writer {
 
   int circle_outline(int k) {
     const int s = frame_of(k);
-    const double r = beam_aperture(mirror_back(k) ? surface_of(0) : surface_of(k));
-    // A face whose sag is the same all round the rim holds the circle itself.
-    const bool sampled =
-        ((!mirror_back(k) && sampled_rim_needed(big())) || (k == 1 && !e.mirror_only && inner_tilted())) &&
-        !round_at(s, r);
+    const double r = outline_radius(k);
+    // The outline meets the rim cylinder unless a flat ring lies between them; a face whose
+    // sag is the same all round the outline holds the circle itself, unless the cylinder
+    // stands askew to it.
+    const bool askew = skewed(k) && k != e.flat_face;
+    const bool sampled = askew || (!mirror_back(k) && sampled_rim_needed(big()) && !round_at(s, r));
+    const auto own = [&](double u, double v) { return local_to_global(s, u, v, face_z(k, u, v)); };
     const double z = face_z(k, 0, r);
     step_face_set& set = e.faces[k].sets[0];
-    set.points[0] = local_to_global(s, 0, r, z);
+    set.points[0] = askew ? face_point(k, 0, r) : own(0, r);
     set.vertices[0] = x.put_vertex(set.points[0]);
     if (sampled) {
-      const surface_curve c = rim_curve_points(s, 0, 0, 0, r, r);
+      const surface_curve c = askew ? rim_curve_points(lift(k), 0, 0, 0, r, r) : rim_curve_points(own, 0, 0, 0, r, r);
       set.edges[0] = x.put_edge_curve(set.vertices[0], set.vertices[0],
                                       x.put_bspline_curve(c.points, c.multiplicities, c.knots, true));
     } else {
       set.edges[0] = rim_circle_edge(s, set.vertices[0], z, r, {0, 1, 0});
     }
     return x.put_face_outer_bound(x.put_edge_loop({x.put_oriented_edge(set.edges[0], k == 0)}));
-  }
-
-  bool inner_tilted() const {
-    for (int j = surface_of(0) + 1; j <= surface_of(1); ++j)
-      if (tilted(j)) return true;
-    return false;
   }
 
   int aperture_outline(int k, int q, const special_aperture& a) {
@@ -374,14 +427,14 @@ struct step_element_writer {
       const int cls = sf(g).surface_type;
       int kind = 2;  // 0 circle, 1 ellipse, 2 sampled
       if (mirror_back(k)) kind = round ? 0 : 1;
-      else if (!(k == 1 && (cls == 0 || cls == 1) && sf(g).coordinate_record)) {
+      else if (!skewed(k)) {
         if (cls == 0 && centred) kind = round ? 0 : 1;
         else if (cls == 1 && centred && round) kind = 0;
+        // A centred circle on a face whose sag is the same all round it lies in one plane.
+        if (kind == 2 && centred && round && round_at(g, ha)) kind = 0;
       }
-      // A centred circle on a face whose sag is the same all round it lies in one plane.
-      if (kind == 2 && centred && round && round_at(g, ha)) kind = 0;
       if (kind == 2) {
-        const surface_curve c = rim_curve_points(g, cx, cy, t, ha, hb);
+        const surface_curve c = rim_curve_points(lift(k), cx, cy, t, ha, hb);
         set.points[0] = c.points.front();
         set.vertices[0] = x.put_vertex(set.points[0]);
         set.edges[0] = x.put_edge_curve(set.vertices[0], set.vertices[0],
@@ -406,7 +459,7 @@ struct step_element_writer {
     const int n = static_cast<int>(corners.size());
     for (int m = 0; m < n; ++m) {
       const auto& c = corners[static_cast<std::size_t>(m)];
-      set.points[m] = local_to_global(g, c[0], c[1], face_z(k, c[0], c[1]));
+      set.points[m] = face_point(k, c[0], c[1]);
       set.vertices[m] = x.put_vertex(set.points[m]);
     }
     const bool straight = mirror_back(k) || sf(g).surface_type == 0;
@@ -421,7 +474,7 @@ struct step_element_writer {
       } else {
         const auto& c0 = corners[static_cast<std::size_t>(m)];
         const auto& c1 = corners[static_cast<std::size_t>(next)];
-        const surface_curve c = profile_points(g, c0[0], c0[1], c1[0], c1[1]);
+        const surface_curve c = profile_points(lift(k), c0[0], c0[1], c1[0], c1[1]);
         curve = x.put_bspline_curve(c.points, c.multiplicities, c.knots, false);
       }
       set.edges[m] = x.put_edge_curve(set.vertices[m], set.vertices[next], curve);
@@ -454,22 +507,36 @@ struct step_element_writer {
     e.shell_faces.push_back(x.put_advanced_face(name, outer, inner, surface, same_sense));
   }
 
+  // The big face's edge aperture bounds both faces, whatever their own apertures: a ring out
+  // to a circle around it would stand outside the rim.
   bool needs_rim_flat(int k) const {
-    if (e.mirror_only || is_mirror(surface_of(0)) || has_specials(surface_of(k))) return false;
-    const double a = beam_aperture(surface_of(k)), b = beam_aperture(surface_of(1 - k));
+    if (e.mirror_only || is_mirror(surface_of(0)) || has_specials(surface_of(k)) || edge_entry(big())) return false;
+    const double a = face_extent(surface_of(k)), b = beam_aperture(surface_of(1 - k));
     return std::fabs(a - b) >= 1e-4 && a < b;
   }
 
   void write_rim_flat(int k) {
     const int s = surface_of(k);
-    const double r = beam_aperture(surface_of(1 - k));
+    const double r = rim_radius();
     const int inner = x.put_face_bound(x.put_edge_loop({x.put_oriented_edge(e.faces[k].sets[0].edges[0], k == 1)}));
-    const double z = sag(s, 0, beam_aperture(s));
+    const double z = sag(s, 0, face_extent(s));
     step_face_set& set = e.flat.sets[0];
-    set.points[0] = local_to_global(s, 0, r, z);
-    set.vertices[0] = x.put_vertex(set.points[0]);
-    const int circle = x.put_circle(x.put_placement(global_placement(s, {{0, 0, z}, {0, 0, -1}, {0, 1, 0}})), r);
-    set.edges[0] = x.put_edge_curve(set.vertices[0], set.vertices[0], circle);
+    if (skewed(k)) {
+      // Where the ring's plane meets the rim cylinder standing on face 0.
+      const auto on_ring = [&](double u, double v) {
+        return point_along_axis(surface_of(0), u, v, s, [z](double, double) { return z; });
+      };
+      const surface_curve c = rim_curve_points(on_ring, 0, 0, 0, r, r);
+      set.points[0] = c.points.front();
+      set.vertices[0] = x.put_vertex(set.points[0]);
+      set.edges[0] = x.put_edge_curve(set.vertices[0], set.vertices[0],
+                                      x.put_bspline_curve(c.points, c.multiplicities, c.knots, true));
+    } else {
+      set.points[0] = local_to_global(s, 0, r, z);
+      set.vertices[0] = x.put_vertex(set.points[0]);
+      const int circle = x.put_circle(x.put_placement(global_placement(s, {{0, 0, z}, {0, 0, -1}, {0, 1, 0}})), r);
+      set.edges[0] = x.put_edge_curve(set.vertices[0], set.vertices[0], circle);
+    }
     const int outer = x.put_face_outer_bound(x.put_edge_loop({x.put_oriented_edge(set.edges[0], k == 0)}));
     const int plane = x.put_plane(global_placement(s, {{0, 0, z}, {0, 0, k == 0 ? 1.0 : -1.0}, {0, 1, 0}}));
     e.shell_faces.push_back(x.put_advanced_face("", outer, inner, plane, false));
@@ -487,8 +554,7 @@ struct step_element_writer {
       int rim;
       step_placement p{{0, 0, -1000}, {0, 0, 1}, {1, 0, 0}};
       if (!entry) {
-        const double radius = beam_aperture(r == 0 && e.flat_face == 1 ? s0 : b);
-        rim = x.put_cylindrical_surface(global_placement(s0, p), radius);
+        rim = x.put_cylindrical_surface(global_placement(s0, p), rim_radius());
       } else {
         const double cx = (entry->sa_x[0] + entry->sa_x[1]) / 2, cy = (entry->sa_y[0] + entry->sa_y[1]) / 2;
         const double a = (entry->sa_x[1] - entry->sa_x[0]) / 2, bb = (entry->sa_y[1] - entry->sa_y[0]) / 2;
@@ -576,10 +642,10 @@ void step_exporter::write_elements() {
       sink::msg_box(msg_degenerate_element, {e.faces[0].surface, e.mirror_only ? e.faces[0].surface : i});
       continue;
     }
-    w.write_face(0);
-    w.write_face(1);
     if (w.needs_rim_flat(0)) e.flat_face = 0;
     else if (w.needs_rim_flat(1)) e.flat_face = 1;
+    w.write_face(0);
+    w.write_face(1);
     if (e.flat_face >= 0) w.write_rim_flat(e.flat_face);
     w.write_rim(0);
     if (hole_entry(w.big())) w.write_rim(1);

@@ -25,8 +25,16 @@ void radius_perturbation(int s, double t, tolerance_perturbation& p) {
   p.set = [&r, longer, shorter](bool minus) { r.CV = curvature_of_radius(minus ? shorter : longer); };
 }
 
-// The radius changes h and g for t fringes of sag over the test diameter.
-void fringe_radii(int s, int kind, double t, double& h, double& g) {
+// The radii for t fringes of sag over the test diameter, as magnitudes l + h and l + g that
+// take the sign of the surface's radius (h and g are the fringe formula's radius changes).
+// Written as (l s + o) / (s + b) and (l s + o) / (s - b), with the doubled sag
+// s = -2 m^2 / (l (1 + sqrt(1 - (m / l)^2))), neither the sag nor the radius loses its
+// digits when l is huge: a plane written as a radius of 1e12 comes out as the plane.
+struct fringe_radii {
+  double h_side, g_side;
+};
+
+fringe_radii radii_for_fringes(int s, int kind, double t) {
   const surface_record& r = surface_array[s];
   double d = 2 * r.AP;
   if (r.tolerance_record->status[kind] == 0) {
@@ -37,22 +45,20 @@ void fringe_radii(int s, int kind, double t, double& h, double& g) {
   const double b = std::fabs(t) * cond_twl * 0.001 / lens_unit_mm;
   const double o = b * b / 4, l = std::fabs(radius_of(r.CV));
   if (l < tiny || 1 - (m / l) * (m / l) < 0) {
-    h = (m * m - o) / b;
-    g = -h;
-    return;
+    const double h = (m * m - o) / b;
+    return {l + h, l - h};
   }
-  const double sag2 = 2 * l * (std::sqrt(1 - (m / l) * (m / l)) - 1);
-  h = std::fabs(sag2 + b) < tiny ? 0 : (o - l * b) / (sag2 + b);
-  g = std::fabs(sag2 - b) < tiny ? 0 : (o + l * b) / (sag2 - b);
+  const double root = 1 + std::sqrt(1 - (m / l) * (m / l));
+  const double sag2 = -2 * m * m / (l * root), l_sag2 = -2 * m * m / root;
+  return {std::fabs(sag2 + b) < tiny ? l : (l_sag2 + o) / (sag2 + b),
+          std::fabs(sag2 - b) < tiny ? l : (l_sag2 + o) / (sag2 - b)};
 }
 
 void power_perturbation(int s, double t, tolerance_perturbation& p) {
   surface_record& r = surface_array[s];
-  const double radius = radius_of(r.CV);
-  double h = 0, g = 0;
-  fringe_radii(s, tol_SPT, t, h, g);
+  const fringe_radii f = radii_for_fringes(s, tol_SPT, t);
   const double sign = r.CV >= 0 ? 1 : -1;
-  const double plus = radius + sign * (t > 0 ? h : g), minus = radius + sign * (t > 0 ? g : h);
+  const double plus = sign * (t > 0 ? f.h_side : f.g_side), minus = sign * (t > 0 ? f.g_side : f.h_side);
   p.edits.keep(r.CV);
   p.set = [&r, plus, minus](bool m) { r.CV = curvature_of_radius(m ? minus : plus); };
 }
@@ -61,11 +67,10 @@ void power_perturbation(int s, double t, tolerance_perturbation& p) {
 // shape whose second conic is the surface's own.
 int irregularity_perturbation(int s, double t, tolerance_perturbation& p) {
   surface_record& r = surface_array[s];
-  const double radius = radius_of(r.CV), u = 0.7071067811865476 * t;
-  double h = 0, g = 0;
-  fringe_radii(s, tol_IRT, u, h, g);
+  const double u = 0.7071067811865476 * t;
+  const fringe_radii f = radii_for_fringes(s, tol_IRT, u);
   const double sign = r.CV >= 0 ? 1 : -1;
-  const double rx = radius + sign * (u > 0 ? h : g), ry = radius + sign * (u > 0 ? g : h);
+  const double rx = sign * (u > 0 ? f.h_side : f.g_side), ry = sign * (u > 0 ? f.g_side : f.h_side);
   p.edits.keep(r.CV);
   p.edits.keep(r.CVX);
   p.edits.keep(r.CCX);

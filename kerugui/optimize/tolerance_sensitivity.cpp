@@ -251,8 +251,13 @@ double inverse_row_tolerance(int item, int s) {
   if (std::fabs(d) < tiny) return t;
   double factor = 4 * r.AP * r.AP / (d * d);  // the limit of the sag ratio for a flat surface
   if (std::fabs(r.CV) >= tiny) {
-    const double ul = 1 - std::pow(0.5 * d * r.CV, 2), um = 1 - std::pow(r.CV * r.AP, 2);
-    const double l = ul <= 0 ? -1 : 1 - std::sqrt(ul), m = um <= 0 ? -1 : 1 - std::sqrt(um);
+    // 1 - sqrt(1 - q^2) as q^2 / (1 + sqrt(1 - q^2)): on a nearly flat surface the
+    // difference would keep none of its digits.
+    const auto sag_ratio = [](double q) {
+      const double u = 1 - q * q;
+      return u <= 0 ? -1 : q * q / (1 + std::sqrt(u));
+    };
+    const double l = sag_ratio(0.5 * d * r.CV), m = sag_ratio(r.CV * r.AP);
     if (l > 0 && m > 0) factor = m / l;
   }
   return std::fabs(factor - 1) > tiny ? t * factor : t;

@@ -17,7 +17,7 @@ using namespace paraxial_detail;
 
 constexpr int cmd_scale_focal_length = 356;
 constexpr int msg_cannot_scale = -2024, msg_zero_value = -2025, msg_echo = -2026, msg_factor = -2027;
-constexpr int msg_range = -2143, msg_no_current_value = -2022;
+constexpr int msg_range = -2143, msg_no_current_value = -2022, msg_inside_out = -2019;
 
 enum quantity_kind { scale_focal_length = 0, scale_image_height = 1, scale_f_number = 2, scale_range = 3 };
 
@@ -234,6 +234,14 @@ int refuse_no_current_value(quantity_kind q) {
 
 bool usable_factor(double f) { return std::isfinite(f) && std::fabs(f) >= tiny; }
 
+// Lengths times a negative factor turn the lens inside out: every thickness negative and the
+// object behind the lens. The paraxial trace would report the focal length with the other sign
+// while real rays see a mirror image of the unchanged lens, so no such factor is applied.
+int refuse_inside_out(double f) {
+  sink::msg_format(msg_inside_out, {f});
+  return status_prepared;
+}
+
 }  // namespace
 
 int scale_lens_command() {
@@ -259,21 +267,24 @@ int scale_lens_command() {
     }
     value = argument_double(4);
   }
-  // A negative factor or target is taken: a diverging lens is scaled to its focal length, an
-  // inverted image to its height. Only a value too small to divide by is refused.
+  // A negative target is taken where it is reachable: a diverging lens is scaled to its
+  // focal length, an inverted image to its height.
   if (!usable_factor(value)) return refuse_zero_value(q, by);
+  const bool scales_lengths = q == scale_focal_length || q == scale_range;
+  if (scales_lengths && by && value < 0) return refuse_inside_out(value);
   for (int s = first; s <= last; ++s)
     if (unscalable(s, first, last, q)) return msg_cannot_scale;
   echo(q, by, first, last, value);
   if (!by || q == scale_f_number) trace_current();
 
   double reported = value;
-  if (q == scale_focal_length || q == scale_range) {
+  if (scales_lengths) {
     // A focal length as far as an object at infinity is none: the lens is afocal.
     const double focal = by ? 1.0 : current_focal_length();
     if (!by && !(std::fabs(focal) <= infinite_object)) return refuse_no_current_value(q);
     const double f = by ? value : value / focal;
     if (!usable_factor(f)) return refuse_no_current_value(q);
+    if (f < 0) return refuse_inside_out(f);
     if (q == scale_focal_length) {
       if (aperture_spec == 0) ebr_setting = std::fabs(f * ebr_setting);
       if (field_spec == 0) object_height *= f;

@@ -290,6 +290,66 @@ TEST_F(tolerance_analysis_test, IrregularityOfAPlaneIsTwoOppositeCylinders) {
   EXPECT_EQ(surface(1).CVX, 0);
 }
 
+// A plane written as a huge radius is the plane: the power and irregularity perturbations
+// change its curvature by what they give the plane (the passes of a surface curved the
+// positive way are the plane's minus and plus, since plus fringes flatten a curved surface),
+// and the analysis figures follow, off by the base curvature's own share |c0| / |dc|.
+TEST_F(tolerance_analysis_test, AFlatSurfaceWrittenAsAHugeRadiusHasThePlanesFringeTolerances) {
+  struct flat_case {
+    const char* row;
+    double c0;
+  };
+  const flat_case cases[] = {{"CV 0", 0},        {"RD 1e6", 1e-6},   {"RD -1e6", -1e-6},  {"RD 1e8", 1e-8},
+                             {"RD 1e10", 1e-10}, {"RD 1e12", 1e-12}, {"RD -1e12", -1e-12}};
+  struct figures {
+    double dc[2][2];      // item (SPT, IRT), pass (plus, minus): the change of CV
+    double dcx[2];        // IRT's change of the second curvature, plus and minus
+    double change[2][2];  // item, pass: the change of the error function
+  };
+  const auto measure = [&](const flat_case& c) {
+    type({"LEN", "SURFACE 1", c.row, "AP 4", "SPT 2", "IRT 2", "END"});
+    EXPECT_EQ(lens_setup(), 0) << c.row;
+    EXPECT_EQ(surface(1).CV, c.c0) << c.row;
+    figures f{};
+    for (int item : {2, 3}) {
+      tolerance_perturbation p;
+      EXPECT_EQ(prepare_perturbation(item, 1, 29, p), 0) << c.row;
+      for (bool minus : {false, true}) {
+        p.set(minus);
+        f.dc[item - 2][minus] = surface(1).CV - c.c0;
+        if (item == 3) f.dcx[minus] = surface(1).CVX - c.c0;
+      }
+      p.edits.undo();
+    }
+    EXPECT_EQ(run("TOLERANCE_ANALYSIS 0 29"), 0) << c.row;
+    for (int kind : {tol_SPT, tol_IRT}) {
+      const tolerance_result& r = result(kind, 1);
+      EXPECT_TRUE(r.valid) << c.row << " kind " << kind;
+      EXPECT_NE(r.plus_change, 0) << c.row << " kind " << kind;
+      const int i = kind == tol_SPT ? 0 : 1;
+      f.change[i][0] = r.plus_change;
+      f.change[i][1] = r.minus_change;
+    }
+    return f;
+  };
+  const figures plane = measure(cases[0]);
+  ASSERT_GT(std::fabs(plane.dc[0][0]), 1e-5);
+  for (const flat_case& c : cases) {
+    const figures f = measure(c);
+    const bool swapped = c.c0 > 0;
+    const double dc = std::fabs(plane.dc[0][0]), share = std::fabs(c.c0) / dc;
+    for (int pass : {0, 1}) {
+      const int other = swapped ? 1 - pass : pass;
+      for (int item : {0, 1}) {
+        EXPECT_NEAR(f.dc[item][pass], plane.dc[item][other], 1e-9 * dc) << c.row << " item " << item;
+        const double change = plane.change[item][other];
+        EXPECT_NEAR(f.change[item][pass], change, (1e-9 + 4 * share) * std::fabs(change)) << c.row << " item " << item;
+      }
+      EXPECT_NEAR(f.dcx[pass], plane.dcx[other], 1e-9 * dc) << c.row;
+    }
+  }
+}
+
 // Every item with and without a compensator on lenses with decentres, returns, global
 // coordinates, a decentre pickup, a thickness pickup and a catalog glass: after the run the
 // lens file text is the text before it.

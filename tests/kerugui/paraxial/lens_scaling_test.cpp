@@ -53,18 +53,8 @@ TEST_F(lens_scaling_test, to_a_target_reports_the_factor_used_and_then_one) {
   EXPECT_NEAR(reported_factor(), 1, 1e-12);
 }
 
-// A negative target turns the lens about: every curvature and length negated and scaled,
-// the focal length the target.
-TEST_F(lens_scaling_test, to_a_target_of_the_other_sign_turns_the_lens_about) {
-  const double f = focal_length(), th = surface(1).TH, cv = surface(2).CV;
-  printed();
-  type({"scale_lens TO -100"});
-  EXPECT_NEAR(reported_factor(), -100 / f, 1e-12);
-  EXPECT_NEAR(focal_length(), -100, 1e-9);
-  EXPECT_NEAR(surface(1).TH, -100 / f * th, 1e-12);
-  EXPECT_NEAR(surface(2).CV, cv / (-100 / f), 1e-15);
-}
-
+// A factor below zero, typed or needed to reach a target of the other sign than the focal
+// length, would turn the lens inside out and is refused like a zero one.
 TEST_F(lens_scaling_test, refusals_leave_the_lens_unchanged) {
   grin_record grin{};
   grin.kind = 1;
@@ -78,16 +68,21 @@ TEST_F(lens_scaling_test, refusals_leave_the_lens_unchanged) {
       {"scale_lens BY 0", status_prepared, nullptr, nullptr},
       {"scale_lens BY 1e-41", status_prepared, nullptr, nullptr},
       {"scale_lens TO 0", status_prepared, nullptr, nullptr},
+      {"scale_lens BY -1", status_prepared, nullptr, nullptr},
+      {"scale_lens TO -100", status_prepared, nullptr, nullptr},
+      {"scale_lens_full SRF BY 1 1 -2", status_prepared, nullptr, nullptr},
       {"scale_lens BY 2", -2024, &grin, nullptr},
       {"scale_lens BY 2", -2024, nullptr, &hologram},
   };
-  const double th = surface(1).TH, cv = surface(1).CV;
+  const double th = surface(1).TH, cv = surface(1).CV, ap = surface(1).AP, ebr = ebr_setting;
   for (const refusal& c : cases) {
     surface(2).grin_record = c.grin_on_2;
     surface(1).hologram_record = c.hologram_on_1;
     EXPECT_EQ(run(c.line), c.status) << c.line;
     EXPECT_EQ(surface(1).TH, th) << c.line;
     EXPECT_EQ(surface(1).CV, cv) << c.line;
+    EXPECT_EQ(surface(1).AP, ap) << c.line;
+    EXPECT_EQ(ebr_setting, ebr) << c.line;
   }
   surface(2).grin_record = nullptr;
   surface(1).hologram_record = nullptr;

@@ -11,6 +11,7 @@
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRep_Tool.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <GProp_GProps.hxx>
 #include <STEPControl_Reader.hxx>
@@ -19,7 +20,9 @@
 #include <IGESData_IGESModel.hxx>
 #include <Interface_CheckIterator.hxx>
 #include <Interface_Check.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
@@ -100,6 +103,10 @@ iges_reading read_iges(const fs::path& path) {
 struct step_reading {
   bool read = false;
   int load_failures = 0, transfer_failures = 0;
+  // The largest tolerance the kernel gave an edge or a vertex (never below its working
+  // precision, 1e-5: it raises it where curves miss their faces), and the largest distance
+  // of an edge's curve from a face it bounds.
+  double tolerance = 0, gap = 0;
   std::vector<bool> valid;
   std::vector<double> volumes;
   std::vector<gp_Pnt> vertices;
@@ -122,8 +129,33 @@ step_reading read_step(const fs::path& path) {
     BRepGProp::VolumeProperties(e.Current(), properties, 1e-12);
     out.volumes.push_back(properties.Mass());
   }
-  for (TopExp_Explorer e(reader.OneShape(), TopAbs_VERTEX); e.More(); e.Next())
+  for (TopExp_Explorer e(reader.OneShape(), TopAbs_VERTEX); e.More(); e.Next()) {
     out.vertices.push_back(BRep_Tool::Pnt(TopoDS::Vertex(e.Current())));
+    out.tolerance = std::max(out.tolerance, BRep_Tool::Tolerance(TopoDS::Vertex(e.Current())));
+  }
+  for (TopExp_Explorer e(reader.OneShape(), TopAbs_EDGE); e.More(); e.Next())
+    out.tolerance = std::max(out.tolerance, BRep_Tool::Tolerance(TopoDS::Edge(e.Current())));
+  // Every edge's 3D curve against the surface of each face it bounds, at 33 points along it:
+  // how far the file's curves miss their faces (the kernel's tolerances cannot tell below
+  // its working precision, nor its own approximations of the curves on the faces).
+  TopTools_IndexedDataMapOfShapeListOfShape faces_of_edges;
+  TopExp::MapShapesAndAncestors(reader.OneShape(), TopAbs_EDGE, TopAbs_FACE, faces_of_edges);
+  for (int k = 1; k <= faces_of_edges.Extent(); ++k) {
+    const TopoDS_Edge& edge = TopoDS::Edge(faces_of_edges.FindKey(k));
+    if (BRep_Tool::Degenerated(edge)) continue;
+    const BRepAdaptor_Curve curve(edge);
+    for (const TopoDS_Shape& face : faces_of_edges(k)) {
+      // The seams the kernel gives closed faces of its own stand on their faces by its making.
+      if (BRep_Tool::IsClosed(edge, TopoDS::Face(face))) continue;
+      const Handle(Geom_Surface) surface = BRep_Tool::Surface(TopoDS::Face(face));
+      for (int j = 0; j <= 32; ++j) {
+        const gp_Pnt p =
+            curve.Value(curve.FirstParameter() + j * (curve.LastParameter() - curve.FirstParameter()) / 32);
+        GeomAPI_ProjectPointOnSurf projection(p, surface);
+        out.gap = std::max(out.gap, projection.NbPoints() > 0 ? projection.LowerDistance() : 1e300);
+      }
+    }
+  }
   for (TopExp_Explorer e(reader.OneShape(), TopAbs_FACE); e.More(); e.Next()) {
     Handle(Geom_BSplineSurface) patch =
         Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(TopoDS::Face(e.Current())));
@@ -246,9 +278,9 @@ double turned_volume(double c1, double cc1, double c2, double thickness, double 
   return 2 * M_PI * sum * (r / n) / 3;
 }
 
-// The volume between a conic front face and a plane thickness behind its vertex over the
-// ellipse of half-widths a (x) and b (y): Simpson's rule in the radius and the angle.
-double elliptic_volume(double c, double cc, double thickness, double a, double b) {
+// The volume over the ellipse of half-widths a (x) and b (y) of the front face's frame under
+// the height between the faces: Simpson's rule in the radius and the angle.
+double volume_over(double a, double b, const std::function<double(double, double)>& height) {
   const int n = 2000;
   double outer = 0;
   for (int j = 0; j <= n; ++j) {
@@ -257,11 +289,37 @@ double elliptic_volume(double c, double cc, double thickness, double a, double b
     double inner = 0;
     for (int k = 0; k <= n; ++k) {
       const double h = rim * k / n;
-      inner += (thickness - sag(c, cc, h)) * h * (k == 0 || k == n ? 1 : k % 2 ? 4 : 2);
+      inner += height(h * std::cos(f), h * std::sin(f)) * h * (k == 0 || k == n ? 1 : k % 2 ? 4 : 2);
     }
     outer += inner * (rim / n) / 3 * (j == 0 || j == n ? 1 : j % 2 ? 4 : 2);
   }
   return outer * (2 * M_PI / n) / 3;
+}
+
+// The volume between a conic front face and a plane thickness behind its vertex over the
+// ellipse of half-widths a (x) and b (y).
+double elliptic_volume(double c, double cc, double thickness, double a, double b) {
+  return volume_over(a, b, [&](double x, double y) { return thickness - sag(c, cc, std::hypot(x, y)); });
+}
+
+// The height over (x, y) of the front face's frame of a conic back face whose vertex lies at
+// (0, dy, th) and whose axis is turned by the angle t about x there: where the line parallel
+// to the axis meets it, by secant steps. Turned either way it gives the same volume over a
+// region symmetric in y.
+double turned_sag(double c, double cc, double th, double dy, double t, double x, double y) {
+  const auto miss = [&](double z) {
+    const double v = std::cos(t) * (y - dy) + std::sin(t) * (z - th),
+                 w = -std::sin(t) * (y - dy) + std::cos(t) * (z - th);
+    return w - sag(c, cc, std::hypot(x, v));
+  };
+  double z0 = th + sag(c, cc, std::hypot(x, y - dy)), z1 = z0 + 1e-3, f0 = miss(z0);
+  for (int k = 0; k < 50 && z1 != z0; ++k) {
+    const double f1 = miss(z1);
+    if (f1 == f0) break;
+    const double z2 = z1 - f1 * (z1 - z0) / (f1 - f0);
+    z0 = z1, f0 = f1, z1 = z2;
+  }
+  return z1;
 }
 
 TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_elements) {
@@ -368,6 +426,75 @@ TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_element
        {{1, 10, 5, 2, 4}},
        {0},
        0},
+      // The back face's ellipse bounds the plane in front too, whose own aperture is smaller:
+      // no ring out to a circle around the ellipse.
+      {"ellipse behind a smaller aperture",
+       {"NXT", "TH 6", glass, "AP 10", "NXT", "RD -25.84", "CC -2.3", "TH 50", "AP 13.1", "END 3"},
+       {{2, 13.1, 10, 1, 4}},
+       {elliptic_volume(1 / 25.84, -2.3, 6, 13.1, 10)},
+       volume_tolerance},
+      // Back faces turned or moved off the front face's axis: each meets the rim cylinder,
+      // which stands on the front face, along its own curve.
+      {"turned conic behind",
+       {"NXT", "TH 6", glass, "AP 13.1", "NXT", "RD -25.84", "CC -2.3", "TLA 0.5", "TH 50", "AP 13.1", "END 3"},
+       {},
+       {volume_over(13.1, 13.1,
+                    [](double x, double y) { return turned_sag(-1 / 25.84, -2.3, 6, 0, 0.5 * M_PI / 180, x, y); })},
+       volume_tolerance},
+      {"turned sphere behind",
+       {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TLA 0.5", "TH 40", "AP 10", "END 3"},
+       {},
+       {volume_over(10, 10,
+                    [](double x, double y) {
+                      return turned_sag(-0.02, 0, 5, 0, 0.5 * M_PI / 180, x, y) - sag(0.02, 0, std::hypot(x, y));
+                    })},
+       volume_tolerance},
+      {"moved sphere behind",
+       {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "DCY 0.005", "TH 40", "AP 10", "END 3"},
+       {},
+       {volume_over(10, 10,
+                    [](double x, double y) {
+                      return turned_sag(-0.02, 0, 5, 0.005, 0, x, y) - sag(0.02, 0, std::hypot(x, y));
+                    })},
+       volume_tolerance},
+      {"Cooke's first element, its back turned",
+       {"NXT", "RD 21.48", "TH 2", glass, "AP 7.3", "NXT", "RD -124.1", "TLA 0.5", "TH 5.26", "AP 7.3", "END 3"},
+       {},
+       {volume_over(7.3, 7.3,
+                    [](double x, double y) {
+                      return turned_sag(-1 / 124.1, 0, 2, 0, 0.5 * M_PI / 180, x, y) -
+                             sag(1 / 21.48, 0, std::hypot(x, y));
+                    })},
+       volume_tolerance},
+      // The ring of the smaller, turned back face meets the rim cylinder along an ellipse.
+      {"turned sphere behind a larger aperture",
+       {"NXT", "RD 50", "TH 5", glass, "AP 10", "NXT", "RD -50", "TLA 0.5", "TH 40", "AP 8", "END 3"},
+       {},
+       {0},
+       0},
+      // The front face's ellipse and rectangle carried along its axis onto a turned back face.
+      {"ellipse before a turned sphere",
+       {"NXT", "TH 5", glass, "AP 10", "NXT", "RD -50", "TLA 0.5", "TH 40", "AP 10", "END 3"},
+       {{1, 10, 6, 1, 4}},
+       {volume_over(10, 6, [](double x, double y) { return turned_sag(-0.02, 0, 5, 0, 0.5 * M_PI / 180, x, y); })},
+       volume_tolerance},
+      {"rectangle before a turned sphere",
+       {"NXT", "TH 5", glass, "AP 10", "NXT", "RD -50", "TLA 0.5", "TH 40", "AP 10", "END 3"},
+       {{1, 7, 5, 2, 4}},
+       {0},
+       0},
+      // The parabola's table ends at 10, inside the aperture of 12: beyond it the face stays
+      // at the table's last sag, 1, a flat ring out to the rim.
+      {"table short of its aperture",
+       {"NXT", "RD 50", "CC -1", "TH 5", glass, "AP 12", "NXT", "RD -50", "TH 40", "AP 12", "END 3"},
+       {},
+       {volume_over(12, 12,
+                    [](double x, double y) {
+                      const double r = std::hypot(x, y);
+                      return 5 + sag(-0.02, 0, r) - 0.01 * std::min(r, 10.0) * std::min(r, 10.0);
+                    })},
+       volume_tolerance,
+       1},
   };
   for (const auto& c : cases) {
     std::vector<std::string> lines = {"LEN NEW \"solids\"", "EBR 5"};
@@ -381,6 +508,8 @@ TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_element
     ASSERT_TRUE(r.read) << c.name;
     EXPECT_EQ(r.load_failures, 0) << c.name;
     EXPECT_EQ(r.transfer_failures, 0) << c.name;
+    EXPECT_LE(r.tolerance, 1e-5) << c.name;
+    EXPECT_LT(r.gap, 1e-6) << c.name;
     ASSERT_EQ(r.volumes.size(), c.volumes.size()) << c.name;
     for (std::size_t k = 0; k < c.volumes.size(); ++k) {
       EXPECT_TRUE(r.valid[k]) << c.name << " solid " << k;
