@@ -295,7 +295,8 @@ bool readable_name(std::string_view name, char ending) {
 // The value as a key line holds it: quoted when a reading would trim it or take off a pair
 // of quotes that are its own.
 std::string stored_form(const std::string& value) {
-  const bool enclosed = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+  const bool enclosed =
+      value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
   if (!enclosed && value == trimmed(value)) return value;
   return '"' + value + '"';
 }
@@ -309,7 +310,8 @@ bool write_profile_strings(const std::string& file, const std::vector<ProfileEnt
   bool changed = false;
   bool refused = false;
   for (const ProfileEntry& e : entries) {
-    if (!readable_name(e.section, ']') || !readable_name(e.key, '=') || (e.value && !profile_value_storable(*e.value))) {
+    if (!readable_name(e.section, ']') || !readable_name(e.key, '=') ||
+        (e.value && !profile_value_storable(*e.value))) {
       refused = true;
       continue;
     }
