@@ -55,6 +55,14 @@ void note_program_settings_as_read() {
   }
 }
 
+void remember_program_settings_set() {
+  for (const int index : program_settings) {
+    const char* value = pref_string(index);
+    const std::string line = value ? value : "";
+    if (!line.empty() && line != as_read[index] && platform::profile_value_storable(line)) remember(line);
+  }
+}
+
 bool program_setting_allowed(int pref_index, const std::string& line) {
   // A line end would make the remembered list say something else than was allowed.
   if (!platform::profile_value_storable(line)) return false;

@@ -37,6 +37,9 @@ bool initialize_keru(const char* executable, std::wstring& program_name) {
     program_name = GetFileNamePart(ConvertMultibytetoW(executable));
     if (const auto dot = program_name.rfind(L'.'); dot != std::wstring::npos && dot > 0) program_name.resize(dot);
     CQevErrors::InitializeErrorHandling(program_name);
+    // Standard input holds the user's command lines (headless) or nothing of the user's: a
+    // question of the error reporter takes Cancel instead of reading an answer from it.
+    CQevMessages::GetMessageHandler()->SetPresetAnswer(true, 0);
     CQevErrors::SetExceptionStrings(
         L"Exception Caught: A %s was caught(%s)\n\n(%s) did not complete successfully.\n\nYou should save your "
         L"model with a new name, as the system may be unstable.",
