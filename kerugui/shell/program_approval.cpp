@@ -21,7 +21,9 @@ constexpr int msg_program_unknown = -3944;
 constexpr int program_settings[] = {pref_text_editor};
 std::map<int, std::string> as_read;
 
-std::string approval_file() { return ConvertToMultibyte(GetProductDataFolder(false)) + "/allowed_programs"; }
+// In the per-user folder, not in the settings file: a settings file copied from elsewhere or
+// named with -P brings no allowance with it. Nothing is made: a missing folder allows nothing.
+std::string approval_file() { return ConvertToMultibyte(GetProductDataFolderPath()) + "/allowed_programs"; }
 
 std::vector<std::string> allowed_lines() {
   std::string text;
