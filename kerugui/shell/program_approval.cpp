@@ -11,7 +11,7 @@
 #include "SysUtilities/StringUtil.h"
 #include "base/base.h"
 #include "lens/lens.h"
-#include "textout/loss_question.h"
+#include "textout/textout.h"
 
 namespace {
 
