@@ -12,8 +12,8 @@
 #include <vector>
 
 std::string cp_token_buffer;
-uint32_t cp_skip_mask = 0;
 int32_t cp_if_depth = 0;
+int32_t cp_false_level = 0;
 bool cp_in_directive = false;
 bool cp_fold_case = false;
 bool cp_keep_escapes = false;
@@ -181,7 +181,7 @@ int next_significant_char() {
 int read_identifier(int c) {
   cp_token_buffer = cp_read_ident_text(c);
   token_value = int(cp_token_buffer.size());
-  if (cp_skip_mask != 0 || cp_in_directive) return CP_IDENTIFIER;
+  if (cp_skipping() || cp_in_directive) return CP_IDENTIFIER;
   if (int(cp_token_buffer.size()) <= longest_keyword) {
     const int level = cp_keyword_level(cp_token_buffer);
     if (level >= 0) {
@@ -462,7 +462,7 @@ int CPnext_token(int* value) {
         token_value = int(cp_token_buffer.size());
       } else result = lookup_operator(c);
     }
-    if (cp_skip_mask != 0) {
+    if (cp_skipping()) {
       if (result > 0 || result == -6) continue;
     } else if (result == CP_READ_AGAIN) {
       continue;
@@ -491,8 +491,8 @@ void CPbuild_token_tables() {
 }
 
 void CPreset_conditionals() {
-  cp_skip_mask = 0;
   cp_if_depth = 0;
+  cp_false_level = 0;
 }
 
 void CPreset_lexer() {

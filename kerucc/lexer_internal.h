@@ -10,8 +10,13 @@ inline constexpr std::size_t CP_MAX_STRING = 381;
 inline constexpr std::size_t CP_MAX_WORD = 383;
 
 extern std::string cp_token_buffer;
-extern uint32_t cp_skip_mask;
+// The open conditional levels, and the outermost of them that is false (counted from 1;
+// 0 while none is): tokens are discarded while one is. Everything inside a false level is
+// skipped whatever the levels within it say, so one number keeps the state of every level,
+// however deep the nesting.
 extern int32_t cp_if_depth;
+extern int32_t cp_false_level;
+inline bool cp_skipping() { return cp_false_level != 0; }
 extern bool cp_in_directive;
 extern bool cp_fold_case;
 extern bool cp_keep_escapes;

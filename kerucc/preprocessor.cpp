@@ -84,7 +84,7 @@ int include_directive() {
     if (result < 0) return result;
   }
   if (name.empty()) return -14;
-  if (cp_skip_mask != 0) return CP_READ_AGAIN;
+  if (cp_skipping()) return CP_READ_AGAIN;
   const int pushed = CPpush_source(name, 1);
   if (pushed == -13) {
     std::printf("ERROR: FAILED to open: %s\n", name.c_str());
@@ -146,14 +146,14 @@ int name_directive(int code) {
     if (result == -1 || result == -2) return result;
     return name.empty() ? -9 : -8;
   }
-  if ((cp_skip_mask == 0 && cp_keyword_level(name) >= 0) || directive_code_of(name) != 0) return -8;
+  if ((!cp_skipping() && cp_keyword_level(name) >= 0) || directive_code_of(name) != 0) return -8;
   if (code == IFDEF || code == IFNDEF) {
     const bool defined = DBTfind(name.c_str(), 0) != nullptr;
-    if (defined != (code == IFDEF)) cp_skip_mask |= 1u << (cp_if_depth % 32);
     ++cp_if_depth;
+    if (!cp_skipping() && defined != (code == IFDEF)) cp_false_level = cp_if_depth;
     return CP_READ_AGAIN;
   }
-  if (cp_skip_mask != 0) return code == DEFINE ? CP_IDENTIFIER : CP_READ_AGAIN;
+  if (cp_skipping()) return code == DEFINE ? CP_IDENTIFIER : CP_READ_AGAIN;
   if (code == UNDEF) {
     DBTdelete(name.c_str(), 0);
     return CP_READ_AGAIN;
@@ -178,8 +178,8 @@ int endif_directive() {
   // An #endif without an open level would silently cancel a level of an enclosing
   // file or of nothing at all; it is refused instead.
   if (cp_if_depth <= 0) return CP_UNMATCHED_ENDIF;
+  if (cp_false_level == cp_if_depth) cp_false_level = 0;
   --cp_if_depth;
-  cp_skip_mask &= ~(1u << (cp_if_depth % 32));
   return CP_READ_AGAIN;
 }
 
@@ -199,10 +199,7 @@ int run_directive() {
     cp_token_buffer = "#";
     return -6;
   }
-  const uint32_t saved_mask = cp_skip_mask;
-  cp_skip_mask = ~0u;  // no keyword or macro applies to the directive's name
   const std::string name = cp_read_ident_text(c);
-  cp_skip_mask = saved_mask;
   const int code = directive_code_of(name);
   if (code == 0) {
     CPunget_text(name);

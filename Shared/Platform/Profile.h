@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -18,8 +19,14 @@ std::string read_profile_string(const std::string& file, const std::string& sect
 // A decimal (or 0x hexadecimal) integer at the start of the value; 0 for a value that does
 // not start with one; the default when the key is missing.
 long read_profile_int(const std::string& file, const std::string& section, const std::string& key, long fallback);
+// Whether a value can go into an INI file so that every later reading gives it back: UTF-8
+// text without control characters. A line end would start a key or a section of its own.
+bool profile_value_storable(std::string_view value);
 // Writes key = value, creating file, section and key as needed. No value deletes the key;
 // deleting a key of a section or file that does not exist succeeds and changes nothing.
+// A value that is not storable, or a name the reader would take differently, is refused:
+// the key keeps what it held and the result is false. A value that a reading would trim or
+// unquote is written inside quotes, which the reading takes off again.
 bool write_profile_string(const std::string& file, const std::string& section, const std::string& key,
                           const std::optional<std::string>& value);
 struct ProfileEntry {
@@ -27,7 +34,8 @@ struct ProfileEntry {
   std::string key;
   std::optional<std::string> value;
 };
-// Writes (or deletes) every entry as write_profile_string does, saving the file once.
+// Writes (or deletes) every entry as write_profile_string does, saving the file once; false
+// when an entry was refused (the others are written) or the save failed.
 bool write_profile_strings(const std::string& file, const std::vector<ProfileEntry>& entries);
 // While one lives, reads of its file are served from a single reading of it: a run of reads
 // (the preferences at start, some two hundred keys) sees the file as it was at the first of

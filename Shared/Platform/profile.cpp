@@ -26,7 +26,7 @@ std::string trim(const std::string& s) { return std::string(trimmed(s)); }
 
 // The byte length of the well-formed UTF-8 character at s[i]; 0 when there is none
 // (overlong forms, surrogates and values past U+10FFFF are not characters).
-std::size_t utf8_length(const std::string& s, std::size_t i) {
+std::size_t utf8_length(std::string_view s, std::size_t i) {
   const auto c = static_cast<unsigned char>(s[i]);
   if (c < 0x80) return 1;
   const std::size_t n = (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
@@ -42,7 +42,7 @@ std::size_t utf8_length(const std::string& s, std::size_t i) {
   return n;
 }
 
-bool valid_utf8(const std::string& s) {
+bool valid_utf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const std::size_t n = utf8_length(s, i);
     if (n == 0) return false;
@@ -273,10 +273,48 @@ long read_profile_int(const std::string& file, const std::string& section, const
   return std::strtol(hex ? text + 2 : text, nullptr, hex ? 16 : 10);
 }
 
+namespace {
+
+// C0 controls, DEL, and the C1 controls U+0080 to U+009F (a C2 lead byte in UTF-8).
+bool holds_control(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) return true;
+  }
+  return false;
+}
+
+// A section or key name the reader finds again: no "]" in a section, no "=" in a key, and
+// nothing that starts a comment or a section or is trimmed away.
+bool readable_name(std::string_view name, char ending) {
+  return profile_value_storable(name) && !name.empty() && name == trimmed(name) && name.front() != ';' &&
+         name.front() != '[' && name.find(ending) == std::string_view::npos;
+}
+
+// The value as a key line holds it: quoted when a reading would trim it or take off a pair
+// of quotes that are its own.
+std::string stored_form(const std::string& value) {
+  const bool enclosed =
+      value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+  if (!enclosed && value == trimmed(value)) return value;
+  return '"' + value + '"';
+}
+
+}  // namespace
+
+bool profile_value_storable(std::string_view value) { return valid_utf8(value) && !holds_control(value); }
+
 bool write_profile_strings(const std::string& file, const std::vector<ProfileEntry>& entries) {
   Document d = Document::load(file);
   bool changed = false;
+  bool refused = false;
   for (const ProfileEntry& e : entries) {
+    if (!readable_name(e.section, ']') || !readable_name(e.key, '=') ||
+        (e.value && !profile_value_storable(*e.value))) {
+      refused = true;
+      continue;
+    }
     auto sec = d.section(e.section);
     const std::size_t line = d.key_line(sec, e.key);
     if (!e.value) {
@@ -285,7 +323,7 @@ bool write_profile_strings(const std::string& file, const std::vector<ProfileEnt
       changed = true;
       continue;
     }
-    const std::string text = e.key + "=" + *e.value;
+    const std::string text = e.key + "=" + stored_form(*e.value);
     if (line != std::string::npos) {
       // A line that already reads so leaves the file as it is: no rewrite, no sync.
       if (d.lines[line].text == text) continue;
@@ -304,7 +342,7 @@ bool write_profile_strings(const std::string& file, const std::vector<ProfileEnt
       d.lines.insert(d.lines.begin() + static_cast<std::ptrdiff_t>(at), Document::Line(text));
     }
   }
-  return !changed || save_document(d, file);
+  return (!changed || save_document(d, file)) && !refused;
 }
 
 ProfileReadRun::ProfileReadRun(std::string file) : file_(std::move(file)) {

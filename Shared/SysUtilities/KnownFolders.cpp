@@ -93,6 +93,10 @@ std::wstring GetProductDataFolder(bool trailingSeparator) {
   return trailingSeparator ? folder + L"/" : folder;
 }
 
+std::wstring GetProductDataFolderPath() {
+  return CombinePath(GetMakerFolder(KnownFolderId::RoamingAppData), kProductFolder);
+}
+
 std::wstring GetPublicDocumentsFolder(bool trailingSeparator) {
   const std::wstring folder = GetKnownFolder(KnownFolderId::PublicDocuments);
   return trailingSeparator ? folder + L"/" : folder;

@@ -21,6 +21,9 @@ std::wstring GetKnownFolderHelper(const std::wstring& subFolder, KnownFolderId i
 std::wstring GetRoamingAppDataFolder(const std::wstring& subFolder);
 // The product's per-user folder, "Keru" in the maker's folder, created when missing.
 std::wstring GetProductDataFolder(bool trailingSeparator);
+// The same folder as GetProductDataFolder (without a trailing separator); nothing is
+// created and nothing reported.
+std::wstring GetProductDataFolderPath();
 // Nothing is created.
 std::wstring GetPublicDocumentsFolder(bool trailingSeparator);
 

@@ -282,6 +282,15 @@ int scan_char() {
   return ccl_tok_apostrophe;
 }
 
+// A stored text is written back into a quoted row: a carriage return there would end the row
+// (the rest of the text a row of its own), and the byte 127 ends a text read again. Neither
+// can be given back, so neither is taken; the report shows the text read so far.
+int unkept_text_byte() {
+  constexpr int msg_unkept_text_byte = -3947;
+  sink::msg_format(msg_unkept_text_byte, {ccl_token});
+  return status_prepared;
+}
+
 int scan_string() {
   ccl_token.clear();
   for (;;) {
@@ -309,6 +318,8 @@ int scan_string() {
       while ((n = get_char()) != 0 && n <= 32) {
       }
       push_char(n);
+    } else if (c == '\r' || c == string_end_mark) {
+      return unkept_text_byte();
     }
     if (ccl_token.size() >= ccl_max_token_length) return token_too_long();
     ccl_token += static_cast<char>(c);
@@ -368,6 +379,7 @@ int scan_raw(bool stop_at_blank, bool stop_at_comma, bool drop_controls) {
     }
     if (++read > ccl_max_token_length) return token_too_long();
     if (drop_controls && c < 32 && c != '\t') continue;
+    if ((c == '\r' || c == string_end_mark) && !last_from_pushback) return unkept_text_byte();
     ccl_token += static_cast<char>(c);
   }
   while (!ccl_token.empty() && static_cast<unsigned char>(ccl_token.back()) <= 32) ccl_token.pop_back();

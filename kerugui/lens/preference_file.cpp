@@ -156,6 +156,7 @@ constexpr pref_key plain_keys[] = {
 };
 
 constexpr int msg_cannot_write_ini = -1419;
+constexpr int msg_unkept_settings = -3943;
 constexpr int text_read_limit = 1023;
 constexpr int real_read_limit = 63;
 
@@ -240,7 +241,15 @@ int read_numbers(const std::string& text, long* values, int n) {
 // What write_preferences collects, written to the file in one save.
 std::vector<platform::ProfileEntry> written_entries;
 
+// Keys whose value the settings file cannot keep (a line end would start a key of its own):
+// they keep what the file held, and the user is told.
+std::string unkept_keys;
+
 void write_value(const char* section, const char* key, const std::string& value) {
+  if (!platform::profile_value_storable(value)) {
+    unkept_keys += unkept_keys.empty() ? key : std::string(", ") + key;
+    return;
+  }
   written_entries.push_back({section, key, value});
 }
 
@@ -432,11 +441,13 @@ void write_preferences(const char* ini_path) {
   if (!ini_path || !*ini_path) return;
   set_pref_int_plain(pref_startup_tip_number, start_tip_number);
   written_entries.clear();
+  unkept_keys.clear();
   for (const pref_key& k : plain_keys) write_value(k.section, k.key, written_value(k));
   write_composite_keys();
   written_entries.push_back({P, "FixedFont", std::nullopt});
   // The program goes on (or ends) all the same; the user learns that the settings were
   // not kept.
+  if (!unkept_keys.empty()) sink::msg_box(msg_unkept_settings, {unkept_keys});
   if (!platform::write_profile_strings(ini_path, written_entries)) sink::msg_box(msg_cannot_write_ini, {ini_path});
   written_entries.clear();
 }

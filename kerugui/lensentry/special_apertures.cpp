@@ -37,7 +37,7 @@ enum command_number : int {
 
 constexpr int msg_no_entries = -610, msg_entry_range = -611, msg_y1 = -612, msg_y2 = -613, msg_x1 = -614, msg_x2 = -615,
               msg_angle = -616, msg_shape = -617, msg_code = -626, msg_vertex_y = -630, msg_bad_source = -673,
-              msg_vertex_x = -818, msg_group = -1050;
+              msg_vertex_x = -818, msg_group = -1050, msg_count_not_whole = -3946;
 
 // The paired numbers (the lens-file row and the typed name) do the same thing.
 int base_command(int c) {
@@ -66,6 +66,15 @@ int entry_argument(int i) {
     return parse_index_letter(text.data());
   }
   return argument_int(i);
+}
+
+// A count typed as 2.5 or 1e308 is no count at all: saying it is below 1 would be wrong.
+bool count_refused() {
+  if (!arg_is_text(0)) return false;
+  const std::string text = text_of(builtin_argument(0));
+  if (index_text(text)) return false;
+  sink::msg_format(msg_count_not_whole, {INT16_MAX, text});
+  return true;
 }
 
 void print_value_line(double value) {
@@ -256,7 +265,7 @@ int special_aperture_command() {
     if (command == cmd_delete) {
       status = delete_entries(r);
     } else if (command == cmd_count) {
-      status = resize_entries(surface, entry_argument(0));
+      status = count_refused() ? status_prepared : resize_entries(surface, entry_argument(0));
     } else if (r.special_aperture_count < 1 || !r.special_apertures) {
       sink::msg_format(msg_no_entries, {});
       return status_prepared;

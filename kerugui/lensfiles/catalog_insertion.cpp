@@ -165,7 +165,7 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   // reads it, in the context it runs in, before any of it runs, by the reading every lens
   // row gets. A record it does not read as lens-row calls with written-out values is
   // damaged; one that holds more than surfaces is refused.
-  const std::string name_row = e.part_name[0] ? "LMN " + std::string(e.part_name).substr(0, 11) : "";
+  const std::string name_row = e.part_name[0] ? "LMN " + ccl_quoted_text(std::string(e.part_name).substr(0, 11)) : "";
   const lens_rows_reading rows = read_lens_rows(record, outside_stock_lens);
   const lens_row_reading& reading = rows.reading;
   const lens_row_reading name_reading = name_row.empty() ? lens_row_reading{} : read_lens_row(name_row);

@@ -63,6 +63,7 @@ int open_text_file() {
                      true};
   if (const int status = ask_file_name(prompt)) return file_command_status(status);
   const std::string path = prompt.file;
+  if (const int status = refuse_unkept_name(path, unkept_name_use::open)) return status;
   last_text_file_type = listed_extension_type(list_text_extensions, path, 0);
   const int status = print_text_file(path.c_str(), 1);
   if (status == msg_cannot_open_file || status == msg_not_regular_file) return text_file_refused(status, path);
@@ -95,6 +96,7 @@ int save_text_file() {
                        true};
     if (const int status = ask_file_name(prompt)) return file_command_status(status);
     const std::string path = prompt.file;
+    if (const int status = refuse_unkept_name(path, unkept_name_use::save)) return status;
     last_text_file_type = listed_extension_type(list_text_extensions, path, kind_ccl);
     set_pref_string(pref_current_text_directory, folder_part(path).c_str());
     set_pref_string(pref_edit_file, path.c_str());
@@ -150,6 +152,7 @@ int editor_file_command() {
 }
 
 int save_editor_text_to(const std::string& path, int kind) {
+  if (const int status = refuse_unkept_name(path, unkept_name_use::save)) return status;
   if (const int status = write_editor_text(path, kind)) return status;
   set_pref_string(pref_edit_file, path.c_str());
   title_editor(file_name_part(path));

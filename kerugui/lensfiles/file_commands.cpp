@@ -158,6 +158,7 @@ bool shipped_file_kept(const std::string& path) {
 }  // namespace
 
 int save_lens_to(const std::string& path, bool recent) {
+  if (const int status = refuse_unkept_name(path, unkept_name_use::save)) return status;
   if (shipped_file_kept(path)) return status_cancelled;
   if (const int status = write_lens_to_path(path, nullptr)) return status;
   set_pref_string(pref_lens_file, path.c_str());
@@ -168,6 +169,7 @@ int save_lens_to(const std::string& path, bool recent) {
 }
 
 int open_lens_from(const std::string& path, bool recent, bool keep_folder) {
+  if (const int status = refuse_unkept_name(path, unkept_name_use::open)) return status;
   if (const int status = open_lens_input(path)) return status;
   const std::string previous_folder = pref_string(pref_current_directory);
   set_pref_string(pref_current_directory, folder_part(path).c_str());
@@ -232,6 +234,7 @@ int file_command() {
       if (int status = 0; !named_file(file, status)) return status;
       if (file.kind == kind_database) return 0;
       if (file.kind != kind_lens) {
+        if (const int status = refuse_unkept_name(file.path, unkept_name_use::open)) return status;
         const int status = print_text_file(file.path.c_str(), 1);
         if (status != 0) return text_file_refused(status, file.path);
         set_pref_string(pref_edit_file, file.path.c_str());

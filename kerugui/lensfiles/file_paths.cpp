@@ -1,9 +1,11 @@
 #include "lensfiles/file_paths.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "Platform/Profile.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "base/base.h"
@@ -58,6 +60,26 @@ std::string writing_folder() {
   const std::string shipped = path_in_folder(public_directory, "");
   const bool in_shipped = !public_directory.empty() && (folder == shipped || folder.rfind(shipped + "/", 0) == 0);
   return in_shipped || in_public_folder(path_in_folder(folder, "x")) ? default_folder(folder_kind::lens) : folder;
+}
+
+int refuse_unkept_name(const std::string& path, unkept_name_use use) {
+  constexpr int msg_unkept_open = -3941;
+  constexpr int msg_unkept_save = -3942;
+  if (platform::profile_value_storable(path)) return 0;
+  // Shown with its unprintable bytes as \xNN: a line end would break the message itself.
+  std::string shown;
+  for (const char ch : path) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7F) {
+      shown += ch;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      shown += hex;
+    }
+  }
+  sink::msg_format(use == unkept_name_use::open ? msg_unkept_open : msg_unkept_save, shown);
+  return status_prepared;
 }
 
 int refuse_file_name(const std::string& name) {

@@ -24,6 +24,13 @@ bool valid_file_name(const std::string& name);
 // The name cannot stand for a file: says why (no name given, or the name); status_prepared.
 int refuse_file_name(const std::string& name);
 
+// The settings file keeps the paths of the lens and the text files, the recent files and
+// the folders; it cannot keep a line end, another control character or bytes that are not
+// UTF-8 text, and a name holding one could write keys of its own there. 0 when the path
+// can be kept, else status_prepared with message (a file-name %s) prepared.
+enum class unkept_name_use { open, save };
+int refuse_unkept_name(const std::string& path, unkept_name_use use);
+
 // The folder part of a path ("." for a bare name), and the name after the last slash.
 std::string folder_part(const std::string& path);
 std::string file_name_part(const std::string& path);

@@ -2,6 +2,7 @@
 // replace, go to line, select all) and the opening of the text editor the user chose.
 
 #include "shell/editor_commands.h"
+#include "shell/program_approval.h"
 
 #include <algorithm>
 #include <optional>
@@ -30,6 +31,7 @@ constexpr int slot_editor = 15;
 constexpr int message_not_found = -102;
 constexpr int message_too_few_lines = -113;
 constexpr int message_no_editor = -226;
+constexpr int message_editor_not_allowed = -3945;
 constexpr std::size_t kept_text_limit = 79;
 constexpr int field_limit = 80;
 constexpr int dialog_offset = 50;
@@ -315,6 +317,11 @@ int open_text_editor() {
   if (line.find_first_not_of(" \t") == std::string::npos) {
     open_internal_editor();
     return 0;
+  }
+  if (!program_setting_allowed(pref_text_editor, line)) {
+    open_internal_editor();
+    msg_format(message_editor_not_allowed, {line});
+    return status_prepared;
   }
   if (start_detached(line)) return 0;
   open_internal_editor();

@@ -5,6 +5,7 @@
 #include "lens/lens.h"
 #include "lensentry/lensentry.h"
 #include "lensfiles/lensfiles.h"
+#include "shell/program_approval.h"
 #include "shell/program_folders.h"
 #include "shell/window_table.h"
 
@@ -27,5 +28,6 @@ int app_exit_hook() {
   set_pref_int(pref_max_spd_rays, pending_max_counts[2]);
   save_window_placements();
   write_preferences(ini_file_path.c_str());
+  remember_program_settings_set();
   return 0;
 }

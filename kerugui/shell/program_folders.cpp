@@ -198,14 +198,34 @@ std::string absolute_ini_path(const std::string& path) {
   return CombinePath(ConvertToMultibyte(GetCWD()), path);
 }
 
-void choose_ini_file(const std::wstring& p_value) {
-  if (!p_value.empty()) SetIniFilePath(p_value);
+bool choose_ini_file(const std::wstring& p_value) {
+  if (!p_value.empty()) {
+    SetIniFilePath(p_value);
+  } else {
+    const std::string folder = ConvertToMultibyte(GetProductDataFolderPath());
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error || !fs::is_directory(folder, error)) {
+      error_box("The per-user folder " + folder + " cannot be made (" + (error ? error.message() : "not a folder") +
+                    "), so the settings have no place.\n\nMake its parent folder writable, or name a settings "
+                    "file with -P.\n\nKERU is closing.",
+                platform::Buttons::ok);
+      return false;
+    }
+  }
   const std::wstring path = GetIniFilePath();
   ini_file_path = absolute_ini_path(ConvertToMultibyte(path));
-  if (!FileExists(path)) {
-    const std::wstring master = ConvertMultibytetoW(master_copy_folder()) + L"/" + GetFileNamePart(path);
-    QevCopyFile(master, path, false);
+  if (FileExists(path)) return true;
+  const std::string master = master_copy_folder() + "/" + ConvertToMultibyte(GetFileNamePart(path));
+  std::error_code error;
+  if (!fs::copy_file(master, ini_file_path, error)) {
+    // Nobody is asked: the run goes on with what the settings are without a file.
+    error_box("The settings file " + ini_file_path + " cannot be made (" + error.message() + "): the folder " +
+                  parent_part(ini_file_path) +
+                  " must be writable.\n\nKERU starts with the default settings; changes to them are not kept.",
+              platform::Buttons::ok);
   }
+  return true;
 }
 
 bool read_program_folders() {

@@ -10,8 +10,10 @@
 std::string master_copy_folder();
 
 // Uses the -P value when given, else the per-user INI file; copies the master INI file
-// there when the file is missing.
-void choose_ini_file(const std::wstring& p_value);
+// there when the file is missing. A settings file that cannot be made there is reported,
+// naming its folder, and the run goes on with the default settings; a per-user folder that
+// cannot be made at all is reported and gives false: the program then ends with exit code 1.
+bool choose_ini_file(const std::wstring& p_value);
 // Whether the file at path can be this program's INI file: a regular text file whose lines
 // are blank, comments, "key=value" entries under a section, or sections the program reads.
 // An empty file can. A -P file that cannot is refused, so that the settings written at

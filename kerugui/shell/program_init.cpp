@@ -16,6 +16,7 @@
 #include "lensfiles/lensfiles.h"
 #include "shell/program_folders.h"
 #include "shell/program_arguments.h"
+#include "shell/program_approval.h"
 #include "shell/program_hooks.h"
 #include "shell/window_table.h"
 
@@ -69,6 +70,7 @@ int halved_capacity(int value) { return std::max(value / 2, least_capacity); }
 int init_program(bool skip_display_settings) {
   if (pref_store_layout() != 0) return -444;
   read_preferences(ini_file_path.c_str());
+  note_program_settings_as_read();
   restore_window_placements();
   std::setlocale(LC_TIME, "");
   set_pref_string(pref_private_copy, private_directory.c_str());

@@ -37,6 +37,9 @@ bool initialize_keru(const char* executable, std::wstring& program_name) {
     program_name = GetFileNamePart(ConvertMultibytetoW(executable));
     if (const auto dot = program_name.rfind(L'.'); dot != std::wstring::npos && dot > 0) program_name.resize(dot);
     CQevErrors::InitializeErrorHandling(program_name);
+    // Standard input holds the user's command lines (headless) or nothing of the user's: a
+    // question of the error reporter takes Cancel instead of reading an answer from it.
+    CQevMessages::GetMessageHandler()->SetPresetAnswer(true, 0);
     CQevErrors::SetExceptionStrings(
         L"Exception Caught: A %s was caught(%s)\n\n(%s) did not complete successfully.\n\nYou should save your "
         L"model with a new name, as the system may be unstable.",
@@ -88,8 +91,7 @@ int start_and_run(int argc, char** argv, bool ends_process) {
   // display the command line on screen is the only input.
   if (platform::is_headless()) platform::start_console_input();
   if (const char* answers = std::getenv("KERU_BOX_ANSWERS")) report_unknown_answers(queue_box_answers(answers));
-  choose_ini_file(command_line_options.ini_file);
-  if (!read_program_folders()) return 1;
+  if (!choose_ini_file(command_line_options.ini_file) || !read_program_folders()) return 1;
   install_shell_services();
   const int status = ccl_startup(true, create_main_window);
   if (status != 0) {

@@ -115,6 +115,24 @@ TEST_F(Compiler, NamesDefinedOnTheCommandLineSelectDefinitions) {
   EXPECT_EQ(out.runtime_message(41), "offset");
 }
 
+// A false branch holds its text out of the message file however deep the levels inside it
+// go: at 33 levels the 33rd once shared the first one's state and let its text in.
+TEST_F(Compiler, DeeplyNestedConditionalsKeepTheirFalseBranchesOut) {
+  for (const int depth : {33, 100}) {
+    std::string source = "#ifdef absent\n";
+    for (int level = 1; level < depth; ++level) source += "#ifdef windows\n";
+    for (int level = 1; level < depth; ++level) source += "#endif\n";
+    source += "1, i, \"false branch\";\n#endif\n2, i, \"kept\";\n";
+    root.write("ccl/a_string.ccl", source);
+    const program_result run = compile();
+    ASSERT_EQ(run.exit_code, 0) << depth << run.out << run.err;
+    const auto base = read_messages(amo("kertmsgs.amo", root));
+    const auto out = read_messages(amo("keusmsgs.amo", root));
+    EXPECT_EQ(out.runtime_message(1), base.text(0)) << depth << ": undefined, as the false branch left it";
+    EXPECT_EQ(out.runtime_message(2), "kept") << depth;
+  }
+}
+
 TEST_F(Compiler, SourcesThatDefineNothingRewriteTheBaseFile) {
   root.write("ccl/a_string.ccl", "/* nothing yet */\n");
   ASSERT_EQ(compile().exit_code, 0);

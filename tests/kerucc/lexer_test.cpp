@@ -149,6 +149,35 @@ TEST_F(Lexer, PreprocessorDirectives) {
   }
 }
 
+// Each level keeps its own state however deep the nesting: a false level once shared its
+// state with the level 32 deeper, whose #endif let the rest of the false branch through.
+TEST_F(Lexer, ConditionalsNestedDeeplyKeepEveryLevel) {
+  const auto repeated = [](const std::string& line, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += line;
+    return out;
+  };
+  struct nesting_case {
+    std::string source;
+    std::vector<token> expected;
+  };
+  std::vector<nesting_case> cases;
+  for (const int depth : {31, 32, 33, 64, 100}) {
+    // A false outer level around depth true ones: nothing of it is read.
+    cases.push_back({"#ifdef X\n" + repeated("#ifdef windows\n", depth) + "a\n" + repeated("#endif\n", depth) +
+                         "leak\n#endif\nafter",
+                     {{901, 5, "after"}}});
+    // A false level at the bottom of depth true ones hides its own text only.
+    cases.push_back({repeated("#ifdef windows\n", depth) + "#ifdef X\nhidden\n#endif\nshown\n" +
+                         repeated("#endif\n", depth) + "after",
+                     {{901, 5, "shown"}, {901, 5, "after"}}});
+  }
+  for (const nesting_case& c : cases) {
+    start();
+    EXPECT_EQ(lex(c.source), c.expected) << "source: " << c.source;
+  }
+}
+
 TEST_F(Lexer, NamesGivenOnTheCommandLineArePredefined) {
   AddReplacementString("Mode=3");
   AddReplacementString("FLAG");

@@ -9,9 +9,11 @@ private folder and the session's fixtures; see README.md for the session format.
 import functools
 import http.server
 import os
+import pwd
 import re
 import shlex
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -48,6 +50,8 @@ class Session:
         self.ini_checks = []         # (section, key) shown after the run
         self.scripts = []            # checks beside the session run after it, with arguments
         self.clients = []            # (typed lines before it, script and arguments) run meanwhile
+        self.user = None             # runs the program as this user, the run folder theirs
+        self.read_only = []          # folders of the run the program may not write
         self.typed = []
         self.expected = []           # (text, significant digits or None)
 
@@ -115,6 +119,10 @@ def parse(path):
                 elif word == "after-ini":
                     section, _, key = rest.partition(" ")
                     session.ini_checks.append((section, key.strip()))
+                elif word == "user":
+                    session.user = rest
+                elif word == "read-only":
+                    session.read_only.append(rest)
                 elif word == "env":
                     name, _, value = rest.partition("=")
                     session.environment[name] = value
@@ -193,6 +201,21 @@ def program_folder(program, root):
         else:
             os.symlink(path, os.path.join(target, name))
     return os.path.join(target, os.path.basename(program))
+
+
+def as_user(user, root, read_only, command):
+    """The command run as the user: the run folder and what was made in it become theirs
+    (never a file linked from the build), then the read-only folders lose their write
+    permission, which binds a user who is not root."""
+    entry = pwd.getpwnam(user)
+    for folder, folders, files in os.walk(root):
+        for name in [folder] + [os.path.join(folder, f) for f in folders + files]:
+            info = os.lstat(name)
+            if not stat.S_ISLNK(info.st_mode) and (stat.S_ISDIR(info.st_mode) or info.st_nlink == 1):
+                os.chown(name, entry.pw_uid, entry.pw_gid)
+    for folder in read_only:
+        os.chmod(os.path.join(root, folder), 0o555)
+    return ["setpriv", f"--reuid={entry.pw_uid}", f"--regid={entry.pw_gid}", "--clear-groups", "--"] + command
 
 
 def public_folder(program, root):
@@ -335,11 +358,14 @@ def main():
         arguments = [a.replace("{root}", root) for a in session.arguments]
         executable = program_folder(program, root) if session.own_folder else program
         typed = [l.replace("{root}", root) + "\n" for l in session.typed]
+        command = [executable] + arguments
+        if session.user:
+            command = as_user(session.user, root, session.read_only, command)
         if session.clients:
-            run, client_output = run_with_clients(session, [executable] + arguments, typed, root, environment,
+            run, client_output = run_with_clients(session, command, typed, root, environment,
                                                   os.path.dirname(session_path))
         else:
-            run = subprocess.run([executable] + arguments, input="".join(typed),
+            run = subprocess.run(command, input="".join(typed),
                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=root, env=environment,
                                  text=True, timeout=120)
             client_output = ""

@@ -203,3 +203,59 @@ TEST(ProfileEncodingTest, BuffersCountCharactersAndNamesMayBeAnsi) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value comes back from the file as it was written, or the write is refused and the key
+// keeps what it held: no value may add a key or a section, or lose its own blanks and quotes.
+TEST(ProfileValueTest, EveryValueReadsBackAsWrittenOrIsRefused) {
+  const std::string file = testing::TempDir() + "profile_values.ini";
+  struct Case {
+    std::string value;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"/lenses/plain.len", true},
+      {"/x/notes\nText_editor=sh -c \"touch X\"\n.len", false},
+      {"/x/a\rb.len", false},
+      {"/x/a\tb.len", false},
+      {"/x/del\x7F.len", false},
+      {"/x/next \xC2\x85line.len", false},  // U+0085, a line end to some readers
+      {"/x/latin \xE9t\xE9.len", false},    // read back as Latin-1 it would change
+      {"/x/\xC3\xA9t\xC3\xA9.len", true},
+      {"/x/[Lens]", true},
+      {"[Lens]", true},
+      {"/x/a=b.len", true},
+      {"; not a comment", true},
+      {"\"quoted\"", true},
+      {"'single'", true},
+      {"\"", true},
+      {"  blanks  ", true},
+      {"", true},
+  };
+  for (const Case& c : cases) {
+    std::remove(file.c_str());
+    ASSERT_TRUE(write_profile_string(file, "Program", "Lens_file", "before"));
+    EXPECT_EQ(write_profile_string(file, "Program", "Lens_file", c.value), c.stored) << c.value;
+    EXPECT_EQ(read_profile_string(file, "Program", "Lens_file", "missing"), c.stored ? c.value : "before") << c.value;
+    EXPECT_EQ(profile_section_names(file), std::vector<std::string>{"Program"}) << c.value;
+    EXPECT_EQ(profile_key_names(file, "Program"), std::vector<std::string>{"Lens_file"}) << c.value;
+  }
+  std::remove(file.c_str());
+}
+
+TEST(ProfileValueTest, NamesTheReaderWouldTakeDifferentlyAreRefusedAndTheRestWritten) {
+  const std::string file = testing::TempDir() + "profile_names.ini";
+  std::remove(file.c_str());
+  EXPECT_FALSE(write_profile_strings(file, {{"Program", "Good", "1"},
+                                            {"Pro]gram", "Key", "2"},
+                                            {"Program", "Key=Value", "3"},
+                                            {"Program", "Line\nKey", "4"},
+                                            {"Program", "Other", "a\nb"},
+                                            {"Program", "Last", "5"}}));
+  EXPECT_EQ(profile_section_names(file), std::vector<std::string>{"Program"});
+  EXPECT_EQ(profile_key_names(file, "Program"), (std::vector<std::string>{"Good", "Last"}));
+  std::remove(file.c_str());
+}
+
+}  // namespace

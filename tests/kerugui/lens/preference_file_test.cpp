@@ -217,7 +217,8 @@ TEST_F(PreferenceFile, WrittenFileReadsBackToTheSameTable) {
   write_preferences(ini_path("out.ini").c_str());
   const std::string written = read_file(ini_path("out.ini"));
   EXPECT_EQ(written.find("FixedFont"), std::string::npos);
-  EXPECT_NE(written.find("Graphics_pen_sequence=3 1 \n"), std::string::npos);
+  // Each pen is followed by a blank; the quotes keep the last one, which a reading trims.
+  EXPECT_NE(written.find("Graphics_pen_sequence=\"3 1 \"\n"), std::string::npos);
   EXPECT_NE(written.find("Matrix_Sizes=10 20 30\n"), std::string::npos);
   EXPECT_NE(written.find("Output_echo=On\n"), std::string::npos);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -172,6 +173,33 @@ TEST_F(catalog_insertion, OldPartsGetPresentGlassNames) {
     const char* note = surface(1).note;
     EXPECT_NE(note ? std::string(note).find("Glass in catalog: FD5") : std::string::npos, std::string::npos);
     EXPECT_EQ(surface(1).medium_kind, medium_catalog_fixed);
+  }
+}
+
+// The part's name becomes the element's name as the catalog gives it (blanks dropped, capitals,
+// eleven places): a quote, a backslash or a semicolon in it is the name's own, not a damaged
+// record, and runs nothing.
+TEST_F(catalog_insertion, PartNamesWithQuotesAreInsertedAsTheirOwnText) {
+  const struct {
+    const char* part;
+    const char* element_name;
+  } cases[] = {
+      {"kq\"1", "KQ\"1"},
+      {"K\"A B\"", "K\"AB\""},
+      {"K\\Q;3", "K\\Q;3"},
+      {"K\";QUIT//", "K\";QUIT//"},
+      {"LONG\"NAME\"OF-15", "LONG\"NAME\"O"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.part);
+    ASSERT_EQ(open_one_lens_catalog("names", c.part, "RD 20;TH 3;GLA N-BK7;NXT;RD -20"), 0);
+    air_lens(2, 1);
+    recorded_output.clear();
+    ASSERT_EQ(insert_catalog_lens(0, false), 0) << recorded_output;
+    const surface_record& first = surface(1);
+    std::string name(first.group_name, strnlen(first.group_name, 11));
+    name.erase(name.find_last_not_of(' ') + 1);
+    EXPECT_EQ(name, c.element_name);
   }
 }
 

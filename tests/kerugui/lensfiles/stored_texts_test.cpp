@@ -199,6 +199,45 @@ TEST_F(stored_texts_test, EveryTextFieldReadsBackAsItWas) {
   expect_reads_back();
 }
 
+// Every byte in every text field: the line that brings it is refused at once, or the lens
+// saved and reopened is the lens typed. A carriage return once went into a note and came out
+// of the save as a row end, and the saved file was refused from then on.
+TEST_F(stored_texts_test, EveryByteInEveryTextFieldReadsBackOrIsRefusedAtOnce) {
+  const auto q = [](const std::string& text) { return ccl_quoted_text(text); };
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string t = std::string("a") + static_cast<char>(byte) + "z";
+    SCOPED_TRACE("byte " + std::to_string(byte));
+    // A line refused keeps the lens's form through the same line with a plain text.
+    const auto line = [](const std::string& hostile, const std::string& plain) {
+      if (run(hostile) != 0) ASSERT_EQ(run(plain), 0) << plain << printed();
+    };
+    line("LEN NEW " + q(t), "LEN NEW \"p\"");
+    type({"WV 0.58756 0.48613 0.65627"});
+    line("DES " + q(t), "DES \"p\"");
+    line("ELMDF3 " + q(t) + " " + q(t), "ELMDF3 \"p\" \"p\"");
+    line("SNO1 " + q(t), "SNO1 \"p\"");
+    line("SNO10 " + q(t), "SNO10 \"p\"");
+    type({"NXT", "RD 40", "TH 4"});
+    line("GLA " + q("T" + t) + " 1.5 1.51 1.49", "GLA \"TP\" 1.5 1.51 1.49");
+    line("NOT " + q(t), "NOT \"p\"");
+    line("ELMTTL " + q(t) + " " + q(t) + " " + q(t) + " 1", "ELMTTL \"p\" \"p\" \"p\" 1");
+    line("ELMSF4 1 " + q(t) + " " + q(t), "ELMSF4 1 \"p\" \"p\"");
+    type({"LMO ELE"});
+    line("LMN " + q(t), "LMN \"p\"");
+    type({"NXT", "RD -40", "TH 30"});
+    line("GLA MOD " + q("M" + t) + " 1.6 40", "GLA MOD \"MP\" 1.6 40");
+    type({"LME", "NXT", "END", "OPE NEW"});
+    line("O 1 \"EFL\" 1 " + q(t), "O 1 \"EFL\" 1 \"p\"");
+    type({"END"});
+    const std::string typed = lens_text();
+    const std::string name = "byte" + std::to_string(byte) + ".len";
+    ASSERT_EQ(run("file_save_under lens current . " + name), 0) << printed();
+    type({"LEN NEW \"other\"", "END"});
+    ASSERT_EQ(run("open lens current . " + name + " no"), 0) << printed();
+    EXPECT_EQ(lens_text(), typed);
+  }
+}
+
 // The table-glass choice of the glass cell types the surface's glass again as GLA with its
 // stored name; the one-line surface at a surface types its glass into the inner command. Each
 // runs that command alone, whatever the name holds.
