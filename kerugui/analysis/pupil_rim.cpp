@@ -18,6 +18,41 @@ double rim_on_line(double key, double sign, double rim) {
   return std::copysign(std::sqrt(std::max(0.0, rim * rim - key * key)), sign);
 }
 
+double beam_edge(int k, int direction, double key, double inner, double outer) {
+  ray_record base = chief_ray;
+  base.wavelength = k;
+  base.mode = 4;
+  const auto passes = [&](double place) {
+    ray_record ray = base;
+    ray.error = 0;
+    ray.fxrf = (direction == 0 ? place : key) * pupil_lattice_unit;
+    ray.fyrf = (direction == 0 ? key : place) * pupil_lattice_unit;
+    trace_ray(ray);
+    return ray.error == 0;
+  };
+  if (passes(outer)) return outer;
+  for (int i = 0; i < 10; ++i) {
+    const double middle = 0.5 * (inner + outer);
+    (passes(middle) ? inner : outer) = middle;
+  }
+  return 0.5 * (inner + outer);
+}
+
+double sphere_place(int k, int direction, double key, double place) {
+  ray_record ray = chief_ray;
+  ray.wavelength = k;
+  ray.mode = 8;
+  ray.error = 0;
+  ray.fxrf = (direction == 0 ? place : key) * pupil_lattice_unit;
+  ray.fyrf = (direction == 0 ? key : place) * pupil_lattice_unit;
+  trace_ray(ray);
+  if (chief_ray_coordinates) relate_ray_to_chief_ray_copy(ray, 1);
+  double p[3];
+  bool missed = false;
+  spot_pupil_point(ray.pos, ray.dir, p, missed);
+  return p[direction == 0 ? 0 : 1];
+}
+
 double disc_band_overlap(double a, double b, double u) {
   const auto primitive = [u](double y) { return 0.5 * (y * std::sqrt(1 - y * y) + std::asin(y)) - u * y; };
   if (u >= 1) return 0;

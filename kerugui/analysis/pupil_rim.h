@@ -16,6 +16,17 @@ bool run_end_at_rim(double key, double end, double step, double rim);
 // The rim's place on a line at cross place key, on the side of sign (lattice units).
 double rim_on_line(double key, double sign, double rim);
 
+// Where the beam of wavelength k stops on the lattice line at cross place key (lattice
+// units; direction 0: the line runs along x), between the place inner, whose ray passes, and
+// the place outer beyond it: outer when its ray passes too (a place on the rim), else the gap
+// halved with traced rays down to a thousandth of it.
+double beam_edge(int k, int direction, double key, double inner, double outer);
+
+// Where the ray of wavelength k from that lattice place crosses the reference sphere, relative
+// to the chief ray's crossing, along the line (lens units; afocal: its place on the plane
+// across the chief ray).
+double sphere_place(int k, int direction, double key, double place);
+
 // Twice the integral over the pupil-fraction band a <= y <= b of sqrt(1 - y^2) - u where that
 // is positive: the overlap area, within the band, of the unit disc and its copy sheared by 2u
 // along the band (a, b, u pupil fractions, 0 <= a).

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 #include "analysis/pupil_rim.h"
 #include "analysis/spot_generation.h"
@@ -21,6 +23,43 @@ void add_phasor(double p, double w, double c, double& re, double& im) {
   re += w * sine_table[i + 90];
   im += p < 0.0 ? -w * sine_table[i] : w * sine_table[i];
 }
+
+// The share of the pupil disc each stored ray of a wavelength stands for, kept from one sum to
+// the next: an encircled-energy table sums the same rays at hundreds of image points, and the
+// shares of the rays at the rim cost more than their phasors. A share is worked out again
+// where the ray in its place is not the one it was worked out for.
+class cell_shares {
+ public:
+  const double* of(const spot_ray* rays, int count, const lattice_disc& cells) {
+    if (cells.h != h_ || cells.rim != rim_) {
+      places_.clear();
+      h_ = cells.h;
+      rim_ = cells.rim;
+    }
+    if (places_.size() < static_cast<std::size_t>(count)) {
+      places_.resize(count, {INT32_MIN, INT32_MIN});
+      shares_.resize(count);
+    }
+    for (int i = 0; i < count; ++i) {
+      const spot_ray& r = rays[i];
+      if (places_[i].x == r.lattice_x && places_[i].y == r.lattice_y) continue;
+      places_[i] = {r.lattice_x, r.lattice_y};
+      shares_[i] = lattice_cell_share(r.lattice_x, r.lattice_y, h_, rim_);
+    }
+    return shares_.data();
+  }
+
+ private:
+  struct place {
+    std::int32_t x, y;
+  };
+  double h_ = 0, rim_ = 0;
+  std::vector<place> places_;
+  std::vector<double> shares_;
+};
+
+// One set for each wavelength: a polychromatic sum visits them in turn.
+std::vector<cell_shares> shares_of_rays;
 
 }  // namespace
 
@@ -48,6 +87,8 @@ double spot_ray_phasor_sum(int k, bool want_phase, double x, double y, double z,
   // Each ray stands for its share of the pupil disc: a ray at the rim for the pupil out to it.
   const lattice_disc cells = spot_lattice_disc();
   const spot_ray* rays = spot_rays + spot_run_start(k);
+  if (shares_of_rays.size() <= static_cast<std::size_t>(k)) shares_of_rays.resize(k + 1);
+  const double* shares = cells.rim > 0 ? shares_of_rays[k].of(rays, spot_counts[k], cells) : nullptr;
   for (int i = 0; i < spot_counts[k]; ++i) {
     const spot_ray& ray = rays[i];
     double a = 0, b = 0;
@@ -62,8 +103,7 @@ double spot_ray_phasor_sum(int k, bool want_phase, double x, double y, double z,
       a = n * x * ray.pupil_x / r;
       b = ray.opd + n * (y * ray.pupil_y + zf * ray.pupil_z) / r;
     }
-    const double w = cells.rim > 0 ? ray.weight * lattice_cell_share(ray.lattice_x, ray.lattice_y, cells.h, cells.rim)
-                                   : ray.weight;
+    const double w = shares != nullptr ? ray.weight * shares[i] : ray.weight;
     add_phasor(a + b, w, c, re, im);
     weights += w;
     if (spot_half_pupil) {
