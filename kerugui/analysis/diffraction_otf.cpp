@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <numbers>
 #include <vector>
@@ -249,6 +250,37 @@ void print_table_end(double cutoff, double dz) {
   }
 }
 
+// The fits of the stored rays' wavefront parts, kept for each wavelength while the store and
+// the form of the wavefront stay the same: a through-focus scan or a transfer-function plot
+// asks for the same rays' transfer function many times over.
+struct kept_fit {
+  std::uint64_t serial = 0;
+  int form = -1, count = -1;
+  double rim = -1;
+  pupil_wavefront_fit fit;
+};
+std::vector<kept_fit> kept_fits;
+
+template <class Parts>
+pupil_wavefront_fit& fitted_wavefront(int k, int form, double rim, Parts parts_of) {
+  if (kept_fits.size() <= static_cast<std::size_t>(k)) kept_fits.resize(k + 1);
+  kept_fit& kept = kept_fits[k];
+  if (kept.serial == spot_store_serial && kept.form == form && kept.count == spot_counts[k] && kept.rim == rim)
+    return kept.fit;
+  kept = {spot_store_serial, form, spot_counts[k], rim, pupil_wavefront_fit(rim)};
+  if (rim > 0) {
+    const spot_ray* rays = spot_rays + spot_run_start(k);
+    double parts[wavefront_parts];
+    for (int i = 0; i < spot_counts[k]; ++i) {
+      parts_of(rays[i], parts);
+      kept.fit.add(rays[i].lattice_x, rays[i].lattice_y, parts);
+      if (spot_half_pupil) kept.fit.add(-rays[i].lattice_x, rays[i].lattice_y, parts);
+    }
+    kept.fit.solve();
+  }
+  return kept.fit;
+}
+
 int wavelength_otf(int mode, int direction, int k, double f, double d, double ref_y, double ref_x, double dz,
                    double* values, double* values2, double& cutoff) {
   const int count_n = otf_frequency_count(f, d);
@@ -305,27 +337,33 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   std::vector<double> re(count_n, 0.0), im(count_n, 0.0);
   const double wl = wavelength_table[k].wavelength;
   const double radians_per_path = 2000 * std::numbers::pi * lens_unit_mm / wl;
+  // The wavefront: the ray's optical path difference plus parts linear in the reference point
+  // and focus, each part weighted.
+  const int form = afocal_mode ? 0 : sphere ? 1 : 2;
+  const auto parts_of = [form](const spot_ray& r, double(&parts)[wavefront_parts]) {
+    const bool pupil = form != 2;
+    parts[0] = r.opd;
+    parts[1] = pupil ? r.pupil_x : r.dir_x;
+    parts[2] = pupil ? r.pupil_y : r.dir_y;
+    parts[3] = form == 1   ? r.pupil_x * r.pupil_x + r.pupil_y * r.pupil_y + r.pupil_z * r.pupil_z
+               : form == 2 ? r.dir_z
+                           : 0.0;
+  };
+  const double scale = form == 1 ? n_image * curvature : n_image;
+  const double weight[wavefront_parts - 1] = {scale * ref_x, scale * ref_y,
+                                              form == 1   ? defocus
+                                              : form == 2 ? n_image * dz
+                                                          : 0.0};
   const auto wavefront_of = [&](const spot_ray& r) {
     if (otf_ideal_pupil) return 0.0;
-    if (afocal_mode) return r.opd + n_image * (ref_x * r.pupil_x + ref_y * r.pupil_y);
-    if (sphere) {
-      double w = r.opd + n_image * curvature * (ref_x * r.pupil_x + ref_y * r.pupil_y);
-      if (defocus != 0) w += defocus * (r.pupil_x * r.pupil_x + r.pupil_y * r.pupil_y + r.pupil_z * r.pupil_z);
-      return w;
-    }
-    return r.opd + n_image * (ref_x * r.dir_x + ref_y * r.dir_y + dz * r.dir_z);
+    double parts[wavefront_parts];
+    parts_of(r, parts);
+    return parts[0] + weight[0] * parts[1] + weight[1] * parts[2] + weight[2] * parts[3];
   };
   const double rim = spot_lattice_disc().rim;  // 0: no row reaches the rim
-  pupil_wavefront_fit surface(otf_ideal_pupil ? 0.0 : rim);
-  if (rim > 0 && !otf_ideal_pupil) {
-    for (int i = first; i < first + count; ++i) {
-      const spot_ray& r = spot_rays[i];
-      const double w = wavefront_of(r);
-      surface.add(r.lattice_x, r.lattice_y, w);
-      if (spot_half_pupil) surface.add(-r.lattice_x, r.lattice_y, w);
-    }
-    surface.solve();
-  }
+  pupil_wavefront_fit& surface = fitted_wavefront(k, form, rim, parts_of);
+  surface.combine(weight);
+  const bool fitted = !otf_ideal_pupil && surface.valid();
   // Each row's ends: where its first and last runs stop, and whether on the rim.
   std::vector<row_ends> ends;
   std::vector<double> sample_weights, sample_heights;
@@ -340,7 +378,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     return direction == 0 ? (surface.at(p, row_key + e) - surface.at(p, row_key - e)) / (2 * e)
                           : (surface.at(row_key + e, p) - surface.at(row_key - e, p)) / (2 * e);
   };
-  const bool across_wanted = !otf_ideal_pupil && surface.valid();
+  const bool across_wanted = fitted;
   std::vector<row_point> row;
   std::vector<double> px, pw, pa;
   row_curve wave, amp, across;
@@ -404,7 +442,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       const double end_lo = std::min(lo, pad_lo), end_hi = std::max(hi, pad_hi);
       w.pad(rx, std::vector<double>(pw.begin() + begin, pw.begin() + last + 1), end_lo, end_hi);
       am.pad(rx, std::vector<double>(pa.begin() + begin, pa.begin() + last + 1), end_lo, end_hi);
-      if (surface.valid()) {
+      if (fitted) {
         const auto along = [&](double p) { return direction == 0 ? surface.at(p, row_key) : surface.at(row_key, p); };
         if (lo_rim) w.y.front() = pw[begin] + along(end_lo) - along(px[begin]);
         if (hi_rim) w.y.back() = pw[last] + along(end_hi) - along(px[last]);
