@@ -24,37 +24,26 @@ void add_phasor(double p, double w, double c, double& re, double& im) {
   im += p < 0.0 ? -w * sine_table[i] : w * sine_table[i];
 }
 
-// The share of the pupil disc each stored ray of a wavelength stands for, kept from one sum to
-// the next: an encircled-energy table sums the same rays at hundreds of image points, and the
-// shares of the rays at the rim cost more than their phasors. A share is worked out again
-// where the ray in its place is not the one it was worked out for.
+// The share of the pupil disc each stored ray of a wavelength stands for, kept while the
+// store holds the same rays: an encircled-energy table sums the same rays at hundreds of
+// image points, and the shares of the rays at the rim cost more than their phasors.
 class cell_shares {
  public:
   const double* of(const spot_ray* rays, int count, const lattice_disc& cells) {
-    if (cells.h != h_ || cells.rim != rim_) {
-      places_.clear();
+    if (serial_ != spot_store_serial || count != static_cast<int>(shares_.size()) || cells.h != h_ ||
+        cells.rim != rim_) {
+      serial_ = spot_store_serial;
       h_ = cells.h;
       rim_ = cells.rim;
-    }
-    if (places_.size() < static_cast<std::size_t>(count)) {
-      places_.resize(count, {INT32_MIN, INT32_MIN});
       shares_.resize(count);
-    }
-    for (int i = 0; i < count; ++i) {
-      const spot_ray& r = rays[i];
-      if (places_[i].x == r.lattice_x && places_[i].y == r.lattice_y) continue;
-      places_[i] = {r.lattice_x, r.lattice_y};
-      shares_[i] = lattice_cell_share(r.lattice_x, r.lattice_y, h_, rim_);
+      for (int i = 0; i < count; ++i) shares_[i] = lattice_cell_share(rays[i].lattice_x, rays[i].lattice_y, h_, rim_);
     }
     return shares_.data();
   }
 
  private:
-  struct place {
-    std::int32_t x, y;
-  };
+  std::uint64_t serial_ = 0;
   double h_ = 0, rim_ = 0;
-  std::vector<place> places_;
   std::vector<double> shares_;
 };
 
