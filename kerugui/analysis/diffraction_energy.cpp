@@ -6,6 +6,7 @@
 #include "analysis/spot_phasor.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
+#include "analysis/wavefront_sampling.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
@@ -130,5 +131,6 @@ int diffraction_energy_command() {
   sink::msg_print(msg_centre, {});
   sink::msg_print(msg_centre_kinds[centre >= 0 && centre <= 2 ? centre : 1], {});
   sink::print_newline();
+  report_under_sampling(msg_lattice_under_samples, spot_lattice_step(k), spot_grid_divisions);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <numbers>
 #include <vector>
@@ -92,6 +93,59 @@ struct row_point {
   double position, wavefront, amplitude;
 };
 
+// Where a row of the pupil lattice begins and ends (lattice units): the rim, or half a spacing
+// past its outermost points; first and last are those points.
+struct row_ends {
+  double key, lo, hi, first, last;
+  bool lo_rim, hi_rim;
+  void take_last(double end, double point, bool at_rim) {
+    hi = end;
+    last = point;
+    hi_rim = at_rim;
+  }
+};
+
+// The widest chord of the pupil along the rows: in lattice units as the rows' ends stand, or
+// with search on the reference sphere (lens units), where the beam of wavelength k that
+// passes ends. A row that a vignetting aperture cuts ends anywhere within the spacing past
+// its last point, which half a spacing leaves up to 3 % off the cutoff at the default grid,
+// and the lattice's scale to the sphere, taken between the outermost rays, drifts with the
+// grid count at the rim. No row runs through the widest chord (a disc's diameter lies between
+// the two middle rows), so the widest row's and its neighbours' chords are carried on to the
+// top of the parabola through them.
+double widest_chord(const std::vector<row_ends>& ends, bool search, int k, int direction, double spacing) {
+  std::vector<double> width(ends.size());
+  double estimate = 0;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    width[i] = ends[i].hi - ends[i].lo;
+    estimate = std::max(estimate, width[i]);
+  }
+  if (!search) return estimate;
+  std::vector<bool> found(ends.size(), false);
+  std::size_t widest = 0;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    const row_ends& e = ends[i];
+    if (width[i] < estimate - 2 * spacing) continue;
+    // A row's end on the rim may be cut short of it too.
+    const double lo = beam_edge(k, direction, e.key, e.first, e.lo_rim ? e.lo : e.first - spacing);
+    const double hi = beam_edge(k, direction, e.key, e.last, e.hi_rim ? e.hi : e.last + spacing);
+    width[i] = sphere_place(k, direction, e.key, hi) - sphere_place(k, direction, e.key, lo);
+    found[i] = true;
+    if (!found[widest] || width[i] > width[widest]) widest = i;
+  }
+  const double top = width[widest];
+  // In half-pupil mode the columns lie on one side of the axis, the first one's mirror image
+  // next to it on the other.
+  const bool mirror_below = widest == 0 && spot_half_pupil && direction == 1;
+  if ((widest == 0 && !mirror_below) || widest + 1 >= ends.size() || !found[widest + 1] ||
+      !(mirror_below || found[widest - 1]))
+    return top;
+  // Rows a spacing apart: the parabola's top above the widest row's.
+  const double below = mirror_below ? top : width[widest - 1], above = width[widest + 1];
+  const double bend = below - 2 * top + above, slope = (above - below) / 2;
+  return bend < 0 ? std::max(top, top - slope * slope / (2 * bend)) : top;
+}
+
 // Points [begin, end) of a row that follow each other at one lattice spacing.
 struct row_run {
   std::size_t begin, end;
@@ -166,7 +220,8 @@ double sinc(double t) { return std::fabs(t) < 1e-8 ? 1.0 : std::sin(t) / t; }
 
 // Samples of the sheared overlap along a row per spacing of it. One sample per spacing, even
 // with its mean phasor over its length, leaves the Tessar sample's MTF 3 % off at 100 to 120
-// cycles/mm at the default grid: the phase difference curves within a spacing there.
+// cycles/mm at the default grid: the phase difference curves within a spacing there. The
+// aberration-free pupil needs one: its samples' weights add up to the overlap's area.
 constexpr int samples_per_spacing = 4;
 
 double phase_degrees(double re, double im) {
@@ -193,6 +248,37 @@ void print_table_end(double cutoff, double dz) {
     sink::print_blanks(11);
     print_real_line(dz);
   }
+}
+
+// The fits of the stored rays' wavefront parts, kept for each wavelength while the store and
+// the form of the wavefront stay the same: a through-focus scan or a transfer-function plot
+// asks for the same rays' transfer function many times over.
+struct kept_fit {
+  std::uint64_t serial = 0;
+  int form = -1, count = -1;
+  double rim = -1;
+  pupil_wavefront_fit fit;
+};
+std::vector<kept_fit> kept_fits;
+
+template <class Parts>
+pupil_wavefront_fit& fitted_wavefront(int k, int form, double rim, Parts parts_of) {
+  if (kept_fits.size() <= static_cast<std::size_t>(k)) kept_fits.resize(k + 1);
+  kept_fit& kept = kept_fits[k];
+  if (kept.serial == spot_store_serial && kept.form == form && kept.count == spot_counts[k] && kept.rim == rim)
+    return kept.fit;
+  kept = {spot_store_serial, form, spot_counts[k], rim, pupil_wavefront_fit(rim)};
+  if (rim > 0) {
+    const spot_ray* rays = spot_rays + spot_run_start(k);
+    double parts[wavefront_parts];
+    for (int i = 0; i < spot_counts[k]; ++i) {
+      parts_of(rays[i], parts);
+      kept.fit.add(rays[i].lattice_x, rays[i].lattice_y, parts);
+      if (spot_half_pupil) kept.fit.add(-rays[i].lattice_x, rays[i].lattice_y, parts);
+    }
+    kept.fit.solve();
+  }
+  return kept.fit;
 }
 
 int wavelength_otf(int mode, int direction, int k, double f, double d, double ref_y, double ref_x, double dz,
@@ -251,47 +337,51 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   std::vector<double> re(count_n, 0.0), im(count_n, 0.0);
   const double wl = wavelength_table[k].wavelength;
   const double radians_per_path = 2000 * std::numbers::pi * lens_unit_mm / wl;
+  // The wavefront: the ray's optical path difference plus parts linear in the reference point
+  // and focus, each part weighted.
+  const int form = afocal_mode ? 0 : sphere ? 1 : 2;
+  const auto parts_of = [form](const spot_ray& r, double(&parts)[wavefront_parts]) {
+    const bool pupil = form != 2;
+    parts[0] = r.opd;
+    parts[1] = pupil ? r.pupil_x : r.dir_x;
+    parts[2] = pupil ? r.pupil_y : r.dir_y;
+    parts[3] = form == 1   ? r.pupil_x * r.pupil_x + r.pupil_y * r.pupil_y + r.pupil_z * r.pupil_z
+               : form == 2 ? r.dir_z
+                           : 0.0;
+  };
+  const double scale = form == 1 ? n_image * curvature : n_image;
+  const double weight[wavefront_parts - 1] = {scale * ref_x, scale * ref_y,
+                                              form == 1   ? defocus
+                                              : form == 2 ? n_image * dz
+                                                          : 0.0};
   const auto wavefront_of = [&](const spot_ray& r) {
     if (otf_ideal_pupil) return 0.0;
-    if (afocal_mode) return r.opd + n_image * (ref_x * r.pupil_x + ref_y * r.pupil_y);
-    if (sphere) {
-      double w = r.opd + n_image * curvature * (ref_x * r.pupil_x + ref_y * r.pupil_y);
-      if (defocus != 0) w += defocus * (r.pupil_x * r.pupil_x + r.pupil_y * r.pupil_y + r.pupil_z * r.pupil_z);
-      return w;
-    }
-    return r.opd + n_image * (ref_x * r.dir_x + ref_y * r.dir_y + dz * r.dir_z);
+    double parts[wavefront_parts];
+    parts_of(r, parts);
+    return parts[0] + weight[0] * parts[1] + weight[1] * parts[2] + weight[2] * parts[3];
   };
   const double rim = spot_lattice_disc().rim;  // 0: no row reaches the rim
-  pupil_wavefront_fit surface(otf_ideal_pupil ? 0.0 : rim);
-  if (rim > 0 && !otf_ideal_pupil) {
-    for (int i = first; i < first + count; ++i) {
-      const spot_ray& r = spot_rays[i];
-      const double w = wavefront_of(r);
-      surface.add(r.lattice_x, r.lattice_y, w);
-      if (spot_half_pupil) surface.add(-r.lattice_x, r.lattice_y, w);
-    }
-    surface.solve();
-  }
-  // How far the pupil reaches along the rows, in pupil radii: the rim where a row runs on to
-  // it, else the farthest padded end.
-  double reach = 0;
+  pupil_wavefront_fit& surface = fitted_wavefront(k, form, rim, parts_of);
+  surface.combine(weight);
+  const bool fitted = !otf_ideal_pupil && surface.valid();
+  // Each row's ends: where its first and last runs stop, and whether on the rim.
+  std::vector<row_ends> ends;
   std::vector<double> sample_weights, sample_heights;
   // A row stands for its band, whose wavefront difference runs on across it as well, at the
-  // rate this gives (per lattice unit across the rows, from the fitted surface): the band's
-  // mean phasor is the row's shrunk by sinc of half the phase run over its height. The row's
-  // phasor alone overstates the transfer function as the shear grows.
-  const auto across_run = [&](double row_key, double p1, double p2) {
-    if (otf_ideal_pupil || !surface.valid()) return 0.0;
+  // rate the fitted surface gives (per lattice unit across the rows): the band's mean phasor
+  // is the row's shrunk by sinc of half the phase run over its height. The row's phasor alone
+  // overstates the transfer function as the shear grows. The rate is taken from the surface
+  // at the row's own points and carried between them by the row's parabolas, not evaluated
+  // at every sample.
+  const auto across_rate = [&](double row_key, double p) {
     const double e = step / 2;
-    const auto across = [&](double p) {
-      return direction == 0 ? (surface.at(p, row_key + e) - surface.at(p, row_key - e)) / (2 * e)
-                            : (surface.at(row_key + e, p) - surface.at(row_key - e, p)) / (2 * e);
-    };
-    return across(p1) - across(p2);
+    return direction == 0 ? (surface.at(p, row_key + e) - surface.at(p, row_key - e)) / (2 * e)
+                          : (surface.at(row_key + e, p) - surface.at(row_key - e, p)) / (2 * e);
   };
+  const bool across_wanted = fitted;
   std::vector<row_point> row;
   std::vector<double> px, pw, pa;
-  row_curve wave, amp;
+  row_curve wave, amp, across;
   for (int start = 0; start < count;) {
     int end = start;
     const double row_key = key(order[start]);
@@ -352,14 +442,20 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       const double end_lo = std::min(lo, pad_lo), end_hi = std::max(hi, pad_hi);
       w.pad(rx, std::vector<double>(pw.begin() + begin, pw.begin() + last + 1), end_lo, end_hi);
       am.pad(rx, std::vector<double>(pa.begin() + begin, pa.begin() + last + 1), end_lo, end_hi);
-      if (surface.valid()) {
+      if (fitted) {
         const auto along = [&](double p) { return direction == 0 ? surface.at(p, row_key) : surface.at(row_key, p); };
         if (lo_rim) w.y.front() = pw[begin] + along(end_lo) - along(px[begin]);
         if (hi_rim) w.y.back() = pw[last] + along(end_hi) - along(px[last]);
       }
       w.fit(!otf_ideal_pupil);
       am.fit(use_amplitude);
-      reach = std::max({reach, lo_rim || hi_rim ? 1.0 : 0.0, unit * std::fabs(lo), unit * std::fabs(hi)});
+      across.x = w.x;
+      across.y.resize(w.x.size());
+      for (std::size_t j = 0; j < w.x.size(); ++j) across.y[j] = across_wanted ? across_rate(row_key, w.x[j]) : 0.0;
+      across.fit(across_wanted);
+      if (ends.empty() || ends.back().key != row_key)
+        ends.push_back({row_key, lo, hi, px[begin], px[last], lo_rim, hi_rim});
+      else ends.back().take_last(hi, px[last], hi_rim);
       return lo_rim && hi_rim;
     };
     // Frequency 0 is the row's own integral, the normalisation.
@@ -398,12 +494,13 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     double x0 = 0, x1 = 0;
     const bool rim_row = fit_run(wave, amp, 0, px.size() - 1, x0, x1);
     const double y = unit * std::fabs(row_key), half_band = unit * step;
+    const int per_spacing = otf_ideal_pupil ? 1 : samples_per_spacing;
     for (int i = 0; i < count_n; ++i) {
       const double u = i * d * h / fc;
       if (u >= 1.0) continue;
       const double length = unit * (x1 - x0) - 2 * u;
       if (length <= 0) continue;
-      int m = samples_per_spacing * std::max(1, static_cast<int>(std::ceil(length / spacing_r)));
+      int m = per_spacing * std::max(1, static_cast<int>(std::ceil(length / spacing_r)));
       const double l = length / m, shear = 2 * u / unit, lp = l / unit;
       // A row running rim to rim stands for its band of the disc: the outermost band, or one
       // whose outer neighbour no longer overlaps, goes on to the rim. Each sample weighs the
@@ -439,16 +536,27 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
         k2 = wave.interval(p2, k2);
         const double a1 = use_amplitude ? amp.at(k1, p1) : 1.0, a2 = use_amplitude ? amp.at(k2, p2) : 1.0;
         const double twice = mirrored && !(odd && j == m - 1) ? 2.0 : 1.0;
-        const double run = across_run(row_key, p1, p2);
+        const double run = across.at(k1, p1) - across.at(k2, p2);
         const double weight = q[j] * a1 * a2 * sample_mean(wave, k1, p1, wave, k2, p2, lp) *
                               sinc(0.5 * radians_per_path * run * band[j] / unit);
         add_pair(i, weight, otf_ideal_pupil ? 0.0 : wave.at(k1, p1) - wave.at(k2, p2), twice, !mirrored);
       }
     }
   }
-  // The pupil's own cutoff: the frequency whose shear spans its reach. The statistics'
-  // (h, fc) measure it between the outermost traced rays.
-  const double pupil_cutoff = h > 0 && reach > 0 ? fc * reach / h : fc;
+  // The pupil's own cutoff: the frequency whose shear spans the widest row of the beam that
+  // passes. The statistics' (h, fc) scale lattice units to frequency between the outermost
+  // traced rays.
+  double pupil_cutoff = fc;
+  if (rim > 0) {
+    // fc over c0 carries the image surface's slope and the focus shift.
+    const double per_length =
+        afocal_mode ? 1000 * n_image * lens_unit_mm / wl : 1000 * n_image / (wl * std::fabs(radius));
+    const double c0 = direction == 0 ? spot_cutoff_x[k] : spot_cutoff_y[k];
+    if (c0 > 0) pupil_cutoff = fc / c0 * per_length * widest_chord(ends, true, k, direction, spacing);
+  } else {
+    const double widest = widest_chord(ends, false, k, direction, spacing);
+    if (h > 0 && widest > 0) pupil_cutoff = fc * unit * widest / (2 * h);
+  }
   cutoff = pupil_cutoff;
   const double norm = re[0];
   im[0] = 0;

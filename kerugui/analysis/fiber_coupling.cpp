@@ -8,6 +8,7 @@
 #include "analysis/psf_grid.h"
 #include "analysis/pupil_grid.h"
 #include "analysis/spot_generation.h"
+#include "analysis/wavefront_sampling.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
@@ -121,6 +122,7 @@ int fiber_coupling_command() {
     return std::clamp(static_cast<int>(std::floor(width * m / d + 0.5)), 1, n);
   };
   fill_pupil_grid(field, w, n, lattice(extent.width_x), lattice(extent.width_y));
+  const double step = pupil_grid_step;
   flip_odd_samples(field, n);
   fft_2d(field, field, n, n, 0);
   flip_odd_samples(field, n);
@@ -198,6 +200,7 @@ int fiber_coupling_command() {
   print_rounded(msg_coefficient_im, second_label_width, c_im);
   sink::print_newline();
   set_pref_bool(pref_trim_numeric_output, trim);
+  report_under_sampling(msg_pupil_grid_under_samples, step, m);
   return 0;
 }
 

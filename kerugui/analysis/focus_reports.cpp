@@ -8,6 +8,7 @@
 #include "analysis/spot_phasor.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
+#include "analysis/wavefront_sampling.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
@@ -157,6 +158,7 @@ void print_spot_focus_report(int kind, int k, double y, double x, double focus) 
   print_real_field(f.y);
   print_real_field(f.x);
   print_real_line(f.focus);
+  report_under_sampling(msg_lattice_under_samples, spot_lattice_step(k), spot_grid_divisions);
 }
 
 void print_spot_focus_report_2(int kind, double y, double x, double focus) {
@@ -200,6 +202,7 @@ void print_spot_focus_report_2(int kind, double y, double x, double focus) {
   print_real_field(kind == 0 ? oy : y);
   print_real_field(kind == 0 ? ox : x);
   print_real_line(shown_focus(kind, focus));
+  report_under_sampling(msg_lattice_under_samples, spot_lattice_step(spot_wavelength_slots), spot_grid_divisions);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "analysis/psf_grid.h"
 #include "analysis/psf_grid_analyses.h"
 #include "analysis/pupil_grid.h"
+#include "analysis/wavefront_sampling.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
@@ -175,6 +176,7 @@ int psf_analysis_command() {
       print_pair(msg_width_e2, peak_label_width, peak.width_e2_y, peak.width_e2_x);
       print_pair(msg_fwhm, peak_label_width, peak.fwhm_y, peak.fwhm_x);
       sink::print_newline();
+      report_under_sampling(msg_pupil_grid_under_samples, psf_grid_step, m);
     }
   }
   free_matrix(grid);

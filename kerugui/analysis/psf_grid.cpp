@@ -52,6 +52,8 @@ void shift_to_centre(cplx* pupil, int n) {
 
 }  // namespace
 
+double psf_grid_step = 0;
+
 int build_psf_grid(double** grid, double& spacing, bool polychromatic, int k, int n, int m) {
   const int ref = reference_wavelength(polychromatic, k);
   pupil_extent extent{};
@@ -68,6 +70,7 @@ int build_psf_grid(double** grid, double& spacing, bool polychromatic, int k, in
     return measured;
   }
   double norm = 0;
+  psf_grid_step = 0;
   for (int w = 0; w < num_wavelengths; ++w) {
     if (polychromatic ? !(wavelength_table[w].weight > 0.0) : w != k) continue;
     pupil_extent at_w{};
@@ -85,6 +88,7 @@ int build_psf_grid(double** grid, double& spacing, bool polychromatic, int k, in
     const double per_sample = static_cast<double>(m) * m / (static_cast<double>(nx) * ny);
     const double b = weight / (wl * wl) * per_sample * per_sample;
     const double a = fill_pupil_grid(pupil, w, n, nx, ny);
+    psf_grid_step = std::max(psf_grid_step, pupil_grid_step);
     shift_to_centre(pupil, n);
     fft_2d(pupil, pupil, n, n, 0);
     for (int r = 0; r < n; ++r)

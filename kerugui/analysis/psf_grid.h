@@ -24,3 +24,6 @@ bool pupil_samples_across(int given, int n, int& m);
 // in lens units (afocal: radians). 0, -10 without memory for the pupil, or
 // msg_pupil_not_measured. The chief ray has been traced.
 int build_psf_grid(double** grid, double& spacing, bool polychromatic, int k, int n, int m);
+// The largest wavefront step between neighbouring pupil samples of the last grid built, over
+// its wavelengths (waves).
+extern double psf_grid_step;

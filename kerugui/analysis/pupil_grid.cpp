@@ -10,6 +10,7 @@
 #include "analysis/spot_compute.h"
 #include "analysis/spot_generation.h"
 #include "analysis/spot_settings.h"
+#include "analysis/wavefront_sampling.h"
 #include "lens/lens.h"
 #include "raytrace/raytrace.h"
 
@@ -120,6 +121,8 @@ int exit_pupil_extent_quietly(int k, pupil_extent& out) {
   return status;
 }
 
+double pupil_grid_step = 0;
+
 double fill_pupil_grid(cplx* grid, int k, int n, int nx, int ny) {
   nx = std::clamp(nx, 1, n);
   ny = std::clamp(ny, 1, n);
@@ -147,6 +150,8 @@ double fill_pupil_grid(cplx* grid, int k, int n, int nx, int ny) {
   columns.reserve(fresh.size());
   const auto column_x = [nx](int j) { return (1.0 / nx - 1.0) + 2.0 * j / nx; };
   double sum = 0;
+  lattice_wavefront front;
+  const double waves = 1000.0 * lens_unit_mm / wavelength_table[k].wavelength;
   for (int i = 0; i < ny; ++i) {
     const double y = (1.0 - 1.0 / ny) - 2.0 * i / ny;
     cplx* row = grid + static_cast<std::size_t>(row0 + i) * n + column0;
@@ -181,11 +186,14 @@ double fill_pupil_grid(cplx* grid, int k, int n, int nx, int ny) {
       const double phi = exact_fmod(phase_per_unit * ray.opd, two_pi);
       row[j] = {a * std::cos(phi), a * std::sin(phi)};
       sum += a;
+      front.add(j, i, x, y, ray.opd * waves);
       if (half && j < nx / 2) {
         row[nx - 1 - j] = row[j];
         sum += a;
+        front.add(nx - 1 - j, i, -x, y, ray.opd * waves);
       }
     }
   }
+  pupil_grid_step = front.largest_step();
   return sum;
 }

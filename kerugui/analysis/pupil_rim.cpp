@@ -18,6 +18,41 @@ double rim_on_line(double key, double sign, double rim) {
   return std::copysign(std::sqrt(std::max(0.0, rim * rim - key * key)), sign);
 }
 
+double beam_edge(int k, int direction, double key, double inner, double outer) {
+  ray_record base = chief_ray;
+  base.wavelength = k;
+  base.mode = 4;
+  const auto passes = [&](double place) {
+    ray_record ray = base;
+    ray.error = 0;
+    ray.fxrf = (direction == 0 ? place : key) * pupil_lattice_unit;
+    ray.fyrf = (direction == 0 ? key : place) * pupil_lattice_unit;
+    trace_ray(ray);
+    return ray.error == 0;
+  };
+  if (passes(outer)) return outer;
+  for (int i = 0; i < 10; ++i) {
+    const double middle = 0.5 * (inner + outer);
+    (passes(middle) ? inner : outer) = middle;
+  }
+  return 0.5 * (inner + outer);
+}
+
+double sphere_place(int k, int direction, double key, double place) {
+  ray_record ray = chief_ray;
+  ray.wavelength = k;
+  ray.mode = 8;
+  ray.error = 0;
+  ray.fxrf = (direction == 0 ? place : key) * pupil_lattice_unit;
+  ray.fyrf = (direction == 0 ? key : place) * pupil_lattice_unit;
+  trace_ray(ray);
+  if (chief_ray_coordinates) relate_ray_to_chief_ray_copy(ray, 1);
+  double p[3];
+  bool missed = false;
+  spot_pupil_point(ray.pos, ray.dir, p, missed);
+  return p[direction == 0 ? 0 : 1];
+}
+
 double disc_band_overlap(double a, double b, double u) {
   const auto primitive = [u](double y) { return 0.5 * (y * std::sqrt(1 - y * y) + std::asin(y)) - u * y; };
   if (u >= 1) return 0;
@@ -63,23 +98,49 @@ lattice_disc spot_lattice_disc() {
 
 pupil_wavefront_fit::pupil_wavefront_fit(double rim) : rim_(rim) { sums_.clear(zernike_max_terms); }
 
-void pupil_wavefront_fit::add(double x, double y, double wavefront) {
+void pupil_wavefront_fit::add(double x, double y, const double (&parts)[wavefront_parts]) {
   if (rim_ <= 0) return;
   double t[zernike_max_terms + 1];
   zernike_term_values(x / rim_, y / rim_, zernike_max_terms, t);
-  t[zernike_max_terms] = wavefront;
+  t[zernike_max_terms] = parts[0];
   sums_.add(t);
+  // The other parts share the terms' products; only their right-hand sides are their own.
+  for (int p = 1; p < wavefront_parts; ++p) {
+    part_sum_[p - 1] += parts[p];
+    for (int j = 1; j < zernike_max_terms; ++j) rhs_[p - 1][j] += t[j] * parts[p];
+  }
 }
 
 bool pupil_wavefront_fit::solve() {
-  solved_ = rim_ > 0 && sums_.count > 2 * zernike_max_terms && zernike_least_squares(sums_, result_);
-  return solved_;
+  solved_ = false;
+  if (rim_ <= 0 || sums_.count <= 2 * zernike_max_terms) return false;
+  zernike_result result;
+  if (!zernike_least_squares(sums_, result)) return false;
+  std::copy(result.coefficient, result.coefficient + zernike_max_terms, fitted_[0]);
+  for (int p = 1; p < wavefront_parts; ++p) {
+    zernike_sums part = sums_;
+    part.sum[zernike_max_terms] = part_sum_[p - 1];
+    for (int j = 1; j < zernike_max_terms; ++j)
+      part.product[j][zernike_max_terms] = part.product[zernike_max_terms][j] = rhs_[p - 1][j];
+    if (!zernike_least_squares(part, result)) return false;
+    std::copy(result.coefficient, result.coefficient + zernike_max_terms, fitted_[p]);
+  }
+  solved_ = true;
+  combine({0, 0, 0});
+  return true;
+}
+
+void pupil_wavefront_fit::combine(const double (&weight)[wavefront_parts - 1]) {
+  for (int j = 0; j < zernike_max_terms; ++j) {
+    combined_[j] = fitted_[0][j];
+    for (int p = 1; p < wavefront_parts; ++p) combined_[j] += weight[p - 1] * fitted_[p][j];
+  }
 }
 
 double pupil_wavefront_fit::at(double x, double y) const {
   double t[zernike_max_terms + 1];
   zernike_term_values(x / rim_, y / rim_, zernike_max_terms, t);
-  double w = result_.coefficient[0];
-  for (int j = 1; j < zernike_max_terms; ++j) w += result_.coefficient[j] * t[j];
+  double w = combined_[0];
+  for (int j = 1; j < zernike_max_terms; ++j) w += combined_[j] * t[j];
   return w;
 }

@@ -16,6 +16,17 @@ bool run_end_at_rim(double key, double end, double step, double rim);
 // The rim's place on a line at cross place key, on the side of sign (lattice units).
 double rim_on_line(double key, double sign, double rim);
 
+// Where the beam of wavelength k stops on the lattice line at cross place key (lattice
+// units; direction 0: the line runs along x), between the place inner, whose ray passes, and
+// the place outer beyond it: outer when its ray passes too (a place on the rim), else the gap
+// halved with traced rays down to a thousandth of it.
+double beam_edge(int k, int direction, double key, double inner, double outer);
+
+// Where the ray of wavelength k from that lattice place crosses the reference sphere, relative
+// to the chief ray's crossing, along the line (lens units; afocal: its place on the plane
+// across the chief ray).
+double sphere_place(int k, int direction, double key, double place);
+
 // Twice the integral over the pupil-fraction band a <= y <= b of sqrt(1 - y^2) - u where that
 // is positive: the overlap area, within the band, of the unit disc and its copy sheared by 2u
 // along the band (a, b, u pupil fractions, 0 <= a).
@@ -42,23 +53,31 @@ lattice_disc spot_lattice_disc();
 // The wavefront over the whole pupil as one smooth surface (the least-squares fit of the
 // Zernike terms to every lattice point, mirror points included): it carries a row on from
 // its last lattice point to the rim, where a row's own last three points, standing up to a
-// spacing inside the rim, miss how fast the wavefront turns there.
+// spacing inside the rim, miss how fast the wavefront turns there. The wavefront a
+// computation takes is the rays' own plus a weighted sum of three parts linear in its
+// reference point and focus; each is fitted once, and a computation combines the fits.
+constexpr int wavefront_parts = 4;
 class pupil_wavefront_fit {
  public:
   // rim in lattice units; no fit (valid() false) when rim is 0.
-  explicit pupil_wavefront_fit(double rim);
-  // One lattice point (lattice units) and its wavefront.
-  void add(double x, double y, double wavefront);
-  // Solves the fit once every point is in; false when the points cannot carry it (too few,
-  // or a pupil the terms cannot tell apart over them).
+  explicit pupil_wavefront_fit(double rim = 0);
+  // One lattice point (lattice units) and the parts of its wavefront.
+  void add(double x, double y, const double (&parts)[wavefront_parts]);
+  // Solves the fits once every point is in; false when the points cannot carry them (too
+  // few, or a pupil the terms cannot tell apart over them).
   bool solve();
+  // Makes at() the fit of part 0 plus weight[i] times part i + 1.
+  void combine(const double (&weight)[wavefront_parts - 1]);
   bool valid() const { return solved_; }
-  // The fitted wavefront at a point (lattice units).
+  // The combined fitted wavefront at a point (lattice units).
   double at(double x, double y) const;
 
  private:
   double rim_;
   zernike_sums sums_;
-  zernike_result result_;
+  double rhs_[wavefront_parts - 1][zernike_max_terms + 1]{};
+  double part_sum_[wavefront_parts - 1]{};
+  double fitted_[wavefront_parts][zernike_max_terms]{};
+  double combined_[zernike_max_terms]{};
   bool solved_ = false;
 };

@@ -73,6 +73,28 @@ int check_grid_divisions(double d) {
   return status_prepared;
 }
 
+namespace {
+
+// The rays of the prepared store and their statistics, the statistics' notes unprinted.
+int generate_prepared_store() {
+  spot_ray_sums sums;
+  const int status = generate_spot_rays(sums);
+  ccl_flag_clear(flag_spot_results_valid);
+  ccl_flag_clear(flag_spot_store_valid);
+  if (status != 0) {
+    ccl_flag_clear(flag_spot_diagram_valid);
+    return report_generator_failure(status);
+  }
+  const byte_t output = pref_bool(pref_output_enabled);
+  set_pref_bool(pref_output_enabled, 0);
+  spot_statistics(sums);
+  set_pref_bool(pref_output_enabled, output);
+  ccl_flag_set(flag_spot_diagram_valid);
+  return 0;
+}
+
+}  // namespace
+
 int compute_spot_diagram() {
   if (!ccl_flag_test(flag_chief_ray_valid)) {
     const int status = trace_chief_ray();
@@ -92,20 +114,14 @@ int compute_spot_diagram() {
     sink::msg_format(msg_zero_apodisation, {});
     return status_prepared;
   }
-  spot_ray_sums sums;
-  const int status = generate_spot_rays(sums);
-  ccl_flag_clear(flag_spot_results_valid);
-  ccl_flag_clear(flag_spot_store_valid);
-  if (status != 0) {
-    ccl_flag_clear(flag_spot_diagram_valid);
-    return report_generator_failure(status);
-  }
-  const byte_t output = pref_bool(pref_output_enabled);
-  set_pref_bool(pref_output_enabled, 0);
-  spot_statistics(sums);
-  set_pref_bool(pref_output_enabled, output);
-  ccl_flag_set(flag_spot_diagram_valid);
-  return 0;
+  return generate_prepared_store();
+}
+
+int regenerate_spot_diagram(double grid_divisions) {
+  if (const int status = check_grid_divisions(grid_divisions); status != 0) return status;
+  const ccl_call_scope saved;
+  prepare_spot_store(grid_divisions);
+  return generate_prepared_store();
 }
 
 int ensure_spot_diagram() { return ccl_flag_test(flag_spot_diagram_valid) ? 0 : compute_spot_diagram(); }

@@ -18,3 +18,6 @@ int check_grid_divisions(double d);
 int compute_spot_diagram();
 // compute_spot_diagram unless the spot diagram is valid (flag 46).
 int ensure_spot_diagram();
+// The spot diagram generated again on grid_divisions with the choices it was made with
+// (wavelengths, apodisation): 0, or status_prepared after the failure has been formatted.
+int regenerate_spot_diagram(double grid_divisions);

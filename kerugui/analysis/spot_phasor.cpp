@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 #include "analysis/pupil_rim.h"
 #include "analysis/spot_generation.h"
@@ -21,6 +23,32 @@ void add_phasor(double p, double w, double c, double& re, double& im) {
   re += w * sine_table[i + 90];
   im += p < 0.0 ? -w * sine_table[i] : w * sine_table[i];
 }
+
+// The share of the pupil disc each stored ray of a wavelength stands for, kept while the
+// store holds the same rays: an encircled-energy table sums the same rays at hundreds of
+// image points, and the shares of the rays at the rim cost more than their phasors.
+class cell_shares {
+ public:
+  const double* of(const spot_ray* rays, int count, const lattice_disc& cells) {
+    if (serial_ != spot_store_serial || count != static_cast<int>(shares_.size()) || cells.h != h_ ||
+        cells.rim != rim_) {
+      serial_ = spot_store_serial;
+      h_ = cells.h;
+      rim_ = cells.rim;
+      shares_.resize(count);
+      for (int i = 0; i < count; ++i) shares_[i] = lattice_cell_share(rays[i].lattice_x, rays[i].lattice_y, h_, rim_);
+    }
+    return shares_.data();
+  }
+
+ private:
+  std::uint64_t serial_ = 0;
+  double h_ = 0, rim_ = 0;
+  std::vector<double> shares_;
+};
+
+// One set for each wavelength: a polychromatic sum visits them in turn.
+std::vector<cell_shares> shares_of_rays;
 
 }  // namespace
 
@@ -48,6 +76,8 @@ double spot_ray_phasor_sum(int k, bool want_phase, double x, double y, double z,
   // Each ray stands for its share of the pupil disc: a ray at the rim for the pupil out to it.
   const lattice_disc cells = spot_lattice_disc();
   const spot_ray* rays = spot_rays + spot_run_start(k);
+  if (shares_of_rays.size() <= static_cast<std::size_t>(k)) shares_of_rays.resize(k + 1);
+  const double* shares = cells.rim > 0 ? shares_of_rays[k].of(rays, spot_counts[k], cells) : nullptr;
   for (int i = 0; i < spot_counts[k]; ++i) {
     const spot_ray& ray = rays[i];
     double a = 0, b = 0;
@@ -62,8 +92,7 @@ double spot_ray_phasor_sum(int k, bool want_phase, double x, double y, double z,
       a = n * x * ray.pupil_x / r;
       b = ray.opd + n * (y * ray.pupil_y + zf * ray.pupil_z) / r;
     }
-    const double w = cells.rim > 0 ? ray.weight * lattice_cell_share(ray.lattice_x, ray.lattice_y, cells.h, cells.rim)
-                                   : ray.weight;
+    const double w = shares != nullptr ? ray.weight * shares[i] : ray.weight;
     add_phasor(a + b, w, c, re, im);
     weights += w;
     if (spot_half_pupil) {

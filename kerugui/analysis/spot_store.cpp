@@ -162,7 +162,10 @@ int spot_wavelength_loop_count() {
   return std::clamp(pref_int(pref_max_wavelengths), 0, static_cast<int>(spot_wavelength_slots));
 }
 
+std::uint64_t spot_store_serial = 0;
+
 void reset_spot_counts() {
+  ++spot_store_serial;
   for (int k = 0; k < spot_wavelength_slots; ++k) spot_counts[k] = 0;
   spot_ray_count = 0;
 }

@@ -73,5 +73,8 @@ int spot_run_start(int k);
 int spot_wavelength_loop_count();
 // Empties the store for a new generation.
 void reset_spot_counts();
+// Counts the generations: what is worked out from the stored rays alone can be kept while it
+// stays the same.
+extern std::uint64_t spot_store_serial;
 // Clears flags 46, 47 and 48.
 void invalidate_spot_diagram();

@@ -8,6 +8,7 @@
 #include "analysis/spot_phasor.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
+#include "analysis/wavefront_sampling.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
@@ -112,6 +113,7 @@ int point_spread_command() {
     print_real_field(phase * degrees_per_radian);
   }
   sink::print_newline();
+  report_under_sampling(msg_lattice_under_samples, spot_lattice_step(k), spot_grid_divisions);
   return 0;
 }
 
@@ -158,5 +160,6 @@ int spread_profile_command() {
     print_real_field(iy[i]);
     print_real_line(ix[i]);
   }
+  report_under_sampling(msg_lattice_under_samples, spot_lattice_step(k), spot_grid_divisions);
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "analysis/spot_settings.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
+#include "analysis/wavefront_sampling.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "raytrace/raytrace.h"
@@ -211,24 +212,15 @@ int through_focus_otf(bool print, bool all_wavelengths, bool diffraction, int di
   return status;
 }
 
-int transfer_function_command() {
-  if (const int status = ensure_spot_diagram(); status != 0) return status;
-  const int kind = argument_int(0);
-  if (argument_int(1) == 1 && num_wavelengths < 2) {
-    for (int i : {1, 2})
-      if (ccl_value* v = builtin_argument_mut(i); v != nullptr && v->type == ccl_type_int) v->value.i = 0;
-  }
-  const bool all = argument_int(1) == 1;
-  if (kind != 0 && kind != 1) return 0;
-  if (kind == 0 && argument_int(1) != 0 && !all) return 0;
-  const int number = argument_int(2);
-  int k = spot_wavelength;
-  if (!all && number > 0) {
-    k = number - 1;
-    if (!spot_wavelength_slot(k) || spot_counts[k] <= 0) return report(msg_no_spot_rays, number);
-  }
-  const int direction = argument_int(3) == 0 ? 0 : 1;
-  const bool diffraction = !(std::fabs(spot_opd_pv) > spot_settings_in_force().mtf_pv_limit);
+namespace {
+
+// The finest lattice the command refines to: 128 divisions trace some 13,000 rays a
+// wavelength.
+constexpr double most_refined_divisions = 128;
+
+// The command's table (kind 0 against frequency, 1 through focus) from the spot diagram as
+// it stands: 0, or the status reported.
+int table(int kind, bool all, bool diffraction, int k, int direction, int number) {
   const auto given = [](int i) { return std::fabs(argument_double(i)) >= 1e-40; };
   int status = 0;
   if (kind == 0) {
@@ -283,4 +275,47 @@ int transfer_function_command() {
     if (status == status_prepared) return status;
   }
   return status == 0 ? 0 : report(status, number);
+}
+
+}  // namespace
+
+int transfer_function_command() {
+  if (const int status = ensure_spot_diagram(); status != 0) return status;
+  const int kind = argument_int(0);
+  if (argument_int(1) == 1 && num_wavelengths < 2) {
+    for (int i : {1, 2})
+      if (ccl_value* v = builtin_argument_mut(i); v != nullptr && v->type == ccl_type_int) v->value.i = 0;
+  }
+  const bool all = argument_int(1) == 1;
+  if (kind != 0 && kind != 1) return 0;
+  if (kind == 0 && argument_int(1) != 0 && !all) return 0;
+  const int number = argument_int(2);
+  int k = spot_wavelength;
+  if (!all && number > 0) {
+    k = number - 1;
+    if (!spot_wavelength_slot(k) || spot_counts[k] <= 0) return report(msg_no_spot_rays, number);
+  }
+  const int direction = argument_int(3) == 0 ? 0 : 1;
+  const bool diffraction = !(std::fabs(spot_opd_pv) > spot_settings_in_force().mtf_pv_limit);
+  // Where the lattice under-samples the wavefront the table is worked out on one that does,
+  // and the spot diagram is made again on its own lattice afterwards.
+  const double divisions = spot_grid_divisions;
+  const int sampled = all ? spot_wavelength_slots : k;
+  const double step = diffraction ? spot_lattice_step(sampled) : 0.0;
+  const double refined = sufficient_divisions(step, divisions, transfer_step_limit, most_refined_divisions);
+  if (refined != divisions) {
+    if (const int status = regenerate_spot_diagram(refined); status != 0) return status;
+  }
+  const int status = table(kind, all, diffraction, k, direction, number);
+  if (status == 0 && diffraction) {
+    if (refined != divisions) {
+      sink::msg_print(msg_lattice_refined, refined);
+      sink::print_newline();
+    }
+    if (refined != divisions) report_under_sampling(msg_lattice_under_samples, spot_lattice_step(sampled), refined);
+  }
+  if (refined != divisions) {
+    if (const int back = regenerate_spot_diagram(divisions); back != 0) return back;
+  }
+  return status;
 }

@@ -7,9 +7,8 @@ entrance beam radius 5 with the stop on the first surface, object on the axis at
 image at the paraxial focus of the first wavelength. The reference sphere is centred on the
 image point and passes through the exit pupil (the stop seen through the second surface at
 the first wavelength). Each wavelength's cutoff is 2 n' rho / (R lambda), rho the height at
-which that wavelength's own outermost rays cross the sphere, scaled out to the rim: with 64
-grid divisions the outermost lattice ray lies at pupil fraction 253 x 63 / 16200 in x, and
-the pupil it stands for reaches the rim, fraction 1.
+which that wavelength's own rim ray (pupil fraction 1) crosses the sphere: 2 NA / lambda of
+the beam itself, whatever the grid count.
 
 Prints for each wavelength the cutoff, then for comparison what the second wavelength would
 get from the first wavelength's rays (its own focus does not move the sphere) and from its
@@ -50,19 +49,19 @@ def sphere(p, d, centre, radius, far):
     return [a + t * e for a, e in zip(p, d)]
 
 
-def outermost_height(n, z_image, radius):
-    p, d = [EBR * 253 * 63 / 16200, EBR * 253 / 16200, -10.0], [0.0, 0.0, 1.0]
+def rim_height(n, z_image, radius):
+    p, d = [EBR, 0.0, -10.0], [0.0, 0.0, 1.0]
     q = sphere(p, d, [0.0, 0.0, R1], R1, False)
     d = refract(d, [a - b for a, b in zip(q, [0.0, 0.0, R1])], 1.0, n)
     q = sphere(q, d, [0.0, 0.0, T + R2], -R2, True)
     d = refract(d, [a - b for a, b in zip(q, [0.0, 0.0, T + R2])], n, 1.0)
-    return sphere(q, d, [0.0, 0.0, z_image], radius, False)[0] * 16200 / (253 * 63)
+    return sphere(q, d, [0.0, 0.0, z_image], radius, False)[0]
 
 
 z_image = T + paraxial(N[0])[0]
 z_pupil = T + 1.0 / (N[0] / -T + (1.0 - N[0]) / R2)
 R = z_image - z_pupil
-cutoffs = [2000 * outermost_height(n, z_image, R) / (wl * R) for n, wl in zip(N, WL)]
+cutoffs = [2000 * rim_height(n, z_image, R) / (wl * R) for n, wl in zip(N, WL)]
 for k, c in enumerate(cutoffs):
     print(f"wavelength {k + 1}: cutoff {c:.3f} cycles/mm")
 print(f"wavelength 2 with wavelength 1's rays: {cutoffs[0] * WL[0] / WL[1]:.3f}")
