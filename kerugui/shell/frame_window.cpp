@@ -45,6 +45,15 @@ std::intptr_t frame_procedure(platform::Window w, std::uint32_t code, std::uintp
   return platform::default_window_procedure(w, code, param, extra);
 }
 
+// What a user types for the command line: characters without Ctrl or Alt, Backspace, and
+// Enter, which runs the line (with Shift or Ctrl it closes a sheet's level).
+bool command_line_typing(const platform::Message& m) {
+  if (m.code != platform::msg_key_down) return false;
+  if (m.param == platform::key_backspace || m.param == platform::key_enter) return true;
+  return (m.modifiers & (platform::modifier_control | platform::modifier_alt)) == 0 && m.character >= 0x20 &&
+         m.character != 0x7f;
+}
+
 // A shown item text without its mnemonic mark and shortcut.
 std::string plain_text(std::string text) {
   if (const auto tab = text.find('\t'); tab != std::string::npos) text.resize(tab);
@@ -85,6 +94,7 @@ int register_window_classes() {
   place_frame_window();
   // The frame's keys work wherever the keyboard is, in the frame or in a window of its own.
   platform::set_program_key_filter([](const platform::Message& m) { return route_frame_key(m); });
+  platform::set_typing_control(main_window, command_line_control(), command_line_typing);
   return 0;
 }
 

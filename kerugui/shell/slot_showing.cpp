@@ -1,5 +1,6 @@
 // Showing, hiding, raising and placing the windows of the slots.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -94,6 +95,17 @@ void default_placement(int slot) {
   }
 }
 
+// The window in front of the others that its close item can close, else the one in front:
+// Ctrl+F4 pressed again closes the next window, not the command window that keeps the
+// keyboard's line.
+void activate_next_child() {
+  const std::vector<platform::Window> children = platform::mdi_children_front_first(main_window);
+  if (children.empty()) return;
+  const auto closable = std::find_if(children.begin(), children.end(),
+                                     [](platform::Window w) { return platform::close_item_enabled(w); });
+  platform::mdi_activate(closable != children.end() ? *closable : children.front());
+}
+
 }  // namespace
 
 void activate_window_slot(int slot) {
@@ -138,6 +150,7 @@ void show_window_slot(int show, int slot) {
   }
   clear_message_line(slot);
   if (slot == editor_slot) ccl_flag_clear(flag_editor_shown);
+  const bool was_active = is_mdi_child(slot) && platform::mdi_active_child(main_window) == s.window;
   if (platform::window_show_state(s.window) == platform::show_maximized)
     platform::show_window(s.window, platform::show_normal);
   remember_position(slot);
@@ -150,6 +163,7 @@ void show_window_slot(int show, int slot) {
   }
   s.shown = 0;
   platform::show_window(s.window, platform::show_hide);
+  if (was_active) activate_next_child();
   if (active_slot == slot) active_slot = 0;
 }
 

@@ -361,6 +361,8 @@ int create_slot_windows() {
   window_table[0].window = main_window;
   // The command window first: the text windows share its message line.
   for (const int slot : {3, 1, 2, 4, 5}) create_window_slot(slot, " ");
+  // A maximized text or graphics window leaves the command line in view.
+  platform::keep_over_maximized(window_table[command_slot].window);
   return 0;
 }
 
