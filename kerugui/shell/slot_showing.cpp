@@ -146,6 +146,8 @@ void show_window_slot(int show, int slot) {
       platform::show_window(s.window, keeps_keyboard_away ? platform::show_no_activate : platform::show_normal);
     remember_position(slot);
     if (!keeps_keyboard_away) activate_window_slot(slot);
+    // What is typed next goes into the editor's text.
+    if (slot == editor_slot && s.child_window) platform::set_focus(s.child_window);
     return;
   }
   clear_message_line(slot);
