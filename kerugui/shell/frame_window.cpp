@@ -10,6 +10,7 @@
 #include "Platform/ProgramKeys.h"
 #include "Platform/Window.h"
 #include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "shell/dde_server.h"
 #include "shell/graphics_windows.h"
 #include "shell/font_choice.h"
@@ -32,6 +33,14 @@ constexpr const char* frame_class = "VovOvo_main";
 constexpr int status_bar_id = 1;
 
 std::intptr_t frame_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
+  if (code == platform::msg_command && extra != 0) {
+    // A control's notice: a double click on the status bar lets the user choose its fields.
+    if (platform::Window{static_cast<std::uint32_t>(extra)} == status_bar &&
+        (param >> 16) == platform::notify_double_clicked && pref_bool(pref_show_status_bar) &&
+        program_hooks.status_bar_hook)
+      program_hooks.status_bar_hook(nullptr);
+    return 0;
+  }
   if (code == platform::msg_command) {
     if (run_switch_menu_item(platform::low_word(param))) return 0;
     run_menu_command(menu_command_text(platform::low_word(param)));

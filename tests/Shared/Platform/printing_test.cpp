@@ -105,13 +105,9 @@ TEST_F(PrintingTest, APrintNeverFollowsALinkNorOverwritesAnEarlierPrint) {
   std::filesystem::create_directories(folder_);
   std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
   const std::string victim = scratch_folder() + "victim.txt";
-  {
-    std::ofstream(victim) << "keep me";
-  }
+  { std::ofstream(victim) << "keep me"; }
   std::filesystem::create_symlink(victim, folder_ + "/print-1.pdf");
-  {
-    std::ofstream(folder_ + "/print-2.pdf") << "an earlier print";
-  }
+  { std::ofstream(folder_ + "/print-2.pdf") << "an earlier print"; }
   for (int k = 0; k < 2; ++k) {
     PrintJob job(PrintSetup{}, "KERU");
     ASSERT_TRUE(job.started());
