@@ -26,6 +26,7 @@ A sample lens is opened and drawn, then:
 - ten graphics windows close with ten presses of Ctrl+F4;
 - the editor has a frame and a menu bar of its own, Ctrl+S saves what was typed into it and
   its close button asks before typed text is dropped;
+- the tip of the day opens centred over the frame's client;
 - Print from a graphics window's pop-up menu prints into a new PDF file of the user's print
   folder (there is no printer), passing over a link planted there, and says where at once.
 
@@ -355,6 +356,10 @@ class Desk:
         saved = subprocess.run(["convert", exported, "-depth", "8", "rgb:-"], check=True, stdout=subprocess.PIPE,
                                timeout=30).stdout
         print(f"graphics window 1 maximized to {whole[2]}x{whole[3]}: exported at {size}")
+        # The command window stays in front of the maximized window: what it covers is not
+        # compared.
+        if 3 in windows:
+            pixels = uncovered(pixels, saved, whole, windows[3]["rect"])
         compare(self.problems, "graphics window 1 maximized, exported", saved, "the picture it shows", pixels)
 
     def sheet_cell(self):
@@ -468,6 +473,21 @@ ACTIONS = {
 }
 
 
+def uncovered(pixels, other, rect, cover):
+    """The pixels of rect, with those that cover (a window in front) hides taken from other."""
+    x, y, w, h = rect
+    cx, cy, cw, ch = cover
+    left, right = max(cx, x) - x, min(cx + cw, x + w) - x
+    top, bottom = max(cy, y) - y, min(cy + ch, y + h) - y
+    if len(pixels) != len(other) or left >= right or top >= bottom:
+        return pixels
+    mixed = bytearray(pixels)
+    for row in range(top, bottom):
+        start, end = 3 * (row * w + left), 3 * (row * w + right)
+        mixed[start:end] = other[start:end]
+    return bytes(mixed)
+
+
 def compare(problems, name, pixels, other_name, other):
     """Two pictures of the same size alike but for a few pixels (antialiased edges)."""
     if len(pixels) != len(other):
@@ -512,6 +532,7 @@ def main():
         desk.printing()
         icon_in_front(desk)
         editor(desk)
+        tip_window(desk)
         desk.maximizing()
         maximized_typing(desk)
         desk.frames_on_screen("the end")
@@ -707,7 +728,8 @@ def editor(desk):
     if sum(1 for k in range(0, len(bar), 3) if bar[k] < 100) < 20:
         desk.problems.append("the editor shows no menu bar below its caption")
     before = set(fs.server_windows(desk.display))
-    desk.click(*desk.close_button((x, y, w, h)), wait=1.5)
+    # The window manager's close button, at the right end of its caption above the window.
+    desk.click(x + w - 10, y - 11, wait=1.5)
     asked = [v for k, v in fs.server_windows(desk.display).items() if k not in before and v["name"]]
     desk.shot("editor-close-question")
     if not asked:
@@ -715,6 +737,31 @@ def editor(desk):
     desk.key("alt+n", 1.0)
     if any(w["name"].startswith("Editor") for w in fs.server_windows(desk.display).values()):
         desk.problems.append("the editor stays after its close button and No")
+        desk.key("alt+F4", 1.0)
+
+
+def tip_window(desk):
+    """The tip of the day opens centred over the frame's client, not over its menu bar."""
+    _, client, _ = desk.report()
+    desk.run("tip")
+    deadline = time.monotonic() + 5
+    tips = []
+    while not tips and time.monotonic() < deadline:
+        time.sleep(0.3)
+        tips = [w for w in fs.server_windows(desk.display).values() if w["name"] == "Tip of the Day"]
+    desk.shot("tip-of-the-day")
+    if not tips:
+        desk.problems.append("the tip command shows no window titled 'Tip of the Day'")
+        return
+    x, y, w, h = tips[0]["rect"]
+    centre = (x + w // 2, y + h // 2)
+    wanted = (client[0] + client[2] // 2, client[1] + client[3] // 2)
+    if y < client[1] or abs(centre[0] - wanted[0]) > 30 or abs(centre[1] - wanted[1]) > 30:
+        desk.problems.append(f"the tip window {fs.rect_text(tips[0]['rect'])} is not centred over the frame's "
+                             f"client {fs.rect_text(client)}")
+    desk.key("Escape", 1.0)
+    if any(w["name"] == "Tip of the Day" for w in fs.server_windows(desk.display).values()):
+        desk.problems.append("Esc does not close the tip window")
         desk.key("alt+F4", 1.0)
 
 
