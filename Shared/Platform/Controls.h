@@ -43,6 +43,8 @@ enum ControlStyle : std::uint32_t {
   control_group = 0x20,         // this radio button starts a new group
   control_no_prefix = 0x40,     // "&" is shown, not taken as a mnemonic
   control_word_wrap = 0x80,     // a static text breaks into lines at its words to fit its width
+  control_white_panel = 0x100,  // a static shown as a white panel with a sunken edge
+  control_information_icon = 0x200,  // a static showing the system's information icon
 };
 
 enum Notification : std::uint16_t {

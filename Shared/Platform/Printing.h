@@ -19,10 +19,16 @@ namespace detail {
 class Printer;
 }
 
-// Where jobs without an output file print when headless or when the system knows no
-// printer: "<temporary folder>/keru-print.pdf" unless set. PrintJob::output_file names it.
-void set_headless_print_file(const std::string& path);
-std::string headless_print_file();
+// Jobs without an output file print, when headless or when the system knows no printer,
+// into a new file "print-<n>.pdf" of the print folder, the lowest n not taken: each print
+// keeps its own file. The folder is "keru-prints" in the user's documents folder unless
+// set; it is made for the user alone, and one that another user could write to is
+// refused. The file is created for the job alone and never through a symbolic link.
+// PrintJob::output_file names it.
+void set_print_folder(const std::string& folder);  // empty: the default again
+std::string print_folder();
+// The new file, made empty; on failure an empty name and the reason in problem.
+std::string new_print_file(std::string& problem);
 
 class PrintJob {
  public:
@@ -41,8 +47,11 @@ class PrintJob {
   Rect page_rect() const;           // the area inside the margins, in the units of drawing
   int dots_per_inch() const;        // the printer's
   std::string output_file() const;  // the PDF file, empty when printing on a printer
-  // On a display, the system knew no printer: the job went to headless_print_file().
-  bool without_printer() const { return without_printer_; }
+  // Headless, or on a display whose system knew no printer: the job went to a new print
+  // file, which the user must be told of.
+  bool into_new_file() const { return into_new_file_; }
+  // Why the job could not start, when the reason is known.
+  const std::string& problem() const { return problem_; }
 
   // Asked before every page and by check_abort; answering true stops the job.
   void set_abort_check(std::function<bool()> check) { abort_check_ = std::move(check); }
@@ -64,7 +73,8 @@ class PrintJob {
   bool started_ = false;
   bool ended_ = false;
   bool aborted_ = false;
-  bool without_printer_ = false;
+  bool into_new_file_ = false;
+  std::string problem_;
 };
 
 }  // namespace platform

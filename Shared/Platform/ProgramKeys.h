@@ -17,6 +17,14 @@ namespace platform {
 using ProgramKeyFilter = std::function<bool(const Message&)>;
 void set_program_key_filter(ProgramKeyFilter filter);
 
+// Typing that reaches a window inside the frame that takes no text of its own (a listing,
+// a picture, the frame's background) goes on to the frame's typing control, which takes the
+// keyboard with it: wherever the user clicked last, what they type lands where it runs.
+// The filter says which keys are typing; it sees them after the program key filter left
+// them. Controls that take text, and windows outside the frame, keep their keys.
+using TypingFilter = std::function<bool(const Message&)>;
+void set_typing_control(Window frame, Window control, TypingFilter typing);
+
 // The document-window keys of a frame: Ctrl+F4 closes the active child window, as its
 // close button would (nothing for a child whose close item is off), Ctrl+F6 and
 // Ctrl+Shift+F6 activate the next and the previous one. True when the key was one of them.

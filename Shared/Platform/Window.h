@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <utility>
 
 class QWidget;
@@ -110,6 +111,11 @@ Window active_window();
 // MDI: the frame's client area hosts the style_mdi_child windows created with it as parent.
 Window mdi_active_child(Window frame);
 void mdi_activate(Window child);
+// A child the user must always see (where commands are typed) stays in front of a
+// maximized sibling, over its top left corner, instead of behind it.
+void keep_over_maximized(Window child);
+// The frame's shown children, the one in front first.
+std::vector<Window> mdi_children_front_first(Window frame);
 void mdi_cascade(Window frame);
 void mdi_tile(Window frame);
 

@@ -6,6 +6,10 @@
 #include "platform_state.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,10 +62,35 @@ bool is_headless() {
   return headless;
 }
 
+namespace {
+
+// The caption of every window shows a lens of the program's own, not the toolkit's logo:
+// a biconvex lens with a ray through it.
+QIcon program_icon() {
+  QPixmap picture(32, 32);
+  picture.fill(Qt::transparent);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath lens;
+  lens.moveTo(16, 2);
+  lens.quadTo(27, 16, 16, 30);
+  lens.quadTo(5, 16, 16, 2);
+  p.setPen(QPen(QColor(20, 40, 110), 1.5));
+  p.setBrush(QColor(150, 200, 240));
+  p.drawPath(lens);
+  p.setPen(QPen(QColor(200, 30, 30), 2));
+  p.drawLine(QPointF(1, 9), QPointF(16, 9));
+  p.drawLine(QPointF(16, 9), QPointF(31, 23));
+  return QIcon(picture);
+}
+
+}  // namespace
+
 Application::Application(int& argc, char** argv) {
   if (is_headless()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   app_ = std::make_unique<QApplication>(argc, argv);
   detail::defer_standard_icons();
+  if (!is_headless()) QApplication::setWindowIcon(program_icon());
   if (const QtMessageHandler before = qInstallMessageHandler(pass_qt_message); before != pass_qt_message)
     qt_messages = before;
   // Numbers in files and on screen are read and written in the C locale, whatever Qt

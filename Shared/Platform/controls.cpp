@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPalette>
 #include <QLineEdit>
 #include <QFontMetrics>
 #include <QListWidget>
@@ -132,11 +133,13 @@ class LimitedTextEdit : public QPlainTextEdit {
 
 class StatusBarWidget : public QStatusBar {
  public:
-  using QStatusBar::QStatusBar;
+  StatusBarWidget(Window handle, QWidget* parent) : QStatusBar(parent), handle_(handle) {}
   std::vector<int> edges{-1};
   std::vector<std::string> texts{std::string()};
 
  protected:
+  void mouseDoubleClickEvent(QMouseEvent*) override { notify_parent(handle_, notify_double_clicked); }
+
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window));
@@ -152,6 +155,9 @@ class StatusBarWidget : public QStatusBar {
       left = right;
     }
   }
+
+ private:
+  Window handle_;
 };
 
 // Hands keys to the control's filter first and reports focus changes to the parent.
@@ -295,6 +301,17 @@ QWidget* make_widget(Window w, const ControlSpec& spec, QWidget* parent) {
       l->setTextFormat(Qt::PlainText);
       l->setWordWrap((spec.style & control_word_wrap) != 0);
       if (spec.style & control_word_wrap) l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      if (spec.style & control_white_panel) {
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setAutoFillBackground(true);
+        QPalette white = l->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        l->setPalette(white);
+      }
+      if (spec.style & control_information_icon) {
+        const int side = std::max(std::min(spec.rect.width(), spec.rect.height()), 16);
+        l->setPixmap(l->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(side, side));
+      }
       return l;
     }
     case ControlKind::group_box: {
@@ -723,7 +740,7 @@ Window create_status_bar(Window frame, int id) {
   auto* main = f ? qobject_cast<QMainWindow*>(f->outer.data()) : nullptr;
   if (!main) return no_window;
   WindowRecord& r = add_control_record(frame, id, "statusbar");
-  auto* bar = new StatusBarWidget(main);
+  auto* bar = new StatusBarWidget(r.handle, main);
   bar->setSizeGripEnabled(false);
   // Parts are measured in the stock interface font: their texts are drawn in it too.
   bar->setFont(stock_font(StockFont::gui).qfont());

@@ -56,15 +56,39 @@ QRect frame_on_screen(const QWidget* w) {
   return QRect(w->parentWidget() ? w->parentWidget()->mapToGlobal(w->pos()) : w->pos(), w->size());
 }
 
-QPoint beside(const QWidget* dialog, const QSize& size) {
+// Where a viewer of that size goes beside the dialog: right of it, else left of it; where
+// neither side has the room, on the roomier side (or above or below it) made small enough
+// to leave the dialog's fields in view.
+QRect beside(const QWidget* dialog, const QSize& size) {
+  constexpr int gap = 8;
+  constexpr QSize least(320, 200);
   const QRect d = frame_on_screen(dialog);
-  QPoint corner = d.topRight() + QPoint(8, 0);
-  if (const QScreen* screen = dialog->screen()) {
-    const QRect area = screen->availableGeometry();
-    if (corner.x() + size.width() > area.right()) corner.setX(std::max(area.left(), d.left() - 8 - size.width()));
-    corner.setY(std::clamp(corner.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+  const QScreen* screen = dialog->screen();
+  if (!screen) return QRect(d.topRight() + QPoint(gap, 0), size);
+  const QRect area = screen->availableGeometry();
+  const int right = area.right() - d.right() - gap;
+  const int left = d.left() - area.left() - gap;
+  const int below = area.bottom() - d.bottom() - gap;
+  const int above = d.top() - area.top() - gap;
+  const auto top_for = [&](int height) {
+    return std::clamp(d.top(), area.top(), std::max(area.top(), area.bottom() - height));
+  };
+  if (right >= size.width()) return QRect(QPoint(d.right() + gap, top_for(size.height())), size);
+  if (left >= size.width()) return QRect(QPoint(d.left() - gap - size.width(), top_for(size.height())), size);
+  const int side = std::max(right, left);
+  if (side >= least.width()) {
+    const QSize narrower(side, size.height());
+    const int x = right >= left ? d.right() + gap : area.left();
+    return QRect(QPoint(x, top_for(narrower.height())), narrower);
   }
-  return corner;
+  const int across = std::max(below, above);
+  if (across >= least.height()) {
+    const QSize lower(size.width(), std::min(size.height(), across));
+    const int y = below >= above ? d.bottom() + gap : d.top() - gap - lower.height();
+    return QRect(QPoint(std::clamp(d.left(), area.left(), std::max(area.left(), area.right() - lower.width())), y),
+                 lower);
+  }
+  return QRect(QPoint(std::max(area.left(), d.left() - gap - size.width()), top_for(size.height())), size);
 }
 
 // Help asked for in a modal dialog must be readable while the dialog waits: a window
@@ -74,9 +98,9 @@ void follow_modal_dialog(QTextBrowser* viewer) {
   auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
   if (!dialog || viewer->parentWidget() == dialog) return;
   const QSize size = viewer->size();
-  const QPoint corner = viewer->isVisible() ? viewer->frameGeometry().topLeft() : beside(dialog, size);
+  const QRect place = viewer->isVisible() ? QRect(viewer->frameGeometry().topLeft(), size) : beside(dialog, size);
   viewer->setParent(dialog, Qt::Window);
-  place_viewer(viewer, corner, size);
+  place_viewer(viewer, place.topLeft(), place.size());
   QObject::connect(
       dialog, &QDialog::finished, viewer,
       [viewer] {
@@ -128,8 +152,10 @@ bool show_help_topic(const std::string& topic, Window asked_from) {
   const bool first_shown = !h.viewer->isVisible();
   follow_modal_dialog(h.viewer);
   if (first_shown && !QApplication::activeModalWidget()) {
-    if (const detail::WindowRecord* r = detail::record_of(asked_from); r && r->outer && r->outer->isVisible())
-      place_viewer(h.viewer, beside(r->outer, h.viewer->size()), h.viewer->size());
+    if (const detail::WindowRecord* r = detail::record_of(asked_from); r && r->outer && r->outer->isVisible()) {
+      const QRect place = beside(r->outer, h.viewer->size());
+      place_viewer(h.viewer, place.topLeft(), place.size());
+    }
   }
   h.viewer->show();
   h.viewer->raise();

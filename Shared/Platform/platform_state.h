@@ -50,6 +50,7 @@ struct WindowRecord {
   std::function<void()> deferred_drawing;  // see defer_drawing
   bool destroying = false;
   bool is_control = false;
+  bool over_maximized = false;  // an MDI child kept in front of a maximized sibling
   int control_id = 0;
   std::function<bool(Window, const Message&)> key_filter;
   // A list box's font until its first item (set_control_font).

@@ -3,10 +3,18 @@
 #include "Platform/OwnLibrary.h"
 #include "print_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -22,31 +30,75 @@ const PrintSupport* print_support() {
 
 namespace {
 
-std::string& headless_file() {
-  static std::string file;
-  return file;
+std::string& chosen_print_folder() {
+  static std::string folder;
+  return folder;
+}
+
+// The user's own: a folder, not a link, that nobody else may write into.
+bool own_folder(const std::string& folder, std::string& problem) {
+  // A new user may have no documents folder yet.
+  QDir().mkpath(QString::fromStdString(std::filesystem::path(folder).parent_path().string()));
+  ::mkdir(folder.c_str(), 0700);
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) {
+    problem = "The print folder " + folder + " cannot be made: " + std::strerror(errno) + ".";
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
+    problem = "The print folder " + folder + " is not a folder of the user's own that only the user can write to.";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-void set_headless_print_file(const std::string& path) { headless_file() = path; }
+void set_print_folder(const std::string& folder) { chosen_print_folder() = folder; }
 
-std::string headless_print_file() {
-  if (!headless_file().empty()) return headless_file();
-  return (std::filesystem::temp_directory_path() / "keru-print.pdf").string();
+std::string print_folder() {
+  if (!chosen_print_folder().empty()) return chosen_print_folder();
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (documents.isEmpty()) documents = QDir::homePath();
+  return (documents + "/keru-prints").toStdString();
+}
+
+std::string new_print_file(std::string& problem) {
+  const std::string folder = print_folder();
+  if (!own_folder(folder, problem)) return {};
+  // Made here, exclusively and without following a link, so that the printer writes into
+  // a file that is the job's own.
+  for (int n = 1; n < 100000; ++n) {
+    const std::string file = folder + "/print-" + std::to_string(n) + ".pdf";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      return file;
+    }
+    if (errno != EEXIST) {
+      problem = "The print file " + file + " cannot be made: " + std::strerror(errno) + ".";
+      return {};
+    }
+  }
+  problem = "The print folder " + folder + " holds too many prints.";
+  return {};
 }
 
 PrintJob::PrintJob(const PrintSetup& setup, const std::string& document_name) {
   PrintSetup s = setup;
   const detail::PrintSupport* support = detail::print_support();
   // With nothing to print on, the job becomes a PDF file that the user can print later.
-  without_printer_ = s.output_file.empty() && !is_headless() && support && s.printer.empty() && !support->has_printer();
-  if (s.output_file.empty() && (is_headless() || without_printer_)) s.output_file = headless_print_file();
-  if (support) printer_ = support->make_printer(s, document_name);
+  const bool without_printer =
+      s.output_file.empty() && !is_headless() && support && s.printer.empty() && !support->has_printer();
+  into_new_file_ = s.output_file.empty() && (is_headless() || without_printer);
+  if (into_new_file_) s.output_file = new_print_file(problem_);
+  if (support && !(into_new_file_ && s.output_file.empty())) printer_ = support->make_printer(s, document_name);
   painter_ = std::make_unique<QPainter>();
   started_ = printer_ && printer_->is_valid() && painter_->begin(printer_->device());
   dc_ = std::make_unique<DeviceContext>(started_ ? printer_->device() : nullptr);
   if (started_) dc_->set_painter(painter_.get());
+  // A file made for a job that could not start is no print.
+  if (!started_ && into_new_file_ && !s.output_file.empty()) QFile::remove(QString::fromStdString(s.output_file));
 }
 
 PrintJob::~PrintJob() {

@@ -2,11 +2,16 @@
 #include "Platform/Window.h"
 #include "platform_state.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 
 namespace platform {
 
@@ -20,12 +25,43 @@ bool alt_character(const Message& m) {
          m.character >= 0x20 && m.character != 0x7f;
 }
 
+bool takes_text(const QWidget* w) {
+  if (const auto* e = qobject_cast<const QLineEdit*>(w)) return !e->isReadOnly();
+  if (const auto* e = qobject_cast<const QPlainTextEdit*>(w)) return !e->isReadOnly();
+  if (const auto* e = qobject_cast<const QTextEdit*>(w)) return !e->isReadOnly();
+  if (const auto* c = qobject_cast<const QComboBox*>(w)) return c->isEditable();
+  return qobject_cast<const QAbstractSpinBox*>(w) != nullptr;
+}
+
+struct TypingRoute {
+  Window frame;
+  Window control;
+  TypingFilter typing;
+};
+
+TypingRoute typing_route;
+
+// The key goes to the typing control instead, as if it had been pressed there.
+bool retarget_typing(QWidget* target, const QKeyEvent& key, const Message& m) {
+  if (!typing_route.typing || takes_text(target)) return false;
+  const WindowRecord* f = record_of(typing_route.frame);
+  const WindowRecord* c = record_of(typing_route.control);
+  QWidget* frame = f ? f->outer.data() : nullptr;
+  QWidget* control = c ? c->widget.data() : nullptr;
+  if (!frame || !control || control == target || target->window() != frame->window()) return false;
+  if (!control->isVisible() || !control->isEnabled() || !typing_route.typing(m)) return false;
+  set_focus(typing_route.control);
+  QKeyEvent again(QEvent::KeyPress, key.key(), key.modifiers(), key.text(), key.isAutoRepeat(), key.count());
+  QCoreApplication::sendEvent(control, &again);
+  return true;
+}
+
 class ProgramKeys : public QObject {
  public:
   explicit ProgramKeys(ProgramKeyFilter filter) : QObject(qApp), filter_(std::move(filter)) {}
 
   bool eventFilter(QObject* object, QEvent* e) override {
-    if (e->type() != QEvent::KeyPress || !filter_) return false;
+    if (e->type() != QEvent::KeyPress) return false;
     // A key goes up from the focus to its parents until one takes it: it is looked at once,
     // at the first.
     QWidget* target = QApplication::focusWidget();
@@ -34,10 +70,15 @@ class ProgramKeys : public QObject {
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
     WindowRecord* r = find_widget(target);
     if (!r) return false;
-    const Message m = key_message(r->handle, *static_cast<QKeyEvent*>(e), true);
+    const auto* key = static_cast<QKeyEvent*>(e);
+    const Message m = key_message(r->handle, *key, true);
     if (m.code == msg_none) return false;
-    if (!filter_(m) && !alt_character(m)) return false;
+    const bool taken = filter_ && (filter_(m) || alt_character(m));
+    if (!taken && !retarget_typing(target, *key, m)) return false;
     e->accept();
+    // The key may have left the program's loop a command to run while it waits for a
+    // message: an empty one lets it look now, not at the next mouse move.
+    post_message(no_window, msg_none);
     return true;
   }
 
@@ -54,6 +95,10 @@ void set_program_key_filter(ProgramKeyFilter filter) {
   if (!qApp || !filter) return;
   installed = new ProgramKeys(std::move(filter));
   qApp->installEventFilter(installed);
+}
+
+void set_typing_control(Window frame, Window control, TypingFilter typing) {
+  typing_route = {frame, control, std::move(typing)};
 }
 
 bool translate_mdi_keys(Window frame, const Message& m) {

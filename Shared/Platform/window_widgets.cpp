@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -235,6 +236,16 @@ bool SubWindowCloseFilter::eventFilter(QObject* watched, QEvent* event) {
     // Minimizing can hand the front to the next window before the icon is one.
     if (event->type() == QEvent::WindowStateChange && sub->isMinimized())
       QTimer::singleShot(0, sub, [sub] { sub->raise(); });
+    // A maximized window come to the front leaves the kept children in front of it.
+    if ((event->type() == QEvent::ZOrderChange || event->type() == QEvent::WindowStateChange) && sub->isMaximized() &&
+        sub->mdiArea()) {
+      QTimer::singleShot(0, sub, [area = QPointer<QMdiArea>(sub->mdiArea())] {
+        if (!area) return;
+        for (auto& [id, r] : state().windows)
+          if (r->over_maximized && r->sub_window && r->sub_window->mdiArea() == area && r->sub_window->isVisible())
+            r->sub_window->raise();
+      });
+    }
   }
   if (event->type() == QEvent::Close) {
     event->ignore();

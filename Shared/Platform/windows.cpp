@@ -586,6 +586,29 @@ Window mdi_active_child(Window frame) {
 
 void mdi_activate(Window child) { bring_to_front(child); }
 
+void keep_over_maximized(Window child) {
+  WindowRecord* r = record_of(child);
+  if (!r || !r->sub_window) return;
+  r->over_maximized = true;
+  // With a maximized child, the area would maximize every child it activates: the kept
+  // one keeps its size when the keyboard goes to it.
+  if (QMdiArea* area = r->sub_window->mdiArea()) area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+}
+
+std::vector<Window> mdi_children_front_first(Window frame) {
+  WindowRecord* f = record_of(frame);
+  std::vector<Window> children;
+  if (!f || !f->mdi_area) return children;
+  // Qt lists the topmost last.
+  const QList<QMdiSubWindow*> order = f->mdi_area->subWindowList(QMdiArea::StackingOrder);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    if (!(*it)->isVisible()) continue;
+    for (auto& [id, r] : state().windows)
+      if (r->sub_window == *it && !r->destroying) children.push_back(r->handle);
+  }
+  return children;
+}
+
 void mdi_cascade(Window frame) {
   if (WindowRecord* f = record_of(frame); f && f->mdi_area) f->mdi_area->cascadeSubWindows();
 }

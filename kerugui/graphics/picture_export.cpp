@@ -140,6 +140,7 @@ int print_window(int ask) {
     sheet.margins = {0, 0, 0, 0};
     platform::PrintJob job(sheet, ccl_host.program_title);
     if (!job.started()) {
+      if (!job.problem().empty()) sink::text_box(job.problem().c_str());
       sink::msg_format(msg_print_failed);
       status = status_prepared;
     } else {
@@ -173,7 +174,7 @@ int print_window(int ask) {
       w.height_px = saved_height;
       gfx_compute_pixel_transform(w.viewport, w.user_window.extra);
       job.end();
-      if (job.without_printer()) pdf_file = job.output_file();
+      if (job.into_new_file()) pdf_file = job.output_file();
     }
   }
   if (inverted) w.swap_colours = !w.swap_colours;

@@ -10,6 +10,7 @@
 #include "Platform/ProgramKeys.h"
 #include "Platform/Window.h"
 #include "ccl/ccl.h"
+#include "lens/lens.h"
 #include "shell/dde_server.h"
 #include "shell/graphics_windows.h"
 #include "shell/font_choice.h"
@@ -32,6 +33,14 @@ constexpr const char* frame_class = "VovOvo_main";
 constexpr int status_bar_id = 1;
 
 std::intptr_t frame_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
+  if (code == platform::msg_command && extra != 0) {
+    // A control's notice: a double click on the status bar lets the user choose its fields.
+    if (platform::Window{static_cast<std::uint32_t>(extra)} == status_bar &&
+        (param >> 16) == platform::notify_double_clicked && pref_bool(pref_show_status_bar) &&
+        program_hooks.status_bar_hook)
+      program_hooks.status_bar_hook(nullptr);
+    return 0;
+  }
   if (code == platform::msg_command) {
     if (run_switch_menu_item(platform::low_word(param))) return 0;
     run_menu_command(menu_command_text(platform::low_word(param)));
@@ -43,6 +52,15 @@ std::intptr_t frame_procedure(platform::Window w, std::uint32_t code, std::uintp
   }
   if (handle_print_request(code, extra)) return 0;
   return platform::default_window_procedure(w, code, param, extra);
+}
+
+// What a user types for the command line: characters without Ctrl or Alt, Backspace, and
+// Enter, which runs the line (with Shift or Ctrl it closes a sheet's level).
+bool command_line_typing(const platform::Message& m) {
+  if (m.code != platform::msg_key_down) return false;
+  if (m.param == platform::key_backspace || m.param == platform::key_enter) return true;
+  return (m.modifiers & (platform::modifier_control | platform::modifier_alt)) == 0 && m.character >= 0x20 &&
+         m.character != 0x7f;
 }
 
 // A shown item text without its mnemonic mark and shortcut.
@@ -85,6 +103,7 @@ int register_window_classes() {
   place_frame_window();
   // The frame's keys work wherever the keyboard is, in the frame or in a window of its own.
   platform::set_program_key_filter([](const platform::Message& m) { return route_frame_key(m); });
+  platform::set_typing_control(main_window, command_line_control(), command_line_typing);
   return 0;
 }
 

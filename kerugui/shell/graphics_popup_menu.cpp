@@ -164,6 +164,9 @@ void gfx_popup_menu(int n, int x, int y) {
     // The menu is answered: a question the action asks brings its own list, or none.
     ccl_list_count = 0;
     run_item(n, chosen.value.i, {x, y});
+    // Chosen from the menu, not typed: what the item printed (an export's or a print's
+    // file) shows now, not with the next command's output.
+    refresh_output_window();
   }
   activate_window_slot(n + gfx_slot_offset);
   gfx_menu_window = 0;

@@ -260,6 +260,11 @@ bool build_menu_bars(platform::Window frame, platform::Window editor) {
   return build_bars();
 }
 
+void attach_editor_menu(platform::Window editor) {
+  editor_window = editor;
+  if (editor_menu && editor_window) platform::set_window_menu(editor_window, editor_menu);
+}
+
 void rebuild_menu_bar() {
   if (!frame_menu) return;
   if (ccl_find_list(msg_text(message_frame_menu), 1) < 0) {

@@ -72,6 +72,8 @@ std::string shortcut_display_text(const shortcut_record& s);
 // The frame's bar (list of message -97), the shortcut-only commands (-225) and the
 // editor's bar (-170), built into the given frame; false when the frame's list is missing.
 bool build_menu_bars(platform::Window frame, platform::Window editor);
+// The editor's bar goes on the editor window, made after the bars were built.
+void attach_editor_menu(platform::Window editor);
 // After a recompile of the menu sources: both bars again (message -87 when the frame's
 // list is gone, and the old menus stay).
 void rebuild_menu_bar();

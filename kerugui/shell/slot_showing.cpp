@@ -1,5 +1,6 @@
 // Showing, hiding, raising and placing the windows of the slots.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -94,6 +95,17 @@ void default_placement(int slot) {
   }
 }
 
+// The window in front of the others that its close item can close, else the one in front:
+// Ctrl+F4 pressed again closes the next window, not the command window that keeps the
+// keyboard's line.
+void activate_next_child() {
+  const std::vector<platform::Window> children = platform::mdi_children_front_first(main_window);
+  if (children.empty()) return;
+  const auto closable = std::find_if(children.begin(), children.end(),
+                                     [](platform::Window w) { return platform::close_item_enabled(w); });
+  platform::mdi_activate(closable != children.end() ? *closable : children.front());
+}
+
 }  // namespace
 
 void activate_window_slot(int slot) {
@@ -134,10 +146,13 @@ void show_window_slot(int show, int slot) {
       platform::show_window(s.window, keeps_keyboard_away ? platform::show_no_activate : platform::show_normal);
     remember_position(slot);
     if (!keeps_keyboard_away) activate_window_slot(slot);
+    // What is typed next goes into the editor's text.
+    if (slot == editor_slot && s.child_window) platform::set_focus(s.child_window);
     return;
   }
   clear_message_line(slot);
   if (slot == editor_slot) ccl_flag_clear(flag_editor_shown);
+  const bool was_active = is_mdi_child(slot) && platform::mdi_active_child(main_window) == s.window;
   if (platform::window_show_state(s.window) == platform::show_maximized)
     platform::show_window(s.window, platform::show_normal);
   remember_position(slot);
@@ -150,6 +165,7 @@ void show_window_slot(int show, int slot) {
   }
   s.shown = 0;
   platform::show_window(s.window, platform::show_hide);
+  if (was_active) activate_next_child();
   if (active_slot == slot) active_slot = 0;
 }
 
@@ -182,6 +198,10 @@ void place_slot_window(int slot) {
   if (s.saved_width == 0 || s.saved_height == 0) default_placement(slot);
   // The slider window, with nothing stored, stays where and as wide as it was made: its
   // rows need the width.
+  // A height kept from a run that ended with a sheet open would show an empty sheet: with
+  // no sheet the command window is its command line.
+  if (slot == command_slot && s.saved_height != 0 && !ccl_flag_test(flag_spreadsheet_shown))
+    s.saved_height = command_window_shrunk_height();
   if (s.saved_width != 0 && s.saved_height != 0)
     platform::move_window(s.window, {s.saved_x, s.saved_y, s.saved_x + s.saved_width, s.saved_y + s.saved_height});
   // A placement stored on a larger screen, or a default made for one, comes back in.

@@ -1,11 +1,13 @@
 #include "shell/tip_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "Platform/Application.h"
 #include "Platform/CommonDialogs.h"
 #include "Platform/Controls.h"
+#include "Platform/DeviceContext.h"
 #include "Platform/Dialog.h"
 #include "Platform/Window.h"
 #include "base/base.h"
@@ -14,14 +16,18 @@
 #include "shell/program_folders.h"
 #include "shell/program_hooks.h"
 #include "shell/shell_windows.h"
+#include "shell/slot_windows.h"
+#include "shell/window_placement.h"
 
 namespace {
 
 constexpr int id_close = 31000;
 constexpr int id_next = 31001;
 constexpr int id_show_at_start = 31002;
+constexpr int id_panel = 31003;
 constexpr int id_heading = 31004;
 constexpr int id_tip = 31005;
+constexpr int id_icon = 31006;
 constexpr int message_title = -229;
 constexpr int message_close = -230;
 constexpr int message_next = -231;
@@ -82,6 +88,15 @@ std::intptr_t tip_procedure(platform::Window w, std::uint32_t code, std::uintptr
   return 1;
 }
 
+// Centred over the frame's client, where the documents are, never left of or above it.
+void centre_over_documents(platform::Window w) {
+  const platform::Rect client = frame_client_on_screen();
+  const platform::Rect r = platform::window_rect(w);
+  const int left = std::max(client.left, client.left + (client.width() - r.width()) / 2);
+  const int top = std::max(client.top, client.top + (client.height() - r.height()) / 2);
+  platform::move_window(w, platform::rect_of_size(left, top, r.width(), r.height()));
+}
+
 void answer_headless() {
   const std::optional<std::string> answer = platform::next_dialog_answer();
   const std::string presses = answer ? *answer : "";
@@ -126,12 +141,15 @@ void open_tip_window(bool at_startup) {
   t.title = msg_text(message_title);
   t.rect = {0, 0, 250, 140};
   t.ok_id = t.cancel_id = id_close;
+  // The tip stands on a white panel, beside the icon under the bold heading.
   t.items = {
-      {platform::ControlKind::static_text, id_heading, msg_text(message_heading), {40, 10, 240, 22}, 0},
+      {platform::ControlKind::static_text, id_panel, "", {6, 6, 244, 108}, platform::control_white_panel},
+      {platform::ControlKind::static_text, id_icon, "", {14, 12, 34, 32}, platform::control_information_icon},
+      {platform::ControlKind::static_text, id_heading, msg_text(message_heading), {40, 12, 240, 26}, 0},
       {platform::ControlKind::static_text,
        id_tip,
        "",
-       {40, 26, 240, 100},
+       {40, 30, 238, 104},
        platform::control_no_prefix | platform::control_word_wrap},
       {platform::ControlKind::check_box,
        id_show_at_start,
@@ -142,6 +160,11 @@ void open_tip_window(bool at_startup) {
       {platform::ControlKind::default_button, id_close, msg_text(message_close), {184, 113, 244, 127}, 0},
   };
   tip.window = platform::create_dialog(t, main_window, tip_procedure);
+  platform::set_control_font(platform::control_of(tip.window, id_heading),
+                             platform::Font(platform::FontSpec{.height = -18, .weight = 700, .face = "Arial"}));
+  platform::set_control_font(platform::control_of(tip.window, id_tip),
+                             platform::Font(platform::FontSpec{.height = -12, .face = "Arial"}));
+  centre_over_documents(tip.window);
   platform::set_item_checked(tip.window, id_show_at_start, tip.shown_at_start);
   if (main_window) platform::enable_window(main_window, false);
   show_current();

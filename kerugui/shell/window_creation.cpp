@@ -10,11 +10,13 @@
 #include "Platform/Window.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
+#include "shell/editor_window.h"
 #include "shell/help_topics.h"
 #include "shell/list_window.h"
 #include "shell/main_loop.h"
 #include "shell/font_choice.h"
 #include "shell/graphics_windows.h"
+#include "shell/menu_bar.h"
 #include "shell/message_line.h"
 #include "shell/picture_buttons.h"
 #include "shell/shell_windows.h"
@@ -185,7 +187,15 @@ std::intptr_t editor_procedure(platform::Window w, std::uint32_t code, std::uint
       }
       return 0;
     }
-    case platform::msg_close: show_window_slot(0, 5); return 0;
+    case platform::msg_command:
+      // The edit control's notices come with the control; items and shortcuts without.
+      if (extra == 0) run_editor_menu_item(param);
+      return 0;
+    case platform::msg_close: close_editor_window(); return 0;
+    case platform::msg_set_focus:
+      // The keyboard that comes to the window (back from a dialog) is for its text.
+      if (const platform::Window edit = window_table[5].child_window) platform::set_focus(edit);
+      return 0;
     default: return platform::default_window_procedure(w, code, param, extra);
   }
 }
@@ -308,7 +318,9 @@ platform::Window create_slot_window(int slot, const std::string& text) {
   p.title = text;
   if (slot == list_window_slot || slot == editor_slot) {
     p.class_name = slot == list_window_slot ? list_class : editor_class;
-    p.style = platform::style_popup;
+    // The editor is a window of its own beside the frame: caption, system menu, sizing
+    // frame and its own menu bar.
+    p.style = slot == list_window_slot ? platform::style_popup : 0;
     p.parent = main_window;
     p.rect = {0, 0, 100, 100};
   } else {
@@ -347,6 +359,7 @@ bool create_window_slot(int slot, const std::string& text) {
   } else if (slot == list_window_slot) {
     build_list_window();
   } else if (slot == editor_slot) {
+    attach_editor_menu(s.window);
     s.child_window = create_control(platform::ControlKind::multiline_edit, s.window, id_editor, client);
     use_text_font(s.child_window);
     // Made with an empty title, it is named "Editor" until a file gives it a name after it.
@@ -361,6 +374,8 @@ int create_slot_windows() {
   window_table[0].window = main_window;
   // The command window first: the text windows share its message line.
   for (const int slot : {3, 1, 2, 4, 5}) create_window_slot(slot, " ");
+  // A maximized text or graphics window leaves the command line in view.
+  platform::keep_over_maximized(window_table[command_slot].window);
   return 0;
 }
 

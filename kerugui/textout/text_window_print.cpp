@@ -134,6 +134,7 @@ int print_on_printer(int n, text_area* a, int range, bool ask) {
                              ccl_host.program_title);
   platform::PrintJob job(setup, ccl_host.program_title);
   if (!job.started()) {
+    if (!job.problem().empty()) show_box_printf("%s", job.problem().c_str());
     msg_format(msg_print_failed);
     return status_prepared;
   }
@@ -158,7 +159,9 @@ int print_on_printer(int n, text_area* a, int range, bool ask) {
     return 0;
   }
   set_pref_int(pref_print_destination, 0);
-  if (a) msg_box(message_printed, {n});
+  // With no printer the pages went to a new file, which the user must be able to find.
+  if (a && job.into_new_file()) msg_box(message_written, {n, job.output_file()});
+  else if (a) msg_box(message_printed, {n});
   else msg_box(message_editor_printed);
   return 0;
 }

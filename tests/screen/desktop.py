@@ -20,7 +20,15 @@ A sample lens is opened and drawn, then:
   size draws, and maximized it shows its picture across the whole window and exports that
   picture at that size;
 - a click on a lens-sheet cell and typing change that cell;
-- Print from a graphics window's pop-up menu prints into a PDF file (there is no printer).
+- a line typed after a click into text window 1, a graphics window, a maximized graphics
+  window and after `select_graphics_window` runs, and its output shows without another
+  key or move of the mouse;
+- ten graphics windows close with ten presses of Ctrl+F4;
+- the editor has a frame and a menu bar of its own, Ctrl+S saves what was typed into it and
+  its close button asks before typed text is dropped;
+- the tip of the day opens centred over the frame's client;
+- Print from a graphics window's pop-up menu prints into a new PDF file of the user's print
+  folder (there is no printer), passing over a link planted there, and says where at once.
 
 The keys and clicks go to the X server (xdotool); the program's socket is used only to run
 lines and to ask where its windows stand (its `placement` report). Exits 77 (skipped) when
@@ -222,11 +230,8 @@ class Desk:
                 if os.stat(lens).st_mtime_ns == saved:
                     self.problems.append(f"{key} ({item}) with the keyboard in {where}: the lens file is not saved")
             else:
+                # The action's output comes by itself: no other key, click or request wakes it.
                 text = self.log.wait(check)
-                if not re.search(check, text, re.M):
-                    self.key("Escape", 0.5)
-                    self.report()
-                    text += self.log.wait(check, 2)
                 if not re.search(check, text, re.M):
                     self.problems.append(f"{key} ({item}) with the keyboard in {where}: the log does not show it: "
                                          + " | ".join(l for l in text.splitlines() if l.strip())[:300])
@@ -351,6 +356,10 @@ class Desk:
         saved = subprocess.run(["convert", exported, "-depth", "8", "rgb:-"], check=True, stdout=subprocess.PIPE,
                                timeout=30).stdout
         print(f"graphics window 1 maximized to {whole[2]}x{whole[3]}: exported at {size}")
+        # The command window stays in front of the maximized window: what it covers is not
+        # compared.
+        if 3 in windows:
+            pixels = uncovered(pixels, saved, whole, windows[3]["rect"])
         compare(self.problems, "graphics window 1 maximized, exported", saved, "the picture it shows", pixels)
 
     def sheet_cell(self):
@@ -384,9 +393,16 @@ class Desk:
         self.key("ctrl+Return", 1.0)
 
     def printing(self):
-        """Print from graphics window 1's pop-up menu prints into a PDF file: there is no
-        printer."""
-        pdf = os.path.join(self.root, "keru-print.pdf")
+        """Print from graphics window 1's pop-up menu prints into a new PDF file of the print
+        folder (there is no printer), passing over a link planted where the first print
+        would go, and the message names the file at once."""
+        folder = os.path.join(self.root, "Documents", "keru-prints")
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+        victim = os.path.join(self.root, "victim.txt")
+        with open(victim, "w") as f:
+            f.write("not a print")
+        os.symlink(victim, os.path.join(folder, "print-1.pdf"))
+        pdf = os.path.join(folder, "print-2.pdf")
         windows, _, _ = self.report()
         x, y, w, h = windows[7]["drawing"]
         self.log.new_text()
@@ -405,15 +421,21 @@ class Desk:
             if any(w["name"] for n, w in fs.server_windows(self.display).items() if n not in self.baseline):
                 self.key("Return", 0.5)
             time.sleep(0.3)
-        text = self.log.wait(r"saved to|printed|cannot be started")
+        text = self.log.wait(re.escape(pdf), 5)
         self.shot("printed")
+        with open(victim) as f:
+            if f.read() != "not a print":
+                self.problems.append("Print wrote through the link planted in the print folder")
         if not os.path.exists(pdf):
             self.problems.append("Print from the graphics window's pop-up menu printed nothing into " + pdf + ": " +
                                  " | ".join(l for l in text.splitlines() if l.strip())[:300])
-        else:
-            with open(pdf, "rb") as f:
-                if not f.read(5) == b"%PDF-":
-                    self.problems.append("the printed file is not a PDF")
+            return
+        with open(pdf, "rb") as f:
+            if not f.read(5) == b"%PDF-":
+                self.problems.append("the printed file is not a PDF")
+        if pdf not in text:
+            self.problems.append("Print: the message naming " + pdf + " does not show at once: " +
+                                 " | ".join(l for l in text.splitlines() if l.strip())[:300])
 
 def menu_shortcuts():
     """The shortcuts the frame's menus show, from the menu definitions the program is built
@@ -451,6 +473,21 @@ ACTIONS = {
 }
 
 
+def uncovered(pixels, other, rect, cover):
+    """The pixels of rect, with those that cover (a window in front) hides taken from other."""
+    x, y, w, h = rect
+    cx, cy, cw, ch = cover
+    left, right = max(cx, x) - x, min(cx + cw, x + w) - x
+    top, bottom = max(cy, y) - y, min(cy + ch, y + h) - y
+    if len(pixels) != len(other) or left >= right or top >= bottom:
+        return pixels
+    mixed = bytearray(pixels)
+    for row in range(top, bottom):
+        start, end = 3 * (row * w + left), 3 * (row * w + right)
+        mixed[start:end] = other[start:end]
+    return bytes(mixed)
+
+
 def compare(problems, name, pixels, other_name, other):
     """Two pictures of the same size alike but for a few pixels (antialiased edges)."""
     if len(pixels) != len(other):
@@ -485,14 +522,19 @@ def main():
             places.append(("text window 1", lambda: desk.click(x1 + w1 // 2, y1 + h1 // 2)))
         for where, focus in places:
             desk.shortcuts(where, focus)
+        typing_anywhere(desk)
         desk.closing()
+        closing_in_turn(desk)
         desk.resizing()
         desk.sheet_cell()
         sheet_message_cleared(desk)
         draw_sheet_keys(desk)
         desk.printing()
         icon_in_front(desk)
+        editor(desk)
+        tip_window(desk)
         desk.maximizing()
+        maximized_typing(desk)
         desk.frames_on_screen("the end")
         problems += desk.problems
         # Saved, the lens asks nothing at the end: the settings are written.
@@ -594,6 +636,147 @@ def icon_in_front(desk):
         desk.problems.append(f"graphics window 1's icon {fs.rect_text(icon)} does not show in front of text window 1 "
                              f"{fs.rect_text(windows[1]['rect'])}: a double click on it did not restore the window")
         desk.run("select_graphics_window 1 0 0 0 0")
+
+
+def typed_line(desk, where, before=lambda: None):
+    """A line typed with the keyboard wherever the last click left it runs, and its output
+    shows without another key or move of the mouse."""
+    before()
+    desk.log.new_text()
+    number = 800 + len(desk.problems) + desk.shot_count
+    desk.xdo("type", "--delay", "30", f"prt {number}")
+    desk.key("Return", 0.3)
+    text = desk.log.wait(rf"^\s*{number}\s*$", 6)
+    if not re.search(rf"^\s*{number}\s*$", text, re.M):
+        desk.shot("typed-" + re.sub(r"\W+", "-", where))
+        desk.problems.append(f"'prt {number}' typed after {where} did not run: " +
+                             " | ".join(l for l in text.splitlines() if l.strip())[:300])
+
+
+def typing_anywhere(desk):
+    """Typed lines reach the command line after a click into text window 1, into graphics
+    window 1 and after a graphics window came up by a command. (Typed after a click on a
+    sheet's cell, a line is that cell's new value: sheet_cell.)"""
+    windows, _, _ = desk.report()
+    x, y, w, h = windows[1]["rect"]
+    typed_line(desk, "a click into text window 1", lambda: desk.click(x + w // 2, y + h // 2))
+    x, y, w, h = windows[7]["drawing"]
+    typed_line(desk, "a click into graphics window 1", lambda: desk.click(x + w // 2, y + h // 2))
+    desk.run("select_graphics_window 3 0 0 0 0")
+    desk.run("dialog_once = 3; draw")
+    desk.report()
+    typed_line(desk, "select_graphics_window 3 and a drawing in it")
+    windows, _, _ = desk.report()
+    if 9 in windows:
+        x, y, w, h = windows[9]["drawing"]
+        desk.click(x + w // 2, y + h // 2)
+        desk.key("ctrl+F4", 1.0)
+
+
+def closing_in_turn(desk):
+    """Ten graphics windows close with ten presses of Ctrl+F4 after a click into the one in
+    front: each press closes the window that came to the front after the last."""
+    for n in range(2, 12):
+        desk.run(f"select_graphics_window {n} 0 0 0 0")
+    windows, _, _ = desk.report()
+    opened = [n + 6 for n in range(2, 12) if n + 6 in windows]
+    if len(opened) != 10:
+        desk.problems.append(f"select_graphics_window 2 to 11 showed only slots {opened}")
+        return
+    x, y, w, h = windows[17]["drawing"]
+    desk.click(x + w // 2, y + h // 2)
+    for _ in range(10):
+        desk.key("ctrl+F4", 0.4)
+    windows, _, _ = desk.report()
+    left = [slot - 6 for slot in opened if slot in windows]
+    if left:
+        desk.shot("ctrl-f4-ten-times")
+        desk.problems.append(f"ten presses of Ctrl+F4 left graphics windows {left} open")
+    if 7 not in windows:
+        desk.problems.append("Ctrl+F4 pressed ten times closed graphics window 1, which stays")
+
+
+def editor(desk):
+    """The editor has a frame with a caption and a close button and its own menu bar; what
+    is typed into it is saved by Ctrl+S; typed on, its close button asks before the text is
+    dropped, and No closes it."""
+    saved = os.path.join(desk.root, "typed.txt")
+    desk.run("editor")
+    desk.report()
+    frames = [w for w in fs.server_windows(desk.display).values() if w["name"].startswith("Editor")]
+    if not frames:
+        desk.problems.append("the editor command shows no window with a caption 'Editor'")
+        return
+    desk.xdo("type", "--delay", "30", "prt 1234")
+    desk.key("Return", 0.3)
+    desk.key("ctrl+s", 1.5)
+    # Unnamed, the text is saved under the name asked for.
+    desk.xdo("type", "--delay", "10", saved)
+    desk.key("Return", 1.5)
+    desk.report()
+    desk.xdo("type", "--delay", "30", "more")
+    path, _ = desk.shot("editor")
+    if not os.path.exists(saved) or open(saved).read().strip() != "prt 1234":
+        desk.problems.append("Ctrl+S in the editor did not save its typed text into " + saved)
+    frames = [w for w in fs.server_windows(desk.display).values() if w["name"].startswith("Editor")]
+    if not frames:
+        desk.problems.append("the editor closed while saving")
+        return
+    x, y, w, h = frames[0]["rect"]
+    # The menu bar under the caption: File and Edit, dark text on the bar's light face.
+    bar = desk.crop(path, (x + 4, y + 26, 80, 18))
+    if sum(1 for k in range(0, len(bar), 3) if bar[k] < 100) < 20:
+        desk.problems.append("the editor shows no menu bar below its caption")
+    before = set(fs.server_windows(desk.display))
+    # The window manager's close button, at the right end of its caption above the window.
+    desk.click(x + w - 10, y - 11, wait=1.5)
+    asked = [v for k, v in fs.server_windows(desk.display).items() if k not in before and v["name"]]
+    desk.shot("editor-close-question")
+    if not asked:
+        desk.problems.append("the editor's close button dropped typed text without asking")
+    desk.key("alt+n", 1.0)
+    if any(w["name"].startswith("Editor") for w in fs.server_windows(desk.display).values()):
+        desk.problems.append("the editor stays after its close button and No")
+        desk.key("alt+F4", 1.0)
+
+
+def tip_window(desk):
+    """The tip of the day opens centred over the frame's client, not over its menu bar."""
+    _, client, _ = desk.report()
+    desk.run("tip")
+    deadline = time.monotonic() + 5
+    tips = []
+    while not tips and time.monotonic() < deadline:
+        time.sleep(0.3)
+        tips = [w for w in fs.server_windows(desk.display).values() if w["name"] == "Tip of the Day"]
+    desk.shot("tip-of-the-day")
+    if not tips:
+        desk.problems.append("the tip command shows no window titled 'Tip of the Day'")
+        return
+    x, y, w, h = tips[0]["rect"]
+    centre = (x + w // 2, y + h // 2)
+    wanted = (client[0] + client[2] // 2, client[1] + client[3] // 2)
+    if y < client[1] or abs(centre[0] - wanted[0]) > 30 or abs(centre[1] - wanted[1]) > 30:
+        desk.problems.append(f"the tip window {fs.rect_text(tips[0]['rect'])} is not centred over the frame's "
+                             f"client {fs.rect_text(client)}")
+    desk.key("Escape", 1.0)
+    if any(w["name"] == "Tip of the Day" for w in fs.server_windows(desk.display).values()):
+        desk.problems.append("Esc does not close the tip window")
+        desk.key("alt+F4", 1.0)
+
+
+def maximized_typing(desk):
+    """With graphics window 1 maximized, the command line is still in view and a line typed
+    after a click into the picture runs."""
+    windows, _, _ = desk.report()
+    x, y, w, h = windows[7]["drawing"]
+    typed_line(desk, "a click into maximized graphics window 1", lambda: desk.click(x + w // 2, y + h // 2))
+    path, _ = desk.shot("maximized-command-line")
+    cx, cy, cw, ch = windows[3]["rect"]
+    # The command window's face (light grey) and not the picture (white) where it stands.
+    face = desk.crop(path, (cx + cw // 2, cy + ch - 12, 40, 6))
+    if all(face[k] == 255 for k in range(0, len(face))):
+        desk.problems.append("a maximized graphics window hides the command window")
 
 
 def places_kept(program, first, problems):

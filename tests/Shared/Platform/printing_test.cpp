@@ -20,16 +20,27 @@ int count_of(const std::string& text, const std::string& what) {
   return n;
 }
 
-class PrintingTest : public PlatformTest {};
+class PrintingTest : public PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    folder_ = scratch_folder() + "prints";
+    std::filesystem::remove_all(folder_);
+    set_print_folder(folder_);
+  }
+  void TearDown() override {
+    set_print_folder("");
+    PlatformTest::TearDown();
+  }
+  std::string folder_;
+};
 
-// Two jobs that differ only in the text drawn: the one with text carries a font and more
-// bytes; the page count follows new_page.
+// Two jobs that differ only in the text drawn, each in a new file of the print folder: the
+// one with text carries a font and more bytes; the page count follows new_page.
 TEST_F(PrintingTest, HeadlessJobsWritePdfPages) {
-  const std::string blank = scratch_folder() + "blank.pdf";
-  const std::string text = scratch_folder() + "text.pdf";
+  const std::string blank = folder_ + "/print-1.pdf";
+  const std::string text = folder_ + "/print-2.pdf";
   for (const std::string& file : {blank, text}) {
-    std::filesystem::remove(file);
-    set_headless_print_file(file);
     PrintJob job(PrintSetup{}, "KERU");
     ASSERT_TRUE(job.started());
     EXPECT_EQ(job.output_file(), file);
@@ -86,6 +97,51 @@ TEST_F(PrintingTest, AbortCheckStopsTheJobAndRemovesItsFile) {
   EXPECT_TRUE(job.aborted());
   EXPECT_FALSE(job.end());
   EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// A link planted where the next print would go is passed over, and what it points to is
+// left alone; the folder is the user's alone.
+TEST_F(PrintingTest, APrintNeverFollowsALinkNorOverwritesAnEarlierPrint) {
+  std::filesystem::create_directories(folder_);
+  std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
+  const std::string victim = scratch_folder() + "victim.txt";
+  { std::ofstream(victim) << "keep me"; }
+  std::filesystem::create_symlink(victim, folder_ + "/print-1.pdf");
+  { std::ofstream(folder_ + "/print-2.pdf") << "an earlier print"; }
+  for (int k = 0; k < 2; ++k) {
+    PrintJob job(PrintSetup{}, "KERU");
+    ASSERT_TRUE(job.started());
+    EXPECT_EQ(job.output_file(), folder_ + "/print-" + std::to_string(3 + k) + ".pdf");
+    job.dc().text_out({10, 10}, "page");
+    EXPECT_TRUE(job.end());
+  }
+  EXPECT_EQ(file_bytes(victim), "keep me");
+  EXPECT_EQ(file_bytes(folder_ + "/print-2.pdf"), "an earlier print");
+  EXPECT_EQ(file_bytes(folder_ + "/print-4.pdf").rfind("%PDF-", 0), 0u);
+  EXPECT_EQ(std::filesystem::status(folder_).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+}
+
+// A print folder that is a link, or that others may write to, could be swapped under the
+// job: nothing is printed and the reason names the folder.
+TEST_F(PrintingTest, AFolderOthersCanChangeIsRefused) {
+  const std::string open_folder = scratch_folder() + "open-prints";
+  const std::string link = scratch_folder() + "linked-prints";
+  std::filesystem::remove_all(open_folder);
+  std::filesystem::remove(link);
+  std::filesystem::create_directories(open_folder);
+  std::filesystem::permissions(open_folder, std::filesystem::perms::all);
+  std::filesystem::create_directory_symlink(open_folder, link);
+  for (const std::string& folder : {open_folder, link}) {
+    set_print_folder(folder);
+    std::string problem;
+    EXPECT_EQ(new_print_file(problem), "") << folder;
+    EXPECT_NE(problem.find(folder), std::string::npos) << problem;
+    PrintJob job(PrintSetup{}, "KERU");
+    EXPECT_FALSE(job.started());
+    EXPECT_FALSE(job.problem().empty());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(open_folder));
 }
 
 }  // namespace
