@@ -2,12 +2,11 @@
 
 #include "shell/editor_window.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "Platform/MessageBox.h"
 #include "Platform/Messages.h"
+#include "Platform/RegularFile.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
@@ -27,9 +26,8 @@ bool editor_text_unsaved() {
   const std::string text = editor_text_without_cr();
   if (!ccl_flag_test(flag_editor_file_named)) return !text.empty();
   const char* path = pref_string(pref_edit_file);
-  std::ifstream file(path ? path : "", std::ios::binary);
-  if (!file) return !text.empty();
-  std::string saved(std::istreambuf_iterator<char>(file), {});
+  std::string saved;
+  if (!path || !platform::read_regular_file(path, saved)) return !text.empty();
   std::erase(saved, '\r');
   return saved != text;
 }
