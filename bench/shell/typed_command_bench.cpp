@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int commands = 200;
+constexpr int commands = 1000;
 // The entrance beam typed as it stands: the lens, set up again by each, stays the same.
 constexpr const char* command = "EBR 5";
 
