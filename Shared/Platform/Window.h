@@ -82,8 +82,7 @@ std::pair<Point, Point> size_limits(Window w);
 void settle_geometry(Window w);
 // A window of its own just shown: the window manager places it (and maximizes it when
 // asked) in its own time; this waits, a short while at most, until it is on the screen at
-// the size the manager gave it, so that what is laid out inside it fits that size. It paints
-// nothing meanwhile: the window is painted at the next pass of events.
+// the size the manager gave it, so that what is laid out inside it fits that size.
 void wait_until_placed(Window w);
 Rect window_rect(Window w);  // outer rectangle in the parent's (or screen) coordinates
 Rect client_rect(Window w);  // 0, 0, client width, client height

@@ -433,16 +433,12 @@ void wait_until_placed(Window w) {
   if (!outer || !outer->isWindow() || !outer->isVisible() || is_headless()) return;
   QWindow* window = outer->windowHandle();
   if (!window) return;
-  // Only the place is waited for, not a picture: the exposure that tells it would paint the
-  // window before anything is laid out in it, and the caller's layout paints it again.
-  const bool updates = outer->updatesEnabled();
-  outer->setUpdatesEnabled(false);
   QElapsedTimer waited;
   waited.start();
   constexpr int most_ms = 2000;
-  while (!window->isExposed() && waited.elapsed() < most_ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (!window->isExposed() && waited.elapsed() < most_ms)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   settle_geometry(w);
-  outer->setUpdatesEnabled(updates);
 }
 
 Rect window_rect(Window w) {
