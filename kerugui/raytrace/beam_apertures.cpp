@@ -26,11 +26,13 @@ std::string traced_lens;
 bool set_up_since = false;
 std::string (*lens_text)() = nullptr;
 
-// What the trace starts from: the lens as its file holds it, and the indices the setup took
-// from the catalogs (a catalog changes without the lens). Empty when unknown.
+// What the trace starts from: the lens as its file holds it, the configuration the setup
+// solved it in, and the indices the setup took from the catalogs (a catalog changes without
+// the lens). Empty when unknown.
 std::string lens_identity() {
   std::string key = lens_text ? lens_text() : std::string();
   if (key.empty()) return key;
+  key.append(reinterpret_cast<const char*>(&current_configuration), sizeof current_configuration);
   for (int s = 0; s <= image_surface; ++s)
     for (const double* n : {surface_array[s].index_before, surface_array[s].index_after})
       if (n) key.append(reinterpret_cast<const char*>(n), sizeof(double) * static_cast<std::size_t>(num_wavelengths));
