@@ -140,6 +140,10 @@ class DeviceContext {
 
   // Text at x, y by the alignment; an opaque background fills the text's cells.
   void text_out(Point at, std::string_view text);
+  // Text whose every character stands at the column of its first byte, columns `column`
+  // pixels apart, whatever the font's own advances: a table's run of text in one drawing,
+  // where the table counts its columns in bytes.
+  void text_out_in_columns(Point at, std::string_view text, int column);
   int text_width(std::string_view text) const;
   TextMetrics text_metrics() const;
 
@@ -176,6 +180,10 @@ class DeviceContext {
   // After a write that began with fill_known() as known: marks it, or forgets the fill.
   template <class T>
   void note_write(bool known, T&& touched);
+  // A text of the given width at `at` by the alignment, its background as the mode says;
+  // glyphs(painter, baseline) draws the characters from x 0.
+  template <class F>
+  void draw_text(Point at, int width, F&& glyphs);
   // Fills an image whole with c straight into its pixels, and only the tiles written
   // since when it already was; false (nothing done) when only a painter may fill r.
   bool fill_whole_image(Rect r, Colour c);

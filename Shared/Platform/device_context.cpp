@@ -23,21 +23,21 @@ namespace {
 
 QColor qcolour(Colour c) { return QColor(red_of(c), green_of(c), blue_of(c)); }
 
-// The glyphs of s placed one per cell in a single run, as drawing them one by one places
-// them, at a fraction of the cost. False (nothing drawn) when a character needs another
-// font than f's own or f draws lines of its own, which only the one-by-one drawing does.
-bool draw_in_cells(QPainter& p, const QFont& f, const QString& s, int cell, int baseline) {
+// The glyphs of s, character k at x offset xs[k], in a single run: as drawing them one by
+// one places them, at a fraction of the cost. False (nothing drawn) when a character needs
+// another font than f's own or f draws lines of its own, which only the one-by-one drawing does.
+bool draw_glyph_run(QPainter& p, const QFont& f, const QString& s, const QList<int>& xs, int baseline) {
   if (f.underline() || f.strikeOut() || f.overline()) return false;
   const QRawFont raw = QRawFont::fromFont(f);
   if (!raw.isValid()) return false;
   const QList<uint> characters = s.toUcs4();
   const QList<quint32> glyphs = raw.glyphIndexesForString(s);
-  if (glyphs.size() != characters.size()) return false;
+  if (glyphs.size() != characters.size() || glyphs.size() != xs.size()) return false;
   QList<QPointF> positions;
   positions.reserve(glyphs.size());
   for (qsizetype k = 0; k < glyphs.size(); ++k) {
     if (glyphs[k] == 0 && characters[k] != 0) return false;
-    positions.append(QPointF(static_cast<qreal>(k * cell), baseline));
+    positions.append(QPointF(static_cast<qreal>(xs[k]), baseline));
   }
   QGlyphRun run;
   run.setRawFont(raw);
@@ -46,6 +46,14 @@ bool draw_in_cells(QPainter& p, const QFont& f, const QString& s, int cell, int 
   p.drawGlyphRun(QPointF(0, 0), run);
   return true;
 }
+
+// Character k of s at x offset xs[k] on the baseline.
+void draw_placed(QPainter& p, const QFont& f, const QString& s, const QList<int>& xs, int baseline) {
+  if (draw_glyph_run(p, f, s, xs, baseline)) return;
+  qsizetype k = 0;
+  for (char32_t c : s.toUcs4()) p.drawText(QPoint(xs[k++], baseline), QString::fromUcs4(&c, 1));
+}
+
 QRect qrect(Rect r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
 QPen make_qpen(const Pen& p) {
@@ -382,11 +390,10 @@ void DeviceContext::focus_rect(Rect r) {
 TextMetrics DeviceContext::text_metrics() const { return font_->metrics(); }
 int DeviceContext::text_width(std::string_view text) const { return font_->text_width(text); }
 
-void DeviceContext::text_out(Point at, std::string_view text) {
+template <class F>
+void DeviceContext::draw_text(Point at, int width, F&& glyphs) {
   const TextMetrics m = font_->metrics();
   const int top = align_ == TextAlign::top ? at.y : align_ == TextAlign::baseline ? at.y - m.ascent : at.y - m.height;
-  const int width = font_->text_width(text);
-  const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   const double angle = font_->spec().escapement / 10.0;
   paint([&](QPainter& p) {
     p.translate(at.x, at.y);
@@ -395,21 +402,38 @@ void DeviceContext::text_out(Point at, std::string_view text) {
     if (background_mode_ == BackgroundMode::opaque)
       p.fillRect(QRect(0, y0, width, m.height), qcolour(background_colour_));
     p.setPen(qcolour(text_colour_));
-    const int baseline = y0 + m.ascent;
-    if (!deterministic_font_metrics() && !font_->spec().fixed_pitch) {
-      p.drawText(QPoint(0, baseline), s);
-      return;
-    }
-    // Cell by cell, so that layout does not depend on the glyphs installed, nor
-    // columns on the fractions of a pixel the font's own advance has.
-    const int cell = font_->text_width("x");
-    if (draw_in_cells(p, font_->qfont(), s, cell, baseline)) return;
-    int x = 0;
-    for (char32_t c : s.toUcs4()) {
-      p.drawText(QPoint(x, baseline), QString::fromUcs4(&c, 1));
-      x += cell;
-    }
+    glyphs(p, y0 + m.ascent);
   });
+}
+
+void DeviceContext::text_out(Point at, std::string_view text) {
+  const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  if (!deterministic_font_metrics() && !font_->spec().fixed_pitch) {
+    draw_text(at, font_->text_width(text), [&](QPainter& p, int baseline) { p.drawText(QPoint(0, baseline), s); });
+    return;
+  }
+  // Cell by cell, so that layout does not depend on the glyphs installed, nor
+  // columns on the fractions of a pixel the font's own advance has.
+  const int cell = font_->text_width("x");
+  QList<int> xs(s.toUcs4().size());
+  for (qsizetype k = 0; k < xs.size(); ++k) xs[k] = static_cast<int>(k) * cell;
+  draw_text(at, font_->text_width(text),
+            [&](QPainter& p, int baseline) { draw_placed(p, font_->qfont(), s, xs, baseline); });
+}
+
+void DeviceContext::text_out_in_columns(Point at, std::string_view text, int column) {
+  const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  QList<int> xs;
+  xs.reserve(s.size());
+  for (std::size_t b = 0; b < text.size(); ++b)
+    if ((static_cast<unsigned char>(text[b]) & 0xC0) != 0x80) xs.append(static_cast<int>(b) * column);
+  // Bytes that are no UTF-8 decode to characters of their own: those take a column each.
+  if (const qsizetype n = s.toUcs4().size(); n != xs.size()) {
+    xs.resize(n);
+    for (qsizetype k = 0; k < n; ++k) xs[k] = static_cast<int>(k) * column;
+  }
+  draw_text(at, static_cast<int>(text.size()) * column,
+            [&](QPainter& p, int baseline) { draw_placed(p, font_->qfont(), s, xs, baseline); });
 }
 
 void DeviceContext::draw_bitmap(const Bitmap& b, Point at) {

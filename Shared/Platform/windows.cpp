@@ -6,7 +6,7 @@
 #include "window_widgets.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QTimer>
 #include <QWindow>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -433,11 +433,14 @@ void wait_until_placed(Window w) {
   if (!outer || !outer->isWindow() || !outer->isVisible() || is_headless()) return;
   QWindow* window = outer->windowHandle();
   if (!window) return;
-  QElapsedTimer waited;
-  waited.start();
   constexpr int most_ms = 2000;
-  while (!window->isExposed() && waited.elapsed() < most_ms)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  // Asleep until the window system says something, not polling: the manager takes its time,
+  // which a polling loop spends on the processor. The timer wakes the wait at its end.
+  QTimer limit;
+  limit.setSingleShot(true);
+  limit.start(most_ms);
+  while (!window->isExposed() && limit.isActive())
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   settle_geometry(w);
 }
 

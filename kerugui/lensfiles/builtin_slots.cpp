@@ -2,6 +2,7 @@
 // built-in slots, and the start-up lens.
 #include "ccl/ccl.h"
 #include "lens/lens.h"
+#include "raytrace/beam_apertures.h"
 #include "lensentry/lensentry.h"
 #include "lensfiles/file_commands.h"
 #include "lensfiles/file_paths.h"
@@ -10,6 +11,7 @@
 #include "lensfiles/lens_files.h"
 #include "lensfiles/lens_reader.h"
 #include "lensfiles/lens_snapshot.h"
+#include "lensfiles/lens_writer.h"
 #include "lensfiles/ray_data.h"
 #include "lensfiles/stock_lens_catalog.h"
 
@@ -37,6 +39,7 @@ void install_lensfiles_entry_links() {
 
 void register_lensfiles_builtins() {
   install_slot_files();
+  set_lens_text_routine(&lens_text_unless_writing);
   install_lensfiles_entry_links();
   ccl_builtin_table[58] = &choose_lens_catalog_command;
   ccl_builtin_table[70] = &list_slider_files_command;

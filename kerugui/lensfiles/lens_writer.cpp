@@ -126,3 +126,8 @@ std::string lens_file_text(const char* comment) {
   discard_lens_output();
   return text;
 }
+
+std::string lens_text_unless_writing() {
+  if (lens_output_open() || lens_text_to_buffer || checksum_only) return {};
+  return lens_file_text(nullptr);
+}

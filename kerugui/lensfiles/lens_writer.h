@@ -22,3 +22,6 @@ int write_lens_to_path(const std::string& path, const char* comment);
 // The lens as file text, header included. Every number is written so that reading the text
 // back gives the lens exactly as it is (the in-memory copy a failed read is undone from).
 std::string lens_file_text(const char* comment);
+// The same text, or none while a writer has the output: what the beam's footprints are
+// kept for (a read of them must not disturb a write under way).
+std::string lens_text_unless_writing();

@@ -3,7 +3,8 @@
 // and on a strongly curved mirror the real rays land beyond the paraxial ones. The beam's
 // footprint decides, where it is larger. Tracing the beam costs a few hundred rays, and the
 // drawings ask for every surface's aperture many times a drawing, so the footprints of all
-// surfaces are traced together once after each setup.
+// surfaces are traced together, once a lens: a setup that leaves the lens as it was (a
+// command typed again, a sheet redrawn) keeps them.
 
 #include "raytrace/beam_apertures.h"
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "lens/lens.h"
@@ -18,7 +20,24 @@
 
 namespace {
 
-std::vector<double> footprints;  // per surface; empty until traced after the last setup
+std::vector<double> footprints;  // per surface; empty until traced
+// The lens the footprints were traced on, and whether a setup ran since they were.
+std::string traced_lens;
+bool set_up_since = false;
+std::string (*lens_text)() = nullptr;
+
+// What the trace starts from: the lens as its file holds it, the configuration the setup
+// solved it in, and the indices the setup took from the catalogs (a catalog changes without
+// the lens). Empty when unknown.
+std::string lens_identity() {
+  std::string key = lens_text ? lens_text() : std::string();
+  if (key.empty()) return key;
+  key.append(reinterpret_cast<const char*>(&current_configuration), sizeof current_configuration);
+  for (int s = 0; s <= image_surface; ++s)
+    for (const double* n : {surface_array[s].index_before, surface_array[s].index_after})
+      if (n) key.append(reinterpret_cast<const char*>(n), sizeof(double) * static_cast<std::size_t>(num_wavelengths));
+  return key;
+}
 
 // The farthest a real ray of the beam lands from each surface's axis: the pupil's rim at 24
 // points (the fans' meridians among them) and its centre, for the axial and the four
@@ -61,15 +80,28 @@ std::vector<double> trace_footprints() {
   return widest;
 }
 
+void refresh_footprints() {
+  set_up_since = false;
+  std::string lens = lens_identity();
+  if (lens.empty() || lens != traced_lens || footprints.size() != static_cast<std::size_t>(image_surface) + 1)
+    footprints = trace_footprints();
+  traced_lens = std::move(lens);
+}
+
 }  // namespace
 
-void forget_beam_apertures() { footprints.clear(); }
+void set_lens_text_routine(std::string (*text)()) {
+  lens_text = text;
+  footprints.clear();
+}
+
+void forget_beam_apertures() { set_up_since = true; }
 
 double beam_aperture(int s) {
   const surface_record& r = surface_array[s];
   // The image surface shows the image's size, not a part to be made.
   if (r.aperture_kind != 0 || s <= 0 || s >= image_surface) return r.AP;
-  if (footprints.size() != static_cast<std::size_t>(image_surface) + 1) footprints = trace_footprints();
+  if (set_up_since || footprints.size() != static_cast<std::size_t>(image_surface) + 1) refresh_footprints();
   // Real rays aimed at the stop's rim land there to the aiming's precision, a few parts in
   // ten million: a footprint within a millionth of the solved aperture is that aperture.
   const double footprint = footprints[static_cast<std::size_t>(s)];

@@ -89,6 +89,11 @@ int register_window_classes() {
   show_status_bar();
   update_menu_states(0);
   window_table[0].shown = 1;
+  // The frame is on the screen, at the size the window manager gave it, before its windows
+  // are made and laid out in it: a text window sized inside a hidden frame later got its
+  // first size back from the X server and showed nothing. Placed while it holds only its
+  // menu and status bars, the frame's first exposure paints little more than those.
+  place_frame_window();
   load_program_fonts();
   create_slot_windows();
   install_graphics_windows();
@@ -97,10 +102,6 @@ int register_window_classes() {
   // and shows them.
   show_window_slot(1, 1);
   show_window_slot(1, 3);
-  // The frame is on the screen before the main loop lays out the windows in it: a text
-  // window sized inside a hidden frame later got its first size back from the X server and
-  // showed nothing.
-  place_frame_window();
   // The frame's keys work wherever the keyboard is, in the frame or in a window of its own.
   platform::set_program_key_filter([](const platform::Message& m) { return route_frame_key(m); });
   platform::set_typing_control(main_window, command_line_control(), command_line_typing);

@@ -152,16 +152,16 @@ void paint_sheet_row(platform::DeviceContext& dc, text_area& a, int y, int slot,
       std::fill(greyed.begin() + s, greyed.begin() + e, true);
     }
     // Each character stands in its own column, where the field map, the decorations and the
-    // cell cursor place it, whatever the font's own advance; each is drawn once, in one colour.
+    // cell cursor place it, whatever the font's own advance; each is drawn once, in one colour,
+    // a run of one colour at a time. A character's colour is that of its first byte.
     const int x = a.left_margin - a.first_column * a.char_width;
+    const auto continues = [&](std::size_t c) { return (static_cast<unsigned char>(text[c]) & 0xC0) == 0x80; };
     for (std::size_t c = 0; c < text.size();) {
       std::size_t next = c + 1;
-      while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
-      if (text[c] != ' ') {
-        dc.set_text_colour(greyed[c] ? sheet_face_colour : sheet_text_colour);
-        dc.text_out({x + static_cast<int>(c) * a.char_width, y + a.baseline},
-                    std::string_view(text).substr(c, next - c));
-      }
+      while (next < text.size() && (continues(next) || greyed[next] == greyed[c])) ++next;
+      dc.set_text_colour(greyed[c] ? sheet_face_colour : sheet_text_colour);
+      dc.text_out_in_columns({x + static_cast<int>(c) * a.char_width, y + a.baseline},
+                             std::string_view(text).substr(c, next - c), a.char_width);
       c = next;
     }
     dc.set_text_colour(sheet_text_colour);

@@ -227,6 +227,41 @@ TEST_F(PaintingTest, HeadlessTextStandsOneCharacterPerCellAsIfDrawnOneByOne) {
   }
 }
 
+TEST_F(PaintingTest, TextInColumnsStandsEachCharacterAtItsFirstBytesColumnInOneDrawing) {
+  // A table counts its columns in bytes: a character of two or three bytes takes that many
+  // columns, and the columns need not be the font's own width.
+  const std::string shown = "a\xc2\xb5m |\xe2\x84\xab 0.5";
+  struct Case {
+    int height, column;
+  };
+  for (const Case c : {Case{16, 0}, Case{16, 13}, Case{23, 9}}) {
+    const Font font(cell_font(c.height));
+    const int column = c.column ? c.column : font.text_width("x");
+    const Window w = plain_window(400, 40);
+    DeviceContext& dc = window_dc(w);
+    dc.select_font(font);
+    dc.set_text_align(TextAlign::baseline);
+    dc.set_background_mode(BackgroundMode::transparent);
+    dc.set_text_colour(black);
+    dc.text_out_in_columns({3, 25}, shown, column);
+    QImage expected(canvas(w).size(), canvas(w).format());
+    expected.fill(Qt::white);
+    {
+      QPainter p(&expected);
+      p.setFont(font.qfont());
+      p.setPen(Qt::black);
+      for (std::size_t b = 0; b < shown.size();) {
+        std::size_t next = b + 1;
+        while (next < shown.size() && (static_cast<unsigned char>(shown[next]) & 0xC0) == 0x80) ++next;
+        p.drawText(QPoint(3 + static_cast<int>(b) * column, 25), QString::fromUtf8(shown.substr(b, next - b)));
+        b = next;
+      }
+    }
+    EXPECT_TRUE(canvas(w) == expected) << "cell height " << c.height << ", column " << column;
+    destroy_window(w);
+  }
+}
+
 TEST_F(PaintingTest, FocusRectangleVanishesWhenDrawnTwice) {
   const Window w = plain_window();
   DeviceContext& dc = window_dc(w);

@@ -10,6 +10,7 @@
 #include "../recording_sink.h"
 #include "graphics/gfx_window.h"
 #include "lens/preferences.h"
+#include "lensfiles/lens_writer.h"
 #include "raytrace/beam_apertures.h"
 #include "raytrace/surface_geometry.h"
 
@@ -317,19 +318,24 @@ TEST_F(drawing_marks_test, marked_mirrors_are_hatched_behind_the_reflecting_side
   }
 }
 
-// The footprints are traced once per setup and kept: a change of the lens must give the
-// drawing the new beam's rim, not the kept one. The stop is surface 1, where the beam's rim
-// rays land about the entrance beam's radius from the axis, a little beyond it where the
-// sphere's sag bends the oblique ones outwards.
+// The footprints are traced once a lens and kept: a change of the lens must give the drawing
+// the new beam's rim, not the kept one, whether the lens files tell the lens (the program)
+// or not (every setup then traces anew); a value typed as it stands keeps the rim. The stop
+// is surface 1, where the beam's rim rays land about the entrance beam's radius from the
+// axis, a little beyond it where the sphere's sag bends the oblique ones outwards.
 TEST_F(lens_drawing_test, a_solved_aperture_follows_the_beam_after_each_change) {
-  singlet();
-  for (const double radius : {5.0, 7.0, 3.0}) {
-    type({"EBR " + std::to_string(radius)});
-    const double drawn = beam_aperture(1);
-    EXPECT_GE(drawn, radius) << radius;
-    EXPECT_LT(drawn, radius * 1.05) << radius;
-    EXPECT_EQ(beam_aperture(1), drawn) << "read again, the same rim";
+  for (std::string (*text)() : {static_cast<std::string (*)()>(nullptr), &lens_text_unless_writing}) {
+    set_lens_text_routine(text);
+    singlet();
+    for (const double radius : {5.0, 7.0, 7.0, 3.0}) {
+      type({"EBR " + std::to_string(radius)});
+      const double drawn = beam_aperture(1);
+      EXPECT_GE(drawn, radius) << radius;
+      EXPECT_LT(drawn, radius * 1.05) << radius;
+      EXPECT_EQ(beam_aperture(1), drawn) << "read again, the same rim";
+    }
   }
+  set_lens_text_routine(nullptr);
 }
 
 TEST_F(drawing_marks_test, wireframe_rims_leave_a_quarter_open_unless_the_arcs_close) {
