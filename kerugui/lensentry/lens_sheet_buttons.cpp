@@ -10,6 +10,7 @@
 #include "lensentry/lens_sheet_events.h"
 #include "lensentry/lens_sub_sheets.h"
 #include "textout/textout.h"
+#include "textout/loss_question.h"
 
 namespace lens_sheet_detail {
 
@@ -54,7 +55,7 @@ void toggle_lens_drawing() {
 }
 
 int collapsed_group_button(int s) {
-  if (sink::msg_confirm(msg_dissolve_group, {s}) != 0) {
+  if (msg_confirm_loss(msg_dissolve_group, {s}) != 0) {
     sink::msg_box(msg_group_kept, {});
     return 0;
   }
