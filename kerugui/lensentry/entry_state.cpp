@@ -222,9 +222,15 @@ bool skips_refused_lens_row(const std::string& line) {
 }
 
 lens_entry_state current_entry_state() {
-  return {flag(flag_lens_entry_open), flag(flag_group_entry_open), flag(flag_inside_nonsequential_group),
-          typing_new_lens,           current_surface,              group_entry_kind,
-          group_entry_start,         group_entry_pending,          ccl_context_stack,
+  return {flag(flag_lens_entry_open),
+          flag(flag_group_entry_open),
+          flag(flag_inside_nonsequential_group),
+          typing_new_lens,
+          current_surface,
+          group_entry_kind,
+          group_entry_start,
+          group_entry_pending,
+          ccl_context_stack,
           ccl_context_depth};
 }
 

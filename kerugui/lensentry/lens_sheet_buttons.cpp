@@ -10,7 +10,6 @@
 #include "lensentry/lens_sheet_events.h"
 #include "lensentry/lens_sub_sheets.h"
 #include "textout/textout.h"
-#include "textout/loss_question.h"
 
 namespace lens_sheet_detail {
 

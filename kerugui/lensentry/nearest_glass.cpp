@@ -12,7 +12,7 @@
 #include "lensentry/lens_entry.h"
 #include "lensentry/media.h"
 #include "lensentry/pickup_removal.h"
-#include "textout/loss_question.h"
+#include "textout/textout.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "lensentry/lens_entry.h"
 #include "lensentry/special_editor.h"
 #include "lensentry/surface_release.h"
-#include "textout/loss_question.h"
+#include "textout/textout.h"
 
 namespace {
 

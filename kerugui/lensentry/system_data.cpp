@@ -10,7 +10,7 @@
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/pickup_removal.h"
-#include "textout/loss_question.h"
+#include "textout/textout.h"
 
 namespace {
 

@@ -18,7 +18,6 @@
 #include "anagraphics/anagraphics.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
-#include "ccl/line_source.h"
 #include "shell/command_dialog.h"
 #include "graphics/graphics.h"
 #include "graphics/whole_window.h"

@@ -7,7 +7,6 @@
 
 #include "base/base.h"
 #include "ccl/ccl.h"
-#include "ccl/line_source.h"
 #include "textout/textout.h"
 #include "textout/textout_state.h"
 
