@@ -25,6 +25,7 @@
 #include "ccl/execute_string.h"
 #include "ccl/file_slots.h"
 #include "ccl/general_builtins.h"
+#include "ccl/line_source.h"
 #include "ccl/messages.h"
 #include "ccl/name_lookup.h"
 #include "ccl/pcode_eval.h"

@@ -8,6 +8,7 @@
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_compiler.h"
 #include "ccl/ccl_scanner.h"
+#include "ccl/line_source.h"
 #include "ccl/compiled_calls.h"
 #include "ccl/messages.h"
 #include "ccl/pcode_eval.h"
@@ -17,6 +18,7 @@ std::array<int, ccl_max_code_areas + 1> ccl_code_areas{};
 int ccl_code_area_count = 0;
 int ccl_compile_depth = 1;
 int ccl_compiling = 0;
+std::string ccl_line_source;
 int ccl_expr_end = ccl_tok_semicolon;
 bool ccl_stmt_quiet = false;
 bool ccl_stmt_command = false;
@@ -130,10 +132,13 @@ int ccl_compile_line(const char* text, ccl_code_gate gate, const ccl_compiled_te
   ccl_code_end = ccl_code_buffer.data() + ccl_code_buffer.size();
   ccl_pc = ccl_code_base;
   ccl_error = 0;
-  ccl_source_line = 0;
+  // The scanner counts the lines of a text from a source of its own.
+  ccl_source_line = ccl_line_source.empty() ? 0 : 1;
   prompted_argument_count = 0;
   int status = emit_text(line, compiled, 0, false);
   const bool compile_failed = status != 0;
+  // What the text runs reports its own place.
+  if (!compile_failed) ccl_line_source.clear();
   ccl_compiling = 0;
   ccl_current_function = -1;
   ccl_arg_index = -1;
@@ -165,6 +170,7 @@ int ccl_compile_line(const char* text, ccl_code_gate gate, const ccl_compiled_te
   }
   ccl_error_subject.clear();
   error_source_name.clear();
+  ccl_line_source.clear();
   ccl_compiling = 0;
   ccl_arg_index = -1;
   ccl_current_call = -1;

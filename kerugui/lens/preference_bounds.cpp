@@ -37,6 +37,7 @@ constexpr bounded_preference bounded_preferences[] = {
     {pref_graphics_current_scale, {0, unbounded}},
     {pref_graphics_minimum_scale, {1e-40, unbounded}},
     {pref_max_variables, {0, 10000}},
+    {pref_max_operands, {0, 10000}},
     {pref_startup_tip_number, {0, 2147483646}},
     {pref_wavelength_default, {shortest_wavelength, longest_wavelength}},
     {pref_weight_default, {0, 1e10}},

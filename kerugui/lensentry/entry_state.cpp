@@ -1,7 +1,11 @@
 // LEN, NXT and END: typed lens entry, the current surface and the group entry that moving
 // through the surfaces builds.
 
+#include <algorithm>
+#include <cctype>
 #include <string>
+
+#include "Platform/Application.h"
 
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -18,6 +22,7 @@ constexpr int form_listing = -1, form_new = 1;
 constexpr int msg_new_lens = -496, msg_entry_reopened = -502, msg_surface_line = -525, msg_surface_prompt = -497;
 constexpr int msg_group_member_line = -750, msg_group_member_prompt = -751;
 constexpr int msg_next_group = -654;
+constexpr int msg_block_skipped = -3951;
 constexpr int lens_context = 'L';
 constexpr int cmd_end = 362;
 
@@ -25,6 +30,8 @@ bool member(int s) { return surface_at(s).group_kind != 0; }
 
 bool starting_quietly = false;
 bool typing_new_lens = false;
+// The rows of a refused LEN NEW wait for their END: run on the lens kept they would change it.
+bool skipping_refused_rows = false;
 
 void prompt_at_current_surface() {
   if (flag(flag_lens_echo_off) || !flag(flag_lens_entry_open)) return;
@@ -77,7 +84,15 @@ int lens_command() {
   const int form = argument_int(0);
   if (form == form_listing) return list_whole_lens();
   if (form == form_new) {
-    if (const int kept = confirm_new_lens()) return kept;
+    if (const int kept = confirm_new_lens()) {
+      // A person at the command line sees the refusal and types on; lines that follow
+      // unseen are the new lens's rows.
+      if (platform::is_headless()) {
+        skipping_refused_rows = true;
+        sink::msg_box(msg_block_skipped, {});
+      }
+      return kept;
+    }
     ccl_flag_set(flag_new_lens);
     reset_lens();
     copy_field(lens_title, lens_title_capacity, text_of(builtin_argument(1)));
@@ -184,4 +199,51 @@ bool entering_new_lens() { return typing_new_lens && flag(flag_lens_entry_open);
 int close_open_lens_entry() {
   if (!flag(flag_lens_entry_open)) return 0;
   return ccl_execute_string("end", 0);
+}
+
+bool skips_refused_lens_row(const std::string& line) {
+  if (!skipping_refused_rows) return false;
+  // Any statement of the line that is an END (with or without its count) ends the rows.
+  std::size_t start = 0;
+  while (start <= line.size()) {
+    std::size_t end = line.find(';', start);
+    if (end == std::string::npos) end = line.size();
+    std::size_t k = std::min(line.find_first_not_of(" \t", start), end);
+    std::string word;
+    for (; k < end && std::isalpha(static_cast<unsigned char>(line[k])); ++k)
+      word += static_cast<char>(std::toupper(static_cast<unsigned char>(line[k])));
+    if (word == "END" && (k == end || !std::isalnum(static_cast<unsigned char>(line[k])))) {
+      skipping_refused_rows = false;
+      break;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+lens_entry_state current_entry_state() {
+  return {flag(flag_lens_entry_open),
+          flag(flag_group_entry_open),
+          flag(flag_inside_nonsequential_group),
+          typing_new_lens,
+          current_surface,
+          group_entry_kind,
+          group_entry_start,
+          group_entry_pending,
+          ccl_context_stack,
+          ccl_context_depth};
+}
+
+void restore_entry_state(const lens_entry_state& state) {
+  const auto put = [](int n, bool on) { on ? ccl_flag_set(n) : ccl_flag_clear(n); };
+  put(flag_lens_entry_open, state.entry_open);
+  put(flag_group_entry_open, state.group_open);
+  put(flag_inside_nonsequential_group, state.inside_nonsequential);
+  typing_new_lens = state.typing_new;
+  current_surface = state.surface;
+  group_entry_kind = state.group_kind;
+  group_entry_start = state.group_start;
+  group_entry_pending = state.group_pending;
+  ccl_context_stack = state.contexts;
+  ccl_context_depth = state.context_depth;
 }

@@ -32,6 +32,10 @@ int surface_limit() { return surface_capacity - 1; }
 
 surface_record& surface_at(int s) { return surface_array[s]; }
 
+int refuse_stop_surface(int n) {
+  return refuse_outside(n, 0, flag(flag_lens_entry_open) ? image_surface : image_surface - 1);
+}
+
 quiet_when_generated::quiet_when_generated() : switched_(flag(flag_lens_echo_off)) {
   if (switched_) set_pref_bool(pref_output_enabled, ccl_off);
 }

@@ -23,6 +23,9 @@ bool typed_entry_open();
 // The largest image surface the surface array holds.
 int surface_limit();
 surface_record& surface_at(int s);
+// Refuses a stop surface the lens does not have: below 0, or at or beyond the image surface
+// (while the lens is being entered, beyond it: the next NXT moves it on). 0 when it has it.
+int refuse_stop_surface(int n);
 
 // Switches printed output off for the command while the command was generated (flag 31),
 // and back on when it ends.

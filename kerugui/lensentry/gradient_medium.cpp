@@ -295,8 +295,11 @@ int gradient_medium_command() {
         if (const int refused = refuse_outside(argument_int(1), 0, most_user_profile)) return refused;
       status = create_gradient_record(surface, k >= 1 && k <= 13 ? k : 1, argument_int(1));
     } else {
-      if (!surface_at(surface).grin_record) status = create_gradient_record(surface, 0, 0);
+      // A row refused on a surface without a gradient leaves it without one.
+      const bool created = !surface_at(surface).grin_record;
+      if (created) status = create_gradient_record(surface, 0, 0);
       if (status == 0) status = record_operation(surface, command, slot);
+      if (status != 0 && created) free_gradient_record(surface_at(surface));
     }
   }
   if (status == 0 && flag(flag_lens_echo_off)) status = run_setup();

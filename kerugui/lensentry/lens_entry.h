@@ -2,7 +2,9 @@
 // surface (the at-surface forms) and changed afterwards, and the entry state they share.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 #include "lens/lens.h"
 
@@ -32,6 +34,20 @@ int close_open_lens_entry();
 int confirm_new_lens();
 // True from LEN NEW to its END: the lens being typed is written as a file would give it.
 bool entering_new_lens();
+// Lens entry as it stands: what a refused read puts back, so that the user's entry goes on
+// where it was (its state, the command context and the current surface).
+struct lens_entry_state {
+  bool entry_open, group_open, inside_nonsequential, typing_new;
+  std::int32_t surface, group_kind, group_start, group_pending;
+  std::array<std::array<char, 3>, 6> contexts;
+  int context_depth;
+};
+lens_entry_state current_entry_state();
+void restore_entry_state(const lens_entry_state& state);
+// A LEN NEW that kept the old lens in lines nobody types as they run (headless input) leaves
+// its rows to be skipped up to its END. True when the line given is one of them (its END
+// included), which is then not run.
+bool skips_refused_lens_row(const std::string& line);
 
 // Keeps a copy of the wavelengths and weights (restore 0; 0, or -10 when it cannot be
 // made) or puts the kept copy back and drops it (restore non-zero).

@@ -54,7 +54,7 @@ void toggle_lens_drawing() {
 }
 
 int collapsed_group_button(int s) {
-  if (sink::msg_confirm(msg_dissolve_group, {s}) != 0) {
+  if (msg_confirm_loss(msg_dissolve_group, {s}) != 0) {
     sink::msg_box(msg_group_kept, {});
     return 0;
   }

@@ -12,6 +12,7 @@
 #include "lensentry/lens_entry.h"
 #include "lensentry/media.h"
 #include "lensentry/pickup_removal.h"
+#include "textout/textout.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ void fix_surface_glass(int surface, int catalog) {
     sink::msg_box(msg_none_near, {});
     return;
   }
-  if (sink::msg_confirm(msg_replace_question, {name.c_str()}) != 0) {
+  if (msg_confirm_loss(msg_replace_question, {name.c_str()}) != 0) {
     sink::msg_box(msg_not_replaced, {});
     return;
   }

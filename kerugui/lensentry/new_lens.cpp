@@ -2,6 +2,7 @@
 // "opc_init" when the definitions hold one.
 
 #include <cstring>
+#include <string>
 
 #include "analysis/analysis.h"
 #include "base/base.h"
@@ -75,18 +76,49 @@ void reset_lens() {
   run_site_defaults();
 }
 
-// Slot 152: a new lens of the given surfaces and title (mode 1), or the current lens kept.
+namespace {
+
+constexpr int mode_given = 1, mode_asked = 2;
+constexpr int surfaces_descriptor = 2468, title_descriptor = 2469;
+
+// The new lens's surfaces and title: as given, or (the menu's form) asked for once the save
+// question has let the old lens go, so that nobody types them for a lens that stays.
+int new_lens_arguments(bool asked, int& surfaces, std::string& title) {
+  if (!asked) {
+    surfaces = argument_int(2);
+    title = text_of(builtin_argument(3));
+    return 0;
+  }
+  ccl_value count{};
+  if (const int status = ccl_prompt_argument(surfaces_descriptor, count)) return status;
+  ccl_value text{};
+  if (const int status = ccl_prompt_argument(title_descriptor, text)) return status;
+  surfaces = count.type == ccl_type_double ? static_cast<int>(count.value.d) : count.value.i;
+  title = text_of(&text);
+  return 0;
+}
+
+}  // namespace
+
+// Slot 152: a new lens of the given surfaces and title (mode 1, or mode 2 asking for them),
+// or the current lens kept.
 int new_lens_command() {
-  const bool asked = !arg_supplied(1);
-  sheet_radius_mode = asked ? !pref_bool(pref_spreadsheet_curvature_mode) : argument_int(1) > 0;
-  const bool make_new = argument_int(0) == 1;
+  const bool display_asked = !arg_supplied(1);
+  sheet_radius_mode = display_asked ? !pref_bool(pref_spreadsheet_curvature_mode) : argument_int(1) > 0;
+  const int mode = argument_int(0);
+  const bool make_new = mode == mode_given || mode == mode_asked;
   if (make_new) {
     if (const int kept = confirm_new_lens()) return kept;
+    int surfaces = 0;
+    std::string title;
+    if (const int status = new_lens_arguments(mode == mode_asked, surfaces, title)) return status;
+    // An open sheet shows the new lens in place of the old one: one sheet, not one more level.
+    const bool in_sheet = lens_sheet_open != 0;
+    if (in_sheet) lens_sheet_step_aside();
     reset_lens();
-    const int surfaces = argument_int(2);
     image_surface = surfaces + 1 > 1 && surfaces + 1 <= surface_limit() ? surfaces + 1 : image_surface;
     update_item_dimensions();
-    copy_field(lens_title, lens_title_capacity, text_of(builtin_argument(3)));
+    copy_field(lens_title, lens_title_capacity, title);
     copy_field(lens_title_copy, lens_title_capacity, lens_title);
     ccl_flag_set(flag_new_lens);
     // Nothing is entered yet: only a later edit asks for a save. The sums are those of the
@@ -94,6 +126,11 @@ int new_lens_command() {
     if (entry_links().take_new_lens_checksums) {
       lens_setup();
       entry_links().take_new_lens_checksums();
+    }
+    if (in_sheet) {
+      lens_setup();
+      lens_sheet_take_new_lens(lens_sheet_first_field(), 0);
+      return refresh_lens_views(0);
     }
   } else {
     if (!flag(flag_new_lens)) return msg_no_lens;

@@ -12,6 +12,7 @@
 #include "lensentry/lens_entry.h"
 #include "lensentry/special_editor.h"
 #include "lensentry/surface_release.h"
+#include "textout/textout.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ const char* help_name(int index) {
 int open_deformation_after_table() {
   const int s = current_surface;
   if (surface_at(s).table_data) {
-    if (sink::msg_confirm(msg_remove_table, {s}) != 0) return 0;
+    if (msg_confirm_loss(msg_remove_table, {s}) != 0) return 0;
     free_surface_table_data(surface_at(s));
   }
   return open_deformation_editor();

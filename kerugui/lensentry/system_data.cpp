@@ -10,6 +10,7 @@
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/pickup_removal.h"
+#include "textout/textout.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ int confirm_temperature_change() {
     if (c == 3 || c == 4 || (c >= 8 && c <= 11) || t == 5 || t == 6 || t == 9 || r.aperture_kind == 0) solves = true;
   }
   if (!solves) return 1;
-  if (sink::msg_confirm(msg_confirm_temperature, {}) != 0) return 0;
+  if (msg_confirm_loss(msg_confirm_temperature) != 0) return 0;
   for (int s = 1; s <= image_surface; ++s) {
     remove_curvature_solve(s);
     remove_thickness_solve(s);
@@ -187,6 +188,11 @@ int real_command(int command, double v) {
 int integer_command(int command, int n) {
   switch (command) {
     case cmd_ast:
+      if (const int refused = refuse_stop_surface(n)) return refused;
+      if (n == 0) {  // only shows where the stop is
+        n = stop_surface;
+        break;
+      }
       if (stop_surface == reference_surface) reference_surface = n;
       stop_surface = n;
       break;

@@ -99,6 +99,9 @@ int insert_open_lens(int first, bool end_entry) {
   const int surfaces_before = image_surface;
   const byte_t echo = pref_bool(pref_output_enabled);
   set_pref_bool(pref_output_enabled, ccl_off);
+  // Inside the user's own lens entry the inserted surfaces join the lens being entered, and
+  // the entry goes on after them: its END is the user's.
+  const bool in_entry = ccl_flag_test(flag_lens_entry_open);
   ccl_flag_set(flag_lens_entry_open);
   ccl_flag_set(flag_setup_suspended);
   insertion_base_surface = first - 1;
@@ -124,8 +127,8 @@ int insert_open_lens(int first, bool end_entry) {
   }
   insertion_base_surface = 0;
   ccl_flag_clear(flag_setup_suspended);
-  if (status == 0 && end_entry) status = ccl_execute_string("END", 0);
-  ccl_flag_clear(flag_lens_entry_open);
+  if (status == 0 && end_entry && !in_entry) status = ccl_execute_string("END", 0);
+  if (!in_entry) ccl_flag_clear(flag_lens_entry_open);
   if (pushed) ccl_pop_context();
   if (status != 0) put_lens_back(before);
   set_pref_bool(pref_output_enabled, echo);

@@ -365,6 +365,8 @@ int read_lens_file(std::string* comment) {
     return status_no_room;
   }
   const std::string path = lens_input_path();
+  // A refused file leaves the user's lens entry, typed before it, as it was.
+  const lens_entry_state entry = current_entry_state();
   double announced_efl = 0;
   lens_refusal why;
   int status = 0;
@@ -376,6 +378,7 @@ int read_lens_file(std::string* comment) {
     if (ccl_flag_test(flag_lens_entry_open)) ccl_execute_string("END", 0);
     if (status != 0) reading.refuse(before);
   }
+  if (status != 0) restore_entry_state(entry);
   if (status != 0) why();
   else check_focal_length(path, announced_efl);
   return status;

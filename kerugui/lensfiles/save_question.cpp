@@ -78,7 +78,12 @@ int check_lens_saved(save_question when) {
       ask_text(platform::Buttons::yes_no_cancel, save_question_text(),
                when == save_question::at_exit ? yes_effect::writes_file : yes_effect::no_loses_data));
   if (answer != 0) return answer;
-  const int status = ccl_execute_string(pref_string(pref_lens_file)[0] ? "file_save" : "file_save_as", 0);
+  // The save is a command of its own: the asking command's arguments, which it may read only
+  // after the question, are put back around it.
+  const int status = [] {
+    const ccl_call_scope asking;
+    return ccl_execute_string(pref_string(pref_lens_file)[0] ? "file_save" : "file_save_as", 0);
+  }();
   if (status == 0) return lens_modified() ? status_cancelled : 0;  // still changed: the dialog was cancelled
   // The user kept the file the save would have replaced: the command ends as cancelled, the
   // changed lens still in memory, with no stale text for a message.

@@ -5,6 +5,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "Platform/Application.h"
 #include "Platform/Clipboard.h"
@@ -21,6 +22,7 @@
 #include "graphics/graphics.h"
 #include "graphics/whole_window.h"
 #include "lens/lens.h"
+#include "lensentry/lensentry.h"
 #include "lensfiles/lensfiles.h"
 #include "optimize/optimize.h"
 #include "shell/busy_cursor.h"
@@ -45,6 +47,10 @@ int interaction_active = 0;
 std::optional<std::string> pending_command;
 
 namespace {
+
+// The pending command is the editor's selection.
+bool selection_pending = false;
+constexpr const char* editor_source_name = "edit window";
 
 constexpr int message_quit_line = -57;
 constexpr int message_out_of_date = -165;
@@ -100,6 +106,7 @@ void take_message() {
   }
   if (message.code == platform::msg_console_line) {
     echo_typed_line(message.text);
+    if (skips_refused_lens_row(message.text)) return;
     // A typed line ends at Enter in the command line: with a cell current it may only end
     // the cell's edit, or become the cell's value.
     sheet_typed_line_begins();
@@ -119,6 +126,8 @@ void run_command_step() {
   // a cell's input, whose level still shows what its last action said.
   if (current_cell.field_code == 0) clear_message_line(0);
   const std::string line = *pending_command;
+  // The editor's selection is lines of the edit window: a compile error names its line.
+  if (std::exchange(selection_pending, false)) ccl_line_source = editor_source_name;
   text_window_switched = true;
   window_command_stored = false;
   const bool ran = QevRunEntryPoint(ConvertMultibytetoW(line), [&line] {
@@ -141,7 +150,10 @@ void run_command_step() {
   close_bar_question();
   if (run_editor_selection != 0) {
     run_editor_selection = 0;
-    if (std::string selected = editor_selected_text(); !selected.empty()) pending_command = std::move(selected);
+    if (std::string selected = editor_selected_text(); !selected.empty()) {
+      pending_command = std::move(selected);
+      selection_pending = true;
+    }
   }
   keep_command_line_focus();
   // Headless, a dialog the line opened takes its scripted answer now that the line is in

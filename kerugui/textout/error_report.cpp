@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int msg_compile_error = -77;
+constexpr int msg_compile_error_at = -78;
 constexpr int msg_error_in_call = -79;
 constexpr int msg_error_in_command = -81;
 constexpr int msg_error = -82;
@@ -28,7 +29,8 @@ std::string report_header() {
     // subject, whole up to the reporter's own limit.
     if (ccl_token.size() > token_limit) ccl_token.resize(token_limit);
     // A typed line or a command text is no numbered line of a source: no place is named.
-    return msg_lookup(msg_compile_error, nullptr);
+    if (ccl_line_source.empty() || ccl_source_line <= 0) return msg_lookup(msg_compile_error, nullptr);
+    return format_message(msg_lookup(msg_compile_error_at, nullptr), {ccl_source_line, ccl_line_source});
   }
   if (ccl_current_call >= 0) {
     std::string header = msg_lookup(msg_error_in_call, nullptr);

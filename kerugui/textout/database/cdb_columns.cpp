@@ -296,7 +296,7 @@ int cdb_column_letter_command(int code) {
     case 'U': return choices_from_values(c);
     case 'V': return print_choices(c);
     case 'W':
-      if (msg_confirm(msg_remove_choices) == 0) {
+      if (msg_confirm_loss(msg_remove_choices) == 0) {
         column.choices.clear();
         msg_box(msg_choices_removed, {message_arg(column.name)});
       }

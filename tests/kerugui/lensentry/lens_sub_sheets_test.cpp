@@ -203,7 +203,9 @@ TEST_F(lens_sub_sheet, SystemDataEditsAndTheirUndo) {
   EXPECT_EQ(cond_epxy, 1);
   send(sheet, cell_kind_activated, 557, 0, 0);
   EXPECT_EQ(cond_epxy, 0);
-  // Temperature: the lens's solves go first (the user agreed), then the new temperature holds.
+  // Temperature: the lens's solves go first (the user agreed to lose them), then the new
+  // temperature holds.
+  answer_loss_questions([](const char*) { return true; });
   send(sheet, cell_kind_value, 478, 0, 35);
   EXPECT_EQ(lens_temperature, 35);
   EXPECT_EQ(surface(1).aperture_kind, 1);

@@ -36,7 +36,10 @@ SECTIONS = ("does", "arguments", "shows", "example", "related")
 INTERNAL = re.compile(r"\b(slot|message|list|descriptor|listing[ _]kind|kind|item|field|flag|appvar|pvar|"
                       r"row|event|constant|command number|procedure row)s?\s+-?\d+|(?<![\w.])-\d{3,}\b", re.I)
 MARK = "@@ help example %d"
-# The pages' examples are typed with the sample open as the contents page opens it.
+# The pages' examples are typed with the sample open as the contents page opens it: the
+# contents page shows the form that asks before a changed lens is dropped, the run between
+# examples drops the example's changes without asking.
+SHOWN_OPEN = "open lens public len cooke_triplet.len yes"
 OPEN_SAMPLE = "open lens public len cooke_triplet.len no"
 # A command line shown in a page's text: a command's name, then what is typed after it.
 SHOWN_LINE = re.compile(r"<code>([A-Za-z_]\w*(?:[ (].*?)?)</code>", re.S)
@@ -183,8 +186,8 @@ def shown_lines(pages, known):
                     line = html.unescape(match.group(1))
                     if re.match(r"\w+", line).group(0).lower() in known:
                         found.append((os.path.join(folder, file), [line], ""))
-    if not any(lines == [OPEN_SAMPLE] for _, lines, _ in found):
-        raise SystemExit("the contents page does not show how to open the sample lens: " + OPEN_SAMPLE)
+    if not any(lines == [SHOWN_OPEN] for _, lines, _ in found):
+        raise SystemExit("the contents page does not show how to open the sample lens: " + SHOWN_OPEN)
     return found
 
 

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Refused commands change nothing: each, typed on the sample triplet, is refused with a
+reason, and the lens (as its listing shows it and as a save writes it) and the preference it
+names are the same value for value afterwards.
+
+The commands: gradient rows on a surface without a gradient (the step DTH 0 below its least
+value, GNZ_ with an index of no coefficient), a stop beyond the image surface or below 0,
+the operand capacity beyond what the program can hold, and rows the lens has no place for
+(an image surface beyond the surface array, a surface row on the object surface, a system
+note beyond the notes). The program runs headless once for the table: before each command
+the triplet is opened again, saved and listed, and after it saved and listed again.
+
+Usage: refused_commands.py <kerugui>
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import run_session  # noqa: E402
+
+# (what is refused, the line typed, a text its refusal shows)
+REFUSED = [
+    ("gradient step 0 on a surface without a gradient", "RD 1 22; DTH 0", None),
+    ("gradient coefficient of no index", "RD 1 22; GNZ_ -1 1", None),
+    ("stop beyond the image surface", "AST 99", "must not be above"),
+    ("stop below 0", "AST -3", "must not be below"),
+    ("operand capacity beyond what the program holds", "stp pref7 2147483647", None),
+    ("operand capacity below 0", "stp pref7 -5", None),
+    ("image surface beyond the surface array", "END 99999", None),
+    ("total internal reflection on the object surface", "TIR 0 1", None),
+    ("system note beyond the notes", 'SNO 99 "x"', None),
+]
+MARK = "@@ case %d %s"
+
+
+def state_lines(index, when):
+    name = f"{when}{index}.len"
+    return [f"file_save_under_quiet lens current . {name}", f'printf "{MARK}\\n"' % (index, when),
+            "list_surfaces_radius", 'printf "operands %d\\n", pref_int(pref7)', "list_system_notes"]
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    typed = []
+    for index, (_, line, _) in enumerate(REFUSED):
+        typed += ["open lens current . triplet.len no"] + state_lines(index, "before")
+        typed += [f'printf "@@ run %d\\n"' % index, line] + state_lines(index, "after")
+    with tempfile.TemporaryDirectory(prefix="keru-refused-") as root:
+        config = os.path.join(root, "config")
+        os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
+        master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
+        run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME),
+                              os.path.join(master, run_session.INI_NAME), run_session.Session(), root)
+        shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
+        shutil.copy(os.path.join(HERE, "lensentry", "triplet.len"), root)
+        environment = dict(os.environ)
+        environment.update({"XDG_CONFIG_HOME": config, "XDG_RUNTIME_DIR": root, "TMPDIR": root, "HOME": root,
+                            "KERU_HEADLESS": "1", "KERU_FAKE_CLOCK": "1", "QT_QPA_PLATFORM": "offscreen",
+                            "LC_ALL": "C.UTF-8", "KERU_BOX_ANSWERS": "no"})
+        environment.pop("KERU_DIALOG_ANSWERS", None)
+        os.chmod(root, 0o700)
+        run = subprocess.run([program], input="".join(l + "\n" for l in typed), stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, cwd=root, env=environment, text=True, timeout=240)
+        files = {}
+        for index in range(len(REFUSED)):
+            for when in ("before", "after"):
+                path = os.path.join(root, f"{when}{index}.len")
+                files[when, index] = open(path, encoding="utf-8").read() if os.path.exists(path) else None
+    output = run.stdout
+    failures = []
+
+    def between(start, end):
+        return output.split(start + "\n", 1)[-1].split(end + "\n", 1)[0]
+
+    for index, (what, line, reason) in enumerate(REFUSED):
+        before = between(MARK % (index, "before"), "> " + f'printf "@@ run %d\\n"' % index)
+        refusal = between("@@ run %d" % index, "> file_save_under_quiet lens current . after%d.len" % index)
+        after = between(MARK % (index, "after"), "> open lens current . triplet.len no")
+        problems = []
+        if files["before", index] is None or files["before", index] != files["after", index]:
+            problems.append("the saved lens differs")
+        if before.split("> list_system_notes")[0] != after.split("> list_system_notes")[0]:
+            problems.append("the listing or the operand capacity differs")
+        # A refusal says why: a line of its own after the echo of the command.
+        said = [l for l in refusal.splitlines() if l and not l.startswith("> ")]
+        if not said or (reason and not any(reason in l for l in said)):
+            problems.append("refused without a reason: " + repr(said))
+        if problems:
+            failures.append(f"{what} ({line}): " + "; ".join(problems) + "\n" + refusal + "\n" + before + "\n" + after)
+    for failure in failures:
+        print(failure, file=sys.stderr)
+    if failures:
+        print("---- whole transcript ----\n" + output, file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
