@@ -20,6 +20,8 @@
 namespace {
 
 constexpr int undo_slot = -1531;
+// The help context of the sheet's page.
+constexpr int help_topic = 1035;
 constexpr int kind_labels_list = 1012;
 constexpr int read_only = 0x8000, button = 0x2000, row_selector = 0x6800, text_cell = 0x1800;
 constexpr int field_kind = 3, field_weight = 7, field_definition = 9, field_name = 10, field_target = 31;
@@ -69,15 +71,13 @@ void print_row(int i) {
   begin_output_field(button | field_kind, i);
   print_formatted("%3s", kind_label(r.kind).c_str());
   print_text("|");
+  // A constraint's target cell stays open at 0 too: it is where its first target is typed.
   if (r.kind != 1) {
     begin_output_field((is_bracket(i) ? read_only : 0) | field_weight, i);
     print_number(r.weight);
-  } else if (r.target != 0) {
+  } else {
     begin_output_field(field_target, i);
     print_number(r.target);
-  } else {
-    begin_output_field(read_only, i);
-    print_blanks(11);
   }
   print_text("|");
   begin_output_field(text_cell | field_name, i);
@@ -280,7 +280,7 @@ int shown() {
   operand_list_values = 0;
   last_step_valid = 0;
   operands_ordered = false;
-  set_level_title(msg_lookup(msg_title, nullptr));
+  set_spreadsheet_title(-help_topic, msg_title);
   draw(false);
   return 0;
 }
