@@ -155,6 +155,31 @@ int entered_value(const cell_event_record& e) {
   }
 }
 
+// A definition typed on a row's number or kind, where no text cell takes the line, is the
+// operand the user means to add: the blank row's own, or a new row after a defined one.
+// Anything that is no definition stays a command line.
+bool definition_typed_on_row(const cell_event_record& e) {
+  const char* text = e.value.p ? static_cast<const char*>(e.value.p) : "";
+  if (e.row < 0 || e.row >= operand_count || *text == '\0' || std::strlen(text) > operand_text_limit) return false;
+  operand_node a{}, b{};
+  if (compile_operand_definition(a, b, text) != 0) return false;
+  for (const operand_node* n : {&a, &b})
+    if (n->kind == 10 && n->code >= e.row) return false;
+  return true;
+}
+
+int add_typed_definition(const cell_event_record& e) {
+  int row = e.row;
+  if (operands[std::size_t(row)].active == 1) {
+    if (const int status = insert_blank_operand(++row); status != 0) return status;
+  }
+  cell_event_record definition = e;
+  definition.row = row;
+  definition.field_code = field_definition;
+  definition.value_type = 3;
+  return entered_value(definition);
+}
+
 void put_cell_text(cell_event_record& e) {
   if (!e.value.p) return;
   char* out = static_cast<char*>(e.value.p);
@@ -294,6 +319,10 @@ int edited(cell_event_record& e) {
   int status = 0;
   switch (e.kind) {
     case cell_kind_text:
+      if (definition_typed_on_row(e)) {
+        status = add_typed_definition(e);
+        break;
+      }
       status = e.value.p ? ccl_execute_string(static_cast<const char*>(e.value.p), 0) : 0;
       if (status == 0) return 0;
       break;

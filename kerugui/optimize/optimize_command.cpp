@@ -115,11 +115,11 @@ int fixed_damping_loop(int mode, int last, int listing, bool report) {
       print_int3(i);
       print_step_line(dls.normal_equations_ready && mode != 1 ? conditions().damping : 0);
     }
-    // With constraints alone, once a step no longer brings them closer every further step
-    // repeats the same lens: the run ends and says why.
+    // With constraints alone, once they are met exactly, or a step leaves them as they
+    // were, every further step repeats the same lens: the run ends and says why.
     const bool constraints_only = mode == 1 || (!penalty_applies() && dls.active_error_terms == 0);
     const double constraints_after = error_function_sums.constraint_sum;
-    if (constraints_only && (constraints_after == 0 || constraints_after >= constraints_before)) {
+    if (constraints_only && (constraints_after == 0 || constraints_after == constraints_before)) {
       if (report && i < last) {
         msg_print(opt_stopped_constraints_met, {i, last});
         print_newline();
