@@ -181,7 +181,7 @@ class dialog_types final : public QFileIconProvider {
       for (const QString& pattern : QString::fromStdString(f.patterns).split(';', Qt::SkipEmptyParts)) {
         if (pattern.trimmed() == "*.*" || pattern.trimmed() == "*") continue;
         types_.push_back({QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern.trimmed()),
-                                            QRegularExpression::CaseInsensitiveOption),
+                                             QRegularExpression::CaseInsensitiveOption),
                           label});
       }
     }

@@ -371,8 +371,7 @@ void clear_compensated_tolerances() {
     };
     clear(v.surface, tolerances_cleared_by(v.type));
     // The image surface's thickness is the focus: the thickness before it is compensated.
-    if (v.type == 3 && v.surface == image_surface && v.surface > 1)
-      clear(v.surface - 1, {{tol_THT, true, "THT"}});
+    if (v.type == 3 && v.surface == image_surface && v.surface > 1) clear(v.surface - 1, {{tol_THT, true, "THT"}});
   }
 }
 

@@ -61,16 +61,21 @@ const column_layout plain_inverse_rows{
 // estimates under a line of their own.
 constexpr std::string_view totals_row_start = "[A-Z][a-z]+[ a-zA-Z]*( {2,}|$)";
 constexpr int estimate_width = 22;
-const column_layout totals_rows{
-    "tolerance totals", {{0, -3294}}, totals_row_start, {{"ESTIMATE", estimate_width}, {"CHANGE", 12}, {"COMPENSATED", 16}}};
-const column_layout plain_totals_rows{
-    "tolerance totals without variables", {{0, -3295}}, totals_row_start, {{"ESTIMATE", estimate_width}, {"CHANGE", 12}}};
+const column_layout totals_rows{"tolerance totals",
+                                {{0, -3294}},
+                                totals_row_start,
+                                {{"ESTIMATE", estimate_width}, {"CHANGE", 12}, {"COMPENSATED", 16}}};
+const column_layout plain_totals_rows{"tolerance totals without variables",
+                                      {{0, -3295}},
+                                      totals_row_start,
+                                      {{"ESTIMATE", estimate_width}, {"CHANGE", 12}}};
 // A blank, the variable's name with "%-4s ", its surface with "%3d", then the mean, the
 // standard deviation, the largest change and the root sum of squares after two blanks each.
-const column_layout compensator_rows{"compensator statistics",
-                                     {{0, -3296}},
-                                     " [A-Z][A-Z0-9]{0,4} +\\d{1,3}  ",
-                                     {{"VAR", 6}, {"SRF", 3}, {"MEAN", 13}, {"DEVIATION", 13}, {"LARGEST", 13}, {"RSS", 13}}};
+const column_layout compensator_rows{
+    "compensator statistics",
+    {{0, -3296}},
+    " [A-Z][A-Z0-9]{0,4} +\\d{1,3}  ",
+    {{"VAR", 6}, {"SRF", 3}, {"MEAN", 13}, {"DEVIATION", 13}, {"LARGEST", 13}, {"RSS", 13}}};
 
 void print_headings(const column_layout& with_variables, const column_layout& without) {
   print_column_headings(has_variables() ? with_variables : without);

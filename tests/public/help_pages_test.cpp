@@ -221,7 +221,8 @@ TEST_F(help_pages, ArgumentListsAgreeWithTheCommandRecords) {
       // arguments than the record holds shows its example against the wrong ones.
       if (!free_form) {
         for (const int given : example_argument_counts(page, name))
-          EXPECT_LE(given, count) << name << ": its example gives " << given << " arguments, the record takes " << count;
+          EXPECT_LE(given, count) << name << ": its example gives " << given << " arguments, the record takes "
+                                  << count;
       }
       if (free_form) {
         ASSERT_EQ(rows.size(), 1u) << name;

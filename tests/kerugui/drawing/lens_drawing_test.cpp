@@ -270,9 +270,8 @@ std::vector<std::pair<int, int>> documented_kinds(const std::string& command, co
     if (!line.empty() && line[0] == '[') inside = line == "[" + command + "]";
     else if (inside && line.rfind("arg " + argument + ":", 0) == 0) meaning = line;
   }
-  static const std::map<std::string, int> views = {{"plan section", 1},      {"elevation section", 2},
-                                                   {"axial view", 3},        {"wireframe", 4},
-                                                   {"hidden-line solid", 5}, {"shaded solid", 6}};
+  static const std::map<std::string, int> views = {{"plan section", 1}, {"elevation section", 2}, {"axial view", 3},
+                                                   {"wireframe", 4},    {"hidden-line solid", 5}, {"shaded solid", 6}};
   std::vector<std::pair<int, int>> kinds;
   static const std::regex clause("(\\d+) an? ([a-z -]*[a-z])");
   for (auto m = std::sregex_iterator(meaning.begin(), meaning.end(), clause); m != std::sregex_iterator(); ++m)
