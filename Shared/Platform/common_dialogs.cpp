@@ -8,6 +8,9 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QHeaderView>
 #include <QTreeView>
 #include <QFontDialog>
@@ -167,7 +170,36 @@ std::optional<FileDialogResult> scripted_file_dialog(const FileDialogRequest& r)
   }
 }
 
+// The details' type column names a file by the dialog's own types, not by what the desktop's
+// type sniffing makes of it (a lens file opening with a "//" comment is no "C source code").
+class dialog_types final : public QFileIconProvider {
+ public:
+  explicit dialog_types(const std::vector<FileFilter>& filters) {
+    for (const FileFilter& f : filters) {
+      QString label = QString::fromStdString(f.description);
+      if (const qsizetype bracket = label.lastIndexOf('('); bracket > 0) label = label.left(bracket).trimmed();
+      for (const QString& pattern : QString::fromStdString(f.patterns).split(';', Qt::SkipEmptyParts)) {
+        if (pattern.trimmed() == "*.*" || pattern.trimmed() == "*") continue;
+        types_.push_back({QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern.trimmed()),
+                                             QRegularExpression::CaseInsensitiveOption),
+                          label});
+      }
+    }
+  }
+  QString type(const QFileInfo& info) const override {
+    if (info.isFile())
+      for (const auto& [pattern, label] : types_)
+        if (pattern.match(info.fileName()).hasMatch()) return label;
+    return QFileIconProvider::type(info);
+  }
+
+ private:
+  std::vector<std::pair<QRegularExpression, QString>> types_;
+};
+
 std::optional<FileDialogResult> shown_file_dialog(const FileDialogRequest& r) {
+  // Made before the dialog, so that it outlasts the dialog's file model.
+  dialog_types types(r.filters);
   QFileDialog dialog(owner_widget(r.owner), QString::fromStdString(r.title), QString::fromStdString(r.folder));
   // The desktop's own dialog cannot take the folder buttons.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -175,6 +207,7 @@ std::optional<FileDialogResult> shown_file_dialog(const FileDialogRequest& r) {
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(!save && r.must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !r.overwrite_prompt);
+  dialog.setIconProvider(&types);
   QStringList filters;
   for (const FileFilter& f : r.filters) filters << qt_filter(f);
   dialog.setNameFilters(filters);

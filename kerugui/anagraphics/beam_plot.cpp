@@ -122,7 +122,9 @@ void draw_frame(double length, double scale, bool slider) {
   } else {
     set_user_window(0, 1, 0, 1);
   }
-  set_user_window(-0.1 * length, 1.1 * length, -1.1 * scale * (slider ? 1.15 : 1.0), 1.43 * scale);
+  // Below the envelope, room for the slider's readout and its heading a line above it, both
+  // clear of the envelope's lower edge.
+  set_user_window(-0.1 * length, 1.1 * length, -1.1 * scale * (slider ? 1.3 : 1.0), 1.43 * scale);
   gfx_move(0, 0);
   gfx_draw(length, 0);
   double x = beam_start_surface() == 1 ? 0.0 : std::fabs(surf(0).TH);

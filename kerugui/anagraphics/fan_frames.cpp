@@ -191,10 +191,12 @@ void draw_field_plot_frame(int code, int wavelengths) {
   plot_message_at(-1, 0, 44, plain_number, {number_text(-scale, 3) + unit});
   plot_message_at(1, 0, 44, plain_number, {number_text(scale, 3) + unit});
   // The axes say what they carry: the value's title beyond the right end of its axis, and
-  // the field (or, for the longitudinal aberration, the pupil) running up to 1 at the top.
-  // A report's panels, drawn without labels, have titles of their own.
+  // the field (or, for the longitudinal aberration, the pupil) running up to 1 at the top,
+  // in the top left corner outside the scale, where no curve reaches (beside the axis, a
+  // curve bending towards the top crossed it). A report's panels, drawn without labels,
+  // have titles of their own.
   if (!pref_bool(pref_graphics_labels)) return;
   const int across = code == 804 ? title_distortion : code == 805 ? title_lateral_colour : title_focus;
   plot_message_at(1, 0, 12, across);
-  plot_message_at(0, 1, 42, code == 806 ? title_pupil : title_field, {number_text(1.0, 3)});
+  plot_message_at(-1.45, 1, 42, code == 806 ? title_pupil : title_field, {number_text(1.0, 3)});
 }

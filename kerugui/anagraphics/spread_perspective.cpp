@@ -20,6 +20,7 @@ namespace {
 
 constexpr int front_end_row = 818;
 constexpr int fewest_points = 2;
+constexpr int msg_peak_between_samples = -2449;
 constexpr int resampling_steps = 8;
 constexpr char title[] = "Spread Function";
 
@@ -40,6 +41,12 @@ int plot_spread_function() {
   // Fewer than two points leave no column width; an odd count gains one.
   const int m = std::max(fewest_points, points + points % 2);
   if (const int status = check_picture_grid(m, points); status != 0) return status;
+  // The samples of a profile fall at 4i/m of its half-width from its start: only a multiple
+  // of four puts one on the centre, where the peak stands, and the others draw it flat.
+  if (m % 4 != 0) {
+    sink::msg_print(msg_peak_between_samples, {points, m});
+    sink::print_newline();
+  }
 
   if (w.all) {
     if (ccl_value* v = builtin_argument_mut(2)) v->origin = -1;

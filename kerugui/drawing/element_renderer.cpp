@@ -15,6 +15,7 @@
 #include "lens/lens.h"
 #include "drawing/element_summary.h"
 #include "graphics/graphics.h"
+#include "graphics/whole_window.h"
 
 namespace {
 
@@ -366,6 +367,9 @@ int draw_element_drawing(int n) {
   g.wl = semi(0), g.wr = semi(1);
   const bool reflective = g.left_kind == 2 || g.left_kind == 3;
 
+  // The drawing is a whole page of small indications, unreadable in a window of the size a
+  // new one opens at.
+  gfx_size_window_for_page();
   gfx_clear(1);
   gfx_set_aspect(1.4);
   gfx_fill_viewport();

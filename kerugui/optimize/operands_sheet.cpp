@@ -20,6 +20,8 @@
 namespace {
 
 constexpr int undo_slot = -1531;
+// The help context of the sheet's page.
+constexpr int help_topic = 1035;
 constexpr int kind_labels_list = 1012;
 constexpr int read_only = 0x8000, button = 0x2000, row_selector = 0x6800, text_cell = 0x1800;
 constexpr int field_kind = 3, field_weight = 7, field_definition = 9, field_name = 10, field_target = 31;
@@ -69,15 +71,13 @@ void print_row(int i) {
   begin_output_field(button | field_kind, i);
   print_formatted("%3s", kind_label(r.kind).c_str());
   print_text("|");
+  // A constraint's target cell stays open at 0 too: it is where its first target is typed.
   if (r.kind != 1) {
     begin_output_field((is_bracket(i) ? read_only : 0) | field_weight, i);
     print_number(r.weight);
-  } else if (r.target != 0) {
+  } else {
     begin_output_field(field_target, i);
     print_number(r.target);
-  } else {
-    begin_output_field(read_only, i);
-    print_blanks(11);
   }
   print_text("|");
   begin_output_field(text_cell | field_name, i);
@@ -153,6 +153,31 @@ int entered_value(const cell_event_record& e) {
       return 0;
     default: return 0;
   }
+}
+
+// A definition typed on a row's number or kind, where no text cell takes the line, is the
+// operand the user means to add: the blank row's own, or a new row after a defined one.
+// Anything that is no definition stays a command line.
+bool definition_typed_on_row(const cell_event_record& e) {
+  const char* text = e.value.p ? static_cast<const char*>(e.value.p) : "";
+  if (e.row < 0 || e.row >= operand_count || *text == '\0' || std::strlen(text) > operand_text_limit) return false;
+  operand_node a{}, b{};
+  if (compile_operand_definition(a, b, text) != 0) return false;
+  for (const operand_node* n : {&a, &b})
+    if (n->kind == 10 && n->code >= e.row) return false;
+  return true;
+}
+
+int add_typed_definition(const cell_event_record& e) {
+  int row = e.row;
+  if (operands[std::size_t(row)].active == 1) {
+    if (const int status = insert_blank_operand(++row); status != 0) return status;
+  }
+  cell_event_record definition = e;
+  definition.row = row;
+  definition.field_code = field_definition;
+  definition.value_type = 3;
+  return entered_value(definition);
 }
 
 void put_cell_text(cell_event_record& e) {
@@ -280,7 +305,7 @@ int shown() {
   operand_list_values = 0;
   last_step_valid = 0;
   operands_ordered = false;
-  set_level_title(msg_lookup(msg_title, nullptr));
+  set_spreadsheet_title(-help_topic, msg_title);
   draw(false);
   return 0;
 }
@@ -294,6 +319,10 @@ int edited(cell_event_record& e) {
   int status = 0;
   switch (e.kind) {
     case cell_kind_text:
+      if (definition_typed_on_row(e)) {
+        status = add_typed_definition(e);
+        break;
+      }
       status = e.value.p ? ccl_execute_string(static_cast<const char*>(e.value.p), 0) : 0;
       if (status == 0) return 0;
       break;

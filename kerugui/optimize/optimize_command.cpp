@@ -105,6 +105,7 @@ void report_early_end(damped_end end, int iteration, int last) {
 
 int fixed_damping_loop(int mode, int last, int listing, bool report) {
   for (int i = 1; i <= last; ++i) {
+    const double constraints_before = error_function_sums.constraint_sum;
     const int status = one_step(mode, listing);
     if (status != 0) {
       if (status == status_cancelled) write_values(dls.start_values, nullptr);
@@ -113,6 +114,17 @@ int fixed_damping_loop(int mode, int last, int listing, bool report) {
     if (report) {
       print_int3(i);
       print_step_line(dls.normal_equations_ready && mode != 1 ? conditions().damping : 0);
+    }
+    // With constraints alone, once they are met exactly, or a step leaves them as they
+    // were, every further step repeats the same lens: the run ends and says why.
+    const bool constraints_only = mode == 1 || (!penalty_applies() && dls.active_error_terms == 0);
+    const double constraints_after = error_function_sums.constraint_sum;
+    if (constraints_only && (constraints_after == 0 || constraints_after == constraints_before)) {
+      if (report && i < last) {
+        msg_print(opt_stopped_constraints_met, {i, last});
+        print_newline();
+      }
+      break;
     }
   }
   return 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <strings.h>
 
 #include "base/base.h"
@@ -330,35 +331,47 @@ int evaluate_item(int item, int s, int selection) {
   return bracket(kind, s, p);
 }
 
-// Clears the tolerances a compensator makes meaningless on its own surface.
+struct cleared_tolerance {
+  int kind;
+  bool set;  // the status is set too, so that no default takes the value's place
+  const char* name;
+};
+
+// The tolerances a compensator of a variable type makes meaningless on its own surface.
+std::vector<cleared_tolerance> tolerances_cleared_by(int type) {
+  switch (type) {
+    case 1: return {{tol_SPT, true, "SPT"}, {tol_RDT, false, "RDT"}};
+    case 3: return {{tol_THT, true, "THT"}, {tol_DZT, false, "DZT"}};
+    case 5:
+    case 6: return {{tol_RNT, true, "RNT"}, {tol_VNT, true, "VNT"}};
+    case 7: return {{tol_IRT, true, "IRT"}};
+    case 13: return {{tol_DXT, true, "DXT"}};
+    case 14: return {{tol_DCT, true, "DCT"}};
+    case 16: return {{tol_TLT, true, "TLT"}};
+    case 17: return {{tol_TBT, true, "TBT"}};
+    default: return {};
+  }
+}
+
+// Clears them, and keeps for the listings which non-zero tolerances went, so that no row
+// goes missing without a word.
 void clear_compensated_tolerances() {
+  tolerance_run.left_out.clear();
   for (int j = 0; j <= last_variable_index; ++j) {
     const variable_record& v = variables[j];
     if (v.surface < 1 || v.surface > image_surface) continue;
-    surface_tolerances& t = *surface_array[v.surface].tolerance_record;
-    switch (v.type) {
-      case 1:
-        clear_kind(t, tol_SPT, true);
-        clear_kind(t, tol_RDT, false);
-        break;
-      case 3:
-        clear_kind(t, tol_THT, true);
-        clear_kind(t, tol_DZT, false);
-        if (v.surface == image_surface && v.surface > 1)
-          clear_kind(*surface_array[v.surface - 1].tolerance_record, tol_THT, true);
-        break;
-      case 5:
-      case 6:
-        clear_kind(t, tol_RNT, true);
-        clear_kind(t, tol_VNT, true);
-        break;
-      case 7: clear_kind(t, tol_IRT, true); break;
-      case 13: clear_kind(t, tol_DXT, true); break;
-      case 14: clear_kind(t, tol_DCT, true); break;
-      case 16: clear_kind(t, tol_TLT, true); break;
-      case 17: clear_kind(t, tol_TBT, true); break;
-      default: break;
-    }
+    const auto clear = [&](int s, const std::vector<cleared_tolerance>& kinds) {
+      surface_tolerances& t = *surface_array[s].tolerance_record;
+      std::string names;
+      for (const cleared_tolerance& c : kinds) {
+        if (t.value[c.kind] != 0) names += (names.empty() ? "" : ", ") + std::string(c.name);
+        clear_kind(t, c.kind, c.set);
+      }
+      if (!names.empty()) tolerance_run.left_out.push_back({s, j, names});
+    };
+    clear(v.surface, tolerances_cleared_by(v.type));
+    // The image surface's thickness is the focus: the thickness before it is compensated.
+    if (v.type == 3 && v.surface == image_surface && v.surface > 1) clear(v.surface - 1, {{tol_THT, true, "THT"}});
   }
 }
 

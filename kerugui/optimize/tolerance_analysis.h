@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Items 1..20 stand for one tolerance kind each (THT split in 5, air behind, and 6, glass
@@ -19,12 +20,21 @@ bool item_row(int item, int s);
 // The items of a listing in their printed order (6 before 5).
 const std::vector<int>& listing_order();
 
+// Tolerances a compensator cleared on a surface: the surface, the variable's index and the
+// names of the tolerances, apart by commas.
+struct compensated_tolerances {
+  int surface;
+  int variable;
+  std::string names;
+};
+
 struct tolerance_run_state {
   int tolop_count = 0;
   std::vector<int> tolop_indices;
   std::vector<double> tolop_nominal_values;
   std::vector<double> nominal_compensator_values;
   double nominal_error_function = 0;
+  std::vector<compensated_tolerances> left_out;
   // Error-function evaluations of the run, those of the compensator runs included.
   std::uint32_t evaluations = 0;
 };

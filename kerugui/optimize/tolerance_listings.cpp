@@ -50,13 +50,11 @@ bool shown_default(int s, int kind) {
 }
 
 // What the listing shows for a surface kind: the stored value when it holds, else the
-// default computed now (nothing is stored).
+// default computed now (nothing is stored). The image surface takes no defaults, as in the
+// sheet and the analysis: only what was typed for it.
 double shown_value(int s, int kind) {
   const surface_tolerances* t = surface_array[s].tolerance_record;
-  if (!shown_default(s, kind)) return t ? t->value[kind] : 0;
-  const bool optical =
-      kind == tol_SPT || kind == tol_IRT || kind == tol_DCT || kind == tol_DXT || kind == tol_TLT || kind == tol_TBT;
-  if (s == image_surface && optical) return 0;
+  if (s == image_surface || !shown_default(s, kind)) return t ? t->value[kind] : 0;
   if (kind == tol_RNT) return index_behind(s) == 1.0 ? 0 : tolerance_class_value(tol_RNT, 0);
   if (kind == tol_VNT) return index_behind(s) == 1.0 ? 0 : tolerance_class_value(tol_VNT, 0);
   return surface_tolerance_default(s, kind);

@@ -17,7 +17,7 @@ namespace {
 constexpr double tiny = 1e-40;
 // The command-table rows of the two listings.
 constexpr int cmd_sensitivity = 867, cmd_inverse_sensitivity = 868;
-constexpr int msg_no_such_listing = -3640, msg_rays_fail = -3641;
+constexpr int msg_no_such_listing = -3640, msg_rays_fail = -3641, msg_compensated_tolerances = -3297;
 constexpr double uniform_factor = 0.5773502691896258;
 constexpr double truncated_gaussian_factor = 0.4398128305171199;
 
@@ -56,6 +56,27 @@ const column_layout inverse_rows{
 const column_layout plain_inverse_rows{
     "inverse sensitivity without variables", {{0, -3380}}, change_row_start, {{"SRF", 3}, {"TOLERANCE", 17}}};
 
+// The totals: each estimate's name in twenty-two characters, then as a change row its value
+// and, with variables, the compensated one. The worst case comes first, then the statistical
+// estimates under a line of their own.
+constexpr std::string_view totals_row_start = "[A-Z][a-z]+[ a-zA-Z]*( {2,}|$)";
+constexpr int estimate_width = 22;
+const column_layout totals_rows{"tolerance totals",
+                                {{0, -3294}},
+                                totals_row_start,
+                                {{"ESTIMATE", estimate_width}, {"CHANGE", 12}, {"COMPENSATED", 16}}};
+const column_layout plain_totals_rows{"tolerance totals without variables",
+                                      {{0, -3295}},
+                                      totals_row_start,
+                                      {{"ESTIMATE", estimate_width}, {"CHANGE", 12}}};
+// A blank, the variable's name with "%-4s ", its surface with "%3d", then the mean, the
+// standard deviation, the largest change and the root sum of squares after two blanks each.
+const column_layout compensator_rows{
+    "compensator statistics",
+    {{0, -3296}},
+    " [A-Z][A-Z0-9]{0,4} +\\d{1,3}  ",
+    {{"VAR", 6}, {"SRF", 3}, {"MEAN", 13}, {"DEVIATION", 13}, {"LARGEST", 13}, {"RSS", 13}}};
+
 void print_headings(const column_layout& with_variables, const column_layout& without) {
   print_column_headings(has_variables() ? with_variables : without);
   print_newline();
@@ -64,6 +85,15 @@ void print_headings(const column_layout& with_variables, const column_layout& wi
 void message_line(int n) {
   msg_print(n);
   print_newline();
+}
+
+// The tolerances a compensator took out of the run: their rows are missing, and this says why.
+void print_compensated_tolerances() {
+  for (const compensated_tolerances& c : tolerance_run.left_out) {
+    const variable_record& v = variables[c.variable];
+    msg_print(msg_compensated_tolerances, {c.surface, c.names.c_str(), v.name, v.surface});
+    print_newline();
+  }
 }
 
 bool section_shown(int item, int selection) {
@@ -156,8 +186,7 @@ void print_sensitivity_section(int item, int selection) {
 }
 
 void print_total_line(int message, double plain, double compensated) {
-  msg_print(message);
-  print_blanks(1);
+  sink::print_label(message, estimate_width + 1);
   print_number(plain);
   if (has_variables()) {
     print_blanks(5);
@@ -184,6 +213,7 @@ void print_sensitivity_totals(int selection) {
     tolerance_statistics.operand_sums[k] = n > 0 ? sums[k].data() : nullptr;
   }
   message_line(has_variables() ? -3276 : -3377);
+  print_headings(totals_rows, plain_totals_rows);
   for (int item : listing_order()) {
     if (!item_selected(item, selection)) continue;
     for (int s = 1; s <= image_surface; ++s)
@@ -196,6 +226,7 @@ void print_sensitivity_totals(int selection) {
   for (int i = 0; i < n; ++i) {
     print_newline();
     print_operand_title(i);
+    print_headings(totals_rows, plain_totals_rows);
     const auto at = [&](int k) { return sums[k][static_cast<std::size_t>(i)]; };
     print_totals(at(0), at(1), at(2), at(3), at(4), at(5));
   }
@@ -204,6 +235,8 @@ void print_sensitivity_totals(int selection) {
 
 void print_compensator_statistics(int selection) {
   message_line(-3275);
+  print_column_headings(compensator_rows);
+  print_newline();
   for (int j = 0; j <= last_variable_index; ++j) {
     const double nominal = tolerance_run.nominal_compensator_values[static_cast<std::size_t>(j)];
     int n = 0;
@@ -301,6 +334,7 @@ int sensitivity_listing(int selection) {
   print_blanks(1);
   print_number(tolerance_run.nominal_error_function);
   print_newline();
+  print_compensated_tolerances();
   for (int item : listing_order())
     if (section_shown(item, selection)) print_sensitivity_section(item, selection);
   print_sensitivity_totals(selection);
@@ -322,6 +356,7 @@ int inverse_listing(int selection, double allowed) {
   print_blanks(1);
   print_number(allowed);
   print_newline();
+  print_compensated_tolerances();
   for (int item : listing_order()) {
     if (!section_shown(item, selection)) continue;
     print_inverse_sensitivity_section(item);

@@ -26,6 +26,8 @@ constexpr int read_only = 0x8000, prompted = 0x4000, button = 0x6000, row_select
 constexpr int field_value = 4, field_lower = 5, field_upper = 6, field_weight = 7, field_step = 8, field_type = 10,
               field_configuration = 12, field_surface = 13, field_first_bound = 36;
 constexpr int msg_sheet_prompt = -2965, msg_headings = -3107, msg_no_match = -2970, msg_sheet_title = -3030;
+// The help context of the sheet's page.
+constexpr int help_topic = 1034;
 constexpr int msg_surface_range = -2968, msg_configuration_range = -2969;
 
 // Each cell with the rule after it: "%4d" with the row, the surface and the configuration,
@@ -72,6 +74,19 @@ void number_cell(int code, int row, double x) {
   print_text("|");
 }
 
+// Equal bounds are no bounds: the cell says so as the typed listing does.
+void bound_cell(int code, int row, const variable_record& v, double x) {
+  begin_output_field(code, row);
+  if (v.bound_state == 0) {
+    print_blanks(5);
+    print_text("--");
+    print_blanks(4);
+  } else {
+    print_number(x);
+  }
+  print_text("|");
+}
+
 void print_row(int i) {
   variable_record& v = variables[i];
   const bool empty = v.type == 0;
@@ -87,8 +102,8 @@ void print_row(int i) {
   begin_output_field(prompted | field_type, i);
   print_formatted(std::strlen(v.name) < 5 ? " %-4s" : "%s", v.name);
   print_text("|");
-  number_cell(field_lower, i, v.lower_bound);
-  number_cell(field_upper, i, v.upper_bound);
+  bound_cell(field_lower, i, v, v.lower_bound);
+  bound_cell(field_upper, i, v, v.upper_bound);
   number_cell((conditions().derivative_scaling ? read_only : 0) | field_weight, i, v.damping_weight);
   number_cell((empty ? read_only : 0) | field_step, i, v.step);
   if (!empty) v.value = read_variable_value(v.type, v.surface, v.sub_index);
@@ -319,7 +334,7 @@ int shown() {
     variables[0] = empty_row();
   }
   mark_optimization_sheet_shown(flag_variables_sheet_open, flag_variable_block_open, !variable_row_buffer.empty(), 'v');
-  set_level_title(msg_lookup(msg_sheet_title, nullptr));
+  set_spreadsheet_title(-help_topic, msg_sheet_title);
   draw(false);
   return 0;
 }

@@ -136,13 +136,19 @@ void show_spreadsheet_level_window(int rows, int mode) {
   size_spreadsheet_window(rows, mode);
 }
 
+// The level the width was last fitted for: while it stays, the window only grows. A table
+// scrolled sideways prints a narrower slice of its rows each time, and the window would
+// narrow and widen under the user's hand.
+static int fitted_level = -1;
+
 void fit_spreadsheet_window_width() {
   const window_slot& s = command_window();
   if (!s.window || !ccl_flag_test(flag_spreadsheet_shown)) return;
   platform::settle_geometry(s.window);
   const platform::Rect at = platform::window_rect(s.window);
   const int width = sheet_window_width();
-  if (width != at.width()) place_window(width, at.height());
+  if (width > at.width() || (width < at.width() && sheet_level != fitted_level)) place_window(width, at.height());
+  fitted_level = sheet_level;
 }
 
 void close_spreadsheet_window() {

@@ -90,7 +90,9 @@ int text_window_menu_states() {
 int sheet_menu_states() {
   ccl_load_argument_list(descriptor_sheet_items);
   const bool range = flag(flag_range_pick);
-  if (!range) {
+  // A right click on a row number makes it current: the row commands act on that row.
+  const bool rows = range || cursor_on_row_number();
+  if (!rows) {
     grey_items({0, 1, 2});
     if (!flag(flag_tolerance_sheet_open)) grey_items({5, 6});
   } else if (!flag(flag_rows_in_clipboard)) {

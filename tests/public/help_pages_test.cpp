@@ -2,7 +2,8 @@
 // definitions holds them, the record the prompts and the argument sheets read: as many, in
 // order, under the names the prompts show; a keyword argument is described as a keyword,
 // with the words of its list, and a table of values its meaning gives for a keyword holds
-// only values the list yields; no argument is left with a numbered placeholder for a name.
+// only values the list yields; no argument is left with a numbered placeholder for a name;
+// an example gives no more arguments than the record takes.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -147,6 +148,50 @@ std::set<int> enumerated_numbers(const std::string& meaning) {
   return out;
 }
 
+// How many arguments each statement of a page's example gives the command: the words after
+// its name, apart by blanks or commas outside quotes and brackets.
+std::vector<int> example_argument_counts(const std::string& page, const std::string& name) {
+  std::vector<int> counts;
+  static const std::regex example_pattern("<pre class=\"example\">([^<]*)</pre>");
+  std::smatch m;
+  if (!std::regex_search(page, m, example_pattern)) return counts;
+  const std::string text = unescaped(m[1]);
+  std::vector<std::string> statements(1);
+  int depth = 0;
+  bool quoted = false;
+  for (const char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && (c == '(' || c == '[')) ++depth;
+    if (!quoted && (c == ')' || c == ']')) --depth;
+    if (!quoted && depth == 0 && (c == ';' || c == '\n')) statements.emplace_back();
+    else statements.back() += c;
+  }
+  for (const std::string& statement : statements) {
+    std::istringstream words(statement);
+    std::string first;
+    if (!(words >> first)) continue;
+    std::string lower = first;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower != name) continue;
+    std::string rest;
+    std::getline(words, rest);
+    int count = 0;
+    bool in_word = false;
+    depth = 0;
+    quoted = false;
+    for (const char c : rest) {
+      const bool apart = !quoted && depth == 0 && (c == ' ' || c == ',' || c == '\t');
+      if (c == '"') quoted = !quoted;
+      if (!quoted && (c == '(' || c == '[')) ++depth;
+      if (!quoted && (c == ')' || c == ']')) --depth;
+      if (!apart && !in_word) ++count;
+      in_word = !apart;
+    }
+    counts.push_back(count);
+  }
+  return counts;
+}
+
 using help_pages = built_definitions;
 
 TEST_F(help_pages, ArgumentListsAgreeWithTheCommandRecords) {
@@ -172,6 +217,13 @@ TEST_F(help_pages, ArgumentListsAgreeWithTheCommandRecords) {
       ASSERT_FALSE(page.empty()) << name << ": no page";
       ++pages;
       const std::vector<page_row> rows = page_rows(page);
+      // The example gives no more arguments than the command takes: a page that tells of fewer
+      // arguments than the record holds shows its example against the wrong ones.
+      if (!free_form) {
+        for (const int given : example_argument_counts(page, name))
+          EXPECT_LE(given, count) << name << ": its example gives " << given << " arguments, the record takes "
+                                  << count;
+      }
       if (free_form) {
         ASSERT_EQ(rows.size(), 1u) << name;
         EXPECT_EQ(rows[0].name, "values") << name;

@@ -291,6 +291,8 @@ void finish_event() {
 
 }  // namespace
 
+bool cursor_on_row_number() { return current_cell.field_code != 0 && is_row_selector(current_cell); }
+
 void stop_cell_timers() { stop_entered_timer(); }
 
 bool cell_entered_timer_running() { return entered_timer != 0; }

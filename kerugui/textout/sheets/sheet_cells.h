@@ -96,6 +96,9 @@ void sheet_key_event_2(int code);
 // all (the caller sends its own event).
 void enter_cursor_cell(int mode);
 void sheet_cursor_show(int clear_message);
+// Whether the cell cursor stands on a row number: the row the sheet menu's row commands act
+// on when no range is picked.
+bool cursor_on_row_number();
 void unfocus_current_cell();
 void stop_cell_timers();
 void sheet_navigate_key(int key);

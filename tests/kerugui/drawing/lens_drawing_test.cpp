@@ -2,7 +2,13 @@
 // edge thickness, the surface range, the distances, the step counts of profiles and the
 // first-order numbers of the label block.
 #include <cmath>
+#include <fstream>
+#include <map>
 #include <numbers>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "drawing/drawing_state.h"
 #include "drawing_fixture.h"
@@ -252,6 +258,40 @@ TEST_F(screen_drawing_test, labels_take_the_top_twelfth_and_rays_need_a_drawing)
   gfx_window_hold(1, 0);
   EXPECT_EQ(run("draw_lens 1"), -217);
   EXPECT_EQ(draw_default_rays(), -217);
+}
+
+// The drawing kinds a help text names ("2 a plan section, 3 an axial view, ..."), each with
+// the view a user reads it as.
+std::vector<std::pair<int, int>> documented_kinds(const std::string& command, const std::string& argument) {
+  std::ifstream in(std::string(KERU_SOURCE_DIR) + "/public/ccl/help/drawing.hlp");
+  std::string line;
+  bool inside = false;
+  std::string meaning;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == '[') inside = line == "[" + command + "]";
+    else if (inside && line.rfind("arg " + argument + ":", 0) == 0) meaning = line;
+  }
+  static const std::map<std::string, int> views = {{"plan section", 1}, {"elevation section", 2}, {"axial view", 3},
+                                                   {"wireframe", 4},    {"hidden-line solid", 5}, {"shaded solid", 6}};
+  std::vector<std::pair<int, int>> kinds;
+  static const std::regex clause("(\\d+) an? ([a-z -]*[a-z])");
+  for (auto m = std::sregex_iterator(meaning.begin(), meaning.end(), clause); m != std::sregex_iterator(); ++m)
+    if (const auto v = views.find((*m)[2]); v != views.end()) kinds.emplace_back(std::stoi((*m)[1]), v->second);
+  return kinds;
+}
+
+TEST_F(screen_drawing_test, each_drawing_kind_the_help_names_draws_that_view) {
+  singlet();
+  const auto drawn = documented_kinds("draw_lens", "drawing_kind");
+  const auto exported = documented_kinds("export_dxf", "kind");
+  ASSERT_GE(drawn.size(), 5u);
+  ASSERT_GE(exported.size(), 4u);
+  for (const auto& kinds : {drawn, exported}) {
+    for (const auto& [kind, view] : kinds) {
+      ASSERT_EQ(run("draw_lens " + std::to_string(kind)), 0) << kind;
+      EXPECT_EQ(drawing.view_kind, view) << "drawing kind " << kind;
+    }
+  }
 }
 
 }  // namespace
