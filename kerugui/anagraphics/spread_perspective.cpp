@@ -20,7 +20,7 @@ namespace {
 
 constexpr int front_end_row = 818;
 constexpr int fewest_points = 2;
-constexpr int msg_peak_between_samples = -2449;
+constexpr int msg_peak_between_samples = -2406;
 constexpr int resampling_steps = 8;
 constexpr char title[] = "Spread Function";
 
