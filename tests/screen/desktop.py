@@ -465,7 +465,7 @@ def shortcut_key(text):
 # What each item's action shows: a window that opens, the saved lens file, or a pattern
 # of the output log.
 ACTIONS = {
-    "New lens": r"new_lens 1, 1, \?, \?",
+    "New lens": r"new_lens 2, 1",
     "Open lens...": "window",
     "Save lens": r"Lens saved as .*cooke_triplet\.len",
     "Reference ray": r"^Reference ray",
