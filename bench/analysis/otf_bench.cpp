@@ -34,36 +34,7 @@ namespace {
 bool bring_up() {
   if (!bring_up_lens_database("otf_bench") || alloc_spot_store() != 0) return false;
   register_analysis_builtins();
-  if (!type_lens({"LEN NEW \"triplet\"",
-                  "FNO 4.5",
-                  "ANG 20",
-                  "WV 0.58756",
-                  "NXT",
-                  "GLA SK16",
-                  "RD 21.48",
-                  "TH 2",
-                  "NXT",
-                  "RD -124.1",
-                  "TH 5.26",
-                  "NXT",
-                  "GLA F2",
-                  "RD -19.1",
-                  "TH 1.25",
-                  "NXT",
-                  "RD 22",
-                  "TH 4.69",
-                  "AST",
-                  "NXT",
-                  "GLA SK16",
-                  "RD 328.9",
-                  "TH 2.25",
-                  "NXT",
-                  "RD -16.7",
-                  "TH 43",
-                  "NXT",
-                  "END",
-                  "SDPC Off"}))
-    return false;
+  if (!type_catalog_triplet()) return false;
   ref_ray_settings[1] = 0.7;  // FBY
   return true;
 }

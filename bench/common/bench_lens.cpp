@@ -57,7 +57,9 @@ bool bring_up_lens_database(const char* tag) {
   return true;
 }
 
-void drop_replaced_lenses_unasked() { entry_links().confirm_lens_replaced = [] { return 0; }; }
+void drop_replaced_lenses_unasked() {
+  entry_links().confirm_lens_replaced = [] { return 0; };
+}
 
 bool type_lens(std::initializer_list<const char*> lines) {
   for (const char* line : lines)
@@ -72,4 +74,36 @@ int run_lens_benchmarks(int argc, char** argv, benchmark::BenchmarkReporter* rep
   benchmark::Shutdown();
   if (!private_root.empty()) fs::remove_all(private_root);
   return 0;
+}
+
+bool type_catalog_triplet() {
+  return type_lens({"LEN NEW \"triplet\"",
+                    "FNO 4.5",
+                    "ANG 20",
+                    "WV 0.58756",
+                    "NXT",
+                    "GLA SK16",
+                    "RD 21.48",
+                    "TH 2",
+                    "NXT",
+                    "RD -124.1",
+                    "TH 5.26",
+                    "NXT",
+                    "GLA F2",
+                    "RD -19.1",
+                    "TH 1.25",
+                    "NXT",
+                    "RD 22",
+                    "TH 4.69",
+                    "AST",
+                    "NXT",
+                    "GLA SK16",
+                    "RD 328.9",
+                    "TH 2.25",
+                    "NXT",
+                    "RD -16.7",
+                    "TH 43",
+                    "NXT",
+                    "END",
+                    "SDPC Off"});
 }

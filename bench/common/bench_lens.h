@@ -17,6 +17,10 @@ void drop_replaced_lenses_unasked();
 // Compiles each line as typed and sets the lens up; false at the first line that fails.
 bool type_lens(std::initializer_list<const char*> lines);
 
+// The air-spaced triplet of catalog glasses (SK16, F2) at f/4.5 over a 20 degree field,
+// wavelength d, that the spot and transfer-function benchmarks share.
+bool type_catalog_triplet();
+
 namespace benchmark {
 class BenchmarkReporter;
 }
