@@ -6,6 +6,7 @@
 
 #include "drawing/drawing_state.h"
 #include "drawing_fixture.h"
+#include "lens/lens.h"
 #include "lens/lens_globals.h"
 #include "lens/surface_record.h"
 
@@ -18,7 +19,7 @@ class gradient_path : public drawing_test {
     drawing_test::TearDown();
   }
   grin_record rod{};
-  std::vector<double> g_per_wavelength = std::vector<double>(8, 0.1);
+  std::vector<double> g_per_wavelength;
 };
 
 // A rod with n^2 = n0^2 (1 - g^2 r^2): a ray entering parallel to the axis at height y0
@@ -29,6 +30,8 @@ TEST_F(gradient_path, rays_through_a_rod_follow_the_closed_form_path) {
   type({"LEN NEW \"rod\"", "EBR 2", "NXT", "TH 12", "GLA N16 1.6 1.6 1.6", "NXT", "TH 30", "END 3"});
   rod.kind = 10;
   rod.step = 0.05;
+  // A slot for every wavelength the lens file's writer goes over, as lens entry allocates it.
+  g_per_wavelength.assign(std::max<int>(pref_int(pref_max_wavelengths), wavelength_capacity), 0.1);
   rod.coefficients[0] = g_per_wavelength.data();
   surface(1).grin_record = &rod;
   const double g = 0.1, length = 12;
