@@ -4,8 +4,7 @@ program, against what a session printed at several grid counts.
 
 Usage: grid_counts_check.py log lens...   (in the run folder; log is the session's output log)
 
-Each lens (cooke_triplet, tessar) is traced here with Snell's law through its spheres, the
-glass indices from the Sellmeier coefficients of the SCHOTT catalog at the first wavelength
+Each lens (cooke_triplet, tessar) is traced by traced_pupil.py at the first wavelength
 (0.58756 um), rays parallel to the axis at heights rho x EBR. The wavefront is the optical
 path to the reference sphere about the axial image point (radius the paraxial exit pupil's
 distance), less the axial ray's. With p(rho) the ray's height on that sphere:
@@ -29,6 +28,8 @@ import sys
 import numpy as np
 from scipy.special import j0
 
+from traced_pupil import Lens, Pupil
+
 WAVELENGTH = 0.58756  # micrometres
 # The lattice samples the wavefront only at its points: at 17 lines the last point of a line
 # stands up to 0.12 of the radius inside the rim, where the wavefront turns fastest (the Cooke
@@ -43,102 +44,16 @@ COARSE_TOLERANCE = {"cooke_triplet": 0.01, "tessar": 0.01}
 FINE_COUNT = 64
 FINE_TOLERANCE = 0.005
 ENERGY_TOLERANCE = 0.02
-# Surfaces after the object: radius, thickness after, glass after (None: air); the stop is
-# where the lens file puts it, the image surface last.
-LENSES = {
-    "cooke_triplet": (5.6131, [(21.48, 2.0, "N-SK16"), (-124.1, 5.26, None), (-19.1, 1.25, "N-F2"),
-                               (22.0, 4.69, None), (328.9, 2.25, "N-SK16"), (-16.7, 43.6, None)], 4),
-    "tessar": (11.1111, [(32.28, 7.996, "N-LAK9"), (81.55, 4.661, None), (-77.93, 2.383, "N-F2"),
-                         (33.23, 4.387, None), (149.6, 1.175, "N-KF9"), (37.62, 5.823, "N-LAK9"),
-                         (-52.83, 86.492, None)], 4),
-}
 
 
-def catalog_coefficients(name):
-    """Sellmeier coefficients of a glass from the public SCHOTT catalog."""
-    here = os.path.dirname(os.path.abspath(__file__))
-    path = os.path.join(here, "..", "..", "..", "public", "bin", "glc", "schott.glc")
-    with open(path) as f:
-        for line in f:
-            words = line.split()
-            if words and words[0] == name:
-                return tuple(float(w) for w in words[14:20])
-    raise KeyError(name)
-
-
-def index(glass):
-    if glass is None:
-        return 1.0
-    b1, b2, b3, c1, c2, c3 = catalog_coefficients(glass)
-    w2 = WAVELENGTH ** 2
-    return math.sqrt(1 + b1 * w2 / (w2 - c1) + b2 * w2 / (w2 - c2) + b3 * w2 / (w2 - c3))
-
-
-def paraxial(surfaces, indices, y, u, start=0):
-    """A paraxial ray (height, angle) from the vertex of surface start to the image surface."""
-    n = indices[start - 1] if start > 0 else 1.0
-    for i in range(start, len(surfaces)):
-        r, t, _ = surfaces[i]
-        n2 = indices[i]
-        u = (n * u - y * (n2 - n) / r) / n2
-        n = n2
-        y = y + t * u
-    return y, u
-
-
-def trace(surfaces, indices, h):
-    """A real ray parallel to the axis at height h: its point on and direction after the
-    last surface and its optical path from the plane of the first vertex to that point."""
-    p = np.array([0.0, h, 0.0])
-    d = np.array([0.0, 0.0, 1.0])
-    n, z0, path = 1.0, 0.0, 0.0
-    for i, (r, t, _) in enumerate(surfaces):
-        c = np.array([0.0, 0.0, z0 + r])
-        oc = p - c
-        b = d @ oc
-        disc = b * b - (oc @ oc - r * r)
-        s = -b - math.sqrt(disc) if r > 0 else -b + math.sqrt(disc)
-        p = p + s * d
-        path += n * s
-        normal = (p - c) / abs(r)
-        n2 = indices[i]
-        mu = n / n2
-        cos_i = -(normal @ d)
-        if cos_i < 0:
-            normal, cos_i = -normal, -cos_i
-        k = 1 - mu * mu * (1 - cos_i * cos_i)
-        d = mu * d + (mu * cos_i - math.sqrt(k)) * normal
-        n = n2
-        z0 += t
-    return p, d, path, n
-
-
-def pupil_function(lens):
-    """Pupil fractions rho, the wavefront W there (lens units), the heights p on the reference
-    sphere, its radius R and the image-space index n'."""
-    ebr, surfaces, stop = LENSES[lens]
-    indices = [index(g) for _, _, g in surfaces]
-    z_image = sum(t for _, t, _ in surfaces)
-    # The exit pupil: where a paraxial ray from the stop's centre leaves towards the image.
-    y, u = paraxial(surfaces, indices, 0.0, 1e-6, start=stop - 1)
-    z_pupil = z_image - y / u
-    radius = z_image - z_pupil
-    centre = np.array([0.0, 0.0, z_image])
+def pupil_function(lens_name):
+    """Pupil fractions rho, the wavefront W there (lens units) less the axial ray's, the
+    heights p on the reference sphere, its radius R and the image-space index n'."""
+    pupil = Pupil(Lens(lens_name, WAVELENGTH), 0.0, None)
     rho = np.linspace(0.0, 1.0, 401)
-    w = np.zeros_like(rho)
-    p = np.zeros_like(rho)
-    n_image = indices[-1]
-    for j, f in enumerate(rho):
-        q, d, path, _ = trace(surfaces, indices, f * ebr)
-        # on to the sphere about the image point through the pupil's vertex
-        oc = q - centre
-        b = d @ oc
-        s = -b - math.sqrt(b * b - (oc @ oc - radius * radius))
-        point = q + s * d
-        w[j] = path + n_image * s
-        p[j] = point[1]
-    w -= w[0]
-    return rho, w, p, radius, n_image
+    q, w, _ = pupil.sphere(np.zeros_like(rho), rho)
+    radius = pupil.reference["radius"]
+    return rho, w - w[0], q[:, 1] * radius, radius, pupil.n_image
 
 
 def mtf(rho, w, p, radius, n_image, frequencies):
