@@ -2,6 +2,7 @@
 #include "Platform/Application.h"
 #include "Platform/OwnLibrary.h"
 #include "print_support.h"
+#include "user_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <filesystem>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -39,17 +39,15 @@ std::string& chosen_print_folder() {
 bool own_folder(const std::string& folder, std::string& problem) {
   // A new user may have no documents folder yet.
   QDir().mkpath(QString::fromStdString(std::filesystem::path(folder).parent_path().string()));
-  ::mkdir(folder.c_str(), 0700);
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0) {
-    problem = "The print folder " + folder + " cannot be made: " + std::strerror(errno) + ".";
-    return false;
+  switch (detail::user_folder(folder, 022)) {
+    case detail::user_folder_state::usable: return true;
+    case detail::user_folder_state::unreadable:
+      problem = "The print folder " + folder + " cannot be made: " + std::strerror(errno) + ".";
+      return false;
+    case detail::user_folder_state::foreign: break;
   }
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
-    problem = "The print folder " + folder + " is not a folder of the user's own that only the user can write to.";
-    return false;
-  }
-  return true;
+  problem = "The print folder " + folder + " is not a folder of the user's own that only the user can write to.";
+  return false;
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "Platform/LocalServer.h"
+#include "user_folder.h"
 
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -12,13 +12,9 @@ namespace platform {
 
 namespace {
 
-// Made for the user alone when missing; usable only when it is a folder of the user's own
-// that nobody else may enter (a link is not followed).
+// A folder of the user's own that nobody else may enter.
 bool private_folder(const std::string& folder) {
-  ::mkdir(folder.c_str(), 0700);
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+  return detail::user_folder(folder, 077) == detail::user_folder_state::usable;
 }
 
 std::string socket_name(const std::string& program_name) {
