@@ -113,8 +113,9 @@ struct row_ends {
 // and the lattice's scale to the sphere, taken between the outermost rays, drifts with the
 // grid count at the rim. No row runs through the widest chord (a disc's diameter lies between
 // the two middle rows), so the widest row's and its neighbours' chords are carried on to the
-// top of the parabola through them.
+// top of the parabola through them. 0 without rows (a wavelength without rays).
 double widest_chord(const std::vector<row_ends>& ends, bool search, int k, int direction, double spacing) {
+  if (ends.empty()) return 0;
   std::vector<double> width(ends.size());
   double estimate = 0;
   for (std::size_t i = 0; i < ends.size(); ++i) {
@@ -595,7 +596,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     const double per_length =
         afocal_mode ? 1000 * n_image * lens_unit_mm / wl : 1000 * n_image / (wl * std::fabs(radius));
     const double c0 = direction == 0 ? spot_cutoff_x[k] : spot_cutoff_y[k];
-    if (c0 > 0) pupil_cutoff = fc / c0 * per_length * searched_chord(ends, k, direction, spacing);
+    const double chord = searched_chord(ends, k, direction, spacing);
+    if (c0 > 0 && chord > 0) pupil_cutoff = fc / c0 * per_length * chord;
   } else {
     const double widest = widest_chord(ends, false, k, direction, spacing);
     if (h > 0 && widest > 0) pupil_cutoff = fc * unit * widest / (2 * h);
