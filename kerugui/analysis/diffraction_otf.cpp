@@ -79,11 +79,12 @@ struct row_curve {
   }
   double first() const { return x.front(); }
   double last() const { return x.back(); }
-  // The interval holding p, searched forward from the previous one.
+  // The interval holding p, searched forward from interval from, which p does not lie
+  // before (the samples of a row go forward).
   int interval(double p, int from) const {
-    int k = std::clamp(from, 0, static_cast<int>(x.size()) - 2);
-    while (k > 0 && p < x[k]) --k;
-    while (k + 2 < static_cast<int>(x.size()) && p > x[k + 1]) ++k;
+    const int last = static_cast<int>(x.size()) - 2;
+    int k = from;
+    while (k < last && p > x[k + 1]) ++k;
     return k;
   }
   double at(int k, double p) const { return (a[k] * p + b[k]) * p + c[k]; }
