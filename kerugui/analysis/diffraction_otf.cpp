@@ -466,7 +466,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
         return;
       }
       const double degrees = exact_fmod(std::fabs(dw) * 360000 * lens_unit_mm / wl, 360.0);
-      const int g = static_cast<int>(std::floor(degrees + 0.5));
+      // degrees is not negative: truncation rounds it as floor would.
+      const int g = static_cast<int>(degrees + 0.5);
       re[i] += twice * a * sine_table[g + 90];
       if (imaginary) im[i] += (dw >= 0 ? a : -a) * sine_table[g];
     };
@@ -560,10 +561,14 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
         const bool closed = last_lattice_line(y, half_band) || std::sqrt(1 - outer * outer) <= u;
         const double bottom = y - half_band, top = closed ? 1.0 : y + half_band;
         const auto chord = [](double p) { return std::sqrt(std::max(0.0, 1 - p * p)); };
+        // Where p^2 stays below inner the disc's chord at p reaches over the band's top.
+        const double inner = 1 - top * top;
         double heights = 0;
         for (int j = 0; j < m; ++j) {
           const double p1 = unit * x0 + (j + 0.5) * l, p2 = p1 + 2 * u;
-          q[j] = std::max(0.0, std::min({top, chord(p1), chord(p2)}) - bottom);
+          const double height =
+              p1 * p1 < inner && p2 * p2 < inner ? top : std::min({top, chord(p1), chord(p2)});
+          q[j] = std::max(0.0, height - bottom);
           band[j] = q[j];
           heights += q[j];
         }
