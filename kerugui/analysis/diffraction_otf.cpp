@@ -566,8 +566,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
         double heights = 0;
         for (int j = 0; j < m; ++j) {
           const double p1 = unit * x0 + (j + 0.5) * l, p2 = p1 + 2 * u;
-          const double height =
-              p1 * p1 < inner && p2 * p2 < inner ? top : std::min({top, chord(p1), chord(p2)});
+          const double height = p1 * p1 < inner && p2 * p2 < inner ? top : std::min({top, chord(p1), chord(p2)});
           q[j] = std::max(0.0, height - bottom);
           band[j] = q[j];
           heights += q[j];

@@ -25,6 +25,16 @@ inline double sinc(double t) {
   const double t2 = t * t;
   if (t2 > 9) return std::sin(t) / t;
   using sinc_detail::series;
+  // Within |t| <= 1/2, most samples' runs, the terms from (-t^2)^7 on are below 1e-16.
+  if (t2 <= 0.25) {
+    double v = series[6];
+    v = v * t2 + series[5];
+    v = v * t2 + series[4];
+    v = v * t2 + series[3];
+    v = v * t2 + series[2];
+    v = v * t2 + series[1];
+    return v * t2 + series[0];
+  }
   double v = series[13];
   v = v * t2 + series[12];
   v = v * t2 + series[11];
