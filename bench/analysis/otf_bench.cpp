@@ -59,7 +59,8 @@ double top_frequency() { return 0.9 * spot_cutoff_y[0]; }
 
 // The plain autocorrelation of the stored rays of wavelength 0 along y: rows of equal
 // lattice x, one sample per lattice spacing, the partner's wavefront interpolated linearly.
-double plain_autocorrelation(std::vector<double>& re, std::vector<double>& im) {
+// Kept out of line so that instruction counts (callgrind) see its calls.
+[[gnu::noinline]] double plain_autocorrelation(std::vector<double>& re, std::vector<double>& im) {
   const int count = spot_counts[0];
   const double f = top_frequency(), d = f / (frequencies - 1);
   const double h = spot_pupil_half_width_y[0], fc = spot_cutoff_y[0];

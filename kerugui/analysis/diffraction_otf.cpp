@@ -9,6 +9,7 @@
 
 #include "analysis/exact_remainder.h"
 #include "analysis/pupil_rim.h"
+#include "analysis/sinc.h"
 #include "analysis/spot_generation.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
@@ -78,11 +79,12 @@ struct row_curve {
   }
   double first() const { return x.front(); }
   double last() const { return x.back(); }
-  // The interval holding p, searched forward from the previous one.
+  // The interval holding p, searched forward from interval from, which p does not lie
+  // before (the samples of a row go forward).
   int interval(double p, int from) const {
-    int k = std::clamp(from, 0, static_cast<int>(x.size()) - 2);
-    while (k > 0 && p < x[k]) --k;
-    while (k + 2 < static_cast<int>(x.size()) && p > x[k + 1]) ++k;
+    const int last = static_cast<int>(x.size()) - 2;
+    int k = from;
+    while (k < last && p > x[k + 1]) ++k;
     return k;
   }
   double at(int k, double p) const { return (a[k] * p + b[k]) * p + c[k]; }
@@ -112,8 +114,9 @@ struct row_ends {
 // and the lattice's scale to the sphere, taken between the outermost rays, drifts with the
 // grid count at the rim. No row runs through the widest chord (a disc's diameter lies between
 // the two middle rows), so the widest row's and its neighbours' chords are carried on to the
-// top of the parabola through them.
+// top of the parabola through them. 0 without rows (a wavelength without rays).
 double widest_chord(const std::vector<row_ends>& ends, bool search, int k, int direction, double spacing) {
+  if (ends.empty()) return 0;
   std::vector<double> width(ends.size());
   double estimate = 0;
   for (std::size_t i = 0; i < ends.size(); ++i) {
@@ -144,6 +147,25 @@ double widest_chord(const std::vector<row_ends>& ends, bool search, int k, int d
   const double below = mirror_below ? top : width[widest - 1], above = width[widest + 1];
   const double bend = below - 2 * top + above, slope = (above - below) / 2;
   return bend < 0 ? std::max(top, top - slope * slope / (2 * bend)) : top;
+}
+
+// The widest chord that traced rays find, kept for each wavelength and direction while the
+// store holds the same rays: the rows' ends it traces at move with neither the frequency nor
+// the reference point nor the focus shift.
+struct kept_chord {
+  std::uint64_t serial = 0;
+  int count = -1;
+  double width = 0;
+};
+std::vector<kept_chord> kept_chords;
+
+double searched_chord(const std::vector<row_ends>& ends, int k, int direction, double spacing) {
+  const std::size_t slot = 2 * static_cast<std::size_t>(k) + (direction == 0 ? 0 : 1);
+  if (kept_chords.size() <= slot) kept_chords.resize(slot + 1);
+  kept_chord& kept = kept_chords[slot];
+  if (kept.serial != spot_store_serial || kept.count != spot_counts[k])
+    kept = {spot_store_serial, spot_counts[k], widest_chord(ends, true, k, direction, spacing)};
+  return kept.width;
 }
 
 // Points [begin, end) of a row that follow each other at one lattice spacing.
@@ -216,8 +238,6 @@ void zero_slopes(int direction, int k, int first, int count, double spacing, dou
   }
 }
 
-double sinc(double t) { return std::fabs(t) < 1e-8 ? 1.0 : std::sin(t) / t; }
-
 // Samples of the sheared overlap along a row per spacing of it. One sample per spacing, even
 // with its mean phasor over its length, leaves the Tessar sample's MTF 3 % off at 100 to 120
 // cycles/mm at the default grid: the phase difference curves within a spacing there. The
@@ -250,6 +270,11 @@ void print_table_end(double cutoff, double dz) {
   }
 }
 
+struct surface_point {
+  double x, y;
+  double parts[wavefront_parts];
+};
+
 // The fits of the stored rays' wavefront parts, kept for each wavelength while the store and
 // the form of the wavefront stay the same: a through-focus scan or a transfer-function plot
 // asks for the same rays' transfer function many times over.
@@ -258,16 +283,21 @@ struct kept_fit {
   int form = -1, count = -1;
   double rim = -1;
   pupil_wavefront_fit fit;
+  // The fitted parts at the points a call along x (0) or y (1) asked for, in the order asked:
+  // the rows' ends and the rates across them lie where the lattice puts them, so the next
+  // call with the same rays asks at the same points and combines the kept parts instead of
+  // evaluating every term of the fit there again.
+  std::vector<surface_point> points[2];
 };
 std::vector<kept_fit> kept_fits;
 
 template <class Parts>
-pupil_wavefront_fit& fitted_wavefront(int k, int form, double rim, Parts parts_of) {
+kept_fit& fitted_wavefront(int k, int form, double rim, Parts parts_of) {
   if (kept_fits.size() <= static_cast<std::size_t>(k)) kept_fits.resize(k + 1);
   kept_fit& kept = kept_fits[k];
   if (kept.serial == spot_store_serial && kept.form == form && kept.count == spot_counts[k] && kept.rim == rim)
-    return kept.fit;
-  kept = {spot_store_serial, form, spot_counts[k], rim, pupil_wavefront_fit(rim)};
+    return kept;
+  kept = {spot_store_serial, form, spot_counts[k], rim, pupil_wavefront_fit(rim), {}};
   if (rim > 0) {
     const spot_ray* rays = spot_rays + spot_run_start(k);
     double parts[wavefront_parts];
@@ -278,7 +308,7 @@ pupil_wavefront_fit& fitted_wavefront(int k, int form, double rim, Parts parts_o
     }
     kept.fit.solve();
   }
-  return kept.fit;
+  return kept;
 }
 
 int wavelength_otf(int mode, int direction, int k, double f, double d, double ref_y, double ref_x, double dz,
@@ -361,9 +391,23 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     return parts[0] + weight[0] * parts[1] + weight[1] * parts[2] + weight[2] * parts[3];
   };
   const double rim = spot_lattice_disc().rim;  // 0: no row reaches the rim
-  pupil_wavefront_fit& surface = fitted_wavefront(k, form, rim, parts_of);
+  kept_fit& kept = fitted_wavefront(k, form, rim, parts_of);
+  pupil_wavefront_fit& surface = kept.fit;
   surface.combine(weight);
   const bool fitted = !otf_ideal_pupil && surface.valid();
+  // The fitted surface at a point (lattice units), from the parts kept at the points asked
+  // in the same order before.
+  std::vector<surface_point>& points = kept.points[direction == 0 ? 0 : 1];
+  std::size_t next_point = 0;
+  const auto surface_at = [&](double x, double y) {
+    if (next_point == points.size() || points[next_point].x != x || points[next_point].y != y) {
+      points.resize(next_point);
+      surface_point point{x, y, {}};
+      surface.parts_at(x, y, point.parts);
+      points.push_back(point);
+    }
+    return surface.combined(points[next_point++].parts);
+  };
   // Each row's ends: where its first and last runs stop, and whether on the rim.
   std::vector<row_ends> ends;
   std::vector<double> sample_weights, sample_heights;
@@ -375,8 +419,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   // at every sample.
   const auto across_rate = [&](double row_key, double p) {
     const double e = step / 2;
-    return direction == 0 ? (surface.at(p, row_key + e) - surface.at(p, row_key - e)) / (2 * e)
-                          : (surface.at(row_key + e, p) - surface.at(row_key - e, p)) / (2 * e);
+    return direction == 0 ? (surface_at(p, row_key + e) - surface_at(p, row_key - e)) / (2 * e)
+                          : (surface_at(row_key + e, p) - surface_at(row_key - e, p)) / (2 * e);
   };
   const bool across_wanted = fitted;
   std::vector<row_point> row;
@@ -422,7 +466,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
         return;
       }
       const double degrees = exact_fmod(std::fabs(dw) * 360000 * lens_unit_mm / wl, 360.0);
-      const int g = static_cast<int>(std::floor(degrees + 0.5));
+      // degrees is not negative: truncation rounds it as floor would.
+      const int g = static_cast<int>(degrees + 0.5);
       re[i] += twice * a * sine_table[g + 90];
       if (imaginary) im[i] += (dw >= 0 ? a : -a) * sine_table[g];
     };
@@ -443,7 +488,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       w.pad(rx, std::vector<double>(pw.begin() + begin, pw.begin() + last + 1), end_lo, end_hi);
       am.pad(rx, std::vector<double>(pa.begin() + begin, pa.begin() + last + 1), end_lo, end_hi);
       if (fitted) {
-        const auto along = [&](double p) { return direction == 0 ? surface.at(p, row_key) : surface.at(row_key, p); };
+        const auto along = [&](double p) { return direction == 0 ? surface_at(p, row_key) : surface_at(row_key, p); };
         if (lo_rim) w.y.front() = pw[begin] + along(end_lo) - along(px[begin]);
         if (hi_rim) w.y.back() = pw[last] + along(end_hi) - along(px[last]);
       }
@@ -516,15 +561,19 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
         const bool closed = last_lattice_line(y, half_band) || std::sqrt(1 - outer * outer) <= u;
         const double bottom = y - half_band, top = closed ? 1.0 : y + half_band;
         const auto chord = [](double p) { return std::sqrt(std::max(0.0, 1 - p * p)); };
+        // Where p^2 stays below inner the disc's chord at p reaches over the band's top.
+        const double inner = 1 - top * top;
         double heights = 0;
         for (int j = 0; j < m; ++j) {
           const double p1 = unit * x0 + (j + 0.5) * l, p2 = p1 + 2 * u;
-          q[j] = std::max(0.0, std::min({top, chord(p1), chord(p2)}) - bottom);
+          const double height = p1 * p1 < inner && p2 * p2 < inner ? top : std::min({top, chord(p1), chord(p2)});
+          q[j] = std::max(0.0, height - bottom);
           band[j] = q[j];
           heights += q[j];
         }
         const double area = disc_band_overlap(bottom, top, u);
-        for (double& v : q) v = heights > 0 ? v * area / (heights * spacing_r * spacing_r) : 0.0;
+        const double share = heights > 0 ? area / (heights * spacing_r * spacing_r) : 0.0;
+        for (double& v : q) v *= share;
       }
       const bool odd = m % 2 != 0;
       if (mirrored) m = odd ? m / 2 + 1 : m / 2;
@@ -552,7 +601,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     const double per_length =
         afocal_mode ? 1000 * n_image * lens_unit_mm / wl : 1000 * n_image / (wl * std::fabs(radius));
     const double c0 = direction == 0 ? spot_cutoff_x[k] : spot_cutoff_y[k];
-    if (c0 > 0) pupil_cutoff = fc / c0 * per_length * widest_chord(ends, true, k, direction, spacing);
+    const double chord = searched_chord(ends, k, direction, spacing);
+    if (c0 > 0 && chord > 0) pupil_cutoff = fc / c0 * per_length * chord;
   } else {
     const double widest = widest_chord(ends, false, k, direction, spacing);
     if (h > 0 && widest > 0) pupil_cutoff = fc * unit * widest / (2 * h);

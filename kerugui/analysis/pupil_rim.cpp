@@ -131,16 +131,20 @@ bool pupil_wavefront_fit::solve() {
 }
 
 void pupil_wavefront_fit::combine(const double (&weight)[wavefront_parts - 1]) {
-  for (int j = 0; j < zernike_max_terms; ++j) {
-    combined_[j] = fitted_[0][j];
-    for (int p = 1; p < wavefront_parts; ++p) combined_[j] += weight[p - 1] * fitted_[p][j];
+  std::copy(weight, weight + wavefront_parts - 1, weight_);
+}
+
+void pupil_wavefront_fit::parts_at(double x, double y, double (&parts)[wavefront_parts]) const {
+  double t[zernike_max_terms + 1];
+  zernike_term_values(x / rim_, y / rim_, zernike_max_terms, t);
+  for (int p = 0; p < wavefront_parts; ++p) {
+    parts[p] = fitted_[p][0];
+    for (int j = 1; j < zernike_max_terms; ++j) parts[p] += fitted_[p][j] * t[j];
   }
 }
 
-double pupil_wavefront_fit::at(double x, double y) const {
-  double t[zernike_max_terms + 1];
-  zernike_term_values(x / rim_, y / rim_, zernike_max_terms, t);
-  double w = combined_[0];
-  for (int j = 1; j < zernike_max_terms; ++j) w += combined_[j] * t[j];
+double pupil_wavefront_fit::combined(const double (&parts)[wavefront_parts]) const {
+  double w = parts[0];
+  for (int p = 1; p < wavefront_parts; ++p) w += weight_[p - 1] * parts[p];
   return w;
 }

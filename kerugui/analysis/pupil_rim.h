@@ -66,11 +66,13 @@ class pupil_wavefront_fit {
   // Solves the fits once every point is in; false when the points cannot carry them (too
   // few, or a pupil the terms cannot tell apart over them).
   bool solve();
-  // Makes at() the fit of part 0 plus weight[i] times part i + 1.
+  // Makes combined() part 0 plus weight[i] times part i + 1.
   void combine(const double (&weight)[wavefront_parts - 1]);
   bool valid() const { return solved_; }
-  // The combined fitted wavefront at a point (lattice units).
-  double at(double x, double y) const;
+  // Each part's fitted value at a point (lattice units), and the fitted wavefront there from
+  // them.
+  void parts_at(double x, double y, double (&parts)[wavefront_parts]) const;
+  double combined(const double (&parts)[wavefront_parts]) const;
 
  private:
   double rim_;
@@ -78,6 +80,6 @@ class pupil_wavefront_fit {
   double rhs_[wavefront_parts - 1][zernike_max_terms + 1]{};
   double part_sum_[wavefront_parts - 1]{};
   double fitted_[wavefront_parts][zernike_max_terms]{};
-  double combined_[zernike_max_terms]{};
+  double weight_[wavefront_parts - 1]{};
   bool solved_ = false;
 };

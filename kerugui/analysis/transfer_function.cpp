@@ -304,7 +304,11 @@ int transfer_function_command() {
   const double step = diffraction ? spot_lattice_step(sampled) : 0.0;
   const double refined = sufficient_divisions(step, divisions, transfer_step_limit, most_refined_divisions);
   if (refined != divisions) {
-    if (const int status = regenerate_spot_diagram(refined); status != 0) return status;
+    if (const int status = regenerate_spot_diagram(refined); status != 0) {
+      // The user's lattice back, whatever the refined one left behind.
+      regenerate_spot_diagram(divisions);
+      return status;
+    }
   }
   const int status = table(kind, all, diffraction, k, direction, number);
   if (status == 0 && diffraction) {
@@ -312,7 +316,7 @@ int transfer_function_command() {
       sink::msg_print(msg_lattice_refined, refined);
       sink::print_newline();
     }
-    if (refined != divisions) report_under_sampling(msg_lattice_under_samples, spot_lattice_step(sampled), refined);
+    report_under_sampling(msg_lattice_under_samples, spot_lattice_step(sampled), refined);
   }
   if (refined != divisions) {
     if (const int back = regenerate_spot_diagram(divisions); back != 0) return back;

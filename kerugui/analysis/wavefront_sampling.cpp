@@ -78,7 +78,7 @@ double spot_lattice_step(int k) {
 }
 
 double sufficient_divisions(double step, double count, double limit, double most) {
-  return step > limit ? std::min(most, std::ceil(count * step / limit)) : count;
+  return step > limit ? std::max(count, std::min(most, std::ceil(count * step / limit))) : count;
 }
 
 void report_under_sampling(int message, double step, double count) {

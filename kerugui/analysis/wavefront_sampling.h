@@ -47,5 +47,6 @@ void report_under_sampling(int message, double step, double count);
 constexpr double transfer_step_limit = 0.3;
 
 // The grid divisions that would bring a wavefront of lattice step step (waves) taken on
-// count divisions within limit, at most most: the count itself when it is within already.
+// count divisions within limit, at most most but never fewer than count: the count itself
+// when it is within already.
 double sufficient_divisions(double step, double count, double limit, double most);

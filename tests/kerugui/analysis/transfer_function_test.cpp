@@ -178,3 +178,18 @@ TEST_F(transfer_function_test, a_half_pupil_transform_in_x_is_real) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(transfer_function_test, a_wavelength_without_rays_has_no_rows_to_measure) {
+  paraboloid();
+  type({"WV 0.58756 0.48613", "WW 1 0"});
+  ASSERT_EQ(compute(17.03), 0);
+  ASSERT_EQ(spot_counts[1], 0) << "a weightless wavelength is not traced";
+  std::vector<double> modulus(5), slope(5);
+  double fc = -1;
+  ASSERT_EQ(diffraction_otf_wavelength(otf_modulus, 1, 1, 40, 10, 0, 0, 0, modulus.data(), slope.data(), fc), 0);
+  for (const double m : modulus) EXPECT_EQ(m, 0.0);
+}
+
+}  // namespace
