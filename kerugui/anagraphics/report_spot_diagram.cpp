@@ -84,6 +84,12 @@ constexpr std::array<field_row, 3> rows{{{1.0, "FULL FIELD", 0.95, 0.915, 1, 5, 
 
 void energy_viewport() { report_page::viewport(0.4, 0.85, 0.15, 0.675, 13); }
 
+// The five through-focus columns stand right of the row labels: a label of ten characters
+// at size 0.7 from 0.42 ends near 0.53, and a spot's tails reach past its column's edge.
+constexpr double focus_columns_left = 0.55;
+constexpr double focus_column_width = 0.09;
+double focus_column_x0(int k) { return focus_columns_left + focus_column_width * k; }
+
 void draw_energy_legend() {
   energy_viewport();
   gfx_move(0.52, 0.015);
@@ -125,8 +131,9 @@ void draw_focus_legend(double range, double half_width) {
   report_page::viewport(0.5, 1.0, 0.1, 1.0, 1, false);
   set_user_window(0.5, 1.0, 0.1, 1.0);
   gfx_colour(1);
-  report_text(0.75, 0.616, 1.4, 4, "FOCUS SHIFT");
-  for (int k = 0; k < 5; ++k) report_text(0.55 + 0.1 * k, 0.648, 1.4, 4, c_format("%.3f", -range + k * range / 2));
+  report_text(focus_column_x0(0) + 2.5 * focus_column_width, 0.616, 1.4, 4, "FOCUS SHIFT");
+  for (int k = 0; k < 5; ++k)
+    report_text(focus_column_x0(k) + focus_column_width / 2, 0.648, 1.4, 4, c_format("%.3f", -range + k * range / 2));
   report_page::viewport(0.41, 0.51, 0.6, 0.75, 1, false);
   set_equal_scale_window(-1.2, 1.2, -1.1, 1.4, 1);
   gfx_move(-1, 0.25);
@@ -216,7 +223,7 @@ int report_spot_diagram() {
 
     if (!afocal_mode) {
       for (int k = 0; k < 5; ++k) {
-        report_page::viewport(0.5 + 0.1 * k, 0.6 + 0.1 * k, r.focus_y0, r.focus_y0 + 0.15, 1);
+        report_page::viewport(focus_column_x0(k), focus_column_x0(k + 1), r.focus_y0, r.focus_y0 + 0.15, 1);
         gfx_colour(1);
         page.run(c_format("plot_spot_diagram cen %s %f %f", marking, -a.range + k * a.range / 2, focus_half));
         gfx_move(0, -0.7);

@@ -90,6 +90,8 @@ void print_row(int i) {
 
 void draw(bool clear) {
   if (clear) clear_text_area(3, 1);
+  // The headings stay above the rows however far they scroll.
+  set_heading_lines(1);
   print_column_headings(operand_sheet_rows);
   print_text("@\n");
   for (int i = 0; i < operand_count; ++i) print_row(i);

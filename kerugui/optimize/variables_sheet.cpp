@@ -134,6 +134,8 @@ void print_header() {
 
 void draw(bool clear) {
   if (clear) clear_text_area(3, 1);
+  // The bounds, the buttons and the headings stay above the rows however far they scroll.
+  set_heading_lines(4);
   print_header();
   for (int i = 0; i < row_count(); ++i) print_row(i);
   refresh_output_window();

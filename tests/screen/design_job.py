@@ -1,11 +1,19 @@
 #!/usr/bin/env python3
 """The getting-started guide's design job on a desktop (Xvfb with openbox), done with the
-menus and the sheets instead of typed commands: the guide's doublet is typed, then
+menus and the sheets instead of typed commands:
 
+- File/New lens, its questions answered with two surfaces and the title; in the lens sheet
+  that opens, a third surface inserted with Insert on the image's row number, and the
+  guide's doublet typed cell by cell (each cell clicked with the mouse, its value typed with
+  Enter): the beam radius, the field angle, the radii, thicknesses and glasses, and the last
+  thickness's solve PY 0;
 - Analysis/Optimization sheets/Variables: the Curvatures button makes the curvatures vary;
 - Analysis/Optimization sheets/Operands: EFL typed into the definition cell, made a
   constraint with Space on its kind, its target 100 typed into its WT/TARGET cell, and SPOT
   typed on the row's number, which adds it as the next operand;
+- lines that are neither an operand nor a command, typed on a row's number, fail and leave
+  the sheet drawn with its headings above and its rows once each, in order, each painted as
+  before, and the operands as they were;
 - Analysis/Optimize, answered with Enter: the spot's RMS radius falls and the focal length
   ends at 100;
 - Analysis/Optimization sheets/Surface tolerances, closed with the check mark;
@@ -30,14 +38,47 @@ import first_session as fs  # noqa: E402
 import menu_walk  # noqa: E402
 import xsession  # noqa: E402
 
-# The guide's doublet, as its section 2 types it.
-LENS = ['LEN NEW "My achromat"', "EBR 10", "ANG 2", "NXT", "GLA N-BK7", "RD 60", "TH 6", "NXT", "GLA N-F2",
-        "RD -40", "TH 2.5", "NXT", "RD -150", "TH 95", "PY 0", "NXT", "END"]
+# The guide's doublet, as its section 2 gives it, cell by cell of the lens sheet: the row
+# (its surface's label), the field counted from 0 between the rules ("Entrance beam radius",
+# "Field angle" for the system line), and what is typed into it.
+SYSTEM_CELLS = [(r"^Entrance beam radius", 0, "10"), (r"^Entrance beam radius", 1, "2")]
+SURFACE_CELLS = [("AST", 1, "60"), ("AST", 2, "6"), ("AST", 4, "N-BK7"),
+                 ("2", 1, "-40"), ("2", 2, "2.5"), ("2", 4, "N-F2"),
+                 ("3", 1, "-150"), ("3", 2, "95"), ("3", 2, "PY 0")]
+# Lines typed into the operands sheet on a row's number (clicked) that are neither an
+# operand nor a command: the row, the line.
+FAILED_LINES = [(1, "xyz"), (2, "qqq"), (1, "zzz")]
+# What the sheet then shows on each surface's row: radius, thickness, glass.
+SHEET_ROWS = {"AST": ("60.000000", "6.000000", "N-BK7"), "2": ("-40.000000", "2.500000", "N-F2"),
+              "3": ("-150.000000", None, "AIR")}
 NUMBER = r"(-?\d+\.\d+(?:e[-+]\d+)?|--)"
 
 
 def value(text):
     return 0.0 if text == "--" else float(text)
+
+
+def row_cells(area, rows, ink):
+    """The pixels of the sheet's rows as painted where the program says they are: the
+    headings (key "N"), and each numbered row's definition (key: its number)."""
+    cells = {}
+    if not area:
+        return cells
+    ax, ay, _, _ = area["rect"]
+    cw, ch = area["cell"]
+    width = fs.SCREEN[0]
+    for y, text in rows:
+        m = re.match(r"^ +(\d+)\|", text)
+        if "WT/TARGET" in text:
+            key, column = "N", 0
+        elif m and text.count("|") >= 4:
+            key, column = int(m[1]), text.rindex("|") + 1
+        else:
+            continue
+        left = ax + int(area["margin"]) + (column - int(area["column"])) * cw
+        top = ay + y
+        cells[key] = tuple(ink[(top + r) * width + left:(top + r) * width + left + 8 * cw] for r in range(ch))
+    return cells
 
 
 class Job(menu_walk.Walk):
@@ -46,7 +87,7 @@ class Job(menu_walk.Walk):
 
     def typed(self, text):
         """A line typed into the command line for the current cell, and Enter."""
-        subprocess.run(["xdotool", "type", "--delay", "40", text], env=dict(os.environ, DISPLAY=self.display),
+        subprocess.run(["xdotool", "type", "--delay", "40", "--", text], env=dict(os.environ, DISPLAY=self.display),
                        check=True, timeout=30)
         self.key("Return")
         time.sleep(0.6)
@@ -68,6 +109,64 @@ class Job(menu_walk.Walk):
         self.key("ctrl+Return")
         time.sleep(1.0)
 
+    def sheet_rows(self):
+        """The rows the command window's sheet shows, and the area they lie in."""
+        report = self.keru.placement()
+        area = (report or {"areas": {}})["areas"].get(3)
+        return area, (area["rows"] if area else [])
+
+    def click_field(self, row_pattern, field):
+        """A click on the first character of a field of the sheet row that matches (fields
+        lie between the rules "|"): False when the sheet shows no such row."""
+        area, rows = self.sheet_rows()
+        row = next(((y, t) for y, t in rows if re.search(row_pattern, t)), None)
+        if row is None:
+            self.problems.append(f"the sheet shows no row {row_pattern!r}: " + " / ".join(t.strip() for _, t in rows))
+            return False
+        y, text = row
+        starts = [0] + [m.end() for m in re.finditer(r"\|", text)]
+        column = starts[field] + len(text[starts[field]:]) - len(text[starts[field]:].lstrip())
+        ax, ay, _, _ = area["rect"]
+        cw, ch = area["cell"]
+        x = ax + int(area["margin"]) + (column - int(area["column"])) * cw + cw // 2
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(ay + y + ch // 2), "click", "1"],
+                       env=dict(os.environ, DISPLAY=self.display), check=True, timeout=30)
+        time.sleep(0.6)
+        return True
+
+    def enter_lens(self):
+        """The guide's doublet from File/New lens and the lens sheet."""
+        self.log.new_text()
+        self.send("\x1bmenu File/New lens")
+        for answer in ("2", "My achromat"):
+            self.log.wait(r"<< (surfaces|title):", 10)
+            self.keys("ctrl+a")
+            self.typed(answer)
+        time.sleep(1.5)
+        self.shot("new_lens_sheet")
+        # A surface more: Insert on the image surface's row number adds one before it.
+        if self.click_field(r"^ IMS \|", 0):
+            self.keys("BackSpace", "Insert")
+            time.sleep(1.0)
+        for row, field, text in SYSTEM_CELLS:
+            if self.click_field(row, field):
+                self.keys("ctrl+a")
+                self.typed(text)
+        for surface, field, text in SURFACE_CELLS:
+            if self.click_field(rf"^ *{surface} \|", field):
+                self.keys("ctrl+a")
+                self.typed(text)
+        self.shot("lens_sheet")
+        _, rows = self.sheet_rows()
+        for surface, (radius, thickness, glass) in SHEET_ROWS.items():
+            row = next((t for _, t in rows if re.match(rf"^ *{surface} \|", t)), "")
+            fields = [f.split()[0] if f.split() else "" for f in row.split("|")]
+            if len(fields) < 5 or fields[1] != radius or (thickness and fields[2] != thickness) or fields[4] != glass:
+                self.problems.append(f"the lens sheet's surface {surface} does not read {radius}, {thickness}, "
+                                     f"{glass}: {row.strip()!r}")
+        self.key("ctrl+Return")
+        time.sleep(1.0)
+
     def listing(self, line, pattern, seconds=20):
         """What the text window shows after a line run for the check alone."""
         self.log.new_text()
@@ -81,9 +180,12 @@ def main():
     with xsession.desktop(program, shots, "design_job") as (display, root, keru):
         job = Job(keru, root, display, shots)
         keru.run("stp olog On")
-        for line in LENS:
-            keru.run(line)
         job.baseline = job.top_windows()
+        job.enter_lens()
+        shown = job.listing("paraxial_constants", r"Optical invariant")
+        # 99.27 by a paraxial trace of the prescription with the glasses' d-line indices.
+        if not re.search(r"Effective focal length +99\.2\d+", shown):
+            problems.append("the doublet entered in the lens sheet is not the guide's (focal length near 100):\n" + shown)
 
         job.open_sheet("Analysis/Optimization sheets/Variables")
         job.send("\x1bclick heading 3 3")
@@ -100,12 +202,33 @@ def main():
         job.typed("100")
         job.keys("Left", "Left")
         job.typed("SPOT")
+        # Each failed line leaves the sheet drawn as it was: headings above, its rows once
+        # each and in order, each painted as before.
+        painted = {}
+        for k, (row, line) in enumerate(FAILED_LINES):
+            job.log.new_text()
+            job.click_field(rf"^ +{row}\|", 0)
+            job.typed(line)
+            said = job.log.wait(r"Unknown name: ", 5)
+            area, rows = job.sheet_rows()
+            ink = fs.screenshot(display, os.path.join(shots, f"failed_line_{k}.png"))
+            numbers = [int(m[1]) for _, t in rows if (m := re.match(r"^ +(\d+)\|", t))]
+            drawn = "its headings first" if rows and "WT/TARGET" in rows[0][1] else "no headings first"
+            if numbers != [1, 2]:
+                drawn = f"the rows {numbers}"
+            for key, cell in row_cells(area, rows, ink).items():
+                if painted.setdefault(key, cell) != cell:
+                    drawn = f"row {key} painted otherwise than before"
+            if "Unknown name" not in said or drawn != "its headings first":
+                problems.append(f"{line} typed on row {row}'s number: the operands sheet shows {drawn}: " +
+                                " / ".join(t.strip() for _, t in rows) + "\n" + said)
         job.close_sheet("operands")
         shown = job.listing("ope 3", r"^Error function")
         if not re.search(r"^O 1 +C +100\.000000 .* EFL", shown, re.M):
             problems.append("the operands sheet did not keep the constraint EFL with its target 100:\n" + shown)
         if not re.search(r"^O 2 +M +1\.000000 .* SPOT", shown, re.M):
             problems.append("SPOT typed on the row's number did not become operand 2:\n" + shown)
+
 
         job.log.new_text()
         job.send("\x1bmenu Analysis/Optimize")

@@ -35,6 +35,9 @@ HERSHEY_BASELINE = 9
 SCALE_Y = 2.0
 SCALE_X = 1.7
 HERSHEY_MU = 638          # the Greek small mu of the Hershey "Greek simplex" set
+# The capital S as (x, height) in the word-glyph cell, drawn from its upper end.
+SMALL_TEXT_S = [(34, 35), (27, 42), (17, 42), (10, 35), (10, 30), (14, 25), (30, 17), (34, 12), (34, 7), (27, 0),
+                (17, 0), (10, 7)]
 
 
 def round_half_away(v):
@@ -294,6 +297,11 @@ def build_font(hershey_dir):
     glyphs = [[] for _ in range(GLYPH_COUNT)]
     for code, (_, strokes) in enumerate(roman[:95], start=32):
         glyphs[code] = text_glyph(strokes)
+    # The Hershey S has its upper end and its upper-left turn within a pixel of its top at
+    # text eight pixels high: on the pixel grid it becomes a flat top meeting the left side
+    # in a square corner, and reads as a 5. This S cuts its four turns 7 units deep each
+    # way, so that at that size each turn keeps a pixel of its own below or above the bar.
+    glyphs[ord("S")] = [SMALL_TEXT_S]
     # The Hershey set draws an up arrow for the circumflex; program texts mean the caret.
     glyphs[ord("^")] = [[(CELL_CENTRE - 10, 28), (CELL_CENTRE, 42), (CELL_CENTRE + 10, 28)]]
     for code, strokes in marker_shapes().items():

@@ -22,6 +22,7 @@
 #include "ccl/ccl_flags.h"
 #include "ccl/messages.h"
 #include "drawing/drawing.h"
+#include "graphics/gfx_state.h"
 #include "graphics/gfx_window.h"
 #include "graphics/graphics_builtins.h"
 #include "graphics/list_items.h"
@@ -258,6 +259,51 @@ TEST_F(picture_layout_test, mirror_pictures_read_cleanly_at_every_size) {
     for (const page_size& page : page_sizes) {
       for (const std::string& fault : draw(c, page)) ADD_FAILURE() << c.name << " at " << page.name << ": " << fault;
     }
+}
+
+// The spot report's rows of through-focus spots beside their labels ("FULL FIELD", "0.7
+// FIELD", "ON-AXIS" right of the divider): no dot of a spot, in the colours of the
+// wavelengths, falls inside a label's box. Lenses whose spots have long tails, a wide
+// focus range, and every window size.
+TEST_F(picture_layout_test, through_focus_spots_keep_clear_of_their_row_labels) {
+  struct report_case {
+    const char* name;
+    void (*lens)();
+    const char* line;
+  };
+  const report_case cases[] = {
+      {"triplet", triplet, "report_spot_diagram 0"},
+      {"triplet-wide-range", triplet, "report_spot_diagram 0 0 0 0.2"},
+      {"doublet", doublet, "report_spot_diagram 0"},
+      {"doublet-wide-range", doublet, "report_spot_diagram 0 0 0 0.5"},
+  };
+  for (const report_case& c : cases) {
+    c.lens();
+    for (const page_size& page : page_sizes) {
+      SCOPED_TRACE(testing::Message() << c.name << " at " << page.name);
+      window_.attach(page.width, page.height);
+      const text_line_recorder recorder;
+      ASSERT_EQ(run(c.line), 0) << printed();
+      save_picture(std::string("focus-rows-") + c.name + "-" + page.name);
+      const picture_layout picture = measure_picture(recorder.lines());
+      const double px = page.width / (picture.window.x1 + 1), py = page.height / (picture.window.y1 + 1);
+      int labels = 0;
+      for (const measured_text& t : picture.texts) {
+        const bool row_label = t.text == "FULL FIELD" || t.text == "0.7 FIELD" || t.text == "ON-AXIS";
+        if (!row_label || t.box.x0 < 0.41 * picture.window.x1) continue;
+        ++labels;
+        const platform::Colour ink = gfx_colour_table[static_cast<size_t>(t.colour)];
+        int dots = 0;
+        for (int y = static_cast<int>(t.box.y0 * py); y <= static_cast<int>(t.box.y1 * py); ++y)
+          for (int x = static_cast<int>(t.box.x0 * px); x <= static_cast<int>(t.box.x1 * px); ++x) {
+            const platform::Colour colour = window_.dc->pixel({x, y});
+            if (colour != ink && colour != gfx_background_colour()) ++dots;
+          }
+        EXPECT_EQ(dots, 0) << "spot dots inside the label \"" << t.text << "\"";
+      }
+      EXPECT_EQ(labels, 3);
+    }
+  }
 }
 
 // A line spread or a spread profile cannot be negative: where the spline through its samples

@@ -1,6 +1,7 @@
 // Pictures painted into an off-screen canvas: end pixels, filled polygons, swapped
-// colours, undo to a mark, markers and text, small text that keeps its glyphs' ends, an OpenGL list composited in list
-// order, and the vector registers left clear by painting.
+// colours, undo to a mark, markers and text, small text whose S keeps its ends and round
+// corner, an OpenGL list composited in list order, and the vector registers left clear by
+// painting.
 
 #include <GL/gl.h>
 
@@ -8,9 +9,11 @@
 #include <cpuid.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "gfx_fixture.h"
@@ -175,16 +178,20 @@ TEST_F(raster, LinesLightBothEndPixelsWhicheverWayTheyRun) {
   }
 }
 
-TEST_F(raster, SmallSKeepsTheUpperEndThatTellsItFromFive) {
-  // The S begins at the end of its upper arc, a pixel or so below the arc's top at text
-  // eight to ten pixels high, drawn leftward; the 5 begins its flat top there. Text of that
-  // size in a window of 400 x 250 pixels (a report's), at several places on the pixel grid:
-  // the S lights a pixel in the right half of its second row, the 5 none.
+TEST_F(raster, SmallSStaysAnSAndTellsItselfFromFive) {
+  // At text a few pixels high an S's curves fall on whole pixels. The S of the Hershey set
+  // drew then as a 5: a flat top meeting the left side in a square corner. Text from eight
+  // pixels high (a report's smallest labels at the size its window opens at take about
+  // nine) to the sizes of a grown window, in a window of 400 x 250 pixels, at several places
+  // on the pixel grid: the S keeps its upper end (a pixel in the right half of its second
+  // row, where the 5 has none) and a round upper-left turn (the pixel under the left end of
+  // its top row stays dark, where the 5's side comes down).
   offscreen_window small;
   small.attach(400, 250, 2);
   struct lit_box {
     int top = 250, bottom = -1, left = 400, right = -1;
   };
+  const auto lit = [&](int px, int py) { return small.dc->pixel({px, py}) != black; };
   const auto glyph = [&](const char* text, int tenths, double x, double y) {
     gfx_clear(1);
     gfx_text_size(tenths / 10.0, 0, 0);
@@ -194,7 +201,7 @@ TEST_F(raster, SmallSKeepsTheUpperEndThatTellsItFromFive) {
     lit_box b;
     for (int py = 0; py < 250; ++py)
       for (int px = 0; px < 400; ++px)
-        if (small.dc->pixel({px, py}) != black) {
+        if (lit(px, py)) {
           b.top = std::min(b.top, py);
           b.bottom = std::max(b.bottom, py);
           b.left = std::min(b.left, px);
@@ -202,20 +209,39 @@ TEST_F(raster, SmallSKeepsTheUpperEndThatTellsItFromFive) {
         }
     return b;
   };
+  const auto picture_of = [&](const lit_box& b) {
+    std::string rows;
+    for (int py = b.top; py <= b.bottom; ++py) {
+      for (int px = b.left; px <= b.right; ++px) rows += lit(px, py) ? '#' : '.';
+      rows += '\n';
+    }
+    return rows;
+  };
   const auto upper_end = [&](const lit_box& b) {
     for (int px = (b.left + b.right + 1) / 2; px <= b.right; ++px)
-      if (small.dc->pixel({px, b.top + 1}) != black) return true;
+      if (lit(px, b.top + 1)) return true;
     return false;
   };
-  for (int tenths : {11, 12, 13}) {
-    for (int place = 0; place < 6; ++place) {
-      SCOPED_TRACE(testing::Message() << tenths << " tenths, place " << place);
+  const auto square_upper_left = [&](const lit_box& b) {
+    int px = b.left;
+    while (px <= b.right && !lit(px, b.top)) ++px;
+    return lit(px, b.top + 1);
+  };
+  for (int tenths : {10, 11, 12, 13, 14, 16, 20}) {
+    for (int place = 0; place < 8; ++place) {
       const double x = 0.05 + place * 0.0003, y = 0.5 + place * 0.0005;
       const lit_box s = glyph("S", tenths, x, y);
-      ASSERT_GE(s.bottom - s.top + 1, 8);
-      ASSERT_LE(s.bottom - s.top + 1, 10);
+      SCOPED_TRACE(testing::Message() << tenths << " tenths, place " << place << ", S " << s.bottom - s.top + 1
+                                      << " pixels high:\n"
+                                      << picture_of(s));
+      ASSERT_GE(s.bottom - s.top + 1, 7);
       EXPECT_TRUE(upper_end(s));
-      EXPECT_FALSE(upper_end(glyph("5", tenths, x, y)));
+      EXPECT_FALSE(square_upper_left(s));
+      const std::string s_picture = picture_of(s);
+      const lit_box five = glyph("5", tenths, x, y);
+      SCOPED_TRACE(testing::Message() << "5:\n" << picture_of(five));
+      EXPECT_FALSE(upper_end(five));
+      EXPECT_NE(picture_of(five), s_picture);
     }
   }
 }
