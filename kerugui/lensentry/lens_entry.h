@@ -17,6 +17,9 @@ extern std::int32_t group_entry_kind;     // 0 none, 1 non-sequential, 2 element
 extern std::int32_t group_entry_start;    // first surface of the group being entered
 extern std::int32_t group_entry_pending;  // the current surface still has to be closed as a member
 extern std::int32_t insertion_base_surface;
+// The surface a lens entry goes on at once the lens spreadsheet opened during it closes; it
+// moves with the surfaces inserted and deleted meanwhile. -1 when no entry waits.
+extern std::int32_t held_entry_surface;
 
 // The built-ins, callable directly (they read ccl_command, ccl_args and ccl_nargs).
 int lens_command();

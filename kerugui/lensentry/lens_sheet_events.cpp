@@ -140,10 +140,8 @@ int open_event() {
   set_pref_bool(pref_output_enabled, ccl_on);
   set_heading_lines(4);
   sheet_selection_first = sheet_selection_last = 0;
-  ccl_flag_set(flag_lens_echo_off);
-  ccl_flag_set(flag_lens_sheet_active);
+  enter_sheet_context();
   note_clipboard_content();
-  ccl_push_context(lens_context);
   int status = print_sheet(0);
   if (status == 0) status = notify(1, 1);
   lens_sheet_drawn = 1;
@@ -153,8 +151,7 @@ int open_event() {
 int close_event(int sub_code) {
   lens_sheet_active = 0;
   sheet_selection_first = sheet_selection_last = 0;
-  ccl_pop_context();
-  ccl_flag_clear(flag_lens_sheet_active);
+  release_sheet_context();
   if (sub_code == suspend) {
     lens_sheet_suspended = 1;
     if (lens_sheet_drawn) sheet_configuration_snapshot = current_configuration;
@@ -165,6 +162,7 @@ int close_event(int sub_code) {
   ccl_flag_clear(flag_lens_echo_off);
   gfx_window_close(lens_drawing_window);
   end_group_entry();
+  resume_entry_under_sheet(sub_code == discard_edits);
   msg_box(msg_sheet_closed);
   lens_sheet_open = 0;
   return 0;
@@ -311,13 +309,16 @@ int common_tail(int status, int field_code, bool setup) {
 }  // namespace lens_sheet_detail
 
 void open_lens_sheet_level(int rows) {
+  // A lens entry under the sheet goes on at its own surface afterwards; the sheet starts at
+  // the first row.
+  hold_entry_under_sheet();
+  current_surface = 0;
   push_sheet_level(&lens_sheet_callback, rows, 1);
   msg_prompt(msg_prompt_lens);
 }
 
 void open_lens_spreadsheet() {
   sheet_radius_mode = !pref_bool(pref_spreadsheet_curvature_mode);
-  current_surface = 0;
   open_lens_sheet_level(9);
 }
 

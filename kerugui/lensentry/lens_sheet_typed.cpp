@@ -38,10 +38,11 @@ int word_count(const std::string& t) {
 }
 
 // A new lens from a file or a revert: the sheet steps aside while it runs and is laid out
-// for the new lens afterwards; a failure leaves the old lens and the sheet as they were.
+// for the new lens afterwards, the cursor on the cell it stood on (the sheet's rows keep it
+// in the lens); a failure leaves the old lens and the sheet as they were.
 int run_whole_lens_command(const char* t) {
   lens_sheet_step_aside();
-  if (ccl_execute_string(t, 0) == 0) lens_sheet_take_new_lens(lens_sheet_first_field(), 0);
+  if (ccl_execute_string(t, 0) == 0) lens_sheet_take_new_lens(0, 0);
   else lens_sheet_restore_old_lens();
   return common_tail(0, 0, false);
 }

@@ -134,7 +134,6 @@ int new_lens_command() {
     }
   } else {
     if (!flag(flag_new_lens)) return msg_no_lens;
-    current_surface = 0;
   }
   open_lens_sheet_level(make_new ? 9 : lens_sheet_rows());
   set_level_start_field(lens_sheet_first_field(), 0);
