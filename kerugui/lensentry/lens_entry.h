@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "lens/lens.h"
 
@@ -47,10 +46,10 @@ struct lens_entry_state {
 };
 lens_entry_state current_entry_state();
 void restore_entry_state(const lens_entry_state& state);
-// A LEN NEW that kept the old lens in lines nobody types as they run (headless input) leaves
-// its rows to be skipped up to its END. True when the line given is one of them (its END
-// included), which is then not run.
-bool skips_refused_lens_row(const std::string& line);
+// A LEN NEW that kept the old lens in lines nobody types as they run (headless input, a
+// script, a procedure) leaves its rows to be skipped up to its END. True for a command call
+// that is one of them (its END included), which is then not run.
+bool skips_refused_lens_call(int command);
 
 // Keeps a copy of the wavelengths and weights (restore 0; 0, or -10 when it cannot be
 // made) or puts the kept copy back and drops it (restore non-zero).
