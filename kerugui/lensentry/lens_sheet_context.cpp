@@ -37,8 +37,10 @@ void enter_sheet_context() {
   ccl_flag_set(flag_lens_echo_off);
   ccl_flag_set(flag_lens_sheet_active);
   if (depth_before_sheet < 0) depth_before_sheet = ccl_context_depth;
-  ccl_push_context(lens_context);
+  keep_sheet_context();
 }
+
+void keep_sheet_context() { ccl_push_context(lens_context); }
 
 void release_sheet_context() {
   if (depth_before_sheet >= 0) ccl_context_depth = std::min(ccl_context_depth, depth_before_sheet);

@@ -114,7 +114,7 @@ int entered_event(cell_event_record& event) {
     sheet_selection_first = first;
     sheet_selection_last = last;
     if (cond_cbk != 0 && image_surface >= 2) {
-      ccl_push_context(lens_context);
+      keep_sheet_context();
       status = draw_and_call(0, cond_cbk, event.field_code);
     }
   }
@@ -191,7 +191,7 @@ int glass_entry(const char* text) {
     } else {
       ccl_change_mask = 0;
       status = ccl_execute_string(text, 1);
-      ccl_push_context(lens_context);
+      keep_sheet_context();
       if (status != 0 && ccl_change_mask == 0) {
         std::string shown = n;
         shown.erase(shown.find_last_not_of(' ') + 1);
@@ -298,7 +298,7 @@ int common_tail(int status, int field_code, bool setup) {
   if (status != 0) return status;
   if (setup) status = run_setup();
   draw_sheet();
-  ccl_push_context(lens_context);
+  keep_sheet_context();
   const int notified = notify(1, field_code);
   if (status == 0) status = notified;
   tolerance_tables_stale = 1;
@@ -359,7 +359,7 @@ int lens_sheet_callback(cell_event_record& event) {
 int refresh_lens_views(int with_catalog) {
   if (ccl_flag_test(flag_setup_suspended) || !lens_sheet_active) return 0;
   if (cond_cbk != 0) {
-    ccl_push_context(lens_context);
+    keep_sheet_context();
     notify(1, 3);
   }
   draw_sheet();

@@ -20,6 +20,10 @@ void draw_sheet();
 // outside the sheet and entered again after it; the one place that stacks and unstacks the
 // sheet's context. Releasing leaves the echo as it is.
 void enter_sheet_context();
+// The sheet's context on top again after a command run from a cell left another there (an
+// END typed in a cell pops lens entry's): stacked above the depth the sheet found, so that
+// leaving takes it away with the rest.
+void keep_sheet_context();
 void release_sheet_context();
 // Keeps the user's lens entry (its state and surface) when the sheet opens during one.
 void hold_entry_under_sheet();
