@@ -75,7 +75,8 @@ std::size_t utf8_character(const std::string& text, std::size_t k) {
     if ((byte(j) & 0xC0) != 0x80) return 0;
   }
   const unsigned char d = byte(1);
-  if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F)) return 0;
+  if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F))
+    return 0;
   return n;
 }
 
