@@ -222,6 +222,10 @@ bool skips_refused_lens_call(int command) {
   return true;
 }
 
+void end_refused_lens_rows() {
+  if (refused.skipping) stop_skipping();
+}
+
 lens_entry_state current_entry_state() {
   return {flag(flag_lens_entry_open),
           flag(flag_group_entry_open),

@@ -50,6 +50,9 @@ void restore_entry_state(const lens_entry_state& state);
 // script, a procedure) leaves its rows to be skipped up to its END. True for a command call
 // that is one of them (its END included), which is then not run.
 bool skips_refused_lens_call(int command);
+// The lines those rows came from have ended without its END (headless input at its end):
+// nothing more is skipped, so that the program's own exit, its save question among it, runs.
+void end_refused_lens_rows();
 
 // Keeps a copy of the wavelengths and weights (restore 0; 0, or -10 when it cannot be
 // made) or puts the kept copy back and drops it (restore non-zero).

@@ -94,6 +94,7 @@ void take_message() {
     return;
   }
   if (!platform::get_message(message)) {
+    end_refused_lens_rows();
     input_ended = true;
     pending_action = action_quit;
     return;
