@@ -53,6 +53,12 @@ void leave_sheet_context() {
   ccl_flag_clear(flag_lens_echo_off);
 }
 
+void forget_sheet_context() {
+  depth_before_sheet = -1;
+  entry_under_sheet.reset();
+  held_entry_surface = -1;
+}
+
 void resume_entry_under_sheet(bool edits_discarded) {
   if (!entry_under_sheet) return;
   lens_entry_state entry = *entry_under_sheet;

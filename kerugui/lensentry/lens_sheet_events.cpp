@@ -378,6 +378,7 @@ int redraw_lens_and_notify(int a, int b, int c) {
 }
 
 void reset_lens_sheet() {
+  forget_sheet_context();
   lens_sheet_active = 0;
   lens_sheet_open = 0;
   lens_sheet_suspended = 0;

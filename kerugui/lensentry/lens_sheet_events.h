@@ -32,6 +32,8 @@ void leave_sheet_context();
 // context, groups and surface, moved by the rows inserted and deleted in the sheet unless its
 // edits were discarded); nothing when there was none.
 void resume_entry_under_sheet(bool edits_discarded);
+// Nothing held: the state of a program that has opened no sheet.
+void forget_sheet_context();
 
 int button_event(cell_event_record& event);
 int typed_command_event(const cell_event_record& event);
