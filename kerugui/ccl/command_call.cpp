@@ -24,6 +24,7 @@
 #include "ccl/text_arguments.h"
 
 void (*ccl_call_observer)(int id) = nullptr;
+bool (*ccl_skipped_call)(int id) = nullptr;
 
 namespace {
 
@@ -101,7 +102,8 @@ int ccl_call_command(int n, ccl_operand& result) {
   ccl_call_ids[ccl_call_depth] = n;
   if (ccl_call_depth + 1 >= ccl_max_call_depth + 1) return status_too_deep;
   ++ccl_call_depth;
-  if (row.rule < ccl_no_rule && ccl_check_rule(row.rule) != 0) {
+  const bool skipped = ccl_skipped_call && ccl_skipped_call(n);
+  if (!skipped && row.rule < ccl_no_rule && ccl_check_rule(row.rule) != 0) {
     const int refusal = ccl_rule_refusal(row.rule);
     if (refusal != 0) return refusal;
   }
@@ -165,7 +167,9 @@ int ccl_call_command(int n, ccl_operand& result) {
       status = carry_over(status, d, i, count, settled, buffer, v, carried);
     } else if (lead == ccl_pc_end_expression || lead == ccl_pc_arg_prompt || lead == ccl_pc_arg_omitted) {
       ++ccl_pc;
-      if (!d) {
+      if (skipped) {
+        // Nothing is asked for a call that does not run.
+      } else if (!d) {
         status = status_cancelled;
       } else {
         if (lead != ccl_pc_arg_omitted) status = ccl_load_descriptor_list(d);
@@ -199,7 +203,11 @@ int ccl_call_command(int n, ccl_operand& result) {
   ccl_arg_index = -1;
   ccl_nargs = nargs;
   int status;
-  if (n == ccl_help_command) {
+  if (skipped) {
+    ccl_return_value = {};
+    ccl_return_type = row.kind & 3;
+    status = 0;
+  } else if (n == ccl_help_command) {
     status = ccl_show_help_topic(nargs > 0 && args[0] ? args[0]->value.i : 0, 0);
     if (status == 0) status = ccl_error;
   } else {

@@ -75,4 +75,5 @@ void register_lensentry_builtins() {
       {154, &open_wavelengths_spreadsheet},
   };
   for (const auto& s : slots) ccl_builtin_table[s.slot] = s.builtin;
+  ccl_skipped_call = &skips_refused_lens_call;
 }

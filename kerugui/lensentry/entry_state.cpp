@@ -1,8 +1,6 @@
 // LEN, NXT and END: typed lens entry, the current surface and the group entry that moving
 // through the surfaces builds.
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "Platform/Application.h"
@@ -31,7 +29,19 @@ bool member(int s) { return surface_at(s).group_kind != 0; }
 bool starting_quietly = false;
 bool typing_new_lens = false;
 // The rows of a refused LEN NEW wait for their END: run on the lens kept they would change it.
-bool skipping_refused_rows = false;
+// They are the calls at the refused command's own call depth, compiled as lens rows; a call
+// nearer the top means the procedure or script that held them has ended without the END.
+struct refused_rows {
+  bool skipping = false;
+  int depth = 0;
+  bool context_pushed = false;
+};
+refused_rows refused;
+
+void stop_skipping() {
+  if (refused.context_pushed) ccl_pop_context();
+  refused = {};
+}
 
 void prompt_at_current_surface() {
   if (flag(flag_lens_echo_off) || !flag(flag_lens_entry_open)) return;
@@ -86,12 +96,12 @@ int lens_command() {
   if (form == form_new) {
     if (const int kept = confirm_new_lens()) {
       // A person at the command line sees the refusal and types on; lines that follow
-      // unseen are the new lens's rows.
-      if (platform::is_headless()) {
-        skipping_refused_rows = true;
-        sink::msg_box(msg_block_skipped, {});
-      }
-      return kept;
+      // unseen (headless input, a script, a procedure) are the new lens's rows, and what
+      // comes after their END goes on.
+      if (!platform::is_headless() && ccl_call_depth <= 1) return kept;
+      refused = {true, ccl_call_depth, ccl_enter_context(lens_context)};
+      sink::msg_box(msg_block_skipped, {});
+      return 0;
     }
     ccl_flag_set(flag_new_lens);
     reset_lens();
@@ -201,24 +211,19 @@ int close_open_lens_entry() {
   return ccl_execute_string("end", 0);
 }
 
-bool skips_refused_lens_row(const std::string& line) {
-  if (!skipping_refused_rows) return false;
-  // Any statement of the line that is an END (with or without its count) ends the rows.
-  std::size_t start = 0;
-  while (start <= line.size()) {
-    std::size_t end = line.find(';', start);
-    if (end == std::string::npos) end = line.size();
-    std::size_t k = std::min(line.find_first_not_of(" \t", start), end);
-    std::string word;
-    for (; k < end && std::isalpha(static_cast<unsigned char>(line[k])); ++k)
-      word += static_cast<char>(std::toupper(static_cast<unsigned char>(line[k])));
-    if (word == "END" && (k == end || !std::isalnum(static_cast<unsigned char>(line[k])))) {
-      skipping_refused_rows = false;
-      break;
-    }
-    start = end + 1;
+bool skips_refused_lens_call(int command) {
+  if (!refused.skipping) return false;
+  if (ccl_call_depth < refused.depth) {
+    stop_skipping();
+    return false;
   }
+  if (ccl_call_depth > refused.depth) return false;
+  if (command == cmd_end) stop_skipping();
   return true;
+}
+
+void end_refused_lens_rows() {
+  if (refused.skipping) stop_skipping();
 }
 
 lens_entry_state current_entry_state() {

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "lens/lens.h"
 
@@ -17,6 +16,9 @@ extern std::int32_t group_entry_kind;     // 0 none, 1 non-sequential, 2 element
 extern std::int32_t group_entry_start;    // first surface of the group being entered
 extern std::int32_t group_entry_pending;  // the current surface still has to be closed as a member
 extern std::int32_t insertion_base_surface;
+// The surface a lens entry goes on at once the lens spreadsheet opened during it closes; it
+// moves with the surfaces inserted and deleted meanwhile. -1 when no entry waits.
+extern std::int32_t held_entry_surface;
 
 // The built-ins, callable directly (they read ccl_command, ccl_args and ccl_nargs).
 int lens_command();
@@ -44,10 +46,13 @@ struct lens_entry_state {
 };
 lens_entry_state current_entry_state();
 void restore_entry_state(const lens_entry_state& state);
-// A LEN NEW that kept the old lens in lines nobody types as they run (headless input) leaves
-// its rows to be skipped up to its END. True when the line given is one of them (its END
-// included), which is then not run.
-bool skips_refused_lens_row(const std::string& line);
+// A LEN NEW that kept the old lens in lines nobody types as they run (headless input, a
+// script, a procedure) leaves its rows to be skipped up to its END. True for a command call
+// that is one of them (its END included), which is then not run.
+bool skips_refused_lens_call(int command);
+// The lines those rows came from have ended without its END (headless input at its end):
+// nothing more is skipped, so that the program's own exit, its save question among it, runs.
+void end_refused_lens_rows();
 
 // Keeps a copy of the wavelengths and weights (restore 0; 0, or -10 when it cannot be
 // made) or puts the kept copy back and drops it (restore non-zero).

@@ -34,8 +34,8 @@ int lens_sheet_first_field();
 // A command replacing the whole lens while the sheet is open (a lens file read, a new
 // lens): first the sheet steps aside, keeping the old lens in a slot of its own and leaving
 // its context; then either it takes the new lens (the new undo copy, the rows for its
-// surfaces, the cursor on the given cell once the sheet is printed again) or the old lens
-// comes back from that slot. Both enter the sheet's context again.
+// surfaces, the cursor on the given cell once the sheet is printed again, or on its own cell
+// for code 0) or the old lens comes back from that slot. Both enter the sheet's context again.
 void lens_sheet_step_aside();
 void lens_sheet_take_new_lens(int cursor_code, int cursor_id);
 void lens_sheet_restore_old_lens();

@@ -82,7 +82,7 @@ int optimization_button() {
 }  // namespace
 
 int button_event(cell_event_record& event) {
-  ccl_push_context(lens_context);
+  keep_sheet_context();
   go_to_surface(event.row);
   const int code = event.field_code;
   if (const char* popup = option_popup(code)) return common_tail(ccl_execute_string(popup, 0), code, true);

@@ -114,7 +114,7 @@ int entered_event(cell_event_record& event) {
     sheet_selection_first = first;
     sheet_selection_last = last;
     if (cond_cbk != 0 && image_surface >= 2) {
-      ccl_push_context(lens_context);
+      keep_sheet_context();
       status = draw_and_call(0, cond_cbk, event.field_code);
     }
   }
@@ -140,10 +140,8 @@ int open_event() {
   set_pref_bool(pref_output_enabled, ccl_on);
   set_heading_lines(4);
   sheet_selection_first = sheet_selection_last = 0;
-  ccl_flag_set(flag_lens_echo_off);
-  ccl_flag_set(flag_lens_sheet_active);
+  enter_sheet_context();
   note_clipboard_content();
-  ccl_push_context(lens_context);
   int status = print_sheet(0);
   if (status == 0) status = notify(1, 1);
   lens_sheet_drawn = 1;
@@ -153,8 +151,7 @@ int open_event() {
 int close_event(int sub_code) {
   lens_sheet_active = 0;
   sheet_selection_first = sheet_selection_last = 0;
-  ccl_pop_context();
-  ccl_flag_clear(flag_lens_sheet_active);
+  release_sheet_context();
   if (sub_code == suspend) {
     lens_sheet_suspended = 1;
     if (lens_sheet_drawn) sheet_configuration_snapshot = current_configuration;
@@ -165,6 +162,7 @@ int close_event(int sub_code) {
   ccl_flag_clear(flag_lens_echo_off);
   gfx_window_close(lens_drawing_window);
   end_group_entry();
+  resume_entry_under_sheet(sub_code == discard_edits);
   msg_box(msg_sheet_closed);
   lens_sheet_open = 0;
   return 0;
@@ -193,7 +191,7 @@ int glass_entry(const char* text) {
     } else {
       ccl_change_mask = 0;
       status = ccl_execute_string(text, 1);
-      ccl_push_context(lens_context);
+      keep_sheet_context();
       if (status != 0 && ccl_change_mask == 0) {
         std::string shown = n;
         shown.erase(shown.find_last_not_of(' ') + 1);
@@ -300,7 +298,7 @@ int common_tail(int status, int field_code, bool setup) {
   if (status != 0) return status;
   if (setup) status = run_setup();
   draw_sheet();
-  ccl_push_context(lens_context);
+  keep_sheet_context();
   const int notified = notify(1, field_code);
   if (status == 0) status = notified;
   tolerance_tables_stale = 1;
@@ -311,13 +309,16 @@ int common_tail(int status, int field_code, bool setup) {
 }  // namespace lens_sheet_detail
 
 void open_lens_sheet_level(int rows) {
+  // A lens entry under the sheet goes on at its own surface afterwards; the sheet starts at
+  // the first row.
+  hold_entry_under_sheet();
+  current_surface = 0;
   push_sheet_level(&lens_sheet_callback, rows, 1);
   msg_prompt(msg_prompt_lens);
 }
 
 void open_lens_spreadsheet() {
   sheet_radius_mode = !pref_bool(pref_spreadsheet_curvature_mode);
-  current_surface = 0;
   open_lens_sheet_level(9);
 }
 
@@ -358,7 +359,7 @@ int lens_sheet_callback(cell_event_record& event) {
 int refresh_lens_views(int with_catalog) {
   if (ccl_flag_test(flag_setup_suspended) || !lens_sheet_active) return 0;
   if (cond_cbk != 0) {
-    ccl_push_context(lens_context);
+    keep_sheet_context();
     notify(1, 3);
   }
   draw_sheet();
@@ -377,6 +378,7 @@ int redraw_lens_and_notify(int a, int b, int c) {
 }
 
 void reset_lens_sheet() {
+  forget_sheet_context();
   lens_sheet_active = 0;
   lens_sheet_open = 0;
   lens_sheet_suspended = 0;

@@ -17,9 +17,23 @@ bool surface_range(const cell_event_record& event, int& first, int& last);
 int common_tail(int status, int field_code, bool setup);
 void draw_sheet();
 // The sheet's command-language context and flags 12 and 31, left while a command runs
-// outside the sheet and entered again after it.
-void leave_sheet_context();
+// outside the sheet and entered again after it; the one place that stacks and unstacks the
+// sheet's context. Releasing leaves the echo as it is.
 void enter_sheet_context();
+// The sheet's context on top again after a command run from a cell left another there (an
+// END typed in a cell pops lens entry's): stacked above the depth the sheet found, so that
+// leaving takes it away with the rest.
+void keep_sheet_context();
+void release_sheet_context();
+// Keeps the user's lens entry (its state and surface) when the sheet opens during one.
+void hold_entry_under_sheet();
+void leave_sheet_context();
+// At a close that ends the sheet: a lens entry open when the sheet opened goes on (its
+// context, groups and surface, moved by the rows inserted and deleted in the sheet unless its
+// edits were discarded); nothing when there was none.
+void resume_entry_under_sheet(bool edits_discarded);
+// Nothing held: the state of a program that has opened no sheet.
+void forget_sheet_context();
 
 int button_event(cell_event_record& event);
 int typed_command_event(const cell_event_record& event);

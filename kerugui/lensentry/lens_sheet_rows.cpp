@@ -74,7 +74,7 @@ int reverse_rows(int first, int last) {
     return status_prepared;
   }
   reverse_surface_range(first, last);
-  ccl_push_context(lens_context);
+  keep_sheet_context();
   return 0;
 }
 

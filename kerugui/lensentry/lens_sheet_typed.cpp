@@ -38,10 +38,14 @@ int word_count(const std::string& t) {
 }
 
 // A new lens from a file or a revert: the sheet steps aside while it runs and is laid out
-// for the new lens afterwards; a failure leaves the old lens and the sheet as they were.
-int run_whole_lens_command(const char* t) {
+// for the new lens afterwards, the cursor on the cell it stood on (the sheet's rows keep it
+// in the lens). On the object's aperture cell it goes to the new lens's, the entrance beam
+// or the object NA as its object lies. A failure leaves the old lens and the sheet as they
+// were.
+int run_whole_lens_command(const char* t, int field_code) {
+  const bool on_aperture = field_code == lens_sheet_first_field();
   lens_sheet_step_aside();
-  if (ccl_execute_string(t, 0) == 0) lens_sheet_take_new_lens(lens_sheet_first_field(), 0);
+  if (ccl_execute_string(t, 0) == 0) lens_sheet_take_new_lens(on_aperture ? lens_sheet_first_field() : 0, 0);
   else lens_sheet_restore_old_lens();
   return common_tail(0, 0, false);
 }
@@ -54,7 +58,7 @@ int typed_command_event(const cell_event_record& event) {
   const int script = ccl_find_command("execute_scpfile");
   const std::string name = first_word(t);
   const int c = ccl_find_command_in_context(name.c_str(), lens_context);
-  if (c >= 0 && replaces_whole_lens(c)) return run_whole_lens_command(t.c_str());
+  if (c >= 0 && replaces_whole_lens(c)) return run_whole_lens_command(t.c_str(), event.field_code);
   const bool outside = (c >= 0 && c == script) || (!t.empty() && t[0] == '*');
   bool pop_first = false;
   if (!outside && c >= 0) {
@@ -69,7 +73,7 @@ int typed_command_event(const cell_event_record& event) {
   ccl_change_mask = 0;
   const int status = ccl_execute_string(t.c_str(), 1);
   if (outside) enter_sheet_context();
-  else ccl_push_context(lens_context);
+  else keep_sheet_context();
   const bool configuration_changed = sheet_configuration_snapshot != current_configuration;
   if (ccl_change_mask == 0 && !configuration_changed && !outside) return status;
   return common_tail(status, event.field_code, false);

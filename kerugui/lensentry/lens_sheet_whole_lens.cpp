@@ -22,22 +22,6 @@ constexpr double distant_object = 9.9e7;
 
 }  // namespace
 
-namespace lens_sheet_detail {
-
-void leave_sheet_context() {
-  ccl_pop_context();
-  ccl_flag_clear(flag_lens_sheet_active);
-  ccl_flag_clear(flag_lens_echo_off);
-}
-
-void enter_sheet_context() {
-  ccl_flag_set(flag_lens_echo_off);
-  ccl_flag_set(flag_lens_sheet_active);
-  ccl_push_context(lens_context);
-}
-
-}  // namespace lens_sheet_detail
-
 using namespace lens_sheet_detail;
 
 int lens_sheet_rows() { return image_surface < 3 ? 9 : image_surface + 5; }
@@ -62,7 +46,7 @@ void lens_sheet_take_new_lens(int cursor_code, int cursor_id) {
   // next opening.
   if (lens_sheet_active) {
     set_level_rows(lens_sheet_rows());
-    set_level_fields(cursor_code, cursor_id, 0);
+    if (cursor_code != 0) set_level_fields(cursor_code, cursor_id, 0);
   }
   enter_sheet_context();
 }

@@ -1,6 +1,7 @@
 // A new lens: every default in one place, then the site's own defaults from the procedure
 // "opc_init" when the definitions hold one.
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -93,7 +94,10 @@ int new_lens_arguments(bool asked, int& surfaces, std::string& title) {
   if (const int status = ccl_prompt_argument(surfaces_descriptor, count)) return status;
   ccl_value text{};
   if (const int status = ccl_prompt_argument(title_descriptor, text)) return status;
-  surfaces = count.type == ccl_type_double ? static_cast<int>(count.value.d) : count.value.i;
+  // A typed count the surface array cannot hold is no count (the lens keeps its surfaces);
+  // converted unchecked it would be undefined for 1e30 or NaN.
+  const double wanted = count.type == ccl_type_double ? count.value.d : count.value.i;
+  surfaces = std::isfinite(wanted) && wanted >= 0 && wanted < surface_limit() ? static_cast<int>(wanted) : 0;
   title = text_of(&text);
   return 0;
 }
@@ -116,7 +120,7 @@ int new_lens_command() {
     const bool in_sheet = lens_sheet_open != 0;
     if (in_sheet) lens_sheet_step_aside();
     reset_lens();
-    image_surface = surfaces + 1 > 1 && surfaces + 1 <= surface_limit() ? surfaces + 1 : image_surface;
+    image_surface = surfaces >= 1 && surfaces < surface_limit() ? surfaces + 1 : image_surface;
     update_item_dimensions();
     copy_field(lens_title, lens_title_capacity, title);
     copy_field(lens_title_copy, lens_title_capacity, lens_title);
@@ -134,7 +138,6 @@ int new_lens_command() {
     }
   } else {
     if (!flag(flag_new_lens)) return msg_no_lens;
-    current_surface = 0;
   }
   open_lens_sheet_level(make_new ? 9 : lens_sheet_rows());
   set_level_start_field(lens_sheet_first_field(), 0);

@@ -98,6 +98,7 @@ void insert_surface(int n) {
     if (surface_at(s).SKP >= n) ++surface_at(s).SKP;
   }
   if (stop_surface >= n) ++stop_surface;
+  if (held_entry_surface >= n) ++held_entry_surface;
   if (reference_surface >= n) ++reference_surface;
   if (global_coord_surface >= n && !(global_coord_surface == 1 && n == 1)) ++global_coord_surface;
   update_item_dimensions();
@@ -151,6 +152,7 @@ void delete_surface(int n) {
   for (int s = n; s < last; ++s) surface_array[s] = surface_array[s + 1];
   if (last == image_surface) blank_air_surface(image_surface);
   if (stop_surface > n) --stop_surface;
+  if (held_entry_surface > n) --held_entry_surface;
   if (reference_surface > n) --reference_surface;
   if (global_coord_surface > n && global_coord_surface > 1) --global_coord_surface;
   --image_surface;

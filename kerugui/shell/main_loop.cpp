@@ -94,6 +94,7 @@ void take_message() {
     return;
   }
   if (!platform::get_message(message)) {
+    end_refused_lens_rows();
     input_ended = true;
     pending_action = action_quit;
     return;
@@ -106,7 +107,6 @@ void take_message() {
   }
   if (message.code == platform::msg_console_line) {
     echo_typed_line(message.text);
-    if (skips_refused_lens_row(message.text)) return;
     // A typed line ends at Enter in the command line: with a cell current it may only end
     // the cell's edit, or become the cell's value.
     sheet_typed_line_begins();

@@ -13,10 +13,7 @@ the triplet is opened again, saved and listed, and after it saved and listed aga
 Usage: refused_commands.py <kerugui>
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -49,28 +46,10 @@ def main():
     for index, (_, line, _) in enumerate(REFUSED):
         typed += ["open lens current . triplet.len no"] + state_lines(index, "before")
         typed += [f'printf "@@ run %d\\n"' % index, line] + state_lines(index, "after")
-    with tempfile.TemporaryDirectory(prefix="keru-refused-") as root:
-        config = os.path.join(root, "config")
-        os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
-        master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
-        run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME),
-                              os.path.join(master, run_session.INI_NAME), run_session.Session(), root)
-        shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
-        shutil.copy(os.path.join(HERE, "lensentry", "triplet.len"), root)
-        environment = dict(os.environ)
-        environment.update({"XDG_CONFIG_HOME": config, "XDG_RUNTIME_DIR": root, "TMPDIR": root, "HOME": root,
-                            "KERU_HEADLESS": "1", "KERU_FAKE_CLOCK": "1", "QT_QPA_PLATFORM": "offscreen",
-                            "LC_ALL": "C.UTF-8", "KERU_BOX_ANSWERS": "no"})
-        environment.pop("KERU_DIALOG_ANSWERS", None)
-        os.chmod(root, 0o700)
-        run = subprocess.run([program], input="".join(l + "\n" for l in typed), stdout=subprocess.PIPE,
-                             stderr=subprocess.STDOUT, cwd=root, env=environment, text=True, timeout=240)
-        files = {}
-        for index in range(len(REFUSED)):
-            for when in ("before", "after"):
-                path = os.path.join(root, f"{when}{index}.len")
-                files[when, index] = open(path, encoding="utf-8").read() if os.path.exists(path) else None
-    output = run.stdout
+    names = [f"{when}{index}.len" for index in range(len(REFUSED)) for when in ("before", "after")]
+    output, saved = run_session.run_typed(program, typed, [os.path.join(HERE, "lensentry", "triplet.len")],
+                                          box_answers="no", read_back=names)
+    files = {(when, index): saved[f"{when}{index}.len"] for index in range(len(REFUSED)) for when in ("before", "after")}
     failures = []
 
     def between(start, end):

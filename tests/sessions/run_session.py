@@ -171,6 +171,51 @@ def write_ini(path, master, session, root):
                 f.write(line + "\n")
 
 
+def headless_environment(root, config):
+    """The environment of a headless run in the run folder root, its configuration under
+    config: no answers for questions and dialogs but those the caller adds."""
+    environment = dict(os.environ)
+    environment.update({
+        "XDG_CONFIG_HOME": config,
+        "XDG_RUNTIME_DIR": root,
+        "TMPDIR": root,
+        "HOME": root,
+        "KERU_HEADLESS": "1",
+        "KERU_FAKE_CLOCK": "1",
+        "QT_QPA_PLATFORM": "offscreen",
+        "LC_ALL": "C.UTF-8",
+    })
+    environment.pop("KERU_BOX_ANSWERS", None)
+    environment.pop("KERU_DIALOG_ANSWERS", None)
+    return environment
+
+
+def run_typed(program, typed, fixtures, box_answers=None, read_back=()):
+    """Runs the program headless once on the typed lines, in a fresh run folder that holds
+    the master INI and private folder and a copy of each fixture file; box_answers are the
+    message boxes' answers apart by ";". Returns the output (standard error in it) and the
+    text of each file of the run folder named in read_back, None for one that is missing."""
+    master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
+    with run_folder("keru-typed-") as root:
+        config = os.path.join(root, "config")
+        os.makedirs(os.path.join(config, MAKER_FOLDER))
+        write_ini(os.path.join(config, MAKER_FOLDER, INI_NAME), os.path.join(master, INI_NAME), Session(), root)
+        shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
+        for fixture in fixtures:
+            shutil.copy(fixture, root)
+        environment = headless_environment(root, config)
+        if box_answers:
+            environment["KERU_BOX_ANSWERS"] = box_answers
+        os.chmod(root, 0o700)
+        run = subprocess.run([program], input="".join(line + "\n" for line in typed), stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, cwd=root, env=environment, text=True, timeout=240)
+        files = {}
+        for name in read_back:
+            path = os.path.join(root, name)
+            files[name] = open(path, encoding="utf-8").read() if os.path.exists(path) else None
+    return run.stdout, files
+
+
 def ini_value(path, section, key):
     current = None
     if os.path.exists(path):
@@ -333,23 +378,11 @@ def main():
             target = os.path.join(root, folder)
             os.makedirs(target, exist_ok=True)
             shutil.copy(os.path.join(os.path.dirname(session_path), name), target)
-        environment = dict(os.environ)
-        environment.update({
-            "XDG_CONFIG_HOME": config,
-            "XDG_RUNTIME_DIR": root,
-            "TMPDIR": root,
-            "HOME": root,
-            "KERU_HEADLESS": "1",
-            "KERU_FAKE_CLOCK": "1",
-            "QT_QPA_PLATFORM": "offscreen",
-            "LC_ALL": "C.UTF-8",
-        })
+        environment = headless_environment(root, config)
         # Message boxes take "# box" answers alone; without any they take the button words
         # among the "# dialog" answers, in order, as a user's KERU_DIALOG_ANSWERS does.
-        environment.pop("KERU_BOX_ANSWERS", None)
         if session.box_answers:
             environment["KERU_BOX_ANSWERS"] = ";".join(session.box_answers)
-        environment.pop("KERU_DIALOG_ANSWERS", None)
         if session.dialog_answers:
             # Set but empty would be one answer that cancels.
             environment["KERU_DIALOG_ANSWERS"] = ";".join(session.dialog_answers).replace("{root}", root)

@@ -18,10 +18,7 @@ Usage: save_question_answers.py <kerugui>
 """
 import os
 import re
-import shutil
-import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -56,30 +53,11 @@ ANSWERS = ("yes", "no", "cancel", None)
 
 
 def run(program, typed, answer):
-    with tempfile.TemporaryDirectory(prefix="keru-answers-") as root:
-        config = os.path.join(root, "config")
-        os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
-        master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
-        run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME),
-                              os.path.join(master, run_session.INI_NAME), run_session.Session(), root)
-        shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
-        for name in ("triplet.len", "window.len"):
-            shutil.copy(os.path.join(HERE, "lensentry", name), root)
-        environment = dict(os.environ)
-        environment.update({"XDG_CONFIG_HOME": config, "XDG_RUNTIME_DIR": root, "TMPDIR": root, "HOME": root,
-                            "KERU_HEADLESS": "1", "KERU_FAKE_CLOCK": "1", "QT_QPA_PLATFORM": "offscreen",
-                            "LC_ALL": "C.UTF-8"})
-        environment.pop("KERU_DIALOG_ANSWERS", None)
-        environment.pop("KERU_BOX_ANSWERS", None)
-        # A word for the save question, then No for the question at the end of input.
-        if answer:
-            environment["KERU_BOX_ANSWERS"] = answer + ";no"
-        os.chmod(root, 0o700)
-        result = subprocess.run([program], input="".join(line + "\n" for line in typed), stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, cwd=root, env=environment, text=True, timeout=120)
-        with open(os.path.join(root, "triplet.len"), encoding="utf-8") as f:
-            on_disk = f.read()
-    return result.stdout, on_disk
+    fixtures = [os.path.join(HERE, "lensentry", name) for name in ("triplet.len", "window.len")]
+    # A word for the save question, then No for the question at the end of input.
+    output, files = run_session.run_typed(program, typed, fixtures, box_answers=answer and answer + ";no",
+                                          read_back=["triplet.len"])
+    return output, files["triplet.len"]
 
 
 def listed(output):

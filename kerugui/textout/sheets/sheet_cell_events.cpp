@@ -263,7 +263,7 @@ void call_with_relocation(cell_event_record& e) {
         field_kind(cursor_cell.field_code) == kind_button) {
       cursor_cell.field_code = (cursor_cell.field_code & ~kind_bits) + (kind_done_button << 11);
     }
-    bool found = find_field();
+    bool found = find_field() || find_field_on_row_above();
     if (!found) found = area_cursor_key(vk_right);
     if (found) {
       enter_cursor_cell(2);
@@ -534,7 +534,7 @@ void refresh_sheet_cursor() {
   cursor_cell.field_code = sheet_levels[sheet_level].cursor_code;
   cursor_cell.id = sheet_levels[sheet_level].cursor_id;
   current_cell = {};
-  if (!find_field()) {
+  if (!find_field() && !find_field_on_row_above()) {
     cursor_cell.field_code = 0;
     area_cursor_key(vk_right);
   }

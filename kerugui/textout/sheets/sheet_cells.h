@@ -85,6 +85,10 @@ extern char held_key;
 
 // Field lookup in the active area (and its heading lines).
 bool find_field();
+// The cursor's field on the nearest row above its own, for a cell whose row the sheet printed
+// anew has no more (a shorter lens, fewer operands): the user's column stays, and a value
+// typed next goes into a cell of the same kind, not into the sheet's first field.
+bool find_field_on_row_above();
 bool move_cursor_by_key(int key, int area);
 bool area_cursor_key(int key);
 

@@ -172,6 +172,23 @@ bool find_field() {
   return find_in(active_record());
 }
 
+bool find_field_on_row_above() {
+  if (cursor_cell.field_code == 0 || cursor_cell.id >= argument_id_first) return false;
+  text_area& a = active_record();
+  if (a.capacity <= 0) return false;
+  std::optional<std::pair<int, field>> nearest;
+  for (int k = 0; k < a.line_count; ++k) {
+    for (int n = 0; n < field_count(a, k); ++n) {
+      const field f = field_at(a, k, n);
+      if (same_code(f.code, cursor_cell.field_code) && f.id < cursor_cell.id && (!nearest || f.id > nearest->second.id))
+        nearest = {k, f};
+    }
+  }
+  if (!nearest) return false;
+  fill_cell(a, nearest->first, nearest->second, nearest->second.start, cursor_cell);
+  return true;
+}
+
 bool move_cursor_by_key(int key, int area) {
   text_area& a = area == heading_area_number ? heading_area : active_record();
   if (a.capacity <= 0 || a.line_count == 0) return false;

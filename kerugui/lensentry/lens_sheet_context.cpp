@@ -1,0 +1,78 @@
+// The lens spreadsheet's hold on the command-language context: its cells' rows are lens rows,
+// so the sheet stacks lens entry's context while it is open, unless that context is on top
+// already because the user is entering a lens. Leaving takes the stack back to the depth it
+// had, never below it, so that a lens entry open under the sheet stays open; such an entry
+// goes on after the sheet at the surface it had reached, which surfaces inserted or deleted
+// in the sheet move as they move every other surface number.
+
+#include <algorithm>
+#include <optional>
+
+#include "ccl/ccl.h"
+#include "lens/lens.h"
+#include "lensentry/lens_entry.h"
+#include "lensentry/lens_sheet_events.h"
+
+std::int32_t held_entry_surface = -1;
+
+namespace {
+
+// The depth of the context stack before the sheet stacked its own; -1 while it holds none.
+int depth_before_sheet = -1;
+// The user's lens entry as the sheet found it.
+std::optional<lens_entry_state> entry_under_sheet;
+
+}  // namespace
+
+namespace lens_sheet_detail {
+
+void hold_entry_under_sheet() {
+  if (entry_under_sheet || !ccl_flag_test(flag_lens_entry_open)) return;
+  entry_under_sheet = current_entry_state();
+  held_entry_surface = current_surface;
+}
+
+void enter_sheet_context() {
+  hold_entry_under_sheet();
+  ccl_flag_set(flag_lens_echo_off);
+  ccl_flag_set(flag_lens_sheet_active);
+  if (depth_before_sheet < 0) depth_before_sheet = ccl_context_depth;
+  keep_sheet_context();
+}
+
+void keep_sheet_context() { ccl_push_context(lens_context); }
+
+void release_sheet_context() {
+  if (depth_before_sheet >= 0) ccl_context_depth = std::min(ccl_context_depth, depth_before_sheet);
+  depth_before_sheet = -1;
+  ccl_flag_clear(flag_lens_sheet_active);
+}
+
+void leave_sheet_context() {
+  release_sheet_context();
+  ccl_flag_clear(flag_lens_echo_off);
+}
+
+void forget_sheet_context() {
+  depth_before_sheet = -1;
+  entry_under_sheet.reset();
+  held_entry_surface = -1;
+}
+
+void resume_entry_under_sheet(bool edits_discarded) {
+  if (!entry_under_sheet) return;
+  lens_entry_state entry = *entry_under_sheet;
+  entry_under_sheet.reset();
+  const int moved = held_entry_surface;
+  held_entry_surface = -1;
+  if (!ccl_flag_test(flag_lens_entry_open)) {
+    // The entry ended in the sheet (its END typed there, or a new lens read): its context
+    // went with it.
+    ccl_context_depth = std::min(ccl_context_depth, std::max(entry.context_depth - 1, 0));
+    return;
+  }
+  if (!edits_discarded) entry.surface = std::clamp(moved, 0, static_cast<int>(image_surface));
+  restore_entry_state(entry);
+}
+
+}  // namespace lens_sheet_detail
