@@ -67,12 +67,26 @@ class Walk:
         answer = self.keru.exchange("EXECUTE", fs.run_request(line))
         return "hung up" if answer is None else answer
 
-    def key(self, name):
-        subprocess.run(["xdotool", "key", name], env=dict(os.environ, DISPLAY=self.display), check=True, timeout=30)
+    def key(self, *names):
+        subprocess.run(["xdotool", "key", *names], env=dict(os.environ, DISPLAY=self.display), check=True, timeout=30)
+
+    def x_output(self, *command):
+        return subprocess.run(command, env=dict(os.environ, DISPLAY=self.display), stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True, timeout=30).stdout
 
     def top_windows(self):
-        """The shown top-level windows by X id: their names."""
-        return {k: name for k, (name, _) in xsession.shown_children(self.display).items()}
+        """The shown top-level windows by X id: their names. Asked on every turn of an item,
+        so of two programs in all, not of one per window."""
+        shown = {f"0x{int(w):x}" for w in self.x_output("xdotool", "search", "--maxdepth", "1", "--onlyvisible",
+                                                         "--name", "").split()}
+        tree = self.x_output("xwininfo", "-root", "-children")
+        return {m[1]: m[2] or "" for m in re.finditer(r'^\s+(0x[0-9a-f]+) (?:"([^"]*)"|\(has no name\))', tree, re.M)
+                if m[1] in shown}
+
+    def screenshot(self, name):
+        """The screen as the item left it, for whoever reads a failure."""
+        subprocess.run(["import", "-display", self.display, "-window", "root",
+                        os.path.join(self.shots, re.sub(r"\W+", "_", name) + ".png")], check=True, timeout=30)
 
     def new_windows(self):
         return {k: v for k, v in self.top_windows().items() if k not in self.baseline}
@@ -142,7 +156,7 @@ class Walk:
             if enters == most:
                 return "open: " + waiting
             if not shot:
-                fs.screenshot(self.display, os.path.join(self.shots, re.sub(r"\W+", "_", what) + ".png"))
+                self.screenshot(what)
                 shot = True
             self.key(key)
             enters += 1
@@ -232,12 +246,14 @@ def walk_optimization_popup(walk):
             walk.problems.append(f"{path}: the lens sheet shows no {OPTIMIZATION_BUTTON} button")
             walk.settle(path + " after the sheet")
             return
+        before = walk.top_windows()
         walk.send(f"\x1bclick heading 1 {column + 1}")
         walk.send(f"\x1bclick heading 1 {column + 1}")
-        time.sleep(1.5)
-        for _ in range(k):
-            walk.key("Down")
-        fs.screenshot(walk.display, os.path.join(walk.shots, f"optimization_popup_{k}.png"))
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and walk.top_windows().keys() <= before.keys():
+            time.sleep(0.1)
+        walk.key(*["Down"] * k)
+        walk.screenshot(f"optimization_popup_{k}")
         walk.key("Return")
         if not walk.judge(path, walk.settle(path), started):
             return

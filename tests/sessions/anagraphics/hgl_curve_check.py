@@ -28,12 +28,16 @@ import re
 import sys
 
 
+NUMBER = re.compile(r"[-+\d.]+")
+
+
 def polylines(text):
     lines, current, pen = [], [], (0, 0)
     # Labels run to their terminator and may hold anything.
     text = re.sub(r"LB[^\x03]*\x03", "", text)
+    # A spot diagram's file holds half a million commands: the pattern is compiled once.
     for command, params in re.findall(r"([A-Z]{2})([^;A-Z]*)", text):
-        numbers = [float(v) for v in params.split(",") if v.strip() and re.fullmatch(r"[-+\d.]+", v.strip())]
+        numbers = [float(v) for v in map(str.strip, params.split(",")) if NUMBER.fullmatch(v)]
         points = list(zip(numbers[0::2], numbers[1::2]))
         if command == "PU":
             if len(current) > 1:

@@ -11,6 +11,9 @@ paraxial focus of the first).
       (NA the sine of the rim ray's angle to the axis in image space); the five focus-shift
       labels are -V, -V/2, 0, V/2, V with V the range given, or 20 Airy radii of the current
       wavelength when none is given.
+  rms
+      Prints the on-axis RMS spot size traced afresh (160 x 160 pupil points, three
+      wavelengths, a few seconds), which RMS_SPOT holds for the spot checks.
   mtf file.hgl title frequency_points_kind
       The page's title, the transfer-function kind, and the legend's wavelengths and
       weights as the session typed them.
@@ -32,6 +35,9 @@ import triplet_psf as t
 WAVELENGTHS = [0.4861, 0.5876, 0.6563]
 CROWN = [1.627602, 1.6204, 1.617313]
 FLINT = [1.631923, 1.62, 1.61489]
+# rms_spot() as `triplet_report_texts.py rms` prints it: the lens and the grid do not change
+# between runs, so neither does the reference.
+RMS_SPOT = 0.003259542633066348
 
 
 def texts(name):
@@ -84,7 +90,7 @@ def spot(name, current, given_range=None):
     words = texts(name)
     sizes = [float(words[i + 2]) for i, w in enumerate(words) if w == "GEOMETRICAL"]
     print(f"{len(sizes)} spot sizes")
-    check("on-axis RMS spot size", sizes[-1], rms_spot(), 0.02)
+    check("on-axis RMS spot size", sizes[-1], RMS_SPOT, 0.02)
     limits = [float(words[i + 2]) for i, w in enumerate(words) if w == "DIFFRACTION"]
     if limits:
         # The evaluation wavelength of a polychromatic spot diagram is the current one.
@@ -131,6 +137,8 @@ if __name__ == "__main__":
         spot(sys.argv[2], int(sys.argv[3]), float(sys.argv[4]) if len(sys.argv) > 4 else None)
     elif sys.argv[1] == "marking":
         marking(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "rms":
+        print(repr(rms_spot()))
     elif sys.argv[1] == "reference":
         reference(sys.argv[2], sys.argv[3], float(sys.argv[4]), int(sys.argv[5]))
     else:
