@@ -329,8 +329,13 @@ std::string describe_placement(bool with_areas, bool with_frames) {
       out += "dialog \"" + platform::window_title(dialog) + "\" at " + screen_rect_text(platform::window_rect(dialog)) +
              "\n";
   }
-  if (with_frames && window_table[0].message_line_shown)
-    out += "message line \"" + message_text_1 + (message_text_2.empty() ? "" : " " + message_text_2) + "\"\n";
+  if (with_frames && window_table[0].message_line_shown) {
+    // What the line holds, and what of it shows there now (cut to its room, or scrolled).
+    std::string shown = platform::control_text(window_table[0].message_line);
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    out += "message line \"" + message_text_1 + (message_text_2.empty() ? "" : " " + message_text_2) + "\", shown \"" +
+           shown + "\"\n";
+  }
   if (!with_areas) return out;
   for (const int n : {1, 2}) {
     if (window_slot_shown(n) && text_areas[n].window) out += describe_area(n, text_areas[n], nullptr);

@@ -547,9 +547,14 @@ def main():
 
 # Checks of single items, each on the desk as the run above left it.
 
-def message_line(lines):
-    """The message line's text in a placement report, or None while it shows none."""
-    return next((l[len('message line "'):-1] for l in lines if l.startswith('message line "')), None)
+MESSAGE_LINE = re.compile(r'^message line "(.*)", shown "(.*)"$')
+
+
+def message_line(lines, shown=False):
+    """The message line's text in a placement report (or what of it shows, cut to its
+    room), or None while it shows none."""
+    found = next((MESSAGE_LINE.match(l) for l in lines if MESSAGE_LINE.match(l)), None)
+    return found and found[2 if shown else 1]
 
 
 def sheet_message_cleared(desk):
