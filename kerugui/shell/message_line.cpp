@@ -47,7 +47,8 @@ bool wider_than(const std::string& line, int width) { return strip_font().text_w
 std::string shown_text() {
   const auto from = [](const std::string& line) {
     if (message_scroll == 0 && wider_than(line, usable_width()))
-      return elide_path_folder(line, scrolling_width(), [](const std::string& t) { return strip_font().text_width(t); });
+      return elide_path_folder(line, scrolling_width(),
+                               [](const std::string& t) { return strip_font().text_width(t); });
     return static_cast<std::size_t>(message_scroll) < line.size()
                ? line.substr(static_cast<std::size_t>(message_scroll))
                : std::string();
