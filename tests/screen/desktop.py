@@ -271,22 +271,28 @@ class Desk:
             self.key("ctrl+Return")
             self.until(lambda: 3 not in fs.parse_placement(self.report("frames areas")[2])["areas"], 5)
 
-    def sheet_focus(self, line, value):
-        """What puts the keyboard into a sheet: the sheet opened by line when it is not
-        open, and a click on its cell showing value."""
+    def sheet_focus(self, keys, title, value):
+        """What puts the keyboard into a sheet: the sheet opened by its menu's keys (its
+        window titled title) when it is not the one open, and a click on its cell showing
+        value (the part of it in parentheses, when it has them)."""
+        def sheet():
+            windows, _, lines = self.report("frames areas")
+            shown = windows.get(3, {}).get("title") == title
+            return fs.parse_placement(lines)["areas"].get(3) if shown else None
+
         def focus():
-            area = fs.parse_placement(self.report("frames areas")[2])["areas"].get(3)
-            if area is None or not any(re.search(value, t) for _, t in area["rows"]):
-                if area is not None:
-                    self.key("ctrl+Return")
-                self.run(line)
-                area = self.until(lambda: fs.parse_placement(self.report("frames areas")[2])["areas"].get(3), 5)
+            area = sheet()
+            if area is None:
+                self.sheet_closed()
+                self.key(keys)
+                area = self.until(sheet, 5)
             row = next(((y, t) for y, t in (area or {"rows": []})["rows"] if re.search(value, t)), None)
             if row is None:
-                self.problems.append(f"'{line}' shows no sheet with a cell {value}")
+                self.problems.append(f"{keys} shows no sheet '{title}' with a cell {value}")
                 return
             y, text = row
-            column = re.search(value, text).start() - int(area["column"])
+            found = re.search(value, text)
+            column = found.start(found.lastindex or 0) - int(area["column"])
             ax, ay, _, _ = area["rect"]
             cw, ch = area["cell"]
             self.click(ax + int(area["margin"]) + column * cw + cw // 2, ay + y + ch // 2)
@@ -608,8 +614,8 @@ def main():
             x1, y1, w1, h1 = windows[1]["rect"]
             places.append(("text window 1", lambda: desk.click(x1 + w1 // 2, y1 + h1 // 2)))
         # The command line last, after the sheets came and went.
-        places += [("the lens sheet", desk.sheet_focus("new_lens 0", r"21\.48")),
-                   ("the wavelengths sheet", desk.sheet_focus("wavelengths_sheet", r"0\.58756")),
+        places += [("the lens sheet", desk.sheet_focus("alt+l l", "Lens", r"21\.48")),
+                   ("the wavelengths sheet", desk.sheet_focus("alt+l w", "Wavelengths", r"0\.5875")),
                    ("the command line", lambda: desk.sheet_closed())]
         escape_closes(desk)
         for where, focus in places:
