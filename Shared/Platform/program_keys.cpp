@@ -41,7 +41,10 @@ struct TypingRoute {
 
 TypingRoute typing_route;
 
-// The key goes to the typing control instead, as if it had been pressed there.
+// The key goes to the typing control instead, as if it had been pressed there. Every
+// character the typing filter takes goes there from any control of the frame that does not
+// take text itself: the workbench reads characters in its main loop, before any control, so
+// Space does not press a focused button and letters do not search a list.
 bool retarget_typing(QWidget* target, const QKeyEvent& key, const Message& m) {
   if (!typing_route.typing || takes_text(target)) return false;
   const WindowRecord* f = record_of(typing_route.frame);

@@ -325,7 +325,9 @@ void press_button(int id) {
 
 void set_focus_to(int id) {
   state.focus = id;
-  if (const platform::Window w = control(id)) platform::set_focus(w);
+  const dialog_control* c = nullptr;
+  for (const dialog_control& d : state.layout.controls) c = d.id == id ? &d : c;
+  focus_dialog_control(control(id), c ? c->kind : dialog_control_kind::button);
 }
 
 int next_focus(int id, bool forward) {

@@ -118,7 +118,8 @@ dialog_focus_state focus_state() {
 
 void set_focus_to(int id) {
   box.focus = id;
-  if (const platform::Window w = control(id)) platform::set_focus(w);
+  const dialog_control* c = layout_control(id);
+  focus_dialog_control(control(id), c ? c->kind : dialog_control_kind::button);
 }
 
 // The field shows the argument's stored value, fully selected.

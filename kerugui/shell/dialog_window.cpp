@@ -75,3 +75,9 @@ bool dialog_field_answers(platform::Window field) {
   const auto [start, end] = platform::edit_selection(field);
   return start == 0 && end > start;
 }
+
+void focus_dialog_control(platform::Window w, dialog_control_kind kind) {
+  if (!w) return;
+  platform::set_focus(w);
+  if (kind == dialog_control_kind::field) platform::set_edit_selection(w, 0, -1);
+}

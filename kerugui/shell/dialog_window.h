@@ -17,3 +17,6 @@ void create_dialog_controls(platform::Window dialog, const dialog_layout& layout
 // begins at the field's first character, as after a value was taken or restored; while the
 // user types they act on the field.
 bool dialog_field_answers(platform::Window field);
+// Gives control w of this kind the focus as the keyboard does: a field with its whole text
+// selected, so that typing replaces the value and a single Enter or Esc answers the dialog.
+void focus_dialog_control(platform::Window w, dialog_control_kind kind);

@@ -71,10 +71,12 @@ int show_sheet_topic(platform::Window sheet) {
     return 0;
   }
   // A topic of the context map opens as that context; any other positive topic is the
-  // page of its title message. A level that named no topic still offers the contents.
+  // page of its title message. A level that named no topic, or one whose page the help
+  // folder does not hold, still offers the contents rather than a refusal.
   if (sheet_help_topic > 0 && !platform::help_context_file(sheet_help_topic).empty())
     return show_help_beside(1, sheet_help_topic, sheet);
-  return show_help_beside(sheet_help_topic > 0 ? 4 : 0, sheet_help_topic, sheet);
+  if (sheet_help_topic > 0 && show_help_beside(4, sheet_help_topic, sheet) == 0) return 0;
+  return show_help_beside(0, sheet_help_topic, sheet);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
+#include "shell/elided_path.h"
 #include "shell/font_choice.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
@@ -38,9 +39,16 @@ int line_height() { return strip_font().metrics().height; }
 int usable_width() { return room.width() - margin; }
 int scrolling_width() { return usable_width() - 2 * thumb_width(); }
 
-// Each line from the scroll offset on, while the offset lies inside it.
+bool wider_than(const std::string& line, int width) { return strip_font().text_width(line) > width; }
+
+// Each line from the scroll offset on, while the offset lies inside it. Unscrolled, a line
+// that names a file and does not fit shows the file's whole name with its folders cut from
+// the left; the scroll bar still reaches every character of the line.
 std::string shown_text() {
   const auto from = [](const std::string& line) {
+    if (message_scroll == 0 && wider_than(line, usable_width()))
+      return elide_path_folder(line, scrolling_width(),
+                               [](const std::string& t) { return strip_font().text_width(t); });
     return static_cast<std::size_t>(message_scroll) < line.size()
                ? line.substr(static_cast<std::size_t>(message_scroll))
                : std::string();
@@ -49,8 +57,6 @@ std::string shown_text() {
   if (!message_text_2.empty()) text += "\n" + from(message_text_2);
   return text;
 }
-
-bool wider_than(const std::string& line, int width) { return strip_font().text_width(line) > width; }
 
 void place_message_line(bool scrolls) {
   const platform::Window line = window_table[0].message_line;
@@ -85,6 +91,9 @@ void build_message_line(platform::Window strip, const platform::Rect& r) {
 void move_message_line(const platform::Rect& r) {
   room = r;
   place_message_line(wider_than(message_text_1, usable_width()) || wider_than(message_text_2, usable_width()));
+  // A file's name cut to the old width is cut again to the new one.
+  if (const platform::Window line = window_table[0].message_line; line && !message_text_1.empty())
+    platform::set_control_text(line, shown_text());
 }
 
 void show_message_line(int kind, const char* given) {

@@ -196,12 +196,12 @@ void place_slot_window(int slot) {
   window_slot& s = window_table[static_cast<size_t>(slot)];
   if (!s.window) return;
   if (s.saved_width == 0 || s.saved_height == 0) default_placement(slot);
-  // The slider window, with nothing stored, stays where and as wide as it was made: its
-  // rows need the width.
   // A height kept from a run that ended with a sheet open would show an empty sheet: with
   // no sheet the command window is its command line.
   if (slot == command_slot && s.saved_height != 0 && !ccl_flag_test(flag_spreadsheet_shown))
     s.saved_height = command_window_shrunk_height();
+  // The slider window, with nothing stored, stays where and as wide as it was made: its
+  // rows need the width.
   if (s.saved_width != 0 && s.saved_height != 0)
     platform::move_window(s.window, {s.saved_x, s.saved_y, s.saved_x + s.saved_width, s.saved_y + s.saved_height});
   // A placement stored on a larger screen, or a default made for one, comes back in.
@@ -329,8 +329,13 @@ std::string describe_placement(bool with_areas, bool with_frames) {
       out += "dialog \"" + platform::window_title(dialog) + "\" at " + screen_rect_text(platform::window_rect(dialog)) +
              "\n";
   }
-  if (with_frames && window_table[0].message_line_shown)
-    out += "message line \"" + message_text_1 + (message_text_2.empty() ? "" : " " + message_text_2) + "\"\n";
+  if (with_frames && window_table[0].message_line_shown) {
+    // What the line holds, and what of it shows there now (cut to its room, or scrolled).
+    std::string shown = platform::control_text(window_table[0].message_line);
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    out += "message line \"" + message_text_1 + (message_text_2.empty() ? "" : " " + message_text_2) + "\", shown \"" +
+           shown + "\"\n";
+  }
   if (!with_areas) return out;
   for (const int n : {1, 2}) {
     if (window_slot_shown(n) && text_areas[n].window) out += describe_area(n, text_areas[n], nullptr);

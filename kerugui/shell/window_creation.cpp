@@ -194,7 +194,7 @@ std::intptr_t editor_procedure(platform::Window w, std::uint32_t code, std::uint
     case platform::msg_close: close_editor_window(); return 0;
     case platform::msg_set_focus:
       // The keyboard that comes to the window (back from a dialog) is for its text.
-      if (const platform::Window edit = window_table[5].child_window) platform::set_focus(edit);
+      if (const platform::Window edit = window_table[editor_slot].child_window) platform::set_focus(edit);
       return 0;
     default: return platform::default_window_procedure(w, code, param, extra);
   }

@@ -10,9 +10,15 @@ A sample lens is opened and drawn, then:
   screen, and the frame starts maximized (a new user has no saved geometry);
 - Alt with each menu's mnemonic, and F10, drop a menu of the menu bar down, and nothing of
   them reaches the command line (a line typed afterwards runs as typed);
+- a lens opened by Ctrl+O from a short and from a long folder path: the message line shows
+  the file's whole name (the folders give way) and text window 1 the latest output, on the
+  screen at once;
+- each window a menu item opens (a dialog, a page) closes on one Esc, and the menu bar then
+  takes the first click;
 - every shortcut the frame's menus show (read from the program's `menus` report) does what
-  its item does, with the keyboard in the command line, in a graphics window and in text
-  window 1;
+  its item does, with the keyboard in a graphics window, in text window 1, in the lens
+  sheet, in the wavelengths sheet and, after those sheets came and went, in the command
+  line; what it prints shows at the end of text window 1 on the screen at once;
 - a second graphics window closes by its close button and by Ctrl+F4; text window 1, the
   command window and the last graphics window show no close button (their close item is
   off) and stay on Ctrl+F4 and on a click where the button would be;
@@ -36,6 +42,7 @@ no X server can be started here or a tool is missing.
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -56,18 +63,22 @@ class Desk:
         self.log = xsession.Log(root)
         self.problems = []
         self.shot_count = 0
+        self.window_kinds = {}  # what xwininfo says of a window of the screen's own, by id
 
     # The X server's side.
     def xdo(self, *words):
         subprocess.run(["xdotool", *words], env=dict(os.environ, DISPLAY=self.display), check=True, timeout=30)
 
-    def key(self, name, wait=0.4):
-        self.xdo("key", "--clearmodifiers", name)
+    def key(self, name, wait=0.15):
+        """A key (or keys, one after the other); what it does is waited for by the caller,
+        the short pause only lets the program take it before the next."""
+        self.xdo("key", "--clearmodifiers", *name.split())
         time.sleep(wait)
 
-    def click(self, x, y, button=1, wait=0.5, double=False):
-        self.xdo("mousemove", "--sync", str(x), str(y))
-        self.xdo("click", *(["--repeat", "2"] if double else []), str(button))
+    def click(self, x, y, button=1, wait=0.3, double=False):
+        # One call, the move before the click (the server takes them in order); a move
+        # waited for with --sync waits seconds when the pointer is there already.
+        self.xdo("mousemove", str(x), str(y), "click", *(["--repeat", "2"] if double else []), str(button))
         time.sleep(wait)
 
     def drag(self, start, end):
@@ -77,21 +88,35 @@ class Desk:
             x = start[0] + (end[0] - start[0]) * k // 5
             y = start[1] + (end[1] - start[1]) * k // 5
             self.xdo("mousemove", "--sync", str(x), str(y))
-            time.sleep(0.05)
         self.xdo("mouseup", "1")
-        time.sleep(1)
+        time.sleep(0.3)
 
     def popups(self):
         """The menus dropped down now: windows of the screen's own that the window manager
-        does not frame (override-redirect) and that are shown."""
-        return [k for k, (_, info) in xsession.shown_children(self.display).items()
-                if "Override Redirect State: yes" in info]
+        does not frame (override-redirect) and that are shown, but the window manager's
+        own (which the server counts as shown)."""
+        return [k for k, (name, info) in xsession.shown_children(self.display, self.window_kinds).items()
+                if "Override Redirect State: yes" in info and name != "Openbox"]
 
     def shot(self, name):
         self.shot_count += 1
         path = os.path.join(self.shots, f"{self.shot_count:02d}-{name}.png")
-        ink = fs.screenshot(self.display, path)
-        return path, ink
+        subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True, timeout=30)
+        return path, None
+
+    def until(self, check, seconds=5):
+        """check's first true answer, asked again and again for a while; the last answer
+        when none was true."""
+        deadline = time.monotonic() + seconds
+        while True:
+            answer = check()
+            if answer or time.monotonic() > deadline:
+                return answer
+            time.sleep(0.1)
+
+    def new_windows(self, before):
+        """The named windows shown now that were not in before (a set of ids)."""
+        return [w for n, w in fs.server_windows(self.display).items() if n not in before and w["name"]]
 
     def crop(self, path, rect):
         """The pixels of a rectangle of a screenshot, as RGB bytes."""
@@ -130,9 +155,13 @@ class Desk:
                 lines = self.keru.output[start:]
             begin = next((k for k, l in enumerate(lines) if l.startswith("frame client at ")), None)
             if begin is not None:
-                time.sleep(0.5)
-                with self.keru.lock:
-                    lines = self.keru.output[start + begin:]
+                # The rest of the report: the output goes quiet.
+                count = -1
+                while count != len(lines):
+                    count = len(lines)
+                    time.sleep(0.1)
+                    with self.keru.lock:
+                        lines = self.keru.output[start + begin:]
                 break
             time.sleep(0.05)
         else:
@@ -167,20 +196,20 @@ class Desk:
         """Alt with each mnemonic of the menu bar, and F10, drop a menu down; Esc closes it
         and nothing reached the command line."""
         for letter in MNEMONICS:
-            self.key(f"alt+{letter}", 0.8)
-            dropped = self.popups()
+            self.key(f"alt+{letter}")
+            dropped = self.until(self.popups, 3)
             if letter == MNEMONICS[0]:
                 self.shot(f"alt-{letter}")
             if not dropped:
                 self.problems.append(f"Alt+{letter.upper()}: no menu drops down")
-            for _ in range(2):
-                self.key("Escape", 0.3)
-        self.key("F10", 0.8)
-        if not self.popups():
+            self.key("Escape Escape")
+            self.until(lambda: not self.popups(), 3)
+        self.key("F10")
+        if not self.until(self.popups, 3):
             self.problems.append("F10: no menu of the menu bar drops down")
         self.shot("f10")
-        for _ in range(2):
-            self.key("Escape", 0.3)
+        self.key("Escape Escape")
+        self.until(lambda: not self.popups(), 3)
         # Whatever the keys left in the command line would run with this line.
         self.log.new_text()
         self.xdo("type", "--delay", "30", "prt 6*7")
@@ -192,7 +221,8 @@ class Desk:
 
     def shortcuts(self, where, focus):
         """Each shortcut the frame's menus show, with the keyboard where focus put it: the
-        item's action is seen (a window opens, the log or the saved file shows it)."""
+        item's action is seen (a window opens, the saved file changes, the log shows it)
+        and what it prints is in text window 1 on the screen at once."""
         lens = os.path.join(self.root, "private", xsession.SAMPLE)
         for item, shown in menu_shortcuts():
             key, check = shortcut_key(shown), ACTIONS.get(item)
@@ -200,34 +230,28 @@ class Desk:
                 self.problems.append(f"{shown} ({item}): the test does not know what the item does")
                 continue
             focus()
-            before = set(fs.server_windows(self.display)) if check == "window" else None
-            pressed_again = False
+            before = set(fs.server_windows(self.display))
             saved = os.stat(lens).st_mtime_ns
             self.log.new_text()
-            self.key(key, 1.0)
+            self.key(key)
             if check == "window":
-                opened = [w for n, w in fs.server_windows(self.display).items() if n not in before and w["name"]]
-                deadline = time.monotonic() + 8
-                while not opened and time.monotonic() < deadline:
-                    time.sleep(0.5)
-                    opened = [w for n, w in fs.server_windows(self.display).items() if n not in before and w["name"]]
-                    if not opened and time.monotonic() > deadline - 4 and not pressed_again:
-                        # Right after a question the item can still be greyed: it is pressed
-                        # once more, and the test says so.
-                        print(f"{key} ({item}) in {where}: pressed a second time")
-                        self.key(key, 1.0)
-                        pressed_again = True
+                opened = self.until(lambda: self.new_windows(before), 4)
+                if not opened:
+                    # Right after a question the item can still be greyed: it is pressed
+                    # once more, and the test says so.
+                    print(f"{key} ({item}) in {where}: pressed a second time")
+                    self.key(key)
+                    opened = self.until(lambda: self.new_windows(before), 4)
                 if where == "the command line":
                     self.shot(f"{item}")
                 if not opened:
                     self.problems.append(f"{key} ({item}) with the keyboard in {where}: no window opens")
                 for _ in range(2):
-                    self.key("Escape", 0.5)
+                    if self.new_windows(before):
+                        self.key("Escape")
+                        self.until(lambda: not self.new_windows(before), 3)
             elif check == "saved":
-                deadline = time.monotonic() + 10
-                while os.stat(lens).st_mtime_ns == saved and time.monotonic() < deadline:
-                    time.sleep(0.1)
-                if os.stat(lens).st_mtime_ns == saved:
+                if not self.until(lambda: os.stat(lens).st_mtime_ns != saved, 10):
                     self.problems.append(f"{key} ({item}) with the keyboard in {where}: the lens file is not saved")
             else:
                 # The action's output comes by itself: no other key, click or request wakes it.
@@ -235,9 +259,44 @@ class Desk:
                 if not re.search(check, text, re.M):
                     self.problems.append(f"{key} ({item}) with the keyboard in {where}: the log does not show it: "
                                          + " | ".join(l for l in text.splitlines() if l.strip())[:300])
-                self.key("Escape", 0.5)
+                elif item in PRINTS:
+                    latest_output_shown(self, PRINTS[item], f"{key} ({item}) with the keyboard in {where}")
+                self.key("Escape")
             self.report()  # the program is idle again
 
+    def sheet_closed(self):
+        """The sheet, when one is open, closed by Ctrl+Enter: the keyboard is back in the
+        command line."""
+        if 3 in fs.parse_placement(self.report("frames areas")[2])["areas"]:
+            self.key("ctrl+Return")
+            self.until(lambda: 3 not in fs.parse_placement(self.report("frames areas")[2])["areas"], 5)
+
+    def sheet_focus(self, keys, title, value):
+        """What puts the keyboard into a sheet: the sheet opened by its menu's keys (its
+        window titled title) when it is not the one open, and a click on its cell showing
+        value (the part of it in parentheses, when it has them)."""
+        def sheet():
+            windows, _, lines = self.report("frames areas")
+            shown = windows.get(3, {}).get("title") == title
+            return fs.parse_placement(lines)["areas"].get(3) if shown else None
+
+        def focus():
+            area = sheet()
+            if area is None:
+                self.sheet_closed()
+                self.key(keys)
+                area = self.until(sheet, 5)
+            row = next(((y, t) for y, t in (area or {"rows": []})["rows"] if re.search(value, t)), None)
+            if row is None:
+                self.problems.append(f"{keys} shows no sheet '{title}' with a cell {value}")
+                return
+            y, text = row
+            found = re.search(value, text)
+            column = found.start(found.lastindex or 0) - int(area["column"])
+            ax, ay, _, _ = area["rect"]
+            cw, ch = area["cell"]
+            self.click(ax + int(area["margin"]) + column * cw + cw // 2, ay + y + ch // 2)
+        return focus
 
     def close_button(self, rect):
         """Where a document window's close button is: the right end of its caption."""
@@ -264,12 +323,11 @@ class Desk:
             if how == "Ctrl+F4":
                 x, y, w, h = windows[slot]["drawing"]
                 self.click(x + w // 2, y + h // 2)
-                self.key("ctrl+F4", 1.0)
+                self.key("ctrl+F4")
             else:
                 self.shot("two-graphics-windows")
-                self.click(*self.close_button(windows[slot]["rect"]), wait=1.0)
-            windows, _, _ = self.report()
-            if slot in windows:
+                self.click(*self.close_button(windows[slot]["rect"]))
+            if not self.until(lambda: slot not in self.report()[0], 3):
                 self.problems.append(f"graphics window 2 does not close by {how}")
         windows, _, _ = self.report()
         self.shot("windows-that-stay")
@@ -282,8 +340,8 @@ class Desk:
             if slot != 3:
                 x, y, w, h = windows[slot]["rect"]
                 self.click(x + w // 2, y + 5)
-                self.key("ctrl+F4", 1.0)
-                self.click(*self.close_button(windows[slot]["rect"]), wait=1.0)
+                self.key("ctrl+F4", 0.5)
+                self.click(*self.close_button(windows[slot]["rect"]), wait=0.5)
                 after, _, _ = self.report()
                 if slot not in after:
                     self.problems.append(f"{name} closes by Ctrl+F4 or a click on its caption's right end")
@@ -317,9 +375,8 @@ class Desk:
                     "graphics window 3 drawn at that size", self.picture(path, drawn))
         x, y, w, h = drawn
         self.click(x + w // 2, y + h // 2)
-        self.key("ctrl+F4", 1.0)
-        windows, _, _ = self.report()
-        if slot in windows:
+        self.key("ctrl+F4")
+        if not self.until(lambda: slot not in self.report()[0], 3):
             self.problems.append("graphics window 3 does not close by Ctrl+F4")
         self.run("select_graphics_window 1 0 0 0 0")
 
@@ -328,7 +385,8 @@ class Desk:
         at the window's new size."""
         windows, _, _ = self.report()
         x, y, w, h = windows[7]["rect"]
-        self.click(x + w // 3, y + 8, double=True, wait=1.5)
+        self.click(x + w // 3, y + 8, double=True)
+        self.until(lambda: self.report()[0][7]["drawing"][2] >= self.report()[1][2] * 9 // 10, 5)
         windows, client, _ = self.report()
         whole = windows[7]["drawing"]
         path, _ = self.shot("window-1-maximized")
@@ -365,10 +423,8 @@ class Desk:
     def sheet_cell(self):
         """Lens > Lens spreadsheet from the keyboard; a click on surface 1's radius and
         typing a new one into it change the lens."""
-        self.key("alt+l", 0.8)
-        self.key("l", 1.5)
-        _, _, lines = self.report("frames areas")
-        area = fs.parse_placement(lines)["areas"].get(3)
+        self.key("alt+l l")
+        area = self.until(lambda: fs.parse_placement(self.report("frames areas")[2])["areas"].get(3), 5)
         if area is None:
             self.problems.append("Alt+L, L: no lens sheet shown")
             return
@@ -380,17 +436,20 @@ class Desk:
         column = re.search(r"(^|\s)21\.48", text).end() - 2 - int(area["column"])
         ax, ay, _, _ = area["rect"]
         cw, ch = area["cell"]
-        self.click(ax + int(area["margin"]) + column * cw + cw // 2, ay + y + ch // 2, wait=0.8)
+        self.click(ax + int(area["margin"]) + column * cw + cw // 2, ay + y + ch // 2)
         self.shot("sheet-cell-clicked")
         self.xdo("type", "--delay", "40", "25.5")
-        self.key("Return", 1.5)
-        _, _, lines = self.report("frames areas")
+        self.key("Return")
+
+        def typed():
+            area = fs.parse_placement(self.report("frames areas")[2])["areas"].get(3)
+            return area if area and any(re.search(r"(^|\s)25\.5", t) for _, t in area["rows"]) else None
+        area = self.until(typed, 5) or fs.parse_placement(self.report("frames areas")[2])["areas"].get(3)
         self.shot("sheet-cell-typed")
-        area = fs.parse_placement(lines)["areas"].get(3)
         if area is None or not any(re.search(r"(^|\s)25\.5", t) for _, t in area["rows"]):
             self.problems.append("a click on the lens sheet's radius 21.48 and typing 25.5 with Enter did not change "
                                  "it: " + " / ".join(t.strip() for _, t in (area or {"rows": []})["rows"][:12]))
-        self.key("ctrl+Return", 1.0)
+        self.key("ctrl+Return")
 
     def printing(self):
         """Print from graphics window 1's pop-up menu prints into a new PDF file of the print
@@ -406,21 +465,20 @@ class Desk:
         windows, _, _ = self.report()
         x, y, w, h = windows[7]["drawing"]
         self.log.new_text()
-        self.click(x + w // 2, y + h // 2, button=3, wait=1.0)
+        self.click(x + w // 2, y + h // 2, button=3)
+        self.until(self.popups, 3)
         self.shot("graphics-pop-up-menu")
         if not self.popups():
             self.problems.append("a right click in graphics window 1 shows no pop-up menu")
             return
         # Print, below Update, Zoom in and Zoom at point (the greyed items are passed over).
-        for _ in range(4):
-            self.key("Down", 0.2)
-        self.key("Return", 1.0)
+        self.key("Down Down Down Down Return")
         # A question about the black background, when there is one, is answered with Enter.
         deadline = time.monotonic() + 20
         while not os.path.exists(pdf) and time.monotonic() < deadline:
             if any(w["name"] for n, w in fs.server_windows(self.display).items() if n not in self.baseline):
                 self.key("Return", 0.5)
-            time.sleep(0.3)
+            time.sleep(0.1)
         text = self.log.wait(re.escape(pdf), 5)
         self.shot("printed")
         with open(victim) as f:
@@ -471,6 +529,40 @@ ACTIONS = {
     "Reference ray": r"^Reference ray",
     "Help topics": "window",
 }
+# What the items that print show as the last of it in text window 1.
+PRINTS = {"Reference ray": r"\S"}
+
+
+def latest_output_shown(desk, pattern, what):
+    """Text window 1 shows on the screen, without another key or move of the mouse, the
+    end of what was printed last: its rows run to the last line printed (which pattern
+    finds), and ink stands on the screen exactly in the rows that hold text."""
+    time.sleep(0.3)  # what the program paints, it paints now or never
+    path, _ = desk.shot("latest-output")
+    _, _, lines = desk.report("frames areas")
+    area = fs.parse_placement(lines)["areas"].get(1)
+    if area is None:
+        desk.problems.append(f"{what}: text window 1 is not shown")
+        return
+    rows = area["rows"]
+    last = next((t for _, t in reversed(rows) if t.strip()), "")
+    if not rows or not re.search(pattern, last):
+        desk.problems.append(f"{what}: text window 1 does not show the latest output at its end: "
+                             + " | ".join(t.strip() for _, t in rows[-4:]))
+        return
+    x, y, w, h = area["rect"]
+    cw, ch = area["cell"]
+    margin = int(area["margin"])
+    ink = subprocess.run(["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-colorspace", "gray",
+                          "-threshold", "50%", "-depth", "8", "gray:-"], check=True, stdout=subprocess.PIPE,
+                         timeout=30).stdout
+    for top, text in rows:
+        inked = any(0 in ink[(top + r) * w + margin:(top + r) * w + w - 20] for r in range(ch) if top + r < h)
+        if inked != bool(text.strip()):
+            desk.problems.append(f"{what}: text window 1 on the screen is not what it holds: the row "
+                                 f"{text.strip()!r} at {top} {'shows no ink' if text.strip() else 'has ink'} "
+                                 f"(screenshot {os.path.basename(path)})")
+            return
 
 
 def uncovered(pixels, other, rect, cover):
@@ -512,14 +604,20 @@ def main():
         windows = desk.start()
         desk.baseline = set(fs.server_windows(display))
         desk.menu_keys()
+        opened_from_folders(desk)
         windows, _, _ = desk.report()
-        places = [("the command line", lambda: None)]
+        places = []
         if 7 in windows:
             x, y, w, h = windows[7]["drawing"]
             places.append(("graphics window 1", lambda: desk.click(x + w // 2, y + h // 2)))
         if 1 in windows:
             x1, y1, w1, h1 = windows[1]["rect"]
             places.append(("text window 1", lambda: desk.click(x1 + w1 // 2, y1 + h1 // 2)))
+        # The command line last, after the sheets came and went.
+        places += [("the lens sheet", desk.sheet_focus("alt+l l", "Lens", r"21\.48")),
+                   ("the wavelengths sheet", desk.sheet_focus("alt+l w", "Wavelengths", r"0\.5875")),
+                   ("the command line", lambda: desk.sheet_closed())]
+        escape_closes(desk)
         for where, focus in places:
             desk.shortcuts(where, focus)
         typing_anywhere(desk)
@@ -547,9 +645,99 @@ def main():
 
 # Checks of single items, each on the desk as the run above left it.
 
-def message_line(lines):
-    """The message line's text in a placement report, or None while it shows none."""
-    return next((l[len('message line "'):-1] for l in lines if l.startswith('message line "')), None)
+# Menu items that open a window of their own (a dialog, a page), by their menu's and their
+# own mnemonic, and the window's title.
+DIALOGS = [
+    ("Lens > Sag and normal...", "alt+l g", "Sag and normal"),
+    ("File > Open lens...", "alt+f o", "Open Lens"),
+    ("File > Save lens as...", "alt+f a", "Save Lens As"),
+    ("File > Edit text file...", "alt+f e", "Open"),
+    ("Window > Tip of the day", "alt+w t", "Tip of the Day"),
+    ("Help > Help topics", "alt+h h", ""),
+    ("Help > About", "alt+h a", "About"),
+]
+
+
+def closed_by_escape(desk, shown, problem):
+    """One Esc closes the windows that shown() lists; else the problem is noted and Alt+F4
+    closes them, so that the test goes on."""
+    desk.key("Escape")
+    if desk.until(lambda: not shown(), 3):
+        return
+    desk.shot("not-closed-by-escape")
+    desk.problems.append(problem)
+    for _ in range(3):
+        if shown():
+            desk.key("alt+F4", 0.5)
+
+
+def opened_from_folders(desk):
+    """A lens opened by Ctrl+O from a folder with a long path and from one with a short
+    path (the sample's, which the rest of the test goes on with): the message line shows
+    the file's whole name (the folders give way, never the name) and text window 1 shows
+    the latest output on the screen at once."""
+    deep = os.path.join(desk.root, "optical-designs", "customer-projects-of-the-year-2026", "camera-lenses",
+                        "triplets-kept")
+    os.makedirs(deep)
+    shutil.copy(os.path.join(desk.root, "private", xsession.SAMPLE), deep)
+    for name, folder in (("a long folder path", deep), ("a short folder path", os.path.join(desk.root, "private"))):
+        path = os.path.join(folder, xsession.SAMPLE)
+        before = set(fs.server_windows(desk.display))
+        desk.log.new_text()
+        desk.key("ctrl+o")
+        if not desk.until(lambda: desk.new_windows(before), 5):
+            desk.problems.append(f"Ctrl+O for {name}: no window opens")
+            continue
+        desk.xdo("type", "--delay", "5", path)
+        desk.key("Return")
+        text = desk.log.wait(r"Lens opened from", 10)
+        if "Lens opened from" not in text:
+            desk.problems.append(f"Ctrl+O and {path}: the lens is not opened: " + text[-300:])
+            continue
+        latest_output_shown(desk, r"\.len\.\s*$", f"the lens opened from {name}")
+        lines = desk.report()[2]
+        held, shown = message_line(lines), message_line(lines, shown=True)
+        if not held or not shown:
+            desk.problems.append(f"the lens opened from {name}: the message line shows nothing")
+        elif not shown.endswith("/" + xsession.SAMPLE + ".") or (shown != held and "..." not in shown):
+            desk.shot("message-line-" + name.replace(" ", "-"))
+            desk.problems.append(f'the lens opened from {name}: the message line shows "{shown}" of "{held}"')
+        elif folder == deep:
+            print(f'opened from {name}: the message line shows "{shown}"')
+
+
+def escape_closes(desk):
+    """Each window a menu item opens closes on one Esc, and then the menu bar takes the
+    first click: File drops down."""
+    bar = desk.report()[1]
+    for item, keys, title in DIALOGS:
+        before = set(fs.server_windows(desk.display))
+        desk.key(keys)
+        opened = desk.until(lambda: desk.new_windows(before), 5)
+        if not opened:
+            desk.problems.append(f"{item}: no window opens")
+            continue
+        if not opened[0]["name"].startswith(title):
+            desk.problems.append(f"{item} opens '{opened[0]['name']}', not '{title}'")
+        closed_by_escape(desk, lambda: desk.new_windows(before), f"{item}: one Esc does not close "
+                                                                   f"'{opened[0]['name']}'")
+        # File on the menu bar, at its left end.
+        desk.click(bar[0] + 18, bar[1] - 10)
+        if not desk.until(desk.popups, 3):
+            desk.shot("menu-bar-after-" + re.sub(r"\W+", "-", item))
+            desk.problems.append(f"{item} closed by Esc: the first click on File drops no menu down")
+        desk.key("Escape Escape")
+        desk.until(lambda: not desk.popups(), 3)
+        desk.report()
+
+MESSAGE_LINE = re.compile(r'^message line "(.*)", shown "(.*)"$')
+
+
+def message_line(lines, shown=False):
+    """The message line's text in a placement report (or what of it shows, cut to its
+    room), or None while it shows none."""
+    found = next((MESSAGE_LINE.match(l) for l in lines if MESSAGE_LINE.match(l)), None)
+    return found and found[2 if shown else 1]
 
 
 def sheet_message_cleared(desk):
@@ -557,21 +745,21 @@ def sheet_message_cleared(desk):
     saying so."""
     _, _, lines = desk.report()
     closed = message_line(lines)
-    desk.key("alt+l", 0.8)
-    desk.key("l", 1.5)
+    desk.key("alt+l l")
+    desk.until(lambda: 3 in fs.parse_placement(desk.report("frames areas")[2])["areas"], 5)
     _, _, lines = desk.report()
     if message_line(lines) and message_line(lines) == closed:
         desk.shot("sheet-open-again")
         desk.problems.append(f'the lens sheet opened again still shows "{closed}" on the message line')
-    desk.key("ctrl+Return", 1.0)
+    desk.key("ctrl+Return")
 
 
 def draw_sheet_keys(desk):
     """Graphics > Draw lens: F1 and the command area's "?" open the command's help page
     beside the sheet, Esc closes it; a value typed with Enter goes into the current cell and
     Ctrl+Enter draws."""
-    desk.key("alt+g", 0.8)
-    desk.key("d", 1.5)
+    desk.key("alt+g d")
+    desk.until(lambda: desk.report()[0].get(3, {}).get("title") == "Draw the lens", 5)
     windows, _, _ = desk.report()
     sheet = windows.get(3)
     if not sheet or sheet["title"] != "Draw the lens":
@@ -580,10 +768,12 @@ def draw_sheet_keys(desk):
     x, y, w, h = sheet["rect"]
     # The "?" button: the command area's Help, at 638-657, 38-54 of the window's client,
     # which begins below the caption, inside the border.
-    for how, press in (("F1", lambda: desk.key("F1", 1.5)),
-                       ('its "?" button', lambda: desk.click(x + 4 + 647, y + 24 + 46, wait=1.5))):
+    def help_pages():
+        return [v for v in fs.server_windows(desk.display).values() if v["name"] == "draw"]
+    for how, press in (("F1", lambda: desk.key("F1")),
+                       ('its "?" button', lambda: desk.click(x + 4 + 647, y + 24 + 46))):
         press()
-        pages = [v for v in fs.server_windows(desk.display).values() if v["name"] == "draw"]
+        pages = desk.until(help_pages, 5)
         if how == "F1":
             desk.shot("draw-sheet-help")
         if not pages:
@@ -593,18 +783,19 @@ def draw_sheet_keys(desk):
         if px < x + w and px + pw > x and py < y + h and py + ph > y:
             desk.problems.append(f"the help page from the Draw lens sheet {fs.rect_text(pages[0]['rect'])} lies over "
                                  f"the sheet {fs.rect_text(sheet['rect'])}")
-        desk.key("Escape", 1.0)
-        if any(v["name"] == "draw" for v in fs.server_windows(desk.display).values()):
-            desk.problems.append("Esc does not close the Draw lens help page")
-            desk.key("alt+F4", 1.0)
+        closed_by_escape(desk, help_pages, "Esc does not close the Draw lens help page")
     desk.xdo("type", "--delay", "40", "2")
-    desk.key("Return", 1.0)
-    _, _, lines = desk.report("frames areas")
-    area = fs.parse_placement(lines)["areas"].get(3)
-    kind = next((t for _, t in (area or {"rows": []})["rows"] if t.startswith("Kind")), "")
+    desk.key("Return")
+
+    def kind():
+        area = fs.parse_placement(desk.report("frames areas")[2])["areas"].get(3)
+        return next((t for _, t in (area or {"rows": []})["rows"] if t.startswith("Kind")), "")
+    desk.until(lambda: re.match(r"Kind\s+2\s", kind()), 3)
+    kind = kind()
     if not re.match(r"Kind\s+2\s", kind):
         desk.problems.append(f"2 typed with Enter on the Draw lens sheet's Kind does not make it 2: '{kind}'")
-    desk.key("ctrl+Return", 2.0)
+    desk.key("ctrl+Return")
+    desk.until(lambda: desk.report()[0].get(3, {}).get("title") != "Draw the lens", 5)
     windows, _, _ = desk.report()
     if 3 in windows and windows[3]["title"] == "Draw the lens":
         desk.problems.append("Ctrl+Enter does not close the Draw lens sheet")
@@ -621,7 +812,8 @@ def icon_in_front(desk):
         desk.problems.append("icons: graphics window 1 or text window 1 is not shown")
         return
     x, y, w, h = windows[7]["rect"]
-    desk.click(x + w - 30, y + 11, wait=1.0)
+    desk.click(x + w - 30, y + 11)
+    desk.until(lambda: desk.report()[0][7]["rect"][2] < w, 3)
     windows, _, _ = desk.report()
     icon = windows[7]["rect"]
     if icon[2] >= w:
@@ -630,7 +822,8 @@ def icon_in_front(desk):
     x1, y1, w1, h1 = windows[1]["rect"]
     desk.click(x1 + w1 // 2, y1 + h1 // 2)
     desk.shot("icon-and-text-window-1")
-    desk.click(icon[0] + icon[2] // 3, icon[1] + icon[3] // 2, double=True, wait=1.5)
+    desk.click(icon[0] + icon[2] // 3, icon[1] + icon[3] // 2, double=True)
+    desk.until(lambda: desk.report()[0][7]["rect"][2] >= w, 3)
     windows, _, _ = desk.report()
     if windows[7]["rect"][2] < w:
         desk.problems.append(f"graphics window 1's icon {fs.rect_text(icon)} does not show in front of text window 1 "
@@ -638,9 +831,10 @@ def icon_in_front(desk):
         desk.run("select_graphics_window 1 0 0 0 0")
 
 
-def typed_line(desk, where, before=lambda: None):
+def typed_line(desk, where, before=lambda: None, in_view=True):
     """A line typed with the keyboard wherever the last click left it runs, and its output
-    shows without another key or move of the mouse."""
+    shows without another key or move of the mouse (looked at on the screen while text
+    window 1 is in view)."""
     before()
     desk.log.new_text()
     number = 800 + len(desk.problems) + desk.shot_count
@@ -651,6 +845,8 @@ def typed_line(desk, where, before=lambda: None):
         desk.shot("typed-" + re.sub(r"\W+", "-", where))
         desk.problems.append(f"'prt {number}' typed after {where} did not run: " +
                              " | ".join(l for l in text.splitlines() if l.strip())[:300])
+    elif in_view:
+        latest_output_shown(desk, rf"^\s*{number}\s*$", f"'prt {number}' typed after {where}")
 
 
 def typing_anywhere(desk):
@@ -670,7 +866,8 @@ def typing_anywhere(desk):
     if 9 in windows:
         x, y, w, h = windows[9]["drawing"]
         desk.click(x + w // 2, y + h // 2)
-        desk.key("ctrl+F4", 1.0)
+        desk.key("ctrl+F4")
+        desk.until(lambda: 9 not in desk.report()[0], 3)
 
 
 def closing_in_turn(desk):
@@ -686,7 +883,8 @@ def closing_in_turn(desk):
     x, y, w, h = windows[17]["drawing"]
     desk.click(x + w // 2, y + h // 2)
     for _ in range(10):
-        desk.key("ctrl+F4", 0.4)
+        desk.key("ctrl+F4")
+    desk.until(lambda: not any(slot in desk.report()[0] for slot in opened), 3)
     windows, _, _ = desk.report()
     left = [slot - 6 for slot in opened if slot in windows]
     if left:
@@ -708,11 +906,14 @@ def editor(desk):
         desk.problems.append("the editor command shows no window with a caption 'Editor'")
         return
     desk.xdo("type", "--delay", "30", "prt 1234")
-    desk.key("Return", 0.3)
-    desk.key("ctrl+s", 1.5)
+    desk.key("Return")
+    before = set(fs.server_windows(desk.display))
+    desk.key("ctrl+s")
     # Unnamed, the text is saved under the name asked for.
+    desk.until(lambda: desk.new_windows(before), 5)
     desk.xdo("type", "--delay", "10", saved)
-    desk.key("Return", 1.5)
+    desk.key("Return")
+    desk.until(lambda: os.path.exists(saved) and not desk.new_windows(before), 5)
     desk.report()
     desk.xdo("type", "--delay", "30", "more")
     path, _ = desk.shot("editor")
@@ -729,13 +930,16 @@ def editor(desk):
         desk.problems.append("the editor shows no menu bar below its caption")
     before = set(fs.server_windows(desk.display))
     # The window manager's close button, at the right end of its caption above the window.
-    desk.click(x + w - 10, y - 11, wait=1.5)
-    asked = [v for k, v in fs.server_windows(desk.display).items() if k not in before and v["name"]]
+    desk.click(x + w - 10, y - 11)
+    asked = desk.until(lambda: desk.new_windows(before), 5)
     desk.shot("editor-close-question")
     if not asked:
         desk.problems.append("the editor's close button dropped typed text without asking")
-    desk.key("alt+n", 1.0)
-    if any(w["name"].startswith("Editor") for w in fs.server_windows(desk.display).values()):
+    desk.key("alt+n")
+
+    def editors():
+        return [w for w in fs.server_windows(desk.display).values() if w["name"].startswith("Editor")]
+    if desk.until(lambda: not editors(), 3) is False:
         desk.problems.append("the editor stays after its close button and No")
         desk.key("alt+F4", 1.0)
 
@@ -759,10 +963,8 @@ def tip_window(desk):
     if y < client[1] or abs(centre[0] - wanted[0]) > 30 or abs(centre[1] - wanted[1]) > 30:
         desk.problems.append(f"the tip window {fs.rect_text(tips[0]['rect'])} is not centred over the frame's "
                              f"client {fs.rect_text(client)}")
-    desk.key("Escape", 1.0)
-    if any(w["name"] == "Tip of the Day" for w in fs.server_windows(desk.display).values()):
-        desk.problems.append("Esc does not close the tip window")
-        desk.key("alt+F4", 1.0)
+    closed_by_escape(desk, lambda: [w for w in fs.server_windows(desk.display).values() if w["name"] == "Tip of the Day"],
+                     "Esc does not close the tip window")
 
 
 def maximized_typing(desk):
@@ -770,7 +972,8 @@ def maximized_typing(desk):
     after a click into the picture runs."""
     windows, _, _ = desk.report()
     x, y, w, h = windows[7]["drawing"]
-    typed_line(desk, "a click into maximized graphics window 1", lambda: desk.click(x + w // 2, y + h // 2))
+    typed_line(desk, "a click into maximized graphics window 1", lambda: desk.click(x + w // 2, y + h // 2),
+               in_view=False)
     path, _ = desk.shot("maximized-command-line")
     cx, cy, cw, ch = windows[3]["rect"]
     # The command window's face (light grey) and not the picture (white) where it stands.

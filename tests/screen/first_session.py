@@ -276,13 +276,17 @@ def server_windows(display):
         name = m[3][1:-1] if m[3].startswith('"') else ""
         windows[number] = {"name": name, "rect": (int(m[6]), int(m[7]), int(m[4]), int(m[5])), "parent": parent,
                            "top": windows[parent]["top"] if parent in windows else name}
-    shown = {}
-    for number, window in windows.items():
-        state = subprocess.run(["xwininfo", "-display", display, "-id", str(number)], stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL, text=True, timeout=30).stdout
-        if "Map State: IsViewable" in state:
-            shown[number] = window
-    return shown
+    shown = viewable(display)
+    return {number: window for number, window in windows.items() if number in shown}
+
+
+def viewable(display, depth=None):
+    """The ids of the windows the X server shows (below the root, to the depth given): one
+    question to the server, where one per window took seconds."""
+    words = ["search", "--onlyvisible"] + (["--maxdepth", str(depth)] if depth else []) + ["--name", ""]
+    found = subprocess.run(["xdotool", *words], env=dict(os.environ, DISPLAY=display), stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, text=True, timeout=30).stdout
+    return {int(k) for k in found.split()}
 
 
 def rect_text(rect):
@@ -484,7 +488,7 @@ def reported(problems, heading, shots):
 
 def main():
     program, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    for tool in ("import", "convert", "xwininfo", "xprop"):
+    for tool in ("import", "convert", "xwininfo", "xprop", "xdotool"):
         if not shutil.which(tool):
             skip(f"{tool} is not installed (scripts/install-deps brings it)")
     os.makedirs(shots, exist_ok=True)

@@ -48,16 +48,20 @@ class Log:
         return text
 
 
-def shown_children(display):
-    """The screen's own windows that are shown, by X id: (name, what xwininfo says of it)."""
+def shown_children(display, known=None):
+    """The screen's own windows that are shown, by X id: (name, what xwininfo says of it).
+    What it says of a window comes from known when it is there, and is kept there."""
+    known = {} if known is None else known
     tree = subprocess.run(["xwininfo", "-display", display, "-root", "-children"], stdout=subprocess.PIPE,
                           text=True, timeout=30).stdout
+    visible = fs.viewable(display, 1)
     shown = {}
     for m in re.finditer(r'^\s+(0x[0-9a-f]+) (?:"([^"]*)"|\(has no name\))', tree, re.M):
-        info = subprocess.run(["xwininfo", "-display", display, "-id", m[1]], stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, text=True, timeout=30).stdout
-        if "Map State: IsViewable" in info:
-            shown[m[1]] = (m[2] or "", info)
+        if int(m[1], 16) in visible:
+            if m[1] not in known:
+                known[m[1]] = subprocess.run(["xwininfo", "-display", display, "-id", m[1]], stdout=subprocess.PIPE,
+                                             stderr=subprocess.DEVNULL, text=True, timeout=30).stdout
+            shown[m[1]] = (m[2] or "", known[m[1]])
     return shown
 
 

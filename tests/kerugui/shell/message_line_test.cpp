@@ -1,10 +1,13 @@
 // The message line: one or two lines, a warning box that leaves the line as it was, the
-// scroll bar of a text wider than the line and its steps, and clearing.
+// scroll bar of a text wider than the line and its steps, a file's whole name in a line
+// too narrow for its folders, and clearing.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include <QFontMetrics>
 #include <QWidget>
 
 #include "Platform/Controls.h"
@@ -96,6 +99,44 @@ TEST_F(message_line, WideTextScrollsAndClearingEmptiesIt) {
   EXPECT_EQ(window_table[0].message_line_shown, 0);
   EXPECT_TRUE(message_text_1.empty());
   EXPECT_FALSE(bar_shown());
+}
+
+// At the command window's opening width a file opened from a short folder shows whole; from
+// longer folders the folders give way and the name stays; scrolled, every character of the
+// line can be reached. The second line of two is cut the same way.
+TEST_F(message_line, WholeFileNameWhateverTheFolder) {
+  // The room the line has in the command window as it first opens on a desktop.
+  move_message_line({248, 24, 630, 40});
+  const QWidget* line = platform::qt_widget(window_table[0].message_line);
+  const auto fits = [line](const std::string& text) {
+    for (std::size_t at = 0, end; at <= text.size(); at = end + 1) {
+      end = std::min(text.find('\n', at), text.size());
+      if (line->fontMetrics().horizontalAdvance(QString::fromStdString(text.substr(at, end - at))) > line->width())
+        return false;
+    }
+    return true;
+  };
+  const std::string deep = "/home/a-user-with-a-long-name/optical-designs/customer-projects/2026/camera";
+  struct row {
+    std::string folder;
+    bool cut;
+  };
+  const row rows[] = {{"/tmp", false}, {"/tmp/keru-desktop-vsn23md7/private", true}, {deep, true}};
+  for (const row& r : rows) {
+    const std::string text = "Lens opened from " + r.folder + "/cooke_triplet.len.";
+    for (const std::string& message : {text, "Saved.\n" + text}) {
+      show(0, message);
+      const std::string seen = shown();
+      EXPECT_TRUE(fits(seen)) << seen;
+      EXPECT_EQ(seen.ends_with("/cooke_triplet.len."), true) << seen;
+      EXPECT_EQ(seen.find("Lens opened from ...") != std::string::npos, r.cut) << seen;
+      EXPECT_EQ(bar_shown(), r.cut) << message;
+      if (!r.cut) continue;
+      scroll_message_line(platform::scroll_line_down);
+      // Scrolled, each line as it is from its second character on.
+      EXPECT_EQ(shown(), message == text ? text.substr(1) : "aved.\n" + text.substr(1));
+    }
+  }
 }
 
 }  // namespace
