@@ -5,8 +5,9 @@ answer it, takes the answer that changes nothing.
 Each row is one run of the real program, headless, with no box answers: a state is set up,
 shown, the command that asks is typed, and the state is shown again. The row holds when the
 question was asked and took its safe answer, what the state shows is the same before and
-after value for value (the lens listed and saved to a copy, a table's row, the files of the
-run), and every file the run started with is on disk byte for byte as it was put there.
+after value for value (the lens listed and saved to a copy, a table's row), and every file
+the run started with (the public folder's sample lenses among them) is on disk byte for
+byte as it was put there.
 
 Usage: unanswered_questions.py <kerugui>
 """
@@ -65,6 +66,8 @@ ROWS = [
      ['db_open "{root}/sheet.cdb"'], SHEET_ASKS, ROW_STATE, "Remove choices"),
     ("table column's type changed", "Change the column type?", "Cancel",
      ['db_open "{root}/sheet.cdb"'], SHEET_ASKS, ROW_STATE, "Type;4"),
+    ("lens changed, sample saved over", "is shipped with the program. Replace it?", "No",
+     ["open lens public len cooke_triplet.len yes", "rd 1 60"], ["file_save"], LENS_STATE, ""),
     # At the end the program must end: No, which writes nothing (the changes go with the run).
     ("lens changed, program ends", "The lens has changed. Save it?", "No", CHANGED_TRIPLET, ["quit"], [], ""),
 ]
@@ -79,14 +82,22 @@ def run(program, row):
         config = os.path.join(root, "config")
         os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
         master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
+        # A public folder of the run, its lenses copies: a save over a sample writes nothing
+        # of the build's own.
+        session = run_session.Session()
+        session.ini_entries.append(("Program", "Public_directory", "{root}/public"))
         run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME),
-                              os.path.join(master, run_session.INI_NAME), run_session.Session(), root)
+                              os.path.join(master, run_session.INI_NAME), session, root)
         shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
+        run_session.public_folder(program, root)
+        samples = os.path.join(root, "public", "len")
+        os.unlink(samples)
+        shutil.copytree(os.path.join(os.path.dirname(program), "public", "len"), samples)
         for name, folder in FIXTURES.items():
             shutil.copy(os.path.join(HERE, folder, name), root)
         shutil.copy(os.path.join(HERE, "lensentry", "window.len"), os.path.join(root, "keep.len"))
         kept = {}
-        for name in os.listdir(root):
+        for name in os.listdir(root) + [os.path.join("public", "len", n) for n in os.listdir(samples)]:
             if os.path.isfile(os.path.join(root, name)):
                 with open(os.path.join(root, name), "rb") as f:
                     kept[name] = f.read()
