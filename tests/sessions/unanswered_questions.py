@@ -31,6 +31,12 @@ DRAWN_SINGLET = ['LEN NEW "singlet"', "EBR 12.5", 'ELMDF3 "MgF2 550 nm" ""', "NX
                  "GLA N15 1.5168 1.5168 1.5168", "AP 12.5", 'ELMTTL "Biconvex lens" "L-100" "13 Dec 2026" 1',
                  "NXT", "RD -50", "TH 48", "AP 12.5", "END 3"]
 CHANGED_TRIPLET = ["open lens current . triplet.len yes", "rd 1 60"]
+# The element sheet of surface 1, opened once before (it raises the element's diameter to
+# the surfaces'), then again: Down to below the right surface's button, Left twice to the
+# delete button, Space on it; the sheet closed afterwards.
+ELEMENT_SHEET = ["element_edit 1", "\x1bkey Ctrl+Enter"]
+ELEMENT_DELETE = (["element_edit 1"] + ["\x1bkey Down"] * 6 + ["\x1bkey Left"] * 2 +
+                  ["\x1bkey Space", "\x1bkey Ctrl+Enter"])
 
 # A copy saved leaves the lens's own file name and its changed mark as they were.
 LENS_STATE = ["list_surfaces_radius", "list_condition_group 6", "file_save_copy {when}"]
@@ -49,6 +55,8 @@ ROWS = [
      ["GLA FIX", "SCHOTT"], LENS_STATE, ""),
     ("element drawings of all surfaces", "Delete the element drawings of all surfaces?", "Cancel", DRAWN_SINGLET,
      ["element_delete_all"], LENS_STATE, ""),
+    ("element drawing of surfaces", "Delete the element drawing of surfaces 1 - 2?", "Cancel",
+     DRAWN_SINGLET + ELEMENT_SHEET, ELEMENT_DELETE, LENS_STATE, ""),
     ("file deletion", "keep.len will be deleted.", "Cancel", CHANGED_TRIPLET,
      ["file_delete lens current . keep.len"], LENS_STATE, ""),
     ("lens changed, LEN NEW", "The lens has changed. Save it?", "Cancel", CHANGED_TRIPLET,
