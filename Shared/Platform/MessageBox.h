@@ -37,7 +37,8 @@ struct BoxStyle {
   // taken when no one is there to give one (headless, nothing scripted).
   bool loses_data = false;
   // A question whose "yes" writes over a file (a save the user did not name): with no one
-  // there to answer it, it takes No and nothing is written. On screen the default stays.
+  // there to answer it, it takes No and nothing is written, unless it also loses data, when
+  // it takes the safe answer. On screen the default stays.
   bool yes_writes_file = false;
 };
 

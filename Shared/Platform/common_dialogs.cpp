@@ -150,6 +150,10 @@ std::optional<FileDialogResult> scripted_file_dialog(const FileDialogRequest& r)
       if (index.size() == 1 && index[0] >= 1 && index[0] <= static_cast<int>(r.filters.size()))
         result.filter_index = index[0];
     }
+    // A folder alone (ending in '/') keeps the name the dialog offers, as Enter does on screen
+    // after the user chose the folder.
+    if (r.mode == FileDialogRequest::Mode::save && !result.path.empty() && result.path.back() == '/')
+      result.path += std::filesystem::path(r.file_name).filename().string();
     // A name without a folder is in the folder the dialog shows, as one typed on screen is.
     if (!result.path.empty() && result.path.front() != '/' && !r.folder.empty())
       result.path = (std::filesystem::path(r.folder) / result.path).lexically_normal().string();

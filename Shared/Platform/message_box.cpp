@@ -117,7 +117,10 @@ int message_box(Window owner, const std::string& text, const std::string& captio
                                    : 0];
   if (is_headless()) {
     int answer = style.loses_data ? safe_answer(answers) : fallback;
-    if (style.yes_writes_file && std::find(answers.begin(), answers.end(), answer_no) != answers.end())
+    // A yes that would write a file turns into No; a safe answer already chosen stays, since
+    // No may drop what Cancel keeps.
+    if (style.yes_writes_file && answer == answer_yes &&
+        std::find(answers.begin(), answers.end(), answer_no) != answers.end())
       answer = answer_no;
     if (scripted_source()) {
       const int scripted = scripted_source()(id);

@@ -251,7 +251,10 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
     }
     v.dim2 = 0;
     std::snprintf(ccl_field_buffer.data(), ccl_field_buffer.size(), "%s", answer.c_str());
-    status = ccl_convert_text_argument(d, buffer, v);
+    status = [&] {
+      const reports_under_prompt under_prompt;
+      return ccl_convert_text_argument(d, buffer, v);
+    }();
     if (status == 0) keep_answer_in_history(d, answer);
     if (status == 0 || status == status_no_room) break;
     if (!(ccl_host.main_loop_running && ccl_host.main_loop_running())) break;
@@ -259,7 +262,10 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
     // prompt's own Cancel (Esc) ends the question, a wrong answer asks again. The offered
     // answer refused twice ends it too: it is what a box with nobody there to type keeps
     // giving (taken as OK would), and asking once more would never end.
-    if (status != status_cancelled) amo_report_error(status);
+    if (status != status_cancelled) {
+      const reports_under_prompt under_prompt;
+      amo_report_error(status);
+    }
     const std::string offered = show_default ? shown : std::string();
     if (answer == offered && refused == answer) break;
     refused = answer;

@@ -29,6 +29,7 @@ constexpr int fallback_level = 2;
 constexpr int message_argument_prefix = -83;
 constexpr std::size_t report_text_limit = 248;  // bytes after the prefix, terminator included
 int quiet_depth = 0;
+int under_prompt_depth = 0;
 
 // Opens one candidate message file; N when it is usable, 0 otherwise (closed then). A
 // header of another build sets wrong_build.
@@ -223,7 +224,8 @@ void amo_report_error(int code) {
     text = msg_text(code, &level);
   }
   msg_buffer.resize(msg_prefix_length);
-  if ((level == fallback_level || code == status_prepared) && ccl_current_call >= 0 && ccl_arg_index >= 0) {
+  if ((level == fallback_level || code == status_prepared) && ccl_current_call >= 0 && ccl_arg_index >= 0 &&
+      under_prompt_depth == 0) {
     msg_buffer += argument_prefix();
   }
   std::string body = code == status_prepared ? text : msg_format_text(text, quoted_subject());
@@ -235,6 +237,8 @@ void amo_report_error(int code) {
 }
 
 quiet_reports::quiet_reports() { ++quiet_depth; }
+reports_under_prompt::reports_under_prompt() { ++under_prompt_depth; }
+reports_under_prompt::~reports_under_prompt() { --under_prompt_depth; }
 quiet_reports::~quiet_reports() { --quiet_depth; }
 
 void ccl_reset_messages() {

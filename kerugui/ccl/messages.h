@@ -41,6 +41,14 @@ struct quiet_reports {
   quiet_reports(const quiet_reports&) = delete;
   quiet_reports& operator=(const quiet_reports&) = delete;
 };
+// While one lives, a report does not name the argument in progress: the report of an answer
+// typed at a prompt stands under the prompt, which names it already.
+struct reports_under_prompt {
+  reports_under_prompt();
+  ~reports_under_prompt();
+  reports_under_prompt(const reports_under_prompt&) = delete;
+  reports_under_prompt& operator=(const reports_under_prompt&) = delete;
+};
 
 // Formats a message text the way reports do: with four zeros when its first conversion
 // stands after the first character and has a width, otherwise with subject for every text

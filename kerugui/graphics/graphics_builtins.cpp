@@ -185,14 +185,29 @@ int text_settings_builtin() { return gfx_text_command(ccl_command, argument_doub
 // margin is at least 0, and two opposite margins take at most half of the frame's client
 // area.
 int layout_builtin() {
+  constexpr int msg_margin_below = -3987, msg_margin_above = -3988;
+  static const char* const margin_names[4] = {"left", "top", "right", "bottom"};
+  static const char* const extents[2] = {"width", "height"};
   int32_t values[6];
   for (int i = 0; i < 6; ++i) values[i] = argument_int(i);
   const platform::Rect frame = gfx_frame_client_hook ? gfx_frame_client_hook() : platform::Rect{};
   const int room[2] = {frame.width() / 2, frame.height() / 2};
   for (int i = 0; i < 4; ++i) {
-    if (values[i] < 0) return limit_refused(status_below_limit, 0);
-    const int most = room[i % 2] - values[(i + 2) % 4];
-    if (gfx_frame_client_hook && values[i] > most) return limit_refused(status_above_limit, std::max(most, 0));
+    if (values[i] < 0) {
+      sink::msg_format(msg_margin_below, {margin_names[i]});
+      return status_prepared;
+    }
+  }
+  // Of two opposite margins that take too much, the wider is named, with the room the other
+  // leaves it.
+  for (int axis = 0; gfx_frame_client_hook && axis < 2; ++axis) {
+    const int wide = values[axis] > values[axis + 2] ? axis : axis + 2, other = (wide + 2) % 4;
+    const int most = room[axis] - values[other];
+    if (values[wide] > most) {
+      sink::msg_format(msg_margin_above, {margin_names[wide], std::max(most, 0), margin_names[other], values[other],
+                                          extents[axis], room[axis]});
+      return status_prepared;
+    }
   }
   gfx_layout_set(values);
   return 0;

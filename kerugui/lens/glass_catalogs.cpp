@@ -416,7 +416,8 @@ void load_glass_catalogs() {
     if (got == 7 && std::memcmp(start, "PRIVATE", 7) == 0) {
       if (convert_legacy_private_catalog() != 0) {
         glass_catalogs.loaded()[static_cast<size_t>(private_catalog_index)].count = 0;
-        glass_msg_box(message_catalog_unreadable, std::string("private.old"));
+        // The conversion puts the file back where it was when it fails: that file is named.
+        glass_msg_box(message_catalog_unreadable, private_catalog_path);
       }
     } else {
       read_catalog_index();

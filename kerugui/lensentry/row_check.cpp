@@ -24,6 +24,24 @@ constexpr int surface_move_slot = 140, reversal_slot = 144;
 // The compiler would read a row holding a NUL only up to there.
 bool holds_nul(const std::string& row) { return row.find('\0') != std::string::npos; }
 
+// A row is one line: a comment that /* opens and no */ closes on it would take in the rows
+// below it, which the compiler reports only as a statement ending too early.
+bool comment_left_open(const std::string& row) {
+  bool quoted = false;
+  for (std::size_t i = 0; i + 1 < row.size(); ++i) {
+    if (row[i] == '"') {
+      quoted = !quoted;
+    } else if (!quoted && row.compare(i, 2, "/*") == 0) {
+      const std::size_t close = row.find("*/", i + 2);
+      if (close == std::string::npos) return true;
+      i = close + 1;
+    }
+  }
+  return false;
+}
+
+constexpr int msg_comment_left_open = -3986;
+
 int slot_of(const ccl_constant_call& call) { return ccl_command_rows[std::size_t(call.command)].builtin_slot; }
 
 // Operand and variable blocks: their commands change the compiler's context, the block's
@@ -91,7 +109,8 @@ void read_lens_row(const std::string& row, lens_row_reading& reading) {
   reading.status = ccl_compile_only(row.c_str(), reading.code, &subject);
   if (reading.status != 0) {
     reading.calls.clear();
-    reading.reason = msg_format_text(msg_text(reading.status), subject);
+    reading.reason = comment_left_open(row) ? std::string(msg_text(msg_comment_left_open))
+                                            : msg_format_text(msg_text(reading.status), subject);
     return;
   }
   if (!ccl_constant_calls(reading.code.data(), reading.code.data() + reading.code.size(), reading.calls) ||

@@ -25,10 +25,14 @@ int ask_file_name(file_prompt& prompt) {
 int choose_lens_file(int mode, int title, std::string& path) {
   // Saving a sample lens starts in the user's own lens folder, under the sample's name: one
   // Enter makes a copy of one's own, never writes over what the program ships. A lens without
-  // a file of its own is offered under the default name, so that Save takes it as it stands.
+  // a file of its own is offered under its title, else the default name, so that Save takes
+  // it as it stands.
   std::string lens_file = pref_string(pref_lens_file);
   const bool own_copy = mode == file_dialog_save && in_public_folder(lens_file);
-  if (mode == file_dialog_save && lens_file.empty()) lens_file = sink::msg_text(msg_default_lens_name);
+  if (mode == file_dialog_save && lens_file.empty()) {
+    lens_file = file_name_from_title(lens_title);
+    if (lens_file.empty()) lens_file = sink::msg_text(msg_default_lens_name);
+  }
   file_prompt prompt{kind_lens,
                      mode,
                      list_lens_types,

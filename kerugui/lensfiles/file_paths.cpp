@@ -54,6 +54,25 @@ bool valid_file_name(const std::string& name) {
   return !last.empty() && last != "." && last != "..";
 }
 
+std::string file_name_from_title(const std::string& title) {
+  std::string name;
+  for (const char ch : title) {
+    const auto c = static_cast<unsigned char>(ch);
+    name += c < 0x20 || c == 0x7F || std::strchr("/\\:*?\"<>|", ch) ? '_' : ch;
+  }
+  // Bytes that are no UTF-8 text cannot be kept in the settings as the lens's file name.
+  if (!platform::profile_value_storable(name))
+    for (char& ch : name)
+      if (static_cast<unsigned char>(ch) >= 0x80) ch = '_';
+  // A leading dot would hide the file, a trailing one or a blank is lost by some tools, and
+  // a character made '_' says nothing at either end.
+  const std::size_t first = name.find_first_not_of(" ._");
+  if (first == std::string::npos) return {};
+  name.erase(0, first);
+  name.erase(name.find_last_not_of(" ._") + 1);
+  return name;
+}
+
 std::string writing_folder() {
   const std::string folder = current_folder(folder_kind::lens);
   // Named as the public folder's own path, or reached through links that lead into it.
@@ -122,6 +141,8 @@ std::string location_folder(int location, int kind, const std::string& sub_folde
     static const char* const kind_folders[] = {nullptr, nullptr, "ccl", "scp", "cdb"};
     if (kind >= kind_ccl && kind <= kind_database) folder = join(folder, kind_folders[kind]);
   }
+  // An absolute folder is where the user means, whatever the location says.
+  if (!sub_folder.empty() && sub_folder[0] == '/') return sub_folder;
   if (!sub_folder.empty() && sub_folder != ".") folder = join(folder, sub_folder);
   return folder;
 }

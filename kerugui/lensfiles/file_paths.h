@@ -21,6 +21,10 @@ classified_file classify_file(int kind_hint, int location, const std::string& su
 
 // A name that can stand for a file: its last part is neither empty nor "." or "..".
 bool valid_file_name(const std::string& name);
+// A lens title made a file name to offer: characters that a folder, the shell or the
+// settings file would read otherwise become '_', blanks and dots at its ends go; empty when
+// nothing of it is left.
+std::string file_name_from_title(const std::string& title);
 // The name cannot stand for a file: says why (no name given, or the name); status_prepared.
 int refuse_file_name(const std::string& name);
 

@@ -167,10 +167,10 @@ int refuse(lens_refusal& why, int message, const A&... args) {
   return status_prepared;
 }
 
-// A row's reason is a message of its own, ended by its full stop; in the refusal it is a
-// clause before "the file is not read".
+// A row's reason is a message of its own, ended by its full stop (or by a colon before a
+// subject it does not have); in the refusal it is a clause before "the file is not read".
 int refuse_row(lens_refusal& why, int number, std::string reason) {
-  while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ' || reason.back() == '\n')) reason.pop_back();
+  while (!reason.empty() && std::strchr(".: \n", reason.back())) reason.pop_back();
   return refuse(why, msg_row_unreadable, number, reason);
 }
 

@@ -32,8 +32,10 @@ int show_current_directories() {
     if (kind != text_folder_kind) set_pref_string(pref_current_directory, now.c_str());
     if (kind != lens_folder_kind) set_pref_string(pref_current_text_directory, now.c_str());
   }
-  const std::string text = std::string("Current lens directory is ") + pref_string(pref_current_directory) +
-                           "\nCurrent text directory is " + pref_string(pref_current_text_directory);
+  // The folders in use: with none kept in the settings (the kept one was unusable) they are
+  // the private folder's, which an empty name would hide.
+  const std::string text = "Current lens directory is " + current_folder(folder_kind::lens) +
+                           "\nCurrent text directory is " + current_folder(folder_kind::text);
   platform::message_box(platform::no_window, text, program_hooks.program_title,
                         {platform::Buttons::ok, platform::Icon::none, 0});
   return 0;

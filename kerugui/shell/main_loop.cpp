@@ -134,6 +134,9 @@ void run_command_step() {
     if (!sheet_cell_input(line.c_str())) ccl_compile_line(line.c_str());
   });
   if (!ran && is_quit_command(line.c_str())) main_loop_running = 0;
+  // A selection that never reached the compiler (a current cell took it) must not name the
+  // edit window in the report of the next line.
+  if (ccl_line_source == editor_source_name) ccl_line_source.clear();
   refresh_output_window();
   if (std::getenv("KERU_GFX_DUMP")) {
     // Headless checks of the pictures: the display lists the line changed.

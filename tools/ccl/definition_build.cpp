@@ -749,6 +749,7 @@ bool compile_procedure(procedure_source& p, long local_stack, amo_code_procedure
   ccl_begin_compile(text.c_str(), 0, ccl_compile_area);
   for (unsigned char b : p.preamble) ccl_emit(b);
   ccl_source_line = 1;
+  ccl_error_subject.clear();
   int status = ccl_compile_text(false);
   if (status == 0 && ccl_code_overflow) status = -10;
   if (status == 0) {
@@ -764,8 +765,12 @@ bool compile_procedure(procedure_source& p, long local_stack, amo_code_procedure
       at = p.body[index];
     }
     const std::string token = ccl_token_class == ccl_tok_name ? ccl_name_copy : ccl_token;
+    // The compiler names what the error is about where the token is not it (the call given
+    // too many values, not the value after the last it takes).
+    const std::string subject = ccl_error_subject.empty() ? token : ccl_error_subject;
+    ccl_error_subject.clear();
     errors.add(at, "error " + std::to_string(status) + " in procedure " + p.head.words[2] + " near '" + token + "'" +
-                       status_text(status, token));
+                       status_text(status, subject));
     return false;
   }
   out.code.assign(ccl_code_buffer.begin(), ccl_code_buffer.begin() + ccl_emit_pc);

@@ -35,8 +35,10 @@ int run_time_prompt_text(int descriptor, std::string& answer) {
 }
 
 int platform_yes_no_cancel(const std::string& text) {
-  // Its yes saves over the table's file: with no one there to answer, the file stays.
+  // Its yes saves over the table's file and its No drops the table's changes: with no one
+  // there to answer, Cancel keeps both.
   platform::BoxStyle style{platform::Buttons::yes_no_cancel, platform::Icon::question, 0};
+  style.loses_data = true;
   style.yes_writes_file = true;
   const int answer = platform::message_box(platform::no_window, text, ccl_host.program_title, style);
   if (answer == platform::answer_yes) return 1;

@@ -66,18 +66,25 @@ TEST_F(DialogMessagesTest, AQuestionThatLosesDataTakesTheSafeAnswerWhenNoOneAnsw
 }
 
 // A question whose yes saves over a file writes nothing when no one answers it: it takes No,
-// whatever its default button; an answer given still counts.
+// whatever its default button; an answer given still counts. One whose No also drops what is
+// unsaved (a changed table, the editor's text) takes Cancel, which writes and drops nothing.
 TEST_F(DialogMessagesTest, AQuestionWhoseYesWritesAFileTakesNoWhenNoOneAnswers) {
   BoxStyle style{Buttons::yes_no_cancel, Icon::question, 0};
   style.yes_writes_file = true;
+  BoxStyle dropping = style;
+  dropping.loses_data = true;
   testing::internal::CaptureStderr();
   EXPECT_EQ(message_box(no_window, "The lens has changed. Save it?", "KERU", style), answer_no);
+  EXPECT_EQ(message_box(no_window, "Save the changes to parts.cdb?", "KERU", dropping), answer_cancel);
   set_scripted_answer_source([](std::uint32_t) { return answer_yes; });
   EXPECT_EQ(message_box(no_window, "The lens has changed. Save it?", "KERU", style), answer_yes);
+  EXPECT_EQ(message_box(no_window, "Save the changes to parts.cdb?", "KERU", dropping), answer_yes);
   set_scripted_answer_source({});
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "KERU: The lens has changed. Save it? [Yes/No/Cancel] -> No\n"
-            "KERU: The lens has changed. Save it? [Yes/No/Cancel] -> Yes\n");
+            "KERU: Save the changes to parts.cdb? [Yes/No/Cancel] -> Cancel\n"
+            "KERU: The lens has changed. Save it? [Yes/No/Cancel] -> Yes\n"
+            "KERU: Save the changes to parts.cdb? [Yes/No/Cancel] -> Yes\n");
 }
 
 // One list answers boxes and dialogs in order: a box takes the next answer when it names one
