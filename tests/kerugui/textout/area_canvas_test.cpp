@@ -627,6 +627,17 @@ TEST_F(area_canvas, ASheetPaintsOnlyWhatChangedAndShowsWhatAFreshPaintShows) {
          platform::update_window(sheet);
          print_sheet({});
        }, true},
+      {"the cursor goes down by keys in a window of two rows",
+       [] {
+         const Window sheet = area_record(3)->window;
+         platform::move_window(sheet, platform::rect_of_size(0, 0, 400, 3 + 4 * 23));
+         platform::update_window(sheet);
+         print_sheet({.rows = 3});
+         put_cursor_on(0);
+         area_cursor_key(vk_down);
+         area_cursor_key(vk_down);
+       },
+       true},
       {"the window is exposed",
        [] {
          platform::invalidate(area_record(3)->window, std::nullopt, true);
