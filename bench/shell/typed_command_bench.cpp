@@ -65,11 +65,10 @@ const std::vector<Sheet> sheets = {
     {"no_sheet", ""}, {"lens_sheet", "new_lens 0, 1, 0, \"\""}, {"conditions_sheet", "condition_sheet 0"}};
 
 // The k-th command typed is cycle[k % cycle.size()].
-std::string write_script(const Sandbox& sandbox, const Sheet& sheet, const std::vector<std::string>& cycle,
-                         int count) {
-  const std::string path = (sandbox.root() / (std::string(sheet.name) + std::to_string(cycle.size()) + "_" +
-                                              std::to_string(count) + ".txt"))
-                               .string();
+std::string write_script(const Sandbox& sandbox, const Sheet& sheet, const std::vector<std::string>& cycle, int count) {
+  const std::string path =
+      (sandbox.root() / (std::string(sheet.name) + std::to_string(cycle.size()) + "_" + std::to_string(count) + ".txt"))
+          .string();
   std::ofstream out(path);
   out << triplet;
   if (*sheet.opener) out << sheet.opener << '\n';
@@ -113,7 +112,8 @@ void BM_TypedCommand(benchmark::State& state, const std::vector<std::string>& cy
     const double ratio = per_command[s] / per_command[0];
     state.counters[std::string(sheets[s].name) + "_vs_none"] = ratio;
     std::printf("  \"%s\" with the %-16s %.3f ms CPU against %.3f ms: %5.2fx (limit 2.5x) %s\n",
-                cycle.size() == 1 ? cycle[0].c_str() : (cycle[0] + "\" / \"" + cycle[1]).c_str(), sheets[s].name, 1e3 * per_command[s], 1e3 * per_command[0], ratio, ratio <= 2.5 ? "ok" : "OVER");
+                cycle.size() == 1 ? cycle[0].c_str() : (cycle[0] + "\" / \"" + cycle[1]).c_str(), sheets[s].name,
+                1e3 * per_command[s], 1e3 * per_command[0], ratio, ratio <= 2.5 ? "ok" : "OVER");
   }
 }
 // The entrance beam typed as it stands: the lens, set up again by each, stays the same.

@@ -40,10 +40,10 @@ void draw_line(platform::DeviceContext& dc, platform::Colour colour, platform::P
 // The four one-pixel edges just inside r.
 void add_frame(std::vector<platform::Rect>& edges, platform::Rect r) {
   if (r.width() <= 0 || r.height() <= 0) return;
-  edges.insert(edges.end(), {platform::Rect{r.left, r.top, r.right, r.top + 1},
-                             platform::Rect{r.left, r.bottom - 1, r.right, r.bottom},
-                             platform::Rect{r.left, r.top, r.left + 1, r.bottom},
-                             platform::Rect{r.right - 1, r.top, r.right, r.bottom}});
+  edges.insert(
+      edges.end(),
+      {platform::Rect{r.left, r.top, r.right, r.top + 1}, platform::Rect{r.left, r.bottom - 1, r.right, r.bottom},
+       platform::Rect{r.left, r.top, r.left + 1, r.bottom}, platform::Rect{r.right - 1, r.top, r.right, r.bottom}});
 }
 
 void draw_decorations(platform::DeviceContext& dc, text_area& a, int y, int slot, int pass) {
@@ -119,8 +119,8 @@ bool holds_cell_mark(const text_area& a, int slot) {
 }
 
 // Everything the row's pixels depend on; its colours are the sheet's own.
-std::string row_look(const platform::DeviceContext& dc, const text_area& a, const row_geometry& g, int width,
-                     int slot, int mode) {
+std::string row_look(const platform::DeviceContext& dc, const text_area& a, const row_geometry& g, int width, int slot,
+                     int mode) {
   std::string look;
   const platform::FontSpec& font = dc.font().spec();
   const bool frame_every_field = sheet_levels[static_cast<std::size_t>(sheet_level)].flag_word != 0;

@@ -44,9 +44,7 @@ void shown_rows::drop(int top, int bottom) {
   }
 }
 
-bool shown_rows::current(const platform::DeviceContext& dc) const {
-  return image_ != 0 && dc.image_key() == image_;
-}
+bool shown_rows::current(const platform::DeviceContext& dc) const { return image_ != 0 && dc.image_key() == image_; }
 
 void shown_rows::overdrawn(const platform::DeviceContext& dc, int top, int bottom, bool was_current) {
   if (!was_current) {

@@ -529,7 +529,8 @@ struct sheet_print {
 void print_sheet(const sheet_print& p) {
   set_heading_lines(p.heading_lines);
   clear_text_area(3, 1);
-  for (int k = 0; k < p.heading_lines; ++k) print_text(k == 0 ? "  Number    |Greyed  @\n" : "  mm        |        @\n");
+  for (int k = 0; k < p.heading_lines; ++k)
+    print_text(k == 0 ? "  Number    |Greyed  @\n" : "  mm        |        @\n");
   for (int k = 0; k < p.rows; ++k) {
     print_text("  ");
     begin_output_field(3, k);
@@ -568,7 +569,12 @@ TEST_F(area_canvas, ASheetPaintsOnlyWhatChangedAndShowsWhatAFreshPaintShows) {
     bool paints;  // whether anything is drawn at all
   } cases[] = {
       {"the same sheet printed again", [] { print_sheet({}); }, false},
-      {"the same sheet printed twice", [] { print_sheet({}); print_sheet({}); }, false},
+      {"the same sheet printed twice",
+       [] {
+         print_sheet({});
+         print_sheet({});
+       },
+       false},
       {"a value changes", [] { print_sheet({.changed_value = "7.5"}); }, true},
       {"a field is greyed no more", [] { print_sheet({.grey_row_3 = false}); }, true},
       {"the level frames every field",
@@ -615,18 +621,22 @@ TEST_F(area_canvas, ASheetPaintsOnlyWhatChangedAndShowsWhatAFreshPaintShows) {
          print_sheet({.tail = "                                                   end"});
        },
        true},
-      {"the window grows", [] {
+      {"the window grows",
+       [] {
          const Window sheet = area_record(3)->window;
          platform::move_window(sheet, platform::rect_of_size(0, 0, 440, 3 + 8 * 23));
          platform::update_window(sheet);
          print_sheet({});
-       }, true},
-      {"the window shrinks", [] {
+       },
+       true},
+      {"the window shrinks",
+       [] {
          const Window sheet = area_record(3)->window;
          platform::move_window(sheet, platform::rect_of_size(0, 0, 300, 3 + 3 * 23));
          platform::update_window(sheet);
          print_sheet({});
-       }, true},
+       },
+       true},
       {"the cursor goes down by keys in a window of two rows",
        [] {
          const Window sheet = area_record(3)->window;
