@@ -246,15 +246,39 @@ void clear_area_window(text_area& a) {
     // with what stands there and pays the clear only where no row is. Until then the clear
     // is owed, paid by whatever else shows, reads or draws into the window first.
     a.clear_owed = true;
-    platform::defer_drawing(a.window, [n = a.number] { pay_owed_clear(text_areas[n]); });
+    platform::defer_drawing(a.window, [n = a.number] { pay_sheet_debts(text_areas[n]); });
     return;
   }
   if (platform::DeviceContext* dc = dc_of(a)) clear_rect(*dc, 0, 0, a.line_width_px, a.area_height_px);
 }
 
-void pay_owed_clear(text_area& a) {
-  if (!std::exchange(a.clear_owed, false) || a.window == platform::no_window) return;
-  clear_rect(platform::window_dc(a.window), 0, 0, a.line_width_px, a.area_height_px);
+void owe_sheet_row(text_area& a, int row) {
+  const bool heading = &a == &heading_area;
+  text_area& owner = heading ? text_areas[3] : a;
+  if (owner.window == platform::no_window) return;
+  // The cell cursor's row passes through several looks while a command runs; only the one
+  // it has when the window is next looked at is painted.
+  if (std::find(owner.owed_rows.begin(), owner.owed_rows.end(), std::pair{heading, row}) == owner.owed_rows.end())
+    owner.owed_rows.emplace_back(heading, row);
+  platform::defer_drawing(owner.window, [n = owner.number] { pay_sheet_debts(text_areas[n]); });
+}
+
+void pay_sheet_debts(text_area& a) {
+  if (a.window == platform::no_window) return;
+  if (std::exchange(a.clear_owed, false))
+    clear_rect(platform::window_dc(a.window), 0, 0, a.line_width_px, a.area_height_px);
+  const std::vector<std::pair<bool, int>> rows = std::exchange(a.owed_rows, {});
+  text_area* saved = current_area;
+  platform::DeviceContext* saved_paint_dc = std::exchange(paint_dc, nullptr);
+  for (const auto& [heading, row] : rows) {
+    text_area& r = heading ? heading_area : a;
+    const int shown = heading ? r.line_count : lines_from_top(r);
+    if (row < 0 || row >= shown || row >= r.visible_rows || r.capacity <= 0) continue;
+    current_area = &r;
+    paint_text_row(r.top_margin + row * r.row_height, heading ? row : (r.top_line + row) % r.capacity, 1);
+  }
+  current_area = saved;
+  paint_dc = saved_paint_dc;
 }
 
 void reset_line_colours(text_area& a) {
@@ -300,8 +324,10 @@ void paint_cleared_sheet() {
   if (a.window == platform::no_window || a.capacity <= 0) return;
   const bool owed = a.clear_owed && !paint_dc;
   if (owed) {
-    // Taken over: the rows painted below and the blanks between them are the clear.
+    // Taken over: the rows painted below and the blanks between them are the clear, and
+    // they hold every owed row.
     a.clear_owed = false;
+    a.owed_rows.clear();
     platform::defer_drawing(a.window, nullptr);
     a.shown.begin_pass();
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "Platform/Geometry.h"
@@ -60,10 +61,13 @@ struct text_area {
   int owed_first_row = -1;
   int owed_last_row = -1;
   int owed_top_line = 0;
-  // Sheets (areas 3 and 4): what the window's canvas shows, the heading rows' in area 3's,
-  // and a clear of the window put off until the sheet printed after it is painted.
+  // Sheets (areas 3 and 4): what the window's canvas shows, the heading rows' in area 3's;
+  // a clear of the window put off until the sheet printed after it is painted, and rows
+  // owed to it (heading or not, view row), painted when the window is next shown, read or
+  // drawn into, as they then stand.
   shown_rows shown;
   bool clear_owed = false;
+  std::vector<std::pair<bool, int>> owed_rows;
   platform::Window window = platform::no_window;
   // Lines of output_line_size bytes and field maps of field_map_size bytes, one per slot.
   std::vector<char, zeroed_allocator<char>> texts;
@@ -141,8 +145,10 @@ void paint_header_rows(int first, platform::DeviceContext* dc);
 void paint_cleared_sheet();
 // Fills area a's window with its background; a sheet's window owes it (see paint_cleared_sheet).
 void clear_area_window(text_area& a);
-// Pays the clear a sheet's window owes, if any.
-void pay_owed_clear(text_area& a);
+// Row `row` of the view of record a (area 3, 4 or the heading area) owed to its window.
+void owe_sheet_row(text_area& a, int row);
+// Pays what a sheet's window is owed: the clear first, then the rows.
+void pay_sheet_debts(text_area& a);
 // Every line of a text window back to the window's own colours.
 void reset_line_colours(text_area& a);
 void reset_text_areas();
